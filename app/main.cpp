@@ -1,0 +1,26 @@
+#include <document/ZvDocumentRegistration.h>
+#include <foundation/ZvFoundationRegistration.h>
+#include <foundation_ui/ZvFoundationUiRegistration.h>
+#include <platform/ZvPlatformRegistration.h>
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2"));
+
+    // Start-up order: lowest layer first, so every service a higher layer looks up exists.
+    ZvRegisterPlatform();
+    ZvRegisterFoundation();
+    ZvRegisterFoundationUi();
+    ZvRegisterDocument();
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Zorvane"));
+    window.resize(1280, 800);
+    window.show();
+    return app.exec();
+}

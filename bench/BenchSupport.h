@@ -1,0 +1,45 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace zvbench {
+
+/** Collects the mean real time of named runs so a program can print
+ *  "ratio <name> X" lines after Google Benchmark's own table. */
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+                continue;
+            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+    }
+
+    double Time(const std::string &name) const
+    {
+        auto it = m_times.find(name);
+        return it == m_times.end() ? 0.0 : it->second;
+    }
+
+    void PrintRatio(const char *label, const std::string &ours, const std::string &baseline) const
+    {
+        const double a = Time(ours), b = Time(baseline);
+        if (a > 0 && b > 0)
+            std::printf("ratio %s %.3f\n", label, a / b);
+        else
+            std::printf("ratio %s n/a\n", label);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace zvbench

@@ -1,0 +1,75 @@
+# The layer table: which library may call which. Calls flow downward; a lower
+# layer reaches a higher one only through an interface it declares itself.
+# zv_add_library refuses any DEPENDS edge that is not listed here, so a wrong
+# include direction fails at configure time rather than in review.
+set(ZV_ALLOWED_platform      "")
+set(ZV_ALLOWED_foundation    platform)
+set(ZV_ALLOWED_foundation_ui foundation platform)
+set(ZV_ALLOWED_document      foundation platform)
+set(ZV_ALLOWED_document_ui   document foundation_ui foundation platform)
+set(ZV_ALLOWED_controls      foundation_ui foundation platform)
+set(ZV_ALLOWED_components    controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_editor        components controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_interactions  editor components controls document foundation_ui foundation platform)
+set(ZV_ALLOWED_kinds         interactions editor components controls document foundation_ui foundation platform)
+set(ZV_ALLOWED_assets        kinds components controls document foundation_ui foundation platform)
+set(ZV_ALLOWED_export        assets kinds interactions editor components controls document foundation_ui foundation platform)
+set(ZV_ALLOWED_cloud         controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_panels        cloud export assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_shell         panels cloud export assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
+
+# Libraries that may link Qt Widgets. foundation and document stay headless so
+# they can run in tools, the service and tests without a window system.
+set(ZV_WIDGET_LIBRARIES foundation_ui document_ui controls components editor interactions kinds assets export cloud panels shell)
+
+# zv_add_library(NAME [DEPENDS lib...] [QT module...] [LIBS target...] [SOURCES file...])
+# Builds src/NAME as the static library zv_NAME. Without SOURCES every .cpp/.h/.qrc
+# in the folder is taken, so adding a unit needs no edit here.
+function(zv_add_library NAME)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;QT;LIBS;SOURCES" ${ARGN})
+  if(NOT DEFINED ZV_ALLOWED_${NAME})
+    message(FATAL_ERROR "Library '${NAME}' is not in the layer table (cmake/ZvLayers.cmake)")
+  endif()
+  foreach(dep IN LISTS ARG_DEPENDS)
+    list(FIND ZV_ALLOWED_${NAME} ${dep} idx)
+    if(idx EQUAL -1)
+      message(FATAL_ERROR "Layer violation: '${NAME}' may not depend on '${dep}'")
+    endif()
+  endforeach()
+  list(FIND ZV_WIDGET_LIBRARIES ${NAME} widx)
+  list(FIND ARG_QT Widgets wq)
+  if(widx EQUAL -1 AND NOT wq EQUAL -1)
+    message(FATAL_ERROR "Layer violation: '${NAME}' must not link Qt Widgets")
+  endif()
+  if(ARG_SOURCES)
+    set(srcs ${ARG_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  endif()
+  add_library(zv_${NAME} STATIC ${srcs})
+  target_include_directories(zv_${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(zv_${NAME} PUBLIC zv_${dep})
+  endforeach()
+  foreach(q IN LISTS ARG_QT)
+    target_link_libraries(zv_${NAME} PUBLIC Qt6::${q})
+  endforeach()
+  if(ARG_LIBS)
+    target_link_libraries(zv_${NAME} PRIVATE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# zv_add_test_suite(NAME [LIBS target...]): one GoogleTest executable per library,
+# every tests/NAME/*.cpp plus the shared main that sets up an offscreen Qt.
+function(zv_add_test_suite NAME)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/*.qrc)
+  add_executable(test_${NAME} ${srcs})
+  target_link_libraries(test_${NAME} PRIVATE zv_test_main ${ARG_LIBS})
+  target_compile_definitions(test_${NAME} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/data"
+                                                  ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${NAME} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

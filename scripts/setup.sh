@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the application need,
+# then configures and builds. Sourced by run.sh and test.sh so both stay in step.
+set -euo pipefail
+
+ZV_PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
+  libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins
+  libpugixml-dev zlib1g-dev libssl-dev libqrencode-dev
+  libboost-dev libboost-stacktrace-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libgl-dev libxkbcommon-dev
+  xvfb xauth unzip zip python3 opencc
+)
+
+zv_install_packages() {
+  local missing=()
+  local p
+  for p in "${ZV_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+zv_build() {
+  local build_dir="${ZV_BUILD_DIR:-build}"
+  local type="${ZV_BUILD_TYPE:-RelWithDebInfo}"
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+  fi
+  cmake --build "$build_dir" --parallel "$(nproc)"
+}

@@ -1,0 +1,5 @@
+#include "ZvDocumentRegistration.h"
+
+void ZvRegisterDocument()
+{
+}

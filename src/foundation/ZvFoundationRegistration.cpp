@@ -1,0 +1,5 @@
+#include "ZvFoundationRegistration.h"
+
+void ZvRegisterFoundation()
+{
+}

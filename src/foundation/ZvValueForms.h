@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMetaEnum>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+/**
+ * The exact text forms that every file of the program uses for scalar values.
+ * Files are shared between machines and locales, so nothing here ever consults
+ * the user's locale: "." is always the decimal separator and Booleans are the
+ * words "True"/"False".
+ */
+
+/** General format, 15 significant digits of the value widened to extended
+ *  precision: a single-precision 0.1 gives "0.100000001490116", 1e20 gives "1E20". */
+QString FloatToStrInv(long double value);
+inline QString FloatToStrInv(double value) { return FloatToStrInv(static_cast<long double>(value)); }
+inline QString FloatToStrInv(float value) { return FloatToStrInv(static_cast<long double>(value)); }
+
+/** Strict invariant parse (surrounding blanks allowed); nullopt for bad text. */
+std::optional<long double> TryStrToFloatInv(const QString &text);
+/** Raises EHalvikError for bad text. */
+long double StrToFloatInv(const QString &text);
+long double StrToFloatDefInv(const QString &text, long double def);
+
+/** "True" / "False". */
+QString BoolToStr(bool value);
+/** Lenient: "true"/"false" in any case, or a number (0 false, other true);
+ *  anything else gives def. */
+bool StrToBoolDef(const QString &text, bool def);
+
+/** Strict decimal parse: an optional sign and digits, nothing else
+ *  (so "12abc" and "" give def). Hexadecimal "$1F"/"0x1F" is accepted as the
+ *  platform's strict conversion does. */
+qint32 StrToIntDef(const QString &text, qint32 def);
+qint64 StrToInt64Def(const QString &text, qint64 def);
+
+/** Colours in XML: unsigned decimal ARGB. Reads accept a signed 32-bit number
+ *  too (options files store them signed), and "#AARRGGBB"/"#RRGGBB". */
+QString ColorToXmlStr(quint32 argb);
+quint32 XmlStrToColorDef(const QString &text, quint32 def);
+/** Colours in the options file: the same bits as a signed 32-bit number. */
+qint32 ColorToSigned(quint32 argb);
+
+/** Enumeration value by name, without regard to letter case; an unknown or
+ *  empty name gives the enumeration's first value. */
+int EnumValueFromName(const QMetaEnum &meta, const QString &name);
+QString EnumNameOfValue(const QMetaEnum &meta, int value);
+
+template <typename E>
+E EnumFromName(const QString &name)
+{
+    return static_cast<E>(EnumValueFromName(QMetaEnum::fromType<E>(), name));
+}
+
+template <typename E>
+QString EnumToName(E value)
+{
+    return EnumNameOfValue(QMetaEnum::fromType<E>(), static_cast<int>(value));
+}

@@ -1,0 +1,5 @@
+#include "ZvFoundationUiRegistration.h"
+
+void ZvRegisterFoundationUi()
+{
+}

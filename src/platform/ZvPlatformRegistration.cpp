@@ -1,0 +1,5 @@
+#include "ZvPlatformRegistration.h"
+
+void ZvRegisterPlatform()
+{
+}

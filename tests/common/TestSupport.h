@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zvtest {
+
+/** Path of a fixture under tests/<suite>/data. */
+QString DataPath(const QString &relative);
+
+/** Reads a whole file; fails the current test when it cannot. */
+QByteArray ReadAll(const QString &path);
+
+/** Runs an external program with an argument list; returns its exit code
+ *  (-1 when it could not start) and fills the combined output. */
+int RunTool(const QString &program, const QStringList &args, QByteArray *output = nullptr,
+            const QString &workDir = QString());
+
+/** True when the program can be found on PATH (tests needing it skip otherwise). */
+bool HaveTool(const QString &program);
+
+} // namespace zvtest

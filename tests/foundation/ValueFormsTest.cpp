@@ -1,0 +1,102 @@
+#include <foundation/HalvikError.h>
+#include <foundation/ZvValueForms.h>
+
+#include <QObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+class EnumHolder : public QObject
+{
+    Q_OBJECT
+public:
+    enum TPageStyle { psNormal, psSketch, psWireframe };
+    Q_ENUM(TPageStyle)
+};
+
+struct FloatCase { long double value; const char *text; };
+
+} // namespace
+
+TEST(ValueForms, FloatToStrInvTable)
+{
+    const FloatCase cases[] = {
+        {static_cast<long double>(0.1f), "0.100000001490116"},
+        {0.5L, "0.5"},
+        {1.5L, "1.5"},
+        {0.0L, "0"},
+        {-0.0L, "0"},
+        {-2.25L, "-2.25"},
+        {100.0L, "100"},
+        {1e20L, "1E20"},
+        {1e-7L, "1E-7"},
+        {123456789012345.0L, "123456789012345"},
+        {static_cast<long double>(320.0f), "320"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FloatToStrInv(c.value).toStdString(), c.text);
+}
+
+TEST(ValueForms, FloatRoundTripsThroughSinglePrecision)
+{
+    for (float f : {0.1f, 3.3f, -7.77f, 1e-3f, 12345.678f}) {
+        const QString s = FloatToStrInv(f);
+        EXPECT_EQ(static_cast<float>(StrToFloatInv(s)), f) << s.toStdString();
+    }
+}
+
+TEST(ValueForms, FloatParseRejectsNonInvariantText)
+{
+    for (const char *bad : {"", "1,5", "abc", "1.5x", "0x10", "inf", "1e", "."})
+        EXPECT_EQ(StrToFloatDefInv(QString::fromLatin1(bad), -1.0L), -1.0L) << bad;
+    EXPECT_THROW(StrToFloatInv(QStringLiteral("1,5")), EHalvikError);
+    EXPECT_EQ(StrToFloatDefInv(QStringLiteral(" 2.5 "), 0), 2.5L);
+    EXPECT_EQ(StrToFloatDefInv(QStringLiteral("-1E3"), 0), -1000.0L);
+}
+
+TEST(ValueForms, BoolLenientRead)
+{
+    struct { const char *text; bool def; bool expected; } cases[] = {
+        {"True", false, true}, {"true", false, true}, {"TRUE", false, true}, {"1", false, true},
+        {"-3", false, true}, {"0", true, false}, {"False", true, false}, {"yes", true, true},
+        {"yes", false, false}, {"", true, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StrToBoolDef(QString::fromLatin1(c.text), c.def), c.expected) << c.text;
+    EXPECT_EQ(BoolToStr(true), QStringLiteral("True"));
+    EXPECT_EQ(BoolToStr(false), QStringLiteral("False"));
+}
+
+TEST(ValueForms, StrictIntegers)
+{
+    EXPECT_EQ(StrToIntDef(QStringLiteral("-5"), 0), -5);
+    EXPECT_EQ(StrToIntDef(QStringLiteral("12abc"), 7), 7);
+    EXPECT_EQ(StrToIntDef(QStringLiteral(""), 7), 7);
+    EXPECT_EQ(StrToIntDef(QStringLiteral("1.0"), 7), 7);
+    EXPECT_EQ(StrToIntDef(QStringLiteral("2147483648"), 7), 7);
+    EXPECT_EQ(StrToIntDef(QStringLiteral("$FF"), 7), 255);
+    EXPECT_EQ(StrToInt64Def(QStringLiteral("9000000000"), 0), 9000000000LL);
+    EXPECT_EQ(StrToInt64Def(QStringLiteral("-9223372036854775808"), 0), std::numeric_limits<qint64>::min());
+}
+
+TEST(ValueForms, Colours)
+{
+    EXPECT_EQ(ColorToXmlStr(0xFF000000u), QStringLiteral("4278190080"));
+    EXPECT_EQ(XmlStrToColorDef(QStringLiteral("4278190080"), 0), 0xFF000000u);
+    EXPECT_EQ(XmlStrToColorDef(QStringLiteral("-16777216"), 0), 0xFF000000u);
+    EXPECT_EQ(XmlStrToColorDef(QStringLiteral("#80FF0000"), 0), 0x80FF0000u);
+    EXPECT_EQ(XmlStrToColorDef(QStringLiteral("#00FF00"), 0), 0xFF00FF00u);
+    EXPECT_EQ(XmlStrToColorDef(QStringLiteral("red"), 5), 5u);
+    EXPECT_EQ(ColorToSigned(0xFFFFFFFFu), -1);
+}
+
+TEST(ValueForms, EnumerationsByNameIgnoringCase)
+{
+    EXPECT_EQ(EnumFromName<EnumHolder::TPageStyle>(QStringLiteral("PSSKETCH")), EnumHolder::psSketch);
+    EXPECT_EQ(EnumFromName<EnumHolder::TPageStyle>(QStringLiteral("psWireframe")), EnumHolder::psWireframe);
+    EXPECT_EQ(EnumFromName<EnumHolder::TPageStyle>(QStringLiteral("nothing")), EnumHolder::psNormal);
+    EXPECT_EQ(EnumFromName<EnumHolder::TPageStyle>(QString()), EnumHolder::psNormal);
+    EXPECT_EQ(EnumToName(EnumHolder::psSketch), QStringLiteral("psSketch"));
+}
+
+#include "ValueFormsTest.moc"

@@ -1,0 +1,9 @@
+#include <platform/ZvPlatformRegistration.h>
+#include <gtest/gtest.h>
+
+TEST(PlatformRegistration, CanBeCalledTwice)
+{
+    ZvRegisterPlatform();
+    ZvRegisterPlatform();
+    SUCCEED();
+}
