@@ -39,5 +39,6 @@ zv_build() {
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
   fi
-  cmake --build "$build_dir" --parallel "$(nproc)"
+  # ZV_JOBS caps parallel compiles on a shared machine.
+  cmake --build "$build_dir" --parallel "${ZV_JOBS:-$(nproc)}"
 }

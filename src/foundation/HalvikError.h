@@ -4,17 +4,25 @@
 
 #include <stdexcept>
 
-/** The framework's error whose message is meant for the user: operation
- *  boundaries catch it, log it, report it and show its message. */
-class EHalvikError : public std::runtime_error
+/** Base of every exception the program raises itself: a runtime_error that also
+ *  keeps its message as QString, so non-ASCII text survives the round trip. */
+class EZvException : public std::runtime_error
 {
 public:
-    explicit EHalvikError(const QString &message)
+    explicit EZvException(const QString &message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &Message() const noexcept { return m_message; }
 
 private:
     QString m_message;
+};
+
+/** The framework's error whose message is meant for the user: operation
+ *  boundaries catch it, log it, report it and show its message. */
+class EHalvikError : public EZvException
+{
+public:
+    using EZvException::EZvException;
 };
 
 /** Shown to the user but never reported to the web service. */
@@ -39,31 +47,49 @@ public:
 };
 
 /** A folder path cannot be created; deliberately not an EHalvikError. */
-class EDirPathError : public std::runtime_error
+class EDirPathError : public EZvException
 {
 public:
-    explicit EDirPathError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &Message() const noexcept { return m_message; }
+    using EZvException::EZvException;
+};
 
-private:
-    QString m_message;
+/** A failed internal assertion (EnsureTrue / CheckTrue with a message). */
+class EAssertionFailed : public EZvException
+{
+public:
+    using EZvException::EZvException;
 };
 
 /** Text of any exception for logs and alerts. */
 inline QString ExceptionMessage(const std::exception &e)
 {
-    if (auto *h = dynamic_cast<const EHalvikError *>(&e))
-        return h->Message();
-    if (auto *d = dynamic_cast<const EDirPathError *>(&e))
-        return d->Message();
+    if (auto *z = dynamic_cast<const EZvException *>(&e))
+        return z->Message();
     return QString::fromUtf8(e.what());
 }
 
-/** The failure of cases that cannot happen. */
+/** Raises the plain base error with a message (not shown as a user error). */
+[[noreturn]] inline void RaiseError(const QString &message)
+{
+    throw EZvException(message);
+}
+
+/** Raises the framework's user-facing error. */
+[[noreturn]] inline void RaiseHalvikError(const QString &message)
+{
+    throw EHalvikError(message);
+}
+
+/** Raises an error that is shown but not reported. */
+[[noreturn]] inline void RaiseIgnoreInfoError(const QString &message)
+{
+    throw EIngoreInfoError(message);
+}
+
+/** The failure of cases that cannot happen (a plain error: it is reported). */
 [[noreturn]] inline void RaiseUnknownError()
 {
-    throw EHalvikError(QStringLiteral("UnKnown Error."));
+    throw EZvException(QStringLiteral("UnKnown Error."));
 }
 
 /** Assertion that stays in release builds: raises "UnKnown Error." when false. */
@@ -71,4 +97,17 @@ inline void CheckTrue(bool condition)
 {
     if (!condition)
         RaiseUnknownError();
+}
+
+/** Assertion with its own message; stays in release builds. */
+inline void CheckTrue(bool condition, const QString &message)
+{
+    if (!condition)
+        throw EAssertionFailed(message + QStringLiteral(" (HalvikSystemUtils)"));
+}
+
+/** Same as CheckTrue; both names are used by callers. */
+inline void EnsureTrue(bool condition, const QString &message)
+{
+    CheckTrue(condition, message);
 }
