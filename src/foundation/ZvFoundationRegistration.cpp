@@ -1,5 +1,14 @@
 #include "ZvFoundationRegistration.h"
 
+#include "HalvikLogger.h"
+
 void ZvRegisterFoundation()
 {
+    // The log comes first so every later start-up step can write to it; an
+    // oversized log from earlier runs goes here.
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    InitLogFile(GetLogFileName());
 }

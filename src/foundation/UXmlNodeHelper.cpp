@@ -1,0 +1,257 @@
+#include "UXmlNodeHelper.h"
+
+#include "ZvValueForms.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Collects saved text straight into a QByteArray.
+struct TByteWriter : pugi::xml_writer
+{
+    QByteArray Data;
+    void write(const void *data, size_t size) override
+    {
+        Data.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
+    }
+};
+
+QString AttrText(pugi::xml_node node, const char *name, bool *exists = nullptr)
+{
+    const pugi::xml_attribute a = node.attribute(name);
+    if (exists)
+        *exists = static_cast<bool>(a);
+    return a ? QString::fromUtf8(a.value()) : QString();
+}
+
+QString ChildText(pugi::xml_node node, const char *name, bool *exists = nullptr)
+{
+    const pugi::xml_node c = XmlFindChild(node, name);
+    if (exists)
+        *exists = static_cast<bool>(c);
+    return c ? QString::fromUtf8(c.text().get()) : QString();
+}
+
+float ToSingle(const QString &text, float def)
+{
+    if (text.isEmpty())
+        return def;
+    const auto v = TryStrToFloatInv(text);
+    if (!v)
+        return def;
+    // A value beyond single precision would turn into infinity: treat it as unreadable.
+    if (std::isfinite(static_cast<double>(*v)) &&
+        std::fabs(static_cast<double>(*v)) > static_cast<double>(std::numeric_limits<float>::max()))
+        return def;
+    return static_cast<float>(*v);
+}
+
+pugi::xml_attribute EnsureAttr(pugi::xml_node node, const char *name)
+{
+    pugi::xml_attribute a = node.attribute(name);
+    return a ? a : node.append_attribute(name);
+}
+
+pugi::xml_node EnsureChild(pugi::xml_node node, const char *name)
+{
+    pugi::xml_node c = XmlFindChild(node, name);
+    return c ? c : node.append_child(name);
+}
+
+void SetText(pugi::xml_node node, const QByteArray &utf8)
+{
+    node.text().set(utf8.constData());
+}
+
+bool IsInside(pugi::xml_node node, pugi::xml_node ancestor)
+{
+    for (pugi::xml_node p = node; p; p = p.parent())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void XmlSetNodeText(pugi::xml_node node, const QString &text)
+{
+    SetText(node, text.toUtf8());
+}
+
+bool XmlLoadFromBytes(pugi::xml_document &doc, const QByteArray &data, QString *error, unsigned options)
+{
+    const pugi::xml_parse_result r = doc.load_buffer(data.constData(), static_cast<size_t>(data.size()), options);
+    if (r)
+        return true;
+    if (error)
+        *error = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(r.description())).arg(r.offset);
+    return false;
+}
+
+QByteArray XmlSaveToBytes(const pugi::xml_document &doc, bool indent, bool withDeclaration)
+{
+    TByteWriter w;
+    unsigned flags = indent ? pugi::format_indent : pugi::format_raw;
+    if (!withDeclaration)
+        flags |= pugi::format_no_declaration;
+    doc.save(w, "\t", flags, pugi::encoding_utf8);
+    return w.Data;
+}
+
+QByteArray XmlNodeToBytes(pugi::xml_node node, bool indent)
+{
+    TByteWriter w;
+    node.print(w, "\t", indent ? pugi::format_indent : pugi::format_raw, pugi::encoding_utf8);
+    return w.Data;
+}
+
+void XmlClearNode(pugi::xml_node Node)
+{
+    Node.remove_attributes();
+    Node.remove_children();
+}
+
+void XmlCopyNode(pugi::xml_node Target, pugi::xml_node Source)
+{
+    if (!Target || !Source || Target == Source)
+        return;
+    if (IsInside(Target, Source)) {
+        // Clearing the target would cut into the source; copy from a detached clone.
+        pugi::xml_document scratch;
+        pugi::xml_node clone = scratch.append_copy(Source);
+        XmlCopyNode(Target, clone);
+        return;
+    }
+    XmlClearNode(Target);
+    for (pugi::xml_attribute a : Source.attributes())
+        Target.append_attribute(a.name()).set_value(a.value());
+    for (pugi::xml_node c : Source.children())
+        Target.append_copy(c);
+}
+
+pugi::xml_node XmlFindChild(pugi::xml_node Node, const char *Name)
+{
+    for (pugi::xml_node c = Node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && std::strcmp(c.name(), Name) == 0)
+            return c;
+    return {};
+}
+pugi::xml_node XmlFindChild(pugi::xml_node Node, const QString &Name) { return XmlFindChild(Node, Name.toUtf8().constData()); }
+bool XmlHasChild(pugi::xml_node Node, const char *Name) { return static_cast<bool>(XmlFindChild(Node, Name)); }
+bool XmlHasChild(pugi::xml_node Node, const QString &Name) { return XmlHasChild(Node, Name.toUtf8().constData()); }
+
+// ---- attributes ----------------------------------------------------------------
+bool XmlGetAttrBool(pugi::xml_node Node, const char *Name, bool Default)
+{
+    return StrToBoolDef(AttrText(Node, Name), Default);
+}
+qint32 XmlGetAttrInt(pugi::xml_node Node, const char *Name, qint32 Default)
+{
+    return StrToIntDef(AttrText(Node, Name), Default);
+}
+qint64 XmlGetAttrInt64(pugi::xml_node Node, const char *Name, qint64 Default)
+{
+    return StrToInt64Def(AttrText(Node, Name), Default);
+}
+float XmlGetAttrFloat(pugi::xml_node Node, const char *Name, float Default)
+{
+    return ToSingle(AttrText(Node, Name), Default);
+}
+QString XmlGetAttrStr(pugi::xml_node Node, const char *Name, const QString &Default)
+{
+    bool exists = false;
+    const QString v = AttrText(Node, Name, &exists);
+    return exists ? v : Default;
+}
+
+bool XmlGetAttrBool(pugi::xml_node Node, const QString &Name, bool Default) { return XmlGetAttrBool(Node, Name.toUtf8().constData(), Default); }
+qint32 XmlGetAttrInt(pugi::xml_node Node, const QString &Name, qint32 Default) { return XmlGetAttrInt(Node, Name.toUtf8().constData(), Default); }
+qint64 XmlGetAttrInt64(pugi::xml_node Node, const QString &Name, qint64 Default) { return XmlGetAttrInt64(Node, Name.toUtf8().constData(), Default); }
+float XmlGetAttrFloat(pugi::xml_node Node, const QString &Name, float Default) { return XmlGetAttrFloat(Node, Name.toUtf8().constData(), Default); }
+QString XmlGetAttrStr(pugi::xml_node Node, const QString &Name, const QString &Default) { return XmlGetAttrStr(Node, Name.toUtf8().constData(), Default); }
+
+void XmlSetAttrBool(pugi::xml_node Node, const char *Name, bool Value)
+{
+    EnsureAttr(Node, Name).set_value(Value ? "True" : "False");
+}
+void XmlSetAttrInt(pugi::xml_node Node, const char *Name, qint32 Value)
+{
+    EnsureAttr(Node, Name).set_value(QByteArray::number(Value).constData());
+}
+void XmlSetAttrInt64(pugi::xml_node Node, const char *Name, qint64 Value)
+{
+    EnsureAttr(Node, Name).set_value(QByteArray::number(Value).constData());
+}
+void XmlSetAttrFloat(pugi::xml_node Node, const char *Name, float Value)
+{
+    EnsureAttr(Node, Name).set_value(FloatToStrInv(Value).toUtf8().constData());
+}
+void XmlSetAttrStr(pugi::xml_node Node, const char *Name, const QString &Value)
+{
+    EnsureAttr(Node, Name).set_value(Value.toUtf8().constData());
+}
+
+void XmlSetAttrBool(pugi::xml_node Node, const QString &Name, bool Value) { XmlSetAttrBool(Node, Name.toUtf8().constData(), Value); }
+void XmlSetAttrInt(pugi::xml_node Node, const QString &Name, qint32 Value) { XmlSetAttrInt(Node, Name.toUtf8().constData(), Value); }
+void XmlSetAttrInt64(pugi::xml_node Node, const QString &Name, qint64 Value) { XmlSetAttrInt64(Node, Name.toUtf8().constData(), Value); }
+void XmlSetAttrFloat(pugi::xml_node Node, const QString &Name, float Value) { XmlSetAttrFloat(Node, Name.toUtf8().constData(), Value); }
+void XmlSetAttrStr(pugi::xml_node Node, const QString &Name, const QString &Value) { XmlSetAttrStr(Node, Name.toUtf8().constData(), Value); }
+
+// ---- child texts -------------------------------------------------------------------
+bool XmlGetChildBool(pugi::xml_node Node, const char *ChildName, bool Default)
+{
+    return StrToBoolDef(ChildText(Node, ChildName), Default);
+}
+qint32 XmlGetChildInt(pugi::xml_node Node, const char *ChildName, qint32 Default)
+{
+    return StrToIntDef(ChildText(Node, ChildName), Default);
+}
+qint64 XmlGetChildInt64(pugi::xml_node Node, const char *ChildName, qint64 Default)
+{
+    return StrToInt64Def(ChildText(Node, ChildName), Default);
+}
+float XmlGetChildFloat(pugi::xml_node Node, const char *ChildName, float Default)
+{
+    return ToSingle(ChildText(Node, ChildName), Default);
+}
+QString XmlGetChildStr(pugi::xml_node Node, const char *ChildName, const QString &Default)
+{
+    bool exists = false;
+    const QString v = ChildText(Node, ChildName, &exists);
+    return exists ? v : Default;
+}
+
+bool XmlGetChildBool(pugi::xml_node Node, const QString &ChildName, bool Default) { return XmlGetChildBool(Node, ChildName.toUtf8().constData(), Default); }
+qint32 XmlGetChildInt(pugi::xml_node Node, const QString &ChildName, qint32 Default) { return XmlGetChildInt(Node, ChildName.toUtf8().constData(), Default); }
+qint64 XmlGetChildInt64(pugi::xml_node Node, const QString &ChildName, qint64 Default) { return XmlGetChildInt64(Node, ChildName.toUtf8().constData(), Default); }
+float XmlGetChildFloat(pugi::xml_node Node, const QString &ChildName, float Default) { return XmlGetChildFloat(Node, ChildName.toUtf8().constData(), Default); }
+QString XmlGetChildStr(pugi::xml_node Node, const QString &ChildName, const QString &Default) { return XmlGetChildStr(Node, ChildName.toUtf8().constData(), Default); }
+
+void XmlSetChildBool(pugi::xml_node Node, const char *ChildName, bool Value)
+{
+    SetText(EnsureChild(Node, ChildName), Value ? QByteArrayLiteral("True") : QByteArrayLiteral("False"));
+}
+void XmlSetChildInt(pugi::xml_node Node, const char *ChildName, qint32 Value)
+{
+    SetText(EnsureChild(Node, ChildName), QByteArray::number(Value));
+}
+void XmlSetChildInt64(pugi::xml_node Node, const char *ChildName, qint64 Value)
+{
+    SetText(EnsureChild(Node, ChildName), QByteArray::number(Value));
+}
+void XmlSetChildFloat(pugi::xml_node Node, const char *ChildName, float Value)
+{
+    SetText(EnsureChild(Node, ChildName), FloatToStrInv(Value).toUtf8());
+}
+void XmlSetChildStr(pugi::xml_node Node, const char *ChildName, const QString &Value)
+{
+    SetText(EnsureChild(Node, ChildName), Value.toUtf8());
+}
+
+void XmlSetChildBool(pugi::xml_node Node, const QString &ChildName, bool Value) { XmlSetChildBool(Node, ChildName.toUtf8().constData(), Value); }
+void XmlSetChildInt(pugi::xml_node Node, const QString &ChildName, qint32 Value) { XmlSetChildInt(Node, ChildName.toUtf8().constData(), Value); }
+void XmlSetChildInt64(pugi::xml_node Node, const QString &ChildName, qint64 Value) { XmlSetChildInt64(Node, ChildName.toUtf8().constData(), Value); }
+void XmlSetChildFloat(pugi::xml_node Node, const QString &ChildName, float Value) { XmlSetChildFloat(Node, ChildName.toUtf8().constData(), Value); }
+void XmlSetChildStr(pugi::xml_node Node, const QString &ChildName, const QString &Value) { XmlSetChildStr(Node, ChildName.toUtf8().constData(), Value); }

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <pugixml.hpp>
+
+/**
+ * Typed values on pugixml element nodes, and the one place where pugixml's
+ * UTF-8 strings meet QString. Every file the program writes through these
+ * helpers shares one encoding:
+ *   Boolean  "True"/"False"; read leniently (any case, or a number, 0 false)
+ *   Integer  decimal, strict on read ("12abc" gives the default)
+ *   Single   invariant, 15 significant digits of the widened value
+ *   String   unchanged (pugixml escapes it)
+ * Getters never raise: a missing or unreadable value gives the caller's default.
+ * Names are UTF-8 (`const char *`, the fast path) or QString.
+ */
+
+// ---- pugixml <-> QString --------------------------------------------------
+inline QString XmlStr(const pugi::char_t *s) { return QString::fromUtf8(s); }
+inline QByteArray XmlUtf8(const QString &s) { return s.toUtf8(); }
+inline QString XmlNodeName(pugi::xml_node node) { return QString::fromUtf8(node.name()); }
+/** Text of the node's first text (or CDATA) child. */
+inline QString XmlNodeText(pugi::xml_node node) { return QString::fromUtf8(node.text().get()); }
+void XmlSetNodeText(pugi::xml_node node, const QString &text);
+
+/** Parses a whole document from bytes (encoding from the declaration or BOM,
+ *  UTF-8 otherwise). On failure returns false and, when asked, a message with
+ *  the byte offset of the error. */
+bool XmlLoadFromBytes(pugi::xml_document &doc, const QByteArray &data, QString *error = nullptr,
+                      unsigned options = pugi::parse_default);
+/** The document as UTF-8 text; indented with a tab per level unless raw. */
+QByteArray XmlSaveToBytes(const pugi::xml_document &doc, bool indent = true, bool withDeclaration = true);
+/** One node (and its subtree) as UTF-8 text without a declaration. */
+QByteArray XmlNodeToBytes(pugi::xml_node node, bool indent = false);
+
+// ---- node and child operations ---------------------------------------------
+/** Deletes all attributes and all children of the node. */
+void XmlClearNode(pugi::xml_node Node);
+/** Target becomes a copy of Source: the source's attributes in order, then deep
+ *  copies of its children. Copying a node onto itself changes nothing; Target
+ *  may lie inside Source. */
+void XmlCopyNode(pugi::xml_node Target, pugi::xml_node Source);
+/** First child element with exactly that name (case-sensitive), or an empty node. */
+pugi::xml_node XmlFindChild(pugi::xml_node Node, const char *Name);
+pugi::xml_node XmlFindChild(pugi::xml_node Node, const QString &Name);
+bool XmlHasChild(pugi::xml_node Node, const char *Name);
+bool XmlHasChild(pugi::xml_node Node, const QString &Name);
+
+// ---- attributes --------------------------------------------------------------
+bool XmlGetAttrBool(pugi::xml_node Node, const char *Name, bool Default);
+qint32 XmlGetAttrInt(pugi::xml_node Node, const char *Name, qint32 Default);
+qint64 XmlGetAttrInt64(pugi::xml_node Node, const char *Name, qint64 Default);
+float XmlGetAttrFloat(pugi::xml_node Node, const char *Name, float Default);
+/** The value whenever the attribute exists, even empty; Default only when missing. */
+QString XmlGetAttrStr(pugi::xml_node Node, const char *Name, const QString &Default = QString());
+
+bool XmlGetAttrBool(pugi::xml_node Node, const QString &Name, bool Default);
+qint32 XmlGetAttrInt(pugi::xml_node Node, const QString &Name, qint32 Default);
+qint64 XmlGetAttrInt64(pugi::xml_node Node, const QString &Name, qint64 Default);
+float XmlGetAttrFloat(pugi::xml_node Node, const QString &Name, float Default);
+QString XmlGetAttrStr(pugi::xml_node Node, const QString &Name, const QString &Default = QString());
+
+void XmlSetAttrBool(pugi::xml_node Node, const char *Name, bool Value);
+void XmlSetAttrInt(pugi::xml_node Node, const char *Name, qint32 Value);
+void XmlSetAttrInt64(pugi::xml_node Node, const char *Name, qint64 Value);
+void XmlSetAttrFloat(pugi::xml_node Node, const char *Name, float Value);
+void XmlSetAttrStr(pugi::xml_node Node, const char *Name, const QString &Value);
+
+void XmlSetAttrBool(pugi::xml_node Node, const QString &Name, bool Value);
+void XmlSetAttrInt(pugi::xml_node Node, const QString &Name, qint32 Value);
+void XmlSetAttrInt64(pugi::xml_node Node, const QString &Name, qint64 Value);
+void XmlSetAttrFloat(pugi::xml_node Node, const QString &Name, float Value);
+void XmlSetAttrStr(pugi::xml_node Node, const QString &Name, const QString &Value);
+
+// ---- child texts ---------------------------------------------------------------
+bool XmlGetChildBool(pugi::xml_node Node, const char *ChildName, bool Default);
+qint32 XmlGetChildInt(pugi::xml_node Node, const char *ChildName, qint32 Default);
+qint64 XmlGetChildInt64(pugi::xml_node Node, const char *ChildName, qint64 Default);
+float XmlGetChildFloat(pugi::xml_node Node, const char *ChildName, float Default);
+/** Default only when there is no such child; an empty child gives "". */
+QString XmlGetChildStr(pugi::xml_node Node, const char *ChildName, const QString &Default = QString());
+
+bool XmlGetChildBool(pugi::xml_node Node, const QString &ChildName, bool Default);
+qint32 XmlGetChildInt(pugi::xml_node Node, const QString &ChildName, qint32 Default);
+qint64 XmlGetChildInt64(pugi::xml_node Node, const QString &ChildName, qint64 Default);
+float XmlGetChildFloat(pugi::xml_node Node, const QString &ChildName, float Default);
+QString XmlGetChildStr(pugi::xml_node Node, const QString &ChildName, const QString &Default = QString());
+
+/** Setters change the first child of that name, adding it at the end when
+ *  there is none, and replace its text. */
+void XmlSetChildBool(pugi::xml_node Node, const char *ChildName, bool Value);
+void XmlSetChildInt(pugi::xml_node Node, const char *ChildName, qint32 Value);
+void XmlSetChildInt64(pugi::xml_node Node, const char *ChildName, qint64 Value);
+void XmlSetChildFloat(pugi::xml_node Node, const char *ChildName, float Value);
+void XmlSetChildStr(pugi::xml_node Node, const char *ChildName, const QString &Value);
+
+void XmlSetChildBool(pugi::xml_node Node, const QString &ChildName, bool Value);
+void XmlSetChildInt(pugi::xml_node Node, const QString &ChildName, qint32 Value);
+void XmlSetChildInt64(pugi::xml_node Node, const QString &ChildName, qint64 Value);
+void XmlSetChildFloat(pugi::xml_node Node, const QString &ChildName, float Value);
+void XmlSetChildStr(pugi::xml_node Node, const QString &ChildName, const QString &Value);

@@ -1,0 +1,131 @@
+#include <foundation/UXmlNodeHelper.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+pugi::xml_document Parse(const char *text)
+{
+    pugi::xml_document doc;
+    EXPECT_TRUE(XmlLoadFromBytes(doc, QByteArray(text)));
+    return doc;
+}
+
+std::string Raw(pugi::xml_node n) { return XmlNodeToBytes(n, false).toStdString(); }
+
+} // namespace
+
+TEST(XmlNodeHelper, AttributeReadsTable)
+{
+    auto doc = Parse(R"(<n t1="true" t2="TRUE" t3="1" f1="False" f2="0" y="yes" e="" i1="12abc" i2="-5" i3=" 7 "
+        big="9000000000" fl="2.5" fc="2,5" huge="1E300" s="" />)");
+    const pugi::xml_node n = doc.child("n");
+    struct { const char *name; bool def; bool expected; } bools[] = {
+        {"t1", false, true}, {"t2", false, true}, {"t3", false, true}, {"f1", true, false}, {"f2", true, false},
+        {"y", true, true}, {"y", false, false}, {"e", true, true}, {"missing", true, true}, {"missing", false, false},
+    };
+    for (const auto &c : bools)
+        EXPECT_EQ(XmlGetAttrBool(n, c.name, c.def), c.expected) << c.name;
+    EXPECT_EQ(XmlGetAttrInt(n, "i1", 99), 99);
+    EXPECT_EQ(XmlGetAttrInt(n, "i2", 99), -5);
+    EXPECT_EQ(XmlGetAttrInt(n, "missing", 99), 99);
+    EXPECT_EQ(XmlGetAttrInt(n, "big", 99), 99); // beyond 32 bits
+    EXPECT_EQ(XmlGetAttrInt64(n, "big", 99), 9000000000LL);
+    EXPECT_EQ(XmlGetAttrFloat(n, "fl", 0.f), 2.5f);
+    EXPECT_EQ(XmlGetAttrFloat(n, "fc", -1.f), -1.f);
+    EXPECT_EQ(XmlGetAttrFloat(n, "huge", -1.f), -1.f);
+    EXPECT_EQ(XmlGetAttrStr(n, "s", QStringLiteral("def")), QString());
+    EXPECT_EQ(XmlGetAttrStr(n, "missing", QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(XmlGetAttrInt(n, QStringLiteral("i2"), 0), -5);
+}
+
+TEST(XmlNodeHelper, WrittenFormsRoundTrip)
+{
+    pugi::xml_document doc;
+    pugi::xml_node n = doc.append_child("n");
+    XmlSetAttrBool(n, "b", true);
+    XmlSetAttrInt(n, "i", -2147483647 - 1);
+    XmlSetAttrInt64(n, "l", -9000000000LL);
+    XmlSetAttrFloat(n, "f", 0.1f);
+    XmlSetAttrFloat(n, "g", 1.5f);
+    XmlSetAttrStr(n, "s", QStringLiteral("a<b&\"中\""));
+    XmlSetAttrBool(n, "b", false); // replaces, no second attribute
+    EXPECT_EQ(Raw(n), std::string(R"(<n b="False" i="-2147483648" l="-9000000000" f="0.100000001490116" g="1.5" s="a&lt;b&amp;&quot;中&quot;"/>)"));
+    EXPECT_EQ(XmlGetAttrFloat(n, "f", 0.f), 0.1f);
+    EXPECT_EQ(XmlGetAttrInt(n, "i", 0), -2147483647 - 1);
+    EXPECT_EQ(XmlGetAttrInt64(n, "l", 0), -9000000000LL);
+    EXPECT_EQ(XmlGetAttrStr(n, QStringLiteral("s")), QStringLiteral("a<b&\"中\""));
+}
+
+TEST(XmlNodeHelper, ChildTexts)
+{
+    auto doc = Parse("<n><v>5</v><v>6</v><e/><t>True</t><x>oops</x></n>");
+    pugi::xml_node n = doc.child("n");
+    EXPECT_EQ(XmlGetChildInt(n, "v", 0), 5);
+    EXPECT_EQ(XmlGetChildInt(n, "x", 3), 3);
+    EXPECT_TRUE(XmlGetChildBool(n, "t", false));
+    EXPECT_EQ(XmlGetChildStr(n, "e", QStringLiteral("def")), QString());
+    EXPECT_EQ(XmlGetChildStr(n, "missing", QStringLiteral("def")), QStringLiteral("def"));
+    XmlSetChildInt(n, "v", 7);              // only the first changes
+    XmlSetChildInt(n, "w", 8);              // added at the end
+    XmlSetChildFloat(n, "e", 0.1f);         // empty child gets text
+    XmlSetChildStr(n, QStringLiteral("t"), QStringLiteral("z"));
+    XmlSetChildBool(n, "b", true);
+    XmlSetChildInt64(n, "l", 1LL << 40);
+    EXPECT_EQ(Raw(n), std::string("<n><v>7</v><v>6</v><e>0.100000001490116</e><t>z</t><x>oops</x><w>8</w><b>True</b><l>1099511627776</l></n>"));
+    EXPECT_EQ(XmlGetChildFloat(n, "e", 0.f), 0.1f);
+    EXPECT_EQ(XmlGetChildInt64(n, "l", 0), 1LL << 40);
+}
+
+TEST(XmlNodeHelper, FindAndHasChildAreExact)
+{
+    auto doc = Parse("<n><?Item x?><item/><Item a='1'/><Item a='2'/></n>");
+    pugi::xml_node n = doc.child("n");
+    EXPECT_EQ(XmlGetAttrInt(XmlFindChild(n, "Item"), "a", 0), 1); // elements only, first one
+    EXPECT_TRUE(XmlHasChild(n, QStringLiteral("item")));
+    EXPECT_FALSE(XmlHasChild(n, "ITEM"));
+    EXPECT_FALSE(XmlFindChild(n, "none"));
+}
+
+TEST(XmlNodeHelper, ClearAndCopy)
+{
+    auto doc = Parse("<r><src a='1' b='2'><c x='1'><d/></c>text</src><dst z='9'><old/></dst></r>");
+    pugi::xml_node r = doc.child("r");
+    XmlCopyNode(r.child("dst"), r.child("src"));
+    EXPECT_EQ(Raw(r.child("dst")), std::string(R"(<dst a="1" b="2"><c x="1"><d/></c>text</dst>)"));
+    // The source is untouched and the copies are independent.
+    XmlSetAttrInt(r.child("dst").child("c"), "x", 5);
+    EXPECT_EQ(XmlGetAttrInt(r.child("src").child("c"), "x", 0), 1);
+
+    // Onto itself: nothing changes. Onto its own descendant: a copy of the
+    // source as it was.
+    XmlCopyNode(r.child("src"), r.child("src"));
+    EXPECT_EQ(Raw(r.child("src")), std::string(R"(<src a="1" b="2"><c x="1"><d/></c>text</src>)"));
+    XmlCopyNode(r.child("src").child("c"), r.child("src"));
+    EXPECT_EQ(Raw(r.child("src")), std::string(R"(<src a="1" b="2"><c a="1" b="2"><c x="1"><d/></c>text</c>text</src>)"));
+
+    // Across documents.
+    pugi::xml_document other;
+    pugi::xml_node o = other.append_child("o");
+    XmlCopyNode(o, r.child("dst"));
+    doc.reset();
+    EXPECT_EQ(Raw(o), std::string(R"(<o a="1" b="2"><c x="5"><d/></c>text</o>)"));
+
+    XmlClearNode(o);
+    EXPECT_EQ(Raw(o), std::string("<o/>"));
+}
+
+TEST(XmlNodeHelper, LoadReportsErrorsAndSaveIsUtf8)
+{
+    pugi::xml_document doc;
+    QString error;
+    EXPECT_FALSE(XmlLoadFromBytes(doc, QByteArray("<a><b></a>"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(XmlLoadFromBytes(doc, QString::fromUtf8("<a t='中'>x</a>").toUtf8()));
+    const QByteArray saved = XmlSaveToBytes(doc, false);
+    EXPECT_EQ(saved, QByteArray("<?xml version=\"1.0\"?><a t=\"中\">x</a>"));
+    EXPECT_EQ(XmlNodeText(doc.child("a")), QStringLiteral("x"));
+    XmlSetNodeText(doc.child("a"), QStringLiteral("ü"));
+    EXPECT_EQ(XmlNodeText(doc.child("a")), QStringLiteral("ü"));
+    EXPECT_EQ(XmlNodeName(doc.child("a")), QStringLiteral("a"));
+}
