@@ -1,7 +1,7 @@
 #include "HalvikLogger.h"
 
+#include "HalvikSystemUtils.h"
 #include "UZorvDataDirs.h"
-#include "ZvValueForms.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,22 +46,6 @@ bool WriteFirstLine(const QString &path)
     const bool ok = file.write("log initialization.\r\n") > 0;
     file.close();
     return ok;
-}
-
-QString VariantText(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("Default Variant");
-    switch (v.typeId()) {
-    case QMetaType::Float:
-        return FloatToStrInv(v.value<float>());
-    case QMetaType::Double:
-        return FloatToStrInv(v.toDouble());
-    case QMetaType::Bool:
-        return BoolToStr(v.toBool());
-    default:
-        return v.toString();
-    }
 }
 
 } // namespace
@@ -113,5 +97,5 @@ void WriteLog(const QString &Msg)
 
 void WriteLogVariant(const QVariant &V)
 {
-    WriteLog(VariantText(V));
+    WriteLog(VarToStrDefInv(V, QStringLiteral("Default Variant")));
 }
