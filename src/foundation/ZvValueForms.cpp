@@ -2,7 +2,9 @@
 
 #include "HalvikError.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <limits>
 #include <cstdio>
@@ -231,4 +233,11 @@ QString EnumNameOfValue(const QMetaEnum &meta, int value)
         return QString();
     const char *key = meta.valueToKey(value);
     return key ? QString::fromLatin1(key) : QString();
+}
+
+bool SameValueF(float a, float b)
+{
+    const double x = a, y = b;
+    const double epsilon = std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-4, 1e-4);
+    return std::fabs(x - y) <= epsilon;
 }

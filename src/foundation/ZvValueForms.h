@@ -60,3 +60,8 @@ QString EnumToName(E value)
 {
     return EnumNameOfValue(QMetaEnum::fromType<E>(), static_cast<int>(value));
 }
+
+/** Single-precision equality with the design's tolerance: equal when the
+ *  difference is at most the larger of 0.0001 and 0.0001 times the smaller
+ *  absolute value. */
+bool SameValueF(float a, float b);
