@@ -1,0 +1,81 @@
+#pragma once
+
+#include "UZorvPageFactory.h"
+#include "UZorvPageInterface.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class TZipFileEx;
+
+/** The container strategy over a zip archive. The archive exists only between
+ *  BeforeSave and AfterSave; entries are written deflated. */
+class TProjectDefaultDocumentStrategy : public IDocumentStrategy
+{
+public:
+    TProjectDefaultDocumentStrategy();
+    ~TProjectDefaultDocumentStrategy() override;
+
+    /** Raises "zip object is not freed." while a container is still open. */
+    void BeforeSave(QIODevice *stream, TDocumentOpenMode openMode) override;
+    void AfterSave() override;
+    void LoadResource(const QString &path, QIODevice *stream) override;
+    std::unique_ptr<QIODevice> GetResource(const QString &path) override;
+    /** Removes an existing entry of that name first, so the new one ends last. */
+    void AddResource(const QString &path, QIODevice *stream) override;
+    void RemoveResource(const QString &path) override;
+    bool IsExist(const QString &path) override;
+    QStringList GetFileNames() override;
+
+    bool IsOpen() const { return FZipFile != nullptr; }
+
+private:
+    TZipFileEx &Zip();
+
+    std::unique_ptr<TZipFileEx> FZipFile;
+};
+
+/** Pages' serialised contents in memory, by page ID (exact comparison). */
+class TProjectDefaultDocumentDataStore : public IDocumentDataStore
+{
+public:
+    bool IsExist(const QString &id) override;
+    void ExtractStream(const QString &id, QIODevice *stream) override;
+    void AddStream(const QString &id, QIODevice *stream) override;
+    void RemoveStream(const QString &id) override;
+
+protected:
+    /** Both copy the source's whole content from position 0 into the target
+     *  at position 0, without truncating the target. */
+    virtual void CopyToCache(QIODevice *source, QByteArray &target);
+    virtual void CopyFromCache(const QByteArray &source, QIODevice *target);
+
+private:
+    QHash<QString, QByteArray> FCacheStream;
+};
+
+/** Answers "no prompt" and shows nothing: for tools, tests and the viewer. */
+class TProjectDefaultAlert : public IProjectAlert
+{
+public:
+    bool IsOpenProjectShowPrompt(const QString &fileName) override;
+    void ShowOpenPropInfo(const QString &content) override;
+    void ShowOpenProgressPropInfo(const QString &content, int progress) override;
+    void HideOpenPropInfo() override;
+    void Alert(const QString &content) override;
+    void ShowProjectConvertAlert(const QString &fileName) override;
+};
+
+/** The default factory: zip strategy, in-memory data store, silent alert. */
+class TProjectDefaultFactory : public TProjectManagerFactory
+{
+public:
+    explicit TProjectDefaultFactory(TCreateKey key) : TProjectManagerFactory(key) {}
+
+    IProjectAlertPtr CreateProjectAlert() override;
+    IDocumentStrategyPtr CreateDocumentStrategy() override;
+    IDocumentDataStorePtr CreateDocumentProxy(const IDocumentStrategyPtr &strategy) override;
+};

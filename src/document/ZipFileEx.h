@@ -1,0 +1,177 @@
+#pragma once
+
+#include <foundation/HalvikError.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QFile;
+class TZipFileEx;
+
+/** Every failure of the zip archive. */
+class EZipException : public EZvException
+{
+public:
+    using EZvException::EZvException;
+};
+
+/** One entry's central directory record, fields in record order. */
+struct TZipHeader {
+    quint16 MadeByVersion = 0;
+    quint16 RequiredVersion = 0;
+    quint16 Flag = 0;
+    quint16 CompressionMethod = 0;
+    quint32 ModifiedDateTime = 0; // DOS time in the low half, DOS date in the high half
+    quint32 CRC32 = 0;
+    quint32 CompressedSize = 0;
+    quint32 UncompressedSize = 0;
+    quint16 FileNameLength = 0;
+    quint16 ExtraFieldLength = 0;
+    quint16 FileCommentLength = 0;
+    quint16 DiskNumberStart = 0;
+    quint16 InternalAttributes = 0;
+    quint32 ExternalAttributes = 0;
+    quint32 LocalHeaderOffset = 0;
+    QByteArray FileName; // encoded name
+    QByteArray ExtraField;
+    QByteArray FileComment;
+};
+
+enum TZipMode { zmClosed, zmRead, zmReadWrite, zmWrite };
+
+/** Compression method numbers the archive knows by name. */
+enum TZipCompression : quint16 {
+    zcStored = 0,
+    zcDeflate = 8,
+};
+
+/** Makes a stream that compresses onto (or decompresses from) the archive
+ *  stream, positioned where the entry's data starts. */
+using TStreamConstructor =
+    std::function<std::unique_ptr<QIODevice>(QIODevice *archive, TZipFileEx *zip, const TZipHeader &header)>;
+
+/** The name of a compression method as messages give it ("Deflated", "Unknown"). */
+QString ZipCompressionName(quint16 method);
+
+/** DOS date/time of the ZIP records from a local date-time, and back. */
+quint32 DateTimeToZipDos(const QDateTime &local);
+QDateTime ZipDosToDateTime(quint32 dos);
+
+/**
+ * A ZIP archive (classic 32-bit records, no ZIP64) on a seekable stream that
+ * starts at position 0. Opened read-write, entries can be appended and removed
+ * in place: a removed entry's bytes are closed up by moving the later entries
+ * down, so a replaced entry (delete, then add) ends up last while untouched
+ * entries keep their bytes and order. The central directory is written on Close.
+ *
+ * Reading is defensive: sizes are checked against the stream before anything
+ * is allocated, expansion ratios beyond 1000:1 are refused, and an entry read
+ * whole has its CRC-32 verified. Extraction refuses names that would leave the
+ * target folder.
+ */
+class TZipFileEx
+{
+public:
+    TZipFileEx();
+    ~TZipFileEx();
+    TZipFileEx(const TZipFileEx &) = delete;
+    TZipFileEx &operator=(const TZipFileEx &) = delete;
+
+    // ---- class operations ----
+    /** Adds or replaces the pair of stream makers for a method number. */
+    static void RegisterCompressionHandler(quint16 compression, TStreamConstructor compressStream,
+                                           TStreamConstructor decompressStream);
+    /** Whether the file (or stream) holds an end-of-central-directory record. */
+    static bool IsValid(const QString &zipFileName);
+    static bool IsValid(QIODevice *stream);
+    /** Extracts every entry of a file below path. */
+    static void ExtractZipFile(const QString &zipFileName, const QString &path);
+    /** Writes a new archive holding every file below path, names relative with "/". */
+    static void ZipDirectoryContents(const QString &zipFileName, const QString &path,
+                                     quint16 compression = zcDeflate);
+
+    // ---- opening and closing ----
+    void Open(const QString &zipFileName, TZipMode openMode);
+    /** The stream stays the caller's. Callers position it at 0 first. */
+    void Open(QIODevice *zipFileStream, TZipMode openMode);
+    /** Writes the directory of a writable archive, then forgets the stream. */
+    void Close();
+
+    // ---- entries ----
+    int IndexOf(const QString &fileName) const;
+    void Read(const QString &fileName, QByteArray &bytes);
+    void Read(int index, QByteArray &bytes);
+    /** Writes the content into stream from position 0 and moves it back to 0. */
+    void Read(const QString &fileName, QIODevice *stream);
+    /** A new in-memory stream with the content. */
+    std::unique_ptr<QIODevice> Read(const QString &fileName);
+    /** The decompressing stream positioned at the entry's data, and its local header. */
+    std::unique_ptr<QIODevice> Read(const QString &fileName, TZipHeader &localHeader);
+    std::unique_ptr<QIODevice> Read(int index, TZipHeader &localHeader);
+
+    void Extract(const QString &fileName, const QString &path, bool createSubdirs = true);
+    void Extract(int index, const QString &path, bool createSubdirs = true);
+    void ExtractAll(const QString &path);
+
+    void Add(const QString &fileName, const QString &archiveFileName = QString(), quint16 compression = zcDeflate);
+    void Add(const QByteArray &data, const QString &archiveFileName, quint16 compression = zcDeflate);
+    /** Adds the stream's bytes from its position to its end. */
+    void Add(QIODevice *data, const QString &archiveFileName, quint16 compression = zcDeflate);
+    /** Removes the first entry of that name in place; an absent name does nothing. */
+    void Delete(const QString &fileName);
+
+    // ---- properties ----
+    int FileCount() const;
+    QStringList FileNames() const;
+    QList<TZipHeader> FileInfos() const;
+    QString GetFileName(int index) const;
+    TZipHeader GetFileInfo(int index) const;
+    QString GetFileComment(int index) const;
+    void SetFileComment(int index, const QString &value);
+    QString Comment() const;
+    void SetComment(const QString &value);
+    bool UTF8Support() const { return FUTF8Support; }
+    void SetUTF8Support(bool value);
+    TZipMode Mode() const { return FMode; }
+
+private:
+    struct TLocalEntry;
+
+    void CheckOpen() const;
+    void CheckReading() const;
+    void CheckWriting() const;
+    void ReadCentralDir();
+    void WriteCentralDir();
+    TLocalEntry OpenLocal(int index);
+    void ReadWhole(int index, QByteArray &bytes);
+    void AddFrom(QIODevice *data, const QByteArray *bytes, const QString &archiveFileName, quint16 compression,
+                 quint32 dosTime);
+    QString DecodeText(const QByteArray &bytes) const;
+    QByteArray EncodeText(const QString &text) const;
+    void InvalidateIndex() const;
+    QString SafeTargetPath(const QString &entryName, const QString &path, bool createSubdirs) const;
+
+    TZipMode FMode = zmClosed;
+    QIODevice *FStream = nullptr;
+    std::unique_ptr<QFile> FFileStream;
+    qint64 FStartFileData = 0;
+    qint64 FEndFileData = 0;
+    QList<TZipHeader> FFiles;
+    QByteArray FComment;
+    bool FUTF8Support = true;
+
+    // Lower-cased name -> first index; rebuilt on demand after a change.
+    mutable QHash<QString, int> FNameIndex;
+    mutable bool FNameIndexValid = false;
+
+    struct TZState;
+    std::unique_ptr<TZState> FZ;
+};
