@@ -1,5 +1,8 @@
 #include "ZvDocumentRegistration.h"
 
+#include "UZorvAutoFiller.h"
+
 void ZvRegisterDocument()
 {
+    TZorvAutoFillTexter::LoadTexts();
 }

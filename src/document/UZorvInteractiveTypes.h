@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QEasingCurve>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QVariantAnimation>
+
+/** Enumerations of the interaction model; stored by value name in the interaction XML. */
+namespace UZorvInteractiveTypes {
+Q_NAMESPACE
+
+enum TInteractiveExecuteMode { emSequence, emParallel };
+Q_ENUM_NS(TInteractiveExecuteMode)
+enum TPopupPanelAniType { dnNone, dnFade, dnZoomIn };
+Q_ENUM_NS(TPopupPanelAniType)
+enum TPopupPanelAniType_Mobile {
+    aniNone, aniFade, aniZoomIn, aniMoveUp, aniMoveDown, aniMoveLeft, aniMoveRight, aniExpandDown, aniExpandRight
+};
+Q_ENUM_NS(TPopupPanelAniType_Mobile)
+enum TAniInterpolationType { aiNone, aiLinear, aiAccelerative, aiBack, aiElastic, aiBounce };
+Q_ENUM_NS(TAniInterpolationType)
+enum TInteractiveWorkStateType { wsNone, wsRunning };
+Q_ENUM_NS(TInteractiveWorkStateType)
+enum TComandPopupPanelState { stPopup, stClose, stPopupClose };
+Q_ENUM_NS(TComandPopupPanelState)
+enum TCommandVisibility { vbShow, vbHide, vbToggle };
+Q_ENUM_NS(TCommandVisibility)
+enum TCommandMoveMode { mmMoveBy, mmMoveTo, mmMovePlaceHori, mmMovePlaceVert };
+Q_ENUM_NS(TCommandMoveMode)
+enum TCommandResizeDirection { rdTopLeft, rdTopRight, rdBottomLeft, rdBottomRight, rdCenter, rdLeft, rdRight, rdTop, rdBottom };
+Q_ENUM_NS(TCommandResizeDirection)
+enum TCommandScaleDirection {
+    smCenter, smTopLeft, smTopRight, smBottomLeft, smBottomRight, smLeft, smRight, smTop, smBottom, smCustom
+};
+Q_ENUM_NS(TCommandScaleDirection)
+enum TCommandRotateDirection { rmClockwise, rmCounterClockwise };
+Q_ENUM_NS(TCommandRotateDirection)
+enum TPageLinkEventType { AtClick, AtRightClick, AtDoubleClick };
+Q_ENUM_NS(TPageLinkEventType)
+enum TScrollPosition { spTop, spCenter, spBottom };
+Q_ENUM_NS(TScrollPosition)
+enum TZorvLinkAreaShape { StRectangle, StPath };
+Q_ENUM_NS(TZorvLinkAreaShape)
+
+} // namespace UZorvInteractiveTypes
+
+using namespace UZorvInteractiveTypes;
+
+/** A link area (hot spot) of a component. */
+class TZorvLinkArea
+{
+public:
+    /** A fresh braced GUID, a rectangle shape, no coordinates, no text. */
+    TZorvLinkArea();
+    void Assign(const TZorvLinkArea &linkArea);
+
+    QString ID;
+    TZorvLinkAreaShape Shape = StRectangle;
+    QRectF Coords;
+    QString Alt;
+};
+
+/**
+ * A float animation that remembers whether it ended by being cut short, so
+ * that a chain of interaction commands can tell a finished step from an
+ * interrupted one.
+ */
+class TZorvFloatAni : public QVariantAnimation
+{
+    Q_OBJECT
+public:
+    explicit TZorvFloatAni(QObject *owner = nullptr) : QVariantAnimation(owner) {}
+
+    bool IsFinishByTernimate() const { return FIsFinishByTernimate; }
+    /** Marks the animation as cut short and reports it finished: a running one
+     *  is stopped; one that is not running reports at once. Either way the
+     *  finished signal comes exactly once. */
+    void Ternimate();
+
+private:
+    bool FIsFinishByTernimate = false;
+};
+
+/** The easing curve of an interaction's easing name; anything unknown is linear. */
+QEasingCurve::Type ToInterpolationType(TAniInterpolationType type);
