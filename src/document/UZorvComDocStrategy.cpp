@@ -2,6 +2,7 @@
 
 #include "UComDefaultData.h"
 #include "UComPropMap.h"
+#include "UZorvPageDocument.h"
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -100,6 +101,46 @@ QVariant ParseLikeDefault(const QString &text, const QVariant &def)
     case QMetaType::Float: return double(StrToFloatDefInv(text, 0));
     default: return text;
     }
+}
+
+QString ChildText(pugi::xml_node node, const char *name)
+{
+    return Str(node.child(name).text().get());
+}
+
+QSize TextToSize(const QString &text)
+{
+    try {
+        const auto [w, h] = StrToSize(text);
+        return QSize(w, h);
+    } catch (const std::exception &) {
+        return QSize(0, 0);
+    }
+}
+
+QString RectFToText(const QRectF &r)
+{
+    return QStringLiteral("(%1,%2,%3,%4)")
+        .arg(FloatToStrInv(r.left()), FloatToStrInv(r.top()), FloatToStrInv(r.right()), FloatToStrInv(r.bottom()));
+}
+
+// "(left,top,right,bottom)"; anything else is the empty rectangle.
+QRectF TextToRectF(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!t.startsWith(QLatin1Char('(')) || !t.endsWith(QLatin1Char(')')))
+        return QRectF();
+    const QStringList parts = t.mid(1, t.size() - 2).split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return QRectF();
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto f = TryStrToFloatInv(parts[i]);
+        if (!f)
+            return QRectF();
+        v[i] = double(*f);
+    }
+    return QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
 }
 
 pugi::xml_document ParseOrRaise(const QByteArray &bytes)
@@ -267,8 +308,39 @@ void TPageDocumentStrategy::DoSaveToXml(TAbstractDocument &document, pugi::xml_n
     SetAttr(root, "ID", document.ID);
     SetAttr(root, "version", document.Version);
     SetAttr(root, "minAllowVersion", document.MinAllowVersion);
+    auto *page = dynamic_cast<TPageDocument *>(&document);
+    if (page) {
+        SetAttr(root, "platform", EnumToName(page->ZorvPlatform));
+        SetAttr(root, "pageSize", SizeToStr(page->PageSize.width(), page->PageSize.height()));
+        SetAttr(root, "defaultPageSize", SizeToStr(page->DefaultPageSize.width(), page->DefaultPageSize.height()));
+        SetAttr(root, "mobilePageScale", FloatToStrInv(page->MobilePageScale));
+        SetAttr(root, "screenOrientation", EnumToName(page->ScreenOrientation));
+        SetAttr(root, "clipArea", RectFToText(page->ClipArea));
+    }
     pugi::xml_node controls = root.append_child("controls");
+    if (page)
+        SetAttr(controls, "controlCount", QString::number(page->ComponentCount));
     SaveControls(document, controls, saveMode);
+    if (!page)
+        return;
+    pugi::xml_node param = root.append_child("param");
+    if (page->BackgroundColor != 0)
+        SetText(param.append_child("backgroundColor"), ColorToXmlStr(page->BackgroundColor));
+    if (!page->FontFamily.isEmpty())
+        SetText(param.append_child("fontFamily"), page->FontFamily);
+    if (page->FontSize != 0)
+        SetText(param.append_child("fontSize"), QString::number(page->FontSize));
+    if (!page->Remark.isEmpty())
+        SetText(param.append_child("remark"), URLEncodeSafe(page->Remark));
+    SetAttr(param.append_child("ruler"), "visible", BoolToStr(page->DisplayRuler));
+    pugi::xml_node guides = param.append_child("guideLines");
+    SetAttr(guides, "visible", BoolToStr(page->DisplayGuideLine));
+    for (const TGuideLineValue &g : page->GuideLineValueList()) {
+        pugi::xml_node e = guides.append_child("guideLine");
+        SetAttr(e, "isHori", BoolToStr(g.IsHori));
+        SetAttr(e, "isLocked", BoolToStr(g.IsLocked));
+        SetAttr(e, "value", FloatToStrInv(g.Value));
+    }
 }
 
 void TPageDocumentStrategy::DoLoadFromXml(TAbstractDocument &document, pugi::xml_node root)
@@ -276,8 +348,43 @@ void TPageDocumentStrategy::DoLoadFromXml(TAbstractDocument &document, pugi::xml
     document.ID = AttrStr(root, "ID");
     document.Version = AttrStr(root, "version");
     document.MinAllowVersion = AttrStr(root, "minAllowVersion");
-    if (pugi::xml_node controls = root.child("controls"))
+    auto *page = dynamic_cast<TPageDocument *>(&document);
+    if (page) {
+        page->ZorvPlatform = EnumFromName<TZorvPlatform>(AttrStr(root, "platform"));
+        page->ScreenOrientation = EnumFromName<TZorvScreenOrientation>(AttrStr(root, "screenOrientation"));
+        page->PageSize = TextToSize(AttrStr(root, "pageSize"));
+        page->DefaultPageSize = TextToSize(AttrStr(root, "defaultPageSize"));
+        page->MobilePageScale = float(StrToFloatDefInv(AttrStr(root, "mobilePageScale"), 0));
+        page->ClipArea = TextToRectF(AttrStr(root, "clipArea"));
+    }
+    if (pugi::xml_node controls = root.child("controls")) {
+        if (page)
+            page->ComponentCount = StrToIntDef(AttrStr(controls, "controlCount"), 0);
         LoadControls(document, controls);
+    }
+    pugi::xml_node param = root.child("param");
+    if (!page || !param)
+        return;
+    page->BackgroundColor = XmlStrToColorDef(ChildText(param, "backgroundColor"), 0);
+    page->FontFamily = ChildText(param, "fontFamily");
+    page->FontSize = StrToIntDef(ChildText(param, "fontSize"), 0);
+    page->Remark = URLDecodeSafe(ChildText(param, "remark"));
+    if (pugi::xml_node ruler = param.child("ruler"))
+        page->DisplayRuler = StrToBoolDef(AttrStr(ruler, "visible"), false);
+    if (pugi::xml_node guides = param.child("guideLines")) {
+        page->DisplayGuideLine = StrToBoolDef(AttrStr(guides, "visible"), false);
+        QList<TGuideLineValue> list;
+        for (pugi::xml_node e : guides.children()) {
+            if (e.type() != pugi::node_element)
+                continue;
+            TGuideLineValue g;
+            g.IsHori = StrToBoolDef(AttrStr(e, "isHori"), false);
+            g.Value = float(StrToFloatDefInv(AttrStr(e, "value"), 0));
+            g.IsLocked = StrToBoolDef(AttrStr(e, "isLocked"), false);
+            list << g;
+        }
+        page->SetGuideLineValueList(list);
+    }
 }
 
 // ---------------------------------------------------------------- component records
