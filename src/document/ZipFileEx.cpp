@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <zlib.h>
 
@@ -372,6 +373,23 @@ qint64 FindEndRecord(QIODevice *s, QByteArray *recordOut)
     return -1;
 }
 
+bool IsValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// Zip tools on Unix write names in the locale's encoding, today UTF-8, without
+// setting the UTF-8 flag. Such entries count as UTF-8 so their names survive;
+// an unflagged entry from any other host (or not valid UTF-8) still switches the
+// archive to code page 437.
+bool IsUnixUtf8(const TZipHeader &h)
+{
+    constexpr int kHostUnix = 3;
+    return (h.MadeByVersion >> 8) == kHostUnix && IsValidUtf8(h.FileName) && IsValidUtf8(h.FileComment);
+}
+
 bool IsUnsafeEntryName(const QString &name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
@@ -635,7 +653,7 @@ void TZipFileEx::ReadCentralDir()
         h.ExtraField = dir.mid(at + h.FileNameLength, h.ExtraFieldLength);
         h.FileComment = dir.mid(at + h.FileNameLength + h.ExtraFieldLength, h.FileCommentLength);
         at += var;
-        if (!(h.Flag & kFlagUtf8))
+        if (!(h.Flag & kFlagUtf8) && !IsUnixUtf8(h))
             FUTF8Support = false;
         FFiles.append(std::move(h));
     }
