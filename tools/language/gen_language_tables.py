@@ -27,6 +27,10 @@ IGNORE = "__IgnoreDataValue__"
 # The English text of this one message takes two values (event, command); the
 # other languages name the target as well and take three.
 PLACEHOLDER_EXCEPTIONS = {"InteractionInputDlgInfo"}
+# The English table has no text for these two: the chat-group label is hidden
+# outside the Chinese interface, and the team-management action has no English
+# caption. The Chinese tables give both a text.
+ENGLISH_ONLY_IGNORED = {"QQGroup", "EnterpriseActionTeamManager"}
 
 
 def read_tsv(path, columns):
@@ -79,9 +83,12 @@ def main():
             errors.append(f"{key}: empty text")
         if "=" in key or "\t" in en + zh:
             errors.append(f"{key}: bad character")
-        if (en == IGNORE) != (zh == IGNORE):
+        if key in ENGLISH_ONLY_IGNORED:
+            if en != IGNORE or zh == IGNORE:
+                errors.append(f"{key}: expected an empty English text only")
+        elif (en == IGNORE) != (zh == IGNORE):
             errors.append(f"{key}: ignore marker in one language only")
-        if key not in PLACEHOLDER_EXCEPTIONS and placeholders(en) != placeholders(zh):
+        if key not in PLACEHOLDER_EXCEPTIONS | ENGLISH_ONLY_IGNORED and placeholders(en) != placeholders(zh):
             errors.append(f"{key}: placeholders differ: {placeholders(en)} / {placeholders(zh)}")
     review = dict((r[0], r[1]) for r in read_tsv(os.path.join(HERE, "zh_TW_review.tsv"), 2))
     for key in review:
