@@ -70,6 +70,10 @@ function(zv_add_test_suite NAME)
   target_link_libraries(test_${NAME} PRIVATE zv_test_main ${ARG_LIBS})
   target_compile_definitions(test_${NAME} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/data"
                                                   ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Suites that talk to the local web service need it built first.
+  if(TARGET zorvane-service)
+    add_dependencies(test_${NAME} zorvane-service)
+  endif()
   gtest_discover_tests(test_${NAME} DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

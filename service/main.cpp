@@ -1,12 +1,33 @@
+#include "ServiceCore.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
+#include <QSqlDatabase>
+#include <QSqlError>
 
 #include <cstdio>
+
+namespace {
+
+/** The signing secret: the environment wins over "service.json" in the data folder. */
+QByteArray ReadSecret(const QString &dataDir)
+{
+    const QByteArray fromEnv = qgetenv("ZORVANE_SIGN_SECRET");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    QFile file(QDir(dataDir).filePath(QStringLiteral("service.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("signSecret")).toString().toUtf8();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -29,12 +50,29 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "invalid port\n");
         return 2;
     }
-    QDir().mkpath(parser.value(dataOpt));
+    TServiceContext context;
+    context.DataDir = QDir(parser.value(dataOpt)).absolutePath();
+    if (!QDir().mkpath(context.DataDir)) {
+        std::fprintf(stderr, "cannot create the data folder\n");
+        return 1;
+    }
+    context.Secret = ReadSecret(context.DataDir);
+    context.ConnectionName = QStringLiteral("service");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), context.ConnectionName);
+        db.setDatabaseName(QDir(context.DataDir).filePath(QStringLiteral("service.sqlite")));
+        if (!db.open()) {
+            std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(db.lastError().text()));
+            return 1;
+        }
+    }
 
     QHttpServer server;
-    server.route(QStringLiteral("/ping"), [] {
-        return QHttpServerResponse(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("message"), QStringLiteral("ok")}});
-    });
+    server.route(QStringLiteral("/ping"), [] { return JsonReply(0, QStringLiteral("ok")); });
+    RegisterTestHandlers(server, context);
+    RegisterFeedbackHandlers(server, context);
+    RegisterTeamHandlers(server, context);
+
     // Loopback only: this program is a test and development peer, never a public host.
     const quint16 bound = server.listen(QHostAddress::LocalHost, static_cast<quint16>(port));
     if (bound == 0) {

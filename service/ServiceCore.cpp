@@ -1,0 +1,257 @@
+#include "ServiceCore.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cstdio>
+
+QString TServiceInput::QueryValue(const QString &name) const
+{
+    for (const auto &pair : Query)
+        if (pair.first == name)
+            return pair.second;
+    return QString();
+}
+
+QString TServiceInput::FieldValue(const QString &name) const
+{
+    for (const auto &part : Form)
+        if (part.Name == name && !part.IsFile())
+            return QString::fromUtf8(part.Data);
+    return QString();
+}
+
+QString TServiceInput::Value(const QString &name) const
+{
+    for (const auto &pair : Query)
+        if (pair.first == name)
+            return pair.second;
+    return FieldValue(name);
+}
+
+bool TServiceInput::HasField(const QString &name) const
+{
+    return std::any_of(Form.begin(), Form.end(), [&](const TFormPart &p) { return p.Name == name; });
+}
+
+namespace {
+
+QByteArray HeaderValue(const QHttpServerRequest &request, const QByteArray &name)
+{
+    for (const auto &h : request.headers())
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return QByteArray();
+}
+
+/** Reads one parameter (name="x") of a header such as Content-Disposition. */
+bool HeaderParameter(const QByteArray &header, const QByteArray &key, QByteArray *value)
+{
+    const QList<QByteArray> items = header.split(';');
+    for (QByteArray item : items) {
+        item = item.trimmed();
+        const int eq = item.indexOf('=');
+        if (eq <= 0)
+            continue;
+        if (item.left(eq).trimmed().toLower() != key)
+            continue;
+        QByteArray v = item.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
+            v = v.mid(1, v.size() - 2);
+        *value = v;
+        return true;
+    }
+    return false;
+}
+
+QString PlainText(const QJsonValue &value);
+
+QString ArraySource(const QJsonArray &array)
+{
+    QStringList items;
+    for (const auto &v : array)
+        items << (v.isArray() ? ArraySource(v.toArray()) : PlainText(v));
+    return items.join(QLatin1Char(','));
+}
+
+QString PlainText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object:
+        return SortedJsonSource(value.toObject());
+    case QJsonValue::Array:
+        return ArraySource(value.toArray());
+    default:
+        return QStringLiteral("null");
+    }
+}
+
+} // namespace
+
+bool ParseMultipart(const QByteArray &body, const QByteArray &boundary, QList<TFormPart> *parts)
+{
+    if (boundary.isEmpty())
+        return false;
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype pos = body.indexOf(delimiter);
+    if (pos < 0)
+        return false;
+    for (;;) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--")
+            return true; // closing delimiter
+        if (body.mid(pos, 2) != "\r\n")
+            return false;
+        pos += 2;
+        const qsizetype headerEnd = body.indexOf("\r\n\r\n", pos);
+        if (headerEnd < 0)
+            return false;
+        const QByteArray headerBlock = body.mid(pos, headerEnd - pos);
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headerEnd + 4);
+        if (next < 0)
+            return false;
+        TFormPart part;
+        bool named = false;
+        for (const QByteArray &line : headerBlock.split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (!l.toLower().startsWith("content-disposition:"))
+                continue;
+            QByteArray value;
+            if (HeaderParameter(l.mid(20), "name", &value)) {
+                part.Name = QString::fromUtf8(value);
+                named = true;
+            }
+            if (HeaderParameter(l.mid(20), "filename", &value))
+                part.FileName = QString::fromUtf8(value);
+        }
+        if (!named)
+            return false;
+        part.Data = body.mid(headerEnd + 4, next - headerEnd - 4);
+        parts->append(part);
+        pos = next + 2;
+    }
+}
+
+TServiceInput ReadInput(const QHttpServerRequest &request)
+{
+    TServiceInput input;
+    const auto items = request.query().queryItems(QUrl::FullyDecoded);
+    for (const auto &item : items)
+        input.Query.append({item.first, item.second});
+
+    const QByteArray type = HeaderValue(request, "Content-Type");
+    const QByteArray body = request.body();
+    if (type.toLower().startsWith("multipart/form-data")) {
+        QByteArray boundary;
+        HeaderParameter(type, "boundary", &boundary);
+        input.FormValid = ParseMultipart(body, boundary, &input.Form);
+    } else if (type.toLower().startsWith("application/x-www-form-urlencoded")) {
+        QUrlQuery form(QString::fromUtf8(body));
+        for (const auto &item : form.queryItems(QUrl::FullyDecoded))
+            input.Form.append({item.first, QString(), item.second.toUtf8()});
+    }
+    return input;
+}
+
+QHttpServerResponse JsonReply(const QJsonObject &object)
+{
+    return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
+                               QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QHttpServerResponse JsonReply(int code, const QString &message, const QJsonObject &payload)
+{
+    QJsonObject object = payload;
+    object.insert(QStringLiteral("code"), code);
+    object.insert(QStringLiteral("message"), message);
+    return JsonReply(object);
+}
+
+QString ApiPath(const char *path)
+{
+    return QStringLiteral("/v3") + QLatin1String(path);
+}
+
+QString SignSource(const QString &source, const QByteArray &secret)
+{
+    if (source.trimmed().isEmpty() || secret.isEmpty())
+        return QString();
+    const QByteArray text = source.toUtf8() + "&key=" + secret;
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+QString SortedPairSource(QList<QPair<QString, QString>> pairs)
+{
+    QStringList entries;
+    for (const auto &p : pairs)
+        entries << p.first.trimmed() + QLatin1Char('=') + p.second.trimmed();
+    std::sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    return entries.join(QLatin1Char('&'));
+}
+
+bool CheckRequestSignature(const TServiceInput &input, bool formFields, const QByteArray &secret)
+{
+    QList<QPair<QString, QString>> pairs;
+    QString sign;
+    if (formFields) {
+        for (const auto &part : input.Form) {
+            if (part.IsFile())
+                continue;
+            if (part.Name == QLatin1String("sign"))
+                sign = QString::fromUtf8(part.Data);
+            else
+                pairs.append({part.Name, QString::fromUtf8(part.Data)});
+        }
+    } else {
+        for (const auto &p : input.Query) {
+            if (p.first == QLatin1String("sign"))
+                sign = p.second;
+            else
+                pairs.append(p);
+        }
+    }
+    if (sign.isEmpty() || secret.isEmpty())
+        return false;
+    return sign == SignSource(SortedPairSource(pairs), secret);
+}
+
+QString SortedJsonSource(const QJsonObject &object)
+{
+    QStringList entries;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        entries << it.key() + QLatin1Char('=') + PlainText(it.value());
+    std::sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    return entries.join(QLatin1Char('&'));
+}
+
+QJsonObject SignReply(QJsonObject reply, const QByteArray &secret)
+{
+    reply.remove(QStringLiteral("sign"));
+    reply.insert(QStringLiteral("sign"), SignSource(SortedJsonSource(reply), secret));
+    return reply;
+}
+
+bool CreateTables(const TServiceContext &context, const QStringList &statements)
+{
+    QSqlDatabase db = context.Database();
+    for (const QString &statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            std::fprintf(stderr, "database error: %s\n", qPrintable(query.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+class QHttpServer;
+
+/** What every handler family shares: the database, the data folder and the signing secret. */
+struct TServiceContext {
+    QString DataDir;
+    QString ConnectionName;
+    QByteArray Secret; // never printed
+    QSqlDatabase Database() const { return QSqlDatabase::database(ConnectionName); }
+};
+
+/** One part of a form body: a plain field, or a file when FileName is set. */
+struct TFormPart {
+    QString Name;
+    QString FileName;
+    QByteArray Data;
+    bool IsFile() const { return !FileName.isNull(); }
+};
+
+/** The parameters of a request: query pairs and form parts in the order sent. */
+struct TServiceInput {
+    QList<QPair<QString, QString>> Query;
+    QList<TFormPart> Form;
+    bool FormValid = true;
+
+    QString QueryValue(const QString &name) const;
+    QString FieldValue(const QString &name) const;
+    /** A query value, else a plain form field of that name. */
+    QString Value(const QString &name) const;
+    bool HasField(const QString &name) const;
+};
+
+/** Reads the query and the body (url-encoded or multipart) of a request. */
+TServiceInput ReadInput(const QHttpServerRequest &request);
+
+/** Splits a multipart/form-data body; false when the body is damaged. */
+bool ParseMultipart(const QByteArray &body, const QByteArray &boundary, QList<TFormPart> *parts);
+
+/** The reply convention of the service: one JSON object with "code" and "message". */
+QHttpServerResponse JsonReply(int code, const QString &message, const QJsonObject &payload = QJsonObject());
+QHttpServerResponse JsonReply(const QJsonObject &object);
+
+/** Prefix of every API path; the client's API base ends with it. */
+QString ApiPath(const char *path);
+
+// Signing: the same rule as the client's. The source is the sorted "name=value" list
+// joined with "&"; the signature is the upper-case MD5 of source + "&key=" + secret.
+QString SignSource(const QString &source, const QByteArray &secret);
+QString SortedPairSource(QList<QPair<QString, QString>> pairs);
+/** True when the request's parameters (query or form) carry a valid "sign". */
+bool CheckRequestSignature(const TServiceInput &input, bool formFields, const QByteArray &secret);
+/** Adds "sign" over the object's sorted content. */
+QJsonObject SignReply(QJsonObject reply, const QByteArray &secret);
+QString SortedJsonSource(const QJsonObject &object);
+
+/** Handler families: one unit each, registered by main(). */
+void RegisterTestHandlers(QHttpServer &server, TServiceContext &context);
+void RegisterFeedbackHandlers(QHttpServer &server, TServiceContext &context);
+void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context);
+
+/** Creates the tables a family needs; false (with the error printed) on failure. */
+bool CreateTables(const TServiceContext &context, const QStringList &statements);

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "HalvikHttpUtils.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+/** The client version every call to the web service carries. */
+QString ClientVersion();
+
+/** The signed-in user's token; empty while nobody is signed in. Never logged. */
+QString AccessToken();
+void SetAccessToken(const QString &Token);
+
+struct THeaderParam {
+    QString Key;
+    QVariant Value;
+    TFormHeaderType HeaderType = FhText;
+    QString ToString() const { return Key + QLatin1Char('=') + Value.toString(); }
+};
+using THeaderParams = QList<THeaderParam>;
+
+/** The shared empty list for calls without parameters. */
+const THeaderParams &EmptyHeaderParams();
+THeaderParam MakeHeaderParam(const QString &Key, const QVariant &Value, TFormHeaderType HeaderType = FhText);
+
+/** The busy indicator shown while an API call runs; the user interface registers it. */
+class IBusyIndicator
+{
+public:
+    virtual ~IBusyIndicator() = default;
+    /** Owner may be nil: the active window then. */
+    virtual void ShowIndicator(QObject *Owner) = 0;
+    virtual void HideIndicator() = 0;
+};
+void SetBusyIndicator(std::shared_ptr<IBusyIndicator> Indicator);
+
+/** What a call without its own owner is bound to (the active or main window);
+ *  the user interface registers it. */
+void SetDefaultRequestOwner(std::function<QObject *()> Provider);
+
+/** Texts of the message table for request failures; the language layer registers the
+ *  lookup, the English text is the fallback. */
+using THttpMessageLookup = std::function<QString(const char *MessageId, const QString &English)>;
+void SetHttpMessageLookup(THttpMessageLookup Lookup);
+QString HttpMessage(const char *MessageId, const char *English);
+QString RequestErrorMessage(THttpError Error);
+
+/** One API call of the web service: adds the token and the client version, splits the
+ *  JSON reply into success and failure, and frees itself after its one outcome. When
+ *  its owner goes first it delivers nothing and frees itself quietly. */
+class THTTP : public QObject
+{
+    Q_OBJECT
+public:
+    THTTP(QObject *AOwner, const THeaderParams &AParams, const QString &AURL);
+    ~THTTP() override;
+
+    /** Every parameter goes into the query. */
+    void Get();
+    /** Every parameter becomes a form field of its kind. */
+    void Post();
+
+    std::function<void(const QJsonObject &)> OnSuccess;
+    std::function<void(const QString &Message)> OnFail;
+    std::function<void(const QString &Message, int Code)> OnErrorCode;
+    TSignatureMode SignatureMode = smNone;
+    bool ShowIndicator = true;
+    bool ValidateTimeOut = false;
+    static constexpr int TimeOut = 6000;
+
+private:
+    void Run(THttpMethod Method);
+    void ReplyHandler(const QString &Text);
+    void ErrorHandler(THttpError Error);
+    void ReportFailure(const QString &Message, int Code);
+    void Release();
+
+    QPointer<THttpRequest> FRequest;
+    QTimer *FTimer = nullptr;
+    QString FURL;
+    THeaderParams FParams;
+    QPointer<QObject> FOwner;
+    bool FUseFormHeaderParams = true;
+    bool FDone = false;
+    bool FIndicatorShown = false;
+};
+
+/** A file download with the client version, reporting the file name on success. */
+class TFileDownload : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFileDownload(QObject *AOwner);
+    void Download(const QString &AURL, const QString &AFileName, std::function<void(int)> AProgress,
+                  std::function<void(const QString &)> AFail, std::function<void(const QString &)> ASuccess);
+
+private:
+    QPointer<QObject> FOwner;
+    QPointer<TFileDownloader> FFileDownload;
+    QString FFileName;
+};
+
+/** An upload of files as one multipart form; the reply follows the service's convention. */
+class TFileUpload : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFileUpload(QObject *AOwner);
+    void Upload(const QString &AURL, const THeaderParams &AParams, std::function<void(int)> AProgress,
+                std::function<void(const QString &)> AFail, std::function<void(const QJsonObject &)> ASuccess);
+
+private:
+    QPointer<QObject> FOwner;
+    QPointer<TFileUploader> FUploader;
+};

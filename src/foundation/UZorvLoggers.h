@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+/** What an error report needs from higher layers: the signed-in user and the language.
+ *  The account and language layers register it; without it a report goes out signed
+ *  out and in English. */
+class IErrorReportContext
+{
+public:
+    virtual ~IErrorReportContext() = default;
+    virtual bool CheckLogin() const = 0;
+    virtual QString UserEmail() const = 0;
+    virtual bool IsChineseLocale() const = 0;
+    /** The window reports are bound to (may be nil). */
+    virtual QObject *MainForm() const { return nullptr; }
+};
+
+/** Sends error reports to the web service, fire-and-forget. */
+class TZorvLogger
+{
+public:
+    static void SetURL(const QString &URL);
+    static QString URL();
+    static void SetContext(std::shared_ptr<IErrorReportContext> Context);
+    /** Never raises and never shows anything. */
+    static void Submit(const QString &Module, const QString &DataSource);
+    static void Submit(const QString &Module) { Submit(Module, QString()); }
+    /** The frames of the current call stack, one per line, addresses only. */
+    static QString StackTraceText();
+    /** "(width,height)" of the primary screen. */
+    static QString ScreenSizeText();
+    static QString OSDescription();
+};

@@ -1,0 +1,154 @@
+#include "ZvLocalService.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+
+namespace zvtest {
+
+TLocalService::TLocalService(const QProcessEnvironment &Extra)
+    : FExtra(Extra)
+{
+}
+
+TLocalService::~TLocalService()
+{
+    Stop();
+}
+
+QString TLocalService::ProgramPath()
+{
+#ifdef ZV_BINARY_DIR
+    return QStringLiteral(ZV_BINARY_DIR "/service/zorvane-service");
+#else
+    return QStringLiteral("zorvane-service");
+#endif
+}
+
+bool TLocalService::Start()
+{
+    Stop();
+    if (!FDataDir.isValid()) {
+        FError = QStringLiteral("no temporary folder");
+        return false;
+    }
+    FProcess = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ZORVANE_SIGN_SECRET"));
+    for (const QString &key : FExtra.keys())
+        env.insert(key, FExtra.value(key));
+    FProcess->setProcessEnvironment(env);
+    FProcess->setProcessChannelMode(QProcess::SeparateChannels);
+    FProcess->start(ProgramPath(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), FDataDir.path()});
+    if (!FProcess->waitForStarted(10000)) {
+        FError = QStringLiteral("cannot start %1: %2").arg(ProgramPath(), FProcess->errorString());
+        FProcess.reset();
+        return false;
+    }
+    QByteArray line;
+    QDeadlineTimer deadline(15000);
+    while (!line.contains('\n') && !deadline.hasExpired()) {
+        if (FProcess->state() != QProcess::Running)
+            break;
+        FProcess->waitForReadyRead(200);
+        line += FProcess->readAllStandardOutput();
+    }
+    bool ok = false;
+    const uint port = line.trimmed().split('\n').value(0).trimmed().toUInt(&ok);
+    if (!ok || port == 0 || port > 65535) {
+        FError = QStringLiteral("service did not report a port: %1 %2")
+                     .arg(QString::fromUtf8(line), QString::fromUtf8(FProcess->readAllStandardError()));
+        Stop();
+        return false;
+    }
+    FPort = static_cast<quint16>(port);
+    return true;
+}
+
+void TLocalService::Stop()
+{
+    if (!FProcess)
+        return;
+    if (FProcess->state() != QProcess::NotRunning) {
+        FProcess->terminate();
+        if (!FProcess->waitForFinished(5000)) {
+            FProcess->kill();
+            FProcess->waitForFinished(5000);
+        }
+    }
+    FProcess.reset();
+    FPort = 0;
+}
+
+bool TLocalService::IsRunning() const
+{
+    return FProcess && FProcess->state() == QProcess::Running;
+}
+
+QString TLocalService::Root() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(FPort);
+}
+
+QString TLocalService::ApiBase() const
+{
+    return Root() + QStringLiteral("/v3");
+}
+
+QString TLocalService::Api(const QString &Path) const
+{
+    return ApiBase() + Path;
+}
+
+bool WaitFor(const std::function<bool()> &Done, int TimeOutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!Done()) {
+        if (timer.elapsed() > TimeOutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QByteArray FetchRaw(const QString &Url, const QByteArray &PostForm, int *Status)
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request{QUrl(Url)};
+    QNetworkReply *reply = nullptr;
+    if (PostForm.isNull()) {
+        reply = manager.get(request);
+    } else {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        reply = manager.post(request, PostForm);
+    }
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    if (Status)
+        *Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return body;
+}
+
+QJsonObject FetchJson(const QString &Url, const QByteArray &PostForm)
+{
+    return QJsonDocument::fromJson(FetchRaw(Url, PostForm)).object();
+}
+
+} // namespace zvtest

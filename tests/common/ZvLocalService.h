@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace zvtest {
+
+/** Our own zorvane-service, started as a child process on 127.0.0.1 and a free port
+ *  with a data folder of its own; stopped when the object goes. */
+class TLocalService
+{
+public:
+    /** Extra environment for the child (the signing secret, for one). */
+    explicit TLocalService(const QProcessEnvironment &Extra = QProcessEnvironment());
+    ~TLocalService();
+    TLocalService(const TLocalService &) = delete;
+    TLocalService &operator=(const TLocalService &) = delete;
+
+    /** Starts the service; false (with the reason in Error()) when it does not come up. */
+    bool Start();
+    void Stop();
+    bool IsRunning() const;
+
+    quint16 Port() const { return FPort; }
+    /** "http://127.0.0.1:PORT" */
+    QString Root() const;
+    /** Root() + "/v3", the API base the client is configured with. */
+    QString ApiBase() const;
+    /** ApiBase() + Path. */
+    QString Api(const QString &Path) const;
+    QString DataDir() const { return FDataDir.path(); }
+    QString Error() const { return FError; }
+
+    /** Path of the service program built beside the tests. */
+    static QString ProgramPath();
+
+private:
+    QProcessEnvironment FExtra;
+    QTemporaryDir FDataDir;
+    std::unique_ptr<QProcess> FProcess;
+    quint16 FPort = 0;
+    QString FError;
+};
+
+/** Runs the event loop until Done() is true or TimeOutMs passes; returns Done(). */
+bool WaitFor(const std::function<bool()> &Done, int TimeOutMs = 10000);
+
+/** A blocking GET/POST of the service, for test set-up and read-back only
+ *  (independent of the client code under test). */
+QByteArray FetchRaw(const QString &Url, const QByteArray &PostForm = QByteArray(), int *Status = nullptr);
+QJsonObject FetchJson(const QString &Url, const QByteArray &PostForm = QByteArray());
+
+} // namespace zvtest
