@@ -394,6 +394,7 @@ void TAbstractClientRequest::SetCancel(bool Value)
 void TAbstractClientRequest::Perform(THttpMethod Method)
 {
     FBody.clear();
+    FSeenTotal = false;
     FFailed = false;
     FDone = false;
     FResponseHeaders = TParamHeaders();
@@ -485,6 +486,11 @@ void TAbstractClientRequest::Progress(qint64 Count, qint64 Total)
             FReply->abort();
         return;
     }
+    // The network layer closes an upload with an empty (0, 0) report; it carries nothing.
+    if (Total <= 0 && Count == 0 && FSeenTotal)
+        return;
+    if (Total > 0)
+        FSeenTotal = true;
     if (ReceiveDataCallBack)
         ReceiveDataCallBack(Percent(Count, Total));
 }

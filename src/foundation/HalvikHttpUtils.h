@@ -203,6 +203,7 @@ protected:
     QByteArray FCharset;
     bool FFailed = false;
     bool FDone = false;
+    bool FSeenTotal = false;
     QString FErrorText;
     int FStatusCode = 0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <TestSupport.h>
 #include <ZvLocalService.h>
 #include <foundation/HalvikHttpUtils.h>
 
