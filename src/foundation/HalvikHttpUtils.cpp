@@ -1,6 +1,7 @@
 #include "HalvikHttpUtils.h"
 
 #include "HalvikError.h"
+#include "HalvikLogger.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -169,7 +170,7 @@ void HttpWriteLog(const QString &Line)
     if (LogSink())
         LogSink()(Line);
     else
-        qWarning("%s", qPrintable(Line));
+        WriteLog(Line);
 }
 
 QString RedactURL(const QString &URL)

@@ -108,7 +108,7 @@ private:
 
 THttpRequestSetting &HttpRequestSetting();
 
-/** Receives the log lines of failed requests (the log writer in the program). */
+/** Receives the log lines of failed requests; without a sink they go to WriteLog. */
 using THttpLogSink = std::function<void(const QString &Line)>;
 void SetHttpLogSink(THttpLogSink Sink);
 void HttpWriteLog(const QString &Line);

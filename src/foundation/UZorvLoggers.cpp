@@ -1,6 +1,7 @@
 #include "UZorvLoggers.h"
 
 #include "HalvikHttpUtils.h"
+#include "HalvikSystemUtils.h"
 #include "UHttpUtilsEx.h"
 
 #include <QGuiApplication>
@@ -55,7 +56,7 @@ QString TZorvLogger::ScreenSizeText()
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         if (QScreen *screen = QGuiApplication::primaryScreen())
             size = screen->size();
-    return QStringLiteral("(%1,%2)").arg(size.width()).arg(size.height());
+    return SizeToStr(size.width(), size.height());
 }
 
 QString TZorvLogger::OSDescription()

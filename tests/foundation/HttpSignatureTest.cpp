@@ -47,7 +47,7 @@ TEST(HttpSignatureRules, SourcesAreSortedOrdinally)
     }
     for (const QString &bad : {QStringLiteral("not json"), QStringLiteral("12"), QString()}) {
         QString sign;
-        EXPECT_THROW(TSortSignatureSource().SortJsonSource(bad, &sign), EHalvikError) << bad.toStdString();
+        EXPECT_THROW(TSortSignatureSource().SortJsonSource(bad, &sign), EZvException) << bad.toStdString();
     }
 }
 

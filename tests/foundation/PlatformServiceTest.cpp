@@ -43,5 +43,5 @@ TEST(PlatformService, MachineAnswers)
     EXPECT_FALSE(fonts.contains("stale"));
     for (int i = 1; i < fonts.size(); ++i)
         EXPECT_NE(fonts[i].compare(fonts[i - 1], Qt::CaseInsensitive), 0);
-    EXPECT_THROW(platform.SetWindowTopMost(nullptr), EHalvikError);
+    EXPECT_THROW(platform.SetWindowTopMost(nullptr), EZvException);
 }
