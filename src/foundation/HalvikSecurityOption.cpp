@@ -1,0 +1,158 @@
+#include "HalvikSecurityOption.h"
+
+#include "HalvikEncryptUtils.h"
+#include "HalvikSystemUtils.h"
+#include "UZorvDataDirs.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+#include <openssl/rand.h>
+
+#include <optional>
+
+namespace {
+
+std::optional<TSecurityKeys> &CachedKeys()
+{
+    static std::optional<TSecurityKeys> keys;
+    return keys;
+}
+
+QString RandomKeyText(int length)
+{
+    // Base64 of random bytes: 3 bytes give 4 characters.
+    QByteArray bytes((length * 3 + 3) / 4, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), static_cast<int>(bytes.size())) != 1)
+        return QString();
+    return QString::fromLatin1(bytes.toBase64()).left(length);
+}
+
+class TKeyFile : public TAppOptionBase
+{
+public:
+    QString GetFileName() const override { return TSecurityKeys::GetFileName(); }
+    QString GetDefault() const override
+    {
+        QJsonObject o;
+        o.insert(QStringLiteral("FilePassword"), RandomKeyText(44));
+        o.insert(QStringLiteral("ValueKey"), RandomKeyText(40));
+        return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+    }
+    void Save() override
+    {
+        try {
+            WriteFileAtomic(GetFileName(), QJsonDocument(FData).toJson(QJsonDocument::Indented), true);
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace
+
+QString TSecurityKeys::GetFileName()
+{
+    return GetConfigDir() + QStringLiteral("/keys.json");
+}
+
+const TSecurityKeys &TSecurityKeys::Get()
+{
+    auto &cached = CachedKeys();
+    if (!cached) {
+        auto file = TAppOptionBase::Create<TKeyFile>();
+        TSecurityKeys keys;
+        keys.FilePassword = JsonGet(file->Data(), QStringLiteral("FilePassword")).toString();
+        keys.ValueKey = JsonGet(file->Data(), QStringLiteral("ValueKey")).toString();
+        if (keys.FilePassword.isEmpty() || keys.ValueKey.isEmpty()) {
+            // A key file without usable keys is kept aside and replaced by new keys.
+            file->RestoreDefault();
+            keys.FilePassword = JsonGet(file->Data(), QStringLiteral("FilePassword")).toString();
+            keys.ValueKey = JsonGet(file->Data(), QStringLiteral("ValueKey")).toString();
+        }
+        cached = keys;
+    }
+    return *cached;
+}
+
+void TSecurityKeys::Reset()
+{
+    CachedKeys().reset();
+}
+
+// ---------------------------------------------------------------------------
+
+void TSecurityOptionBase::Open()
+{
+    try {
+        QFile file(GetFileName());
+        if (!file.exists()) {
+            RestoreDefault();
+            return;
+        }
+        QByteArray plain;
+        QJsonObject object;
+        if (!file.open(QIODevice::ReadOnly) || !TDesUtil::DecryptStream(plain, file.readAll(), FilePassword()) ||
+            !ParseSettings(plain, object)) {
+            file.close();
+            KeepDamagedFile();
+            RestoreDefault();
+            return;
+        }
+        FData = object;
+        FHasData = true;
+    } catch (...) {
+        RestoreDefault();
+    }
+}
+
+void TSecurityOptionBase::Save()
+{
+    try {
+        QByteArray cipher;
+        if (!TDesUtil::EntryptStream(QJsonDocument(FData).toJson(QJsonDocument::Indented), cipher, FilePassword()))
+            return;
+        WriteFileAtomic(GetFileName(), cipher, true);
+    } catch (...) {
+    }
+}
+
+QString TSecurityOptionBase::EncryptValue(const QString &text) const
+{
+    try {
+        return DesEncryptToHex(text, ValueKey());
+    } catch (...) {
+        return QString();
+    }
+}
+
+QString TSecurityOptionBase::DecryptValue(const QString &hexText) const
+{
+    try {
+        return DesDecryptFromHex(hexText, ValueKey());
+    } catch (...) {
+        return QString();
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+QString TZvSecretStore::GetFileName() const
+{
+    return GetConfigDir() + QStringLiteral("/secrets.zvs");
+}
+
+QString TZvSecretStore::ReadSecret(const QString &name) const
+{
+    return JsonGet(FData, name).toString();
+}
+
+void TZvSecretStore::WriteSecret(const QString &name, const QString &value)
+{
+    if (ReadSecret(name) == value && (value.isEmpty() || JsonHas(FData, name)))
+        return;
+    if (value.isEmpty())
+        FData.remove(JsonFindKey(FData, name));
+    else
+        JsonPut(FData, name, value);
+    Save();
+}

@@ -1,0 +1,232 @@
+#include "OptionTestSupport.h"
+#include "TestSupport.h"
+
+#include <foundation/UZorvOptionCompatible.h>
+
+#include <QFileInfo>
+
+#include <functional>
+
+class AppOptions : public TOptionFolderTest
+{
+};
+
+TEST_F(AppOptions, DefaultFileMatchesTheGoldenTextByteForByte)
+{
+    TAppOption option;
+    const QByteArray expected = zvtest::ReadAll(zvtest::DataPath(QStringLiteral("default-options2.zvo")));
+    const QByteArray actual = option.ToJson();
+    EXPECT_EQ(actual, expected);
+
+    ASSERT_TRUE(option.SaveToFile(Path(QStringLiteral("written.zvo"))));
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("written.zvo"))), expected);
+}
+
+TEST_F(AppOptions, FirstCallWithoutFilesGivesDefaultsAndWritesNothing)
+{
+    TAppOption *option = GetAppOption();
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option, GetAppOption());
+    EXPECT_EQ(option->Version, QStringLiteral("1.0"));
+    EXPECT_EQ(option->Worker()->GridLineColor, 0xFF41C7D6u);
+    EXPECT_FALSE(QFileInfo::exists(GetOptionFileName()));
+
+    option->Save();
+    EXPECT_EQ(ReadFile(GetOptionFileName()),
+              zvtest::ReadAll(zvtest::DataPath(QStringLiteral("default-options2.zvo"))));
+}
+
+TEST_F(AppOptions, MissingKeysKeepDefaultsAndPresentKeysApply)
+{
+    WriteFile(GetOptionFileName(),
+              "{\"Version\":\"1.0\",\"IsShowStartupForm\":\"False\",\"CropSize\":\"(40,30)\",\"Unknown\":1,"
+              "\"worker\":{\"GridSize\":25,\"GridLineColor\":-1,\"InteractiveEventType\":[{\"Key\":\"_Default_\",\"Value\":\"Click\"}]},"
+              "\"project\":{\"LastOpenPages\":[{\"ProjectID\":\"p1\",\"PageID\":\"g7\"}],\"LastChoosedPlatform\":\"mtweb\"},"
+              "\"main\":{\"OutlinePanelHeightRadio\":0.5},\"preview\":{\"PreviewScale\":1.25}}");
+    TAppOption *option = GetAppOption();
+    EXPECT_FALSE(option->IsShowStartupForm);
+    EXPECT_EQ(option->CropSize, QSize(40, 30));
+    EXPECT_EQ(option->Worker()->GridSize, 25);
+    EXPECT_EQ(option->Worker()->GridLineColor, 0xFFFFFFFFu);
+    EXPECT_EQ(option->Worker()->InteractiveEventType().Get(QStringLiteral("_Default_")), QStringLiteral("Click"));
+    ASSERT_EQ(option->Project()->LastOpenPages.size(), 1);
+    EXPECT_EQ(option->Project()->LastOpenPages[0].PageID, QStringLiteral("g7"));
+    EXPECT_EQ(option->Project()->LastChoosedPlatform, MtWeb);
+    EXPECT_FLOAT_EQ(option->MainView()->OutlinePanelHeightRadio, 0.5f);
+    EXPECT_FLOAT_EQ(option->Preview()->PreviewScale, 1.25f);
+    // Untouched keys keep their defaults.
+    EXPECT_EQ(option->LeftPanelExpandWidth, 280);
+    EXPECT_EQ(option->ExportData()->HtmlShellOS, QStringLiteral("iPhone"));
+    EXPECT_EQ(option->Print()->Copies, 1);
+    EXPECT_TRUE(option->Worker()->PropPanelCategoryExpandState().DefaultValue);
+}
+
+TEST_F(AppOptions, VersionOnlyFileLoadsAllDefaults)
+{
+    WriteFile(GetOptionFileName(), "{\"Version\":\"1.0\"}");
+    TAppOption defaults;
+    EXPECT_EQ(GetAppOption()->ToJson(), defaults.ToJson());
+}
+
+TEST_F(AppOptions, SkinIsAlwaysWireframeAfterLoading)
+{
+    WriteFile(GetOptionFileName(), "{\"Version\":\"1.0\",\"ComponentSkinType\":\"McSketch\"}");
+    EXPECT_EQ(GetAppOption()->ComponentSkinType, McWireframe);
+}
+
+TEST_F(AppOptions, BadFilesGiveAllDefaultsAndAreKeptForInspection)
+{
+    const QByteArray cases[] = {
+        "this is not json",
+        "{\"Version\":\"1.0\",\"CropSize\":\"(ab,cd)\",\"IsShowStartupForm\":\"False\"}",
+        "{\"Version\":\"1.0\",\"IsShowStartupForm\":\"False\",\"NetworkMode\":1.5}",
+        "[\"Version\"]",
+    };
+    for (const QByteArray &content : cases) {
+        SCOPED_TRACE(content.constData());
+        FreeAppOption();
+        WriteFile(GetOptionFileName(), content);
+        TAppOption *option = GetAppOption();
+        EXPECT_TRUE(option->IsShowStartupForm) << "nothing of a failed load is half applied";
+        EXPECT_EQ(option->CropSize, QSize(100, 100));
+        EXPECT_EQ(ReadFile(GetOptionFileName() + QStringLiteral(".bad")), content);
+
+        option->Save();
+        EXPECT_EQ(ReadFile(GetOptionFileName()), TAppOption().ToJson()) << "replaced at the next save";
+    }
+}
+
+TEST_F(AppOptions, RestoreDefaultKeepsWhatTheUserCannotReset)
+{
+    TAppOption option;
+    option.OpenProjectFilename = QStringLiteral("/p/a.zv");
+    option.IsShowStartupForm = false;
+    option.IsShowAD = false;
+    option.CropSize = QSize(9, 9);
+    option.ComClassifyOpenedIndex = 4;
+    option.LeftPanelExpandWidth = 99;
+    option.Proxy()->ProxyType = PtSocksProxy;
+    option.Proxy()->ProxyPort = 1080;
+    option.Assets()->CustomComLibSortType = stSortByDate;
+    option.MainView()->ProjectSpliterPosition = 10;
+    option.Worker()->LastLinkAnimateType = AmFade;
+    option.Worker()->GridSize = 33;
+    option.Worker()->InteractiveCmdName().Push(QStringLiteral("k"), QStringLiteral("v"));
+    option.Worker()->PropPanelCategoryExpandState().Push(QStringLiteral("c"), false);
+    option.Project()->LastOpenPages.append(TProjectLastOpenPageBean{QStringLiteral("p"), QStringLiteral("g")});
+    option.Project()->LastChoosedPlatform = MtPad;
+    option.Project()->AutoBackupInternal = 3;
+    option.Preview()->ControllerQuickToolBarPos = QPoint(5, 6);
+    option.Preview()->PreviewScale = 2;
+    option.Cloud()->NoShowTips().Push(QStringLiteral("x"), QStringLiteral("x"));
+    option.Cloud()->SetNoShowUpgradePolicy(true);
+    option.Cloud()->SetShowContributorsTips(false);
+
+    option.RestoreDefaultOption(opRestoreDefault);
+
+    // Reset.
+    EXPECT_TRUE(option.IsShowStartupForm);
+    EXPECT_EQ(option.LeftPanelExpandWidth, 280);
+    EXPECT_EQ(option.Worker()->GridSize, 10);
+    EXPECT_EQ(option.Project()->AutoBackupInternal, 10);
+    EXPECT_FLOAT_EQ(option.Preview()->PreviewScale, 1.0f);
+    EXPECT_TRUE(option.Cloud()->NoShowTips().isEmpty());
+    EXPECT_TRUE(option.Cloud()->ShowContributorsTips());
+    // Kept.
+    EXPECT_EQ(option.OpenProjectFilename, QStringLiteral("/p/a.zv"));
+    EXPECT_FALSE(option.IsShowAD);
+    EXPECT_EQ(option.CropSize, QSize(9, 9));
+    EXPECT_EQ(option.ComClassifyOpenedIndex, 4);
+    EXPECT_EQ(option.Proxy()->ProxyType, PtSocksProxy);
+    EXPECT_EQ(option.Proxy()->ProxyPort, 1080);
+    EXPECT_EQ(option.Assets()->CustomComLibSortType, stSortByDate);
+    EXPECT_EQ(option.MainView()->ProjectSpliterPosition, 10);
+    EXPECT_EQ(option.Worker()->LastLinkAnimateType, AmFade);
+    EXPECT_EQ(option.Worker()->InteractiveCmdName().size(), 1);
+    EXPECT_EQ(option.Worker()->PropPanelCategoryExpandState().size(), 1);
+    EXPECT_EQ(option.Project()->LastOpenPages.size(), 1);
+    EXPECT_EQ(option.Project()->LastChoosedPlatform, MtPad);
+    EXPECT_EQ(option.Preview()->ControllerQuickToolBarPos, QPoint(5, 6));
+    EXPECT_TRUE(option.Cloud()->NoShowUpgradePolicy());
+    EXPECT_EQ(option.Version, QStringLiteral("1.0"));
+}
+
+TEST_F(AppOptions, SavedValuesRoundTrip)
+{
+    TAppOption *option = GetAppOption();
+    option->OpenProjectFilename = QString::fromUtf8("/home/u/\xE9\xA1\xB9\xE7\x9B\xAE.zv");
+    option->Worker()->PropPanelCategoryExpandState().Push(QStringLiteral("Text_Button"), false);
+    option->Cloud()->SetIsShow(QStringLiteral("proj"), true);
+    option->ExportData()->HtmlBackgroundColor = 0x00000000;
+    option->Mobile()->DragBlockPoint = QPointF(1.5, -2);
+    option->Save();
+    const QByteArray saved = ReadFile(GetOptionFileName());
+    EXPECT_TRUE(saved.contains("\"OpenProjectFilename\":\"\\/home\\/u\\/\\u9879\\u76EE.zv\"")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\"PropPanelCategoryExpandState\":[{\"Key\":\"Text_Button\",\"Value\":\"False\"}]"));
+    EXPECT_TRUE(saved.contains("\"NoShowTips\":[{\"Key\":\"proj\",\"Value\":\"proj\"}]"));
+
+    FreeAppOption();
+    TAppOption *back = GetAppOption();
+    EXPECT_EQ(back->OpenProjectFilename, QString::fromUtf8("/home/u/\xE9\xA1\xB9\xE7\x9B\xAE.zv"));
+    EXPECT_FALSE(back->Worker()->PropPanelCategoryExpandState().Get(QStringLiteral("Text_Button")));
+    EXPECT_FALSE(back->Cloud()->GetIsShow(QStringLiteral("proj")));
+    EXPECT_EQ(back->ExportData()->HtmlBackgroundColor, 0u);
+    EXPECT_EQ(back->Mobile()->DragBlockPoint, QPointF(1.5, -2));
+    EXPECT_EQ(back->ToJson(), saved);
+}
+
+TEST_F(AppOptions, ProxyPasswordNeverReachesTheOptionsFile)
+{
+    TAppOption *option = GetAppOption();
+    option->Proxy()->ProxyType = PtHttpProxy;
+    option->Proxy()->ProxyUsername = QStringLiteral("me");
+    option->Proxy()->ProxyPassword = QStringLiteral("s3cr3t-pass");
+    option->Save();
+
+    const QByteArray saved = ReadFile(GetOptionFileName());
+    EXPECT_FALSE(saved.contains("s3cr3t")) << saved.constData();
+    EXPECT_FALSE(saved.contains("ProxyPassword"));
+    const QByteArray store = ReadFile(TZvSecretStore().GetFileName());
+    EXPECT_FALSE(store.isEmpty());
+    EXPECT_FALSE(store.contains("s3cr3t"));
+    EXPECT_EQ(QFileInfo(TZvSecretStore().GetFileName()).permissions() & 0x0FFF,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    FreeAppOption();
+    EXPECT_EQ(GetAppOption()->Proxy()->ProxyPassword, QStringLiteral("s3cr3t-pass"));
+    EXPECT_EQ(GetAppOption()->Proxy()->ProxyType, PtHttpProxy);
+}
+
+TEST(OptionMaps, BooleanMapKeepsOnlyValuesDifferentFromTheDefault)
+{
+    TMapBoolean map;
+    EXPECT_TRUE(map.Get(QStringLiteral("a")));
+    map.Push(QStringLiteral("a"), false);
+    EXPECT_FALSE(map.Get(QStringLiteral("a")));
+    EXPECT_EQ(map.size(), 1);
+    map.Push(QStringLiteral("a"), false);
+    EXPECT_EQ(map.size(), 1);
+    map.Push(QStringLiteral("A"), false);
+    EXPECT_EQ(map.size(), 2) << "keys are case-sensitive";
+    map.Push(QStringLiteral("a"), true);
+    EXPECT_EQ(map.size(), 1);
+    EXPECT_TRUE(map.Get(QStringLiteral("a")));
+}
+
+TEST(OptionMaps, EntityMapUpdatesOrAppends)
+{
+    TMapEntity map;
+    EXPECT_EQ(map.Get(QStringLiteral("k")), QString());
+    map.Push(QStringLiteral("k"), QStringLiteral("1"));
+    map.Push(QStringLiteral("k"), QStringLiteral("2"));
+    map.Push(QStringLiteral("K"), QStringLiteral("3"));
+    EXPECT_EQ(map.size(), 2);
+    EXPECT_EQ(map.Get(QStringLiteral("k")), QStringLiteral("2"));
+
+    TCloudData cloud;
+    EXPECT_TRUE(cloud.GetIsShow(QStringLiteral("p")));
+    cloud.SetIsShow(QStringLiteral("p"), false);
+    EXPECT_FALSE(cloud.GetIsShow(QStringLiteral("p")));
+    cloud.SetIsShow(QStringLiteral("q"), true);
+    EXPECT_FALSE(cloud.GetIsShow(QStringLiteral("q")));
+}
