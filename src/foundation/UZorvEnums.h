@@ -126,6 +126,15 @@ enum TLockType { LtLock, LtUnLock };
 Q_ENUM_NS(TLockType)
 enum TZorvProjectType { ptPersonalProject, ptTeamProject };
 Q_ENUM_NS(TZorvProjectType)
+enum TProxyType { PtNone, PtHttpProxy, PtSocksProxy };
+Q_ENUM_NS(TProxyType)
+enum TZorvLinkAnimateType {
+    AmNone, AmPushLeft, AmPushRight, AmPushUp, AmPushDown,
+    AmSlideLeft, AmSlideRight, AmSlideUp, AmSlideDown, AmFade, AmIris
+};
+Q_ENUM_NS(TZorvLinkAnimateType)
+enum TLibsExpandState { esNormal, esMin, esMax };
+Q_ENUM_NS(TLibsExpandState)
 
 } // namespace ZvTypes
 
@@ -163,14 +172,15 @@ using TPopupPanelCloseByKeyModes = TEnumSet<TPopupPanelCloseByKeyMode>;
 using TZorvInteractionTypeSet = TEnumSet<TZorvInteractionType>;
 using TZorvPlatforms = TEnumSet<TZorvPlatform>;
 
-/** The last page opened in a project (remembered in the options file). */
-class TProjectLastOpenPageBean : public QObject
+/** The last page opened in a project (remembered in the options file). A
+ *  value type, so the options' list of them needs no owner. */
+struct TProjectLastOpenPageBean
 {
-    Q_OBJECT
+    Q_GADGET
     Q_PROPERTY(QString ProjectID MEMBER ProjectID)
     Q_PROPERTY(QString PageID MEMBER PageID)
 public:
-    Q_INVOKABLE explicit TProjectLastOpenPageBean(QObject *parent = nullptr) : QObject(parent) {}
     QString ProjectID;
     QString PageID;
+    bool operator==(const TProjectLastOpenPageBean &o) const { return ProjectID == o.ProjectID && PageID == o.PageID; }
 };

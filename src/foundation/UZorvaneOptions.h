@@ -156,7 +156,7 @@ public:
     QString PicPictureExtension;
     int PicPictureQuality = 80;
     bool IsHtmlCompressZip = true;
-    TAlphaColor HtmlBackgroundColor = 0xFFF0F0F0;
+    quint32 HtmlBackgroundColor = 0xFFF0F0F0;
     bool IsHtmlAfterOpenFolder = true;
     bool IsHtmlShowControllerPanel = true;
     bool IsHtmlShowIOSGuide = true;
@@ -169,7 +169,7 @@ public:
     bool IsTreeAfterOpenFolder = false;
     bool IsTreeAfterOpenFile = true;
     TProjectTreeScope TreeExportScope = esWhole;
-    TAlphaColor TreeBackgroundColor = 0xFFFFFFFF;
+    quint32 TreeBackgroundColor = 0xFFFFFFFF;
     bool IsTreeShowBackgrondColor = true;
     int TreeBackgroundTheme = 0;
     bool IsTreeGradient = true;
@@ -283,15 +283,15 @@ public:
     bool IsSnapToGrid = false;
     bool IsShowGrid = false;
     int GridSize = 10;
-    TAlphaColor GridLineColor = 0xFF41C7D6;
-    TAlphaColor SnapLineColor = 0xFF41C7D6;
+    quint32 GridLineColor = 0xFF41C7D6;
+    quint32 SnapLineColor = 0xFF41C7D6;
     bool IsPageWorkShellFrameDefault = true;
-    TAlphaColor PageWorkerShellFrameFillColor = 0xFF666666;
-    TAlphaColor PageWorkerShellFrameStrokeColor = 0xFF707070;
+    quint32 PageWorkerShellFrameFillColor = 0xFF666666;
+    quint32 PageWorkerShellFrameStrokeColor = 0xFF707070;
     TShellOS PageworkerShellMode = SoIOS;
     TShellDrawMode PageworkerShellDrawMode = SmNormal;
-    TAlphaColor OldPageWorkerBackground = 0xFFFAFAFA;
-    TAlphaColor GuideLineColor = 0xFF41C7D6;
+    quint32 OldPageWorkerBackground = 0xFFFAFAFA;
+    quint32 GuideLineColor = 0xFF41C7D6;
     TZorvRulerMode RulerMode = rmPixel;
     bool IsShowRuler = false;
     bool IsShowGuideLines = false;
@@ -349,7 +349,7 @@ public:
     TPreviewZoomMode PreviewZoomMode = PzNoScale;
     TShellOS PreviewShellOS = SoIOS;
     TShellDrawMode PreviewShellDrawMode = SmNormal;
-    TAlphaColor PreviewBackgroundColor = 0xFFC4C4C4;
+    quint32 PreviewBackgroundColor = 0xFFC4C4C4;
     float PreviewScale = 1.0f;
     QPoint ControllerQuickToolBarPos{0, 0};
     bool IsControllerQuickToolbarExpanded = true;

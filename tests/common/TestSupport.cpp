@@ -7,15 +7,6 @@
 
 namespace zvtest {
 
-QString DataPath(const QString &relative)
-{
-#ifdef ZV_TEST_DATA_DIR
-    return QStringLiteral(ZV_TEST_DATA_DIR "/") + relative;
-#else
-    return relative;
-#endif
-}
-
 QByteArray ReadAll(const QString &path)
 {
     QFile f(path);

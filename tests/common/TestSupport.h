@@ -6,8 +6,16 @@
 
 namespace zvtest {
 
-/** Path of a fixture under tests/<suite>/data. */
-QString DataPath(const QString &relative);
+/** Path of a fixture under tests/<suite>/data. Inline so that it sees the
+ *  folder of the suite it is compiled into (the shared library cannot). */
+inline QString DataPath(const QString &relative)
+{
+#ifdef ZV_TEST_DATA_DIR
+    return QStringLiteral(ZV_TEST_DATA_DIR "/") + relative;
+#else
+    return relative;
+#endif
+}
 
 /** Reads a whole file; fails the current test when it cannot. */
 QByteArray ReadAll(const QString &path);

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 class AppOptions : public TOptionFolderTest
@@ -189,8 +191,9 @@ TEST_F(AppOptions, ProxyPasswordNeverReachesTheOptionsFile)
     const QByteArray store = ReadFile(TZvSecretStore().GetFileName());
     EXPECT_FALSE(store.isEmpty());
     EXPECT_FALSE(store.contains("s3cr3t"));
-    EXPECT_EQ(QFileInfo(TZvSecretStore().GetFileName()).permissions() & 0x0FFF,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(TZvSecretStore().GetFileName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     FreeAppOption();
     EXPECT_EQ(GetAppOption()->Proxy()->ProxyPassword, QStringLiteral("s3cr3t-pass"));
