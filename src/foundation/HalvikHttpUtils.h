@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "UZorvEnums.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,7 +24,6 @@ enum THttpError { hEUnKnown, hEConnectionTimeout, hEIdException };
 enum TServiceWorkMode { wmRead, wmWrite };
 enum TRequestMode { dmAsynchronous, dmSynchronize };
 enum TSignatureMode { smNone, smSignParameter, smSignParameterAndContent };
-enum TProxyType { PtNone, PtHttpProxy, PtSocksProxy };
 enum TDownloaderSaveType { dmMemoryCache, dmImmediatelySave };
 
 class TBaseRequest;
