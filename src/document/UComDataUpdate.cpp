@@ -1,0 +1,370 @@
+#include "UComDataUpdate.h"
+
+#include "UComDataUpdateServices.h"
+#include "UComDataUpdateSupport.h"
+
+#include <foundation/HalvikError.h>
+#include <foundation/ZvValueForms.h>
+
+#include <array>
+
+using namespace zvupg;
+
+namespace {
+
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_declaration
+                                 | pugi::parse_pi;
+
+class TByteArrayWriter final : public pugi::xml_writer
+{
+public:
+    explicit TByteArrayWriter(QByteArray &out) : m_out(out) {}
+    void write(const void *data, size_t size) override
+    {
+        m_out.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
+    }
+
+private:
+    QByteArray &m_out;
+};
+
+/** Indented UTF-8 without signature. A declaration read from the file stays,
+ *  but it must not claim another encoding than the bytes we write. */
+QByteArray SaveIndented(pugi::xml_document &doc)
+{
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_declaration && n.attribute("encoding"))
+            n.attribute("encoding").set_value("UTF-8");
+    }
+    QByteArray out;
+    TByteArrayWriter writer(out);
+    doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out;
+}
+
+IComDataUpdateServices &ServicesOr(IComDataUpdateServices *services)
+{
+    return services ? *services : ComDataUpdateServices();
+}
+
+constexpr std::array<const char *, 6> kPlatformNames = {"MtMobile", "MtPad", "MtWeb", "MtDesktop", "MtBlank",
+                                                        "MtCustom"};
+constexpr int kMtWeb = 2, kMtDesktop = 3, kMtBlank = 4;
+
+/** zOrder 0, 1, 2 for the `control` children of a node, other children not
+ *  counted; groups number their own children from 0 again. */
+void NumberGroupChildren(xml_node parent)
+{
+    int z = 0;
+    for (xml_node c = parent.child("control"); c; c = c.next_sibling("control")) {
+        SetAttr(c, "zOrder", QString::number(z++));
+        if (Is(c.attribute("controlTypeID").value(), "__group__")) {
+            if (xml_node g = Props(c).child("groupChildrenDescriptors"))
+                NumberGroupChildren(g);
+        }
+    }
+}
+
+struct TIconRename
+{
+    const char *OldText;
+    const char *NewName;
+};
+
+// File names of icons of an older icon library and the names they have now.
+constexpr TIconRename kIconRenames[] = {
+    {"百度, baidu.png", "baidu.png"},
+    {"雌,女,ci,nv,female,woman.png", "female,woman.png"},
+    {"豆瓣, douban.png", "douban.png"},
+    {"开心网, kaixinwang, happy.png", "kaixinwang.png"},
+    {"米聊, miliao, talk.png", "miliao.png"},
+    {"朋友圈, pengyouquan, friends.png", "pengyouquan.png"},
+    {"淘宝, taobao.png", "taobao.png"},
+    {"腾讯微博, weibo, qq.png", "qqweibo.png"},
+    {"微信, weixin, wechat.png", "weixin.png"},
+    {"新浪, sina.png", "sina.png"},
+    {"雄,男,xiong,nan,male,man.png", "male,man.png"},
+    {"QQ空间, qqzone.png", "qqzone.png"},
+};
+
+const char kGray444[] = "-12303292"; // 0xFF444444 as a signed integer
+
+/** The white background set of old input-like controls. */
+void WhiteBackground(xml_node props, const QString &borderAlpha)
+{
+    SetProp(props, "borderAlpha", borderAlpha);
+    SetProp(props, "backgroundColor", "-1");
+    SetProp(props, "backgroundAlpha", "1");
+}
+
+} // namespace
+
+int PlatformOrdinalFromName(const QString &name)
+{
+    for (size_t i = 0; i < kPlatformNames.size(); ++i) {
+        if (name.compare(QLatin1String(kPlatformNames[i]), Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+pugi::xml_node PageControlsNode(pugi::xml_node root)
+{
+    pugi::xml_node controls = root.child("controls");
+    return controls ? controls : root;
+}
+
+void Convert_2_1_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
+{
+    const bool noTransitions = ctx.Platform == kMtWeb || ctx.Platform == kMtDesktop || ctx.Platform == kMtBlank;
+    static const char *const kOldAnimations[] = {"AmNone",      "AmSlideLeft", "AmSlideRight", "AmSlideUp",
+                                                 "AmSlideDown", "AmNone",      "AmFade"};
+    for (xml_node links : Descendants(node, "links")) {
+        if (noTransitions) {
+            SetAttr(links, "animate", "AmNone");
+            continue;
+        }
+        const int old = ReadInt(Q(links.attribute("animate").value()), 0);
+        if (old >= 0 && old <= 6)
+            SetAttr(links, "animate", kOldAnimations[old]);
+    }
+}
+
+void Convert_2_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+{
+    for (xml_node e : AllDescendantElements(node)) {
+        const char *n = e.name();
+        if (!Is(n, "text") && !Is(n, "remarkText") && !Is(n, "title"))
+            continue;
+        const char *value = e.child_value();
+        if (*value)
+            SetText(e, UrlEncode(Q(value)));
+    }
+}
+
+void Convert_2_3_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+{
+    NumberGroupChildren(node);
+}
+
+void Convert_2_4_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+{
+    for (xml_node icon : Descendants(node, "icon")) {
+        xml_node id = icon.child("ID");
+        if (!id)
+            continue;
+        const std::string text = JoinedText(icon);
+        const char *name = text.c_str();
+        for (const TIconRename &r : kIconRenames) {
+            if (text == r.OldText) {
+                name = r.NewName;
+                break;
+            }
+        }
+        SetText(id, std::string(name).c_str());
+    }
+}
+
+void Convert_2_5_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+{
+    for (xml_node c : Descendants(node, "control")) {
+        if (!Is(c.attribute("controlTypeID").value(), "Shape"))
+            continue;
+        xml_node props = Props(c);
+        xml_node radius = props.child("radius");
+        if (radius && Q(props.child("shapeBorderType").child_value()).compare(QLatin1String("SbRectangle"),
+                                                                              Qt::CaseInsensitive) == 0)
+            SetText(radius, "0");
+    }
+}
+
+void Convert_2_6_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
+{
+    if (xml_node param = root.child("param")) {
+        while (param.first_attribute())
+            param.remove_attribute(param.first_attribute());
+        while (param.first_child())
+            param.remove_child(param.first_child());
+    }
+    for (xml_node c : Descendants(root, "control")) {
+        const char *type = c.attribute("controlTypeID").value();
+        xml_node props = Props(c);
+        if (!props || (!Is(type, "Phone") && !Is(type, "IPhone")))
+            continue;
+        SetProp(props, "isTransparent", props.child("opacity").child_value());
+        SetProp(props, "opacity", "1");
+    }
+}
+
+void Convert_2_7_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
+{
+    if (root.child("controls"))
+        return;
+    xml_node param = root.child("param");
+    if (!param)
+        param = root.append_child("param");
+    const qint64 background = ReadInt64(PropStr(param, "backgroundColor"), 0);
+    if (background == 0)
+        SetProp(param, "backgroundColor", ColorStr(ctx.Services->OldPageWorkerBackground()));
+}
+
+void Convert_2_8_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+{
+    for (xml_node c : Descendants(node, "control")) {
+        xml_node props = Props(c);
+        if (!props)
+            continue;
+        const char *type = c.attribute("controlTypeID").value();
+        if (Is(type, "Button")) {
+            SetProp(props, "borderColor", kGray444);
+        } else if (Is(type, "StatusBar(IOS)") || Is(type, "StatusBar(Android)")) {
+            SetProp(props, "backgroundColor", "-16777216");
+            SetProp(props, "backgroundAlpha", "1");
+        } else if (Is(type, "COM_NAVIGATIONBAR")) {
+            SetProp(props, "backgroundColor", "-6710887");
+            SetProp(props, "backgroundAlpha", "1");
+        }
+    }
+}
+
+void Convert_2_9_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+{
+    for (xml_node c : Descendants(node, "control")) {
+        xml_node props = Props(c);
+        if (!props)
+            continue;
+        const char *type = c.attribute("controlTypeID").value();
+        if (Is(type, "ScopeBar") || Is(type, "ButtonBar")) {
+            SetProp(props, "borderColor", kGray444);
+            SetProp(props, "borderAlpha", "1");
+        } else if (Is(type, "LabelTextInput") || Is(type, "Search") || Is(type, "Form")) {
+            SetProp(props, "borderColor", kGray444);
+            WhiteBackground(props, QStringLiteral("1"));
+        } else if (Is(type, "DateTimePicker") || Is(type, "NumericStepper")) {
+            SetProp(props, "borderColor", IntColorStr(ReadColorBits(PropStr(props, "backgroundColor"), 0)));
+            WhiteBackground(props, PropStr(props, "backgroundAlpha"));
+            SetProp(props, "textColor", "-16777216");
+            SetProp(props, "textAlpha", "1");
+        } else if (Is(type, "ProgressBar")) {
+            SetProp(props, "borderColor", kGray444);
+            SetProp(props, "borderAlpha", "1");
+            const quint32 rgb = ReadColorBits(PropStr(props, "backgroundColor"), 0);
+            const double alpha = StrToFloatDefInv(PropStr(props, "backgroundAlpha"), 1);
+            SetProp(props, "indicatorColor", ColorStr(ColorToAlphaColor(rgb, alpha)));
+            SetProp(props, "trackColor", "4294967295");
+        } else if (Is(type, "ComboBox")) {
+            SetProp(props, "borderColor", IntColorStr(ReadColorBits(PropStr(props, "backgroundColor"), 0)));
+            WhiteBackground(props, PropStr(props, "backgroundAlpha"));
+        } else if (Is(type, "LinkBar") || Is(type, "BreadCrumbs")) {
+            SetProp(props, "gap", "12");
+        }
+    }
+}
+
+const std::vector<TPageUpgradeStep> &PageUpgradeSteps()
+{
+    static const std::vector<TPageUpgradeStep> kSteps = {
+        {"2.1", false, &Convert_2_1_AndBelow}, {"2.2", false, &Convert_2_2_AndBelow},
+        {"2.3", false, &Convert_2_3_AndBelow}, {"2.4", false, &Convert_2_4_AndBelow},
+        {"2.5", false, &Convert_2_5_AndBelow}, {"2.6", true, &Convert_2_6_AndBelow},
+        {"2.7", true, &Convert_2_7_AndBelow},  {"2.8", false, &Convert_2_8_AndBelow},
+        {"2.9", false, &Convert_2_9_AndBelow}, {"3.0", false, &Convert_3_0_AndBelow},
+        {"3.1", false, &Convert_3_1_AndBelow}, {"3.2", false, &Convert_3_2_AndBelow},
+        {"3.3", true, &Convert_3_3_AndBelow},  {"3.4", true, &Convert_3_4_AndBelow},
+        {"3.5", true, &Convert_3_5_AndBelow},  {"3.6", true, &Convert_3_6_AndBelow},
+        {"3.7", true, &Convert_3_7_AndBelow},  {"3.8", true, &Convert_3_8_AndBelow},
+        {"4.0", false, &Convert_4_0_AndBelow}, {"4.1", true, &Convert_4_1_AndBelow},
+        {"4.2", true, &Convert_4_2_AndBelow},  {"4.3", true, &Convert_4_3_AndBelow},
+        {"4.4", true, &Convert_4_4_AndBelow},  {"4.5", false, &Convert_4_5_AndBelow},
+    };
+    return kSteps;
+}
+
+namespace {
+bool StepRuns(const QString &version, const TPageUpgradeStep &step)
+{
+    return version != QLatin1String(kPageFormatVersion) && CompareVersion(version, QLatin1String(step.Version)) <= 0;
+}
+} // namespace
+
+QStringList PageUpgradeStepsFor(const QString &AVersion)
+{
+    QStringList out;
+    for (const TPageUpgradeStep &step : PageUpgradeSteps()) {
+        if (StepRuns(AVersion, step))
+            out << QLatin1String(step.Version);
+    }
+    return out;
+}
+
+void UpgradePageXml(const QString &AVersion, pugi::xml_node ARoot, int APlatform, IComDataUpdateServices *services)
+{
+    if (AVersion == QLatin1String(kPageFormatVersion))
+        return;
+    TPageUpgradeContext ctx;
+    ctx.Root = ARoot;
+    ctx.Platform = APlatform;
+    ctx.Services = &ServicesOr(services);
+    for (const TPageUpgradeStep &step : PageUpgradeSteps()) {
+        if (StepRuns(AVersion, step))
+            step.Run(step.OnRoot ? ARoot : PageControlsNode(ARoot), ctx);
+    }
+}
+
+QByteArray UpgradePageStream(const QByteArray &AStream, bool &AChanged, IComDataUpdateServices *services)
+{
+    AChanged = false;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(AStream.constData(), static_cast<size_t>(AStream.size()), kParseFlags);
+    if (!parsed)
+        throw EHalvikError(QStringLiteral("The page is not well-formed XML (%1 at byte %2).")
+                               .arg(QString::fromUtf8(parsed.description()))
+                               .arg(parsed.offset));
+    pugi::xml_node root = doc.document_element();
+    if (!root)
+        throw EHalvikError(QStringLiteral("The page has no root element."));
+
+    const QString version = Q(root.attribute("version").value());
+    const int platform = PlatformOrdinalFromName(Q(root.attribute("platform").value()));
+    UpgradePageXml(version, root, platform, services);
+    SetAttr(root, "version", kPageFormatVersion);
+    SetAttr(root, "minAllowVersion", kPageFormatVersion);
+    AChanged = ReadBool(Q(root.attribute(kPageUpdateFlag).value()), false);
+    root.remove_attribute(kPageUpdateFlag);
+    return SaveIndented(doc);
+}
+
+void UpgradeComDataXml(const QString &AXml, int AMode, QString &AResult, IComDataUpdateServices *services)
+{
+    AResult.clear();
+    const QByteArray bytes = AXml.toUtf8();
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseFlags, pugi::encoding_utf8))
+        return;
+    pugi::xml_node root = doc.document_element();
+    if (!root)
+        return;
+
+    const QString version = Q(root.attribute("version").value());
+    const QString platformName = Q(root.attribute("platform").value());
+    bool run = false;
+    switch (AMode) {
+    case 0:
+        run = !version.isEmpty();
+        break;
+    case 1:
+    case 3:
+        run = true;
+        break;
+    case 4:
+        run = !version.isEmpty() && !platformName.isEmpty();
+        break;
+    default:
+        break;
+    }
+    if (run)
+        UpgradePageXml(version, root, PlatformOrdinalFromName(platformName), services);
+    root.remove_attribute(kPageUpdateFlag);
+    AResult = QString::fromUtf8(SaveIndented(doc));
+}

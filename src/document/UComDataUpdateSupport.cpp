@@ -1,0 +1,264 @@
+#include "UComDataUpdateSupport.h"
+
+#include <foundation/HalvikError.h>
+#include <foundation/ZvValueForms.h>
+
+#include <QStringDecoder>
+
+#include <cmath>
+#include <limits>
+
+namespace zvupg {
+
+std::vector<xml_node> Descendants(xml_node node, const char *name)
+{
+    std::vector<xml_node> out;
+    xml_node cur = node.first_child();
+    while (cur) {
+        if (cur.type() == pugi::node_element && Is(cur.name(), name))
+            out.push_back(cur);
+        if (cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur && cur != node && !cur.next_sibling())
+            cur = cur.parent();
+        if (!cur || cur == node)
+            break;
+        cur = cur.next_sibling();
+    }
+    return out;
+}
+
+std::vector<xml_node> AllDescendantElements(xml_node node)
+{
+    std::vector<xml_node> out;
+    xml_node cur = node.first_child();
+    while (cur) {
+        if (cur.type() == pugi::node_element)
+            out.push_back(cur);
+        if (cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur && cur != node && !cur.next_sibling())
+            cur = cur.parent();
+        if (!cur || cur == node)
+            break;
+        cur = cur.next_sibling();
+    }
+    return out;
+}
+
+void SetText(xml_node node, const char *value)
+{
+    xml_node child = node.first_child();
+    while (child) {
+        xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            node.remove_child(child);
+        child = next;
+    }
+    if (value && *value)
+        node.prepend_child(pugi::node_pcdata).set_value(value);
+}
+
+static void AppendText(xml_node node, std::string &out)
+{
+    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            out += c.value();
+        else if (c.type() == pugi::node_element)
+            AppendText(c, out);
+    }
+}
+
+std::string JoinedText(xml_node node)
+{
+    std::string out;
+    AppendText(node, out);
+    return out;
+}
+
+void SetProp(xml_node props, const char *name, const char *value)
+{
+    xml_node p = props.child(name);
+    if (!p)
+        p = props.append_child(name);
+    SetText(p, value);
+}
+
+qint64 ReadInt64(const QString &text, qint64 def)
+{
+    return StrToInt64Def(text, def);
+}
+
+quint32 ReadColorBits(const QString &text, quint32 def)
+{
+    constexpr qint64 kBad = std::numeric_limits<qint64>::min();
+    const qint64 v = StrToInt64Def(text, kBad);
+    return v == kBad ? def : static_cast<quint32>(static_cast<quint64>(v) & 0xFFFFFFFFu);
+}
+
+qint32 ReadInt(const QString &text, qint32 def)
+{
+    return StrToIntDef(text, def);
+}
+
+qint32 ReadIntLenient(const QString &text, qint32 def)
+{
+    constexpr qint64 kBad = std::numeric_limits<qint64>::min();
+    const qint64 v = StrToInt64Def(text, kBad);
+    if (v != kBad && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+        return static_cast<qint32>(v);
+    if (auto f = TryStrToFloatInv(text)) {
+        const long double r = std::nearbyint(*f);
+        if (r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max())
+            return static_cast<qint32>(r);
+    }
+    return def;
+}
+
+float ReadSingle(const QString &text, float def)
+{
+    if (auto v = TryStrToFloatInv(text))
+        return static_cast<float>(*v);
+    return def;
+}
+
+bool ReadBool(const QString &text, bool def)
+{
+    return StrToBoolDef(text, def);
+}
+
+QString IntColorStr(quint32 argb)
+{
+    return QString::number(static_cast<qint32>(argb));
+}
+
+QString ColorStr(quint32 argb)
+{
+    return ColorToXmlStr(argb);
+}
+
+quint32 ColorToAlphaColor(quint32 rgb, double opacity)
+{
+    double a = std::nearbyint(opacity * 255.0);
+    if (!(a >= 0))
+        a = 0;
+    if (a > 255)
+        a = 255;
+    const quint32 alpha = static_cast<quint32>(a);
+    const quint32 r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    return (alpha << 24) | (r << 16) | (g << 8) | b;
+}
+
+QStringList SplitLines(const QString &text)
+{
+    QStringList out;
+    QString cur;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            out << cur;
+            cur.clear();
+        } else if (c != QLatin1Char('\r')) {
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty())
+        out << cur;
+    return out;
+}
+
+static bool IsUrlSafe(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c) {
+    case '!': case '$': case '\'': case '(': case ')': case '*': case '-': case '.': case '_': case '@':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString UrlEncode(const QString &text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    const QByteArray bytes = text.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size() * 3);
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsUrlSafe(c)) {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return QString::fromLatin1(out);
+}
+
+static int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+QString UrlDecode(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%') {
+            if (i + 1 < bytes.size() && bytes[i + 1] == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (i + 2 >= bytes.size())
+                return text;
+            const int hi = HexValue(bytes[i + 1]), lo = HexValue(bytes[i + 2]);
+            if (hi < 0 || lo < 0)
+                return text;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(out);
+    if (decoder.hasError())
+        return text;
+    return decoded;
+}
+
+void ParseSizeText(const QString &text, int &w, int &h)
+{
+    const QString t = text.trimmed();
+    const QString inner = t.size() >= 2 ? t.mid(1, t.size() - 2) : QString();
+    const qsizetype comma = inner.indexOf(QLatin1Char(','));
+    bool okW = false, okH = false;
+    if (comma >= 0) {
+        w = inner.left(comma).trimmed().toInt(&okW);
+        h = inner.mid(comma + 1).trimmed().toInt(&okH);
+    }
+    if (!okW || !okH)
+        throw EHalvikError(QStringLiteral("'%1' is not a valid size.").arg(text));
+}
+
+} // namespace zvupg

@@ -1,0 +1,143 @@
+#pragma once
+
+/*
+ * Internal helpers shared by the format upgrades (page chain, index steps and
+ * the icon clean-up). Not part of the library's interface: include only from
+ * the upgrade units.
+ */
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zvupg {
+
+using pugi::xml_node;
+
+inline bool Is(const char *a, const char *b)
+{
+    return std::strcmp(a, b) == 0;
+}
+
+inline QString Q(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+inline std::string U(const QString &s)
+{
+    return s.toStdString();
+}
+
+/** Ordinal (code unit by code unit) comparison of two format versions. */
+inline int CompareVersion(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
+
+/** Every element named `name` below `node` (not `node` itself), in document
+ *  order. Collected first so callers may change the tree while they go. */
+std::vector<xml_node> Descendants(xml_node node, const char *name);
+
+/** Every element below `node`, in document order. */
+std::vector<xml_node> AllDescendantElements(xml_node node);
+
+/** Replaces the text content of an element (an empty value leaves it empty). */
+void SetText(xml_node node, const char *value);
+inline void SetText(xml_node node, const QString &value)
+{
+    SetText(node, value.toUtf8().constData());
+}
+
+/** All text below an element, joined in document order. */
+std::string JoinedText(xml_node node);
+
+/** Sets an attribute, adding it at the end when it is missing. */
+inline void SetAttr(xml_node node, const char *name, const char *value)
+{
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        a = node.append_attribute(name);
+    a.set_value(value);
+}
+inline void SetAttr(xml_node node, const char *name, const QString &value)
+{
+    SetAttr(node, name, value.toUtf8().constData());
+}
+
+/* Properties: the children of a `controlProperties` element, one element per
+ * property holding the value as its text. */
+
+inline xml_node Props(xml_node control)
+{
+    return control.child("controlProperties");
+}
+
+inline bool HasProp(xml_node props, const char *name)
+{
+    return static_cast<bool>(props.child(name));
+}
+
+/** The property's text, `def` only when the property is missing. */
+inline QString PropStr(xml_node props, const char *name, const QString &def = QString())
+{
+    xml_node p = props.child(name);
+    return p ? Q(p.child_value()) : def;
+}
+
+/** Sets a property, adding it at the end when it is missing. */
+void SetProp(xml_node props, const char *name, const char *value);
+inline void SetProp(xml_node props, const char *name, const QString &value)
+{
+    SetProp(props, name, value.toUtf8().constData());
+}
+
+inline void RemoveProp(xml_node props, const char *name)
+{
+    props.remove_child(name);
+}
+
+/* Value forms. */
+
+/** Strict 64-bit integer (decimal, or hexadecimal after "$"/"0x"); `def` for bad text. */
+qint64 ReadInt64(const QString &text, qint64 def);
+/** A colour held as an integer: the low 32 bits of a 64-bit reading. */
+quint32 ReadColorBits(const QString &text, quint32 def);
+/** Strict 32-bit integer; `def` for bad text. */
+qint32 ReadInt(const QString &text, qint32 def);
+/** An integer, or a floating-point text rounded half to even; `def` otherwise. */
+qint32 ReadIntLenient(const QString &text, qint32 def);
+/** Floating point as the XML helpers read it: invariant, narrowed to single precision. */
+float ReadSingle(const QString &text, float def);
+/** Lenient Boolean ("true"/"false" in any case, or a number). */
+bool ReadBool(const QString &text, bool def);
+
+/** Colour written "as an integer": the 32 bits as a signed decimal. */
+QString IntColorStr(quint32 argb);
+/** Colour written "as a colour": the 32 bits as an unsigned decimal. */
+QString ColorStr(quint32 argb);
+
+/** A colour of the old Windows form (red in the low byte) with a separate
+ *  opacity, as one ARGB value. The alpha is rounded half to even and kept
+ *  within a byte. */
+quint32 ColorToAlphaColor(quint32 rgb, double opacity);
+
+/** Lines of a text: every line feed ends an item, carriage returns are
+ *  dropped, a last line without a line feed counts when it is not empty. */
+QStringList SplitLines(const QString &text);
+
+/** The URL encoding stored values use; input unchanged when it cannot be
+ *  encoded or decoded. */
+QString UrlEncode(const QString &text);
+QString UrlDecode(const QString &text);
+
+/** "(w,h)" with blanks allowed; raises EHalvikError for any other text. */
+void ParseSizeText(const QString &text, int &w, int &h);
+
+} // namespace zvupg

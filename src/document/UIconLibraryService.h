@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+/**
+ * What the document layer needs of the icon library. The icon library itself
+ * lives in a higher layer, so it implements this interface and registers it at
+ * start-up; until then (and in tools and tests without icons) nothing is found.
+ */
+
+/** One icon of a library. */
+class IZorvIconAsset
+{
+public:
+    virtual ~IZorvIconAsset() = default;
+    /** The icon's picture, read from its library archive on first use; a null
+     *  image when the archive entry cannot be read. */
+    virtual QImage GetBitmap() = 0;
+};
+
+/** The icon libraries. */
+class IIconManager
+{
+public:
+    virtual ~IIconManager() = default;
+    /** The asset with that identifier in the PNG icon library, or nullptr.
+     *  The manager owns the asset. */
+    virtual IZorvIconAsset *FindPngAsset(const QString &ID) = 0;
+};
+
+/** The registered icon manager, or nullptr while none is registered. */
+IIconManager *IconManager();
+
+/** Registers the process-wide icon manager (not owned); nullptr unregisters. */
+void RegisterIconManager(IIconManager *manager);
