@@ -4,9 +4,12 @@
 #include "UComDataUpdateSupport.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UZorvEnums.h>
 #include <foundation/ZvValueForms.h>
 
-#include <array>
+#include <QMetaEnum>
+
 
 using namespace zvupg;
 
@@ -47,9 +50,6 @@ IComDataUpdateServices &ServicesOr(IComDataUpdateServices *services)
     return services ? *services : ComDataUpdateServices();
 }
 
-constexpr std::array<const char *, 6> kPlatformNames = {"MtMobile", "MtPad", "MtWeb", "MtDesktop", "MtBlank",
-                                                        "MtCustom"};
-constexpr int kMtWeb = 2, kMtDesktop = 3, kMtBlank = 4;
 
 /** zOrder 0, 1, 2 for the `control` children of a node, other children not
  *  counted; groups number their own children from 0 again. */
@@ -101,9 +101,10 @@ void WhiteBackground(xml_node props, const QString &borderAlpha)
 
 int PlatformOrdinalFromName(const QString &name)
 {
-    for (size_t i = 0; i < kPlatformNames.size(); ++i) {
-        if (name.compare(QLatin1String(kPlatformNames[i]), Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
+    const QMetaEnum platforms = QMetaEnum::fromType<TZorvPlatform>();
+    for (int i = 0; i < platforms.keyCount(); ++i) {
+        if (name.compare(QLatin1String(platforms.key(i)), Qt::CaseInsensitive) == 0)
+            return platforms.value(i);
     }
     return -1;
 }
@@ -116,7 +117,7 @@ pugi::xml_node PageControlsNode(pugi::xml_node root)
 
 void Convert_2_1_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
-    const bool noTransitions = ctx.Platform == kMtWeb || ctx.Platform == kMtDesktop || ctx.Platform == kMtBlank;
+    const bool noTransitions = ctx.Platform == MtWeb || ctx.Platform == MtDesktop || ctx.Platform == MtBlank;
     static const char *const kOldAnimations[] = {"AmNone",      "AmSlideLeft", "AmSlideRight", "AmSlideUp",
                                                  "AmSlideDown", "AmNone",      "AmFade"};
     for (xml_node links : Descendants(node, "links")) {
@@ -138,7 +139,7 @@ void Convert_2_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
             continue;
         const char *value = e.child_value();
         if (*value)
-            SetText(e, UrlEncode(Q(value)));
+            SetText(e, URLEncodeSafe(Q(value)));
     }
 }
 

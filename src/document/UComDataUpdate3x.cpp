@@ -5,6 +5,7 @@
 #include "UComDataUpdateSupport.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/HalvikSystemUtils.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QDir>
@@ -439,7 +440,7 @@ void ConvertChoiceControls(xml_node root)
         SetProp(props, "size", "15");
         if (basic)
             SetAttr(basic, "borderColor", "4284900966");
-        const QString text = UrlDecode(Q(props.child("textSet").child("text").child_value()));
+        const QString text = URLDecodeSafe(Q(props.child("textSet").child("text").child_value()));
         const double height = ReadDouble(Q(c.attribute("h").value()), 0);
 
         if (Is(type, "CheckBoxGroup")) {
@@ -544,7 +545,7 @@ void Convert_3_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
 {
     auto encodeAttr = [](xml_node n, const char *name) {
         if (pugi::xml_attribute a = n.attribute(name))
-            a.set_value(UrlEncode(Q(a.value())).toUtf8().constData());
+            a.set_value(URLEncodeSafe(Q(a.value())).toUtf8().constData());
     };
     for (xml_node c : Descendants(node, "control")) {
         encodeAttr(c, "caption");
@@ -560,15 +561,15 @@ void Convert_3_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
 void Convert_3_3_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
 {
     if (xml_node param = root.child("param")) {
-        SetProp(param, "remark", UrlEncode(PropStr(param, "remark")));
-        SetProp(param, "fontFamily", UrlEncode(PropStr(param, "fontFamily")));
+        SetProp(param, "remark", URLEncodeSafe(PropStr(param, "remark")));
+        SetProp(param, "fontFamily", URLEncodeSafe(PropStr(param, "fontFamily")));
     }
     for (xml_node props : Descendants(root, "controlProperties")) {
         if (xml_node textSet = props.child("textSet"))
-            SetAttr(textSet, "textFontFamily", UrlEncode(Q(textSet.attribute("textFontFamily").value())));
+            SetAttr(textSet, "textFontFamily", URLEncodeSafe(Q(textSet.attribute("textFontFamily").value())));
         if (xml_node basic = props.child("basic"))
-            SetAttr(basic, "alias", UrlEncode(Q(basic.attribute("alias").value())));
-        SetProp(props, "externalURL", UrlEncode(PropStr(props, "externalURL")));
+            SetAttr(basic, "alias", URLEncodeSafe(Q(basic.attribute("alias").value())));
+        SetProp(props, "externalURL", URLEncodeSafe(PropStr(props, "externalURL")));
     }
 }
 
@@ -603,7 +604,7 @@ void Convert_3_5_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
             QString caption = Q(type);
             if (chinese)
                 caption = Is(type, "Line") ? QStringLiteral("线段") : QStringLiteral("箭头");
-            if (Q(text.child_value()).trimmed() == UrlEncode(caption).trimmed())
+            if (Q(text.child_value()).trimmed() == URLEncodeSafe(caption).trimmed())
                 SetText(text, "");
         } else if (Is(type, "RadioButton") || Is(type, "RadioButtonGroup")) {
             const bool right = SameName(PropStr(props, "radioDirection"), "rdRadioRight");

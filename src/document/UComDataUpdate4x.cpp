@@ -5,6 +5,7 @@
 #include "UComDataUpdateSupport.h"
 #include "UIconLibraryService.h"
 
+#include <foundation/HalvikSystemUtils.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QDir>
@@ -95,13 +96,13 @@ void ConvertExternalUrl(xml_node props)
     xml_node p = props.child("externalURL");
     if (!p)
         return;
-    QString address = UrlDecode(Q(p.child_value()));
+    QString address = URLDecodeSafe(Q(p.child_value()));
     if (address.isEmpty())
         return;
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         address.prepend(QStringLiteral("http://"));
-    SetText(p, UrlEncode(address));
+    SetText(p, URLEncodeSafe(address));
 }
 
 void ConvertByKind(xml_node c, xml_node props)
@@ -195,7 +196,7 @@ void WrapPopupContent(xml_node popup, xml_node inner, IComDataUpdateServices &se
     SetAttr(content, "controlID", services.NewGuidString());
     SetAttr(content, "controlTypeID", "PopupPanelContent");
     SetAttr(content, "isShow", "True");
-    SetAttr(content, "caption", UrlEncode(services.UnknownText() + QStringLiteral("...")));
+    SetAttr(content, "caption", URLEncodeSafe(services.UnknownText() + QStringLiteral("...")));
     for (const char *name : {"x", "y", "w", "h", "measuredW", "measuredH", "zOrder"})
         SetAttr(content, name, QString::number(ReadIntLenient(Q(inner.attribute(name).value()), 0)));
     SetAttr(content, "locked", "True");

@@ -2,14 +2,14 @@
 
 #include "UIconLibraryService.h"
 
+#include <foundation/HalvikLogger.h>
+#include <foundation/UZorvDataDirs.h>
+
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStandardPaths>
 #include <QUuid>
-#include <QtDebug>
 
 namespace {
 
@@ -57,14 +57,7 @@ public:
 
     quint32 OldPageWorkerBackground() override { return 0xFFFAFAFAu; }
 
-    QString TempDir() override
-    {
-        QString base = qEnvironmentVariable("ZORVANE_DATA_DIR");
-        if (base.isEmpty())
-            base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                   + QStringLiteral("/Zorvane2");
-        return QDir(base).filePath(QStringLiteral("temp"));
-    }
+    QString TempDir() override { return GetAppTempDir(); }
 
     QByteArray HelpButtonPicture() override
     {
@@ -75,7 +68,7 @@ public:
 
     IIconManager *Icons() override { return IconManager(); }
 
-    void Log(const QString &line) override { qInfo().noquote() << line; }
+    void Log(const QString &line) override { WriteLog(line); }
 
 private:
     QByteArray m_helpPicture;

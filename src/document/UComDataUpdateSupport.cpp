@@ -3,8 +3,6 @@
 #include <foundation/HalvikError.h>
 #include <foundation/ZvValueForms.h>
 
-#include <QStringDecoder>
-
 #include <cmath>
 #include <limits>
 
@@ -168,97 +166,6 @@ QStringList SplitLines(const QString &text)
     if (!cur.isEmpty())
         out << cur;
     return out;
-}
-
-static bool IsUrlSafe(unsigned char c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-    case '!': case '$': case '\'': case '(': case ')': case '*': case '-': case '.': case '_': case '@':
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString UrlEncode(const QString &text)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    const QByteArray bytes = text.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size() * 3);
-    for (char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsUrlSafe(c)) {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return QString::fromLatin1(out);
-}
-
-static int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-QString UrlDecode(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (i + 2 >= bytes.size())
-                return text;
-            const int hi = HexValue(bytes[i + 1]), lo = HexValue(bytes[i + 2]);
-            if (hi < 0 || lo < 0)
-                return text;
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(out);
-    if (decoder.hasError())
-        return text;
-    return decoded;
-}
-
-void ParseSizeText(const QString &text, int &w, int &h)
-{
-    const QString t = text.trimmed();
-    const QString inner = t.size() >= 2 ? t.mid(1, t.size() - 2) : QString();
-    const qsizetype comma = inner.indexOf(QLatin1Char(','));
-    bool okW = false, okH = false;
-    if (comma >= 0) {
-        w = inner.left(comma).trimmed().toInt(&okW);
-        h = inner.mid(comma + 1).trimmed().toInt(&okH);
-    }
-    if (!okW || !okH)
-        throw EHalvikError(QStringLiteral("'%1' is not a valid size.").arg(text));
 }
 
 } // namespace zvupg

@@ -132,12 +132,4 @@ quint32 ColorToAlphaColor(quint32 rgb, double opacity);
  *  dropped, a last line without a line feed counts when it is not empty. */
 QStringList SplitLines(const QString &text);
 
-/** The URL encoding stored values use; input unchanged when it cannot be
- *  encoded or decoded. */
-QString UrlEncode(const QString &text);
-QString UrlDecode(const QString &text);
-
-/** "(w,h)" with blanks allowed; raises EHalvikError for any other text. */
-void ParseSizeText(const QString &text, int &w, int &h);
-
 } // namespace zvupg

@@ -4,8 +4,9 @@
 #include "UComDataUpdateSupport.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/ZvValueForms.h>
 
-#include <array>
 
 using namespace zvupg;
 
@@ -17,9 +18,6 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pu
 // Old indexes named images by their path inside this folder of the container.
 constexpr char kOldImageFolder[] = "0EDCD3EB-42DB-412B-9411-E5DD751EB4BA";
 
-constexpr std::array<const char *, 11> kLinkAnimateNames = {
-    "AmNone",      "AmPushLeft",   "AmPushRight", "AmPushUp",    "AmPushDown", "AmSlideLeft",
-    "AmSlideRight", "AmSlideUp",   "AmSlideDown", "AmFade",      "AmIris"};
 
 class TByteArrayWriter final : public pugi::xml_writer
 {
@@ -62,9 +60,9 @@ struct TIndexContext
     pugi::xml_node Params;
     pugi::xml_node PageParam;
     pugi::xml_node ProjectParam;
-    TUpgradeOpenMode OpenMode;
+    TDocumentOpenMode OpenMode;
     QString FileName;
-    IUpgradeContainer &Container;
+    IDocumentStrategy &Container;
     QString PageVersion;
 };
 
@@ -75,14 +73,12 @@ pugi::xml_node EnsureChild(pugi::xml_node parent, const char *name)
 }
 
 /** `pageSize` of the project parameters; a missing or empty value is (0,0). */
-void ReadPageSize(const TIndexContext &ctx, int &w, int &h)
+std::pair<int, int> ReadPageSize(const TIndexContext &ctx)
 {
     const QString text = Q(ctx.ProjectParam.attribute("pageSize").value());
-    if (text.trimmed().isEmpty()) {
-        w = h = 0;
-        return;
-    }
-    ParseSizeText(text, w, h);
+    if (text.trimmed().isEmpty())
+        return {0, 0};
+    return StrToSize(text);
 }
 
 void Step_1_3(TIndexContext &ctx)
@@ -124,7 +120,7 @@ void Step_1_5(TIndexContext &ctx)
 
     // The link sources are rebuilt from the pages when this entry is missing.
     const QString linkSources = QStringLiteral("Config/ComLinkSource.xml");
-    if (ctx.OpenMode == TUpgradeOpenMode::omReadWrite && ctx.Container.IsExist(linkSources))
+    if (ctx.OpenMode == omReadWrite && ctx.Container.IsExist(linkSources))
         ctx.Container.RemoveResource(linkSources);
 }
 
@@ -137,7 +133,7 @@ void Step_1_6(TIndexContext &ctx)
         if (!name.startsWith(QLatin1String("Master")) || !name.endsWith(QLatin1String(".zbx")))
             continue;
         pugi::xml_document master;
-        ParseEntry(master, ctx.Container.GetResource(name), name);
+        ParseEntry(master, ctx.Container.GetResourceBytes(name), name);
         pugi::xml_node fileRoot = master.document_element();
         pugi::xml_node refPages = fileRoot.child("refPages");
         if (!refPages)
@@ -164,15 +160,14 @@ void Step_1_6(TIndexContext &ctx)
 
 void Step_1_7(TIndexContext &ctx)
 {
-    int w = 0, h = 0;
-    ReadPageSize(ctx, w, h);
+    const auto [w, h] = ReadPageSize(ctx);
     if (w != 0 || h != 0)
         return;
     for (const QString &name : ctx.Container.GetFileNames()) {
         if (!name.startsWith(QLatin1String("ZBX")) || !name.endsWith(QLatin1String(".zbx")))
             continue;
         pugi::xml_document page;
-        ParseEntry(page, ctx.Container.GetResource(name), name);
+        ParseEntry(page, ctx.Container.GetResourceBytes(name), name);
         pugi::xml_node root = page.document_element();
         const int pw = ReadInt(Q(root.attribute("defaultW").value()), 0);
         const int ph = ReadInt(Q(root.attribute("defaultH").value()), 0);
@@ -199,8 +194,7 @@ void GivePagesStatus(pugi::xml_node node)
 void Step_1_8(TIndexContext &ctx)
 {
     const int platform = std::max(0, PlatformOrdinalFromName(Q(ctx.ProjectParam.attribute("platform").value())));
-    int w = 0, h = 0;
-    ReadPageSize(ctx, w, h);
+    const auto [w, h] = ReadPageSize(ctx);
     auto is = [&](int a, int b) { return w == a && h == b; };
     if (platform == 0)
         SetAttr(ctx.ProjectParam, "mobileType",
@@ -247,7 +241,7 @@ void Step_2_1(TIndexContext &ctx)
     }
     pugi::xml_node others = ctx.Root.child("others");
     if (pugi::xml_node favorites = others.child("favoriteColors")) {
-        ctx.Container.AddResource(QStringLiteral("Config/Colors.xml"), ColorsEntry(favorites));
+        ctx.Container.AddResourceBytes(QStringLiteral("Config/Colors.xml"), ColorsEntry(favorites));
         ctx.Root.remove_child(others);
     }
     if (Q(ctx.Root.attribute("name").value()) != ctx.FileName)
@@ -297,8 +291,8 @@ constexpr TIndexStep kIndexSteps[] = {
 };
 
 /** The root and its parameters; an index without them gets empty ones. */
-TIndexContext MakeContext(pugi::xml_document &doc, TUpgradeOpenMode mode, const QString &fileName,
-                          IUpgradeContainer &container, const QString &pageVersion)
+TIndexContext MakeContext(pugi::xml_document &doc, TDocumentOpenMode mode, const QString &fileName,
+                          IDocumentStrategy &container, const QString &pageVersion)
 {
     pugi::xml_node root = doc.document_element();
     if (!root)
@@ -327,31 +321,21 @@ bool IsPageEntry(const QString &name)
 
 TZorvLinkAnimateType StrToLinkAnimateType(const QString &AName)
 {
-    for (size_t i = 0; i < kLinkAnimateNames.size(); ++i) {
-        if (AName.compare(QLatin1String(kLinkAnimateNames[i]), Qt::CaseInsensitive) == 0)
-            return static_cast<TZorvLinkAnimateType>(i);
-    }
-    return AmNone;
-}
-
-QString LinkAnimateTypeToStr(TZorvLinkAnimateType AValue)
-{
-    const auto i = static_cast<size_t>(AValue);
-    return i < kLinkAnimateNames.size() ? QLatin1String(kLinkAnimateNames[i]) : QStringLiteral("AmNone");
+    return EnumFromName<TZorvLinkAnimateType>(AName);
 }
 
 namespace {
-bool IndexStepRuns(const QString &indexVersion, TUpgradeDocumentType type, const TIndexStep &step)
+bool IndexStepRuns(const QString &indexVersion, TDocumentType type, const TIndexStep &step)
 {
     if (CompareVersion(indexVersion, QLatin1String(kIndexFormatVersion)) >= 0)
         return false;
     if (CompareVersion(indexVersion, QLatin1String(step.Version)) > 0)
         return false;
-    return type != TUpgradeDocumentType::dtBackup || step.ForBackup;
+    return type != dtBackup || step.ForBackup;
 }
 } // namespace
 
-QStringList IndexUpgradeStepsFor(const QString &AIndexVersion, TUpgradeDocumentType ADocumentType)
+QStringList IndexUpgradeStepsFor(const QString &AIndexVersion, TDocumentType ADocumentType)
 {
     QStringList out;
     for (const TIndexStep &step : kIndexSteps) {
@@ -361,8 +345,8 @@ QStringList IndexUpgradeStepsFor(const QString &AIndexVersion, TUpgradeDocumentT
     return out;
 }
 
-bool RunIndexUpgradeStep(const QString &AStep, pugi::xml_document &AXmlDocument, TUpgradeOpenMode AOpenMode,
-                         const QString &AWithoutExtensionFilename, IUpgradeContainer &AStrategy,
+bool RunIndexUpgradeStep(const QString &AStep, pugi::xml_document &AXmlDocument, TDocumentOpenMode AOpenMode,
+                         const QString &AWithoutExtensionFilename, IDocumentStrategy &AStrategy,
                          const QString &APageVersion)
 {
     for (const TIndexStep &step : kIndexSteps) {
@@ -376,9 +360,9 @@ bool RunIndexUpgradeStep(const QString &AStep, pugi::xml_document &AXmlDocument,
     return false;
 }
 
-void UpgradeIndexXml(pugi::xml_document &AXmlDocument, TUpgradeDocumentType ADocumentType,
-                     TUpgradeOpenMode AOpenMode, const QString &AWithoutExtensionFilename,
-                     IUpgradeContainer &AStrategy)
+void UpgradeIndexXml(pugi::xml_document &AXmlDocument, TDocumentType ADocumentType,
+                     TDocumentOpenMode AOpenMode, const QString &AWithoutExtensionFilename,
+                     IDocumentStrategy &AStrategy)
 {
     TIndexContext ctx = MakeContext(AXmlDocument, AOpenMode, AWithoutExtensionFilename, AStrategy, QString());
     pugi::xml_attribute version = ctx.ProjectParam.attribute("version");
@@ -407,27 +391,27 @@ QByteArray CleanOldPageIconDataStream(const QByteArray &AStream)
     }
     for (pugi::xml_node links : Descendants(root, "links")) {
         const TZorvLinkAnimateType value = StrToLinkAnimateType(Q(links.attribute("animate").value()));
-        SetAttr(links, "animate", LinkAnimateTypeToStr(value));
+        SetAttr(links, "animate", EnumToName(value));
     }
     return SaveIndented(doc);
 }
 
-void CleanOldPageIconData(IUpgradeContainer &AStrategy)
+void CleanOldPageIconData(IDocumentStrategy &AStrategy)
 {
     for (const QString &name : AStrategy.GetFileNames()) {
         if (!IsPageEntry(name))
             continue;
         QByteArray cleaned;
         try {
-            cleaned = CleanOldPageIconDataStream(AStrategy.GetResource(name));
-        } catch (const EHalvikError &e) {
-            throw EHalvikError(QStringLiteral("The page \"%1\" cannot be upgraded: %2").arg(name, e.Message()));
+            cleaned = CleanOldPageIconDataStream(AStrategy.GetResourceBytes(name));
+        } catch (const std::exception &e) {
+            throw EHalvikError(QStringLiteral("The page \"%1\" cannot be upgraded: %2").arg(name, ExceptionMessage(e)));
         }
-        AStrategy.AddResource(name, cleaned);
+        AStrategy.AddResourceBytes(name, cleaned);
     }
 }
 
-QStringList UpgradeAllPageData(IUpgradeContainer *AStrategy, const TDocumentUpdateProgressCallback &AProgress,
+QStringList UpgradeAllPageData(IDocumentStrategy *AStrategy, const TDocumentUpdateProgressCallback &AProgress,
                                IComDataUpdateServices *services)
 {
     CheckTrue(AStrategy != nullptr);
@@ -445,11 +429,11 @@ QStringList UpgradeAllPageData(IUpgradeContainer *AStrategy, const TDocumentUpda
         bool changed = false;
         QByteArray upgraded;
         try {
-            upgraded = UpgradePageStream(AStrategy->GetResource(name), changed, services);
-        } catch (const EHalvikError &e) {
-            throw EHalvikError(QStringLiteral("The page \"%1\" cannot be upgraded: %2").arg(name, e.Message()));
+            upgraded = UpgradePageStream(AStrategy->GetResourceBytes(name), changed, services);
+        } catch (const std::exception &e) {
+            throw EHalvikError(QStringLiteral("The page \"%1\" cannot be upgraded: %2").arg(name, ExceptionMessage(e)));
         }
-        AStrategy->AddResource(name, upgraded);
+        AStrategy->AddResourceBytes(name, upgraded);
         if (changed)
             changedIds << EntryBaseName(name);
     }

@@ -6,6 +6,9 @@
 
 #include <pugixml.hpp>
 
+#include <document/UZorvPageInterface.h>
+#include <foundation/UZorvEnums.h>
+
 #include <functional>
 
 class IComDataUpdateServices;
@@ -16,27 +19,8 @@ class IComDataUpdateServices;
  * page files are cleaned, and every page file runs the page format chain.
  */
 
-/** The entries of a project container that the upgrades read and rewrite. */
-class IUpgradeContainer
-{
-public:
-    virtual ~IUpgradeContainer() = default;
-    /** Every entry name, in the container's order. */
-    virtual QStringList GetFileNames() = 0;
-    virtual bool IsExist(const QString &APath) = 0;
-    /** The entry's content; raises when it is missing. */
-    virtual QByteArray GetResource(const QString &APath) = 0;
-    /** Stores an entry, replacing one of the same name. */
-    virtual void AddResource(const QString &APath, const QByteArray &AContent) = 0;
-    /** Removes an entry; nothing happens when it is missing. */
-    virtual void RemoveResource(const QString &APath) = 0;
-};
-
-/** The kind of document being opened (which index steps apply). */
-enum class TUpgradeDocumentType { dtNormal, dtBackup, dtFragment };
-
-/** How the container was opened; only a writable container is upgraded. */
-enum class TUpgradeOpenMode { omRead, omReadWrite };
+/** The kind of document being opened; it decides which index steps apply. */
+enum TDocumentType { dtNormal, dtBackup, dtFragment };
 
 /** Progress of long document work: (phase, total, index). */
 using TDocumentUpdateProgressCallback = std::function<void(int, int, int)>;
@@ -44,45 +28,30 @@ using TDocumentUpdateProgressCallback = std::function<void(int, int, int)>;
 /** The current project index version. */
 inline constexpr char kIndexFormatVersion[] = "2.4";
 
-/** Page transitions, in the order of their stored values. */
-enum TZorvLinkAnimateType {
-    AmNone,
-    AmPushLeft,
-    AmPushRight,
-    AmPushUp,
-    AmPushDown,
-    AmSlideLeft,
-    AmSlideRight,
-    AmSlideUp,
-    AmSlideDown,
-    AmFade,
-    AmIris
-};
-
 /** The value whose name equals AName ignoring letter case; a missing, empty
  *  or unknown name, or a number, gives AmNone. */
 TZorvLinkAnimateType StrToLinkAnimateType(const QString &AName);
-QString LinkAnimateTypeToStr(TZorvLinkAnimateType AValue);
 
 /** Brings an index XML of an older version to the layout of "2.4" in place.
  *  Some steps also change container entries. The version attributes are left
- *  for the document to stamp. Failures raise (EHalvikError). */
-void UpgradeIndexXml(pugi::xml_document &AXmlDocument, TUpgradeDocumentType ADocumentType,
-                     TUpgradeOpenMode AOpenMode, const QString &AWithoutExtensionFilename,
-                     IUpgradeContainer &AStrategy);
+ *  for the document to stamp. Failures raise: EHalvikError for damaged
+ *  entries, EConvertError for a malformed page size. */
+void UpgradeIndexXml(pugi::xml_document &AXmlDocument, TDocumentType ADocumentType,
+                     TDocumentOpenMode AOpenMode, const QString &AWithoutExtensionFilename,
+                     IDocumentStrategy &AStrategy);
 
 /** The versions of the index steps that an index of AIndexVersion runs for
  *  a document of that type, in order. */
-QStringList IndexUpgradeStepsFor(const QString &AIndexVersion, TUpgradeDocumentType ADocumentType);
+QStringList IndexUpgradeStepsFor(const QString &AIndexVersion, TDocumentType ADocumentType);
 
 /** Runs one index step by its version on an index whose params exist; used by
  *  UpgradeIndexXml and by tests. Returns false for an unknown step. */
-bool RunIndexUpgradeStep(const QString &AStep, pugi::xml_document &AXmlDocument, TUpgradeOpenMode AOpenMode,
-                         const QString &AWithoutExtensionFilename, IUpgradeContainer &AStrategy,
+bool RunIndexUpgradeStep(const QString &AStep, pugi::xml_document &AXmlDocument, TDocumentOpenMode AOpenMode,
+                         const QString &AWithoutExtensionFilename, IDocumentStrategy &AStrategy,
                          const QString &APageVersion);
 
 /** The icon-attribute clean-up of every ".zbx" entry of a container. */
-void CleanOldPageIconData(IUpgradeContainer &AStrategy);
+void CleanOldPageIconData(IDocumentStrategy &AStrategy);
 
 /** The icon-attribute clean-up of one page file; returns the cleaned file as
  *  indented UTF-8. Text that is not well-formed XML raises EHalvikError. */
@@ -94,5 +63,5 @@ QByteArray CleanOldPageIconDataStream(const QByteArray &AStream);
  *  converter wrote a picture for them. Progress is reported as phase 0 before
  *  each entry and once more at the end. A page that fails stops the upgrade
  *  with an EHalvikError naming the entry. */
-QStringList UpgradeAllPageData(IUpgradeContainer *AStrategy, const TDocumentUpdateProgressCallback &AProgress,
+QStringList UpgradeAllPageData(IDocumentStrategy *AStrategy, const TDocumentUpdateProgressCallback &AProgress,
                                IComDataUpdateServices *services = nullptr);

@@ -8,12 +8,16 @@
 
 namespace zvtest {
 
-QByteArray TFakeContainer::GetResource(const QString &APath)
+TMemoryContainer::TMemoryContainer()
 {
-    const int i = IndexOf(APath);
-    if (i < 0)
-        throw EHalvikError(QStringLiteral("The specified file was not found"));
-    return Entries[i].second;
+    m_buffer.open(QIODevice::ReadWrite);
+    Strategy.BeforeSave(&m_buffer, omReadWrite);
+}
+
+TMemoryContainer::~TMemoryContainer()
+{
+    if (Strategy.IsOpen())
+        Strategy.AfterSave();
 }
 
 namespace {

@@ -2,8 +2,10 @@
 
 #include <document/UComDataUpdateServices.h>
 #include <document/UIconLibraryService.h>
+#include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvDocumentCompatibile.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -65,40 +67,21 @@ private:
     QHash<QString, std::shared_ptr<TAsset>> m_assets;
 };
 
-/** A container in memory that keeps its entries in order; a replaced entry
- *  moves to the end, as in the project container. */
-class TFakeContainer : public IUpgradeContainer
+/** A project container in memory, open for writing, over the program's own
+ *  zip strategy. */
+class TMemoryContainer
 {
 public:
-    QStringList GetFileNames() override
-    {
-        QStringList names;
-        for (const auto &e : Entries)
-            names << e.first;
-        return names;
-    }
-    bool IsExist(const QString &APath) override { return IndexOf(APath) >= 0; }
-    QByteArray GetResource(const QString &APath) override;
-    void AddResource(const QString &APath, const QByteArray &AContent) override
-    {
-        RemoveResource(APath);
-        Entries.append({APath, AContent});
-    }
-    void RemoveResource(const QString &APath) override
-    {
-        const int i = IndexOf(APath);
-        if (i >= 0)
-            Entries.removeAt(i);
-    }
-    int IndexOf(const QString &APath) const
-    {
-        for (int i = 0; i < Entries.size(); ++i)
-            if (Entries[i].first.compare(APath, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
+    TMemoryContainer();
+    ~TMemoryContainer();
+    void Add(const QString &name, const QByteArray &content) { Strategy.AddResourceBytes(name, content); }
+    QByteArray Get(const QString &name) { return Strategy.GetResourceBytes(name); }
 
-    QList<QPair<QString, QByteArray>> Entries;
+private:
+    QBuffer m_buffer;
+
+public:
+    TProjectDefaultDocumentStrategy Strategy;
 };
 
 /** Path of a fixture of this suite (tests/document/data/...). */
