@@ -1,4 +1,5 @@
 #include <document/ZvDocumentRegistration.h>
+#include <document_ui/ZvDocumentUiRegistration.h>
 #include <foundation/ZvFoundationRegistration.h>
 #include <foundation_ui/ZvFoundationUiRegistration.h>
 #include <platform/ZvPlatformRegistration.h>
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     ZvRegisterFoundation();
     ZvRegisterFoundationUi();
     ZvRegisterDocument();
+    ZvRegisterDocumentUi();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvane"));

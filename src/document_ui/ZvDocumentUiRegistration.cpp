@@ -1,0 +1,5 @@
+#include "ZvDocumentUiRegistration.h"
+
+void ZvRegisterDocumentUi()
+{
+}

@@ -1,0 +1,284 @@
+#include <TestSupport.h>
+#include <ZvLocalService.h>
+#include <document_ui/FormTeamProjectRevision.h>
+#include <document_ui/FrameRevisionItemRender.h>
+#include <foundation/HalvikHttpUtils.h>
+#include <foundation/UURLHelper.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using zvtest::WaitFor;
+
+namespace {
+
+class FakeFiles : public ITeamProjectFiles
+{
+public:
+    QString GetFilePathBySyncID(const QString &ASyncID) override
+    {
+        LookedUp << ASyncID;
+        return Existing;
+    }
+    QString MakeFilePath(const QString &ATitle, const QString &AGuid, const QString &ASyncID, bool AIsDeleted) override
+    {
+        Made << QStringList{ATitle, AGuid, ASyncID, AIsDeleted ? "true" : "false"}.join('|');
+        return Folder + "/" + ATitle + "_" + AGuid + "_" + ASyncID + ".zvt";
+    }
+    QString Existing;
+    QString Folder;
+    QStringList LookedUp, Made;
+};
+
+class FakePrompts : public IRevisionPrompts
+{
+public:
+    bool OkCancel(QWidget *, const QString &Text) override
+    {
+        Questions << Text;
+        return Answer;
+    }
+    void ShowToastMessage(QWidget *, const QString &Text) override { Toasts << Text; }
+    void ShowAlertMessage(QWidget *, const QString &Text) override { Alerts << Text; }
+    bool Answer = true;
+    QStringList Questions, Toasts, Alerts;
+};
+
+class TeamRevisions : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        Service = std::make_unique<zvtest::TLocalService>();
+        ASSERT_TRUE(Service->Start()) << Service->Error().toStdString();
+        TServiceSites sites = TURLHelper::DefaultSites();
+        sites.ApiBase = Service->ApiBase();
+        TURLHelper::SetSites(sites, sites);
+        // Newest last here: the server lists the newest first.
+        Seed("P1", "ann", "2026-01-02 03:04:05", "first", "rev one");
+        Seed("P1", "bob", "2026-02-03 04:05:06", "second", "rev two");
+        Seed("P1", "cy", "2026-03-04 05:06:07", "a long third comment", "rev three");
+        Seed("P2", "dee", "2026-04-05 06:07:08", "", "only");
+    }
+    static void TearDownTestSuite()
+    {
+        Service.reset();
+        TURLHelper::SetSites(TURLHelper::DefaultSites(), TURLHelper::DefaultSites());
+    }
+
+protected:
+    static void Seed(const QString &id, const QString &owner, const QString &time, const QString &comments,
+                     const QString &content)
+    {
+        QUrlQuery form;
+        form.addQueryItem("ID", id);
+        form.addQueryItem("owner", owner);
+        form.addQueryItem("syncTime", time);
+        form.addQueryItem("comments", comments);
+        form.addQueryItem("content", content);
+        ASSERT_EQ(zvtest::FetchJson(Service->Api("/test/seed/revision"), form.toString(QUrl::FullyEncoded).toUtf8())["code"].toInt(), 0);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        Files = std::make_shared<FakeFiles>();
+        Files->Folder = Folder.path();
+        Prompts = std::make_shared<FakePrompts>();
+    }
+
+    std::unique_ptr<TFormTeamProjectRevisions> OpenWindow(const QString &projectId, int rows)
+    {
+        auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<TWebTeamRevisionService>(), Files, Prompts);
+        form->ProjectID = projectId;
+        form->ProjectName = "Demo";
+        form->FormShow();
+        EXPECT_TRUE(WaitFor([&] { return form->RowCount() == rows; })) << form->RowCount();
+        return form;
+    }
+
+    static inline std::unique_ptr<zvtest::TLocalService> Service;
+    QTemporaryDir Folder;
+    std::shared_ptr<FakeFiles> Files;
+    std::shared_ptr<FakePrompts> Prompts;
+};
+
+} // namespace
+
+TEST_F(TeamRevisions, RevisionsAreNumberedFromTheTop)
+{
+    auto form = OpenWindow("P1", 3);
+    ASSERT_EQ(form->RowCount(), 3);
+    const QStringList owners = {"cy", "bob", "ann"};
+    for (int i = 0; i < 3; ++i) {
+        const TFrameHistoryItemRender *frame = form->Row(i)->ItemRender();
+        EXPECT_EQ(frame->Lab_Version->text(), QString::number(3 - i));
+        EXPECT_EQ(frame->Lab_Owner->text(), owners[i]);
+    }
+    EXPECT_EQ(form->Row(0)->ItemRender()->Lab_Date->text(), "2026-03-04 05:06");
+    EXPECT_EQ(form->Row(0)->ItemRender()->Lab_Comment->text(), "a long third comment");
+    EXPECT_EQ(form->windowTitle(), "Revision history");
+    EXPECT_EQ(form->size(), QSize(700, 430));
+    EXPECT_TRUE(form->Pb_Progress->isHidden());
+}
+
+TEST_F(TeamRevisions, OnlyTheSelectedRowShowsItsDownloadButton)
+{
+    auto form = OpenWindow("P1", 3);
+    for (int selected : {1, 2, 0}) {
+        form->Lst_Version->setCurrentRow(selected);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(!form->Row(i)->ItemRender()->Btn_Download->isHidden(), i == selected);
+    }
+}
+
+TEST_F(TeamRevisions, ColumnWidthsFollowTheHeads)
+{
+    auto form = OpenWindow("P1", 3);
+    TFrameHistoryItemRender *frame = form->Row(0)->ItemRender();
+    // Each label keeps its margins inside the column; an extra width has no column.
+    frame->SetColumnWidth({100, 60, 90, 500, 7});
+    auto outer = [](QLabel *l) { return l->width() + l->contentsMargins().left() + l->contentsMargins().right(); };
+    EXPECT_EQ(outer(frame->Lab_Version), 100);
+    EXPECT_EQ(outer(frame->Lab_Owner), 60);
+    EXPECT_EQ(outer(frame->Lab_Date), 90);
+    EXPECT_EQ(outer(frame->Lab_Comment), 500);
+    EXPECT_LT(frame->Lab_Version->width(), 100);
+}
+
+TEST_F(TeamRevisions, CancelledConfirmationDownloadsNothing)
+{
+    const QString target = Folder.filePath("existing.zvt");
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("local");
+    f.close();
+    Files->Existing = target;
+    Prompts->Answer = false;
+    auto form = OpenWindow("P1", 3);
+    form->Row(0)->ItemRender()->Btn_Download->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Prompts->Questions, QStringList{"Are you sure to restore to this revision?"});
+    EXPECT_TRUE(Files->LookedUp.isEmpty());
+    EXPECT_EQ(zvtest::ReadAll(target), "local");
+    EXPECT_TRUE(form->Pb_Progress->isHidden());
+}
+
+TEST_F(TeamRevisions, RestoreReplacesTheLocalFileAndCloses)
+{
+    const QString target = Folder.filePath("Demo__P1.zvt");
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("local changes");
+    f.close();
+    Files->Existing = target;
+    auto form = OpenWindow("P1", 3);
+    QString downloaded;
+    form->OnDownloaded = [&](const QString &path) { downloaded = path; };
+    form->Row(1)->ItemRender()->Btn_Download->click();
+    ASSERT_TRUE(WaitFor([&] { return !downloaded.isEmpty(); }));
+    EXPECT_EQ(downloaded, target);
+    EXPECT_EQ(zvtest::ReadAll(target), "rev two");
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Files->LookedUp, QStringList{"P1"});
+    EXPECT_TRUE(Files->Made.isEmpty());
+    EXPECT_TRUE(form->Pb_Progress->isHidden());
+    EXPECT_TRUE(Prompts->Toasts.isEmpty());
+}
+
+TEST_F(TeamRevisions, ProjectWithoutLocalFileGetsANameWithoutID)
+{
+    auto form = OpenWindow("P2", 1);
+    QString downloaded;
+    form->OnDownloaded = [&](const QString &path) { downloaded = path; };
+    form->DownloadRevision(form->Row(0)->HistoryVersion());
+    ASSERT_TRUE(WaitFor([&] { return !downloaded.isEmpty(); }));
+    EXPECT_EQ(Files->Made, QStringList{"Demo||P2|false"});
+    EXPECT_EQ(downloaded, Folder.filePath("Demo__P2.zvt"));
+    EXPECT_EQ(zvtest::ReadAll(downloaded), "only");
+}
+
+TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
+{
+    QUrlQuery form;
+    form.addQueryItem("ID", "P1");
+    form.addQueryItem("code", "42");
+    form.addQueryItem("message", "locks stay");
+    ASSERT_EQ(zvtest::FetchJson(Service->Api("/test/seed/lockfailure"), form.toString(QUrl::FullyEncoded).toUtf8())["code"].toInt(), 0);
+    const QString target = Folder.filePath("locks.zvt");
+    Files->Existing = target;
+    auto window = OpenWindow("P1", 3);
+    bool called = false;
+    window->OnDownloaded = [&](const QString &) { called = true; };
+    window->DownloadRevision(window->Row(2)->HistoryVersion());
+    ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
+    EXPECT_EQ(Prompts->Toasts, QStringList{"locks stay"});
+    EXPECT_EQ(zvtest::ReadAll(target), "rev one");
+    EXPECT_FALSE(called);
+    EXPECT_NE(window->result(), QDialog::Accepted);
+    // Back to normal for the other tests of this suite.
+    form.clear();
+    form.addQueryItem("ID", "P1");
+    form.addQueryItem("code", "0");
+    zvtest::FetchJson(Service->Api("/test/seed/lockfailure"), form.toString(QUrl::FullyEncoded).toUtf8());
+}
+
+TEST_F(TeamRevisions, FailedDownloadShowsAnAlertAndKeepsTheFile)
+{
+    const QString target = Folder.filePath("keep.zvt");
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep me");
+    f.close();
+    Files->Existing = target;
+    auto form = OpenWindow("P1", 3);
+    TProjectHistoryVersionInfo missing = form->Row(0)->HistoryVersion();
+    missing.DownloadURL = Service->Api("/coprojectsync/revisionfile?rev=999");
+    form->DownloadRevision(missing);
+    ASSERT_TRUE(WaitFor([&] { return !Prompts->Alerts.isEmpty(); }));
+    EXPECT_EQ(Prompts->Alerts, QStringList{"File download failed"});
+    EXPECT_EQ(zvtest::ReadAll(target), "keep me");
+    EXPECT_TRUE(form->Pb_Progress->isHidden());
+    // An address that is not a web address is never followed.
+    Prompts->Alerts.clear();
+    missing.DownloadURL = "file:///etc/passwd";
+    form->DownloadRevision(missing);
+    EXPECT_EQ(Prompts->Alerts, QStringList{"File download failed"});
+    EXPECT_EQ(zvtest::ReadAll(target), "keep me");
+}
+
+TEST_F(TeamRevisions, ServerErrorShowsAToast)
+{
+    auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<TWebTeamRevisionService>(), Files, Prompts);
+    form->ProjectID = ""; // the service refuses a missing ID
+    form->FormShow();
+    ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
+    EXPECT_EQ(Prompts->Toasts, QStringList{"Missing project ID"});
+    EXPECT_EQ(form->RowCount(), 0);
+}
+
+TEST_F(TeamRevisions, CommentCalloutOnHover)
+{
+    auto form = OpenWindow("P1", 3);
+    form->show();
+    ASSERT_TRUE(WaitFor([&] { return form->isVisible() && form->RowCount() == 3; }));
+    QCoreApplication::processEvents();
+    THistoryVersionListBoxItem *row = form->Row(0);
+    QLabel *comment = row->ItemRender()->Lab_Comment;
+    row->MouseEnter(comment->mapToGlobal(comment->rect().center()));
+    EXPECT_TRUE(row->IsCalloutVisible());
+    row->MouseLeave();
+    EXPECT_FALSE(row->IsCalloutVisible());
+    // Over the revision number instead of the comment: no callout.
+    QLabel *version = row->ItemRender()->Lab_Version;
+    row->MouseEnter(version->mapToGlobal(version->rect().center()));
+    EXPECT_FALSE(row->IsCalloutVisible());
+    form->close();
+}
