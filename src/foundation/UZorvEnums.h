@@ -128,11 +128,6 @@ enum TZorvProjectType { ptPersonalProject, ptTeamProject };
 Q_ENUM_NS(TZorvProjectType)
 enum TProxyType { PtNone, PtHttpProxy, PtSocksProxy };
 Q_ENUM_NS(TProxyType)
-enum TZorvLinkAnimateType {
-    AmNone, AmPushLeft, AmPushRight, AmPushUp, AmPushDown,
-    AmSlideLeft, AmSlideRight, AmSlideUp, AmSlideDown, AmFade, AmIris
-};
-Q_ENUM_NS(TZorvLinkAnimateType)
 enum TLibsExpandState { esNormal, esMin, esMax };
 Q_ENUM_NS(TLibsExpandState)
 
