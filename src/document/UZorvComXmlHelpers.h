@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <memory>
+
+class TZorvAbstractDocument;
+class TZorvPage;
+
+/**
+ * Routines on component XML (`control` elements of page documents): fresh
+ * control IDs that keep the references between components, stacking order,
+ * and the stand-alone page XML the preview plays (included pages inlined, the
+ * clip area of a tall phone page wrapped in a scroll view, masters expanded).
+ */
+
+namespace ZvComXml {
+Q_NAMESPACE
+/** How a link acts: opening the target page, or showing it inside the component. */
+enum TZorvLinkType { ltPageLink, ltIncludePage };
+Q_ENUM_NS(TZorvLinkType)
+} // namespace ZvComXml
+using ZvComXml::TZorvLinkType;
+using ZvComXml::ltPageLink;
+using ZvComXml::ltIncludePage;
+
+/** Answers whether a component kind is an invisible interactive component
+ *  (placed at the page's top level, positioned by its interactions). The
+ *  component factory installs it; without one no kind is. */
+using TInvisualInteractiveComQuery = std::function<bool(const QString &AControlTypeID)>;
+void RegisterInvisualInteractiveComQuery(TInvisualInteractiveComQuery AQuery);
+bool IsInvisualInteractiveCom(const QString &AControlTypeID);
+
+/** New IDs for every `control` below ANode, "targetID" references following
+ *  them (compared ignoring case); the node's children get "zOrder" from
+ *  AStartZOrder on unless it is -1. */
+void RemapControlIds(pugi::xml_node ANode, int AStartZOrder);
+/** The same on XML text, re-serialised indented; empty or unparsable text is
+ *  left as it was. */
+void RemapControlIdsInText(QString &AXml, int AStartZOrder);
+/** New IDs for every `control` below ANode, non-empty "targetID" values that
+ *  name an old ID following them (exact comparison); no z-order change. */
+void RemapIds(pugi::xml_node ANode);
+/** "zOrder" 0, 1, 2, ... for the node's children and, recursively, inside each
+ *  child's controlProperties/groupChildrenDescriptors. */
+void RenumberZOrder(pugi::xml_node ANode);
+/** ltPageLink for any name that is not a value. */
+TZorvLinkType StrToLinkType(const QString &AName);
+
+/** The page as a stand-alone "zizaze" document that needs no other page and no
+ *  master. Raises when the page's content cannot be read. */
+std::unique_ptr<pugi::xml_document> BuildZizazeXml(TZorvPage *APage);
+void WrapClipAreaInScrollView(bool AProjectIsLandscape, pugi::xml_node ARoot);
+void ExpandMasters(TZorvAbstractDocument *ADocument, pugi::xml_document &AXml);
