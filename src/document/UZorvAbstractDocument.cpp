@@ -428,21 +428,23 @@ void TZorvAbstractNode::MoveToParent(TZorvAbstractNode *AParentNode)
     AParentNode->SetIsModified(true);
 }
 
-TZorvAbstractNode *TZorvAbstractNode::FindNodeByID(const QString &AID) const
+namespace {
+TZorvAbstractNode *FindBelow(const QList<TZorvAbstractNode *> &items, const QString &AID)
 {
-    // Iterative pre-order: deep trees must not exhaust the stack.
-    QList<TZorvAbstractNode *> stack;
-    stack.reserve(64);
-    for (auto it = FNodeItems.crbegin(); it != FNodeItems.crend(); ++it)
-        stack.append(*it);
-    while (!stack.isEmpty()) {
-        TZorvAbstractNode *n = stack.takeLast();
-        if (n->FID == AID)
+    for (TZorvAbstractNode *n : items) {
+        if (n->ID() == AID)
             return n;
-        for (auto it = n->FNodeItems.crbegin(); it != n->FNodeItems.crend(); ++it)
-            stack.append(*it);
+        if (!n->AllNodeItems().isEmpty())
+            if (TZorvAbstractNode *r = FindBelow(n->AllNodeItems(), AID))
+                return r;
     }
     return nullptr;
+}
+} // namespace
+
+TZorvAbstractNode *TZorvAbstractNode::FindNodeByID(const QString &AID) const
+{
+    return FindBelow(FNodeItems, AID);
 }
 
 QString TZorvAbstractNode::GetTreePath(const QString &ADelimiter) const

@@ -6,6 +6,8 @@
 
 #include <foundation/HalvikError.h>
 
+#include <vector>
+
 namespace {
 
 bool IsTeam()
@@ -143,6 +145,22 @@ TZorvAbstractNode *PreviousNode(const TZorvAbstractNode *ANode, TNodeDataType AD
     return nullptr;
 }
 
+/** The collecting walk, kept free of callbacks: it is the hot path of the
+ *  project tree and of every "all pages" query. */
+void CollectBelow(const TZorvAbstractNode *n, bool team, bool includeDeleted, const TNodeDataTypes &types,
+                  std::vector<TZorvAbstractNode *> &out)
+{
+    for (TZorvAbstractNode *c : n->AllNodeItems()) {
+        const bool deleted = c->IsDeleted();
+        if (team && deleted)
+            continue;
+        if ((includeDeleted || !deleted) && types.Contains(c->NodeDataType()))
+            out.push_back(c);
+        if (!c->AllNodeItems().isEmpty())
+            CollectBelow(c, team, includeDeleted, types, out);
+    }
+}
+
 void CollectAll(const TZorvAbstractNode *ANode, bool IsIncludeDeleted, bool IsIncludeSelf, const TNodeDataTypes &types,
                 QList<TZorvAbstractNode *> &out)
 {
@@ -151,11 +169,14 @@ void CollectAll(const TZorvAbstractNode *ANode, bool IsIncludeDeleted, bool IsIn
         out.append(const_cast<TZorvAbstractNode *>(ANode));
     if (!StartIsOpen(ANode, team))
         return;
-    WalkBelow(ANode, team, [&](TZorvAbstractNode *c) {
-        if (types.Contains(c->NodeDataType()) && (IsIncludeDeleted || !c->IsDeleted()))
-            out.append(c);
-        return true;
-    });
+    // Gathered in a reused buffer and handed over in one copy: growing the
+    // result node by node costs more than the walk itself.
+    thread_local std::vector<TZorvAbstractNode *> scratch;
+    scratch.clear();
+    CollectBelow(ANode, team, IsIncludeDeleted, types, scratch);
+    out.append(QList<TZorvAbstractNode *>(scratch.cbegin(), scratch.cend()));
+    if (scratch.capacity() > 65536)
+        std::vector<TZorvAbstractNode *>().swap(scratch);
 }
 
 int CountAll(const TZorvAbstractNode *ANode, bool IsIncludeDeleted, bool IsIncludeSelf, const TNodeDataTypes &types)

@@ -22,7 +22,7 @@ QByteArray Page(const char *rootAttrs, const char *inner = "")
     return QByteArray("<zizaze ") + rootAttrs + "><controls/>" + inner + "</zizaze>";
 }
 
-TEST(PageDocument, ReadsTheFixture)
+TEST(ZorvPageDocument, ReadsTheFixture)
 {
     auto d = Load(Fixture(QStringLiteral("page_params.xml")));
     EXPECT_EQ(d->ZorvPlatform(), MtWeb);
@@ -73,11 +73,11 @@ struct ReadCase
     qint32 fontSize;
 };
 
-class PageDocumentReads : public ::testing::TestWithParam<ReadCase>
+class ZorvPageDocumentReads : public ::testing::TestWithParam<ReadCase>
 {
 };
 
-TEST_P(PageDocumentReads, FallBackAsStated)
+TEST_P(ZorvPageDocumentReads, FallBackAsStated)
 {
     const ReadCase &c = GetParam();
     auto d = Load(c.xml);
@@ -89,7 +89,7 @@ TEST_P(PageDocumentReads, FallBackAsStated)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tree, PageDocumentReads,
+    Tree, ZorvPageDocumentReads,
     ::testing::Values(
         ReadCase{"Empty", Page(""), MtMobile, MoPortrait, QRectF(0, 0, 0, 0), 0, 0},
         ReadCase{"UnknownNames", Page("platform=\"MtWatch\" screenOrientation=\"Sideways\""), MtMobile, MoPortrait,
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                  MtMobile, MoPortrait, QRectF(), 0xFFFF0000u, 16}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(PageDocument, BackgroundColorWrites)
+TEST(ZorvPageDocument, BackgroundColorWrites)
 {
     auto d = Load(Page(""));
     EXPECT_FALSE(XmlHasChild(d->XmlDocument().document_element(), "param"));
@@ -117,7 +117,7 @@ TEST(PageDocument, BackgroundColorWrites)
     EXPECT_THROW(bad->BackgroundColor(), EZvException);
 }
 
-TEST(PageDocument, FontSizeIsPushedIntoDefaultTextSets)
+TEST(ZorvPageDocument, FontSizeIsPushedIntoDefaultTextSets)
 {
     auto d = Load(Fixture(QStringLiteral("page_params.xml")));
     d->SetFontSize(0);
@@ -134,7 +134,7 @@ TEST(PageDocument, FontSizeIsPushedIntoDefaultTextSets)
     EXPECT_EQ(XmlGetAttrInt(d->XmlDocument().select_node("//textSet").node(), "textSize", 0), 18);
 }
 
-TEST(PageDocument, FontFamilyAndRemarkAreUrlEncoded)
+TEST(ZorvPageDocument, FontFamilyAndRemarkAreUrlEncoded)
 {
     auto d = Load(Fixture(QStringLiteral("page_params.xml")));
     d->SetFontFamily(QStringLiteral("微软 Ya/Hei"));
@@ -150,7 +150,7 @@ TEST(PageDocument, FontFamilyAndRemarkAreUrlEncoded)
     EXPECT_EQ(undecodable->Remark(), QStringLiteral("50%")) << "a text that does not decode is used unchanged";
 }
 
-TEST(PageDocument, GuideLinesAndSizesRoundTrip)
+TEST(ZorvPageDocument, GuideLinesAndSizesRoundTrip)
 {
     TZorvPageDocument d;
     d.CreateNew();
@@ -181,7 +181,7 @@ TEST(PageDocument, GuideLinesAndSizesRoundTrip)
     EXPECT_EQ(back.ScreenOrientation(), MoLandscape);
 }
 
-TEST(PageDocument, MalformedXmlRaisesAndKeepsTheContent)
+TEST(ZorvPageDocument, MalformedXmlRaisesAndKeepsTheContent)
 {
     TZorvPageDocument d;
     d.CreateNew();
@@ -193,7 +193,7 @@ TEST(PageDocument, MalformedXmlRaisesAndKeepsTheContent)
     EXPECT_EQ(d.ID(), QStringLiteral("KEEP"));
 }
 
-TEST(PageDocument, LinksAreHandedOverWithTheirOwner)
+TEST(ZorvPageDocument, LinksAreHandedOverWithTheirOwner)
 {
     auto d = Load(Fixture(QStringLiteral("page_with_link.xml")));
     QStringList seen;
@@ -203,7 +203,7 @@ TEST(PageDocument, LinksAreHandedOverWithTheirOwner)
     EXPECT_EQ(seen, QStringList({"BTN-1>{TARGET}"}));
 }
 
-TEST(MasterDocument, NewLoadAndCopy)
+TEST(ZorvMasterDocument, NewLoadAndCopy)
 {
     TZorvMasterDocument m;
     m.CreateNew();
