@@ -64,6 +64,11 @@ enum TZorvRulerMode { rmPixel, rmPercent };
 Q_ENUM_NS(TZorvRulerMode)
 enum TZorvPlatform { MtMobile, MtPad, MtWeb, MtDesktop, MtBlank, MtCustom };
 Q_ENUM_NS(TZorvPlatform)
+enum TZorvLinkAnimateType {
+    AmNone, AmPushLeft, AmPushRight, AmPushUp, AmPushDown, AmSlideLeft, AmSlideRight, AmSlideUp, AmSlideDown,
+    AmFade, AmIris
+};
+Q_ENUM_NS(TZorvLinkAnimateType)
 enum TZorvMobileType { mmtNone, mmtAndroid, mmtIOS, mmtPad, mmtTablet };
 Q_ENUM_NS(TZorvMobileType)
 enum TZorvComStatus { MfEnabled, MfSelected, MfDisabled, MfSelectedAndDisabled };
