@@ -1,0 +1,95 @@
+#include "UMessageTable.h"
+
+#include "HalvikError.h"
+#include "ZvValueForms.h"
+
+#include <QHash>
+
+TMessageTable MessageTable;
+
+TMessageTable::TMessageTable()
+{
+    FStrings.resize(ZorvMessageCount);
+}
+
+const QString &TMessageTable::operator[](TZorvMessageID AID) const
+{
+    static const QString empty;
+    const int i = static_cast<int>(AID);
+    return (i >= 0 && i < FStrings.size()) ? FStrings[i] : empty;
+}
+
+void TMessageTable::Assign(const QStringList &AStrings)
+{
+    CheckTrue(AStrings.size() == ZorvMessageCount);
+    FStrings = AStrings;
+}
+
+QString GetMessageKey(TZorvMessageID AID)
+{
+    const int i = static_cast<int>(AID);
+    if (i < 0 || i >= ZorvMessageCount)
+        RaiseUnknownError();
+    return QString::fromLatin1(ZorvMessageKeys[i]);
+}
+
+std::optional<TZorvMessageID> MessageIDFromKey(const QString &AKey)
+{
+    static const QHash<QString, int> index = [] {
+        QHash<QString, int> h;
+        h.reserve(ZorvMessageCount);
+        for (int i = 0; i < ZorvMessageCount; ++i)
+            h.insert(QString::fromLatin1(ZorvMessageKeys[i]), i);
+        return h;
+    }();
+    const auto it = index.constFind(AKey);
+    if (it == index.constEnd())
+        return std::nullopt;
+    return static_cast<TZorvMessageID>(it.value());
+}
+
+QString ZvFormat(const QString &AFormat, std::initializer_list<QVariant> AArgs)
+{
+    QString out;
+    out.reserve(AFormat.size() + 16);
+    auto arg = AArgs.begin();
+    const int n = AFormat.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = AFormat[i];
+        if (c != QLatin1Char('%') || i + 1 >= n) {
+            out.append(c);
+            continue;
+        }
+        const QChar f = AFormat[i + 1];
+        if (f == QLatin1Char('%')) {
+            out.append(QLatin1Char('%'));
+            ++i;
+            continue;
+        }
+        const char spec = f.toLower().toLatin1();
+        if ((spec != 's' && spec != 'd' && spec != 'u' && spec != 'x' && spec != 'f') || arg == AArgs.end()) {
+            out.append(c);
+            continue;
+        }
+        const QVariant &v = *arg++;
+        switch (spec) {
+        case 'd':
+        case 'u':
+            out.append(QString::number(v.toLongLong()));
+            break;
+        case 'x':
+            out.append(QString::number(v.toLongLong(), 16).toUpper());
+            break;
+        case 'f':
+            out.append(QString::number(v.toDouble(), 'f', 2));
+            break;
+        default:
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+                out.append(FloatToStrInv(v.toDouble()));
+            else
+                out.append(v.toString());
+        }
+        ++i;
+    }
+    return out;
+}

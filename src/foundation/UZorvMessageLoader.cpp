@@ -1,0 +1,327 @@
+#include "UZorvMessageLoader.h"
+
+#include "HalvikError.h"
+#include "HalvikFileReader.h"
+#include "HalvikLogger.h"
+#include "HalvikMemIniFile.h"
+#include "UMessageTable.h"
+#include "UXmlNodeHelper.h"
+#include "UZorvDataDirs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const QString IgnoreDataValue = QStringLiteral("__IgnoreDataValue__");
+
+QString ConvertEscapes(QString text)
+{
+    return text.replace(QLatin1String("\\r\\n"), QLatin1String("\r\n"));
+}
+
+// Line breaks inside a value would end the line in the file.
+QString EscapeLineBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\\r\\n"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\r\\n"));
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r\\n"));
+    return text;
+}
+
+QByteArray ReadAllOrThrow(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileNotFoundError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+    return f.readAll();
+}
+
+} // namespace
+
+QList<TZorvLanguageID> BuiltInLanguages()
+{
+    return {{QStringLiteral("English"), QStringLiteral("English")},
+            {QStringLiteral("Chinese"), QStringLiteral("简体中文")},
+            {QStringLiteral("ChineseTraditional"), QStringLiteral("繁體中文")}};
+}
+
+bool IsValidLanguageKey(const QString &AKey)
+{
+    static const QRegularExpression rx(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return rx.match(AKey).hasMatch();
+}
+
+QString GetLanguageErrorText(TZorvLanguageLocale ALocale, int AIndex)
+{
+    static const char *const english[] = {
+        "Error loading default language.",
+        "Error loading language type.",
+        "Language file not found.",
+        "String resource is missing",
+        "Failed to load Zorvane string resource as the following resource is missing:",
+        "Keyword: %s is missing",
+    };
+    static const char *const chinese[] = {
+        "加载默认语言出错",
+        "获取语言类型出错",
+        "语言文件未找到",
+        "字符串资源缺失",
+        "获取Zorvane所需要的字符串资源失败，以下字符串资源缺失：",
+        "关键字:  %s 缺失",
+    };
+    if (AIndex < 0 || AIndex > 5)
+        RaiseUnknownError();
+    return QString::fromUtf8(ALocale == mslChinese ? chinese[AIndex] : english[AIndex]);
+}
+
+QString GetLanguageErrorText(int AIndex)
+{
+    return GetLanguageErrorText(mslChinese, AIndex);
+}
+
+// ---- TLanguageListLoader ----------------------------------------------------------
+
+TLanguageListLoader::TLanguageListLoader(ILanguageDefaultLocale *ADefaultLocale) : FDefaultLocale(ADefaultLocale)
+{
+    CheckTrue(ADefaultLocale != nullptr);
+}
+
+QString TLanguageListLoader::GetFileName() const
+{
+    return GetLanguageDir() + QStringLiteral("/language.xml");
+}
+
+QList<TZorvLanguageID> TLanguageListLoader::GetApplyLanguages()
+{
+    if (FLoaded)
+        return FLanguages;
+    const QList<TZorvLanguageID> builtIn = BuiltInLanguages();
+    try {
+        QList<TZorvLanguageID> list = builtIn;
+        const QString path = GetFileName();
+        if (QFileInfo::exists(path)) {
+            pugi::xml_document doc;
+            QString error;
+            if (!XmlLoadFromBytes(doc, ReadAllOrThrow(path), &error))
+                throw EHalvikError(QStringLiteral("Invalid language list \"%1\": %2").arg(path, error));
+            for (pugi::xml_node n : doc.document_element().children()) {
+                if (n.type() != pugi::node_element)
+                    continue;
+                const QString key = XmlGetAttrStr(n, "langKey").trimmed();
+                // Keys become file names: anything else could never load.
+                if (!IsValidLanguageKey(key))
+                    continue;
+                const bool known = std::any_of(list.begin(), list.end(),
+                                               [&](const TZorvLanguageID &l) { return l.LangKey == key; });
+                if (!known)
+                    list.append({key, XmlGetAttrStr(n, "langDisplay").trimmed()});
+            }
+        }
+        FLanguages = list;
+        FLoaded = true;
+        return FLanguages;
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TLanguageIDLoader.GetLanguages ") + ExceptionMessage(e));
+    } catch (...) {
+        WriteLog(QStringLiteral("TLanguageIDLoader.GetLanguages error."));
+    }
+    // The built-in languages stay usable; the file is read again next time.
+    FLanguages = builtIn;
+    return builtIn;
+}
+
+void TLanguageListLoader::SaveLanguageTypes(const QList<TZorvLanguageID> &ALanguageTypes)
+{
+    try {
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("languages");
+        for (const TZorvLanguageID &l : ALanguageTypes) {
+            if (!l.LangKey.isEmpty() && FDefaultLocale->IsDefaultLanguage(l.LangKey))
+                continue;
+            pugi::xml_node n = root.append_child("language");
+            XmlSetAttrStr(n, "langKey", l.LangKey);
+            XmlSetAttrStr(n, "langDisplay", l.LangDisplay);
+        }
+        const QString path = GetFileName();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile f(path);
+        const QByteArray data = XmlSaveToBytes(doc, true);
+        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+            throw EHalvikError(QStringLiteral("Cannot write \"%1\". %2").arg(path, f.errorString()));
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TLanguageIDLoader.SaveLanguageTypes ") + ExceptionMessage(e));
+    }
+}
+
+bool TLanguageListLoader::CheckLanguageExist(const QString &ALanguageKey) const
+{
+    return std::any_of(FLanguages.begin(), FLanguages.end(),
+                       [&](const TZorvLanguageID &l) { return l.LangKey == ALanguageKey; });
+}
+
+TZorvLanguageID TLanguageListLoader::GetLanguageID(const QString &ALanguageKey) const
+{
+    for (const TZorvLanguageID &l : FLanguages)
+        if (l.LangKey == ALanguageKey)
+            return l;
+    RaiseUnknownError();
+}
+
+// ---- TLanguageConfig ----------------------------------------------------------------
+
+QString TLanguageConfig::GetFileName() const
+{
+    return GetConfigDir() + QStringLiteral("/language.ini");
+}
+
+TZorvLanguageID TLanguageConfig::GetDefaultLanguageID() const
+{
+    try {
+        const QString path = GetFileName();
+        if (!QFileInfo::exists(path))
+            return {};
+        TMemoryIniFile ini;
+        ini.LoadFromFile(path);
+        return {ini.ReadString(QStringLiteral("Default"), QStringLiteral("langKey"), QString()),
+                ini.ReadString(QStringLiteral("Default"), QStringLiteral("langDisplay"), QString())};
+    } catch (...) {
+        return {};
+    }
+}
+
+void TLanguageConfig::SaveDefaultLanguage(const TZorvLanguageID &ALanguageID)
+{
+    try {
+        const QString path = GetFileName();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        TMemoryIniFile ini;
+        if (QFileInfo::exists(path)) {
+            try {
+                ini.LoadFromFile(path);
+            } catch (...) {
+                ini.Clear(); // an unreadable old file is simply replaced
+            }
+        }
+        ini.WriteString(QStringLiteral("Default"), QStringLiteral("langKey"), ALanguageID.LangKey);
+        ini.WriteString(QStringLiteral("Default"), QStringLiteral("langDisplay"), ALanguageID.LangDisplay);
+        ini.SaveToFile(path);
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TLanguageConfig.SaveDefaultLanguage") + ExceptionMessage(e));
+    }
+}
+
+// ---- TLanguageMessageLoader ---------------------------------------------------------
+
+TLanguageMessageLoader::TLanguageMessageLoader(ILanguageDefaultLocale *ADefaultLocale,
+                                               IMessageLoaderErrorCallback *AErrorCallback)
+    : FDefaultLocale(ADefaultLocale), FErrorCallback(AErrorCallback)
+{
+    CheckTrue(ADefaultLocale != nullptr);
+    CheckTrue(AErrorCallback != nullptr);
+}
+
+QString TLanguageMessageLoader::GetLanguageFileName(const QString &ALanguageKey) const
+{
+    if (!IsValidLanguageKey(ALanguageKey))
+        throw EHalvikError(GetLanguageErrorText(2));
+    return GetLanguageDir() + QLatin1Char('/') + ALanguageKey + QStringLiteral(".ini");
+}
+
+QString TLanguageMessageLoader::GetLanguageResourceName(const QString &ALanguageKey) const
+{
+    return QStringLiteral(":/language/") + (QStringLiteral("LANGUAGE_") + ALanguageKey).toUpper();
+}
+
+QByteArray TLanguageMessageLoader::OpenTable(const QString &ALanguageKey) const
+{
+    if (FDefaultLocale->IsDefaultLanguage(ALanguageKey)) {
+        QFile res(GetLanguageResourceName(ALanguageKey));
+        if (!res.open(QIODevice::ReadOnly))
+            throw EHalvikError(QStringLiteral("Resource %1 not found").arg(res.fileName()));
+        return res.readAll();
+    }
+    const QString path = GetLanguageFileName(ALanguageKey);
+    if (!QFileInfo::exists(path))
+        throw EHalvikError(GetLanguageErrorText(2));
+    return ReadAllOrThrow(path);
+}
+
+TMessageStrings TLanguageMessageLoader::LoadLanguage(const TZorvLanguageID &ADefaultLanguageID,
+                                                     const TZorvLanguageID &ALanguageID)
+{
+    const bool built = FDefaultLocale->IsDefaultLanguage(ALanguageID.LangKey);
+    const QByteArray data = OpenTable(ALanguageID.LangKey);
+    TMessageStrings fallback;
+    if (!built) {
+        // The default language is built in, so this nests once at most.
+        CheckTrue(FDefaultLocale->IsDefaultLanguage(ADefaultLanguageID.LangKey));
+        fallback = LoadLanguage(ADefaultLanguageID, ADefaultLanguageID);
+    }
+    TPropertyFileReader reader;
+    reader.SetDefaultEncoding(QStringConverter::Utf8);
+    reader.LoadFromBytes(data);
+
+    TMessageStrings table;
+    table.reserve(ZorvMessageCount);
+    QString missing;
+    const QString missingFormat = GetLanguageErrorText(5);
+    for (int i = 0; i < ZorvMessageCount; ++i) {
+        const QString key = QString::fromLatin1(ZorvMessageKeys[i]);
+        QString value = reader.Values(key);
+        if (ZvTrimControl(value).isEmpty()) {
+            missing += ZvFormat(missingFormat, {key}) + QStringLiteral("\r\n");
+            if (!built)
+                value = fallback.value(i);
+        }
+        if (ZvTrimControl(value) == IgnoreDataValue)
+            value.clear();
+        table.append(ConvertEscapes(value));
+    }
+    if (!missing.isEmpty())
+        FErrorCallback->CallbackLoadErrorInfo(built, missing);
+    return table;
+}
+
+TMessageStrings TLanguageMessageLoader::LoadOrignLanguage(const TZorvLanguageID &ALanguageID)
+{
+    QByteArray data;
+    try {
+        data = OpenTable(ALanguageID.LangKey);
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TLanguageMessageLoader.LoadOrignLanguage ") + ExceptionMessage(e));
+        RaiseUnknownError();
+    }
+    TPropertyFileReader reader;
+    reader.LoadFromBytes(data);
+    TMessageStrings table;
+    table.reserve(ZorvMessageCount);
+    for (int i = 0; i < ZorvMessageCount; ++i)
+        table.append(reader.Values(QString::fromLatin1(ZorvMessageKeys[i])));
+    return table;
+}
+
+bool TLanguageMessageLoader::SaveOriginLanguage(const TZorvLanguageID &ALanguageID, const TMessageStrings &AStrs)
+{
+    try {
+        const QString path = GetLanguageFileName(ALanguageID.LangKey);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        TMemoryIniFile ini(TIniEncoding::Utf16LE);
+        const QString section = QStringLiteral("Messages");
+        for (int i = 0; i < ZorvMessageCount; ++i)
+            ini.WriteString(section, QString::fromLatin1(ZorvMessageKeys[i]), EscapeLineBreaks(AStrs.value(i)));
+        ini.SaveToFile(path);
+        return true;
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TLanguageMessageLoader.SaveOriginLanguage ") + ExceptionMessage(e));
+        return false;
+    }
+}
+
+QString TLanguageMessageLoader::GetMsgKey(TZorvMessageID AMsgID) const
+{
+    return GetMessageKey(AMsgID);
+}
