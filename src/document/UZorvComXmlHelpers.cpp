@@ -269,12 +269,20 @@ void RemapIds(pugi::xml_node ANode)
 
 void RenumberZOrder(pugi::xml_node ANode)
 {
-    int z = 0;
-    for (pugi::xml_node c : ChildElements(ANode)) {
-        XmlSetAttrInt(c, "zOrder", z++);
-        pugi::xml_node inner = XmlFindChild(XmlFindChild(c, "controlProperties"), "groupChildrenDescriptors");
-        if (inner)
-            RenumberZOrder(inner);
+    // Iterative: groups nested without end in a damaged file must not
+    // exhaust the stack.
+    QList<pugi::xml_node> pending{ANode};
+    while (!pending.isEmpty()) {
+        pugi::xml_node node = pending.takeLast();
+        int z = 0;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            XmlSetAttrInt(c, "zOrder", z++);
+            pugi::xml_node inner = XmlFindChild(XmlFindChild(c, "controlProperties"), "groupChildrenDescriptors");
+            if (inner)
+                pending.append(inner);
+        }
     }
 }
 

@@ -218,3 +218,23 @@ TEST(ComXml, MastersBecomeGroupsWithFreshIds)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ComXml, DeeplyNestedGroupsDoNotExhaustTheStack)
+{
+    QByteArray xml = "<controls>";
+    const int depth = 20000;
+    for (int i = 0; i < depth; ++i)
+        xml += "<control zOrder=\"9\"><controlProperties><groupChildrenDescriptors>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</groupChildrenDescriptors></controlProperties></control>";
+    xml += "</controls>";
+    pugi::xml_document d;
+    ASSERT_TRUE(XmlLoadFromBytes(d, xml));
+    RenumberZOrder(d.document_element());
+    RemapIds(d.document_element());
+    EXPECT_EQ(XmlGetAttrStr(d.select_node("(//control)[last()]").node(), "zOrder"), QStringLiteral("0"));
+}
+
+} // namespace
