@@ -8,6 +8,7 @@
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QMutexLocker>
@@ -19,18 +20,30 @@ bool IsTeam()
     return CurrentProjectType == ptTeamProject;
 }
 
+/** The default title of a new node in the active language; the English word
+ *  while no language is loaded, so that a node never goes without a title. */
 QString DefaultTitle(TNodeDataType kind)
 {
+    TZorvMessageID id;
+    QString fallback;
     switch (kind) {
     case ndtPageData:
-        return QStringLiteral("Page");
+        id = msgPage;
+        fallback = QStringLiteral("Page");
+        break;
     case ndtModuleData:
-        return QStringLiteral("Folder");
+        id = msgModule;
+        fallback = QStringLiteral("Folder");
+        break;
     case ndtMasterPageData:
-        return QStringLiteral("Master");
+        id = msgMaster;
+        fallback = QStringLiteral("Master");
+        break;
     default:
         RaiseUnknownError();
     }
+    const QString text = MessageTable[id];
+    return text.trimmed().isEmpty() ? fallback : text;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TreeTestSupport.h"
 
 #include <foundation/HalvikTypes.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QPointer>
@@ -70,6 +71,18 @@ TEST(DocumentTree, AddPageWithEmptyTitleUsesNumberedDefault)
     EXPECT_TRUE(first->IsLoaded());
     EXPECT_EQ(first->PageDocument()->PageVersion(), QStringLiteral("4.6"));
     EXPECT_EQ(first->PageDocument()->ID(), first->ID());
+}
+
+TEST(DocumentTree, DefaultTitlesComeFromTheLanguageTable)
+{
+    const QStringList saved = MessageTable.Strings();
+    QStringList texts = saved;
+    texts[msgPage] = QStringLiteral("页面");
+    MessageTable.Assign(texts);
+    TTestDocument doc;
+    const QString title = doc.AddPage(doc.MainModule(), QString())->Title();
+    MessageTable.Assign(saved);
+    EXPECT_EQ(title, QStringLiteral("页面"));
 }
 
 TEST(DocumentTree, AddRefusesWrongParentKinds)
