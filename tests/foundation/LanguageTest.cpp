@@ -469,3 +469,16 @@ TEST_F(LanguageFixture, EmptyLanguageListFailsStartUp)
     ASSERT_EQ(Display.Boxes.size(), 1);
     EXPECT_EQ(Display.Boxes[0], QStringLiteral("获取语言类型出错"));
 }
+
+TEST_F(LanguageFixture, BuiltInResourcesLoadWithTheProgramsFactory)
+{
+    TLanguageManager m(std::make_unique<TLanguageFactory>());
+    ASSERT_TRUE(m.LoadDefaultLanguage());
+    EXPECT_TRUE(Display.Windows.isEmpty()) << Display.Windows.value(0).left(300).toStdString();
+    EXPECT_EQ(m.CurrentLanguageID().LangKey, QStringLiteral("Chinese"));
+    ASSERT_TRUE(m.SwitchLanguage(QStringLiteral("English")));
+    EXPECT_EQ(MessageTable[msgOK], QStringLiteral("OK"));
+    EXPECT_EQ(MessageTable[msgProjectTypePersonal], QStringLiteral("Personal project"));
+    ASSERT_TRUE(m.SwitchLanguage(QStringLiteral("ChineseTraditional")));
+    EXPECT_TRUE(Display.Windows.isEmpty());
+}

@@ -1,0 +1,100 @@
+#include "ZvWidgetAlertDisplay.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString DefaultTitle(const QString &title)
+{
+    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+}
+
+TAlertResult Run(QMessageBox::Icon icon, const QString &text, const QString &title, QMessageBox::StandardButtons buttons,
+                 QMessageBox::StandardButton escape, int width, int height)
+{
+    QMessageBox box(icon, DefaultTitle(title), text, buttons, QApplication::activeWindow());
+    box.setEscapeButton(escape);
+    if (width > 0 && height > 0)
+        box.setMinimumSize(width, height);
+    const int r = box.exec();
+    switch (r) {
+    case QMessageBox::Ok: return arOk;
+    case QMessageBox::Yes: return arYes;
+    case QMessageBox::No: return arNo;
+    case QMessageBox::Cancel: return arCancel;
+    default: break;
+    }
+    // Closed without a button: what closing means for this box.
+    switch (escape) {
+    case QMessageBox::No: return arNo;
+    case QMessageBox::Cancel: return arCancel;
+    default: return arOk;
+    }
+}
+
+} // namespace
+
+TFrmLanguageStringError::TFrmLanguageStringError(QWidget *parent) : QDialog(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    FHeading = new QLabel(this);
+    FHeading->setWordWrap(true);
+    FMemo = new QPlainTextEdit(this);
+    FMemo->setReadOnly(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(FHeading);
+    layout->addWidget(FMemo);
+    layout->addWidget(buttons);
+    resize(480, 360);
+}
+
+void TFrmLanguageStringError::SetTexts(const QString &ACaption, const QString &AHeading, const QString &AErrorText)
+{
+    setWindowTitle(ACaption);
+    FHeading->setText(AHeading);
+    QString text = AErrorText;
+    text.remove(QLatin1Char('\r'));
+    FMemo->clear();
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        FMemo->appendPlainText(line);
+}
+
+QStringList TFrmLanguageStringError::Lines() const
+{
+    return FMemo->toPlainText().split(QLatin1Char('\n'));
+}
+
+TAlertResult TWidgetAlertDisplay::Ok(const QString &AText, const QString &ATitle, int AWidth, int AHeight)
+{
+    return Run(QMessageBox::Information, AText, ATitle, QMessageBox::Ok, QMessageBox::Ok, AWidth, AHeight);
+}
+
+TAlertResult TWidgetAlertDisplay::OkCanel(const QString &AText, const QString &ATitle)
+{
+    return Run(QMessageBox::Question, AText, ATitle, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, 0, 0);
+}
+
+TAlertResult TWidgetAlertDisplay::YesNo(const QString &AText, const QString &ATitle, int AWidth, int AHeight)
+{
+    return Run(QMessageBox::Question, AText, ATitle, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, AWidth, AHeight);
+}
+
+TAlertResult TWidgetAlertDisplay::YesNoCanel(const QString &AText, const QString &ATitle)
+{
+    return Run(QMessageBox::Question, AText, ATitle, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+               QMessageBox::Cancel, 0, 0);
+}
+
+void TWidgetAlertDisplay::ShowLanguageStringError(const QString &ACaption, const QString &AHeading, const QString &AText)
+{
+    TFrmLanguageStringError dlg(QApplication::activeWindow());
+    dlg.SetTexts(ACaption, AHeading, AText);
+    dlg.exec();
+}
