@@ -2,6 +2,7 @@
 
 #include <foundation/HalvikError.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFont>
 #include <QMetaProperty>
@@ -234,8 +235,15 @@ void TPurgatory::Clear()
 
 TPurgatory &Purgatory()
 {
-    static TPurgatory purgatory;
-    return purgatory;
+    // Owned by the application so that waiting windows are freed while the
+    // window system still exists.
+    static QPointer<TPurgatory> purgatory;
+    if (!purgatory) {
+        purgatory = new TPurgatory;
+        if (QCoreApplication::instance())
+            purgatory->setParent(QCoreApplication::instance());
+    }
+    return *purgatory;
 }
 
 // ---- presenter ----------------------------------------------------------------------------------
