@@ -66,13 +66,13 @@ QString ZvFormat(const QString &AFormat, std::initializer_list<QVariant> AArgs)
             ++i;
             continue;
         }
-        const char spec = f.toLower().toLatin1();
-        if ((spec != 's' && spec != 'd' && spec != 'u' && spec != 'x' && spec != 'f') || arg == AArgs.end()) {
+        const char conv = f.toLower().toLatin1();
+        if ((conv != 's' && conv != 'd' && conv != 'u' && conv != 'x' && conv != 'f') || arg == AArgs.end()) {
             out.append(c);
             continue;
         }
         const QVariant &v = *arg++;
-        switch (spec) {
+        switch (conv) {
         case 'd':
         case 'u':
             out.append(QString::number(v.toLongLong()));
