@@ -151,7 +151,9 @@ TEST_F(HttpTransfer, CancelAtHalfLeavesNothingBehind)
             return;
         }
         lastPercent = percent;
-        if (percent >= 50 && percent < 100) {
+        // Under load the first report past half may already be the last one; the
+        // reply has not finished then, so the cancel still has to win.
+        if (percent >= 50) {
             cancelled = true;
             download->Cancel();
         }
