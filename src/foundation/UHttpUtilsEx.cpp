@@ -1,6 +1,7 @@
 #include "UHttpUtilsEx.h"
 
 #include "HalvikError.h"
+#include "UMessageTable.h"
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -23,12 +24,6 @@ std::function<QObject *()> &DefaultOwner()
 {
     static std::function<QObject *()> provider;
     return provider;
-}
-
-THttpMessageLookup &MessageLookup()
-{
-    static THttpMessageLookup lookup;
-    return lookup;
 }
 
 QObject *BindingOwner(QObject *Owner)
@@ -76,15 +71,17 @@ void SetDefaultRequestOwner(std::function<QObject *()> Provider)
     DefaultOwner() = std::move(Provider);
 }
 
-void SetHttpMessageLookup(THttpMessageLookup Lookup)
-{
-    MessageLookup() = std::move(Lookup);
-}
-
 QString HttpMessage(const char *MessageId, const char *English)
 {
-    const QString fallback = QString::fromUtf8(English);
-    return MessageLookup() ? MessageLookup()(MessageId, fallback) : fallback;
+    QString key = QString::fromLatin1(MessageId);
+    if (key.startsWith(QLatin1String("msg")))
+        key.remove(0, 3);
+    if (const auto id = MessageIDFromKey(key)) {
+        const QString text = MessageTable[*id];
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString::fromUtf8(English);
 }
 
 QString RequestErrorMessage(THttpError Error)
@@ -279,7 +276,7 @@ void TFileDownload::Download(const QString &AURL, const QString &AFileName, std:
 {
     if (!THttpService::IsConnected(AURL)) {
         if (AFail)
-            AFail(HttpMessage("msgNetworkNotConnected", "Network is not connected"));
+            AFail(QStringLiteral("Network is not connected"));
         deleteLater();
         return;
     }
@@ -352,7 +349,7 @@ void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams, std:
     };
     uploader->OnFailedProc = [this, AFail] {
         if (AFail)
-            AFail(HttpMessage("msgNetworkNotConnected", "Network is not connected"));
+            AFail(QStringLiteral("Network is not connected"));
         deleteLater();
     };
     connect(uploader, &QObject::destroyed, this, &QObject::deleteLater);

@@ -48,10 +48,8 @@ void SetBusyIndicator(std::shared_ptr<IBusyIndicator> Indicator);
  *  the user interface registers it. */
 void SetDefaultRequestOwner(std::function<QObject *()> Provider);
 
-/** Texts of the message table for request failures; the language layer registers the
- *  lookup, the English text is the fallback. */
-using THttpMessageLookup = std::function<QString(const char *MessageId, const QString &English)>;
-void SetHttpMessageLookup(THttpMessageLookup Lookup);
+/** The active language's text of a message identifier ("msgRequestUnKownError"); the
+ *  English text while no language is loaded or the identifier is unknown. */
 QString HttpMessage(const char *MessageId, const char *English);
 QString RequestErrorMessage(THttpError Error);
 

@@ -1,5 +1,9 @@
 #include "UURLHelper.h"
 
+#include "UZorvLanguage.h"
+
+#include <platform/ZvMessaging.h>
+
 namespace {
 
 QString EnvOr(const char *Name, const QString &Default)
@@ -141,4 +145,15 @@ void TURLHelper::Refill(bool ChineseSet)
     PrototypeSiteUrl = s.PrototypeSite;
     PromotionSiteUrl = s.PromotionSite;
     SupportEmail = s.SupportEmail;
+}
+
+void TURLHelper::ListenToLanguageChanges()
+{
+    static int subscription = 0;
+    if (subscription != 0)
+        return;
+    Refill(FChinese);
+    // Requests already made keep their addresses; new ones take the new set.
+    subscription = TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
+        [](const void *, TLanguageChangedMessage &) { Refill(LanguageManager().CurrentLocale() == mslChinese); });
 }

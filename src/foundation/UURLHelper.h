@@ -48,6 +48,8 @@ public:
     /** Refills every entry; the language layer calls it when the language changes. */
     static void Refill(bool ChineseSet);
     static bool IsChineseSet() { return FChinese; }
+    /** Fills the table now and refills it on every language change. Safe to call twice. */
+    static void ListenToLanguageChanges();
 
     /** The API base followed by Path ("/sync/list?Token=%s"). */
     static QString Api(const QString &Path);

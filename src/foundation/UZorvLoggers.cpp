@@ -3,6 +3,7 @@
 #include "HalvikHttpUtils.h"
 #include "HalvikSystemUtils.h"
 #include "UHttpUtilsEx.h"
+#include "UZorvLanguage.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -82,8 +83,8 @@ void TZorvLogger::Submit(const QString &Module, const QString &DataSource)
             request->AddFormHeader(QStringLiteral("Email"), context->UserEmail(), FhText);
         request->AddFormHeader(QStringLiteral("version-display"), ClientVersion(), FhText);
         request->AddFormHeader(QStringLiteral("screenSize"), ScreenSizeText(), FhText);
-        request->AddFormHeader(QStringLiteral("language"),
-                               context && context->IsChineseLocale() ? QStringLiteral("Chinese") : QStringLiteral("English"),
+        const bool chinese = context ? context->IsChineseLocale() : LanguageManager().CurrentLocale() == mslChinese;
+        request->AddFormHeader(QStringLiteral("language"), chinese ? QStringLiteral("Chinese") : QStringLiteral("English"),
                                FhText);
         request->AddFormHeader(QStringLiteral("error"), trace, FhText);
         request->AddFormHeader(QStringLiteral("system"), OSDescription(), FhText);

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-/** What an error report needs from higher layers: the signed-in user and the language.
- *  The account and language layers register it; without it a report goes out signed
- *  out and in English. */
+/** What an error report needs from higher layers: the signed-in user (and, for tests,
+ *  the language). The account layer registers it; without it a report goes out signed
+ *  out with the language manager's locale. */
 class IErrorReportContext
 {
 public:

@@ -1,6 +1,7 @@
 #include "ZvFoundationRegistration.h"
 
 #include "HalvikLogger.h"
+#include "UURLHelper.h"
 
 void ZvRegisterFoundation()
 {
@@ -11,4 +12,5 @@ void ZvRegisterFoundation()
         return;
     done = true;
     InitLogFile(GetLogFileName());
+    TURLHelper::ListenToLanguageChanges();
 }

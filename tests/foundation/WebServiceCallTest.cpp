@@ -3,6 +3,8 @@
 #include <foundation/HalvikError.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/UZorvLanguage.h>
+#include <platform/ZvMessaging.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -280,4 +282,20 @@ TEST(URLHelper, SetsFollowTheLanguage)
     EXPECT_EQ(TURLHelper::BlogUrl, "https://www.example.test/blog");
     EXPECT_EQ(TURLHelper::SupportEmail, "help@example.test");
     TURLHelper::SetSites(TURLHelper::DefaultSites(), TURLHelper::DefaultSites());
+}
+
+TEST(URLHelper, LanguageChangeRefillsTheTable)
+{
+    const int before = TMessageManager::DefaultManager().ListenerCount(typeid(TLanguageChangedMessage));
+    TURLHelper::ListenToLanguageChanges();
+    TURLHelper::ListenToLanguageChanges(); // one subscription at most
+    EXPECT_LE(TMessageManager::DefaultManager().ListenerCount(typeid(TLanguageChangedMessage)) - before, 1);
+    TURLHelper::Refill(true);
+    ASSERT_FALSE(TURLHelper::DemoHelpUrl.isEmpty());
+    // The manager has not switched to Chinese: the international set follows.
+    ASSERT_NE(LanguageManager().CurrentLocale(), mslChinese);
+    TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TLanguageChangedMessage>());
+    EXPECT_TRUE(TURLHelper::DemoHelpUrl.isEmpty());
+    EXPECT_FALSE(TURLHelper::IsChineseSet());
+    EXPECT_FALSE(TURLHelper::TeamURL.ProjectRevisions.isEmpty());
 }
