@@ -383,29 +383,43 @@ void TZorvAbstractNode::RemoveNode(TZorvAbstractNode *ANode, bool IsNeedFree, bo
         }
         SetIsModified(true);
     } else {
-        FNodeItems.removeOne(ANode);
-        ANode->FParentNode = nullptr;
-        if (IsNeedFree) {
-            if (doc) {
-                std::function<void(TZorvAbstractNode *)> retire = [&](TZorvAbstractNode *n) {
-                    for (TZorvAbstractNode *c : std::as_const(n->FNodeItems))
-                        retire(c);
-                    if (auto *page = dynamic_cast<TZorvAbstractPage *>(n)) {
-                        if (!doc->RemoveItems().contains(page->ID()))
-                            doc->RemoveItems().append(page->ID());
-                        if (IDocumentPageDataManagement *pdm = doc->PageDataManagement()) {
-                            TPageDataBracket bracket(pdm);
-                            pdm->RemoveLoadedPage(page);
-                        }
-                    }
-                    doc->Notification().NotifyRemoveNode(n);
-                };
-                retire(ANode);
-            }
-            delete ANode;
-            SetIsModified(true);
-        }
+        DetachNode(ANode, IsNeedFree);
     }
+    NotifyTitleChangeUpward();
+}
+
+void TZorvAbstractNode::DetachNode(TZorvAbstractNode *ANode, bool IsNeedFree)
+{
+    TZorvAbstractDocument *doc = GetDocument();
+    FNodeItems.removeOne(ANode);
+    ANode->FParentNode = nullptr;
+    if (!IsNeedFree)
+        return;
+    if (doc) {
+        std::function<void(TZorvAbstractNode *)> retire = [&](TZorvAbstractNode *n) {
+            for (TZorvAbstractNode *c : std::as_const(n->FNodeItems))
+                retire(c);
+            if (auto *page = dynamic_cast<TZorvAbstractPage *>(n)) {
+                if (!doc->RemoveItems().contains(page->ID()))
+                    doc->RemoveItems().append(page->ID());
+                if (IDocumentPageDataManagement *pdm = doc->PageDataManagement()) {
+                    TPageDataBracket bracket(pdm);
+                    pdm->RemoveLoadedPage(page);
+                }
+            }
+            doc->Notification().NotifyRemoveNode(n);
+        };
+        retire(ANode);
+    }
+    delete ANode;
+    SetIsModified(true);
+}
+
+void TZorvAbstractNode::PurgeNode(TZorvAbstractNode *ANode)
+{
+    if (!ANode || !FNodeItems.contains(ANode))
+        return;
+    DetachNode(ANode, true);
     NotifyTitleChangeUpward();
 }
 
@@ -549,7 +563,13 @@ TZorvAbstractPage::TZorvAbstractPage(TZorvAbstractNode *AParentNode, const QStri
 {
 }
 
-TZorvAbstractPage::~TZorvAbstractPage() = default;
+TZorvAbstractPage::~TZorvAbstractPage()
+{
+    // A page freed while still in the tree must not stay tracked as loaded.
+    if (TZorvAbstractDocument *doc = GetDocument())
+        if (IDocumentPageDataManagement *pdm = doc->PageDataManagement())
+            pdm->RemoveLoadedPage(this);
+}
 
 TZorvAbstractPageDocument *TZorvAbstractPage::AbstractPageDocument()
 {

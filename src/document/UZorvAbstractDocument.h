@@ -111,6 +111,10 @@ public:
     /** Synced team nodes are only flagged deleted; others are detached and,
      *  with IsNeedFree, freed and recorded for removal from the container. */
     virtual void RemoveNode(TZorvAbstractNode *ANode, bool IsNeedFree, bool IsMarkChildrenDeleted);
+    /** Frees a child whatever its sync state (with its subtree, recording its
+     *  pages for removal from the container): the team sync calls it once the
+     *  service has accepted the deletion of a node flagged deleted. */
+    void PurgeNode(TZorvAbstractNode *ANode);
     virtual QString GetTreePath(const QString &ADelimiter) const;
     /** A copy (with ADeep of the whole subtree), not yet in any child list;
      *  null when copying failed. */
@@ -153,6 +157,7 @@ protected:
     bool CanNotify() const;
     /** Sets the flag without notification or a new change code. */
     void SetModifiedDirect(bool Value) { FIsModified = Value; }
+    void DetachNode(TZorvAbstractNode *ANode, bool IsNeedFree);
     QList<TZorvAbstractNode *> &MutableItems() { return FNodeItems; }
 
     TZorvAbstractNode *FParentNode = nullptr;

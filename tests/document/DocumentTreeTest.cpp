@@ -188,6 +188,26 @@ TEST(DocumentTree, SyncedTeamNodeIsOnlyFlaggedDeleted)
     EXPECT_EQ(doc.GetAllPageCount(), 0) << "walks go through the visible children";
 }
 
+TEST(DocumentTree, PurgingAFlaggedNodeFreesIt)
+{
+    TTeamScope team;
+    TTestDocument doc;
+    TZorvModule *folder = doc.AddModule(doc.MainModule(), QStringLiteral("Folder"));
+    TZorvPage *inside = doc.AddPage(folder, QStringLiteral("Inside"));
+    const QString insideID = inside->ID();
+    auto *pdm = static_cast<TZorvDocumentPageDataManagement *>(doc.PageDataManagement());
+    pdm->AddLoadedPage(inside);
+    folder->SetSyncVersion(2);
+    doc.MainModule()->RemoveNode(folder, true, true);
+    ASSERT_EQ(doc.MainModule()->AllNodeItems().size(), 1);
+    QPointer<TZorvModule> guard(folder);
+    doc.MainModule()->PurgeNode(folder);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(doc.MainModule()->AllNodeItems().isEmpty());
+    EXPECT_TRUE(doc.RemoveItems().contains(insideID));
+    EXPECT_TRUE(pdm->LoadedPages().isEmpty()) << "no dangling page stays tracked";
+}
+
 TEST(DocumentTree, TeamPageInDeletedFolderIsHiddenButFoundByFindAll)
 {
     TTeamScope team;
