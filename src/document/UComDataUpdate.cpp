@@ -99,6 +99,21 @@ void WhiteBackground(xml_node props, const QString &borderAlpha)
 
 } // namespace
 
+std::vector<pugi::xml_node> TPageUpgradeContext::ControlsBelow(pugi::xml_node node) const
+{
+    if (m_cachedFor != node) {
+        m_cachedControls = Descendants(node, "control");
+        m_cachedFor = node;
+    }
+    return m_cachedControls;
+}
+
+void TPageUpgradeContext::ForgetControls() const
+{
+    m_cachedFor = pugi::xml_node();
+    m_cachedControls.clear();
+}
+
 int PlatformOrdinalFromName(const QString &name)
 {
     const QMetaEnum platforms = QMetaEnum::fromType<TZorvPlatform>();
@@ -166,9 +181,9 @@ void Convert_2_4_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
     }
 }
 
-void Convert_2_5_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+void Convert_2_5_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(node, "control")) {
+    for (xml_node c : ctx.ControlsBelow(node)) {
         if (!Is(c.attribute("controlTypeID").value(), "Shape"))
             continue;
         xml_node props = Props(c);
@@ -179,15 +194,16 @@ void Convert_2_5_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
     }
 }
 
-void Convert_2_6_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
+void Convert_2_6_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
     if (xml_node param = root.child("param")) {
         while (param.first_attribute())
             param.remove_attribute(param.first_attribute());
         while (param.first_child())
             param.remove_child(param.first_child());
+        ctx.ForgetControls();
     }
-    for (xml_node c : Descendants(root, "control")) {
+    for (xml_node c : ctx.ControlsBelow(root)) {
         const char *type = c.attribute("controlTypeID").value();
         xml_node props = Props(c);
         if (!props || (!Is(type, "Phone") && !Is(type, "IPhone")))
@@ -209,9 +225,9 @@ void Convert_2_7_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
         SetProp(param, "backgroundColor", ColorStr(ctx.Services->OldPageWorkerBackground()));
 }
 
-void Convert_2_8_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+void Convert_2_8_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(node, "control")) {
+    for (xml_node c : ctx.ControlsBelow(node)) {
         xml_node props = Props(c);
         if (!props)
             continue;
@@ -228,9 +244,9 @@ void Convert_2_8_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
     }
 }
 
-void Convert_2_9_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+void Convert_2_9_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(node, "control")) {
+    for (xml_node c : ctx.ControlsBelow(node)) {
         xml_node props = Props(c);
         if (!props)
             continue;

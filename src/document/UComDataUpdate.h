@@ -32,6 +32,16 @@ struct TPageUpgradeContext
     pugi::xml_node Root;
     int Platform = -1;
     IComDataUpdateServices *Services = nullptr;
+
+    /** Every `control` element below a node, in document order. Consecutive
+     *  steps share one walk of the page; a step that adds or removes nodes
+     *  calls ForgetControls. */
+    std::vector<pugi::xml_node> ControlsBelow(pugi::xml_node node) const;
+    void ForgetControls() const;
+
+private:
+    mutable pugi::xml_node m_cachedFor;
+    mutable std::vector<pugi::xml_node> m_cachedControls;
 };
 
 /** One step of the chain: the format version it converts and its converter,

@@ -43,50 +43,56 @@ double ReadDouble(const QString &text, double def)
 /** Old pages kept a Windows colour (red in the low byte) and a separate
  *  opacity in two properties; they become one ARGB colour property, moved to
  *  the end. Pairs other than the background are merged only when present. */
-void MergeColorAlpha(xml_node props, const char *colorName, const char *alphaName, bool always)
+void MergeColorAlpha(xml_node props, const char *colorName, const char *alphaName, bool always, TDiscard &discard)
 {
     xml_node color = props.child(colorName);
     if (!always && !color)
         return;
-    const quint32 rgb = color ? ReadColorBits(Q(color.child_value()), 0) : 0;
+    const quint32 rgb = ReadColorBits(color.child_value(), 0);
     xml_node alpha = props.child(alphaName);
-    const QString alphaText = alpha ? Q(alpha.child_value()) : QString();
-    const double opacity = alphaText.isEmpty() ? 1.0 : ReadDouble(alphaText, 1.0);
-    props.remove_child(colorName);
-    props.remove_child(alphaName);
-    SetText(props.append_child(colorName), ColorStr(ColorToAlphaColor(rgb, opacity)));
+    const char *alphaText = alpha.child_value();
+    const double opacity = *alphaText ? ReadDouble(alphaText, 1.0) : 1.0;
+    discard.Remove(color);
+    discard.Remove(alpha);
+    props.append_child(colorName).text().set(static_cast<unsigned int>(ColorToAlphaColor(rgb, opacity)));
 }
 
 void BuildBasicGroup(xml_node props)
 {
-    const bool isAutoSize = ReadBool(PropStr(props, "isAutoSize"), false);
-    const QString status = PropStr(props, "status", QStringLiteral("MsEnabled"));
-    const double opacity = ReadDouble(PropStr(props, "opacity"), 1.0);
-    const bool isCommentCom = ReadBool(PropStr(props, "isCommentCom"), false);
-    const bool canMove = ReadBool(PropStr(props, "canMove"), true);
-    const QString alias = PropStr(props, "alias");
-    const bool borderVisible = ReadBool(PropStr(props, "borderVisiable"), true);
-    const quint32 borderColor = ReadColorBits(PropStr(props, "borderColor"), 0xFF444444u);
-    const quint32 color = ReadColorBits(PropStr(props, "backgroundColor"), 0xFF000000u);
+    auto value = [&](const char *name) { return props.child(name).child_value(); };
+    auto boolText = [](bool v) { return v ? "True" : "False"; };
+    const bool isAutoSize = ReadBool(value("isAutoSize"), false);
+    xml_node status = props.child("status");
+    const std::string statusText = status ? status.child_value() : "MsEnabled";
+    const double opacity = ReadDouble(value("opacity"), 1.0);
+    const bool isCommentCom = ReadBool(value("isCommentCom"), false);
+    const bool canMove = ReadBool(value("canMove"), true);
+    const std::string alias = value("alias");
+    const bool borderVisible = ReadBool(value("borderVisiable"), true);
+    const quint32 borderColor = ReadColorBits(value("borderColor"), 0xFF444444u);
+    const quint32 color = ReadColorBits(value("backgroundColor"), 0xFF000000u);
 
     xml_node basic = props.append_child("basic");
-    SetAttr(basic, "isAutoSize", BoolToStr(isAutoSize));
-    SetAttr(basic, "status", status);
-    SetAttr(basic, "opacity", FloatToStrInv(opacity));
-    SetAttr(basic, "isCommentCom", BoolToStr(isCommentCom));
-    SetAttr(basic, "canMove", BoolToStr(canMove));
-    SetAttr(basic, "alias", alias);
-    SetAttr(basic, "borderVisible", BoolToStr(borderVisible));
-    SetAttr(basic, "borderColor", ColorStr(borderColor));
-    SetAttr(basic, "color", ColorStr(color));
+    basic.append_attribute("isAutoSize") = boolText(isAutoSize);
+    basic.append_attribute("status") = statusText.c_str();
+    if (opacity == 1.0)
+        basic.append_attribute("opacity") = "1";
+    else
+        basic.append_attribute("opacity") = FloatToStrInv(opacity).toUtf8().constData();
+    basic.append_attribute("isCommentCom") = boolText(isCommentCom);
+    basic.append_attribute("canMove") = boolText(canMove);
+    basic.append_attribute("alias") = alias.c_str();
+    basic.append_attribute("borderVisible") = boolText(borderVisible);
+    basic.append_attribute("borderColor") = static_cast<unsigned int>(borderColor);
+    basic.append_attribute("color") = static_cast<unsigned int>(color);
 }
 
-void BuildTextSetGroup(xml_node props)
+void BuildTextSetGroup(xml_node props, TDiscard &discard)
 {
     xml_node textSet = props.append_child("textSet");
     if (xml_node text = props.child("text")) {
         const std::string value = text.child_value();
-        props.remove_child(text);
+        discard.Remove(text);
         SetText(textSet.append_child("text"), value.c_str());
     }
 
@@ -94,19 +100,19 @@ void BuildTextSetGroup(xml_node props)
     xml_node alphaNode = props.child("textAlpha");
     quint32 color = 0xFF000000u;
     if (colorNode && alphaNode && *colorNode.child_value() && *alphaNode.child_value()) {
-        color = ColorToAlphaColor(ReadColorBits(Q(colorNode.child_value()), 0xFF000000u),
-                                  ReadDouble(Q(alphaNode.child_value()), 1.0));
+        color = ColorToAlphaColor(ReadColorBits(colorNode.child_value(), 0xFF000000u),
+                                  ReadDouble(alphaNode.child_value(), 1.0));
         if (color == 0)
             color = 0xFF000000u;
     }
-    props.remove_child("textColor");
-    props.remove_child("textAlpha");
-    SetAttr(textSet, "textColor", ColorStr(color));
+    discard.Remove(colorNode);
+    discard.Remove(alphaNode);
+    textSet.append_attribute("textColor") = static_cast<unsigned int>(color);
 
     for (const char *name : {"textSize", "textFontFamily", "textAlign", "textVAlign", "useDefaultTextSize"}) {
         if (xml_node p = props.child(name)) {
             SetAttr(textSet, name, p.child_value());
-            props.remove_child(p);
+            discard.Remove(p);
         }
     }
     if (xml_node styles = props.child("textStyles")) {
@@ -115,7 +121,7 @@ void BuildTextSetGroup(xml_node props)
             if (pugi::xml_attribute a = styles.attribute(name))
                 parts << Q(a.value());
         }
-        props.remove_child(styles);
+        discard.Remove(styles);
         SetAttr(textSet, "textStyles", QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']'));
     }
 }
@@ -337,10 +343,11 @@ void AddBorderLayer(xml_node panel, IComDataUpdateServices &services)
 
 /** Help buttons are no longer a kind of their own: they become a picture of
  *  the old button, which joins the project when the page is next saved. */
-void ConvertHelpButtons(xml_node root, IComDataUpdateServices &services)
+void ConvertHelpButtons(xml_node root, const TPageUpgradeContext &ctx)
 {
+    IComDataUpdateServices &services = *ctx.Services;
     QByteArray picture;
-    for (xml_node c : Descendants(root, "control")) {
+    for (xml_node c : ctx.ControlsBelow(root)) {
         if (!Is(TypeOf(c), "HelpButton"))
             continue;
         xml_node props = Props(c);
@@ -395,9 +402,9 @@ double RectTextHeight(const QString &text)
 
 /** Check boxes, radio buttons, tabs and button bars got a new look; their
  *  old settings are carried into the new properties. */
-void ConvertChoiceControls(xml_node root)
+void ConvertChoiceControls(xml_node root, const TPageUpgradeContext &ctx, TDiscard &discard)
 {
-    for (xml_node c : Descendants(root, "control")) {
+    for (xml_node c : ctx.ControlsBelow(root)) {
         xml_node props = Props(c);
         if (!props)
             continue;
@@ -489,7 +496,7 @@ void ConvertChoiceControls(xml_node root)
                 SetProp(props, "columnCount", QString::number(count));
                 SetProp(props, "itemHeight", FloatToStrInv(height));
             }
-            RemoveProp(props, "layout");
+            discard.RemoveChild(props, "layout");
         }
     }
 }
@@ -498,7 +505,8 @@ void ConvertChoiceControls(xml_node root)
 
 void Convert_3_0_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(node, "control")) {
+    TDiscard discard(&ctx);
+    for (xml_node c : ctx.ControlsBelow(node)) {
         SetAttr(c, "controlID", ctx.Services->NewGuidString());
         xml_node props = Props(c);
         if (Is(TypeOf(c), "Canvas")) {
@@ -511,15 +519,15 @@ void Convert_3_0_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
         }
         if (!props)
             continue;
-        MergeColorAlpha(props, "backgroundColor", "backgroundAlpha", true);
-        MergeColorAlpha(props, "borderColor", "borderAlpha", false);
-        MergeColorAlpha(props, "selectedColor", "selectedAlpha", false);
-        MergeColorAlpha(props, "iconColor", "iconAlpha", false);
-        MergeColorAlpha(props, "ForegroundColor", "ForegroundAlpha", false);
-        MergeColorAlpha(props, "textBackgroundColor", "textBackgroundAlpha", false);
-        MergeColorAlpha(props, "textBorderColor", "textBorderAlpha", false);
+        MergeColorAlpha(props, "backgroundColor", "backgroundAlpha", true, discard);
+        MergeColorAlpha(props, "borderColor", "borderAlpha", false, discard);
+        MergeColorAlpha(props, "selectedColor", "selectedAlpha", false, discard);
+        MergeColorAlpha(props, "iconColor", "iconAlpha", false, discard);
+        MergeColorAlpha(props, "ForegroundColor", "ForegroundAlpha", false, discard);
+        MergeColorAlpha(props, "textBackgroundColor", "textBackgroundAlpha", false, discard);
+        MergeColorAlpha(props, "textBorderColor", "textBorderAlpha", false, discard);
         BuildBasicGroup(props);
-        BuildTextSetGroup(props);
+        BuildTextSetGroup(props, discard);
         if (xml_node links = props.child("links"))
             SetAttr(links, "eventType", "AtClick");
         ConvertInterlaceColor(props);
@@ -541,13 +549,13 @@ void Convert_3_1_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
     }
 }
 
-void Convert_3_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+void Convert_3_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
     auto encodeAttr = [](xml_node n, const char *name) {
         if (pugi::xml_attribute a = n.attribute(name))
             a.set_value(URLEncodeSafe(Q(a.value())).toUtf8().constData());
     };
-    for (xml_node c : Descendants(node, "control")) {
+    for (xml_node c : ctx.ControlsBelow(node)) {
         encodeAttr(c, "caption");
         for (xml_node entry : Props(c).child("interactiveData").children()) {
             if (entry.type() != pugi::node_element)
@@ -573,9 +581,9 @@ void Convert_3_3_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
     }
 }
 
-void Convert_3_4_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
+void Convert_3_4_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(root, "control")) {
+    for (xml_node c : ctx.ControlsBelow(root)) {
         xml_node props = Props(c);
         if (!props)
             continue;
@@ -589,7 +597,8 @@ void Convert_3_4_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
 
 void Convert_3_5_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
-    const std::vector<xml_node> controls = Descendants(root, "control");
+    TDiscard discard(&ctx);
+    const std::vector<xml_node> controls = ctx.ControlsBelow(root);
     const bool chinese = ctx.Services->IsChineseLocale();
 
     for (xml_node c : controls) {
@@ -609,7 +618,7 @@ void Convert_3_5_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
         } else if (Is(type, "RadioButton") || Is(type, "RadioButtonGroup")) {
             const bool right = SameName(PropStr(props, "radioDirection"), "rdRadioRight");
             SetProp(props, "textDirection", right ? "tdLeft" : "tdRight");
-            RemoveProp(props, "radioDirection");
+            discard.RemoveChild(props, "radioDirection");
         }
     }
 
@@ -632,11 +641,12 @@ void Convert_3_5_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
                 AddBorderLayer(c, *ctx.Services);
         }
     }
+    ctx.ForgetControls();
 }
 
-void Convert_3_6_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
+void Convert_3_6_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(root, "control")) {
+    for (xml_node c : ctx.ControlsBelow(root)) {
         const char *type = TypeOf(c);
         if (!IsOneOf(type, {"Button", "Shape", "TextArea", "HCurly", "VCurly", "StickyNote"}))
             continue;
@@ -649,9 +659,9 @@ void Convert_3_6_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
     }
 }
 
-void Convert_3_7_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
+void Convert_3_7_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(root, "control")) {
+    for (xml_node c : ctx.ControlsBelow(root)) {
         xml_node props = Props(c);
         if (!props)
             continue;
@@ -687,14 +697,15 @@ void Convert_3_7_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
 
 void Convert_3_8_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(root, "control")) {
+    TDiscard discard(&ctx);
+    for (xml_node c : ctx.ControlsBelow(root)) {
         if (!c.attribute("isShow"))
             SetAttr(c, "isShow", "True");
         xml_node props = Props(c);
         const char *type = TypeOf(c);
         if (Is(type, "CircleProgressBar") && props) {
-            MergeColorAlpha(props, "indicatorColor", "indicatoAlpha", false);
-            MergeColorAlpha(props, "trackColor", "trackAlpha", false);
+            MergeColorAlpha(props, "indicatorColor", "indicatoAlpha", false, discard);
+            MergeColorAlpha(props, "trackColor", "trackAlpha", false, discard);
         }
         if (Is(type, "RadioButton") || Is(type, "CheckBox")) {
             if (xml_node basic = props.child("basic"))
@@ -710,6 +721,6 @@ void Convert_3_8_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
             SetText(own, FloatToStrInv(2 * value));
         }
     }
-    ConvertHelpButtons(root, *ctx.Services);
-    ConvertChoiceControls(root);
+    ConvertHelpButtons(root, ctx);
+    ConvertChoiceControls(root, ctx, discard);
 }

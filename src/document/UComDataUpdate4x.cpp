@@ -105,7 +105,7 @@ void ConvertExternalUrl(xml_node props)
     SetText(p, URLEncodeSafe(address));
 }
 
-void ConvertByKind(xml_node c, xml_node props)
+void ConvertByKind(xml_node c, xml_node props, TDiscard &discard)
 {
     const char *type = TypeOf(c);
     xml_node basic = props.child("basic");
@@ -164,7 +164,7 @@ void ConvertByKind(xml_node c, xml_node props)
         SetProp(props, "iconColor", "4282664004");
     } else if (Is(type, "List")) {
         SetProp(props, "showSeparator", BoolToStr(ReadBool(PropStr(props, "ShowHLine"), false)));
-        RemoveProp(props, "ShowHLine");
+        discard.RemoveChild(props, "ShowHLine");
         SetProp(props, "separatorColor", "4282664004");
     } else if (Is(type, "Accordion")) {
         SetProp(props, "showSeparator", "True");
@@ -255,10 +255,10 @@ void Convert_4_0_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
     MakeIdsUnique(node, seen, *ctx.Services);
 }
 
-void Convert_4_1_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
+void Convert_4_1_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
     SetAttr(root, "minAllowVersion", "4.1");
-    for (xml_node c : Descendants(root, "control")) {
+    for (xml_node c : ctx.ControlsBelow(root)) {
         xml_node props = Props(c);
         if (!props)
             continue;
@@ -278,7 +278,8 @@ void Convert_4_1_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
 
 void Convert_4_2_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(root, "control")) {
+    TDiscard discard(&ctx);
+    for (xml_node c : ctx.ControlsBelow(root)) {
         xml_node props = Props(c);
         if (!props)
             continue;
@@ -295,7 +296,7 @@ void Convert_4_2_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
                     name.set_value("MultilineText");
             }
         }
-        ConvertByKind(c, props);
+        ConvertByKind(c, props, discard);
         ApplyBorderDefaults(type, props.child("basic"));
         if (xml_node textSet = props.child("textSet")) {
             xml_node font = textSet.child("font");
@@ -306,9 +307,10 @@ void Convert_4_2_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
     }
 }
 
-void Convert_4_3_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
+void Convert_4_3_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(root, "control")) {
+    TDiscard discard(&ctx);
+    for (xml_node c : ctx.ControlsBelow(root)) {
         if (!Is(TypeOf(c), "BrowserWindow"))
             continue;
         xml_node props = Props(c);
@@ -316,15 +318,19 @@ void Convert_4_3_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
             xml_node n = props.child(name);
             if (!n || !n.first_child())
                 continue;
-            while (n.last_child() != n.first_child())
-                n.remove_child(n.last_child());
+            xml_node first = n.first_child();
+            for (xml_node last = n.last_child(); last != first;) {
+                xml_node previous = last.previous_sibling();
+                discard.Remove(last);
+                last = previous;
+            }
         }
     }
 }
 
-void Convert_4_4_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
+void Convert_4_4_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
-    for (xml_node c : Descendants(root, "control")) {
+    for (xml_node c : ctx.ControlsBelow(root)) {
         xml_node props = Props(c);
         if (!props)
             continue;
@@ -361,4 +367,5 @@ void Convert_4_5_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
         if (inner)
             WrapPopupContent(popup, inner, *ctx.Services);
     }
+    ctx.ForgetControls();
 }

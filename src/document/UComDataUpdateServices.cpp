@@ -4,6 +4,7 @@
 
 #include <foundation/HalvikLogger.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -55,7 +56,7 @@ public:
 
     QString UnknownText() override { return QStringLiteral("Unknown"); }
 
-    quint32 OldPageWorkerBackground() override { return 0xFFFAFAFAu; }
+    quint32 OldPageWorkerBackground() override { return GetAppOption()->Worker()->OldPageWorkerBackground; }
 
     QString TempDir() override { return GetAppTempDir(); }
 

@@ -1,51 +1,90 @@
 #include "UComDataUpdateSupport.h"
 
+#include "UComDataUpdate.h"
+
 #include <foundation/HalvikError.h>
 #include <foundation/ZvValueForms.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace zvupg {
 
+namespace {
+
+constexpr char kDiscarded[] = "__discarded__";
+
+void CollectNamed(xml_node node, const char *name, std::vector<xml_node> &out)
+{
+    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (Is(c.name(), name) && c.type() == pugi::node_element)
+            out.push_back(c);
+        if (c.first_child())
+            CollectNamed(c, name, out);
+    }
+}
+
+void CollectElements(xml_node node, std::vector<xml_node> &out)
+{
+    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+            out.push_back(c);
+            CollectElements(c, out);
+        }
+    }
+}
+
+} // namespace
+
 std::vector<xml_node> Descendants(xml_node node, const char *name)
 {
     std::vector<xml_node> out;
-    xml_node cur = node.first_child();
-    while (cur) {
-        if (cur.type() == pugi::node_element && Is(cur.name(), name))
-            out.push_back(cur);
-        if (cur.first_child()) {
-            cur = cur.first_child();
-            continue;
-        }
-        while (cur && cur != node && !cur.next_sibling())
-            cur = cur.parent();
-        if (!cur || cur == node)
-            break;
-        cur = cur.next_sibling();
-    }
+    CollectNamed(node, name, out);
     return out;
 }
 
 std::vector<xml_node> AllDescendantElements(xml_node node)
 {
     std::vector<xml_node> out;
-    xml_node cur = node.first_child();
-    while (cur) {
-        if (cur.type() == pugi::node_element)
-            out.push_back(cur);
-        if (cur.first_child()) {
-            cur = cur.first_child();
-            continue;
-        }
-        while (cur && cur != node && !cur.next_sibling())
-            cur = cur.parent();
-        if (!cur || cur == node)
-            break;
-        cur = cur.next_sibling();
-    }
+    CollectElements(node, out);
     return out;
+}
+
+void TDiscard::Remove(xml_node node)
+{
+    if (!node || Is(node.name(), kDiscarded))
+        return;
+    bool holdsElements = false;
+    for (xml_node c = node.first_child(); c && !holdsElements; c = c.next_sibling())
+        holdsElements = c.type() == pugi::node_element;
+    if (!holdsElements) {
+        // A plain value hides no control: it can go at once.
+        node.parent().remove_child(node);
+        return;
+    }
+    node.set_name(kDiscarded);
+    m_nodes.push_back(node);
+}
+
+TDiscard::~TDiscard()
+{
+    if (m_nodes.empty())
+        return;
+    // Delete only the outermost ones: a discarded node inside another goes
+    // with it, and must not be touched after that.
+    std::vector<xml_node> outermost;
+    for (xml_node n : m_nodes) {
+        bool inside = false;
+        for (xml_node p = n.parent(); p && !inside; p = p.parent())
+            inside = Is(p.name(), kDiscarded);
+        if (!inside)
+            outermost.push_back(n);
+    }
+    for (xml_node n : outermost)
+        n.parent().remove_child(n);
+    if (m_ctx)
+        m_ctx->ForgetControls();
 }
 
 void SetText(xml_node node, const char *value)
@@ -127,6 +166,52 @@ float ReadSingle(const QString &text, float def)
 bool ReadBool(const QString &text, bool def)
 {
     return StrToBoolDef(text, def);
+}
+
+bool ReadBool(const char *text, bool def)
+{
+    if (Is(text, "True") || Is(text, "true"))
+        return true;
+    if (Is(text, "False") || Is(text, "false"))
+        return false;
+    return ReadBool(Q(text), def);
+}
+
+namespace {
+/** Optional "-", then 1 to 18 digits: a number no reader can see otherwise. */
+bool IsPlainInteger(const char *text, size_t &length)
+{
+    const char *p = text;
+    if (*p == '-')
+        ++p;
+    const char *digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    length = static_cast<size_t>(p - text);
+    return *p == 0 && p > digits && p - digits <= 18;
+}
+} // namespace
+
+quint32 ReadColorBits(const char *text, quint32 def)
+{
+    size_t length = 0;
+    if (IsPlainInteger(text, length)) {
+        qint64 v = 0;
+        std::from_chars(text, text + length, v);
+        return static_cast<quint32>(static_cast<quint64>(v) & 0xFFFFFFFFu);
+    }
+    return ReadColorBits(Q(text), def);
+}
+
+double ReadDouble(const char *text, double def)
+{
+    size_t length = 0;
+    if (IsPlainInteger(text, length)) {
+        qint64 v = 0;
+        std::from_chars(text, text + length, v);
+        return static_cast<double>(v);
+    }
+    return static_cast<double>(StrToFloatDefInv(Q(text), def));
 }
 
 QString IntColorStr(quint32 argb)

@@ -12,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+struct TPageUpgradeContext;
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,6 +46,34 @@ inline int CompareVersion(const QString &a, const QString &b)
 /** Every element named `name` below `node` (not `node` itself), in document
  *  order. Collected first so callers may change the tree while they go. */
 std::vector<xml_node> Descendants(xml_node node, const char *name);
+
+/**
+ * Removes nodes while a step still walks a list of controls it collected
+ * before changing anything. Old files could hide a control inside a property
+ * that a step drops; deleting it at once would leave the list pointing at
+ * freed nodes. A removed node is renamed at once, so lookups by name no longer
+ * find it, and deleted when the step ends.
+ */
+class TDiscard
+{
+public:
+    explicit TDiscard(const TPageUpgradeContext *ctx = nullptr) : m_ctx(ctx) {}
+    ~TDiscard();
+    TDiscard(const TDiscard &) = delete;
+    TDiscard &operator=(const TDiscard &) = delete;
+
+    void Remove(xml_node node);
+    /** Removes the first child of that name, when there is one. */
+    void RemoveChild(xml_node parent, const char *name)
+    {
+        if (xml_node n = parent.child(name))
+            Remove(n);
+    }
+
+private:
+    const TPageUpgradeContext *m_ctx;
+    std::vector<xml_node> m_nodes;
+};
 
 /** Every element below `node`, in document order. */
 std::vector<xml_node> AllDescendantElements(xml_node node);
@@ -98,11 +128,6 @@ inline void SetProp(xml_node props, const char *name, const QString &value)
     SetProp(props, name, value.toUtf8().constData());
 }
 
-inline void RemoveProp(xml_node props, const char *name)
-{
-    props.remove_child(name);
-}
-
 /* Value forms. */
 
 /** Strict 64-bit integer (decimal, or hexadecimal after "$"/"0x"); `def` for bad text. */
@@ -117,6 +142,12 @@ qint32 ReadIntLenient(const QString &text, qint32 def);
 float ReadSingle(const QString &text, float def);
 /** Lenient Boolean ("true"/"false" in any case, or a number). */
 bool ReadBool(const QString &text, bool def);
+
+/* The same readers over the UTF-8 text of a node, with a quick path for the
+ * plain forms that nearly every file holds. */
+bool ReadBool(const char *text, bool def);
+quint32 ReadColorBits(const char *text, quint32 def);
+double ReadDouble(const char *text, double def);
 
 /** Colour written "as an integer": the 32 bits as a signed decimal. */
 QString IntColorStr(quint32 argb);

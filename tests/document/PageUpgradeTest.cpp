@@ -333,3 +333,46 @@ TEST(PageUpgradeChain, PlatformNamesAreReadIgnoringCase)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PageUpgradeStream, ControlsHiddenInsideDroppedPropertiesAreDroppedSafely)
+{
+    // Properties that the chain removes or trims hold controls of their own here;
+    // they must go with their property, and nothing may touch them afterwards.
+    const QByteArray page =
+        "<zizaze version=\"2.0\" platform=\"MtMobile\"><controls>"
+        "<control controlID=\"A\" controlTypeID=\"RadioButtonGroup\"><controlProperties>"
+        "<text>x<control controlID=\"T\" controlTypeID=\"Button\"><controlProperties><text>t</text>"
+        "</controlProperties></control></text>"
+        "<textColor><control controlID=\"C\" controlTypeID=\"List\"><controlProperties><ShowHLine>"
+        "<control controlID=\"D\" controlTypeID=\"Panel\"/></ShowHLine></controlProperties></control></textColor>"
+        "<backgroundAlpha><control controlID=\"E\"/></backgroundAlpha>"
+        "<layout><control controlID=\"F\" controlTypeID=\"Tree\"/></layout>"
+        "<radioDirection><control controlID=\"G\" controlTypeID=\"HelpButton\"/></radioDirection>"
+        "</controlProperties></control>"
+        "<control controlID=\"B\" controlTypeID=\"BrowserWindow\"><controlProperties>"
+        "<links><link/><link><control controlID=\"H\" controlTypeID=\"List\"><controlProperties>"
+        "<ShowHLine>True</ShowHLine></controlProperties></control></link></links>"
+        "</controlProperties></control>"
+        "</controls></zizaze>";
+    QTemporaryDir temp;
+    TFakeUpdateServices services(temp.path());
+    bool changed = true;
+    const QByteArray out = UpgradePageStream(page, changed, &services);
+    EXPECT_FALSE(changed);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(out.constData(), static_cast<size_t>(out.size())));
+    const std::vector<pugi::xml_node> controls = [&] {
+        std::vector<pugi::xml_node> v;
+        for (pugi::xpath_node n : doc.select_nodes("//control"))
+            v.push_back(n.node());
+        return v;
+    }();
+    ASSERT_EQ(controls.size(), 2u) << out.toStdString();
+    EXPECT_STREQ(controls[0].attribute("controlTypeID").value(), "RadioButtonGroup");
+    EXPECT_STREQ(controls[1].attribute("controlTypeID").value(), "BrowserWindow");
+    EXPECT_FALSE(out.contains("__discarded__"));
+}
+
+} // namespace
