@@ -4,6 +4,8 @@
 
 #include <foundation/HalvikLogger.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <QBuffer>
@@ -52,9 +54,13 @@ public:
         return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     }
 
-    bool IsChineseLocale() override { return false; }
+    bool IsChineseLocale() override { return LanguageManager().CurrentLocale() == mslChinese; }
 
-    QString UnknownText() override { return QStringLiteral("Unknown"); }
+    QString UnknownText() override
+    {
+        const QString text = MessageTable[msgUnknown];
+        return text.isEmpty() ? QStringLiteral("Unknown") : text;
+    }
 
     quint32 OldPageWorkerBackground() override { return GetAppOption()->Worker()->OldPageWorkerBackground; }
 

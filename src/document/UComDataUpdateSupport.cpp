@@ -156,13 +156,6 @@ qint32 ReadIntLenient(const QString &text, qint32 def)
     return def;
 }
 
-float ReadSingle(const QString &text, float def)
-{
-    if (auto v = TryStrToFloatInv(text))
-        return static_cast<float>(*v);
-    return def;
-}
-
 bool ReadBool(const QString &text, bool def)
 {
     return StrToBoolDef(text, def);

@@ -138,8 +138,6 @@ quint32 ReadColorBits(const QString &text, quint32 def);
 qint32 ReadInt(const QString &text, qint32 def);
 /** An integer, or a floating-point text rounded half to even; `def` otherwise. */
 qint32 ReadIntLenient(const QString &text, qint32 def);
-/** Floating point as the XML helpers read it: invariant, narrowed to single precision. */
-float ReadSingle(const QString &text, float def);
 /** Lenient Boolean ("true"/"false" in any case, or a number). */
 bool ReadBool(const QString &text, bool def);
 

@@ -376,3 +376,31 @@ TEST(PageUpgradeStream, ControlsHiddenInsideDroppedPropertiesAreDroppedSafely)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ComDataUpdateServices, ProgramServicesGiveUsableValues)
+{
+    IComDataUpdateServices &services = ComDataUpdateServices();
+    const QString guid = services.NewGuidString();
+    EXPECT_EQ(guid.size(), 36);
+    EXPECT_EQ(guid, guid.toUpper());
+    EXPECT_NE(services.NewGuidString(), guid);
+    EXPECT_EQ(services.OldPageWorkerBackground(), 0xFFFAFAFAu);
+    EXPECT_TRUE(services.TempDir().startsWith(qEnvironmentVariable("ZORVANE_DATA_DIR")))
+        << services.TempDir().toStdString();
+    EXPECT_FALSE(services.UnknownText().isEmpty());
+    QImage picture;
+    EXPECT_TRUE(picture.loadFromData(services.HelpButtonPicture(), "PNG"));
+    EXPECT_FALSE(picture.isNull());
+
+    // A test may put its own world in place and take it away again.
+    QTemporaryDir temp;
+    TFakeUpdateServices fake(temp.path());
+    SetComDataUpdateServices(&fake);
+    EXPECT_EQ(ComDataUpdateServices().NewGuidString(), QStringLiteral("G1"));
+    SetComDataUpdateServices(nullptr);
+    EXPECT_EQ(ComDataUpdateServices().NewGuidString().size(), 36);
+}
+
+} // namespace
