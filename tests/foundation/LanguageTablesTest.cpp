@@ -1,7 +1,13 @@
 // Checks the three built-in language tables as the program reads them: the
-// compiled-in resources, their byte form, one row per message key in order, and
-// texts whose placeholders and line breaks agree across the languages.
+// compiled-in resources, their byte form, one row per message identifier in
+// order, texts whose placeholders and line breaks agree across the languages,
+// and a load through the language loader that reports no missing key.
 #include "TestSupport.h"
+
+#include <foundation/HalvikFileReader.h>
+#include <foundation/UMessageID.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvMessageLoader.h>
 
 #include <gtest/gtest.h>
 
@@ -19,95 +25,58 @@ const QString kIgnoreMarker = QStringLiteral("__IgnoreDataValue__");
 
 struct TableSpec
 {
-    const char *resource;
+    const char *languageKey;
     bool utf16WithSignature; // otherwise UTF-8 without a signature
     int sourceColumn;        // column of messages.tsv it is generated from; -1: converted
 };
 
 const TableSpec kTables[] = {
-    {":/language/LANGUAGE_ENGLISH", true, 1},
-    {":/language/LANGUAGE_CHINESE", true, 2},
-    {":/language/LANGUAGE_CHINESETRADITIONAL", false, -1},
+    {"English", true, 1},
+    {"Chinese", true, 2},
+    {"ChineseTraditional", false, -1},
 };
 
-struct ParsedTable
+QString ResourceName(const char *languageKey)
 {
-    QStringList keys;             // in order of first appearance
-    QHash<QString, QString> values;
-    int duplicates = 0;
-};
-
-QString TrimControls(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
+    return QStringLiteral(":/language/LANGUAGE_") + QString::fromLatin1(languageKey).toUpper();
 }
 
-// A reader of the table format kept deliberately small: signature, line ends,
-// comments, the first "=" and trimming.
-ParsedTable ParseTable(const QByteArray &bytes)
+QByteArray ReadResource(const char *languageKey)
 {
-    QString text;
-    if (bytes.startsWith("\xFF\xFE")) {
-        auto decode = QStringDecoder(QStringConverter::Utf16LE);
-        text = decode(bytes.mid(2));
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(bytes.mid(3));
-    } else {
-        text = QString::fromUtf8(bytes);
-    }
-    ParsedTable t;
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    for (const QString &line : lines) {
-        if (line.startsWith(u';') || TrimControls(line).isEmpty())
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString key = TrimControls(line.left(eq));
-        if (key.isEmpty())
-            continue;
-        if (t.values.contains(key))
-            ++t.duplicates;
-        else
-            t.keys.append(key);
-        t.values.insert(key, TrimControls(line.mid(eq + 1)));
-    }
-    return t;
-}
-
-QByteArray ReadResource(const char *name)
-{
-    QFile f(QString::fromLatin1(name));
+    QFile f(ResourceName(languageKey));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
 }
 
-// The one edited source of the tables: key, English, Simplified Chinese.
-struct SourceRows
+TPropertyFileReader ReadTable(const char *languageKey)
+{
+    TPropertyFileReader reader;
+    reader.LoadFromBytes(ReadResource(languageKey));
+    return reader;
+}
+
+QStringList IdentifierKeys()
 {
     QStringList keys;
-    QHash<QString, QStringList> columns;
-};
+    for (int i = 0; i < ZorvMessageCount; ++i)
+        keys.append(GetMessageKey(static_cast<TZorvMessageID>(i)));
+    return keys;
+}
 
-SourceRows ReadSource()
+// The one edited source of the tables: key, English, Simplified Chinese.
+QHash<QString, QStringList> ReadSource()
 {
-    SourceRows s;
+    QHash<QString, QStringList> rows;
     QFile f(QStringLiteral(ZV_TEST_DATA_DIR "/../../../tools/language/messages.tsv"));
     if (!f.open(QIODevice::ReadOnly))
-        return s;
+        return rows;
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList cols = lines.at(i).split(u'\t');
-        s.keys.append(cols.value(0));
-        s.columns.insert(cols.value(0), cols);
+        rows.insert(cols.value(0), cols);
     }
-    return s;
+    return rows;
 }
 
 // Placeholders a caller fills and the line-break escapes, in order of appearance.
@@ -126,66 +95,61 @@ class BuiltInLanguageTable : public ::testing::TestWithParam<TableSpec>
 TEST_P(BuiltInLanguageTable, HasTheFormAndEveryKeyInOrder)
 {
     const TableSpec spec = GetParam();
-    const QByteArray bytes = ReadResource(spec.resource);
-    ASSERT_FALSE(bytes.isEmpty()) << spec.resource << " is not compiled in";
+    const QByteArray bytes = ReadResource(spec.languageKey);
+    ASSERT_FALSE(bytes.isEmpty()) << spec.languageKey << " is not compiled in";
 
+    QString text;
     if (spec.utf16WithSignature) {
         ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
         ASSERT_EQ(bytes.size() % 2, 0);
+        text = QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
     } else {
         ASSERT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
         ASSERT_FALSE(bytes.startsWith("\xFF\xFE"));
         auto decode = QStringDecoder(QStringConverter::Utf8);
-        const QString s = decode(bytes);
+        text = decode(bytes);
         ASSERT_FALSE(decode.hasError()) << "not valid UTF-8";
-        Q_UNUSED(s);
     }
-
     // Every line ends with CR LF: no lone CR or LF anywhere.
-    QString text = spec.utf16WithSignature
-                       ? QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2))
-                       : QString::fromUtf8(bytes);
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Messages]\r\n")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
-    EXPECT_EQ(text.count(u'\r'), text.count(u'\n'));
     EXPECT_EQ(text.count(QStringLiteral("\r\n")), text.count(u'\n'));
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), text.count(u'\r'));
+    // One row per line: a repeated key would hide behind the reader's merge.
+    EXPECT_EQ(text.count(u'\n'), ZorvMessageCount + 1);
 
-    const ParsedTable table = ParseTable(bytes);
-    const SourceRows source = ReadSource();
-    ASSERT_EQ(source.keys.size(), 1764);
-    EXPECT_EQ(source.keys.first(), QStringLiteral("OK"));
-    EXPECT_EQ(source.keys.last(), QStringLiteral("ProjectTypePersonal"));
-    EXPECT_EQ(table.duplicates, 0);
-    ASSERT_EQ(table.keys, source.keys);
-
-    for (const QString &key : table.keys) {
-        const QString value = table.values.value(key);
-        EXPECT_FALSE(value.isEmpty()) << key.toStdString();
+    const TPropertyFileReader table = ReadTable(spec.languageKey);
+    ASSERT_EQ(ZorvMessageCount, 1764);
+    ASSERT_EQ(table.Count(), ZorvMessageCount);
+    const QStringList keys = IdentifierKeys();
+    const QHash<QString, QStringList> source = ReadSource();
+    ASSERT_EQ(source.size(), ZorvMessageCount);
+    for (int i = 0; i < ZorvMessageCount; ++i) {
+        ASSERT_EQ(table.Names(i), keys.at(i)) << "row " << i;
+        const QString value = table.Values(keys.at(i));
+        EXPECT_FALSE(value.isEmpty()) << keys.at(i).toStdString();
         // The tables are generated: a hand edit of the output or a stale run shows here.
         if (spec.sourceColumn >= 0) {
-            EXPECT_EQ(value, source.columns.value(key).value(spec.sourceColumn)) << key.toStdString();
+            EXPECT_EQ(value, source.value(keys.at(i)).value(spec.sourceColumn)) << keys.at(i).toStdString();
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BuiltInLanguageTable, ::testing::ValuesIn(kTables),
                          [](const ::testing::TestParamInfo<TableSpec> &info) {
-                             return std::string(QString::fromLatin1(info.param.resource)
-                                                    .section(u'/', -1)
-                                                    .toLatin1()
-                                                    .constData());
+                             return std::string(info.param.languageKey);
                          });
 
 TEST(BuiltInLanguageTables, PlaceholdersAndIgnoreMarkersAgree)
 {
-    const ParsedTable en = ParseTable(ReadResource(kTables[0].resource));
-    const ParsedTable zh = ParseTable(ReadResource(kTables[1].resource));
-    const ParsedTable tw = ParseTable(ReadResource(kTables[2].resource));
-    ASSERT_EQ(en.keys.size(), 1764);
+    const TPropertyFileReader en = ReadTable("English");
+    const TPropertyFileReader zh = ReadTable("Chinese");
+    const TPropertyFileReader tw = ReadTable("ChineseTraditional");
+    ASSERT_EQ(en.Count(), ZorvMessageCount);
 
     QSet<QString> ignoredEn, ignoredZh, ignoredTw;
-    for (const QString &key : en.keys) {
-        const QString e = en.values.value(key), s = zh.values.value(key), t = tw.values.value(key);
+    for (const QString &key : IdentifierKeys()) {
+        const QString e = en.Values(key), s = zh.Values(key), t = tw.Values(key);
         if (e == kIgnoreMarker)
             ignoredEn.insert(key);
         if (s == kIgnoreMarker)
@@ -215,65 +179,72 @@ TEST(BuiltInLanguageTables, PlaceholdersAndIgnoreMarkersAgree)
                                                  QStringLiteral("EnterpriseActionTeamManager")}));
 }
 
-TEST(BuiltInLanguageTables, EnglishKeepsTheTextsOthersRelyOn)
+class BuiltInOnly : public ILanguageDefaultLocale
 {
-    const ParsedTable en = ParseTable(ReadResource(kTables[0].resource));
-    const struct
+public:
+    bool IsDefaultLanguage(const QString &key) const override { return Keys().contains(key); }
+    TZorvLanguageLocale GetLanguageLocale(const QString &key) const override
     {
-        const char *key;
-        const char *text;
-    } rows[] = {
-        {"OK", "OK"},
-        {"Cancel", "Cancel"},
-        {"FileIsBeingUsed", "%s file is being occupied by other programs."},
-        {"ImportImageProgress", "Importing the %dth image..."},
-        {"ProjectTypePersonal", "Personal project"},
-        {"ProjectFileFormatInvalid", "Sorry. We find that the project file format invalid and you "
-                                     "could restore the file to a previous one among the history "
-                                     "projects."},
-        {"RootGroup", "Root"},
-    };
-    for (const auto &row : rows)
-        EXPECT_EQ(en.values.value(QString::fromLatin1(row.key)), QString::fromUtf8(row.text)) << row.key;
-    EXPECT_EQ(en.values.value(QStringLiteral("TransToImageTips")).count(QStringLiteral("\\r\\n")), 2);
+        return key == QStringLiteral("English") ? mslEnglish : mslChinese;
+    }
+    QStringList GetDefaultLanguageListByLocale(TZorvLanguageLocale locale) const override
+    {
+        return locale == mslEnglish ? QStringList{QStringLiteral("English")}
+                                    : QStringList{QStringLiteral("Chinese"), QStringLiteral("ChineseTraditional")};
+    }
 
-    const ParsedTable zh = ParseTable(ReadResource(kTables[1].resource));
-    const ParsedTable tw = ParseTable(ReadResource(kTables[2].resource));
-    EXPECT_EQ(zh.values.value(QStringLiteral("RootGroup")), QStringLiteral("根"));
-    EXPECT_EQ(tw.values.value(QStringLiteral("RootGroup")), QStringLiteral("根"));
+private:
+    static QStringList Keys() { return {"English", "Chinese", "ChineseTraditional"}; }
+};
+
+class RecordErrors : public IMessageLoaderErrorCallback
+{
+public:
+    void CallbackLoadErrorInfo(bool, const QString &info) override { Errors.append(info); }
+    QStringList Errors;
+};
+
+TEST(BuiltInLanguageTables, LoadThroughTheLanguageLoaderWithNothingMissing)
+{
+    BuiltInOnly locale;
+    RecordErrors errors;
+    TLanguageMessageLoader loader(&locale, &errors);
+    const QList<TZorvLanguageID> languages = BuiltInLanguages();
+    ASSERT_EQ(languages.size(), 3);
+
+    QHash<QString, TMessageStrings> loaded;
+    for (const TZorvLanguageID &id : languages) {
+        const TMessageStrings strings = loader.LoadLanguage(languages.at(1), id);
+        EXPECT_EQ(strings.size(), ZorvMessageCount) << id.LangKey.toStdString();
+        loaded.insert(id.LangKey, strings);
+    }
+    EXPECT_TRUE(errors.Errors.isEmpty()) << errors.Errors.join(u'\n').toStdString();
+
+    const TMessageStrings &en = loaded.value(QStringLiteral("English"));
+    const TMessageStrings &zh = loaded.value(QStringLiteral("Chinese"));
+    const TMessageStrings &tw = loaded.value(QStringLiteral("ChineseTraditional"));
+    ASSERT_EQ(en.size(), ZorvMessageCount);
+    EXPECT_EQ(en.at(msgOK), QStringLiteral("OK"));
+    EXPECT_EQ(en.at(msgCancel), QStringLiteral("Cancel"));
+    EXPECT_EQ(en.at(msgFileIsBeingUsed), QStringLiteral("%s file is being occupied by other programs."));
+    EXPECT_EQ(en.at(msgImportImageProgress), QStringLiteral("Importing the %dth image..."));
+    EXPECT_EQ(en.at(msgProjectTypePersonal), QStringLiteral("Personal project"));
+    EXPECT_EQ(en.at(msgTransToImageTips).count(QStringLiteral("\r\n")), 2);
+    EXPECT_FALSE(en.at(msgTransToImageTips).contains(QStringLiteral("\\r\\n")));
+    EXPECT_TRUE(en.at(msgActivityTips).isEmpty());
+    EXPECT_TRUE(en.at(msgQQGroup).isEmpty());
+    EXPECT_EQ(zh.at(msgQQGroup), QStringLiteral("QQ群"));
+    EXPECT_EQ(zh.at(msgRootGroup), QStringLiteral("根"));
+    EXPECT_EQ(tw.at(msgRootGroup), QStringLiteral("根"));
     // Conversion gives Traditional characters, not a copy of the Simplified table.
-    EXPECT_EQ(tw.values.value(QStringLiteral("Language")), QStringLiteral("語言"));
+    EXPECT_EQ(zh.at(msgLanguage), QStringLiteral("语言"));
+    EXPECT_EQ(tw.at(msgLanguage), QStringLiteral("語言"));
 }
 
-TEST(BuiltInLanguageTables, ReaderFollowsTheFormatRules)
+TEST(BuiltInLanguageTables, CommittedOutputMatchesTheGenerator)
 {
-    // The checks above are only as good as this reader, so it gets the format's
-    // own edge cases: comments only at column one, the first "=", later values win.
-    const QByteArray bytes = "[Messages]\r\n"
-                             "  ;x=1\r\n"
-                             ";comment=2\n"
-                             "Key = a = b\r"
-                             "OK=first\r\n"
-                             "   \r\n"
-                             "=novalue\r\n"
-                             "noequals\r\n"
-                             "OK= second \t\r\n";
-    const ParsedTable t = ParseTable(bytes);
-    EXPECT_EQ(t.keys, QStringList({";x", "Key", "OK"}));
-    EXPECT_EQ(t.values.value(";x"), "1");
-    EXPECT_EQ(t.values.value("Key"), "a = b");
-    EXPECT_EQ(t.values.value("OK"), "second");
-    EXPECT_EQ(t.duplicates, 1);
-}
-
-} // namespace
-
-namespace {
-
-TEST(BuiltInLanguageTables, CommittedTablesMatchTheirGenerator)
-{
-    // The Traditional table comes from a converter run; this catches a source
-    // edit that was committed without regenerating the tables.
+    // The Traditional table and the identifier header come from a generator
+    // run; this catches a source edit committed without regenerating.
     if (!zvtest::HaveTool(QStringLiteral("python3")) || !zvtest::HaveTool(QStringLiteral("opencc")))
         GTEST_SKIP() << "python3 or opencc missing";
     QByteArray output;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the three built-in language tables from messages.tsv.
+"""Writes the three built-in language tables and the message identifiers from
+messages.tsv.
 
 messages.tsv is the one place where texts are edited: one row per message key,
 in the order of TZorvMessageID, columns key, English, Simplified Chinese.
@@ -8,8 +9,11 @@ OpenCC (configuration s2twp: Taiwan characters and usage); the phrase table
 zh_TW_terms.tsv then replaces words the converter gets wrong for an interface,
 and rows of zh_TW_review.tsv replace a whole text where that is not enough.
 
-Run it after editing either file and commit its output (resources/language/):
-the build only compiles the tables in and never needs OpenCC.
+The same key list gives src/foundation/UMessageID.h (the enumeration
+TZorvMessageID and its key table), so a key is never typed twice.
+
+Run it after editing any of these files and commit its output
+(resources/language/ and the header): the build never needs OpenCC.
 
     python3 tools/language/gen_language_tables.py [--check]
 
@@ -64,6 +68,36 @@ def s2twp(texts):
     return lines
 
 
+HEADER_TOP = """#pragma once
+
+// Identifiers of every text the user interface shows. Code names a text by its
+// identifier; language tables name it by its key, the identifier without the
+// leading "msg". The order is fixed: it indexes the message table and the
+// key table below.
+
+"""
+
+
+def message_id_header(keys):
+    out = HEADER_TOP + "enum TZorvMessageID {\n"
+    out += "".join(f"    msg{k},\n" for k in keys) + "};\n\n"
+    out += "/** Number of identifiers (the size of a complete message table). */\n"
+    out += f"constexpr int ZorvMessageCount = {len(keys)};\n\n"
+    out += "/** Key of each identifier, in identifier order. */\n"
+    out += "inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {\n"
+    line = "   "
+    for k in keys:
+        item = f' "{k}",'
+        if len(line) + len(item) > 100 and line.strip():
+            out += line + "\n"
+            line = "   "
+        line += item
+    out += line + "\n};\n\n"
+    out += f"static_assert(ZorvMessageCount == msg{keys[-1]} + 1,\n"
+    out += '              "every identifier needs its key");\n'
+    return out
+
+
 def table_text(rows):
     lines = ["[Messages]"] + [f"{k}={v}" for k, v in rows]
     return "\r\n".join(lines) + "\r\n"
@@ -111,14 +145,18 @@ def main():
         "LANGUAGE_CHINESE": b"\xff\xfe" + table_text([(r[0], r[2]) for r in src]).encode("utf-16-le"),
         "LANGUAGE_CHINESETRADITIONAL": table_text(list(zip(keys, tw))).encode("utf-8"),
     }
+    paths = {name: os.path.join(OUT, name) for name in outputs}
+    header = os.path.join(ROOT, "src", "foundation", "UMessageID.h")
+    outputs["UMessageID.h"] = message_id_header(keys).encode("utf-8")
+    paths["UMessageID.h"] = header
     stale = []
     for name, data in outputs.items():
-        path = os.path.join(OUT, name)
+        path = paths[name]
         old = open(path, "rb").read() if os.path.exists(path) else None
         if old != data:
             stale.append(name)
             if not check:
-                os.makedirs(OUT, exist_ok=True)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "wb") as f:
                     f.write(data)
     if check and stale:
