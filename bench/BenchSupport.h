@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 namespace zvbench {
@@ -17,9 +18,17 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
+            // With --benchmark_repetitions the median of the repetitions is
+            // taken: it resists the noise of a shared machine.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                m_times[r.run_name.str()] = r.GetAdjustedRealTime();
+                m_fromMedian.insert(r.run_name.str());
+                continue;
+            }
             if (r.run_type != Run::RT_Iteration || r.iterations == 0)
                 continue;
-            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (!m_fromMedian.count(r.benchmark_name()))
+                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
         }
     }
 
@@ -40,6 +49,7 @@ public:
 
 private:
     std::map<std::string, double> m_times;
+    std::set<std::string> m_fromMedian;
 };
 
 } // namespace zvbench

@@ -1,5 +1,7 @@
 #include "ZipFileEx.h"
 
+#include "ZipCrc32.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
@@ -74,14 +76,34 @@ QByteArray StringToCp437(const QString &text)
     return out;
 }
 
-QString AsciiLower(const QString &s)
+QByteArray AsciiLower(const QByteArray &s)
 {
-    QString out = s;
-    for (QChar &c : out)
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
-            c = QChar(c.unicode() + 32);
+    QByteArray out = s;
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
     return out;
 }
+
+// Encoded names compared with ASCII letters folded; other bytes must match.
+bool SameNameFolded(const QByteArray &stored, const QByteArray &lowerKey)
+{
+    if (stored.size() != lowerKey.size())
+        return false;
+    const char *a = stored.constData(), *b = lowerKey.constData();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+        if (c != b[i])
+            return false;
+    }
+    return true;
+}
+
+// A few lookups after a change scan the list; more build the hash, so a single
+// replace does not pay for indexing every name.
+constexpr int kScanLookups = 8;
 
 [[noreturn]] void Fail(const QString &message)
 {
@@ -92,13 +114,13 @@ quint16 Get16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
 quint32 Get32(const uchar *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
 void Put16(QByteArray &b, quint16 v)
 {
-    b += char(v & 0xFF);
-    b += char(v >> 8);
+    const char raw[2] = {char(v & 0xFF), char(v >> 8)};
+    b.append(raw, 2);
 }
 void Put32(QByteArray &b, quint32 v)
 {
-    for (int i = 0; i < 4; ++i)
-        b += char((v >> (8 * i)) & 0xFF);
+    const char raw[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+    b.append(raw, 4);
 }
 
 void ReadExact(QIODevice *s, char *data, qint64 n)
@@ -665,26 +687,46 @@ void TZipFileEx::WriteCentralDir()
         Fail(QStringLiteral("Too many entries for a zip file (at most 65535)"));
     SeekTo(FStream, FStartFileData + FEndFileData);
     QByteArray dir;
+    qsizetype total = kEndRecordSize + 0xFFFF;
+    for (const TZipHeader &h : std::as_const(FFiles))
+        total += kCentralHeaderSize + h.FileName.size() + h.ExtraField.size() + h.FileComment.size();
+    dir.reserve(total);
     for (const TZipHeader &h : std::as_const(FFiles)) {
-        Put32(dir, kCentralSig);
-        Put16(dir, h.MadeByVersion);
-        Put16(dir, h.RequiredVersion);
-        Put16(dir, h.Flag);
-        Put16(dir, h.CompressionMethod);
-        Put32(dir, h.ModifiedDateTime);
-        Put32(dir, h.CRC32);
-        Put32(dir, h.CompressedSize);
-        Put32(dir, h.UncompressedSize);
-        Put16(dir, quint16(h.FileName.size()));
-        Put16(dir, quint16(h.ExtraField.size()));
-        Put16(dir, quint16(h.FileComment.size()));
-        Put16(dir, h.DiskNumberStart);
-        Put16(dir, h.InternalAttributes);
-        Put32(dir, h.ExternalAttributes);
-        Put32(dir, h.LocalHeaderOffset);
+        // One record in a fixed buffer, then one append: a project holds
+        // thousands of entries and this runs on every save.
+        uchar r[kCentralHeaderSize];
+        auto at16 = [&r](int o, quint16 v) {
+            r[o] = uchar(v);
+            r[o + 1] = uchar(v >> 8);
+        };
+        auto at32 = [&r](int o, quint32 v) {
+            r[o] = uchar(v);
+            r[o + 1] = uchar(v >> 8);
+            r[o + 2] = uchar(v >> 16);
+            r[o + 3] = uchar(v >> 24);
+        };
+        at32(0, kCentralSig);
+        at16(4, h.MadeByVersion);
+        at16(6, h.RequiredVersion);
+        at16(8, h.Flag);
+        at16(10, h.CompressionMethod);
+        at32(12, h.ModifiedDateTime);
+        at32(16, h.CRC32);
+        at32(20, h.CompressedSize);
+        at32(24, h.UncompressedSize);
+        at16(28, quint16(h.FileName.size()));
+        at16(30, quint16(h.ExtraField.size()));
+        at16(32, quint16(h.FileComment.size()));
+        at16(34, h.DiskNumberStart);
+        at16(36, h.InternalAttributes);
+        at32(38, h.ExternalAttributes);
+        at32(42, h.LocalHeaderOffset);
+        dir.append(reinterpret_cast<const char *>(r), kCentralHeaderSize);
         dir += h.FileName;
-        dir += h.ExtraField;
-        dir += h.FileComment;
+        if (!h.ExtraField.isEmpty())
+            dir += h.ExtraField;
+        if (!h.FileComment.isEmpty())
+            dir += h.FileComment;
     }
     if (FEndFileData + dir.size() > 0xFFFFFFFFLL)
         Fail(QStringLiteral("Zip file too large (more than 4 GB)"));
@@ -764,23 +806,37 @@ void TZipFileEx::InvalidateIndex() const
 {
     FNameIndexValid = false;
     FNameIndex.clear();
+    FLookupsSinceChange = 0;
 }
 
 int TZipFileEx::IndexOf(const QString &fileName) const
 {
     if (FMode == zmClosed)
         return -1;
+    // Names are compared in their stored encoding: ASCII letters ignore case,
+    // every other character must match. A name the archive's encoding cannot
+    // hold matches nothing.
+    const QByteArray encoded = EncodeText(fileName);
+    if (DecodeText(encoded) != fileName)
+        return -1;
+    const QByteArray key = AsciiLower(encoded);
+    if (!FNameIndexValid && ++FLookupsSinceChange <= kScanLookups) {
+        for (int i = 0; i < FFiles.size(); ++i)
+            if (SameNameFolded(FFiles[i].FileName, key))
+                return i;
+        return -1;
+    }
     if (!FNameIndexValid) {
         FNameIndex.clear();
         FNameIndex.reserve(FFiles.size());
         for (int i = FFiles.size() - 1; i >= 0; --i)
-            FNameIndex.insert(AsciiLower(DecodeText(FFiles[i].FileName)), i);
+            FNameIndex.insert(AsciiLower(FFiles[i].FileName), i);
         FNameIndexValid = true;
     }
-    return FNameIndex.value(AsciiLower(fileName), -1);
+    return FNameIndex.value(key, -1);
 }
 
-TZipFileEx::TLocalEntry TZipFileEx::OpenLocal(int index)
+TZipFileEx::TLocalEntry TZipFileEx::OpenLocal(int index, bool withNames)
 {
     CheckReading();
     if (index < 0 || index >= FFiles.size())
@@ -805,19 +861,23 @@ TZipFileEx::TLocalEntry TZipFileEx::OpenLocal(int index)
     e.local.UncompressedSize = Get32(raw + 22);
     e.local.FileNameLength = Get16(raw + 26);
     e.local.ExtraFieldLength = Get16(raw + 28);
-    e.local.FileName = ReadBytes(FStream, e.local.FileNameLength);
-    e.local.ExtraField = ReadBytes(FStream, e.local.ExtraFieldLength);
-    e.dataOffset = FStream->pos();
+    if (withNames) {
+        e.local.FileName = ReadBytes(FStream, e.local.FileNameLength);
+        e.local.ExtraField = ReadBytes(FStream, e.local.ExtraFieldLength);
+    }
+    e.dataOffset = at + kLocalHeaderSize + e.local.FileNameLength + e.local.ExtraFieldLength;
 
     // Declared sizes are checked before anything is allocated for them.
-    const QString name = DecodeText(h.FileName);
     if (e.dataOffset + qint64(h.CompressedSize) > size)
-        Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data runs past the end of the archive").arg(name));
+        Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data runs past the end of the archive")
+                 .arg(DecodeText(h.FileName)));
     if (h.CompressionMethod == zcStored && h.CompressedSize != h.UncompressedSize)
-        Fail(QStringLiteral("Zip entry \"%1\" is damaged: stored sizes differ").arg(name));
+        Fail(QStringLiteral("Zip entry \"%1\" is damaged: stored sizes differ").arg(DecodeText(h.FileName)));
     if (quint64(h.UncompressedSize) > kRatioExemptSize
         && quint64(h.UncompressedSize) > kMaxRatio * std::max<quint64>(h.CompressedSize, 1))
-        Fail(QStringLiteral("Zip entry \"%1\" expands more than %2 times; refused").arg(name).arg(kMaxRatio));
+        Fail(QStringLiteral("Zip entry \"%1\" expands more than %2 times; refused")
+                 .arg(DecodeText(h.FileName))
+                 .arg(kMaxRatio));
     return e;
 }
 
@@ -841,7 +901,7 @@ std::unique_ptr<QIODevice> TZipFileEx::Read(const QString &fileName, TZipHeader 
 
 void TZipFileEx::ReadWhole(int index, QByteArray &bytes)
 {
-    TLocalEntry e = OpenLocal(index);
+    TLocalEntry e = OpenLocal(index, false);
     const TZipHeader &h = FFiles[index];
     auto it = Handlers().constFind(h.CompressionMethod);
     if (it == Handlers().constEnd())
@@ -884,7 +944,7 @@ void TZipFileEx::ReadWhole(int index, QByteArray &bytes)
             done += got;
         }
     }
-    const quint32 crc = static_cast<quint32>(crc32_z(0, reinterpret_cast<const Bytef *>(bytes.constData()), bytes.size()));
+    const quint32 crc = ZipCrc32(0, bytes.constData(), size_t(bytes.size()));
     if (crc != h.CRC32)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(DecodeText(h.FileName)));
 }
@@ -963,12 +1023,12 @@ void TZipFileEx::Extract(int index, const QString &path, bool createSubdirs)
         Fail(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(target), out.errorString()));
     QByteArray chunk(kChunk, Qt::Uninitialized);
     qint64 left = h.UncompressedSize;
-    uLong crc = crc32_z(0, nullptr, 0);
+    quint32 crc = 0;
     while (left > 0) {
         const qint64 got = in->read(chunk.data(), std::min<qint64>(left, kChunk));
         if (got <= 0)
             Fail(QStringLiteral("Error reading zip file"));
-        crc = crc32_z(crc, reinterpret_cast<const Bytef *>(chunk.constData()), got);
+        crc = ZipCrc32(crc, chunk.constData(), size_t(got));
         if (out.write(chunk.constData(), got) != got)
             Fail(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(target), out.errorString()));
         left -= got;
@@ -1055,7 +1115,7 @@ void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString
     const qint64 usize = bytes ? bytes->size() : std::max<qint64>(0, data->size() - data->pos());
     if (usize > 0xFFFFFFFFLL)
         Fail(QStringLiteral("Zip entry too large (more than 4 GB): \"%1\"").arg(archiveFileName));
-    uLong crc = crc32_z(0, nullptr, 0);
+    quint32 crc = 0;
 
     // The source as a sequence of chunks: the whole byte array at once, or
     // blocks read from the stream.
@@ -1092,7 +1152,7 @@ void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString
         while (more) {
             more = next(p, n);
             if (more)
-                crc = crc32_z(crc, reinterpret_cast<const Bytef *>(p), n);
+                crc = ZipCrc32(crc, p, size_t(n));
             z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(more ? p : nullptr));
             z.avail_in = more ? uInt(n) : 0;
             const int flush = more && left > 0 ? Z_NO_FLUSH : Z_FINISH;
@@ -1110,13 +1170,13 @@ void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString
         }
     } else if (it->builtin && compression == zcStored) {
         while (next(p, n)) {
-            crc = crc32_z(crc, reinterpret_cast<const Bytef *>(p), n);
+            crc = ZipCrc32(crc, p, size_t(n));
             WriteExact(FStream, p, n);
         }
     } else {
         std::unique_ptr<QIODevice> out = it->compress(FStream, this, h);
         while (next(p, n)) {
-            crc = crc32_z(crc, reinterpret_cast<const Bytef *>(p), n);
+            crc = ZipCrc32(crc, p, size_t(n));
             if (out->write(p, n) != n)
                 Fail(QStringLiteral("Error writing zip file"));
         }
@@ -1146,7 +1206,7 @@ void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString
     SeekTo(FStream, headerPos + 4);
     WriteExact(FStream, patch);
 
-    const QString key = AsciiLower(DecodeText(h.FileName));
+    const QByteArray key = AsciiLower(h.FileName);
     FFiles.append(std::move(h));
     if (FNameIndexValid && !FNameIndex.contains(key))
         FNameIndex.insert(key, FFiles.size() - 1);

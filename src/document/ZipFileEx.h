@@ -150,7 +150,9 @@ private:
     void CheckWriting() const;
     void ReadCentralDir();
     void WriteCentralDir();
-    TLocalEntry OpenLocal(int index);
+    /** Checks the local header and the declared sizes; withNames also reads
+     *  the local name and extra field. */
+    TLocalEntry OpenLocal(int index, bool withNames = true);
     void ReadWhole(int index, QByteArray &bytes);
     void AddFrom(QIODevice *data, const QByteArray *bytes, const QString &archiveFileName, quint16 compression,
                  quint32 dosTime);
@@ -168,9 +170,10 @@ private:
     QByteArray FComment;
     bool FUTF8Support = true;
 
-    // Lower-cased name -> first index; rebuilt on demand after a change.
-    mutable QHash<QString, int> FNameIndex;
+    // Encoded name with ASCII lower-cased -> first index; rebuilt on demand.
+    mutable QHash<QByteArray, int> FNameIndex;
     mutable bool FNameIndexValid = false;
+    mutable int FLookupsSinceChange = 0;
 
     struct TZState;
     std::unique_ptr<TZState> FZ;

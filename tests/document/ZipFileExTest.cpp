@@ -88,8 +88,10 @@ TEST(ZipFileEx, LookupIgnoresAsciiCaseOnly)
         int index;
     } cases[] = {{"Main.zvk", 0},          {"main.zvk", 0},           {"MAIN.ZVK", 0}, {"config/preview.XML", 4},
                  {"Config\\Preview.xml", -1}, {"Main.zvk ", -1}, {"", -1}};
-    for (const auto &c : cases)
-        EXPECT_EQ(a.zip.IndexOf(QString::fromUtf8(c.name)), c.index) << c.name;
+    // The first lookups scan the list, later ones use the index: both agree.
+    for (int round = 0; round < 3; ++round)
+        for (const auto &c : cases)
+            EXPECT_EQ(a.zip.IndexOf(QString::fromUtf8(c.name)), c.index) << c.name << " round " << round;
     TZipFileEx closed;
     EXPECT_EQ(closed.IndexOf(QStringLiteral("Main.zvk")), -1);
 }
@@ -375,12 +377,16 @@ TEST(ZipFileEx, Cp437ArchivesStayCp437)
     QByteArray utf = MakeArchive({{QStringLiteral("\u00e9"), "1", zcStored}});
     OpenArchive mixed(bytes, zmReadWrite);
     mixed.zip.Add(QByteArray("2"), QStringLiteral("\u00fc\u2592"));
+    mixed.zip.Add(QByteArray("3"), QStringLiteral("x?.txt"));
     mixed.zip.Close();
     OpenArchive back(mixed.bytes, zmRead);
     EXPECT_EQ(back.zip.GetFileInfo(1).Flag, 0);
     EXPECT_EQ(back.zip.GetFileInfo(1).FileName, QByteArray("\x81\xb1"));
     EXPECT_EQ(back.zip.GetFileName(1), QStringLiteral("\u00fc\u2592"));
     EXPECT_EQ(back.zip.IndexOf(QStringLiteral("CAF\u00e9.TXT")), 0);
+    EXPECT_EQ(back.zip.IndexOf(QStringLiteral("CAF\u00c9.TXT")), -1); // only ASCII letters ignore case
+    EXPECT_EQ(back.zip.IndexOf(QStringLiteral("X?.TXT")), 2);
+    EXPECT_EQ(back.zip.IndexOf(QStringLiteral("x\u20ac.txt")), -1); // not representable: never "x?.txt"
     OpenArchive u(utf, zmRead);
     EXPECT_TRUE(u.zip.UTF8Support());
 }
