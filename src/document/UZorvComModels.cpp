@@ -3,6 +3,8 @@
 #include "ZvLenientJson.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvLanguage.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -133,9 +135,26 @@ QRgb HexColor(const QJsonObject &o, const char *key, QRgb def)
     return n;
 }
 
+// By default the titles come from the active language table and the
+// language manager tells whether the interface is Chinese.
+TComModelTextServices BuiltInServices()
+{
+    TComModelTextServices s;
+    s.MessageText = [](const QString &messageName) -> std::optional<QString> {
+        if (!messageName.startsWith(QLatin1String("msg")))
+            return std::nullopt;
+        const auto id = MessageIDFromKey(messageName.mid(3));
+        if (!id)
+            return std::nullopt;
+        return MessageTable[*id];
+    };
+    s.IsChineseUI = [] { return LanguageManager().CurrentLocale() == mslChinese; };
+    return s;
+}
+
 TComModelTextServices &Services()
 {
-    static TComModelTextServices services;
+    static TComModelTextServices services = BuiltInServices();
     return services;
 }
 
@@ -349,7 +368,7 @@ QRectF TZorvComModel::GetScale9ContentRect() const
 
 void TZorvComModelManager::SetTextServices(TComModelTextServices services)
 {
-    Services() = std::move(services);
+    Services() = services.MessageText ? std::move(services) : BuiltInServices();
 }
 
 const TComModelTextServices &TZorvComModelManager::TextServices()

@@ -94,7 +94,9 @@ private:
     mutable std::optional<QString> FDisplayName;
 };
 
-/** What the catalogue needs of the language layer; the start-up wires it. */
+/** What the catalogue needs of the language layer. By default titles come
+ *  from the active message table and the language manager; tests and tools
+ *  may replace them (an empty set restores the default). */
 struct TComModelTextServices
 {
     /** The text of a message by its name ("msgComTitleButton"), nullopt when there is none. */

@@ -1,5 +1,7 @@
 #include "UZorvPageWorkerCopyHelper.h"
 
+#include "UZorvComXmlHelpers.h"
+
 #include <foundation/HalvikError.h>
 #include <foundation/ZvValueForms.h>
 
@@ -14,12 +16,6 @@
 #include <sstream>
 
 namespace {
-
-TCopyHelper::TRemapControlIdsInText &RemapHook()
-{
-    static TCopyHelper::TRemapControlIdsInText hook;
-    return hook;
-}
 
 double Round(double v) { return std::nearbyint(v); }
 
@@ -123,11 +119,6 @@ struct TSheetMover
 };
 
 } // namespace
-
-void TCopyHelper::SetRemapControlIdsInText(TRemapControlIdsInText remap)
-{
-    RemapHook() = std::move(remap);
-}
 
 bool TCopyHelper::IsCopySheet(const QString &text)
 {
@@ -294,8 +285,8 @@ void TCopyHelper::Paste(ICopyHelperPageWorker &pageWorker, QList<QObject *> &res
 
     pageWorker.SetActiveGroupStopZOrderChangedNotify(true);
     try {
-        if (RemapHook())
-            sheet = RemapHook()(sheet, pageWorker.ActiveGroupChildCount());
+        // Fresh control IDs, stacked above the group's children, references kept.
+        RemapControlIdsInText(sheet, pageWorker.ActiveGroupChildCount());
         resultList = pageWorker.ActiveGroupCreateComItemsByXMLStr(sheet);
         pageWorker.ClearInvalidInteractiveTarget(resultList);
         pageWorker.ActiveGroupNotificationComsAdd(resultList);

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 
 class QObject;
 
@@ -49,11 +48,6 @@ public:
 
     QRectF Paste_SourceSelComsRect() const { return FPaste_SourceSelComsRect; }
     int PasteCount() const { return FPasteCount; }
-
-    /** Gives pasted components fresh control IDs (the component XML helpers
-     *  register it; without it the sheet's IDs are kept). */
-    using TRemapControlIdsInText = std::function<QString(const QString &xmlText, int startZOrder)>;
-    static void SetRemapControlIdsInText(TRemapControlIdsInText remap);
 
 private:
     int FPasteCount = 0;

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QUrl>
 
 #include <pugixml.hpp>
@@ -52,7 +54,9 @@ public:
     void ClearInvalidInteractiveTarget(const QList<QObject *> &) override {}
     bool IsPasteComAtSamePlace() const override { return SamePlace; }
     void ActiveGroupSelNone() override { Selected.clear(); }
-    int ActiveGroupChildCount() const override { return 0; }
+    int ChildCount = 0;
+    QList<QPair<QString, int>> CreatedXml;
+    int ActiveGroupChildCount() const override { return ChildCount; }
     void SetActiveGroupStopZOrderChangedNotify(bool stop) override { NotifyDepth += stop ? 1 : -1; }
     QList<QObject *> ActiveGroupCreateComItemsByXMLStr(const QString &xml) override
     {
@@ -61,8 +65,10 @@ public:
         pugi::xml_document doc;
         EXPECT_TRUE(doc.load_string(xml.toUtf8().constData()));
         Created.clear();
+        CreatedXml.clear();
         for (pugi::xml_node c : doc.document_element().children("control")) {
             Created << QPointF(c.attribute("x").as_int(), c.attribute("y").as_int());
+            CreatedXml << qMakePair(QString::fromUtf8(c.attribute("controlID").value()), c.attribute("zOrder").as_int());
             Objects.push_back(std::make_unique<QObject>());
             out << Objects.back().get();
         }
@@ -211,21 +217,24 @@ TEST(ClipboardSheet, WhatIsNotASheetIsIgnored)
     EXPECT_TRUE(helper.DoAdjustComsXMLDataToWorkSpace("<r/>", w, false, QPointF()).isEmpty());
 }
 
-TEST(ClipboardSheet, RemapHookRunsOnThePastedSheet)
+TEST(ClipboardSheet, PastedComponentsGetFreshIdsAboveTheGroup)
 {
     FakeWorker w;
+    w.ChildCount = 3;
     TCopyHelper helper;
-    int calls = 0;
-    TCopyHelper::SetRemapControlIdsInText([&](const QString &xml, int start) {
-        ++calls;
-        EXPECT_EQ(start, 0);
-        QString out = xml;
-        return out.replace("controlID=\"C1\"", "controlID=\"NEW\"");
-    });
-    helper.Copy(ComSheetPacker().PackCopyData(w, {Control(10, 10, 5, 5)}), QRectF());
+    helper.Copy(ComSheetPacker().PackCopyData(w, {Control(10, 10, 5, 5, "C1") + Control(20, 20, 5, 5, "C2")}), QRectF());
     PasteOnce(helper, w);
-    TCopyHelper::SetRemapControlIdsInText(nullptr);
-    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(w.CreatedXml.size(), 2);
+    QSet<QString> ids;
+    for (const auto &[id, z] : w.CreatedXml) {
+        EXPECT_NE(id, "C1");
+        EXPECT_NE(id, "C2");
+        EXPECT_FALSE(id.isEmpty());
+        ids << id;
+    }
+    EXPECT_EQ(ids.size(), 2);
+    EXPECT_EQ(w.CreatedXml[0].second, 3); // stacked above the three existing children
+    EXPECT_EQ(w.CreatedXml[1].second, 4);
 }
 
 TEST(ClipboardSheet, FileListKeepsLongNames)

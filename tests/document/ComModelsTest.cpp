@@ -2,6 +2,7 @@
 #include <document/UZorvComModels.h>
 
 #include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QFile>
@@ -151,7 +152,16 @@ TEST_F(ComModels, EveryKindHasATitleMessage)
         EXPECT_NO_THROW(x->GetDisplayName()) << x->TitleMessageName().toStdString();
     EXPECT_EQ(m.GetModel("StatusBar(IOS)")->TitleMessageName(), "msgComTitleStatusBarIOS");
     EXPECT_EQ(m.GetModel("Top ActionBar")->GetDisplayName(), "Top action bar");
+    // The built-in lookup goes through the message identifiers: every kind has one.
     TZorvComModelManager::SetTextServices({});
+    for (TZorvComModel *x : m.AllModels())
+        EXPECT_TRUE(MessageIDFromKey(x->TitleMessageName().mid(3)).has_value()) << x->TitleMessageName().toStdString();
+    TZorvComModelManager builtIn;
+    builtIn.Init(McSketch);
+    ASSERT_TRUE(builtIn.Load());
+    EXPECT_NO_THROW(builtIn.GetModel("Button")->GetDisplayName());
+
+    TZorvComModelManager::SetTextServices({[](const QString &) -> std::optional<QString> { return std::nullopt; }, {}, {}});
     TZorvComModelManager other;
     other.Init(McSketch);
     ASSERT_TRUE(other.Load());

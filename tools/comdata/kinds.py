@@ -53,12 +53,12 @@ K("HRule", "McExtention", "hrule", size=(120, 12), base="ComBase", defaults={"Co
 K("VRule", "McExtention", "vrule", size=(12, 120), base="ComBase", defaults={"Color": 0xFF666666}, src="piece")
 K("CheckBox", "McExtention", "checkbox", size=(91, 36), **T12, text="000000", src="piece")
 K("CheckBoxGroup", "McExtention", "checkboxgroup", size=(130, 180), **T12, text="000000", parse=True, multi=True,
-  src="piece")
+  defaults={"BorderColor": 0xFF666666}, src="piece")
 K("LabelTextInput", "McExtention", "labeltextinput", size=(180, 24), msize=(280, 36), **T12, bg="FFFFFF", bga=1,
   border="444444", bda=1, text="000000", src="piece")
 K("RadioButton", "McExtention", "radio", size=(114, 36), **T12, text="000000", src="piece")
 K("RadioButtonGroup", "McExtention", "radiogroup", size=(130, 180), **T12, text="000000", parse=True, multi=True,
-  src="piece")
+  defaults={"BorderColor": 0xFF666666}, src="piece")
 K("CompositeComboBox", "McExtention", "combobox", size=(102, 24), msize=(102, 36), **T12, border="444444", bda=1,
   text="000000", parse=True, multi=True, base="__group__", src="piece")
 K("List", "McExtention", "list", size=(168, 252), **T12, bg="FFFFFF", bga=1, border="444444", bda=1, text="000000",
@@ -100,7 +100,7 @@ K("Search", "McExtention", "search", size=(120, 24), msize=(300, 36), **T12, bg=
 K("Alert", "McExtention", "alert", size=(200, 130), **T12, bg="FFFFFF", bga=1, border="444444", bda=1,
   text="000000", parse=True, multi=True, assets=[("roundRectangle.png", 20, 12, 50, 28)], src="piece")
 K("LinkBar", "McExtention", "linkbar", size=(270, 36), **T12, text="945308", parse=True,
-  assets=[("VRule.png", 0, 0, 0, 0)], src="piece")
+  assets=[("VRule.png", 0, 0, 0, 0)], defaults={"Color": 0xFF666666}, src="piece")
 K("Link", "McExtention", "link", size=(53, 36), **T12, text="9C6C0E", src="piece")
 K("BreadCrumbs", "McExtention", "breadcrumbs", size=(240, 36), **T12, text="A96B25", parse=True, src="piece")
 K("Tree", "McExtention", "tree", size=(300, 355), ts=12, bg="FFFFFF", bga=1, border="444444", bda=1,
@@ -161,10 +161,12 @@ def device(id, cls, draw, w, h, frame, screen, phone):
     K(id, cls, draw, plat="devices", size=(w, h), assets=assets, extra=extra, base="ComBase", src="piece")
 
 
-device("IPhone2", "McLayout", "iphone", 400, 702, "iphone.png", (30, 87, 372, 609), True)
-device("IPad2", "McLayout", "ipad", 537, 702, "ipad.png", (34, 53, 506, 635), False)
-device("Android", "McLayout", "android", 400, 702, "phone.png", (30, 60, 372, 607), True)
-device("TabletPC2", "McLayout", "tablet", 537, 702, "TabletPC.png", (33, 35, 505, 637), False)
+# Vector frames: drawn in code, no pictures; light grey body with a grey outline.
+SHELL = {"Color": 0xFFF8F9F9, "BorderColor": 0xFF999999}
+K("IPhone2", "McLayout", "iphone", plat="devices", size=(340, 702), base="ComBase", defaults=SHELL, src="piece")
+K("IPad2", "McLayout", "ipad", plat="devices", size=(491, 702), base="ComBase", defaults=SHELL, src="piece")
+K("Android", "McLayout", "android", plat="devices", size=(344, 702), base="ComBase", defaults=SHELL, src="piece")
+K("TabletPC2", "McLayout", "tablet", plat="devices", size=(521, 702), base="ComBase", defaults=SHELL, src="piece")
 
 # ---- McMobile
 K("TableView", "McMobile", "tableview", size=(342, 437), **T12, bg="FFFFFF", bga=1, border="444444", bda=1,
@@ -207,11 +209,13 @@ K("Control PopOver", "McMobile", "popover", size=(340, 48), **T12, text="FFFFFF"
   src="piece")
 K("StatusBar(Android)", "McMobile", "statusbar", size=(342, 20), base="ComBase",
   assets={"sketch": [("StatusBar(Android).png", 1, 0, 211, 20)], "wireframe": [("StatusBar(Android).png", 1, 0, 222, 20)]},
-  src="piece")
+  defaults={"Color": 0xFF000000, "ForegroundColor": 0xFFFFFFFF, "IsAutoTextColor": True}, src="piece")
 K("StatusBar(IOS)", "McMobile", "statusbarios", size=(342, 20), base="ComBase",
-  assets=[("StatusBar(IOS).png", 105, 0, 250, 20)], src="piece")
+  assets=[("StatusBar(IOS).png", 105, 0, 250, 20)],
+  defaults={"Color": 0xFF000000, "ForegroundColor": 0xFFFFFFFF, "IsAutoTextColor": True}, src="piece")
 K("NavigationBar", "McMobile", "navbar", size=(342, 46), **T12, text="000000",
-  assets=[("navigationbar.png", 0, 0, 0, 0)], src="piece")
+  assets=[("navigationbar.png", 0, 0, 0, 0)],
+  defaults={"Color": 0xFF000000, "ForegroundColor": 0xFFFFFFFF, "IsAutoTextColor": True}, src="piece")
 K("Keyboard", "McMobile", "keyboard", size=(342, 240), base="ComBase",
   extra={"landscapeWidth": 522, "landscapeHeight": 178},
   assets=[(f"iphoneKeyboard_{o}_{k}.png", 0, 0, 0, 0) for o in ("landscape", "portrait")
@@ -269,7 +273,7 @@ K("HCurly", "McComment", "hcurly", size=(182, 44), **T12, text="000000", multi=T
   assets=[("hcurly.png", 0, 0, 0, 0)], src="piece")
 K("VCurly", "McComment", "vcurly", size=(180, 182), **T12, text="000000", multi=True,
   assets=[("vcurly.png", 0, 0, 0, 0)], src="piece")
-K("Graffiti", "McComment", "graffiti", size=(400, 400), base="ComBase", src="piece")
+K("Graffiti", "McComment", "graffiti", size=(400, 400), base="ComBase", defaults={"Color": 0xFFFF0000}, src="piece")
 K("RedX", "McComment", "redx", size=(120, 120), assets=[("redx.png", 0, 0, 0, 0)], base="ComBase", src="piece")
 K("ScratchOut", "McComment", "scratchout", size=(265, 132), assets=[("scratchOut.png", 0, 0, 0, 0)], base="ComBase",
   src="piece")
@@ -286,7 +290,7 @@ K("PopupPanel", "McInteractive", "popuppanel", size=(300, 200), bg="FFFFFF", bga
 K("ImageCarousel", "McInteractive", "carousel", base="__group__", src="piece")
 K("ContentPanel", "McInteractive", "contentpanel", base="__group__", src="piece")
 K("ScrollView", "McInteractive", "scrollview", size=(300, 300), bg="FFFFFF", bga=1, border="444444", bda=1,
-  base="__group__")
+  base="__group__", defaults={"BorderColor": 0xFF666666})
 K("Panel", "McInteractive", "panel", size=(300, 300), bg="FFFFFF", bga=1, border="444444", bda=1, base="__group__")
 
 # ---- outside the panel
