@@ -234,15 +234,25 @@ void TNetworkServiceGroup::AbortAllRequest()
             request->Cancel();
 }
 
+namespace {
+
+QPointer<TNetworkServiceGroup> &GroupInstance()
+{
+    static QPointer<TNetworkServiceGroup> group;
+    return group;
+}
+
+} // namespace
+
 TNetworkServiceGroup &NetworkServiceGroup()
 {
-    static TNetworkServiceGroup *group = [] {
-        auto *g = new TNetworkServiceGroup;
+    QPointer<TNetworkServiceGroup> &group = GroupInstance();
+    if (!group) {
+        group = new TNetworkServiceGroup;
         // Torn down with the application so no request outlives the event loop.
         if (QCoreApplication::instance())
-            g->setParent(QCoreApplication::instance());
-        return g;
-    }();
+            group->setParent(QCoreApplication::instance());
+    }
     return *group;
 }
 
@@ -576,7 +586,9 @@ TBaseRequest::TBaseRequest(const QString &AURL)
 
 TBaseRequest::~TBaseRequest()
 {
-    NetworkServiceGroup().RemoveRequest(this);
+    // A request freed after the group (at program end) has nobody left to tell.
+    if (TNetworkServiceGroup *group = GroupInstance())
+        group->RemoveRequest(this);
 }
 
 QString TBaseRequest::URL() const

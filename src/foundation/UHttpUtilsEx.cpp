@@ -178,6 +178,7 @@ void THTTP::Run(THttpMethod Method)
     if (ValidateTimeOut) {
         FTimer = new QTimer(this);
         FTimer->setSingleShot(true);
+        FTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
         connect(FTimer, &QTimer::timeout, this, [this] {
             QPointer<THttpRequest> late = FRequest;
             if (late) {

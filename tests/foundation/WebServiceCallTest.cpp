@@ -7,6 +7,7 @@
 #include <platform/ZvMessaging.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -298,4 +299,23 @@ TEST(URLHelper, LanguageChangeRefillsTheTable)
     EXPECT_TRUE(TURLHelper::DemoHelpUrl.isEmpty());
     EXPECT_FALSE(TURLHelper::IsChineseSet());
     EXPECT_FALSE(TURLHelper::TeamURL.ProjectRevisions.isEmpty());
+}
+
+TEST_F(WebServiceCall, SilentServerTimesOutWithValidateTimeOut)
+{
+    // A listener that accepts the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    TCallOutcome outcome;
+    auto *http = Call(QStringLiteral("http://127.0.0.1:%1/v3/x").arg(silent.serverPort()), EmptyHeaderParams(), &outcome);
+    http->ValidateTimeOut = true;
+    QElapsedTimer timer;
+    timer.start();
+    http->Get();
+    ASSERT_TRUE(WaitFor([&] { return outcome.Done(); }, 15000));
+    EXPECT_GE(timer.elapsed(), THTTP::TimeOut - 100);
+    EXPECT_EQ(outcome.Code, -1);
+    EXPECT_EQ(outcome.FailMessage, "Connection timeout");
+    EXPECT_EQ(outcome.Successes + outcome.Failures, 1);
+    ASSERT_TRUE(WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
 }
