@@ -14,12 +14,12 @@ void TAppOptionBase::RestoreDefault()
     FData = QJsonObject();
     FHasData = false;
     try {
-        ForceFileDirectory(GetFileName());
         QJsonObject defaults;
         if (!ParseSettings(GetDefault().toUtf8(), defaults))
             return;
         FData = defaults;
         FHasData = true;
+        ForceFileDirectory(GetFileName());
         Save();
     } catch (...) {
         // Defaults stay in memory; the file is left as it was.

@@ -2,6 +2,7 @@
 
 #include "HalvikLogger.h"
 #include "UURLHelper.h"
+#include "UZorvOptionTypes.h"
 
 void ZvRegisterFoundation()
 {
@@ -13,4 +14,5 @@ void ZvRegisterFoundation()
     done = true;
     InitLogFile(GetLogFileName());
     TURLHelper::ListenToLanguageChanges();
+    ZvRegisterOptionTypes();
 }
