@@ -1,3 +1,4 @@
+#include <document/UZorvPagesDesktop.h>
 #include <document/ZvDocumentRegistration.h>
 #include <document_ui/ZvDocumentUiRegistration.h>
 #include <foundation/ZvFoundationRegistration.h>
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
     ZvRegisterFoundationUi();
     ZvRegisterDocument();
     ZvRegisterDocumentUi();
+    // Fonts, the request hook and the desktop project-manager factory, before any window.
+    RegisterDesktopClasses();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvane"));

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 /** One contributor of a team project. */
 struct TEnterpriseMemberInfo
@@ -25,3 +26,55 @@ struct TEnterpriseMemberInfo
             FRole = AObject.value(QLatin1String("role")).toString();
     }
 };
+
+/** The outcome of a team-server request as passed to its callback (0: success). */
+struct TEnterpriseCallBackInfo
+{
+    int Code = 0;
+    QString ServerMessage;
+};
+
+/** Page IDs added, updated and removed on one side of a sync. */
+struct TSyncInfo
+{
+    QStringList AddPages;
+    QStringList UpdatePages;
+    QStringList RemovePages;
+    bool IsEmpty() const { return AddPages.isEmpty() && UpdatePages.isEmpty() && RemovePages.isEmpty(); }
+};
+
+struct TSyncConflictPagesInfo
+{
+    TSyncInfo LocalInfo;
+    TSyncInfo RemoteInfo;
+};
+
+struct TSyncConflictInfo
+{
+    TSyncConflictPagesInfo MinSyncInfo;
+    TSyncConflictPagesInfo TheirsSyncInfo;
+    QStringList ServerMessage;
+};
+
+/** The team server's answer to a sync check. */
+struct TSyncCheckInfo
+{
+    int BaseVersion = 0;
+    QStringList Meta;
+    QString ShareURL;
+    TSyncConflictInfo PageConflictInfo;
+    TSyncInfo PageLocalInfo;
+    TSyncInfo PageRemoteInfo;
+    TSyncConflictInfo MasterConflictInfo;
+    TSyncInfo MasterLocalInfo;
+    TSyncInfo MasterRemoteInfo;
+
+    bool IsNeedUploadData() const { return !PageRemoteInfo.IsEmpty(); }
+    bool PageHasConflict() const { return !PageConflictInfo.ServerMessage.isEmpty(); }
+    bool MasterHasConflict() const { return !MasterConflictInfo.ServerMessage.isEmpty(); }
+};
+
+enum TEnterpriseSyncState { ssPush, ssCheck, ssSync };
+enum TEnterpriseProjectSyncState { psNone, psNeedSync };
+enum TEnterpriseProjectSyncOperation { psoNone, psoSync };
+enum TSyncProjectAction { paPublished, paPassword, paCopyURL, paCheck, paDownload, paHistory, paRemove, paReview, paTeam };
