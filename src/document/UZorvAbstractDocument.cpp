@@ -21,7 +21,6 @@
 namespace {
 
 const int kThumbSize = 160;
-const char kThumbFolder[] = "9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E/";
 const char kPageFormatVersion[] = "4.6";
 
 bool IsTeamProject()
@@ -614,7 +613,7 @@ void TZorvAbstractPage::SetIsLoadToWorker(bool Value)
 
 QString TZorvAbstractPage::GetThumbPath() const
 {
-    return QLatin1String(kThumbFolder) + ID() + QStringLiteral(".png");
+    return QLatin1String(kThumbFolderName) + QLatin1Char('/') + ID() + QStringLiteral(".png");
 }
 
 void TZorvAbstractPage::LoadPage()

@@ -431,11 +431,19 @@ public:
     virtual void NotifyNodeLockChange(TZorvAbstractNode *ANode) = 0;
 };
 
-/** Listener of format-upgrade progress; declared here, filled in by the project manager. */
+/** Listener of format-upgrade progress while an old project is opened. */
+enum TDocumentUpdateEventType { etDocumentUpgradeData, etDocumentReadData };
+
 class IDocumentUpdateNotify
 {
 public:
     virtual ~IDocumentUpdateNotify() = default;
+    /** IsMajorVersion: the pages are older than "3.1". */
+    virtual void PrepareUpdate(bool IsMajorVersion) = 0;
+    virtual void StartUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    /** APrecent runs from 0 to 100 over the whole upgrade. */
+    virtual void ProgressUpdate(TDocumentUpdateEventType AEventType, int APrecent) = 0;
 };
 
 class TZorvDocumentNotifyAdapter : public IDocumentNotify

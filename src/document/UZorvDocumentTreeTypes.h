@@ -8,6 +8,9 @@
 
 #include <initializer_list>
 
+/** Folder of the page thumbnails inside a project container. */
+inline constexpr char kThumbFolderName[] = "9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E";
+
 /** Enumerations of the project tree whose value names are stored in the index. */
 namespace ZvDocumentTree {
 Q_NAMESPACE

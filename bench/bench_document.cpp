@@ -1,0 +1,220 @@
+// Opening, loading and saving a large generated project against the raw
+// libraries doing the same core work: zlib inflate/deflate and pugixml parse.
+
+#include "BenchSupport.h"
+
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvPageFactory.h>
+#include <document/ZipFileEx.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <pugixml.hpp>
+#include <zlib.h>
+
+namespace {
+
+constexpr int kPages = 1000;
+constexpr int kComponents = 50;
+
+QString PageId(int i)
+{
+    return QStringLiteral("B0000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+}
+
+QByteArray PageXml(int i)
+{
+    QByteArray xml = "<zizaze version=\"4.6\" minAllowVersion=\"4.6\" ID=\"" + PageId(i).toUtf8() + "\">\n  <controls>\n";
+    for (int c = 0; c < kComponents; ++c) {
+        xml += "    <control controlID=\"C" + QByteArray::number(c) + "\" controlTypeID=\"Button\" x=\""
+               + QByteArray::number(c * 7) + "\" y=\"" + QByteArray::number(c * 13)
+               + "\" w=\"120\" h=\"40\" zOrder=\"" + QByteArray::number(c) + "\">\n"
+                 "      <controlProperties>\n        <basic caption=\"Button number "
+               + QByteArray::number(c)
+               + "\" fontSize=\"14\" fontFamily=\"Arial\" color=\"4278190080\" backgroundColor=\"4294967295\"/>\n"
+                 "        <states><state name=\"hover\" color=\"4282664004\" borderColor=\"4291611852\"/>"
+                 "<state name=\"pressed\" color=\"4278190080\" borderColor=\"4286611584\"/></states>\n"
+                 "        <text>Some sample text of a component that makes a page about fifty kilobytes in all.</text>\n"
+                 "        <remark>A note the designer left for the developers of this screen, kept with the page.</remark>\n"
+                 "        <extra a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" h=\"8\" i=\"9\" j=\"10\"/>\n"
+                 "      </controlProperties>\n    </control>\n";
+    }
+    xml += "  </controls>\n  <param/>\n</zizaze>";
+    return xml;
+}
+
+struct TProject
+{
+    QByteArray Container;
+    QByteArray IndexDeflated;
+    QList<QByteArray> PagesDeflated;
+    QList<QByteArray> Pages;
+    QByteArray Index;
+};
+
+QByteArray Deflate(const QByteArray &data)
+{
+    z_stream s{};
+    deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&s, uLong(data.size()))), Qt::Uninitialized);
+    s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    s.avail_in = uInt(data.size());
+    s.next_out = reinterpret_cast<Bytef *>(out.data());
+    s.avail_out = uInt(out.size());
+    deflate(&s, Z_FINISH);
+    out.resize(int(s.total_out));
+    deflateEnd(&s);
+    return out;
+}
+
+QByteArray Inflate(const QByteArray &data, qsizetype size)
+{
+    z_stream s{};
+    inflateInit2(&s, -15);
+    QByteArray out(size, Qt::Uninitialized);
+    s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    s.avail_in = uInt(data.size());
+    s.next_out = reinterpret_cast<Bytef *>(out.data());
+    s.avail_out = uInt(out.size());
+    inflate(&s, Z_FINISH);
+    inflateEnd(&s);
+    return out;
+}
+
+const TProject &Project()
+{
+    static TProject p = [] {
+        TProject r;
+        QByteArray index = "\xEF\xBB\xBF<project version=\"2.4\" name=\"Bench\" ID=\"B0000000-0000-4000-8000-FFFFFFFFFFFF\">\n"
+                           "  <params>\n    <pageParam version=\"4.6\" minAllowVersion=\"4.6\" />\n"
+                           "    <projectParam version=\"2.4\" minAllowVersion=\"2.4\" platform=\"MtWeb\" pageSize=\"(1100,6000)\" />\n"
+                           "  </params>\n  <pages>\n";
+        for (int i = 0; i < kPages; ++i)
+            index += "    <page name=\"Page " + QByteArray::number(i) + "\" ID=\"" + PageId(i).toUtf8()
+                     + "\" expanded=\"False\" code=\"ABCDEFGHIJ\" thumbCode=\"ABCDEFGHIJ\" status=\"psWhite\" isfolder=\"False\" />\n";
+        index += "  </pages>\n  <masters />\n  <images />\n</project>";
+        r.Index = index;
+        r.IndexDeflated = Deflate(index);
+
+        QBuffer buf(&r.Container);
+        buf.open(QIODevice::ReadWrite);
+        TZipFileEx zip;
+        zip.Open(&buf, zmWrite);
+        for (int i = 0; i < kPages; ++i) {
+            r.Pages.append(PageXml(i));
+            r.PagesDeflated.append(Deflate(r.Pages.last()));
+            zip.Add(r.Pages.last(), QStringLiteral("ZBX/") + PageId(i) + QStringLiteral(".zbx"));
+        }
+        zip.Add(index, QStringLiteral("Main.zvk"));
+        zip.Add(QByteArray("\xEF\xBB\xBF<LinkSources version=\"1.02\" />"), QStringLiteral("Config/ComLinkSource.xml"));
+        zip.Close();
+        return r;
+    }();
+    return p;
+}
+
+void BM_OpenProject(benchmark::State &state)
+{
+    const TProject &p = Project();
+    for (auto _ : state) {
+        QByteArray bytes = p.Container;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::ReadOnly);
+        TZorvDocument doc;
+        doc.Open(&buf, omRead, QString());
+        benchmark::DoNotOptimize(doc.GetAllPageCount());
+    }
+}
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
+
+void BM_RawIndexParse(benchmark::State &state)
+{
+    const TProject &p = Project();
+    for (auto _ : state) {
+        const QByteArray xml = Inflate(p.IndexDeflated, p.Index.size());
+        pugi::xml_document doc;
+        doc.load_buffer(xml.constData(), size_t(xml.size()));
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+}
+BENCHMARK(BM_RawIndexParse)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAllPages(benchmark::State &state)
+{
+    const TProject &p = Project();
+    for (auto _ : state) {
+        QByteArray bytes = p.Container;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::ReadOnly);
+        TZorvDocument doc;
+        doc.Open(&buf, omRead, QString());
+        // Only the loading counts: opening has its own benchmark.
+        QElapsedTimer timer;
+        timer.start();
+        for (TZorvPage *page : doc.GetAllPages())
+            page->LoadPage();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_LoadAllPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_RawLoadAllPages(benchmark::State &state)
+{
+    const TProject &p = Project();
+    for (auto _ : state) {
+        for (int i = 0; i < kPages; ++i) {
+            const QByteArray xml = Inflate(p.PagesDeflated[i], p.Pages[i].size());
+            pugi::xml_document doc;
+            doc.load_buffer(xml.constData(), size_t(xml.size()));
+            benchmark::DoNotOptimize(doc.first_child());
+        }
+    }
+}
+BENCHMARK(BM_RawLoadAllPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SaveOnePage(benchmark::State &state)
+{
+    const TProject &p = Project();
+    QByteArray bytes = p.Container;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::ReadWrite);
+    TZorvDocument doc;
+    doc.Open(&buf, omReadWrite, QString());
+    TZorvPage *page = doc.GetAllPages().at(kPages / 2);
+    page->LoadPage();
+    for (auto _ : state) {
+        page->SetIsModified(true);
+        buf.seek(0);
+        doc.Write(&buf, false, true);
+    }
+}
+BENCHMARK(BM_SaveOnePage)->Unit(benchmark::kMillisecond);
+
+void BM_RawDeflateOnePage(benchmark::State &state)
+{
+    const TProject &p = Project();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Deflate(p.Pages[kPages / 2]));
+        benchmark::DoNotOptimize(Deflate(p.Index));
+    }
+}
+BENCHMARK(BM_RawDeflateOnePage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    benchmark::Initialize(&argc, argv);
+    zvbench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("open_vs_index_parse", "BM_OpenProject", "BM_RawIndexParse");
+    reporter.PrintRatio("load_all_pages_vs_raw", "BM_LoadAllPages/iterations:3/manual_time", "BM_RawLoadAllPages/iterations:3");
+    reporter.PrintRatio("save_one_page_vs_raw", "BM_SaveOnePage", "BM_RawDeflateOnePage");
+    ReleaseFactoryInstance();
+    return 0;
+}

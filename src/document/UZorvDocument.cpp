@@ -1,0 +1,713 @@
+#include "UZorvDocument.h"
+
+#include "UComDataUpdate.h"
+#include "UDocumentParams.h"
+#include "UZorvDocumentPageDataManagement.h"
+#include "UZorvDocumentReader.h"
+#include "UZorvPageDocument_new.h"
+#include "UZorvPageFactory.h"
+#include "ZipFileEx.h"
+
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/UMessageTable.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+QByteArray ToPng(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw EHalvikError(QStringLiteral("Cannot encode a page thumbnail."));
+    return png;
+}
+
+bool IsPageNode(const TZorvAbstractNode *node)
+{
+    return node->NodeDataType() == ndtPageData || node->NodeDataType() == ndtMasterPageData;
+}
+
+/** Visits every node below ANode, deleted ones included, parents first. */
+template <typename F>
+void ForAllBelow(TZorvAbstractNode *ANode, F &&f)
+{
+    for (TZorvAbstractNode *child : ANode->AllNodeItems()) {
+        f(child);
+        ForAllBelow(child, f);
+    }
+}
+
+} // namespace
+
+/**
+ * Brackets one operation on the container: opens it through the strategy,
+ * sets the busy status, and closes it again whatever happens. A failed
+ * operation still closes the container so the document can be discarded or
+ * tried again.
+ */
+class TZorvDocument::TOperation
+{
+public:
+    TOperation(TZorvDocument &ADoc, QIODevice *AStream, TDocumentOpenMode AMode, TDocumentStatus AStatus)
+        : FDoc(ADoc)
+    {
+        CheckTrue(AStream != nullptr);
+        FDoc.FOpenMode = AMode;
+        FDoc.SetStatus(AStatus);
+        try {
+            FDoc.FDocumentStrategy->BeforeSave(AStream, AMode);
+        } catch (...) {
+            FDoc.FOpenMode = omRead;
+            FDoc.SetStatus(dsNormal);
+            throw;
+        }
+    }
+
+    /** Writes the container's directory; only a completed operation does. */
+    void Finish()
+    {
+        FFinished = true;
+        FDoc.FDocumentStrategy->AfterSave();
+        Reset();
+    }
+
+    ~TOperation()
+    {
+        if (FFinished)
+            return;
+        try {
+            FDoc.FDocumentStrategy->AfterSave();
+        } catch (...) {
+            // Closing after a failure must not hide the failure itself.
+        }
+        Reset();
+    }
+
+private:
+    void Reset()
+    {
+        FDoc.FOpenMode = omRead;
+        FDoc.SetStatus(dsNormal);
+    }
+
+    TZorvDocument &FDoc;
+    bool FFinished = false;
+};
+
+TZorvDocument::TZorvDocument()
+{
+    FMainModule = std::make_unique<TZorvMainModule>(this);
+    FMainMasterModule = std::make_unique<TZorvMainMasterModule>(this);
+    PageParam().Version = QLatin1String(kPageFormatVersion);
+    PageParam().MinAllowVersion = QLatin1String(kPageFormatVersion);
+    ProjectParam().Version = QLatin1String(kProjectIndexVersion);
+    ProjectParam().MinAllowVersion = QLatin1String(kProjectIndexVersion);
+    ProjectParam().ID = NewGuidString();
+    PreviewParam().Version = QStringLiteral("1.0");
+    ColorParams().Version = QStringLiteral("1.0");
+    PreviewParam().OnChange = [this](TZorvPreviewParam *) {
+        if (CanUpdate())
+            FMainModule->SetIsModified(true);
+    };
+    FDocumentStrategy = GetFactoryInstance()->CreateDocumentStrategy();
+    FDocumentDataStore = GetFactoryInstance()->CreateDocumentProxy(FDocumentStrategy);
+}
+
+TZorvDocument::~TZorvDocument()
+{
+    PreviewParam().OnChange = nullptr;
+    // Pages reach back into the document while they go; free them first.
+    FMainModule.reset();
+    FMainMasterModule.reset();
+    FImageList.Clear();
+}
+
+void TZorvDocument::SetStatus(TDocumentStatus AStatus)
+{
+    if (AStatus == dsNormal || FDocumentStatus == dsNormal)
+        FDocumentStatus = AStatus;
+}
+
+bool TZorvDocument::IsNeedUpdateIndexData() const
+{
+    return VersionLess(ProjectParam().Version, QLatin1String(kProjectIndexVersion));
+}
+
+bool TZorvDocument::IsNeedUpgradePageData() const
+{
+    return VersionLess(PageParam().Version, QLatin1String(kPageFormatVersion));
+}
+
+void TZorvDocument::SetLastOpenPage(TZorvPage *APage)
+{
+    if (!APage || !APage->IsLastOpen())
+        return;
+    for (TZorvPage *page : GetAllPages())
+        if (page != APage && page->IsLastOpen())
+            page->SetIsLastOpen(false);
+}
+
+void TZorvDocument::UpdateTitleFromFileName(const QString &AName)
+{
+    TZorvProjectParam &pp = ProjectParam();
+    if (AName.isEmpty() || AName == pp.Title || AName == pp.Filename_2_2_8_version)
+        return;
+    pp.Filename_2_2_8_version.clear();
+    pp.Title = AName;
+    FMainModule->SetTitle(AName);
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+void TZorvDocument::Open(const QString &AFilename)
+{
+    QFile file(AFilename);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EIngoreInfoError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + file.errorString());
+    // Work on a copy in memory: the user's file is never opened for writing here.
+    QBuffer buffer;
+    buffer.setData(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        throw EIngoreInfoError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + file.errorString());
+    file.close();
+    buffer.open(QIODevice::ReadOnly);
+    Open(&buffer, omRead, QString());
+}
+
+void TZorvDocument::Open(QIODevice *AStream, TDocumentOpenMode AOpenMode, const QString &AWithoutExtensionFilename)
+{
+    TOperation op(*this, AStream, AOpenMode, dsOpening);
+    IDocumentPageDataManagement *pdm = PageDataManagement();
+    const TPageDataManagementWorkerMode oldMode = pdm->GetWorkerMode();
+    pdm->SetWorkerMode(wmManualManagement);
+    struct TRestore
+    {
+        TZorvDocument *Doc;
+        IDocumentPageDataManagement *Pdm;
+        TPageDataManagementWorkerMode Mode;
+        ~TRestore()
+        {
+            Pdm->SetWorkerMode(Mode);
+            if (Doc->UpdateNotify() && Doc->IsNeedUpgradePageData()) {
+                try {
+                    Doc->UpdateNotify()->EndUpdate();
+                } catch (...) {
+                }
+            }
+        }
+    } restore{this, pdm, oldMode};
+
+    {
+        // The index XML lives only for the open.
+        struct TDropIndex
+        {
+            std::unique_ptr<pugi::xml_document> &Xml;
+            ~TDropIndex() { Xml.reset(); }
+        } dropIndex{FXmlDocument};
+
+        ReadIndex();
+        if (AOpenMode == omReadWrite)
+            UpgradeIndexXml(*FXmlDocument, FDocumentType, AOpenMode, AWithoutExtensionFilename, *FDocumentStrategy);
+
+        pugi::xml_node root = FXmlDocument->document_element();
+        TZorvPageParamWrapper(&PageParam(), root).ReadParams();
+        TZorvProjectParamWrapper(&ProjectParam(), root).ReadParams();
+        if (FDocumentType == dtNormal)
+            CurrentProjectType = ProjectParam().ProjectType;
+
+        QStringList reloadIds;
+        if (AOpenMode == omReadWrite) {
+            if (ProjectParam().Version != QLatin1String(kProjectIndexVersion)
+                || PageParam().Version != QLatin1String(kPageFormatVersion))
+                StampIndexVersions();
+            reloadIds = UpgradePageData();
+        }
+        if (CurrentProjectType == ptTeamProject)
+            TZorvEnterpriseInfoWrapper(&EnterpriseParams(), root).ReadParams();
+
+        TZorvImagesWrapper(&FImageList, root).ReadParams();
+        ReadImages();
+        ReadMainModule();
+        ReadMasterModule();
+        if (CurrentProjectType == ptPersonalProject)
+            UpdateTitleFromFileName(AWithoutExtensionFilename);
+        FXmlDocument.reset();
+
+        ReadConfigEntries();
+        LoadUpgradedPages(reloadIds);
+    }
+    if (AOpenMode == omReadWrite)
+        StoreAndUnloadAllPages();
+
+    op.Finish();
+    ClearAllModified();
+}
+
+void TZorvDocument::ReadIndex()
+{
+    if (!FDocumentStrategy->IsExist(QLatin1String(kMainIndexEntry)))
+        throw EZvException(QStringLiteral("Project Main.zvk file not exists."));
+    auto xml = std::make_unique<pugi::xml_document>();
+    LoadProjectXml(*xml, FDocumentStrategy->GetResourceBytes(QLatin1String(kMainIndexEntry)),
+                   QLatin1String(kMainIndexEntry));
+    if (!xml->document_element())
+        throw EHalvikError(QStringLiteral("\"Main.zvk\" has no root element."));
+    FXmlDocument = std::move(xml);
+}
+
+void TZorvDocument::StampIndexVersions()
+{
+    pugi::xml_node params = FXmlDocument->document_element().child("params");
+    for (const auto &[name, version] : {std::pair{"pageParam", kPageFormatVersion},
+                                        std::pair{"projectParam", kProjectIndexVersion}}) {
+        pugi::xml_node p = params.child(name);
+        if (!p)
+            p = params.append_child(name);
+        for (const char *attr : {"version", "minAllowVersion"}) {
+            pugi::xml_attribute a = p.attribute(attr);
+            if (!a)
+                a = p.append_attribute(attr);
+            a.set_value(version);
+        }
+    }
+    FDocumentStrategy->AddResourceBytes(QLatin1String(kMainIndexEntry), SaveProjectXml(*FXmlDocument));
+}
+
+QStringList TZorvDocument::UpgradePageData()
+{
+    if (!IsNeedUpgradePageData())
+        return {};
+    if (IDocumentUpdateNotify *notify = UpdateNotify()) {
+        notify->PrepareUpdate(VersionLess(PageParam().Version, QStringLiteral("3.1")));
+        notify->StartUpdate();
+    }
+    if (!VersionLess(QStringLiteral("1.5"), ProjectParam().Version))
+        CleanOldPageIconData(*FDocumentStrategy);
+    return UpgradeAllPageData(FDocumentStrategy.get(),
+                              [this](int phase, int total, int index) { Progress(phase, total, index); });
+}
+
+void TZorvDocument::Progress(int APhase, int ATotal, int AIndex)
+{
+    IDocumentUpdateNotify *notify = UpdateNotify();
+    if (!notify || !IsNeedUpgradePageData())
+        return;
+    const double percent = ATotal == 0 ? 100.0 : double(qint64(double(AIndex) / ATotal * 100));
+    switch (APhase) {
+    case 0:
+        notify->ProgressUpdate(etDocumentUpgradeData, int(percent * 0.52));
+        break;
+    case 1:
+        notify->ProgressUpdate(etDocumentReadData, int(52 + percent * 0.18));
+        break;
+    case 2:
+        notify->ProgressUpdate(etDocumentReadData, int(70 + percent * 0.15));
+        break;
+    case 3:
+        notify->ProgressUpdate(etDocumentReadData, int(85 + percent * 0.15));
+        break;
+    default:
+        RaiseUnknownError();
+    }
+}
+
+void TZorvDocument::AddImageKeyToPage(const QString &AKey, TZorvAbstractPage *APage)
+{
+    if (!APage || APage->ImageList().Contain(AKey))
+        return;
+    if (TImageCacheEntity *entity = FImageList.GetItems(AKey))
+        APage->ImageList().Add(AKey, entity);
+}
+
+void TZorvDocument::ReadMainModule()
+{
+    TZorvMainDataWrapper(this, FXmlDocument->document_element())
+        .ReadParams([this](const QString &key, TZorvAbstractPage *page) { AddImageKeyToPage(key, page); });
+    FMainModule->SetTitle(ProjectParam().Title);
+
+    const int total = qMax(1, FMainModule->GetAllNodeCount(true, false, TNodeDataTypes{ndtPageData}));
+    int visited = 0;
+    // Children last to first, as the tree is shown bottom-up while it fills.
+    std::function<void(TZorvAbstractNode *)> walk = [&](TZorvAbstractNode *node) {
+        const QList<TZorvAbstractNode *> children = node->AllNodeItems();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            TZorvAbstractNode *child = *it;
+            if (child->IsDeleted())
+                continue;
+            if (auto *page = dynamic_cast<TZorvPage *>(child))
+                ReadPageData(page);
+            walk(child);
+            ++visited;
+            Progress(1, total, qMin(visited, total));
+        }
+    };
+    walk(FMainModule.get());
+    Progress(1, total, total);
+}
+
+void TZorvDocument::ReadMasterModule()
+{
+    TZorvMasterDataWrapper(this, FXmlDocument->document_element())
+        .ReadParams([this](const QString &key, TZorvAbstractPage *page) { AddImageKeyToPage(key, page); });
+    for (TZorvAbstractNode *node : FMainMasterModule->AllNodeItems())
+        if (auto *master = dynamic_cast<TZorvMasterPage *>(node))
+            ReadPageData(master);
+}
+
+void TZorvDocument::ReadPageData(TZorvAbstractPage *APage)
+{
+    if (FOpenPlatform == opDesktop) {
+        const QString thumbPath = APage->GetThumbPath();
+        if (FDocumentStrategy->IsExist(thumbPath)) {
+            QImage thumb;
+            if (thumb.loadFromData(FDocumentStrategy->GetResourceBytes(thumbPath)))
+                APage->SetThumb(thumb);
+        }
+    }
+    if (FDocumentType != dtNormal && FDocumentType != dtFragment)
+        return;
+    const QString path = APage->GetPath();
+    if (FDocumentStrategy->IsExist(path)) {
+        FDocumentDataStore->AddBytes(APage->ID(), FDocumentStrategy->GetResourceBytes(path));
+    } else {
+        APage->CreateNew();
+        WriteLog(QStringLiteral("Page zip path: ") + path + QStringLiteral("does not exist."));
+    }
+}
+
+void TZorvDocument::ReadConfigEntries()
+{
+    auto readEntry = [this](const char *name, TAbstractDocumentReader &&reader) {
+        const QString entry = QLatin1String(name);
+        if (!FDocumentStrategy->IsExist(entry))
+            return false;
+        QBuffer buffer;
+        buffer.setData(FDocumentStrategy->GetResourceBytes(entry));
+        buffer.open(QIODevice::ReadOnly);
+        reader.ReadParams(&buffer);
+        return true;
+    };
+    readEntry(kPreviewEntry, TZorvPreviewParamWrapper(&PreviewParam()));
+    readEntry(kColorsEntry, TZorvColorParamWrapper(&ColorParams()));
+    if (FDocumentType == dtNormal && FOpenPlatform == opDesktop) {
+        if (!readEntry(kComLinkSourceEntry, TZorvComLinkSourceWrapper(this)))
+            TZorvComLinkSourceWrapper(this).ReadParams(nullptr);
+    }
+}
+
+void TZorvDocument::LoadUpgradedPages(const QStringList &AIds)
+{
+    int index = 0;
+    for (const QString &id : AIds) {
+        TZorvAbstractPage *page = FindPageByID(id);
+        if (!page)
+            page = FindMasterByID(id);
+        if (!page) {
+            WriteLog(QStringLiteral("page id = ") + id + QStringLiteral(" does not exist."));
+        } else {
+            page->LoadPage();
+        }
+        Progress(2, int(AIds.size()), ++index);
+    }
+}
+
+void TZorvDocument::StorePageToDataStore(TZorvAbstractPage *APage)
+{
+    SavePageImages(APage, false);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    APage->SaveToStream(&buffer);
+    FDocumentDataStore->AddBytes(APage->ID(), buffer.data());
+    DoAfterPageLoaded(APage);
+    APage->RecyclePage();
+}
+
+void TZorvDocument::StoreAndUnloadAllPages()
+{
+    QList<TZorvAbstractPage *> loaded;
+    TraverseAllNodes(
+        [&loaded](TZorvAbstractNode *node) {
+            auto *page = dynamic_cast<TZorvAbstractPage *>(node);
+            if (page)
+                loaded.append(page);
+        },
+        TNodeDataTypes{ndtPageData, ndtMasterPageData});
+    const int total = int(loaded.size());
+    int index = 0;
+    for (TZorvAbstractPage *page : loaded) {
+        if (page->IsLoaded())
+            StorePageToDataStore(page);
+        Progress(3, total, ++index);
+    }
+    Progress(3, total, total);
+}
+
+void TZorvDocument::SavePageToDataStore(TZorvAbstractPage *APage)
+{
+    // The page the editor shows stays loaded; any other one goes back to the store.
+    if (!APage || !APage->IsLoaded() || APage->IsLoadToWorker())
+        return;
+    StorePageToDataStore(APage);
+}
+
+void TZorvDocument::ClearAllModified()
+{
+    // Quietly: this is the state the file was in, not a change to announce.
+    SuspendNotification();
+    auto clear = [](TZorvAbstractNode *node) {
+        node->SetIsModified(false);
+        node->SetIsSpecialModified(false);
+    };
+    clear(FMainModule.get());
+    ForAllBelow(FMainModule.get(), clear);
+    clear(FMainMasterModule.get());
+    ForAllBelow(FMainMasterModule.get(), clear);
+    RestartNotification();
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void TZorvDocument::Write(QIODevice *AStream, bool IsAlwaySave, bool IsUpdateModified)
+{
+    try {
+        TOperation op(*this, AStream, omReadWrite, dsSaving);
+        FPreviousModified.clear();
+        WriteModule(FMainModule.get(), IsAlwaySave, IsUpdateModified);
+        WriteModule(FMainMasterModule.get(), IsAlwaySave, IsUpdateModified);
+        if (IsUpdateModified)
+            CleanupUnusedImages();
+        ProjectParam().Title = FMainModule->Title();
+        BuildAndStoreIndex();
+        WriteConfigEntries();
+        op.Finish();
+    } catch (...) {
+        RestoreBeforeSaveNodeModified();
+        throw;
+    }
+}
+
+void TZorvDocument::RecordModified(TZorvAbstractNode *ANode)
+{
+    if (ANode->IsModified() || ANode->IsSpecialModified())
+        FPreviousModified.append(QPointer<TZorvAbstractNode>(ANode));
+}
+
+void TZorvDocument::RestoreBeforeSaveNodeModified()
+{
+    SuspendNotification();
+    for (auto it = FPreviousModified.crbegin(); it != FPreviousModified.crend(); ++it) {
+        if (TZorvAbstractNode *node = it->data()) {
+            node->SetIsModified(true);
+            node->SetIsSpecialModified(true);
+        }
+    }
+    RestartNotification();
+    FPreviousModified.clear();
+}
+
+void TZorvDocument::WriteModule(TZorvAbstractNode *ANode, bool IsAlwaySave, bool IsUpdateModified)
+{
+    if (IsUpdateModified) {
+        if (ANode == FMainModule.get())
+            RemoveDeletedPages();
+        RecordModified(ANode);
+    }
+    for (TZorvAbstractNode *child : ANode->AllNodeItems()) {
+        if (child->IsDeleted())
+            continue;
+        // A folder that is not marked modified can still hold an edited page,
+        // so folders are always walked; only pages are skipped when unchanged.
+        if (child->NodeDataType() == ndtModuleData || !child->AllNodeItems().isEmpty())
+            WriteModule(child, IsAlwaySave, IsUpdateModified);
+        if (IsPageNode(child) && (IsAlwaySave || child->IsModified() || child->IsSpecialModified()))
+            WritePage(static_cast<TZorvAbstractPage *>(child), IsAlwaySave, IsUpdateModified);
+    }
+    if (IsUpdateModified) {
+        ANode->SetIsModified(false);
+        ANode->SetIsSpecialModified(false);
+    }
+}
+
+void TZorvDocument::WritePage(TZorvAbstractPage *APage, bool IsAlwaySave, bool IsUpdateModified)
+{
+    if (APage->IsDeleted())
+        return;
+    if (APage->HasThumb() && APage->Thumb().width() > 0 && APage->Thumb().height() > 0) {
+        FDocumentStrategy->RemoveResource(APage->GetThumbPath());
+        FDocumentStrategy->AddResourceBytes(APage->GetThumbPath(), ToPng(APage->Thumb()));
+    }
+    SavePageImages(APage, IsAlwaySave);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    APage->SaveToStream(&buffer);
+    FDocumentStrategy->AddResourceBytes(APage->GetPath(), buffer.data());
+    if (APage->IsLoaded())
+        DoAfterPageLoaded(APage);
+    if (IsUpdateModified) {
+        RecordModified(APage);
+        APage->SetIsModified(false);
+        APage->SetIsSpecialModified(false);
+    }
+}
+
+void TZorvDocument::RemoveDeletedPages()
+{
+    const QStringList ids = RemoveItems();
+    for (const QString &id : ids) {
+        QString path = QStringLiteral("ZBX/") + id + QStringLiteral(".zbx");
+        if (!FDocumentStrategy->IsExist(path))
+            path = QStringLiteral("Master/") + id + QStringLiteral(".zbx");
+        FDocumentStrategy->RemoveResource(QLatin1String(kThumbFolderName) + QLatin1Char('/') + id
+                                          + QStringLiteral(".png"));
+        FDocumentStrategy->RemoveResource(path);
+        FDocumentDataStore->RemoveStream(id);
+    }
+    RemoveItems().clear();
+}
+
+void TZorvDocument::BuildAndStoreIndex()
+{
+    FXmlDocument = std::make_unique<pugi::xml_document>();
+    struct TDropIndex
+    {
+        std::unique_ptr<pugi::xml_document> &Xml;
+        ~TDropIndex() { Xml.reset(); }
+    } dropIndex{FXmlDocument};
+
+    pugi::xml_node root = FXmlDocument->append_child("project");
+    root.append_attribute("version").set_value(kProjectIndexVersion);
+    root.append_attribute("name").set_value(ProjectParam().Title.toUtf8().constData());
+    root.append_attribute("ID").set_value(ProjectParam().ID.toUtf8().constData());
+    pugi::xml_node params = root.append_child("params");
+    params.append_child("pageParam");
+    params.append_child("projectParam");
+    params.append_child("previewParam").append_attribute("version").set_value(PreviewParam().Version.toUtf8().constData());
+    params.append_child("colorParam").append_attribute("version").set_value(ColorParams().Version.toUtf8().constData());
+    root.append_child("pages");
+    root.append_child("masters");
+    root.append_child("images");
+
+    TZorvPageParamWrapper(&PageParam(), root).WriteParams();
+    TZorvProjectParamWrapper(&ProjectParam(), root).WriteParams();
+    TZorvMainDataWrapper(this, root).WriteParams();
+    TZorvMasterDataWrapper(this, root).WriteParams();
+    TZorvImagesWrapper(&FImageList, root).WriteParams();
+    if (CurrentProjectType == ptTeamProject)
+        TZorvEnterpriseInfoWrapper(&EnterpriseParams(), root).WriteParams();
+    FDocumentStrategy->AddResourceBytes(QLatin1String(kMainIndexEntry), SaveProjectXml(*FXmlDocument));
+}
+
+void TZorvDocument::WriteConfigEntries()
+{
+    auto writeEntry = [this](const char *name, TAbstractDocumentReader &&writer) {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        writer.WriteParams(&buffer);
+        FDocumentStrategy->AddResourceBytes(QLatin1String(name), buffer.data());
+    };
+    writeEntry(kPreviewEntry, TZorvPreviewParamWrapper(&PreviewParam()));
+    writeEntry(kColorsEntry, TZorvColorParamWrapper(&ColorParams()));
+    try {
+        writeEntry(kComLinkSourceEntry, TZorvComLinkSourceWrapper(this));
+    } catch (const EIngoreInfoError &) {
+        // Too many sources to be worth storing: the next open rebuilds them from the pages.
+        FDocumentStrategy->RemoveResource(QLatin1String(kComLinkSourceEntry));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Team-project operations
+
+void TZorvDocument::ExtractPagesData(QIODevice *AStream, const QStringList &APageArray, const QStringList &AMasterArray)
+{
+    TOperation op(*this, AStream, omReadWrite, dsSaving);
+    auto extract = [this](TZorvAbstractPage *page) {
+        if (page->HasThumb())
+            FDocumentStrategy->AddResourceBytes(page->GetThumbPath(), ToPng(page->Thumb()));
+        SavePageImages(page, false);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        page->SaveToStream(&buffer);
+        FDocumentStrategy->AddResourceBytes(page->GetPath(), buffer.data());
+        if (page->IsLoaded())
+            DoAfterPageLoaded(page);
+    };
+    for (const QString &id : APageArray)
+        if (TZorvPage *page = FindAllPageByID(id))
+            extract(page);
+    for (const QString &id : AMasterArray)
+        if (TZorvMasterPage *master = FindMasterByID(id))
+            extract(master);
+    BuildAndStoreIndex();
+    op.Finish();
+}
+
+QByteArray TZorvDocument::EnterpriseGetMainIndexFilePath(QIODevice *AStream)
+{
+    try {
+        TOperation op(*this, AStream, omReadWrite, dsSaving);
+        if (!FDocumentStrategy->IsExist(QLatin1String(kMainIndexEntry)))
+            return {};
+        QByteArray data = FDocumentStrategy->GetResourceBytes(QLatin1String(kMainIndexEntry));
+        op.Finish();
+        return data;
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TZorvDocument.EnterpriseGetMainIndexFilePath ") + ExceptionMessage(e));
+        return {};
+    }
+}
+
+void TZorvDocument::EnterpriseUpdateIndexData(QIODevice *AStream, QIODevice *AIndexStream)
+{
+    try {
+        TOperation op(*this, AStream, omReadWrite, dsSaving);
+        CheckTrue(AIndexStream != nullptr);
+        AIndexStream->seek(0);
+        FDocumentStrategy->AddResourceBytes(QLatin1String(kMainIndexEntry), AIndexStream->readAll());
+        op.Finish();
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TZorvDocument.EnterpriseUpdateIndexData ") + ExceptionMessage(e));
+    }
+}
+
+void TZorvDocument::EnterpriseUpdatePagesData(QIODevice *AStream, QIODevice *AUpdateStream, bool AIsIndexFile,
+                                              const QStringList &ARemovePages)
+{
+    try {
+        TOperation op(*this, AStream, omReadWrite, dsSaving);
+        CheckTrue(AUpdateStream != nullptr);
+        AUpdateStream->seek(0);
+        if (AIsIndexFile) {
+            FDocumentStrategy->AddResourceBytes(QLatin1String(kMainIndexEntry), AUpdateStream->readAll());
+        } else {
+            TZipFileEx update;
+            update.Open(AUpdateStream, zmRead);
+            for (const QString &name : update.FileNames()) {
+                QByteArray bytes;
+                update.Read(name, bytes);
+                FDocumentStrategy->AddResourceBytes(name, bytes);
+            }
+            update.Close();
+        }
+        for (const QString &id : ARemovePages) {
+            const QString path = QStringLiteral("ZBX/") + id + QStringLiteral(".zbx");
+            if (!FDocumentStrategy->IsExist(path))
+                continue;
+            FDocumentStrategy->RemoveResource(QLatin1String(kThumbFolderName) + QLatin1Char('/') + id
+                                              + QStringLiteral(".png"));
+            FDocumentStrategy->RemoveResource(path);
+            FDocumentDataStore->RemoveStream(id);
+        }
+        op.Finish();
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TZorvDocument.EnterpriseUpdatePagesData ") + ExceptionMessage(e));
+    }
+}

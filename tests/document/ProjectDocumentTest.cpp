@@ -1,0 +1,638 @@
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentReader.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/ZipFileEx.h>
+#include <foundation/HalvikError.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation/UZorvDataDirs.h>
+
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kHome = QStringLiteral("A1000000-0000-4000-8000-000000000001");
+const QString kCart = QStringLiteral("A1000000-0000-4000-8000-000000000002");
+const QString kFolder = QStringLiteral("A1000000-0000-4000-8000-0000000000F1");
+const QString kHeader = QStringLiteral("A1000000-0000-4000-8000-0000000000A1");
+const QString kImageKey = QStringLiteral("DB0EB120E4D21CFBA6014B0C1F215A04.png");
+
+/** Zips a folder with Python's zipfile (deflated), an independent writer. */
+QByteArray ZipWithPython(const QString &dir)
+{
+    QTemporaryDir out;
+    const QString zipPath = out.filePath(QStringLiteral("p.zv"));
+    const QString script = QStringLiteral(
+        "import zipfile,os,sys\n"
+        "src,dst=sys.argv[1],sys.argv[2]\n"
+        "with zipfile.ZipFile(dst,'w',zipfile.ZIP_DEFLATED) as z:\n"
+        "  for root,dirs,files in os.walk(src):\n"
+        "    dirs.sort()\n"
+        "    for f in sorted(files):\n"
+        "      p=os.path.join(root,f); z.write(p,os.path.relpath(p,src).replace(os.sep,'/'))\n");
+    QByteArray log;
+    const int rc = zvtest::RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), script, dir, zipPath}, &log);
+    EXPECT_EQ(rc, 0) << log.toStdString();
+    return zvtest::ReadAll(zipPath);
+}
+
+/** A copy of a fixture project folder that a test may change before zipping. */
+struct TProjectFolder
+{
+    QTemporaryDir Dir;
+    explicit TProjectFolder(const QString &fixture)
+    {
+        const QString src = zvtest::DataPath(QStringLiteral("projects/") + fixture);
+        QDirIterator it(src, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            const QString rel = QDir(src).relativeFilePath(f);
+            QDir().mkpath(QFileInfo(Dir.filePath(rel)).path());
+            QFile::copy(f, Dir.filePath(rel));
+        }
+    }
+    QString Path(const QString &rel) const { return Dir.filePath(rel); }
+    void Write(const QString &rel, const QByteArray &data)
+    {
+        QFile f(Path(rel));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+    }
+    void Edit(const QString &rel, const QString &from, const QString &to)
+    {
+        QByteArray data = zvtest::ReadAll(Path(rel));
+        ASSERT_TRUE(data.contains(from.toUtf8())) << from.toStdString();
+        data.replace(from.toUtf8(), to.toUtf8());
+        Write(rel, data);
+    }
+    QByteArray Zip() const { return ZipWithPython(Dir.path()); }
+};
+
+QStringList EntryNames(const QByteArray &container)
+{
+    QByteArray copy = container;
+    QBuffer b(&copy);
+    b.open(QIODevice::ReadOnly);
+    TZipFileEx zip;
+    zip.Open(&b, zmRead);
+    return zip.FileNames();
+}
+
+QByteArray Entry(const QByteArray &container, const QString &name)
+{
+    QByteArray copy = container;
+    QBuffer b(&copy);
+    b.open(QIODevice::ReadOnly);
+    TZipFileEx zip;
+    zip.Open(&b, zmRead);
+    QByteArray bytes;
+    zip.Read(name, bytes);
+    return bytes;
+}
+
+QString FirstUrl(TZorvAbstractPage *page)
+{
+    pugi::xml_node url = page->AbstractPageDocument()->XmlDocument().select_node("//URL").node();
+    return XmlNodeText(url);
+}
+
+class ProjectDocumentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        CurrentProjectType = ptPersonalProject;
+        QDir(TZorvDocument::ImageCacheDir()).removeRecursively();
+    }
+    void TearDown() override { ReleaseFactoryInstance(); }
+
+    /** Opens container bytes read-write in a buffer the document keeps using. */
+    std::unique_ptr<TZorvDocument> OpenRW(QByteArray &bytes, const QString &name = QString())
+    {
+        FBuffer = std::make_unique<QBuffer>(&bytes);
+        FBuffer->open(QIODevice::ReadWrite);
+        auto doc = std::make_unique<TZorvDocument>();
+        doc->Open(FBuffer.get(), omReadWrite, name);
+        return doc;
+    }
+
+    QByteArray WriteAll(TZorvDocument &doc)
+    {
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        doc.Write(&out, true, false);
+        return out.data();
+    }
+
+    std::unique_ptr<QBuffer> FBuffer;
+};
+
+} // namespace
+
+TEST_F(ProjectDocumentTest, OpensTreeParamsConfigAndImages)
+{
+    QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+    auto doc = OpenRW(bytes);
+
+    EXPECT_EQ(doc->ProjectParam().Title, QStringLiteral("Shop App"));
+    EXPECT_EQ(doc->MainModule()->Title(), QStringLiteral("Shop App"));
+    EXPECT_EQ(doc->ProjectParam().Params.ZorvPlatform, MtWeb);
+    EXPECT_EQ(doc->ProjectParam().Params.FDefaultPageSize, QSize(1200, 3000));
+    EXPECT_EQ(doc->ProjectParam().Params.FBackgroundColor, 0xFFFFFFFFu);
+    EXPECT_EQ(doc->ProjectParam().Params.FDefaultFontFamily, QStringLiteral("Arial"));
+
+    const auto &top = doc->MainModule()->AllNodeItems();
+    ASSERT_EQ(top.size(), 2);
+    EXPECT_EQ(top[0]->ID(), kFolder);
+    EXPECT_EQ(top[0]->NodeDataType(), ndtModuleData);
+    EXPECT_EQ(top[0]->PageStatus(), ZvDocumentTree::psBlue);
+    ASSERT_EQ(top[0]->AllNodeItems().size(), 1);
+    TZorvPage *home = doc->FindPageByID(kHome);
+    TZorvPage *cart = doc->FindPageByID(kCart);
+    ASSERT_TRUE(home && cart);
+    EXPECT_EQ(home->RandomCode(), QStringLiteral("CODEHOME01"));
+    EXPECT_EQ(cart->ThumbCode(), QStringLiteral("THUMBCART1"));
+    EXPECT_FALSE(home->IsNeedMakeThumb()); // the stored thumbnail belongs to the stored code
+    EXPECT_TRUE(cart->IsLastOpen());
+    EXPECT_FALSE(home->IsLastOpen());
+    EXPECT_TRUE(home->HasThumb());
+    EXPECT_TRUE(home->ImageList().Contain(kImageKey));
+
+    TZorvMasterPage *header = doc->FindMasterByID(kHeader);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->PageReferences().value(kCart), 2);
+    EXPECT_EQ(AppDateToStr(header->CreateDate()), QStringLiteral("2017-04-20 11:07:59"));
+
+    // Read-write open leaves every page serialised and nothing modified.
+    for (TZorvAbstractNode *n : {static_cast<TZorvAbstractNode *>(home), static_cast<TZorvAbstractNode *>(cart),
+                                 static_cast<TZorvAbstractNode *>(header), top[0]}) {
+        EXPECT_FALSE(n->IsModified()) << n->Title().toStdString();
+        if (auto *p = dynamic_cast<TZorvAbstractPage *>(n))
+            EXPECT_FALSE(p->IsLoaded());
+    }
+
+    EXPECT_TRUE(doc->PreviewParam().IsDisplayLink());
+    EXPECT_TRUE(doc->PreviewParam().IsShowControllerPanel()); // missing element reads True
+    EXPECT_EQ(doc->PreviewParam().ShellDrawMode(), SmWireframe);
+    EXPECT_EQ(doc->PreviewParam().BackgroundColor(), 4278190335u);
+    ASSERT_EQ(doc->ColorParams().FavoriteColors().size(), 2u);
+    const TColorValue &grad = *doc->ColorParams().FavoriteColors()[1];
+    EXPECT_EQ(grad.FillKind, FtGradient);
+    EXPECT_EQ(grad.Gradient.Color1, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(grad.Gradient.ColorRatio1, 0.75f);
+    EXPECT_EQ(grad.Gradient.Angle, 90);
+
+    // No link-source entry: rebuilt from the pages' links.
+    ASSERT_EQ(cart->LinkSources().ComLinkSources().size(), 1);
+    EXPECT_EQ(cart->LinkSources().ComLinkSources()[0]->SourcePageID(), kHome);
+    EXPECT_EQ(cart->LinkSources().ComLinkSources()[0]->ComID(), QStringLiteral("BTN1"));
+
+    TImageCacheEntity *img = doc->FindImageEntity(kImageKey);
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(QFileInfo::exists(img->CachePath));
+    EXPECT_TRUE(img->CachePath.startsWith(TZorvDocument::ImageCacheDir()));
+}
+
+TEST_F(ProjectDocumentTest, LoadedPagesShowCachePathsAndStoredPagesKeys)
+{
+    QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+    auto doc = OpenRW(bytes);
+    TZorvPage *home = doc->FindPageByID(kHome);
+    const QString cachePath = doc->FindImageEntity(kImageKey)->CachePath;
+    EXPECT_EQ(FirstUrl(home), cachePath);
+
+    home->SetIsModified(true);
+    FBuffer->seek(0);
+    doc->Write(FBuffer.get(), false, true);
+    EXPECT_TRUE(Entry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")).contains(kImageKey.toUtf8()));
+    EXPECT_EQ(FirstUrl(home), cachePath);
+    EXPECT_FALSE(home->IsModified());
+}
+
+TEST_F(ProjectDocumentTest, OpenWriteOpenIsStable)
+{
+    QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+    auto doc = OpenRW(bytes);
+    const QByteArray first = WriteAll(*doc);
+
+    QByteArray copy = first;
+    auto again = OpenRW(copy);
+    const QByteArray second = WriteAll(*again);
+    EXPECT_EQ(Entry(first, QStringLiteral("Main.zvk")), Entry(second, QStringLiteral("Main.zvk")));
+    for (const QString &name : EntryNames(first))
+        EXPECT_EQ(Entry(first, name), Entry(second, name)) << name.toStdString();
+    EXPECT_EQ(EntryNames(first).size(), EntryNames(second).size());
+    EXPECT_TRUE(Entry(first, QStringLiteral("Main.zvk")).startsWith("\xEF\xBB\xBF<project version=\"2.4\" name=\"Shop App\""));
+
+    // What we write passes an independent reader.
+    QTemporaryDir tmp;
+    QFile f(tmp.filePath(QStringLiteral("out.zv")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(second);
+    f.close();
+    QByteArray log;
+    EXPECT_EQ(zvtest::RunTool(QStringLiteral("python3"),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                                              "sys.exit(0 if z.testzip() is None else 1)"),
+                               f.fileName()},
+                              &log),
+              0)
+        << log.toStdString();
+}
+
+TEST_F(ProjectDocumentTest, SavingOneEditedPageReplacesOnlyItsEntriesInOrder)
+{
+    QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+    auto doc = OpenRW(bytes);
+    const QByteArray homeBefore = Entry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx"));
+
+    TZorvPage *cart = doc->FindPageByID(kCart);
+    XmlSetAttrStr(cart->AbstractPageDocument()->GetControlsData().child("control"), "x", QStringLiteral("42"));
+    cart->SetIsModified(true);
+    FBuffer->seek(0);
+    doc->Write(FBuffer.get(), false, true);
+
+    const QStringList names = EntryNames(bytes);
+    const QStringList tail = names.mid(names.size() - 5);
+    EXPECT_EQ(tail, (QStringList{QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx"), QStringLiteral("Main.zvk"),
+                                 QStringLiteral("Config/Preview.xml"), QStringLiteral("Config/Colors.xml"),
+                                 QStringLiteral("Config/ComLinkSource.xml")}));
+    EXPECT_EQ(Entry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")), homeBefore);
+    EXPECT_TRUE(Entry(bytes, QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx")).contains("x=\"42\""));
+    EXPECT_EQ(names.count(QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx")), 1);
+}
+
+TEST_F(ProjectDocumentTest, ConfigurationEntriesHaveTheirExactTextForm)
+{
+    TZorvDocument doc;
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    doc.Write(&out, true, false);
+    const QByteArray bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(Entry(out.data(), QStringLiteral("Config/Colors.xml")), bom + "<colors version=\"1.0\" />");
+    EXPECT_EQ(Entry(out.data(), QStringLiteral("Config/Preview.xml")),
+              bom + "<previews version=\"1.0\">\n"
+                    "  <isDisplayLink>False</isDisplayLink>\n"
+                    "  <isDisplayHoverLink>False</isDisplayHoverLink>\n"
+                    "  <isDisplayRemark>False</isDisplayRemark>\n"
+                    "  <isDisplayComment>False</isDisplayComment>\n"
+                    "  <backgroundColor>0</backgroundColor>\n"
+                    "  <isShowControllerPanel>False</isShowControllerPanel>\n"
+                    "  <shellDrawModel>SmNormal</shellDrawModel>\n"
+                    "</previews>");
+    EXPECT_EQ(Entry(out.data(), QStringLiteral("Config/ComLinkSource.xml")),
+              bom + "<LinkSources version=\"1.02\" />");
+}
+
+TEST(ProjectIndexVersions, OpenOnlyWhatThisProgramAllows)
+{
+    struct Case { const char *version; const char *minAllow; bool opens; } cases[] = {
+        {"2.4", "2.4", true}, {"3.0", "2.0", true}, {"3.0", "2.5", false}, {"10.0", "10.0", true},
+        {"2.5", "2.4", true}, {"2.5", "2.5", false},
+    };
+    for (const Case &c : cases) {
+        pugi::xml_document xml;
+        pugi::xml_node root = xml.append_child("project");
+        pugi::xml_node p = root.append_child("params").append_child("projectParam");
+        p.append_attribute("version") = c.version;
+        p.append_attribute("minAllowVersion") = c.minAllow;
+        p.append_attribute("platform") = "MtWeb";
+        TZorvProjectParam param;
+        TZorvProjectParamWrapper w(&param, root);
+        if (c.opens)
+            EXPECT_NO_THROW(w.ReadParams()) << c.version << "/" << c.minAllow;
+        else
+            EXPECT_THROW(w.ReadParams(), EIngoreInfoError) << c.version << "/" << c.minAllow;
+    }
+    // Without params both sections are added and read with their defaults.
+    pugi::xml_document xml;
+    pugi::xml_node root = xml.append_child("project");
+    TZorvPageParam page;
+    TZorvProjectParam project;
+    TZorvPageParamWrapper(&page, root).ReadParams();
+    TZorvProjectParamWrapper(&project, root).ReadParams();
+    EXPECT_EQ(page.Version, QStringLiteral("1.0"));
+    EXPECT_EQ(page.MinAllowVersion, QStringLiteral("4.6"));
+    EXPECT_EQ(project.Version, QStringLiteral("1.0"));
+    EXPECT_EQ(project.MinAllowVersion, QStringLiteral("2.4"));
+    EXPECT_TRUE(root.child("params").child("pageParam"));
+    EXPECT_TRUE(root.child("params").child("projectParam"));
+}
+
+TEST(ProjectIndexVersions, DefaultPageSizesByPlatform)
+{
+    struct Case { const char *platform; const char *pageSize; QSize expected; } cases[] = {
+        {"MtWeb", nullptr, {1100, 6000}}, {"mtweb", "(0,0)", {1100, 6000}}, {"MtBlank", nullptr, {6000, 6000}},
+        {"MtDesktop", nullptr, {800, 600}}, {"MtMobile", nullptr, {360, 640}}, {"MtPad", nullptr, {360, 640}},
+        {"MtCustom", "(320,480)", {320, 480}}, {"MtWeb", " ( 10 , 20 ) ", {10, 20}},
+    };
+    for (const Case &c : cases) {
+        pugi::xml_document xml;
+        pugi::xml_node root = xml.append_child("project");
+        pugi::xml_node p = root.append_child("params").append_child("projectParam");
+        p.append_attribute("platform") = c.platform;
+        if (c.pageSize)
+            p.append_attribute("pageSize") = c.pageSize;
+        TZorvProjectParam param;
+        TZorvProjectParamWrapper(&param, root).ReadParams();
+        EXPECT_EQ(param.Params.FDefaultPageSize, c.expected) << c.platform;
+    }
+    pugi::xml_document xml;
+    pugi::xml_node root = xml.append_child("project");
+    root.append_child("params").append_child("projectParam").append_attribute("platform") = "MtCustom";
+    TZorvProjectParam param;
+    EXPECT_THROW(TZorvProjectParamWrapper(&param, root).ReadParams(), EHalvikError);
+}
+
+TEST_F(ProjectDocumentTest, PageTreeDropsRepeatedIdsAndRefusesUnknownElements)
+{
+    TZorvDocument doc;
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(
+        "<project><pages>"
+        "<page name='A' ID='P1' isfolder='False'/>"
+        "<page name='A again' ID='P1' isfolder='False'/>"
+        "<page name='B' ID='P2' isfolder='True'><page name='B1' ID='P3'/><page name='loop' ID='P2'/></page>"
+        "<page name='C' ID='P4'><page name='C1' ID='P5'/></page>"
+        "</pages><masters><master name='M' ID='M1'><refPages>"
+        "<page ID='P1' refCount='1'/><page ID='P1' refCount='5'/><page ID='P4' refCount='0'/><page ID='' refCount='3'/>"
+        "</refPages></master></masters></project>"));
+    TZorvMainDataWrapper(&doc, xml.document_element()).ReadParams(TZorvImageKeyProc());
+    TZorvMasterDataWrapper(&doc, xml.document_element()).ReadParams(TZorvImageKeyProc());
+
+    QStringList top;
+    for (TZorvAbstractNode *n : doc.MainModule()->AllNodeItems())
+        top << n->Title();
+    EXPECT_EQ(top, (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(doc.FindNodeByID(QStringLiteral("P3")), nullptr); // left with its repeating parent
+    TZorvPage *c = doc.FindPageByID(QStringLiteral("P4"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->AllNodeItems().size(), 1); // a page keeps its sub-pages
+    EXPECT_EQ(c->RandomCode().size(), 10);  // missing code: a fresh one
+
+    TZorvMasterPage *m = doc.FindMasterByID(QStringLiteral("M1"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->PageReferences().size(), 1);
+    EXPECT_EQ(m->PageReferences().value(QStringLiteral("P1")), 1);
+
+    TZorvDocument bad;
+    pugi::xml_document badXml;
+    ASSERT_TRUE(badXml.load_string("<project><pages><folder ID='X'/></pages></project>"));
+    EXPECT_THROW(TZorvMainDataWrapper(&bad, badXml.document_element()).ReadParams(TZorvImageKeyProc()), EZvException);
+}
+
+TEST_F(ProjectDocumentTest, PersonalIndexCarriesNoTeamFieldsAndLastOpenOnlyWhereTrue)
+{
+    QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+    auto doc = OpenRW(bytes);
+    const QByteArray index = Entry(WriteAll(*doc), QStringLiteral("Main.zvk"));
+    EXPECT_EQ(index.count("isLastOpen"), 1);
+    EXPECT_FALSE(index.contains("syncversion"));
+    EXPECT_FALSE(index.contains("<enterprise"));
+    EXPECT_TRUE(index.contains("<page name=\"Screens\" ID=\"" + kFolder.toUtf8() + "\" expanded=\"True\" status=\"psBlue\" isfolder=\"True\">"));
+}
+
+TEST_F(ProjectDocumentTest, FailuresToOpenAreClear)
+{
+    TProjectFolder folder(QStringLiteral("basic"));
+    QFile::remove(folder.Path(QStringLiteral("Main.zvk")));
+    QByteArray bytes = folder.Zip();
+    try {
+        OpenRW(bytes);
+        FAIL() << "opened without an index";
+    } catch (const EZvException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Project Main.zvk file not exists."));
+    }
+
+    TZorvDocument doc;
+    EXPECT_THROW(doc.Open(QStringLiteral("/nonexistent/folder/p.zv")), EIngoreInfoError);
+
+    TProjectFolder broken(QStringLiteral("basic"));
+    broken.Write(QStringLiteral("Main.zvk"), "<project><pages>");
+    QByteArray brokenBytes = broken.Zip();
+    const QByteArray before = brokenBytes;
+    EXPECT_THROW(OpenRW(brokenBytes), EHalvikError);
+}
+
+TEST_F(ProjectDocumentTest, MissingPageEntryOpensEmptyAndIsWrittenByTheNextFullSave)
+{
+    TProjectFolder folder(QStringLiteral("basic"));
+    QFile::remove(folder.Path(QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx")));
+    QByteArray bytes = folder.Zip();
+    auto doc = OpenRW(bytes);
+    TZorvPage *cart = doc->FindPageByID(kCart);
+    ASSERT_TRUE(cart);
+    EXPECT_FALSE(cart->IsModified());
+    const QByteArray full = WriteAll(*doc);
+    EXPECT_TRUE(EntryNames(full).contains(QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx")));
+}
+
+TEST_F(ProjectDocumentTest, DeletedPagesAndMastersLoseTheirEntries)
+{
+    QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+    auto doc = OpenRW(bytes);
+    TZorvPage *home = doc->FindPageByID(kHome);
+    home->ParentNode()->RemoveNode(home, true, false);
+    TZorvMasterPage *header = doc->FindMasterByID(kHeader);
+    header->ParentNode()->RemoveNode(header, true, false);
+    FBuffer->seek(0);
+    doc->Write(FBuffer.get(), false, true);
+    const QStringList names = EntryNames(bytes);
+    EXPECT_FALSE(names.contains(QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")));
+    EXPECT_FALSE(names.contains(QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E/") + kHome + QStringLiteral(".png")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Master/") + kHeader + QStringLiteral(".zbx")));
+    // Nothing else shows the picture any more, so it leaves the container too.
+    EXPECT_FALSE(names.contains(QStringLiteral("0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/") + kImageKey));
+}
+
+TEST_F(ProjectDocumentTest, ImagesAreStoredOncePerContent)
+{
+    TZorvDocument doc;
+    TZorvPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Gallery"));
+    // Pictures the program holds in its own temporary folder may be stored.
+    const QString dir = GetAppTempDir() + QStringLiteral("/imports");
+    QDir().mkpath(dir);
+    const QByteArray picture = zvtest::ReadAll(
+        zvtest::DataPath(QStringLiteral("projects/basic/0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/") + kImageKey));
+    for (const char *name : {"a.png", "b.png"}) {
+        QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(picture);
+    }
+    // A private file elsewhere must never be pulled in by a page that names it.
+    QTemporaryDir privateDir;
+    const QString secret = privateDir.filePath(QStringLiteral("secret.png"));
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not for sharing");
+    }
+    pugi::xml_node controls = page->AbstractPageDocument()->GetControlsData();
+    for (const QString &path : {dir + QStringLiteral("/a.png"), dir + QStringLiteral("/a.png"), dir + QStringLiteral("/b.png"), secret})
+        XmlSetNodeText(controls.append_child("control").append_child("URL"), path);
+
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    doc.Write(&out, true, true);
+    int images = 0;
+    for (const QString &n : EntryNames(out.data()))
+        images += n.startsWith(QLatin1String(kImageFolderName)) ? 1 : 0;
+    EXPECT_EQ(images, 1);
+    EXPECT_EQ(page->ImageList().Count(), 1);
+    const QByteArray stored = Entry(out.data(), page->GetPath());
+    EXPECT_EQ(stored.count(kImageKey.toUtf8()), 3);
+    EXPECT_TRUE(stored.contains(secret.toUtf8()));
+    EXPECT_FALSE(Entry(out.data(), QStringLiteral("Main.zvk")).contains("secret"));
+}
+
+TEST_F(ProjectDocumentTest, HostileImageKeysAreSkipped)
+{
+    TProjectFolder folder(QStringLiteral("basic"));
+    folder.Edit(QStringLiteral("Main.zvk"), QStringLiteral("<images>\n    <image key=\"") + kImageKey,
+                QStringLiteral("<images>\n    <image key=\"../../escape.png\" />\n    <image key=\"") + kImageKey);
+    QDir().mkpath(folder.Path(QStringLiteral("0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/../..")));
+    QByteArray bytes = folder.Zip();
+    auto doc = OpenRW(bytes);
+    EXPECT_EQ(doc->FindImageEntity(QStringLiteral("../../escape.png")), nullptr);
+    EXPECT_NE(doc->FindImageEntity(kImageKey), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(GetAppTempDir() + QStringLiteral("/../escape.png")));
+
+    struct Case { const char *key; bool valid; } cases[] = {
+        {"DB0EB120E4D21CFBA6014B0C1F215A04.png", true}, {"db0eb120e4d21cfba6014b0c1f215a04.jpeg", true},
+        {"DB0EB120E4D21CFBA6014B0C1F215A04", false}, {"DB0EB120E4D21CFBA6014B0C1F215A0.png", false},
+        {"DB0EB120E4D21CFBA6014B0C1F215A04.p/g", false}, {"../DB0EB120E4D21CFBA6014B0C1F215A04.png", false},
+        {"DB0EB120E4D21CFBA6014B0C1F215A04.abcdefghijk", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TZorvDocument::IsValidImageKey(QLatin1String(c.key)), c.valid) << c.key;
+}
+
+TEST_F(ProjectDocumentTest, TitleFollowsARenamedFile)
+{
+    struct Case { const char *recorded; const char *fileName; const char *title; } cases[] = {
+        {nullptr, "Renamed", "Renamed"}, {"Renamed", "Renamed", "Shop App"}, {nullptr, "", "Shop App"},
+    };
+    for (const Case &c : cases) {
+        TProjectFolder folder(QStringLiteral("basic"));
+        if (c.recorded)
+            folder.Edit(QStringLiteral("Main.zvk"), QStringLiteral("projectType=\"ptPersonalProject\""),
+                        QStringLiteral("projectType=\"ptPersonalProject\" filename_2_2_8=\"%1\"").arg(QLatin1String(c.recorded)));
+        QByteArray bytes = folder.Zip();
+        auto doc = OpenRW(bytes, QLatin1String(c.fileName));
+        EXPECT_EQ(doc->ProjectParam().Title, QLatin1String(c.title)) << c.fileName;
+        EXPECT_EQ(doc->MainModule()->Title(), QLatin1String(c.title));
+    }
+}
+
+TEST_F(ProjectDocumentTest, TooManyLinkSourcesAreNotStored)
+{
+    for (int count : {30, 31}) {
+        TZorvDocument doc;
+        TZorvPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Target"));
+        for (int i = 0; i < count; ++i) {
+            TZorvComLinkSource *s = page->LinkSources().CreateComLinkSource();
+            s->SetSourcePageID(QStringLiteral("SRC"));
+            s->SetComID(QStringLiteral("C%1").arg(i));
+        }
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        doc.Write(&out, true, false);
+        EXPECT_EQ(EntryNames(out.data()).contains(QStringLiteral("Config/ComLinkSource.xml")), count == 30) << count;
+    }
+}
+
+namespace {
+
+/** A container strategy that fails when the index is stored. */
+class FailingIndexStrategy : public TProjectDefaultDocumentStrategy
+{
+public:
+    void AddResource(const QString &path, QIODevice *stream) override
+    {
+        if (path == QLatin1String("Main.zvk"))
+            throw EHalvikError(QStringLiteral("disk full"));
+        TProjectDefaultDocumentStrategy::AddResource(path, stream);
+    }
+};
+
+class FailingIndexFactory : public TProjectDefaultFactory
+{
+public:
+    explicit FailingIndexFactory(TCreateKey key) : TProjectDefaultFactory(key) {}
+    IDocumentStrategyPtr CreateDocumentStrategy() override { return std::make_shared<FailingIndexStrategy>(); }
+};
+
+class RecordingNotify : public IDocumentUpdateNotify
+{
+public:
+    void PrepareUpdate(bool major) override { Major = major; }
+    void StartUpdate() override { Started = true; }
+    void EndUpdate() override { Ended = true; }
+    void ProgressUpdate(TDocumentUpdateEventType, int p) override { Values.append(p); }
+    bool Major = false, Started = false, Ended = false;
+    QList<int> Values;
+};
+
+} // namespace
+
+TEST_F(ProjectDocumentTest, FailedSaveKeepsPagesModified)
+{
+    ReleaseFactoryInstance();
+    TProjectManagerFactory::RegisterFactoryClass<FailingIndexFactory>();
+    TZorvDocument doc;
+    TZorvPage *a = doc.AddPage(doc.MainModule(), QStringLiteral("A"));
+    TZorvPage *b = doc.AddPage(doc.MainModule(), QStringLiteral("B"));
+    a->SetIsModified(true);
+    b->SetIsModified(true);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    EXPECT_THROW(doc.Write(&out, false, true), EHalvikError);
+    EXPECT_TRUE(a->IsModified());
+    EXPECT_TRUE(b->IsModified());
+    EXPECT_EQ(doc.DocumentStatus(), dsNormal);
+}
+
+TEST_F(ProjectDocumentTest, OldPagesAreUpgradedWithProgress)
+{
+    for (const auto &[version, major] : {std::pair{"4.5", false}, std::pair{"2.9", true}}) {
+        TProjectFolder folder(QStringLiteral("basic"));
+        folder.Edit(QStringLiteral("Main.zvk"), QStringLiteral("<pageParam version=\"4.6\""),
+                    QStringLiteral("<pageParam version=\"%1\"").arg(QLatin1String(version)));
+        for (const QString &id : {kHome, kCart})
+            folder.Edit(QStringLiteral("ZBX/") + id + QStringLiteral(".zbx"), QStringLiteral("version=\"4.6\" minAllowVersion=\"4.6\""),
+                        QStringLiteral("version=\"%1\" minAllowVersion=\"%1\"").arg(QLatin1String(version)));
+        QByteArray bytes = folder.Zip();
+
+        RecordingNotify notify;
+        FBuffer = std::make_unique<QBuffer>(&bytes);
+        FBuffer->open(QIODevice::ReadWrite);
+        TZorvDocument doc;
+        doc.RegisterUpdateNotify(&notify);
+        doc.Open(FBuffer.get(), omReadWrite, QString());
+
+        EXPECT_EQ(notify.Major, major) << version;
+        EXPECT_TRUE(notify.Started && notify.Ended);
+        ASSERT_FALSE(notify.Values.isEmpty());
+        EXPECT_EQ(notify.Values.first(), 0);
+        EXPECT_EQ(notify.Values.last(), 100);
+        EXPECT_TRUE(std::is_sorted(notify.Values.begin(), notify.Values.end()));
+        const QByteArray index = Entry(bytes, QStringLiteral("Main.zvk"));
+        EXPECT_TRUE(index.contains("<pageParam version=\"4.6\" minAllowVersion=\"4.6\""));
+        EXPECT_TRUE(index.contains("<projectParam version=\"2.4\" minAllowVersion=\"2.4\""));
+        EXPECT_TRUE(Entry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")).contains("version=\"4.6\""));
+        EXPECT_FALSE(doc.FindPageByID(kHome)->IsLoaded());
+        EXPECT_TRUE(doc.IsNeedUpgradePageData()); // the project manager stamps the document itself
+    }
+}
