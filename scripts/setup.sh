@@ -36,6 +36,10 @@ zv_build() {
   local build_dir="${ZV_BUILD_DIR:-build}"
   local type="${ZV_BUILD_TYPE:-RelWithDebInfo}"
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  # Relative paths and no working-folder hash let a fresh clone in another
+  # folder reuse what an earlier build compiled.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
   fi
