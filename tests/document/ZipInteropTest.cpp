@@ -28,20 +28,20 @@ print(json.dumps(out))
 
 const char kPyWrite[] = R"(
 import sys, zipfile, json, base64
-spec = json.load(open(sys.argv[2]))
+plan = json.load(open(sys.argv[2]))
 class Unseekable:
     def __init__(self, f): self.f = f
     def write(self, b): return self.f.write(b)
     def flush(self): self.f.flush()
 f = open(sys.argv[1], "wb")
-with zipfile.ZipFile(Unseekable(f) if spec["unseekable"] else f, "w") as z:
-    for name, data, method in spec["entries"]:
+with zipfile.ZipFile(Unseekable(f) if plan["unseekable"] else f, "w") as z:
+    for name, data, method in plan["entries"]:
         info = zipfile.ZipInfo(name, date_time=(2021, 3, 4, 5, 6, 8))
         info.compress_type = method
         if name.endswith("/"):
             info.external_attr = 0o40755 << 16 | 0x10
         z.writestr(info, base64.b64decode(data))
-    z.comment = spec["comment"].encode("utf-8")
+    z.comment = plan["comment"].encode("utf-8")
 f.close()
 )";
 
@@ -88,20 +88,20 @@ PyView PythonRead(const QString &archive)
 }
 
 void PythonWrite(const QString &archive, const QList<Entry> &entries, const QString &comment, bool unseekable,
-                 const QString &specPath)
+                 const QString &planPath)
 {
     QJsonArray list;
     for (const Entry &e : entries)
         list.append(QJsonArray{e.name, QString::fromLatin1(e.data.toBase64()), int(e.method)});
-    QFile spec(specPath);
-    ASSERT_TRUE(spec.open(QIODevice::WriteOnly));
-    spec.write(QJsonDocument(QJsonObject{{QStringLiteral("entries"), list},
+    QFile plan(planPath);
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write(QJsonDocument(QJsonObject{{QStringLiteral("entries"), list},
                                          {QStringLiteral("comment"), comment},
                                          {QStringLiteral("unseekable"), unseekable}})
                    .toJson());
-    spec.close();
+    plan.close();
     QByteArray out;
-    ASSERT_EQ(zvtest::RunTool(Python(), {QStringLiteral("-c"), QString::fromUtf8(kPyWrite), archive, specPath}, &out),
+    ASSERT_EQ(zvtest::RunTool(Python(), {QStringLiteral("-c"), QString::fromUtf8(kPyWrite), archive, planPath}, &out),
               0)
         << out.toStdString();
 }
@@ -241,7 +241,7 @@ TEST(ZipInterop, ArchivesPythonWritesReadBack)
     for (bool unseekable : {false, true}) {
         SCOPED_TRACE(unseekable ? "with data descriptors" : "plain");
         const QString archive = tmp.filePath(unseekable ? QStringLiteral("py-stream.zip") : QStringLiteral("py.zip"));
-        PythonWrite(archive, entries, QStringLiteral("python comment \u00e9"), unseekable, tmp.filePath(QStringLiteral("spec.json")));
+        PythonWrite(archive, entries, QStringLiteral("python comment \u00e9"), unseekable, tmp.filePath(QStringLiteral("plan.json")));
         QString comment;
         ExpectSameEntries(OurRead(archive, &comment), entries, "ours");
         EXPECT_EQ(comment, QStringLiteral("python comment \u00e9"));

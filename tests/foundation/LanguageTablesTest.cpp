@@ -23,14 +23,14 @@ namespace {
 
 const QString kIgnoreMarker = QStringLiteral("__IgnoreDataValue__");
 
-struct TableSpec
+struct TableCase
 {
     const char *languageKey;
     bool utf16WithSignature; // otherwise UTF-8 without a signature
     int sourceColumn;        // column of messages.tsv it is generated from; -1: converted
 };
 
-const TableSpec kTables[] = {
+const TableCase kTables[] = {
     {"English", true, 1},
     {"Chinese", true, 2},
     {"ChineseTraditional", false, -1},
@@ -89,17 +89,17 @@ QStringList Placeholders(const QString &text)
     return out;
 }
 
-class BuiltInLanguageTable : public ::testing::TestWithParam<TableSpec>
+class BuiltInLanguageTable : public ::testing::TestWithParam<TableCase>
 {};
 
 TEST_P(BuiltInLanguageTable, HasTheFormAndEveryKeyInOrder)
 {
-    const TableSpec spec = GetParam();
-    const QByteArray bytes = ReadResource(spec.languageKey);
-    ASSERT_FALSE(bytes.isEmpty()) << spec.languageKey << " is not compiled in";
+    const TableCase tableCase = GetParam();
+    const QByteArray bytes = ReadResource(tableCase.languageKey);
+    ASSERT_FALSE(bytes.isEmpty()) << tableCase.languageKey << " is not compiled in";
 
     QString text;
-    if (spec.utf16WithSignature) {
+    if (tableCase.utf16WithSignature) {
         ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
         ASSERT_EQ(bytes.size() % 2, 0);
         text = QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
@@ -118,7 +118,7 @@ TEST_P(BuiltInLanguageTable, HasTheFormAndEveryKeyInOrder)
     // One row per line: a repeated key would hide behind the reader's merge.
     EXPECT_EQ(text.count(u'\n'), ZorvMessageCount + 1);
 
-    const TPropertyFileReader table = ReadTable(spec.languageKey);
+    const TPropertyFileReader table = ReadTable(tableCase.languageKey);
     ASSERT_EQ(ZorvMessageCount, 1764);
     ASSERT_EQ(table.Count(), ZorvMessageCount);
     const QStringList keys = IdentifierKeys();
@@ -129,14 +129,14 @@ TEST_P(BuiltInLanguageTable, HasTheFormAndEveryKeyInOrder)
         const QString value = table.Values(keys.at(i));
         EXPECT_FALSE(value.isEmpty()) << keys.at(i).toStdString();
         // The tables are generated: a hand edit of the output or a stale run shows here.
-        if (spec.sourceColumn >= 0) {
-            EXPECT_EQ(value, source.value(keys.at(i)).value(spec.sourceColumn)) << keys.at(i).toStdString();
+        if (tableCase.sourceColumn >= 0) {
+            EXPECT_EQ(value, source.value(keys.at(i)).value(tableCase.sourceColumn)) << keys.at(i).toStdString();
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BuiltInLanguageTable, ::testing::ValuesIn(kTables),
-                         [](const ::testing::TestParamInfo<TableSpec> &info) {
+                         [](const ::testing::TestParamInfo<TableCase> &info) {
                              return std::string(info.param.languageKey);
                          });
 
