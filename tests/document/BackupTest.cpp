@@ -1,0 +1,272 @@
+#include <document/UZorvBackup.h>
+#include <document/ZipFileEx.h>
+#include <foundation/HalvikError.h>
+#include <foundation/UZorvDataDirs.h>
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+/** A minimal project container: just the main module entry. */
+void WriteContainer(QIODevice *stream, const QByteArray &content = "<main/>")
+{
+    TZipFileEx zip;
+    zip.Open(stream, zmWrite);
+    zip.Add(content, QStringLiteral("Main.zvk"));
+    zip.Close();
+}
+
+void ClearBackupDir()
+{
+    QDir(GetBackupDir()).removeRecursively();
+}
+
+class BackupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ClearBackupDir(); }
+    void TearDown() override { ClearBackupDir(); }
+
+    static TBackupProjectInfo Info(const QString &id, const QString &name)
+    {
+        TBackupProjectInfo i;
+        i.ID = id;
+        i.Name = name;
+        i.FileName = QStringLiteral("/home/u/Projects/") + name + QStringLiteral(".zvp");
+        return i;
+    }
+
+    /** Writes a backup file by hand with a chosen time (for listing tests). */
+    static QString WriteBackup(const QString &id, const QString &name, const QDateTime &time, bool withProperty = true,
+                               bool withMain = true)
+    {
+        QDir().mkpath(GetBackupDir());
+        const QString path = GetBackupDir() + QLatin1Char('/') + BackupFileName(id, name, time);
+        TZipFileEx zip;
+        zip.Open(path, zmWrite);
+        if (withMain)
+            zip.Add(QByteArray("<main/>"), QStringLiteral("Main.zvk"));
+        if (withProperty) {
+            TBackupEntry e(nullptr, path);
+            e.SetProjectID(id);
+            e.SetProjectName(name);
+            e.SetBackupTime(time);
+            zip.Add(e.PropertyText(), QString::fromLatin1(BackupPropertyEntry));
+        }
+        zip.Close();
+        return path;
+    }
+};
+
+TEST(BackupNamesTest, IntervalKeepsFiveToSixtyMinutesOtherwiseTen)
+{
+    const struct {
+        int minutes;
+        int ms;
+    } cases[] = {{3, 600000}, {4, 600000}, {5, 300000}, {30, 1800000}, {60, 3600000}, {61, 600000}, {90, 600000}, {0, 600000}, {-5, 600000}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TBackupManager::BackupIntervalMs(c.minutes), c.ms) << c.minutes;
+}
+
+TEST(BackupNamesTest, FileNameHasIdTitleAndTime)
+{
+    const QDateTime t(QDate(2026, 3, 4), QTime(17, 5, 9));
+    EXPECT_EQ(BackupFileName(QStringLiteral("AB-12"), QStringLiteral("Shop"), t),
+              QStringLiteral("{AB-12}-Shop-20260304170509.zbxbak"));
+}
+
+TEST(BackupNamesTest, HostileTitlesCannotLeaveTheFolder)
+{
+    const QString titles[] = {QStringLiteral("../../etc/passwd"), QStringLiteral("a\\b/c"), QStringLiteral(".."),
+                              QStringLiteral("x\ny\tz"), QStringLiteral("C:evil"), QString(200, QLatin1Char('w')),
+                              QString()};
+    for (const QString &t : titles) {
+        const QString s = SafeBackupTitle(t);
+        EXPECT_FALSE(s.isEmpty()) << t.toStdString();
+        EXPECT_FALSE(s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('\\')) || s.contains(QLatin1Char(':')))
+            << s.toStdString();
+        EXPECT_FALSE(s.contains(QLatin1String(".."))) << s.toStdString();
+        EXPECT_LE(s.size(), 80);
+        for (QChar c : s)
+            EXPECT_GE(c.unicode(), 0x20);
+    }
+    EXPECT_EQ(SafeBackupTitle(QStringLiteral("My project 2")), QStringLiteral("My project 2"));
+}
+
+TEST(BackupNamesTest, PropertyTextRoundTripsAndMarksNonMidnightTimes)
+{
+    TBackupEntry e(nullptr, QStringLiteral("x.zbxbak"));
+    e.SetProjectName(QStringLiteral("Café"));
+    e.SetProjectID(QStringLiteral("ID1"));
+    e.SetBackupMode(bmAdjustment);
+    e.SetBackupTime(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    e.SetProjectPath(QStringLiteral("/p/a.zvp"));
+    const QByteArray text = e.PropertyText();
+    EXPECT_TRUE(text.contains("ProjectName=Caf"));
+    EXPECT_TRUE(text.contains("\r\nProjectID=ID1\r\nBackupMode=bmAdjustment\r\nBackupTime=2026-01-02 03:04:05 \r\n"
+                              "ProjectPath=/p/a.zvp\r\nProjectType=ptPersonalProject\r\n"));
+
+    TBackupEntry r(nullptr, QStringLiteral("x.zbxbak"));
+    r.ReadPropertyText(text);
+    EXPECT_EQ(r.ProjectName(), QStringLiteral("Café"));
+    EXPECT_EQ(r.ProjectID(), QStringLiteral("ID1"));
+    EXPECT_EQ(r.BackupMode(), bmAdjustment);
+    EXPECT_EQ(r.BackupTime(), e.BackupTime());
+    EXPECT_EQ(r.ProjectPath(), QStringLiteral("/p/a.zvp"));
+
+    e.SetBackupTime(QDateTime(QDate(2026, 1, 2), QTime(0, 0)));
+    EXPECT_TRUE(e.PropertyText().contains("BackupTime=2026-01-02 00:00:00\r\n"));
+
+    TBackupEntry u(nullptr, QStringLiteral("x.zbxbak"));
+    u.ReadPropertyText("BackupMode=bmWhatever\r\nProjectType=ptOther\r\nBackupTime=garbage\r\n");
+    EXPECT_EQ(u.BackupMode(), bmNormal);
+    EXPECT_EQ(u.ProjectType(), ptPersonalProject);
+    EXPECT_TRUE(u.BackupTime().isValid());
+}
+
+TEST_F(BackupTest, ForcedBackupWritesContainerWithPropertyEntry)
+{
+    TBackupManager m([] { return Info(QStringLiteral("P1"), QStringLiteral("Shop")); });
+    m.SetBackupCallback([](QIODevice *s) { WriteContainer(s); });
+    TBackupEntry *e = m.ForceBackup(bmSynchronize);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(QFileInfo(e->BackupFilename()).fileName().startsWith(QStringLiteral("{P1}-Shop-")));
+    EXPECT_EQ(QFileInfo(e->BackupFilename()).absolutePath(), QFileInfo(GetBackupDir()).absoluteFilePath());
+
+    std::unique_ptr<TBackupEntry> back = m.ReadBackupFile(e->BackupFilename());
+    EXPECT_EQ(back->ProjectID(), QStringLiteral("P1"));
+    EXPECT_EQ(back->ProjectName(), QStringLiteral("Shop"));
+    EXPECT_EQ(back->BackupMode(), bmSynchronize);
+    EXPECT_EQ(back->ProjectPath(), QStringLiteral("/home/u/Projects/Shop.zvp"));
+
+    // A container that already carries a property entry gets exactly one.
+    QFile f(e->BackupFilename());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QBuffer again;
+    again.setData(f.readAll());
+    again.open(QIODevice::ReadWrite);
+    f.close();
+    TBackupEntry *e2 = m.SaveBackupFile(&again, bmNormal);
+    TZipFileEx zip;
+    zip.Open(e2->BackupFilename(), zmRead);
+    EXPECT_EQ(zip.FileNames().count(QString::fromLatin1(BackupPropertyEntry)), 1);
+    zip.Close();
+}
+
+TEST_F(BackupTest, NotAContainerIsRefusedAndNothingIsLeft)
+{
+    TBackupManager m([] { return Info(QStringLiteral("P1"), QStringLiteral("Shop")); });
+    m.SetBackupCallback([](QIODevice *s) {
+        TZipFileEx zip;
+        zip.Open(s, zmWrite);
+        zip.Add(QByteArray("x"), QStringLiteral("Other.txt"));
+        zip.Close();
+    });
+    EXPECT_THROW(m.ForceBackup(bmNormal), EZvException);
+    EXPECT_TRUE(m.BackupList().isEmpty());
+    EXPECT_TRUE(QDir(GetBackupDir()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(BackupTest, TheSixtyFirstBackupRemovesTheOldest)
+{
+    TBackupManager m([] { return Info(QStringLiteral("P1"), QStringLiteral("Shop")); });
+    m.SetBackupCallback([](QIODevice *s) { WriteContainer(s); });
+    // Older backups listed first, as a listing would leave them.
+    for (int i = 0; i < 60; ++i)
+        WriteBackup(QStringLiteral("P1"), QStringLiteral("Shop"), QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(i));
+    m.LoadBackups();
+    m.WaitForLoad();
+    ASSERT_EQ(m.BackupList().size(), 60);
+    const QString oldest = m.BackupList().last()->BackupFilename();
+    EXPECT_TRUE(oldest.contains(QStringLiteral("20200101000000")));
+
+    m.ForceBackup(bmNormal);
+    EXPECT_EQ(m.BackupList().size(), 60);
+    EXPECT_FALSE(QFile::exists(oldest));
+    EXPECT_EQ(QDir(GetBackupDir()).entryList(QDir::Files).size(), 60);
+}
+
+TEST_F(BackupTest, ListingSortsGroupsAndDropsDamagedFiles)
+{
+    const QDateTime base(QDate(2025, 6, 1), QTime(10, 0));
+    WriteBackup(QStringLiteral("A"), QStringLiteral("Alpha"), base);
+    WriteBackup(QStringLiteral("B"), QStringLiteral("Beta"), base.addSecs(60));
+    WriteBackup(QStringLiteral("A"), QStringLiteral("Alpha"), base.addSecs(120));
+    WriteBackup(QStringLiteral("B"), QStringLiteral("Beta"), base.addSecs(30));
+    const QString noProperty = WriteBackup(QStringLiteral("C"), QStringLiteral("Gamma"), base, false);
+    const QString noMain = WriteBackup(QStringLiteral("D"), QStringLiteral("Delta"), base, true, false);
+    QFile junk(GetBackupDir() + QStringLiteral("/{E}-Junk-20250101000000.zbxbak"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a zip");
+    junk.close();
+
+    TBackupManager all;
+    int completions = 0;
+    all.SetLoadCompleteCallback([&] { ++completions; });
+    all.LoadBackups();
+    EXPECT_TRUE(all.IsLoading());
+    all.WaitForLoad();
+    EXPECT_EQ(completions, 1);
+
+    QStringList order;
+    for (TBackupEntry *e : all.BackupList())
+        order << e->ProjectID() + QLatin1Char(':') + e->BackupTime().toString(QStringLiteral("mmss"));
+    EXPECT_EQ(order, (QStringList{"A:0200", "A:0000", "B:0100", "B:0030"}));
+    ASSERT_EQ(all.AllBackupList().size(), 2);
+    EXPECT_EQ(all.AllBackupList()[0].size(), 2);
+    EXPECT_EQ(all.AllBackupList()[1][0]->ProjectName(), QStringLiteral("Beta"));
+    EXPECT_FALSE(QFile::exists(noProperty));
+    EXPECT_FALSE(QFile::exists(noMain));
+    EXPECT_FALSE(QFile::exists(junk.fileName()));
+
+    // A project's manager lists only its own backups and builds no groups.
+    TBackupManager one([] { return Info(QStringLiteral("B"), QStringLiteral("Beta")); });
+    one.LoadBackups();
+    one.WaitForLoad();
+    ASSERT_EQ(one.BackupList().size(), 2);
+    EXPECT_TRUE(one.AllBackupList().isEmpty());
+}
+
+TEST_F(BackupTest, SimpleListingReadsNamesOnly)
+{
+    WriteBackup(QStringLiteral("A"), QStringLiteral("Alpha"), QDateTime(QDate(2025, 6, 1), QTime(10, 0)), false);
+    QFile odd(GetBackupDir() + QStringLiteral("/nobrace.zbxbak"));
+    ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+    odd.close();
+    TBackupManager all;
+    all.SetLoadMode(BlSimple);
+    all.LoadBackups();
+    all.WaitForLoad();
+    ASSERT_EQ(all.BackupList().size(), 1);
+    EXPECT_EQ(all.BackupList()[0]->ProjectID(), QStringLiteral("A"));
+    EXPECT_EQ(all.BackupList()[0]->ProjectName(), QStringLiteral("Alpha"));
+    EXPECT_EQ(all.BackupList()[0]->BackupTime().date(), QDate(2025, 6, 1));
+}
+
+TEST_F(BackupTest, MissingFolderCompletesAtOnceAndDiskSizeCountsBackupsOnly)
+{
+    TBackupManager all;
+    bool done = false;
+    all.SetLoadCompleteCallback([&] { done = true; });
+    all.LoadBackups();
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(all.IsLoading());
+    EXPECT_EQ(TBackupManager::GetBackupDiskSize(), 0);
+
+    const QString b = WriteBackup(QStringLiteral("A"), QStringLiteral("Alpha"), QDateTime::currentDateTime());
+    QFile other(GetBackupDir() + QStringLiteral("/left.tmp"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("12345");
+    other.close();
+    QDir().mkpath(GetBackupDir() + QStringLiteral("/sub"));
+    EXPECT_EQ(TBackupManager::GetBackupDiskSize(), QFileInfo(b).size());
+    EXPECT_FALSE(QFile::exists(other.fileName()));
+}
+
+} // namespace
