@@ -269,4 +269,27 @@ TEST_F(BackupTest, MissingFolderCompletesAtOnceAndDiskSizeCountsBackupsOnly)
     EXPECT_FALSE(QFile::exists(other.fileName()));
 }
 
+TEST_F(BackupTest, ProjectFileOnDiskIsBackedUpBeforeAnUpgrade)
+{
+    TBackupManager m([] { return Info(QStringLiteral("P9"), QStringLiteral("Old")); });
+    const QString project = QDir(qEnvironmentVariable("ZORVANE_DATA_DIR")).filePath(QStringLiteral("old.zvp"));
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        WriteContainer(&f, "<old/>");
+    }
+    TBackupEntry *e = m.ForceBackup(project);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(m.ReadBackupFile(e->BackupFilename())->BackupMode(), bmProjectCovert);
+    TZipFileEx zip;
+    zip.Open(e->BackupFilename(), zmRead);
+    QByteArray main;
+    zip.Read(QStringLiteral("Main.zvk"), main);
+    zip.Close();
+    EXPECT_EQ(main, QByteArray("<old/>"));
+
+    EXPECT_THROW(m.ForceBackup(project + QStringLiteral(".missing")), EHalvikError);
+    EXPECT_EQ(m.BackupList().size(), 1);
+}
+
 } // namespace
