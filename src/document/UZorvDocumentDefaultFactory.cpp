@@ -141,3 +141,8 @@ IDocumentDataStorePtr TProjectDefaultFactory::CreateDocumentProxy(const IDocumen
 {
     return std::make_shared<TProjectDefaultDocumentDataStore>();
 }
+
+std::unique_ptr<TBackupManager> TBackupFactory::CreateBackupManager(TBackupManager::TProjectInfoCallback AProjectInfo)
+{
+    return std::make_unique<TBackupManager>(std::move(AProjectInfo));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UZorvBackup.h"
 #include "UZorvPageFactory.h"
 #include "UZorvPageInterface.h"
 
@@ -78,4 +79,14 @@ public:
     IProjectAlertPtr CreateProjectAlert() override;
     IDocumentStrategyPtr CreateDocumentStrategy() override;
     IDocumentDataStorePtr CreateDocumentProxy(const IDocumentStrategyPtr &strategy) override;
+};
+
+/** Makes the backup manager of an open project; the project manager and the
+ *  backup utilities go through here so a build can swap the manager. The
+ *  project is described by its manager's callback; without one the manager
+ *  is folder-wide (lists every backup). */
+class TBackupFactory
+{
+public:
+    static std::unique_ptr<TBackupManager> CreateBackupManager(TBackupManager::TProjectInfoCallback AProjectInfo);
 };

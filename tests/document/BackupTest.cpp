@@ -1,4 +1,5 @@
 #include <document/UZorvBackup.h>
+#include <document/UZorvDocumentDefaultFactory.h>
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UZorvDataDirs.h>
@@ -293,3 +294,18 @@ TEST_F(BackupTest, ProjectFileOnDiskIsBackedUpBeforeAnUpgrade)
 }
 
 } // namespace
+
+TEST(BackupFactory, MakesProjectAndFolderWideManagers)
+{
+    auto project = TBackupFactory::CreateBackupManager([] {
+        TBackupProjectInfo info;
+        info.ID = QStringLiteral("A1000000-0000-4000-8000-0000000000AA");
+        info.Name = QStringLiteral("Shop");
+        return info;
+    });
+    ASSERT_TRUE(project);
+    EXPECT_TRUE(project->HasProject());
+    auto folderWide = TBackupFactory::CreateBackupManager({});
+    ASSERT_TRUE(folderWide);
+    EXPECT_FALSE(folderWide->HasProject());
+}
