@@ -15,36 +15,6 @@ using namespace zvupg;
 
 namespace {
 
-constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_declaration
-                                 | pugi::parse_pi;
-
-class TByteArrayWriter final : public pugi::xml_writer
-{
-public:
-    explicit TByteArrayWriter(QByteArray &out) : m_out(out) {}
-    void write(const void *data, size_t size) override
-    {
-        m_out.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
-    }
-
-private:
-    QByteArray &m_out;
-};
-
-/** Indented UTF-8 without signature. A declaration read from the file stays,
- *  but it must not claim another encoding than the bytes we write. */
-QByteArray SaveIndented(pugi::xml_document &doc)
-{
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_declaration && n.attribute("encoding"))
-            n.attribute("encoding").set_value("UTF-8");
-    }
-    QByteArray out;
-    TByteArrayWriter writer(out);
-    doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out;
-}
-
 IComDataUpdateServices &ServicesOr(IComDataUpdateServices *services)
 {
     return services ? *services : ComDataUpdateServices();
@@ -333,7 +303,7 @@ QByteArray UpgradePageStream(const QByteArray &AStream, bool &AChanged, IComData
     AChanged = false;
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(AStream.constData(), static_cast<size_t>(AStream.size()), kParseFlags);
+        doc.load_buffer(AStream.constData(), static_cast<size_t>(AStream.size()), kUpgradeParseFlags);
     if (!parsed)
         throw EHalvikError(QStringLiteral("The page is not well-formed XML (%1 at byte %2).")
                                .arg(QString::fromUtf8(parsed.description()))
@@ -349,7 +319,7 @@ QByteArray UpgradePageStream(const QByteArray &AStream, bool &AChanged, IComData
     SetAttr(root, "minAllowVersion", kPageFormatVersion);
     AChanged = ReadBool(Q(root.attribute(kPageUpdateFlag).value()), false);
     root.remove_attribute(kPageUpdateFlag);
-    return SaveIndented(doc);
+    return SaveUpgradedXml(doc);
 }
 
 void UpgradeComDataXml(const QString &AXml, int AMode, QString &AResult, IComDataUpdateServices *services)
@@ -357,7 +327,7 @@ void UpgradeComDataXml(const QString &AXml, int AMode, QString &AResult, IComDat
     AResult.clear();
     const QByteArray bytes = AXml.toUtf8();
     pugi::xml_document doc;
-    if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseFlags, pugi::encoding_utf8))
+    if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kUpgradeParseFlags, pugi::encoding_utf8))
         return;
     pugi::xml_node root = doc.document_element();
     if (!root)
@@ -383,5 +353,34 @@ void UpgradeComDataXml(const QString &AXml, int AMode, QString &AResult, IComDat
     if (run)
         UpgradePageXml(version, root, PlatformOrdinalFromName(platformName), services);
     root.remove_attribute(kPageUpdateFlag);
-    AResult = QString::fromUtf8(SaveIndented(doc));
+    AResult = QString::fromUtf8(SaveUpgradedXml(doc));
+}
+
+namespace {
+
+class TByteArrayWriter final : public pugi::xml_writer
+{
+public:
+    explicit TByteArrayWriter(QByteArray &out) : m_out(out) {}
+    void write(const void *data, size_t size) override
+    {
+        m_out.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
+    }
+
+private:
+    QByteArray &m_out;
+};
+
+} // namespace
+
+QByteArray SaveUpgradedXml(pugi::xml_document &doc)
+{
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_declaration && n.attribute("encoding"))
+            n.attribute("encoding").set_value("UTF-8");
+    }
+    QByteArray out;
+    TByteArrayWriter writer(out);
+    doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out;
 }

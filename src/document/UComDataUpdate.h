@@ -53,6 +53,15 @@ struct TPageUpgradeStep
     void (*Run)(pugi::xml_node node, const TPageUpgradeContext &ctx);
 };
 
+/** How upgraded files are parsed: comments, declarations and processing
+ *  instructions are kept so the file changes only where a step changes it. */
+inline constexpr unsigned kUpgradeParseFlags = pugi::parse_default | pugi::parse_comments
+                                               | pugi::parse_declaration | pugi::parse_pi;
+
+/** Indented UTF-8 without signature. A declaration read from the file stays,
+ *  but it must not claim another encoding than the bytes written. */
+QByteArray SaveUpgradedXml(pugi::xml_document &doc);
+
 /** The steps in the order they run. */
 const std::vector<TPageUpgradeStep> &PageUpgradeSteps();
 

@@ -2,6 +2,7 @@
 
 #include "UComDataUpdate.h"
 #include "UComDataUpdateSupport.h"
+#include "UZorvDocumentReader.h"
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -12,42 +13,14 @@ using namespace zvupg;
 
 namespace {
 
-constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_declaration
-                                 | pugi::parse_pi;
-
 // Old indexes named images by their path inside this folder of the container.
 constexpr char kOldImageFolder[] = "0EDCD3EB-42DB-412B-9411-E5DD751EB4BA";
 
 
-class TByteArrayWriter final : public pugi::xml_writer
-{
-public:
-    explicit TByteArrayWriter(QByteArray &out) : m_out(out) {}
-    void write(const void *data, size_t size) override
-    {
-        m_out.append(static_cast<const char *>(data), static_cast<qsizetype>(size));
-    }
-
-private:
-    QByteArray &m_out;
-};
-
-QByteArray SaveIndented(pugi::xml_document &doc)
-{
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_declaration && n.attribute("encoding"))
-            n.attribute("encoding").set_value("UTF-8");
-    }
-    QByteArray out;
-    TByteArrayWriter writer(out);
-    doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out;
-}
-
 /** Parses a container entry; a damaged entry fails the upgrade with its name. */
 void ParseEntry(pugi::xml_document &doc, const QByteArray &bytes, const QString &name)
 {
-    const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kParseFlags);
+    const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kUpgradeParseFlags);
     if (!r)
         throw EHalvikError(QStringLiteral("The entry \"%1\" is not well-formed XML (%2 at byte %3).")
                                .arg(name, QString::fromUtf8(r.description()))
@@ -219,12 +192,7 @@ QByteArray ColorsEntry(pugi::xml_node favoriteColors)
     SetAttr(colors, "version", "1.0");
     for (pugi::xml_node c : favoriteColors.children())
         colors.append_copy(c);
-    QByteArray out("\xEF\xBB\xBF");
-    TByteArrayWriter writer(out);
-    doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    while (out.endsWith('\n'))
-        out.chop(1);
-    return out;
+    return SaveProjectXml(doc);
 }
 
 void Step_2_1(TIndexContext &ctx)
@@ -393,7 +361,7 @@ QByteArray CleanOldPageIconDataStream(const QByteArray &AStream)
         const TZorvLinkAnimateType value = StrToLinkAnimateType(Q(links.attribute("animate").value()));
         SetAttr(links, "animate", EnumToName(value));
     }
-    return SaveIndented(doc);
+    return SaveUpgradedXml(doc);
 }
 
 void CleanOldPageIconData(IDocumentStrategy &AStrategy)
