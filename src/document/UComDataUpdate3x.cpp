@@ -17,14 +17,6 @@ using namespace zvupg;
 
 namespace {
 
-bool IsOneOf(const char *value, std::initializer_list<const char *> names)
-{
-    for (const char *n : names)
-        if (Is(value, n))
-            return true;
-    return false;
-}
-
 bool SameName(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;

@@ -18,14 +18,6 @@ using namespace zvupg;
 
 namespace {
 
-bool IsOneOf(const char *value, std::initializer_list<const char *> names)
-{
-    for (const char *n : names)
-        if (Is(value, n))
-            return true;
-    return false;
-}
-
 const char *TypeOf(xml_node control)
 {
     return control.attribute("controlTypeID").value();

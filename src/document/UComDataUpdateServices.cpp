@@ -1,5 +1,7 @@
 #include "UComDataUpdateServices.h"
 
+#include "UZorvDocumentTreeTypes.h"
+
 #include "UIconLibraryService.h"
 
 #include <foundation/HalvikLogger.h>
@@ -12,7 +14,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QUuid>
 
 namespace {
 
@@ -51,7 +52,7 @@ class TDefaultComDataUpdateServices final : public IComDataUpdateServices
 public:
     QString NewGuidString() override
     {
-        return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        return ::NewGuidString();
     }
 
     bool IsChineseLocale() override { return LanguageManager().CurrentLocale() == mslChinese; }

@@ -27,6 +27,14 @@ inline bool Is(const char *a, const char *b)
     return std::strcmp(a, b) == 0;
 }
 
+inline bool IsOneOf(const char *value, std::initializer_list<const char *> names)
+{
+    for (const char *n : names)
+        if (Is(value, n))
+            return true;
+    return false;
+}
+
 inline QString Q(const char *s)
 {
     return QString::fromUtf8(s);

@@ -21,30 +21,6 @@ namespace {
 
 TInvisualInteractiveComQuery g_invisualQuery;
 
-/** Every element named `name` below `node`, in document order, collected first
- *  so callers may change the tree while they go through them. */
-QList<pugi::xml_node> Descendants(pugi::xml_node node, const char *name)
-{
-    QList<pugi::xml_node> out;
-    if (!node)
-        return out;
-    pugi::xml_node cur = node.first_child();
-    while (cur) {
-        if (cur.type() == pugi::node_element && std::strcmp(cur.name(), name) == 0)
-            out.append(cur);
-        if (cur.first_child()) {
-            cur = cur.first_child();
-            continue;
-        }
-        while (cur && cur != node && !cur.next_sibling())
-            cur = cur.parent();
-        if (!cur || cur == node)
-            break;
-        cur = cur.next_sibling();
-    }
-    return out;
-}
-
 QList<pugi::xml_node> ChildElements(pugi::xml_node node)
 {
     QList<pugi::xml_node> out;
@@ -110,7 +86,7 @@ void IncludeStep(TZorvAbstractDocument *doc, pugi::xml_node topTarget, pugi::xml
         copies.append((invisual ? topTarget : currentTarget).append_copy(c));
     }
     for (pugi::xml_node copy : std::as_const(copies)) {
-        const QList<pugi::xml_node> props = Descendants(copy, "controlProperties");
+        const auto props = XmlFindDescendants(copy, "controlProperties");
         for (pugi::xml_node cp : props) {
             const QString id = IncludedPageID(cp);
             if (id.isEmpty() || underInclusion.contains(id))
@@ -210,8 +186,8 @@ TZorvLinkType StrToLinkType(const QString &AName)
 
 void RemapControlIds(pugi::xml_node ANode, int AStartZOrder)
 {
-    const QList<pugi::xml_node> controls = Descendants(ANode, "control");
-    if (controls.isEmpty())
+    const auto controls = XmlFindDescendants(ANode, "control");
+    if (controls.empty())
         return;
     QStringList oldIds, newIds;
     oldIds.reserve(controls.size());
@@ -231,7 +207,7 @@ void RemapControlIds(pugi::xml_node ANode, int AStartZOrder)
         if (!index.contains(key))
             index.insert(key, i);
     }
-    for (pugi::xml_node t : Descendants(ANode, "target")) {
+    for (pugi::xml_node t : XmlFindDescendants(ANode, "target")) {
         auto it = index.constFind(XmlGetAttrStr(t, "targetID").toLower());
         if (it != index.cend())
             XmlSetAttrStr(t, "targetID", newIds.at(it.value()));
@@ -252,12 +228,12 @@ void RemapControlIdsInText(QString &AXml, int AStartZOrder)
 void RemapIds(pugi::xml_node ANode)
 {
     QHash<QString, QString> map;
-    for (pugi::xml_node c : Descendants(ANode, "control")) {
+    for (pugi::xml_node c : XmlFindDescendants(ANode, "control")) {
         const QString id = NewGuidString();
         map.insert(XmlGetAttrStr(c, "controlID"), id);
         XmlSetAttrStr(c, "controlID", id);
     }
-    for (pugi::xml_node t : Descendants(ANode, "target")) {
+    for (pugi::xml_node t : XmlFindDescendants(ANode, "target")) {
         const QString target = XmlGetAttrStr(t, "targetID");
         if (target.isEmpty())
             continue;
@@ -369,7 +345,7 @@ void ExpandMasters(TZorvAbstractDocument *ADocument, pugi::xml_document &AXml)
 {
     pugi::xml_node controls = XmlFindChild(AXml.document_element(), "controls");
     QList<pugi::xml_node> instances;
-    for (pugi::xml_node c : Descendants(controls, "control"))
+    for (pugi::xml_node c : XmlFindDescendants(controls, "control"))
         if (XmlGetAttrStr(c, "controlTypeID") == QLatin1String("Master"))
             instances.append(c);
     for (pugi::xml_node inst : std::as_const(instances)) {

@@ -33,24 +33,11 @@ QString EntryOfKey(const QString &key)
 }
 
 /** Every element named URL in the page's XML, wherever it stands. */
-QList<pugi::xml_node> UrlElements(TZorvAbstractPageDocument *content)
+std::vector<pugi::xml_node> UrlElements(TZorvAbstractPageDocument *content)
 {
-    QList<pugi::xml_node> result;
     if (!content)
-        return result;
-    struct TWalker : pugi::xml_tree_walker
-    {
-        QList<pugi::xml_node> *Out;
-        bool for_each(pugi::xml_node &node) override
-        {
-            if (node.type() == pugi::node_element && std::strcmp(node.name(), "URL") == 0)
-                Out->append(node);
-            return true;
-        }
-    } walker;
-    walker.Out = &result;
-    content->XmlDocument().traverse(walker);
-    return result;
+        return {};
+    return XmlFindDescendants(content->XmlDocument(), "URL");
 }
 
 QString CanonicalOrEmpty(const QString &path)

@@ -41,22 +41,8 @@ const char kIndent[] = "  ";
 template <typename F>
 void ForEachDescendant(pugi::xml_node node, const char *name, F &&f)
 {
-    if (!node)
-        return;
-    pugi::xml_node cur = node.first_child();
-    while (cur) {
-        if (cur.type() == pugi::node_element && std::strcmp(cur.name(), name) == 0)
-            f(cur);
-        if (cur.first_child()) {
-            cur = cur.first_child();
-            continue;
-        }
-        while (cur && cur != node && !cur.next_sibling())
-            cur = cur.parent();
-        if (!cur || cur == node)
-            break;
-        cur = cur.next_sibling();
-    }
+    for (pugi::xml_node n : XmlFindDescendants(node, name))
+        f(n);
 }
 
 void ParseInto(pugi::xml_document &target, const QByteArray &data, const char *what)

@@ -14,6 +14,24 @@
 
 namespace {
 const QString IndexEntry = QStringLiteral("Main.zvk");
+
+/** Opens the archive held in the stream for a check; anything unreadable fails it. */
+template <typename F>
+bool CheckArchive(QIODevice *AStream, F &&ACheck)
+{
+    if (!AStream)
+        return false;
+    try {
+        AStream->seek(0);
+        TZipFileEx Zip;
+        Zip.Open(AStream, zmRead);
+        const bool Result = ACheck(Zip);
+        Zip.Close();
+        return Result;
+    } catch (...) {
+        return false;
+    }
+}
 }
 
 bool ValidateProjectFileFormat(TZipFileEx &AZipFile)
@@ -27,18 +45,7 @@ bool ValidateProjectFileFormat(TZipFileEx &AZipFile)
 
 bool ValidateProjectFileFormat(QIODevice *AStream)
 {
-    if (!AStream)
-        return false;
-    try {
-        AStream->seek(0);
-        TZipFileEx Zip;
-        Zip.Open(AStream, zmRead);
-        const bool Result = ValidateProjectFileFormat(Zip);
-        Zip.Close();
-        return Result;
-    } catch (...) {
-        return false;
-    }
+    return CheckArchive(AStream, [](TZipFileEx &Zip) { return ValidateProjectFileFormat(Zip); });
 }
 
 bool ValidateProjectFileFormat(const QString &APath)
@@ -70,18 +77,7 @@ bool ValidateEnterpriseFileFormat(TZipFileEx &AZipFile)
 
 bool ValidateEnterpriseFileFormat(QIODevice *AStream)
 {
-    if (!AStream)
-        return false;
-    try {
-        AStream->seek(0);
-        TZipFileEx Zip;
-        Zip.Open(AStream, zmRead);
-        const bool Result = ValidateEnterpriseFileFormat(Zip);
-        Zip.Close();
-        return Result;
-    } catch (...) {
-        return false;
-    }
+    return CheckArchive(AStream, [](TZipFileEx &Zip) { return ValidateEnterpriseFileFormat(Zip); });
 }
 
 void WriteProjectFileSafely(const QString &APath, const QByteArray &AContainer)

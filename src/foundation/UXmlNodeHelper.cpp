@@ -107,6 +107,28 @@ QByteArray XmlNodeToBytes(pugi::xml_node node, bool indent)
     return w.Data;
 }
 
+std::vector<pugi::xml_node> XmlFindDescendants(pugi::xml_node node, const char *name)
+{
+    std::vector<pugi::xml_node> out;
+    if (!node)
+        return out;
+    pugi::xml_node cur = node.first_child();
+    while (cur) {
+        if (cur.type() == pugi::node_element && std::strcmp(cur.name(), name) == 0)
+            out.push_back(cur);
+        if (cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur && cur != node && !cur.next_sibling())
+            cur = cur.parent();
+        if (!cur || cur == node)
+            break;
+        cur = cur.next_sibling();
+    }
+    return out;
+}
+
 void XmlClearNode(pugi::xml_node Node)
 {
     Node.remove_attributes();

@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include <vector>
+
 /**
  * Typed values on pugixml element nodes, and the one place where pugixml's
  * UTF-8 strings meet QString. Every file the program writes through these
@@ -38,6 +40,11 @@ QByteArray XmlNodeToBytes(pugi::xml_node node, bool indent = false);
 
 // ---- node and child operations ---------------------------------------------
 /** Deletes all attributes and all children of the node. */
+/** Every element named `name` below `node` (not `node` itself), in document
+ *  order. Collected before returning, so callers may change the tree while
+ *  they go through the list; the walk is iterative, so deep trees are safe. */
+std::vector<pugi::xml_node> XmlFindDescendants(pugi::xml_node node, const char *name);
+
 void XmlClearNode(pugi::xml_node Node);
 /** Target becomes a copy of Source: the source's attributes in order, then deep
  *  copies of its children. Copying a node onto itself changes nothing; Target

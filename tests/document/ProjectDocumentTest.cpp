@@ -178,8 +178,9 @@ TEST_F(ProjectDocumentTest, OpensTreeParamsConfigAndImages)
     for (TZorvAbstractNode *n : {static_cast<TZorvAbstractNode *>(home), static_cast<TZorvAbstractNode *>(cart),
                                  static_cast<TZorvAbstractNode *>(header), top[0]}) {
         EXPECT_FALSE(n->IsModified()) << n->Title().toStdString();
-        if (auto *p = dynamic_cast<TZorvAbstractPage *>(n))
+        if (auto *p = dynamic_cast<TZorvAbstractPage *>(n)) {
             EXPECT_FALSE(p->IsLoaded());
+        }
     }
 
     EXPECT_TRUE(doc->PreviewParam().IsDisplayLink());
