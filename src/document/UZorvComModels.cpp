@@ -4,6 +4,7 @@
 
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/USysUtils.h>
 #include <foundation/UZorvLanguage.h>
 
 #include <QDirIterator>
@@ -149,6 +150,7 @@ TComModelTextServices BuiltInServices()
         return MessageTable[*id];
     };
     s.IsChineseUI = [] { return LanguageManager().CurrentLocale() == mslChinese; };
+    s.PinyinInitials = [](const QString &text) { return GetPinyinInitials(text); };
     return s;
 }
 
@@ -368,7 +370,17 @@ QRectF TZorvComModel::GetScale9ContentRect() const
 
 void TZorvComModelManager::SetTextServices(TComModelTextServices services)
 {
-    Services() = services.MessageText ? std::move(services) : BuiltInServices();
+    if (!services.MessageText) {
+        Services() = BuiltInServices();
+        return;
+    }
+    // A member left empty keeps its built-in behaviour.
+    const TComModelTextServices builtIn = BuiltInServices();
+    if (!services.IsChineseUI)
+        services.IsChineseUI = builtIn.IsChineseUI;
+    if (!services.PinyinInitials)
+        services.PinyinInitials = builtIn.PinyinInitials;
+    Services() = std::move(services);
 }
 
 const TComModelTextServices &TZorvComModelManager::TextServices()

@@ -95,8 +95,9 @@ private:
 };
 
 /** What the catalogue needs of the language layer. By default titles come
- *  from the active message table and the language manager; tests and tools
- *  may replace them (an empty set restores the default). */
+ *  from the active message table, the language from the language manager and
+ *  the pinyin initials from `GetPinyinInitials`; tests and tools may replace
+ *  them (an empty set restores the default, an empty member keeps its default). */
 struct TComModelTextServices
 {
     /** The text of a message by its name ("msgComTitleButton"), nullopt when there is none. */

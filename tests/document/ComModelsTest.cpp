@@ -248,10 +248,42 @@ TEST(ComDefaultDataCatalogue, EveryCatalogueKindHasDefaults)
         const TVariantReader *d = ComDefaultData().FindVariantBase(x->TypeID());
         ASSERT_NE(d, nullptr) << x->TypeID().toStdString();
         EXPECT_TRUE(d->Contains("Color")) << x->TypeID().toStdString();
-        if (x->Data().contains("textSize"))
+        if (x->Data().contains("textSize")) {
             EXPECT_TRUE(d->Contains("TextSize")) << x->TypeID().toStdString();
+        }
     }
     EXPECT_EQ(ComDefaultData().FindVariantBase("HRule")->GetInt64("Color"), 0xFF666666);
     EXPECT_TRUE(ComDefaultData().FindVariantBase("RedX")->GetBoolean("IsCommentCom"));
     EXPECT_EQ(ComDefaultData().FindVariantBase("BigTitle")->GetInteger("TextSize"), 40);
+}
+
+TEST_F(ComModels, ChineseMatchTextUsesThePinyinInitialsOfTheTitle)
+{
+    // The suite's own initials stand in for the real ones; dropping them
+    // brings back the built-in lookup while keeping the titles.
+    const TComModelTextServices suite = TZorvComModelManager::TextServices();
+    TZorvComModelManager::SetTextServices({suite.MessageText, suite.IsChineseUI, {}});
+    Chinese() = true;
+    TZorvComModelManager zh;
+    zh.Init(McWireframe);
+    ASSERT_TRUE(zh.Load());
+    auto match = [&](const char *id) { return zh.SearchData().value(zh.GetModel(id))->GetMatchContent(); };
+    struct Case { const char *id; const char *expected; };
+    const Case cases[] = {
+        {"Button", "Button,AN,按钮,"},
+        // Initials starting with D also match as T. A character with two readings
+        // takes the one it is filed under ("行" as xing).
+        {"TextArea", "TextArea,DXWB,tXWB,多行文本,"},
+        {"DataGrid", "DataGrid,SJBG,数据表格,"},
+        // Latin letters of a title stay as they are.
+        {"SwitchIOS", "SwitchIOS,iOSKG,iOS开关,"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(match(c.id), QString::fromUtf8(c.expected)) << c.id;
+
+    // Outside a Chinese interface the title alone is matched.
+    Chinese() = false;
+    zh.LoadQuickSearchEntry();
+    EXPECT_EQ(match("TextArea"), QString::fromUtf8("多行文本")); // the title was worked out once
+    SetUpTestSuite();
 }

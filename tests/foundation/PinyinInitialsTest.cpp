@@ -1,0 +1,71 @@
+#include <foundation/USysUtils.h>
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct InitialCase
+{
+    const char *text; // UTF-8
+    const char *expected;
+};
+
+// The first and last character of every initial's GB2312 range, so that an
+// off-by-one in the table or in the search shows up at once.
+const InitialCase kBoundaries[] = {
+    {"啊", "A"}, {"澳", "A"}, {"芭", "B"}, {"怖", "B"}, {"擦", "C"}, {"错", "C"}, {"搭", "D"}, {"堕", "D"},
+    {"蛾", "E"}, {"贰", "E"}, {"发", "F"}, {"咐", "F"}, {"噶", "G"}, {"过", "G"}, {"哈", "H"}, {"祸", "H"},
+    {"击", "J"}, {"骏", "J"}, {"喀", "K"}, {"阔", "K"}, {"垃", "L"}, {"络", "L"}, {"妈", "M"}, {"穆", "M"},
+    {"拿", "N"}, {"诺", "N"}, {"哦", "O"}, {"沤", "O"}, {"啪", "P"}, {"瀑", "P"}, {"期", "Q"}, {"群", "Q"},
+    {"然", "R"}, {"弱", "R"}, {"撒", "S"}, {"所", "S"}, {"塌", "T"}, {"唾", "T"}, {"挖", "W"}, {"误", "W"},
+    {"昔", "X"}, {"玄", "X"}, {"压", "Y"}, {"孕", "Y"}, {"匝", "Z"}, {"座", "Z"},
+};
+
+} // namespace
+
+TEST(PinyinInitials, FirstAndLastCharacterOfEveryRange)
+{
+    for (const InitialCase &c : kBoundaries)
+        EXPECT_EQ(GetPinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+}
+
+TEST(PinyinInitials, TextsAndCharactersOutsideTheRanges)
+{
+    const InitialCase cases[] = {
+        {"中文abc", "ZWabc"},
+        {"按钮", "AN"},
+        {"导航栏 Nav-2", "DHL Nav-2"},
+        {"", ""},
+        {"abcXYZ 09_-", "abcXYZ 09_-"},
+        // Codes between the X and Y ranges (0xD1A1..0xD1B8) have no initial.
+        {"选迅", "选迅"},
+        // Second-level characters (0xD8A1 on) are ordered by radical, not by sound.
+        {"亍丌兀", "亍丌兀"},
+        // Punctuation and symbols of GB2312 lie below the first range.
+        {"，。《》", "，。《》"},
+        // Traditional forms and characters GB2312 does not have stay as they are.
+        {"鐘錶", "鐘錶"},
+        {"日本語のテキスト", "RB語のテキスト"},
+        {"Ünïcödé €", "Ünïcödé €"},
+        // A character outside the basic plane passes through whole.
+        {"a😀中", "a😀Z"},
+    };
+    for (const InitialCase &c : cases)
+        EXPECT_EQ(GetPinyinInitials(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+    EXPECT_EQ(GetPinyinInitial(QChar(0x4E2D)), QLatin1Char('Z'));
+    EXPECT_EQ(GetPinyinInitial(QLatin1Char('q')), QLatin1Char('q'));
+}
+
+TEST(PinyinInitials, CommittedTableMatchesTheGenerator)
+{
+    if (!zvtest::HaveTool(QStringLiteral("python3")))
+        GTEST_SKIP() << "python3 missing";
+    QByteArray output;
+    const int rc = zvtest::RunTool(QStringLiteral("python3"),
+                                   {QStringLiteral(ZV_TEST_DATA_DIR "/../../../tools/pinyin/gen_pinyin_table.py"),
+                                    QStringLiteral("--check")},
+                                   &output);
+    EXPECT_EQ(rc, 0) << output.toStdString();
+}
