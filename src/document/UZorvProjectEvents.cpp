@@ -5,7 +5,10 @@
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvTypes.h>
 
+#include <document/UZorvPageInterface.h>
+
 #include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
 #include <platform/ZvMessaging.h>
 
 #include <QFileInfo>
@@ -156,6 +159,28 @@ void TDocumentNotify::NotifyNodeLockChange(TZorvAbstractNode *ANode)
         const bool CanEdit = CurrentAccountUser().IDAsInteger() == ANode->LockEidtorInfo().UserID;
         TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(CanEdit));
     }
+}
+
+// ---- TDocumentUpdateNotify -------------------------------------------------
+
+void TDocumentUpdateNotify::PrepareUpdate(bool IsMajorVersion)
+{
+    if (!FProjectManager)
+        return;
+    if (FProjectManager->IsUseBackup())
+        FProjectManager->BackupBeforeUpgrade();
+    FProjectManager->SetBackupActive(false);
+    if (IsMajorVersion)
+        if (IProjectAlert *Alert = FProjectManager->PromptAlert())
+            Alert->ShowProjectConvertAlert(FProjectManager->FileName());
+}
+
+void TDocumentUpdateNotify::StartUpdate()
+{
+    if (!FProjectManager)
+        return;
+    if (IProjectAlert *Alert = FProjectManager->PromptAlert())
+        Alert->ShowOpenPropInfo(MessageTable[msgProjectUpdatingFileVersion]);
 }
 
 // ---- Modified-state walk ---------------------------------------------------

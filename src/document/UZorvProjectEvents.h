@@ -9,6 +9,7 @@
 #include <functional>
 
 class QWidget;
+class IProjectAlert;
 class TZorvAbstractNode;
 class TZorvPage;
 class TZorvMasterPage;
@@ -145,6 +146,36 @@ public:
 private:
     IProjectEventHost *FProjectManager;
     TProjectEventAdapter *FEvents;
+};
+
+/** What the upgrade listener needs of the project manager. */
+class IProjectUpdateHost
+{
+public:
+    virtual ~IProjectUpdateHost() = default;
+    virtual bool IsUseBackup() const = 0;
+    virtual QString FileName() const = 0;
+    /** Copies the project file as it still is on disk into a backup; raises when
+     *  that fails, so no upgrade is written over a file without a copy. */
+    virtual void BackupBeforeUpgrade() = 0;
+    /** Switches the timed backup on or off. */
+    virtual void SetBackupActive(bool AActive) = 0;
+    virtual IProjectAlert *PromptAlert() = 0;
+};
+
+/** Follows a format upgrade while a project opens: the copy of the old file
+ *  first, then the prompts. */
+class TDocumentUpdateNotify : public IDocumentUpdateNotify
+{
+public:
+    explicit TDocumentUpdateNotify(IProjectUpdateHost *AProjectManager) : FProjectManager(AProjectManager) {}
+    void PrepareUpdate(bool IsMajorVersion) override;
+    void StartUpdate() override;
+    void EndUpdate() override {}
+    void ProgressUpdate(TDocumentUpdateEventType, int) override {}
+
+private:
+    IProjectUpdateHost *FProjectManager;
 };
 
 /**

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+
 #include <pugixml.hpp>
 
 namespace {
@@ -80,7 +82,7 @@ bool ValidateEnterpriseFileFormat(QIODevice *AStream)
     return CheckArchive(AStream, [](TZipFileEx &Zip) { return ValidateEnterpriseFileFormat(Zip); });
 }
 
-void WriteProjectFileSafely(const QString &APath, const QByteArray &AContainer)
+void WriteProjectFileSafely(const QString &APath, const QByteArray &AContainer, const TProjectWriteProgress &AProgress)
 {
     {
         QByteArray Copy = AContainer;
@@ -91,13 +93,28 @@ void WriteProjectFileSafely(const QString &APath, const QByteArray &AContainer)
     }
     ForceFileDirectory(APath);
     QSaveFile F(APath);
-    if (!F.open(QIODevice::WriteOnly))
-        throw EHalvikError(F.errorString() + QLatin1Char(' ') + APath);
-    if (F.write(AContainer) != AContainer.size()) {
-        const QString Error = F.errorString();
+    const auto Fail = [&](int AErrno) {
+        const QString Error = F.errorString() + QLatin1Char(' ') + APath;
         F.cancelWriting();
-        throw EHalvikError(Error + QLatin1Char(' ') + APath);
+        throw EProjectFileWriteError(Error, AErrno ? GetFileErrorKind(AErrno) : int(fekOther));
+    };
+    errno = 0;
+    if (!F.open(QIODevice::WriteOnly))
+        Fail(F.error() == QFileDevice::PermissionsError && !errno ? EACCES : errno);
+    constexpr qint64 Piece = 1024 * 1024;
+    const qint64 Total = AContainer.size();
+    for (qint64 Done = 0; Done < Total;) {
+        const qint64 Size = qMin(Piece, Total - Done);
+        errno = 0;
+        if (F.write(AContainer.constData() + Done, Size) != Size)
+            Fail(errno);
+        Done += Size;
+        if (AProgress && Done < Total)
+            AProgress(Done, Total);
     }
+    if (AProgress)
+        AProgress(Total, Total);
+    errno = 0;
     if (!F.commit())
-        throw EHalvikError(F.errorString() + QLatin1Char(' ') + APath);
+        Fail(errno);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <foundation/HalvikError.h>
+
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class QIODevice;
 class TZipFileEx;
@@ -15,10 +19,25 @@ bool ValidateProjectFileFormat(const QString &APath);
 bool ValidateEnterpriseFileFormat(TZipFileEx &AZipFile);
 bool ValidateEnterpriseFileFormat(QIODevice *AStream);
 
+/** A failed write of a project file; Kind is the TFileErrorKind of the system's
+ *  error (fekOther when it is unknown), so callers can pick the message shown. */
+class EProjectFileWriteError : public EHalvikError
+{
+public:
+    EProjectFileWriteError(const QString &AMessage, int AKind) : EHalvikError(AMessage), Kind(AKind) {}
+    int Kind;
+};
+
 /**
  * Writes a whole project container to APath only after it passed the format check
  * in memory, through a temporary file in the same folder that replaces the target
- * at the end. Any failure raises EHalvikError and leaves an existing file exactly
- * as it was.
+ * at the end. Any failure raises EHalvikError (EProjectFileWriteError when the
+ * system refused the write) and leaves an existing file exactly as it was. The
+ * bytes go out in pieces of 1 MiB so a long write can show its progress.
  */
-void WriteProjectFileSafely(const QString &APath, const QByteArray &AContainer);
+/** Told the bytes written so far and the total, after each piece and once more when
+ *  everything is written, before the file takes the place of the old one. */
+using TProjectWriteProgress = std::function<void(qint64 AWritten, qint64 ATotal)>;
+
+void WriteProjectFileSafely(const QString &APath, const QByteArray &AContainer,
+                            const TProjectWriteProgress &AProgress = {});

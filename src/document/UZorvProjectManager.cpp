@@ -1,0 +1,831 @@
+#include <document/UZorvProjectManager.h>
+
+#include <document/UComDataUpdate.h>
+#include <document/UDocumentParams.h>
+#include <document/UEnterpriseFileManager.h>
+#include <document/UZorvAccountAccess.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentReader.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvProjectFile.h>
+#include <document/ZipFileEx.h>
+
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UURLHelper.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/UZorvLoggers.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pugixml.hpp>
+
+#include <cerrno>
+
+namespace {
+
+/** Two spellings of one file: canonical when the file exists, else the cleaned absolute path. */
+QString ComparablePath(const QString &APath)
+{
+    if (APath.isEmpty())
+        return {};
+    const QFileInfo Info(APath);
+    const QString Canonical = Info.canonicalFilePath();
+    return Canonical.isEmpty() ? QDir::cleanPath(Info.absoluteFilePath()) : Canonical;
+}
+
+bool SamePath(const QString &A, const QString &B)
+{
+    return !A.isEmpty() && !B.isEmpty() && ComparablePath(A) == ComparablePath(B);
+}
+
+/** Runs the given step on leaving the scope, also when an exception passes. */
+template <typename F>
+struct TFinally
+{
+    F Fn;
+    ~TFinally() { Fn(); }
+};
+template <typename F>
+TFinally(F) -> TFinally<F>;
+
+QString MessageOf(const std::exception &E) { return ExceptionMessage(E); }
+
+} // namespace
+
+// ---- TSimpleProjectDisplay --------------------------------------------------
+
+void TSimpleProjectDisplay::SetProjectStatus(TProjectStatus AStatus)
+{
+    if (FStatus != TProjectStatus::psReadonly)
+        FStatus = AStatus;
+}
+
+// ---- construction and queries ------------------------------------------------
+
+TProjectManager::TProjectManager()
+    : FPromptAlert(GetFactoryInstance()->CreateProjectAlert()),
+      FEventsAdapter(std::make_unique<TProjectEventAdapter>(this))
+{
+}
+
+TProjectManager::~TProjectManager()
+{
+    FBackupActive = false;
+    try {
+        ReleaseProject();
+    } catch (...) {
+    }
+}
+
+QString TProjectManager::GetDefaultProjectName() { return MessageTable[msgProject]; }
+QString TProjectManager::GetDefaultHomePageName() { return MessageTable[msgHome]; }
+
+QString TProjectManager::Name() const
+{
+    return FDocument ? FDocument->ProjectParam().Title : GetDefaultProjectName();
+}
+
+QString TProjectManager::FileNameWithoutExtension() const
+{
+    if (FFileName.isEmpty())
+        return GetDefaultProjectName();
+    return QFileInfo(FFileName).completeBaseName().trimmed();
+}
+
+QString TProjectManager::ID() const { return FDocument ? FDocument->ProjectParam().ID : QString(); }
+
+void TProjectManager::SetWorkerStatus(TWorkerStatus AStatus)
+{
+    if (AStatus == TWorkerStatus::psNormal || FWorkerStatus == TWorkerStatus::psNormal)
+        FWorkerStatus = AStatus;
+}
+
+bool TProjectManager::CanSave() const { return !FDocument || FDocument->IsModified(); }
+
+bool TProjectManager::CanSaveAs() const { return FFileName.isEmpty() || !QFileInfo::exists(FFileName); }
+
+bool TProjectManager::IsIdle() const
+{
+    if (FWorkerStatus != TWorkerStatus::psNormal || !FProjectDisplay)
+        return false;
+    const TProjectStatus S = FProjectDisplay->GetProjectStatus();
+    return S == TProjectStatus::psNormal || S == TProjectStatus::psReadonly;
+}
+
+bool TProjectManager::CanDoSave() const { return IsIdle() && CanSave(); }
+
+QPointF TProjectManager::GetMaxValidSize(const QList<TZorvAbstractNode *> &ANodes, bool IsOnlyCalculationWorkerSpaceSize)
+{
+    QPointF Result(0, 0);
+    std::function<void(const QList<TZorvAbstractNode *> &)> Walk = [&](const QList<TZorvAbstractNode *> &Nodes) {
+        for (TZorvAbstractNode *Node : Nodes) {
+            if (!Node)
+                continue;
+            if (auto *Page = dynamic_cast<TZorvPage *>(Node)) {
+                if (TZorvPageDocument *PD = Page->PageDocument()) {
+                    const QRect R = IsOnlyCalculationWorkerSpaceSize ? QRect(QPoint(0, 0), PD->PageSize())
+                                                                     : PD->GetValidRectWithXML();
+                    Result.setX(qMax<qreal>(Result.x(), R.width()));
+                    Result.setY(qMax<qreal>(Result.y(), R.height()));
+                }
+            }
+            Walk(Node->AllNodeItems());
+        }
+    };
+    Walk(ANodes);
+    return Result;
+}
+
+void TProjectManager::ShowAlert(const QString &AText)
+{
+    if (FPromptAlert)
+        FPromptAlert->Alert(AText);
+}
+
+void TProjectManager::AddHistory(const QString &AFilename)
+{
+    if (FShell)
+        FShell->AddProject(AFilename);
+}
+
+// ---- reading the file ----------------------------------------------------------
+
+bool TProjectManager::IsDemoProject(const QString &APath) const
+{
+    return SamePath(APath.trimmed(), GetDemoProjectFileName());
+}
+
+void TProjectManager::LoadProjectFile(const QString &APath)
+{
+    FMemoryStream.reset();
+    const QFileInfo Info(APath);
+    // The owner's write bit stands for the read-only attribute.
+    if (!FReadonly && Info.exists() && Info.isFile() && !(Info.permissions() & QFileDevice::WriteOwner))
+        throw EIngoreInfoError(MessageTable[msgProjectReadErrorByReadonly]);
+
+    QFile File(APath);
+    errno = 0;
+    if (!File.open(QIODevice::ReadOnly)) {
+        const int Error = errno;
+        switch (GetFileErrorKind(Error)) {
+        case fekAccessDenied:
+            throw EIngoreInfoError(MessageTable[msgProjectReadErrorByPermission]);
+        case fekSharingViolation:
+            throw EIngoreInfoError(MessageTable[msgProjectReadErrorByFileIsOccupied]);
+        default:
+            throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + File.errorString());
+        }
+    }
+    QByteArray Bytes = File.readAll();
+    if (File.error() != QFileDevice::NoError)
+        throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + File.errorString());
+    File.close();
+
+    auto Stream = std::make_unique<QBuffer>();
+    Stream->setData(Bytes);
+    Stream->open(QIODevice::ReadWrite);
+    if (!ValidateProjectFileFormat(Stream.get()))
+        throw EZvException(MessageTable[msgProjectFileFormatInvalid]);
+    Stream->seek(0);
+    FMemoryStream = std::move(Stream);
+    FFileName = APath;
+}
+
+// ---- document, backups, displays ----------------------------------------------
+
+void TProjectManager::CreateNewDocument()
+{
+    FDocument.reset();
+    FDocumentNotify = std::make_unique<TDocumentNotify>(this, FEventsAdapter.get());
+    FDocumentUpdateNotify = std::make_unique<TDocumentUpdateNotify>(this);
+    FDocument = std::make_unique<TZorvDocument>();
+    TZorvProjectParam &PP = FDocument->ProjectParam();
+    PP.ID = NewGuidString();
+    PP.Title = GetDefaultProjectName();
+    FDocument->MainModule()->SetTitle(GetDefaultProjectName());
+    PP.ProjectType = CurrentProjectType;
+    FDocument->RegisterUpdateNotify(FDocumentUpdateNotify.get());
+    FDocument->RegisterDocumentNotify(FDocumentNotify.get());
+    FDocument->SuspendNotification();
+}
+
+void TProjectManager::DoCreateBackupManager()
+{
+    FBackupManager.reset();
+    FBackupManager = TBackupFactory::CreateBackupManager([this] {
+        TBackupProjectInfo Info;
+        if (FDocument) {
+            Info.ID = FDocument->ProjectParam().ID;
+            Info.Name = FDocument->ProjectParam().Title;
+            Info.ProjectType = FDocument->ProjectParam().ProjectType;
+        }
+        Info.FileName = FFileName;
+        return Info;
+    });
+    FBackupActive = false;
+    FBackupManager->SetBackupCallback([this](QIODevice *AStream) {
+        CheckTrue(FDocument != nullptr, QStringLiteral("No project is open."));
+        AStream->seek(0);
+        FDocument->Write(AStream, true, false);
+    });
+    FBackupManager->SetLoadCompleteCallback([] {});
+}
+
+void TProjectManager::BackupBeforeUpgrade()
+{
+    if (FUpgradeBackupDone)
+        return;
+    CheckTrue(FBackupManager != nullptr, QStringLiteral("No backup manager."));
+    FBackupManager->ForceBackup(FFileName);
+    FUpgradeBackupDone = true;
+}
+
+void TProjectManager::CreateProjectDisplay(QObject *AParent)
+{
+    FProjectDisplay.reset();
+    if (FDisplayFactory)
+        FProjectDisplay = FDisplayFactory->CreateProjectDisplay(AParent, this);
+    if (!FProjectDisplay)
+        FProjectDisplay = std::make_shared<TSimpleProjectDisplay>(AParent);
+}
+
+void TProjectManager::CreateMasterDisplay(QObject *AMasterParent)
+{
+    if (FMasterDisplay) {
+        FMasterDisplay->ReleaseDisplay();
+        FMasterDisplay.reset();
+    }
+    if (!AMasterParent || !FDisplayFactory)
+        return;
+    FMasterDisplay = FDisplayFactory->CreateMasterDisplay(AMasterParent, this);
+    if (FMasterDisplay)
+        FMasterDisplay->RefreshMasters();
+}
+
+void TProjectManager::ReleaseProject()
+{
+    FBackupActive = false;
+    FProjectDisplay.reset();
+    if (FMasterDisplay) {
+        FMasterDisplay->ReleaseDisplay();
+        FMasterDisplay.reset();
+    }
+    if (FBackupManager && FBackupManager->IsLoading())
+        FBackupManager->WaitForLoad();
+    FDocument.reset();
+    FDocumentNotify.reset();
+    FDocumentUpdateNotify.reset();
+    FMemoryStream.reset();
+    FBackupManager.reset();
+}
+
+void TProjectManager::SetPageItemModifiedChange(TZorvAbstractNode *PageItem)
+{
+    HandlePageItemModifiedChange(PageItem, this, FEventsAdapter.get(), FIsReceivingModifyChange, [this] {
+        FEnterpriseSyncState = psNeedSync;
+        if (OnSyncStateChange)
+            OnSyncStateChange(psNeedSync);
+    });
+}
+
+// ---- creating -----------------------------------------------------------------
+
+bool TProjectManager::CreateNew(QObject *AParent, QObject *AMasterParent, const TZorvProjectParams &AParams)
+{
+    try {
+        FEventsAdapter->DoProjectCloseEvent();
+        ReleaseProject();
+        try {
+            FFileName.clear();
+            CreateNewDocument();
+            FDocument->ProjectParam().Params = AParams;
+            TZorvPage *Home = FDocument->AddPage(FDocument->MainModule(), GetDefaultHomePageName());
+            if (CurrentProjectType == ptTeamProject && Home) {
+                Home->SetLockInfoIsMine();
+                TZorvEnterpriseParam &EP = FDocument->EnterpriseParams();
+                EP.Author = CurrentAccountUser().IDAsInteger();
+                EP.SyncID.clear();
+                EP.SyncVersion = 0;
+                EP.IsModified = true;
+                EP.CreateTime = QDateTime::currentDateTime();
+                FDocument->ProjectParam().Title = AParams.FProjectTitle;
+                FDocument->MainModule()->SetTitle(AParams.FProjectTitle);
+            }
+            DoCreateBackupManager();
+            CreateProjectDisplay(AParent);
+            FProjectDisplay->LoadProject();
+            CreateMasterDisplay(AMasterParent);
+            FDocument->RestartNotification();
+            FBackupActive = true;
+        } catch (...) {
+            ReleaseProject();
+            throw;
+        }
+        return true;
+    } catch (const std::exception &E) {
+        ShowAlert(MessageTable[msgProjectCreateError]);
+        TZorvLogger::Submit(QStringLiteral("TProjectManager.CreateNew"), MessageOf(E));
+        return false;
+    }
+}
+
+// ---- opening -------------------------------------------------------------------
+
+void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, const QString &AFilename,
+                                    bool IsAddHistory)
+{
+    FEventsAdapter->DoProjectClearCurrentPageEvent();
+    ReleaseProject();
+    if (FPromptAlert && FPromptAlert->IsOpenProjectShowPrompt(AFilename))
+        FPromptAlert->ShowOpenPropInfo(MessageTable[msgProjectLoadingProjectAlert]);
+    SetWorkerStatus(TWorkerStatus::psOpening);
+    FUpgradeBackupDone = false;
+    try {
+        LoadProjectFile(AFilename);
+        CreateNewDocument();
+        DoCreateBackupManager();
+        FDocument->SetOpenPlatform(opDesktop);
+        FMemoryStream->seek(0);
+        FDocument->Open(FMemoryStream.get(), omReadWrite, QFileInfo(FFileName).completeBaseName().trimmed());
+        if (FDocument->OpenPlatform() != opDesktop)
+            FIsUseBackup = false;
+        else
+            FBackupManager->LoadBackups();
+
+        if (FDocument->IsNeedUpgradePageData() || FDocument->IsNeedUpdateIndexData()) {
+            try {
+                // The file on disk is still the old one: copy it before it is rewritten,
+                // also when only the index needed the upgrade.
+                BackupBeforeUpgrade();
+                SaveProjectToFile(FFileName, sstProjectUpgrade);
+            } catch (const std::exception &E) {
+                WriteLog(QStringLiteral("TProjectManager.OpenProject upgrade save: ") + MessageOf(E));
+                throw EHalvikError(MessageTable[msgProjectOpenErrorBySaveAs]);
+            }
+            FBackupActive = false;
+        }
+        FDocument->PageParam().Version = QLatin1String(kPageFormatVersion);
+        FDocument->PageParam().MinAllowVersion = QLatin1String(kPageFormatVersion);
+        FDocument->ProjectParam().Version = QLatin1String(kProjectIndexVersion);
+        FDocument->ProjectParam().MinAllowVersion = QLatin1String(kProjectIndexVersion);
+
+        CreateProjectDisplay(AParent);
+        FProjectDisplay->LoadProject();
+        CreateMasterDisplay(AMasterParent);
+        CheckDemoProjectReadonly();
+        if (IsAddHistory && (FFileName.endsWith(QLatin1String("zv")) || FFileName.endsWith(QLatin1String("zvt"))))
+            AddHistory(FFileName);
+        FDocument->RestartNotification();
+        FBackupActive = true;
+    } catch (...) {
+        if (FPromptAlert)
+            FPromptAlert->HideOpenPropInfo();
+        SetWorkerStatus(TWorkerStatus::psNormal);
+        ReleaseProject();
+        throw;
+    }
+    if (FPromptAlert)
+        FPromptAlert->HideOpenPropInfo();
+    SetWorkerStatus(TWorkerStatus::psNormal);
+}
+
+void TProjectManager::CheckDemoProjectReadonly()
+{
+    if (FProjectDisplay && IsDemoProject(FFileName))
+        FProjectDisplay->SetProjectStatus(TProjectStatus::psReadonly);
+}
+
+bool TProjectManager::OpenProject(QObject *AParent, QObject *AMasterParent, const QString &AFilename, bool IsAddHistory)
+{
+    const QString Operation = QStringLiteral("TProjectManager.OpenProject");
+    try {
+        DoOpenProject(AParent, AMasterParent, AFilename, IsAddHistory);
+        return true;
+    } catch (const EIngoreInfoError &E) {
+        ShowAlert(E.Message());
+    } catch (const EHalvikError &E) {
+        TZorvLogger::Submit(Operation, E.Message());
+        ShowAlert(E.Message());
+    } catch (const std::exception &E) {
+        TZorvLogger::Submit(Operation, MessageOf(E));
+        ShowAlert(MessageTable[msgProjectFileFormatInvalid]);
+    }
+    return false;
+}
+
+// ---- closing -------------------------------------------------------------------
+
+TProjectCloseStatus TProjectManager::CloseProject()
+{
+    if (!FProjectDisplay)
+        return {pcsCloseOK, pcsCloseSave};
+    const TProjectStatus S = FProjectDisplay->GetProjectStatus();
+    if (S != TProjectStatus::psNormal && S != TProjectStatus::psReadonly)
+        return {};
+    TProjectCloseStatus Result;
+    if (!CanSave()) {
+        Result = {pcsCloseOK, pcsCloseSave};
+    } else {
+        TAlert::YesNoCanel(MessageTable[msgMainSaveProjectQuery], MessageTable[msgSave]);
+        switch (TAlert::LastResult()) {
+        case arYes:
+            if (DoSave(sstCloseProject))
+                Result = {pcsCloseOK, pcsCloseSave};
+            break;
+        case arNo:
+            Result = pcsCloseOK;
+            break;
+        default:
+            break;
+        }
+    }
+    if (FProjectDisplay)
+        FProjectDisplay->UpdateLastOpenPage();
+    return Result;
+}
+
+// ---- saving --------------------------------------------------------------------
+
+bool TProjectManager::Save() { return DoSave(sstNormal); }
+bool TProjectManager::SaveAs() { return DoSaveAs(sstNormal); }
+
+QString TProjectManager::TeamFilePath() const
+{
+    const TZorvProjectParam &PP = FDocument->ProjectParam();
+    return EnterpriseFileManager().MakeFilePath(PP.Title, PP.ID, FDocument->EnterpriseParams().SyncID, false);
+}
+
+bool TProjectManager::DoSave(TProjectSaveStorageType AStorageType)
+{
+    if (CanSaveAs())
+        return DoSaveAs(AStorageType);
+    if (!CanDoSave())
+        return false;
+    try {
+        SaveInPlace(AStorageType);
+        if (CurrentProjectType == ptTeamProject && FDocument
+            && TEnterpriseFileManager::GetFileTitleName(FFileName) != FDocument->ProjectParam().Title) {
+            const QString NewPath = TeamFilePath();
+            if (!SamePath(NewPath, FFileName)) {
+                // The new file is complete before the old one goes.
+                WriteProjectFileSafely(NewPath, FMemoryStream->data(), OnWriteProgress);
+                DeleteFileForce(FFileName, true);
+                FFileName = NewPath;
+                AddHistory(FFileName);
+            }
+        }
+        return true;
+    } catch (const std::exception &E) {
+        HandleSaveError(E, QStringLiteral("TProjectManager.Save"));
+        return false;
+    }
+}
+
+void TProjectManager::CheckWritable(const QString &APath) const
+{
+    // A project opened read-only (the viewer, the demo) is never written over.
+    if ((FReadonly || IsDemoProject(APath)) && SamePath(APath, FFileName))
+        throw EProjectFileWriteError(APath, fekAccessDenied);
+    const QFileInfo Info(APath);
+    if (Info.exists() && !(Info.permissions() & QFileDevice::WriteOwner))
+        throw EProjectFileWriteError(APath, fekAccessDenied);
+}
+
+void TProjectManager::SaveInPlace(TProjectSaveStorageType AStorageType)
+{
+    if (!CanDoSave())
+        return;
+    SetWorkerStatus(TWorkerStatus::psSaving);
+    {
+        TFinally Done{[this, AStorageType] {
+            if (FProjectDisplay)
+                FProjectDisplay->AfterSave();
+            FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
+            SetWorkerStatus(TWorkerStatus::psNormal);
+        }};
+        FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
+        FProjectDisplay->BeforeSave();
+        CheckWritable(FFileName);
+
+        bool Written = false;
+        if (FMemoryStream && ValidateProjectFileFormat(FMemoryStream.get())) {
+            try {
+                FMemoryStream->seek(0);
+                FDocument->Write(FMemoryStream.get(), false, true);
+                Written = ValidateProjectFileFormat(FMemoryStream.get());
+                if (!Written)
+                    FDocument->RestoreBeforeSaveNodeModified();
+            } catch (const std::exception &E) {
+                WriteLog(QStringLiteral("TProjectManager.Save rebuilds the container: ") + MessageOf(E));
+            }
+        }
+        if (!Written) {
+            auto Fresh = std::make_unique<QBuffer>();
+            Fresh->open(QIODevice::ReadWrite);
+            FDocument->Write(Fresh.get(), true, true);
+            FMemoryStream = std::move(Fresh);
+        }
+        try {
+            WriteProjectFileSafely(FFileName, FMemoryStream->data(), OnWriteProgress);
+        } catch (...) {
+            FDocument->RestoreBeforeSaveNodeModified();
+            throw;
+        }
+    }
+    if (!ValidateProjectFileFormat(FFileName))
+        SaveProjectToFile(FFileName, AStorageType);
+}
+
+QByteArray TProjectManager::WriteWholeDocument()
+{
+    QBuffer Out;
+    Out.open(QIODevice::ReadWrite);
+    FDocument->Write(&Out, true, true);
+    return Out.data();
+}
+
+void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveStorageType AStorageType)
+{
+    if (!IsIdle() && FWorkerStatus != TWorkerStatus::psOpening)
+        return;
+    CheckTrue(FDocument != nullptr, QStringLiteral("No project is open."));
+    FBackupActive = false;
+    SetWorkerStatus(TWorkerStatus::psSaving);
+    {
+        TFinally Done{[this, AStorageType] {
+            if (FProjectDisplay)
+                FProjectDisplay->AfterSave();
+            FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
+            SetWorkerStatus(TWorkerStatus::psNormal);
+            FBackupActive = true;
+        }};
+        FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
+        if (FProjectDisplay)
+            FProjectDisplay->BeforeSave();
+        // An existing target is replaced only by the finished new file.
+        if (AStorageType != sstProjectUpgrade)
+            CheckWritable(AFileName);
+
+        TZorvProjectParam &PP = FDocument->ProjectParam();
+        const QString OldMainTitle = FDocument->MainModule()->Title();
+        const QString OldOldName = PP.Filename_2_2_8_version;
+        try {
+            if (AStorageType != sstProjectUpgrade) {
+                const QString Title = CurrentProjectType == ptTeamProject
+                                          ? PP.Title.trimmed()
+                                          : QFileInfo(AFileName).completeBaseName().trimmed();
+                FDocument->MainModule()->SetTitle(Title);
+                PP.Filename_2_2_8_version.clear();
+            }
+            const QByteArray Bytes = WriteWholeDocument();
+            try {
+                WriteProjectFileSafely(AFileName, Bytes, OnWriteProgress);
+            } catch (...) {
+                FDocument->RestoreBeforeSaveNodeModified();
+                throw;
+            }
+        } catch (...) {
+            // The file was not written: the project keeps the names it had.
+            if (FDocument->MainModule()->Title() != OldMainTitle)
+                FDocument->MainModule()->SetTitle(OldMainTitle);
+            PP.Filename_2_2_8_version = OldOldName;
+            throw;
+        }
+        const bool SavedReadonly = FReadonly;
+        FReadonly = true; // our own fresh file: no attribute check on the read-back
+        TFinally RestoreFlag{[this, SavedReadonly] { FReadonly = SavedReadonly; }};
+        LoadProjectFile(AFileName);
+    }
+    if (!ValidateProjectFileFormat(FFileName))
+        throw EHalvikError(MessageTable[msgProjectSaveAsValidateFileError]);
+    AddHistory(FFileName);
+}
+
+QString TProjectManager::AskSaveFileName()
+{
+    if (!FShell)
+        return {};
+    const QString Proposed = (Name().isEmpty() ? GetDefaultProjectName()
+                                               : (FDocument ? FDocument->MainModule()->Title() : Name()))
+                             + QStringLiteral(".zv");
+    QString Chosen = FShell->AskSaveFileName(Proposed);
+    if (Chosen.isEmpty())
+        return {};
+    Chosen = ExpandFileNameInDocuments(Chosen);
+    if (!Chosen.endsWith(QLatin1String(".zv"), Qt::CaseInsensitive))
+        Chosen += QStringLiteral(".zv");
+    return Chosen;
+}
+
+bool TProjectManager::DoSaveAs(TProjectSaveStorageType AStorageType)
+{
+    try {
+        if (!FDocument)
+            return false;
+        const QString Target = CurrentProjectType == ptTeamProject ? TeamFilePath() : AskSaveFileName();
+        if (Target.isEmpty() || !IsIdle())
+            return false;
+        const QString OldFileName = FFileName;
+        FEventsAdapter->DoProjectBeforeSaveAs(Target);
+        TFinally After{[this, &OldFileName] { FEventsAdapter->DoProjectAfterSaveAs(OldFileName); }};
+        SaveProjectToFile(Target, AStorageType);
+        return true;
+    } catch (const std::exception &E) {
+        HandleSaveError(E, QStringLiteral("TProjectManager.SaveAs"));
+        return false;
+    }
+}
+
+void TProjectManager::HandleSaveError(const std::exception &E, const QString &AOperation)
+{
+    QString Text;
+    bool IsReport = false;
+    int Kind = fekOther;
+    const auto *WriteError = dynamic_cast<const EProjectFileWriteError *>(&E);
+    if (WriteError)
+        Kind = WriteError->Kind;
+    if (const auto *H = dynamic_cast<const EHalvikError *>(&E); H && (!WriteError || Kind == fekOther)) {
+        Text = H->Message();
+        IsReport = !dynamic_cast<const EIngoreInfoError *>(&E);
+    } else {
+        if (!WriteError && dynamic_cast<const std::bad_alloc *>(&E))
+            Kind = fekOutOfMemory;
+        switch (Kind) {
+        case fekAccessDenied: Text = MessageTable[msgProjectSaveErrorByPermission]; break;
+        case fekSharingViolation: Text = MessageTable[msgProjectSaveErrorByIsBeingUsed]; break;
+        case fekDiskFull: Text = MessageTable[msgProjectSaveErrorByNotEnoughDiskSpace]; break;
+        case fekOutOfMemory: Text = MessageTable[msgProjectSaveErrorByOutOfMemory]; break;
+        default: {
+            const QString Message = MessageOf(E);
+            TZorvLogger::Submit(AOperation, Message);
+            WriteLog(AOperation + QLatin1Char(' ') + Message);
+            // The box has no link control: the help address follows the text.
+            TAlert::Ok(MessageTable[msgProjectSaveError] + QStringLiteral("\r\n") + MessageTable[msgScanViewHelp]
+                       + QStringLiteral(": ") + TURLHelper::SaveErrorHelpUrl);
+            return;
+        }
+        }
+        IsReport = true;
+    }
+    if (IsReport)
+        TZorvLogger::Submit(AOperation, Text);
+    if (!Text.isEmpty()) {
+        WriteLog(Text);
+        ShowAlert(Text);
+    }
+}
+
+// ---- reloading -----------------------------------------------------------------
+
+bool TProjectManager::ReloadProject()
+{
+    try {
+        ReloadProjectThrowException(true);
+        return true;
+    } catch (const std::exception &E) {
+        TZorvLogger::Submit(QStringLiteral("TProjectManager.ReloadProject"), MessageOf(E));
+        ShowAlert(MessageTable[msgProjectReloadError]);
+        return false;
+    }
+}
+
+void TProjectManager::ReloadProjectThrowException(bool ForceBackup)
+{
+    if (CanSaveAs())
+        return;
+    FEventsAdapter->DoProjectPageChangeEvent(nullptr, PmOnlySave);
+    if (!ForceBackup) {
+        DoReopenProject();
+        return;
+    }
+    TBackupEntry *Entry = nullptr;
+    try {
+        if (FBackupManager)
+            Entry = FBackupManager->ForceBackup(bmSynchronize);
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("TProjectManager.ReloadProject backup: ") + MessageOf(E));
+        Entry = nullptr;
+    }
+    if (!Entry) {
+        ShowAlert(MessageTable[msgProjectReloadErrorByFailedBackup]);
+        return;
+    }
+    // The entry belongs to the backup manager, which the reopening releases.
+    const std::unique_ptr<TBackupEntry> Copy = Entry->Clone();
+    QObject *Parent = FProjectDisplay ? FProjectDisplay->GetParent() : nullptr;
+    QObject *MasterParent = FMasterDisplay ? FMasterDisplay->GetParent() : nullptr;
+    try {
+        DoReopenProject();
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("TProjectManager.ReloadProject restores the backup: ") + MessageOf(E));
+        RestoreFromBackup(*Copy, Parent, MasterParent);
+    }
+}
+
+void TProjectManager::DoReopenProject()
+{
+    if (CurrentProjectType == ptTeamProject && FDocument) {
+        const QString NewPath = TeamFilePath();
+        if (!QFileInfo::exists(NewPath)) {
+            CopyFileForce(FFileName, NewPath);
+            DeleteFileForce(FFileName, true);
+            FFileName = NewPath;
+            AddHistory(FFileName);
+        }
+    }
+    if (FProjectDisplay)
+        FProjectDisplay->UpdateLastOpenPage();
+    QObject *Parent = FProjectDisplay ? FProjectDisplay->GetParent() : nullptr;
+    QObject *MasterParent = FMasterDisplay ? FMasterDisplay->GetParent() : nullptr;
+    const QString File = FFileName;
+    DoOpenProject(Parent, MasterParent, File, true);
+    FEventsAdapter->DoProjectReloadEvent();
+}
+
+void TProjectManager::RestoreFromBackup(const TBackupEntry &AEntry, QObject *AParent, QObject *AMasterParent)
+{
+    // The project was released by the failed reopening: put the backup's container
+    // (without its property entry) in place of the file and open that.
+    QFile In(AEntry.BackupFilename());
+    if (!In.open(QIODevice::ReadOnly))
+        throw EHalvikError(In.errorString() + QLatin1Char(' ') + AEntry.BackupFilename());
+    QBuffer Container;
+    Container.setData(In.readAll());
+    In.close();
+    Container.open(QIODevice::ReadWrite);
+    {
+        TZipFileEx Zip;
+        Zip.Open(&Container, zmReadWrite);
+        if (Zip.IndexOf(QString::fromLatin1(BackupPropertyEntry)) >= 0)
+            Zip.Delete(QString::fromLatin1(BackupPropertyEntry));
+        Zip.Close();
+    }
+    const QString Target = AEntry.ProjectPath().isEmpty() ? FFileName : AEntry.ProjectPath();
+    WriteProjectFileSafely(Target, Container.data(), OnWriteProgress);
+    DoOpenProject(AParent, AMasterParent, Target, true);
+    FEventsAdapter->DoProjectReloadEvent();
+}
+
+// ---- team data -----------------------------------------------------------------
+
+bool TProjectManager::UpdatePagesData(const QString &AFilename, QIODevice *AStream, bool AIsIndexFile,
+                                      const QStringList &ARemovePages)
+{
+    CheckTrue(FDocument != nullptr && AStream != nullptr, QStringLiteral("No project or no data to merge."));
+    QFile In(AFilename);
+    if (!In.open(QIODevice::ReadOnly))
+        throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + In.errorString());
+    QBuffer Container;
+    Container.setData(In.readAll());
+    In.close();
+    Container.open(QIODevice::ReadWrite);
+
+    // What the merge must produce, read before it: a broken download is refused here.
+    QList<QPair<QString, QByteArray>> Expected;
+    AStream->seek(0);
+    if (AIsIndexFile) {
+        const QByteArray Index = AStream->readAll();
+        pugi::xml_document Xml;
+        if (!XmlLoadFromBytes(Xml, Index) || !Xml.document_element())
+            throw EHalvikError(QStringLiteral("The downloaded project index is not readable."));
+        Expected.append({QString::fromLatin1(kMainIndexEntry), Index});
+    } else {
+        TZipFileEx Update;
+        Update.Open(AStream, zmRead);
+        for (const QString &Name : Update.FileNames()) {
+            QByteArray Bytes;
+            Update.Read(Name, Bytes);
+            Expected.append({Name, Bytes});
+        }
+        Update.Close();
+    }
+
+    FDocument->EnterpriseUpdatePagesData(&Container, AStream, AIsIndexFile, ARemovePages);
+
+    // The document logs and swallows its own failures; check that the merge happened.
+    {
+        Container.seek(0);
+        TZipFileEx Zip;
+        Zip.Open(&Container, zmRead);
+        for (const auto &[Name, Bytes] : Expected) {
+            QByteArray Stored;
+            if (Zip.IndexOf(Name) < 0 || (Zip.Read(Name, Stored), Stored != Bytes))
+                throw EHalvikError(QStringLiteral("Merging the downloaded project data failed: ") + Name);
+        }
+        for (const QString &Id : ARemovePages)
+            if (Zip.IndexOf(QStringLiteral("ZBX/") + Id + QStringLiteral(".zbx")) >= 0)
+                throw EHalvikError(QStringLiteral("Merging the downloaded project data failed: ") + Id);
+        Zip.Close();
+    }
+    WriteProjectFileSafely(FFileName, Container.data(), OnWriteProgress);
+    return true;
+}

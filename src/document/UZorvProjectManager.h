@@ -1,0 +1,210 @@
+#pragma once
+
+#include <document/UEnterpriseTypes.h>
+#include <document/UZorvBackup.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPageInterface.h>
+#include <document/UZorvProjectFile.h>
+#include <document/UZorvProjectEvents.h>
+#include <document/UZorvTypes.h>
+
+#include <QBuffer>
+#include <QFlags>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class TProjectManager;
+
+/** What the manager is busy with; a busy value is never replaced by another busy one. */
+enum class TWorkerStatus { psNormal, psOpening, psSaving, psBackuping, psRestore, psWorking };
+
+enum TProjectCloseState { pcsCloseOK = 0x1, pcsCloseSave = 0x2 };
+using TProjectCloseStatus = QFlags<TProjectCloseState>;
+
+/** Makes the project tree and the masters panel for a manager. The user interface
+ *  registers one; without it the manager uses a display without widgets. A display
+ *  is dropped by releasing its pointer (a widget display frees its control in the
+ *  deleter); a masters panel also gets ReleaseDisplay first. */
+class IProjectDisplayFactory
+{
+public:
+    virtual ~IProjectDisplayFactory() = default;
+    virtual std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *AManager) = 0;
+    /** Not called for a nil parent (the window has no place for the panel). */
+    virtual std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *AMasterParent, TProjectManager *AManager) = 0;
+};
+
+/** What the manager needs of the application shell: the recent-projects list and the
+ *  save dialog. */
+class IProjectShell
+{
+public:
+    virtual ~IProjectShell() = default;
+    /** Makes the file the current project and puts it on top of the recent list; never raises. */
+    virtual void AddProject(const QString &AFilename) = 0;
+    /** The save dialog (overwrite prompt, only "*.zv"); an empty result is a cancel. */
+    virtual QString AskSaveFileName(const QString &AProposedName) = 0;
+};
+
+/** The project tree without widgets: notifications are ignored, the status is kept
+ *  (read-only sticks once set). */
+class TSimpleProjectDisplay : public IProjectDisplay
+{
+public:
+    explicit TSimpleProjectDisplay(QObject *AParent = nullptr) : FParent(AParent) {}
+    void LoadProject() override {}
+    TZorvPage *GetCurrentOpenPage() override { return nullptr; }
+    TProjectStatus GetProjectStatus() override { return FStatus; }
+    void SetProjectStatus(TProjectStatus AStatus) override;
+    void BeforeSave() override {}
+    void AfterSave() override {}
+    void UpdateLastOpenPage() override {}
+    void UpdatePageItemIndex() override {}
+    void UpdatePageModified(TZorvAbstractNode *) override {}
+    void UpdatePageItemTitle(TZorvAbstractNode *) override {}
+    void UpdateItemLockInfo(TZorvAbstractNode *) override {}
+    void RefreshSelectedPages() override {}
+    QList<TZorvAbstractNode *> GetSelectedPages() override { return {}; }
+    void BeforeImportFragment() override {}
+    void AfterImportFragment(TZorvAbstractNode *, const QList<TZorvAbstractNode *> &) override {}
+    QObject *GetControl() override { return nullptr; }
+    QObject *GetParent() override { return FParent; }
+
+private:
+    QObject *FParent;
+    TProjectStatus FStatus = TProjectStatus::psNormal;
+};
+
+/**
+ * The one owner of the open project: creates, opens, saves, reloads and closes it,
+ * keeps an in-memory copy of the container file and the project's backups, and
+ * reaches the user interface only through interfaces (display factory, shell,
+ * IProjectAlert, TAlert, the registered event listener), so it runs headless.
+ *
+ * Every write of the project file builds the whole container in memory, checks it
+ * and replaces the file through a temporary file; a failed save leaves the file as
+ * it was and is reported as a failure. Main thread only.
+ */
+class TProjectManager : public IProjectEventHost, public IProjectUpdateHost
+{
+public:
+    TProjectManager();
+    ~TProjectManager() override;
+    TProjectManager(const TProjectManager &) = delete;
+    TProjectManager &operator=(const TProjectManager &) = delete;
+
+    // ---- the neighbours (not owned) -------------------------------------------
+    void SetDisplayFactory(IProjectDisplayFactory *AFactory) { FDisplayFactory = AFactory; }
+    void SetShell(IProjectShell *AShell) { FShell = AShell; }
+
+    // ---- queries ------------------------------------------------------------------
+    TZorvDocument *Document() const { return FDocument.get(); }
+    QString Name() const;
+    QString FileName() const override { return FFileName; }
+    QString FileNameWithoutExtension() const;
+    /** The project ID; empty when no project is open. */
+    QString ID() const;
+    TWorkerStatus WorkerStatus() const { return FWorkerStatus; }
+    void SetWorkerStatus(TWorkerStatus AStatus);
+    bool IsUseBackup() const override { return FIsUseBackup; }
+    void SetIsUseBackup(bool AValue) { FIsUseBackup = AValue; }
+    bool IsReadOnly() const { return FReadonly; }
+    void SetIsReadOnly(bool AValue) { FReadonly = AValue; }
+    TBackupManager *BackupManager() const { return FBackupManager.get(); }
+    /** True while timed backups may run (switched off around saves and opening). */
+    bool IsBackupActive() const { return FBackupActive; }
+    TProjectEventAdapter &Events() { return *FEventsAdapter; }
+    IProjectAlert *PromptAlert() override { return FPromptAlert.get(); }
+    TEnterpriseProjectSyncState EnterpriseSyncState() const { return FEnterpriseSyncState; }
+    std::function<void(TEnterpriseProjectSyncState)> OnSyncStateChange;
+    /** Progress of writing the project file (bytes written, total); for a progress bar. */
+    TProjectWriteProgress OnWriteProgress;
+    /** The in-memory copy of the project file as last read or written. */
+    QByteArray MemoryCopy() const { return FMemoryStream ? FMemoryStream->data() : QByteArray(); }
+
+    bool CanSave() const;
+    bool CanSaveAs() const;
+    bool IsIdle() const;
+    /** Largest page width and height over the nodes and everything below them. */
+    static QPointF GetMaxValidSize(const QList<TZorvAbstractNode *> &ANodes, bool IsOnlyCalculationWorkerSpaceSize);
+
+    static QString GetDefaultProjectName();
+    static QString GetDefaultHomePageName();
+
+    // ---- lifecycle ----------------------------------------------------------------
+    bool CreateNew(QObject *AParent, QObject *AMasterParent, const TZorvProjectParams &AParams);
+    bool OpenProject(QObject *AParent, QObject *AMasterParent, const QString &AFilename, bool IsAddHistory);
+    TProjectCloseStatus CloseProject();
+    bool Save();
+    bool SaveAs();
+    bool ReloadProject();
+    void ReloadProjectThrowException(bool ForceBackup);
+    /** Writes the whole project to a file and makes it the current file; raises on failure. */
+    void SaveProjectToFile(const QString &AFileName, TProjectSaveStorageType AStorageType);
+    /** Merges downloaded team data (a new index, or a zip of page files) into a project
+     *  file and writes it to the current file; raises when anything fails. */
+    bool UpdatePagesData(const QString &AFilename, QIODevice *AStream, bool AIsIndexFile,
+                         const QStringList &ARemovePages);
+    bool RemovePagesData(const QStringList &) { return false; }
+
+    // ---- IProjectEventHost ----------------------------------------------------
+    TZorvAbstractDocument *HostDocument() override { return FDocument.get(); }
+    IProjectDisplay *Display() override { return FProjectDisplay.get(); }
+    IMasterDisplay *Masters() override { return FMasterDisplay.get(); }
+    void SetPageItemModifiedChange(TZorvAbstractNode *PageItem) override;
+
+    // ---- IProjectUpdateHost ---------------------------------------------------
+    void BackupBeforeUpgrade() override;
+    void SetBackupActive(bool AActive) override { FBackupActive = AActive; }
+
+private:
+    void ShowAlert(const QString &AText);
+    void LoadProjectFile(const QString &APath);
+    void CreateNewDocument();
+    void DoCreateBackupManager();
+    void CreateProjectDisplay(QObject *AParent);
+    void CreateMasterDisplay(QObject *AMasterParent);
+    void ReleaseProject();
+    void DoOpenProject(QObject *AParent, QObject *AMasterParent, const QString &AFilename, bool IsAddHistory);
+    void CheckDemoProjectReadonly();
+    bool IsDemoProject(const QString &APath) const;
+    bool CanDoSave() const;
+    bool DoSave(TProjectSaveStorageType AStorageType);
+    void SaveInPlace(TProjectSaveStorageType AStorageType);
+    bool DoSaveAs(TProjectSaveStorageType AStorageType);
+    QString AskSaveFileName();
+    void HandleSaveError(const std::exception &E, const QString &AOperation);
+    void CheckWritable(const QString &APath) const;
+    QByteArray WriteWholeDocument();
+    void DoReopenProject();
+    void RestoreFromBackup(const TBackupEntry &AEntry, QObject *AParent, QObject *AMasterParent);
+    void AddHistory(const QString &AFilename);
+    QString TeamFilePath() const;
+
+    QString FFileName;
+    std::unique_ptr<QBuffer> FMemoryStream;
+    TWorkerStatus FWorkerStatus = TWorkerStatus::psNormal;
+    // Listeners before the document: the document notifies them while it goes.
+    std::unique_ptr<TDocumentNotify> FDocumentNotify;
+    std::unique_ptr<TDocumentUpdateNotify> FDocumentUpdateNotify;
+    std::unique_ptr<TZorvDocument> FDocument;
+    std::unique_ptr<TBackupManager> FBackupManager;
+    std::shared_ptr<IProjectDisplay> FProjectDisplay;
+    std::shared_ptr<IMasterDisplay> FMasterDisplay;
+    IProjectAlertPtr FPromptAlert;
+    bool FIsReceivingModifyChange = true;
+    bool FIsUseBackup = true;
+    bool FBackupActive = false;
+    bool FUpgradeBackupDone = false;
+    std::unique_ptr<TProjectEventAdapter> FEventsAdapter;
+    bool FReadonly = false;
+    TEnterpriseProjectSyncState FEnterpriseSyncState = psNone;
+    IProjectDisplayFactory *FDisplayFactory = nullptr;
+    IProjectShell *FShell = nullptr;
+};

@@ -1,0 +1,861 @@
+#include <document/UDocumentParams.h>
+#include <document/UZorvBackup.h>
+#include <document/UZorvProjectFile.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvProjectManager.h>
+#include <document/ZipFileEx.h>
+
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikFileReader.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/UZorvDataDirs.h>
+
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// ---- fakes ---------------------------------------------------------------------
+
+/** Every prompt of the manager, in order. */
+class FakeAlert : public IProjectAlert
+{
+public:
+    QStringList Calls;
+    bool Prompt = false;
+    bool IsOpenProjectShowPrompt(const QString &) override { return Prompt; }
+    void ShowOpenPropInfo(const QString &C) override { Calls << QStringLiteral("Show:") + C; }
+    void ShowOpenProgressPropInfo(const QString &C, int P) override { Calls << QStringLiteral("Progress:%1:%2").arg(C).arg(P); }
+    void HideOpenPropInfo() override { Calls << QStringLiteral("Hide"); }
+    void Alert(const QString &C) override { Calls << QStringLiteral("Alert:") + C; }
+    void ShowProjectConvertAlert(const QString &F) override { Calls << QStringLiteral("Convert:") + QFileInfo(F).fileName(); }
+    QStringList Alerts() const { return Calls.filter(QRegularExpression(QStringLiteral("^Alert:"))); }
+};
+
+std::shared_ptr<FakeAlert> GAlert;
+
+class TestFactory : public TProjectDefaultFactory
+{
+public:
+    explicit TestFactory(TCreateKey Key) : TProjectDefaultFactory(Key) {}
+    IProjectAlertPtr CreateProjectAlert() override { return GAlert; }
+};
+
+class FakeDisplay : public IProjectDisplay
+{
+public:
+    QStringList *Log = nullptr;
+    TProjectStatus Status = TProjectStatus::psNormal;
+    QObject *Parent = nullptr;
+    void Add(const QString &S) { if (Log) *Log << S; }
+    void LoadProject() override { Add(QStringLiteral("Display.Load")); }
+    TZorvPage *GetCurrentOpenPage() override { return nullptr; }
+    TProjectStatus GetProjectStatus() override { return Status; }
+    void SetProjectStatus(TProjectStatus S) override
+    {
+        if (Status != TProjectStatus::psReadonly)
+            Status = S;
+    }
+    void BeforeSave() override { Add(QStringLiteral("Display.BeforeSave")); }
+    void AfterSave() override { Add(QStringLiteral("Display.AfterSave")); }
+    void UpdateLastOpenPage() override { Add(QStringLiteral("Display.LastOpen")); }
+    void UpdatePageItemIndex() override {}
+    void UpdatePageModified(TZorvAbstractNode *) override {}
+    void UpdatePageItemTitle(TZorvAbstractNode *) override {}
+    void UpdateItemLockInfo(TZorvAbstractNode *) override {}
+    void RefreshSelectedPages() override {}
+    QList<TZorvAbstractNode *> GetSelectedPages() override { return {}; }
+    void BeforeImportFragment() override {}
+    void AfterImportFragment(TZorvAbstractNode *, const QList<TZorvAbstractNode *> &) override {}
+    QObject *GetControl() override { return nullptr; }
+    QObject *GetParent() override { return Parent; }
+};
+
+class FakeMasters : public IMasterDisplay
+{
+public:
+    QStringList *Log = nullptr;
+    QObject *Parent = nullptr;
+    void RefreshMasters() override { *Log << QStringLiteral("Masters.Refresh"); }
+    void ReleaseDisplay() override { *Log << QStringLiteral("Masters.Release"); }
+    void SetSearchFocus() override {}
+    QObject *GetParent() override { return Parent; }
+};
+
+class FakeDisplays : public IProjectDisplayFactory
+{
+public:
+    QStringList Log;
+    std::shared_ptr<FakeDisplay> Last;
+    std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *) override
+    {
+        Last = std::make_shared<FakeDisplay>();
+        Last->Log = &Log;
+        Last->Parent = AParent;
+        return Last;
+    }
+    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *AParent, TProjectManager *) override
+    {
+        auto M = std::make_shared<FakeMasters>();
+        M->Log = &Log;
+        M->Parent = AParent;
+        return M;
+    }
+};
+
+class FakeShell : public IProjectShell
+{
+public:
+    QStringList History;
+    QStringList Proposed;
+    QString Answer;
+    void AddProject(const QString &F) override { History << F; }
+    QString AskSaveFileName(const QString &P) override
+    {
+        Proposed << P;
+        return Answer;
+    }
+};
+
+class Listener : public IProjectEvents
+{
+public:
+    QStringList Calls;
+    void DoProjectPageChangeEvent(TZorvPage *, TPageChangeMode M) override { Calls << QStringLiteral("PageChange:%1").arg(int(M)); }
+    bool DoProjectBeforeSaveAs(const QString &F) override
+    {
+        Calls << QStringLiteral("BeforeSaveAs:") + QFileInfo(F).fileName();
+        return true;
+    }
+    void DoProjectAfterSaveAs(const QString &F) override { Calls << QStringLiteral("AfterSaveAs:") + QFileInfo(F).fileName(); }
+    void DoProjectMasterMouseEvent(QObject *, TMasterMouseEvent) override {}
+    void DoProjectCreateMasterEvent(TZorvMasterPage *) override {}
+    void DoProjectPageEvent(TZorvAbstractNode *N, TZorvPageEvent E) override
+    {
+        Calls << QStringLiteral("Page:%1:%2").arg(N->Title()).arg(int(E));
+    }
+    void DoProjectSaveEvent(TProjectSaveEvent E, TProjectSaveStorageType T) override
+    {
+        Calls << QStringLiteral("%1:%2").arg(E == evtBeforeSave ? QStringLiteral("BeforeSave") : QStringLiteral("AfterSave")).arg(int(T));
+    }
+    void DoProjectBuildPageThumbEvent() override {}
+    void DoProjectModifiedChangeEvent() override { Calls << QStringLiteral("Modified"); }
+    void DoProjectCloseEvent() override { Calls << QStringLiteral("Close"); }
+    void DoProjectReloadEvent() override { Calls << QStringLiteral("Reload"); }
+    void DoProjectClearCurrentPageEvent() override { Calls << QStringLiteral("Clear"); }
+    void DoProjectCreateImagePageEvent(TZorvPage *, const QString &) override {}
+    /** The calls without the modified notices, which depend on how many nodes change. */
+    QStringList Flow() const
+    {
+        QStringList R;
+        for (const QString &C : Calls)
+            if (C != QLatin1String("Modified"))
+                R << C;
+        return R;
+    }
+};
+
+/** Scripted answers of the message boxes. */
+class ScriptedBoxes : public IAlertDisplay
+{
+public:
+    TAlertResult Answer = arCancel;
+    QStringList Shown;
+    TAlertResult Ok(const QString &T, const QString &, int, int) override { Shown << T; return arOk; }
+    TAlertResult OkCanel(const QString &T, const QString &) override { Shown << T; return arCancel; }
+    TAlertResult YesNo(const QString &T, const QString &, int, int) override { Shown << T; return Answer; }
+    TAlertResult YesNoCanel(const QString &T, const QString &) override { Shown << T; return Answer; }
+    void ShowLanguageStringError(const QString &, const QString &, const QString &) override {}
+};
+
+// ---- fixture helpers -------------------------------------------------------------
+
+QByteArray ReadFile(const QString &Path)
+{
+    QFile F(Path);
+    return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+void WriteFile(const QString &Path, const QByteArray &Bytes)
+{
+    QDir().mkpath(QFileInfo(Path).path());
+    QFile F(Path);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    F.write(Bytes);
+}
+
+/** A container made of a fixture folder, with text edits applied to some entries. */
+QByteArray ZipFixture(const QString &AFixture, const QList<std::tuple<QString, QString, QString>> &AEdits = {})
+{
+    const QString Src = zvtest::DataPath(QStringLiteral("projects/") + AFixture);
+    QByteArray Bytes;
+    QBuffer B(&Bytes);
+    B.open(QIODevice::ReadWrite);
+    TZipFileEx Zip;
+    Zip.Open(&B, zmWrite);
+    QDirIterator It(Src, QDir::Files, QDirIterator::Subdirectories);
+    QStringList Files;
+    while (It.hasNext())
+        Files << It.next();
+    Files.sort();
+    for (const QString &F : Files) {
+        const QString Rel = QDir(Src).relativeFilePath(F);
+        QByteArray Data = ReadFile(F);
+        for (const auto &[Entry, From, To] : AEdits)
+            if (Entry == Rel) {
+                EXPECT_TRUE(Data.contains(From.toUtf8())) << From.toStdString();
+                Data.replace(From.toUtf8(), To.toUtf8());
+            }
+        Zip.Add(Data, Rel, zcDeflate);
+    }
+    Zip.Close();
+    return Bytes;
+}
+
+QByteArray EntryOf(const QByteArray &Container, const QString &Name)
+{
+    QByteArray Copy = Container;
+    QBuffer B(&Copy);
+    B.open(QIODevice::ReadOnly);
+    TZipFileEx Zip;
+    Zip.Open(&B, zmRead);
+    QByteArray Out;
+    if (Zip.IndexOf(Name) >= 0)
+        Zip.Read(Name, Out);
+    return Out;
+}
+
+/** The built-in English texts, so the expected messages are the real ones. */
+QStringList EnglishTable()
+{
+    QFile F(QStringLiteral(":/language/LANGUAGE_ENGLISH"));
+    if (!F.open(QIODevice::ReadOnly))
+        return {};
+    TPropertyFileReader Reader;
+    Reader.LoadFromBytes(F.readAll());
+    QStringList Strings;
+    for (int I = 0; I < ZorvMessageCount; ++I) {
+        QString Text = Reader.Values(GetMessageKey(static_cast<TZorvMessageID>(I)));
+        Strings << Text.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
+    }
+    return Strings;
+}
+
+QStringList BackupFiles()
+{
+    return QDir(GetBackupDir()).entryList({QStringLiteral("*.zbxbak")}, QDir::Files, QDir::Name);
+}
+
+class ProjectManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OldTable = MessageTable.Strings();
+        MessageTable.Assign(EnglishTable());
+        ASSERT_EQ(MessageTable[msgHome], QStringLiteral("Home"));
+        GAlert = std::make_shared<FakeAlert>();
+        TProjectManagerFactory::RegisterFactoryClass<TestFactory>();
+        CurrentProjectType = ptPersonalProject;
+        QDir(GetBackupDir()).removeRecursively();
+        OldBoxes = TAlert::SetDisplay(&Boxes);
+        PM = std::make_unique<TProjectManager>();
+        PM->SetDisplayFactory(&Displays);
+        PM->SetShell(&Shell);
+        PM->Events().RegisterEvents(&Events);
+    }
+    void TearDown() override
+    {
+        PM.reset();
+        TAlert::SetDisplay(OldBoxes);
+        ReleaseFactoryInstance();
+        GAlert.reset();
+        MessageTable.Assign(OldTable);
+    }
+
+    QString Path(const QString &Name) const { return Dir.filePath(Name); }
+
+    /** A new project saved as Name (without extension) through the dialog. */
+    void CreateAndSave(const QString &Name)
+    {
+        ASSERT_TRUE(PM->CreateNew(&Parent, &MasterParent, TZorvProjectParams()));
+        Shell.Answer = Path(Name);
+        ASSERT_TRUE(PM->Save());
+        ASSERT_EQ(PM->FileName(), Path(Name + QStringLiteral(".zv")));
+    }
+
+    void ClearLogs()
+    {
+        Events.Calls.clear();
+        Displays.Log.clear();
+        GAlert->Calls.clear();
+        Shell.History.clear();
+        Boxes.Shown.clear();
+    }
+
+    QStringList OldTable;
+    QTemporaryDir Dir;
+    QObject Parent, MasterParent;
+    FakeDisplays Displays;
+    FakeShell Shell;
+    Listener Events;
+    ScriptedBoxes Boxes;
+    IAlertDisplay *OldBoxes = nullptr;
+    std::unique_ptr<TProjectManager> PM;
+};
+
+} // namespace
+
+// ---- creating and saving -----------------------------------------------------------
+
+TEST_F(ProjectManagerTest, CreateSaveAsAndSaveAgain)
+{
+    ASSERT_TRUE(PM->CreateNew(&Parent, &MasterParent, TZorvProjectParams()));
+    ASSERT_NE(PM->Document(), nullptr);
+    EXPECT_EQ(Events.Flow().value(0), QStringLiteral("Close"));
+    EXPECT_EQ(Displays.Log, (QStringList{QStringLiteral("Display.Load"), QStringLiteral("Masters.Refresh")}));
+    EXPECT_EQ(PM->Document()->GetAllPageCount(), 1);
+    EXPECT_EQ(PM->Document()->GetFirstPage()->Title(), MessageTable[msgHome]);
+    EXPECT_EQ(PM->Name(), MessageTable[msgProject]);
+    EXPECT_EQ(PM->FileNameWithoutExtension(), MessageTable[msgProject]);
+    EXPECT_TRUE(PM->CanSaveAs());
+    EXPECT_TRUE(PM->IsBackupActive());
+    EXPECT_EQ(PM->ID().size(), 36);
+
+    // Never saved: Save asks for a name; a cancel changes nothing.
+    ClearLogs();
+    Shell.Answer.clear();
+    EXPECT_FALSE(PM->Save());
+    EXPECT_EQ(Shell.Proposed, QStringList{QStringLiteral("Project.zv")});
+    EXPECT_TRUE(Events.Calls.isEmpty());
+    EXPECT_TRUE(PM->FileName().isEmpty());
+
+    // A name without extension gets ".zv".
+    Shell.Answer = Path(QStringLiteral("First"));
+    EXPECT_TRUE(PM->Save());
+    const QString File = Path(QStringLiteral("First.zv"));
+    EXPECT_EQ(PM->FileName(), File);
+    EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("BeforeSaveAs:First.zv"), QStringLiteral("BeforeSave:0"),
+                                          QStringLiteral("AfterSave:0"), QStringLiteral("AfterSaveAs:")}));
+    EXPECT_EQ(Displays.Log, (QStringList{QStringLiteral("Display.BeforeSave"), QStringLiteral("Display.AfterSave")}));
+    EXPECT_EQ(Shell.History, QStringList{File});
+    EXPECT_EQ(PM->Document()->MainModule()->Title(), QStringLiteral("First"));
+    EXPECT_FALSE(PM->Document()->IsModified());
+    EXPECT_FALSE(PM->CanSave());
+    EXPECT_EQ(ReadFile(File), PM->MemoryCopy());
+    EXPECT_TRUE(GAlert->Alerts().isEmpty());
+
+    // Nothing changed: no write.
+    ClearLogs();
+    const QDateTime Stamp = QFileInfo(File).lastModified();
+    const QByteArray Before = ReadFile(File);
+    EXPECT_FALSE(PM->Save());
+    EXPECT_EQ(ReadFile(File), Before);
+    EXPECT_EQ(QFileInfo(File).lastModified(), Stamp);
+    EXPECT_TRUE(Events.Calls.isEmpty());
+
+    // A change raises the flags up to the project and is saved in place.
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Second"));
+    EXPECT_TRUE(PM->Document()->IsModified());
+    EXPECT_TRUE(Events.Calls.contains(QStringLiteral("Modified")));
+    EXPECT_TRUE(Events.Calls.contains(QStringLiteral("Page:Second:0")));
+    ClearLogs();
+    EXPECT_TRUE(PM->Save());
+    EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("BeforeSave:0"), QStringLiteral("AfterSave:0")}));
+    EXPECT_FALSE(PM->Document()->IsModified());
+
+    TProjectManager Other;
+    ASSERT_TRUE(Other.OpenProject(nullptr, nullptr, File, false));
+    EXPECT_EQ(Other.Document()->GetAllPageCount(), 2);
+    EXPECT_EQ(Other.Document()->ProjectParam().ID, PM->ID());
+}
+
+TEST_F(ProjectManagerTest, SaveAsOverAnotherFileAndAfterwardsTitleFollowsTheName)
+{
+    CreateAndSave(QStringLiteral("One"));
+    const QString Target = Path(QStringLiteral("Two.ZV")); // the extension is kept in any case
+    WriteFile(Target, "an older file of the user");
+    Shell.Answer = Target;
+    ClearLogs();
+    EXPECT_TRUE(PM->SaveAs());
+    EXPECT_EQ(PM->FileName(), Target);
+    EXPECT_TRUE(ValidateProjectFileFormat(Target));
+    EXPECT_EQ(PM->Document()->MainModule()->Title(), QStringLiteral("Two"));
+    EXPECT_EQ(Events.Flow().first(), QStringLiteral("BeforeSaveAs:Two.ZV"));
+    EXPECT_EQ(Events.Flow().last(), QStringLiteral("AfterSaveAs:One.zv"));
+    EXPECT_TRUE(ValidateProjectFileFormat(Path(QStringLiteral("One.zv"))));
+}
+
+TEST_F(ProjectManagerTest, FailedSavesKeepTheOldFileAndTheChanges)
+{
+    CreateAndSave(QStringLiteral("Keep"));
+    const QString File = PM->FileName();
+    const QByteArray Old = ReadFile(File);
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Unsaved"));
+
+    // In place, over a file that became read-only.
+    QFile::setPermissions(File, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    ClearLogs();
+    EXPECT_FALSE(PM->Save());
+    EXPECT_EQ(GAlert->Alerts(), QStringList{QStringLiteral("Alert:") + MessageTable[msgProjectSaveErrorByPermission]});
+    EXPECT_EQ(ReadFile(File), Old);
+    EXPECT_TRUE(PM->Document()->IsModified());
+    EXPECT_TRUE(PM->CanSave());
+    EXPECT_EQ(PM->WorkerStatus(), TWorkerStatus::psNormal);
+    EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("BeforeSave:0"), QStringLiteral("AfterSave:0")}));
+
+    // Save As onto a read-only file: the target stays, the project keeps its file and names.
+    const QString Target = Path(QStringLiteral("Locked.zv"));
+    WriteFile(Target, "locked");
+    QFile::setPermissions(Target, QFileDevice::ReadOwner);
+    Shell.Answer = Target;
+    ClearLogs();
+    EXPECT_FALSE(PM->SaveAs());
+    EXPECT_EQ(GAlert->Alerts(), QStringList{QStringLiteral("Alert:") + MessageTable[msgProjectSaveErrorByPermission]});
+    EXPECT_EQ(ReadFile(Target), QByteArray("locked"));
+    EXPECT_EQ(PM->FileName(), File);
+    EXPECT_EQ(PM->Document()->MainModule()->Title(), QStringLiteral("Keep"));
+    EXPECT_TRUE(PM->IsBackupActive());
+
+    // Once writable again the same changes are written.
+    QFile::setPermissions(File, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(PM->Save());
+    TProjectManager Other;
+    ASSERT_TRUE(Other.OpenProject(nullptr, nullptr, File, false));
+    EXPECT_EQ(Other.Document()->GetAllPageCount(), 2);
+}
+
+TEST_F(ProjectManagerTest, SavingWaitsForAnIdleTree)
+{
+    CreateAndSave(QStringLiteral("Busy"));
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("P"));
+    Displays.Last->Status = TProjectStatus::psPasting;
+    const QByteArray Old = ReadFile(PM->FileName());
+    EXPECT_FALSE(PM->Save());
+    EXPECT_EQ(ReadFile(PM->FileName()), Old);
+    Displays.Last->Status = TProjectStatus::psNormal;
+    EXPECT_TRUE(PM->Save());
+    EXPECT_NE(ReadFile(PM->FileName()), Old);
+}
+
+// ---- opening -----------------------------------------------------------------------
+
+TEST_F(ProjectManagerTest, OpenFailuresShowTheirTextAndLeaveNothingOpen)
+{
+    const QString Folder = Path(QStringLiteral("folder.zv"));
+    QDir().mkpath(Folder);
+    QByteArray NoIndex;
+    {
+        QBuffer B(&NoIndex);
+        B.open(QIODevice::ReadWrite);
+        TZipFileEx Zip;
+        Zip.Open(&B, zmWrite);
+        Zip.Add(QByteArray("<x/>"), QStringLiteral("Other.xml"));
+        Zip.Close();
+    }
+    const QByteArray Good = ZipFixture(QStringLiteral("basic"));
+    struct Case
+    {
+        const char *Name;
+        QByteArray Content; // empty: no file is written
+        bool ReadOnly;
+        QString Expected; // the start of the text shown
+    };
+    const QList<Case> Cases = {
+        {"text.zv", "this is no zip archive", false, MessageTable[msgProjectFileFormatInvalid]},
+        {"noindex.zv", NoIndex, false, MessageTable[msgProjectFileFormatInvalid]},
+        {"half.zv", Good.left(Good.size() / 2), false, MessageTable[msgProjectFileFormatInvalid]},
+        {"readonly.zv", Good, true, MessageTable[msgProjectReadErrorByReadonly]},
+        {"missing.zv", QByteArray(), false, MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n")},
+        {"folder.zv", QByteArray(), false, MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n")},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString File = Path(QString::fromLatin1(C.Name));
+        if (!C.Content.isEmpty()) {
+            WriteFile(File, C.Content);
+            if (C.ReadOnly)
+                QFile::setPermissions(File, QFileDevice::ReadOwner);
+        }
+        ASSERT_TRUE(PM->CreateNew(&Parent, nullptr, TZorvProjectParams()));
+        ClearLogs();
+        EXPECT_FALSE(PM->OpenProject(&Parent, nullptr, File, true));
+        EXPECT_EQ(PM->Document(), nullptr);
+        EXPECT_EQ(PM->Display(), nullptr);
+        EXPECT_EQ(PM->WorkerStatus(), TWorkerStatus::psNormal);
+        const QStringList Alerts = GAlert->Alerts();
+        ASSERT_EQ(Alerts.size(), 1);
+        EXPECT_TRUE(Alerts[0].startsWith(QStringLiteral("Alert:") + C.Expected)) << Alerts[0].toStdString();
+        EXPECT_EQ(Events.Calls.value(0), QStringLiteral("Clear"));
+        EXPECT_TRUE(Shell.History.isEmpty());
+        if (!C.Content.isEmpty()) {
+            EXPECT_EQ(ReadFile(File), C.Content);
+        }
+    }
+
+    // The viewer opens read-only files.
+    PM->SetIsReadOnly(true);
+    EXPECT_TRUE(PM->OpenProject(&Parent, nullptr, Path(QStringLiteral("readonly.zv")), false));
+}
+
+TEST_F(ProjectManagerTest, OpenShowsTheLoadingPromptAndAddsHistoryByExtension)
+{
+    const QByteArray Good = ZipFixture(QStringLiteral("basic"));
+    struct Case { const char *Name; bool IsAddHistory; bool Added; };
+    const Case Cases[] = {{"a.zv", true, true}, {"b.zvt", true, true}, {"c.ZV", true, false}, {"d.zv", false, false}};
+    GAlert->Prompt = true;
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString File = Path(QString::fromLatin1(C.Name));
+        WriteFile(File, Good);
+        ClearLogs();
+        ASSERT_TRUE(PM->OpenProject(&Parent, &MasterParent, File, C.IsAddHistory));
+        EXPECT_EQ(Shell.History, C.Added ? QStringList{File} : QStringList{});
+        EXPECT_EQ(GAlert->Calls, (QStringList{QStringLiteral("Show:") + MessageTable[msgProjectLoadingProjectAlert],
+                                              QStringLiteral("Hide")}));
+        EXPECT_EQ(Events.Calls, QStringList{QStringLiteral("Clear")});
+        QStringList Shown{QStringLiteral("Display.Load"), QStringLiteral("Masters.Refresh")};
+        if (&C != &Cases[0])
+            Shown.prepend(QStringLiteral("Masters.Release")); // the project opened before
+        EXPECT_EQ(Displays.Log, Shown);
+        EXPECT_EQ(PM->Document()->GetAllPageCount(), 2);
+        EXPECT_FALSE(PM->Document()->IsModified());
+        EXPECT_EQ(ReadFile(File), Good); // a current project is not rewritten on opening
+        EXPECT_EQ(PM->MemoryCopy().size(), Good.size());
+    }
+    EXPECT_TRUE(BackupFiles().isEmpty());
+}
+
+TEST_F(ProjectManagerTest, OldProjectsAreCopiedBeforeTheUpgradeIsWritten)
+{
+    const QString Home = QStringLiteral("ZBX/A1000000-0000-4000-8000-000000000001.zbx");
+    const QString Cart = QStringLiteral("ZBX/A1000000-0000-4000-8000-000000000002.zbx");
+    const auto PageEdits = [&](const char *V) {
+        const QString To = QStringLiteral("version=\"%1\" minAllowVersion=\"%1\"").arg(QLatin1String(V));
+        const QString From = QStringLiteral("version=\"4.6\" minAllowVersion=\"4.6\"");
+        return QList<std::tuple<QString, QString, QString>>{
+            {QStringLiteral("Main.zvk"), QStringLiteral("<pageParam ") + From, QStringLiteral("<pageParam ") + To},
+            {Home, From, To},
+            {Cart, From, To}};
+    };
+    struct Case { const char *Name; QList<std::tuple<QString, QString, QString>> Edits; QByteArray OldMark; bool Major; };
+    const QList<Case> Cases = {
+        {"pages45.zv", PageEdits("4.5"), "<pageParam version=\"4.5\"", false},
+        {"pages29.zv", PageEdits("2.9"), "<pageParam version=\"2.9\"", true},
+        {"index23.zv",
+         {{QStringLiteral("Main.zvk"), QStringLiteral("<projectParam version=\"2.4\" minAllowVersion=\"2.4\""),
+           QStringLiteral("<projectParam version=\"2.3\" minAllowVersion=\"2.3\"")}},
+         "<projectParam version=\"2.3\"", false},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        QDir(GetBackupDir()).removeRecursively();
+        const QString File = Path(QString::fromLatin1(C.Name));
+        const QByteArray Old = ZipFixture(QStringLiteral("basic"), C.Edits);
+        WriteFile(File, Old);
+        ClearLogs();
+        ASSERT_TRUE(PM->OpenProject(&Parent, nullptr, File, false));
+
+        // The file now carries the current formats...
+        const QByteArray Index = EntryOf(ReadFile(File), QStringLiteral("Main.zvk"));
+        EXPECT_TRUE(Index.contains("<pageParam version=\"4.6\"")) << Index.left(400).toStdString();
+        EXPECT_TRUE(Index.contains("<projectParam version=\"2.4\""));
+        EXPECT_FALSE(PM->Document()->IsNeedUpgradePageData());
+        EXPECT_FALSE(PM->Document()->IsNeedUpdateIndexData());
+        EXPECT_TRUE(PM->IsBackupActive());
+        // ...and exactly one backup holds the untouched old file.
+        const QStringList Backups = BackupFiles();
+        ASSERT_EQ(Backups.size(), 1);
+        const QByteArray Backup = ReadFile(QDir(GetBackupDir()).filePath(Backups[0]));
+        EXPECT_TRUE(EntryOf(Backup, QStringLiteral("Main.zvk")).contains(C.OldMark));
+        EXPECT_EQ(EntryOf(Backup, Home), EntryOf(Old, Home));
+        EXPECT_TRUE(EntryOf(Backup, QString::fromLatin1(BackupPropertyEntry)).contains("bmProjectCovert"));
+        // Events of the upgrade save, the conversion prompt for very old pages.
+        EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("Clear"), QStringLiteral("BeforeSave:2"),
+                                              QStringLiteral("AfterSave:2")}));
+        EXPECT_EQ(GAlert->Calls.contains(QStringLiteral("Convert:") + QString::fromLatin1(C.Name)), C.Major);
+    }
+}
+
+TEST_F(ProjectManagerTest, AFailedUpgradeSaveFailsTheOpeningAndKeepsTheFile)
+{
+    const QString File = Path(QStringLiteral("old.zv"));
+    const QByteArray Old = ZipFixture(QStringLiteral("basic"),
+                                      {{QStringLiteral("Main.zvk"), QStringLiteral("<projectParam version=\"2.4\" minAllowVersion=\"2.4\""),
+                                        QStringLiteral("<projectParam version=\"2.3\" minAllowVersion=\"2.3\"")}});
+    WriteFile(File, Old);
+    // The backup folder cannot be made: a file stands in its place.
+    QDir(GetBackupDir()).removeRecursively();
+    WriteFile(GetBackupDir(), "not a folder");
+    ClearLogs();
+    EXPECT_FALSE(PM->OpenProject(&Parent, nullptr, File, false));
+    EXPECT_EQ(GAlert->Alerts(), QStringList{QStringLiteral("Alert:") + MessageTable[msgProjectOpenErrorBySaveAs]});
+    EXPECT_EQ(ReadFile(File), Old);
+    EXPECT_EQ(PM->Document(), nullptr);
+    QFile::remove(GetBackupDir());
+}
+
+// ---- closing -----------------------------------------------------------------------
+
+TEST_F(ProjectManagerTest, CloseAsksOnlyWhenThereAreChanges)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Modify;
+        TProjectStatus Status;
+        TAlertResult Answer;
+        TProjectCloseStatus Expected;
+        bool Asked;
+        bool Saved;
+    };
+    const TProjectCloseStatus Both = {pcsCloseOK, pcsCloseSave};
+    const Case Cases[] = {
+        {"unchanged", false, TProjectStatus::psNormal, arCancel, Both, false, false},
+        {"busy", true, TProjectStatus::psPasting, arYes, {}, false, false},
+        {"yes", true, TProjectStatus::psNormal, arYes, Both, true, true},
+        {"no", true, TProjectStatus::psNormal, arNo, pcsCloseOK, true, false},
+        {"cancel", true, TProjectStatus::psNormal, arCancel, {}, true, false},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        CreateAndSave(QString::fromLatin1(C.Name));
+        if (C.Modify)
+            PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("X"));
+        Displays.Last->Status = C.Status;
+        Boxes.Answer = C.Answer;
+        ClearLogs();
+        EXPECT_EQ(PM->CloseProject(), C.Expected);
+        EXPECT_EQ(Boxes.Shown, C.Asked ? QStringList{MessageTable[msgMainSaveProjectQuery]} : QStringList{});
+        EXPECT_EQ(Events.Flow().contains(QStringLiteral("AfterSave:1")), C.Saved);
+        EXPECT_NE(PM->Document(), nullptr); // closing never releases
+        EXPECT_EQ(Displays.Log.contains(QStringLiteral("Display.LastOpen")), C.Status == TProjectStatus::psNormal);
+    }
+}
+
+// ---- reloading ---------------------------------------------------------------------
+
+TEST_F(ProjectManagerTest, ReloadReopensAndRestoresFromItsBackupWhenTheFileBroke)
+{
+    ASSERT_TRUE(PM->CreateNew(&Parent, &MasterParent, TZorvProjectParams()));
+    ClearLogs();
+    EXPECT_TRUE(PM->ReloadProject()); // never saved: nothing happens
+    EXPECT_TRUE(Events.Calls.isEmpty());
+
+    Shell.Answer = Path(QStringLiteral("Reload"));
+    ASSERT_TRUE(PM->Save());
+    const QString File = PM->FileName();
+    ClearLogs();
+    EXPECT_TRUE(PM->ReloadProject());
+    EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("PageChange:1"), QStringLiteral("Clear"), QStringLiteral("Reload")}));
+    EXPECT_EQ(Displays.Last->Parent, &Parent);
+    EXPECT_EQ(BackupFiles().size(), 1);
+    EXPECT_EQ(Shell.History, QStringList{File});
+
+    // An unsaved page, then the file is damaged behind our back: the reload puts the
+    // backup (made from the open project) in place and opens it.
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Unsaved"));
+    WriteFile(File, "damaged");
+    ClearLogs();
+    EXPECT_TRUE(PM->ReloadProject());
+    ASSERT_NE(PM->Document(), nullptr);
+    EXPECT_EQ(PM->Document()->GetAllPageCount(), 2);
+    EXPECT_TRUE(ValidateProjectFileFormat(File));
+    EXPECT_TRUE(EntryOf(ReadFile(File), QString::fromLatin1(BackupPropertyEntry)).isEmpty());
+    EXPECT_EQ(Events.Flow().last(), QStringLiteral("Reload"));
+    EXPECT_TRUE(GAlert->Alerts().isEmpty());
+}
+
+TEST_F(ProjectManagerTest, ReloadWithoutABackupLeavesTheProject)
+{
+    CreateAndSave(QStringLiteral("NoBackup"));
+    QDir(GetBackupDir()).removeRecursively();
+    WriteFile(GetBackupDir(), "not a folder");
+    TZorvDocument *Before = PM->Document();
+    ClearLogs();
+    PM->ReloadProject();
+    EXPECT_EQ(GAlert->Alerts(), QStringList{QStringLiteral("Alert:") + MessageTable[msgProjectReloadErrorByFailedBackup]});
+    EXPECT_EQ(PM->Document(), Before);
+    QFile::remove(GetBackupDir());
+}
+
+// ---- team data -----------------------------------------------------------------------
+
+TEST_F(ProjectManagerTest, MergingTeamDataFailsLoudly)
+{
+    CreateAndSave(QStringLiteral("Team"));
+    const QString File = PM->FileName();
+    const QByteArray Old = ReadFile(File);
+
+    QBuffer NotAZip;
+    NotAZip.setData("garbage");
+    NotAZip.open(QIODevice::ReadOnly);
+    EXPECT_THROW(PM->UpdatePagesData(File, &NotAZip, false, {}), std::exception);
+    QBuffer BadIndex;
+    BadIndex.setData("<unclosed");
+    BadIndex.open(QIODevice::ReadOnly);
+    EXPECT_THROW(PM->UpdatePagesData(File, &BadIndex, true, {}), EHalvikError);
+    EXPECT_EQ(ReadFile(File), Old);
+
+    const QByteArray NewIndex = EntryOf(Old, QStringLiteral("Main.zvk")).replace("Team", "Renamed");
+    QBuffer Index;
+    Index.setData(NewIndex);
+    Index.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(PM->UpdatePagesData(File, &Index, true, {}));
+    EXPECT_EQ(EntryOf(ReadFile(File), QStringLiteral("Main.zvk")), NewIndex);
+    EXPECT_FALSE(PM->RemovePagesData({QStringLiteral("x")}));
+}
+
+// ---- a save killed half-way ------------------------------------------------------------
+
+namespace {
+const char *const KillDirVar = "ZV_PROJMAN_KILL_DIR";
+const char *const KillSaveVar = "ZV_PROJMAN_KILL_SAVE";
+const char *const KillPointVar = "ZV_PROJMAN_KILL_POINT";
+constexpr int KillPages = 120;
+
+QImage NoiseImage(int ASeed)
+{
+    QImage Image(160, 160, QImage::Format_ARGB32);
+    QRandomGenerator Random(quint32(ASeed) + 1);
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        auto *Line = reinterpret_cast<quint32 *>(Image.scanLine(Y));
+        for (int X = 0; X < Image.width(); ++X)
+            Line[X] = Random.generate() | 0xFF000000u;
+    }
+    return Image;
+}
+
+/** Says where the child stands and waits there to be killed. */
+[[noreturn]] void HaltAt(const char *APoint)
+{
+    printf("halted %s\n", APoint);
+    fflush(stdout);
+    for (;;)
+        QThread::sleep(60);
+}
+
+/** Halts at the chosen save when it begins. */
+class SaveMarker : public Listener
+{
+public:
+    int Round = 0;
+    int HaltSave = 0;
+    QByteArray Point;
+    void DoProjectSaveEvent(TProjectSaveEvent E, TProjectSaveStorageType) override
+    {
+        if (E == evtBeforeSave && ++Round == HaltSave && Point == "begin")
+            HaltAt("begin");
+    }
+};
+} // namespace
+
+// Runs only as the child process started by AKilledSaveLeavesTheOldFileIntact:
+// saves again and again (each save adds one page) and halts at the chosen point
+// of the chosen save.
+TEST(ProjectManagerChild, SavesUntilKilled)
+{
+    const QString Dir = qEnvironmentVariable(KillDirVar);
+    if (Dir.isEmpty())
+        GTEST_SKIP() << "child part of a kill test";
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    TProjectManager PM;
+    SaveMarker Marker;
+    Marker.HaltSave = qEnvironmentVariableIntValue(KillSaveVar);
+    Marker.Point = qgetenv(KillPointVar);
+    PM.Events().RegisterEvents(&Marker);
+    PM.OnWriteProgress = [&](qint64 Written, qint64 Total) {
+        if (Marker.Round != Marker.HaltSave)
+            return;
+        if ((Marker.Point == "first" && Written <= 1024 * 1024)
+            || (Marker.Point == "half" && Written >= Total / 2 && Written < Total)
+            || (Marker.Point == "full" && Written == Total))
+            HaltAt(Marker.Point.constData());
+    };
+    ASSERT_TRUE(PM.OpenProject(nullptr, nullptr, Dir + QStringLiteral("/big.zv"), false));
+    for (int I = 0;; ++I) {
+        const QList<TZorvPage *> Pages = PM.Document()->GetAllPages();
+        TZorvPage *Page = Pages[I % Pages.size()];
+        Page->SetThumb(NoiseImage(1000 + I));
+        Page->SetIsModified(true);
+        PM.Document()->AddPage(PM.Document()->MainModule(), QStringLiteral("Added %1").arg(I));
+        ASSERT_TRUE(PM.Save());
+    }
+}
+
+TEST_F(ProjectManagerTest, AKilledSaveLeavesTheOldFileIntact)
+{
+    // A project of some megabytes: every page carries an incompressible thumbnail.
+    ASSERT_TRUE(PM->CreateNew(&Parent, nullptr, TZorvProjectParams()));
+    for (int I = 1; I < KillPages; ++I)
+        PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Page %1").arg(I));
+    int Seed = 0;
+    for (TZorvPage *Page : PM->Document()->GetAllPages())
+        Page->SetThumb(NoiseImage(Seed++));
+    Shell.Answer = Path(QStringLiteral("big.zv"));
+    ASSERT_TRUE(PM->Save());
+    PM.reset();
+    const QString File = Path(QStringLiteral("big.zv"));
+    ASSERT_GT(QFileInfo(File).size(), 4 * 1024 * 1024);
+
+    // The kill lands before anything is written, after the first piece, half-way,
+    // and when the whole new file waits for its rename; after one to three saves.
+    const char *const Points[] = {"begin", "first", "half", "full"};
+    int Round = 0;
+    for (const char *Point : Points) {
+        const int KillDuring = 1 + Round++ % 3;
+        SCOPED_TRACE(std::string(Point) + " in save " + std::to_string(KillDuring));
+        const QByteArray Before = ReadFile(File);
+        const int PagesBefore = [&] {
+            TProjectManager Probe;
+            EXPECT_TRUE(Probe.OpenProject(nullptr, nullptr, File, false));
+            return Probe.Document() ? Probe.Document()->GetAllPageCount() : -1;
+        }();
+        QProcess Child;
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QString::fromLatin1(KillDirVar), Dir.path());
+        Env.insert(QString::fromLatin1(KillSaveVar), QString::number(KillDuring));
+        Env.insert(QString::fromLatin1(KillPointVar), QString::fromLatin1(Point));
+        Child.setProcessEnvironment(Env);
+        Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProjectManagerChild.*")});
+        ASSERT_TRUE(Child.waitForStarted(10000));
+        const QByteArray Wanted = QByteArray("halted ") + Point + '\n';
+        QByteArray Out;
+        while (!Out.contains(Wanted) && Child.state() == QProcess::Running)
+            if (Child.waitForReadyRead(60000))
+                Out += Child.readAllStandardOutput();
+        ASSERT_TRUE(Out.contains(Wanted)) << Out.toStdString() << Child.readAllStandardError().toStdString();
+        ::kill(pid_t(Child.processId()), SIGKILL);
+        ASSERT_TRUE(Child.waitForFinished(10000));
+        EXPECT_EQ(Child.exitStatus(), QProcess::CrashExit);
+
+        // The file is the last complete save, openable, with the pages of the saves before.
+        const QByteArray After = ReadFile(File);
+        if (KillDuring == 1) {
+            EXPECT_EQ(After, Before);
+        }
+        EXPECT_TRUE(ValidateProjectFileFormat(File));
+        TProjectManager Reopened;
+        ASSERT_TRUE(Reopened.OpenProject(nullptr, nullptr, File, false));
+        EXPECT_EQ(Reopened.Document()->GetAllPageCount(), PagesBefore + KillDuring - 1);
+        // Nothing but the project file is left in the folder.
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("big.zv")});
+    }
+}
