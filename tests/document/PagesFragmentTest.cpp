@@ -1,6 +1,7 @@
 #include "PagesTestSupport.h"
 #include "TestSupport.h"
 
+#include <document/UZorvAccountAccess.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvProjectFile.h>
 #include <document/ZipFileEx.h>
@@ -175,6 +176,13 @@ TEST_F(PagesFragmentTest, ExportWritesTheSelectionWithTheMastersItUses)
     const QString path = Dir.filePath(QStringLiteral("out/screens.zx"));
     TProjectFragment(&host).ExportNodes({Screens}, path);
     ASSERT_TRUE(ValidateProjectFileFormat(path));
+    if (zvtest::HaveTool(QStringLiteral("python3"))) {
+        QByteArray log;
+        const QString check = QStringLiteral("import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\n"
+                                             "assert z.testzip() is None\nassert 'Main.zvk' in z.namelist()\n");
+        EXPECT_EQ(zvtest::RunTool(QStringLiteral("python3"), {QStringLiteral("-c"), check, path}, &log), 0)
+            << log.toStdString();
+    }
 
     QByteArray keep;
     auto fragment = OpenFragment(path, keep);
@@ -627,6 +635,47 @@ TEST_F(PagesFragmentTest, AFailureWhileAddingTakesEverythingOutAgain)
     ASSERT_EQ(host.Doc->MasterModule()->AllNodeItems().size(), 1);
     EXPECT_EQ(host.Doc->MasterModule()->AllNodeItems().first(), own);
     EXPECT_EQ(host.Tree.ImportParent, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class TeamUser : public IZorvAccountAccess
+{
+public:
+    TZorvAccountUser CurrentUser() const override { return {QStringLiteral("42"), QStringLiteral("Me"), QString()}; }
+};
+
+TEST_F(PagesFragmentTest, CopiesInATeamProjectAreNewAndHeldByTheImporter)
+{
+    const QString path = ExportShop({});
+    TeamUser me;
+    RegisterAccountAccess(&me);
+    CurrentProjectType = ptTeamProject;
+    struct TRestore
+    {
+        ~TRestore()
+        {
+            CurrentProjectType = ptPersonalProject;
+            RegisterAccountAccess(nullptr);
+        }
+    } restore;
+
+    TFakeHost host;
+    BuildTarget(host);
+    Boxes.Answers = {arYes};
+    ASSERT_TRUE(TProjectFragment(&host).ImportFragmentFile(path)) << host.Alerts.join(QLatin1Char('|')).toStdString();
+    QList<TZorvAbstractNode *> added = Drop->GetAllNodes(false, TNodeDataTypes{ndtPageData, ndtModuleData});
+    for (TZorvMasterPage *m : host.Doc->MasterModule()->ToArray())
+        added.append(m);
+    ASSERT_EQ(added.size(), 5);
+    for (TZorvAbstractNode *node : added) {
+        EXPECT_EQ(node->SyncVersion(), 0) << node->Title().toStdString();
+        EXPECT_EQ(node->LockEidtorInfo().UserID, 42) << node->Title().toStdString();
+        EXPECT_TRUE(node->IsDataModified()) << node->Title().toStdString();
+        EXPECT_FALSE(node->IsDeleted()) << node->Title().toStdString();
+    }
 }
 
 } // namespace
