@@ -679,3 +679,35 @@ TEST_F(PagesFragmentTest, CopiesInATeamProjectAreNewAndHeldByTheImporter)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PagesFragmentTest, TheImportCommandAsksForTheFileFirst)
+{
+    const QString path = ExportShop({});
+    TFakeHost host;
+    BuildTarget(host);
+    TProjectFragment fragment(&host);
+    // Without dialogs the commands are cancelled at once.
+    EXPECT_FALSE(fragment.ImportFragment());
+    EXPECT_FALSE(fragment.ExportFragment());
+    EXPECT_TRUE(Boxes.Texts.isEmpty());
+
+    struct TDialogs : IFragmentFileDialogs
+    {
+        QStringList Answers;
+        QString AskExportFileName(const QString &) override { return QString(); }
+        QString AskImportFileName() override { return Answers.isEmpty() ? QString() : Answers.takeFirst(); }
+    } dialogs;
+    fragment.SetFileDialogs(&dialogs);
+    EXPECT_FALSE(fragment.ImportFragment());
+    EXPECT_TRUE(Boxes.Texts.isEmpty());
+
+    dialogs.Answers = {path};
+    Boxes.Answers = {arYes};
+    EXPECT_TRUE(fragment.ImportFragment());
+    EXPECT_EQ(host.Doc->GetAllPageCount(), 2);
+    EXPECT_EQ(host.Tree.ImportCopies.size(), 1);
+}
+
+} // namespace
