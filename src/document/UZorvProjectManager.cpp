@@ -73,7 +73,9 @@ void TSimpleProjectDisplay::SetProjectStatus(TProjectStatus AStatus)
 
 TProjectManager::TProjectManager()
     : FPromptAlert(GetFactoryInstance()->CreateProjectAlert()),
-      FEventsAdapter(std::make_unique<TProjectEventAdapter>(this))
+      FEventsAdapter(std::make_unique<TProjectEventAdapter>(this)),
+      FProperities(std::make_unique<TProjectPropertities>(this)),
+      FFragment(std::make_unique<TProjectFragment>(this))
 {
 }
 
@@ -249,6 +251,22 @@ void TProjectManager::BackupBeforeUpgrade()
     FUpgradeBackupDone = true;
 }
 
+void TProjectManager::SetPagesWorking(bool AWorking)
+{
+    SetWorkerStatus(AWorking ? TWorkerStatus::psWorking : TWorkerStatus::psNormal);
+}
+
+void TProjectManager::ForcePagesBackup()
+{
+    // A failing backup never stops the editor; it is logged.
+    try {
+        if (FBackupManager && FIsUseBackup)
+            FBackupManager->ForceBackup(bmAdjustment);
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("TProjectManager.ForcePagesBackup ") + MessageOf(E));
+    }
+}
+
 void TProjectManager::CreateProjectDisplay(QObject *AParent)
 {
     FProjectDisplay.reset();
@@ -361,7 +379,8 @@ void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, co
         else
             FBackupManager->LoadBackups();
 
-        if (FDocument->IsNeedUpgradePageData() || FDocument->IsNeedUpdateIndexData()) {
+        // A project opened read-only (the viewer) is upgraded in memory only.
+        if (!FReadonly && (FDocument->IsNeedUpgradePageData() || FDocument->IsNeedUpdateIndexData())) {
             try {
                 // The file on disk is still the old one: copy it before it is rewritten,
                 // also when only the index needed the upgrade.

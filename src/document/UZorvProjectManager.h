@@ -4,6 +4,7 @@
 #include <document/UZorvBackup.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageInterface.h>
+#include <document/UZorvPages.h>
 #include <document/UZorvProjectFile.h>
 #include <document/UZorvProjectEvents.h>
 #include <document/UZorvTypes.h>
@@ -91,7 +92,7 @@ private:
  * and replaces the file through a temporary file; a failed save leaves the file as
  * it was and is reported as a failure. Main thread only.
  */
-class TProjectManager : public IProjectEventHost, public IProjectUpdateHost
+class TProjectManager : public IProjectEventHost, public IProjectUpdateHost, public IProjectPagesHost
 {
 public:
     TProjectManager();
@@ -120,6 +121,8 @@ public:
     /** True while timed backups may run (switched off around saves and opening). */
     bool IsBackupActive() const { return FBackupActive; }
     TProjectEventAdapter &Events() { return *FEventsAdapter; }
+    TProjectPropertities &Properities() { return *FProperities; }
+    TProjectFragment &Fragment() { return *FFragment; }
     IProjectAlert *PromptAlert() override { return FPromptAlert.get(); }
     TEnterpriseProjectSyncState EnterpriseSyncState() const { return FEnterpriseSyncState; }
     std::function<void(TEnterpriseProjectSyncState)> OnSyncStateChange;
@@ -158,6 +161,15 @@ public:
     IProjectDisplay *Display() override { return FProjectDisplay.get(); }
     IMasterDisplay *Masters() override { return FMasterDisplay.get(); }
     void SetPageItemModifiedChange(TZorvAbstractNode *PageItem) override;
+
+    // ---- IProjectPagesHost -----------------------------------------------------
+    TZorvDocument *PagesDocument() override { return FDocument.get(); }
+    IProjectDisplay *PagesDisplay() override { return FProjectDisplay.get(); }
+    TProjectEventAdapter *PagesEvents() override { return FEventsAdapter.get(); }
+    IProjectAlert *PagesAlert() override { return FPromptAlert.get(); }
+    void SetPagesWorking(bool AWorking) override;
+    /** A backup before every page is changed at once (mode bmAdjustment). */
+    void ForcePagesBackup() override;
 
     // ---- IProjectUpdateHost ---------------------------------------------------
     void BackupBeforeUpgrade() override;
@@ -203,6 +215,8 @@ private:
     bool FBackupActive = false;
     bool FUpgradeBackupDone = false;
     std::unique_ptr<TProjectEventAdapter> FEventsAdapter;
+    std::unique_ptr<TProjectPropertities> FProperities;
+    std::unique_ptr<TProjectFragment> FFragment;
     bool FReadonly = false;
     TEnterpriseProjectSyncState FEnterpriseSyncState = psNone;
     IProjectDisplayFactory *FDisplayFactory = nullptr;

@@ -1,4 +1,5 @@
 #include <document/UDocumentParams.h>
+#include <document/UEnterpriseFileManager.h>
 #include <document/UZorvBackup.h>
 #include <document/UZorvProjectFile.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -453,6 +454,62 @@ TEST_F(ProjectManagerTest, SavingWaitsForAnIdleTree)
     Displays.Last->Status = TProjectStatus::psNormal;
     EXPECT_TRUE(PM->Save());
     EXPECT_NE(ReadFile(PM->FileName()), Old);
+}
+
+TEST_F(ProjectManagerTest, PageCommandsWorkOnTheOpenProject)
+{
+    CreateAndSave(QStringLiteral("Pages"));
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Second"));
+    const QString Fragment = Path(QStringLiteral("part.zx"));
+    PM->Fragment().ExportNodes({PM->Document()->MainModule()}, Fragment);
+    EXPECT_TRUE(ValidateProjectFileFormat(Fragment));
+    EXPECT_EQ(PM->WorkerStatus(), TWorkerStatus::psNormal);
+
+    PM->SetPagesWorking(true);
+    EXPECT_EQ(PM->WorkerStatus(), TWorkerStatus::psWorking);
+    EXPECT_FALSE(PM->Save()); // busy
+    PM->SetPagesWorking(false);
+    PM->ForcePagesBackup();
+    ASSERT_EQ(BackupFiles().size(), 1);
+    EXPECT_TRUE(EntryOf(ReadFile(QDir(GetBackupDir()).filePath(BackupFiles()[0])), QString::fromLatin1(BackupPropertyEntry))
+                    .contains("bmAdjustment"));
+    EXPECT_TRUE(PM->Save());
+}
+
+TEST_F(ProjectManagerTest, TeamProjectsLiveUnderNamesMadeOfTitleAndIds)
+{
+    CurrentProjectType = ptTeamProject;
+    TZorvProjectParams Params;
+    Params.FProjectTitle = QStringLiteral("Alpha");
+    ASSERT_TRUE(PM->CreateNew(&Parent, nullptr, Params));
+    EXPECT_EQ(PM->Name(), QStringLiteral("Alpha"));
+    EXPECT_TRUE(PM->Document()->EnterpriseParams().IsModified);
+    const QString Folder = EnterpriseFileManager().GetFileFolder();
+    const QString First = Folder + QStringLiteral("/Alpha_") + PM->ID() + QStringLiteral("_.zvt");
+    EXPECT_TRUE(PM->Save()); // no dialog: the name is made
+    EXPECT_TRUE(Shell.Proposed.isEmpty());
+    EXPECT_EQ(PM->FileName(), First);
+
+    // A new title moves the file on the next save; the old file goes only after the new one is complete.
+    PM->Document()->MainModule()->SetTitle(QStringLiteral("Beta")); // the project title follows it
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("P"));
+    EXPECT_TRUE(PM->Save());
+    const QString Second = Folder + QStringLiteral("/Beta_") + PM->ID() + QStringLiteral("_.zvt");
+    EXPECT_EQ(PM->FileName(), Second);
+    EXPECT_TRUE(ValidateProjectFileFormat(Second));
+    EXPECT_FALSE(QFileInfo::exists(First));
+    EXPECT_EQ(Shell.History.last(), Second);
+
+    // A title that cannot be a file name is refused; nothing is written.
+    PM->Document()->MainModule()->SetTitle(QStringLiteral("../escape"));
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Q"));
+    const QByteArray Before = ReadFile(Second);
+    ClearLogs();
+    EXPECT_FALSE(PM->Save());
+    EXPECT_EQ(GAlert->Alerts().size(), 1);
+    EXPECT_EQ(PM->FileName(), Second);
+    EXPECT_FALSE(QFileInfo::exists(Folder + QStringLiteral("/../escape_") + PM->ID() + QStringLiteral("_.zvt")));
+    CurrentProjectType = ptPersonalProject;
 }
 
 // ---- opening -----------------------------------------------------------------------
