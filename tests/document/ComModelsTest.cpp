@@ -5,9 +5,13 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/ZvValueForms.h>
 
+#include "TestSupport.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPainter>
 #include <QSet>
 
@@ -286,4 +290,216 @@ TEST_F(ComModels, ChineseMatchTextUsesThePinyinInitialsOfTheTitle)
     zh.LoadQuickSearchEntry();
     EXPECT_EQ(match("TextArea"), QString::fromUtf8("多行文本")); // the title was worked out once
     SetUpTestSuite();
+}
+
+namespace {
+
+QString StyleKey(TZorvComponentSkinType style)
+{
+    return style == McSketch ? QStringLiteral("sketch") : QStringLiteral("wireframe");
+}
+
+// The asset pictures ("source") an entry lists for a style, and its skin ("bg").
+QStringList ListedAssets(const TZorvComModel &model, TZorvComponentSkinType style, QString *skin)
+{
+    QStringList names;
+    const QJsonArray list = model.Data().value(StyleKey(style)).toArray();
+    *skin = list.isEmpty() ? QString() : list.first().toObject().value(QLatin1String("bg")).toString();
+    for (const QJsonValue &a : list)
+        if (!a.toObject().value(QLatin1String("source")).toString().isEmpty())
+            names << a.toObject().value(QLatin1String("source")).toString();
+    return names;
+}
+
+bool Inside(const QRectF &slices, const QSize &size)
+{
+    return slices.left() >= 0 && slices.top() >= 0 && slices.right() <= size.width() &&
+           slices.bottom() <= size.height() && slices.left() <= slices.right() && slices.top() <= slices.bottom();
+}
+
+} // namespace
+
+TEST(ComModelPictures, EveryListedPictureResolvesInBothStyles)
+{
+    TZorvComModelManager &mm = ComModelManager();
+    for (TZorvComponentSkinType style : {McSketch, McWireframe}) {
+        mm.Init(style);
+        ASSERT_TRUE(mm.Load());
+        int pictures = 0;
+        for (TZorvComModel *listed : mm.AllModels()) {
+            TZorvComModel *x = mm.GetModel(listed->TypeID());
+            const std::string id = x->TypeID().toStdString() + " (" + StyleKey(style).toStdString() + ")";
+            QString skin;
+            const QStringList names = ListedAssets(*x, style, &skin);
+            ASSERT_EQ(x->ImageAssetData().size(), names.size()) << id;
+            for (const auto &a : x->ImageAssetData()) {
+                const QImage img = a->GetResourceBitmap();
+                ASSERT_FALSE(img.isNull()) << id << " " << a->ID.toStdString();
+                EXPECT_TRUE(Inside(a->Scale9, img.size())) << id << " " << a->ID.toStdString();
+                ++pictures;
+            }
+            if (!skin.isEmpty()) {
+                ASSERT_FALSE(x->AssetBmp().isNull()) << id << " " << skin.toStdString();
+                const QRectF slices = x->GetScale9ContentRect();
+                EXPECT_TRUE(Inside(slices, x->AssetBmp().size())) << id;
+                if (slices.width() > 0 && slices.height() > 0) {
+                    EXPECT_EQ(x->RB.bottomRight(), QPointF(x->AssetBmp().width(), x->AssetBmp().height())) << id;
+                }
+                ++pictures;
+            }
+        }
+        EXPECT_GT(pictures, 110);
+    }
+    mm.Clear();
+}
+
+TEST(ComModelPictures, SizesTheKindsRelyOn)
+{
+    struct Case { const char *kind; const char *picture; QSize sketch, wireframe; };
+    const Case cases[] = {
+        // Kinds that take the picture's size as their own.
+        {"VideoPlayer", "videoplayer.png", {295, 195}, {295, 195}},
+        {"VolumeSlider", "volumeslider.png", {68, 18}, {68, 18}},
+        {"EditToolbar", "editToolbar.png", {146, 27}, {146, 27}},
+        {"FormattingToolbar", "formatting.png", {270, 27}, {270, 27}},
+        {"IPhone", "iphone.png", {400, 702}, {400, 702}},
+        {"Phone", "phone.png", {400, 702}, {400, 702}},
+        {"IPad", "ipad.png", {537, 702}, {537, 702}},
+        {"TabletPC", "TabletPC.png", {537, 702}, {537, 702}},
+        // The phone status bar spans the screen (30 to 372) and is as high as the catalogue's bar.
+        {"IPhone", "statusbar(ios).png", {342, 20}, {342, 20}},
+        {"Phone", "statusbar(android).png", {342, 20}, {342, 20}},
+        {"StatusBar(IOS)", "StatusBar(IOS).png", {342, 20}, {342, 20}},
+        // Fixed by the kinds' drawing: tab and call-out frame, keyboards in both orientations.
+        {"StickyNote", "stickyNoteTab.png", {42, 22}, {43, 22}},
+        {"CallOut", "callOut.png", {31, 36}, {33, 39}},
+        {"Keyboard", "iphoneKeyboard_portrait_letter.png", {342, 240}, {342, 240}},
+        {"Keyboard", "iphoneKeyboard_landscape_number.png", {522, 178}, {522, 178}},
+        // The scroll thumb is 21/59 of the trough.
+        {"HorizontalScrollBar", "horizontalScrollbar_thumb.png", {21, 8}, {21, 10}},
+        {"Slider", "left_line.png", {20, 4}, {20, 4}},
+    };
+    TZorvComModelManager &mm = ComModelManager();
+    for (TZorvComponentSkinType style : {McSketch, McWireframe}) {
+        mm.Init(style);
+        ASSERT_TRUE(mm.Load());
+        for (const Case &c : cases) {
+            TZorvComModel *x = mm.GetModel(c.kind);
+            ASSERT_NE(x, nullptr) << c.kind;
+            QImage img;
+            for (const auto &a : x->ImageAssetData())
+                if (a->ID == QLatin1String(c.picture))
+                    img = a->GetResourceBitmap();
+            EXPECT_EQ(img.size(), style == McSketch ? c.sketch : c.wireframe) << c.kind << " " << c.picture;
+        }
+        for (const char *kind : {"VideoPlayer", "VolumeSlider", "EditToolbar", "FormattingToolbar", "IPhone", "IPad"}) {
+            TZorvComModel *x = mm.GetModel(kind);
+            const QImage first = x->ImageAssetData().first()->GetResourceBitmap();
+            EXPECT_EQ(QSize(x->GetMeasureWidthByPlatform(MtWeb), x->GetMeasureHeightByPlatform(MtWeb)), first.size())
+                << kind;
+        }
+        // Scroll bars draw their trough as the skin and take the thumb as asset 0.
+        TZorvComModel *hs = mm.GetModel("HorizontalScrollBar");
+        EXPECT_EQ(hs->AssetBmp().size(), QSize(59, 14));
+        EXPECT_EQ(hs->ImageAssetData().first()->ID, "horizontalScrollbar_thumb.png");
+        EXPECT_EQ(mm.GetModel("VerticalScrollbar")->AssetBmp().size(), QSize(14, 59));
+        // The alert slices the shared rounded rectangle with its own asset's rectangle.
+        const QRectF alertSlices = mm.GetModel("Alert")->ImageAssetData().first()->Scale9;
+        EXPECT_TRUE(Inside(alertSlices, RoundRectangleGlyph.size()));
+    }
+    mm.Clear();
+}
+
+TEST(ComModelPictures, OpenMiddlesLetTheKindsFillShowThrough)
+{
+    // The video player and the browser window draw their frame without the
+    // centre slice over a fill of their own; the centre must be transparent.
+    TZorvComModelManager &mm = ComModelManager();
+    for (TZorvComponentSkinType style : {McSketch, McWireframe}) {
+        mm.Init(style);
+        ASSERT_TRUE(mm.Load());
+        for (const char *kind : {"VideoPlayer", "BrowserWindow"}) {
+            const auto &a = mm.GetModel(kind)->ImageAssetData().first();
+            const QImage img = a->GetResourceBitmap();
+            const QPoint inner = QPointF((a->Scale9.left() + a->Scale9.right()) / 2,
+                                         (a->Scale9.top() + a->Scale9.bottom()) / 2).toPoint();
+            EXPECT_EQ(qAlpha(img.pixel(inner)), 0) << kind;
+            EXPECT_EQ(qAlpha(img.pixel(img.width() / 2, 0)), 255) << kind; // the frame itself
+        }
+    }
+    mm.Clear();
+}
+
+TEST(ComModelPictures, ColourVariantRecoloursOpaquePixelsAndSharesTheKey)
+{
+    TZorvComModelManager &mm = ComModelManager();
+    mm.Init(McWireframe);
+    ASSERT_TRUE(mm.Load());
+    const auto &tick = mm.GetModel("TableView")->ImageAssetData().first();
+    ASSERT_EQ(tick->ID, "CheckMark.png");
+    const QImage plain = LoadComImage("components/wireframe/CheckMark").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(plain.isNull());
+
+    const QRgb red = 0xFFE5484D;
+    const QImage tinted = tick->GetResourceBitmap(red).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(tinted.size(), plain.size());
+    int opaque = 0, partial = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb before = plain.pixel(x, y), after = tinted.pixel(x, y);
+            if (qAlpha(before) == 255) {
+                ++opaque;
+                EXPECT_EQ(after, red) << x << "," << y;
+            } else {
+                partial += qAlpha(before) > 0;
+                EXPECT_EQ(after, before) << x << "," << y;
+            }
+        }
+    EXPECT_GT(opaque, 20);
+    EXPECT_GT(partial, 0); // the smoothed edge keeps its colour and alpha
+
+    // One key per file name: the plain call now gets the tinted picture, and so
+    // does another kind listing the same file.
+    EXPECT_EQ(tick->GetResourceBitmap().convertToFormat(QImage::Format_ARGB32), tinted);
+    const auto &barTick = mm.GetModel("Contexual ActionBar")->ImageAssetData().last();
+    ASSERT_EQ(barTick->ID, "CheckMark.png");
+    EXPECT_EQ(barTick->GetResourceBitmap(0xFF000000).convertToFormat(QImage::Format_ARGB32), tinted);
+
+    // A new style starts with an empty cache.
+    mm.Init(McWireframe);
+    ASSERT_TRUE(mm.Load());
+    EXPECT_EQ(mm.GetModel("TableView")->ImageAssetData().first()->GetResourceBitmap().convertToFormat(
+                  QImage::Format_ARGB32),
+              plain);
+    mm.Clear();
+}
+
+TEST(ComModelPictures, EachStyleHasItsOwnPictures)
+{
+    TZorvComModelManager &mm = ComModelManager();
+    QHash<QString, QSize> sizes;
+    for (TZorvComponentSkinType style : {McSketch, McWireframe}) {
+        mm.Init(style);
+        ASSERT_TRUE(mm.Load());
+        sizes.insert(StyleKey(style), mm.GetModel("Accordion")->AssetBmp().size());
+        EXPECT_EQ(mm.GetModel("Accordion")->GetScale9ContentRect(),
+                  style == McSketch ? QRectF(QPointF(2, 2), QPointF(187, 128)) : QRectF(QPointF(1, 1), QPointF(39, 22)));
+    }
+    EXPECT_EQ(sizes.value("sketch"), QSize(190, 130));
+    EXPECT_EQ(sizes.value("wireframe"), QSize(40, 23));
+    mm.Clear();
+}
+
+TEST(ComModelPictures, CommittedOutputMatchesTheGenerator)
+{
+    // The catalogue, the default values and every picture come from one
+    // generator run; this catches a table edit committed without its output.
+    if (!zvtest::HaveTool(QStringLiteral("python3")))
+        GTEST_SKIP() << "python3 missing";
+    QByteArray output;
+    const int rc = zvtest::RunTool(QStringLiteral("python3"),
+                                   {QStringLiteral(ZV_TEST_DATA_DIR "/../../../tools/comdata/gen_comdata.py"),
+                                    QStringLiteral("--check")},
+                                   &output);
+    EXPECT_EQ(rc, 0) << output.toStdString();
 }

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Writes the component catalogue, the default values and the catalogue
-pictures from kinds.py and thumbs.py.
+pictures from kinds.py, thumbs.py and assets.py.
 
-    tools/comdata/gen_comdata.py [repository root]
+    tools/comdata/gen_comdata.py [--check] [repository root]
+
+--check only compares the committed outputs with what the tables give.
 
 Outputs (all committed):
   resources/comdata/COMSMODEL.json          the catalogue
   resources/comdata/COMDEFAULTVALUES.json   default values per type
   resources/comimages/thumbs/<style>/*.svg  one thumbnail per kind (and _2x where the entry asks)
-  resources/comimages/components/<style>/…  the skin picture of "Icon" and the shared glyphs
+  resources/comimages/components/<style>/…  every skin and asset picture the catalogue names, and
+                                            the shared glyphs (commons/)
 """
 
 import json
@@ -17,10 +20,12 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import assets  # noqa: E402
 import kinds  # noqa: E402
 import thumbs  # noqa: E402
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+_ARGS = [a for a in sys.argv[1:] if not a.startswith("--")]
+ROOT = _ARGS[0] if _ARGS else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 STYLES = ("sketch", "wireframe")
 
 # Values of the base entries, in the table's own order; every other entry inherits from them.
@@ -66,13 +71,20 @@ def asset_list(row, style):
     out = []
     if row.get("bgskin"):
         out.append({"bg": row["bgskin"], "left": 0, "top": 0, "right": 0, "bottom": 0})
-    for a in assets:
+    skin = row.get("skin")
+    for i, a in enumerate(assets):
         name, l, t, r, b = a[:5]
         extra = a[5] if len(a) > 5 else {}
         if name in ("url_rect", "vscrollbar_rect"):
             out.append(dict(extra))
             continue
-        e = {"source": name, "left": l, "top": t, "right": r, "bottom": b}
+        if i == 0 and skin == "bg":
+            e = {"bg": name}
+        elif i == 0 and skin == "both":
+            e = {"bg": name, "source": name}
+        else:
+            e = {"source": name}
+        e.update({"left": l, "top": t, "right": r, "bottom": b})
         e.update(extra)
         out.append(e)
     return out
@@ -139,10 +151,39 @@ def default_entry(row):
     return d
 
 
-def write(path, text, binary=False):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
+OUTPUTS = {}
+
+
+def write(path, text):
+    OUTPUTS[os.path.normpath(path)] = text
+
+
+def flush(check):
+    """Writes every output, or with --check tells which committed file differs
+    from what the tables give (also pictures nothing lists any more)."""
+    images = os.path.normpath(os.path.join(ROOT, "resources/comimages"))
+    on_disk = {os.path.normpath(os.path.join(d, f)) for d, _, files in os.walk(images) for f in files
+               if f.endswith(".svg")}
+    stale = sorted(on_disk - set(OUTPUTS))
+    if check:
+        bad = []
+        for path, text in sorted(OUTPUTS.items()):
+            try:
+                with open(path, encoding="utf-8", newline="") as f:
+                    if f.read() != text:
+                        bad.append(path)
+            except FileNotFoundError:
+                bad.append(path)
+        for path in bad + stale:
+            print(f"out of date: {os.path.relpath(path, ROOT)}", file=sys.stderr)
+        return 1 if bad or stale else 0
+    for path, text in OUTPUTS.items():
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    for path in stale:
+        os.remove(path)
+    return 0
 
 
 def main():
@@ -165,10 +206,36 @@ def main():
             if r.get("use2x"):
                 write(os.path.join(images, "thumbs", style, name + "_2x.svg"), thumbs.thumbnail(r["draw"], style, 96))
         for g in thumbs.GLYPHS:
-            write(os.path.join(images, "components", style, "commons", g + ".svg"), thumbs.glyph(g, style))
-        write(os.path.join(images, "components", style, "Icon.svg"), thumbs.glyph("Icon", style))
-    print(f"{len(kinds.ROWS)} kinds, {len(defaults)} default entries")
+            # The alert draws the shared rounded rectangle with its own nine slices, so
+            # that glyph is the same picture as the kinds' "roundRectangle.png".
+            svg = assets.picture(g, style)[3] if g == "roundRectangle" else thumbs.glyph(g, style)
+            write(os.path.join(images, "components", style, "commons", g + ".svg"), svg)
+        count = 0
+        for name in sorted(catalogue_pictures(catalogue["comModels"], style), key=str.lower):
+            stored, w, h, svg = assets.picture(name, style)
+            write(os.path.join(images, "components", style, file_key(stored) + ".svg"), svg)
+            count += 1
+    check = "--check" in sys.argv[1:]
+    if not check:
+        print(f"{len(kinds.ROWS)} kinds, {len(defaults)} default entries, {count} pictures per style")
+    return flush(check)
+
+
+def catalogue_pictures(entries, style):
+    """Every picture the entries name for a style ("bg" and "source"), one per
+    resource name: names that differ only in letter case are one picture."""
+    seen = {}
+    for e in entries:
+        for a in e.get(style, []):
+            for key in ("bg", "source"):
+                name = a.get(key)
+                if name:
+                    stem = name[:-4] if name.lower().endswith(".png") else name
+                    if stem.lower() not in assets.ASSETS:
+                        raise SystemExit(f"{e['ID']}: no drawing for the picture {name!r} ({style})")
+                    seen.setdefault(file_key(stem).lower(), stem)
+    return seen.values()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -11,6 +11,8 @@ Fields of a row (keyword arguments of K):
   pad              inner padding (l, t, r, b)
   assets           [(name, l, t, r, b, extra)] for both styles, or dict style -> list
   bgskin           skin picture name (first asset as "bg")
+  skin             "bg": the first asset is the skin picture only ("bg" with its slices);
+                   "both": it is the skin and stays asset 0 ("bg" and "source")
   extra            further entry keys read by the kinds
   base             default-values base ("ComTextBase", "ComBase", "__group__")
   defaults         the kind's own default values
@@ -89,9 +91,11 @@ K("HSlider", "McExtention", "hslider", size=(200, 15), base="ComBase", src="piec
 K("VSlider", "McExtention", "vslider", size=(15, 200), base="ComBase", src="piece",
   defaults={"TrackColor": 0xFF666666, "SliderColor": 0xFF666666, "SliderShapeType": "SIncisive"})
 K("ModalScreen", "McExtention", "modal", size=(318, 240), bg="000000", bga=0.4, base="ComBase",
+  assets=[("modalScreen.png", 0, 0, 0, 0)], skin="bg",
   defaults={"Color": 0x66000000}, src="piece")
 K("ProgressBar", "McExtention", "progress", size=(100, 20), border="444444", bda=1,
-  assets=[("Canvas.png", 2, 2, 187, 128), ("progressThumb.png", 0, 0, 0, 0)], base="ComBase", src="piece")
+  assets={"sketch": [("Canvas.png", 2, 2, 187, 128), ("progressThumb.png", 0, 0, 0, 0)],
+          "wireframe": [("Canvas.png", 1, 1, 39, 22), ("progressThumb.png", 0, 0, 0, 0)]}, base="ComBase", src="piece")
 K("CircleProgressBar", "McExtention", "circleprogress", size=(60, 60), **T12, text="000000", src="piece")
 K("Search", "McExtention", "search", size=(120, 24), msize=(300, 36), **T12, bg="FFFFFF", bga=1, border="444444",
   bda=1, text="000000",
@@ -115,19 +119,21 @@ K("AvatarEx", "McExtention", "avatar", size=(48, 48), bg="DDDDDD", bga=1, border
 
 # ---- McLayout
 K("VSplitter", "McLayout", "vsplitter", size=(8, 180),
-  assets=[("vsplitter.png", 0, 4, 8, 176), ("vsplitter_thumb.png", 0, 0, 0, 0)], base="ComBase", src="piece")
+  assets=[("vsplitter.png", 0, 4, 8, 176), ("vsplitter_thumb.png", 0, 0, 0, 0)], skin="bg", base="ComBase",
+  src="piece")
 K("HSplitter", "McLayout", "hsplitter", size=(180, 8),
-  assets=[("hsplitter.png", 4, 0, 176, 8), ("hsplitter_thumb.png", 0, 0, 0, 0)], base="ComBase", src="piece")
+  assets=[("hsplitter.png", 4, 0, 176, 8), ("hsplitter_thumb.png", 0, 0, 0, 0)], skin="bg", base="ComBase",
+  src="piece")
 K("GroupBox", "McLayout", "groupbox", size=(200, 170), ts=12, bg="FFFFFF", bga=1, border="444444", bda=1,
   text="000000", src="piece")
 K("HorizontalScrollBar", "McLayout", "hscroll", size=(180, 14),
   assets={"sketch": [("horizontalScrollbar.png", 14, 3, 45, 11), ("horizontalScrollbar_thumb.png", 0, 0, 0, 0)],
           "wireframe": [("horizontalScrollbar.png", 13, 2, 45, 12), ("horizontalScrollbar_thumb.png", 0, 0, 0, 0)]},
-  base="ComBase", src="piece")
+  skin="bg", base="ComBase", src="piece")
 K("VerticalScrollbar", "McLayout", "vscroll", size=(14, 180),
   assets={"sketch": [("verticalScrollbar.png", 3, 14, 11, 46), ("verticalScrollbar_thumb.png", 0, 0, 0, 0)],
           "wireframe": [("verticalScrollbar.png", 2, 14, 12, 46), ("verticalScrollbar_thumb.png", 0, 0, 0, 0)]},
-  base="ComBase", src="piece")
+  skin="bg", base="ComBase", src="piece")
 K("PageControlEx", "McLayout", "pagecontrol", size=(170, 10), base="ComBase", defaults={"Color": 0xFF999999},
   src="piece")
 K("VerticalTabBar", "McLayout", "vtabbar", size=(200, 238), ts=12, bg="FFFFFF", bga=1, border="444444", bda=1,
@@ -136,13 +142,14 @@ K("Tab", "McLayout", "tab", size=(260, 120), ts=12, bg="FFFFFF", bga=1, border="
   parse=True, base="__group__", src="piece")
 K("Accordion", "McLayout", "accordion", size=(150, 216), ts=12, bg="FFFFFF", bga=1, border="444444", bda=1,
   text="000000", parse=True, multi=True, extra={"itemHeight": 29},
-  assets={"sketch": [("Canvas.png", 2, 2, 187, 128)], "wireframe": [("Canvas.png", 1, 1, 39, 22)]}, src="piece")
+  assets={"sketch": [("Canvas.png", 2, 2, 187, 128)], "wireframe": [("Canvas.png", 1, 1, 39, 22)]}, skin="bg",
+  src="piece")
 K("TitleWindow", "McLayout", "titlewindow", size=(450, 400), bg="FFFFFF", bga=1, border="444444", bda=1,
   assets={"sketch": [("Canvas.png", 2, 2, 187, 128), ("window_min.png", 0, 0, 0, 0), ("window_max.png", 0, 0, 0, 0),
                      ("window_close.png", 0, 0, 0, 0), ("window_drag.png", 0, 0, 0, 0)],
           "wireframe": [("TitleWindow.png", 2, 2, 39, 27), ("window_min.png", 0, 0, 0, 0),
                         ("window_max.png", 0, 0, 0, 0), ("window_close.png", 0, 0, 0, 0),
-                        ("window_drag.png", 0, 0, 0, 0)]}, base="__group__", src="piece")
+                        ("window_drag.png", 0, 0, 0, 0)]}, skin="bg", base="__group__", src="piece")
 K("BrowserWindow", "McLayout", "browser", size=(445, 396), ts=12, bg="FFFFFF", bga=1, text="000000", multi=True,
   assets={"sketch": [("browserWindow.png", 188, 69, 383, 363), ("url_rect", 0, 0, 0, 0, {"url_rect": "(188,27,62,43)"}),
                      ("vscrollbar_rect", 0, 0, 0, 0, {"vscrollbar_rect": "(0,69,0,32)"})],
@@ -215,7 +222,7 @@ K("StatusBar(IOS)", "McMobile", "statusbarios", size=(342, 20), base="ComBase",
   defaults={"Color": 0xFF000000, "ForegroundColor": 0xFFFFFFFF, "IsAutoTextColor": True}, src="piece")
 K("NavigationBar", "McMobile", "navbar", size=(342, 46), **T12, text="000000",
   assets=[("navigationbar.png", 0, 0, 0, 0)],
-  defaults={"Color": 0xFF000000, "ForegroundColor": 0xFFFFFFFF, "IsAutoTextColor": True}, src="piece")
+  defaults={"Color": 0xFF000000, "ForegroundColor": 0xFFFFFFFF, "IsAutoTextColor": True}, skin="both", src="piece")
 K("Keyboard", "McMobile", "keyboard", size=(342, 240), base="ComBase",
   extra={"landscapeWidth": 522, "landscapeHeight": 178},
   assets=[(f"iphoneKeyboard_{o}_{k}.png", 0, 0, 0, 0) for o in ("landscape", "portrait")
@@ -231,10 +238,10 @@ K("LetterNavigation", "McMobile", "letters", size=(16, 502), base="ComBase", def
 K("Avatar(Mobile)", "McMobile", "avatarmobile", size=(48, 48), assets=[("Avatar(Mobile).png", 0, 0, 0, 0)],
   base="ComBase", src="piece")
 K("QuickContact", "McMobile", "quickcontact", size=(300, 463), assets=[("quickcontact.png", 0, 0, 0, 0)],
-  base="ComBase", src="piece")
+  base="ComBase", skin="both", src="piece")
 
 # ---- McStatic
-K("QRCode", "McStatic", "qrcode", size=(120, 120), assets=[("QRCode.png", 0, 0, 0, 0)], base="ComBase", src="piece")
+K("QRCode", "McStatic", "qrcode", size=(120, 120), assets=[("QRCode.png", 0, 0, 0, 0)], base="ComBase", skin="both", src="piece")
 K("Calendar", "McStatic", "calendar", size=(180, 150), assets=[("calendar.png", 0, 0, 0, 0)], base="ComBase",
   src="piece")
 K("VolumeSlider", "McStatic", "volume", size=(68, 18),
@@ -244,17 +251,17 @@ K("VideoPlayer", "McStatic", "video", size=(295, 195),
   assets={"sketch": [("videoplayer.png", 145, 3, 147, 162)], "wireframe": [("videoplayer.png", 146, 2, 148, 166)]},
   base="ComBase", src="piece")
 K("Media_Control", "McStatic", "media", size=(108, 34), assets=[("media_control.png", 0, 0, 0, 0)], base="ComBase",
-  src="piece")
-K("Map", "McStatic", "map", size=(200, 180), assets=[("map.png", 0, 0, 0, 0)], base="ComBase", src="piece")
+  skin="both", src="piece")
+K("Map", "McStatic", "map", size=(200, 180), assets=[("map.png", 0, 0, 0, 0)], base="ComBase", skin="both", src="piece")
 K("CoverFlow", "McStatic", "coverflow", size=(482, 197),
   assets={"sketch": [("coverFlow.png", 285, 52, 653, 341)], "wireframe": [("coverFlow.png", 310, 45, 683, 337)]},
   base="ComBase", src="piece")
 K("EditToolbar", "McStatic", "edittoolbar", size=(146, 27),
   assets={"sketch": [("editToolbar.png", 140, 2, 141, 24)], "wireframe": [("editToolbar.png", 140, 2, 141, 25)]},
-  base="ComBase", src="piece")
+  base="ComBase", skin="both", src="piece")
 K("FormattingToolbar", "McStatic", "formattoolbar", size=(270, 27),
   assets={"sketch": [("formatting.png", 248, 3, 250, 24)], "wireframe": [("formatting.png", 248, 2, 250, 25)]},
-  base="ComBase", src="piece")
+  base="ComBase", skin="both", src="piece")
 
 # ---- McChart
 K("ColumnChartEx", "McChart", "columnchart", size=(190, 176), **T12, text="000000", multi=True, src="piece")
@@ -274,9 +281,9 @@ K("HCurly", "McComment", "hcurly", size=(182, 44), **T12, text="000000", multi=T
 K("VCurly", "McComment", "vcurly", size=(180, 182), **T12, text="000000", multi=True,
   assets=[("vcurly.png", 0, 0, 0, 0)], src="piece")
 K("Graffiti", "McComment", "graffiti", size=(400, 400), base="ComBase", defaults={"Color": 0xFFFF0000}, src="piece")
-K("RedX", "McComment", "redx", size=(120, 120), assets=[("redx.png", 0, 0, 0, 0)], base="ComBase", src="piece")
+K("RedX", "McComment", "redx", size=(120, 120), assets=[("redx.png", 0, 0, 0, 0)], base="ComBase", skin="both", src="piece")
 K("ScratchOut", "McComment", "scratchout", size=(265, 132), assets=[("scratchOut.png", 0, 0, 0, 0)], base="ComBase",
-  src="piece")
+  skin="both", src="piece")
 
 # ---- McInteractive (containers; sizes chosen here)
 K("PopupMenu", "McInteractive", "popupmenu", plat="mobile", size=(200, 240), msize=(0, 0), **T12, bg="FFFFFF",
@@ -327,9 +334,9 @@ K("AlarmIcon", "", "alarmicon", size=(60, 60),
   src="piece")
 K("TimePicker2", "", "timepicker", size=(300, 389), assets=[("timepicker2.png", 0, 0, 0, 0)], base="ComBase",
   src="piece")
-K("Webcam", "", "webcam", size=(200, 180), assets=[("webcam.png", 0, 0, 0, 0)], base="ComBase", src="piece")
+K("Webcam", "", "webcam", size=(200, 180), assets=[("webcam.png", 0, 0, 0, 0)], base="ComBase", skin="both", src="piece")
 K("ColumnChart", "", "columnchart", size=(190, 176), base="ComBase", src="piece")
 K("BarChart", "", "barchart", size=(176, 190), base="ComBase", src="piece")
-K("LineChart", "", "linechart", size=(183, 164), assets=[("lineChart.png", 0, 0, 0, 0)], base="ComBase", src="piece",
+K("LineChart", "", "linechart", size=(183, 164), assets=[("lineChart.png", 0, 0, 0, 0)], base="ComBase", skin="both", src="piece",
   defaults={"Color": 0xFF666666})
-K("PieChart", "", "piechart", size=(180, 180), assets=[("pieChart.png", 0, 0, 0, 0)], base="ComBase", src="piece")
+K("PieChart", "", "piechart", size=(180, 180), assets=[("pieChart.png", 0, 0, 0, 0)], base="ComBase", skin="both", src="piece")

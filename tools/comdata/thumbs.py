@@ -88,6 +88,12 @@ class Pen:
         self.add(f'<path d="M{x0:.1f},{y0:.1f} A{r:g},{r:g} 0 {large} 1 {x1:.1f},{y1:.1f}" fill="none" '
                  f'stroke="{self.colour(colour)}" stroke-width="{w:g}" stroke-linecap="round"/>')
 
+    def svg_box(self, w, h):
+        """The drawing as a picture of w x h pixels, drawn in its own pixels."""
+        body = "\n  ".join(self.out)
+        return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w:g}" height="{h:g}" viewBox="0 0 {w:g} {h:g}">\n'
+                f'  {body}\n</svg>\n')
+
     def svg(self, size=48):
         body = "\n  ".join(self.out)
         return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" viewBox="0 0 48 48">\n'
