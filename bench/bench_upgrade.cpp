@@ -12,6 +12,10 @@
 
 #include <pugixml.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -135,47 +139,71 @@ BENCHMARK(BM_ParseWalk)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-/** Both workloads in turn, several rounds, keeping each one's best time: on a
- *  busy machine the best round is the one least disturbed by others. */
+/** One page through one workload: parse, then the chain (0) or the walks (1). */
+void RunOnePage(const QByteArray &page, int which, TBenchServices &services)
+{
+    pugi::xml_document doc;
+    doc.load_buffer(page.constData(), static_cast<size_t>(page.size()));
+    pugi::xml_node root = doc.document_element();
+    if (which == 0) {
+        UpgradePageXml(QString::fromUtf8(root.attribute("version").value()), root,
+                       PlatformOrdinalFromName(QString::fromUtf8(root.attribute("platform").value())), &services);
+        benchmark::DoNotOptimize(root.first_child());
+    } else {
+        size_t total = 0;
+        for (size_t s = 0; s < PageUpgradeSteps().size(); ++s)
+            total += WalkTree(doc);
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+/** Both workloads page by page, the two timed one right after the other
+ *  (which goes first alternates), for several rounds; each page keeps its best
+ *  time per workload. A page takes a millisecond or two, so a burst of load
+ *  from other programs spoils single samples that a later round replaces,
+ *  and whatever load remains falls on both workloads alike. */
 double BestRatio(int rounds)
 {
     TBenchServices services;
-    double best[2] = {1e300, 1e300};
+    const std::vector<QByteArray> &pages = Pages();
+    std::vector<double> best[2] = {std::vector<double>(pages.size(), 1e300), std::vector<double>(pages.size(), 1e300)};
     for (int r = 0; r < rounds; ++r) {
-        for (int which = 0; which < 2; ++which) {
-            const auto start = std::chrono::steady_clock::now();
-            for (const QByteArray &page : Pages()) {
-                pugi::xml_document doc;
-                doc.load_buffer(page.constData(), static_cast<size_t>(page.size()));
-                pugi::xml_node root = doc.document_element();
-                if (which == 0) {
-                    UpgradePageXml(QString::fromUtf8(root.attribute("version").value()), root,
-                                   PlatformOrdinalFromName(QString::fromUtf8(root.attribute("platform").value())),
-                                   &services);
-                    benchmark::DoNotOptimize(root.first_child());
-                } else {
-                    size_t total = 0;
-                    for (size_t s = 0; s < PageUpgradeSteps().size(); ++s)
-                        total += WalkTree(doc);
-                    benchmark::DoNotOptimize(total);
-                }
+        for (size_t p = 0; p < pages.size(); ++p) {
+            for (int k = 0; k < 2; ++k) {
+                const int which = (k + r + static_cast<int>(p)) % 2;
+                const auto start = std::chrono::steady_clock::now();
+                RunOnePage(pages[p], which, services);
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                best[which][p] = std::min(best[which][p], seconds);
             }
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            best[which] = std::min(best[which], seconds);
         }
     }
-    return best[0] / best[1];
+    double sum[2] = {0, 0};
+    for (int which = 0; which < 2; ++which)
+        for (double t : best[which])
+            sum[which] += t;
+    return sum[0] / sum[1];
 }
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    // Keep freed memory in the process: otherwise every page's document gives
+    // its memory back to the system and the next one faults it in again, and
+    // on a busy (virtual) machine those faults cost many times what they cost
+    // on a quiet one, more for the side that builds more nodes. Both sides
+    // then run on memory the process already holds, as a long upgrade does.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
     Pages();
     benchmark::Initialize(&argc, argv);
     zvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The table above shows both workloads; the ratio comes from interleaved
-    // rounds, which a busy machine disturbs far less.
-    std::printf("ratio upgrade_vs_parse_walk %.3f\n", BestRatio(7));
+    // pages, which a busy machine disturbs far less.
+    std::printf("ratio upgrade_vs_parse_walk %.3f\n", BestRatio(9));
     benchmark::Shutdown();
     return 0;
 }

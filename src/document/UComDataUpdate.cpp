@@ -27,7 +27,7 @@ void NumberGroupChildren(xml_node parent)
 {
     int z = 0;
     for (xml_node c = parent.child("control"); c; c = c.next_sibling("control")) {
-        SetAttr(c, "zOrder", QString::number(z++));
+        SetAttrInt(c, "zOrder", z++);
         if (Is(c.attribute("controlTypeID").value(), "__group__")) {
             if (xml_node g = Props(c).child("groupChildrenDescriptors"))
                 NumberGroupChildren(g);
@@ -71,17 +71,52 @@ void WhiteBackground(xml_node props, const QString &borderAlpha)
 
 std::vector<pugi::xml_node> TPageUpgradeContext::ControlsBelow(pugi::xml_node node) const
 {
-    if (m_cachedFor != node) {
-        m_cachedControls = Descendants(node, "control");
-        m_cachedFor = node;
+    // Steps alternate between the root and its controls node: one walk of the
+    // root serves both, the controls below a child of the root being one
+    // contiguous slice of the root's list.
+    const bool underRoot = Root && (node == Root || node.parent() == Root);
+    const pugi::xml_node walked = underRoot ? Root : node;
+    if (m_cachedFor != walked) {
+        m_cachedControls.clear();
+        m_slices.clear();
+        if (underRoot) {
+            for (xml_node child = Root.first_child(); child; child = child.next_sibling()) {
+                TChildSlice slice;
+                slice.Child = child;
+                slice.Begin = m_cachedControls.size();
+                if (Is(child.name(), "control") && child.type() == pugi::node_element)
+                    m_cachedControls.push_back(child);
+                if (child.first_child())
+                    AppendDescendants(child, "control", m_cachedControls);
+                slice.End = m_cachedControls.size();
+                if (slice.End > slice.Begin || child == node)
+                    m_slices.push_back(slice);
+            }
+        } else {
+            AppendDescendants(node, "control", m_cachedControls);
+        }
+        m_cachedFor = walked;
     }
-    return m_cachedControls;
+    if (node == walked)
+        return m_cachedControls;
+    for (const TChildSlice &slice : m_slices) {
+        if (slice.Child == node) {
+            // The child itself is not below itself.
+            size_t begin = slice.Begin;
+            if (begin < slice.End && m_cachedControls[begin] == node)
+                ++begin;
+            return std::vector<pugi::xml_node>(m_cachedControls.begin() + static_cast<std::ptrdiff_t>(begin),
+                                               m_cachedControls.begin() + static_cast<std::ptrdiff_t>(slice.End));
+        }
+    }
+    return {};
 }
 
 void TPageUpgradeContext::ForgetControls() const
 {
     m_cachedFor = pugi::xml_node();
     m_cachedControls.clear();
+    m_slices.clear();
 }
 
 int PlatformOrdinalFromName(const QString &name)
@@ -110,22 +145,35 @@ void Convert_2_1_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
             SetAttr(links, "animate", "AmNone");
             continue;
         }
-        const int old = ReadInt(Q(links.attribute("animate").value()), 0);
+        const int old = ReadInt(links.attribute("animate").value(), 0);
         if (old >= 0 && old <= 6)
             SetAttr(links, "animate", kOldAnimations[old]);
     }
 }
 
+namespace {
+/** Encodes the texts while walking: only text children change, so the walk
+ *  meets the same elements in the same order as a list taken beforehand. */
+void EncodeTexts(xml_node node)
+{
+    for (xml_node e = node.first_child(); e; e = e.next_sibling()) {
+        if (e.type() != pugi::node_element)
+            continue;
+        const char *n = e.name();
+        if (Is(n, "text") || Is(n, "remarkText") || Is(n, "title")) {
+            const char *value = e.child_value();
+            if (*value)
+                SetText(e, UrlEncode(value));
+        }
+        if (e.first_child())
+            EncodeTexts(e);
+    }
+}
+} // namespace
+
 void Convert_2_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
 {
-    for (xml_node e : AllDescendantElements(node)) {
-        const char *n = e.name();
-        if (!Is(n, "text") && !Is(n, "remarkText") && !Is(n, "title"))
-            continue;
-        const char *value = e.child_value();
-        if (*value)
-            SetText(e, URLEncodeSafe(Q(value)));
-    }
+    EncodeTexts(node);
 }
 
 void Convert_2_3_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
@@ -167,11 +215,13 @@ void Convert_2_5_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 void Convert_2_6_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
     if (xml_node param = root.child("param")) {
+        const bool heldControls = param.find_node([](xml_node n) { return Is(n.name(), "control"); });
         while (param.first_attribute())
             param.remove_attribute(param.first_attribute());
         while (param.first_child())
             param.remove_child(param.first_child());
-        ctx.ForgetControls();
+        if (heldControls)
+            ctx.ForgetControls();
     }
     for (xml_node c : ctx.ControlsBelow(root)) {
         const char *type = c.attribute("controlTypeID").value();

@@ -34,14 +34,23 @@ struct TPageUpgradeContext
     IComDataUpdateServices *Services = nullptr;
 
     /** Every `control` element below a node, in document order. Consecutive
-     *  steps share one walk of the page; a step that adds or removes nodes
-     *  calls ForgetControls. */
+     *  steps share one walk of the page, whether they start at the root or at
+     *  one of its children; a step that adds or removes controls calls
+     *  ForgetControls. */
     std::vector<pugi::xml_node> ControlsBelow(pugi::xml_node node) const;
     void ForgetControls() const;
 
 private:
+    /** The controls below one child of the root: a slice of the root's list. */
+    struct TChildSlice
+    {
+        pugi::xml_node Child;
+        size_t Begin = 0;
+        size_t End = 0;
+    };
     mutable pugi::xml_node m_cachedFor;
     mutable std::vector<pugi::xml_node> m_cachedControls;
+    mutable std::vector<TChildSlice> m_slices;
 };
 
 /** One step of the chain: the format version it converts and its converter,

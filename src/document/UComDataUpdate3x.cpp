@@ -70,7 +70,7 @@ void BuildBasicGroup(xml_node props)
     if (opacity == 1.0)
         basic.append_attribute("opacity") = "1";
     else
-        basic.append_attribute("opacity") = FloatToStrInv(opacity).toUtf8().constData();
+        basic.append_attribute("opacity") = FloatText(opacity).c_str();
     basic.append_attribute("isCommentCom") = boolText(isCommentCom);
     basic.append_attribute("canMove") = boolText(canMove);
     basic.append_attribute("alias") = alias.c_str();
@@ -108,13 +108,20 @@ void BuildTextSetGroup(xml_node props, TDiscard &discard)
         }
     }
     if (xml_node styles = props.child("textStyles")) {
-        QStringList parts;
+        std::string list = "[";
+        bool first = true;
         for (const char *name : {"bold", "italic", "underLine", "strikeOut"}) {
-            if (pugi::xml_attribute a = styles.attribute(name))
-                parts << Q(a.value());
+            if (pugi::xml_attribute a = styles.attribute(name)) {
+                if (!first)
+                    list += ',';
+                list += a.value();
+                first = false;
+            }
         }
+        list += ']';
         discard.Remove(styles);
-        SetAttr(textSet, "textStyles", QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']'));
+        // Bytes that are not UTF-8 read as replacement characters.
+        SetAttr(textSet, "textStyles", IsAscii(list.c_str()) ? list : Q(list.c_str()).toStdString());
     }
 }
 
@@ -292,12 +299,13 @@ void ConvertShapeBorder(xml_node props)
     SetProp(props, "shapeBorderType", result);
 }
 
-/** The frame of a panel becomes a child of its own, the topmost one. */
-void AddBorderLayer(xml_node panel, IComDataUpdateServices &services)
+/** The frame of a panel becomes a child of its own, the topmost one.
+ *  Returns whether the panel got one. */
+bool AddBorderLayer(xml_node panel, IComDataUpdateServices &services)
 {
     xml_node children = Props(panel).child("groupChildrenDescriptors");
     if (!children)
-        return;
+        return false;
     xml_node border = children.append_child("control");
     SetAttr(border, "controlID", services.NewGuidString());
     SetAttr(border, "controlTypeID", "Border");
@@ -305,8 +313,8 @@ void AddBorderLayer(xml_node panel, IComDataUpdateServices &services)
     SetAttr(border, "caption", "Border");
     SetAttr(border, "x", "0");
     SetAttr(border, "y", "0");
-    SetAttr(border, "w", QString::number(ReadIntLenient(Q(panel.attribute("w").value()), 0)));
-    SetAttr(border, "h", QString::number(ReadIntLenient(Q(panel.attribute("h").value()), 0)));
+    SetAttrInt(border, "w", ReadIntLenient(panel.attribute("w").value(), 0));
+    SetAttrInt(border, "h", ReadIntLenient(panel.attribute("h").value(), 0));
     SetAttr(border, "measuredW", "0");
     SetAttr(border, "measuredH", "0");
     SetAttr(border, "zOrder", "0");
@@ -330,7 +338,8 @@ void AddBorderLayer(xml_node panel, IComDataUpdateServices &services)
 
     int z = 0;
     for (xml_node c = children.child("control"); c; c = c.next_sibling("control"))
-        SetAttr(c, "zOrder", QString::number(z++));
+        SetAttrInt(c, "zOrder", z++);
+    return true;
 }
 
 /** Help buttons are no longer a kind of their own: they become a picture of
@@ -405,7 +414,9 @@ void ConvertChoiceControls(xml_node root, const TPageUpgradeContext &ctx, TDisca
 
         if (xml_node radius = props.child("radius")) {
             SetProp(props, "radiusIsPercent", "True");
-            SetText(radius, QString::number(2 * ReadIntLenient(Q(radius.child_value()), 0)));
+            // Doubled in 32 bits, wrapping as the old program's integers did.
+            const quint32 doubled = 2u * static_cast<quint32>(ReadIntLenient(radius.child_value(), 0));
+            SetText(radius, IntText(static_cast<qint32>(doubled)));
         }
 
         const bool choice = IsOneOf(type, {"CheckBox", "CheckBoxGroup", "RadioButton", "RadioButtonGroup"});
@@ -439,8 +450,7 @@ void ConvertChoiceControls(xml_node root, const TPageUpgradeContext &ctx, TDisca
         SetProp(props, "size", "15");
         if (basic)
             SetAttr(basic, "borderColor", "4284900966");
-        const QString text = URLDecodeSafe(Q(props.child("textSet").child("text").child_value()));
-        const double height = ReadDouble(Q(c.attribute("h").value()), 0);
+        const double height = ReadDouble(c.attribute("h").value(), 0);
 
         if (Is(type, "CheckBoxGroup")) {
             SetProp(props, "selectedIndex", "-1");
@@ -455,6 +465,7 @@ void ConvertChoiceControls(xml_node root, const TPageUpgradeContext &ctx, TDisca
             }
         } else if (Is(type, "RadioButtonGroup")) {
             int selected = 0;
+            const QString text = URLDecodeSafe(Q(props.child("textSet").child("text").child_value()));
             const QStringList lines = SplitLines(text);
             for (int i = 0; i < lines.size(); ++i) {
                 if (lines[i].startsWith(QLatin1String("(o)"), Qt::CaseInsensitive)
@@ -544,8 +555,9 @@ void Convert_3_1_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
 void Convert_3_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
     auto encodeAttr = [](xml_node n, const char *name) {
-        if (pugi::xml_attribute a = n.attribute(name))
-            a.set_value(URLEncodeSafe(Q(a.value())).toUtf8().constData());
+        pugi::xml_attribute a = n.attribute(name);
+        if (a && !UrlEncodeKeeps(a.value()))
+            a.set_value(UrlEncode(a.value()).c_str());
     };
     for (xml_node c : ctx.ControlsBelow(node)) {
         encodeAttr(c, "caption");
@@ -561,15 +573,15 @@ void Convert_3_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 void Convert_3_3_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
 {
     if (xml_node param = root.child("param")) {
-        SetProp(param, "remark", URLEncodeSafe(PropStr(param, "remark")));
-        SetProp(param, "fontFamily", URLEncodeSafe(PropStr(param, "fontFamily")));
+        SetProp(param, "remark", UrlEncode(param.child("remark").child_value()));
+        SetProp(param, "fontFamily", UrlEncode(param.child("fontFamily").child_value()));
     }
     for (xml_node props : Descendants(root, "controlProperties")) {
         if (xml_node textSet = props.child("textSet"))
-            SetAttr(textSet, "textFontFamily", URLEncodeSafe(Q(textSet.attribute("textFontFamily").value())));
+            SetAttr(textSet, "textFontFamily", UrlEncode(textSet.attribute("textFontFamily").value()));
         if (xml_node basic = props.child("basic"))
-            SetAttr(basic, "alias", URLEncodeSafe(Q(basic.attribute("alias").value())));
-        SetProp(props, "externalURL", URLEncodeSafe(PropStr(props, "externalURL")));
+            SetAttr(basic, "alias", UrlEncode(basic.attribute("alias").value()));
+        SetProp(props, "externalURL", UrlEncode(props.child("externalURL").child_value()));
     }
 }
 
@@ -627,13 +639,15 @@ void Convert_3_5_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
                 hideBorder(inner);
         }
     }
+    bool added = false;
     for (const char *kind : {"Panel", "ScrollView"}) {
         for (xml_node c : controls) {
             if (Is(TypeOf(c), kind))
-                AddBorderLayer(c, *ctx.Services);
+                added = AddBorderLayer(c, *ctx.Services) || added;
         }
     }
-    ctx.ForgetControls();
+    if (added)
+        ctx.ForgetControls();
 }
 
 void Convert_3_6_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
@@ -706,11 +720,11 @@ void Convert_3_8_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
         if (!c.child("radiusPercent"))
             SetText(c.append_child("radiusPercent"), "True");
         if (xml_node radius = props.child("radius")) {
-            const double value = ReadDouble(Q(radius.child_value()), 0);
+            const double value = ReadDouble(radius.child_value(), 0);
             xml_node own = c.child("radius");
             if (!own)
                 own = c.append_child("radius");
-            SetText(own, FloatToStrInv(2 * value));
+            SetText(own, FloatText(2 * value));
         }
     }
     ConvertHelpButtons(root, ctx);

@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include <cmath>
+#include <string>
+#include <unordered_set>
 
 using namespace zvupg;
 
@@ -31,19 +33,32 @@ double ReadDouble(const QString &text, double def)
 /** Gives every control a page-unique ID (the first in document order keeps
  *  its own) and a zOrder equal to its position among all of its parent's
  *  children, groups included. */
-void MakeIdsUnique(xml_node parent, QSet<QString> &seen, IComDataUpdateServices &services)
+/** What an ID is compared by: its lower-case form, as UTF-8. */
+std::string IdKey(const char *id)
+{
+    if (!IsAscii(id))
+        return Q(id).toLower().toStdString();
+    std::string key(id);
+    for (char &ch : key)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    return key;
+}
+
+void MakeIdsUnique(xml_node parent, std::unordered_set<std::string> &seen, IComDataUpdateServices &services)
 {
     int position = 0;
     for (xml_node child = parent.first_child(); child; child = child.next_sibling(), ++position) {
         if (child.type() != pugi::node_element || !Is(child.name(), "control"))
             continue;
-        QString id = Q(child.attribute("controlID").value());
-        if (seen.contains(id.toLower())) {
-            id = services.NewGuidString();
+        std::string key = IdKey(child.attribute("controlID").value());
+        if (seen.count(key)) {
+            const QString id = services.NewGuidString();
             SetAttr(child, "controlID", id);
+            key = id.toLower().toStdString();
         }
-        seen.insert(id.toLower());
-        SetAttr(child, "zOrder", QString::number(position));
+        seen.insert(std::move(key));
+        SetAttrInt(child, "zOrder", position);
         if (xml_node group = Props(child).child("groupChildrenDescriptors"))
             MakeIdsUnique(group, seen, services);
     }
@@ -86,7 +101,7 @@ void ConvertPngIcon(xml_node root, xml_node props, IComDataUpdateServices &servi
 void ConvertExternalUrl(xml_node props)
 {
     xml_node p = props.child("externalURL");
-    if (!p)
+    if (!p || !*p.child_value())
         return;
     QString address = URLDecodeSafe(Q(p.child_value()));
     if (address.isEmpty())
@@ -123,10 +138,10 @@ void ConvertByKind(xml_node c, xml_node props, TDiscard &discard)
         SetProp(props, "offColor", "4290822336");
     } else if (Is(type, "CircleProgressBar")) {
         if (xml_node textSet = props.child("textSet")) {
-            const double w = ReadDouble(Q(c.attribute("w").value()), 0);
-            const double h = ReadDouble(Q(c.attribute("h").value()), 0);
+            const double w = ReadDouble(c.attribute("w").value(), 0);
+            const double h = ReadDouble(c.attribute("h").value(), 0);
             const double size = std::nearbyint(std::min(w, h) * 0.75 * 0.3);
-            SetAttr(textSet, "textSize", QString::number(static_cast<qint64>(size)));
+            SetAttrInt(textSet, "textSize", static_cast<qint64>(size));
         }
     } else if (Is(type, "Top ActionBar")) {
         xml_node textSet = props.child("textSet");
@@ -149,13 +164,13 @@ void ConvertByKind(xml_node c, xml_node props, TDiscard &discard)
         SetProp(props, "showText", "False");
     } else if (Is(type, "Tree")) {
         SetProp(props, "iconSize", "16");
-        const QString textColor = Q(props.child("textSet").attribute("textColor").value());
-        SetProp(props, "iconColor", ColorStr(ReadColorBits(textColor, 0xFF444444u)));
+        const char *textColor = props.child("textSet").attribute("textColor").value();
+        SetProp(props, "iconColor", IntText(ReadColorBits(textColor, 0xFF444444u)));
     } else if (Is(type, "TableView")) {
         SetProp(props, "iconSize", "16");
         SetProp(props, "iconColor", "4282664004");
     } else if (Is(type, "List")) {
-        SetProp(props, "showSeparator", BoolToStr(ReadBool(PropStr(props, "ShowHLine"), false)));
+        SetProp(props, "showSeparator", ReadBool(props.child("ShowHLine").child_value(), false) ? "True" : "False");
         discard.RemoveChild(props, "ShowHLine");
         SetProp(props, "separatorColor", "4282664004");
     } else if (Is(type, "Accordion")) {
@@ -190,7 +205,7 @@ void WrapPopupContent(xml_node popup, xml_node inner, IComDataUpdateServices &se
     SetAttr(content, "isShow", "True");
     SetAttr(content, "caption", URLEncodeSafe(services.UnknownText() + QStringLiteral("...")));
     for (const char *name : {"x", "y", "w", "h", "measuredW", "measuredH", "zOrder"})
-        SetAttr(content, name, QString::number(ReadIntLenient(Q(inner.attribute(name).value()), 0)));
+        SetAttrInt(content, name, ReadIntLenient(inner.attribute(name).value(), 0));
     SetAttr(content, "locked", "True");
     SetAttr(content, "sizeLocked", "False");
 
@@ -243,7 +258,7 @@ void WrapPopupContent(xml_node popup, xml_node inner, IComDataUpdateServices &se
 
 void Convert_4_0_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
-    QSet<QString> seen;
+    std::unordered_set<std::string> seen;
     MakeIdsUnique(node, seen, *ctx.Services);
 }
 
@@ -334,9 +349,8 @@ void Convert_4_4_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
         } else if (Is(type, "Tree")) {
             SetProp(props, "iconVisible", "True");
             xml_node textSet = props.child("textSet");
-            const double height =
-                textSet ? ReadDouble(Q(textSet.attribute("textSize").value()), 16) + 16 : 32;
-            SetProp(props, "itemHeight", FloatToStrInv(height));
+            const double height = textSet ? ReadDouble(textSet.attribute("textSize").value(), 16) + 16 : 32;
+            SetProp(props, "itemHeight", FloatText(height));
         }
     }
 }
@@ -348,6 +362,7 @@ void Convert_4_5_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
         if ((Is(TypeOf(c), "AlertWindow") || Is(TypeOf(c), "PopupMenu")) && Props(c))
             popups.push_back(c);
     }
+    bool wrapped = false;
     for (xml_node popup : popups) {
         xml_node inner;
         for (xml_node candidate : Descendants(Props(popup), "control")) {
@@ -356,8 +371,11 @@ void Convert_4_5_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
                 break;
             }
         }
-        if (inner)
+        if (inner) {
             WrapPopupContent(popup, inner, *ctx.Services);
+            wrapped = true;
+        }
     }
-    ctx.ForgetControls();
+    if (wrapped)
+        ctx.ForgetControls();
 }

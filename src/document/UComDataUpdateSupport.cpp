@@ -3,9 +3,11 @@
 #include "UComDataUpdate.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/HalvikSystemUtils.h>
 #include <foundation/ZvValueForms.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +39,11 @@ void CollectElements(xml_node node, std::vector<xml_node> &out)
 
 } // namespace
 
+void AppendDescendants(xml_node node, const char *name, std::vector<xml_node> &out)
+{
+    CollectNamed(node, name, out);
+}
+
 std::vector<xml_node> Descendants(xml_node node, const char *name)
 {
     std::vector<xml_node> out;
@@ -55,14 +62,17 @@ void TDiscard::Remove(xml_node node)
 {
     if (!node || Is(node.name(), kDiscarded))
         return;
+    const bool isControl = Is(node.name(), "control");
     bool holdsElements = false;
     for (xml_node c = node.first_child(); c && !holdsElements; c = c.next_sibling())
         holdsElements = c.type() == pugi::node_element;
-    if (!holdsElements) {
+    if (!holdsElements && !isControl) {
         // A plain value hides no control: it can go at once.
         node.parent().remove_child(node);
         return;
     }
+    if (isControl || node.find_node([](xml_node n) { return Is(n.name(), "control"); }))
+        m_dropsControls = true;
     node.set_name(kDiscarded);
     m_nodes.push_back(node);
 }
@@ -83,7 +93,8 @@ TDiscard::~TDiscard()
     }
     for (xml_node n : outermost)
         n.parent().remove_child(n);
-    if (m_ctx)
+    // Only controls are shared between steps: other nodes leave the list as it was.
+    if (m_ctx && m_dropsControls)
         m_ctx->ForgetControls();
 }
 
@@ -163,6 +174,8 @@ bool ReadBool(const QString &text, bool def)
 
 bool ReadBool(const char *text, bool def)
 {
+    if (!*text)
+        return def;
     if (Is(text, "True") || Is(text, "true"))
         return true;
     if (Is(text, "False") || Is(text, "false"))
@@ -185,6 +198,131 @@ bool IsPlainInteger(const char *text, size_t &length)
 }
 } // namespace
 
+namespace {
+/** Optional "-", then 1 to 9 digits: always within 32 bits. */
+bool IsPlainInt32(const char *text, size_t &length)
+{
+    return IsPlainInteger(text, length) && length - (*text == '-' ? 1 : 0) <= 9;
+}
+
+/** The form TryStrToFloatInv reads once blanks are trimmed: sign, digits with
+ *  at most one ".", an optional exponent. Text that passes holds no blank, so
+ *  trimming would not have changed it. */
+bool IsPlainFloat(const char *text)
+{
+    const char *p = text;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    while (digit(*p)) {
+        ++p;
+        ++digits;
+    }
+    if (*p == '.') {
+        ++p;
+        while (digit(*p)) {
+            ++p;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        int expDigits = 0;
+        while (digit(*p)) {
+            ++p;
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    return *p == 0;
+}
+
+bool IsUnreservedByte(unsigned char b)
+{
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '!' || b == '$'
+        || b == '\'' || b == '(' || b == ')' || b == '*' || b == '-' || b == '.' || b == '_' || b == '@';
+}
+} // namespace
+
+qint32 ReadInt(const char *text, qint32 def)
+{
+    size_t length = 0;
+    if (IsPlainInt32(text, length)) {
+        qint32 v = 0;
+        std::from_chars(text, text + length, v);
+        return v;
+    }
+    return ReadInt(Q(text), def);
+}
+
+qint32 ReadIntLenient(const char *text, qint32 def)
+{
+    size_t length = 0;
+    if (IsPlainInt32(text, length)) {
+        qint32 v = 0;
+        std::from_chars(text, text + length, v);
+        return v;
+    }
+    return ReadIntLenient(Q(text), def);
+}
+
+std::string IntText(qint64 value)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+void SetAttrInt(xml_node node, const char *name, qint64 value)
+{
+    char buf[24];
+    *std::to_chars(buf, buf + sizeof buf - 1, value).ptr = 0;
+    SetAttr(node, name, buf);
+}
+
+std::string FloatText(long double value)
+{
+    // Whole numbers below 10^15 print as plain digits in the invariant form.
+    if (value == std::floor(value) && std::fabs(value) < 1e15L)
+        return IntText(static_cast<qint64>(value));
+    return FloatToStrInv(value).toStdString();
+}
+
+bool UrlEncodeKeeps(const char *text)
+{
+    for (const char *p = text; *p; ++p)
+        if (!IsUnreservedByte(static_cast<unsigned char>(*p)))
+            return false;
+    return true;
+}
+
+std::string UrlEncode(const char *text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char *p = text; *p; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b >= 128) // other than ASCII: let the reader of UTF-8 decide what the bytes are
+            return URLEncodeSafe(Q(text)).toStdString();
+        if (IsUnreservedByte(b)) {
+            out += static_cast<char>(b);
+        } else if (b == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+    }
+    return out;
+}
+
 quint32 ReadColorBits(const char *text, quint32 def)
 {
     size_t length = 0;
@@ -203,6 +341,13 @@ double ReadDouble(const char *text, double def)
         qint64 v = 0;
         std::from_chars(text, text + length, v);
         return static_cast<double>(v);
+    }
+    if (IsPlainFloat(text)) {
+        char *end = nullptr;
+        const long double v = std::strtold(text, &end);
+        if (*end == 0)
+            return static_cast<double>(v);
+        return def;
     }
     return static_cast<double>(StrToFloatDefInv(Q(text), def));
 }

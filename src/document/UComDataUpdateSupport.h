@@ -35,6 +35,14 @@ inline bool IsOneOf(const char *value, std::initializer_list<const char *> names
     return false;
 }
 
+inline bool IsAscii(const char *s)
+{
+    for (; *s; ++s)
+        if (static_cast<unsigned char>(*s) >= 128)
+            return false;
+    return true;
+}
+
 inline QString Q(const char *s)
 {
     return QString::fromUtf8(s);
@@ -54,13 +62,15 @@ inline int CompareVersion(const QString &a, const QString &b)
 /** Every element named `name` below `node` (not `node` itself), in document
  *  order. Collected first so callers may change the tree while they go. */
 std::vector<xml_node> Descendants(xml_node node, const char *name);
+/** The same, added to the end of `out`. */
+void AppendDescendants(xml_node node, const char *name, std::vector<xml_node> &out);
 
 /**
  * Removes nodes while a step still walks a list of controls it collected
  * before changing anything. Old files could hide a control inside a property
  * that a step drops; deleting it at once would leave the list pointing at
  * freed nodes. A removed node is renamed at once, so lookups by name no longer
- * find it, and deleted when the step ends.
+ * find it, and deleted when the step ends; a control itself always waits.
  */
 class TDiscard
 {
@@ -81,6 +91,7 @@ public:
 private:
     const TPageUpgradeContext *m_ctx;
     std::vector<xml_node> m_nodes;
+    bool m_dropsControls = false;
 };
 
 /** Every element below `node`, in document order. */
@@ -91,6 +102,10 @@ void SetText(xml_node node, const char *value);
 inline void SetText(xml_node node, const QString &value)
 {
     SetText(node, value.toUtf8().constData());
+}
+inline void SetText(xml_node node, const std::string &value)
+{
+    SetText(node, value.c_str());
 }
 
 /** All text below an element, joined in document order. */
@@ -108,6 +123,12 @@ inline void SetAttr(xml_node node, const char *name, const QString &value)
 {
     SetAttr(node, name, value.toUtf8().constData());
 }
+inline void SetAttr(xml_node node, const char *name, const std::string &value)
+{
+    SetAttr(node, name, value.c_str());
+}
+/** Sets an attribute to a decimal integer. */
+void SetAttrInt(xml_node node, const char *name, qint64 value);
 
 /* Properties: the children of a `controlProperties` element, one element per
  * property holding the value as its text. */
@@ -135,6 +156,10 @@ inline void SetProp(xml_node props, const char *name, const QString &value)
 {
     SetProp(props, name, value.toUtf8().constData());
 }
+inline void SetProp(xml_node props, const char *name, const std::string &value)
+{
+    SetProp(props, name, value.c_str());
+}
 
 /* Value forms. */
 
@@ -154,6 +179,18 @@ bool ReadBool(const QString &text, bool def);
 bool ReadBool(const char *text, bool def);
 quint32 ReadColorBits(const char *text, quint32 def);
 double ReadDouble(const char *text, double def);
+qint32 ReadInt(const char *text, qint32 def);
+qint32 ReadIntLenient(const char *text, qint32 def);
+
+/** Decimal text of an integer. */
+std::string IntText(qint64 value);
+/** The invariant text of a number, as FloatToStrInv writes it. */
+std::string FloatText(long double value);
+
+/** The URL-encoded form of UTF-8 text, as URLEncodeSafe gives it. */
+std::string UrlEncode(const char *text);
+/** True when URL encoding leaves the text as it is. */
+bool UrlEncodeKeeps(const char *text);
 
 /** Colour written "as an integer": the 32 bits as a signed decimal. */
 QString IntColorStr(quint32 argb);
