@@ -843,15 +843,16 @@ def _cover_flow(p, w, h, st):
 @asset("siteMap", (120, 120))
 def _site_map(p, w, h, st):
     p.s["width"] = 2.5 if st == "sketch" else 1.5
-    p.rect(42, 8, 36, 24, 2)
-    for x in (8, 42, 76):
-        p.rect(x, 84, 36, 24, 2)
-    p.line(60, 32, 60, 58); p.line(26, 58, 94, 58)
-    for x in (26, 60, 94):
+    p.rect(42, 10, 36, 24, 2)
+    for x in (6, 45, 84):
+        p.rect(x, 84, 30, 22, 2)
+    p.line(60, 34, 60, 58)
+    p.line(21, 58, 99, 58)
+    for x in (21, 60, 99):
         p.line(x, 58, x, 84)
-    for x in (14, 48, 82):
-        text_bar(p, x, 96, 20, "text", 2.5)
-    text_bar(p, 48, 20, 24, "dark", 2.5)
+    for x in (11, 50, 89):
+        text_bar(p, x, 95, 20, "text", 2.5)
+    text_bar(p, 48, 22, 24, "dark", 2.5)
 
 
 @asset("quickcontact", (300, 463))
@@ -866,8 +867,8 @@ def _quick_contact(p, w, h, st):
         text_bar(p, 24, y + 10, 80, "text", 3)
         cx = w - 44
         if i == 0:
-            p.add(f'<path d="M{cx - 8},{y - 10} q-4,14 10,22 l5,-5 -5,-5 -4,3 q-6,-4 -6,-10 l3,-3 -4,-6 z" '
-                  f'fill="{p.colour("accent")}" stroke="none"/>')
+            frame(p, cx - 7, y - 12, 14, 24, 3, width=p.s["width"])
+            p.line(cx - 2, y + 7, cx + 2, y + 7, "stroke", 1.5)
         elif i == 1:
             frame(p, cx - 11, y - 9, 22, 16, 3, width=p.s["width"])
             triangle(p, [(cx - 6, y + 6), (cx - 6, y + 12), (cx, y + 6)], "stroke")
