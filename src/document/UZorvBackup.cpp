@@ -1,10 +1,20 @@
 #include "UZorvBackup.h"
 
+#include "UDocumentParams.h"
+#include "UEnterpriseFileManager.h"
+#include "UZorvDocument.h"
+#include "UZorvDocumentDefaultFactory.h"
+#include "UZorvProjectFile.h"
 #include "ZipFileEx.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvLoggers.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -12,11 +22,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPointer>
+#include <QSet>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <thread>
 
 namespace {
@@ -171,31 +186,265 @@ void TBackupEntry::ReadPropertyText(const QByteArray &bytes)
         FBackupTime = QDateTime::currentDateTime();
 }
 
+QImage MakeBackupThumb(const QImage &thumb, TZorvPlatform platform)
+{
+    QImage image = thumb.isNull() ? QImage(TBackupEntry::ThumbSize, TBackupEntry::ThumbSize, QImage::Format_ARGB32)
+                                  : thumb.convertToFormat(QImage::Format_ARGB32);
+    if (!thumb.isNull() && platform != MtWeb && platform != MtBlank)
+        return image;
+    // Web and blank pages have no device frame around them, so they get a
+    // white card with a light border instead.
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (!thumb.isNull())
+        painter.drawImage(0, 0, thumb);
+    QPen pen(QColor::fromRgba(0xFFE0E0E0));
+    pen.setWidth(2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(image.rect()).adjusted(1, 1, -1, -1));
+    return image;
+}
+
+bool TBackupEntry::LoadProject()
+{
+    Clear();
+    if (!Validate())
+        return false;
+    try {
+        TZorvDocument doc;
+        doc.SetDocumentType(dtBackup);
+        doc.SuspendNotification();
+        doc.Open(FBackupFilename);
+        const TZorvPlatform platform = doc.ProjectParam().Params.ZorvPlatform;
+        for (TZorvPage *page : doc.GetAllPages()) {
+            FThumbList << MakeBackupThumb(page->Thumb(), platform);
+            FNameList << page->GetTreePath(QStringLiteral("/"));
+        }
+        return true;
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("backup preview failed: ") + QString::fromStdString(e.what()));
+    }
+    Clear();
+    return false;
+}
+
+void TBackupEntry::Clear()
+{
+    FThumbList.clear();
+    FNameList.clear();
+}
+
 // ---------------------------------------------------------------------------
 
+void TBackupSaveFileWriter::WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    auto fail = [&](int err) {
+        int kind = GetFileErrorKind(err);
+        if (kind == fekOther && out.error() == QFileDevice::ResourceError)
+            kind = fekDiskFull;
+        const QString message = out.errorString() + QLatin1Char(' ') + path;
+        out.cancelWriting();
+        throw EBackupWriteError(message, kind);
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        fail(errno);
+    if (out.write(bytes) != bytes.size())
+        fail(errno);
+    if (!out.commit())
+        fail(errno);
+}
+
+QByteArray BuildBackupFileBytes(const QByteArray &container, const QByteArray &propertyText,
+                                const QDateTime &backupTime)
+{
+    QByteArray source = container;
+    QBuffer in(&source);
+    in.open(QIODevice::ReadOnly);
+    TZipFileEx reader;
+    reader.Open(&in, zmRead);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    TZipFileEx writer;
+    writer.Open(&out, zmWrite);
+    const QString property = QString::fromLatin1(BackupPropertyEntry);
+    const QList<TZipHeader> infos = reader.FileInfos();
+    for (int i = 0; i < infos.size(); ++i) {
+        const QString name = reader.GetFileName(i);
+        if (name.compare(property, Qt::CaseInsensitive) == 0)
+            continue;
+        QByteArray data;
+        reader.Read(i, data);
+        writer.AddWithTime(data, name, zcDeflate, infos[i].ModifiedDateTime);
+    }
+    writer.AddWithTime(propertyText, property, zcDeflate, DateTimeToZipDos(backupTime));
+    writer.Close();
+    reader.Close();
+    return out.data();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+/** The text and kind of a failure, for the boxes and the report. */
+void DescribeError(std::exception_ptr error, QString &message, int &kind)
+{
+    kind = fekOther;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EBackupWriteError &e) {
+        message = e.Message();
+        kind = e.Kind;
+    } catch (const EZvException &e) {
+        message = e.Message();
+    } catch (const std::bad_alloc &) {
+        message = QStringLiteral("Out of memory");
+        kind = fekOutOfMemory;
+    } catch (const std::exception &e) {
+        message = QString::fromStdString(e.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+}
+
+QString ExceptionText(std::exception_ptr error)
+{
+    QString message;
+    int kind;
+    DescribeError(error, message, kind);
+    return message;
+}
+
+QByteArray ReadWholeFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileNotFoundError(QFileInfo(fileName).fileName());
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EHalvikError(f.errorString() + QLatin1Char(' ') + fileName);
+    return bytes;
+}
+
+/** One backup file's information; raises EHalvikError (with damagedText) for a
+ *  damaged file. Any thread. */
+std::unique_ptr<TBackupEntry> ReadBackupFileInfo(TBackupManager *owner, const QString &fileName,
+                                                 const QString &damagedText)
+{
+    QByteArray property;
+    try {
+        TZipFileEx zip;
+        zip.Open(fileName, zmRead);
+        if (!HasEntry(zip, "Main.zvk") || !HasEntry(zip, BackupPropertyEntry))
+            throw EHalvikError(damagedText);
+        zip.Read(QString::fromLatin1(BackupPropertyEntry), property);
+        zip.Close();
+    } catch (const EHalvikError &) {
+        throw;
+    } catch (const EZvException &) {
+        throw EHalvikError(damagedText);
+    }
+    auto e = std::make_unique<TBackupEntry>(owner, fileName);
+    e->ReadPropertyText(property);
+    return e;
+}
+
+void RunLoad(TBackupManager *owner, bool hasProject, const QString &projectID, TBackupLoadMode mode,
+             const QString &damagedText, std::vector<std::unique_ptr<TBackupEntry>> &out)
+{
+    try {
+        const QStringList files = GetFilesBySuffix(GetBackupDir(), QLatin1String(BackupFileExt));
+        for (int i = files.size() - 1; i >= 0; --i) {
+            const QString &file = files[i];
+            if (hasProject && !QFileInfo(file).fileName().contains(projectID))
+                continue;
+            std::unique_ptr<TBackupEntry> e;
+            if (mode == BlNormal) {
+                try {
+                    e = ReadBackupFileInfo(owner, file, damagedText);
+                } catch (const EHalvikError &) {
+                    QFile::remove(file);
+                    continue;
+                }
+            } else {
+                e = owner->ReadBackupFileName(file);
+            }
+            if (!e || (hasProject && e->ProjectID() != projectID))
+                continue;
+            out.push_back(std::move(e));
+        }
+    } catch (...) {
+        out.clear();
+    }
+}
+
+} // namespace
+
 struct TBackupManager::TLoadState {
-    std::mutex Lock;
+    mutable std::mutex Lock;
     bool Loading = false;
+    bool Writing = false;
     bool Destroyed = false; // main thread only
-    std::thread Worker;
+    std::thread Worker;     // the listing
+    std::thread Writer;     // a timed backup's compression and write
+
+    void JoinWriter()
+    {
+        if (Writer.joinable())
+            Writer.join();
+    }
+};
+
+/** A backup on its way: filled on the main thread, written by RunJob. */
+struct TBackupManager::TBackupJob {
+    QByteArray Container;
+    QByteArray PropertyText;
+    QDateTime Time;
+    QString Path;
+    QString ChangeCode;
+    std::unique_ptr<TBackupEntry> Entry;
+    std::exception_ptr Error;
 };
 
 TBackupManager::TBackupManager(TProjectInfoCallback projectInfo)
-    : FProjectInfo(std::move(projectInfo)), FLoad(std::make_shared<TLoadState>())
+    : FProjectInfo(std::move(projectInfo)), FWriter(std::make_shared<TBackupSaveFileWriter>()),
+      FErrorReporter([](const QString &module, const QString &text) { TZorvLogger::Submit(module, text); }),
+      FLoad(std::make_shared<TLoadState>())
 {
+    if (FProjectInfo) {
+        FBackupTimer = std::make_unique<QTimer>();
+        QTimer *timer = FBackupTimer.get();
+        QObject::connect(timer, &QTimer::timeout, timer, [this] { TimerTick(); });
+        int minutes = 10;
+        if (TAppOption *options = GetAppOption())
+            minutes = options->Project()->AutoBackupInternal;
+        SetBackupInterval(minutes);
+    }
 }
 
 TBackupManager::~TBackupManager()
 {
     FLoad->Destroyed = true;
+    if (FBackupTimer)
+        FBackupTimer->stop();
     if (FLoad->Worker.joinable())
         FLoad->Worker.join();
+    FLoad->JoinWriter();
     ClearLists();
 }
 
 int TBackupManager::BackupIntervalMs(int minutes)
 {
     return (minutes >= 5 && minutes <= 60) ? minutes * 60000 : 600000;
+}
+
+void TBackupManager::SetFileWriter(std::shared_ptr<IBackupFileWriter> writer)
+{
+    FLoad->JoinWriter();
+    FWriter = writer ? std::move(writer) : std::make_shared<TBackupSaveFileWriter>();
 }
 
 void TBackupManager::ClearLists()
@@ -205,60 +454,133 @@ void TBackupManager::ClearLists()
     FBackupList.clear();
 }
 
-TBackupEntry *TBackupManager::ForceBackup(TBackupMode mode)
+// ---- timer ----------------------------------------------------------------
+
+bool TBackupManager::BackupEnable() const
 {
-    CheckTrue(bool(FBackupCallback), QStringLiteral("No backup callback set."));
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    FBackupCallback(&buffer);
-    return SaveBackupFile(&buffer, mode);
+    return FBackupTimer && FBackupTimer->isActive();
 }
 
-TBackupEntry *TBackupManager::ForceBackup(const QString &fileName)
+void TBackupManager::SetBackupEnable(bool value)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFileNotFoundError(f.errorString() + QLatin1Char(' ') + fileName);
-    QBuffer buffer;
-    buffer.setData(f.readAll());
-    buffer.open(QIODevice::ReadWrite);
-    return SaveBackupFile(&buffer, bmProjectCovert);
-}
-
-TBackupEntry *TBackupManager::SaveBackupFile(QIODevice *container, TBackupMode mode)
-{
-    const TBackupProjectInfo info = FProjectInfo ? FProjectInfo() : TBackupProjectInfo{};
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString dir = GetBackupDir();
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + BackupFileName(info.ID, info.Name, now);
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw EHalvikError(QStringLiteral("Cannot replace the backup file ") + path);
-
-    auto entry = std::make_unique<TBackupEntry>(this, path);
-    entry->SetProjectID(info.ID);
-    entry->SetProjectName(info.Name);
-    entry->SetBackupTime(now);
-    entry->SetProjectPath(info.FileName);
-    entry->SetProjectType(info.ProjectType);
-    entry->SetBackupMode(mode);
-
-    {
-        container->seek(0);
-        TZipFileEx zip;
-        zip.Open(container, zmReadWrite);
-        zip.Delete(QString::fromLatin1(BackupPropertyEntry));
-        zip.Add(entry->PropertyText(), QString::fromLatin1(BackupPropertyEntry), zcDeflate);
-        zip.Close();
+    if (!FBackupTimer)
+        return;
+    if (value && FProjectInfo().UseBackup) {
+        if (!FBackupTimer->isActive())
+            FBackupTimer->start();
+    } else {
+        FBackupTimer->stop();
     }
+}
 
-    QSaveFile out(path);
+void TBackupManager::SetBackupInterval(int minutes)
+{
+    if (FBackupTimer)
+        FBackupTimer->setInterval(BackupIntervalMs(minutes));
+}
+
+int TBackupManager::BackupTimerInterval() const
+{
+    return FBackupTimer ? FBackupTimer->interval() : 0;
+}
+
+void TBackupManager::TimerTick()
+{
+    if (!FProjectInfo || !FProjectInfo().IsIdle)
+        return; // busy: the timer keeps running and tries again
+    if (FBackupTimer)
+        FBackupTimer->stop();
+    DoCreateBackupEntry(false, bmNormal, true);
+    SetBackupEnable(true);
+}
+
+bool TBackupManager::IsBackupWriting() const
+{
+    std::lock_guard<std::mutex> g(FLoad->Lock);
+    return FLoad->Writing;
+}
+
+void TBackupManager::WaitForBackup()
+{
+    FLoad->JoinWriter();
+    while (IsBackupWriting())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void TBackupManager::SetWorkerStatus(TBackupWorkerStatus status)
+{
+    if (FHooks.SetWorkerStatus)
+        FHooks.SetWorkerStatus(status);
+}
+
+// ---- making backups --------------------------------------------------------
+
+std::unique_ptr<TBackupManager::TBackupJob> TBackupManager::PrepareJob(QIODevice *container, TBackupMode mode,
+                                                                      const TBackupProjectInfo &info)
+{
+    auto job = std::make_unique<TBackupJob>();
+    job->Time = FClock ? FClock() : QDateTime::currentDateTime();
+    // Whole seconds: the file name and the property entry carry no more.
+    job->Time.setTime(QTime(job->Time.time().hour(), job->Time.time().minute(), job->Time.time().second()));
+    const QString dir = GetBackupDir();
+    if (!QDir().mkpath(dir))
+        throw EBackupWriteError(QStringLiteral("Cannot create the backup folder ") + dir, GetFileErrorKind());
+    job->Path = dir + QLatin1Char('/') + BackupFileName(info.ID, info.Name, job->Time);
+    // Names carry whole seconds: a second backup within the same second takes the
+    // next free second instead of replacing the first one.
+    for (int i = 0; i < 60 && QFileInfo::exists(job->Path); ++i) {
+        job->Time = job->Time.addSecs(1);
+        job->Path = dir + QLatin1Char('/') + BackupFileName(info.ID, info.Name, job->Time);
+    }
+    job->ChangeCode = info.ChangeCode;
+
+    job->Entry = std::make_unique<TBackupEntry>(this, job->Path);
+    job->Entry->SetProjectID(info.ID);
+    job->Entry->SetProjectName(info.Name);
+    job->Entry->SetBackupTime(job->Time);
+    job->Entry->SetProjectPath(info.FileName);
+    job->Entry->SetProjectType(info.ProjectType);
+    job->Entry->SetBackupMode(mode);
+    job->PropertyText = job->Entry->PropertyText();
+
     container->seek(0);
-    if (!out.open(QIODevice::WriteOnly) || out.write(container->readAll()) < 0 || !out.commit())
-        throw EZvException(out.errorString() + QLatin1Char(' ') + path);
+    job->Container = container->readAll();
+    return job;
+}
 
+void TBackupManager::RunJob(TBackupJob &job, IBackupFileWriter &writer)
+{
+    try {
+        const QByteArray bytes = BuildBackupFileBytes(job.Container, job.PropertyText, job.Time);
+        job.Container.clear();
+        QByteArray copy = bytes;
+        QBuffer check(&copy);
+        check.open(QIODevice::ReadOnly);
+        if (!ValidateProjectFileFormat(&check))
+            throw EZvException(QStringLiteral("Check the backup file is abnormal. Filename: ") + job.Path);
+        writer.WriteFile(job.Path, bytes);
+        if (!ValidateBackupFile(job.Path)) {
+            QFile::remove(job.Path);
+            throw EZvException(QStringLiteral("Check the backup file is abnormal. Filename: ") + job.Path);
+        }
+    } catch (...) {
+        job.Error = std::current_exception();
+    }
+}
+
+TBackupEntry *TBackupManager::AdoptEntry(std::unique_ptr<TBackupEntry> entry)
+{
     TBackupEntry *result = entry.release();
-    FBackupList.prepend(result);
+    // A backup made within the same second replaced the file of the same name.
+    for (int i = FBackupList.size() - 1; i >= 0; --i)
+        if (FBackupList[i]->BackupFilename() == result->BackupFilename())
+            delete FBackupList.takeAt(i);
+    int at = 0;
+    while (at < FBackupList.size() && FBackupList[at]->BackupTime() > result->BackupTime())
+        ++at;
+    FBackupList.insert(at, result);
+    if (IsLoading())
+        FMadeWhileLoading << result->BackupFilename();
     for (int i = FBackupList.size() - 1; i >= 0; --i)
         if (!FBackupList[i]->Validate())
             delete FBackupList.takeAt(i);
@@ -269,45 +591,259 @@ TBackupEntry *TBackupManager::SaveBackupFile(QIODevice *container, TBackupMode m
     }
     for (auto &group : FAllBackupList)
         group.removeIf([this](TBackupEntry *e) { return !FBackupList.contains(e); });
-
-    bool valid = false;
-    {
-        TZipFileEx check;
-        try {
-            check.Open(path, zmRead);
-            valid = HasEntry(check, "Main.zvk");
-            check.Close();
-        } catch (const EZvException &) {
-            valid = false;
-        }
-    }
-    if (!valid) {
-        FBackupList.removeOne(result);
-        delete result;
-        QFile::remove(path);
-        throw EZvException(QStringLiteral("Check the backup file is abnormal. Filename: ") + path);
-    }
-    return result;
+    FAllBackupList.removeIf([](const TBackupEntryList &group) { return group.isEmpty(); });
+    return FBackupList.contains(result) ? result : nullptr;
 }
+
+void TBackupManager::ReportBackupError(const QString &message, int kind)
+{
+    QString shown;
+    if (kind == fekDiskFull)
+        shown = MessageTable[msgBackupErrorByNotEnoughDiskSpace];
+    else if (kind == fekOutOfMemory)
+        shown = MessageTable[msgBackupErrorByOutOfMemory];
+    if (!shown.isEmpty())
+        TAlert::Ok(shown);
+    if (FErrorReporter)
+        FErrorReporter(QStringLiteral("TBackupManager.DoCreateBackupEntry"), shown.trimmed() + QLatin1Char(' ') + message);
+    WriteLog(QStringLiteral("project backup error. info: ") + message);
+}
+
+TBackupEntry *TBackupManager::DoCreateBackupEntry(bool forced, TBackupMode mode, bool onWorker)
+{
+    std::unique_ptr<TBackupJob> job;
+    try {
+        CheckTrue(bool(FBackupCallback), QStringLiteral("No backup callback set."));
+        const TBackupProjectInfo info = FProjectInfo ? FProjectInfo() : TBackupProjectInfo{};
+        if (!forced && (!info.IsIdle || info.ChangeCode == FLastBackupMainModuleRandomCode))
+            return nullptr;
+        if (onWorker && IsBackupWriting())
+            return nullptr; // the previous one is still being written; the next tick tries again
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        {
+            if (!forced)
+                SetWorkerStatus(TBackupWorkerStatus::Backuping);
+            struct TStatusBack {
+                TBackupManager *Self;
+                bool Active;
+                ~TStatusBack()
+                {
+                    if (Active)
+                        Self->SetWorkerStatus(TBackupWorkerStatus::Normal);
+                }
+            } statusBack{this, !forced};
+            // The serialisation stays here; its compression moves to RunJob.
+            TStoredEntriesScope stored;
+            FBackupCallback(&buffer);
+        }
+        job = PrepareJob(&buffer, mode, info);
+    } catch (...) {
+        QString message;
+        int kind;
+        DescribeError(std::current_exception(), message, kind);
+        ReportBackupError(message, kind);
+        return nullptr;
+    }
+
+    if (!onWorker) {
+        RunJob(*job, *FWriter);
+        if (job->Error) {
+            QString message;
+            int kind;
+            DescribeError(job->Error, message, kind);
+            ReportBackupError(message, kind);
+            return nullptr;
+        }
+        FLastBackupMainModuleRandomCode = job->ChangeCode;
+        return AdoptEntry(std::move(job->Entry));
+    }
+
+    FLoad->JoinWriter();
+    {
+        std::lock_guard<std::mutex> g(FLoad->Lock);
+        FLoad->Writing = true;
+    }
+    auto state = FLoad;
+    auto writer = FWriter;
+    std::shared_ptr<TBackupJob> shared(std::move(job));
+    // The worker owns nothing of the manager: it gets the job and the writer and
+    // hands the job back to the main thread, where the list is changed.
+    FLoad->Writer = std::thread([this, state, writer, shared]() {
+        RunJob(*shared, *writer);
+        auto finish = [this, state, shared]() {
+            {
+                std::lock_guard<std::mutex> g(state->Lock);
+                state->Writing = false;
+            }
+            if (state->Destroyed)
+                return;
+            TBackupEntry *entry = nullptr;
+            if (shared->Error) {
+                QString message;
+                int kind;
+                DescribeError(shared->Error, message, kind);
+                ReportBackupError(message, kind);
+            } else {
+                FLastBackupMainModuleRandomCode = shared->ChangeCode;
+                entry = AdoptEntry(std::move(shared->Entry));
+            }
+            if (FBackupDone)
+                FBackupDone(entry);
+        };
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, finish, Qt::QueuedConnection);
+        else {
+            std::lock_guard<std::mutex> g(state->Lock);
+            state->Writing = false;
+        }
+    });
+    return nullptr;
+}
+
+TBackupEntry *TBackupManager::ForceBackup(TBackupMode mode)
+{
+    FLoad->JoinWriter();
+    if (FBackupTimer)
+        FBackupTimer->stop();
+    TBackupEntry *entry = DoCreateBackupEntry(true, mode, false);
+    SetBackupEnable(true);
+    return entry;
+}
+
+TBackupEntry *TBackupManager::ForceBackup(const QString &fileName)
+{
+    if (FBackupTimer)
+        FBackupTimer->stop();
+    QBuffer buffer;
+    buffer.setData(ReadWholeFile(fileName));
+    buffer.open(QIODevice::ReadWrite);
+    TBackupEntry *entry = SaveBackupFile(&buffer, bmProjectCovert);
+    SetBackupEnable(true);
+    return entry;
+}
+
+TBackupEntry *TBackupManager::SaveBackupFile(QIODevice *container, TBackupMode mode)
+{
+    FLoad->JoinWriter();
+    const TBackupProjectInfo info = FProjectInfo ? FProjectInfo() : TBackupProjectInfo{};
+    std::unique_ptr<TBackupJob> job = PrepareJob(container, mode, info);
+    RunJob(*job, *FWriter);
+    if (job->Error)
+        std::rethrow_exception(job->Error);
+    return AdoptEntry(std::move(job->Entry));
+}
+
+bool TBackupManager::ValidateBackupFile(const QString &fileName)
+{
+    return QFileInfo(fileName).isFile() && ValidateProjectFileFormat(fileName);
+}
+
+// ---- restoring -------------------------------------------------------------
+
+bool TBackupManager::RestoreProject(TBackupEntry *entry)
+{
+    if (!entry)
+        return false;
+    const TBackupProjectInfo info = FProjectInfo ? FProjectInfo() : TBackupProjectInfo{};
+    if (info.FileName.isEmpty() || !QFileInfo(info.FileName).isFile()) {
+        TAlert::Ok(MessageTable[msgBackupRestoreProjectBeforeSave]);
+        return false;
+    }
+    // The reopening frees this manager and its entries: keep copies of all that
+    // is needed afterwards.
+    const QString projectName = entry->ProjectName();
+    const QString backupPath = entry->BackupFilename();
+    const TErrorReporter reporter = FErrorReporter;
+    const TBackupHooks hooks = FHooks;
+    const QString module = QStringLiteral("TZorvProjectTree.RestoreProject");
+    try {
+        if (!QFileInfo(backupPath).isFile())
+            throw EFileNotFoundError(QFileInfo(backupPath).fileName());
+        if (!ValidateBackupFile(backupPath))
+            throw EHalvikError(MessageTable[msgBackupFileHasBeenDamaged]);
+        // Read before the backup of the current state: keeping 60 may delete the
+        // very file being restored.
+        const QByteArray bytes = ReadWholeFile(backupPath);
+        FLoad->JoinWriter();
+        DoCreateBackupEntry(false, bmNormal, false);
+        if (!FProjectInfo().IsIdle)
+            return false; // busy: nothing is copied and nothing reopened
+        if (FBackupTimer)
+            FBackupTimer->stop();
+        SetWorkerStatus(TBackupWorkerStatus::Restore);
+        try {
+            WriteProjectFileSafely(info.FileName, bytes);
+        } catch (...) {
+            SetWorkerStatus(TBackupWorkerStatus::Normal);
+            SetBackupEnable(true);
+            throw;
+        }
+        SetWorkerStatus(TBackupWorkerStatus::Normal);
+        if (!info.TeamSyncID.isEmpty() && hooks.FreeTeamLocks)
+            hooks.FreeTeamLocks(info.TeamSyncID);
+        if (hooks.ReopenProject)
+            hooks.ReopenProject(); // nothing of this manager is touched after this
+        return true;
+    } catch (const EFileNotFoundError &e) {
+        if (reporter)
+            reporter(module, e.Message());
+        TAlert::Ok(FormatMsg(msgBackupRestoreFailureByFileNotFound, {projectName, e.Message()}));
+    } catch (const EHalvikError &e) {
+        if (reporter)
+            reporter(module, e.Message());
+        TAlert::Ok(e.Message());
+    } catch (...) {
+        if (reporter)
+            reporter(module, ExceptionText(std::current_exception()));
+        TAlert::Ok(MessageTable[msgBackupRestoreFailure]);
+    }
+    return false;
+}
+
+bool TBackupManager::RestoreProjectByGlobal(TBackupEntry *entry, const std::function<void(const QString &)> &proc)
+{
+    try {
+        if (!entry || !entry->Validate())
+            throw EZvException(QStringLiteral("file not found."));
+        if (!ValidateBackupFile(entry->BackupFilename()))
+            throw EHalvikError(MessageTable[msgBackupFileHasBeenDamaged]);
+        // The path inside the backup is only a suggestion: the file it names is
+        // written only when the user picks it.
+        QString suggested = entry->ProjectPath();
+        if (suggested.isEmpty() && entry->ProjectType() == ptTeamProject) {
+            try {
+                suggested = TEnterpriseFileManager().MakeFilePath(entry->ProjectName(), entry->ProjectID(), QString(),
+                                                                  false);
+            } catch (const EZvException &) {
+                suggested.clear();
+            }
+        }
+        if (!FRestoreTarget)
+            throw EHalvikError(QStringLiteral("No place to restore the backup to."));
+        const QString target = FRestoreTarget->PickRestorePath(*entry, suggested);
+        if (target.isEmpty())
+            return false;
+        const QByteArray bytes = ReadWholeFile(entry->BackupFilename());
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            throw EHalvikError(QStringLiteral("Cannot create the folder of ") + target);
+        WriteProjectFileSafely(target, bytes);
+        if (proc)
+            proc(target);
+        return true;
+    } catch (...) {
+        if (FErrorReporter)
+            FErrorReporter(QStringLiteral("RestoreProjectByGlobal"), ExceptionText(std::current_exception()));
+        TAlert::Ok(MessageTable[msgBackupRestoreFailure]);
+    }
+    return false;
+}
+
+// ---- listing ---------------------------------------------------------------
 
 std::unique_ptr<TBackupEntry> TBackupManager::ReadBackupFile(const QString &fileName) const
 {
-    QByteArray property;
-    try {
-        TZipFileEx zip;
-        zip.Open(fileName, zmRead);
-        if (!HasEntry(zip, "Main.zvk") || !HasEntry(zip, BackupPropertyEntry))
-            throw EHalvikError(QCoreApplication::translate("Backup", "Backup files have been damaged."));
-        zip.Read(QString::fromLatin1(BackupPropertyEntry), property);
-        zip.Close();
-    } catch (const EHalvikError &) {
-        throw;
-    } catch (const EZvException &) {
-        throw EHalvikError(QCoreApplication::translate("Backup", "Backup files have been damaged."));
-    }
-    auto e = std::make_unique<TBackupEntry>(const_cast<TBackupManager *>(this), fileName);
-    e->ReadPropertyText(property);
-    return e;
+    return ReadBackupFileInfo(const_cast<TBackupManager *>(this), fileName, MessageTable[msgBackupFileHasBeenDamaged]);
 }
 
 std::unique_ptr<TBackupEntry> TBackupManager::ReadBackupFileName(const QString &fileName) const
@@ -347,35 +883,6 @@ void TBackupManager::SortBackups(TBackupEntryList &list)
     list = gathered;
 }
 
-void TBackupManager::RunLoad(std::vector<std::unique_ptr<TBackupEntry>> &out) const
-{
-    const QString projectID = FProjectInfo ? FProjectInfo().ID : QString();
-    try {
-        const QStringList files = GetFilesBySuffix(GetBackupDir(), QLatin1String(BackupFileExt));
-        for (int i = files.size() - 1; i >= 0; --i) {
-            const QString &file = files[i];
-            if (FProjectInfo && !QFileInfo(file).fileName().contains(projectID))
-                continue;
-            std::unique_ptr<TBackupEntry> e;
-            if (FLoadMode == BlNormal) {
-                try {
-                    e = ReadBackupFile(file);
-                } catch (const EHalvikError &) {
-                    QFile::remove(file);
-                    continue;
-                }
-            } else {
-                e = ReadBackupFileName(file);
-            }
-            if (!e || (FProjectInfo && e->ProjectID() != projectID))
-                continue;
-            out.push_back(std::move(e));
-        }
-    } catch (...) {
-        out.clear();
-    }
-}
-
 bool TBackupManager::IsLoading() const
 {
     std::lock_guard<std::mutex> g(FLoad->Lock);
@@ -390,14 +897,26 @@ void TBackupManager::LoadBackups()
         std::lock_guard<std::mutex> g(FLoad->Lock);
         FLoad->Loading = true;
     }
+    FMadeWhileLoading.clear();
     auto state0 = FLoad;
     auto finish = [this, state0](std::vector<std::unique_ptr<TBackupEntry>> entries) {
         if (state0->Destroyed)
             return;
-        ClearLists();
         TBackupEntryList list;
-        for (auto &e : entries)
+        QSet<QString> listed;
+        for (auto &e : entries) {
+            listed.insert(e->BackupFilename());
             list << e.release();
+        }
+        // Backups made while the worker read the folder stay even when it missed them.
+        for (int i = FBackupList.size() - 1; i >= 0; --i) {
+            TBackupEntry *e = FBackupList[i];
+            if (FMadeWhileLoading.contains(e->BackupFilename()) && !listed.contains(e->BackupFilename()) &&
+                e->Validate())
+                list << FBackupList.takeAt(i);
+        }
+        FMadeWhileLoading.clear();
+        ClearLists();
         SortBackups(list);
         FBackupList = list;
         if (!FProjectInfo) {
@@ -420,13 +939,16 @@ void TBackupManager::LoadBackups()
         finish({});
         return;
     }
-    // The worker only builds its own vector; the manager's lists are replaced
-    // on the main thread, so nothing is shared unguarded.
-    auto state = FLoad;
+    // Everything the worker needs is taken here, on the main thread; it builds
+    // its own vector, and the manager's lists are replaced on the main thread.
+    const bool hasProject = bool(FProjectInfo);
+    const QString projectID = hasProject ? FProjectInfo().ID : QString();
+    const TBackupLoadMode mode = FLoadMode;
+    const QString damaged = MessageTable[msgBackupFileHasBeenDamaged];
     auto alive = std::make_shared<std::function<void(std::vector<std::unique_ptr<TBackupEntry>>)>>(finish);
-    FLoad->Worker = std::thread([this, state, alive]() {
+    FLoad->Worker = std::thread([this, hasProject, projectID, mode, damaged, alive]() {
         auto result = std::make_shared<std::vector<std::unique_ptr<TBackupEntry>>>();
-        RunLoad(*result);
+        RunLoad(this, hasProject, projectID, mode, damaged, *result);
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
             return;

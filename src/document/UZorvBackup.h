@@ -1,18 +1,22 @@
 #pragma once
 
+#include <foundation/HalvikError.h>
 #include <foundation/UZorvEnums.h>
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QIODevice>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <mutex>
 
 class TBackupManager;
+class QTimer;
 
 /** Why a backup was made; stored by name in the property entry. */
 enum TBackupMode { bmNormal, bmProjectCovert, bmAdjustment, bmSynchronize };
@@ -65,6 +69,19 @@ public:
     /** True when the backup file exists. */
     bool Validate() const;
 
+    /** Fills ThumbList and NameList from the backup file (main thread: it opens
+     *  the file as a document). False, with both lists empty, when the file is
+     *  missing or cannot be read. */
+    bool LoadProject();
+    /** Empties both lists. */
+    void Clear();
+    /** One picture per page, parallel to NameList. */
+    const QList<QImage> &ThumbList() const { return FThumbList; }
+    /** Each page's tree path with "/" between the levels. */
+    const QStringList &NameList() const { return FNameList; }
+    /** Side of the square a page without a usable picture is drawn in. */
+    static constexpr int ThumbSize = 160;
+
     /** The property entry's text: key=value lines ended by CR LF. */
     QByteArray PropertyText() const;
     /** Fills the entry from a property entry's text (a byte-order mark selects
@@ -80,22 +97,100 @@ private:
     QString FProjectPath;
     TBackupMode FBackupMode = bmNormal;
     TZorvProjectType FProjectType = ptPersonalProject;
+    QList<QImage> FThumbList;
+    QStringList FNameList;
 };
 
 using TBackupEntryList = QList<TBackupEntry *>;
 
-/** What the manager needs to know about the open project. */
+/** What the manager needs to know about the open project, read on the main
+ *  thread each time it is needed. */
 struct TBackupProjectInfo {
     QString ID;
     QString Name;
+    /** The project file; empty for a never-saved project. */
     QString FileName;
     TZorvProjectType ProjectType = ptPersonalProject;
+    /** The main module's change code; a timed backup is made only when it
+     *  differs from the one of the last backup. */
+    QString ChangeCode;
+    /** The project manager's worker status is psNormal. */
+    bool IsIdle = true;
+    /** Backups are allowed in this process (the project manager's IsUseBackup). */
+    bool UseBackup = true;
+    /** Team sync ID of a synced team project, otherwise empty. */
+    QString TeamSyncID;
 };
+
+/** The worker status the manager sets while it works (psNormal, psBackuping, psRestore). */
+enum class TBackupWorkerStatus { Normal, Backuping, Restore };
+
+/** What the project manager does for the backup manager; every member may be empty. */
+struct TBackupHooks {
+    /** Sets the project manager's worker status. */
+    std::function<void(TBackupWorkerStatus)> SetWorkerStatus;
+    /** Opens the restored project file again without a further backup; raises
+     *  on failure. It releases the backup manager, which is not touched after. */
+    std::function<void()> ReopenProject;
+    /** Asks the team server to free the user's page locks of a project; not waited for. */
+    std::function<void(const QString &syncID)> FreeTeamLocks;
+};
+
+/** Where a restore without an open project goes: the user picks the path.
+ *  The path stored in the backup is only offered as a suggestion. */
+class IBackupRestoreTarget
+{
+public:
+    virtual ~IBackupRestoreTarget() = default;
+    /** The chosen project file, or empty when the user cancelled. */
+    virtual QString PickRestorePath(const TBackupEntry &entry, const QString &suggestedPath) = 0;
+};
+
+/** A failed write of a backup file; Kind is a TFileErrorKind. */
+class EBackupWriteError : public EHalvikError
+{
+public:
+    EBackupWriteError(const QString &message, int kind) : EHalvikError(message), Kind(kind) {}
+    int Kind;
+};
+
+/** Writes one whole backup file or nothing; called on the backup worker thread.
+ *  Failures raise EBackupWriteError. */
+class IBackupFileWriter
+{
+public:
+    virtual ~IBackupFileWriter() = default;
+    virtual void WriteFile(const QString &path, const QByteArray &bytes) = 0;
+};
+
+/** Through a temporary file and a rename: a failure leaves no partial file. */
+class TBackupSaveFileWriter : public IBackupFileWriter
+{
+public:
+    void WriteFile(const QString &path, const QByteArray &bytes) override;
+};
+
+/** A backup's page picture for the history list: the page's own thumbnail, or for
+ *  web and blank projects and pages without one a white card (160 x 160 when there
+ *  is no thumbnail) with the thumbnail at the top left and a 2-pixel light frame. */
+QImage MakeBackupThumb(const QImage &thumb, TZorvPlatform platform);
+
+/**
+ * The bytes of a backup file: every entry of the container deflated (stored
+ * ones are compressed here, off the main thread), in order and with its time,
+ * any old property entry left out, then the property entry. Pure; any thread.
+ */
+QByteArray BuildBackupFileBytes(const QByteArray &container, const QByteArray &propertyText,
+                                const QDateTime &backupTime);
 
 /**
  * Keeps copies of one project (or, without a project, lists every copy in the
- * backup folder). Writing a backup happens on the calling thread; the listing
- * runs on a worker thread and hands the finished list over under a lock.
+ * backup folder). The project is serialised on the main thread; a timed
+ * backup then compresses and writes on a worker thread and hands the entry
+ * back through a queued call. Forced backups do the same work on the calling
+ * thread because their callers need the file before going on. The listing
+ * runs on a worker thread too; the manager's lists are only ever touched on
+ * the main thread.
  */
 class TBackupManager
 {
@@ -103,8 +198,11 @@ public:
     /** Writes the current project container into the stream. */
     using TBackupCallback = std::function<void(QIODevice *)>;
     using TProjectInfoCallback = std::function<TBackupProjectInfo()>;
+    /** Sends an error report: operation name and text. */
+    using TErrorReporter = std::function<void(const QString &module, const QString &text)>;
 
-    /** A manager without project info is folder-wide. */
+    /** A manager without project info is folder-wide. A project's manager gets a
+     *  disabled timer whose interval comes from the backup option. */
     explicit TBackupManager(TProjectInfoCallback projectInfo = {});
     ~TBackupManager();
     TBackupManager(const TBackupManager &) = delete;
@@ -117,17 +215,54 @@ public:
 
     void SetBackupCallback(TBackupCallback callback) { FBackupCallback = std::move(callback); }
     void SetLoadCompleteCallback(std::function<void()> callback) { FLoadCompleteCallback = std::move(callback); }
+    void SetHooks(TBackupHooks hooks) { FHooks = std::move(hooks); }
+    /** Not owned. Without one a restore without an open project cannot ask and fails. */
+    void SetRestoreTarget(IBackupRestoreTarget *target) { FRestoreTarget = target; }
+    void SetFileWriter(std::shared_ptr<IBackupFileWriter> writer);
+    /** The default sends a report to the web service. */
+    void SetErrorReporter(TErrorReporter reporter) { FErrorReporter = std::move(reporter); }
+    /** Called on the main thread when a timed backup has ended: the new entry, or
+     *  nullptr when it failed (the failure was already shown and reported). */
+    void SetBackupDoneCallback(std::function<void(TBackupEntry *)> callback) { FBackupDone = std::move(callback); }
+    /** The time a new backup is stamped with; the default is the local time now. */
+    void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
     TBackupLoadMode LoadMode() const { return FLoadMode; }
     void SetLoadMode(TBackupLoadMode mode) { FLoadMode = mode; }
     bool HasProject() const { return bool(FProjectInfo); }
 
-    /** Writes the project through the callback into a new backup file; the entry
-     *  belongs to the manager. Errors propagate. */
+    // ---- timer ----
+    /** Whether the timer runs; false without a timer. */
+    bool BackupEnable() const;
+    /** Runs the timer only when Value and the project allows backups; nothing without a timer. */
+    void SetBackupEnable(bool value);
+    /** In minutes (see BackupIntervalMs). */
+    void SetBackupInterval(int minutes);
+    /** The timer's interval in ms; 0 without a timer. */
+    int BackupTimerInterval() const;
+    /** One tick of the timer: a timed backup when the project is idle and changed. */
+    void TimerTick();
+    /** True while a timed backup is compressed and written on the worker. */
+    bool IsBackupWriting() const;
+    /** Blocks until a running timed backup has been handed over (tests, shutdown). */
+    void WaitForBackup();
+
+    /** A backup now, whether or not the project changed. The result belongs to
+     *  the manager; nullptr when it failed (the failure was shown and reported). */
     TBackupEntry *ForceBackup(TBackupMode mode);
-    /** Backs up a project file from its bytes on disk (mode bmProjectCovert). */
+    /** Backs up a project file from its bytes on disk (mode bmProjectCovert). Errors propagate. */
     TBackupEntry *ForceBackup(const QString &fileName);
-    /** Adds the property entry to the container and writes the backup file. */
+    /** Adds the property entry to the container and writes the backup file on
+     *  this thread. Errors propagate and leave no file. */
     TBackupEntry *SaveBackupFile(QIODevice *container, TBackupMode mode);
+
+    /** Restores the open project from a backup over the project's own file, then
+     *  reopens it through the hooks. Failures are shown and reported. True when
+     *  the file was replaced and the reopening was asked for; the manager may be
+     *  gone after a true result. */
+    bool RestoreProject(TBackupEntry *entry);
+    /** Restores a backup while no project is open, to the path the restore target
+     *  picks, and passes that path to proc. False when it failed or was cancelled. */
+    bool RestoreProjectByGlobal(TBackupEntry *entry, const std::function<void(const QString &)> &proc);
 
     /** Starts listing the backup folder on a worker thread; the load-complete
      *  callback runs on the main thread afterwards. */
@@ -149,18 +284,42 @@ public:
     static void SortBackups(TBackupEntryList &list);
     /** Size of the backup files in the folder; other files and sub-folders are cleared out. */
     static qint64 GetBackupDiskSize();
+    /** A ZIP archive holding the project index. */
+    static bool ValidateBackupFile(const QString &fileName);
 
 private:
+    struct TBackupJob;
+    struct TLoadState;
+
     void ClearLists();
-    void RunLoad(std::vector<std::unique_ptr<TBackupEntry>> &out) const;
+    /** Serialises the project (main thread) and describes the file to write. */
+    std::unique_ptr<TBackupJob> PrepareJob(QIODevice *container, TBackupMode mode, const TBackupProjectInfo &info);
+    /** Compresses and writes the job's file; any thread. */
+    static void RunJob(TBackupJob &job, IBackupFileWriter &writer);
+    /** Puts the written entry into the list and keeps the newest 60 (main thread). */
+    TBackupEntry *AdoptEntry(std::unique_ptr<TBackupEntry> entry);
+    /** The timed or forced backup with the failure handling of both. */
+    TBackupEntry *DoCreateBackupEntry(bool forced, TBackupMode mode, bool onWorker);
+    void ReportBackupError(const QString &message, int kind);
+    void RestartTimer(const TBackupProjectInfo &info);
+    void SetWorkerStatus(TBackupWorkerStatus status);
 
     TBackupCallback FBackupCallback;
     std::function<void()> FLoadCompleteCallback;
+    std::function<void(TBackupEntry *)> FBackupDone;
     TProjectInfoCallback FProjectInfo;
+    TBackupHooks FHooks;
+    IBackupRestoreTarget *FRestoreTarget = nullptr;
+    std::shared_ptr<IBackupFileWriter> FWriter;
+    TErrorReporter FErrorReporter;
+    std::function<QDateTime()> FClock;
     TBackupEntryList FBackupList;
     QList<TBackupEntryList> FAllBackupList;
+    /** Files of backups made while a listing ran: kept when the listing missed them. */
+    QStringList FMadeWhileLoading;
+    std::unique_ptr<QTimer> FBackupTimer;
+    QString FLastBackupMainModuleRandomCode;
     TBackupLoadMode FLoadMode = BlNormal;
 
-    struct TLoadState;
     std::shared_ptr<TLoadState> FLoad;
 };

@@ -49,11 +49,30 @@ std::unique_ptr<QIODevice> TProjectDefaultDocumentStrategy::GetResource(const QS
     return Zip().Read(path);
 }
 
+namespace {
+thread_local int gStoredEntriesScopes = 0;
+}
+
+TStoredEntriesScope::TStoredEntriesScope()
+{
+    ++gStoredEntriesScopes;
+}
+
+TStoredEntriesScope::~TStoredEntriesScope()
+{
+    --gStoredEntriesScopes;
+}
+
+bool TStoredEntriesScope::Active()
+{
+    return gStoredEntriesScopes > 0;
+}
+
 void TProjectDefaultDocumentStrategy::AddResource(const QString &path, QIODevice *stream)
 {
     RemoveResource(path);
     stream->seek(0);
-    Zip().Add(stream, path, zcDeflate);
+    Zip().Add(stream, path, TStoredEntriesScope::Active() ? zcStored : zcDeflate);
 }
 
 void TProjectDefaultDocumentStrategy::RemoveResource(const QString &path)

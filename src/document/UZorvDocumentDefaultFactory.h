@@ -12,6 +12,19 @@
 
 class TZipFileEx;
 
+/** While one lives on a thread, the default strategy of that thread adds its
+ *  entries stored instead of deflated. A backup serialises the project this way
+ *  on the main thread and compresses it on its worker. */
+class TStoredEntriesScope
+{
+public:
+    TStoredEntriesScope();
+    ~TStoredEntriesScope();
+    TStoredEntriesScope(const TStoredEntriesScope &) = delete;
+    TStoredEntriesScope &operator=(const TStoredEntriesScope &) = delete;
+    static bool Active();
+};
+
 /** The container strategy over a zip archive. The archive exists only between
  *  BeforeSave and AfterSave; entries are written deflated. */
 class TProjectDefaultDocumentStrategy : public IDocumentStrategy

@@ -1072,6 +1072,12 @@ void TZipFileEx::Add(QIODevice *data, const QString &archiveFileName, quint16 co
     AddFrom(data, nullptr, archiveFileName, compression, DateTimeToZipDos(QDateTime::currentDateTime()));
 }
 
+void TZipFileEx::AddWithTime(const QByteArray &data, const QString &archiveFileName, quint16 compression,
+                             quint32 dosTime)
+{
+    AddFrom(nullptr, &data, archiveFileName, compression, dosTime);
+}
+
 void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString &archiveFileName,
                          quint16 compression, quint32 dosTime)
 {

@@ -125,6 +125,8 @@ public:
     void Add(const QByteArray &data, const QString &archiveFileName, quint16 compression = zcDeflate);
     /** Adds the stream's bytes from its position to its end. */
     void Add(QIODevice *data, const QString &archiveFileName, quint16 compression = zcDeflate);
+    /** Adds bytes with a given DOS date/time (copying an entry keeps its time). */
+    void AddWithTime(const QByteArray &data, const QString &archiveFileName, quint16 compression, quint32 dosTime);
     /** Removes the first entry of that name in place; an absent name does nothing. */
     void Delete(const QString &fileName);
 

@@ -169,7 +169,12 @@ TEST_F(BackupTest, NotAContainerIsRefusedAndNothingIsLeft)
         zip.Add(QByteArray("x"), QStringLiteral("Other.txt"));
         zip.Close();
     });
-    EXPECT_THROW(m.ForceBackup(bmNormal), EZvException);
+    QStringList reports;
+    m.SetErrorReporter([&](const QString &module, const QString &text) { reports << module + QLatin1Char(':') + text; });
+    EXPECT_EQ(m.ForceBackup(bmNormal), nullptr);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("TBackupManager.DoCreateBackupEntry:"))) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("Check the backup file is abnormal"))) << reports[0].toStdString();
     EXPECT_TRUE(m.BackupList().isEmpty());
     EXPECT_TRUE(QDir(GetBackupDir()).entryList(QDir::Files).isEmpty());
 }
