@@ -311,6 +311,16 @@ QStringList ListedAssets(const TZorvComModel &model, TZorvComponentSkinType styl
     return names;
 }
 
+// Drawn, and with a solid part that recolouring can take.
+bool HasOpaquePixels(const QImage &img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) == 255)
+                return true;
+    return false;
+}
+
 bool Inside(const QRectF &slices, const QSize &size)
 {
     return slices.left() >= 0 && slices.top() >= 0 && slices.right() <= size.width() &&
@@ -336,6 +346,7 @@ TEST(ComModelPictures, EveryListedPictureResolvesInBothStyles)
                 const QImage img = a->GetResourceBitmap();
                 ASSERT_FALSE(img.isNull()) << id << " " << a->ID.toStdString();
                 EXPECT_TRUE(Inside(a->Scale9, img.size())) << id << " " << a->ID.toStdString();
+                EXPECT_TRUE(HasOpaquePixels(img)) << id << " " << a->ID.toStdString();
                 ++pictures;
             }
             if (!skin.isEmpty()) {
