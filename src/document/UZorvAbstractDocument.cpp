@@ -625,14 +625,10 @@ void TZorvAbstractPage::LoadPage()
     IDocumentDataStore *store = doc->GetDocumentDataStore();
     CheckTrue(store != nullptr);
 
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    store->ExtractStream(ID(), &buffer);
-
     std::unique_ptr<TZorvAbstractPageDocument> content = CreatePageDocument();
-    buffer.seek(0);
     try {
-        content->LoadFromStream(&buffer);
+        // A stored entry is expanded (and its checksum checked) only now.
+        content->LoadFromData(store->ExtractBytes(ID()));
     } catch (const std::exception &e) {
         // The stored copy stays where it is, so saving writes it back unchanged.
         throw EHalvikError(QStringLiteral("The page \"%1\" (%2) cannot be read: %3")

@@ -374,7 +374,12 @@ void TZorvDocument::ReadPageData(TZorvAbstractPage *APage)
     if (FDocumentType != dtNormal && FDocumentType != dtFragment)
         return;
     const QString path = APage->GetPath();
-    if (FDocumentStrategy->IsExist(path)) {
+    // The entry stays compressed in the store until the page is needed; its
+    // checksum is checked when it is first expanded.
+    TZipRawEntry raw;
+    if (FDocumentStrategy->GetRawResource(path, raw)) {
+        FDocumentDataStore->AddRawEntry(APage->ID(), raw);
+    } else if (FDocumentStrategy->IsExist(path)) {
         FDocumentDataStore->AddBytes(APage->ID(), FDocumentStrategy->GetResourceBytes(path));
     } else {
         APage->CreateNew();
@@ -545,10 +550,16 @@ void TZorvDocument::WritePage(TZorvAbstractPage *APage, bool IsAlwaySave, bool I
         FDocumentStrategy->AddResourceBytes(APage->GetThumbPath(), ToPng(APage->Thumb()));
     }
     SavePageImages(APage, IsAlwaySave);
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    APage->SaveToStream(&buffer);
-    FDocumentStrategy->AddResourceBytes(APage->GetPath(), buffer.data());
+    TZipRawEntry raw;
+    if (!APage->IsLoaded() && FDocumentDataStore->GetRawEntry(APage->ID(), raw)) {
+        // Never expanded since it was read: its entry is copied as it is.
+        FDocumentStrategy->AddRawResource(APage->GetPath(), raw);
+    } else {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        APage->SaveToStream(&buffer);
+        FDocumentStrategy->AddResourceBytes(APage->GetPath(), buffer.data());
+    }
     if (APage->IsLoaded())
         DoAfterPageLoaded(APage);
     if (IsUpdateModified) {

@@ -72,13 +72,37 @@ void TProjectDefaultDocumentStrategy::AddResource(const QString &path, QIODevice
 {
     RemoveResource(path);
     stream->seek(0);
-    Zip().Add(stream, path, TStoredEntriesScope::Active() ? zcStored : zcDeflate);
+    const quint16 method = TStoredEntriesScope::Active() ? zcStored : zcDeflate;
+    if (auto *buffer = qobject_cast<QBuffer *>(stream))
+        Zip().Add(buffer->data(), path, method); // straight from memory, no chunk copies
+    else
+        Zip().Add(stream, path, method);
 }
 
 void TProjectDefaultDocumentStrategy::RemoveResource(const QString &path)
 {
     if (IsExist(path))
         Zip().Delete(path);
+}
+
+bool TProjectDefaultDocumentStrategy::GetRawResource(const QString &path, TZipRawEntry &raw)
+{
+    TZipFileEx &zip = Zip();
+    const int index = zip.IndexOf(path);
+    if (index < 0)
+        return false;
+    const quint16 method = zip.GetFileInfo(index).CompressionMethod;
+    if (method != zcStored && method != zcDeflate)
+        return false;
+    raw = zip.ReadRaw(index);
+    raw.Name = path;
+    return true;
+}
+
+void TProjectDefaultDocumentStrategy::AddRawResource(const QString &path, const TZipRawEntry &raw)
+{
+    RemoveResource(path);
+    Zip().AddRaw(raw, path);
 }
 
 bool TProjectDefaultDocumentStrategy::IsExist(const QString &path)
@@ -93,6 +117,15 @@ QStringList TProjectDefaultDocumentStrategy::GetFileNames()
 
 // ---- data store -------------------------------------------------------------
 
+struct TProjectDefaultDocumentDataStore::TItem
+{
+    QByteArray Bytes;
+    TZipRawEntry Raw; // valid while the content is the container's entry
+};
+
+TProjectDefaultDocumentDataStore::TProjectDefaultDocumentDataStore() = default;
+TProjectDefaultDocumentDataStore::~TProjectDefaultDocumentDataStore() = default;
+
 void TProjectDefaultDocumentDataStore::CopyToCache(QIODevice *source, QByteArray &target)
 {
     source->seek(0);
@@ -106,6 +139,21 @@ void TProjectDefaultDocumentDataStore::CopyFromCache(const QByteArray &source, Q
         throw EZvException(QStringLiteral("Stream write error"));
 }
 
+QByteArray TProjectDefaultDocumentDataStore::Content(const QString &id) const
+{
+    auto it = FCacheStream.constFind(id);
+    if (it == FCacheStream.constEnd())
+        throw EZvException(QStringLiteral("ID not exist."));
+    if (!it->Raw.Valid)
+        return it->Bytes;
+    // Expanded on every request and never kept: the compressed form stays
+    // what a save copies, and a damaged entry fails here every time without
+    // ever being replaced by something else.
+    QByteArray bytes;
+    TZipFileEx::ExpandRaw(it->Raw, bytes);
+    return bytes;
+}
+
 bool TProjectDefaultDocumentDataStore::IsExist(const QString &id)
 {
     return FCacheStream.contains(id);
@@ -113,11 +161,13 @@ bool TProjectDefaultDocumentDataStore::IsExist(const QString &id)
 
 void TProjectDefaultDocumentDataStore::ExtractStream(const QString &id, QIODevice *stream)
 {
-    auto it = FCacheStream.constFind(id);
-    if (it == FCacheStream.constEnd())
-        throw EZvException(QStringLiteral("ID not exist."));
-    CopyFromCache(*it, stream);
+    CopyFromCache(Content(id), stream);
     stream->seek(0);
+}
+
+QByteArray TProjectDefaultDocumentDataStore::ExtractBytes(const QString &id)
+{
+    return Content(id);
 }
 
 void TProjectDefaultDocumentDataStore::AddStream(const QString &id, QIODevice *stream)
@@ -125,9 +175,27 @@ void TProjectDefaultDocumentDataStore::AddStream(const QString &id, QIODevice *s
     CheckTrue(!id.isEmpty(), QStringLiteral("Page ID is empty"));
     CheckTrue(stream != nullptr, QStringLiteral("Stream is nil"));
     RemoveStream(id);
-    QByteArray copy;
-    CopyToCache(stream, copy);
-    FCacheStream.insert(id, copy);
+    TItem item;
+    CopyToCache(stream, item.Bytes);
+    FCacheStream.insert(id, std::move(item));
+}
+
+void TProjectDefaultDocumentDataStore::AddRawEntry(const QString &id, const TZipRawEntry &raw)
+{
+    CheckTrue(!id.isEmpty(), QStringLiteral("Page ID is empty"));
+    CheckTrue(raw.Valid, QStringLiteral("Entry is nil"));
+    TItem item;
+    item.Raw = raw;
+    FCacheStream.insert(id, std::move(item));
+}
+
+bool TProjectDefaultDocumentDataStore::GetRawEntry(const QString &id, TZipRawEntry &raw)
+{
+    auto it = FCacheStream.constFind(id);
+    if (it == FCacheStream.constEnd() || !it->Raw.Valid)
+        return false;
+    raw = it->Raw;
+    return true;
 }
 
 void TProjectDefaultDocumentDataStore::RemoveStream(const QString &id)

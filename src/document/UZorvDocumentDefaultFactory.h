@@ -43,6 +43,9 @@ public:
     void RemoveResource(const QString &path) override;
     bool IsExist(const QString &path) override;
     QStringList GetFileNames() override;
+    bool GetRawResource(const QString &path, TZipRawEntry &raw) override;
+    /** Copies the compressed bytes as they are: no inflate/deflate round trip. */
+    void AddRawResource(const QString &path, const TZipRawEntry &raw) override;
 
     bool IsOpen() const { return FZipFile != nullptr; }
 
@@ -52,14 +55,27 @@ private:
     std::unique_ptr<TZipFileEx> FZipFile;
 };
 
-/** Pages' serialised contents in memory, by page ID (exact comparison). */
+/**
+ * Pages' serialised contents in memory, by page ID (exact comparison).
+ *
+ * A page read from a container is kept as its compressed entry and expanded
+ * (its checksum checked) each time it is extracted: opening a large project
+ * then costs no inflating, and a save can copy an untouched page's entry as
+ * it is. A content added as bytes replaces that form.
+ */
 class TProjectDefaultDocumentDataStore : public IDocumentDataStore
 {
 public:
+    TProjectDefaultDocumentDataStore();
+    ~TProjectDefaultDocumentDataStore() override;
+
     bool IsExist(const QString &id) override;
     void ExtractStream(const QString &id, QIODevice *stream) override;
     void AddStream(const QString &id, QIODevice *stream) override;
     void RemoveStream(const QString &id) override;
+    QByteArray ExtractBytes(const QString &id) override;
+    void AddRawEntry(const QString &id, const TZipRawEntry &raw) override;
+    bool GetRawEntry(const QString &id, TZipRawEntry &raw) override;
 
 protected:
     /** Both copy the source's whole content from position 0 into the target
@@ -68,7 +84,11 @@ protected:
     virtual void CopyFromCache(const QByteArray &source, QIODevice *target);
 
 private:
-    QHash<QString, QByteArray> FCacheStream;
+    struct TItem;
+    /** The item's content as bytes, expanding a raw one. */
+    QByteArray Content(const QString &id) const;
+
+    QHash<QString, TItem> FCacheStream;
 };
 
 /** Answers "no prompt" and shows nothing: for tools, tests and the viewer. */

@@ -4,6 +4,7 @@
 #include "UZorvAbstractDocument.h"
 #include "UZorvDocumentImages.h"
 #include "UZorvPageDocument_new.h"
+#include "UZorvPageInterface.h"
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
@@ -708,7 +709,30 @@ void TZorvComLinkSourceWrapper::RebuildFromPages()
             auto *page = dynamic_cast<TZorvAbstractPage *>(node);
             if (!page)
                 return;
-            TZorvAbstractPageDocument *content = page->AbstractPageDocument();
+            // A page that is not loaded is read into a scratch document and
+            // stays in the store as it was: rebuilding the sources neither
+            // keeps every page of a large project in memory nor gives up the
+            // stored form a save copies. A page that cannot be read adds no
+            // sources; the error reaches the user when the page is opened.
+            std::unique_ptr<TZorvAbstractPageDocument> scratch;
+            TZorvAbstractPageDocument *content = nullptr;
+            try {
+                IDocumentDataStore *store = doc->GetDocumentDataStore();
+                if (!page->IsLoaded() && store && store->IsExist(page->ID())) {
+                    if (page->NodeDataType() == ndtMasterPageData)
+                        scratch = std::make_unique<TZorvMasterDocument>();
+                    else
+                        scratch = std::make_unique<TZorvPageDocument>();
+                    scratch->LoadFromData(store->ExtractBytes(page->ID()));
+                    content = scratch.get();
+                } else {
+                    content = page->AbstractPageDocument();
+                }
+            } catch (const std::exception &e) {
+                WriteLog(QStringLiteral("Link sources: page ") + page->ID() + QStringLiteral(" skipped: ")
+                         + ExceptionMessage(e));
+                return;
+            }
             if (!content)
                 return;
             const QString sourceId = page->ID();

@@ -132,6 +132,21 @@ QByteArray TZorvAbstractPageDocument::WriteToBytes() const
 void TZorvAbstractPageDocument::LoadFromBytes(const QByteArray &AData)
 {
     ParseInto(FXmlDocument, AData, "page");
+    FSource.clear();
+}
+
+void TZorvAbstractPageDocument::LoadFromData(QByteArray AData)
+{
+    // A page is tens of kilobytes and a project may load all of them: parsing
+    // in place spares the copy pugixml would make of every one.
+    pugi::xml_document parsed;
+    const pugi::xml_parse_result r = parsed.load_buffer_inplace(AData.data(), size_t(AData.size()));
+    if (!r)
+        throw EHalvikError(QStringLiteral("The %1 XML is not valid: %2")
+                               .arg(QLatin1String(XmlKind()),
+                                    QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(r.description())).arg(r.offset)));
+    FXmlDocument = std::move(parsed);
+    FSource = std::move(AData);
 }
 
 // ===========================================================================
@@ -152,13 +167,14 @@ pugi::xml_node TZorvPageDocument::GetControlsData() const
 void TZorvPageDocument::CreateNew()
 {
     FXmlDocument.reset();
+    FSource.clear();
     pugi::xml_node root = FXmlDocument.append_child("zizaze");
     root.append_child("controls");
 }
 
 void TZorvPageDocument::LoadFromStream(QIODevice *AStream)
 {
-    ParseInto(FXmlDocument, ReadWhole(AStream), "page");
+    LoadFromData(ReadWhole(AStream));
 }
 
 void TZorvPageDocument::SaveToStream(QIODevice *AStream) const
@@ -430,12 +446,13 @@ pugi::xml_node TZorvMasterDocument::GetControlsData() const
 void TZorvMasterDocument::CreateNew()
 {
     FXmlDocument.reset();
+    FSource.clear();
     FXmlDocument.append_child("master").append_child("controls").append_child("control");
 }
 
 void TZorvMasterDocument::LoadFromStream(QIODevice *AStream)
 {
-    ParseInto(FXmlDocument, ReadWhole(AStream), "master page");
+    LoadFromData(ReadWhole(AStream));
 }
 
 void TZorvMasterDocument::SaveToStream(QIODevice *AStream) const

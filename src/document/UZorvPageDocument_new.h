@@ -61,13 +61,21 @@ public:
     QString WriteToString() const { return QString::fromUtf8(WriteToBytes()); }
     /** Replaces the XML by the parsed text; malformed text raises. */
     void LoadFromBytes(const QByteArray &AData);
+    /** Like LoadFromStream, but parses the bytes where they lie (no copy):
+     *  the document keeps them, as its text points into them. */
+    void LoadFromData(QByteArray AData);
 
+    /** Never move this document out: parsed text may point into bytes that
+     *  this object keeps. */
     const pugi::xml_document &XmlDocument() const { return FXmlDocument; }
     pugi::xml_document &XmlDocument() { return FXmlDocument; }
 
 protected:
+    /** "page" or "master page", for messages. */
+    virtual const char *XmlKind() const { return "page"; }
     pugi::xml_node Root() const { return FXmlDocument.document_element(); }
     pugi::xml_document FXmlDocument;
+    QByteArray FSource; // the text FXmlDocument was parsed from in place
 };
 
 /** A page: root `zizaze` with `controls` and `param`. */
@@ -153,6 +161,9 @@ public:
     /** Copies the root element of the XML text into the master's control;
      *  malformed text raises and changes nothing. */
     void LoadFromXml(const QString &AXmlStr);
+
+protected:
+    const char *XmlKind() const override { return "master page"; }
 };
 
 /** Reads "(l,t,r,b)"; nothing for any other text. */

@@ -1,5 +1,7 @@
 #include "UZorvPageFactory.h"
 
+#include "ZipFileEx.h"
+
 #include <foundation/HalvikError.h>
 
 #include <QBuffer>
@@ -71,4 +73,28 @@ void IDocumentDataStore::AddBytes(const QString &id, const QByteArray &data)
     QBuffer buf(&copy);
     buf.open(QIODevice::ReadOnly);
     AddStream(id, &buf);
+}
+
+bool IDocumentStrategy::GetRawResource(const QString &, TZipRawEntry &)
+{
+    return false;
+}
+
+void IDocumentStrategy::AddRawResource(const QString &path, const TZipRawEntry &raw)
+{
+    QByteArray bytes;
+    TZipFileEx::ExpandRaw(raw, bytes);
+    AddResourceBytes(path, bytes);
+}
+
+void IDocumentDataStore::AddRawEntry(const QString &id, const TZipRawEntry &raw)
+{
+    QByteArray bytes;
+    TZipFileEx::ExpandRaw(raw, bytes);
+    AddBytes(id, bytes);
+}
+
+bool IDocumentDataStore::GetRawEntry(const QString &, TZipRawEntry &)
+{
+    return false;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QIODevice;
+struct TZipRawEntry;
 
 /** How a document opens its container. */
 enum TDocumentOpenMode { omRead, omReadWrite };
@@ -40,6 +41,14 @@ public:
     QByteArray GetResourceBytes(const QString &path);
     /** Stores bytes as the entry, replacing an existing one. */
     void AddResourceBytes(const QString &path, const QByteArray &data);
+
+    /** The entry as the container stores it, still compressed; false when it
+     *  is absent or this container cannot hand entries out that way (the
+     *  caller then reads it with GetResourceBytes). */
+    virtual bool GetRawResource(const QString &path, TZipRawEntry &raw);
+    /** Stores an entry from its stored form, replacing an existing one. A
+     *  container that cannot take it as it is expands it first. */
+    virtual void AddRawResource(const QString &path, const TZipRawEntry &raw);
 };
 
 /** The serialised contents of pages that are not loaded, keyed by page ID
@@ -58,8 +67,16 @@ public:
     virtual void AddStream(const QString &id, QIODevice *stream) = 0;
     virtual void RemoveStream(const QString &id) = 0;
 
-    QByteArray ExtractBytes(const QString &id);
+    /** The stored content as bytes (a damaged compressed entry raises). */
+    virtual QByteArray ExtractBytes(const QString &id);
     void AddBytes(const QString &id, const QByteArray &data);
+
+    /** Keeps a page's content as its container entry holds it; a store that
+     *  cannot keep it compressed expands it (checking it) at once. */
+    virtual void AddRawEntry(const QString &id, const TZipRawEntry &raw);
+    /** The compressed form of a content that was added raw and never replaced,
+     *  so that a save can copy it as it is; false otherwise. */
+    virtual bool GetRawEntry(const QString &id, TZipRawEntry &raw);
 };
 
 /** The prompts the project manager shows while it opens a project. */

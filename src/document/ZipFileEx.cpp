@@ -595,6 +595,7 @@ void TZipFileEx::Open(QIODevice *zipFileStream, TZipMode openMode)
     if (openMode == zmRead && zipFileStream->size() == 0)
         Fail(QStringLiteral("Stream read error"));
     FStream = zipFileStream;
+    FMemory = qobject_cast<QBuffer *>(zipFileStream);
     FStartFileData = zipFileStream->pos();
     FEndFileData = 0;
     FMode = openMode;
@@ -608,6 +609,7 @@ void TZipFileEx::Open(QIODevice *zipFileStream, TZipMode openMode)
         } catch (...) {
             FMode = zmClosed;
             FStream = nullptr;
+            FMemory = nullptr;
             FFiles.clear();
             FComment.clear();
             throw;
@@ -756,6 +758,7 @@ void TZipFileEx::Close()
         FComment.clear();
         InvalidateIndex();
         FStream = nullptr;
+        FMemory = nullptr;
         if (FFileStream) {
             FFileStream->close();
             FFileStream.reset();
@@ -816,10 +819,22 @@ int TZipFileEx::IndexOf(const QString &fileName) const
     // Names are compared in their stored encoding: ASCII letters ignore case,
     // every other character must match. A name the archive's encoding cannot
     // hold matches nothing.
-    const QByteArray encoded = EncodeText(fileName);
-    if (DecodeText(encoded) != fileName)
-        return -1;
-    const QByteArray key = AsciiLower(encoded);
+    QByteArray key;
+    const qsizetype n = fileName.size();
+    const char16_t *u = reinterpret_cast<const char16_t *>(fileName.constData());
+    if (std::all_of(u, u + n, [](char16_t c) { return c != 0 && c < 128; })) {
+        // Plain ASCII (every name the program writes) encodes the same in both
+        // encodings: fold it directly.
+        key = QByteArray(n, Qt::Uninitialized);
+        char *k = key.data();
+        for (qsizetype i = 0; i < n; ++i)
+            k[i] = char(u[i] >= 'A' && u[i] <= 'Z' ? u[i] + 32 : u[i]);
+    } else {
+        const QByteArray encoded = EncodeText(fileName);
+        if (DecodeText(encoded) != fileName)
+            return -1;
+        key = AsciiLower(encoded);
+    }
     if (!FNameIndexValid && ++FLookupsSinceChange <= kScanLookups) {
         for (int i = 0; i < FFiles.size(); ++i)
             if (SameNameFolded(FFiles[i].FileName, key))
@@ -846,9 +861,15 @@ TZipFileEx::TLocalEntry TZipFileEx::OpenLocal(int index, bool withNames)
     const qint64 size = FStream->size();
     if (at + kLocalHeaderSize > size)
         Fail(QStringLiteral("Error reading zip file"));
-    SeekTo(FStream, at);
-    uchar raw[kLocalHeaderSize];
-    ReadExact(FStream, reinterpret_cast<char *>(raw), kLocalHeaderSize);
+    uchar rawBuf[kLocalHeaderSize];
+    const uchar *raw = rawBuf;
+    if (FMemory && !withNames) {
+        // Opening a project looks at every page's header: no stream calls.
+        raw = reinterpret_cast<const uchar *>(FMemory->data().constData()) + at;
+    } else {
+        SeekTo(FStream, at);
+        ReadExact(FStream, reinterpret_cast<char *>(rawBuf), kLocalHeaderSize);
+    }
     if (Get32(raw) != kLocalSig)
         Fail(QStringLiteral("Invalid Zip Local Header signature"));
     TLocalEntry e;
@@ -947,6 +968,149 @@ void TZipFileEx::ReadWhole(int index, QByteArray &bytes)
     const quint32 crc = ZipCrc32(0, bytes.constData(), size_t(bytes.size()));
     if (crc != h.CRC32)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(DecodeText(h.FileName)));
+}
+
+namespace {
+
+/** One inflater per thread, reset between entries: pages are expanded one by
+ *  one, long after their archive was closed. */
+z_stream &RawInflater()
+{
+    struct TInflater {
+        z_stream z{};
+        bool ready = false;
+        ~TInflater()
+        {
+            if (ready)
+                inflateEnd(&z);
+        }
+    };
+    thread_local TInflater inflater;
+    if (!inflater.ready) {
+        if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK)
+            Fail(QStringLiteral("Error reading zip file"));
+        inflater.ready = true;
+    } else {
+        inflateReset(&inflater.z);
+    }
+    return inflater.z;
+}
+
+} // namespace
+
+TZipRawEntry TZipFileEx::ReadRaw(int index)
+{
+    const TLocalEntry e = OpenLocal(index, false);
+    const TZipHeader &h = FFiles[index];
+    if (h.CompressionMethod != zcStored && h.CompressionMethod != zcDeflate)
+        Fail(QStringLiteral("Item not found"));
+    TZipRawEntry raw;
+    raw.CompressedSize = h.CompressedSize;
+    raw.UncompressedSize = h.UncompressedSize;
+    raw.CRC32 = h.CRC32;
+    raw.CompressionMethod = h.CompressionMethod;
+    raw.Valid = true;
+    if (FMemory) {
+        QByteArray whole = FMemory->data();
+        if (whole.data_ptr().isMutable()) {
+            // Shares the buffer: writing to the archive later detaches it, so
+            // this view keeps the bytes it was given.
+            raw.Holder = std::move(whole);
+            raw.Offset = e.dataOffset;
+        } else {
+            // Memory the buffer does not own may go away: keep a copy.
+            raw.Holder = QByteArray(whole.constData() + e.dataOffset, h.CompressedSize);
+        }
+    } else {
+        SeekTo(FStream, e.dataOffset);
+        raw.Holder = ReadBytes(FStream, h.CompressedSize);
+    }
+    return raw;
+}
+
+TZipRawEntry TZipFileEx::ReadRaw(const QString &fileName)
+{
+    CheckReading();
+    TZipRawEntry raw = ReadRaw(IndexOf(fileName));
+    raw.Name = fileName;
+    return raw;
+}
+
+void TZipFileEx::ExpandRaw(const TZipRawEntry &raw, QByteArray &bytes)
+{
+    if (!raw.Valid)
+        Fail(QStringLiteral("The specified file was not found"));
+    const qint64 usize = raw.UncompressedSize;
+    bytes = QByteArray(usize, Qt::Uninitialized);
+    if (raw.CompressionMethod == zcStored) {
+        if (raw.CompressedSize != raw.UncompressedSize)
+            Fail(QStringLiteral("Zip entry \"%1\" is damaged: stored sizes differ").arg(raw.Name));
+        if (usize > 0)
+            std::memcpy(bytes.data(), raw.Data(), size_t(usize));
+    } else if (raw.CompressionMethod == zcDeflate) {
+        if (usize > 0) {
+            z_stream &z = RawInflater();
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.Data()));
+            z.avail_in = raw.CompressedSize;
+            z.next_out = reinterpret_cast<Bytef *>(bytes.data());
+            z.avail_out = static_cast<uInt>(usize);
+            const int rc = inflate(&z, Z_FINISH);
+            if ((rc != Z_STREAM_END && rc != Z_BUF_ERROR && rc != Z_OK) || z.avail_out != 0)
+                Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data cannot be expanded").arg(raw.Name));
+        }
+    } else {
+        Fail(QStringLiteral("Item not found"));
+    }
+    if (ZipCrc32(0, bytes.constData(), size_t(bytes.size())) != raw.CRC32)
+        Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(raw.Name));
+}
+
+void TZipFileEx::AddRaw(const TZipRawEntry &raw, const QString &archiveFileName)
+{
+    CheckWriting();
+    if (!raw.Valid)
+        Fail(QStringLiteral("The specified file was not found"));
+    TZipHeader h;
+    h.Flag = FUTF8Support ? kFlagUtf8 : 0;
+    h.CompressionMethod = raw.CompressionMethod;
+    h.ModifiedDateTime = DateTimeToZipDos(QDateTime::currentDateTime());
+    h.FileName = EncodeText(archiveFileName);
+    if (h.FileName.size() > 0xFFFF)
+        Fail(QStringLiteral("Zip entry name too long: \"%1\"").arg(archiveFileName.left(80)));
+    h.FileNameLength = quint16(h.FileName.size());
+    h.MadeByVersion = 20;
+    h.RequiredVersion = 20;
+    h.CRC32 = raw.CRC32;
+    h.CompressedSize = raw.CompressedSize;
+    h.UncompressedSize = raw.UncompressedSize;
+    const qint64 end = FEndFileData + kLocalHeaderSize + h.FileName.size() + qint64(raw.CompressedSize);
+    if (end > 0xFFFFFFFFLL)
+        Fail(QStringLiteral("Zip file too large (more than 4 GB)"));
+    h.LocalHeaderOffset = quint32(FEndFileData);
+
+    // The sizes are known, so the header is written once, complete.
+    QByteArray local;
+    local.reserve(kLocalHeaderSize + h.FileName.size());
+    Put32(local, kLocalSig);
+    Put16(local, h.RequiredVersion);
+    Put16(local, h.Flag);
+    Put16(local, h.CompressionMethod);
+    Put32(local, h.ModifiedDateTime);
+    Put32(local, h.CRC32);
+    Put32(local, h.CompressedSize);
+    Put32(local, h.UncompressedSize);
+    Put16(local, h.FileNameLength);
+    Put16(local, 0);
+    local += h.FileName;
+    SeekTo(FStream, FStartFileData + FEndFileData);
+    WriteExact(FStream, local);
+    WriteExact(FStream, raw.Data(), raw.CompressedSize);
+    FEndFileData = end;
+
+    const QByteArray key = AsciiLower(h.FileName);
+    FFiles.append(std::move(h));
+    if (FNameIndexValid && !FNameIndex.contains(key))
+        FNameIndex.insert(key, FFiles.size() - 1);
 }
 
 void TZipFileEx::Read(int index, QByteArray &bytes)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QBuffer;
 class QFile;
 class TZipFileEx;
 
@@ -46,6 +47,26 @@ struct TZipHeader {
 };
 
 enum TZipMode { zmClosed, zmRead, zmReadWrite, zmWrite };
+
+/**
+ * One entry's data as the archive stores it (still compressed), with what is
+ * needed to expand and check it later or to copy it into another archive as
+ * it is. Holder keeps the bytes alive: for an archive in a QBuffer it shares
+ * the buffer's memory, and copy-on-write keeps that view unchanged when the
+ * archive is written to afterwards.
+ */
+struct TZipRawEntry {
+    QByteArray Holder;
+    qint64 Offset = 0; // where the compressed bytes start in Holder
+    quint32 CompressedSize = 0;
+    quint32 UncompressedSize = 0;
+    quint32 CRC32 = 0;
+    quint16 CompressionMethod = 0;
+    QString Name; // for messages
+    bool Valid = false;
+
+    const char *Data() const { return Holder.constData() + Offset; }
+};
 
 /** Compression method numbers the archive knows by name. */
 enum TZipCompression : quint16 {
@@ -130,6 +151,18 @@ public:
     /** Removes the first entry of that name in place; an absent name does nothing. */
     void Delete(const QString &fileName);
 
+    /** The entry's data as stored, after the same checks of header and sizes
+     *  as a read; nothing is expanded, so the checksum is checked only by
+     *  ExpandRaw. Stored and deflated entries only ("Item not found" else). */
+    TZipRawEntry ReadRaw(int index);
+    TZipRawEntry ReadRaw(const QString &fileName);
+    /** Appends an entry whose data is copied as it is (no deflate round trip);
+     *  the new record carries the raw entry's method, checksum and sizes. */
+    void AddRaw(const TZipRawEntry &raw, const QString &archiveFileName);
+    /** Expands a raw entry and verifies its CRC-32; a mismatch or a short
+     *  stream raises an EZipException naming the entry. */
+    static void ExpandRaw(const TZipRawEntry &raw, QByteArray &bytes);
+
     // ---- properties ----
     int FileCount() const;
     QStringList FileNames() const;
@@ -165,6 +198,8 @@ private:
 
     TZipMode FMode = zmClosed;
     QIODevice *FStream = nullptr;
+    // Set when the archive lies in memory: headers and data are then read in place.
+    QBuffer *FMemory = nullptr;
     std::unique_ptr<QFile> FFileStream;
     qint64 FStartFileData = 0;
     qint64 FEndFileData = 0;

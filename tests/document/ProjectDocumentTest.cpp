@@ -637,3 +637,145 @@ TEST_F(ProjectDocumentTest, OldPagesAreUpgradedWithProgress)
         EXPECT_TRUE(doc.IsNeedUpgradePageData()); // the project manager stamps the document itself
     }
 }
+
+namespace {
+
+const QString kHomeEntry = QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx");
+const QString kCartEntry = QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx");
+const QString kHeaderEntry = QStringLiteral("Master/") + kHeader + QStringLiteral(".zbx");
+
+quint32 Le32(const QByteArray &b, qint64 at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(b.constData()) + at;
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+int Le16(const QByteArray &b, qint64 at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(b.constData()) + at;
+    return p[0] | p[1] << 8;
+}
+
+/** Where an entry's central record lies, walking the records by hand. */
+qint64 CentralRecordOf(const QByteArray &container, const QString &name)
+{
+    const qint64 end = container.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    qint64 at = Le32(container, end + 16);
+    for (int i = Le16(container, end + 10); i > 0; --i) {
+        const int nameLen = Le16(container, at + 28);
+        if (container.mid(at + 46, nameLen) == name.toUtf8())
+            return at;
+        at += 46 + nameLen + Le16(container, at + 30) + Le16(container, at + 32);
+    }
+    return -1;
+}
+
+/** An entry's compressed bytes exactly as they lie in the container. */
+QByteArray StoredBytes(const QByteArray &container, const QString &name)
+{
+    const qint64 rec = CentralRecordOf(container, name);
+    if (rec < 0)
+        return {};
+    const qint64 local = Le32(container, rec + 42);
+    return container.mid(local + 30 + Le16(container, local + 26) + Le16(container, local + 28), Le32(container, rec + 20));
+}
+
+enum class TDamage { Checksum, Data };
+
+void Damage(QByteArray &container, const QString &name, TDamage kind)
+{
+    const qint64 rec = CentralRecordOf(container, name);
+    ASSERT_GE(rec, 0);
+    if (kind == TDamage::Checksum) {
+        container[rec + 16] = char(container[rec + 16] ^ 0x01);
+        return;
+    }
+    const qint64 local = Le32(container, rec + 42);
+    const qint64 data = local + 30 + Le16(container, local + 26) + Le16(container, local + 28);
+    const qint64 at = data + Le32(container, rec + 20) / 2;
+    container[at] = char(container[at] ^ 0x5A);
+}
+
+} // namespace
+
+TEST_F(ProjectDocumentTest, DamagedPageEntryFailsOnlyThatPageAndIsNeverLost)
+{
+    for (TDamage kind : {TDamage::Checksum, TDamage::Data}) {
+        SCOPED_TRACE(kind == TDamage::Checksum ? "checksum" : "data");
+        QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+        Damage(bytes, kCartEntry, kind);
+        const QByteArray damaged = StoredBytes(bytes, kCartEntry);
+        auto doc = OpenRW(bytes); // the damage shows when the page is needed
+
+        TZorvPage *cart = doc->FindPageByID(kCart);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                cart->LoadPage();
+                ADD_FAILURE() << "a damaged page loaded";
+            } catch (const EHalvikError &e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Cart\""))) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().contains(kCart));
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("is damaged"))) << e.Message().toStdString();
+            }
+            EXPECT_FALSE(cart->IsLoaded());
+        }
+
+        // The other pages work and are saved; the damaged entry stays as it was.
+        TZorvPage *home = doc->FindPageByID(kHome);
+        XmlSetAttrStr(home->AbstractPageDocument()->GetControlsData().child("control"), "x", QStringLiteral("77"));
+        home->SetIsModified(true);
+        FBuffer->seek(0);
+        doc->Write(FBuffer.get(), false, true);
+        EXPECT_TRUE(Entry(bytes, kHomeEntry).contains("x=\"77\""));
+        EXPECT_EQ(StoredBytes(bytes, kCartEntry), damaged);
+        const QByteArray full = WriteAll(*doc);
+        EXPECT_EQ(StoredBytes(full, kCartEntry), damaged);
+        EXPECT_TRUE(Entry(full, kHomeEntry).contains("x=\"77\""));
+    }
+}
+
+TEST_F(ProjectDocumentTest, PagesNeverExpandedAreCopiedAsStored)
+{
+    QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+    const QByteArray original = bytes;
+    auto doc = OpenRW(bytes);
+    doc->FindPageByID(kHome)->LoadPage(); // loaded, not edited
+
+    // A complete save copies what was never expanded byte for byte...
+    const QByteArray full = WriteAll(*doc);
+    EXPECT_EQ(StoredBytes(full, kCartEntry), StoredBytes(original, kCartEntry));
+    EXPECT_EQ(StoredBytes(full, kHeaderEntry), StoredBytes(original, kHeaderEntry));
+    EXPECT_EQ(Entry(full, kHomeEntry).contains(kImageKey.toUtf8()), true); // written again, with keys
+    QTemporaryDir tmp;
+    QFile f(tmp.filePath(QStringLiteral("full.zv")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(full);
+    f.close();
+    QByteArray log;
+    EXPECT_EQ(zvtest::RunTool(QStringLiteral("python3"),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                                              "sys.exit(0 if z.testzip() is None else 1)"),
+                               f.fileName()},
+                              &log),
+              0)
+        << log.toStdString();
+
+    // ...and a save in place leaves untouched entries alone, while the pages
+    // still to be loaded read what the file held when it was opened.
+    TZorvMasterPage *header = doc->FindMasterByID(kHeader);
+    header->SetIsModified(true);
+    header->LoadPage();
+    FBuffer->seek(0);
+    doc->Write(FBuffer.get(), false, true);
+    ASSERT_NE(bytes, original);
+    EXPECT_EQ(StoredBytes(bytes, kCartEntry), StoredBytes(original, kCartEntry));
+    TZorvPage *cart = doc->FindPageByID(kCart);
+    cart->LoadPage();
+    EXPECT_EQ(cart->AbstractPageDocument()->GetID(), kCart);
+    EXPECT_EQ(XmlSaveToBytes(cart->AbstractPageDocument()->XmlDocument(), false, false),
+              [&] {
+                  pugi::xml_document d;
+                  XmlLoadFromBytes(d, Entry(original, kCartEntry));
+                  return XmlSaveToBytes(d, false, false);
+              }());
+}

@@ -512,3 +512,77 @@ TEST(ZipFileEx, DosTimesRoundTrip)
     for (const auto &n : names)
         EXPECT_EQ(ZipCompressionName(n.m), QString::fromUtf8(n.name));
 }
+
+namespace {
+
+/** An entry's data bytes as they lie in the archive, found from its records. */
+QByteArray StoredData(const QByteArray &archive, int index)
+{
+    OpenArchive a(archive, zmRead);
+    const TZipHeader h = a.zip.GetFileInfo(index);
+    const auto *p = reinterpret_cast<const uchar *>(archive.constData()) + h.LocalHeaderOffset;
+    const int var = (p[26] | p[27] << 8) + (p[28] | p[29] << 8);
+    return archive.mid(h.LocalHeaderOffset + 30 + var, h.CompressedSize);
+}
+
+} // namespace
+
+TEST(ZipFileEx, RawEntriesAreCopiedAsStoredAndCheckedWhenExpanded)
+{
+    const QList<Entry> entries = SampleEntries();
+    QByteArray source = MakeArchive(entries);
+    const QByteArray original = source;
+    QBuffer buffer(&source);
+    buffer.open(QIODevice::ReadWrite);
+    TZipFileEx in;
+    in.Open(&buffer, zmReadWrite);
+    QList<TZipRawEntry> raws;
+    for (const Entry &e : entries)
+        raws << in.ReadRaw(e.name.toUpper()); // looked up like every name: case ignored
+    EXPECT_EQ(ZipError([&] { in.ReadRaw(QStringLiteral("absent")); }), QStringLiteral("The specified file was not found"));
+
+    // Rewriting the archive they came from in place must not change what they hold.
+    in.Delete(entries[0].name);
+    in.Delete(entries[1].name);
+    in.Add(Bytes(30000, false, 8), QStringLiteral("late.bin"));
+    in.Close();
+    ASSERT_NE(source, original);
+
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    TZipFileEx copy;
+    copy.Open(&out, zmWrite);
+    for (int i = 0; i < raws.size(); ++i) {
+        QByteArray expanded;
+        TZipFileEx::ExpandRaw(raws[i], expanded);
+        EXPECT_EQ(expanded, entries[i].data) << entries[i].name.toStdString();
+        copy.AddRaw(raws[i], QStringLiteral("copy/") + entries[i].name);
+    }
+    copy.Close();
+
+    OpenArchive back(out.data(), zmRead);
+    ASSERT_EQ(back.zip.FileCount(), entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        const TZipHeader was = OpenArchive(original, zmRead).zip.GetFileInfo(i);
+        const TZipHeader now = back.zip.GetFileInfo(i);
+        EXPECT_EQ(now.CompressionMethod, was.CompressionMethod);
+        EXPECT_EQ(now.CRC32, was.CRC32);
+        EXPECT_EQ(StoredData(out.data(), i), StoredData(original, i)) << "not copied as stored";
+        QByteArray got;
+        back.zip.Read(QStringLiteral("copy/") + entries[i].name, got); // checks the CRC
+        EXPECT_EQ(got, entries[i].data);
+    }
+
+    // Damage shows only when expanding, and names the entry.
+    TZipRawEntry badCrc = raws[1];
+    badCrc.CRC32 ^= 1;
+    badCrc.Name = QStringLiteral("Pages/p1.xml");
+    QByteArray sink;
+    EXPECT_EQ(ZipError([&] { TZipFileEx::ExpandRaw(badCrc, sink); }),
+              QStringLiteral("Zip entry \"Pages/p1.xml\" is damaged: CRC check failed"));
+    TZipRawEntry badData = raws[1];
+    badData.Holder = QByteArray(raws[1].Data(), raws[1].CompressedSize);
+    badData.Offset = 0;
+    badData.Holder[badData.Holder.size() / 2] = char(badData.Holder[badData.Holder.size() / 2] ^ 0x5A);
+    EXPECT_TRUE(ZipError([&] { TZipFileEx::ExpandRaw(badData, sink); }).contains(QStringLiteral("is damaged")));
+}
