@@ -101,6 +101,11 @@ bool TProjectDefaultDocumentStrategy::GetRawResource(const QString &path, TZipRa
 
 void TProjectDefaultDocumentStrategy::AddRawResource(const QString &path, const TZipRawEntry &raw)
 {
+    if (TStoredEntriesScope::Active() && raw.CompressionMethod != zcStored) {
+        // Whoever asked for stored entries compresses them later itself.
+        IDocumentStrategy::AddRawResource(path, raw);
+        return;
+    }
     RemoveResource(path);
     Zip().AddRaw(raw, path);
 }
