@@ -479,6 +479,12 @@ void TBackupManager::SetBackupInterval(int minutes)
         FBackupTimer->setInterval(BackupIntervalMs(minutes));
 }
 
+void TBackupManager::SetBackupIntervalMs(int ms)
+{
+    if (FBackupTimer)
+        FBackupTimer->setInterval(std::max(ms, 1));
+}
+
 int TBackupManager::BackupTimerInterval() const
 {
     return FBackupTimer ? FBackupTimer->interval() : 0;
@@ -486,7 +492,7 @@ int TBackupManager::BackupTimerInterval() const
 
 void TBackupManager::TimerTick()
 {
-    if (!FProjectInfo || !FProjectInfo().IsIdle)
+    if (!FProjectInfo || FShowingError || !FProjectInfo().IsIdle)
         return; // busy: the timer keeps running and tries again
     if (FBackupTimer)
         FBackupTimer->stop();
@@ -543,8 +549,13 @@ std::unique_ptr<TBackupManager::TBackupJob> TBackupManager::PrepareJob(QIODevice
     job->Entry->SetBackupMode(mode);
     job->PropertyText = job->Entry->PropertyText();
 
-    container->seek(0);
-    job->Container = container->readAll();
+    // Our own buffer hands its bytes over without a copy.
+    if (auto *buffer = qobject_cast<QBuffer *>(container))
+        job->Container = buffer->data();
+    else {
+        container->seek(0);
+        job->Container = container->readAll();
+    }
     return job;
 }
 
@@ -602,8 +613,11 @@ void TBackupManager::ReportBackupError(const QString &message, int kind)
         shown = MessageTable[msgBackupErrorByNotEnoughDiskSpace];
     else if (kind == fekOutOfMemory)
         shown = MessageTable[msgBackupErrorByOutOfMemory];
-    if (!shown.isEmpty())
+    if (!shown.isEmpty()) {
+        FShowingError = true;
         TAlert::Ok(shown);
+        FShowingError = false;
+    }
     if (FErrorReporter)
         FErrorReporter(QStringLiteral("TBackupManager.DoCreateBackupEntry"), shown.trimmed() + QLatin1Char(' ') + message);
     WriteLog(QStringLiteral("project backup error. info: ") + message);

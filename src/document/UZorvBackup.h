@@ -237,6 +237,8 @@ public:
     void SetBackupEnable(bool value);
     /** In minutes (see BackupIntervalMs). */
     void SetBackupInterval(int minutes);
+    /** The interval in ms as it is, for tests and tools that cannot wait minutes. */
+    void SetBackupIntervalMs(int ms);
     /** The timer's interval in ms; 0 without a timer. */
     int BackupTimerInterval() const;
     /** One tick of the timer: a timed backup when the project is idle and changed. */
@@ -319,6 +321,8 @@ private:
     QStringList FMadeWhileLoading;
     std::unique_ptr<QTimer> FBackupTimer;
     QString FLastBackupMainModuleRandomCode;
+    /** A failure box is open: ticks from its event loop make no further backup. */
+    bool FShowingError = false;
     TBackupLoadMode FLoadMode = BlNormal;
 
     std::shared_ptr<TLoadState> FLoad;

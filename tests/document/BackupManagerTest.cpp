@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -257,6 +259,28 @@ TEST_F(BackupManagerTest, TimedBackupOnlyAfterAChange)
     EXPECT_TRUE(FProject.Statuses.isEmpty());
     EXPECT_TRUE(m.BackupEnable());
     EXPECT_TRUE(FReports.isEmpty()) << FReports.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(BackupManagerTest, RunningTimerMakesTheBackup)
+{
+    TBackupManager &m = Manager();
+    TBackupEntry *made = nullptr;
+    bool done = false;
+    m.SetBackupDoneCallback([&](TBackupEntry *e) {
+        made = e;
+        done = true;
+    });
+    m.SetBackupIntervalMs(1);
+    m.SetBackupEnable(true);
+    QDeadlineTimer guard(20000); // only against a hang; the loop ends on the callback
+    while (!done && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    m.SetBackupEnable(false);
+    ASSERT_TRUE(done);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->BackupMode(), bmNormal);
+    m.WaitForBackup();
+    EXPECT_EQ(FProject.Serialisations, 1); // later ticks saw no change
 }
 
 // ---- the worker ------------------------------------------------------------

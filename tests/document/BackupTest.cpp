@@ -255,6 +255,48 @@ TEST_F(BackupTest, SimpleListingReadsNamesOnly)
     EXPECT_EQ(all.BackupList()[0]->BackupTime().date(), QDate(2025, 6, 1));
 }
 
+TEST_F(BackupTest, SimpleNamesCutAtTheFirstDash)
+{
+    TBackupManager m;
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char *file;
+        const char *id;
+        const char *name;
+        QDate date;
+    } cases[] = {
+        {"{A}-Alpha-20250601100000.zbxbak", "A", "Alpha", QDate(2025, 6, 1)},
+        {"{A}-My-Shop-20250601100000.zbxbak", "A", "My", today}, // "Shop-202" is no date
+        {"{B-1}-Beta-20251399000000.zbxbak", "B-1", "Beta", today}, // month 13
+        {"{C}-Gamma.zbxbak", "C", "Gamma", today},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        auto e = m.ReadBackupFileName(GetBackupDir() + QLatin1Char('/') + QLatin1String(c.file));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->ProjectID(), QLatin1String(c.id));
+        EXPECT_EQ(e->ProjectName(), QLatin1String(c.name));
+        EXPECT_EQ(e->BackupTime().date(), c.date);
+    }
+    EXPECT_FALSE(m.ReadBackupFileName(QStringLiteral("A}-x-20250601100000.zbxbak")));
+    EXPECT_FALSE(m.ReadBackupFileName(QStringLiteral("{A-x-20250601100000.zbxbak")));
+}
+
+TEST_F(BackupTest, ProjectListingDeletesItsBackupWithoutPropertyEntry)
+{
+    const QDateTime t(QDate(2025, 6, 1), QTime(10, 0));
+    const QString good = WriteBackup(QStringLiteral("P1"), QStringLiteral("Shop"), t);
+    const QString bare = WriteBackup(QStringLiteral("P1"), QStringLiteral("Shop"), t.addSecs(5), false);
+    const QString other = WriteBackup(QStringLiteral("P2"), QStringLiteral("Else"), t, false);
+    TBackupManager m([] { return Info(QStringLiteral("P1"), QStringLiteral("Shop")); });
+    m.LoadBackups();
+    m.WaitForLoad();
+    ASSERT_EQ(m.BackupList().size(), 1);
+    EXPECT_EQ(m.BackupList()[0]->BackupFilename(), good);
+    EXPECT_FALSE(QFile::exists(bare));
+    EXPECT_TRUE(QFile::exists(other)); // another project's files are not read at all
+}
+
 TEST_F(BackupTest, MissingFolderCompletesAtOnceAndDiskSizeCountsBackupsOnly)
 {
     TBackupManager all;
