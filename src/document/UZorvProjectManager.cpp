@@ -768,6 +768,20 @@ void TProjectManager::DoReopenProject()
     const QString File = FFileName;
     DoOpenProject(Parent, MasterParent, File, true);
     FEventsAdapter->DoProjectReloadEvent();
+    if (CurrentProjectType != ptTeamProject)
+        return;
+    const std::weak_ptr<bool> Alive = FAlive;
+    CallByTimeOut(200, [this, Alive] {
+        if (Alive.expired() || !FDocument || !OnFetchContributors)
+            return;
+        const QString SyncID = FDocument->EnterpriseParams().SyncID;
+        if (!SyncID.isEmpty())
+            OnFetchContributors(SyncID, CurrentAccountUser().IDAsInteger() == FDocument->EnterpriseParams().Author);
+    });
+    CallByTimeOut(100, [this, Alive] {
+        if (!Alive.expired() && FDocument && OnCheckSyncState)
+            OnCheckSyncState();
+    });
 }
 
 void TProjectManager::RestoreFromBackup(const TBackupEntry &AEntry, QObject *AParent, QObject *AMasterParent)

@@ -126,6 +126,11 @@ public:
     IProjectAlert *PromptAlert() override { return FPromptAlert.get(); }
     TEnterpriseProjectSyncState EnterpriseSyncState() const { return FEnterpriseSyncState; }
     std::function<void(TEnterpriseProjectSyncState)> OnSyncStateChange;
+    /** The team layer's calls after a team project was reloaded, run later on the main
+     *  thread: the sync-state check after 100 ms, then (with a sync ID) the contributors
+     *  after 200 ms; IsMine tells whether the signed-in user is the project's author. */
+    std::function<void()> OnCheckSyncState;
+    std::function<void(const QString &ASyncID, bool IsMine)> OnFetchContributors;
     /** Progress of writing the project file (bytes written, total); for a progress bar. */
     TProjectWriteProgress OnWriteProgress;
     /** The in-memory copy of the project file as last read or written. */
@@ -136,6 +141,12 @@ public:
     bool IsIdle() const;
     /** Largest page width and height over the nodes and everything below them. */
     static QPointF GetMaxValidSize(const QList<TZorvAbstractNode *> &ANodes, bool IsOnlyCalculationWorkerSpaceSize);
+
+    /** The container checks (a ZIP archive with "Main.zvk"; a team project's index has
+     *  "enterprise"); any error gives false. */
+    static bool ValidateFileFormat(const QString &APath) { return ValidateProjectFileFormat(APath); }
+    static bool ValidateFileFormat(QIODevice *AStream) { return ValidateProjectFileFormat(AStream); }
+    static bool ValidateEnterpriseFileFormat(QIODevice *AStream) { return ::ValidateEnterpriseFileFormat(AStream); }
 
     static QString GetDefaultProjectName();
     static QString GetDefaultHomePageName();
@@ -221,4 +232,6 @@ private:
     TEnterpriseProjectSyncState FEnterpriseSyncState = psNone;
     IProjectDisplayFactory *FDisplayFactory = nullptr;
     IProjectShell *FShell = nullptr;
+    /** Deferred calls hold it weakly, so none runs after the manager is gone. */
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -9,6 +9,7 @@
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikFileReader.h>
+#include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -509,6 +511,40 @@ TEST_F(ProjectManagerTest, TeamProjectsLiveUnderNamesMadeOfTitleAndIds)
     EXPECT_EQ(GAlert->Alerts().size(), 1);
     EXPECT_EQ(PM->FileName(), Second);
     EXPECT_FALSE(QFileInfo::exists(Folder + QStringLiteral("/../escape_") + PM->ID() + QStringLiteral("_.zvt")));
+    CurrentProjectType = ptPersonalProject;
+}
+
+TEST_F(ProjectManagerTest, ReloadingATeamProjectAsksTheTeamLayerLater)
+{
+    CurrentProjectType = ptTeamProject;
+    TZorvProjectParams Params;
+    Params.FProjectTitle = QStringLiteral("Gamma");
+    ASSERT_TRUE(PM->CreateNew(&Parent, nullptr, Params));
+    PM->Document()->EnterpriseParams().SyncID = QStringLiteral("S42");
+    ASSERT_TRUE(PM->Save());
+    QStringList Calls;
+    PM->OnCheckSyncState = [&] { Calls << QStringLiteral("check"); };
+    PM->OnFetchContributors = [&](const QString &Sync, bool Mine) {
+        Calls << QStringLiteral("contributors:%1:%2").arg(Sync).arg(Mine);
+    };
+    ASSERT_TRUE(PM->ReloadProject());
+    EXPECT_TRUE(Calls.isEmpty()); // later, on the main thread
+    QElapsedTimer T;
+    T.start();
+    while (Calls.size() < 2 && T.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(Calls, (QStringList{QStringLiteral("check"), QStringLiteral("contributors:S42:1")}));
+
+    // Nothing runs once the manager is gone.
+    ASSERT_TRUE(PM->ReloadProject());
+    PM.reset();
+    bool Later = false; // due after both deferred calls
+    CallByTimeOut(300, [&] { Later = true; });
+    T.restart();
+    while (!Later && T.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(Later);
+    EXPECT_EQ(Calls.size(), 2);
     CurrentProjectType = ptPersonalProject;
 }
 
