@@ -81,7 +81,7 @@ TProjectManager::TProjectManager()
 
 TProjectManager::~TProjectManager()
 {
-    FBackupActive = false;
+    SetBackupActive(false);
     try {
         ReleaseProject();
     } catch (...) {
@@ -229,17 +229,50 @@ void TProjectManager::DoCreateBackupManager()
             Info.ID = FDocument->ProjectParam().ID;
             Info.Name = FDocument->ProjectParam().Title;
             Info.ProjectType = FDocument->ProjectParam().ProjectType;
+            Info.ChangeCode = FDocument->MainModule()->RandomCode();
+            if (Info.ProjectType == ptTeamProject)
+                Info.TeamSyncID = FDocument->EnterpriseParams().SyncID;
         }
         Info.FileName = FFileName;
+        Info.IsIdle = FWorkerStatus == TWorkerStatus::psNormal;
+        Info.UseBackup = FIsUseBackup;
         return Info;
     });
-    FBackupActive = false;
+    SetBackupActive(false);
     FBackupManager->SetBackupCallback([this](QIODevice *AStream) {
         CheckTrue(FDocument != nullptr, QStringLiteral("No project is open."));
         AStream->seek(0);
         FDocument->Write(AStream, true, false);
     });
     FBackupManager->SetLoadCompleteCallback([] {});
+    TBackupHooks Hooks;
+    Hooks.SetWorkerStatus = [this](TBackupWorkerStatus AStatus) {
+        switch (AStatus) {
+        case TBackupWorkerStatus::Backuping: SetWorkerStatus(TWorkerStatus::psBackuping); break;
+        case TBackupWorkerStatus::Restore: SetWorkerStatus(TWorkerStatus::psRestore); break;
+        default: SetWorkerStatus(TWorkerStatus::psNormal); break;
+        }
+    };
+    // After a restore over the project's own file: open it again, in the same places.
+    Hooks.ReopenProject = [this] {
+        QObject *Parent = FProjectDisplay ? FProjectDisplay->GetParent() : nullptr;
+        QObject *MasterParent = FMasterDisplay ? FMasterDisplay->GetParent() : nullptr;
+        const QString File = FFileName;
+        DoOpenProject(Parent, MasterParent, File, true);
+        FEventsAdapter->DoProjectReloadEvent();
+    };
+    Hooks.FreeTeamLocks = [this](const QString &ASyncID) {
+        if (OnFreeTeamLocks)
+            OnFreeTeamLocks(ASyncID);
+    };
+    FBackupManager->SetHooks(std::move(Hooks));
+}
+
+void TProjectManager::SetBackupActive(bool AActive)
+{
+    FBackupActive = AActive;
+    if (FBackupManager)
+        FBackupManager->SetBackupEnable(AActive);
 }
 
 void TProjectManager::BackupBeforeUpgrade()
@@ -291,14 +324,19 @@ void TProjectManager::CreateMasterDisplay(QObject *AMasterParent)
 
 void TProjectManager::ReleaseProject()
 {
-    FBackupActive = false;
+    SetBackupActive(false);
     FProjectDisplay.reset();
     if (FMasterDisplay) {
         FMasterDisplay->ReleaseDisplay();
         FMasterDisplay.reset();
     }
-    if (FBackupManager && FBackupManager->IsLoading())
-        FBackupManager->WaitForLoad();
+    if (FBackupManager) {
+        FBackupManager->SetBackupEnable(false);
+        if (FBackupManager->IsBackupWriting())
+            FBackupManager->WaitForBackup();
+        if (FBackupManager->IsLoading())
+            FBackupManager->WaitForLoad();
+    }
     FDocument.reset();
     FDocumentNotify.reset();
     FDocumentUpdateNotify.reset();
@@ -343,7 +381,7 @@ bool TProjectManager::CreateNew(QObject *AParent, QObject *AMasterParent, const 
             FProjectDisplay->LoadProject();
             CreateMasterDisplay(AMasterParent);
             FDocument->RestartNotification();
-            FBackupActive = true;
+            SetBackupActive(true);
         } catch (...) {
             ReleaseProject();
             throw;
@@ -390,7 +428,7 @@ void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, co
                 WriteLog(QStringLiteral("TProjectManager.OpenProject upgrade save: ") + MessageOf(E));
                 throw EHalvikError(MessageTable[msgProjectOpenErrorBySaveAs]);
             }
-            FBackupActive = false;
+            SetBackupActive(false);
         }
         FDocument->PageParam().Version = QLatin1String(kPageFormatVersion);
         FDocument->PageParam().MinAllowVersion = QLatin1String(kPageFormatVersion);
@@ -404,7 +442,7 @@ void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, co
         if (IsAddHistory && (FFileName.endsWith(QLatin1String("zv")) || FFileName.endsWith(QLatin1String("zvt"))))
             AddHistory(FFileName);
         FDocument->RestartNotification();
-        FBackupActive = true;
+        SetBackupActive(true);
     } catch (...) {
         if (FPromptAlert)
             FPromptAlert->HideOpenPropInfo();
@@ -577,7 +615,7 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
     if (!IsIdle() && FWorkerStatus != TWorkerStatus::psOpening)
         return;
     CheckTrue(FDocument != nullptr, QStringLiteral("No project is open."));
-    FBackupActive = false;
+    SetBackupActive(false);
     SetWorkerStatus(TWorkerStatus::psSaving);
     {
         TFinally Done{[this, AStorageType] {
@@ -585,7 +623,7 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
                 FProjectDisplay->AfterSave();
             FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
             SetWorkerStatus(TWorkerStatus::psNormal);
-            FBackupActive = true;
+            SetBackupActive(true);
         }};
         FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
         if (FProjectDisplay)

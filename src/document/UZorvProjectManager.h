@@ -130,6 +130,8 @@ public:
      *  thread: the sync-state check after 100 ms, then (with a sync ID) the contributors
      *  after 200 ms; IsMine tells whether the signed-in user is the project's author. */
     std::function<void()> OnCheckSyncState;
+    /** Asks the team server to free the user's page locks of a project after a restore. */
+    std::function<void(const QString &ASyncID)> OnFreeTeamLocks;
     std::function<void(const QString &ASyncID, bool IsMine)> OnFetchContributors;
     /** Progress of writing the project file (bytes written, total); for a progress bar. */
     TProjectWriteProgress OnWriteProgress;
@@ -184,7 +186,8 @@ public:
 
     // ---- IProjectUpdateHost ---------------------------------------------------
     void BackupBeforeUpgrade() override;
-    void SetBackupActive(bool AActive) override { FBackupActive = AActive; }
+    /** Switches the timed backup on or off (the backup manager also needs IsUseBackup). */
+    void SetBackupActive(bool AActive) override;
 
 private:
     void ShowAlert(const QString &AText);

@@ -548,6 +548,54 @@ TEST_F(ProjectManagerTest, ReloadingATeamProjectAsksTheTeamLayerLater)
     CurrentProjectType = ptPersonalProject;
 }
 
+TEST_F(ProjectManagerTest, TimedBackupsRunOnlyWhileTheProjectIsIdleAndChanged)
+{
+    CreateAndSave(QStringLiteral("Timed"));
+    TBackupManager *B = PM->BackupManager();
+    ASSERT_NE(B, nullptr);
+    EXPECT_TRUE(B->BackupEnable());
+    PM->Document()->MainModule()->SetRandomCode(QStringLiteral("changed-1"));
+    B->TimerTick();
+    B->WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(BackupFiles().size(), 1);
+    EXPECT_EQ(PM->WorkerStatus(), TWorkerStatus::psNormal);
+
+    // Unchanged, or busy: no new backup.
+    B->TimerTick();
+    B->WaitForBackup();
+    PM->Document()->MainModule()->SetRandomCode(QStringLiteral("changed-2"));
+    PM->SetPagesWorking(true);
+    B->TimerTick();
+    B->WaitForBackup();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(BackupFiles().size(), 1);
+    PM->SetPagesWorking(false);
+
+    // Not in a process that does without backups.
+    PM->SetIsUseBackup(false);
+    PM->SetBackupActive(true);
+    EXPECT_FALSE(B->BackupEnable());
+}
+
+TEST_F(ProjectManagerTest, RestoringABackupReopensTheProjectInItsPlaces)
+{
+    CreateAndSave(QStringLiteral("Restore"));
+    TBackupEntry *Entry = PM->BackupManager()->ForceBackup(bmNormal);
+    ASSERT_NE(Entry, nullptr);
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Later"));
+    ASSERT_TRUE(PM->Save());
+    ASSERT_EQ(PM->Document()->GetAllPageCount(), 2);
+    ClearLogs();
+    EXPECT_TRUE(PM->BackupManager()->RestoreProject(Entry));
+    ASSERT_NE(PM->Document(), nullptr);
+    EXPECT_EQ(PM->Document()->GetAllPageCount(), 1);
+    EXPECT_EQ(Displays.Last->Parent, &Parent);
+    EXPECT_EQ(Events.Flow().last(), QStringLiteral("Reload"));
+    EXPECT_EQ(PM->WorkerStatus(), TWorkerStatus::psNormal);
+    EXPECT_TRUE(PM->IsBackupActive());
+}
+
 // ---- opening -----------------------------------------------------------------------
 
 TEST_F(ProjectManagerTest, OpenFailuresShowTheirTextAndLeaveNothingOpen)
