@@ -753,6 +753,38 @@ TEST_F(ProjectManagerTest, AFailedUpgradeSaveFailsTheOpeningAndKeepsTheFile)
     QFile::remove(GetBackupDir());
 }
 
+TEST_F(ProjectManagerTest, TheDemoProjectOpensReadOnly)
+{
+    const QString Demo = GetDemoProjectFileName();
+    if (QFileInfo::exists(Demo))
+        GTEST_SKIP() << "a demo project is installed beside the tests";
+    const bool MadeFolder = !QFileInfo::exists(GetDemoDir());
+    const QByteArray Good = ZipFixture(QStringLiteral("basic"));
+    WriteFile(Demo, Good);
+    struct TCleanup
+    {
+        QString File, Folder;
+        bool RemoveFolder;
+        ~TCleanup()
+        {
+            QFile::remove(File);
+            if (RemoveFolder)
+                QDir().rmdir(Folder);
+        }
+    } Cleanup{Demo, GetDemoDir(), MadeFolder};
+
+    // Another spelling of the same path counts.
+    ASSERT_TRUE(PM->OpenProject(&Parent, nullptr, GetDemoDir() + QStringLiteral("/./Demo.zv"), false));
+    EXPECT_EQ(Displays.Last->Status, TProjectStatus::psReadonly);
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Mine"));
+    ClearLogs();
+    EXPECT_FALSE(PM->Save());
+    EXPECT_EQ(GAlert->Alerts(), QStringList{QStringLiteral("Alert:") + MessageTable[msgProjectSaveErrorByPermission]});
+    EXPECT_EQ(ReadFile(Demo), Good);
+    Boxes.Answer = arNo;
+    EXPECT_EQ(PM->CloseProject(), TProjectCloseStatus(pcsCloseOK));
+}
+
 // ---- closing -----------------------------------------------------------------------
 
 TEST_F(ProjectManagerTest, CloseAsksOnlyWhenThereAreChanges)
