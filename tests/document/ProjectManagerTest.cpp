@@ -1,6 +1,7 @@
 #include <document/UDocumentParams.h>
 #include <document/UEnterpriseFileManager.h>
 #include <document/UZorvBackup.h>
+#include <document/UZorvPageDocument_new.h>
 #include <document/UZorvProjectFile.h>
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvPageFactory.h>
@@ -594,6 +595,21 @@ TEST_F(ProjectManagerTest, RestoringABackupReopensTheProjectInItsPlaces)
     EXPECT_EQ(Events.Flow().last(), QStringLiteral("Reload"));
     EXPECT_EQ(PM->WorkerStatus(), TWorkerStatus::psNormal);
     EXPECT_TRUE(PM->IsBackupActive());
+}
+
+TEST_F(ProjectManagerTest, LargestPageSizeOverNodesAndEverythingBelow)
+{
+    ASSERT_TRUE(PM->CreateNew(&Parent, nullptr, TZorvProjectParams()));
+    TZorvDocument *Doc = PM->Document();
+    TZorvModule *Folder = Doc->AddModule(Doc->MainModule(), QStringLiteral("F"));
+    TZorvPage *Wide = Doc->AddPage(Folder, QStringLiteral("Wide"));
+    TZorvPage *Tall = Doc->AddPage(Wide, QStringLiteral("Tall"));
+    Wide->PageDocument()->SetPageSize(QSize(1900, 300));
+    Tall->PageDocument()->SetPageSize(QSize(400, 2600));
+    Doc->GetFirstPage()->PageDocument()->SetPageSize(QSize(800, 600));
+    EXPECT_EQ(TProjectManager::GetMaxValidSize({Folder}, true), QPointF(1900, 2600));
+    EXPECT_EQ(TProjectManager::GetMaxValidSize({Doc->GetFirstPage()}, true), QPointF(800, 600));
+    EXPECT_EQ(TProjectManager::GetMaxValidSize({}, true), QPointF(0, 0));
 }
 
 // ---- opening -----------------------------------------------------------------------
