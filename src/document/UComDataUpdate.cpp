@@ -69,54 +69,118 @@ void WhiteBackground(xml_node props, const QString &borderAlpha)
 
 } // namespace
 
-std::vector<pugi::xml_node> TPageUpgradeContext::ControlsBelow(pugi::xml_node node) const
+namespace {
+
+int ClassifyControl(const char *name)
+{
+    return name[0] == 'c' && Is(name, "control") ? 0 : -1;
+}
+
+int ClassifyElement(const char *name)
+{
+    switch (name[0]) {
+    case 'l':
+        return Is(name, "links") ? TPageUpgradeContext::ekLinks : -1;
+    case 'i':
+        return Is(name, "icon") ? TPageUpgradeContext::ekIcon : -1;
+    case 'c':
+        return Is(name, "controlProperties") ? TPageUpgradeContext::ekControlProperties : -1;
+    case 't':
+        return Is(name, "text") || Is(name, "title") ? TPageUpgradeContext::ekText : -1;
+    case 'r':
+        return Is(name, "remarkText") ? TPageUpgradeContext::ekText : -1;
+    default:
+        return -1;
+    }
+}
+
+void Collect(xml_node parent, int (*classify)(const char *), TPageUpgradeContext::TWalk &walk)
+{
+    for (xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        const int kind = classify(c.name());
+        if (kind >= 0 && c.type() == pugi::node_element) {
+            walk.Nodes.push_back(c);
+            walk.Kinds.push_back(static_cast<unsigned char>(kind));
+        }
+        if (c.first_child())
+            Collect(c, classify, walk);
+    }
+}
+
+} // namespace
+
+std::vector<pugi::xml_node> TPageUpgradeContext::Select(TWalk &walk, pugi::xml_node node, int kind,
+                                                        int (*classify)(const char *)) const
 {
     // Steps alternate between the root and its controls node: one walk of the
-    // root serves both, the controls below a child of the root being one
-    // contiguous slice of the root's list.
+    // root serves both, what lies below a child of the root being one
+    // contiguous part of the root's list.
     const bool underRoot = Root && (node == Root || node.parent() == Root);
     const pugi::xml_node walked = underRoot ? Root : node;
-    if (m_cachedFor != walked) {
-        m_cachedControls.clear();
-        m_slices.clear();
+    if (walk.For != walked) {
+        walk = TWalk();
         if (underRoot) {
             for (xml_node child = Root.first_child(); child; child = child.next_sibling()) {
-                TChildSlice slice;
+                TWalk::TSlice slice;
                 slice.Child = child;
-                slice.Begin = m_cachedControls.size();
-                if (Is(child.name(), "control") && child.type() == pugi::node_element)
-                    m_cachedControls.push_back(child);
+                slice.Begin = walk.Nodes.size();
+                const int k = classify(child.name());
+                if (k >= 0 && child.type() == pugi::node_element) {
+                    walk.Nodes.push_back(child);
+                    walk.Kinds.push_back(static_cast<unsigned char>(k));
+                }
                 if (child.first_child())
-                    AppendDescendants(child, "control", m_cachedControls);
-                slice.End = m_cachedControls.size();
-                if (slice.End > slice.Begin || child == node)
-                    m_slices.push_back(slice);
+                    Collect(child, classify, walk);
+                slice.End = walk.Nodes.size();
+                if (slice.End > slice.Begin)
+                    walk.Slices.push_back(slice);
             }
         } else {
-            AppendDescendants(node, "control", m_cachedControls);
+            Collect(node, classify, walk);
         }
-        m_cachedFor = walked;
+        walk.For = walked;
     }
-    if (node == walked)
-        return m_cachedControls;
-    for (const TChildSlice &slice : m_slices) {
-        if (slice.Child == node) {
-            // The child itself is not below itself.
-            size_t begin = slice.Begin;
-            if (begin < slice.End && m_cachedControls[begin] == node)
-                ++begin;
-            return std::vector<pugi::xml_node>(m_cachedControls.begin() + static_cast<std::ptrdiff_t>(begin),
-                                               m_cachedControls.begin() + static_cast<std::ptrdiff_t>(slice.End));
+    size_t begin = 0, end = 0;
+    if (node == walked) {
+        end = walk.Nodes.size();
+    } else {
+        for (const TWalk::TSlice &slice : walk.Slices) {
+            if (slice.Child == node) {
+                begin = slice.Begin;
+                end = slice.End;
+                // The child itself is not below itself.
+                if (begin < end && walk.Nodes[begin] == node)
+                    ++begin;
+                break;
+            }
         }
     }
-    return {};
+    std::vector<pugi::xml_node> out;
+    out.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i)
+        if (walk.Kinds[i] == kind)
+            out.push_back(walk.Nodes[i]);
+    return out;
+}
+
+std::vector<pugi::xml_node> TPageUpgradeContext::ControlsBelow(pugi::xml_node node) const
+{
+    return Select(m_controls, node, 0, &ClassifyControl);
 }
 
 void TPageUpgradeContext::ForgetControls() const
 {
-    m_cachedFor = pugi::xml_node();
-    m_cachedControls.clear();
-    m_slices.clear();
+    m_controls = TWalk();
+}
+
+std::vector<pugi::xml_node> TPageUpgradeContext::ElementsBelow(pugi::xml_node node, TElementKind kind) const
+{
+    return Select(m_elements, node, kind, &ClassifyElement);
+}
+
+void TPageUpgradeContext::ForgetElements() const
+{
+    m_elements = TWalk();
 }
 
 int PlatformOrdinalFromName(const QString &name)
@@ -140,7 +204,7 @@ void Convert_2_1_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
     const bool noTransitions = ctx.Platform == MtWeb || ctx.Platform == MtDesktop || ctx.Platform == MtBlank;
     static const char *const kOldAnimations[] = {"AmNone",      "AmSlideLeft", "AmSlideRight", "AmSlideUp",
                                                  "AmSlideDown", "AmNone",      "AmFade"};
-    for (xml_node links : Descendants(node, "links")) {
+    for (xml_node links : ctx.ElementsBelow(node, TPageUpgradeContext::ekLinks)) {
         if (noTransitions) {
             SetAttr(links, "animate", "AmNone");
             continue;
@@ -151,29 +215,14 @@ void Convert_2_1_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
     }
 }
 
-namespace {
-/** Encodes the texts while walking: only text children change, so the walk
- *  meets the same elements in the same order as a list taken beforehand. */
-void EncodeTexts(xml_node node)
+void Convert_2_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
-    for (xml_node e = node.first_child(); e; e = e.next_sibling()) {
-        if (e.type() != pugi::node_element)
-            continue;
-        const char *n = e.name();
-        if (Is(n, "text") || Is(n, "remarkText") || Is(n, "title")) {
-            const char *value = e.child_value();
-            if (*value)
-                SetText(e, UrlEncode(value));
-        }
-        if (e.first_child())
-            EncodeTexts(e);
+    // Elements named "text", "remarkText" or "title".
+    for (xml_node e : ctx.ElementsBelow(node, TPageUpgradeContext::ekText)) {
+        const char *value = e.child_value();
+        if (*value)
+            SetText(e, UrlEncode(value));
     }
-}
-} // namespace
-
-void Convert_2_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
-{
-    EncodeTexts(node);
 }
 
 void Convert_2_3_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
@@ -181,9 +230,9 @@ void Convert_2_3_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
     NumberGroupChildren(node);
 }
 
-void Convert_2_4_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+void Convert_2_4_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
-    for (xml_node icon : Descendants(node, "icon")) {
+    for (xml_node icon : ctx.ElementsBelow(node, TPageUpgradeContext::ekIcon)) {
         xml_node id = icon.child("ID");
         if (!id)
             continue;
@@ -301,18 +350,19 @@ void Convert_2_9_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 const std::vector<TPageUpgradeStep> &PageUpgradeSteps()
 {
     static const std::vector<TPageUpgradeStep> kSteps = {
-        {"2.1", false, &Convert_2_1_AndBelow}, {"2.2", false, &Convert_2_2_AndBelow},
-        {"2.3", false, &Convert_2_3_AndBelow}, {"2.4", false, &Convert_2_4_AndBelow},
-        {"2.5", false, &Convert_2_5_AndBelow}, {"2.6", true, &Convert_2_6_AndBelow},
-        {"2.7", true, &Convert_2_7_AndBelow},  {"2.8", false, &Convert_2_8_AndBelow},
-        {"2.9", false, &Convert_2_9_AndBelow}, {"3.0", false, &Convert_3_0_AndBelow},
-        {"3.1", false, &Convert_3_1_AndBelow}, {"3.2", false, &Convert_3_2_AndBelow},
-        {"3.3", true, &Convert_3_3_AndBelow},  {"3.4", true, &Convert_3_4_AndBelow},
-        {"3.5", true, &Convert_3_5_AndBelow},  {"3.6", true, &Convert_3_6_AndBelow},
-        {"3.7", true, &Convert_3_7_AndBelow},  {"3.8", true, &Convert_3_8_AndBelow},
-        {"4.0", false, &Convert_4_0_AndBelow}, {"4.1", true, &Convert_4_1_AndBelow},
-        {"4.2", true, &Convert_4_2_AndBelow},  {"4.3", true, &Convert_4_3_AndBelow},
-        {"4.4", true, &Convert_4_4_AndBelow},  {"4.5", false, &Convert_4_5_AndBelow},
+        // The last field: the step changes attributes and texts only.
+        {"2.1", false, &Convert_2_1_AndBelow, true},  {"2.2", false, &Convert_2_2_AndBelow, true},
+        {"2.3", false, &Convert_2_3_AndBelow, true},  {"2.4", false, &Convert_2_4_AndBelow, true},
+        {"2.5", false, &Convert_2_5_AndBelow, true},  {"2.6", true, &Convert_2_6_AndBelow},
+        {"2.7", true, &Convert_2_7_AndBelow},         {"2.8", false, &Convert_2_8_AndBelow},
+        {"2.9", false, &Convert_2_9_AndBelow},        {"3.0", false, &Convert_3_0_AndBelow},
+        {"3.1", false, &Convert_3_1_AndBelow, true},  {"3.2", false, &Convert_3_2_AndBelow, true},
+        {"3.3", true, &Convert_3_3_AndBelow},         {"3.4", true, &Convert_3_4_AndBelow},
+        {"3.5", true, &Convert_3_5_AndBelow},         {"3.6", true, &Convert_3_6_AndBelow, true},
+        {"3.7", true, &Convert_3_7_AndBelow},         {"3.8", true, &Convert_3_8_AndBelow},
+        {"4.0", false, &Convert_4_0_AndBelow, true},  {"4.1", true, &Convert_4_1_AndBelow},
+        {"4.2", true, &Convert_4_2_AndBelow},         {"4.3", true, &Convert_4_3_AndBelow},
+        {"4.4", true, &Convert_4_4_AndBelow},         {"4.5", false, &Convert_4_5_AndBelow},
     };
     return kSteps;
 }
@@ -343,8 +393,11 @@ void UpgradePageXml(const QString &AVersion, pugi::xml_node ARoot, int APlatform
     ctx.Platform = APlatform;
     ctx.Services = &ServicesOr(services);
     for (const TPageUpgradeStep &step : PageUpgradeSteps()) {
-        if (StepRuns(AVersion, step))
-            step.Run(step.OnRoot ? ARoot : PageControlsNode(ARoot), ctx);
+        if (!StepRuns(AVersion, step))
+            continue;
+        step.Run(step.OnRoot ? ARoot : PageControlsNode(ARoot), ctx);
+        if (!step.KeepsElements)
+            ctx.ForgetElements();
     }
 }
 

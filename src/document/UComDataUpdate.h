@@ -40,17 +40,33 @@ struct TPageUpgradeContext
     std::vector<pugi::xml_node> ControlsBelow(pugi::xml_node node) const;
     void ForgetControls() const;
 
-private:
-    /** The controls below one child of the root: a slice of the root's list. */
-    struct TChildSlice
+    /** Other elements several steps look for, below a node in document order.
+     *  One walk finds all kinds; it holds until a step adds, removes or moves
+     *  elements, after which the chain calls ForgetElements. */
+    enum TElementKind : unsigned char { ekLinks, ekIcon, ekControlProperties, ekText };
+    std::vector<pugi::xml_node> ElementsBelow(pugi::xml_node node, TElementKind kind) const;
+    void ForgetElements() const;
+
+    /** One walk of the page: what it found, in document order, and which part
+     *  of that lies below each child of the root. */
+    struct TWalk
     {
-        pugi::xml_node Child;
-        size_t Begin = 0;
-        size_t End = 0;
+        struct TSlice
+        {
+            pugi::xml_node Child;
+            size_t Begin = 0;
+            size_t End = 0;
+        };
+        pugi::xml_node For;
+        std::vector<pugi::xml_node> Nodes;
+        std::vector<unsigned char> Kinds;
+        std::vector<TSlice> Slices;
     };
-    mutable pugi::xml_node m_cachedFor;
-    mutable std::vector<pugi::xml_node> m_cachedControls;
-    mutable std::vector<TChildSlice> m_slices;
+
+private:
+    std::vector<pugi::xml_node> Select(TWalk &walk, pugi::xml_node node, int kind, int (*classify)(const char *)) const;
+    mutable TWalk m_controls;
+    mutable TWalk m_elements;
 };
 
 /** One step of the chain: the format version it converts and its converter,
@@ -60,6 +76,9 @@ struct TPageUpgradeStep
     const char *Version;
     bool OnRoot;
     void (*Run)(pugi::xml_node node, const TPageUpgradeContext &ctx);
+    /** The step changes attributes and texts only, never which elements exist
+     *  or where: lists of elements taken before it still hold after it. */
+    bool KeepsElements = false;
 };
 
 /** How upgraded files are parsed: comments, declarations and processing

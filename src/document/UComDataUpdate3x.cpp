@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <array>
 #include <optional>
 
 using namespace zvupg;
@@ -27,44 +28,146 @@ const char *TypeOf(xml_node control)
     return control.attribute("controlTypeID").value();
 }
 
-double ReadDouble(const QString &text, double def)
+/** A fixed set of names with a quick lookup from a node's name to its place
+ *  in the set. */
+class TNameTable
 {
-    return static_cast<double>(StrToFloatDefInv(text, def));
-}
+public:
+    TNameTable(std::initializer_list<const char *> names) : m_names(names)
+    {
+        m_slots.fill(-1);
+        for (size_t i = 0; i < m_names.size(); ++i) {
+            size_t at = Hash(m_names[i]) & (m_slots.size() - 1);
+            while (m_slots[at] >= 0)
+                at = (at + 1) & (m_slots.size() - 1);
+            m_slots[at] = static_cast<short>(i);
+        }
+    }
+    int Find(const char *name) const
+    {
+        for (size_t at = Hash(name) & (m_slots.size() - 1); m_slots[at] >= 0; at = (at + 1) & (m_slots.size() - 1))
+            if (Is(m_names[static_cast<size_t>(m_slots[at])], name))
+                return m_slots[at];
+        return -1;
+    }
+    const char *Name(int slot) const { return m_names[static_cast<size_t>(slot)]; }
+    size_t Size() const { return m_names.size(); }
+
+private:
+    static size_t Hash(const char *s)
+    {
+        quint32 h = 2166136261u;
+        for (; *s; ++s)
+            h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+        return h;
+    }
+    std::vector<const char *> m_names;
+    std::array<short, 256> m_slots;
+};
+
+/** The first child of each name of a table, as child(name) finds it, taken in
+ *  one pass over the property list. Kept in step by the caller with what it
+ *  removes and appends. */
+class TPropIndex
+{
+public:
+    TPropIndex(xml_node props, const TNameTable &names) : m_props(props), m_names(names)
+    {
+        m_first.resize(names.Size());
+        m_count.resize(names.Size());
+        for (xml_node c = props.first_child(); c; c = c.next_sibling()) {
+            const int slot = names.Find(c.name());
+            if (slot < 0)
+                continue;
+            if (!m_first[static_cast<size_t>(slot)])
+                m_first[static_cast<size_t>(slot)] = c;
+            ++m_count[static_cast<size_t>(slot)];
+        }
+    }
+    xml_node Props() const { return m_props; }
+    const char *Name(int slot) const { return m_names.Name(slot); }
+    xml_node Get(int slot) const { return m_first[static_cast<size_t>(slot)]; }
+    /** Removes the first child of that name through `discard`, when there is one. */
+    void Remove(int slot, TDiscard &discard)
+    {
+        const size_t i = static_cast<size_t>(slot);
+        if (!m_first[i])
+            return;
+        discard.Remove(m_first[i]);
+        // The removed node no longer answers to its name: the next one does.
+        m_first[i] = --m_count[i] > 0 ? m_props.child(m_names.Name(slot)) : xml_node();
+    }
+    xml_node Append(int slot)
+    {
+        const size_t i = static_cast<size_t>(slot);
+        xml_node n = m_props.append_child(m_names.Name(slot));
+        if (!m_first[i])
+            m_first[i] = n;
+        ++m_count[i];
+        return n;
+    }
+
+private:
+    xml_node m_props;
+    const TNameTable &m_names;
+    std::vector<xml_node> m_first;
+    std::vector<int> m_count;
+};
 
 /** Old pages kept a Windows colour (red in the low byte) and a separate
  *  opacity in two properties; they become one ARGB colour property, moved to
  *  the end. Pairs other than the background are merged only when present. */
-void MergeColorAlpha(xml_node props, const char *colorName, const char *alphaName, bool always, TDiscard &discard)
+void MergeColorAlpha(TPropIndex &props, int colorSlot, int alphaSlot, bool always, TDiscard &discard)
 {
-    xml_node color = props.child(colorName);
+    xml_node color = props.Get(colorSlot);
     if (!always && !color)
         return;
     const quint32 rgb = ReadColorBits(color.child_value(), 0);
-    xml_node alpha = props.child(alphaName);
+    xml_node alpha = props.Get(alphaSlot);
     const char *alphaText = alpha.child_value();
     const double opacity = *alphaText ? ReadDouble(alphaText, 1.0) : 1.0;
-    discard.Remove(color);
-    discard.Remove(alpha);
-    props.append_child(colorName).text().set(static_cast<unsigned int>(ColorToAlphaColor(rgb, opacity)));
+    props.Remove(colorSlot, discard);
+    props.Remove(alphaSlot, discard);
+    props.Append(colorSlot).text().set(static_cast<unsigned int>(ColorToAlphaColor(rgb, opacity)));
 }
 
-void BuildBasicGroup(xml_node props)
+// What the step of format 3.0 reads of a control's properties.
+enum TOldProp
 {
-    auto value = [&](const char *name) { return props.child(name).child_value(); };
-    auto boolText = [](bool v) { return v ? "True" : "False"; };
-    const bool isAutoSize = ReadBool(value("isAutoSize"), false);
-    xml_node status = props.child("status");
-    const std::string statusText = status ? status.child_value() : "MsEnabled";
-    const double opacity = ReadDouble(value("opacity"), 1.0);
-    const bool isCommentCom = ReadBool(value("isCommentCom"), false);
-    const bool canMove = ReadBool(value("canMove"), true);
-    const std::string alias = value("alias");
-    const bool borderVisible = ReadBool(value("borderVisiable"), true);
-    const quint32 borderColor = ReadColorBits(value("borderColor"), 0xFF444444u);
-    const quint32 color = ReadColorBits(value("backgroundColor"), 0xFF000000u);
+    opBackgroundColor, opBackgroundAlpha, opBorderColor, opBorderAlpha, opSelectedColor, opSelectedAlpha,
+    opIconColor, opIconAlpha, opForegroundColor, opForegroundAlpha, opTextBackgroundColor, opTextBackgroundAlpha,
+    opTextBorderColor, opTextBorderAlpha, opIsAutoSize, opStatus, opOpacity, opIsCommentCom, opCanMove, opAlias,
+    opBorderVisiable, opText, opTextColor, opTextAlpha, opTextSize, opTextFontFamily, opTextAlign, opTextVAlign,
+    opUseDefaultTextSize, opTextStyles, opLinks, opInterlaceColor
+};
 
-    xml_node basic = props.append_child("basic");
+const TNameTable &OldProps()
+{
+    static const TNameTable table = {
+        "backgroundColor", "backgroundAlpha", "borderColor", "borderAlpha", "selectedColor", "selectedAlpha",
+        "iconColor", "iconAlpha", "ForegroundColor", "ForegroundAlpha", "textBackgroundColor",
+        "textBackgroundAlpha", "textBorderColor", "textBorderAlpha", "isAutoSize", "status", "opacity",
+        "isCommentCom", "canMove", "alias", "borderVisiable", "text", "textColor", "textAlpha", "textSize",
+        "textFontFamily", "textAlign", "textVAlign", "useDefaultTextSize", "textStyles", "links", "interlaceColor"};
+    return table;
+}
+
+void BuildBasicGroup(TPropIndex &props)
+{
+    auto value = [&](int slot) { return props.Get(slot).child_value(); };
+    auto boolText = [](bool v) { return v ? "True" : "False"; };
+    const bool isAutoSize = ReadBool(value(opIsAutoSize), false);
+    xml_node status = props.Get(opStatus);
+    const std::string statusText = status ? status.child_value() : "MsEnabled";
+    const double opacity = ReadDouble(value(opOpacity), 1.0);
+    const bool isCommentCom = ReadBool(value(opIsCommentCom), false);
+    const bool canMove = ReadBool(value(opCanMove), true);
+    const std::string alias = value(opAlias);
+    const bool borderVisible = ReadBool(value(opBorderVisiable), true);
+    const quint32 borderColor = ReadColorBits(value(opBorderColor), 0xFF444444u);
+    const quint32 color = ReadColorBits(value(opBackgroundColor), 0xFF000000u);
+
+    xml_node basic = props.Props().append_child("basic");
     basic.append_attribute("isAutoSize") = boolText(isAutoSize);
     basic.append_attribute("status") = statusText.c_str();
     if (opacity == 1.0)
@@ -79,17 +182,17 @@ void BuildBasicGroup(xml_node props)
     basic.append_attribute("color") = static_cast<unsigned int>(color);
 }
 
-void BuildTextSetGroup(xml_node props, TDiscard &discard)
+void BuildTextSetGroup(TPropIndex &props, TDiscard &discard)
 {
-    xml_node textSet = props.append_child("textSet");
-    if (xml_node text = props.child("text")) {
+    xml_node textSet = props.Props().append_child("textSet");
+    if (xml_node text = props.Get(opText)) {
         const std::string value = text.child_value();
-        discard.Remove(text);
+        props.Remove(opText, discard);
         SetText(textSet.append_child("text"), value.c_str());
     }
 
-    xml_node colorNode = props.child("textColor");
-    xml_node alphaNode = props.child("textAlpha");
+    xml_node colorNode = props.Get(opTextColor);
+    xml_node alphaNode = props.Get(opTextAlpha);
     quint32 color = 0xFF000000u;
     if (colorNode && alphaNode && *colorNode.child_value() && *alphaNode.child_value()) {
         color = ColorToAlphaColor(ReadColorBits(colorNode.child_value(), 0xFF000000u),
@@ -97,17 +200,17 @@ void BuildTextSetGroup(xml_node props, TDiscard &discard)
         if (color == 0)
             color = 0xFF000000u;
     }
-    discard.Remove(colorNode);
-    discard.Remove(alphaNode);
+    props.Remove(opTextColor, discard);
+    props.Remove(opTextAlpha, discard);
     textSet.append_attribute("textColor") = static_cast<unsigned int>(color);
 
-    for (const char *name : {"textSize", "textFontFamily", "textAlign", "textVAlign", "useDefaultTextSize"}) {
-        if (xml_node p = props.child(name)) {
-            SetAttr(textSet, name, p.child_value());
-            discard.Remove(p);
+    for (int slot : {opTextSize, opTextFontFamily, opTextAlign, opTextVAlign, opUseDefaultTextSize}) {
+        if (xml_node p = props.Get(slot)) {
+            SetAttr(textSet, props.Name(slot), p.child_value());
+            props.Remove(slot, discard);
         }
     }
-    if (xml_node styles = props.child("textStyles")) {
+    if (xml_node styles = props.Get(opTextStyles)) {
         std::string list = "[";
         bool first = true;
         for (const char *name : {"bold", "italic", "underLine", "strikeOut"}) {
@@ -119,7 +222,7 @@ void BuildTextSetGroup(xml_node props, TDiscard &discard)
             }
         }
         list += ']';
-        discard.Remove(styles);
+        props.Remove(opTextStyles, discard);
         // Bytes that are not UTF-8 read as replacement characters.
         SetAttr(textSet, "textStyles", IsAscii(list.c_str()) ? list : Q(list.c_str()).toStdString());
     }
@@ -478,7 +581,7 @@ void ConvertChoiceControls(xml_node root, const TPageUpgradeContext &ctx, TDisca
         }
 
         if (Is(type, "CheckBoxGroup") || Is(type, "RadioButtonGroup")) {
-            const QString gap = FloatToStrInv(ReadDouble(PropStr(props, "gap"), 0));
+            const std::string gap = FloatText(ReadDouble(props.child("gap").child_value(), 0));
             SetProp(props, "rowGap", gap);
             SetProp(props, "columnGap", gap);
             const std::vector<xml_node> links = Descendants(props, "link");
@@ -522,24 +625,26 @@ void Convert_3_0_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
         }
         if (!props)
             continue;
-        MergeColorAlpha(props, "backgroundColor", "backgroundAlpha", true, discard);
-        MergeColorAlpha(props, "borderColor", "borderAlpha", false, discard);
-        MergeColorAlpha(props, "selectedColor", "selectedAlpha", false, discard);
-        MergeColorAlpha(props, "iconColor", "iconAlpha", false, discard);
-        MergeColorAlpha(props, "ForegroundColor", "ForegroundAlpha", false, discard);
-        MergeColorAlpha(props, "textBackgroundColor", "textBackgroundAlpha", false, discard);
-        MergeColorAlpha(props, "textBorderColor", "textBorderAlpha", false, discard);
-        BuildBasicGroup(props);
-        BuildTextSetGroup(props, discard);
-        if (xml_node links = props.child("links"))
+        TPropIndex index(props, OldProps());
+        MergeColorAlpha(index, opBackgroundColor, opBackgroundAlpha, true, discard);
+        MergeColorAlpha(index, opBorderColor, opBorderAlpha, false, discard);
+        MergeColorAlpha(index, opSelectedColor, opSelectedAlpha, false, discard);
+        MergeColorAlpha(index, opIconColor, opIconAlpha, false, discard);
+        MergeColorAlpha(index, opForegroundColor, opForegroundAlpha, false, discard);
+        MergeColorAlpha(index, opTextBackgroundColor, opTextBackgroundAlpha, false, discard);
+        MergeColorAlpha(index, opTextBorderColor, opTextBorderAlpha, false, discard);
+        BuildBasicGroup(index);
+        BuildTextSetGroup(index, discard);
+        if (xml_node links = index.Get(opLinks))
             SetAttr(links, "eventType", "AtClick");
-        ConvertInterlaceColor(props);
+        if (index.Get(opInterlaceColor))
+            ConvertInterlaceColor(props);
     }
 }
 
-void Convert_3_1_AndBelow(pugi::xml_node node, const TPageUpgradeContext &)
+void Convert_3_1_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
 {
-    for (xml_node props : Descendants(node, "controlProperties")) {
+    for (xml_node props : ctx.ElementsBelow(node, TPageUpgradeContext::ekControlProperties)) {
         xml_node links = props.child("links");
         if (!links)
             continue;
@@ -570,13 +675,13 @@ void Convert_3_2_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
     }
 }
 
-void Convert_3_3_AndBelow(pugi::xml_node root, const TPageUpgradeContext &)
+void Convert_3_3_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
 {
     if (xml_node param = root.child("param")) {
         SetProp(param, "remark", UrlEncode(param.child("remark").child_value()));
         SetProp(param, "fontFamily", UrlEncode(param.child("fontFamily").child_value()));
     }
-    for (xml_node props : Descendants(root, "controlProperties")) {
+    for (xml_node props : ctx.ElementsBelow(root, TPageUpgradeContext::ekControlProperties)) {
         if (xml_node textSet = props.child("textSet"))
             SetAttr(textSet, "textFontFamily", UrlEncode(textSet.attribute("textFontFamily").value()));
         if (xml_node basic = props.child("basic"))
@@ -710,8 +815,10 @@ void Convert_3_8_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
         xml_node props = Props(c);
         const char *type = TypeOf(c);
         if (Is(type, "CircleProgressBar") && props) {
-            MergeColorAlpha(props, "indicatorColor", "indicatoAlpha", false, discard);
-            MergeColorAlpha(props, "trackColor", "trackAlpha", false, discard);
+            static const TNameTable kProgressProps = {"indicatorColor", "indicatoAlpha", "trackColor", "trackAlpha"};
+            TPropIndex index(props, kProgressProps);
+            MergeColorAlpha(index, 0, 1, false, discard);
+            MergeColorAlpha(index, 2, 3, false, discard);
         }
         if (Is(type, "RadioButton") || Is(type, "CheckBox")) {
             if (xml_node basic = props.child("basic"))

@@ -25,11 +25,6 @@ const char *TypeOf(xml_node control)
     return control.attribute("controlTypeID").value();
 }
 
-double ReadDouble(const QString &text, double def)
-{
-    return static_cast<double>(StrToFloatDefInv(text, def));
-}
-
 /** Gives every control a page-unique ID (the first in document order keeps
  *  its own) and a zOrder equal to its position among all of its parent's
  *  children, groups included. */

@@ -167,6 +167,11 @@ qint32 ReadIntLenient(const QString &text, qint32 def)
     return def;
 }
 
+double ReadDouble(const QString &text, double def)
+{
+    return static_cast<double>(StrToFloatDefInv(text, def));
+}
+
 bool ReadBool(const QString &text, bool def)
 {
     return StrToBoolDef(text, def);

@@ -179,6 +179,7 @@ bool ReadBool(const QString &text, bool def);
 bool ReadBool(const char *text, bool def);
 quint32 ReadColorBits(const char *text, quint32 def);
 double ReadDouble(const char *text, double def);
+double ReadDouble(const QString &text, double def);
 qint32 ReadInt(const char *text, qint32 def);
 qint32 ReadIntLenient(const char *text, qint32 def);
 
