@@ -212,10 +212,28 @@ bool TZorvAbstractNode::IsParentDeleted() const
 
 // ---- team lock ---------------------------------------------------------------
 
+namespace {
+
+/** The local time now. Looking it up goes through the time zone on every
+ *  call, and building a large tree asks once per node, many per millisecond. */
+QDateTime CurrentLocalTime()
+{
+    thread_local qint64 lastMs = -1;
+    thread_local QDateTime last;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (ms != lastMs) {
+        last = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+        lastMs = ms;
+    }
+    return last;
+}
+
+} // namespace
+
 void TZorvAbstractNode::SetDefaultLockInfo(bool IsNotified)
 {
     FLockEditor = TEnterprisePageLockInfo{};
-    FLockEditor.LockTime = QDateTime::currentDateTime();
+    FLockEditor.LockTime = CurrentLocalTime();
     if (IsNotified && CanNotify())
         GetDocument()->Notification().NotifyNodeLockChange(this);
 }

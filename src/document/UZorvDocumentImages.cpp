@@ -4,7 +4,8 @@
 
 TDocumentImageList::TDocumentImageList(bool AOwnsObjects) : FOwnsObjects(AOwnsObjects)
 {
-    FHashMap.reserve(10);
+    // No reserve: every page has a list, most stay empty, and an allocated
+    // empty hash still costs memory and a walk over its buckets.
 }
 
 TDocumentImageList::~TDocumentImageList()

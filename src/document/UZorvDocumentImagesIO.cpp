@@ -254,6 +254,8 @@ void TZorvDocument::DoAfterPageLoaded(TZorvAbstractPage *APage)
 
 void TZorvDocument::CleanupUnusedImages()
 {
+    if (FImageList.Count() == 0)
+        return; // nothing to count for or remove
     FImageList.ResetImageReferenceCount();
     TraverseAllNodes(
         [this](TZorvAbstractNode *node) {

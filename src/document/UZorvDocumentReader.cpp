@@ -66,7 +66,9 @@ void SetAttr(pugi::xml_node node, const char *name, const QString &value)
 template <typename E>
 void SetEnumAttr(pugi::xml_node node, const char *name, E value)
 {
-    SetAttr(node, name, EnumToName(value));
+    const char *key = QMetaEnum::fromType<E>().valueToKey(static_cast<int>(value));
+    pugi::xml_attribute a = node.attribute(name);
+    (a ? a : node.append_attribute(name)).set_value(key ? key : "");
 }
 
 template <typename E>
@@ -161,6 +163,8 @@ void ReadImageKeys(pugi::xml_node element, TZorvAbstractPage *page, const TZorvI
 
 void WriteImageKeys(pugi::xml_node element, TZorvAbstractPage *page)
 {
+    if (page->ImageList().Count() == 0)
+        return;
     QStringList keys = page->ImageList().Keys();
     if (keys.isEmpty())
         return;
@@ -252,22 +256,48 @@ void WriteTeamNodeFields(pugi::xml_node e, TZorvAbstractNode *node, bool withCre
     XmlSetAttrInt(e, "lasteditor", node->LastEditor());
 }
 
+/** For an element just appended: the attribute cannot be there yet, so it is
+ *  appended without a lookup (an index holds one element per page). */
+void NewAttr(pugi::xml_node node, const char *name, const char *value)
+{
+    node.append_attribute(name).set_value(value);
+}
+
+void NewAttr(pugi::xml_node node, const char *name, const QString &value)
+{
+    constexpr qsizetype kShort = 128;
+    const qsizetype n = value.size();
+    if (n < kShort) {
+        char buf[kShort];
+        const char16_t *u = reinterpret_cast<const char16_t *>(value.constData());
+        qsizetype i = 0;
+        for (; i < n && u[i] != 0 && u[i] < 0x80; ++i)
+            buf[i] = char(u[i]);
+        if (i == n) {
+            node.append_attribute(name).set_value(buf, size_t(n));
+            return;
+        }
+    }
+    node.append_attribute(name).set_value(value.toUtf8().constData());
+}
+
 void WritePageChildren(pugi::xml_node element, TZorvAbstractNode *parent)
 {
     for (TZorvAbstractNode *node : parent->AllNodeItems()) {
         pugi::xml_node e = element.append_child("page");
         auto *page = dynamic_cast<TZorvPage *>(node);
-        SetAttr(e, "name", ZvTrimControl(node->Title()));
-        SetAttr(e, "ID", node->ID());
-        XmlSetAttrBool(e, "expanded", node->IsExpanded());
+        NewAttr(e, "name", ZvTrimControl(node->Title()));
+        NewAttr(e, "ID", node->ID());
+        NewAttr(e, "expanded", node->IsExpanded() ? "True" : "False");
         if (page) {
-            SetAttr(e, "code", page->RandomCode());
-            SetAttr(e, "thumbCode", page->ThumbCode());
+            NewAttr(e, "code", page->RandomCode());
+            NewAttr(e, "thumbCode", page->ThumbCode());
             if (page->IsLastOpen())
-                XmlSetAttrBool(e, "isLastOpen", true);
+                NewAttr(e, "isLastOpen", "True");
         }
-        SetEnumAttr(e, "status", node->PageStatus());
-        XmlSetAttrBool(e, "isfolder", node->NodeDataType() == ndtModuleData);
+        const char *status = QMetaEnum::fromType<TZorvPageStatus>().valueToKey(static_cast<int>(node->PageStatus()));
+        NewAttr(e, "status", status ? status : "");
+        NewAttr(e, "isfolder", node->NodeDataType() == ndtModuleData ? "True" : "False");
         if (IsTeam())
             WriteTeamNodeFields(e, node, true);
         if (page)

@@ -320,11 +320,21 @@ QString RandomString(int count)
 {
     if (count <= 0)
         return QString();
-    QString s;
-    s.reserve(count);
+    // Six bits of a 64-bit draw per character, values past the alphabet
+    // dropped (no bias): one call to the system generator usually serves a
+    // whole code, and a project tree draws one per node.
+    QString s(count, Qt::Uninitialized);
+    QChar *out = s.data();
     QRandomGenerator *gen = QRandomGenerator::system();
-    for (int i = 0; i < count; ++i)
-        s += QLatin1Char(kAlphabet[gen->bounded(kAlphabetSize)]);
+    int filled = 0;
+    while (filled < count) {
+        quint64 bits = gen->generate64();
+        for (int chunk = 0; chunk < 10 && filled < count; ++chunk, bits >>= 6) {
+            const int v = int(bits & 63);
+            if (v < kAlphabetSize)
+                out[filled++] = QLatin1Char(kAlphabet[v]);
+        }
+    }
     return s;
 }
 

@@ -212,6 +212,22 @@ void XmlSetAttrFloat(pugi::xml_node Node, const char *Name, float Value)
 }
 void XmlSetAttrStr(pugi::xml_node Node, const char *Name, const QString &Value)
 {
+    // Most values (IDs, codes, names of values) are short ASCII: those skip the
+    // heap. Writing a project index sets thousands of them.
+    constexpr qsizetype kShort = 128;
+    const qsizetype n = Value.size();
+    if (n < kShort) {
+        char buf[kShort];
+        const char16_t *u = reinterpret_cast<const char16_t *>(Value.constData());
+        qsizetype i = 0;
+        for (; i < n && u[i] != 0 && u[i] < 0x80; ++i)
+            buf[i] = char(u[i]);
+        if (i == n) {
+            buf[n] = '\0';
+            EnsureAttr(Node, Name).set_value(buf, size_t(n));
+            return;
+        }
+    }
     EnsureAttr(Node, Name).set_value(Value.toUtf8().constData());
 }
 
