@@ -38,6 +38,8 @@ namespace {
 
 const char *const kModeNames[] = {"bmNormal", "bmProjectCovert", "bmAdjustment", "bmSynchronize"};
 constexpr int kMaxTitleLength = 80;
+/** A property entry is a few short lines; anything larger is not ours. */
+constexpr quint32 kMaxPropertySize = 64 * 1024;
 
 QString TeamProjectFolder()
 {
@@ -338,9 +340,10 @@ std::unique_ptr<TBackupEntry> ReadBackupFileInfo(TBackupManager *owner, const QS
     try {
         TZipFileEx zip;
         zip.Open(fileName, zmRead);
-        if (!HasEntry(zip, "Main.zvk") || !HasEntry(zip, BackupPropertyEntry))
+        const int at = zip.IndexOf(QString::fromLatin1(BackupPropertyEntry));
+        if (!HasEntry(zip, "Main.zvk") || at < 0 || zip.GetFileInfo(at).UncompressedSize > kMaxPropertySize)
             throw EHalvikError(damagedText);
-        zip.Read(QString::fromLatin1(BackupPropertyEntry), property);
+        zip.Read(at, property);
         zip.Close();
     } catch (const EHalvikError &) {
         throw;
@@ -405,6 +408,7 @@ struct TBackupManager::TBackupJob {
     QDateTime Time;
     QString Path;
     QString ChangeCode;
+    quint64 Serial = 0;
     std::unique_ptr<TBackupEntry> Entry;
     std::exception_ptr Error;
 };
@@ -539,6 +543,7 @@ std::unique_ptr<TBackupManager::TBackupJob> TBackupManager::PrepareJob(QIODevice
         job->Path = dir + QLatin1Char('/') + BackupFileName(info.ID, info.Name, job->Time);
     }
     job->ChangeCode = info.ChangeCode;
+    job->Serial = FNextJobSerial++;
 
     job->Entry = std::make_unique<TBackupEntry>(this, job->Path);
     job->Entry->SetProjectID(info.ID);
@@ -606,6 +611,14 @@ TBackupEntry *TBackupManager::AdoptEntry(std::unique_ptr<TBackupEntry> entry)
     return FBackupList.contains(result) ? result : nullptr;
 }
 
+void TBackupManager::RememberChangeCode(const QString &code, quint64 serial)
+{
+    if (serial < FLastCodeSerial)
+        return;
+    FLastCodeSerial = serial;
+    FLastBackupMainModuleRandomCode = code;
+}
+
 void TBackupManager::ReportBackupError(const QString &message, int kind)
 {
     QString shown;
@@ -669,7 +682,7 @@ TBackupEntry *TBackupManager::DoCreateBackupEntry(bool forced, TBackupMode mode,
             ReportBackupError(message, kind);
             return nullptr;
         }
-        FLastBackupMainModuleRandomCode = job->ChangeCode;
+        RememberChangeCode(job->ChangeCode, job->Serial);
         return AdoptEntry(std::move(job->Entry));
     }
 
@@ -699,7 +712,7 @@ TBackupEntry *TBackupManager::DoCreateBackupEntry(bool forced, TBackupMode mode,
                 DescribeError(shared->Error, message, kind);
                 ReportBackupError(message, kind);
             } else {
-                FLastBackupMainModuleRandomCode = shared->ChangeCode;
+                RememberChangeCode(shared->ChangeCode, shared->Serial);
                 entry = AdoptEntry(std::move(shared->Entry));
             }
             if (FBackupDone)

@@ -303,6 +303,7 @@ private:
     /** The timed or forced backup with the failure handling of both. */
     TBackupEntry *DoCreateBackupEntry(bool forced, TBackupMode mode, bool onWorker);
     void ReportBackupError(const QString &message, int kind);
+    void RememberChangeCode(const QString &code, quint64 serial);
     void RestartTimer(const TBackupProjectInfo &info);
     void SetWorkerStatus(TBackupWorkerStatus status);
 
@@ -321,6 +322,10 @@ private:
     QStringList FMadeWhileLoading;
     std::unique_ptr<QTimer> FBackupTimer;
     QString FLastBackupMainModuleRandomCode;
+    /** Order of serialisation: a timed backup handed back late does not put an
+     *  older change code over the one of a forced backup made meanwhile. */
+    quint64 FNextJobSerial = 1;
+    quint64 FLastCodeSerial = 0;
     /** A failure box is open: ticks from its event loop make no further backup. */
     bool FShowingError = false;
     TBackupLoadMode FLoadMode = BlNormal;

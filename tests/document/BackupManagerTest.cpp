@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -322,10 +323,14 @@ class TGateWriter : public IBackupFileWriter
 public:
     std::promise<std::thread::id> Entered;
     std::promise<void> Release;
+    std::atomic<bool> Used{false};
+    /** Only the first write waits; later ones pass straight through. */
     void WriteFile(const QString &path, const QByteArray &bytes) override
     {
-        Entered.set_value(std::this_thread::get_id());
-        Release.get_future().wait();
+        if (!Used.exchange(true)) {
+            Entered.set_value(std::this_thread::get_id());
+            Release.get_future().wait();
+        }
         TBackupSaveFileWriter().WriteFile(path, bytes);
     }
 };
@@ -359,6 +364,26 @@ TEST_F(BackupManagerTest, TimedBackupWritesWithoutHoldingTheMainThread)
     ASSERT_EQ(m.BackupList().size(), 1);
     EXPECT_EQ(m.BackupList()[0], made);
     EXPECT_TRUE(TBackupManager::ValidateBackupFile(made->BackupFilename()));
+}
+
+TEST_F(BackupManagerTest, LateTimedBackupDoesNotHideALaterChange)
+{
+    auto gate = std::make_shared<TGateWriter>();
+    std::future<std::thread::id> entered = gate->Entered.get_future();
+    TBackupManager &m = Manager();
+    m.SetFileWriter(gate);
+    m.TimerTick(); // serialises code-1, then waits in the worker
+    entered.wait();
+    gate->Release.set_value();
+    FProject.Info.ChangeCode = QStringLiteral("code-2");
+    // Joins the worker; its hand-over stays queued until events run again.
+    ASSERT_NE(m.ForceBackup(bmAdjustment), nullptr);
+    m.WaitForBackup();
+    ASSERT_EQ(m.BackupList().size(), 2);
+    EXPECT_EQ(m.BackupList()[0]->BackupMode(), bmAdjustment); // newest first
+    EXPECT_EQ(FProject.Serialisations, 2);
+    EXPECT_EQ(Tick(), nullptr); // code-2 is backed up already
+    EXPECT_EQ(FProject.Serialisations, 2);
 }
 
 TEST_F(BackupManagerTest, BackupsMadeDuringAListingStayListedOnce)

@@ -297,6 +297,23 @@ TEST_F(BackupTest, ProjectListingDeletesItsBackupWithoutPropertyEntry)
     EXPECT_TRUE(QFile::exists(other)); // another project's files are not read at all
 }
 
+TEST_F(BackupTest, OversizedPropertyEntryCountsAsDamaged)
+{
+    QDir().mkpath(GetBackupDir());
+    const QString path = GetBackupDir() + QStringLiteral("/{P1}-Shop-20250101000000.zbxbak");
+    TZipFileEx zip;
+    zip.Open(path, zmWrite);
+    zip.Add(QByteArray("<main/>"), QStringLiteral("Main.zvk"));
+    zip.Add(QByteArray("ProjectID=P1\r\n") + QByteArray(100 * 1024, 'x'), QString::fromLatin1(BackupPropertyEntry));
+    zip.Close();
+    TBackupManager m;
+    EXPECT_THROW(m.ReadBackupFile(path), EHalvikError);
+    m.LoadBackups();
+    m.WaitForLoad();
+    EXPECT_TRUE(m.BackupList().isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST_F(BackupTest, MissingFolderCompletesAtOnceAndDiskSizeCountsBackupsOnly)
 {
     TBackupManager all;
