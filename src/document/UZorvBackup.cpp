@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -696,35 +697,43 @@ TBackupEntry *TBackupManager::DoCreateBackupEntry(bool forced, TBackupMode mode,
     std::shared_ptr<TBackupJob> shared(std::move(job));
     // The worker owns nothing of the manager: it gets the job and the writer and
     // hands the job back to the main thread, where the list is changed.
-    FLoad->Writer = std::thread([this, state, writer, shared]() {
-        RunJob(*shared, *writer);
-        auto finish = [this, state, shared]() {
-            {
+    try {
+        FLoad->Writer = std::thread([this, state, writer, shared]() {
+            RunJob(*shared, *writer);
+            auto finish = [this, state, shared]() {
+                {
+                    std::lock_guard<std::mutex> g(state->Lock);
+                    state->Writing = false;
+                }
+                if (state->Destroyed)
+                    return;
+                TBackupEntry *entry = nullptr;
+                if (shared->Error) {
+                    QString message;
+                    int kind;
+                    DescribeError(shared->Error, message, kind);
+                    ReportBackupError(message, kind);
+                } else {
+                    RememberChangeCode(shared->ChangeCode, shared->Serial);
+                    entry = AdoptEntry(std::move(shared->Entry));
+                }
+                if (FBackupDone)
+                    FBackupDone(entry);
+            };
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, finish, Qt::QueuedConnection);
+            else {
                 std::lock_guard<std::mutex> g(state->Lock);
                 state->Writing = false;
             }
-            if (state->Destroyed)
-                return;
-            TBackupEntry *entry = nullptr;
-            if (shared->Error) {
-                QString message;
-                int kind;
-                DescribeError(shared->Error, message, kind);
-                ReportBackupError(message, kind);
-            } else {
-                RememberChangeCode(shared->ChangeCode, shared->Serial);
-                entry = AdoptEntry(std::move(shared->Entry));
-            }
-            if (FBackupDone)
-                FBackupDone(entry);
-        };
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, finish, Qt::QueuedConnection);
-        else {
-            std::lock_guard<std::mutex> g(state->Lock);
-            state->Writing = false;
+        });
+    } catch (const std::system_error &e) {
+        {
+            std::lock_guard<std::mutex> g(FLoad->Lock);
+            FLoad->Writing = false;
         }
-    });
+        ReportBackupError(QString::fromStdString(e.what()), fekOther);
+    }
     return nullptr;
 }
 
@@ -793,9 +802,13 @@ bool TBackupManager::RestoreProject(TBackupEntry *entry)
         // very file being restored.
         const QByteArray bytes = ReadWholeFile(backupPath);
         FLoad->JoinWriter();
-        DoCreateBackupEntry(false, bmNormal, false);
+        const bool changed = FProjectInfo().ChangeCode != FLastBackupMainModuleRandomCode;
+        TBackupEntry *current = DoCreateBackupEntry(false, bmNormal, false);
         if (!FProjectInfo().IsIdle)
             return false; // busy: nothing is copied and nothing reopened
+        // Unsaved changes would be lost with nothing to go back to.
+        if (changed && !current)
+            throw EZvException(QStringLiteral("The current state could not be backed up before the restore."));
         if (FBackupTimer)
             FBackupTimer->stop();
         SetWorkerStatus(TBackupWorkerStatus::Restore);

@@ -576,6 +576,27 @@ TEST_F(BackupManagerTest, RestoreRefusals)
     EXPECT_EQ(FProject.Reopens, 0);
 }
 
+TEST_F(BackupManagerTest, RestoreStopsWhenTheChangedStateCannotBeBackedUp)
+{
+    TBackupManager &m = Manager();
+    TBackupEntry *e = m.ForceBackup(bmNormal);
+    ASSERT_NE(e, nullptr);
+    const QByteArray before = ReadFile(FProjectFile);
+    m.SetFileWriter(std::make_shared<TFailingWriter>(fekDiskFull));
+    FProject.Info.ChangeCode = QStringLiteral("code-2");
+    EXPECT_FALSE(m.RestoreProject(e));
+    EXPECT_EQ(FAlerts.Texts, (QStringList{"disk is full", "restore failed"}));
+    EXPECT_EQ(ReadFile(FProjectFile), before);
+    EXPECT_EQ(FProject.Reopens, 0);
+
+    // Unchanged since the last backup: nothing to lose, the restore goes on.
+    FProject.Info.ChangeCode = QStringLiteral("code-1");
+    FAlerts.Texts.clear();
+    EXPECT_TRUE(m.RestoreProject(e));
+    EXPECT_TRUE(FAlerts.Texts.isEmpty());
+    EXPECT_EQ(FProject.Reopens, 1);
+}
+
 TEST_F(BackupManagerTest, RestoreOfATeamProjectFreesItsLocks)
 {
     FProject.Info.TeamSyncID = QStringLiteral("sync-7");
