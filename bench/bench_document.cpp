@@ -15,6 +15,9 @@
 #include <pugixml.hpp>
 #include <zlib.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 constexpr int kPages = 1000;
@@ -175,6 +178,32 @@ void BM_RawLoadAllPages(benchmark::State &state)
 }
 BENCHMARK(BM_RawLoadAllPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// For reading the figure above, not a target: the same raw work, but every
+// parsed page is kept until all are loaded, as a document that loads them
+// must. The discarding baseline reuses one page's memory a thousand times; a
+// loaded project holds about 140 MB of text and nodes, and first touching
+// fresh memory (page faults) can cost more than inflating and parsing.
+void BM_RawLoadAllPagesKept(benchmark::State &state)
+{
+    const TProject &p = Project();
+    for (auto _ : state) {
+        std::vector<QByteArray> texts;
+        std::vector<std::unique_ptr<pugi::xml_document>> docs;
+        texts.reserve(kPages);
+        docs.reserve(kPages);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kPages; ++i) {
+            texts.push_back(Inflate(p.PagesDeflated[i], p.Pages[i].size()));
+            docs.push_back(std::make_unique<pugi::xml_document>());
+            docs.back()->load_buffer_inplace(texts.back().data(), size_t(texts.back().size()));
+            benchmark::DoNotOptimize(docs.back()->first_child());
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_RawLoadAllPagesKept)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
 void BM_SaveOnePage(benchmark::State &state)
 {
     const TProject &p = Project();
@@ -215,6 +244,9 @@ int main(int argc, char **argv)
     reporter.PrintRatio("open_vs_index_parse", "BM_OpenProject", "BM_RawIndexParse");
     reporter.PrintRatio("load_all_pages_vs_raw", "BM_LoadAllPages/iterations:3/manual_time", "BM_RawLoadAllPages/iterations:3");
     reporter.PrintRatio("save_one_page_vs_raw", "BM_SaveOnePage", "BM_RawDeflateOnePage");
+    // Informational: the load against raw work that keeps what it parsed.
+    reporter.PrintRatio("load_all_pages_vs_raw_kept", "BM_LoadAllPages/iterations:3/manual_time",
+                        "BM_RawLoadAllPagesKept/iterations:3/manual_time");
     ReleaseFactoryInstance();
     return 0;
 }

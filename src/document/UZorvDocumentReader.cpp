@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -199,11 +200,16 @@ void ReadPageChildren(TZorvAbstractNode *parent, pugi::xml_node element, const T
     for (pugi::xml_node e : element.children()) {
         if (e.type() != pugi::node_element)
             continue;
-        const QString tag = ZvTrimControl(QString::fromUtf8(e.name()));
-        if (tag == QLatin1String("images"))
+        // The exact names are the common case; others are compared trimmed.
+        if (std::strcmp(e.name(), "images") == 0)
             continue;
-        if (tag != QLatin1String("page"))
-            RaiseUnknownError();
+        if (std::strcmp(e.name(), "page") != 0) {
+            const QString tag = ZvTrimControl(QString::fromUtf8(e.name()));
+            if (tag == QLatin1String("images"))
+                continue;
+            if (tag != QLatin1String("page"))
+                RaiseUnknownError();
+        }
 
         const QString name = TrimmedAttr(e, "name");
         const QString id = TrimmedAttr(e, "ID");
