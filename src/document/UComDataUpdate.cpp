@@ -71,74 +71,77 @@ void WhiteBackground(xml_node props, const QString &borderAlpha)
 
 namespace {
 
-int ClassifyControl(const char *name)
-{
-    return name[0] == 'c' && Is(name, "control") ? 0 : -1;
-}
+/** What a walk of the page collects: controls (0) and the element kinds
+ *  (their number plus one). */
+constexpr int kControlKind = 0;
 
-int ClassifyElement(const char *name)
+int Classify(const char *name)
 {
     switch (name[0]) {
-    case 'l':
-        return Is(name, "links") ? TPageUpgradeContext::ekLinks : -1;
-    case 'i':
-        return Is(name, "icon") ? TPageUpgradeContext::ekIcon : -1;
     case 'c':
-        return Is(name, "controlProperties") ? TPageUpgradeContext::ekControlProperties : -1;
+        if (Is(name, "control"))
+            return kControlKind;
+        return Is(name, "controlProperties") ? TPageUpgradeContext::ekControlProperties + 1 : -1;
+    case 'l':
+        return Is(name, "links") ? TPageUpgradeContext::ekLinks + 1 : -1;
+    case 'i':
+        return Is(name, "icon") ? TPageUpgradeContext::ekIcon + 1 : -1;
     case 't':
-        return Is(name, "text") || Is(name, "title") ? TPageUpgradeContext::ekText : -1;
+        return Is(name, "text") || Is(name, "title") ? TPageUpgradeContext::ekText + 1 : -1;
     case 'r':
-        return Is(name, "remarkText") ? TPageUpgradeContext::ekText : -1;
+        return Is(name, "remarkText") ? TPageUpgradeContext::ekText + 1 : -1;
     default:
         return -1;
     }
 }
 
-void Collect(xml_node parent, int (*classify)(const char *), TPageUpgradeContext::TWalk &walk)
+void Collect(xml_node parent, TPageUpgradeContext::TWalk &walk)
 {
     for (xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-        const int kind = classify(c.name());
+        const int kind = Classify(c.name());
         if (kind >= 0 && c.type() == pugi::node_element) {
             walk.Nodes.push_back(c);
             walk.Kinds.push_back(static_cast<unsigned char>(kind));
         }
         if (c.first_child())
-            Collect(c, classify, walk);
+            Collect(c, walk);
     }
 }
 
 } // namespace
 
-std::vector<pugi::xml_node> TPageUpgradeContext::Select(TWalk &walk, pugi::xml_node node, int kind,
-                                                        int (*classify)(const char *)) const
+std::vector<pugi::xml_node> TPageUpgradeContext::Select(pugi::xml_node node, int kind, bool &valid) const
 {
+    TWalk &walk = m_walk;
     // Steps alternate between the root and its controls node: one walk of the
     // root serves both, what lies below a child of the root being one
     // contiguous part of the root's list.
     const bool underRoot = Root && (node == Root || node.parent() == Root);
     const pugi::xml_node walked = underRoot ? Root : node;
-    if (walk.For != walked) {
+    if (walk.For != walked || !valid) {
         walk = TWalk();
         if (underRoot) {
             for (xml_node child = Root.first_child(); child; child = child.next_sibling()) {
                 TWalk::TSlice slice;
                 slice.Child = child;
                 slice.Begin = walk.Nodes.size();
-                const int k = classify(child.name());
+                const int k = Classify(child.name());
                 if (k >= 0 && child.type() == pugi::node_element) {
                     walk.Nodes.push_back(child);
                     walk.Kinds.push_back(static_cast<unsigned char>(k));
                 }
                 if (child.first_child())
-                    Collect(child, classify, walk);
+                    Collect(child, walk);
                 slice.End = walk.Nodes.size();
                 if (slice.End > slice.Begin)
                     walk.Slices.push_back(slice);
             }
         } else {
-            Collect(node, classify, walk);
+            Collect(node, walk);
         }
         walk.For = walked;
+        m_controlsValid = true;
+        m_elementsValid = true;
     }
     size_t begin = 0, end = 0;
     if (node == walked) {
@@ -165,22 +168,22 @@ std::vector<pugi::xml_node> TPageUpgradeContext::Select(TWalk &walk, pugi::xml_n
 
 std::vector<pugi::xml_node> TPageUpgradeContext::ControlsBelow(pugi::xml_node node) const
 {
-    return Select(m_controls, node, 0, &ClassifyControl);
+    return Select(node, kControlKind, m_controlsValid);
 }
 
 void TPageUpgradeContext::ForgetControls() const
 {
-    m_controls = TWalk();
+    m_controlsValid = false;
 }
 
 std::vector<pugi::xml_node> TPageUpgradeContext::ElementsBelow(pugi::xml_node node, TElementKind kind) const
 {
-    return Select(m_elements, node, kind, &ClassifyElement);
+    return Select(node, kind + 1, m_elementsValid);
 }
 
 void TPageUpgradeContext::ForgetElements() const
 {
-    m_elements = TWalk();
+    m_elementsValid = false;
 }
 
 int PlatformOrdinalFromName(const QString &name)

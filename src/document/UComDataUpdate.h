@@ -41,8 +41,9 @@ struct TPageUpgradeContext
     void ForgetControls() const;
 
     /** Other elements several steps look for, below a node in document order.
-     *  One walk finds all kinds; it holds until a step adds, removes or moves
-     *  elements, after which the chain calls ForgetElements. */
+     *  The walk that finds the controls finds them too; this list holds until
+     *  a step adds, removes or moves elements, after which the chain calls
+     *  ForgetElements. */
     enum TElementKind : unsigned char { ekLinks, ekIcon, ekControlProperties, ekText };
     std::vector<pugi::xml_node> ElementsBelow(pugi::xml_node node, TElementKind kind) const;
     void ForgetElements() const;
@@ -64,9 +65,12 @@ struct TPageUpgradeContext
     };
 
 private:
-    std::vector<pugi::xml_node> Select(TWalk &walk, pugi::xml_node node, int kind, int (*classify)(const char *)) const;
-    mutable TWalk m_controls;
-    mutable TWalk m_elements;
+    std::vector<pugi::xml_node> Select(pugi::xml_node node, int kind, bool &valid) const;
+    /** One walk finds controls and the other elements; each list has its own
+     *  validity, and a new walk renews both. */
+    mutable TWalk m_walk;
+    mutable bool m_controlsValid = false;
+    mutable bool m_elementsValid = false;
 };
 
 /** One step of the chain: the format version it converts and its converter,
