@@ -822,13 +822,20 @@ int TZipFileEx::IndexOf(const QString &fileName) const
     QByteArray key;
     const qsizetype n = fileName.size();
     const char16_t *u = reinterpret_cast<const char16_t *>(fileName.constData());
+    char shortKey[256];
     if (std::all_of(u, u + n, [](char16_t c) { return c != 0 && c < 128; })) {
         // Plain ASCII (every name the program writes) encodes the same in both
-        // encodings: fold it directly.
-        key = QByteArray(n, Qt::Uninitialized);
-        char *k = key.data();
+        // encodings: fold it directly, on the stack when it is short (opening
+        // a project looks up two names per page).
+        char *k = shortKey;
+        if (n > qsizetype(sizeof shortKey)) {
+            key = QByteArray(n, Qt::Uninitialized);
+            k = key.data();
+        }
         for (qsizetype i = 0; i < n; ++i)
             k[i] = char(u[i] >= 'A' && u[i] <= 'Z' ? u[i] + 32 : u[i]);
+        if (k == shortKey)
+            key = QByteArray::fromRawData(shortKey, n);
     } else {
         const QByteArray encoded = EncodeText(fileName);
         if (DecodeText(encoded) != fileName)

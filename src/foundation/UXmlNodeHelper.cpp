@@ -167,7 +167,16 @@ bool XmlHasChild(pugi::xml_node Node, const QString &Name) { return XmlHasChild(
 // ---- attributes ----------------------------------------------------------------
 bool XmlGetAttrBool(pugi::xml_node Node, const char *Name, bool Default)
 {
-    return StrToBoolDef(AttrText(Node, Name), Default);
+    // The written forms are read without a detour through QString: a project
+    // index holds several per page.
+    const pugi::xml_attribute a = Node.attribute(Name);
+    if (a) {
+        if (std::strcmp(a.value(), "True") == 0)
+            return true;
+        if (std::strcmp(a.value(), "False") == 0)
+            return false;
+    }
+    return StrToBoolDef(a ? QString::fromUtf8(a.value()) : QString(), Default);
 }
 qint32 XmlGetAttrInt(pugi::xml_node Node, const char *Name, qint32 Default)
 {
