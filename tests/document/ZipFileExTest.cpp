@@ -586,3 +586,44 @@ TEST(ZipFileEx, RawEntriesAreCopiedAsStoredAndCheckedWhenExpanded)
     badData.Holder[badData.Holder.size() / 2] = char(badData.Holder[badData.Holder.size() / 2] ^ 0x5A);
     EXPECT_TRUE(ZipError([&] { TZipFileEx::ExpandRaw(badData, sink); }).contains(QStringLiteral("is damaged")));
 }
+
+TEST(ZipFileEx, RawEntriesOutliveTheirArchive)
+{
+    const QList<Entry> entries = SampleEntries();
+    const QByteArray archive = MakeArchive(entries);
+
+    // From a file: the bytes are read out, the file may go.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(archive);
+    }
+    TZipRawEntry fromFile;
+    {
+        TZipFileEx zip;
+        zip.Open(path, zmRead);
+        fromFile = zip.ReadRaw(entries[1].name);
+    }
+    ASSERT_TRUE(QFile::remove(path));
+
+    // From memory the buffer does not own: copied, since that memory may change.
+    QByteArray scratch(archive.constData(), archive.size()); // its own memory, changed below
+    TZipRawEntry fromForeign;
+    {
+        QByteArray foreign = QByteArray::fromRawData(scratch.constData(), scratch.size());
+        QBuffer buffer(&foreign);
+        buffer.open(QIODevice::ReadOnly);
+        TZipFileEx zip;
+        zip.Open(&buffer, zmRead);
+        fromForeign = zip.ReadRaw(entries[1].name);
+    }
+    scratch.fill('\0');
+
+    for (const TZipRawEntry *raw : {&fromFile, &fromForeign}) {
+        QByteArray got;
+        TZipFileEx::ExpandRaw(*raw, got);
+        EXPECT_EQ(got, entries[1].data);
+    }
+}
