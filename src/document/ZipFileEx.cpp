@@ -123,6 +123,42 @@ void Put32(QByteArray &b, quint32 v)
     b.append(raw, 4);
 }
 
+/** What a local header holds between its signature and the name: written
+ *  once up front and again, as a patch, when the sizes are known. */
+void PutLocalFields(QByteArray &b, const TZipHeader &h)
+{
+    Put16(b, h.RequiredVersion);
+    Put16(b, h.Flag);
+    Put16(b, h.CompressionMethod);
+    Put32(b, h.ModifiedDateTime);
+    Put32(b, h.CRC32);
+    Put32(b, h.CompressedSize);
+    Put32(b, h.UncompressedSize);
+    Put16(b, h.FileNameLength);
+    Put16(b, h.ExtraFieldLength);
+}
+
+QByteArray LocalHeader(const TZipHeader &h)
+{
+    QByteArray local;
+    local.reserve(kLocalHeaderSize + h.FileName.size());
+    Put32(local, kLocalSig);
+    PutLocalFields(local, h);
+    local += h.FileName;
+    return local;
+}
+
+/** Expands a whole deflated entry in one call; false when the data is damaged. */
+bool InflateWhole(z_stream &z, const char *src, quint32 compressedSize, char *dst, qint64 size)
+{
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(src));
+    z.avail_in = compressedSize;
+    z.next_out = reinterpret_cast<Bytef *>(dst);
+    z.avail_out = static_cast<uInt>(size);
+    const int rc = inflate(&z, Z_FINISH);
+    return (rc == Z_STREAM_END || rc == Z_BUF_ERROR || rc == Z_OK) && z.avail_out == 0;
+}
+
 void ReadExact(QIODevice *s, char *data, qint64 n)
 {
     qint64 done = 0;
@@ -951,15 +987,8 @@ void TZipFileEx::ReadWhole(int index, QByteArray &bytes)
         if (h.CompressionMethod == zcStored) {
             if (usize > 0)
                 std::memcpy(bytes.data(), src, usize);
-        } else if (usize > 0) {
-            z_stream &z = FZ->Inflater();
-            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(src));
-            z.avail_in = h.CompressedSize;
-            z.next_out = reinterpret_cast<Bytef *>(bytes.data());
-            z.avail_out = static_cast<uInt>(usize);
-            const int rc = inflate(&z, Z_FINISH);
-            if ((rc != Z_STREAM_END && rc != Z_BUF_ERROR && rc != Z_OK) || z.avail_out != 0)
-                Fail(QStringLiteral("Error reading zip file"));
+        } else if (usize > 0 && !InflateWhole(FZ->Inflater(), src, h.CompressedSize, bytes.data(), usize)) {
+            Fail(QStringLiteral("Error reading zip file"));
         }
     } else {
         SeekTo(FStream, e.dataOffset);
@@ -1055,16 +1084,8 @@ void TZipFileEx::ExpandRaw(const TZipRawEntry &raw, QByteArray &bytes)
         if (usize > 0)
             std::memcpy(bytes.data(), raw.Data(), size_t(usize));
     } else if (raw.CompressionMethod == zcDeflate) {
-        if (usize > 0) {
-            z_stream &z = RawInflater();
-            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.Data()));
-            z.avail_in = raw.CompressedSize;
-            z.next_out = reinterpret_cast<Bytef *>(bytes.data());
-            z.avail_out = static_cast<uInt>(usize);
-            const int rc = inflate(&z, Z_FINISH);
-            if ((rc != Z_STREAM_END && rc != Z_BUF_ERROR && rc != Z_OK) || z.avail_out != 0)
-                Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data cannot be expanded").arg(raw.Name));
-        }
+        if (usize > 0 && !InflateWhole(RawInflater(), raw.Data(), raw.CompressedSize, bytes.data(), usize))
+            Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data cannot be expanded").arg(raw.Name));
     } else {
         Fail(QStringLiteral("Item not found"));
     }
@@ -1077,16 +1098,7 @@ void TZipFileEx::AddRaw(const TZipRawEntry &raw, const QString &archiveFileName)
     CheckWriting();
     if (!raw.Valid)
         Fail(QStringLiteral("The specified file was not found"));
-    TZipHeader h;
-    h.Flag = FUTF8Support ? kFlagUtf8 : 0;
-    h.CompressionMethod = raw.CompressionMethod;
-    h.ModifiedDateTime = DateTimeToZipDos(QDateTime::currentDateTime());
-    h.FileName = EncodeText(archiveFileName);
-    if (h.FileName.size() > 0xFFFF)
-        Fail(QStringLiteral("Zip entry name too long: \"%1\"").arg(archiveFileName.left(80)));
-    h.FileNameLength = quint16(h.FileName.size());
-    h.MadeByVersion = 20;
-    h.RequiredVersion = 20;
+    TZipHeader h = NewEntry(archiveFileName, raw.CompressionMethod, DateTimeToZipDos(QDateTime::currentDateTime()));
     h.CRC32 = raw.CRC32;
     h.CompressedSize = raw.CompressedSize;
     h.UncompressedSize = raw.UncompressedSize;
@@ -1096,28 +1108,11 @@ void TZipFileEx::AddRaw(const TZipRawEntry &raw, const QString &archiveFileName)
     h.LocalHeaderOffset = quint32(FEndFileData);
 
     // The sizes are known, so the header is written once, complete.
-    QByteArray local;
-    local.reserve(kLocalHeaderSize + h.FileName.size());
-    Put32(local, kLocalSig);
-    Put16(local, h.RequiredVersion);
-    Put16(local, h.Flag);
-    Put16(local, h.CompressionMethod);
-    Put32(local, h.ModifiedDateTime);
-    Put32(local, h.CRC32);
-    Put32(local, h.CompressedSize);
-    Put32(local, h.UncompressedSize);
-    Put16(local, h.FileNameLength);
-    Put16(local, 0);
-    local += h.FileName;
     SeekTo(FStream, FStartFileData + FEndFileData);
-    WriteExact(FStream, local);
+    WriteExact(FStream, LocalHeader(h));
     WriteExact(FStream, raw.Data(), raw.CompressedSize);
     FEndFileData = end;
-
-    const QByteArray key = AsciiLower(h.FileName);
-    FFiles.append(std::move(h));
-    if (FNameIndexValid && !FNameIndex.contains(key))
-        FNameIndex.insert(key, FFiles.size() - 1);
+    AppendEntry(std::move(h));
 }
 
 void TZipFileEx::Read(int index, QByteArray &bytes)
@@ -1257,36 +1252,15 @@ void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString
     if (it == Handlers().constEnd())
         Fail(QStringLiteral("Support for compression method not registered: %1").arg(ZipCompressionName(compression)));
 
-    TZipHeader h;
-    h.Flag = FUTF8Support ? kFlagUtf8 : 0;
-    h.CompressionMethod = compression;
-    h.ModifiedDateTime = dosTime;
-    h.FileName = EncodeText(archiveFileName);
-    if (h.FileName.size() > 0xFFFF)
-        Fail(QStringLiteral("Zip entry name too long: \"%1\"").arg(archiveFileName.left(80)));
-    h.FileNameLength = quint16(h.FileName.size());
-    h.MadeByVersion = 20;
-    h.RequiredVersion = 20;
+    TZipHeader h = NewEntry(archiveFileName, compression, dosTime);
     if (FEndFileData > 0xFFFFFFFFLL)
         Fail(QStringLiteral("Zip file too large (more than 4 GB)"));
     h.LocalHeaderOffset = quint32(FEndFileData);
 
     const qint64 headerPos = FStartFileData + FEndFileData;
     SeekTo(FStream, headerPos);
-    QByteArray local;
-    local.reserve(kLocalHeaderSize + h.FileName.size());
-    Put32(local, kLocalSig);
-    Put16(local, h.RequiredVersion);
-    Put16(local, h.Flag);
-    Put16(local, h.CompressionMethod);
-    Put32(local, h.ModifiedDateTime);
-    Put32(local, 0);
-    Put32(local, 0);
-    Put32(local, 0);
-    Put16(local, h.FileNameLength);
-    Put16(local, 0);
-    local += h.FileName;
-    WriteExact(FStream, local);
+    // CRC and sizes are still zero here; they are patched in below.
+    WriteExact(FStream, LocalHeader(h));
     const qint64 dataStart = FStream->pos();
 
     const qint64 usize = bytes ? bytes->size() : std::max<qint64>(0, data->size() - data->pos());
@@ -1371,18 +1345,29 @@ void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString
     FEndFileData = dataEnd - FStartFileData;
 
     QByteArray patch;
-    Put16(patch, h.RequiredVersion);
-    Put16(patch, h.Flag);
-    Put16(patch, h.CompressionMethod);
-    Put32(patch, h.ModifiedDateTime);
-    Put32(patch, h.CRC32);
-    Put32(patch, h.CompressedSize);
-    Put32(patch, h.UncompressedSize);
-    Put16(patch, h.FileNameLength);
-    Put16(patch, h.ExtraFieldLength);
+    PutLocalFields(patch, h);
     SeekTo(FStream, headerPos + 4);
     WriteExact(FStream, patch);
+    AppendEntry(std::move(h));
+}
 
+TZipHeader TZipFileEx::NewEntry(const QString &archiveFileName, quint16 compression, quint32 dosTime) const
+{
+    TZipHeader h;
+    h.Flag = FUTF8Support ? kFlagUtf8 : 0;
+    h.CompressionMethod = compression;
+    h.ModifiedDateTime = dosTime;
+    h.FileName = EncodeText(archiveFileName);
+    if (h.FileName.size() > 0xFFFF)
+        Fail(QStringLiteral("Zip entry name too long: \"%1\"").arg(archiveFileName.left(80)));
+    h.FileNameLength = quint16(h.FileName.size());
+    h.MadeByVersion = 20;
+    h.RequiredVersion = 20;
+    return h;
+}
+
+void TZipFileEx::AppendEntry(TZipHeader &&h)
+{
     const QByteArray key = AsciiLower(h.FileName);
     FFiles.append(std::move(h));
     if (FNameIndexValid && !FNameIndex.contains(key))

@@ -191,6 +191,10 @@ private:
     void ReadWhole(int index, QByteArray &bytes);
     void AddFrom(QIODevice *data, const QByteArray *bytes, const QString &archiveFileName, quint16 compression,
                  quint32 dosTime);
+    /** A header for a new entry, before its CRC and sizes are known. */
+    TZipHeader NewEntry(const QString &archiveFileName, quint16 compression, quint32 dosTime) const;
+    /** Lists a written entry and keeps the name index current. */
+    void AppendEntry(TZipHeader &&h);
     QString DecodeText(const QByteArray &bytes) const;
     QByteArray EncodeText(const QString &text) const;
     void InvalidateIndex() const;
