@@ -271,24 +271,37 @@ TEST_F(ComModels, ChineseMatchTextUsesThePinyinInitialsOfTheTitle)
     TZorvComModelManager zh;
     zh.Init(McWireframe);
     ASSERT_TRUE(zh.Load());
-    auto match = [&](const char *id) { return zh.SearchData().value(zh.GetModel(id))->GetMatchContent(); };
-    struct Case { const char *id; const char *expected; };
+    auto match = [](TZorvComModelManager &mm, const char *id) {
+        return mm.SearchData().value(mm.GetModel(id))->GetMatchContent();
+    };
+    // The catalogue's full pinyin closes the match text, so typing it finds the kind.
+    struct Case { const char *id; const char *chinese; const char *english; };
     const Case cases[] = {
-        {"Button", "Button,AN,按钮,"},
+        {"Button", "Button,AN,按钮,anniu", "Button"},
         // Initials starting with D also match as T. A character with two readings
-        // takes the one it is filed under ("行" as xing).
-        {"TextArea", "TextArea,DXWB,tXWB,多行文本,"},
-        {"DataGrid", "DataGrid,SJBG,数据表格,"},
-        // Latin letters of a title stay as they are.
-        {"SwitchIOS", "SwitchIOS,iOSKG,iOS开关,"},
+        // takes the one it is filed under for the initials ("行" as xing), while
+        // the full pinyin gives the one the title means.
+        {"TextArea", "TextArea,DXWB,tXWB,多行文本,duohangwenben", "Text area"},
+        {"DataGrid", "DataGrid,SJBG,数据表格,shujubiaoge", "Data grid"},
+        // Latin letters of a title stay as they are, lower-cased in the pinyin.
+        {"SwitchIOS", "SwitchIOS,iOSKG,iOS开关,ioskaiguan", "iOS switch"},
+        {"StatusBar(IOS)", "StatusBar(IOS),ZTL（iOS）,状态栏（iOS）,zhuangtailanios", "Status bar (iOS)"},
+        {"IconButton2", "IconButton2,TBAN2,图标按钮2,tubiaoanniu2", "Icon button 2"},
+        // A title without Chinese characters has no pinyin.
+        {"Android", "Android,Android,Android,", "Android"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(match(c.id), QString::fromUtf8(c.expected)) << c.id;
+        EXPECT_EQ(match(zh, c.id), QString::fromUtf8(c.chinese)) << c.id;
 
     // Outside a Chinese interface the title alone is matched.
     Chinese() = false;
     zh.LoadQuickSearchEntry();
-    EXPECT_EQ(match("TextArea"), QString::fromUtf8("多行文本")); // the title was worked out once
+    EXPECT_EQ(match(zh, "TextArea"), QString::fromUtf8("多行文本")); // the title was worked out once
+    TZorvComModelManager en;
+    en.Init(McWireframe);
+    ASSERT_TRUE(en.Load());
+    for (const Case &c : cases)
+        EXPECT_EQ(match(en, c.id), QString::fromUtf8(c.english)) << c.id;
     SetUpTestSuite();
 }
 
@@ -513,4 +526,44 @@ TEST(ComModelPictures, CommittedOutputMatchesTheGenerator)
                                     QStringLiteral("--check")},
                                    &output);
     EXPECT_EQ(rc, 0) << output.toStdString();
+}
+
+TEST(ComModelPictures, SearchTextCheckCatchesTypos)
+{
+    // The generator refuses pinyin that does not spell the Chinese title; a
+    // checker that lets everything through would make the catalogue check
+    // above worthless, so feed it a few wrong spellings.
+    if (!zvtest::HaveTool(QStringLiteral("python3")))
+        GTEST_SKIP() << "python3 missing";
+    struct Case { const char *id; const char *text; bool accepted; };
+    const Case cases[] = {
+        {"Button", "anniu", true},
+        {"Button", "anniou", false},        // no such syllable
+        {"Label", "piaoqian", false},       // wrong initial for the first character
+        {"Button", "", false},              // a Chinese title needs a search text
+        {"Button", "AnNiu", false},         // lower case only
+        {"TextArea", "duohangwenben", true},
+        {"TextArea", "duoxingwenben", false}, // the reading the title means, not the filed one
+        {"PopupMenu", "tanchucaidan", true},
+        {"SwitchIOS", "kaiguan", false},    // Latin letters of the title are kept
+        {"IconButton2", "tubiaoanniu", false}, // and so are digits
+        {"StatusBar(IOS)", "zhuangtailanios", true}, // brackets give nothing
+        {"Android", "", true},              // no Chinese, nothing needed
+    };
+    QString script = QStringLiteral("import sys\nsys.path.insert(0, sys.argv[1])\nimport searchtext as s\n"
+                                    "t = s.chinese_titles()\ni = s.initials_table()\n");
+    QString expected;
+    for (const Case &c : cases) {
+        script += QStringLiteral("print(len(s.problems([{'id': %1, 'search': %2}], t, i)))\n")
+                      .arg(QLatin1Char('"') + QLatin1String(c.id) + QLatin1Char('"'),
+                           QLatin1Char('"') + QLatin1String(c.text) + QLatin1Char('"'));
+        expected += c.accepted ? QStringLiteral("0\n") : QStringLiteral("1\n");
+    }
+    QByteArray output;
+    const int rc = zvtest::RunTool(QStringLiteral("python3"),
+                                   {QStringLiteral("-c"), script,
+                                    QStringLiteral(ZV_TEST_DATA_DIR "/../../../tools/comdata")},
+                                   &output);
+    ASSERT_EQ(rc, 0) << output.toStdString();
+    EXPECT_EQ(QString::fromUtf8(output), expected);
 }

@@ -5,6 +5,8 @@ pictures from kinds.py, thumbs.py and assets.py.
     tools/comdata/gen_comdata.py [--check] [repository root]
 
 --check only compares the committed outputs with what the tables give.
+Both modes first check every kind's pinyin search text against its Chinese
+title (searchtext.py) and stop on a mismatch.
 
 Outputs (all committed):
   resources/comdata/COMSMODEL.json          the catalogue
@@ -22,6 +24,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import assets  # noqa: E402
 import kinds  # noqa: E402
+import searchtext  # noqa: E402
 import thumbs  # noqa: E402
 
 _ARGS = [a for a in sys.argv[1:] if not a.startswith("--")]
@@ -92,6 +95,8 @@ def asset_list(row, style):
 
 def entry(row):
     e = {"ID": row["id"], "classify": {"owner": row["cls"]}, "platform": platform_list(row["plat"])}
+    if row.get("search"):
+        e["searchText"] = row["search"]
     if row.get("size"):
         e["measureWidth"], e["measureHeight"] = row["size"]
     if row.get("ts") is not None:
@@ -187,6 +192,11 @@ def flush(check):
 
 
 def main():
+    wrong = searchtext.problems(kinds.ROWS, searchtext.chinese_titles(), searchtext.initials_table())
+    for line in wrong:
+        print(f"search text: {line}", file=sys.stderr)
+    if wrong:
+        return 1
     rows = [r for r in kinds.ROWS if r["id"] != "Button"]
     button = [r for r in kinds.ROWS if r["id"] == "Button"]
     catalogue = {"comModels": [entry(r) for r in kinds.ROWS]}

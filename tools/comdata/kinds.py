@@ -17,6 +17,7 @@ Fields of a row (keyword arguments of K):
   base             default-values base ("ComTextBase", "ComBase", "__group__")
   defaults         the kind's own default values
   src              "piece" when the sizes and colours come from the kind's description
+  search           extra quick-search text (set from SEARCH_TEXT below)
   draw             thumbnail description (see thumbs.py)
 """
 
@@ -340,3 +341,51 @@ K("BarChart", "", "barchart", size=(176, 190), base="ComBase", src="piece")
 K("LineChart", "", "linechart", size=(183, 164), assets=[("lineChart.png", 0, 0, 0, 0)], base="ComBase", skin="both", src="piece",
   defaults={"Color": 0xFF666666})
 K("PieChart", "", "piechart", size=(180, 180), assets=[("pieChart.png", 0, 0, 0, 0)], base="ComBase", skin="both", src="piece")
+
+
+# Toneless pinyin of each kind's Chinese title for the quick search, so "anniu"
+# finds the button in a Chinese interface. Latin letters and digits of a title
+# stay as they are, lower-cased; titles without Chinese characters need none.
+SEARCH_TEXT = {
+    "Button": "anniu", "Label": "biaoqian", "TextArea": "duohangwenben", "Shape": "xingzhuang",
+    "Circle": "yuanxing", "Line": "xianduan", "Icon": "tubiao", "Image": "tupian", "TextInput": "wenbenkuang",
+    "HotSpot": "requ", "HRule": "shuipingxian", "VRule": "chuizhixian", "CheckBox": "fuxuankuang",
+    "CheckBoxGroup": "fuxuankuangzu", "LabelTextInput": "daibiaoqiandewenbenkuang", "RadioButton": "danxuananniu",
+    "RadioButtonGroup": "danxuananniuzu", "CompositeComboBox": "fuhexialakuang", "List": "liebiao",
+    "ButtonBar": "anniulan", "Menu": "caidan", "MenuBar": "caidanlan", "ToolTip": "tishikuang",
+    "NumericStepper": "shuzibujinqi", "DateTimePicker": "riqixuanzeqi", "ColorPicker": "yansexuanzeqi",
+    "IconButton2": "tubiaoanniu2", "IconLabel2": "tubiaobiaoqian2", "HSlider": "shuipinghuakuai",
+    "VSlider": "chuizhihuakuai", "ModalScreen": "zhezhaoceng", "ProgressBar": "jindutiao",
+    "CircleProgressBar": "huanxingjindutiao", "Search": "sousuokuang", "Alert": "jinggaokuang",
+    "LinkBar": "lianjielan", "Link": "lianjie", "BreadCrumbs": "mianbaoxie", "Tree": "shu",
+    "SiteMap": "zhandianditu", "DataGrid": "shujubiaoge", "AvatarEx": "touxiang",
+    "VSplitter": "chuizhifengetiao", "HSplitter": "shuipingfengetiao", "GroupBox": "fenzukuang",
+    "HorizontalScrollBar": "shuipinggundongtiao", "VerticalScrollbar": "chuizhigundongtiao",
+    "PageControlEx": "yemianzhishiqi", "VerticalTabBar": "chuizhibiaoqianlan", "Tab": "biaoqianye",
+    "Accordion": "zhediemianban", "TitleWindow": "biaotichuangkou", "BrowserWindow": "liulanqichuangkou",
+    "TabletPC2": "pingbandiannao2", "TableView": "biaogeshitu", "TextField": "shurukuang", "Tabs": "xuanxiangka",
+    "Switch": "kaiguan", "SwitchIOS": "ioskaiguan", "Slider": "huakuai", "ScopeBar": "fenduankongjian",
+    "Spinner": "jiazaizhishiqi", "AlarmIcon2": "jiaobiaotubiao2", "Top ActionBar": "dingbucaozuolan",
+    "Contexual ActionBar": "shangxiawencaozuolan", "Control PopOver": "qipaocaidan",
+    "StatusBar(Android)": "zhuangtailanandroid", "StatusBar(IOS)": "zhuangtailanios", "NavigationBar": "daohanglan",
+    "Keyboard": "jianpan", "PointyButton": "jianjiaoanniu", "TimePicker": "shijianxuanzeqi",
+    "LetterNavigation": "zimusuoyin", "Avatar(Mobile)": "touxiang", "QuickContact": "kuaisulianxiren",
+    "QRCode": "erweima", "Calendar": "rili", "VolumeSlider": "yinlianghuakuai", "VideoPlayer": "shipinbofangqi",
+    "Media_Control": "meitikongzhitiao", "Map": "ditu", "CoverFlow": "fengmianliu", "EditToolbar": "bianjigongjulan",
+    "FormattingToolbar": "geshigongjulan", "ColumnChartEx": "zhuzhuangtu", "BarChartEx": "tiaoxingtu",
+    "LineChartEx": "zhexiantu", "PieChartEx": "bingtu", "StickyNote": "bianqian", "Arrow": "jiantou",
+    "CallOut": "biaozhukuang", "HCurly": "shuipingdakuohao", "VCurly": "chuizhidakuohao", "Graffiti": "tuya",
+    "RedX": "hongsechahao", "ScratchOut": "huachu", "PopupMenu": "tanchucaidan", "AlertWindow": "jinggaochuangkou",
+    "SlidingDrawer": "chouti", "PopupPanel": "tanchumianban", "ImageCarousel": "tupianlunbo",
+    "ContentPanel": "neirongmianban", "ScrollView": "gundongmianban", "Panel": "dongtaimianban",
+    "TopField": "dingbugudinglan", "BottomField": "dibugudinglan", "BigTitle": "dabiaoti", "Subtitle": "fubiaoti",
+    "IconLabel": "tubiaobiaoqian", "ComboBox": "xialakuang", "Form": "biaodan", "IconButton": "tubiaoanniu",
+    "PageControl": "fenyekongjian", "Phone": "shouji", "TabletPC": "pingbandiannao", "AlarmIcon": "jiaobiaotubiao",
+    "TimePicker2": "shijianxuanzeqi2", "Webcam": "shexiangtou", "ColumnChart": "zhuzhuangtu",
+    "BarChart": "tiaoxingtu", "LineChart": "zhexiantu", "PieChart": "bingtu",
+}
+
+_KNOWN = {r["id"] for r in ROWS}
+assert set(SEARCH_TEXT) <= _KNOWN, sorted(set(SEARCH_TEXT) - _KNOWN)
+for _r in ROWS:
+    _r["search"] = SEARCH_TEXT.get(_r["id"], "")
