@@ -1,4 +1,5 @@
 #include "PagesTestSupport.h"
+#include "ProjectTestSupport.h"
 #include "TestSupport.h"
 
 #include <document/UZorvAccountAccess.h>
@@ -37,11 +38,8 @@ void WriteFile(const QString &path, const QByteArray &data)
 QByteArray RewriteZip(const QByteArray &container,
                       const std::function<void(QString &name, QByteArray &data)> &AEdit)
 {
-    QByteArray in = container;
-    QBuffer src(&in);
-    src.open(QIODevice::ReadOnly);
-    TZipFileEx reader;
-    reader.Open(&src, zmRead);
+    ziptest::OpenArchive src(container, zmRead);
+    TZipFileEx &reader = src.zip;
     QBuffer dst;
     dst.open(QIODevice::ReadWrite);
     TZipFileEx writer;
@@ -89,17 +87,9 @@ QStringList MasterIDs(TZorvDocument &doc)
     return ids;
 }
 
-class PagesFragmentTest : public ::testing::Test
+class PagesFragmentTest : public projecttest::TProjectTest
 {
 protected:
-    void SetUp() override
-    {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        CurrentProjectType = ptPersonalProject;
-        QDir(TZorvDocument::ImageCacheDir()).removeRecursively();
-    }
-    void TearDown() override { ReleaseFactoryInstance(); }
-
     /** "Shop": Screens/Home/Detail and Cart; Home shows Header and a picture and
      *  links to Detail and Cart, Detail shows Footer; Unused is used by nobody. */
     void BuildShop(TFakeHost &host, TZorvPlatform platform = MtMobile, QSize size = QSize(375, 667))

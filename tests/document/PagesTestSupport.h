@@ -7,6 +7,7 @@
 #include <document/UZorvPageInterface.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectEvents.h>
+#include <document/UZorvProjectManager.h>
 
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -28,20 +29,13 @@ inline void PrintTo(const QString &s, std::ostream *os)
 namespace pagestest {
 
 /** The project tree as the commands see it: a scripted selection and open page. */
-class TFakeDisplay : public IProjectDisplay
+class TFakeDisplay : public TSimpleProjectDisplay
 {
 public:
-    void LoadProject() override {}
     TZorvPage *GetCurrentOpenPage() override { return Current; }
     TProjectStatus GetProjectStatus() override { return TProjectStatus::psNormal; }
     void SetProjectStatus(TProjectStatus) override {}
-    void BeforeSave() override {}
-    void AfterSave() override {}
-    void UpdateLastOpenPage() override {}
     void UpdatePageItemIndex() override { Calls << QStringLiteral("UpdatePageItemIndex"); }
-    void UpdatePageModified(TZorvAbstractNode *) override {}
-    void UpdatePageItemTitle(TZorvAbstractNode *) override {}
-    void UpdateItemLockInfo(TZorvAbstractNode *) override {}
     void RefreshSelectedPages() override { Calls << QStringLiteral("RefreshSelectedPages"); }
     QList<TZorvAbstractNode *> GetSelectedPages() override { return Selected; }
     void BeforeImportFragment() override { Calls << QStringLiteral("BeforeImportFragment"); }
@@ -51,8 +45,6 @@ public:
         ImportParent = AParentItem;
         ImportCopies = ASourceList;
     }
-    QObject *GetControl() override { return nullptr; }
-    QObject *GetParent() override { return nullptr; }
 
     QList<TZorvAbstractNode *> Selected;
     TZorvPage *Current = nullptr;

@@ -9,6 +9,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
 
+#include "ProjectTestSupport.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+using namespace projecttest;
 
 namespace {
 
@@ -78,45 +81,15 @@ struct TProjectFolder
     QByteArray Zip() const { return ZipWithPython(Dir.path()); }
 };
 
-QStringList EntryNames(const QByteArray &container)
-{
-    QByteArray copy = container;
-    QBuffer b(&copy);
-    b.open(QIODevice::ReadOnly);
-    TZipFileEx zip;
-    zip.Open(&b, zmRead);
-    return zip.FileNames();
-}
-
-QByteArray Entry(const QByteArray &container, const QString &name)
-{
-    QByteArray copy = container;
-    QBuffer b(&copy);
-    b.open(QIODevice::ReadOnly);
-    TZipFileEx zip;
-    zip.Open(&b, zmRead);
-    QByteArray bytes;
-    zip.Read(name, bytes);
-    return bytes;
-}
-
 QString FirstUrl(TZorvAbstractPage *page)
 {
     pugi::xml_node url = page->AbstractPageDocument()->XmlDocument().select_node("//URL").node();
     return XmlNodeText(url);
 }
 
-class ProjectDocumentTest : public ::testing::Test
+class ProjectDocumentTest : public TProjectTest
 {
 protected:
-    void SetUp() override
-    {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        CurrentProjectType = ptPersonalProject;
-        QDir(TZorvDocument::ImageCacheDir()).removeRecursively();
-    }
-    void TearDown() override { ReleaseFactoryInstance(); }
-
     /** Opens container bytes read-write in a buffer the document keeps using. */
     std::unique_ptr<TZorvDocument> OpenRW(QByteArray &bytes, const QString &name = QString())
     {
@@ -216,7 +189,7 @@ TEST_F(ProjectDocumentTest, LoadedPagesShowCachePathsAndStoredPagesKeys)
     home->SetIsModified(true);
     FBuffer->seek(0);
     doc->Write(FBuffer.get(), false, true);
-    EXPECT_TRUE(Entry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")).contains(kImageKey.toUtf8()));
+    EXPECT_TRUE(ZipEntry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")).contains(kImageKey.toUtf8()));
     EXPECT_EQ(FirstUrl(home), cachePath);
     EXPECT_FALSE(home->IsModified());
 }
@@ -230,34 +203,21 @@ TEST_F(ProjectDocumentTest, OpenWriteOpenIsStable)
     QByteArray copy = first;
     auto again = OpenRW(copy);
     const QByteArray second = WriteAll(*again);
-    EXPECT_EQ(Entry(first, QStringLiteral("Main.zvk")), Entry(second, QStringLiteral("Main.zvk")));
-    for (const QString &name : EntryNames(first))
-        EXPECT_EQ(Entry(first, name), Entry(second, name)) << name.toStdString();
-    EXPECT_EQ(EntryNames(first).size(), EntryNames(second).size());
-    EXPECT_TRUE(Entry(first, QStringLiteral("Main.zvk")).startsWith("\xEF\xBB\xBF<project version=\"2.4\" name=\"Shop App\""));
+    EXPECT_EQ(ZipEntry(first, QStringLiteral("Main.zvk")), ZipEntry(second, QStringLiteral("Main.zvk")));
+    for (const QString &name : ZipEntryNames(first))
+        EXPECT_EQ(ZipEntry(first, name), ZipEntry(second, name)) << name.toStdString();
+    EXPECT_EQ(ZipEntryNames(first).size(), ZipEntryNames(second).size());
+    EXPECT_TRUE(ZipEntry(first, QStringLiteral("Main.zvk")).startsWith("\xEF\xBB\xBF<project version=\"2.4\" name=\"Shop App\""));
 
     // What we write passes an independent reader.
-    QTemporaryDir tmp;
-    QFile f(tmp.filePath(QStringLiteral("out.zv")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(second);
-    f.close();
-    QByteArray log;
-    EXPECT_EQ(zvtest::RunTool(QStringLiteral("python3"),
-                              {QStringLiteral("-c"),
-                               QStringLiteral("import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                                              "sys.exit(0 if z.testzip() is None else 1)"),
-                               f.fileName()},
-                              &log),
-              0)
-        << log.toStdString();
+    ExpectPythonReadsZip(second);
 }
 
 TEST_F(ProjectDocumentTest, SavingOneEditedPageReplacesOnlyItsEntriesInOrder)
 {
     QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
     auto doc = OpenRW(bytes);
-    const QByteArray homeBefore = Entry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx"));
+    const QByteArray homeBefore = ZipEntry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx"));
 
     TZorvPage *cart = doc->FindPageByID(kCart);
     XmlSetAttrStr(cart->AbstractPageDocument()->GetControlsData().child("control"), "x", QStringLiteral("42"));
@@ -265,13 +225,13 @@ TEST_F(ProjectDocumentTest, SavingOneEditedPageReplacesOnlyItsEntriesInOrder)
     FBuffer->seek(0);
     doc->Write(FBuffer.get(), false, true);
 
-    const QStringList names = EntryNames(bytes);
+    const QStringList names = ZipEntryNames(bytes);
     const QStringList tail = names.mid(names.size() - 5);
     EXPECT_EQ(tail, (QStringList{QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx"), QStringLiteral("Main.zvk"),
                                  QStringLiteral("Config/Preview.xml"), QStringLiteral("Config/Colors.xml"),
                                  QStringLiteral("Config/ComLinkSource.xml")}));
-    EXPECT_EQ(Entry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")), homeBefore);
-    EXPECT_TRUE(Entry(bytes, QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx")).contains("x=\"42\""));
+    EXPECT_EQ(ZipEntry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")), homeBefore);
+    EXPECT_TRUE(ZipEntry(bytes, QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx")).contains("x=\"42\""));
     EXPECT_EQ(names.count(QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx")), 1);
 }
 
@@ -282,8 +242,8 @@ TEST_F(ProjectDocumentTest, ConfigurationEntriesHaveTheirExactTextForm)
     out.open(QIODevice::ReadWrite);
     doc.Write(&out, true, false);
     const QByteArray bom = "\xEF\xBB\xBF";
-    EXPECT_EQ(Entry(out.data(), QStringLiteral("Config/Colors.xml")), bom + "<colors version=\"1.0\" />");
-    EXPECT_EQ(Entry(out.data(), QStringLiteral("Config/Preview.xml")),
+    EXPECT_EQ(ZipEntry(out.data(), QStringLiteral("Config/Colors.xml")), bom + "<colors version=\"1.0\" />");
+    EXPECT_EQ(ZipEntry(out.data(), QStringLiteral("Config/Preview.xml")),
               bom + "<previews version=\"1.0\">\n"
                     "  <isDisplayLink>False</isDisplayLink>\n"
                     "  <isDisplayHoverLink>False</isDisplayHoverLink>\n"
@@ -293,7 +253,7 @@ TEST_F(ProjectDocumentTest, ConfigurationEntriesHaveTheirExactTextForm)
                     "  <isShowControllerPanel>False</isShowControllerPanel>\n"
                     "  <shellDrawModel>SmNormal</shellDrawModel>\n"
                     "</previews>");
-    EXPECT_EQ(Entry(out.data(), QStringLiteral("Config/ComLinkSource.xml")),
+    EXPECT_EQ(ZipEntry(out.data(), QStringLiteral("Config/ComLinkSource.xml")),
               bom + "<LinkSources version=\"1.02\" />");
 }
 
@@ -398,7 +358,7 @@ TEST_F(ProjectDocumentTest, PersonalIndexCarriesNoTeamFieldsAndLastOpenOnlyWhere
 {
     QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
     auto doc = OpenRW(bytes);
-    const QByteArray index = Entry(WriteAll(*doc), QStringLiteral("Main.zvk"));
+    const QByteArray index = ZipEntry(WriteAll(*doc), QStringLiteral("Main.zvk"));
     EXPECT_EQ(index.count("isLastOpen"), 1);
     EXPECT_FALSE(index.contains("syncversion"));
     EXPECT_FALSE(index.contains("<enterprise"));
@@ -437,7 +397,7 @@ TEST_F(ProjectDocumentTest, MissingPageEntryOpensEmptyAndIsWrittenByTheNextFullS
     ASSERT_TRUE(cart);
     EXPECT_FALSE(cart->IsModified());
     const QByteArray full = WriteAll(*doc);
-    EXPECT_TRUE(EntryNames(full).contains(QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx")));
+    EXPECT_TRUE(ZipEntryNames(full).contains(QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx")));
 }
 
 TEST_F(ProjectDocumentTest, DeletedPagesAndMastersLoseTheirEntries)
@@ -450,7 +410,7 @@ TEST_F(ProjectDocumentTest, DeletedPagesAndMastersLoseTheirEntries)
     header->ParentNode()->RemoveNode(header, true, false);
     FBuffer->seek(0);
     doc->Write(FBuffer.get(), false, true);
-    const QStringList names = EntryNames(bytes);
+    const QStringList names = ZipEntryNames(bytes);
     EXPECT_FALSE(names.contains(QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")));
     EXPECT_FALSE(names.contains(QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E/") + kHome + QStringLiteral(".png")));
     EXPECT_FALSE(names.contains(QStringLiteral("Master/") + kHeader + QStringLiteral(".zbx")));
@@ -488,14 +448,14 @@ TEST_F(ProjectDocumentTest, ImagesAreStoredOncePerContent)
     out.open(QIODevice::ReadWrite);
     doc.Write(&out, true, true);
     int images = 0;
-    for (const QString &n : EntryNames(out.data()))
+    for (const QString &n : ZipEntryNames(out.data()))
         images += n.startsWith(QLatin1String(kImageFolderName)) ? 1 : 0;
     EXPECT_EQ(images, 1);
     EXPECT_EQ(page->ImageList().Count(), 1);
-    const QByteArray stored = Entry(out.data(), page->GetPath());
+    const QByteArray stored = ZipEntry(out.data(), page->GetPath());
     EXPECT_EQ(stored.count(kImageKey.toUtf8()), 3);
     EXPECT_TRUE(stored.contains(secret.toUtf8()));
-    EXPECT_FALSE(Entry(out.data(), QStringLiteral("Main.zvk")).contains("secret"));
+    EXPECT_FALSE(ZipEntry(out.data(), QStringLiteral("Main.zvk")).contains("secret"));
 }
 
 TEST_F(ProjectDocumentTest, HostileImageKeysAreSkipped)
@@ -550,7 +510,7 @@ TEST_F(ProjectDocumentTest, TooManyLinkSourcesAreNotStored)
         QBuffer out;
         out.open(QIODevice::ReadWrite);
         doc.Write(&out, true, false);
-        EXPECT_EQ(EntryNames(out.data()).contains(QStringLiteral("Config/ComLinkSource.xml")), count == 30) << count;
+        EXPECT_EQ(ZipEntryNames(out.data()).contains(QStringLiteral("Config/ComLinkSource.xml")), count == 30) << count;
     }
 }
 
@@ -629,10 +589,10 @@ TEST_F(ProjectDocumentTest, OldPagesAreUpgradedWithProgress)
         EXPECT_EQ(notify.Values.first(), 0);
         EXPECT_EQ(notify.Values.last(), 100);
         EXPECT_TRUE(std::is_sorted(notify.Values.begin(), notify.Values.end()));
-        const QByteArray index = Entry(bytes, QStringLiteral("Main.zvk"));
+        const QByteArray index = ZipEntry(bytes, QStringLiteral("Main.zvk"));
         EXPECT_TRUE(index.contains("<pageParam version=\"4.6\" minAllowVersion=\"4.6\""));
         EXPECT_TRUE(index.contains("<projectParam version=\"2.4\" minAllowVersion=\"2.4\""));
-        EXPECT_TRUE(Entry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")).contains("version=\"4.6\""));
+        EXPECT_TRUE(ZipEntry(bytes, QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx")).contains("version=\"4.6\""));
         EXPECT_FALSE(doc.FindPageByID(kHome)->IsLoaded());
         EXPECT_TRUE(doc.IsNeedUpgradePageData()); // the project manager stamps the document itself
     }
@@ -725,11 +685,11 @@ TEST_F(ProjectDocumentTest, DamagedPageEntryFailsOnlyThatPageAndIsNeverLost)
         home->SetIsModified(true);
         FBuffer->seek(0);
         doc->Write(FBuffer.get(), false, true);
-        EXPECT_TRUE(Entry(bytes, kHomeEntry).contains("x=\"77\""));
+        EXPECT_TRUE(ZipEntry(bytes, kHomeEntry).contains("x=\"77\""));
         EXPECT_EQ(StoredBytes(bytes, kCartEntry), damaged);
         const QByteArray full = WriteAll(*doc);
         EXPECT_EQ(StoredBytes(full, kCartEntry), damaged);
-        EXPECT_TRUE(Entry(full, kHomeEntry).contains("x=\"77\""));
+        EXPECT_TRUE(ZipEntry(full, kHomeEntry).contains("x=\"77\""));
     }
 }
 
@@ -744,21 +704,8 @@ TEST_F(ProjectDocumentTest, PagesNeverExpandedAreCopiedAsStored)
     const QByteArray full = WriteAll(*doc);
     EXPECT_EQ(StoredBytes(full, kCartEntry), StoredBytes(original, kCartEntry));
     EXPECT_EQ(StoredBytes(full, kHeaderEntry), StoredBytes(original, kHeaderEntry));
-    EXPECT_EQ(Entry(full, kHomeEntry).contains(kImageKey.toUtf8()), true); // written again, with keys
-    QTemporaryDir tmp;
-    QFile f(tmp.filePath(QStringLiteral("full.zv")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(full);
-    f.close();
-    QByteArray log;
-    EXPECT_EQ(zvtest::RunTool(QStringLiteral("python3"),
-                              {QStringLiteral("-c"),
-                               QStringLiteral("import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                                              "sys.exit(0 if z.testzip() is None else 1)"),
-                               f.fileName()},
-                              &log),
-              0)
-        << log.toStdString();
+    EXPECT_EQ(ZipEntry(full, kHomeEntry).contains(kImageKey.toUtf8()), true); // written again, with keys
+    ExpectPythonReadsZip(full);
 
     // ...and a save in place leaves untouched entries alone, while the pages
     // still to be loaded read what the file held when it was opened.
@@ -775,7 +722,7 @@ TEST_F(ProjectDocumentTest, PagesNeverExpandedAreCopiedAsStored)
     EXPECT_EQ(XmlSaveToBytes(cart->AbstractPageDocument()->XmlDocument(), false, false),
               [&] {
                   pugi::xml_document d;
-                  XmlLoadFromBytes(d, Entry(original, kCartEntry));
+                  XmlLoadFromBytes(d, ZipEntry(original, kCartEntry));
                   return XmlSaveToBytes(d, false, false);
               }());
 }

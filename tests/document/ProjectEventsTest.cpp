@@ -1,6 +1,7 @@
 #include "TreeTestSupport.h"
 
 #include <document/UZorvProjectEvents.h>
+#include <document/UZorvProjectManager.h>
 #include <document/UZorvTypes.h>
 
 #include <platform/ZvMessaging.h>
@@ -11,28 +12,17 @@ using namespace treetest;
 
 namespace {
 
-class FakeDisplay : public IProjectDisplay
+class FakeDisplay : public TSimpleProjectDisplay
 {
 public:
     TZorvPage *Open = nullptr;
     QStringList Calls;
-    void LoadProject() override {}
     TZorvPage *GetCurrentOpenPage() override { return Open; }
     TProjectStatus GetProjectStatus() override { return TProjectStatus::psNormal; }
     void SetProjectStatus(TProjectStatus) override {}
-    void BeforeSave() override {}
-    void AfterSave() override {}
-    void UpdateLastOpenPage() override {}
-    void UpdatePageItemIndex() override {}
     void UpdatePageModified(TZorvAbstractNode *N) override { Calls << QStringLiteral("Modified:") + N->Title(); }
     void UpdatePageItemTitle(TZorvAbstractNode *N) override { Calls << QStringLiteral("Title:") + N->Title(); }
     void UpdateItemLockInfo(TZorvAbstractNode *N) override { Calls << QStringLiteral("Lock:") + N->Title(); }
-    void RefreshSelectedPages() override {}
-    QList<TZorvAbstractNode *> GetSelectedPages() override { return {}; }
-    void BeforeImportFragment() override {}
-    void AfterImportFragment(TZorvAbstractNode *, const QList<TZorvAbstractNode *> &) override {}
-    QObject *GetControl() override { return nullptr; }
-    QObject *GetParent() override { return nullptr; }
 };
 
 class FakeMasters : public IMasterDisplay

@@ -16,6 +16,7 @@
 #include <foundation/UZorvDataDirs.h>
 
 #include "TestSupport.h"
+#include "ZipTestSupport.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -62,15 +63,15 @@ public:
     IProjectAlertPtr CreateProjectAlert() override { return GAlert; }
 };
 
-class FakeDisplay : public IProjectDisplay
+/** Records the save and load notifications; tests set the status field directly. */
+class FakeDisplay : public TSimpleProjectDisplay
 {
 public:
+    using TSimpleProjectDisplay::TSimpleProjectDisplay;
     QStringList *Log = nullptr;
     TProjectStatus Status = TProjectStatus::psNormal;
-    QObject *Parent = nullptr;
     void Add(const QString &S) { if (Log) *Log << S; }
     void LoadProject() override { Add(QStringLiteral("Display.Load")); }
-    TZorvPage *GetCurrentOpenPage() override { return nullptr; }
     TProjectStatus GetProjectStatus() override { return Status; }
     void SetProjectStatus(TProjectStatus S) override
     {
@@ -80,16 +81,6 @@ public:
     void BeforeSave() override { Add(QStringLiteral("Display.BeforeSave")); }
     void AfterSave() override { Add(QStringLiteral("Display.AfterSave")); }
     void UpdateLastOpenPage() override { Add(QStringLiteral("Display.LastOpen")); }
-    void UpdatePageItemIndex() override {}
-    void UpdatePageModified(TZorvAbstractNode *) override {}
-    void UpdatePageItemTitle(TZorvAbstractNode *) override {}
-    void UpdateItemLockInfo(TZorvAbstractNode *) override {}
-    void RefreshSelectedPages() override {}
-    QList<TZorvAbstractNode *> GetSelectedPages() override { return {}; }
-    void BeforeImportFragment() override {}
-    void AfterImportFragment(TZorvAbstractNode *, const QList<TZorvAbstractNode *> &) override {}
-    QObject *GetControl() override { return nullptr; }
-    QObject *GetParent() override { return Parent; }
 };
 
 class FakeMasters : public IMasterDisplay
@@ -110,9 +101,8 @@ public:
     std::shared_ptr<FakeDisplay> Last;
     std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *) override
     {
-        Last = std::make_shared<FakeDisplay>();
+        Last = std::make_shared<FakeDisplay>(AParent);
         Last->Log = &Log;
-        Last->Parent = AParent;
         return Last;
     }
     std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *AParent, TProjectManager *) override
@@ -235,14 +225,10 @@ QByteArray ZipFixture(const QString &AFixture, const QList<std::tuple<QString, Q
 
 QByteArray EntryOf(const QByteArray &Container, const QString &Name)
 {
-    QByteArray Copy = Container;
-    QBuffer B(&Copy);
-    B.open(QIODevice::ReadOnly);
-    TZipFileEx Zip;
-    Zip.Open(&B, zmRead);
+    ziptest::OpenArchive Archive(Container, zmRead);
     QByteArray Out;
-    if (Zip.IndexOf(Name) >= 0)
-        Zip.Read(Name, Out);
+    if (Archive.zip.IndexOf(Name) >= 0)
+        Archive.zip.Read(Name, Out);
     return Out;
 }
 
@@ -591,7 +577,7 @@ TEST_F(ProjectManagerTest, RestoringABackupReopensTheProjectInItsPlaces)
     EXPECT_TRUE(PM->BackupManager()->RestoreProject(Entry));
     ASSERT_NE(PM->Document(), nullptr);
     EXPECT_EQ(PM->Document()->GetAllPageCount(), 1);
-    EXPECT_EQ(Displays.Last->Parent, &Parent);
+    EXPECT_EQ(Displays.Last->GetParent(), &Parent);
     EXPECT_EQ(Events.Flow().last(), QStringLiteral("Reload"));
     EXPECT_EQ(PM->WorkerStatus(), TWorkerStatus::psNormal);
     EXPECT_TRUE(PM->IsBackupActive());
@@ -854,7 +840,7 @@ TEST_F(ProjectManagerTest, ReloadReopensAndRestoresFromItsBackupWhenTheFileBroke
     ClearLogs();
     EXPECT_TRUE(PM->ReloadProject());
     EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("PageChange:1"), QStringLiteral("Clear"), QStringLiteral("Reload")}));
-    EXPECT_EQ(Displays.Last->Parent, &Parent);
+    EXPECT_EQ(Displays.Last->GetParent(), &Parent);
     EXPECT_EQ(BackupFiles().size(), 1);
     EXPECT_EQ(Shell.History, QStringList{File});
 
