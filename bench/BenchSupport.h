@@ -2,12 +2,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
+
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 
 namespace zvbench {
+
+/** Bytes that do not compress, like the pictures of a project; the same for
+ *  the same seed, so runs compare. */
+inline QByteArray NoiseBytes(int size, quint32 seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    quint32 x = seed * 2246822519u + 3;
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        out[i] = char(x);
+    }
+    return out;
+}
 
 /** Collects the mean real time of named runs so a program can print
  *  "ratio <name> X" lines after Google Benchmark's own table. */

@@ -35,19 +35,6 @@ QByteArray MakeXml(int size, quint32 seed)
     return out;
 }
 
-QByteArray MakeNoise(int size, quint32 seed)
-{
-    QByteArray out(size, Qt::Uninitialized);
-    quint32 x = seed * 2246822519u + 3;
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        out[i] = char(x);
-    }
-    return out;
-}
-
 struct TProject {
     QList<QPair<QString, QByteArray>> Entries;
     TProject()
@@ -56,7 +43,7 @@ struct TProject {
         for (int i = 0; i < 300; ++i)
             Entries.append({QStringLiteral("ZBX/page%1.zbx").arg(i), MakeXml(50 * 1024, 100 + i)});
         for (int i = 0; i < 30; ++i)
-            Entries.append({QStringLiteral("Images/img%1.png").arg(i), MakeNoise(100 * 1024, 900 + i)});
+            Entries.append({QStringLiteral("Images/img%1.png").arg(i), zvbench::NoiseBytes(100 * 1024, 900 + i)});
     }
     /** What the serialisation produces inside a backup: every entry stored. */
     void WriteStored(QIODevice *s) const

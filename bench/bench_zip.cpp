@@ -49,19 +49,6 @@ QByteArray MakeXml(int size, quint32 seed)
     return out;
 }
 
-QByteArray MakeNoise(int size, quint32 seed)
-{
-    QByteArray out(size, Qt::Uninitialized);
-    quint32 x = seed * 2246822519u + 3;
-    for (int i = 0; i < size; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        out[i] = char(x);
-    }
-    return out;
-}
-
 struct TFixture {
     QList<TBenchEntry> entries;
     QByteArray archive;
@@ -77,7 +64,7 @@ struct TFixture {
         for (int i = 0; i < 1100; ++i) {
             // A picture after every tenth page, as a project's images interleave.
             if (i % 11 == 10)
-                entries.append({QStringLiteral("Images/img%1.png").arg(pic), MakeNoise(100 * 1024, 9000 + pic), zcStored}), ++pic;
+                entries.append({QStringLiteral("Images/img%1.png").arg(pic), zvbench::NoiseBytes(100 * 1024, 9000 + pic), zcStored}), ++pic;
             else
                 entries.append({QStringLiteral("Pages/page%1.xml").arg(xml), MakeXml(50 * 1024, xml), zcDeflate}), ++xml;
         }
