@@ -253,28 +253,30 @@ bool IsUnreservedByte(unsigned char b)
     return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '!' || b == '$'
         || b == '\'' || b == '(' || b == ')' || b == '*' || b == '-' || b == '.' || b == '_' || b == '@';
 }
+
+/** Reads a plain decimal that fits without building a QString; false for
+ *  anything else, which the slower readers handle. */
+bool TryPlainInt32(const char *text, qint32 &value)
+{
+    size_t length = 0;
+    if (!IsPlainInt32(text, length))
+        return false;
+    value = 0;
+    std::from_chars(text, text + length, value);
+    return true;
+}
 } // namespace
 
 qint32 ReadInt(const char *text, qint32 def)
 {
-    size_t length = 0;
-    if (IsPlainInt32(text, length)) {
-        qint32 v = 0;
-        std::from_chars(text, text + length, v);
-        return v;
-    }
-    return ReadInt(Q(text), def);
+    qint32 v = 0;
+    return TryPlainInt32(text, v) ? v : ReadInt(Q(text), def);
 }
 
 qint32 ReadIntLenient(const char *text, qint32 def)
 {
-    size_t length = 0;
-    if (IsPlainInt32(text, length)) {
-        qint32 v = 0;
-        std::from_chars(text, text + length, v);
-        return v;
-    }
-    return ReadIntLenient(Q(text), def);
+    qint32 v = 0;
+    return TryPlainInt32(text, v) ? v : ReadIntLenient(Q(text), def);
 }
 
 std::string IntText(qint64 value)
