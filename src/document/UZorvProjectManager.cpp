@@ -563,12 +563,7 @@ void TProjectManager::SaveInPlace(TProjectSaveStorageType AStorageType)
         return;
     SetWorkerStatus(TWorkerStatus::psSaving);
     {
-        TFinally Done{[this, AStorageType] {
-            if (FProjectDisplay)
-                FProjectDisplay->AfterSave();
-            FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
-            SetWorkerStatus(TWorkerStatus::psNormal);
-        }};
+        TFinally Done{[this, AStorageType] { EndSave(AStorageType); }};
         FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
         FProjectDisplay->BeforeSave();
         CheckWritable(FFileName);
@@ -602,6 +597,14 @@ void TProjectManager::SaveInPlace(TProjectSaveStorageType AStorageType)
         SaveProjectToFile(FFileName, AStorageType);
 }
 
+void TProjectManager::EndSave(TProjectSaveStorageType AStorageType)
+{
+    if (FProjectDisplay)
+        FProjectDisplay->AfterSave();
+    FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
+    SetWorkerStatus(TWorkerStatus::psNormal);
+}
+
 QByteArray TProjectManager::WriteWholeDocument()
 {
     QBuffer Out;
@@ -619,10 +622,7 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
     SetWorkerStatus(TWorkerStatus::psSaving);
     {
         TFinally Done{[this, AStorageType] {
-            if (FProjectDisplay)
-                FProjectDisplay->AfterSave();
-            FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
-            SetWorkerStatus(TWorkerStatus::psNormal);
+            EndSave(AStorageType);
             SetBackupActive(true);
         }};
         FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);

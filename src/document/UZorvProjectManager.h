@@ -203,6 +203,8 @@ private:
     bool CanDoSave() const;
     bool DoSave(TProjectSaveStorageType AStorageType);
     void SaveInPlace(TProjectSaveStorageType AStorageType);
+    /** What every save does last, whether it worked or not. */
+    void EndSave(TProjectSaveStorageType AStorageType);
     bool DoSaveAs(TProjectSaveStorageType AStorageType);
     QString AskSaveFileName();
     void HandleSaveError(const std::exception &E, const QString &AOperation);
