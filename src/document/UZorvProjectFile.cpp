@@ -112,6 +112,11 @@ void WriteProjectFileSafely(const QString &APath, const QByteArray &AContainer, 
         if (AProgress && Done < Total)
             AProgress(Done, Total);
     }
+    // Small tails stay in the device's buffer, and commit() ignores a failure of the
+    // flush in its close(): it would put a truncated file in the target's place.
+    errno = 0;
+    if (!F.flush())
+        Fail(errno);
     if (AProgress)
         AProgress(Total, Total);
     errno = 0;

@@ -28,4 +28,19 @@ int RunTool(const QString &program, const QStringList &args, QByteArray *output 
 /** True when the program can be found on PATH (tests needing it skip otherwise). */
 bool HaveTool(const QString &program);
 
+/** While it lives, no file of this process grows past the given size: a write beyond
+ *  it fails with EFBIG, as on a full disk, and permissions play no part (root too). */
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(qint64 bytes);
+    ~FileSizeCap();
+    FileSizeCap(const FileSizeCap &) = delete;
+    FileSizeCap &operator=(const FileSizeCap &) = delete;
+
+private:
+    unsigned long long oldLimit_ = 0;
+    void (*oldHandler_)(int) = nullptr;
+};
+
 } // namespace zvtest

@@ -2,9 +2,14 @@
 #include <document/ZipFileEx.h>
 
 #include <foundation/HalvikError.h>
+#include <foundation/HalvikSystemUtils.h>
+
+#include "TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,4 +88,51 @@ TEST(ProjectFile, SafeWriteKeepsTheOldFileOnFailure)
     WriteProjectFileSafely(Path, Second);
     ASSERT_TRUE(F.open(QIODevice::ReadOnly));
     EXPECT_EQ(F.readAll(), Second);
+}
+
+TEST(ProjectFile, AWriteTheSystemRefusesKeepsTheOldFile)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.path() + QStringLiteral("/p.zv");
+    const QByteArray Old = MakeZip(QStringLiteral("Main.zvk"), "<project>old</project>");
+    WriteProjectFileSafely(Path, Old);
+
+    // Incompressible, so the long container goes out as one whole piece plus a short tail.
+    QByteArray Noise(1024 * 1024 + 4096, Qt::Uninitialized);
+    QRandomGenerator Random(7);
+    Random.fillRange(reinterpret_cast<quint32 *>(Noise.data()), Noise.size() / 4);
+    QByteArray Long;
+    {
+        QBuffer B(&Long);
+        B.open(QIODevice::ReadWrite);
+        TZipFileEx Zip;
+        Zip.Open(&B, zmWrite);
+        Zip.Add(QByteArray("<project>new</project>"), QStringLiteral("Main.zvk"));
+        Zip.Add(Noise, QStringLiteral("noise.bin"));
+        Zip.Close();
+    }
+    struct Case { const char *Name; QByteArray Container; qint64 Cap; };
+    const Case Cases[] = {
+        {"short", MakeZip(QStringLiteral("Main.zvk"), "<project>" + Noise.left(3000).toBase64() + "</project>"), 512},
+        {"refused in the tail", Long, 1024 * 1024 + 1024},
+        {"refused in the first piece", Long, 64 * 1024},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_GT(C.Container.size(), C.Cap);
+        int Kind = -1;
+        {
+            zvtest::FileSizeCap Cap(C.Cap);
+            try {
+                WriteProjectFileSafely(Path, C.Container);
+            } catch (const EProjectFileWriteError &E) {
+                Kind = E.Kind;
+            }
+        }
+        EXPECT_EQ(Kind, int(fekDiskFull));
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+        EXPECT_EQ(F.readAll(), Old);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.zv")});
+    }
 }

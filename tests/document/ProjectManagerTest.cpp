@@ -12,6 +12,7 @@
 #include <foundation/HalvikFileReader.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UURLHelper.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
 
@@ -34,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -904,6 +907,8 @@ namespace {
 const char *const KillDirVar = "ZV_PROJMAN_KILL_DIR";
 const char *const KillSaveVar = "ZV_PROJMAN_KILL_SAVE";
 const char *const KillPointVar = "ZV_PROJMAN_KILL_POINT";
+/** When set, every save of the child is a Save As onto this file. */
+const char *const KillSaveAsVar = "ZV_PROJMAN_KILL_SAVE_AS";
 constexpr int KillPages = 120;
 
 QImage NoiseImage(int ASeed)
@@ -940,11 +945,52 @@ public:
             HaltAt("begin");
     }
 };
+
+/** Every file of a folder, hidden ones too: a left-over temporary file shows here. */
+QStringList FilesIn(const QString &ADir)
+{
+    return QDir(ADir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+/** Starts the child part in ADir, waits until it halts at APoint of its save number
+ *  ASave, and kills it there. With ASaveAsTarget the child saves with Save As onto it. */
+void KillChildAt(const QString &ADir, const char *APoint, int ASave, const QString &ASaveAsTarget = {})
+{
+    QProcess Child;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QString::fromLatin1(KillDirVar), ADir);
+    Env.insert(QString::fromLatin1(KillSaveVar), QString::number(ASave));
+    Env.insert(QString::fromLatin1(KillPointVar), QString::fromLatin1(APoint));
+    Env.remove(QString::fromLatin1(KillSaveAsVar));
+    if (!ASaveAsTarget.isEmpty())
+        Env.insert(QString::fromLatin1(KillSaveAsVar), ASaveAsTarget);
+    Child.setProcessEnvironment(Env);
+    Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProjectManagerChild.*")});
+    ASSERT_TRUE(Child.waitForStarted(10000));
+    const QByteArray Wanted = QByteArray("halted ") + APoint + '\n';
+    QByteArray Out;
+    while (!Out.contains(Wanted) && Child.state() == QProcess::Running)
+        if (Child.waitForReadyRead(60000))
+            Out += Child.readAllStandardOutput();
+    ASSERT_TRUE(Out.contains(Wanted)) << Out.toStdString() << Child.readAllStandardError().toStdString();
+    ::kill(pid_t(Child.processId()), SIGKILL);
+    ASSERT_TRUE(Child.waitForFinished(10000));
+    EXPECT_EQ(Child.exitStatus(), QProcess::CrashExit);
+}
+
+/** Pages of the project in the file; -1 when it does not open. */
+int PageCountOf(const QString &AFile)
+{
+    TProjectManager Probe;
+    if (!Probe.OpenProject(nullptr, nullptr, AFile, false) || !Probe.Document())
+        return -1;
+    return Probe.Document()->GetAllPageCount();
+}
 } // namespace
 
-// Runs only as the child process started by AKilledSaveLeavesTheOldFileIntact:
-// saves again and again (each save adds one page) and halts at the chosen point
-// of the chosen save.
+// Runs only as the child process started by the kill tests below: saves again and
+// again (each save adds one page), in place or by Save As, and halts at the chosen
+// point of the chosen save.
 TEST(ProjectManagerChild, SavesUntilKilled)
 {
     const QString Dir = qEnvironmentVariable(KillDirVar);
@@ -956,6 +1002,9 @@ TEST(ProjectManagerChild, SavesUntilKilled)
     Marker.HaltSave = qEnvironmentVariableIntValue(KillSaveVar);
     Marker.Point = qgetenv(KillPointVar);
     PM.Events().RegisterEvents(&Marker);
+    FakeShell Shell;
+    Shell.Answer = qEnvironmentVariable(KillSaveAsVar);
+    PM.SetShell(&Shell);
     PM.OnWriteProgress = [&](qint64 Written, qint64 Total) {
         if (Marker.Round != Marker.HaltSave)
             return;
@@ -971,24 +1020,42 @@ TEST(ProjectManagerChild, SavesUntilKilled)
         Page->SetThumb(NoiseImage(1000 + I));
         Page->SetIsModified(true);
         PM.Document()->AddPage(PM.Document()->MainModule(), QStringLiteral("Added %1").arg(I));
-        ASSERT_TRUE(PM.Save());
+        if (Shell.Answer.isEmpty()) {
+            ASSERT_TRUE(PM.Save());
+        } else {
+            ASSERT_TRUE(PM.SaveAs());
+        }
     }
 }
 
-TEST_F(ProjectManagerTest, AKilledSaveLeavesTheOldFileIntact)
+namespace {
+class ProjectManagerKillTest : public ProjectManagerTest
 {
-    // A project of some megabytes: every page carries an incompressible thumbnail.
-    ASSERT_TRUE(PM->CreateNew(&Parent, nullptr, TZorvProjectParams()));
-    for (int I = 1; I < KillPages; ++I)
-        PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Page %1").arg(I));
-    int Seed = 0;
-    for (TZorvPage *Page : PM->Document()->GetAllPages())
-        Page->SetThumb(NoiseImage(Seed++));
-    Shell.Answer = Path(QStringLiteral("big.zv"));
-    ASSERT_TRUE(PM->Save());
-    PM.reset();
-    const QString File = Path(QStringLiteral("big.zv"));
-    ASSERT_GT(QFileInfo(File).size(), 4 * 1024 * 1024);
+protected:
+    /** A project of some megabytes in "big.zv": every page carries an incompressible
+     *  thumbnail, so a write takes several pieces. */
+    QString MakeBigProject()
+    {
+        EXPECT_TRUE(PM->CreateNew(&Parent, nullptr, TZorvProjectParams()));
+        for (int I = 1; I < KillPages; ++I)
+            PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Page %1").arg(I));
+        int Seed = 0;
+        for (TZorvPage *Page : PM->Document()->GetAllPages())
+            Page->SetThumb(NoiseImage(Seed++));
+        Shell.Answer = Path(QStringLiteral("big.zv"));
+        EXPECT_TRUE(PM->Save());
+        PM.reset();
+        const QString File = Path(QStringLiteral("big.zv"));
+        EXPECT_GT(QFileInfo(File).size(), 4 * 1024 * 1024);
+        return File;
+    }
+};
+} // namespace
+
+TEST_F(ProjectManagerKillTest, AKilledSaveLeavesTheOldFileIntact)
+{
+    const QString File = MakeBigProject();
+    ASSERT_FALSE(HasFailure());
 
     // The kill lands before anything is written, after the first piece, half-way,
     // and when the whole new file waits for its rename; after one to three saves.
@@ -998,28 +1065,8 @@ TEST_F(ProjectManagerTest, AKilledSaveLeavesTheOldFileIntact)
         const int KillDuring = 1 + Round++ % 3;
         SCOPED_TRACE(std::string(Point) + " in save " + std::to_string(KillDuring));
         const QByteArray Before = ReadFile(File);
-        const int PagesBefore = [&] {
-            TProjectManager Probe;
-            EXPECT_TRUE(Probe.OpenProject(nullptr, nullptr, File, false));
-            return Probe.Document() ? Probe.Document()->GetAllPageCount() : -1;
-        }();
-        QProcess Child;
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.insert(QString::fromLatin1(KillDirVar), Dir.path());
-        Env.insert(QString::fromLatin1(KillSaveVar), QString::number(KillDuring));
-        Env.insert(QString::fromLatin1(KillPointVar), QString::fromLatin1(Point));
-        Child.setProcessEnvironment(Env);
-        Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProjectManagerChild.*")});
-        ASSERT_TRUE(Child.waitForStarted(10000));
-        const QByteArray Wanted = QByteArray("halted ") + Point + '\n';
-        QByteArray Out;
-        while (!Out.contains(Wanted) && Child.state() == QProcess::Running)
-            if (Child.waitForReadyRead(60000))
-                Out += Child.readAllStandardOutput();
-        ASSERT_TRUE(Out.contains(Wanted)) << Out.toStdString() << Child.readAllStandardError().toStdString();
-        ::kill(pid_t(Child.processId()), SIGKILL);
-        ASSERT_TRUE(Child.waitForFinished(10000));
-        EXPECT_EQ(Child.exitStatus(), QProcess::CrashExit);
+        const int PagesBefore = PageCountOf(File);
+        ASSERT_NO_FATAL_FAILURE(KillChildAt(Dir.path(), Point, KillDuring));
 
         // The file is the last complete save, openable, with the pages of the saves before.
         const QByteArray After = ReadFile(File);
@@ -1027,10 +1074,108 @@ TEST_F(ProjectManagerTest, AKilledSaveLeavesTheOldFileIntact)
             EXPECT_EQ(After, Before);
         }
         EXPECT_TRUE(ValidateProjectFileFormat(File));
-        TProjectManager Reopened;
-        ASSERT_TRUE(Reopened.OpenProject(nullptr, nullptr, File, false));
-        EXPECT_EQ(Reopened.Document()->GetAllPageCount(), PagesBefore + KillDuring - 1);
+        EXPECT_EQ(PageCountOf(File), PagesBefore + KillDuring - 1);
         // Nothing but the project file is left in the folder.
-        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("big.zv")});
+        EXPECT_EQ(FilesIn(Dir.path()), QStringList{QStringLiteral("big.zv")});
     }
+}
+
+TEST_F(ProjectManagerKillTest, AKilledSaveAsLeavesTheTargetWholeAndTheSourceUntouched)
+{
+    const QString Source = MakeBigProject();
+    ASSERT_FALSE(HasFailure());
+    const QByteArray SourceBytes = ReadFile(Source);
+    const int SourcePages = PageCountOf(Source);
+    const QString Target = Path(QStringLiteral("older.zv"));
+    const QByteArray OlderProject = ZipFixture(QStringLiteral("basic"));
+    WriteFile(Target, OlderProject);
+    ASSERT_EQ(PageCountOf(Target), 2);
+
+    // Killed in the first Save As the target must still be the older project; killed in
+    // the second one it is the complete result of the first, never a mix.
+    struct Case { const char *Point; int KillDuring; };
+    const Case Cases[] = {{"begin", 1}, {"first", 1}, {"half", 1}, {"full", 1}, {"half", 2}, {"full", 2}};
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(std::string(C.Point) + " in save as " + std::to_string(C.KillDuring));
+        WriteFile(Target, OlderProject);
+        ASSERT_NO_FATAL_FAILURE(KillChildAt(Dir.path(), C.Point, C.KillDuring, Target));
+
+        if (C.KillDuring == 1) {
+            EXPECT_EQ(ReadFile(Target), OlderProject);
+        } else {
+            EXPECT_TRUE(ValidateProjectFileFormat(Target));
+            EXPECT_EQ(PageCountOf(Target), SourcePages + 1);
+        }
+        EXPECT_EQ(ReadFile(Source), SourceBytes);
+        EXPECT_EQ(FilesIn(Dir.path()), (QStringList{QStringLiteral("big.zv"), QStringLiteral("older.zv")}));
+    }
+}
+
+// ---- a Save As whose write fails -----------------------------------------------------
+
+TEST_F(ProjectManagerTest, AFailedSaveAsKeepsBothFilesAndSaysSo)
+{
+    CreateAndSave(QStringLiteral("Source"));
+    const QString Source = PM->FileName();
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Unsaved"));
+    const QByteArray SourceBytes = ReadFile(Source);
+    const QByteArray Copy = PM->MemoryCopy();
+    const QString Target = Path(QStringLiteral("Older.zv"));
+    const QByteArray OlderProject = ZipFixture(QStringLiteral("basic"));
+    WriteFile(Target, OlderProject);
+    Shell.Answer = Target;
+
+    struct Case
+    {
+        const char *Name;
+        bool RaiseAtTheEnd; // else the system refuses the bytes
+        QStringList Alerts, Boxes;
+    };
+    const Case Cases[] = {
+        // The whole file is written and waits for its rename when the write gives up.
+        {"the write raises at the end", true, {},
+         {MessageTable[msgProjectSaveError] + QStringLiteral("\r\n") + MessageTable[msgScanViewHelp]
+          + QStringLiteral(": ") + TURLHelper::SaveErrorHelpUrl}},
+        // As on a full disk, after part of the file went out.
+        {"the file may not grow", false, {QStringLiteral("Alert:") + MessageTable[msgProjectSaveErrorByNotEnoughDiskSpace]}, {}},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ClearLogs();
+        if (C.RaiseAtTheEnd)
+            PM->OnWriteProgress = [](qint64 W, qint64 T) {
+                if (W == T)
+                    throw std::runtime_error("no more room");
+            };
+        bool Saved = false;
+        {
+            std::optional<zvtest::FileSizeCap> Cap;
+            if (!C.RaiseAtTheEnd)
+                Cap.emplace(512);
+            Saved = PM->SaveAs();
+        }
+        PM->OnWriteProgress = {};
+        EXPECT_FALSE(Saved);
+        EXPECT_EQ(GAlert->Alerts(), C.Alerts);
+        EXPECT_EQ(Boxes.Shown, C.Boxes);
+        EXPECT_EQ(ReadFile(Target), OlderProject);
+        EXPECT_EQ(ReadFile(Source), SourceBytes);
+        EXPECT_EQ(FilesIn(Dir.path()), (QStringList{QStringLiteral("Older.zv"), QStringLiteral("Source.zv")}));
+        // The project stays where it was, with its names and its unsaved change.
+        EXPECT_EQ(PM->FileName(), Source);
+        EXPECT_EQ(PM->MemoryCopy(), Copy);
+        EXPECT_EQ(PM->Document()->MainModule()->Title(), QStringLiteral("Source"));
+        EXPECT_TRUE(PM->Document()->IsModified());
+        EXPECT_EQ(PM->WorkerStatus(), TWorkerStatus::psNormal);
+        EXPECT_TRUE(PM->IsBackupActive());
+    }
+
+    // Once the write goes through, the same Save As replaces the older project.
+    ClearLogs();
+    EXPECT_TRUE(PM->SaveAs());
+    EXPECT_EQ(PM->FileName(), Target);
+    EXPECT_EQ(PageCountOf(Target), 2);
+    EXPECT_EQ(ReadFile(Target), PM->MemoryCopy());
+    EXPECT_EQ(ReadFile(Source), SourceBytes);
+    EXPECT_TRUE(GAlert->Alerts().isEmpty());
 }
