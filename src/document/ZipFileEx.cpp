@@ -1201,7 +1201,8 @@ void TZipFileEx::Extract(int index, const QString &path, bool createSubdirs)
     }
     if (quint32(crc) != h.CRC32)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(name));
-    if (!out.commit())
+    // commit() would rename the file although its buffered tail failed to go out.
+    if (!out.flush() || !out.commit())
         Fail(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(target), out.errorString()));
 }
 

@@ -486,6 +486,25 @@ TEST(BackupSaveFileWriter, UnwritableTargetRaisesAndCreatesNothing)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
+TEST(BackupSaveFileWriter, ARefusedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.zbxbak"));
+    TBackupSaveFileWriter().WriteFile(path, "old");
+    int kind = -1;
+    {
+        zvtest::FileSizeCap cap(512);
+        try {
+            TBackupSaveFileWriter().WriteFile(path, QByteArray(4000, 'b'));
+        } catch (const EBackupWriteError &e) {
+            kind = e.Kind;
+        }
+    }
+    EXPECT_EQ(kind, int(fekDiskFull));
+    EXPECT_EQ(zvtest::ReadAll(path), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.zbxbak")});
+}
+
 // ---- restore ---------------------------------------------------------------
 
 TEST_F(BackupManagerTest, RestoreWritesTheProjectsOwnFileAndReopens)

@@ -192,6 +192,24 @@ TEST(ZipFileEx, DamagedDataFailsTheCrcCheck)
     EXPECT_EQ(zvtest::ReadAll(tmp.filePath(QStringLiteral("Images/a.png"))), QByteArray("good"));
 }
 
+TEST(ZipFileEx, AnExtractTheSystemRefusesKeepsTheOldFile)
+{
+    // The last chunk of an entry waits in the file's buffer until the end.
+    OpenArchive a(MakeArchive({{QStringLiteral("a.bin"), Bytes(70000, false)}}), zmRead);
+    QTemporaryDir tmp;
+    const QString target = tmp.filePath(QStringLiteral("a.bin"));
+    QFile good(target);
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("good");
+    good.close();
+    {
+        zvtest::FileSizeCap cap(65536 + 100);
+        EXPECT_THROW(a.zip.Extract(QStringLiteral("a.bin"), tmp.path()), EZipException);
+    }
+    EXPECT_EQ(zvtest::ReadAll(target), QByteArray("good"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.bin")});
+}
+
 TEST(ZipFileEx, DeclaredSizesAreCheckedBeforeAllocating)
 {
     const QList<Entry> entries = {{QStringLiteral("a.xml"), Bytes(4000, true, 1), zcDeflate},
