@@ -152,7 +152,7 @@ void TZorvDocument::ReadImages()
             }
             QDir().mkpath(cacheDir);
             QSaveFile out(path);
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !CommitSaveFile(out))
                 throw EHalvikError(FormatMsg(msgProjectOpenErrorByExtractImage, {path}));
             QFile touched(path);
             if (!touched.open(QIODevice::ReadWrite)

@@ -1,6 +1,7 @@
 #include "HalvikMemIniFile.h"
 
 #include "HalvikError.h"
+#include "HalvikSystemUtils.h"
 #include "ZvValueForms.h"
 
 #include <QFile>
@@ -178,7 +179,7 @@ void TCusIniFile::SaveToFile(const QString &AFilename) const
     if (!f.open(QIODevice::WriteOnly))
         throw EHalvikError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFilename, f.errorString()));
     const QByteArray data = SaveToBytes();
-    if (f.write(data) != data.size() || !f.commit())
+    if (f.write(data) != data.size() || !CommitSaveFile(f))
         throw EHalvikError(QStringLiteral("Cannot write file \"%1\". %2").arg(AFilename, f.errorString()));
 }
 

@@ -104,7 +104,7 @@ bool TAppOptionBase::WriteFileAtomic(const QString &fileName, const QByteArray &
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 // ---------------------------------------------------------------------------

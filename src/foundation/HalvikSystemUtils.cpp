@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
@@ -409,6 +410,12 @@ void DeleteFileForce(const QString &fileName, bool raiseErrors)
         if (raiseErrors)
             throw;
     }
+}
+
+bool CommitSaveFile(QSaveFile &file)
+{
+    // Not committed, the temporary file is removed when the QSaveFile goes away.
+    return file.flush() && file.commit();
 }
 
 void CopyFileForce(const QString &source, const QString &target)

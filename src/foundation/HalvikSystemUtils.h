@@ -14,6 +14,8 @@
 #include <QVariant>
 
 #include <exception>
+
+class QSaveFile;
 #include <functional>
 #include <utility>
 
@@ -49,6 +51,11 @@ void DeleteFileForce(const QString &fileName, bool raiseErrors = true);
 /** Copies one file over any existing target (read-only included); the copy is
  *  left writable. Copying a file onto itself does nothing. */
 void CopyFileForce(const QString &source, const QString &target);
+/** Finishes a QSaveFile: the temporary file replaces the target only when every
+ *  byte reached it. commit() alone renames even when the flush of the buffered
+ *  tail in its close() failed (a full disk), which would put a truncated file in
+ *  the target's place. On failure the target is untouched and errorString() says why. */
+bool CommitSaveFile(QSaveFile &file);
 /** Copies a folder tree. */
 void CopyDirectory(const QString &source, const QString &target);
 /** Deletes the files in a folder, with recursive every sub-folder tree too,

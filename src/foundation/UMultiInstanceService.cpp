@@ -213,7 +213,8 @@ void TMultiInstanceManager::SaveState()
             QSaveFile F(StateFile());
             if (F.open(QIODevice::WriteOnly)) {
                 F.write(Text);
-                F.commit();
+                if (!CommitSaveFile(F))
+                    WriteLog(QStringLiteral("instance state not written: ") + F.errorString());
             }
         }
     } catch (...) {
@@ -244,7 +245,8 @@ void TMultiInstanceManager::Update(const std::function<void()> &Change)
             QSaveFile Out(StateFile());
             if (Out.open(QIODevice::WriteOnly)) {
                 Out.write(Text);
-                Out.commit();
+                if (!CommitSaveFile(Out))
+                    WriteLog(QStringLiteral("instance state not written: ") + Out.errorString());
             }
         } else {
             WriteLog(QStringLiteral("instance state too large; not written"));

@@ -4,6 +4,7 @@
 #include "HalvikFileReader.h"
 #include "HalvikLogger.h"
 #include "HalvikMemIniFile.h"
+#include "HalvikSystemUtils.h"
 #include "UMessageTable.h"
 #include "UXmlNodeHelper.h"
 #include "UZorvDataDirs.h"
@@ -150,7 +151,7 @@ void TLanguageListLoader::SaveLanguageTypes(const QList<TZorvLanguageID> &ALangu
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile f(path);
         const QByteArray data = XmlSaveToBytes(doc, true);
-        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !CommitSaveFile(f))
             throw EHalvikError(QStringLiteral("Cannot write \"%1\". %2").arg(path, f.errorString()));
     } catch (const std::exception &e) {
         WriteLog(QStringLiteral("TLanguageIDLoader.SaveLanguageTypes ") + ExceptionMessage(e));

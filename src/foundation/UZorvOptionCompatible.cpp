@@ -323,7 +323,7 @@ void MigrateOldOptions()
         ForceFileDirectory(GetOptionFileName());
         QSaveFile out(GetOptionFileName());
         const QByteArray bytes = QJsonDocument(newObj).toJson(QJsonDocument::Indented);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !CommitSaveFile(out))
             return;
         if (!proxyPassword.isEmpty())
             TAppOptionBase::Create<TZvSecretStore>()->WriteSecret(QStringLiteral("ProxyPassword"), proxyPassword);

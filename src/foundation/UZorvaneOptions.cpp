@@ -359,7 +359,7 @@ bool TAppOption::SaveToFile(const QString &fileName) const
         QSaveFile file(fileName);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return false;
-        return file.commit();
+        return CommitSaveFile(file);
     } catch (...) {
         return false;
     }

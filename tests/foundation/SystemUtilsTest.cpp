@@ -1,10 +1,14 @@
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/HalvikMemIniFile.h>
+
+#include "TestSupport.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -170,6 +174,36 @@ TEST(SystemUtils, CopyDeleteAndMeasureFolderTrees)
     EXPECT_THROW(DeleteDirectory(dst, false, true), EZvException); // sub-folders left
     DeleteDirectory(dst, true, true);
     EXPECT_FALSE(QFileInfo::exists(dst));
+}
+
+// A short file stays in the device's buffer until the commit, so a full disk shows
+// only there; the old file must survive it whole, and nothing else may be left.
+TEST(SystemUtils, CommitSaveFileKeepsTheOldFileWhenTheTailCannotBeWritten)
+{
+    QTemporaryDir tmp;
+    const QString target = tmp.filePath(QStringLiteral("settings.ini"));
+    const QByteArray old("[Old]\r\nKey=1\r\n");
+    WriteFile(target, old);
+
+    {
+        zvtest::FileSizeCap cap(64);
+        QSaveFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(QByteArray(200, 'n')), 200); // buffered: no error yet
+        EXPECT_FALSE(CommitSaveFile(f));
+
+        TMemoryIniFile ini;
+        ini.WriteString(QStringLiteral("New"), QStringLiteral("Text"), QString(100, QLatin1Char('t')));
+        EXPECT_THROW(ini.SaveToFile(target), EHalvikError);
+    }
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.ini")});
+
+    QSaveFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("new");
+    EXPECT_TRUE(CommitSaveFile(f));
+    EXPECT_EQ(ReadFile(target), QByteArray("new"));
 }
 
 TEST(SystemUtils, DeleteOldFilesWithZeroDaysEmptiesTreeButKeepsRoot)
