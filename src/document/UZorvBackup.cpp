@@ -256,11 +256,8 @@ void TBackupSaveFileWriter::WriteFile(const QString &path, const QByteArray &byt
         fail(errno);
     if (out.write(bytes) != bytes.size())
         fail(errno);
-    // A small file waits in the buffer, and commit() ignores a failed flush.
     errno = 0;
-    if (!out.flush())
-        fail(errno);
-    if (!out.commit())
+    if (!CommitSaveFile(out))
         fail(errno);
 }
 

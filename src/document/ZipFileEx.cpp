@@ -2,6 +2,8 @@
 
 #include "ZipCrc32.h"
 
+#include <foundation/HalvikSystemUtils.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
@@ -1201,8 +1203,7 @@ void TZipFileEx::Extract(int index, const QString &path, bool createSubdirs)
     }
     if (quint32(crc) != h.CRC32)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(name));
-    // commit() would rename the file although its buffered tail failed to go out.
-    if (!out.flush() || !out.commit())
+    if (!CommitSaveFile(out))
         Fail(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(target), out.errorString()));
 }
 
