@@ -100,6 +100,30 @@ private:
     bool FFinished = false;
 };
 
+/** Where the tree's per-page data (stored entries, thumbnails) is read from,
+ *  with the document's kind and platform as they were when it was opened. */
+struct TZorvDocument::TTreeSource
+{
+    IDocumentStrategy *Strategy = nullptr;
+    TDocumentType DocumentType = dtNormal;
+    TDocumentOpenPlatform Platform = opDesktop;
+    /** Built after opening: an unreadable entry costs only its page. */
+    bool AfterOpen = false;
+};
+
+/** A page tree that opening left in the index. */
+struct TZorvDocument::TDeferredTree
+{
+    std::unique_ptr<pugi::xml_document> Index;
+    /** The container as opened; empty until the opening has finished, when
+     *  the tree can still be read through the open container. */
+    QByteArray Container;
+    bool HasContainer = false;
+    TDocumentType DocumentType = dtNormal;
+    TDocumentOpenPlatform Platform = opDesktop;
+    TZorvProjectType ProjectType = ptPersonalProject;
+};
+
 TZorvDocument::TZorvDocument()
 {
     FMainModule = std::make_unique<TZorvMainModule>(this);
@@ -125,6 +149,7 @@ TZorvDocument::~TZorvDocument()
     // Pages reach back into the document while they go; free them first.
     FMainModule.reset();
     FMainMasterModule.reset();
+    FDeferredTree.reset();
     FImageList.Clear();
 }
 
@@ -203,6 +228,17 @@ void TZorvDocument::Open(QIODevice *AStream, TDocumentOpenMode AOpenMode, const 
             }
         }
     } restore{this, pdm, oldMode};
+    // A failed open leaves no tree to be built from a container it gave up.
+    struct TDropDeferred
+    {
+        std::unique_ptr<TDeferredTree> &Tree;
+        bool Done = false;
+        ~TDropDeferred()
+        {
+            if (!Done)
+                Tree.reset();
+        }
+    } dropDeferred{FDeferredTree};
 
     {
         // The index XML lives only for the open.
@@ -234,8 +270,21 @@ void TZorvDocument::Open(QIODevice *AStream, TDocumentOpenMode AOpenMode, const 
 
         TZorvImagesWrapper(&FImageList, root).ReadParams();
         ReadImages();
-        ReadMainModule();
-        ReadMasterModule();
+        FMainModule->SetTitle(ProjectParam().Title);
+        if (CanDeferTree(AStream)) {
+            // What building the tree could raise is raised now, while opening.
+            TZorvMainDataWrapper::CheckParams(root);
+            auto deferred = std::make_unique<TDeferredTree>();
+            deferred->Index = std::move(FXmlDocument);
+            deferred->DocumentType = FDocumentType;
+            deferred->Platform = FOpenPlatform;
+            deferred->ProjectType = CurrentProjectType;
+            FDeferredTree = std::move(deferred);
+        } else {
+            const TTreeSource source{FDocumentStrategy.get(), FDocumentType, FOpenPlatform, false};
+            ReadMainModule(root, source);
+            ReadMasterModule(root, source);
+        }
         if (CurrentProjectType == ptPersonalProject)
             UpdateTitleFromFileName(AWithoutExtensionFilename);
         FXmlDocument.reset();
@@ -243,11 +292,86 @@ void TZorvDocument::Open(QIODevice *AStream, TDocumentOpenMode AOpenMode, const 
         ReadConfigEntries();
         LoadUpgradedPages(reloadIds);
     }
-    if (AOpenMode == omReadWrite)
+    // A tree still in the index has no page loaded to store back.
+    if (AOpenMode == omReadWrite && !FDeferredTree)
         StoreAndUnloadAllPages();
 
     op.Finish();
+    if (FDeferredTree) {
+        // Shared, not copied: a later write to the caller's buffer detaches it.
+        FDeferredTree->Container = static_cast<QBuffer *>(AStream)->data();
+        FDeferredTree->HasContainer = true;
+    }
+    dropDeferred.Done = true;
     ClearAllModified();
+}
+
+bool TZorvDocument::CanDeferTree(QIODevice *AStream) const
+{
+    // Only a container held in memory can be read again later; memory the
+    // buffer does not own could be gone by then. Upgrading reports progress
+    // over the tree and loads pages, so it builds the tree at once.
+    const auto *buffer = qobject_cast<QBuffer *>(AStream);
+    if (!buffer || IsNeedUpgradePageData())
+        return false;
+    QByteArray shared = buffer->data();
+    return shared.data_ptr().isMutable();
+}
+
+void TZorvDocument::DoBuildDeferredTree()
+{
+    // Taken first: the readers below ask for the roots again.
+    std::unique_ptr<TDeferredTree> deferred = std::move(FDeferredTree);
+
+    struct TRestore
+    {
+        TZorvDocument *Doc;
+        TZorvProjectType ProjectType;
+        bool MainModified, MainSpecial, MasterModified, MasterSpecial;
+        ~TRestore()
+        {
+            // The new nodes are as the file has them, and the roots keep
+            // whatever changes were made before the tree was asked for.
+            auto clear = [](TZorvAbstractNode *node) {
+                node->SetIsModified(false);
+                node->SetIsSpecialModified(false);
+            };
+            ForAllBelow(Doc->FMainModule.get(), clear);
+            ForAllBelow(Doc->FMainMasterModule.get(), clear);
+            Doc->FMainModule->SetIsModified(MainModified);
+            Doc->FMainModule->SetIsSpecialModified(MainSpecial);
+            Doc->FMainMasterModule->SetIsModified(MasterModified);
+            Doc->FMainMasterModule->SetIsSpecialModified(MasterSpecial);
+            CurrentProjectType = ProjectType;
+            Doc->RestartNotification();
+        }
+    };
+    SuspendNotification();
+    TRestore restore{this,
+                     CurrentProjectType,
+                     FMainModule->IsModified(),
+                     FMainModule->IsSpecialModified(),
+                     FMainMasterModule->IsModified(),
+                     FMainMasterModule->IsSpecialModified()};
+    // The tree is read as the kind of project it was opened as.
+    CurrentProjectType = deferred->ProjectType;
+
+    TTreeSource source{FDocumentStrategy.get(), deferred->DocumentType, deferred->Platform, false};
+    IDocumentStrategyPtr snapshot;
+    QBuffer buffer;
+    if (deferred->HasContainer) {
+        buffer.setData(deferred->Container);
+        buffer.open(QIODevice::ReadOnly);
+        snapshot = GetFactoryInstance()->CreateDocumentStrategy();
+        snapshot->BeforeSave(&buffer, omRead);
+        source.Strategy = snapshot.get();
+        source.AfterOpen = true;
+    }
+    const pugi::xml_node root = deferred->Index->document_element();
+    ReadMainModule(root, source);
+    ReadMasterModule(root, source);
+    if (snapshot)
+        snapshot->AfterSave();
 }
 
 void TZorvDocument::ReadIndex()
@@ -326,11 +450,10 @@ void TZorvDocument::AddImageKeyToPage(const QString &AKey, TZorvAbstractPage *AP
         APage->ImageList().Add(AKey, entity);
 }
 
-void TZorvDocument::ReadMainModule()
+void TZorvDocument::ReadMainModule(pugi::xml_node ARoot, const TTreeSource &ASource)
 {
-    TZorvMainDataWrapper(this, FXmlDocument->document_element())
+    TZorvMainDataWrapper(this, ARoot)
         .ReadParams([this](const QString &key, TZorvAbstractPage *page) { AddImageKeyToPage(key, page); });
-    FMainModule->SetTitle(ProjectParam().Title);
 
     const int total = qMax(1, FMainModule->GetAllNodeCount(true, false, TNodeDataTypes{ndtPageData}));
     int visited = 0;
@@ -342,7 +465,7 @@ void TZorvDocument::ReadMainModule()
             if (child->IsDeleted())
                 continue;
             if (auto *page = dynamic_cast<TZorvPage *>(child))
-                ReadPageData(page);
+                ReadPageData(page, ASource);
             walk(child);
             ++visited;
             Progress(1, total, qMin(visited, total));
@@ -352,38 +475,52 @@ void TZorvDocument::ReadMainModule()
     Progress(1, total, total);
 }
 
-void TZorvDocument::ReadMasterModule()
+void TZorvDocument::ReadMasterModule(pugi::xml_node ARoot, const TTreeSource &ASource)
 {
-    TZorvMasterDataWrapper(this, FXmlDocument->document_element())
+    TZorvMasterDataWrapper(this, ARoot)
         .ReadParams([this](const QString &key, TZorvAbstractPage *page) { AddImageKeyToPage(key, page); });
     for (TZorvAbstractNode *node : FMainMasterModule->AllNodeItems())
         if (auto *master = dynamic_cast<TZorvMasterPage *>(node))
-            ReadPageData(master);
+            ReadPageData(master, ASource);
 }
 
-void TZorvDocument::ReadPageData(TZorvAbstractPage *APage)
+void TZorvDocument::ReadPageData(TZorvAbstractPage *APage, const TTreeSource &ASource)
 {
-    if (FOpenPlatform == opDesktop) {
+    IDocumentStrategy &strategy = *ASource.Strategy;
+    if (ASource.Platform == opDesktop) {
         const QString thumbPath = APage->GetThumbPath();
-        if (FDocumentStrategy->IsExist(thumbPath)) {
+        if (strategy.IsExist(thumbPath)) {
             QImage thumb;
-            if (thumb.loadFromData(FDocumentStrategy->GetResourceBytes(thumbPath)))
+            if (thumb.loadFromData(strategy.GetResourceBytes(thumbPath))) {
                 APage->SetThumb(thumb);
+                // The stored picture shows the page as stored, also when the
+                // tree is built with notifications held back.
+                APage->SetThumbCode(APage->RandomCode());
+            }
         }
     }
-    if (FDocumentType != dtNormal && FDocumentType != dtFragment)
+    if (ASource.DocumentType != dtNormal && ASource.DocumentType != dtFragment)
         return;
     const QString path = APage->GetPath();
-    // The entry stays compressed in the store until the page is needed; its
-    // checksum is checked when it is first expanded.
-    TZipRawEntry raw;
-    if (FDocumentStrategy->GetRawResource(path, raw)) {
-        FDocumentDataStore->AddRawEntry(APage->ID(), raw);
-    } else if (FDocumentStrategy->IsExist(path)) {
-        FDocumentDataStore->AddBytes(APage->ID(), FDocumentStrategy->GetResourceBytes(path));
-    } else {
-        APage->CreateNew();
-        WriteLog(QStringLiteral("Page zip path: ") + path + QStringLiteral("does not exist."));
+    try {
+        // The entry stays compressed in the store until the page is needed;
+        // its checksum is checked when it is first expanded.
+        TZipRawEntry raw;
+        if (strategy.GetRawResource(path, raw)) {
+            FDocumentDataStore->AddRawEntry(APage->ID(), raw);
+        } else if (strategy.IsExist(path)) {
+            FDocumentDataStore->AddBytes(APage->ID(), strategy.GetResourceBytes(path));
+        } else {
+            APage->CreateNew();
+            WriteLog(QStringLiteral("Page zip path: ") + path + QStringLiteral("does not exist."));
+        }
+    } catch (const std::exception &e) {
+        // Opening has succeeded by now and cannot fail any more: the page
+        // stays without content, so loading it reports the damage and no
+        // save writes an empty page over it.
+        if (!ASource.AfterOpen)
+            throw;
+        WriteLog(QStringLiteral("Page zip path: ") + path + QStringLiteral(" cannot be read: ") + ExceptionMessage(e));
     }
 }
 
@@ -482,6 +619,9 @@ void TZorvDocument::ClearAllModified()
 
 void TZorvDocument::Write(QIODevice *AStream, bool IsAlwaySave, bool IsUpdateModified)
 {
+    // Before the container opens for writing: the tree may still have to be
+    // read from what was opened.
+    BuildDeferredTree();
     try {
         TOperation op(*this, AStream, omReadWrite, dsSaving);
         FPreviousModified.clear();

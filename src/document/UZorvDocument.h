@@ -44,8 +44,20 @@ public:
     ~TZorvDocument() override;
 
     IDocumentDataStore *GetDocumentDataStore() const override { return FDocumentDataStore.get(); }
-    TZorvMainModule *GetMainModule() const override { return FMainModule.get(); }
-    TZorvMainMasterModule *GetMasterModule() const override { return FMainMasterModule.get(); }
+    /** The two roots of the tree; a tree that opening left in the index is
+     *  built here, on first use. */
+    TZorvMainModule *GetMainModule() const override
+    {
+        BuildDeferredTree();
+        return FMainModule.get();
+    }
+    TZorvMainMasterModule *GetMasterModule() const override
+    {
+        BuildDeferredTree();
+        return FMainMasterModule.get();
+    }
+    /** Opening left the page tree in the index: nothing has asked for it yet. */
+    bool IsTreeDeferred() const { return FDeferredTree != nullptr; }
     /** Puts image cache paths in place of the image keys of the loaded XML. */
     void DoAfterPageLoaded(TZorvAbstractPage *APage) override;
     /** Writes a loaded page that the editor does not show back into the data
@@ -58,7 +70,13 @@ public:
 
     /** Reads the container held in AStream. With omReadWrite, old formats are
      *  upgraded in the stream at once. Failures pass on after the container
-     *  was closed; the document is then to be discarded. */
+     *  was closed; the document is then to be discarded.
+     *
+     *  From an in-memory container (a QBuffer) the page tree is not built
+     *  here: the index is checked, kept, and turned into nodes when the tree
+     *  is first asked for, from the container as it was opened (changing the
+     *  buffer afterwards does not change what is built). Opening a large
+     *  project thus costs little more than reading its index. */
     void Open(QIODevice *AStream, TDocumentOpenMode AOpenMode, const QString &AWithoutExtensionFilename);
     /** Opens a project file read-only. An unreadable file raises
      *  EIngoreInfoError ("Failed to read file!" and the reason). */
@@ -124,9 +142,18 @@ private:
     void ReadIndex();
     void StampIndexVersions();
     QStringList UpgradePageData();
-    void ReadMainModule();
-    void ReadMasterModule();
-    void ReadPageData(TZorvAbstractPage *APage);
+    struct TDeferredTree;
+    struct TTreeSource;
+    void BuildDeferredTree() const
+    {
+        if (FDeferredTree)
+            const_cast<TZorvDocument *>(this)->DoBuildDeferredTree();
+    }
+    void DoBuildDeferredTree();
+    bool CanDeferTree(QIODevice *AStream) const;
+    void ReadMainModule(pugi::xml_node ARoot, const TTreeSource &ASource);
+    void ReadMasterModule(pugi::xml_node ARoot, const TTreeSource &ASource);
+    void ReadPageData(TZorvAbstractPage *APage, const TTreeSource &ASource);
     void ReadConfigEntries();
     void LoadUpgradedPages(const QStringList &AIds);
     void StoreAndUnloadAllPages();
@@ -147,6 +174,7 @@ private:
     std::unique_ptr<TZorvMainModule> FMainModule;
     std::unique_ptr<TZorvMainMasterModule> FMainMasterModule;
     std::unique_ptr<pugi::xml_document> FXmlDocument;
+    std::unique_ptr<TDeferredTree> FDeferredTree;
     TDocumentImageList FImageList{true};
     QList<QPointer<TZorvAbstractNode>> FPreviousModified;
     IDocumentStrategyPtr FDocumentStrategy;

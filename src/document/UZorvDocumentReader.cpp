@@ -192,24 +192,43 @@ void ReadTeamNodeFields(pugi::xml_node e, TZorvAbstractNode *node, const char *c
 // of every recursive walk over the tree.
 constexpr int kMaxTreeDepth = 200;
 
+/** Whether a child of the page tree is a page or folder; its image list and
+ *  text are skipped, and any other element is an index this program cannot
+ *  read. */
+bool IsPageElement(pugi::xml_node e)
+{
+    if (e.type() != pugi::node_element)
+        return false;
+    // The exact names are the common case; others are compared trimmed.
+    if (std::strcmp(e.name(), "page") == 0)
+        return true;
+    if (std::strcmp(e.name(), "images") == 0)
+        return false;
+    const QString tag = ZvTrimControl(QString::fromUtf8(e.name()));
+    if (tag == QLatin1String("images"))
+        return false;
+    if (tag != QLatin1String("page"))
+        RaiseUnknownError();
+    return true;
+}
+
+void CheckPageChildren(pugi::xml_node element, int depth)
+{
+    if (depth > kMaxTreeDepth)
+        throw EHalvikError(QStringLiteral("The page tree of the project is nested too deeply."));
+    for (pugi::xml_node e : element.children())
+        if (IsPageElement(e) && e.child("page"))
+            CheckPageChildren(e, depth + 1);
+}
+
 void ReadPageChildren(TZorvAbstractNode *parent, pugi::xml_node element, const TZorvImageKeyProc &proc,
                       QSet<QString> &readIds, int depth = 0)
 {
     if (depth > kMaxTreeDepth)
         throw EHalvikError(QStringLiteral("The page tree of the project is nested too deeply."));
     for (pugi::xml_node e : element.children()) {
-        if (e.type() != pugi::node_element)
+        if (!IsPageElement(e))
             continue;
-        // The exact names are the common case; others are compared trimmed.
-        if (std::strcmp(e.name(), "images") == 0)
-            continue;
-        if (std::strcmp(e.name(), "page") != 0) {
-            const QString tag = ZvTrimControl(QString::fromUtf8(e.name()));
-            if (tag == QLatin1String("images"))
-                continue;
-            if (tag != QLatin1String("page"))
-                RaiseUnknownError();
-        }
 
         const QString name = TrimmedAttr(e, "name");
         const QString id = TrimmedAttr(e, "ID");
@@ -513,6 +532,12 @@ void TZorvMainDataWrapper::ReadParams(const TZorvImageKeyProc &AImageProc)
     CheckTrue(main != nullptr && main->AllNodeItems().isEmpty());
     QSet<QString> readIds;
     ReadPageChildren(main, EnsureChild(FXmlNode, "pages"), AImageProc, readIds);
+}
+
+void TZorvMainDataWrapper::CheckParams(pugi::xml_node AXmlNode)
+{
+    if (pugi::xml_node pages = AXmlNode.child("pages"))
+        CheckPageChildren(pages, 0);
 }
 
 void TZorvMainDataWrapper::WriteParams()

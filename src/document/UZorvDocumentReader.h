@@ -135,6 +135,9 @@ public:
     using TZorvDataWrapperBase::ReadParams;
     void ReadParams(const TZorvImageKeyProc &AImageProc) override;
     void WriteParams() override;
+    /** Raises what reading the tree below AXmlNode would raise (an unknown
+     *  element, nesting too deep) without building anything. */
+    static void CheckParams(pugi::xml_node AXmlNode);
 };
 
 /** `masters`: the master pages. */

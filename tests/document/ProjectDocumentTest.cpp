@@ -726,3 +726,197 @@ TEST_F(ProjectDocumentTest, PagesNeverExpandedAreCopiedAsStored)
                   return XmlSaveToBytes(d, false, false);
               }());
 }
+
+namespace {
+
+/** Everything the index gives a node, one line per node, depth first. */
+std::string TreeDump(TZorvDocument &doc)
+{
+    QStringList lines;
+    std::function<void(TZorvAbstractNode *, int)> walk = [&](TZorvAbstractNode *node, int depth) {
+        for (TZorvAbstractNode *n : node->AllNodeItems()) {
+            QString line = QStringLiteral("%1 %2 %3 \"%4\" status=%5 expanded=%6 folder=%7 modified=%8/%9")
+                               .arg(depth)
+                               .arg(int(n->NodeDataType()))
+                               .arg(n->ID(), n->Title())
+                               .arg(int(n->PageStatus()))
+                               .arg(n->IsExpanded())
+                               .arg(n->IsFolder())
+                               .arg(n->IsModified())
+                               .arg(n->IsSpecialModified());
+            if (auto *page = dynamic_cast<TZorvAbstractPage *>(n)) {
+                QStringList keys = page->ImageList().Keys();
+                keys.sort();
+                // Masters get a fresh change code on every open.
+                const bool stored = dynamic_cast<TZorvPage *>(n) != nullptr;
+                line += QStringLiteral(" code=%1 thumb=%2/%3 needThumb=%4 loaded=%5 images=%6")
+                            .arg(stored ? page->RandomCode() : QString(), stored ? page->ThumbCode() : QString())
+                            .arg(page->HasThumb())
+                            .arg(page->IsNeedMakeThumb())
+                            .arg(page->IsLoaded())
+                            .arg(keys.join(QLatin1Char(',')));
+                if (page->IsLoaded() || doc.GetDocumentDataStore()->IsExist(page->ID()))
+                    line += QStringLiteral(" content=") + QString::fromUtf8(XmlSaveToBytes(
+                                page->AbstractPageDocument()->XmlDocument(), false, false));
+            }
+            if (auto *page = dynamic_cast<TZorvPage *>(n))
+                line += QStringLiteral(" lastOpen=%1").arg(page->IsLastOpen());
+            if (auto *master = dynamic_cast<TZorvMasterPage *>(n)) {
+                QStringList refs;
+                for (auto it = master->PageReferences().cbegin(); it != master->PageReferences().cend(); ++it)
+                    refs << it.key() + QLatin1Char('=') + QString::number(it.value());
+                refs.sort();
+                line += QStringLiteral(" refs=") + refs.join(QLatin1Char(','));
+            }
+            lines << line;
+            walk(n, depth + 1);
+        }
+    };
+    walk(doc.MainModule(), 0);
+    walk(doc.MasterModule(), 0);
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+/** The basic project with a link-source entry of its own, so that opening
+ *  has no reason to walk the pages. */
+QByteArray ProjectWithLinkSources()
+{
+    TProjectFolder folder(QStringLiteral("basic"));
+    folder.Write(QStringLiteral("Config/ComLinkSource.xml"), "\xEF\xBB\xBF<LinkSources version=\"1.02\" />");
+    return folder.Zip();
+}
+
+/** Opens container bytes from a file, a stream the document cannot read again
+ *  later, so the tree is built while opening. */
+std::unique_ptr<TZorvDocument> OpenFromFile(const QByteArray &bytes, QTemporaryDir &dir)
+{
+    QFile file(dir.filePath(QStringLiteral("p.zv")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    auto doc = std::make_unique<TZorvDocument>();
+    doc->Open(&file, omRead, QString());
+    EXPECT_FALSE(doc->IsTreeDeferred());
+    return doc;
+}
+
+} // namespace
+
+TEST_F(ProjectDocumentTest, TreeLeftInTheIndexIsBuiltAsOpeningWouldHaveBuiltIt)
+{
+    QByteArray bytes = ProjectWithLinkSources();
+    QTemporaryDir dir;
+    auto eager = OpenFromFile(bytes, dir);
+
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    TZorvDocument deferred;
+    deferred.Open(&buffer, omRead, QString());
+    ASSERT_TRUE(deferred.IsTreeDeferred());
+    EXPECT_EQ(deferred.MainModule()->Title(), QStringLiteral("Shop App"));
+    EXPECT_FALSE(deferred.IsTreeDeferred()); // asking for a root builds it
+
+    const std::string expected = TreeDump(*eager);
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 3);
+    EXPECT_EQ(TreeDump(deferred), expected);
+}
+
+TEST_F(ProjectDocumentTest, TreeIsBuiltFromTheContainerAsItWasOpened)
+{
+    QByteArray bytes = ProjectWithLinkSources();
+    QTemporaryDir dir;
+    const std::string expected = TreeDump(*OpenFromFile(bytes, dir));
+
+    auto doc = OpenRW(bytes);
+    ASSERT_TRUE(doc->IsTreeDeferred());
+    // The caller reuses its buffer; what was opened stays what is read.
+    FBuffer->seek(0);
+    FBuffer->write(QByteArray(bytes.size(), '\0'));
+    EXPECT_EQ(TreeDump(*doc), expected);
+}
+
+TEST_F(ProjectDocumentTest, ChangesMadeBeforeTheTreeIsBuiltAreKept)
+{
+    QByteArray bytes = ProjectWithLinkSources();
+    auto doc = OpenRW(bytes);
+    ASSERT_TRUE(doc->IsTreeDeferred());
+    doc->PreviewParam().SetIsDisplayLink(!doc->PreviewParam().IsDisplayLink());
+    ASSERT_TRUE(doc->IsTreeDeferred());
+    EXPECT_TRUE(doc->MainModule()->IsModified());
+    TZorvPage *home = doc->FindPageByID(kHome);
+    ASSERT_TRUE(home);
+    EXPECT_FALSE(home->IsModified());
+
+    // Saving in place without ever touching the tree keeps every page.
+    QByteArray other = ProjectWithLinkSources();
+    auto untouched = OpenRW(other);
+    ASSERT_TRUE(untouched->IsTreeDeferred());
+    FBuffer->seek(0);
+    untouched->Write(FBuffer.get(), false, true);
+    QTemporaryDir dir;
+    auto reopened = OpenFromFile(other, dir);
+    EXPECT_EQ(TreeDump(*reopened), TreeDump(*untouched));
+}
+
+TEST_F(ProjectDocumentTest, IndexTheTreeCannotBeBuiltFromFailsTheOpen)
+{
+    const struct
+    {
+        const char *Name;
+        QByteArray Pages;
+    } cases[] = {
+        {"unknown element", "<pages><page name=\"A\" ID=\"P1\"/><folder ID=\"X\"/></pages>"},
+        {"nested too deeply", "<pages>" + QByteArray("<page name=\"A\" ID=\"P\">").repeated(202)
+                                  + QByteArray("<page name=\"B\" ID=\"Q\"/>") + QByteArray("</page>").repeated(202)
+                                  + "</pages>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProjectFolder folder(QStringLiteral("basic"));
+        folder.Write(QStringLiteral("Config/ComLinkSource.xml"), "<LinkSources version=\"1.02\" />");
+        QByteArray index = zvtest::ReadAll(folder.Path(QStringLiteral("Main.zvk")));
+        const qsizetype from = index.indexOf("<pages>");
+        const qsizetype to = index.indexOf("</pages>") + 8;
+        ASSERT_GT(from, 0);
+        index.replace(from, to - from, c.Pages);
+        folder.Write(QStringLiteral("Main.zvk"), index);
+        QByteArray bytes = folder.Zip();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TZorvDocument doc;
+        EXPECT_THROW(doc.Open(&buffer, omRead, QString()), EZvException);
+    }
+}
+
+TEST_F(ProjectDocumentTest, UnreadableEntryFoundWhenTheTreeIsBuiltCostsOnlyItsPage)
+{
+    QByteArray bytes = ProjectWithLinkSources();
+    // A broken local header: the directory still lists the entry.
+    const qint64 local = Le32(bytes, CentralRecordOf(bytes, kCartEntry) + 42);
+    bytes[local] = 'X';
+    const QByteArray damaged = bytes;
+    auto doc = OpenRW(bytes);
+    ASSERT_TRUE(doc->IsTreeDeferred());
+
+    TZorvPage *cart = doc->FindPageByID(kCart);
+    ASSERT_TRUE(cart);
+    try {
+        cart->LoadPage();
+        ADD_FAILURE() << "an unreadable page loaded";
+    } catch (const EHalvikError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Cart\""))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(cart->IsLoaded());
+    EXPECT_EQ(doc->FindPageByID(kHome)->AbstractPageDocument()->GetID(), kHome);
+
+    // A complete save cannot leave the page out silently.
+    EXPECT_THROW(WriteAll(*doc), std::exception);
+    // A save in place writes what changed and leaves the broken entry alone.
+    TZorvPage *home = doc->FindPageByID(kHome);
+    home->SetIsModified(true);
+    FBuffer->seek(0);
+    doc->Write(FBuffer.get(), false, true);
+    EXPECT_EQ(StoredBytes(bytes, kCartEntry), StoredBytes(damaged, kCartEntry));
+}
