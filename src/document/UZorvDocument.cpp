@@ -342,7 +342,8 @@ void TZorvDocument::DoBuildDeferredTree()
             Doc->FMainModule->SetIsSpecialModified(MainSpecial);
             Doc->FMainMasterModule->SetIsModified(MasterModified);
             Doc->FMainMasterModule->SetIsSpecialModified(MasterSpecial);
-            CurrentProjectType = ProjectType;
+            if (CurrentProjectType != ProjectType)
+                CurrentProjectType = ProjectType;
             Doc->RestartNotification();
         }
     };
@@ -353,8 +354,10 @@ void TZorvDocument::DoBuildDeferredTree()
                      FMainModule->IsSpecialModified(),
                      FMainMasterModule->IsModified(),
                      FMainMasterModule->IsSpecialModified()};
-    // The tree is read as the kind of project it was opened as.
-    CurrentProjectType = deferred->ProjectType;
+    // The tree is read as the kind of project it was opened as. Written only
+    // when it differs: backup previews build trees on worker threads.
+    if (CurrentProjectType != deferred->ProjectType)
+        CurrentProjectType = deferred->ProjectType;
 
     TTreeSource source{FDocumentStrategy.get(), deferred->DocumentType, deferred->Platform, false};
     IDocumentStrategyPtr snapshot;

@@ -216,8 +216,8 @@ void CheckPageChildren(pugi::xml_node element, int depth)
 {
     if (depth > kMaxTreeDepth)
         throw EHalvikError(QStringLiteral("The page tree of the project is nested too deeply."));
-    for (pugi::xml_node e : element.children())
-        if (IsPageElement(e) && e.child("page"))
+    for (pugi::xml_node e = element.first_child(); e; e = e.next_sibling())
+        if (IsPageElement(e) && e.first_child() && e.child("page"))
             CheckPageChildren(e, depth + 1);
 }
 
