@@ -114,6 +114,8 @@ struct TZorvDocument::TTreeSource
 /** A page tree that opening left in the index. */
 struct TZorvDocument::TDeferredTree
 {
+    // The XML points into its text: the text goes last.
+    QByteArray IndexText;
     std::unique_ptr<pugi::xml_document> Index;
     /** The container as opened; empty until the opening has finished, when
      *  the tree can still be read through the open container. */
@@ -245,8 +247,13 @@ void TZorvDocument::Open(QIODevice *AStream, TDocumentOpenMode AOpenMode, const 
         struct TDropIndex
         {
             std::unique_ptr<pugi::xml_document> &Xml;
-            ~TDropIndex() { Xml.reset(); }
-        } dropIndex{FXmlDocument};
+            QByteArray &Text;
+            ~TDropIndex()
+            {
+                Xml.reset();
+                Text.clear(); // after the XML that points into it
+            }
+        } dropIndex{FXmlDocument, FIndexText};
 
         ReadIndex();
         if (AOpenMode == omReadWrite)
@@ -276,6 +283,7 @@ void TZorvDocument::Open(QIODevice *AStream, TDocumentOpenMode AOpenMode, const 
             TZorvMainDataWrapper::CheckParams(root);
             auto deferred = std::make_unique<TDeferredTree>();
             deferred->Index = std::move(FXmlDocument);
+            deferred->IndexText = std::move(FIndexText);
             deferred->DocumentType = FDocumentType;
             deferred->Platform = FOpenPlatform;
             deferred->ProjectType = CurrentProjectType;
@@ -382,8 +390,10 @@ void TZorvDocument::ReadIndex()
     if (!FDocumentStrategy->IsExist(QLatin1String(kMainIndexEntry)))
         throw EZvException(QStringLiteral("Project Main.zvk file not exists."));
     auto xml = std::make_unique<pugi::xml_document>();
-    LoadProjectXml(*xml, FDocumentStrategy->GetResourceBytes(QLatin1String(kMainIndexEntry)),
-                   QLatin1String(kMainIndexEntry));
+    // Parsed in place: the index of a large project is hundreds of kilobytes,
+    // and its text is ours to keep for as long as the XML lives.
+    FIndexText = FDocumentStrategy->GetResourceBytes(QLatin1String(kMainIndexEntry));
+    LoadProjectXmlInPlace(*xml, FIndexText, QLatin1String(kMainIndexEntry));
     if (!xml->document_element())
         throw EHalvikError(QStringLiteral("\"Main.zvk\" has no root element."));
     FXmlDocument = std::move(xml);

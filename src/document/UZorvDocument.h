@@ -173,6 +173,7 @@ private:
 
     std::unique_ptr<TZorvMainModule> FMainModule;
     std::unique_ptr<TZorvMainMasterModule> FMainMasterModule;
+    QByteArray FIndexText; // what FXmlDocument was parsed from, in place
     std::unique_ptr<pugi::xml_document> FXmlDocument;
     std::unique_ptr<TDeferredTree> FDeferredTree;
     TDocumentImageList FImageList{true};

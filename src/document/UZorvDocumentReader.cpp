@@ -370,6 +370,16 @@ void LoadProjectXml(pugi::xml_document &ADoc, const QByteArray &AData, const QSt
         throw EHalvikError(QStringLiteral("\"%1\" is not valid XML: %2").arg(AEntryName, error));
 }
 
+void LoadProjectXmlInPlace(pugi::xml_document &ADoc, QByteArray &AData, const QString &AEntryName)
+{
+    const pugi::xml_parse_result r = ADoc.load_buffer_inplace(AData.data(), size_t(AData.size()), pugi::parse_default);
+    if (!r)
+        throw EHalvikError(QStringLiteral("\"%1\" is not valid XML: %2")
+                               .arg(AEntryName, QStringLiteral("%1 at offset %2")
+                                                    .arg(QString::fromUtf8(r.description()))
+                                                    .arg(r.offset)));
+}
+
 // ---------------------------------------------------------------------------
 
 TZorvPageParamWrapper::TZorvPageParamWrapper(TZorvPageParam *AParams, pugi::xml_node AXmlNode)

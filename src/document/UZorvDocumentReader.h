@@ -49,6 +49,8 @@ QDateTime AppStrToDate(const QString &AText);
 QByteArray SaveProjectXml(const pugi::xml_document &ADoc);
 /** Parses an entry; malformed XML raises EHalvikError naming AEntryName. */
 void LoadProjectXml(pugi::xml_document &ADoc, const QByteArray &AData, const QString &AEntryName);
+/** The same, parsing AData in place: it must outlive ADoc and stay unchanged. */
+void LoadProjectXmlInPlace(pugi::xml_document &ADoc, QByteArray &AData, const QString &AEntryName);
 
 /** Ordinal (code unit by code unit) version comparison: "10.0" < "2.4". */
 inline bool VersionLess(const QString &A, const QString &B) { return QString::compare(A, B, Qt::CaseSensitive) < 0; }
