@@ -1,6 +1,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <platform/ZvHugePageHeap.h>
 
 #include <QByteArray>
 
@@ -8,6 +9,9 @@
 #include <map>
 #include <set>
 #include <string>
+
+// Every program calls ZvUseHugePageHeap(argc, argv) first, as the application
+// does, so its figures are those of the heap the application runs on.
 
 namespace zvbench {
 

@@ -253,6 +253,7 @@ BENCHMARK(BM_RawDeflateOnePage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    ZvUseHugePageHeap(argc, argv);
     QCoreApplication app(argc, argv);
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     benchmark::Initialize(&argc, argv);

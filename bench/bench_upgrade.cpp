@@ -187,6 +187,7 @@ double BestRatio(int rounds)
 
 int main(int argc, char **argv)
 {
+    ZvUseHugePageHeap(argc, argv);
 #if defined(__GLIBC__)
     // Keep freed memory in the process: otherwise every page's document gives
     // its memory back to the system and the next one faults it in again, and

@@ -267,6 +267,7 @@ BENCHMARK(BM_ReplacePageMemmoveDeflate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    ZvUseHugePageHeap(argc, argv);
     benchmark::Initialize(&argc, argv);
     Fixture();
     zvbench::RatioReporter reporter;

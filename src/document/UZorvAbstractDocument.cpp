@@ -93,9 +93,10 @@ TZorvAbstractNode::~TZorvAbstractNode()
     const QList<TZorvAbstractNode *> children = std::exchange(FNodeItems, {});
     for (TZorvAbstractNode *child : children) {
         child->FParentNode = nullptr;
+        child->FIsListed = false;
         delete child;
     }
-    if (FParentNode)
+    if (FParentNode && FIsListed)
         FParentNode->FNodeItems.removeOne(this);
 }
 
@@ -346,8 +347,11 @@ void TZorvAbstractNode::InsertNode(int AIndex, TZorvAbstractNode *ANode, bool Au
     // A node inside its own subtree would own itself.
     CheckTrue(!IsAncestorOrSelf(ANode, this));
 
-    int oldIndex = FNodeItems.indexOf(ANode);
-    if (oldIndex < 0 && ANode->FParentNode && ANode->FParentNode != this)
+    // Readers build lists of thousands of siblings one AddNode at a time: only
+    // a node that is listed here already is looked for in the list.
+    const bool listedHere = IsListedChild(ANode);
+    const int oldIndex = listedHere ? int(FNodeItems.indexOf(ANode)) : -1;
+    if (!listedHere && ANode->FIsListed && ANode->FParentNode)
         ANode->FParentNode->FNodeItems.removeOne(ANode); // never owned twice
 
     if (AutoRename && oldIndex < 0 && HasChildTitle(ANode->FTitle))
@@ -363,6 +367,7 @@ void TZorvAbstractNode::InsertNode(int AIndex, TZorvAbstractNode *ANode, bool Au
         FNodeItems.insert(AIndex, ANode);
     }
     ANode->FParentNode = this;
+    ANode->FIsListed = true;
 
     if (IsNotify) {
         SetIsModified(true);
@@ -376,7 +381,7 @@ void TZorvAbstractNode::InsertNode(int AIndex, TZorvAbstractNode *ANode, bool Au
 
 void TZorvAbstractNode::RemoveNode(TZorvAbstractNode *ANode, bool IsNeedFree, bool IsMarkChildrenDeleted)
 {
-    if (!ANode || !FNodeItems.contains(ANode))
+    if (!IsListedChild(ANode))
         return;
     TZorvAbstractDocument *doc = GetDocument();
 
@@ -410,6 +415,7 @@ void TZorvAbstractNode::DetachNode(TZorvAbstractNode *ANode, bool IsNeedFree)
     TZorvAbstractDocument *doc = GetDocument();
     FNodeItems.removeOne(ANode);
     ANode->FParentNode = nullptr;
+    ANode->FIsListed = false;
     if (!IsNeedFree)
         return;
     if (doc) {
@@ -434,7 +440,7 @@ void TZorvAbstractNode::DetachNode(TZorvAbstractNode *ANode, bool IsNeedFree)
 
 void TZorvAbstractNode::PurgeNode(TZorvAbstractNode *ANode)
 {
-    if (!ANode || !FNodeItems.contains(ANode))
+    if (!IsListedChild(ANode))
         return;
     DetachNode(ANode, true);
     NotifyTitleChangeUpward();
@@ -450,8 +456,10 @@ void TZorvAbstractNode::MoveToParent(TZorvAbstractNode *AParentNode)
         oldParent->SetIsModified(true);
         // A move detaches the node whatever its sync state: removing a synced
         // node would only flag it deleted and leave it owned by two parents.
-        oldParent->FNodeItems.removeOne(this);
+        if (FIsListed)
+            oldParent->FNodeItems.removeOne(this);
         FParentNode = nullptr;
+        FIsListed = false;
         oldParent->NotifyTitleChangeUpward();
         AParentNode->AddNode(this, false, true);
     }
@@ -644,9 +652,15 @@ void TZorvAbstractPage::LoadPage()
     CheckTrue(store != nullptr);
 
     std::unique_ptr<TZorvAbstractPageDocument> content = CreatePageDocument();
+    bool mayHoldUrls = true;
     try {
         // A stored entry is expanded (and its checksum checked) only now.
-        content->LoadFromData(store->ExtractBytes(ID()));
+        QByteArray text = store->ExtractBytes(ID());
+        // Looked at before the in-place parse writes over the text; most pages
+        // show no picture, and walking every node to learn so costs as much as
+        // a third of the parse.
+        mayHoldUrls = XmlTextMayHoldElement(text.constData(), size_t(text.size()), "URL");
+        content->LoadFromData(std::move(text));
     } catch (const std::exception &e) {
         // The stored copy stays where it is, so saving writes it back unchanged.
         throw EHalvikError(QStringLiteral("The page \"%1\" (%2) cannot be read: %3")
@@ -654,12 +668,15 @@ void TZorvAbstractPage::LoadPage()
     }
     content->SetID(ID());
     FAbstractPageDocument = std::move(content);
+    FJustParsedWithoutUrls = !mayHoldUrls;
     try {
         doc->DoAfterPageLoaded(this);
     } catch (...) {
+        FJustParsedWithoutUrls = false;
         FAbstractPageDocument.reset();
         throw;
     }
+    FJustParsedWithoutUrls = false;
     FIsLoaded = true;
     store->RemoveStream(ID());
 

@@ -158,7 +158,14 @@ protected:
     /** Sets the flag without notification or a new change code. */
     void SetModifiedDirect(bool Value) { FIsModified = Value; }
     void DetachNode(TZorvAbstractNode *ANode, bool IsNeedFree);
+    /** The item list, to reorder only: adding or removing goes through the
+     *  node operations, which keep each child's listed flag. */
     QList<TZorvAbstractNode *> &MutableItems() { return FNodeItems; }
+    /** Whether the node is in this node's item list, without scanning it. */
+    bool IsListedChild(const TZorvAbstractNode *ANode) const
+    {
+        return ANode && ANode->FIsListed && ANode->FParentNode == this;
+    }
 
     TZorvAbstractNode *FParentNode = nullptr;
 
@@ -169,6 +176,9 @@ private:
     QString FRandomCode;
     bool FIsExpanded = false;
     QList<TZorvAbstractNode *> FNodeItems;
+    // True while the node is in FParentNode's FNodeItems. A node made with a
+    // parent is not in its list until AddNode or InsertNode puts it there.
+    bool FIsListed = false;
     TZorvPageStatus FPageStatus = psWhite;
     QDateTime FCreateDate;
     bool FIsDeleted = false;
@@ -200,6 +210,10 @@ public:
     TZorvAbstractPageDocument *AbstractPageDocument();
     /** The content if it is in memory, without loading it. */
     TZorvAbstractPageDocument *LoadedPageDocument() const { return FAbstractPageDocument.get(); }
+    /** True only while LoadPage hands the document a page it has just parsed
+     *  from text holding no "URL" element: the document's after-load step has
+     *  no image reference to rewrite then and need not walk the page. */
+    bool IsJustParsedWithoutUrls() const { return FJustParsedWithoutUrls; }
     const QImage &Thumb() const { return FThumb; }
     bool HasThumb() const { return !FThumb.isNull(); }
     /** A null image drops the thumbnail; any other size is fitted into 160 x 160. */
@@ -241,6 +255,7 @@ private:
     TDocumentImageList FImageList{false};
     QPointF FPageLastPosition;
     bool FIsLoadToWorker = false;
+    bool FJustParsedWithoutUrls = false;
 };
 
 class TZorvPage : public TZorvAbstractPage

@@ -235,9 +235,9 @@ void TZorvDocument::SavePageImages(TZorvAbstractPage *APage, bool IsAlwaySave)
 
 void TZorvDocument::DoAfterPageLoaded(TZorvAbstractPage *APage)
 {
-    if (!APage)
+    if (!APage || APage->IsJustParsedWithoutUrls())
         return;
-    const QString cacheDir = ImageCacheDir();
+    QString cacheDir; // looked up once, and only for a page that needs it
     for (pugi::xml_node url : UrlElements(APage->LoadedPageDocument())) {
         const QString text = XmlNodeText(url);
         if (text.isEmpty() || QFileInfo::exists(text))
@@ -245,8 +245,11 @@ void TZorvDocument::DoAfterPageLoaded(TZorvAbstractPage *APage)
         QString path;
         if (TImageCacheEntity *entity = FindImageEntity(text))
             path = entity->CachePath;
-        else if (IsValidImageKey(text))
+        else if (IsValidImageKey(text)) {
+            if (cacheDir.isEmpty())
+                cacheDir = ImageCacheDir();
             path = cacheDir + QLatin1Char('/') + text;
+        }
         if (!path.isEmpty() && QFileInfo::exists(path))
             XmlSetNodeText(url, path);
     }

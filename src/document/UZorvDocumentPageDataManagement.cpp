@@ -34,14 +34,26 @@ void TZorvDocumentPageDataManagement::AddLoadedPage(TZorvAbstractPage *APage)
         return;
     TPageDataBracket bracket(this);
     QMutexLocker lock(&FLock);
-    FLoadPageList.removeOne(APage);
+    // Loading every page of a project adds pages one by one: the set keeps
+    // the usual case, a page not tracked yet, from scanning the list.
+    if (FLoadPageSet.contains(APage))
+        FLoadPageList.removeOne(APage);
+    else
+        FLoadPageSet.insert(APage);
     FLoadPageList.append(APage);
 }
 
 void TZorvDocumentPageDataManagement::RemoveLoadedPage(TZorvAbstractPage *APage)
 {
     QMutexLocker lock(&FLock);
-    FLoadPageList.removeOne(APage);
+    if (FLoadPageSet.remove(APage))
+        FLoadPageList.removeOne(APage);
+}
+
+void TZorvDocumentPageDataManagement::ForgetAllLoadedPages()
+{
+    FLoadPageList.clear();
+    FLoadPageSet.clear();
 }
 
 QList<TZorvAbstractPage *> TZorvDocumentPageDataManagement::LoadedPages() const
@@ -62,13 +74,13 @@ void TZorvDocumentPageDataManagement::CleanUpLoadedPages()
         try {
             FOnCleanPageEvent(page);
         } catch (...) {
-            FLoadPageList.clear();
+            ForgetAllLoadedPages();
             return;
         }
         if (page->IsLoaded()) {
-            FLoadPageList.clear();
+            ForgetAllLoadedPages();
             return;
         }
-        FLoadPageList.removeOne(page);
+        RemoveLoadedPage(page);
     }
 }

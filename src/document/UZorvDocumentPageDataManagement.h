@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRecursiveMutex>
+#include <QSet>
 
 #include <functional>
 
@@ -72,12 +73,14 @@ public:
 
 private:
     void CleanUpLoadedPages();
+    void ForgetAllLoadedPages();
 
     mutable QRecursiveMutex FLock;
     int FCacheCounter = 0;
     bool FCleaning = false; // a handler that recycles brackets again
     TPageDataManagementWorkerMode FWorkerMode = wmAutoManagement;
     int FMaxAllowPageCount = 20;
-    QList<TZorvAbstractPage *> FLoadPageList;
+    QList<TZorvAbstractPage *> FLoadPageList; // in order of last load
+    QSet<TZorvAbstractPage *> FLoadPageSet;   // the same pages, for membership
     TCleanPageDataEvent FOnCleanPageEvent;
 };

@@ -2,6 +2,7 @@
 
 #include "ZvValueForms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -105,6 +106,35 @@ QByteArray XmlNodeToBytes(pugi::xml_node node, bool indent)
     TByteWriter w;
     node.print(w, "\t", indent ? pugi::format_indent : pugi::format_raw, pugi::encoding_utf8);
     return w.Data;
+}
+
+bool XmlTextMayHoldElement(const char *data, size_t size, const char *name)
+{
+    const size_t nameLength = std::strlen(name);
+    if (!data || nameLength == 0)
+        return true;
+    // UTF-16 and UTF-32 text spells "<name" with zero bytes in between; its
+    // byte-order mark or the zero bytes around its first "<" give it away.
+    // (UTF-8 never uses the bytes 0xFE and 0xFF.)
+    for (size_t i = 0; i < std::min<size_t>(size, 4); ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c == 0 || c >= 0xFE)
+            return true;
+    }
+    // A name's first letter is usually rarer than '<', so memchr jumps
+    // further; each hit is checked for the '<' before and the rest after.
+    const char first = name[0];
+    const char *p = data + 1;
+    const char *const end = data + size;
+    while (p + nameLength <= end) {
+        const char *hit = static_cast<const char *>(std::memchr(p, first, size_t(end - p) - nameLength + 1));
+        if (!hit)
+            return false;
+        if (hit[-1] == '<' && std::memcmp(hit, name, nameLength) == 0)
+            return true;
+        p = hit + 1;
+    }
+    return false;
 }
 
 std::vector<pugi::xml_node> XmlFindDescendants(pugi::xml_node node, const char *name)

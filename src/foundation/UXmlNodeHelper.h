@@ -45,6 +45,13 @@ QByteArray XmlNodeToBytes(pugi::xml_node node, bool indent = false);
  *  they go through the list; the walk is iterative, so deep trees are safe. */
 std::vector<pugi::xml_node> XmlFindDescendants(pugi::xml_node node, const char *name);
 
+/** False only when XML text surely holds no element of that name: the text is
+ *  ASCII-compatible (no UTF-16/32 byte-order mark or zero byte in its first
+ *  four bytes) and "<name" occurs nowhere in it. True may be a false alarm
+ *  (a longer name, a comment). Run it before an in-place parse, which writes
+ *  over the text. Far cheaper than parsing or walking the tree. */
+bool XmlTextMayHoldElement(const char *data, size_t size, const char *name);
+
 void XmlClearNode(pugi::xml_node Node);
 /** Target becomes a copy of Source: the source's attributes in order, then deep
  *  copies of its children. Copying a node onto itself changes nothing; Target

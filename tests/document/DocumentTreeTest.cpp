@@ -127,6 +127,51 @@ TEST(DocumentTree, InsertNodeBeyondCountAppends)
     EXPECT_EQ(Titles(doc.MainModule()->AllNodeItems()), QStringList({"D", "A", "B", "C"}));
 }
 
+TEST(DocumentTree, EveryNodeSitsInExactlyOneChildList)
+{
+    TTestDocument doc;
+    TZorvModule *f = doc.AddModule(doc.MainModule(), QStringLiteral("F"));
+    TZorvModule *g = doc.AddModule(doc.MainModule(), QStringLiteral("G"));
+    // Made with a parent but not added yet: not a child of it.
+    auto *p = new TZorvPage(f, NewGuidString());
+    p->SetTitle(QStringLiteral("P"));
+    f->RemoveNode(p, true, false);
+    f->PurgeNode(p);
+    EXPECT_TRUE(f->AllNodeItems().isEmpty());
+    f->AddNode(p, false, false);
+    f->AddNode(p, false, false);
+    EXPECT_EQ(Titles(f->AllNodeItems()), QStringList({"P"}));
+
+    // Added elsewhere: it leaves the first list.
+    g->InsertNode(0, p, false, false);
+    EXPECT_TRUE(f->AllNodeItems().isEmpty());
+    EXPECT_EQ(Titles(g->AllNodeItems()), QStringList({"P"}));
+    f->RemoveNode(p, true, false); // no longer f's: nothing happens
+    EXPECT_EQ(p->ParentNode(), g);
+
+    p->MoveToParent(f);
+    p->MoveToParent(g);
+    g->AddNode(p, false, false);
+    EXPECT_TRUE(f->AllNodeItems().isEmpty());
+    EXPECT_EQ(Titles(g->AllNodeItems()), QStringList({"P"}));
+
+    // A child freed on its own leaves its parent's list; a large list built
+    // one AddNode at a time keeps its order.
+    delete p;
+    EXPECT_TRUE(g->AllNodeItems().isEmpty());
+    QStringList expected;
+    for (int i = 0; i < 2000; ++i) {
+        auto *n = new TZorvPage(f, NewGuidString());
+        n->SetTitle(QString::number(i));
+        f->AddNode(n, false, false);
+        expected << QString::number(i);
+    }
+    EXPECT_EQ(Titles(f->AllNodeItems()), expected);
+    f->RemoveNode(f->AllNodeItems().at(5), true, false);
+    expected.removeAt(5);
+    EXPECT_EQ(Titles(f->AllNodeItems()), expected);
+}
+
 TEST(DocumentTree, RemovingAStrangerChangesNothing)
 {
     TTestDocument doc;

@@ -57,6 +57,19 @@ TEST(PageDataManagement, ReloadMovesThePageToTheEnd)
         f.manager.AddLoadedPage(f.pages[i]);
     f.manager.AddLoadedPage(nullptr);
     EXPECT_EQ(f.Tracked(), QStringList({"B", "A"}));
+
+    // Removing, removing what is not tracked and adding again keep the order
+    // of last load and track each page once.
+    f.manager.RemoveLoadedPage(f.pages[1]);
+    f.manager.RemoveLoadedPage(f.pages[1]);
+    f.manager.RemoveLoadedPage(f.pages[3]);
+    EXPECT_EQ(f.Tracked(), QStringList({"A"}));
+    for (int i : {1, 2, 0, 1, 3, 1})
+        f.manager.AddLoadedPage(f.pages[i]);
+    EXPECT_EQ(f.Tracked(), QStringList({"C", "A", "D", "B"}));
+    f.manager.RemoveLoadedPage(f.pages[0]);
+    f.manager.AddLoadedPage(f.pages[0]);
+    EXPECT_EQ(f.Tracked(), QStringList({"C", "D", "B", "A"}));
 }
 
 TEST(PageDataManagement, AutomaticModeUnloadsTheOldest)

@@ -194,6 +194,29 @@ TEST_F(ProjectDocumentTest, LoadedPagesShowCachePathsAndStoredPagesKeys)
     EXPECT_FALSE(home->IsModified());
 }
 
+TEST_F(ProjectDocumentTest, ImageKeysBecomeCachePathsWhateverTheSpellingOfThePage)
+{
+    // The page text is glanced at for "<URL" before parsing: a page in UTF-16,
+    // or with attributes on the element, must still have its key rewritten.
+    QByteArray (*const spellings[])(const QByteArray &) = {
+        [](const QByteArray &ascii) {
+            QByteArray out("\xFF\xFE", 2);
+            for (char c : ascii)
+                out += QByteArray(1, c) + '\0';
+            return out;
+        },
+        [](const QByteArray &text) { return QByteArray(text).replace("<URL>", "<URL kind=\"picture\" >"); },
+    };
+    const QString homeEntry = QStringLiteral("ZBX/") + kHome + QStringLiteral(".zbx");
+    for (auto spell : spellings) {
+        TProjectFolder folder(QStringLiteral("basic"));
+        folder.Write(homeEntry, spell(zvtest::ReadAll(folder.Path(homeEntry))));
+        QByteArray bytes = folder.Zip();
+        auto doc = OpenRW(bytes);
+        EXPECT_EQ(FirstUrl(doc->FindPageByID(kHome)), doc->FindImageEntity(kImageKey)->CachePath);
+    }
+}
+
 TEST_F(ProjectDocumentTest, OpenWriteOpenIsStable)
 {
     QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();

@@ -129,3 +129,44 @@ TEST(XmlNodeHelper, LoadReportsErrorsAndSaveIsUtf8)
     EXPECT_EQ(XmlNodeText(doc.child("a")), QStringLiteral("ü"));
     EXPECT_EQ(XmlNodeName(doc.child("a")), QStringLiteral("a"));
 }
+
+TEST(XmlNodeHelper, TextMayHoldElementNeverMissesOne)
+{
+    const auto utf16 = [](const char *text, bool bigEndian, bool bom) {
+        QByteArray out;
+        if (bom)
+            out += bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
+        for (const char *c = text; *c; ++c)
+            out += bigEndian ? QByteArray(1, '\0') + *c : QByteArray(1, *c) + '\0';
+        return out;
+    };
+    struct Case { QByteArray text; bool expected; } cases[] = {
+        {"<a><b x=\"URL\">URL</b></a>", false},
+        {"<a><externalURL>x</externalURL></a>", false},
+        {"<a/>", false},
+        {"", false},
+        {"<URL/>", true},
+        {"<a><c><URL>k.png</URL></c></a>", true},
+        {"<a><URL\tx=\"1\"/></a>", true},
+        {"\xEF\xBB\xBF<a><URL>k</URL></a>", true},
+        {"<a><URLs/></a>", true},          // a false alarm is allowed
+        {"<a><!-- <URL> --></a>", true},    // so is one inside a comment
+        {utf16("<a><URL>k</URL></a>", false, true), true},
+        {utf16("<a><URL>k</URL></a>", true, true), true},
+        {utf16("<a><URL>k</URL></a>", false, false), true},
+        {utf16("<a><b/></a>", false, false), true}, // cannot tell: assumes it may
+    };
+    for (const Case &c : cases) {
+        const bool may = XmlTextMayHoldElement(c.text.constData(), size_t(c.text.size()), "URL");
+        EXPECT_EQ(may, c.expected) << c.text.toHex().toStdString();
+        pugi::xml_document doc;
+        if (!may && doc.load_buffer(c.text.constData(), size_t(c.text.size()))) {
+            EXPECT_TRUE(XmlFindDescendants(doc, "URL").empty()) << c.text.toStdString();
+        }
+    }
+    // Parsed, the UTF-16 text does hold the element the check refused to rule out.
+    const QByteArray wide = utf16("<a><URL>k</URL></a>", false, true);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(wide.constData(), size_t(wide.size())));
+    EXPECT_EQ(XmlFindDescendants(doc, "URL").size(), 1u);
+}
