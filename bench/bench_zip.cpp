@@ -253,8 +253,79 @@ void BM_ReplaceMiddleMemmove(benchmark::State &state) { MoveTail(state, Fixture(
 void BM_ReplacePageZip(benchmark::State &state) { ReplaceInArchive(state, Fixture().middleXml, false); }
 void BM_ReplacePageMemmoveDeflate(benchmark::State &state) { MoveTail(state, Fixture().middleXml, true); }
 
+// A project's directory: 1,000 pages, its index and a configuration entry.
+// The entries are tiny; only the directory is timed.
+struct TDirFixture {
+    QByteArray archive;
+    qint64 dirAt = 0;
+    int count = 0;
+
+    TDirFixture()
+    {
+        QBuffer buf(&archive);
+        buf.open(QIODevice::ReadWrite);
+        TZipFileEx zip;
+        zip.Open(&buf, zmWrite);
+        for (int i = 0; i < 1000; ++i)
+            zip.Add(QByteArray("<page/>"), QStringLiteral("Pages/B0000000-0000-4000-8000-%1.xml").arg(i, 12, 10, QLatin1Char('0')),
+                    zcStored);
+        zip.Add(QByteArray("<publish/>"), QStringLiteral("Config/Publish.xml"), zcStored);
+        zip.Add(QByteArray("<project/>"), QStringLiteral("Main.zvk"), zcStored);
+        count = zip.FileCount();
+        zip.Close();
+        std::memcpy(&dirAt, archive.constData() + archive.size() - 22 + 16, 4);
+    }
+};
+
+const TDirFixture &DirFixture()
+{
+    static const TDirFixture f;
+    return f;
+}
+
+// What opening a project asks of the archive before any entry is read: the
+// directory, the index, a configuration entry and one that is absent.
+void BM_OpenDirectoryZip(benchmark::State &state)
+{
+    const TDirFixture &f = DirFixture();
+    QByteArray archive = f.archive;
+    QBuffer buf(&archive);
+    buf.open(QIODevice::ReadOnly);
+    const QString index = QStringLiteral("Main.zvk"), config = QStringLiteral("Config/Publish.xml"),
+                  absent = QStringLiteral("Config/Absent.xml");
+    for (auto _ : state) {
+        buf.seek(0);
+        TZipFileEx zip;
+        zip.Open(&buf, zmRead);
+        benchmark::DoNotOptimize(zip.IndexOf(index));
+        benchmark::DoNotOptimize(zip.IndexOf(config));
+        benchmark::DoNotOptimize(zip.IndexOf(absent));
+        zip.Close();
+    }
+}
+
+// The least any reader does: step over every record reading its fixed fields.
+void BM_OpenDirectoryWalk(benchmark::State &state)
+{
+    const TDirFixture &f = DirFixture();
+    const auto *base = reinterpret_cast<const uchar *>(f.archive.constData());
+    auto get16 = [](const uchar *p) { return quint32(p[0] | (p[1] << 8)); };
+    auto get32 = [](const uchar *p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; };
+    for (auto _ : state) {
+        const uchar *p = base + f.dirAt;
+        quint32 sum = 0;
+        for (int i = 0; i < f.count; ++i) {
+            sum += get32(p) + get16(p + 10) + get32(p + 16) + get32(p + 20) + get32(p + 24) + get32(p + 42);
+            p += 46 + get16(p + 28) + get16(p + 30) + get16(p + 32);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenDirectoryZip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenDirectoryWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAllZip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAllInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteAllZip)->Unit(benchmark::kMillisecond);
@@ -270,6 +341,7 @@ int main(int argc, char **argv)
     ZvUseHugePageHeap(argc, argv);
     benchmark::Initialize(&argc, argv);
     Fixture();
+    DirFixture();
     zvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("read_all_vs_inflate", "BM_ReadAllZip", "BM_ReadAllInflate");
@@ -277,6 +349,7 @@ int main(int argc, char **argv)
     reporter.PrintRatio("replace_vs_memmove", "BM_ReplaceMiddleZip", "BM_ReplaceMiddleMemmove");
     reporter.PrintRatio("delete_vs_memmove", "BM_DeleteMiddleZip", "BM_ReplaceMiddleMemmove");
     reporter.PrintRatio("replace_page_vs_memmove_deflate", "BM_ReplacePageZip", "BM_ReplacePageMemmoveDeflate");
+    reporter.PrintRatio("open_directory_vs_walk", "BM_OpenDirectoryZip", "BM_OpenDirectoryWalk");
     benchmark::Shutdown();
     return 0;
 }

@@ -49,6 +49,13 @@ std::unique_ptr<QIODevice> TProjectDefaultDocumentStrategy::GetResource(const QS
     return Zip().Read(path);
 }
 
+QByteArray TProjectDefaultDocumentStrategy::GetResourceBytes(const QString &path)
+{
+    QByteArray bytes;
+    Zip().Read(path, bytes);
+    return bytes;
+}
+
 namespace {
 thread_local int gStoredEntriesScopes = 0;
 }
@@ -81,8 +88,8 @@ void TProjectDefaultDocumentStrategy::AddResource(const QString &path, QIODevice
 
 void TProjectDefaultDocumentStrategy::RemoveResource(const QString &path)
 {
-    if (IsExist(path))
-        Zip().Delete(path);
+    // Deleting an absent name does nothing: one lookup, not two.
+    Zip().Delete(path);
 }
 
 bool TProjectDefaultDocumentStrategy::GetRawResource(const QString &path, TZipRawEntry &raw)
@@ -91,7 +98,8 @@ bool TProjectDefaultDocumentStrategy::GetRawResource(const QString &path, TZipRa
     const int index = zip.IndexOf(path);
     if (index < 0)
         return false;
-    const quint16 method = zip.GetFileInfo(index).CompressionMethod;
+    // Only the method is needed: the full header would copy the entry's name.
+    const quint16 method = zip.GetCompressionMethod(index);
     if (method != zcStored && method != zcDeflate)
         return false;
     raw = zip.ReadRaw(index);

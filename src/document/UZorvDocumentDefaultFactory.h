@@ -38,6 +38,8 @@ public:
     void AfterSave() override;
     void LoadResource(const QString &path, QIODevice *stream) override;
     std::unique_ptr<QIODevice> GetResource(const QString &path) override;
+    /** Read straight into the result: no stream in between. */
+    QByteArray GetResourceBytes(const QString &path) override;
     /** Removes an existing entry of that name first, so the new one ends last. */
     void AddResource(const QString &path, QIODevice *stream) override;
     void RemoveResource(const QString &path) override;

@@ -37,8 +37,9 @@ public:
     virtual bool IsExist(const QString &path) = 0;
     virtual QStringList GetFileNames() = 0;
 
-    /** The entry's bytes. */
-    QByteArray GetResourceBytes(const QString &path);
+    /** The entry's bytes; a container that holds them in memory overrides
+     *  this to skip the stream. */
+    virtual QByteArray GetResourceBytes(const QString &path);
     /** Stores bytes as the entry, replacing an existing one. */
     void AddResourceBytes(const QString &path, const QByteArray &data);
 

@@ -51,7 +51,7 @@ const char16_t kCp437High[128] = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-QString Cp437ToString(const QByteArray &bytes)
+QString Cp437ToString(QByteArrayView bytes)
 {
     QString s;
     s.reserve(bytes.size());
@@ -87,20 +87,42 @@ QByteArray AsciiLower(const QByteArray &s)
     return out;
 }
 
+inline char FoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
 // Encoded names compared with ASCII letters folded; other bytes must match.
-bool SameNameFolded(const QByteArray &stored, const QByteArray &lowerKey)
+bool SameNameFolded(QByteArrayView stored, QByteArrayView lowerKey)
 {
     if (stored.size() != lowerKey.size())
         return false;
-    const char *a = stored.constData(), *b = lowerKey.constData();
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-        if (c != b[i])
+    const char *a = stored.data(), *b = lowerKey.data();
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        if (FoldAscii(a[i]) != b[i])
             return false;
-    }
     return true;
+}
+
+bool SameNamesFolded(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (FoldAscii(a.data()[i]) != FoldAscii(b.data()[i]))
+            return false;
+    return true;
+}
+
+// FNV-1a over the folded bytes: a name and its lower-cased key hash alike.
+quint32 FoldedHash(QByteArrayView name)
+{
+    quint32 h = 2166136261u;
+    for (char c : name) {
+        h ^= uchar(FoldAscii(c));
+        h *= 16777619u;
+    }
+    return h;
 }
 
 // A few lookups after a change scan the list; more build the hash, so a single
@@ -114,6 +136,13 @@ constexpr int kScanLookups = 8;
 
 quint16 Get16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
 quint32 Get32(const uchar *p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+void Set32(uchar *p, quint32 v)
+{
+    p[0] = uchar(v);
+    p[1] = uchar(v >> 8);
+    p[2] = uchar(v >> 16);
+    p[3] = uchar(v >> 24);
+}
 void Put16(QByteArray &b, quint16 v)
 {
     const char raw[2] = {char(v & 0xFF), char(v >> 8)};
@@ -148,6 +177,60 @@ QByteArray LocalHeader(const TZipHeader &h)
     PutLocalFields(local, h);
     local += h.FileName;
     return local;
+}
+
+/** A central directory record read in place, offsets from its signature. */
+struct TCentral {
+    const uchar *r;
+
+    quint16 MadeBy() const { return Get16(r + 4); }
+    quint16 Flag() const { return Get16(r + 8); }
+    quint16 Method() const { return Get16(r + 10); }
+    quint32 Crc() const { return Get32(r + 16); }
+    quint32 Compressed() const { return Get32(r + 20); }
+    quint32 Uncompressed() const { return Get32(r + 24); }
+    quint16 NameLength() const { return Get16(r + 28); }
+    quint16 ExtraLength() const { return Get16(r + 30); }
+    quint16 CommentLength() const { return Get16(r + 32); }
+    quint32 LocalOffset() const { return Get32(r + 42); }
+    const char *Var() const { return reinterpret_cast<const char *>(r) + kCentralHeaderSize; }
+    QByteArrayView Name() const { return {Var(), NameLength()}; }
+    QByteArrayView Extra() const { return {Var() + NameLength(), ExtraLength()}; }
+    QByteArrayView Comment() const { return {Var() + NameLength() + ExtraLength(), CommentLength()}; }
+    qint64 Size() const { return qint64(kCentralHeaderSize) + NameLength() + ExtraLength() + CommentLength(); }
+};
+
+constexpr int kCentralLocalOffset = 42;
+constexpr int kCentralCommentLength = 32;
+
+/** Appends a header as a central directory record. */
+void PutCentralRecord(QByteArray &dir, const TZipHeader &h, QByteArrayView comment)
+{
+    uchar r[kCentralHeaderSize];
+    auto at16 = [&r](int o, quint16 v) {
+        r[o] = uchar(v);
+        r[o + 1] = uchar(v >> 8);
+    };
+    Set32(r, kCentralSig);
+    at16(4, h.MadeByVersion);
+    at16(6, h.RequiredVersion);
+    at16(8, h.Flag);
+    at16(10, h.CompressionMethod);
+    Set32(r + 12, h.ModifiedDateTime);
+    Set32(r + 16, h.CRC32);
+    Set32(r + 20, h.CompressedSize);
+    Set32(r + 24, h.UncompressedSize);
+    at16(28, quint16(h.FileName.size()));
+    at16(30, quint16(h.ExtraField.size()));
+    at16(32, quint16(comment.size()));
+    at16(34, h.DiskNumberStart);
+    at16(36, h.InternalAttributes);
+    Set32(r + 38, h.ExternalAttributes);
+    Set32(r + 42, h.LocalHeaderOffset);
+    dir.append(reinterpret_cast<const char *>(r), kCentralHeaderSize);
+    dir.append(h.FileName);
+    dir.append(h.ExtraField);
+    dir.append(comment);
 }
 
 /** Expands a whole deflated entry in one call; false when the data is damaged. */
@@ -433,10 +516,27 @@ qint64 FindEndRecord(QIODevice *s, QByteArray *recordOut)
     return -1;
 }
 
-bool IsValidUtf8(const QByteArray &bytes)
+// The same search over bytes already in memory.
+qint64 FindEndRecordIn(const uchar *data, qint64 size)
 {
+    if (size < 4)
+        return -1;
+    const qint64 lowest = std::max<qint64>(0, size - kEndSearchSpan);
+    for (qint64 i = size - 4; i >= lowest; --i)
+        if (data[i] == 0x50 && Get32(data + i) == kEndSig)
+            return i;
+    return -1;
+}
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    // Names are ASCII nearly always, and ASCII is valid UTF-8.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return true;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    // The decoder only works when its result is taken.
+    const QString decoded = decoder.decode(bytes);
+    Q_UNUSED(decoded);
     return !decoder.hasError();
 }
 
@@ -444,10 +544,10 @@ bool IsValidUtf8(const QByteArray &bytes)
 // setting the UTF-8 flag. Such entries count as UTF-8 so their names survive;
 // an unflagged entry from any other host (or not valid UTF-8) still switches the
 // archive to code page 437.
-bool IsUnixUtf8(const TZipHeader &h)
+bool IsUnixUtf8(TCentral c)
 {
     constexpr int kHostUnix = 3;
-    return (h.MadeByVersion >> 8) == kHostUnix && IsValidUtf8(h.FileName) && IsValidUtf8(h.FileComment);
+    return (c.MadeBy() >> 8) == kHostUnix && IsValidUtf8(c.Name()) && IsValidUtf8(c.Comment());
 }
 
 bool IsUnsafeEntryName(const QString &name)
@@ -548,9 +648,13 @@ QDateTime ZipDosToDateTime(quint32 dos)
 
 // ---------------------------------------------------------------------------
 
-TZipFileEx::TZipFileEx()
-    : FZ(std::make_unique<TZState>())
+TZipFileEx::TZipFileEx() = default;
+
+TZipFileEx::TZState &TZipFileEx::Z()
 {
+    if (!FZ)
+        FZ = std::make_unique<TZState>();
+    return *FZ;
 }
 
 TZipFileEx::~TZipFileEx()
@@ -640,6 +744,7 @@ void TZipFileEx::Open(QIODevice *zipFileStream, TZipMode openMode)
     FUTF8Support = true;
     FComment.clear();
     FFiles.clear();
+    FDir.clear();
     InvalidateIndex();
     if ((openMode == zmRead || openMode == zmReadWrite) && zipFileStream->size() > 0) {
         try {
@@ -649,6 +754,7 @@ void TZipFileEx::Open(QIODevice *zipFileStream, TZipMode openMode)
             FStream = nullptr;
             FMemory = nullptr;
             FFiles.clear();
+            FDir.clear();
             FComment.clear();
             throw;
         }
@@ -657,68 +763,82 @@ void TZipFileEx::Open(QIODevice *zipFileStream, TZipMode openMode)
 
 void TZipFileEx::ReadCentralDir()
 {
+    const qint64 size = FStream->size();
+    // An archive only read from memory is parsed where it lies: the directory
+    // shares the buffer's bytes. One that will be written gets its own copy of
+    // the directory, so writing never copies the buffer on our behalf.
+    const bool inPlace = FMemory && FMode == zmRead;
     QByteArray end;
-    const qint64 endPos = FindEndRecord(FStream, &end);
-    if (endPos < 0 || end.size() < kEndRecordSize)
-        Fail(QStringLiteral("Error reading zip file"));
-    const auto *e = reinterpret_cast<const uchar *>(end.constData());
+    const uchar *e = nullptr;
+    qint64 endPos = -1;
+    if (inPlace) {
+        FDir = FMemory->data();
+        const auto *base = reinterpret_cast<const uchar *>(FDir.constData());
+        endPos = FindEndRecordIn(base, std::min<qint64>(size, FDir.size()));
+        if (endPos < 0 || FDir.size() - endPos < kEndRecordSize)
+            Fail(QStringLiteral("Error reading zip file"));
+        e = base + endPos;
+    } else {
+        endPos = FindEndRecord(FStream, &end);
+        if (endPos < 0 || end.size() < kEndRecordSize)
+            Fail(QStringLiteral("Error reading zip file"));
+        e = reinterpret_cast<const uchar *>(end.constData());
+    }
     const quint16 count = Get16(e + 10);
     const quint32 cdOffset = Get32(e + 16);
     const quint16 commentLen = Get16(e + 20);
     if (commentLen > 0) {
-        SeekTo(FStream, endPos + kEndRecordSize);
         // A comment cut short by the end of the stream keeps what is there.
-        FComment = FStream->read(commentLen);
+        if (inPlace) {
+            const qint64 from = endPos + kEndRecordSize;
+            FComment = QByteArray(FDir.constData() + from, std::min<qint64>(commentLen, FDir.size() - from));
+        } else {
+            SeekTo(FStream, endPos + kEndRecordSize);
+            FComment = FStream->read(commentLen);
+        }
     } else {
         FComment.clear();
     }
-    const qint64 size = FStream->size();
     // Every record needs at least its fixed part, so a count the directory
     // cannot hold is refused before anything is read.
     if (qint64(cdOffset) > endPos || qint64(count) * kCentralHeaderSize > endPos - qint64(cdOffset) || cdOffset > size)
         Fail(QStringLiteral("Error reading zip file"));
-    SeekTo(FStream, FStartFileData + cdOffset);
+    const qint64 dirAt = FStartFileData + cdOffset;
+    const qint64 dirLen = std::max<qint64>(0, endPos - dirAt);
+    qint64 base = 0;
+    if (inPlace) {
+        if (dirAt > FDir.size())
+            Fail(QStringLiteral("Error reading zip file"));
+        base = dirAt;
+    } else {
+        SeekTo(FStream, dirAt);
+        FDir = ReadBytes(FStream, dirLen);
+    }
     FEndFileData = cdOffset;
-    QByteArray dir = ReadBytes(FStream, endPos - (FStartFileData + cdOffset));
-    const auto *p = reinterpret_cast<const uchar *>(dir.constData());
+
+    const auto *p = reinterpret_cast<const uchar *>(FDir.constData()) + base;
+    FFiles.resize(count);
+    qint64 *out = FFiles.data();
+    bool utf8 = true;
     qint64 at = 0;
-    FFiles.reserve(count);
     for (int i = 0; i < count; ++i) {
-        if (at + 4 > dir.size())
+        if (at + 4 > dirLen)
             Fail(QStringLiteral("Error reading zip file"));
         if (Get32(p + at) != kCentralSig)
             Fail(QStringLiteral("Invalid Zip Central Header signature"));
-        if (at + kCentralHeaderSize > dir.size())
+        if (at + kCentralHeaderSize > dirLen)
             Fail(QStringLiteral("Error reading zip file"));
-        const uchar *r = p + at + 4;
-        TZipHeader h;
-        h.MadeByVersion = Get16(r + 0);
-        h.RequiredVersion = Get16(r + 2);
-        h.Flag = Get16(r + 4);
-        h.CompressionMethod = Get16(r + 6);
-        h.ModifiedDateTime = Get32(r + 8);
-        h.CRC32 = Get32(r + 12);
-        h.CompressedSize = Get32(r + 16);
-        h.UncompressedSize = Get32(r + 20);
-        h.FileNameLength = Get16(r + 24);
-        h.ExtraFieldLength = Get16(r + 26);
-        h.FileCommentLength = Get16(r + 28);
-        h.DiskNumberStart = Get16(r + 30);
-        h.InternalAttributes = Get16(r + 32);
-        h.ExternalAttributes = Get32(r + 34);
-        h.LocalHeaderOffset = Get32(r + 38);
-        at += kCentralHeaderSize;
-        const qint64 var = qint64(h.FileNameLength) + h.ExtraFieldLength + h.FileCommentLength;
-        if (at + var > dir.size())
+        const TCentral c{p + at};
+        const qint64 next = at + c.Size();
+        if (next > dirLen)
             Fail(QStringLiteral("Error reading zip file"));
-        h.FileName = dir.mid(at, h.FileNameLength);
-        h.ExtraField = dir.mid(at + h.FileNameLength, h.ExtraFieldLength);
-        h.FileComment = dir.mid(at + h.FileNameLength + h.ExtraFieldLength, h.FileCommentLength);
-        at += var;
-        if (!(h.Flag & kFlagUtf8) && !IsUnixUtf8(h))
-            FUTF8Support = false;
-        FFiles.append(std::move(h));
+        if (utf8 && !(c.Flag() & kFlagUtf8) && !IsUnixUtf8(c))
+            utf8 = false;
+        out[i] = base + at;
+        at = next;
     }
+    if (!utf8)
+        FUTF8Support = false;
 }
 
 void TZipFileEx::WriteCentralDir()
@@ -726,47 +846,16 @@ void TZipFileEx::WriteCentralDir()
     if (FFiles.size() > 0xFFFF)
         Fail(QStringLiteral("Too many entries for a zip file (at most 65535)"));
     SeekTo(FStream, FStartFileData + FEndFileData);
+    // The records are kept as they are written: one append each. A project
+    // holds thousands of entries and this runs on every save.
     QByteArray dir;
     qsizetype total = kEndRecordSize + 0xFFFF;
-    for (const TZipHeader &h : std::as_const(FFiles))
-        total += kCentralHeaderSize + h.FileName.size() + h.ExtraField.size() + h.FileComment.size();
+    for (int i = 0; i < FFiles.size(); ++i)
+        total += TCentral{Record(i)}.Size();
     dir.reserve(total);
-    for (const TZipHeader &h : std::as_const(FFiles)) {
-        // One record in a fixed buffer, then one append: a project holds
-        // thousands of entries and this runs on every save.
-        uchar r[kCentralHeaderSize];
-        auto at16 = [&r](int o, quint16 v) {
-            r[o] = uchar(v);
-            r[o + 1] = uchar(v >> 8);
-        };
-        auto at32 = [&r](int o, quint32 v) {
-            r[o] = uchar(v);
-            r[o + 1] = uchar(v >> 8);
-            r[o + 2] = uchar(v >> 16);
-            r[o + 3] = uchar(v >> 24);
-        };
-        at32(0, kCentralSig);
-        at16(4, h.MadeByVersion);
-        at16(6, h.RequiredVersion);
-        at16(8, h.Flag);
-        at16(10, h.CompressionMethod);
-        at32(12, h.ModifiedDateTime);
-        at32(16, h.CRC32);
-        at32(20, h.CompressedSize);
-        at32(24, h.UncompressedSize);
-        at16(28, quint16(h.FileName.size()));
-        at16(30, quint16(h.ExtraField.size()));
-        at16(32, quint16(h.FileComment.size()));
-        at16(34, h.DiskNumberStart);
-        at16(36, h.InternalAttributes);
-        at32(38, h.ExternalAttributes);
-        at32(42, h.LocalHeaderOffset);
-        dir.append(reinterpret_cast<const char *>(r), kCentralHeaderSize);
-        dir += h.FileName;
-        if (!h.ExtraField.isEmpty())
-            dir += h.ExtraField;
-        if (!h.FileComment.isEmpty())
-            dir += h.FileComment;
+    for (int i = 0; i < FFiles.size(); ++i) {
+        const TCentral c{Record(i)};
+        dir.append(reinterpret_cast<const char *>(c.r), c.Size());
     }
     if (FEndFileData + dir.size() > 0xFFFFFFFFLL)
         Fail(QStringLiteral("Zip file too large (more than 4 GB)"));
@@ -793,6 +882,7 @@ void TZipFileEx::Close()
     auto release = [this] {
         FMode = zmClosed;
         FFiles.clear();
+        FDir.clear();
         FComment.clear();
         InvalidateIndex();
         FStream = nullptr;
@@ -833,7 +923,57 @@ void TZipFileEx::CheckWriting() const
         Fail(QStringLiteral("File must be open for writing"));
 }
 
-QString TZipFileEx::DecodeText(const QByteArray &bytes) const
+void TZipFileEx::CheckIndex(int index) const
+{
+    if (index < 0 || index >= FFiles.size())
+        Fail(QStringLiteral("The specified file was not found"));
+}
+
+const uchar *TZipFileEx::Record(int index) const
+{
+    return reinterpret_cast<const uchar *>(FDir.constData()) + FFiles[index];
+}
+
+uchar *TZipFileEx::MutableRecord(int index)
+{
+    // Only a writable archive changes records, and its directory is its own:
+    // this never copies a shared buffer.
+    Q_ASSERT(FMode == zmReadWrite || FMode == zmWrite);
+    return reinterpret_cast<uchar *>(FDir.data()) + FFiles[index];
+}
+
+QByteArrayView TZipFileEx::EntryName(int index) const
+{
+    return TCentral{Record(index)}.Name();
+}
+
+TZipHeader TZipFileEx::HeaderAt(int index) const
+{
+    const uchar *r = Record(index);
+    const TCentral c{r};
+    TZipHeader h;
+    h.MadeByVersion = c.MadeBy();
+    h.RequiredVersion = Get16(r + 6);
+    h.Flag = c.Flag();
+    h.CompressionMethod = c.Method();
+    h.ModifiedDateTime = Get32(r + 12);
+    h.CRC32 = c.Crc();
+    h.CompressedSize = c.Compressed();
+    h.UncompressedSize = c.Uncompressed();
+    h.FileNameLength = c.NameLength();
+    h.ExtraFieldLength = c.ExtraLength();
+    h.FileCommentLength = c.CommentLength();
+    h.DiskNumberStart = Get16(r + 34);
+    h.InternalAttributes = Get16(r + 36);
+    h.ExternalAttributes = Get32(r + 38);
+    h.LocalHeaderOffset = c.LocalOffset();
+    h.FileName = c.Name().toByteArray();
+    h.ExtraField = c.Extra().toByteArray();
+    h.FileComment = c.Comment().toByteArray();
+    return h;
+}
+
+QString TZipFileEx::DecodeText(QByteArrayView bytes) const
 {
     return FUTF8Support ? QString::fromUtf8(bytes) : Cp437ToString(bytes);
 }
@@ -846,8 +986,33 @@ QByteArray TZipFileEx::EncodeText(const QString &text) const
 void TZipFileEx::InvalidateIndex() const
 {
     FNameIndexValid = false;
-    FNameIndex.clear();
     FLookupsSinceChange = 0;
+}
+
+void TZipFileEx::InsertName(int index) const
+{
+    const QByteArrayView name = EntryName(index);
+    const qsizetype mask = FNameSlots.size() - 1;
+    int *table = FNameSlots.data();
+    for (qsizetype at = FoldedHash(name) & mask;; at = (at + 1) & mask) {
+        if (table[at] < 0) {
+            table[at] = index;
+            return;
+        }
+        if (SameNamesFolded(EntryName(table[at]), name))
+            return; // a duplicate name: the first entry keeps it
+    }
+}
+
+void TZipFileEx::BuildNameIndex() const
+{
+    qsizetype table = 16;
+    while (table < 2 * FFiles.size())
+        table *= 2;
+    FNameSlots.fill(-1, table);
+    for (int i = 0; i < FFiles.size(); ++i)
+        InsertName(i);
+    FNameIndexValid = true;
 }
 
 int TZipFileEx::IndexOf(const QString &fileName) const
@@ -880,29 +1045,36 @@ int TZipFileEx::IndexOf(const QString &fileName) const
             return -1;
         key = AsciiLower(encoded);
     }
+    // A few lookups compare lengths first and touch no more than that; more
+    // build the index, which copies no name.
+    const auto *dir = reinterpret_cast<const uchar *>(FDir.constData());
     if (!FNameIndexValid && ++FLookupsSinceChange <= kScanLookups) {
-        for (int i = 0; i < FFiles.size(); ++i)
-            if (SameNameFolded(FFiles[i].FileName, key))
+        for (int i = 0; i < FFiles.size(); ++i) {
+            const TCentral c{dir + FFiles[i]};
+            if (c.NameLength() == key.size() && SameNameFolded(c.Name(), key))
                 return i;
+        }
         return -1;
     }
-    if (!FNameIndexValid) {
-        FNameIndex.clear();
-        FNameIndex.reserve(FFiles.size());
-        for (int i = FFiles.size() - 1; i >= 0; --i)
-            FNameIndex.insert(AsciiLower(FFiles[i].FileName), i);
-        FNameIndexValid = true;
+    if (!FNameIndexValid)
+        BuildNameIndex();
+    const qsizetype mask = FNameSlots.size() - 1;
+    const int *table = FNameSlots.constData();
+    for (qsizetype at = FoldedHash(key) & mask;; at = (at + 1) & mask) {
+        const int i = table[at];
+        if (i < 0)
+            return -1;
+        if (SameNameFolded(EntryName(i), key))
+            return i;
     }
-    return FNameIndex.value(key, -1);
 }
 
 TZipFileEx::TLocalEntry TZipFileEx::OpenLocal(int index, bool withNames)
 {
     CheckReading();
-    if (index < 0 || index >= FFiles.size())
-        Fail(QStringLiteral("The specified file was not found"));
-    const TZipHeader &h = FFiles[index];
-    const qint64 at = FStartFileData + h.LocalHeaderOffset;
+    CheckIndex(index);
+    const TCentral h{Record(index)};
+    const qint64 at = FStartFileData + h.LocalOffset();
     const qint64 size = FStream->size();
     if (at + kLocalHeaderSize > size)
         Fail(QStringLiteral("Error reading zip file"));
@@ -934,15 +1106,15 @@ TZipFileEx::TLocalEntry TZipFileEx::OpenLocal(int index, bool withNames)
     e.dataOffset = at + kLocalHeaderSize + e.local.FileNameLength + e.local.ExtraFieldLength;
 
     // Declared sizes are checked before anything is allocated for them.
-    if (e.dataOffset + qint64(h.CompressedSize) > size)
+    const quint32 compressed = h.Compressed(), uncompressed = h.Uncompressed();
+    if (e.dataOffset + qint64(compressed) > size)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data runs past the end of the archive")
-                 .arg(DecodeText(h.FileName)));
-    if (h.CompressionMethod == zcStored && h.CompressedSize != h.UncompressedSize)
-        Fail(QStringLiteral("Zip entry \"%1\" is damaged: stored sizes differ").arg(DecodeText(h.FileName)));
-    if (quint64(h.UncompressedSize) > kRatioExemptSize
-        && quint64(h.UncompressedSize) > kMaxRatio * std::max<quint64>(h.CompressedSize, 1))
+                 .arg(DecodeText(h.Name())));
+    if (h.Method() == zcStored && compressed != uncompressed)
+        Fail(QStringLiteral("Zip entry \"%1\" is damaged: stored sizes differ").arg(DecodeText(h.Name())));
+    if (quint64(uncompressed) > kRatioExemptSize && quint64(uncompressed) > kMaxRatio * std::max<quint64>(compressed, 1))
         Fail(QStringLiteral("Zip entry \"%1\" expands more than %2 times; refused")
-                 .arg(DecodeText(h.FileName))
+                 .arg(DecodeText(h.Name()))
                  .arg(kMaxRatio));
     return e;
 }
@@ -950,7 +1122,7 @@ TZipFileEx::TLocalEntry TZipFileEx::OpenLocal(int index, bool withNames)
 std::unique_ptr<QIODevice> TZipFileEx::Read(int index, TZipHeader &localHeader)
 {
     TLocalEntry e = OpenLocal(index);
-    const TZipHeader &h = FFiles[index];
+    const TZipHeader h = HeaderAt(index);
     auto it = Handlers().constFind(h.CompressionMethod);
     if (it == Handlers().constEnd())
         Fail(QStringLiteral("Item not found"));
@@ -968,33 +1140,36 @@ std::unique_ptr<QIODevice> TZipFileEx::Read(const QString &fileName, TZipHeader 
 void TZipFileEx::ReadWhole(int index, QByteArray &bytes)
 {
     TLocalEntry e = OpenLocal(index, false);
-    const TZipHeader &h = FFiles[index];
-    auto it = Handlers().constFind(h.CompressionMethod);
+    const TCentral h{Record(index)};
+    const quint16 method = h.Method();
+    const quint32 compressed = h.Compressed(), crc32 = h.Crc();
+    auto it = Handlers().constFind(method);
     if (it == Handlers().constEnd())
         Fail(QStringLiteral("Item not found"));
-    const qint64 usize = h.UncompressedSize;
+    const qint64 usize = h.Uncompressed();
     // The central directory always holds the real sizes, also for entries
     // written with a trailing data descriptor, so both kinds read the same way.
     bytes = QByteArray(usize, Qt::Uninitialized);
-    if (it->builtin && (h.CompressionMethod == zcStored || h.CompressionMethod == zcDeflate)) {
+    if (it->builtin && (method == zcStored || method == zcDeflate)) {
         const char *src = nullptr;
         QByteArray holder;
-        if (auto *buf = qobject_cast<QBuffer *>(FStream)) {
-            src = buf->data().constData() + e.dataOffset;
+        if (FMemory) {
+            src = FMemory->data().constData() + e.dataOffset;
         } else {
             SeekTo(FStream, e.dataOffset);
-            holder = ReadBytes(FStream, h.CompressedSize);
+            holder = ReadBytes(FStream, compressed);
             src = holder.constData();
         }
-        if (h.CompressionMethod == zcStored) {
+        if (method == zcStored) {
             if (usize > 0)
                 std::memcpy(bytes.data(), src, usize);
-        } else if (usize > 0 && !InflateWhole(FZ->Inflater(), src, h.CompressedSize, bytes.data(), usize)) {
+        } else if (usize > 0 && !InflateWhole(Z().Inflater(), src, compressed, bytes.data(), usize)) {
             Fail(QStringLiteral("Error reading zip file"));
         }
     } else {
         SeekTo(FStream, e.dataOffset);
-        std::unique_ptr<QIODevice> in = it->decompress(FStream, this, h);
+        const TZipHeader header = HeaderAt(index);
+        std::unique_ptr<QIODevice> in = it->decompress(FStream, this, header);
         qint64 done = 0;
         while (done < usize) {
             const qint64 got = in->read(bytes.data() + done, usize - done);
@@ -1004,8 +1179,8 @@ void TZipFileEx::ReadWhole(int index, QByteArray &bytes)
         }
     }
     const quint32 crc = ZipCrc32(0, bytes.constData(), size_t(bytes.size()));
-    if (crc != h.CRC32)
-        Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(DecodeText(h.FileName)));
+    if (crc != crc32)
+        Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(DecodeText(EntryName(index))));
 }
 
 namespace {
@@ -1039,14 +1214,14 @@ z_stream &RawInflater()
 TZipRawEntry TZipFileEx::ReadRaw(int index)
 {
     const TLocalEntry e = OpenLocal(index, false);
-    const TZipHeader &h = FFiles[index];
-    if (h.CompressionMethod != zcStored && h.CompressionMethod != zcDeflate)
+    const TCentral h{Record(index)};
+    if (h.Method() != zcStored && h.Method() != zcDeflate)
         Fail(QStringLiteral("Item not found"));
     TZipRawEntry raw;
-    raw.CompressedSize = h.CompressedSize;
-    raw.UncompressedSize = h.UncompressedSize;
-    raw.CRC32 = h.CRC32;
-    raw.CompressionMethod = h.CompressionMethod;
+    raw.CompressedSize = h.Compressed();
+    raw.UncompressedSize = h.Uncompressed();
+    raw.CRC32 = h.Crc();
+    raw.CompressionMethod = h.Method();
     raw.Valid = true;
     if (FMemory) {
         QByteArray whole = FMemory->data();
@@ -1057,11 +1232,11 @@ TZipRawEntry TZipFileEx::ReadRaw(int index)
             raw.Offset = e.dataOffset;
         } else {
             // Memory the buffer does not own may go away: keep a copy.
-            raw.Holder = QByteArray(whole.constData() + e.dataOffset, h.CompressedSize);
+            raw.Holder = QByteArray(whole.constData() + e.dataOffset, raw.CompressedSize);
         }
     } else {
         SeekTo(FStream, e.dataOffset);
-        raw.Holder = ReadBytes(FStream, h.CompressedSize);
+        raw.Holder = ReadBytes(FStream, raw.CompressedSize);
     }
     return raw;
 }
@@ -1114,7 +1289,7 @@ void TZipFileEx::AddRaw(const TZipRawEntry &raw, const QString &archiveFileName)
     WriteExact(FStream, LocalHeader(h));
     WriteExact(FStream, raw.Data(), raw.CompressedSize);
     FEndFileData = end;
-    AppendEntry(std::move(h));
+    AppendEntry(h);
 }
 
 void TZipFileEx::Read(int index, QByteArray &bytes)
@@ -1169,10 +1344,11 @@ QString TZipFileEx::SafeTargetPath(const QString &entryName, const QString &path
 void TZipFileEx::Extract(int index, const QString &path, bool createSubdirs)
 {
     CheckReading();
-    if (index < 0 || index >= FFiles.size())
-        Fail(QStringLiteral("The specified file was not found"));
-    const TZipHeader h = FFiles[index];
-    const QString name = DecodeText(h.FileName);
+    CheckIndex(index);
+    const TCentral c{Record(index)};
+    const quint32 expectedCrc = c.Crc();
+    const qint64 usize = c.Uncompressed();
+    const QString name = DecodeText(c.Name());
     const QString target = SafeTargetPath(name, path, createSubdirs);
     if (target.endsWith(QLatin1Char('/'))) {
         if (createSubdirs && !QDir().mkpath(target))
@@ -1190,7 +1366,7 @@ void TZipFileEx::Extract(int index, const QString &path, bool createSubdirs)
     if (!out.open(QIODevice::WriteOnly))
         Fail(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(target), out.errorString()));
     QByteArray chunk(kChunk, Qt::Uninitialized);
-    qint64 left = h.UncompressedSize;
+    qint64 left = usize;
     quint32 crc = 0;
     while (left > 0) {
         const qint64 got = in->read(chunk.data(), std::min<qint64>(left, kChunk));
@@ -1201,7 +1377,7 @@ void TZipFileEx::Extract(int index, const QString &path, bool createSubdirs)
             Fail(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(target), out.errorString()));
         left -= got;
     }
-    if (quint32(crc) != h.CRC32)
+    if (quint32(crc) != expectedCrc)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(name));
     if (!CommitSaveFile(out))
         Fail(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(target), out.errorString()));
@@ -1299,7 +1475,7 @@ void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString
     const char *p = nullptr;
     qint64 n = 0;
     if (it->builtin && compression == zcDeflate) {
-        z_stream &z = FZ->Deflater();
+        z_stream &z = Z().Deflater();
         QByteArray out(kChunk, Qt::Uninitialized);
         bool more = true;
         while (more) {
@@ -1350,7 +1526,7 @@ void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString
     PutLocalFields(patch, h);
     SeekTo(FStream, headerPos + 4);
     WriteExact(FStream, patch);
-    AppendEntry(std::move(h));
+    AppendEntry(h);
 }
 
 TZipHeader TZipFileEx::NewEntry(const QString &archiveFileName, quint16 compression, quint32 dosTime) const
@@ -1368,12 +1544,16 @@ TZipHeader TZipFileEx::NewEntry(const QString &archiveFileName, quint16 compress
     return h;
 }
 
-void TZipFileEx::AppendEntry(TZipHeader &&h)
+void TZipFileEx::AppendEntry(const TZipHeader &h)
 {
-    const QByteArray key = AsciiLower(h.FileName);
-    FFiles.append(std::move(h));
-    if (FNameIndexValid && !FNameIndex.contains(key))
-        FNameIndex.insert(key, FFiles.size() - 1);
+    FFiles.append(FDir.size());
+    PutCentralRecord(FDir, h, h.FileComment);
+    if (!FNameIndexValid)
+        return;
+    if (2 * FFiles.size() > FNameSlots.size())
+        BuildNameIndex();
+    else
+        InsertName(FFiles.size() - 1);
 }
 
 void TZipFileEx::Delete(const QString &fileName)
@@ -1381,16 +1561,24 @@ void TZipFileEx::Delete(const QString &fileName)
     const int index = IndexOf(fileName);
     if (index < 0)
         return;
-    const quint32 d = FFiles[index].LocalHeaderOffset;
+    // Removing from an archive opened only for reading would cut its
+    // directory off the stream.
+    CheckWriting();
+    const quint32 d = TCentral{Record(index)}.LocalOffset();
     qint64 next = FEndFileData;
-    for (const TZipHeader &h : std::as_const(FFiles))
-        if (h.LocalHeaderOffset > d && qint64(h.LocalHeaderOffset) < next)
-            next = h.LocalHeaderOffset;
+    for (int i = 0; i < FFiles.size(); ++i) {
+        const quint32 at = TCentral{Record(i)}.LocalOffset();
+        if (at > d && qint64(at) < next)
+            next = at;
+    }
     const qint64 gap = next - d;
     FFiles.removeAt(index);
-    for (TZipHeader &h : FFiles)
-        if (h.LocalHeaderOffset > d)
-            h.LocalHeaderOffset -= quint32(gap);
+    for (int i = 0; i < FFiles.size(); ++i) {
+        uchar *r = MutableRecord(i);
+        const quint32 at = Get32(r + kCentralLocalOffset);
+        if (at > d)
+            Set32(r + kCentralLocalOffset, at - quint32(gap));
+    }
     InvalidateIndex();
 
     const qint64 tail = FEndFileData - next;
@@ -1431,49 +1619,64 @@ QStringList TZipFileEx::FileNames() const
     CheckOpen();
     QStringList names;
     names.reserve(FFiles.size());
-    for (const TZipHeader &h : FFiles)
-        names << DecodeText(h.FileName);
+    for (int i = 0; i < FFiles.size(); ++i)
+        names << DecodeText(EntryName(i));
     return names;
 }
 
 QList<TZipHeader> TZipFileEx::FileInfos() const
 {
     CheckOpen();
-    return FFiles;
+    QList<TZipHeader> infos;
+    infos.reserve(FFiles.size());
+    for (int i = 0; i < FFiles.size(); ++i)
+        infos << HeaderAt(i);
+    return infos;
 }
 
 QString TZipFileEx::GetFileName(int index) const
 {
     CheckOpen();
-    if (index < 0 || index >= FFiles.size())
-        Fail(QStringLiteral("The specified file was not found"));
-    return DecodeText(FFiles[index].FileName);
+    CheckIndex(index);
+    return DecodeText(EntryName(index));
 }
 
 TZipHeader TZipFileEx::GetFileInfo(int index) const
 {
     CheckOpen();
-    if (index < 0 || index >= FFiles.size())
-        Fail(QStringLiteral("The specified file was not found"));
-    return FFiles[index];
+    CheckIndex(index);
+    return HeaderAt(index);
+}
+
+quint16 TZipFileEx::GetCompressionMethod(int index) const
+{
+    CheckOpen();
+    CheckIndex(index);
+    return TCentral{Record(index)}.Method();
 }
 
 QString TZipFileEx::GetFileComment(int index) const
 {
     CheckOpen();
-    if (index < 0 || index >= FFiles.size())
-        Fail(QStringLiteral("The specified file was not found"));
-    return DecodeText(FFiles[index].FileComment);
+    CheckIndex(index);
+    return DecodeText(TCentral{Record(index)}.Comment());
 }
 
 void TZipFileEx::SetFileComment(int index, const QString &value)
 {
     CheckWriting();
-    if (index < 0 || index >= FFiles.size())
-        Fail(QStringLiteral("The specified file was not found"));
-    TZipHeader &h = FFiles[index];
-    h.FileComment = EncodeText(value).left(0xFFFF);
-    h.FileCommentLength = quint16(h.FileComment.size());
+    CheckIndex(index);
+    // The record is written anew after the others with the new comment; the
+    // old one is left unreferenced until the archive closes.
+    const QByteArray comment = EncodeText(value).left(0xFFFF);
+    const TCentral c{Record(index)};
+    QByteArray record(reinterpret_cast<const char *>(c.r), kCentralHeaderSize + c.NameLength() + c.ExtraLength());
+    record += comment;
+    auto *r = reinterpret_cast<uchar *>(record.data());
+    r[kCentralCommentLength] = uchar(comment.size());
+    r[kCentralCommentLength + 1] = uchar(comment.size() >> 8);
+    FFiles[index] = FDir.size();
+    FDir += record;
 }
 
 QString TZipFileEx::Comment() const

@@ -3,6 +3,7 @@
 #include <foundation/HalvikError.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
@@ -176,13 +177,17 @@ public:
     bool UTF8Support() const { return FUTF8Support; }
     void SetUTF8Support(bool value);
     TZipMode Mode() const { return FMode; }
+    /** The entry's compression method, without copying its names. */
+    quint16 GetCompressionMethod(int index) const;
 
 private:
     struct TLocalEntry;
+    struct TZState;
 
     void CheckOpen() const;
     void CheckReading() const;
     void CheckWriting() const;
+    void CheckIndex(int index) const;
     void ReadCentralDir();
     void WriteCentralDir();
     /** Checks the local header and the declared sizes; withNames also reads
@@ -194,11 +199,20 @@ private:
     /** A header for a new entry, before its CRC and sizes are known. */
     TZipHeader NewEntry(const QString &archiveFileName, quint16 compression, quint32 dosTime) const;
     /** Lists a written entry and keeps the name index current. */
-    void AppendEntry(TZipHeader &&h);
-    QString DecodeText(const QByteArray &bytes) const;
+    void AppendEntry(const TZipHeader &h);
+    /** The entry's central record as stored (signature first); valid until
+     *  the directory changes. */
+    const uchar *Record(int index) const;
+    uchar *MutableRecord(int index);
+    QByteArrayView EntryName(int index) const;
+    TZipHeader HeaderAt(int index) const;
+    QString DecodeText(QByteArrayView bytes) const;
     QByteArray EncodeText(const QString &text) const;
     void InvalidateIndex() const;
+    void BuildNameIndex() const;
+    void InsertName(int index) const;
     QString SafeTargetPath(const QString &entryName, const QString &path, bool createSubdirs) const;
+    TZState &Z();
 
     TZipMode FMode = zmClosed;
     QIODevice *FStream = nullptr;
@@ -207,15 +221,22 @@ private:
     std::unique_ptr<QFile> FFileStream;
     qint64 FStartFileData = 0;
     qint64 FEndFileData = 0;
-    QList<TZipHeader> FFiles;
+    // The central records in their stored form. An archive read from memory
+    // shares the buffer's bytes (nothing is copied or parsed per entry);
+    // otherwise this is the archive's own copy, and new or changed records
+    // are appended to it.
+    QByteArray FDir;
+    // Where each entry's record starts in FDir, in directory order.
+    QList<qint64> FFiles;
     QByteArray FComment;
     bool FUTF8Support = true;
 
-    // Encoded name with ASCII lower-cased -> first index; rebuilt on demand.
-    mutable QHash<QByteArray, int> FNameIndex;
+    // First index of each name (ASCII case folded), open addressing over
+    // indices into FFiles, -1 for a free slot; rebuilt on demand.
+    mutable QList<int> FNameSlots;
     mutable bool FNameIndexValid = false;
     mutable int FLookupsSinceChange = 0;
 
-    struct TZState;
+    // Made on the first whole read or write: an archive only listed never needs it.
     std::unique_ptr<TZState> FZ;
 };
