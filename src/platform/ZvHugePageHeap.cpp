@@ -53,15 +53,17 @@ std::string ReadSysfsThpMode()
 }
 
 /** Closing a project frees its whole tree at once. By default glibc gives a
- *  free heap top above 128 KB back to the system and serves blocks above a
- *  moving threshold with mmap, so opening the next project faults every page
- *  in again, which costs as much as parsing it. Keeping up to this much freed
- *  heap lets the next project reuse the memory of the last one. */
+ *  free heap top above 128 KB back to the system, so loading the next project
+ *  faults all of that memory in again. Keeping up to this much freed heap lets
+ *  the next project reuse the memory of the last one: loading every page of
+ *  the 1,000-page benchmark project again took about 32 ms instead of 40-55 ms
+ *  (raw inflate and parse: 25 ms). */
 constexpr int kKeptFreeHeap = 256 * 1024 * 1024;
 
-/** Blocks below this come from the heap, where freed memory is reused, rather
- *  than from their own mapping, which is faulted in on every allocation. A
- *  fixed value also stops glibc from moving the thresholds on its own. */
+/** Setting the trim threshold also freezes glibc's moving mmap threshold at
+ *  its start value of 128 KB, which would put every larger block (pictures,
+ *  whole entries) into a mapping of its own, faulted in anew each time. Blocks
+ *  below this size come from the heap, where freed memory is reused. */
 constexpr int kOwnMappingFrom = 32 * 1024 * 1024;
 
 void KeepFreedHeap()
