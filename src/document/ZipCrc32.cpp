@@ -18,6 +18,8 @@ alignas(16) const uint64_t kFold4[2] = {0x0154442bd4ULL, 0x01c6e41596ULL};
 alignas(16) const uint64_t kFold1[2] = {0x01751997d0ULL, 0x00ccaa009eULL};
 alignas(16) const uint64_t kFold64[2] = {0x0163cd6124ULL, 0};
 alignas(16) const uint64_t kBarrett[2] = {0x01db710641ULL, 0x01f7011641ULL};
+// x^(16*128+32) and x^(16*128-32) mod P: sixteen lanes folded 256 bytes ahead.
+alignas(16) const uint64_t kFold16[2] = {0x011542778aULL, 0x01322d1430ULL};
 
 __attribute__((target("pclmul,sse4.1"))) inline __m128i Fold128(__m128i acc, __m128i next, __m128i k)
 {
@@ -26,17 +28,12 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i Fold128(__m128i acc, __m
     return _mm_xor_si128(_mm_xor_si128(lo, hi), next);
 }
 
-// Takes and returns the inverted register; length is a multiple of 16, at least 64.
-__attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc(const unsigned char *p, size_t length, uint32_t crc)
+// Four lanes holding the 64 bytes before p, folded over the rest (a multiple
+// of 16 bytes) and reduced; returns the inverted register.
+__attribute__((target("pclmul,sse4.1"))) inline uint32_t FoldLanes(__m128i x1, __m128i x2, __m128i x3, __m128i x4,
+                                                                   const unsigned char *p, size_t length)
 {
-    __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 0));
-    __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
-    __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
-    __m128i x4 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
-    x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(crc)));
     __m128i k = _mm_load_si128(reinterpret_cast<const __m128i *>(kFold4));
-    p += 64;
-    length -= 64;
 
     // Four lanes of 128 bits, each folded 512 bits ahead per round.
     while (length >= 64) {
@@ -81,9 +78,74 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc(const unsigned char *p
     return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
 }
 
+// Takes and returns the inverted register; length is a multiple of 16, at least 64.
+__attribute__((target("pclmul,sse4.1"))) uint32_t FoldCrc(const unsigned char *p, size_t length, uint32_t crc)
+{
+    __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 0));
+    const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
+    const __m128i x4 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
+    x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(crc)));
+    return FoldLanes(x1, x2, x3, x4, p + 64, length - 64);
+}
+
+#define ZV_CRC_WIDE_TARGET __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1")))
+
+// The pair of constants in every 128-bit lane (spelled out: the broadcast
+// intrinsics trip a false uninitialised warning in GCC 12's headers).
+ZV_CRC_WIDE_TARGET inline __m512i Wide(const uint64_t k[2])
+{
+    const long long lo = static_cast<long long>(k[0]), hi = static_cast<long long>(k[1]);
+    return _mm512_set_epi64(hi, lo, hi, lo, hi, lo, hi, lo);
+}
+
+// One 128-bit lane, by the zeroing form for the same reason.
+#define ZV_CRC_LANE(z, i) _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), z, i)
+
+ZV_CRC_WIDE_TARGET inline __m512i Fold512(__m512i acc, __m512i next, __m512i k)
+{
+    const __m512i lo = _mm512_clmulepi64_epi128(acc, k, 0x00);
+    const __m512i hi = _mm512_clmulepi64_epi128(acc, k, 0x11);
+    return _mm512_ternarylogic_epi64(lo, hi, next, 0x96); // lo ^ hi ^ next
+}
+
+// The same with sixteen lanes in four 512-bit registers, 256 bytes a round,
+// down to the four lanes of FoldLanes. Length is a multiple of 16, at least 256.
+ZV_CRC_WIDE_TARGET uint32_t FoldCrcWide(const unsigned char *p, size_t length, uint32_t crc)
+{
+    __m512i z0 = _mm512_loadu_si512(p + 0);
+    __m512i z1 = _mm512_loadu_si512(p + 64);
+    __m512i z2 = _mm512_loadu_si512(p + 128);
+    __m512i z3 = _mm512_loadu_si512(p + 192);
+    z0 = _mm512_xor_si512(z0, _mm512_zextsi128_si512(_mm_cvtsi32_si128(static_cast<int>(crc))));
+    p += 256;
+    length -= 256;
+    const __m512i k16 = Wide(kFold16);
+    while (length >= 256) {
+        z0 = Fold512(z0, _mm512_loadu_si512(p + 0), k16);
+        z1 = Fold512(z1, _mm512_loadu_si512(p + 64), k16);
+        z2 = Fold512(z2, _mm512_loadu_si512(p + 128), k16);
+        z3 = Fold512(z3, _mm512_loadu_si512(p + 192), k16);
+        p += 256;
+        length -= 256;
+    }
+    // Each register 64 bytes ahead of the one before it.
+    const __m512i k4 = Wide(kFold4);
+    z1 = Fold512(z0, z1, k4);
+    z2 = Fold512(z1, z2, k4);
+    z3 = Fold512(z2, z3, k4);
+    return FoldLanes(ZV_CRC_LANE(z3, 0), ZV_CRC_LANE(z3, 1), ZV_CRC_LANE(z3, 2), ZV_CRC_LANE(z3, 3), p, length);
+}
+
 bool HaveClmul()
 {
     static const bool have = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return have;
+}
+
+bool HaveWideClmul()
+{
+    static const bool have = HaveClmul() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq");
     return have;
 }
 
@@ -97,7 +159,7 @@ uint32_t ZipCrc32(uint32_t crc, const void *data, size_t length)
 #ifdef ZV_CRC_CLMUL
     if (length >= 64 && HaveClmul()) {
         const size_t bulk = length & ~size_t(15);
-        crc = ~FoldCrc(p, bulk, ~crc);
+        crc = ~(bulk >= 256 && HaveWideClmul() ? FoldCrcWide(p, bulk, ~crc) : FoldCrc(p, bulk, ~crc));
         p += bulk;
         length -= bulk;
     }

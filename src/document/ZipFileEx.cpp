@@ -179,6 +179,31 @@ QByteArray LocalHeader(const TZipHeader &h)
     return local;
 }
 
+/** One inflater per thread, reset between entries: whole reads share it, and
+ *  pages expanded one by one long after their archive was closed, so opening
+ *  an archive never sets one up. */
+z_stream &RawInflater()
+{
+    struct TInflater {
+        z_stream z{};
+        bool ready = false;
+        ~TInflater()
+        {
+            if (ready)
+                inflateEnd(&z);
+        }
+    };
+    thread_local TInflater inflater;
+    if (!inflater.ready) {
+        if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK)
+            Fail(QStringLiteral("Error reading zip file"));
+        inflater.ready = true;
+    } else {
+        inflateReset(&inflater.z);
+    }
+    return inflater.z;
+}
+
 /** A central directory record read in place, offsets from its signature. */
 struct TCentral {
     const uchar *r;
@@ -569,27 +594,12 @@ struct TZipFileEx::TLocalEntry {
 };
 
 struct TZipFileEx::TZState {
-    z_stream inflater{};
-    bool inflaterReady = false;
     z_stream deflater{};
     bool deflaterReady = false;
     ~TZState()
     {
-        if (inflaterReady)
-            inflateEnd(&inflater);
         if (deflaterReady)
             deflateEnd(&deflater);
-    }
-    z_stream &Inflater()
-    {
-        if (!inflaterReady) {
-            if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK)
-                Fail(QStringLiteral("Error reading zip file"));
-            inflaterReady = true;
-        } else {
-            inflateReset(&inflater);
-        }
-        return inflater;
     }
     z_stream &Deflater()
     {
@@ -834,7 +844,7 @@ void TZipFileEx::ReadCentralDir()
             Fail(QStringLiteral("Error reading zip file"));
         if (utf8 && !(c.Flag() & kFlagUtf8) && !IsUnixUtf8(c))
             utf8 = false;
-        out[i] = base + at;
+        out[i] = (base + at) << 16 | c.NameLength();
         at = next;
     }
     if (!utf8)
@@ -931,7 +941,7 @@ void TZipFileEx::CheckIndex(int index) const
 
 const uchar *TZipFileEx::Record(int index) const
 {
-    return reinterpret_cast<const uchar *>(FDir.constData()) + FFiles[index];
+    return reinterpret_cast<const uchar *>(FDir.constData()) + (FFiles[index] >> 16);
 }
 
 uchar *TZipFileEx::MutableRecord(int index)
@@ -939,7 +949,7 @@ uchar *TZipFileEx::MutableRecord(int index)
     // Only a writable archive changes records, and its directory is its own:
     // this never copies a shared buffer.
     Q_ASSERT(FMode == zmReadWrite || FMode == zmWrite);
-    return reinterpret_cast<uchar *>(FDir.data()) + FFiles[index];
+    return reinterpret_cast<uchar *>(FDir.data()) + (FFiles[index] >> 16);
 }
 
 QByteArrayView TZipFileEx::EntryName(int index) const
@@ -1045,15 +1055,14 @@ int TZipFileEx::IndexOf(const QString &fileName) const
             return -1;
         key = AsciiLower(encoded);
     }
-    // A few lookups compare lengths first and touch no more than that; more
-    // build the index, which copies no name.
-    const auto *dir = reinterpret_cast<const uchar *>(FDir.constData());
+    // A few lookups compare the listed name lengths and read only the records
+    // whose length fits; more build the index, which copies no name.
     if (!FNameIndexValid && ++FLookupsSinceChange <= kScanLookups) {
-        for (int i = 0; i < FFiles.size(); ++i) {
-            const TCentral c{dir + FFiles[i]};
-            if (c.NameLength() == key.size() && SameNameFolded(c.Name(), key))
-                return i;
-        }
+        const qint64 *files = FFiles.constData();
+        const qsizetype count = FFiles.size(), length = key.size();
+        for (qsizetype i = 0; i < count; ++i)
+            if (quint16(files[i]) == length && SameNameFolded(EntryName(int(i)), key))
+                return int(i);
         return -1;
     }
     if (!FNameIndexValid)
@@ -1163,7 +1172,7 @@ void TZipFileEx::ReadWhole(int index, QByteArray &bytes)
         if (method == zcStored) {
             if (usize > 0)
                 std::memcpy(bytes.data(), src, usize);
-        } else if (usize > 0 && !InflateWhole(Z().Inflater(), src, compressed, bytes.data(), usize)) {
+        } else if (usize > 0 && !InflateWhole(RawInflater(), src, compressed, bytes.data(), usize)) {
             Fail(QStringLiteral("Error reading zip file"));
         }
     } else {
@@ -1183,33 +1192,6 @@ void TZipFileEx::ReadWhole(int index, QByteArray &bytes)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(DecodeText(EntryName(index))));
 }
 
-namespace {
-
-/** One inflater per thread, reset between entries: pages are expanded one by
- *  one, long after their archive was closed. */
-z_stream &RawInflater()
-{
-    struct TInflater {
-        z_stream z{};
-        bool ready = false;
-        ~TInflater()
-        {
-            if (ready)
-                inflateEnd(&z);
-        }
-    };
-    thread_local TInflater inflater;
-    if (!inflater.ready) {
-        if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK)
-            Fail(QStringLiteral("Error reading zip file"));
-        inflater.ready = true;
-    } else {
-        inflateReset(&inflater.z);
-    }
-    return inflater.z;
-}
-
-} // namespace
 
 TZipRawEntry TZipFileEx::ReadRaw(int index)
 {
@@ -1546,7 +1528,7 @@ TZipHeader TZipFileEx::NewEntry(const QString &archiveFileName, quint16 compress
 
 void TZipFileEx::AppendEntry(const TZipHeader &h)
 {
-    FFiles.append(FDir.size());
+    FFiles.append(qint64(FDir.size()) << 16 | quint16(h.FileName.size()));
     PutCentralRecord(FDir, h, h.FileComment);
     if (!FNameIndexValid)
         return;
@@ -1675,7 +1657,7 @@ void TZipFileEx::SetFileComment(int index, const QString &value)
     auto *r = reinterpret_cast<uchar *>(record.data());
     r[kCentralCommentLength] = uchar(comment.size());
     r[kCentralCommentLength + 1] = uchar(comment.size() >> 8);
-    FFiles[index] = FDir.size();
+    FFiles[index] = qint64(FDir.size()) << 16 | c.NameLength();
     FDir += record;
 }
 

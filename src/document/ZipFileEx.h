@@ -226,7 +226,9 @@ private:
     // otherwise this is the archive's own copy, and new or changed records
     // are appended to it.
     QByteArray FDir;
-    // Where each entry's record starts in FDir, in directory order.
+    // Each entry in directory order: where its record starts in FDir, shifted
+    // up 16 bits, and its name length in the low 16 bits, so a lookup reads
+    // only this list until a length fits.
     QList<qint64> FFiles;
     QByteArray FComment;
     bool FUTF8Support = true;
@@ -237,6 +239,6 @@ private:
     mutable bool FNameIndexValid = false;
     mutable int FLookupsSinceChange = 0;
 
-    // Made on the first whole read or write: an archive only listed never needs it.
+    // The deflater of whole writes, made on the first one: reading never needs it.
     std::unique_ptr<TZState> FZ;
 };

@@ -16,7 +16,7 @@ TEST(ZipCrc32, MatchesZlibForEveryLengthAndAlignment)
     EXPECT_EQ(ZipCrc32(0, data.data(), 0), 0u);
     EXPECT_EQ(ZipCrc32(0, "123456789", 9), 0xCBF43926u); // the check value of this CRC
     for (size_t offset : {0, 1, 3, 15}) {
-        for (size_t len = 0; len < 300; ++len)
+        for (size_t len = 0; len < 1100; ++len)
             ASSERT_EQ(ZipCrc32(0, data.data() + offset, len), crc32_z(0, data.data() + offset, len)) << offset << " " << len;
         for (size_t len : {1023, 4096, 65536, 69000})
             ASSERT_EQ(ZipCrc32(0, data.data() + offset, len), crc32_z(0, data.data() + offset, len)) << len;
