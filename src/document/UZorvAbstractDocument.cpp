@@ -663,9 +663,24 @@ void TZorvAbstractPage::LoadPage()
         content->LoadFromData(std::move(text));
     } catch (const std::exception &e) {
         // The stored copy stays where it is, so saving writes it back unchanged.
-        throw EHalvikError(QStringLiteral("The page \"%1\" (%2) cannot be read: %3")
-                               .arg(Title(), ID(), ExceptionMessage(e)));
+        throw EHalvikError(CannotReadMessage(e));
     }
+    AdoptPageDocument(std::move(content));
+}
+
+QString TZorvAbstractPage::CannotReadMessage(const std::exception &AReason) const
+{
+    return QStringLiteral("The page \"%1\" (%2) cannot be read: %3").arg(Title(), ID(), ExceptionMessage(AReason));
+}
+
+void TZorvAbstractPage::AdoptPageDocument(std::unique_ptr<TZorvAbstractPageDocument> AContent)
+{
+    CheckTrue(!FIsLoaded && AContent != nullptr);
+    TZorvAbstractDocument *doc = GetDocument();
+    CheckTrue(doc != nullptr);
+    IDocumentDataStore *store = doc->GetDocumentDataStore();
+    CheckTrue(store != nullptr);
+    std::unique_ptr<TZorvAbstractPageDocument> content = std::move(AContent);
     content->SetID(ID());
     FAbstractPageDocument = std::move(content);
     FJustParsedWithoutUrls = !mayHoldUrls;

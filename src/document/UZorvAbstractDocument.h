@@ -233,6 +233,12 @@ public:
     /** Parses the stored content. The stored copy stays in the data store until
      *  the XML has parsed, so a damaged page is reported and never lost. */
     virtual void LoadPage();
+    /** The second half of loading, for loaders that parsed the stored content
+     *  elsewhere (TZorvDocument::LoadPages): makes AContent the page's content
+     *  and drops the stored copy. Main thread. */
+    void AdoptPageDocument(std::unique_ptr<TZorvAbstractPageDocument> AContent);
+    /** What loading this page reports when its content cannot be read. */
+    QString CannotReadMessage(const std::exception &AReason) const;
     /** Frees the content; it must have been written to the data store first. */
     virtual void RecyclePage();
     virtual void CreateNew();

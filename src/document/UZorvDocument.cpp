@@ -15,6 +15,14 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -571,6 +579,105 @@ void TZorvDocument::LoadUpgradedPages(const QStringList &AIds)
         }
         Progress(2, int(AIds.size()), ++index);
     }
+}
+
+void TZorvDocument::LoadPages(const QList<TZorvAbstractPage *> &APages)
+{
+    struct TJob
+    {
+        TZorvAbstractPage *Page = nullptr;
+        TZipRawEntry Raw;
+        QByteArray Bytes;
+        std::unique_ptr<TZorvAbstractPageDocument> Content;
+        std::exception_ptr Error;
+    };
+    IDocumentDataStore *store = GetDocumentDataStore();
+    CheckTrue(store != nullptr);
+    std::vector<TJob> jobs;
+    jobs.reserve(size_t(APages.size()));
+    QSet<TZorvAbstractPage *> seen;
+    for (TZorvAbstractPage *page : APages) {
+        if (!page || page->IsLoaded() || page->GetDocument() != this || seen.contains(page))
+            continue;
+        seen.insert(page);
+        TJob job;
+        job.Page = page;
+        job.Content = page->CreatePageDocument();
+        // The store is read here, on this thread; workers get their own copies
+        // (compressed entries share the container's memory).
+        try {
+            if (!store->GetRawEntry(page->ID(), job.Raw))
+                job.Bytes = store->ExtractBytes(page->ID());
+        } catch (...) {
+            job.Error = std::current_exception();
+        }
+        jobs.push_back(std::move(job));
+    }
+
+    auto parse = [](TJob &job) {
+        if (job.Error)
+            return;
+        try {
+            if (job.Raw.Valid)
+                TZipFileEx::ExpandRaw(job.Raw, job.Bytes);
+            job.Raw = TZipRawEntry();
+            job.Content->LoadFromData(std::move(job.Bytes));
+        } catch (...) {
+            job.Error = std::current_exception();
+        }
+    };
+    // Expanding and parsing touch only the job; a few pages are not worth a thread.
+    const unsigned threads =
+        std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()), 8u, unsigned(jobs.size() / 4)});
+    if (threads <= 1) {
+        for (TJob &job : jobs)
+            parse(job);
+    } else {
+        std::atomic<size_t> next{0};
+        auto work = [&]() {
+            for (size_t i = next++; i < jobs.size(); i = next++)
+                parse(jobs[i]);
+        };
+        std::vector<std::thread> pool;
+        pool.reserve(threads - 1);
+        try {
+            for (unsigned t = 1; t < threads; ++t)
+                pool.emplace_back(work);
+        } catch (const std::system_error &) {
+            // Fewer threads than hoped: this one works too.
+        }
+        work();
+        for (std::thread &t : pool)
+            t.join();
+    }
+
+    QString firstError;
+    for (TJob &job : jobs) {
+        try {
+            if (job.Error)
+                std::rethrow_exception(job.Error);
+            job.Page->AdoptPageDocument(std::move(job.Content));
+        } catch (const std::exception &e) {
+            // The stored copy stays where it is, as when one page is loaded.
+            WriteLog(QStringLiteral("Loading page ") + job.Page->ID() + QStringLiteral(" failed: ") + ExceptionMessage(e));
+            if (firstError.isEmpty())
+                firstError = job.Page->CannotReadMessage(e);
+        }
+    }
+    if (!firstError.isEmpty())
+        throw EHalvikError(firstError);
+}
+
+void TZorvDocument::LoadAllPages()
+{
+    QList<TZorvAbstractPage *> pages;
+    TraverseAllNodes(
+        [&pages](TZorvAbstractNode *node) {
+            if (auto *page = dynamic_cast<TZorvAbstractPage *>(node))
+                pages.append(page);
+        },
+        TNodeDataTypes{ndtPageData, ndtMasterPageData});
+    LoadPages(pages);
 }
 
 void TZorvDocument::StorePageToDataStore(TZorvAbstractPage *APage)

@@ -87,6 +87,14 @@ public:
      *  and unused images. On failure the flags are restored and the error
      *  passes on. */
     void Write(QIODevice *AStream, bool IsAlwaySave, bool IsUpdateModified);
+    /** Loads the pages of APages not loaded yet, as LoadPage would, but
+     *  expands and parses their stored content on worker threads; adopting
+     *  the results (images, the page-data manager) stays on this thread, in
+     *  list order. A page that cannot be read stays unloaded and the others
+     *  load; the error of the first such page is raised at the end. */
+    void LoadPages(const QList<TZorvAbstractPage *> &APages);
+    /** LoadPages for every page and master page of the project. */
+    void LoadAllPages();
     /** Marks again every node whose modified flag the last write cleared. */
     void RestoreBeforeSaveNodeModified();
 

@@ -1,6 +1,7 @@
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentPageDataManagement.h>
 #include <document/UZorvDocumentReader.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageFactory.h>
@@ -942,4 +943,79 @@ TEST_F(ProjectDocumentTest, UnreadableEntryFoundWhenTheTreeIsBuiltCostsOnlyItsPa
     FBuffer->seek(0);
     doc->Write(FBuffer.get(), false, true);
     EXPECT_EQ(StoredBytes(bytes, kCartEntry), StoredBytes(damaged, kCartEntry));
+}
+
+namespace {
+
+/** A project of many small pages written by our own archive, enough for
+ *  loading to spread over threads. */
+QByteArray ManyPagesProject(int count)
+{
+    QByteArray index = "<project version=\"2.4\" name=\"Many\" ID=\"B0000000-0000-4000-8000-FFFFFFFFFFFF\"><params>"
+                       "<pageParam version=\"4.6\" minAllowVersion=\"4.6\"/>"
+                       "<projectParam version=\"2.4\" minAllowVersion=\"2.4\" platform=\"MtWeb\"/></params><pages>";
+    QByteArray container;
+    QBuffer buffer(&container);
+    buffer.open(QIODevice::ReadWrite);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmWrite);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray id = QByteArray("B0000000-0000-4000-8000-") + QByteArray::number(i).rightJustified(12, '0');
+        index += "<page name=\"P" + QByteArray::number(i) + "\" ID=\"" + id + "\" code=\"CODE" + QByteArray::number(i).rightJustified(6, '0') + "\" thumbCode=\"THUMB00000\" isfolder=\"False\"/>";
+        zip.Add("<zizaze version=\"4.6\" minAllowVersion=\"4.6\" ID=\"" + id + "\"><controls><control controlID=\"C"
+                    + QByteArray::number(i) + "\"/></controls></zizaze>",
+                QStringLiteral("ZBX/%1.zbx").arg(QString::fromLatin1(id)));
+    }
+    index += "</pages><masters/><images/></project>";
+    zip.Add(index, QStringLiteral("Main.zvk"));
+    zip.Add(QByteArray("<LinkSources version=\"1.02\" />"), QStringLiteral("Config/ComLinkSource.xml"));
+    zip.Close();
+    return container;
+}
+
+} // namespace
+
+TEST_F(ProjectDocumentTest, LoadingManyPagesAtOnceLoadsEachAsLoadingItAloneWould)
+{
+    QByteArray bytes = ManyPagesProject(64);
+    QByteArray copy = bytes;
+    auto one = OpenRW(copy);
+    auto all = OpenRW(bytes);
+    all->LoadAllPages();
+
+    const QList<TZorvPage *> pages = all->GetAllPages();
+    ASSERT_EQ(pages.size(), 64);
+    for (TZorvPage *page : one->GetAllPages())
+        page->LoadPage();
+    EXPECT_EQ(TreeDump(*all), TreeDump(*one));
+    // Tracked in tree order, as loading them one by one does.
+    auto *pdm = static_cast<TZorvDocumentPageDataManagement *>(all->PageDataManagement());
+    QList<TZorvAbstractPage *> expected(pages.cbegin(), pages.cend());
+    EXPECT_EQ(pdm->LoadedPages(), expected);
+    for (TZorvPage *page : pages)
+        EXPECT_FALSE(all->GetDocumentDataStore()->IsExist(page->ID()));
+
+    all->LoadAllPages(); // nothing left to load
+    EXPECT_EQ(pdm->LoadedPages(), expected);
+}
+
+TEST_F(ProjectDocumentTest, LoadingManyPagesAtOnceSkipsOnlyADamagedOne)
+{
+    QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+    Damage(bytes, kCartEntry, TDamage::Data);
+    auto doc = OpenRW(bytes);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            doc->LoadAllPages();
+            ADD_FAILURE() << "a damaged page loaded";
+        } catch (const EHalvikError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Cart\""))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("is damaged"))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(doc->FindPageByID(kCart)->IsLoaded());
+        EXPECT_TRUE(doc->FindPageByID(kHome)->IsLoaded());
+        EXPECT_TRUE(doc->FindMasterByID(kHeader)->IsLoaded());
+    }
+    // The image key of the loaded page became its cache path, as on a single load.
+    EXPECT_EQ(FirstUrl(doc->FindPageByID(kHome)), doc->FindImageEntity(kImageKey)->CachePath);
 }
