@@ -665,7 +665,7 @@ void TZorvAbstractPage::LoadPage()
         // The stored copy stays where it is, so saving writes it back unchanged.
         throw EHalvikError(CannotReadMessage(e));
     }
-    AdoptPageDocument(std::move(content));
+    AdoptPageDocument(std::move(content), mayHoldUrls);
 }
 
 QString TZorvAbstractPage::CannotReadMessage(const std::exception &AReason) const
@@ -673,7 +673,7 @@ QString TZorvAbstractPage::CannotReadMessage(const std::exception &AReason) cons
     return QStringLiteral("The page \"%1\" (%2) cannot be read: %3").arg(Title(), ID(), ExceptionMessage(AReason));
 }
 
-void TZorvAbstractPage::AdoptPageDocument(std::unique_ptr<TZorvAbstractPageDocument> AContent)
+void TZorvAbstractPage::AdoptPageDocument(std::unique_ptr<TZorvAbstractPageDocument> AContent, bool AMayHoldUrls)
 {
     CheckTrue(!FIsLoaded && AContent != nullptr);
     TZorvAbstractDocument *doc = GetDocument();
@@ -683,7 +683,7 @@ void TZorvAbstractPage::AdoptPageDocument(std::unique_ptr<TZorvAbstractPageDocum
     std::unique_ptr<TZorvAbstractPageDocument> content = std::move(AContent);
     content->SetID(ID());
     FAbstractPageDocument = std::move(content);
-    FJustParsedWithoutUrls = !mayHoldUrls;
+    FJustParsedWithoutUrls = !AMayHoldUrls;
     try {
         doc->DoAfterPageLoaded(this);
     } catch (...) {

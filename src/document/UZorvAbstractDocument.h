@@ -235,8 +235,9 @@ public:
     virtual void LoadPage();
     /** The second half of loading, for loaders that parsed the stored content
      *  elsewhere (TZorvDocument::LoadPages): makes AContent the page's content
-     *  and drops the stored copy. Main thread. */
-    void AdoptPageDocument(std::unique_ptr<TZorvAbstractPageDocument> AContent);
+     *  and drops the stored copy. AMayHoldUrls false (the text had no "URL"
+     *  element, see XmlTextMayHoldElement) spares the image-path walk. Main thread. */
+    void AdoptPageDocument(std::unique_ptr<TZorvAbstractPageDocument> AContent, bool AMayHoldUrls = true);
     /** What loading this page reports when its content cannot be read. */
     QString CannotReadMessage(const std::exception &AReason) const;
     /** Frees the content; it must have been written to the data store first. */

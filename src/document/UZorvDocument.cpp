@@ -11,6 +11,7 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -589,6 +590,7 @@ void TZorvDocument::LoadPages(const QList<TZorvAbstractPage *> &APages)
         TZipRawEntry Raw;
         QByteArray Bytes;
         std::unique_ptr<TZorvAbstractPageDocument> Content;
+        bool MayHoldUrls = true;
         std::exception_ptr Error;
     };
     IDocumentDataStore *store = GetDocumentDataStore();
@@ -621,6 +623,8 @@ void TZorvDocument::LoadPages(const QList<TZorvAbstractPage *> &APages)
             if (job.Raw.Valid)
                 TZipFileEx::ExpandRaw(job.Raw, job.Bytes);
             job.Raw = TZipRawEntry();
+            // As LoadPage does, before the in-place parse writes over the text.
+            job.MayHoldUrls = XmlTextMayHoldElement(job.Bytes.constData(), size_t(job.Bytes.size()), "URL");
             job.Content->LoadFromData(std::move(job.Bytes));
         } catch (...) {
             job.Error = std::current_exception();
@@ -656,7 +660,7 @@ void TZorvDocument::LoadPages(const QList<TZorvAbstractPage *> &APages)
         try {
             if (job.Error)
                 std::rethrow_exception(job.Error);
-            job.Page->AdoptPageDocument(std::move(job.Content));
+            job.Page->AdoptPageDocument(std::move(job.Content), job.MayHoldUrls);
         } catch (const std::exception &e) {
             // The stored copy stays where it is, as when one page is loaded.
             WriteLog(QStringLiteral("Loading page ") + job.Page->ID() + QStringLiteral(" failed: ") + ExceptionMessage(e));
