@@ -25,7 +25,8 @@ public:
     using EZvException::EZvException;
 };
 
-/** One entry's central directory record, fields in record order. */
+/** One entry's central directory record, fields in record order. The archive
+ *  hands out copies: they stay valid after it changes or closes. */
 struct TZipHeader {
     quint16 MadeByVersion = 0;
     quint16 RequiredVersion = 0;
@@ -149,7 +150,8 @@ public:
     void Add(QIODevice *data, const QString &archiveFileName, quint16 compression = zcDeflate);
     /** Adds bytes with a given DOS date/time (copying an entry keeps its time). */
     void AddWithTime(const QByteArray &data, const QString &archiveFileName, quint16 compression, quint32 dosTime);
-    /** Removes the first entry of that name in place; an absent name does nothing. */
+    /** Removes the first entry of that name in place; an absent name does
+     *  nothing, an existing one needs an archive open for writing. */
     void Delete(const QString &fileName);
 
     /** The entry's data as stored, after the same checks of header and sizes
