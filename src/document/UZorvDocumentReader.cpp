@@ -216,9 +216,15 @@ void CheckPageChildren(pugi::xml_node element, int depth)
 {
     if (depth > kMaxTreeDepth)
         throw EHalvikError(QStringLiteral("The page tree of the project is nested too deeply."));
-    for (pugi::xml_node e = element.first_child(); e; e = e.next_sibling())
-        if (IsPageElement(e) && e.first_child() && e.child("page"))
+    for (pugi::xml_node e = element.first_child(); e; e = e.next_sibling()) {
+        // Opening runs this over every node of the index, so the usual
+        // element is recognised by its name alone: of the nodes this parse
+        // keeps, only elements have names.
+        const char *name = e.name();
+        const bool page = std::strcmp(name, "page") == 0 || IsPageElement(e);
+        if (page && e.first_child() && e.child("page"))
             CheckPageChildren(e, depth + 1);
+    }
 }
 
 void ReadPageChildren(TZorvAbstractNode *parent, pugi::xml_node element, const TZorvImageKeyProc &proc,
