@@ -153,16 +153,32 @@ bool HaveWideClmul()
 
 } // namespace
 
-uint32_t ZipCrc32(uint32_t crc, const void *data, size_t length)
+namespace {
+
+uint32_t Crc32(uint32_t crc, const void *data, size_t length, bool allowWide)
 {
     auto *p = static_cast<const unsigned char *>(data);
 #ifdef ZV_CRC_CLMUL
     if (length >= 64 && HaveClmul()) {
         const size_t bulk = length & ~size_t(15);
-        crc = ~(bulk >= 256 && HaveWideClmul() ? FoldCrcWide(p, bulk, ~crc) : FoldCrc(p, bulk, ~crc));
+        crc = ~(allowWide && bulk >= 256 && HaveWideClmul() ? FoldCrcWide(p, bulk, ~crc) : FoldCrc(p, bulk, ~crc));
         p += bulk;
         length -= bulk;
     }
+#else
+    (void)allowWide;
 #endif
     return length ? static_cast<uint32_t>(crc32_z(crc, p, length)) : crc;
+}
+
+} // namespace
+
+uint32_t ZipCrc32(uint32_t crc, const void *data, size_t length)
+{
+    return Crc32(crc, data, length, true);
+}
+
+uint32_t ZipCrc32Narrow(uint32_t crc, const void *data, size_t length)
+{
+    return Crc32(crc, data, length, false);
 }
