@@ -120,33 +120,34 @@ const TProject &Project()
     return p;
 }
 
+/** Opens the benchmark project read-only, from memory, and hands it to AUse. */
+template <typename F>
+void OpenProjectThen(F &&AUse)
+{
+    QByteArray bytes = Project().Container;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::ReadOnly);
+    TZorvDocument doc;
+    doc.Open(&buf, omRead, QString());
+    AUse(doc);
+}
+
 void BM_OpenProject(benchmark::State &state)
 {
-    const TProject &p = Project();
+    Project();
     for (auto _ : state) {
-        QByteArray bytes = p.Container;
-        QBuffer buf(&bytes);
-        buf.open(QIODevice::ReadOnly);
-        TZorvDocument doc;
-        doc.Open(&buf, omRead, QString());
         // Opening leaves the page tree in the index until something asks
         // for it; BM_OpenProjectAndTree below measures that first use.
-        benchmark::DoNotOptimize(doc.ProjectParam().Title);
+        OpenProjectThen([](TZorvDocument &doc) { benchmark::DoNotOptimize(doc.ProjectParam().Title); });
     }
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
 
 void BM_OpenProjectAndTree(benchmark::State &state)
 {
-    const TProject &p = Project();
-    for (auto _ : state) {
-        QByteArray bytes = p.Container;
-        QBuffer buf(&bytes);
-        buf.open(QIODevice::ReadOnly);
-        TZorvDocument doc;
-        doc.Open(&buf, omRead, QString());
-        benchmark::DoNotOptimize(doc.GetAllPageCount());
-    }
+    Project();
+    for (auto _ : state)
+        OpenProjectThen([](TZorvDocument &doc) { benchmark::DoNotOptimize(doc.GetAllPageCount()); });
 }
 BENCHMARK(BM_OpenProjectAndTree)->Unit(benchmark::kMillisecond);
 
@@ -179,19 +180,16 @@ void TimeLoads(benchmark::State &state, F &&loadOnce)
 template <typename F>
 qint64 OpenAndTime(F &&ALoad)
 {
-    const TProject &p = Project();
-    QByteArray bytes = p.Container;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    TZorvDocument doc;
-    doc.Open(&buf, omRead, QString());
-    const QList<TZorvPage *> pages = doc.GetAllPages();
-    // Only the loading counts: opening and the tree have their own benchmarks.
-    QElapsedTimer timer;
-    timer.start();
-    ALoad(doc, pages);
-    const qint64 ns = timer.nsecsElapsed();
-    benchmark::DoNotOptimize(pages.last()->IsLoaded());
+    qint64 ns = 0;
+    OpenProjectThen([&](TZorvDocument &doc) {
+        const QList<TZorvPage *> pages = doc.GetAllPages();
+        // Only the loading counts: opening and the tree have their own benchmarks.
+        QElapsedTimer timer;
+        timer.start();
+        ALoad(doc, pages);
+        ns = timer.nsecsElapsed();
+        benchmark::DoNotOptimize(pages.last()->IsLoaded());
+    });
     return ns;
 }
 

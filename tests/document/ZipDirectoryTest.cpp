@@ -49,17 +49,6 @@ private:
     qint64 FAt = 0;
 };
 
-template <typename F>
-QString ZipError(F &&f)
-{
-    try {
-        f();
-    } catch (const EZipException &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 // What opening shows: the error, or every name, the encoding and the comment.
 QString Outcome(QIODevice *device)
 {

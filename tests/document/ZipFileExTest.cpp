@@ -33,17 +33,6 @@ qint64 CentralDirOffset(const QByteArray &archive)
     return Get32At(archive, archive.size() - 22 + 16);
 }
 
-template <typename F>
-QString ZipError(F &&f)
-{
-    try {
-        f();
-    } catch (const EZipException &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 QList<Entry> SampleEntries()
 {
     return {

@@ -12,6 +12,18 @@
 
 namespace ziptest {
 
+/** The message of the zip error f raises, or "<no error>". */
+template <typename F>
+QString ZipError(F &&f)
+{
+    try {
+        f();
+    } catch (const EZipException &e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
 /** A named entry with its content and how it is stored. */
 struct Entry {
     QString name;
