@@ -1018,4 +1018,13 @@ TEST_F(ProjectDocumentTest, LoadingManyPagesAtOnceSkipsOnlyADamagedOne)
     }
     // The image key of the loaded page became its cache path, as on a single load.
     EXPECT_EQ(FirstUrl(doc->FindPageByID(kHome)), doc->FindImageEntity(kImageKey)->CachePath);
+
+    // The same when the pages are spread over threads.
+    QByteArray many = ManyPagesProject(40);
+    const QString brokenId = QStringLiteral("B0000000-0000-4000-8000-000000000017");
+    Damage(many, QStringLiteral("ZBX/") + brokenId + QStringLiteral(".zbx"), TDamage::Checksum);
+    auto manyDoc = OpenRW(many);
+    EXPECT_THROW(manyDoc->LoadAllPages(), EHalvikError);
+    for (TZorvPage *page : manyDoc->GetAllPages())
+        EXPECT_EQ(page->IsLoaded(), page->ID() != brokenId) << page->ID().toStdString();
 }
