@@ -377,8 +377,8 @@ void TZorvDocument::DoBuildDeferredTree()
         CurrentProjectType = deferred->ProjectType;
 
     TTreeSource source{FDocumentStrategy.get(), deferred->DocumentType, deferred->Platform, false};
+    QBuffer buffer; // outlives the strategy reading it, also on failure
     IDocumentStrategyPtr snapshot;
-    QBuffer buffer;
     if (deferred->HasContainer) {
         buffer.setData(deferred->Container);
         buffer.open(QIODevice::ReadOnly);
