@@ -655,17 +655,22 @@ void TZorvAbstractPage::LoadPage()
     bool mayHoldUrls = true;
     try {
         // A stored entry is expanded (and its checksum checked) only now.
-        QByteArray text = store->ExtractBytes(ID());
-        // Looked at before the in-place parse writes over the text; most pages
-        // show no picture, and walking every node to learn so costs as much as
-        // a third of the parse.
-        mayHoldUrls = XmlTextMayHoldElement(text.constData(), size_t(text.size()), "URL");
-        content->LoadFromData(std::move(text));
+        mayHoldUrls = ParseStoredText(*content, store->ExtractBytes(ID()));
     } catch (const std::exception &e) {
         // The stored copy stays where it is, so saving writes it back unchanged.
         throw EHalvikError(CannotReadMessage(e));
     }
     AdoptPageDocument(std::move(content), mayHoldUrls);
+}
+
+bool TZorvAbstractPage::ParseStoredText(TZorvAbstractPageDocument &AContent, QByteArray AText)
+{
+    // Looked at before the in-place parse writes over the text; most pages
+    // show no picture, and walking every node to learn so costs as much as a
+    // third of the parse.
+    const bool mayHoldUrls = XmlTextMayHoldElement(AText.constData(), size_t(AText.size()), "URL");
+    AContent.LoadFromData(std::move(AText));
+    return mayHoldUrls;
 }
 
 QString TZorvAbstractPage::CannotReadMessage(const std::exception &AReason) const

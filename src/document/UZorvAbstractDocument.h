@@ -238,6 +238,9 @@ public:
      *  and drops the stored copy. AMayHoldUrls false (the text had no "URL"
      *  element, see XmlTextMayHoldElement) spares the image-path walk. Main thread. */
     void AdoptPageDocument(std::unique_ptr<TZorvAbstractPageDocument> AContent, bool AMayHoldUrls = true);
+    /** Parses stored page text into AContent, on any thread; false when the
+     *  text holds no "URL" element (see AdoptPageDocument). */
+    static bool ParseStoredText(TZorvAbstractPageDocument &AContent, QByteArray AText);
     /** What loading this page reports when its content cannot be read. */
     QString CannotReadMessage(const std::exception &AReason) const;
     /** Frees the content; it must have been written to the data store first. */

@@ -11,7 +11,6 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
-#include <foundation/UXmlNodeHelper.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -126,10 +125,10 @@ struct TZorvDocument::TDeferredTree
     // The XML points into its text: the text goes last.
     QByteArray IndexText;
     std::unique_ptr<pugi::xml_document> Index;
-    /** The container as opened; empty until the opening has finished, when
-     *  the tree can still be read through the open container. */
+    /** The container as opened (never empty: an empty one does not open);
+     *  empty until the opening has finished, when the tree can still be read
+     *  through the open container. */
     QByteArray Container;
-    bool HasContainer = false;
     TDocumentType DocumentType = dtNormal;
     TDocumentOpenPlatform Platform = opDesktop;
     TZorvProjectType ProjectType = ptPersonalProject;
@@ -317,7 +316,6 @@ void TZorvDocument::Open(QIODevice *AStream, TDocumentOpenMode AOpenMode, const 
     if (FDeferredTree) {
         // Shared, not copied: a later write to the caller's buffer detaches it.
         FDeferredTree->Container = static_cast<QBuffer *>(AStream)->data();
-        FDeferredTree->HasContainer = true;
     }
     dropDeferred.Done = true;
     ClearAllModified();
@@ -379,7 +377,7 @@ void TZorvDocument::DoBuildDeferredTree()
     TTreeSource source{FDocumentStrategy.get(), deferred->DocumentType, deferred->Platform, false};
     QBuffer buffer; // outlives the strategy reading it, also on failure
     IDocumentStrategyPtr snapshot;
-    if (deferred->HasContainer) {
+    if (!deferred->Container.isEmpty()) {
         buffer.setData(deferred->Container);
         buffer.open(QIODevice::ReadOnly);
         snapshot = GetFactoryInstance()->CreateDocumentStrategy();
@@ -623,9 +621,7 @@ void TZorvDocument::LoadPages(const QList<TZorvAbstractPage *> &APages)
             if (job.Raw.Valid)
                 TZipFileEx::ExpandRaw(job.Raw, job.Bytes);
             job.Raw = TZipRawEntry();
-            // As LoadPage does, before the in-place parse writes over the text.
-            job.MayHoldUrls = XmlTextMayHoldElement(job.Bytes.constData(), size_t(job.Bytes.size()), "URL");
-            job.Content->LoadFromData(std::move(job.Bytes));
+            job.MayHoldUrls = TZorvAbstractPage::ParseStoredText(*job.Content, std::move(job.Bytes));
         } catch (...) {
             job.Error = std::current_exception();
         }

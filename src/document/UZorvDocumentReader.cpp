@@ -197,14 +197,15 @@ constexpr int kMaxTreeDepth = 200;
  *  read. */
 bool IsPageElement(pugi::xml_node e)
 {
-    if (e.type() != pugi::node_element)
-        return false;
-    // The exact names are the common case; others are compared trimmed.
-    if (std::strcmp(e.name(), "page") == 0)
+    // Opening runs this over every node of the index, so the usual element
+    // is recognised by its name alone: of the nodes this parse keeps, only
+    // elements have names. Other names are compared trimmed.
+    const char *name = e.name();
+    if (std::strcmp(name, "page") == 0)
         return true;
-    if (std::strcmp(e.name(), "images") == 0)
+    if (e.type() != pugi::node_element || std::strcmp(name, "images") == 0)
         return false;
-    const QString tag = ZvTrimControl(QString::fromUtf8(e.name()));
+    const QString tag = ZvTrimControl(QString::fromUtf8(name));
     if (tag == QLatin1String("images"))
         return false;
     if (tag != QLatin1String("page"))
@@ -216,15 +217,9 @@ void CheckPageChildren(pugi::xml_node element, int depth)
 {
     if (depth > kMaxTreeDepth)
         throw EHalvikError(QStringLiteral("The page tree of the project is nested too deeply."));
-    for (pugi::xml_node e = element.first_child(); e; e = e.next_sibling()) {
-        // Opening runs this over every node of the index, so the usual
-        // element is recognised by its name alone: of the nodes this parse
-        // keeps, only elements have names.
-        const char *name = e.name();
-        const bool page = std::strcmp(name, "page") == 0 || IsPageElement(e);
-        if (page && e.first_child() && e.child("page"))
+    for (pugi::xml_node e = element.first_child(); e; e = e.next_sibling())
+        if (IsPageElement(e) && e.first_child() && e.child("page"))
             CheckPageChildren(e, depth + 1);
-    }
 }
 
 void ReadPageChildren(TZorvAbstractNode *parent, pugi::xml_node element, const TZorvImageKeyProc &proc,
@@ -378,12 +373,9 @@ void LoadProjectXml(pugi::xml_document &ADoc, const QByteArray &AData, const QSt
 
 void LoadProjectXmlInPlace(pugi::xml_document &ADoc, QByteArray &AData, const QString &AEntryName)
 {
-    const pugi::xml_parse_result r = ADoc.load_buffer_inplace(AData.data(), size_t(AData.size()), pugi::parse_default);
-    if (!r)
-        throw EHalvikError(QStringLiteral("\"%1\" is not valid XML: %2")
-                               .arg(AEntryName, QStringLiteral("%1 at offset %2")
-                                                    .arg(QString::fromUtf8(r.description()))
-                                                    .arg(r.offset)));
+    QString error;
+    if (!XmlLoadInPlace(ADoc, AData, &error))
+        throw EHalvikError(QStringLiteral("\"%1\" is not valid XML: %2").arg(AEntryName, error));
 }
 
 // ---------------------------------------------------------------------------

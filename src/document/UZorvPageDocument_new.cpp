@@ -140,11 +140,9 @@ void TZorvAbstractPageDocument::LoadFromData(QByteArray AData)
     // A page is tens of kilobytes and a project may load all of them: parsing
     // in place spares the copy pugixml would make of every one.
     pugi::xml_document parsed;
-    const pugi::xml_parse_result r = parsed.load_buffer_inplace(AData.data(), size_t(AData.size()));
-    if (!r)
-        throw EHalvikError(QStringLiteral("The %1 XML is not valid: %2")
-                               .arg(QLatin1String(XmlKind()),
-                                    QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(r.description())).arg(r.offset)));
+    QString error;
+    if (!XmlLoadInPlace(parsed, AData, &error))
+        throw EHalvikError(QStringLiteral("The %1 XML is not valid: %2").arg(QLatin1String(XmlKind()), error));
     FXmlDocument = std::move(parsed);
     FSource = std::move(AData);
 }

@@ -81,14 +81,27 @@ void XmlSetNodeText(pugi::xml_node node, const QString &text)
     SetText(node, text.toUtf8());
 }
 
-bool XmlLoadFromBytes(pugi::xml_document &doc, const QByteArray &data, QString *error, unsigned options)
+namespace {
+
+bool ParseResult(const pugi::xml_parse_result &r, QString *error)
 {
-    const pugi::xml_parse_result r = doc.load_buffer(data.constData(), static_cast<size_t>(data.size()), options);
     if (r)
         return true;
     if (error)
         *error = QStringLiteral("%1 at offset %2").arg(QString::fromUtf8(r.description())).arg(r.offset);
     return false;
+}
+
+} // namespace
+
+bool XmlLoadFromBytes(pugi::xml_document &doc, const QByteArray &data, QString *error, unsigned options)
+{
+    return ParseResult(doc.load_buffer(data.constData(), static_cast<size_t>(data.size()), options), error);
+}
+
+bool XmlLoadInPlace(pugi::xml_document &doc, QByteArray &data, QString *error, unsigned options)
+{
+    return ParseResult(doc.load_buffer_inplace(data.data(), static_cast<size_t>(data.size()), options), error);
 }
 
 QByteArray XmlSaveToBytes(const pugi::xml_document &doc, bool indent, bool withDeclaration)

@@ -33,6 +33,9 @@ void XmlSetNodeText(pugi::xml_node node, const QString &text);
  *  the byte offset of the error. */
 bool XmlLoadFromBytes(pugi::xml_document &doc, const QByteArray &data, QString *error = nullptr,
                       unsigned options = pugi::parse_default);
+/** The same, parsing data in place: it must outlive doc and stay unchanged. */
+bool XmlLoadInPlace(pugi::xml_document &doc, QByteArray &data, QString *error = nullptr,
+                    unsigned options = pugi::parse_default);
 /** The document as UTF-8 text; indented with a tab per level unless raw. */
 QByteArray XmlSaveToBytes(const pugi::xml_document &doc, bool indent = true, bool withDeclaration = true);
 /** One node (and its subtree) as UTF-8 text without a declaration. */
