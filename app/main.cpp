@@ -1,6 +1,9 @@
+#include <components/ZvComponentsRegistration.h>
+#include <controls/ZvControlsRegistration.h>
 #include <document/UZorvPagesDesktop.h>
 #include <document/ZvDocumentRegistration.h>
 #include <document_ui/ZvDocumentUiRegistration.h>
+#include <editor/ZvEditorRegistration.h>
 #include <foundation/ZvFoundationRegistration.h>
 #include <foundation_ui/ZvFoundationUiRegistration.h>
 #include <platform/ZvHugePageHeap.h>
@@ -26,6 +29,9 @@ int main(int argc, char **argv)
     ZvRegisterDocumentUi();
     // Fonts, the request hook and the desktop project-manager factory, before any window.
     RegisterDesktopClasses();
+    ZvRegisterControls();
+    ZvRegisterComponents();
+    ZvRegisterEditor();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvane"));

@@ -1,0 +1,5 @@
+#include "ZvComponentsRegistration.h"
+
+void ZvRegisterComponents()
+{
+}

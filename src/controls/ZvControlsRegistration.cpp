@@ -1,0 +1,5 @@
+#include "ZvControlsRegistration.h"
+
+void ZvRegisterControls()
+{
+}

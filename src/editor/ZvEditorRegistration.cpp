@@ -1,0 +1,5 @@
+#include "ZvEditorRegistration.h"
+
+void ZvRegisterEditor()
+{
+}

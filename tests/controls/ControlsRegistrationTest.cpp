@@ -1,0 +1,12 @@
+#include <controls/ZvControlsRegistration.h>
+
+#include <gtest/gtest.h>
+
+// main() and the tests both call the registration; a second call must not
+// register anything twice or fail.
+TEST(ControlsRegistration, CanBeCalledTwice)
+{
+    ZvRegisterControls();
+    ZvRegisterControls();
+    SUCCEED();
+}
