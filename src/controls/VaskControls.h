@@ -2,8 +2,12 @@
 
 #include <foundation/UZorvEnums.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
+#include <QRadioButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -113,4 +117,117 @@ private:
     int FGroupIndex = -1;
     bool FForceFalseChecked = false;
     bool FPressedLeft = false;
+};
+
+/** A check box that can size its width to its caption. */
+class TVaskCheckBox : public QCheckBox
+{
+    Q_OBJECT
+    Q_PROPERTY(bool IsAutoSize READ IsAutoSize WRITE SetIsAutoSize)
+public:
+    explicit TVaskCheckBox(QWidget *parent = nullptr);
+    bool IsAutoSize() const { return FIsAutoSize; }
+    /** Only a change runs the caption sizing. */
+    void SetIsAutoSize(bool Value);
+    /** Caption text; runs the caption sizing. */
+    void SetText(const QString &Value);
+    /** The caption's left edge inside the control (after the indicator). */
+    int TextLeft() const;
+
+private:
+    void AutoSizeToCaption();
+    bool FIsAutoSize = false;
+};
+
+/**
+ * A radio button whose exclusive group is its group name within one window
+ * (letters A to Z compared without case; two empty names are equal), not its
+ * parent widget. A checked button is never unchecked by mouse or space.
+ */
+class TVaskRadioButton : public QRadioButton
+{
+    Q_OBJECT
+    Q_PROPERTY(QString GroupName READ GroupName WRITE SetGroupName)
+    Q_PROPERTY(bool IsChecked READ IsChecked WRITE SetIsChecked)
+    Q_PROPERTY(bool IsAutoSize READ IsAutoSize WRITE SetIsAutoSize)
+public:
+    explicit TVaskRadioButton(QWidget *parent = nullptr);
+    ~TVaskRadioButton() override;
+    QString GroupName() const { return FGroupName; }
+    void SetGroupName(const QString &Value) { FGroupName = Value; }
+    bool IsChecked() const { return FIsChecked; }
+    /** A change only: a check sends the group message first, then OnChange fires. */
+    void SetIsChecked(bool Value);
+    bool IsAutoSize() const { return FIsAutoSize; }
+    void SetIsAutoSize(bool Value);
+    void SetText(const QString &Value);
+
+    std::function<void(QObject *)> OnChange;
+
+protected:
+    void nextCheckState() override;
+    void checkStateSet() override;
+
+private:
+    void AutoSizeToCaption();
+    bool FIsChecked = false;
+    QString FGroupName;
+    bool FIsAutoSize = false;
+    int FSubscription = 0;
+    bool FApplying = false;
+};
+
+/** A combo box that leaves the mouse wheel to its parent, so scrolling a
+ *  dialog never changes a selection. */
+class TVaskComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+};
+
+/** A label that can act as a hyperlink: hand cursor, underline and link colour while hovered. */
+class TVasklabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TVasklabel(QWidget *parent = nullptr);
+    bool IsLink() const { return FIsLink; }
+    void SetIsLink(bool Value);
+    bool IsUnderLine() const { return FIsUnderLine; }
+    void SetIsUnderLine(bool Value);
+    bool IsUnderLineAlways() const { return FIsUnderLineAlways; }
+    void SetIsUnderLineAlways(bool Value);
+    bool IsShowLinkColor() const { return FIsShowLinkColor; }
+    void SetIsShowLinkColor(bool Value);
+    quint32 LinkColor() const { return FLinkColor; }
+    /** Shows from the next look update. */
+    void SetLinkColor(quint32 Value) { FLinkColor = Value; }
+    quint32 FontNormalColor() const { return FFontNormalColor; }
+    void SetFontNormalColor(quint32 Value);
+    bool IsHovered() const { return FIsHovered; }
+    /** The colour the caption shows now. */
+    quint32 ShownColor() const { return FShownColor; }
+
+signals:
+    void clicked();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void UpdateLook();
+    bool FIsLink = false;
+    bool FIsUnderLineAlways = false;
+    bool FIsHovered = false;
+    quint32 FFontNormalColor = 0xFF000000u;
+    quint32 FLinkColor = 0xFFEB6840u;
+    bool FIsShowLinkColor = true;
+    bool FIsUnderLine = true;
+    quint32 FShownColor = 0xFF000000u;
 };
