@@ -1,7 +1,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <platform/ZvHugePageHeap.h>
+#include <foundation/ZvXmlArena.h>
 
 #include <QByteArray>
 
@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-// Every program calls ZvUseHugePageHeap(argc, argv) first, as the application
-// does, so its figures are those of the heap the application runs on.
+// Every program calls ZvUseXmlArena() first, as the application's start-up
+// does, so parsed XML lives in the memory it has in the application.
 
 namespace zvbench {
 

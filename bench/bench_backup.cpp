@@ -116,7 +116,7 @@ BENCHMARK(BM_ForcedBackupWhole)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 int main(int argc, char **argv)
 {
-    ZvUseHugePageHeap(argc, argv);
+    ZvUseXmlArena();
     QCoreApplication app(argc, argv);
     // Backups go to a folder of this run only, never the user's.
     QTemporaryDir data;

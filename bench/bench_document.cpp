@@ -287,7 +287,7 @@ BENCHMARK(BM_RawDeflateOnePage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    ZvUseHugePageHeap(argc, argv);
+    ZvUseXmlArena();
     QCoreApplication app(argc, argv);
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     benchmark::Initialize(&argc, argv);

@@ -112,7 +112,7 @@ BENCHMARK(BM_TraverseAllPages);
 
 int main(int argc, char **argv)
 {
-    ZvUseHugePageHeap(argc, argv);
+    ZvUseXmlArena();
     benchmark::Initialize(&argc, argv);
     zvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

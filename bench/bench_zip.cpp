@@ -338,7 +338,7 @@ BENCHMARK(BM_ReplacePageMemmoveDeflate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    ZvUseHugePageHeap(argc, argv);
+    ZvUseXmlArena();
     benchmark::Initialize(&argc, argv);
     Fixture();
     DirFixture();
