@@ -344,10 +344,12 @@ void TPopInfo::paintEvent(QPaintEvent *)
 
 // ---- TFullScreenAlertWindow ----------------------------------------------------
 
-TFullScreenAlertWindow::TFullScreenAlertWindow(QWidget *AOwner) : QWidget(AOwner)
+TFullScreenAlertWindow::TFullScreenAlertWindow(QWidget *AOwner) : QWidget(nullptr)
 {
+    // The snapshot is taken before the overlay joins the window, so it is not in it.
     if (AOwner) {
         FBackgroundBitmap = AOwner->grab().toImage();
+        setParent(AOwner);
         setGeometry(AOwner->rect());
     }
     FBox = new QWidget(this);
@@ -401,6 +403,8 @@ void TFullScreenAlertWindow::SetCanCancel(bool Value)
 
 void TFullScreenAlertWindow::resizeEvent(QResizeEvent *)
 {
+    if (!FBox)
+        return;
     if (parentWidget() && size() != parentWidget()->size())
         resize(parentWidget()->size());
     FBox->move((width() - FBox->width()) / 2, (height() - FBox->height()) / 2);

@@ -123,7 +123,7 @@ private:
     QLabel *FPromptDetail;
     QLabel *FInfoTitle;
     QPushButton *FStopBtn;
-    QWidget *FBox;
+    QWidget *FBox = nullptr;
     QImage FBackgroundBitmap;
     bool FCanCancel = false;
 };
