@@ -119,7 +119,7 @@ TEST_P(BuiltInLanguageTable, HasTheFormAndEveryKeyInOrder)
     EXPECT_EQ(text.count(u'\n'), ZorvMessageCount + 1);
 
     const TPropertyFileReader table = ReadTable(tableCase.languageKey);
-    ASSERT_EQ(ZorvMessageCount, 1764);
+    ASSERT_EQ(ZorvMessageCount, 1767);
     ASSERT_EQ(table.Count(), ZorvMessageCount);
     const QStringList keys = IdentifierKeys();
     const QHash<QString, QStringList> source = ReadSource();
