@@ -1770,13 +1770,14 @@ enum TZorvMessageID {
     msgRequestFileDownloadError,
     msgProjectTypeTeam,
     msgProjectTypePersonal,
+    msgUndoStepFailed,
     msgColorFillKind,
     msgColorFillSolid,
     msgColorFillLinearGradient,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1767;
+constexpr int ZorvMessageCount = 1768;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2284,7 +2285,7 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "EnterpriseReviewURL", "EnterpriseReviewPassword", "EnterpriseReviewTitle",
     "EnterpriseSharePasswordError", "EnterpriseReviewSend", "EnterpriseReviewNodifySuccess",
     "RequestConnectTimeOut", "RequestUnKownError", "RequestURLNotFound", "RequestFileDownloadError",
-    "ProjectTypeTeam", "ProjectTypePersonal", "ColorFillKind", "ColorFillSolid",
+    "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
     "ColorFillLinearGradient",
 };
 
