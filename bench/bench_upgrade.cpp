@@ -185,8 +185,8 @@ int main(int argc, char **argv)
 {
     ZvUseXmlArena();
     Pages();
+    zvbench::RatioReporter reporter(argc, argv);
     benchmark::Initialize(&argc, argv);
-    zvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The table above shows both workloads; the ratio comes from interleaved
     // pages, which a busy machine disturbs far less.
