@@ -241,3 +241,14 @@ bool SameValueF(float a, float b)
     const double epsilon = std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-4, 1e-4);
     return std::fabs(x - y) <= epsilon;
 }
+
+double RoundHalfEven(double value)
+{
+    return std::nearbyint(value);
+}
+
+double RoundHalfUp(double value)
+{
+    const double f = std::floor(value);
+    return value - f >= 0.5 ? std::ceil(value) : f;
+}
