@@ -42,6 +42,10 @@ enum TScrollPosition { spTop, spCenter, spBottom };
 Q_ENUM_NS(TScrollPosition)
 enum TZorvLinkAreaShape { StRectangle, StPath };
 Q_ENUM_NS(TZorvLinkAreaShape)
+enum TEventCategory { ecBasic, ecExtand, ecSpecial };
+Q_ENUM_NS(TEventCategory)
+enum TZorvLinkDragType { soPageLink, soIncludePage, soInteraction, soComBrush };
+Q_ENUM_NS(TZorvLinkDragType)
 
 } // namespace UZorvInteractiveTypes
 

@@ -65,12 +65,18 @@ qint64 ToIntegral(const QVariant &v, qint64 lo, qint64 hi, const char *target)
     switch (v.typeId()) {
     case QMetaType::UnknownType: return 0;
     case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::Int:
+    case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::UInt:
+    case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qint64 n = v.toLongLong();
-        if (v.typeId() == QMetaType::ULongLong && v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+        if ((v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) && v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             RaiseCast(v, target);
         if (n < lo || n > hi)
             RaiseCast(v, target);
@@ -90,9 +96,15 @@ namespace HalvikVariant {
 bool IsNumeric(const QVariant &v)
 {
     switch (v.typeId()) {
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::Int:
+    case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::UInt:
+    case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float: return true;
@@ -159,9 +171,15 @@ QString ToString(const QVariant &v)
     switch (v.typeId()) {
     case QMetaType::UnknownType: return QString();
     case QMetaType::Bool: return BoolToStr(v.toBool());
+    case QMetaType::SChar:
+    case QMetaType::Short:
     case QMetaType::Int:
+    case QMetaType::Long:
     case QMetaType::LongLong: return QString::number(v.toLongLong());
+    case QMetaType::UChar:
+    case QMetaType::UShort:
     case QMetaType::UInt:
+    case QMetaType::ULong:
     case QMetaType::ULongLong: return QString::number(v.toULongLong());
     case QMetaType::Double: return FloatToStrInv(v.toDouble());
     case QMetaType::Float: return FloatToStrInv(v.toFloat());

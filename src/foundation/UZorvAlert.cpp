@@ -2,6 +2,42 @@
 
 #include "HalvikLogger.h"
 
+TAlertResult IAlertDisplay::Show(TDialogButtonTypes, const QString &AText, const QString &)
+{
+    WriteLog(QStringLiteral("Alert: ") + AText);
+    return arCancel;
+}
+
+void IAlertDisplay::OkWithLink(const QString &AText, const QString &ALinkText, const QString &ALinkURL,
+                               const QString &)
+{
+    WriteLog(QStringLiteral("Alert: ") + AText + QLatin1Char(' ') + ALinkText + QStringLiteral(" <") + ALinkURL
+             + QLatin1Char('>'));
+}
+
+QString IAlertDisplay::InputText(bool, const QString &AText, const QString &ALabelText, const QString &,
+                                 TAlertResult &AResult)
+{
+    WriteLog(QStringLiteral("Input: ") + ALabelText);
+    AResult = arCancel;
+    return AText;
+}
+
+QString IAlertDisplay::InputTextToMatch(const QString &, const QString &ALabelText, const QString &, const QString &,
+                                        TAlertResult &AResult)
+{
+    WriteLog(QStringLiteral("Input: ") + ALabelText);
+    AResult = arCancel;
+    return QString();
+}
+
+TAlertResult IAlertDisplay::PromptAgain(TDialogButtonTypes, const QString &AText, bool &, const QString &,
+                                        const QString &, const QString &)
+{
+    WriteLog(QStringLiteral("Alert: ") + AText);
+    return arCancel;
+}
+
 namespace {
 
 // Headless stand-in: every box is logged and answered as closed.
@@ -85,4 +121,53 @@ void TAlert::YesNoCanel(const QString &AText, const QString &ATitle)
 void TAlert::ShowLanguageStringError(const QString &ACaption, const QString &AHeading, const QString &AText)
 {
     Display()->ShowLanguageStringError(ACaption, AHeading, AText);
+}
+
+void TAlert::Show(TDialogButtonTypes AButtons, const QString &AText, const QString &ATitle)
+{
+    GLastResult = Display()->Show(AButtons, AText, ATitle);
+}
+
+void TAlert::ShowCallback(TDialogButtonTypes AButtons, const QString &AText, const QString &ATitle,
+                          const std::function<void()> &AProc)
+{
+    Show(AButtons, AText, ATitle);
+    if (AProc)
+        AProc();
+}
+
+void TAlert::OkWithLink(const QString &AText, const QString &ALinkText, const QString &ALinkURL, const QString &ATitle)
+{
+    Display()->OkWithLink(AText, ALinkText, ALinkURL, ATitle);
+}
+
+QString TAlert::InputText(bool AIsMultiLine, const QString &AText, const QString &ALabelText, const QString &ACaption)
+{
+    TAlertResult result = arCancel;
+    const QString text = Display()->InputText(AIsMultiLine, AText, ALabelText, ACaption, result);
+    GLastResult = result;
+    return text;
+}
+
+QString TAlert::InputTextToMatch(const QString &AText, const QString &ALabelText, const QString &AResultText,
+                                 const QString &ACaption)
+{
+    TAlertResult result = arCancel;
+    const QString text = Display()->InputTextToMatch(AText, ALabelText, AResultText, ACaption, result);
+    GLastResult = result;
+    return result == arOk ? text : QString();
+}
+
+bool TAlert::CheckInput(const QString &AText, const QString &ALabelText, const QString &AResultText)
+{
+    const QString entered = InputTextToMatch(AText, ALabelText, AResultText);
+    return entered.trimmed().toLower() == AResultText.trimmed().toLower()
+           && (GLastResult == arOk || GLastResult == arYes);
+}
+
+TAlertResult TAlert::PromptAgain(TDialogButtonTypes AButtons, const QString &AText, bool &APromptAgain,
+                                 const QString &AHelpText, const QString &AHelpURL, const QString &ATitle)
+{
+    GLastResult = Display()->PromptAgain(AButtons, AText, APromptAgain, AHelpText, AHelpURL, ATitle);
+    return GLastResult;
 }

@@ -9,6 +9,7 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
 
+#include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,34 +27,6 @@
 #include <thread>
 
 namespace {
-
-/** Records every box instead of showing it. */
-class TRecordingAlerts : public IAlertDisplay
-{
-public:
-    QStringList Texts;
-    TAlertResult Ok(const QString &AText, const QString &, int, int) override
-    {
-        Texts << AText;
-        return arOk;
-    }
-    TAlertResult OkCanel(const QString &AText, const QString &) override
-    {
-        Texts << AText;
-        return arOk;
-    }
-    TAlertResult YesNo(const QString &AText, const QString &, int, int) override
-    {
-        Texts << AText;
-        return arYes;
-    }
-    TAlertResult YesNoCanel(const QString &AText, const QString &) override
-    {
-        Texts << AText;
-        return arYes;
-    }
-    void ShowLanguageStringError(const QString &, const QString &, const QString &) override {}
-};
 
 /** A project container with stored entries, as the backup serialisation makes it. */
 QByteArray MakeContainer(const QByteArray &main, const QByteArray &page = "<page/>")
@@ -118,7 +91,6 @@ protected:
         for (const auto &t : own)
             texts[t.first] = QString::fromLatin1(t.second);
         MessageTable.Assign(texts);
-        FPreviousDisplay = TAlert::SetDisplay(&FAlerts);
 
         FProject.Info.ID = QStringLiteral("P1");
         FProject.Info.Name = QStringLiteral("Shop");
@@ -130,7 +102,6 @@ protected:
     void TearDown() override
     {
         FManager.reset();
-        TAlert::SetDisplay(FPreviousDisplay);
         MessageTable.Assign(FSavedTexts);
         QDir(GetBackupDir()).removeRecursively();
     }
@@ -181,8 +152,7 @@ protected:
     QString FProjectFile;
     TFakeProject FProject;
     std::unique_ptr<TBackupManager> FManager;
-    TRecordingAlerts FAlerts;
-    IAlertDisplay *FPreviousDisplay = nullptr;
+    zvtest::TScriptedAlerts FAlerts;
     QStringList FReports;
     QStringList FSavedTexts;
 };

@@ -13,6 +13,8 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvAlert.h>
 
+#include "ScriptedAlerts.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -123,30 +125,7 @@ public:
     int Backups = 0;
 };
 
-/** Answers message boxes from a script (then No) and records their texts. */
-class TScriptedAlerts : public IAlertDisplay
-{
-public:
-    TScriptedAlerts() { FPrevious = TAlert::SetDisplay(this); }
-    ~TScriptedAlerts() override { TAlert::SetDisplay(FPrevious); }
-
-    TAlertResult Ok(const QString &AText, const QString &, int, int) override { return Record(AText, arOk); }
-    TAlertResult OkCanel(const QString &AText, const QString &) override { return Record(AText, arCancel); }
-    TAlertResult YesNo(const QString &AText, const QString &, int, int) override { return Record(AText, arNo); }
-    TAlertResult YesNoCanel(const QString &AText, const QString &) override { return Record(AText, arCancel); }
-    void ShowLanguageStringError(const QString &, const QString &, const QString &) override {}
-
-    QList<TAlertResult> Answers;
-    QStringList Texts;
-
-private:
-    TAlertResult Record(const QString &AText, TAlertResult AFallback)
-    {
-        Texts << AText;
-        return Answers.isEmpty() ? AFallback : Answers.takeFirst();
-    }
-    IAlertDisplay *FPrevious = nullptr;
-};
+using zvtest::TScriptedAlerts;
 
 /** Puts the English texts the commands show into the message table for a test. */
 class TEnglishTexts

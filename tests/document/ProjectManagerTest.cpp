@@ -16,6 +16,7 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
 
+#include "ScriptedAlerts.h"
 #include "TestSupport.h"
 #include "ZipTestSupport.h"
 
@@ -169,19 +170,6 @@ public:
     }
 };
 
-/** Scripted answers of the message boxes. */
-class ScriptedBoxes : public IAlertDisplay
-{
-public:
-    TAlertResult Answer = arCancel;
-    QStringList Shown;
-    TAlertResult Ok(const QString &T, const QString &, int, int) override { Shown << T; return arOk; }
-    TAlertResult OkCanel(const QString &T, const QString &) override { Shown << T; return arCancel; }
-    TAlertResult YesNo(const QString &T, const QString &, int, int) override { Shown << T; return Answer; }
-    TAlertResult YesNoCanel(const QString &T, const QString &) override { Shown << T; return Answer; }
-    void ShowLanguageStringError(const QString &, const QString &, const QString &) override {}
-};
-
 // ---- fixture helpers -------------------------------------------------------------
 
 QByteArray ReadFile(const QString &Path)
@@ -268,7 +256,6 @@ protected:
         TProjectManagerFactory::RegisterFactoryClass<TestFactory>();
         CurrentProjectType = ptPersonalProject;
         QDir(GetBackupDir()).removeRecursively();
-        OldBoxes = TAlert::SetDisplay(&Boxes);
         PM = std::make_unique<TProjectManager>();
         PM->SetDisplayFactory(&Displays);
         PM->SetShell(&Shell);
@@ -277,7 +264,6 @@ protected:
     void TearDown() override
     {
         PM.reset();
-        TAlert::SetDisplay(OldBoxes);
         ReleaseFactoryInstance();
         GAlert.reset();
         MessageTable.Assign(OldTable);
@@ -300,7 +286,7 @@ protected:
         Displays.Log.clear();
         GAlert->Calls.clear();
         Shell.History.clear();
-        Boxes.Shown.clear();
+        Boxes.Texts.clear();
     }
 
     QStringList OldTable;
@@ -309,8 +295,7 @@ protected:
     FakeDisplays Displays;
     FakeShell Shell;
     Listener Events;
-    ScriptedBoxes Boxes;
-    IAlertDisplay *OldBoxes = nullptr;
+    zvtest::TScriptedAlerts Boxes;
     std::unique_ptr<TProjectManager> PM;
 };
 
@@ -786,7 +771,7 @@ TEST_F(ProjectManagerTest, TheDemoProjectOpensReadOnly)
     EXPECT_FALSE(PM->Save());
     EXPECT_EQ(GAlert->Alerts(), QStringList{QStringLiteral("Alert:") + MessageTable[msgProjectSaveErrorByPermission]});
     EXPECT_EQ(ReadFile(Demo), Good);
-    Boxes.Answer = arNo;
+    Boxes.Fallback = arNo;
     EXPECT_EQ(PM->CloseProject(), TProjectCloseStatus(pcsCloseOK));
 }
 
@@ -818,10 +803,10 @@ TEST_F(ProjectManagerTest, CloseAsksOnlyWhenThereAreChanges)
         if (C.Modify)
             PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("X"));
         Displays.Last->Status = C.Status;
-        Boxes.Answer = C.Answer;
+        Boxes.Fallback = C.Answer;
         ClearLogs();
         EXPECT_EQ(PM->CloseProject(), C.Expected);
-        EXPECT_EQ(Boxes.Shown, C.Asked ? QStringList{MessageTable[msgMainSaveProjectQuery]} : QStringList{});
+        EXPECT_EQ(Boxes.Texts, C.Asked ? QStringList{MessageTable[msgMainSaveProjectQuery]} : QStringList{});
         EXPECT_EQ(Events.Flow().contains(QStringLiteral("AfterSave:1")), C.Saved);
         EXPECT_NE(PM->Document(), nullptr); // closing never releases
         EXPECT_EQ(Displays.Log.contains(QStringLiteral("Display.LastOpen")), C.Status == TProjectStatus::psNormal);
@@ -1157,7 +1142,7 @@ TEST_F(ProjectManagerTest, AFailedSaveAsKeepsBothFilesAndSaysSo)
         PM->OnWriteProgress = {};
         EXPECT_FALSE(Saved);
         EXPECT_EQ(GAlert->Alerts(), C.Alerts);
-        EXPECT_EQ(Boxes.Shown, C.Boxes);
+        EXPECT_EQ(Boxes.Texts, C.Boxes);
         EXPECT_EQ(ReadFile(Target), OlderProject);
         EXPECT_EQ(ReadFile(Source), SourceBytes);
         EXPECT_EQ(FilesIn(Dir.path()), (QStringList{QStringLiteral("Older.zv"), QStringLiteral("Source.zv")}));

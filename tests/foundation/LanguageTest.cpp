@@ -8,6 +8,7 @@
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvMessageLoader.h>
 
+#include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -99,21 +100,6 @@ private:
     QString FDir;
 };
 
-class TRecordingDisplay : public IAlertDisplay
-{
-public:
-    TAlertResult Ok(const QString &t, const QString &, int, int) override { Boxes << t; return arOk; }
-    TAlertResult OkCanel(const QString &t, const QString &) override { Boxes << t; return arOk; }
-    TAlertResult YesNo(const QString &t, const QString &, int, int) override { Boxes << t; return arYes; }
-    TAlertResult YesNoCanel(const QString &t, const QString &) override { Boxes << t; return arYes; }
-    void ShowLanguageStringError(const QString &c, const QString &h, const QString &t) override
-    {
-        Windows << (c + QLatin1Char('|') + h + QLatin1Char('|') + t);
-    }
-    QStringList Boxes;
-    QStringList Windows;
-};
-
 /** Sets up a private data folder with the three built-in tables and a
  *  manager over them; records every box and window. */
 class LanguageFixture : public ::testing::Test
@@ -125,14 +111,12 @@ protected:
         WriteText(ResDir + "/LANGUAGE_ENGLISH", FullTable("en:"), Enc::Utf16Bom);
         WriteText(ResDir + "/LANGUAGE_CHINESE", FullTable(QStringLiteral("中:")), Enc::Utf16Bom);
         WriteText(ResDir + "/LANGUAGE_CHINESETRADITIONAL", FullTable(QStringLiteral("繁:")), Enc::Utf8);
-        OldDisplay = TAlert::SetDisplay(&Display);
         SubId = TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
             [this](const void *, TLanguageChangedMessage &) { ++Broadcasts; });
     }
     void TearDown() override
     {
         TMessageManager::DefaultManager().Unsubscribe(SubId);
-        TAlert::SetDisplay(OldDisplay);
         if (Manager && Observer)
             Manager->Observable()->UnRegObserver(Observer.get());
     }
@@ -161,8 +145,7 @@ protected:
 
     ScopedDataDir Data;
     QString ResDir;
-    TRecordingDisplay Display;
-    IAlertDisplay *OldDisplay = nullptr;
+    zvtest::TScriptedAlerts Display;
     std::unique_ptr<TLanguageManager> Manager;
     std::unique_ptr<TFuncObserver> Observer;
     int SubId = 0;
@@ -377,7 +360,7 @@ TEST_F(LanguageFixture, FirstStartIsChineseAndSavesIt)
     EXPECT_EQ(TLanguageConfig().GetDefaultLanguageID().LangKey, QStringLiteral("Chinese"));
     EXPECT_EQ(Broadcasts, 1);
     EXPECT_EQ(Observed, 1);
-    EXPECT_TRUE(Display.Boxes.isEmpty());
+    EXPECT_TRUE(Display.Texts.isEmpty());
 }
 
 TEST_F(LanguageFixture, SavedLanguageRules)
@@ -405,7 +388,7 @@ TEST_F(LanguageFixture, SwitchRules)
     EXPECT_EQ(Observed, 0);
 
     EXPECT_FALSE(m.SwitchLanguage(QStringLiteral("Klingon"))); // not listed: no message at all
-    EXPECT_TRUE(Display.Boxes.isEmpty());
+    EXPECT_TRUE(Display.Texts.isEmpty());
 
     EXPECT_TRUE(m.SwitchLanguage(QStringLiteral("English")));
     EXPECT_EQ(MessageTable[msgOK], QStringLiteral("en:OK"));
@@ -419,15 +402,15 @@ TEST_F(LanguageFixture, SwitchRules)
     ASSERT_TRUE(fresh.LoadDefaultLanguage());
     Broadcasts = 0;
     EXPECT_FALSE(fresh.SwitchLanguage(QStringLiteral("Deutsch")));
-    ASSERT_EQ(Display.Boxes.size(), 1);
-    EXPECT_EQ(Display.Boxes[0], QStringLiteral("语言文件未找到"));
+    ASSERT_EQ(Display.Texts.size(), 1);
+    EXPECT_EQ(Display.Texts[0], QStringLiteral("语言文件未找到"));
     EXPECT_EQ(fresh.CurrentLanguageID().LangKey, QStringLiteral("Chinese"));
     EXPECT_EQ(MessageTable[msgOK], QStringLiteral("中:OK"));
     EXPECT_EQ(Broadcasts, 0);
 
     // A record not in the list raises inside and is shown.
     EXPECT_FALSE(fresh.SwitchLanguage(TZorvLanguageID{"Klingon", "K"}));
-    EXPECT_EQ(Display.Boxes.last(), QStringLiteral("关键字:  Klingon 缺失"));
+    EXPECT_EQ(Display.Texts.last(), QStringLiteral("关键字:  Klingon 缺失"));
 }
 
 TEST_F(LanguageFixture, LocaleQueries)
@@ -466,8 +449,8 @@ TEST_F(LanguageFixture, EmptyLanguageListFailsStartUp)
 {
     TLanguageManager m(std::make_unique<TEmptyListFactory>(ResDir));
     EXPECT_FALSE(m.LoadDefaultLanguage());
-    ASSERT_EQ(Display.Boxes.size(), 1);
-    EXPECT_EQ(Display.Boxes[0], QStringLiteral("获取语言类型出错"));
+    ASSERT_EQ(Display.Texts.size(), 1);
+    EXPECT_EQ(Display.Texts[0], QStringLiteral("获取语言类型出错"));
 }
 
 TEST_F(LanguageFixture, BuiltInResourcesLoadWithTheProgramsFactory)

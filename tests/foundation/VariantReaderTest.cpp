@@ -78,9 +78,15 @@ TEST(VariantReader, EqualityAcrossKinds)
         {QVariant(QStringLiteral("abc")), QVariant(3), false},
         {QVariant(QStringLiteral("3")), QVariant(3), true},
         {QVariant(), QVariant(0), false},
+        // Interaction parameters keep small kinds (bytes, shorts) and compare them by value.
+        {QVariant::fromValue<uchar>(200), QVariant(200.0), true},
+        {QVariant::fromValue<uchar>(200), QVariant::fromValue<short>(200), true},
+        {QVariant::fromValue<uchar>(1), QVariant(true), true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(HalvikVariant::Equals(c.a, c.b), c.equal) << c.a.toString().toStdString() << " vs " << c.b.toString().toStdString();
         EXPECT_EQ(HalvikVariant::Equals(c.b, c.a), c.equal);
     }
+    EXPECT_EQ(HalvikVariant::ToString(QVariant::fromValue<uchar>(200)), QStringLiteral("200"));
+    EXPECT_EQ(HalvikVariant::ToInt(QVariant::fromValue<short>(-3)), -3);
 }

@@ -1,0 +1,251 @@
+#include "UZorvLinksData.h"
+
+#include "UZorvInteractiveXmlForms.h"
+
+#include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvValueForms.h>
+
+#include <cstring>
+
+using namespace ZvInteractiveXml;
+
+namespace {
+
+bool IsZeroRect(const QRectF &r)
+{
+    return r.left() == 0 && r.top() == 0 && r.right() == 0 && r.bottom() == 0;
+}
+
+template <typename E>
+E EnumAttr(pugi::xml_node n, const char *name)
+{
+    return EnumFromName<E>(QString::fromUtf8(n.attribute(name).value()));
+}
+
+} // namespace
+
+// ---- one link -----------------------------------------------------------------
+
+TZorvLink::TZorvLink() : Title(MessageTable[msgLink]) {}
+
+TZorvLink::~TZorvLink() = default;
+
+void TZorvLink::SetTargetPageID(const QString &Value)
+{
+    FTargetPageID = Value;
+    if (OnLinkChange)
+        OnLinkChange(this);
+}
+
+void TZorvLink::Assign(const TZorvLink &ALink)
+{
+    if (&ALink == this)
+        return;
+    FTargetPageID = ALink.FTargetPageID;
+    FArea.Assign(ALink.FArea);
+    Title = ALink.Title;
+    Enabled = ALink.Enabled;
+    EventType = ALink.EventType;
+    Animate = ALink.Animate;
+    AnimateDuration = ALink.AnimateDuration;
+    AnimateAutoDelay = ALink.AnimateAutoDelay;
+}
+
+void TZorvLink::Clear()
+{
+    FTargetPageID.clear();
+    FArea.Coords = QRectF();
+}
+
+bool TZorvLink::ContainsPoint(const QPointF &P) const
+{
+    const QRectF &r = FArea.Coords;
+    return P.x() >= r.left() && P.x() < r.right() && P.y() >= r.top() && P.y() < r.bottom();
+}
+
+bool TZorvLink::IsValidLink() const
+{
+    if (FTargetPageID.isEmpty())
+        return false;
+    switch (LinkType) {
+    case ltPageLink: return !IsZeroRect(FArea.Coords);
+    case ltIncludePage: return IsApplyIncludePage;
+    }
+    return false;
+}
+
+bool TZorvLink::IsValidPageLink() const { return IsValidLink() && !IsBackCommand(); }
+
+// ---- the list ------------------------------------------------------------------
+
+TZorvLinks::TZorvLinks() = default;
+
+TZorvLinks::~TZorvLinks()
+{
+    const QList<TZorvLink *> items = std::exchange(FItems, {});
+    qDeleteAll(items);
+}
+
+TZorvLink *TZorvLinks::Add()
+{
+    auto *link = new TZorvLink;
+    link->EventType = FEventType;
+    link->Animate = FAnimate;
+    link->AnimateDuration = FAnimateDuration;
+    link->AnimateAutoDelay = FAnimateAutoDelay;
+    FItems.append(link);
+    return link;
+}
+
+void TZorvLinks::Delete(int index) { delete FItems.takeAt(index); }
+
+void TZorvLinks::SetEventType(TPageLinkEventType Value)
+{
+    FEventType = Value;
+    for (TZorvLink *l : FItems)
+        l->EventType = Value;
+}
+
+void TZorvLinks::SetAnimate(TZorvLinkAnimateType Value)
+{
+    FAnimate = Value;
+    for (TZorvLink *l : FItems)
+        l->Animate = Value;
+}
+
+void TZorvLinks::SetAnimateDuration(qint32 Value)
+{
+    FAnimateDuration = Value;
+    for (TZorvLink *l : FItems)
+        l->AnimateDuration = Value;
+}
+
+void TZorvLinks::SetAnimateAutoDelay(qint32 Value)
+{
+    FAnimateAutoDelay = Value;
+    for (TZorvLink *l : FItems)
+        l->AnimateAutoDelay = Value;
+}
+
+void TZorvLinks::Clear()
+{
+    const QList<TZorvLink *> items = std::exchange(FItems, {});
+    qDeleteAll(items);
+    FEventType = AtClick;
+    FAnimate = AmNone;
+    FAnimateDuration = 0;
+    FAnimateAutoDelay = 0;
+}
+
+void TZorvLinks::Assign(const TZorvLinks &ALinks)
+{
+    if (&ALinks == this)
+        return;
+    Clear();
+    FEventType = ALinks.FEventType;
+    FAnimate = ALinks.FAnimate;
+    FAnimateDuration = ALinks.FAnimateDuration;
+    FAnimateAutoDelay = ALinks.FAnimateAutoDelay;
+    for (const TZorvLink *source : ALinks.FItems) {
+        auto *link = new TZorvLink;
+        link->Assign(*source);
+        FItems.append(link);
+    }
+}
+
+TZorvLink *TZorvLinks::GetLinkByPoint(const QPointF &MousePos) const
+{
+    for (TZorvLink *l : FItems)
+        if (l->IsValidLink() && l->ContainsPoint(MousePos))
+            return l;
+    return nullptr;
+}
+
+bool TZorvLinks::HasAvailablePageLink() const
+{
+    for (const TZorvLink *l : FItems)
+        if (l->LinkType == ltPageLink && l->IsValidLink())
+            return true;
+    return false;
+}
+
+void TZorvLinks::ExportToXML(pugi::xml_node AXmlNode) const
+{
+    if (!AXmlNode)
+        return;
+    AXmlNode.remove_attributes();
+    AXmlNode.remove_children();
+    AddAttr(AXmlNode, "eventType", EnumToName(FEventType));
+    AddAttr(AXmlNode, "animate", EnumToName(FAnimate));
+    AddAttrInt(AXmlNode, "animateAutoDelay", FAnimateAutoDelay);
+    AddAttrInt(AXmlNode, "animateDuration", FAnimateDuration);
+    for (const TZorvLink *l : FItems) {
+        pugi::xml_node ln = AXmlNode.append_child("link");
+        AddAttr(ln, "targetPageID", l->FTargetPageID);
+        AddAttr(ln, "linkType", l->LinkType == ltIncludePage ? "ltIncludePage" : "ltPageLink");
+        AddAttrBool(ln, "isApplyIncludePage", l->IsApplyIncludePage);
+        AddAttrEncoded(ln, "title", l->Title);
+        pugi::xml_node an = ln.append_child("area");
+        AddAttrInt(an, "shape", static_cast<int>(l->FArea.Shape));
+        AddAttr(an, "alt", l->FArea.Alt);
+        AddAttr(an, "ID", l->FArea.ID);
+        AddAttrCoords(an, "coords", l->FArea.Coords);
+    }
+}
+
+void TZorvLinks::ImportFromXML(pugi::xml_node AXmlNode)
+{
+    if (!AXmlNode)
+        return;
+    FAnimate = EnumAttr<TZorvLinkAnimateType>(AXmlNode, "animate");
+    FAnimateDuration = AttrInt(AXmlNode, "animateDuration", 500);
+    FAnimateAutoDelay = AttrInt(AXmlNode, "animateAutoDelay", 0);
+    FEventType = EnumAttr<TPageLinkEventType>(AXmlNode, "eventType");
+    {
+        const QList<TZorvLink *> items = std::exchange(FItems, {});
+        qDeleteAll(items);
+    }
+    for (pugi::xml_node n = AXmlNode.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        auto *link = new TZorvLink;
+        try {
+            link->SetTargetPageID(AttrStr(n, "targetPageID"));
+            link->LinkType = StrToLinkType(QString::fromUtf8(n.attribute("linkType").value()));
+            link->IsApplyIncludePage = AttrBool(n, "isApplyIncludePage");
+            link->Title = AttrDecoded(n, "title");
+            link->EventType = FEventType;
+            link->AnimateAutoDelay = FAnimateAutoDelay;
+            if (pugi::xml_node an = n.child("area")) {
+                TZorvLinkArea &a = link->FArea;
+                a.Coords = AttrCoords(an, "coords");
+                a.Alt = AttrStr(an, "alt");
+                a.ID = AttrStr(an, "ID");
+                a.Shape = static_cast<TZorvLinkAreaShape>(AttrInt(an, "shape", 0));
+            }
+        } catch (...) {
+            delete link;
+            throw;
+        }
+        FItems.append(link);
+    }
+}
+
+QString TZorvLinks::ToXmlStr() const
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("links");
+    ExportToXML(root);
+    return QString::fromUtf8(XmlNodeToBytes(root, true));
+}
+
+void TZorvLinks::ImportFromXMLStr(const QString &ASource)
+{
+    pugi::xml_document doc;
+    QString error;
+    if (!XmlLoadFromBytes(doc, ASource.toUtf8(), &error))
+        RaiseError(QStringLiteral("The links cannot be read: %1").arg(error));
+    ImportFromXML(doc.document_element());
+}

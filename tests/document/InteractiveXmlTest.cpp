@@ -1,0 +1,373 @@
+#include "TestSupport.h"
+
+#include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvInteractiveData.h>
+#include <document/UZorvLinksData.h>
+#include <document/UZorvPageDocument_new.h>
+
+#include <foundation/HalvikError.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant U8(int v) { return QVariant::fromValue(static_cast<uchar>(v)); }
+
+pugi::xml_document Parse(const QByteArray &xml)
+{
+    pugi::xml_document doc;
+    EXPECT_TRUE(XmlLoadFromBytes(doc, xml));
+    return doc;
+}
+
+/** Reads both subtrees of a controlProperties element and writes them into a fresh one. */
+QByteArray RoundTrip(const QByteArray &xml, const QString &comId)
+{
+    pugi::xml_document in = Parse(xml);
+    pugi::xml_node props = in.child("controlProperties");
+    TInteractiveEntries entries;
+    entries.ImportXml(props.child("interactiveData"), comId);
+    TZorvLinks links;
+    links.ImportFromXML(props.child("links"));
+
+    pugi::xml_document out;
+    pugi::xml_node outProps = out.append_child("controlProperties");
+    entries.ExportXml(outProps.append_child("interactiveData"), comId);
+    links.ExportToXML(outProps.append_child("links"));
+    return XmlSaveToBytes(out);
+}
+
+/** One command holding one parameter, written and read back. */
+struct TValueCase
+{
+    const char *name;
+    QVariant value;
+    const char *text;
+    int varType;
+    QVariant readBack;
+};
+
+} // namespace
+
+TEST(InteractiveXml, FixtureRoundTripsByteForByte)
+{
+    const QByteArray fixture = zvtest::ReadAll(zvtest::DataPath(QStringLiteral("interactions/roundtrip.xml")));
+    ASSERT_FALSE(fixture.isEmpty());
+    const QByteArray out = RoundTrip(fixture, QStringLiteral("C1"));
+    EXPECT_EQ(out.toStdString(), fixture.toStdString());
+}
+
+TEST(InteractiveXml, FixtureReadsIntoTheModel)
+{
+    const QByteArray fixture = zvtest::ReadAll(zvtest::DataPath(QStringLiteral("interactions/roundtrip.xml")));
+    pugi::xml_document doc = Parse(fixture);
+    TInteractiveEntries entries;
+    entries.ImportXml(doc.child("controlProperties").child("interactiveData"), QStringLiteral("C1"));
+    ASSERT_EQ(entries.Count(), 2);
+    const TInteractiveEntry *e = entries.Items(0);
+    EXPECT_EQ(e->Title, QStringLiteral("a b"));
+    EXPECT_EQ(e->Area().Coords, QRectF(QPointF(0, 0), QPointF(130.5, 335)));
+    EXPECT_EQ(e->Data()->Title, QStringLiteral("événements du bouton"));
+    const TInteractiveBehaviour *b = e->Data()->EventItems[0]->BehaviourItems[0];
+    EXPECT_TRUE(b->IsLoop);
+    EXPECT_EQ(b->ExecMode, emParallel);
+    const TInteractiveCommand *c = b->TargetItems[0]->CommandItems[0];
+    EXPECT_EQ(c->Descrition, QStringLiteral("colour & more"));
+    EXPECT_EQ(c->GetValue(QStringLiteral("FromValue")), QVariant::fromValue<qint64>(4282501078LL));
+    EXPECT_EQ(c->GetValue(QStringLiteral("Ratio")), QVariant(0.25));
+    EXPECT_EQ(c->GetValue(QStringLiteral("Caption")), QVariant(QStringLiteral("<Hello> \"world\"")));
+    EXPECT_EQ(c->Params.Find(QStringLiteral("Ratio"))->Description, QStringLiteral("a half – or so"));
+    EXPECT_EQ(e->Data()->EventItems[0]->BehaviourItems.Count(), 2) << "a second behaviour is kept";
+    EXPECT_FALSE(entries.Items(1)->IsValidEntry());
+    EXPECT_EQ(entries.Items(1)->Area().ID, QString()) << "an empty stored ID replaces the fresh one";
+}
+
+TEST(InteractiveXml, ValueKindsMapToVarTypesAndReadBack)
+{
+    const TValueCase cases[] = {
+        {"u8", U8(200), "200", 3, QVariant::fromValue<qint32>(200)},
+        {"i16", QVariant::fromValue<short>(-3), "-3", 3, QVariant::fromValue<qint32>(-3)},
+        {"i32", QVariant::fromValue<qint32>(-70000), "-70000", 3, QVariant::fromValue<qint32>(-70000)},
+        {"color", QVariant::fromValue<quint32>(0xFF41C7D6u), "4282501078", 20,
+         QVariant::fromValue<qint64>(4282501078LL)},
+        {"i64", QVariant::fromValue<qint64>(-5000000000LL), "-5000000000", 20,
+         QVariant::fromValue<qint64>(-5000000000LL)},
+        {"bool", QVariant(true), "True", 11, QVariant(true)},
+        {"double", QVariant(0.1), "0.1", 4, QVariant(0.1)},
+        {"single", QVariant::fromValue<float>(0.5f), "0.5", 4, QVariant(0.5)},
+        {"text", QVariant(QStringLiteral("a b")), "a b", 256, QVariant(QStringLiteral("a b"))},
+        {"null", QVariant(), "", 256, QVariant(QString())},
+    };
+    TInteractiveEntries entries;
+    TInteractiveEntry *entry = entries.Add();
+    TInteractiveTarget *t = entry->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("T"), true).Target.get();
+    for (const TValueCase &c : cases)
+        t->AssignParam(QStringLiteral("Cmd"), QString::fromLatin1(c.name), c.value);
+
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("interactiveData");
+    entries.ExportXml(root, QStringLiteral("self"));
+    const auto params = XmlFindDescendants(root, "param");
+    ASSERT_EQ(params.size(), std::size(cases));
+    TInteractiveEntries back;
+    back.ImportXml(root, QStringLiteral("self"));
+    const TInteractiveCommand *cmd = back.Items(0)->FindTarget(QStringLiteral("atClick"), QStringLiteral("T"))
+                                         ->CommandItems.FindByName(QStringLiteral("Cmd"));
+    ASSERT_NE(cmd, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TValueCase &c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(params[i].attribute("value").value(), c.text);
+        EXPECT_EQ(params[i].attribute("varType").as_int(), c.varType);
+        const QVariant v = cmd->GetValue(QString::fromLatin1(c.name));
+        EXPECT_EQ(v.metaType(), c.readBack.metaType());
+        EXPECT_EQ(v, c.readBack);
+    }
+}
+
+TEST(InteractiveXml, WritesTheDocumentedShape)
+{
+    TInteractiveEntries entries;
+    TInteractiveEntry *entry = entries.Add();
+    entry->Title = QStringLiteral("a b");
+    entry->Area().Coords = QRectF(QPointF(0, 0), QPointF(130.5, 335));
+    entry->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("SELF"), true);
+    entry->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("OTHER"), false);
+    // An event whose behaviours are all gone is not written.
+    entry->Data()->EventItems.Add()->BehaviourItems.Clear();
+    // A new event keeps its one empty behaviour and is written with it.
+    entry->Data()->EventItems.Add()->EventType = QStringLiteral("atLoad");
+
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("interactiveData");
+    root.append_attribute("stale") = "x";
+    root.append_child("stale");
+    entries.ExportXml(root, QStringLiteral("SELF"));
+    EXPECT_FALSE(root.attribute("stale"));
+    const pugi::xml_node e = root.child("entry");
+    EXPECT_STREQ(e.attribute("title").value(), "a+b");
+    EXPECT_STREQ(e.child("area").attribute("coords").value(), "(0,0,130.5,335)");
+    const auto events = XmlFindDescendants(root, "event");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_STREQ(events[1].attribute("eventType").value(), "atLoad");
+    EXPECT_EQ(XmlFindDescendants(events[1], "behaviour").size(), 1u);
+    const auto targets = XmlFindDescendants(root, "target");
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_STREQ(targets[0].attribute("IsNeedReplaceAsSelfID").value(), "True");
+    EXPECT_STREQ(targets[0].first_attribute().next_attribute().name(), "IsNeedReplaceAsSelfID");
+    EXPECT_FALSE(targets[1].attribute("IsNeedReplaceAsSelfID"));
+}
+
+TEST(InteractiveXml, ReadingFillsDefaultsAndKeepsOnlyEventsWithBehaviours)
+{
+    const QByteArray xml = R"X(<interactiveData>
+        <entry>
+          <area coords="(1,2,x,4)" shape="z"/>
+          <events>
+            <event><behaviour/></event>
+            <event eventType="atLoad"/>
+            <event eventType="atDoubleClick"><behaviour execMode="EMPARALLEL"/><behaviour execMode="odd"/></event>
+          </events>
+        </entry>
+        <whatever title="%ZZ"/>
+      </interactiveData>)X";
+    pugi::xml_document doc = Parse(xml);
+    TInteractiveEntries entries;
+    entries.Add();
+    entries.ImportXml(doc.child("interactiveData"), QString());
+    ASSERT_EQ(entries.Count(), 2) << "old entries are replaced; names are not checked";
+    const TInteractiveEntry *e = entries.Items(0);
+    EXPECT_EQ(e->Area().Coords, QRectF()) << "unreadable coords";
+    EXPECT_EQ(e->Area().Shape, StRectangle);
+    const TInteractiveEventList &events = e->Data()->EventItems;
+    ASSERT_EQ(events.Count(), 2);
+    EXPECT_EQ(events[0]->EventType, QStringLiteral("atClick"));
+    EXPECT_FALSE(events[0]->IsChecked);
+    EXPECT_EQ(events[0]->BehaviourItems[0]->ExecMode, emSequence) << "a stored behaviour defaults to sequence";
+    EXPECT_EQ(events[1]->BehaviourItems[0]->ExecMode, emParallel);
+    EXPECT_EQ(events[1]->BehaviourItems[1]->ExecMode, emSequence);
+    EXPECT_EQ(entries.Items(1)->Title, QStringLiteral("%ZZ")) << "undecodable text is kept";
+    EXPECT_FALSE(entries.Items(1)->Area().ID.isEmpty()) << "without an area the fresh one stays";
+}
+
+TEST(InteractiveXml, UnreadableParameterKeepsItsEntryAndIsWrittenBackAsRead)
+{
+    const QByteArray xml = R"X(<interactiveData><entry title="x"><area coords="(0,0,10,10)"/><events>
+        <event eventType="atClick" isChecked="True"><behaviour><target targetID="T">
+          <command name="Move"><param name="ByX" value="abc" varType="3"/><param name="ByY" varType="20"/>
+          <param name="Delay" value="5" varType="3"/></command>
+        </target></behaviour></event></events></entry></interactiveData>)X";
+    pugi::xml_document doc = Parse(xml);
+    TInteractiveEntries entries;
+    entries.ImportXml(doc.child("interactiveData"), QString());
+    ASSERT_EQ(entries.Count(), 1);
+    TInteractiveCommand *cmd = entries.Items(0)->FindTarget(QStringLiteral("atClick"), QStringLiteral("T"))
+                                   ->CommandItems.FindByName(QStringLiteral("Move"));
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->GetValue(QStringLiteral("Delay")), QVariant::fromValue<qint32>(5));
+
+    pugi::xml_document out;
+    entries.ExportXml(out.append_child("interactiveData"), QString());
+    auto params = XmlFindDescendants(out, "param");
+    ASSERT_EQ(params.size(), 3u);
+    EXPECT_STREQ(params[0].attribute("value").value(), "abc");
+    EXPECT_STREQ(params[0].attribute("varType").value(), "3");
+    EXPECT_FALSE(params[1].attribute("value")) << "an absent value stays absent";
+    EXPECT_STREQ(params[1].attribute("varType").value(), "20");
+
+    // Once edited, the parameter is an ordinary value again.
+    cmd->SetValue(QStringLiteral("ByX"), 12);
+    std::shared_ptr<TInteractiveCommand> copy = std::make_shared<TInteractiveCommand>();
+    copy->Assign(*cmd);
+    entries.ExportXml(out.child("interactiveData"), QString());
+    params = XmlFindDescendants(out, "param");
+    EXPECT_STREQ(params[0].attribute("value").value(), "12");
+    EXPECT_STREQ(params[0].attribute("varType").value(), "3");
+    EXPECT_FALSE(copy->Params[1]->Unreadable == nullptr) << "a copy keeps the stored form";
+}
+
+TEST(InteractiveXml, IsLoopSurvivesACopyAndTheXml)
+{
+    const QByteArray fixture = zvtest::ReadAll(zvtest::DataPath(QStringLiteral("interactions/roundtrip.xml")));
+    pugi::xml_document doc = Parse(fixture);
+    TInteractiveEntries entries;
+    entries.ImportXml(doc.child("controlProperties").child("interactiveData"), QStringLiteral("C1"));
+    // What undo does: copy the entry's data away and back.
+    std::shared_ptr<TInteractiveData> saved;
+    entries.Items(0)->Data()->AssignTo(saved);
+    entries.Items(0)->Clear();
+    saved->AssignTo(*entries.Items(0)->Data());
+    pugi::xml_document out;
+    entries.ExportXml(out.append_child("interactiveData"), QStringLiteral("C1"));
+    EXPECT_EQ(XmlNodeToBytes(out.first_child(), true).toStdString(),
+              XmlNodeToBytes(doc.child("controlProperties").child("interactiveData"), true).toStdString());
+}
+
+TEST(InteractiveXml, DocumentRoutinesWorkOnSubtreesTheModelWrote)
+{
+    // Two controls: A's interaction aims at B, A's link leads to page P.
+    TInteractiveEntries entries;
+    TInteractiveEntry *entry = entries.Add();
+    entry->Area().Coords = QRectF(0, 0, 10, 10);
+    entry->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("B"), true).Target->CommandItems.InitMoveCmd();
+    TZorvLinks links;
+    TZorvLink *link = links.Add();
+    link->SetTargetPageID(QStringLiteral("P"));
+    link->Area().Coords = QRectF(0, 0, 10, 10);
+
+    pugi::xml_document doc = Parse(
+        "<zizaze><controls><control controlID=\"A\"><controlProperties/></control>"
+        "<control controlID=\"B\"><controlProperties/></control></controls></zizaze>");
+    pugi::xml_node props = doc.child("zizaze").child("controls").child("control").child("controlProperties");
+    entries.ExportXml(props.append_child("interactiveData"), QStringLiteral("A"));
+    links.ExportToXML(props.append_child("links"));
+
+    TZorvPageDocument page;
+    page.LoadFromBytes(XmlSaveToBytes(doc));
+    QStringList seen;
+    page.TraversalAllLink([&](const QString &controlId, pugi::xml_node l) {
+        seen << controlId + QLatin1Char('>') + XmlGetAttrStr(l, "targetPageID");
+    });
+    EXPECT_EQ(seen, QStringList{QStringLiteral("A>P")});
+
+    RemapControlIds(doc.child("zizaze").child("controls"), -1);
+    const QString newB = XmlGetAttrStr(doc.child("zizaze").child("controls").last_child(), "controlID");
+    EXPECT_NE(newB, QStringLiteral("B"));
+    TInteractiveEntries back;
+    back.ImportXml(props.child("interactiveData"), QString());
+    EXPECT_NE(back.Items(0)->FindTarget(QStringLiteral("atClick"), newB), nullptr) << "the target follows B";
+}
+
+TEST(PageLinks, ValidityAndTheBackCommand)
+{
+    TZorvLink link;
+    EXPECT_EQ(link.AnimateDuration, 500);
+    EXPECT_TRUE(link.Enabled);
+    EXPECT_FALSE(link.IsValidLink());
+    link.SetTargetPageID(ZorvLinkCommandBack);
+    EXPECT_FALSE(link.IsValidLink()) << "no area";
+    link.Area().Coords = QRectF(0, 0, 20, 20);
+    EXPECT_TRUE(link.IsValidLink());
+    EXPECT_FALSE(link.IsValidPageLink()) << "command:back leads to no page";
+    link.SetTargetPageID(QStringLiteral("P"));
+    EXPECT_TRUE(link.IsValidPageLink());
+
+    link.LinkType = ltIncludePage;
+    EXPECT_FALSE(link.IsValidLink()) << "include link without the flag, whatever its area";
+    link.Area().Coords = QRectF();
+    link.IsApplyIncludePage = true;
+    EXPECT_TRUE(link.IsValidLink());
+
+    TZorvLinks links;
+    TZorvLink *back = links.Add();
+    back->SetTargetPageID(ZorvLinkCommandBack);
+    back->Area().Coords = QRectF(0, 0, 5, 5);
+    EXPECT_TRUE(links.HasAvailablePageLink()) << "it tests IsValidLink";
+    EXPECT_EQ(links.GetLinkByPoint(QPointF(0, 0)), back);
+    EXPECT_EQ(links.GetLinkByPoint(QPointF(5, 0)), nullptr);
+    back->LinkType = ltIncludePage;
+    EXPECT_FALSE(links.HasAvailablePageLink());
+}
+
+TEST(PageLinks, ListSettingsReachTheLinksAndCopiesKeepTheirOwnType)
+{
+    TZorvLinks links;
+    int changes = 0;
+    TZorvLink *a = links.Add();
+    a->OnLinkChange = [&](TZorvLink *) { ++changes; };
+    a->SetTargetPageID(QStringLiteral("P"));
+    EXPECT_EQ(changes, 1);
+    a->LinkType = ltIncludePage;
+    a->IsApplyIncludePage = true;
+    links.SetAnimate(AmFade);
+    links.SetAnimateDuration(250);
+    EXPECT_EQ(a->Animate, AmFade);
+    EXPECT_EQ(a->AnimateDuration, 250);
+
+    TZorvLinks copy;
+    copy.Assign(links);
+    ASSERT_EQ(copy.Count(), 1);
+    EXPECT_EQ(copy.Items(0)->TargetPageID(), QStringLiteral("P"));
+    EXPECT_EQ(copy.Items(0)->LinkType, ltPageLink) << "the destination keeps its own type";
+    EXPECT_FALSE(copy.Items(0)->IsApplyIncludePage);
+    EXPECT_EQ(copy.Items(0)->Area().ID, a->Area().ID);
+    EXPECT_EQ(copy.Animate(), AmFade);
+    EXPECT_EQ(changes, 1) << "copying calls no change handler";
+
+    QPointer<TZorvLink> watch = a;
+    TTriggerRecord rec;
+    rec.Link = a;
+    links.Clear();
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_TRUE(rec.Link.isNull()) << "a vanished link reads as none";
+    EXPECT_EQ(links.AnimateDuration(), 0) << "Clear sets the duration to 0";
+    EXPECT_EQ(links.Animate(), AmNone);
+}
+
+TEST(PageLinks, XmlReadsDefaultsAndMalformedTextChangesNothing)
+{
+    TZorvLinks links;
+    links.ImportFromXMLStr(QStringLiteral(
+        "<links animate=\"amfade\" eventType=\"bogus\"><link targetPageID=\"P\" linkType=\"LTINCLUDEPAGE\" "
+        "isApplyIncludePage=\"1\"/><other/></links>"));
+    EXPECT_EQ(links.Animate(), AmFade);
+    EXPECT_EQ(links.EventType(), AtClick);
+    EXPECT_EQ(links.AnimateDuration(), 500);
+    ASSERT_EQ(links.Count(), 2);
+    EXPECT_EQ(links.Items(0)->LinkType, ltIncludePage);
+    EXPECT_TRUE(links.Items(0)->IsApplyIncludePage);
+    EXPECT_TRUE(links.Items(0)->Title.isEmpty()) << "no title attribute: empty, not the default";
+    EXPECT_EQ(links.Items(0)->Animate, AmNone) << "a read link keeps its own defaults";
+    EXPECT_FALSE(links.Items(1)->Area().ID.isEmpty());
+
+    const QString before = links.ToXmlStr();
+    EXPECT_THROW(links.ImportFromXMLStr(QStringLiteral("<links><link></links>")), EZvException);
+    EXPECT_THROW(links.ImportFromXMLStr(QString()), EZvException);
+    EXPECT_EQ(links.ToXmlStr(), before);
+
+    TZorvLinks empty;
+    EXPECT_EQ(empty.ToXmlStr(),
+              QStringLiteral("<links eventType=\"AtClick\" animate=\"AmNone\" animateAutoDelay=\"0\" "
+                             "animateDuration=\"500\" />\n"));
+}
