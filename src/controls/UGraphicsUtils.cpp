@@ -1,6 +1,7 @@
 #include "UGraphicsUtils.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/USysUtils.h>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,27 +19,6 @@ constexpr double kPi = 3.14159265358979323846;
 QColor ToQColor(quint32 argb)
 {
     return QColor::fromRgba(argb);
-}
-
-// Lines of a text: a line feed, or a carriage return that ends the text,
-// closes a line; other carriage returns are dropped; a final line feed adds
-// no empty line.
-QStringList TextLines(const QString &text)
-{
-    QStringList lines;
-    QString cur;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && i == text.size() - 1)) {
-            lines << cur;
-            cur.clear();
-        } else if (c != QLatin1Char('\r')) {
-            cur += c;
-        }
-    }
-    if (!cur.isEmpty())
-        lines << cur;
-    return lines;
 }
 
 // Restores the painter's opacity and pen/brush on leave without the cost of
@@ -234,7 +214,9 @@ void MeasureMultilineText(const QPainter &Canvas, const QString &Text, QSizeF &S
     };
     double widest = 0, total = 0;
     QString last;
-    for (const QString &raw : TextLines(Text)) {
+    QStringList lines;
+    SplitText(lines, 0, Text);
+    for (const QString &raw : lines) {
         // A blank line still takes a line's height: measure one with an
         // ascender and a descender.
         last = raw.trimmed().isEmpty() ? QStringLiteral("jp") : raw;

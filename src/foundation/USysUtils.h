@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 /**
  * Small stand-alone helpers that many subsystems share: pinyin initials for
@@ -98,3 +99,14 @@ QString GetOSDescription();
 
 /** The size that the confirmation box and the page-error dialog start with. */
 QSizeF GetDefaultDialogSize();
+
+/** Splits @p text into @p list (emptied first).
+ *  Mode 1: items between commas, blanks kept, items in double quotes unquoted
+ *  ("" inside them is one quote); when that gives a single item, the text is
+ *  split at the full-width comma U+FF0C instead. An empty text gives no item.
+ *  Mode 0: lines. LF ends a line, as does a CR that is the last character;
+ *  other CRs are dropped (so CR LF ends one line and a lone CR inside a line
+ *  vanishes, unlike ZvSplitLines). Two LFs give an empty line between them; a
+ *  final LF adds no empty line.
+ *  Any other mode raises EHalvikError "Delimite mode error.". */
+void SplitText(QStringList &list, int mode, const QString &text);
