@@ -28,8 +28,10 @@ const QHash<QString, QString> &PictureIndex()
         QDirIterator it(kPictureRoot, QDir::Files);
         while (it.hasNext()) {
             const QString file = it.next();
+            // Most callers name the path; the colour boxes ask by bare name.
             const QString name = QFileInfo(file).completeBaseName();
             h.insert(ResourceKeyFromPath(QStringLiteral("Resource/images/") + name).toLower(), file);
+            h.insert(name.toLower(), file);
         }
         return h;
     }();

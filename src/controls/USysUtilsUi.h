@@ -57,5 +57,6 @@ QImage LoadBitmapFromResourcePath(const QString &Path);
  *  EHalvikError "Resource <name> not found." when there is none. */
 std::unique_ptr<QIODevice> CreateResourceStream(const QString &Name);
 
-/** Every resource key of the built-in pictures, lower case. */
+/** Every resource key of the built-in pictures, lower case (each picture
+ *  under its path key and its bare name). */
 QStringList ResourcePictureKeys();
