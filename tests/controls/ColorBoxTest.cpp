@@ -400,6 +400,7 @@ TEST(ColorBox, DrawsTheDropDown)
     f.Box->SetLocalFavoriteColors(&favs);
     f.Box->ShowFavoriteolors = true;
     f.Box->ShowRecentColors = true;
+    f.Box->SetShowPicker(true);
     f.Box->SetColor(0xFF3366CC);
     f.Open();
     f.Box->SetExpandModes({emAdvance, emGlobalFavorite});
