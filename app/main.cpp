@@ -6,7 +6,6 @@
 #include <editor/ZvEditorRegistration.h>
 #include <foundation/ZvFoundationRegistration.h>
 #include <foundation_ui/ZvFoundationUiRegistration.h>
-#include <platform/ZvHugePageHeap.h>
 #include <platform/ZvPlatformRegistration.h>
 
 #include <QApplication>
@@ -14,9 +13,6 @@
 
 int main(int argc, char **argv)
 {
-    // Before anything else: it may restart the program, and Qt must not have
-    // taken its own arguments out of argv yet.
-    ZvUseHugePageHeap(argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2"));

@@ -1,17 +1,22 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <platform/ZvHugePageHeap.h>
+#include <foundation/ZvXmlArena.h>
 
 #include <QByteArray>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 
-// Every program calls ZvUseHugePageHeap(argc, argv) first, as the application
-// does, so its figures are those of the heap the application runs on.
+#include <unistd.h>
+
+// Every program calls ZvUseXmlArena() first, as the application's start-up
+// does, so parsed XML lives in the memory it has in the application.
 
 namespace zvbench {
 
@@ -30,11 +35,44 @@ inline QByteArray NoiseBytes(int size, quint32 seed)
     return out;
 }
 
+/** Whether the table may be coloured. Google Benchmark decides this from
+ *  --benchmark_color (default "auto": only on a terminal) for its own reporter,
+ *  never for one a program hands in, which colours always; so we decide it
+ *  the same way. Reads argv as given, before benchmark::Initialize takes the
+ *  flag out. */
+inline bool UseColour(int argc, char **argv)
+{
+    const char *value = std::getenv("BENCHMARK_COLOR");
+    std::string choice = value ? value : "auto";
+    const std::string flag = "--benchmark_color";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == flag)
+            choice = "true";
+        else if (arg.rfind(flag + "=", 0) == 0)
+            choice = arg.substr(flag.size() + 1);
+    }
+    for (char &c : choice)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (choice == "true" || choice == "yes" || choice == "1" || choice == "t" || choice == "y" || choice == "on")
+        return true;
+    if (choice != "auto")
+        return false;
+    const char *term = std::getenv("TERM");
+    return isatty(fileno(stdout)) && term && *term && std::strcmp(term, "dumb") != 0;
+}
+
 /** Collects the mean real time of named runs so a program can print
- *  "ratio <name> X" lines after Google Benchmark's own table. */
+ *  "ratio <name> X" lines after Google Benchmark's own table. Construct it
+ *  before benchmark::Initialize, from the program's arguments. */
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    RatioReporter(int argc, char **argv)
+        : ConsoleReporter(UseColour(argc, argv) ? OO_ColorTabular : OO_Tabular)
+    {
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);

@@ -116,14 +116,14 @@ BENCHMARK(BM_ForcedBackupWhole)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 int main(int argc, char **argv)
 {
-    ZvUseHugePageHeap(argc, argv);
+    ZvUseXmlArena();
     QCoreApplication app(argc, argv);
     // Backups go to a folder of this run only, never the user's.
     QTemporaryDir data;
     qputenv("ZORVANE_DATA_DIR", data.path().toUtf8());
     Project();
+    zvbench::RatioReporter reporter(argc, argv);
     benchmark::Initialize(&argc, argv);
-    zvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("timed_backup_main_thread_vs_forced", "BM_TimedBackupMainThread/iterations:8/manual_time",
                         "BM_ForcedBackupWhole/iterations:8");

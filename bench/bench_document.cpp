@@ -287,11 +287,11 @@ BENCHMARK(BM_RawDeflateOnePage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    ZvUseHugePageHeap(argc, argv);
+    ZvUseXmlArena();
     QCoreApplication app(argc, argv);
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    zvbench::RatioReporter reporter(argc, argv);
     benchmark::Initialize(&argc, argv);
-    zvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("open_vs_index_parse", "BM_OpenProject", "BM_RawIndexParse");
     reporter.PrintRatio("load_all_pages_vs_raw", "BM_LoadAllPages/iterations:3/manual_time", "BM_RawLoadAllPages/iterations:3/manual_time");

@@ -112,9 +112,9 @@ BENCHMARK(BM_TraverseAllPages);
 
 int main(int argc, char **argv)
 {
-    ZvUseHugePageHeap(argc, argv);
+    ZvUseXmlArena();
+    zvbench::RatioReporter reporter(argc, argv);
     benchmark::Initialize(&argc, argv);
-    zvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("find_all_vs_plain_walk", "BM_FindAll", "BM_PlainWalk");
     reporter.PrintRatio("find_by_id_vs_plain_walk", "BM_FindLastNodeByID", "BM_PlainWalk");

@@ -12,10 +12,6 @@
 
 #include <pugixml.hpp>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -187,20 +183,10 @@ double BestRatio(int rounds)
 
 int main(int argc, char **argv)
 {
-    ZvUseHugePageHeap(argc, argv);
-#if defined(__GLIBC__)
-    // Keep freed memory in the process: otherwise every page's document gives
-    // its memory back to the system and the next one faults it in again, and
-    // on a busy (virtual) machine those faults cost many times what they cost
-    // on a quiet one, more for the side that builds more nodes. Both sides
-    // then run on memory the process already holds, as a long upgrade does.
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-#endif
+    ZvUseXmlArena();
     Pages();
+    zvbench::RatioReporter reporter(argc, argv);
     benchmark::Initialize(&argc, argv);
-    zvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The table above shows both workloads; the ratio comes from interleaved
     // pages, which a busy machine disturbs far less.

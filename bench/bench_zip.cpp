@@ -338,11 +338,11 @@ BENCHMARK(BM_ReplacePageMemmoveDeflate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    ZvUseHugePageHeap(argc, argv);
+    ZvUseXmlArena();
+    zvbench::RatioReporter reporter(argc, argv);
     benchmark::Initialize(&argc, argv);
     Fixture();
     DirFixture();
-    zvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("read_all_vs_inflate", "BM_ReadAllZip", "BM_ReadAllInflate");
     reporter.PrintRatio("write_all_vs_deflate", "BM_WriteAllZip", "BM_WriteAllDeflate");

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 
 namespace {
@@ -258,15 +259,49 @@ void PutCentralRecord(QByteArray &dir, const TZipHeader &h, QByteArrayView comme
     dir.append(comment);
 }
 
-/** Expands a whole deflated entry in one call; false when the data is damaged. */
-bool InflateWhole(z_stream &z, const char *src, quint32 compressedSize, char *dst, qint64 size)
+// Memory for an expanded entry grows with what really comes out, never by
+// more than this at a time: a declared size is only a claim.
+constexpr qint64 kMaxGrowStep = 64 * 1024 * 1024;
+
+/** The first buffer for an entry that declares `size` bytes over `compressed`. */
+qint64 FirstCapacity(qint64 size, qint64 compressed)
 {
+    return std::min(size, 4 * compressed + kChunk);
+}
+
+/** The next buffer size once `capacity` bytes are filled. */
+qint64 NextCapacity(qint64 capacity, qint64 size)
+{
+    return std::min(size, capacity + std::max<qint64>(kChunk, std::min(capacity, kMaxGrowStep)));
+}
+
+/**
+ * Expands exactly `size` bytes of raw deflate data into `out`. Whatever the
+ * data holds after those bytes is never looked at, so an entry reads the same
+ * whole, raw or as a stream. False when the data ends or breaks before.
+ */
+bool InflateExactly(z_stream &z, const char *src, quint32 compressedSize, qint64 size, QByteArray &out)
+{
+    qint64 capacity = FirstCapacity(size, compressedSize);
+    out = QByteArray(capacity, Qt::Uninitialized);
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(src));
     z.avail_in = compressedSize;
-    z.next_out = reinterpret_cast<Bytef *>(dst);
-    z.avail_out = static_cast<uInt>(size);
-    const int rc = inflate(&z, Z_FINISH);
-    return (rc == Z_STREAM_END || rc == Z_BUF_ERROR || rc == Z_OK) && z.avail_out == 0;
+    qint64 done = 0;
+    while (done < size) {
+        if (done == capacity) {
+            capacity = NextCapacity(capacity, size);
+            out.resize(capacity);
+        }
+        z.next_out = reinterpret_cast<Bytef *>(out.data() + done);
+        z.avail_out = static_cast<uInt>(capacity - done);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        done = capacity - z.avail_out;
+        // Output room left means zlib stopped for want of input, at the end
+        // mark or at damage: the declared bytes are not all there.
+        if (done < capacity && rc != Z_OK)
+            return false;
+    }
+    return true;
 }
 
 void ReadExact(QIODevice *s, char *data, qint64 n)
@@ -328,34 +363,113 @@ public:
     bool isSequential() const override { return true; }
 };
 
-/** Passes reads and writes straight to the archive stream; reads stop at the
- *  entry's end so a stored entry never reads into its neighbour. */
-class TStoredStream : public TZipEntryStream
+/**
+ * What reading an entry as a stream shares, whatever its method: the reader
+ * gets exactly the declared number of bytes, and the CRC-32 is checked when
+ * the last of them is handed out. A mismatch, or data that ends or breaks
+ * before the declared size, raises EZipException from the read that meets
+ * it, after every good byte before it was handed out.
+ */
+class TEntryReadStream : public TZipEntryStream
 {
 public:
-    TStoredStream(QIODevice *archive, qint64 limit)
-        : FStream(archive), FLimit(limit)
+    TEntryReadStream(const TZipHeader &entry)
+        : FSize(entry.UncompressedSize), FExpectedCrc(entry.CRC32), FName(QString::fromUtf8(entry.FileName))
     {
-        open(limit >= 0 ? QIODevice::ReadOnly : QIODevice::WriteOnly);
     }
 
 protected:
+    /** Fills up to `len` bytes (never past the declared size); false when the
+     *  data cannot give them all. `produced` says how many came. */
+    virtual bool Produce(char *data, qint64 len, qint64 &produced) = 0;
+
+    qint64 writeData(const char *, qint64) override { return -1; }
     qint64 readData(char *data, qint64 maxlen) override
     {
-        const qint64 n = std::min(maxlen, FLimit - FDone);
-        if (n <= 0)
-            return FLimit >= 0 ? -1 : 0;
-        const qint64 got = FStream->read(data, n);
-        if (got > 0)
-            FDone += got;
-        return got;
+        if (FFailed)
+            Raise(QStringLiteral("Error reading zip file"));
+        if (FDone == FSize) {
+            // An empty entry has its checksum checked on the first read too.
+            if (FCrc != FExpectedCrc) {
+                FFailed = true;
+                Raise(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(FName));
+            }
+            return -1;
+        }
+        const qint64 want = std::min<qint64>({maxlen, FSize - FDone, qint64(1) << 30});
+        qint64 produced = 0;
+        if (!Produce(data, want, produced) || (produced == 0 && want > 0))
+            FFailed = true;
+        FCrc = ZipCrc32(FCrc, data, size_t(produced));
+        FDone += produced;
+        if (FDone == FSize && FCrc != FExpectedCrc) {
+            FFailed = true;
+            Raise(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(FName));
+        }
+        if (FFailed && produced == 0)
+            Raise(QStringLiteral("Error reading zip file"));
+        // An error after some good bytes waits for the next read.
+        return produced;
     }
+
+private:
+    [[noreturn]] void Raise(const QString &message)
+    {
+        setErrorString(message);
+        Fail(message);
+    }
+
+    const qint64 FSize;
+    const quint32 FExpectedCrc;
+    const QString FName;
+    qint64 FDone = 0;
+    quint32 FCrc = 0;
+    bool FFailed = false;
+};
+
+/** Writes a stored entry straight to the archive stream. */
+class TStoredWriteStream : public TZipEntryStream
+{
+public:
+    explicit TStoredWriteStream(QIODevice *archive)
+        : FStream(archive)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 len) override { return FStream->write(data, len); }
 
 private:
     QIODevice *FStream;
-    qint64 FLimit;
-    qint64 FDone = 0;
+};
+
+/** Reads a stored entry from the archive stream; it stops at the entry's end
+ *  so it never reads into its neighbour. */
+class TStoredStream : public TEntryReadStream
+{
+public:
+    TStoredStream(QIODevice *archive, const TZipHeader &entry)
+        : TEntryReadStream(entry), FStream(archive)
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    bool Produce(char *data, qint64 len, qint64 &produced) override
+    {
+        while (produced < len) {
+            const qint64 got = FStream->read(data + produced, len - produced);
+            if (got <= 0)
+                return false;
+            produced += got;
+        }
+        return true;
+    }
+
+private:
+    QIODevice *FStream;
 };
 
 /** Raw deflate (window bits -15) at zlib's default level onto the archive. */
@@ -423,12 +537,13 @@ private:
     bool FFinished = false;
 };
 
-/** Raw inflate of at most `compressed` bytes of the archive. */
-class TInflateStream : public TZipEntryStream
+/** Raw inflate of at most `compressed` bytes of the archive, up to the
+ *  entry's declared size; what the data holds after that is never read. */
+class TInflateStream : public TEntryReadStream
 {
 public:
-    TInflateStream(QIODevice *archive, qint64 compressed)
-        : FStream(archive), FLeft(compressed), FIn(kChunk, Qt::Uninitialized)
+    TInflateStream(QIODevice *archive, const TZipHeader &entry)
+        : TEntryReadStream(entry), FStream(archive), FLeft(entry.CompressedSize), FIn(kChunk, Qt::Uninitialized)
     {
         std::memset(&z, 0, sizeof z);
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
@@ -438,35 +553,33 @@ public:
     ~TInflateStream() override { inflateEnd(&z); }
 
 protected:
-    qint64 writeData(const char *, qint64) override { return -1; }
-    qint64 readData(char *data, qint64 maxlen) override
+    bool Produce(char *data, qint64 len, qint64 &produced) override
     {
-        if (FEnd)
-            return -1;
         z.next_out = reinterpret_cast<Bytef *>(data);
-        z.avail_out = static_cast<uInt>(std::min<qint64>(maxlen, 1 << 30));
-        while (z.avail_out > 0 && !FEnd) {
+        z.avail_out = static_cast<uInt>(len);
+        bool ok = true;
+        while (z.avail_out > 0) {
             if (z.avail_in == 0 && FLeft > 0) {
                 const qint64 got = FStream->read(FIn.data(), std::min<qint64>(kChunk, FLeft));
-                if (got <= 0)
+                if (got <= 0) {
+                    ok = false;
                     break;
+                }
                 FLeft -= got;
                 z.next_in = reinterpret_cast<Bytef *>(FIn.data());
                 z.avail_in = static_cast<uInt>(got);
             }
             const int rc = inflate(&z, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END)
-                FEnd = true;
-            else if (rc == Z_BUF_ERROR && z.avail_in == 0 && FLeft == 0)
-                break; // input exhausted without an end mark: a short entry
-            else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-                setErrorString(QStringLiteral("Error reading zip file"));
-                FEnd = true;
-                return -1;
+            // Room left after the end mark, a stall with no input left, or
+            // damage: the entry is shorter than it says.
+            if (z.avail_out > 0 && (rc == Z_STREAM_END || (rc == Z_BUF_ERROR && z.avail_in == 0 && FLeft == 0)
+                                    || (rc != Z_OK && rc != Z_BUF_ERROR))) {
+                ok = false;
+                break;
             }
         }
-        const qint64 produced = static_cast<qint64>(std::min<qint64>(maxlen, 1 << 30)) - z.avail_out;
-        return produced == 0 && (FEnd || FLeft == 0) ? -1 : produced;
+        produced = len - z.avail_out;
+        return ok;
     }
 
 private:
@@ -474,7 +587,6 @@ private:
     qint64 FLeft;
     QByteArray FIn;
     z_stream z;
-    bool FEnd = false;
 };
 
 struct THandler {
@@ -488,17 +600,17 @@ QHash<quint16, THandler> &Handlers()
     static QHash<quint16, THandler> table = [] {
         QHash<quint16, THandler> t;
         t.insert(zcStored, THandler{[](QIODevice *a, TZipFileEx *, const TZipHeader &) -> std::unique_ptr<QIODevice> {
-                                        return std::make_unique<TStoredStream>(a, -1);
+                                        return std::make_unique<TStoredWriteStream>(a);
                                     },
                                     [](QIODevice *a, TZipFileEx *, const TZipHeader &h) -> std::unique_ptr<QIODevice> {
-                                        return std::make_unique<TStoredStream>(a, h.CompressedSize);
+                                        return std::make_unique<TStoredStream>(a, h);
                                     },
                                     true});
         t.insert(zcDeflate, THandler{[](QIODevice *a, TZipFileEx *, const TZipHeader &) -> std::unique_ptr<QIODevice> {
                                          return std::make_unique<TDeflateStream>(a);
                                      },
                                      [](QIODevice *a, TZipFileEx *, const TZipHeader &h) -> std::unique_ptr<QIODevice> {
-                                         return std::make_unique<TInflateStream>(a, h.CompressedSize);
+                                         return std::make_unique<TInflateStream>(a, h);
                                      },
                                      true});
         return t;
@@ -849,6 +961,53 @@ void TZipFileEx::ReadCentralDir()
     }
     if (!utf8)
         FUTF8Support = false;
+    CheckEntryPlaces();
+}
+
+void TZipFileEx::CheckEntryPlaces() const
+{
+    // Every entry's local header and data must lie before the directory, and
+    // no two entries may share bytes: removing or replacing an entry moves
+    // the ones after it by the distance to the next local header, which must
+    // never be negative nor reach past the data. An archive that breaks this
+    // is refused before anything can be written to it.
+    struct TPlace {
+        qint64 at;
+        qint64 end; // the local header's fixed part and the data, at least
+    };
+    auto placeOf = [this](int i) {
+        const TCentral c{Record(i)};
+        const qint64 at = c.LocalOffset();
+        return TPlace{at, at + kLocalHeaderSize + qint64(c.Compressed())};
+    };
+    // Archives list their entries in file order nearly always: one pass
+    // checks them without building anything.
+    TPlace previous{0, 0};
+    bool sorted = true;
+    for (int i = 0; i < FFiles.size() && sorted; ++i) {
+        const TPlace p = placeOf(i);
+        if (i > 0 && p.at < previous.at)
+            sorted = false;
+        else if (previous.end > p.at)
+            Fail(QStringLiteral("Error reading zip file"));
+        else
+            previous = p;
+    }
+    if (sorted) {
+        if (previous.end > FEndFileData)
+            Fail(QStringLiteral("Error reading zip file"));
+        return;
+    }
+    QList<TPlace> places;
+    places.reserve(FFiles.size());
+    for (int i = 0; i < FFiles.size(); ++i)
+        places.append(placeOf(i));
+    std::sort(places.begin(), places.end(), [](const TPlace &a, const TPlace &b) { return a.at < b.at; });
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const qint64 limit = i + 1 < places.size() ? places[i + 1].at : FEndFileData;
+        if (places[i].end > limit)
+            Fail(QStringLiteral("Error reading zip file"));
+    }
 }
 
 void TZipFileEx::WriteCentralDir()
@@ -867,9 +1026,11 @@ void TZipFileEx::WriteCentralDir()
         const TCentral c{Record(i)};
         dir.append(reinterpret_cast<const char *>(c.r), c.Size());
     }
-    if (FEndFileData + dir.size() > 0xFFFFFFFFLL)
-        Fail(QStringLiteral("Zip file too large (more than 4 GB)"));
     const QByteArray comment = FComment.left(0xFFFF);
+    // The archive ends with the end record and its comment: all of it must
+    // stay within what 32-bit offsets reach.
+    if (FEndFileData + dir.size() + kEndRecordSize + comment.size() > 0xFFFFFFFFLL)
+        Fail(QStringLiteral("Zip file too large (more than 4 GB)"));
     const quint32 dirSize = quint32(dir.size());
     Put32(dir, kEndSig);
     Put16(dir, 0);
@@ -1116,7 +1277,7 @@ TZipFileEx::TLocalEntry TZipFileEx::OpenLocal(int index, bool withNames)
 
     // Declared sizes are checked before anything is allocated for them.
     const quint32 compressed = h.Compressed(), uncompressed = h.Uncompressed();
-    if (e.dataOffset + qint64(compressed) > size)
+    if (e.dataOffset + qint64(compressed) > FStartFileData + FEndFileData)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data runs past the end of the archive")
                  .arg(DecodeText(h.Name())));
     if (h.Method() == zcStored && compressed != uncompressed)
@@ -1158,40 +1319,51 @@ void TZipFileEx::ReadWhole(int index, QByteArray &bytes)
     const qint64 usize = h.Uncompressed();
     // The central directory always holds the real sizes, also for entries
     // written with a trailing data descriptor, so both kinds read the same way.
-    bytes = QByteArray(usize, Qt::Uninitialized);
-    if (it->builtin && (method == zcStored || method == zcDeflate)) {
-        const char *src = nullptr;
-        QByteArray holder;
-        if (FMemory) {
-            src = FMemory->data().constData() + e.dataOffset;
+    try {
+        if (it->builtin && (method == zcStored || method == zcDeflate)) {
+            const char *src = nullptr;
+            QByteArray holder;
+            if (FMemory) {
+                src = FMemory->data().constData() + e.dataOffset;
+            } else {
+                SeekTo(FStream, e.dataOffset);
+                holder = ReadBytes(FStream, compressed);
+                src = holder.constData();
+            }
+            if (method == zcStored)
+                bytes = QByteArray(src, usize); // as many bytes as the archive holds (checked when opened)
+            else if (usize == 0)
+                bytes.clear();
+            else if (!InflateExactly(RawInflater(), src, compressed, usize, bytes))
+                Fail(QStringLiteral("Error reading zip file"));
         } else {
             SeekTo(FStream, e.dataOffset);
-            holder = ReadBytes(FStream, compressed);
-            src = holder.constData();
+            const TZipHeader header = HeaderAt(index);
+            std::unique_ptr<QIODevice> in = it->decompress(FStream, this, header);
+            // A method of someone else's may stream more or less than it
+            // says: memory follows what it really gives.
+            qint64 capacity = FirstCapacity(usize, compressed);
+            bytes = QByteArray(capacity, Qt::Uninitialized);
+            qint64 done = 0;
+            while (done < usize) {
+                if (done == capacity) {
+                    capacity = NextCapacity(capacity, usize);
+                    bytes.resize(capacity);
+                }
+                const qint64 got = in->read(bytes.data() + done, capacity - done);
+                if (got <= 0)
+                    Fail(QStringLiteral("Error reading zip file"));
+                done += got;
+            }
         }
-        if (method == zcStored) {
-            if (usize > 0)
-                std::memcpy(bytes.data(), src, usize);
-        } else if (usize > 0 && !InflateWhole(RawInflater(), src, compressed, bytes.data(), usize)) {
-            Fail(QStringLiteral("Error reading zip file"));
-        }
-    } else {
-        SeekTo(FStream, e.dataOffset);
-        const TZipHeader header = HeaderAt(index);
-        std::unique_ptr<QIODevice> in = it->decompress(FStream, this, header);
-        qint64 done = 0;
-        while (done < usize) {
-            const qint64 got = in->read(bytes.data() + done, usize - done);
-            if (got <= 0)
-                Fail(QStringLiteral("Error reading zip file"));
-            done += got;
-        }
+    } catch (const std::bad_alloc &) {
+        bytes.clear();
+        Fail(QStringLiteral("Not enough memory to read zip entry \"%1\"").arg(DecodeText(EntryName(index))));
     }
     const quint32 crc = ZipCrc32(0, bytes.constData(), size_t(bytes.size()));
     if (crc != crc32)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(DecodeText(EntryName(index))));
 }
-
 
 TZipRawEntry TZipFileEx::ReadRaw(int index)
 {
@@ -1235,18 +1407,28 @@ void TZipFileEx::ExpandRaw(const TZipRawEntry &raw, QByteArray &bytes)
 {
     if (!raw.Valid)
         Fail(QStringLiteral("The specified file was not found"));
+    if (raw.Offset < 0 || raw.Offset + qint64(raw.CompressedSize) > raw.Holder.size())
+        Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data runs past the end of the archive").arg(raw.Name));
     const qint64 usize = raw.UncompressedSize;
-    bytes = QByteArray(usize, Qt::Uninitialized);
-    if (raw.CompressionMethod == zcStored) {
-        if (raw.CompressedSize != raw.UncompressedSize)
-            Fail(QStringLiteral("Zip entry \"%1\" is damaged: stored sizes differ").arg(raw.Name));
-        if (usize > 0)
-            std::memcpy(bytes.data(), raw.Data(), size_t(usize));
-    } else if (raw.CompressionMethod == zcDeflate) {
-        if (usize > 0 && !InflateWhole(RawInflater(), raw.Data(), raw.CompressedSize, bytes.data(), usize))
-            Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data cannot be expanded").arg(raw.Name));
-    } else {
-        Fail(QStringLiteral("Item not found"));
+    // A raw entry can be made by hand: the limits of reading apply again.
+    if (quint64(usize) > kRatioExemptSize && quint64(usize) > kMaxRatio * std::max<quint64>(raw.CompressedSize, 1))
+        Fail(QStringLiteral("Zip entry \"%1\" expands more than %2 times; refused").arg(raw.Name).arg(kMaxRatio));
+    try {
+        if (raw.CompressionMethod == zcStored) {
+            if (raw.CompressedSize != raw.UncompressedSize)
+                Fail(QStringLiteral("Zip entry \"%1\" is damaged: stored sizes differ").arg(raw.Name));
+            bytes = QByteArray(raw.Data(), usize);
+        } else if (raw.CompressionMethod == zcDeflate) {
+            if (usize == 0)
+                bytes.clear();
+            else if (!InflateExactly(RawInflater(), raw.Data(), raw.CompressedSize, usize, bytes))
+                Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data cannot be expanded").arg(raw.Name));
+        } else {
+            Fail(QStringLiteral("Item not found"));
+        }
+    } catch (const std::bad_alloc &) {
+        bytes.clear();
+        Fail(QStringLiteral("Not enough memory to read zip entry \"%1\"").arg(raw.Name));
     }
     if (ZipCrc32(0, bytes.constData(), size_t(bytes.size())) != raw.CRC32)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(raw.Name));
@@ -1257,6 +1439,8 @@ void TZipFileEx::AddRaw(const TZipRawEntry &raw, const QString &archiveFileName)
     CheckWriting();
     if (!raw.Valid)
         Fail(QStringLiteral("The specified file was not found"));
+    if (raw.Offset < 0 || raw.Offset + qint64(raw.CompressedSize) > raw.Holder.size())
+        Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data runs past the end of the archive").arg(raw.Name));
     TZipHeader h = NewEntry(archiveFileName, raw.CompressionMethod, DateTimeToZipDos(QDateTime::currentDateTime()));
     h.CRC32 = raw.CRC32;
     h.CompressedSize = raw.CompressedSize;
@@ -1554,6 +1738,9 @@ void TZipFileEx::Delete(const QString &fileName)
             next = at;
     }
     const qint64 gap = next - d;
+    // Opening checked every entry's place, and adding keeps them apart.
+    if (gap < kLocalHeaderSize || next > FEndFileData)
+        Fail(QStringLiteral("Error writing zip file"));
     FFiles.removeAt(index);
     for (int i = 0; i < FFiles.size(); ++i) {
         uchar *r = MutableRecord(i);

@@ -95,10 +95,13 @@ QDateTime ZipDosToDateTime(quint32 dos);
  * down, so a replaced entry (delete, then add) ends up last while untouched
  * entries keep their bytes and order. The central directory is written on Close.
  *
- * Reading is defensive: sizes are checked against the stream before anything
- * is allocated, expansion ratios beyond 1000:1 are refused, and an entry read
- * whole has its CRC-32 verified. Extraction refuses names that would leave the
- * target folder.
+ * Reading is defensive: an archive whose entries lie outside its data or
+ * overlap is refused when opened; sizes are checked against the stream before
+ * anything is allocated, and memory then grows with the bytes really expanded;
+ * expansion ratios beyond 1000:1 are refused. Every way of reading an entry
+ * (whole, raw, as a stream, extracted) takes exactly its declared size, never
+ * looks at what follows, and verifies the CRC-32. Extraction refuses names
+ * that would leave the target folder and leaves no file behind when it fails.
  */
 class TZipFileEx
 {
@@ -136,7 +139,10 @@ public:
     void Read(const QString &fileName, QIODevice *stream);
     /** A new in-memory stream with the content. */
     std::unique_ptr<QIODevice> Read(const QString &fileName);
-    /** The decompressing stream positioned at the entry's data, and its local header. */
+    /** The decompressing stream positioned at the entry's data, and its local
+     *  header. Built-in methods give exactly the declared bytes and raise
+     *  EZipException from the read that finds the data damaged or short, or
+     *  the CRC-32 wrong once the last byte is read. */
     std::unique_ptr<QIODevice> Read(const QString &fileName, TZipHeader &localHeader);
     std::unique_ptr<QIODevice> Read(int index, TZipHeader &localHeader);
 
@@ -191,6 +197,8 @@ private:
     void CheckWriting() const;
     void CheckIndex(int index) const;
     void ReadCentralDir();
+    /** Refuses an archive whose entries lie outside its data or overlap. */
+    void CheckEntryPlaces() const;
     void WriteCentralDir();
     /** Checks the local header and the declared sizes; withNames also reads
      *  the local name and extra field. */

@@ -203,12 +203,20 @@ QString DesDecryptFromHex(const QString &hexStr, const QString &key)
 
 qint64 HexStrToInt(const QString &text)
 {
-    qint64 value = 0;
-    for (const QChar c : text) {
-        const int d = HexDigit(c);
-        if (d < 0)
+    // Every character is checked before any arithmetic, and a value beyond
+    // what a signed 64-bit integer holds counts as not hex: it cannot be the
+    // number the text claims.
+    for (const QChar c : text)
+        if (HexDigit(c) < 0)
             NotHex();
-        value = value * 16 + d;
-    }
-    return value;
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first) == QLatin1Char('0'))
+        ++first;
+    const qsizetype digits = text.size() - first;
+    if (digits > 16 || (digits == 16 && HexDigit(text.at(first)) >= 8))
+        NotHex();
+    quint64 value = 0;
+    for (qsizetype i = first; i < text.size(); ++i)
+        value = value * 16 + quint64(HexDigit(text.at(i)));
+    return qint64(value);
 }

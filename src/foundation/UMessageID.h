@@ -1770,10 +1770,11 @@ enum TZorvMessageID {
     msgRequestFileDownloadError,
     msgProjectTypeTeam,
     msgProjectTypePersonal,
+    msgUndoStepFailed,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1764;
+constexpr int ZorvMessageCount = 1765;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2281,8 +2282,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "EnterpriseReviewURL", "EnterpriseReviewPassword", "EnterpriseReviewTitle",
     "EnterpriseSharePasswordError", "EnterpriseReviewSend", "EnterpriseReviewNodifySuccess",
     "RequestConnectTimeOut", "RequestUnKownError", "RequestURLNotFound", "RequestFileDownloadError",
-    "ProjectTypeTeam", "ProjectTypePersonal",
+    "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed",
 };
 
-static_assert(ZorvMessageCount == msgProjectTypePersonal + 1,
+static_assert(ZorvMessageCount == msgUndoStepFailed + 1,
               "every identifier needs its key");

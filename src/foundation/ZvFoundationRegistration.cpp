@@ -3,6 +3,7 @@
 #include "HalvikLogger.h"
 #include "UURLHelper.h"
 #include "UZorvOptionTypes.h"
+#include "ZvXmlArena.h"
 
 void ZvRegisterFoundation()
 {
@@ -12,6 +13,8 @@ void ZvRegisterFoundation()
     if (done)
         return;
     done = true;
+    // Before any document is parsed, though one parsed earlier still frees.
+    ZvUseXmlArena();
     InitLogFile(GetLogFileName());
     TURLHelper::ListenToLanguageChanges();
     ZvRegisterOptionTypes();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "UZorvEnums.h"
+
 #include <optional>
 
 /**
@@ -59,6 +61,27 @@ template <typename E>
 QString EnumToName(E value)
 {
     return EnumNameOfValue(QMetaEnum::fromType<E>(), static_cast<int>(value));
+}
+
+/** Sets in files: the names of the members in value order, comma-separated
+ *  without blanks, in square brackets ("[fsBold,fsItalic]"; "[]" when empty).
+ *  Reading takes the text with or without the brackets, ignores blanks around
+ *  names and letter case, and skips names that are no value of the
+ *  enumeration (a stored set must not gain a member it did not have).
+ *  Bits are value bits: bit n stands for the value n. */
+QString EnumSetBitsToStr(const QMetaEnum &meta, quint64 bits);
+quint64 EnumSetBitsFromStr(const QMetaEnum &meta, const QString &text);
+
+template <typename E>
+QString EnumSetToStr(const TEnumSet<E> &set)
+{
+    return EnumSetBitsToStr(QMetaEnum::fromType<E>(), set.Bits());
+}
+
+template <typename E>
+TEnumSet<E> EnumSetFromStr(const QString &text)
+{
+    return TEnumSet<E>::FromBits(EnumSetBitsFromStr(QMetaEnum::fromType<E>(), text));
 }
 
 /** Single-precision equality with the design's tolerance: equal when the

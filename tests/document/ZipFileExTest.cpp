@@ -212,9 +212,7 @@ TEST(ZipFileEx, DeclaredSizesAreCheckedBeforeAllocating)
         quint32 value;
     } cases[] = {
         {"huge uncompressed size", cd + 24, 0xF0000000u},
-        {"compressed size past the end", cd + 20, 0x7FFFFFF0u},
         {"stored sizes that differ", secondRecord + 24, 501},
-        {"local header past the end", cd + 42, 0x7FFFFFF0u},
     };
     for (const auto &c : cases) {
         QByteArray bad = good;

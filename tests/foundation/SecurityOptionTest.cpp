@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
+
 #include <sys/stat.h>
 
 namespace {
@@ -188,14 +190,21 @@ TEST(ValueCipher, BadInputIsRefused)
 
 TEST(ValueCipher, HexTextToInteger)
 {
-    const struct { const char *text; qint64 value; } cases[] = {{"1f", 31}, {"1F", 31}, {"", 0}, {"ff00", 65280}};
+    const struct { const char *text; qint64 value; } cases[] = {
+        {"1f", 31}, {"1F", 31}, {"", 0}, {"ff00", 65280}, {"7FFFFFFFFFFFFFFF", std::numeric_limits<qint64>::max()},
+        {"0000000000000000000000001", 1}, {"00007000000000000000", qint64(0x7000000000000000)}, {"0000800000000000000", qint64(0x0800000000000000)}};
     for (const auto &c : cases)
         EXPECT_EQ(HexStrToInt(QString::fromLatin1(c.text)), c.value) << c.text;
-    try {
-        HexStrToInt(QStringLiteral("1g"));
-        FAIL() << "no error";
-    } catch (const EDesError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Error: not a Hex String"));
+    // What is not hex, and what no 64-bit value holds, raise the same error
+    // without any arithmetic on the rest of the text.
+    for (const char *bad : {"1g", "8000000000000000", "889F9F7889F889FF", "FFFFFFFFFFFFFFFF", "8000000000000000Z",
+                            "10000000000000000", "123456789ABCDEF01", "Z8000000000000000", " 1", "-1"}) {
+        try {
+            HexStrToInt(QString::fromLatin1(bad));
+            ADD_FAILURE() << bad << ": no error";
+        } catch (const EDesError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Error: not a Hex String")) << bad;
+        }
     }
 }
 
