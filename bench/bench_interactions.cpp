@@ -157,10 +157,10 @@ BENCHMARK(BM_RawParseAndPrint)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5
 
 int main(int argc, char **argv)
 {
-    ZvUseHugePageHeap(argc, argv);
+    ZvUseXmlArena();
     QCoreApplication app(argc, argv);
+    zvbench::RatioReporter reporter(argc, argv);
     benchmark::Initialize(&argc, argv);
-    zvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("interaction_xml_vs_raw", "BM_InteractionXmlThroughModel/min_warmup_time:0.500",
                         "BM_RawParseAndPrint/min_warmup_time:0.500");
