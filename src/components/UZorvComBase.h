@@ -8,6 +8,7 @@
 #include <document/UZorvLinksData.h>
 #include <document/UZorvTypes.h>
 #include <foundation/UZorvEnums.h>
+#include <foundation/UZorvServices.h>
 
 #include <QGraphicsObject>
 #include <QList>
@@ -504,13 +505,18 @@ protected:
 };
 
 /** The interaction run time of the preview, registered from above (TZorvServices). */
-class IInteractiveManager
+class IInteractiveManager : public IServiceBase
 {
 public:
-    virtual ~IInteractiveManager() = default;
     virtual bool IsRunning() const = 0;
     /** Starts a behaviour of @p ASourceCom's entry. */
     virtual void Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *ABehaviour,
                        TZorvComponent *ARootSourceCom) = 0;
     virtual void TerminateAll() = 0;
 };
+
+/** The registered interaction run time; nil when none is. */
+inline IInteractiveManager *InteractiveManager()
+{
+    return TZorvServices::Get<IInteractiveManager>();
+}

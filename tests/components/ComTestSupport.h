@@ -45,6 +45,50 @@ public:
     }
 };
 
+/** Records what the preview asked of the interaction run time. */
+class TRecordingInteractiveManager : public IInteractiveManager
+{
+public:
+    QList<std::pair<QString, TInteractiveBehaviour *>> Started;
+    int TerminateCalls = 0;
+    bool Running = false;
+
+    bool IsRunning() const override { return Running; }
+    void Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *ABehaviour, TZorvComponent *) override
+    {
+        Started.append({ASourceCom->ID(), ABehaviour});
+    }
+    void TerminateAll() override { ++TerminateCalls; }
+};
+
+/** An icon enumeration publishing one enumeration, as the inspector's icon groups use them. */
+class TTestAvatarStyleEnum : public TIconEnum
+{
+    Q_OBJECT
+    Q_PROPERTY(ZvTypes::TZorvAvatarStyle AvatarStyle READ AvatarStyle WRITE SetAvatarStyle)
+public:
+    TZorvAvatarStyle AvatarStyle() const { return FStyle; }
+    void SetAvatarStyle(TZorvAvatarStyle AValue) { FStyle = AValue; }
+
+private:
+    TZorvAvatarStyle FStyle = TZorvAvatarStyle::Contact;
+};
+
+/** A kind with an icon-enumeration property; counts how often its setter runs. */
+class TTestIconEnumCom : public TZorvGenericCom
+{
+    Q_OBJECT
+    Q_PROPERTY(TTestAvatarStyleEnum *AvatarTypeEnum READ AvatarTypeEnum WRITE SetAvatarTypeEnum)
+public:
+    TTestIconEnumCom(TZorvGroupBase *AGroup) : TZorvGenericCom(AGroup, -1, nullptr, QStringLiteral("AvatarEx")) {}
+    TTestAvatarStyleEnum *AvatarTypeEnum() { return &FEnum; }
+    void SetAvatarTypeEnum(TTestAvatarStyleEnum *) { ++SetterCalls; }
+    int SetterCalls = 0;
+
+private:
+    TTestAvatarStyleEnum FEnum;
+};
+
 /** Loads the built-in catalogue once per suite with pinned titles
  *  ("Title of <message name>"), and puts everything back afterwards. */
 class CatalogueSuite : public ::testing::Test

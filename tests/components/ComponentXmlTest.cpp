@@ -240,3 +240,13 @@ TEST_F(ComponentXml, ExternalAddressForms)
     EXPECT_TRUE(QUrl::fromLocalFile(file).toString().startsWith(QLatin1String("file:///")));
 }
 
+
+TEST_F(ComponentXml, IconEnumerationValuesByName)
+{
+    auto *com = new TTestIconEnumCom(Root.get());
+    EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("AvatarTypeEnum")), QVariant(QStringLiteral("Contact")));
+    com->SetComponentPropValue(QStringLiteral("AvatarTypeEnum"), QStringLiteral("Doctor"));
+    EXPECT_EQ(com->AvatarTypeEnum()->AvatarStyle(), TZorvAvatarStyle::Doctor);
+    EXPECT_EQ(com->SetterCalls, 1); // the object is assigned back so that the kind reacts
+    EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("AvatarTypeEnum")), QVariant(QStringLiteral("Doctor")));
+}

@@ -1,5 +1,7 @@
 #include "ComTestSupport.h"
 
+#include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvPageDocument_new.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -146,4 +148,52 @@ TEST_F(LinksEntries, InteractionValuesArePutBack)
     com->RestorePropsForInteraction();
     EXPECT_EQ(com->GetColor(), 0xFF00FF00u);
     EXPECT_EQ(com->Width(), 60);
+}
+
+TEST_F(LinksEntries, WrittenPagesServeTheDocumentsReaders)
+{
+    TZorvComponent *source = NewCom();
+    source->SetPoisition(-6, 10);
+    source->SetSize(QSizeF(40, 30));
+    source->Links().Items(0)->SetTargetPageID(QStringLiteral("PAGE-9"));
+    TZorvComponent *target = NewCom(QStringLiteral("Label"));
+    target->SetPoisition(100, 100);
+    target->SetSize(QSizeF(50, 20));
+    TInteractiveRecord rec;
+    source->AddInteractiveCmd(source->InteractiveEntries().Items(0), QStringLiteral("atClick"), rec, true,
+                              QStringLiteral("Move"), target);
+
+    TZorvPageDocument page;
+    page.CreateNew();
+    pugi::xml_node controls = page.GetControlsData();
+    XmlCopyNode(controls.append_child("control"), source->GetXmlNode());
+    XmlCopyNode(controls.append_child("control"), target->GetXmlNode());
+
+    EXPECT_EQ(page.GetValidRectWithXML(), QRect(-6, 0, 156, 120)); // from (-6, 0) to the right and bottom edges (150, 120)
+    QStringList linked;
+    page.TraversalAllLink([&](const QString &id, pugi::xml_node link) {
+        linked << id + u'>' + XmlGetAttrStr(link, "targetPageID");
+    });
+    EXPECT_EQ(linked, (QStringList{source->ID() + QStringLiteral(">PAGE-9"), target->ID() + u'>'}));
+
+    RemapControlIds(controls, 0);
+    const QString newTargetID = XmlGetAttrStr(controls.last_child(), "controlID");
+    EXPECT_NE(newTargetID, target->ID());
+    const auto refs = XmlFindDescendants(controls.first_child(), "target");
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(XmlGetAttrStr(refs[0], "targetID"), newTargetID);
+}
+
+TEST_F(LinksEntries, RunTimeIsFoundThroughTheServices)
+{
+    EXPECT_EQ(InteractiveManager(), nullptr);
+    TRecordingInteractiveManager manager;
+    TZorvServices::RegisterService(&manager);
+    EXPECT_EQ(InteractiveManager(), &manager);
+    TZorvComponent *com = NewCom();
+    InteractiveManager()->Start(com, nullptr, com);
+    TZorvServices::UnRegisterService(&manager);
+    ASSERT_EQ(manager.Started.size(), 1);
+    EXPECT_EQ(manager.Started[0].first, com->ID());
+    EXPECT_EQ(InteractiveManager(), nullptr);
 }

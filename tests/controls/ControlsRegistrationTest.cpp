@@ -1,12 +1,17 @@
+#include <controls/UAlert.h>
 #include <controls/ZvControlsRegistration.h>
+
+#include <foundation/UZorvAlert.h>
 
 #include <gtest/gtest.h>
 
 // main() and the tests both call the registration; a second call must not
-// register anything twice or fail.
+// register anything twice or fail. The own dialogs become the alert display.
 TEST(ControlsRegistration, CanBeCalledTwice)
 {
+    IAlertDisplay *before = TAlert::SetDisplay(nullptr);
     ZvRegisterControls();
     ZvRegisterControls();
-    SUCCEED();
+    EXPECT_NE(dynamic_cast<TControlsAlertDisplay *>(TAlert::Display()), nullptr);
+    TAlert::SetDisplay(before);
 }
