@@ -212,10 +212,10 @@ TEST(ColorBox, NoColourKeepsRgbAndCopyPutsSixDigits)
     TBoxForm f;
     f.Box->SetColor(0xFFAB12CD);
     f.Open();
-    f.Box->NullColorButton()->click();
+    zvinput::Click(f.Box->NullColorButton(), QPointF(5, 5));
     TBoxForm::Settle();
     EXPECT_EQ(f.Box->Color(), 0x00AB12CDu);
-    f.Box->CopyButton()->click();
+    zvinput::Click(f.Box->CopyButton(), QPointF(5, 5));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "AB12CD");
     EXPECT_EQ(f.Box->ColorEdit()->text(), "AB12CD");
     // The checkerboard shows through the transparent swatch.
@@ -296,11 +296,11 @@ TEST(ColorBox, FavouritesAddButtonRowsAndRemove)
     f.Open();
     TFavColorSelector *row = f.Box->LocalFavColorSelector();
     for (int i = 0; i < 12; ++i)
-        row->AddButton()->click();
+        zvinput::Click(row->AddButton(), QPointF(5, 5));
     EXPECT_EQ(favs.size(), 12u);
     EXPECT_EQ(row->AddButton()->pos(), QPoint(0, 22));
     for (int i = 0; i < 14; ++i)
-        row->AddButton()->click();
+        zvinput::Click(row->AddButton(), QPointF(5, 5));
     EXPECT_EQ(favs.size(), 24u);
     EXPECT_TRUE(row->AddButton()->isHidden());
     row->AddCurrentColor();
@@ -349,7 +349,7 @@ TEST(ColorBox, PickerAppliesOnLeftClickAndCancelsOtherwise)
     EXPECT_FALSE(picker->isHidden());
 
     // Escape cancels.
-    picker->click();
+    zvinput::Click(picker, QPointF(5, 5));
     EXPECT_FALSE(f.Box->IsDroppedDown());
     ASSERT_TRUE(picker->IsPicking());
     EXPECT_EQ(status.AppStatus(), TZorvAppStatus::asSuspend);
