@@ -632,6 +632,65 @@ void TZorvComponent::SetIsSelected(bool AValue)
     Repaint();
 }
 
+void TZorvComponent::SetIsHovered(bool AValue)
+{
+    FIsHovered = AValue;
+    if (AValue && FParentGroup)
+        FParentGroup->SetHoveredChild(this);
+    Repaint();
+}
+
+void TZorvComponent::SetIsPreview(bool AValue)
+{
+    FIsPreview = AValue;
+    DoSetIsPreview(AValue);
+}
+
+void TZorvComponent::SetIsEditing(bool AValue)
+{
+    FIsEditing = AValue;
+    setFlag(QGraphicsItem::ItemIsFocusable, AValue);
+    DoSetIsEditing(AValue);
+}
+
+void TZorvComponent::SetIsMakingSnapShot(bool AValue)
+{
+    FIsMakeSnapshot = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetIsDrawNoShowState(bool AValue)
+{
+    FIsDrawNoShowState = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetLinkAreaOpacity(float AValue)
+{
+    FLinkAreaOpacity = AValue;
+    DoSetLinkAreaOpacity();
+    Repaint();
+}
+
+void TZorvComponent::PropChangedProc(const QString &APropName, const QVariant &AValue, const QVariant &AUndoValue,
+                                     const QString &AState)
+{
+    if (OnPropChanged)
+        OnPropChanged(this, APropName, AValue, AState, AUndoValue, false);
+}
+
+void TZorvComponent::doBeforeStopPreviewAction()
+{
+    if (OnBeforeStopPreviewFinished)
+        OnBeforeStopPreviewFinished(this);
+}
+
+void TZorvComponent::doAfterInteractionFinish(bool)
+{
+    if (OnInteractionFinish)
+        OnInteractionFinish(this);
+}
+
 void TZorvComponent::SetLinkFlagVisible(bool AValue)
 {
     FLinkFlagVisible = AValue;

@@ -12,6 +12,7 @@
 
 #include <QGraphicsObject>
 #include <QList>
+#include <QPointer>
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
@@ -230,6 +231,48 @@ public:
     bool IsSelected() const { return FIsSelected; }
     void SetIsSelected(bool AValue);
     bool IsHovered() const { return FIsHovered; }
+    /** Also tells the parent group which child the pointer is over. */
+    void SetIsHovered(bool AValue);
+    bool IsInMultiSelectScope() const { return FIsInMultiSelectScope; }
+    void SetIsInMultiSelectScope(bool AValue) { FIsInMultiSelectScope = AValue; }
+    /** Stores the flag and lets the kind react (preview behaviour of the kinds). */
+    void SetIsPreview(bool AValue);
+    bool IsEditing() const { return FIsEditing; }
+    /** In-place editing: the component takes the keyboard focus while it lasts. */
+    void SetIsEditing(bool AValue);
+    bool IsMakingSnapShot() const { return FIsMakeSnapshot; }
+    void SetIsMakingSnapShot(bool AValue);
+    bool HintVisible() const { return FHintVisible; }
+    void SetHintVisible(bool AValue) { FHintVisible = AValue; }
+    bool IsDrawNoShowState() const { return FIsDrawNoShowState; }
+    virtual void SetIsDrawNoShowState(bool AValue);
+    bool IsShowLinkAreaWhenHover() const { return FIsShowLinkAreaWhenHover; }
+    virtual void SetIsShowLinkAreaWhenHover(bool AValue) { FIsShowLinkAreaWhenHover = AValue; }
+    float LinkAreaOpacity() const { return FLinkAreaOpacity; }
+    void SetLinkAreaOpacity(float AValue);
+    int HoverIndex() const { return FLinkAreaHoverIndex; }
+    void SetHoverIndex(int AValue) { FLinkAreaHoverIndex = AValue; }
+    bool IsRepeaterChild() const { return FIsRepeaterChild; }
+    void SetIsRepeaterChild(bool AValue) { FIsRepeaterChild = AValue; }
+    bool IsSnapAlignInnerRect() const { return FIsSnapAlignInnerRect; }
+    void SetIsSnapAlignInnerRect(bool AValue) { FIsSnapAlignInnerRect = AValue; }
+    bool IsTestActualRect() const { return FIsTestActualRect; }
+    void SetIsTestActualRect(bool AValue) { FIsTestActualRect = AValue; }
+    bool IsForceHitTestInPreview() const { return FIsForceHitTestInPreview; }
+    void SetIsForceHitTestInPreview(bool AValue) { FIsForceHitTestInPreview = AValue; }
+    bool IsIgnorenalHitTestCheckInPreview() const { return FIsIgnorenalHitTestCheckInPreview; }
+    void SetIsIgnorenalHitTestCheckInPreview(bool AValue) { FIsIgnorenalHitTestCheckInPreview = AValue; }
+    bool HitTestChangedByIsShow() const { return FHitTestChangedByIsShow; }
+    void SetHitTestChangedByIsShow(bool AValue) { FHitTestChangedByIsShow = AValue; }
+    bool IsToggled() const { return FIsToggled; }
+    void SetIsToggled(bool AValue) { FIsToggled = AValue; }
+    bool InteractionHasExecuted() const { return FInteractionHasExecuted; }
+    void SetInteractionHasExecuted(bool AValue) { FInteractionHasExecuted = AValue; }
+    bool IsSelectedState() const { return FIsSelectedState; }
+    bool IsDisableState() const { return FIsDisableState; }
+    bool IsFocusState() const { return FIsFocusState; }
+    TZorvComponent *InteractiveSourceCom() const { return FInteractiveSourceCom; }
+    void SetInteractiveSourceCom(TZorvComponent *ACom) { FInteractiveSourceCom = ACom; }
     bool HitTest() const { return FHitTest; }
     virtual void SetHitTest(bool AValue) { FHitTest = AValue; }
     const QString &Tooltip() const { return FTooltip; }
@@ -252,6 +295,34 @@ public:
     bool IsSizingProportionAllowed() const { return FIsSizingProportionAllowed; }
     bool IsProportionAlways() const { return FIsProportionAlways; }
     TZorvComAssistActionKinds AssistActionKinds() const { return FAssistActionKinds; }
+
+    // --- events ---------------------------------------------------------
+    /** A property changed through the inspector (PropName, Value, State, UndoValue, IsUpdateSelection). */
+    std::function<void(TZorvComponent *, const QString &, const QVariant &, const QString &, const QVariant &, bool)>
+        OnPropChanged;
+    std::function<void(TZorvComponent *, TZorvLink *)> OnTriggerLinkEvent;
+    std::function<void(TZorvComponent *)> OnTriggerExternalLinkEvent;
+    std::function<void(TZorvComponent *, const TTriggerRecord &)> OnComLinkEnter, OnComLinkLeave;
+    std::function<void(TZorvComponent *)> OnInteractionStart, OnInteractionFinish;
+    std::function<void(TZorvComponent *)> OnBeforeDestroy;
+    std::function<void(TZorvComponent *)> OnBeforeStopPreviewFinished;
+    std::function<void(TZorvComponent *, const QString &, const QString &, const QVariant &)>
+        OnInteractiveParamChanged;
+    /** Fires OnPropChanged (not echoed back to the inspector). */
+    virtual void PropChangedProc(const QString &APropName, const QVariant &AValue, const QVariant &AUndoValue,
+                                 const QString &AState);
+    virtual void doBeforeStopPreviewAction();
+    virtual void doAfterInteractionFinish(bool IsByTerminate);
+    virtual void doBeforeInteractionStart() {}
+    /** May the page change now? */
+    virtual bool doBeforeSkipPage() { return true; }
+    virtual bool DoExecuteReturnKey() { return true; }
+    virtual void DoDoubleClickAfterSelected(float, float) {}
+    virtual void DoPreviewSelectItem(int) {}
+    virtual void DoPreviewCheck() {}
+    virtual void DoPreviewSwitch() {}
+    virtual bool PointInSelectionArea(const QPointF &APoint) const { return LocalRect().contains(APoint); }
+    virtual float GetSelectionStrokeThickness() const { return 0; }
 
     // --- z-order --------------------------------------------------------
     /** Moves the component to @p ANewIndex among its parent's children; with
@@ -375,6 +446,15 @@ protected:
     virtual void DoSetIsShow(bool AValue);
     virtual void DoSetSizeLocked(bool AValue);
     virtual void DoSetIsAutoSize(bool) {}
+    virtual void DoSetIsEditing(bool) {}
+    virtual void DoSetIsPreview(bool) {}
+    virtual void DoSetLinkAreaOpacity() {}
+    void SetStateFlags(bool ASelected, bool ADisabled, bool AFocus)
+    {
+        FIsSelectedState = ASelected;
+        FIsDisableState = ADisabled;
+        FIsFocusState = AFocus;
+    }
     virtual void DoSetBorderVisible(bool) {}
     virtual void UpdateInspectorPropsEnabled();
     virtual void LoadModelDefaults();
@@ -447,6 +527,26 @@ private:
     bool FIsPreview = false;
     bool FIsSelected = false;
     bool FIsHovered = false;
+    bool FIsInMultiSelectScope = false;
+    bool FIsEditing = false;
+    bool FIsMakeSnapshot = false;
+    bool FHintVisible = true;
+    bool FIsDrawNoShowState = true;
+    bool FIsShowLinkAreaWhenHover = false;
+    float FLinkAreaOpacity = 0;
+    int FLinkAreaHoverIndex = -1;
+    bool FIsRepeaterChild = false;
+    bool FIsSnapAlignInnerRect = false;
+    bool FIsTestActualRect = false;
+    bool FIsForceHitTestInPreview = false;
+    bool FIsIgnorenalHitTestCheckInPreview = false;
+    bool FHitTestChangedByIsShow = true;
+    bool FIsToggled = false;
+    bool FInteractionHasExecuted = false;
+    bool FIsSelectedState = false;
+    bool FIsDisableState = false;
+    bool FIsFocusState = false;
+    QPointer<TZorvComponent> FInteractiveSourceCom;
     bool FHitTest = true;
     bool FLinkFlagVisible = true;
     bool FInteractiveFlagVisible = true;

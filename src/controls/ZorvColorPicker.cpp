@@ -37,7 +37,7 @@ std::optional<quint32> PixelAt(const QImage &AImage, qreal ARatio, int X, int Y)
 
 // ---- TPicker ---------------------------------------------------------------
 
-TPicker::TPicker(QWidget *AParent) : QToolButton(AParent)
+TPicker::TPicker(QWidget *AParent) : TVaskSpeedButton(AParent)
 {
 }
 

@@ -373,13 +373,14 @@ void TRecentColorSelector::AddRecentColor(quint32 Value)
 
 TFavColorSelector::TFavColorSelector(QWidget *AParent) : TUsefulColorSelector(AParent)
 {
-    FAddButton = new QToolButton(this);
+    FAddButton = new TVaskSpeedButton(this);
     FAddButton->setGeometry(0, 0, 19, 19);
-    FAddButton->setIcon(ColorBoxIcon(QStringLiteral("color_box_plus"), 10));
-    FAddButton->setIconSize(QSize(10, 10));
+    FAddButton->SetBitmap(ColorBoxIcon(QStringLiteral("color_box_plus"), 10).toImage());
+    FAddButton->SetBitmapSize(10);
+    FAddButton->SetBorderVisible(true);
     FAddButton->setFocusPolicy(Qt::NoFocus);
     FAddButton->hide();
-    connect(FAddButton, &QToolButton::clicked, this, [this] { AddCurrentColor(); });
+    connect(FAddButton, &TVaskSpeedButton::clicked, this, [this] { AddCurrentColor(); });
     FPopupMenu = new QMenu(this);
     FPopupMenu->addAction(MessageTable[msgRemove], this, [this] { RemoveCurrentBlock(); });
 }

@@ -62,13 +62,12 @@ void FillChecker(QPainter &p, const QRectF &r)
     p.restore();
 }
 
-QToolButton *MakeButton(QWidget *AParent, const char *AIcon)
+TVaskSpeedButton *MakeButton(QWidget *AParent, const char *AIcon)
 {
-    auto *b = new QToolButton(AParent);
-    b->setAutoRaise(true);
+    auto *b = new TVaskSpeedButton(AParent);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setIcon(ColorBoxIcon(QString::fromLatin1(AIcon), 16));
-    b->setIconSize(QSize(16, 16));
+    b->SetBitmap(ColorBoxIcon(QString::fromLatin1(AIcon), 16).toImage());
+    b->SetBitmapSize(16);
     b->resize(18, 18);
     return b;
 }
@@ -198,6 +197,7 @@ void TVaskComboColorBox::SetIsUseAlpha(bool v)
     if (FAlphaWorker) {
         FAlphaWorker->setVisible(v);
         FNullColorButton->setVisible(v);
+        ArrangeButtons();
     }
 }
 
@@ -227,14 +227,19 @@ void TVaskComboColorBox::SetShowPicker(bool v)
         CreatePicker();
     FAlphaWorker->resize(v ? 104 : 120, FAlphaWorker->height());
     FPicker->setVisible(v);
-    // The buttons follow the opacity editor, left aligned.
-    int x = 2 + FAlphaWorker->width();
-    for (QToolButton *b : {FMoreButton, FCopyButton, FNullColorButton, static_cast<QToolButton *>(FPicker)}) {
-        if (b->isHidden() && b != FNullColorButton)
+    ArrangeButtons();
+}
+
+void TVaskComboColorBox::ArrangeButtons()
+{
+    // Left aligned after the opacity editor; hidden ones take no room.
+    int x = 2 + (FAlphaWorker->isHidden() ? 0 : FAlphaWorker->width());
+    for (QWidget *b : {static_cast<QWidget *>(FMoreButton), static_cast<QWidget *>(FCopyButton),
+                       static_cast<QWidget *>(FNullColorButton), static_cast<QWidget *>(FPicker)}) {
+        if (!b || b->isHidden())
             continue;
         b->move(x, 2);
-        if (!b->isHidden())
-            x += 18;
+        x += 18;
     }
 }
 
@@ -324,14 +329,14 @@ void TVaskComboColorBox::EnsurePopup()
     FMoreButton = MakeButton(buttons, "color_box_advColor");
     FCopyButton = MakeButton(buttons, "color_box_copy");
     FNullColorButton = MakeButton(buttons, "color_box_nullColor");
-    connect(FMoreButton, &QToolButton::clicked, this, [this] {
+    connect(FMoreButton, &TVaskSpeedButton::clicked, this, [this] {
         auto m = FExpandModes;
         m.Contains(emAdvance) ? m.Exclude(emAdvance) : m.Include(emAdvance);
         SetExpandModes(m);
     });
-    connect(FCopyButton, &QToolButton::clicked, this,
+    connect(FCopyButton, &TVaskSpeedButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(HexDigits(FColor)); });
-    connect(FNullColorButton, &QToolButton::clicked, this,
+    connect(FNullColorButton, &TVaskSpeedButton::clicked, this,
             [this] { UpdateColor(FNullColorButton, FColor & 0x00FFFFFFu, cmChanged, true); });
 
     FRecentColorSelector = new TRecentColorSelector(FPanel);
@@ -399,13 +404,12 @@ void TVaskComboColorBox::CreatePicker()
     if (FPicker || !FPanel)
         return;
     FPicker = new TPicker(FNullColorButton->parentWidget());
-    FPicker->setAutoRaise(true);
     FPicker->setFocusPolicy(Qt::NoFocus);
-    FPicker->setIcon(ColorBoxIcon(QStringLiteral("color_box_picker"), 16));
-    FPicker->setIconSize(QSize(16, 16));
+    FPicker->SetBitmap(ColorBoxIcon(QStringLiteral("color_box_picker"), 16).toImage());
+    FPicker->SetBitmapSize(16);
     FPicker->resize(18, 18);
     FPicker->hide();
-    connect(FPicker, &QToolButton::clicked, this, [this] {
+    connect(FPicker, &TVaskSpeedButton::clicked, this, [this] {
         QWidget *host = window();
         Close(true);
         FPicker->Start(host);

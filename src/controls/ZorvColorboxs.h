@@ -1,13 +1,13 @@
 #pragma once
 
 #include "UZorvColorsManager.h"
+#include "VaskControls.h"
 #include "ZorvColorRules.h"
 
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
-#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -177,7 +177,7 @@ class TFavColorSelector : public TUsefulColorSelector
 public:
     explicit TFavColorSelector(QWidget *AParent = nullptr);
     void ReloadBlocks() override;
-    QToolButton *AddButton() const { return FAddButton; }
+    TVaskSpeedButton *AddButton() const { return FAddButton; }
     QMenu *PopupMenu() const { return FPopupMenu; }
     TColorBlock *CurrentBlock = nullptr;
     /** What the add button does: appends the box's colour. */
@@ -190,7 +190,7 @@ protected:
 
 private:
     void UpdateAddButton();
-    QToolButton *FAddButton;
+    TVaskSpeedButton *FAddButton;
     QMenu *FPopupMenu;
 };
 
@@ -490,9 +490,9 @@ public:
     QComboBox *FillKindCombobox() const { return FFillKindCombobox; }
     QLabel *FillKindText() const { return FFillKindText; }
     TVaskColorBox *CurrentColorSwatch() const { return FCurrentSwatch; }
-    QToolButton *CopyButton() const { return FCopyButton; }
-    QToolButton *NullColorButton() const { return FNullColorButton; }
-    QToolButton *MoreButton() const { return FMoreButton; }
+    TVaskSpeedButton *CopyButton() const { return FCopyButton; }
+    TVaskSpeedButton *NullColorButton() const { return FNullColorButton; }
+    TVaskSpeedButton *MoreButton() const { return FMoreButton; }
     TPicker *Picker() const { return FPicker; }
     /** Whether a deferred update is waiting. */
     bool SyncPending() const { return FPendingUpdate.has_value(); }
@@ -512,6 +512,7 @@ private:
     };
     void EnsurePopup();
     void CreatePicker();
+    void ArrangeButtons();
     void RunUpdate(QObject *Sender, quint32 Value, TNotifyChangeMode ChangeMode);
     void FillKindChanged(int AIndex);
     void CellHovered(TColorSelectorBase *ASelector, TRgbColor AColor, float AAlpha);
@@ -541,9 +542,9 @@ private:
     TVaskColorBox *FCurrentSwatch = nullptr;
     TColorEdit *FColorEdit = nullptr;
     TAlphaWorker *FAlphaWorker = nullptr;
-    QToolButton *FMoreButton = nullptr;
-    QToolButton *FCopyButton = nullptr;
-    QToolButton *FNullColorButton = nullptr;
+    TVaskSpeedButton *FMoreButton = nullptr;
+    TVaskSpeedButton *FCopyButton = nullptr;
+    TVaskSpeedButton *FNullColorButton = nullptr;
     TPicker *FPicker = nullptr;
     TColorSelector *FColorGrid = nullptr;
     TRecentColorSelector *FRecentColorSelector = nullptr;
@@ -562,7 +563,7 @@ class TPickPanel;
 
 /** The screen colour picker: a button that freezes the window and takes a
  *  colour from it with a left click (other buttons and Escape cancel). */
-class TPicker : public QToolButton
+class TPicker : public TVaskSpeedButton
 {
     Q_OBJECT
 public:
