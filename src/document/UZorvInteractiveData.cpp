@@ -473,6 +473,11 @@ void TInteractiveData::AssignTo(TInteractiveData &Dest) const
 
 TInteractiveEntry::TInteractiveEntry() : FData(std::make_shared<TInteractiveData>()) {}
 
+TInteractiveEntry::TInteractiveEntry(TZorvLinkArea::TNoID)
+    : FArea(TZorvLinkArea::TNoID{}), FData(std::make_shared<TInteractiveData>())
+{
+}
+
 TInteractiveEntry::~TInteractiveEntry() = default;
 
 bool TInteractiveEntry::IsValidEntry() const
