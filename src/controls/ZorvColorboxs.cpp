@@ -197,6 +197,7 @@ void TVaskComboColorBox::SetIsUseAlpha(bool v)
     if (FAlphaWorker) {
         FAlphaWorker->setVisible(v);
         FNullColorButton->setVisible(v);
+        ArrangeButtons();
     }
 }
 
@@ -226,14 +227,19 @@ void TVaskComboColorBox::SetShowPicker(bool v)
         CreatePicker();
     FAlphaWorker->resize(v ? 104 : 120, FAlphaWorker->height());
     FPicker->setVisible(v);
-    // The buttons follow the opacity editor, left aligned.
-    int x = 2 + FAlphaWorker->width();
-    for (TVaskSpeedButton *b : {FMoreButton, FCopyButton, FNullColorButton, static_cast<TVaskSpeedButton *>(FPicker)}) {
-        if (b->isHidden() && b != FNullColorButton)
+    ArrangeButtons();
+}
+
+void TVaskComboColorBox::ArrangeButtons()
+{
+    // Left aligned after the opacity editor; hidden ones take no room.
+    int x = 2 + (FAlphaWorker->isHidden() ? 0 : FAlphaWorker->width());
+    for (QWidget *b : {static_cast<QWidget *>(FMoreButton), static_cast<QWidget *>(FCopyButton),
+                       static_cast<QWidget *>(FNullColorButton), static_cast<QWidget *>(FPicker)}) {
+        if (!b || b->isHidden())
             continue;
         b->move(x, 2);
-        if (!b->isHidden())
-            x += 18;
+        x += 18;
     }
 }
 

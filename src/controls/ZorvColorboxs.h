@@ -512,6 +512,7 @@ private:
     };
     void EnsurePopup();
     void CreatePicker();
+    void ArrangeButtons();
     void RunUpdate(QObject *Sender, quint32 Value, TNotifyChangeMode ChangeMode);
     void FillKindChanged(int AIndex);
     void CellHovered(TColorSelectorBase *ASelector, TRgbColor AColor, float AAlpha);

@@ -3,6 +3,7 @@
 #include "ZvLenientJson.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
 #include <foundation/UZorvLanguage.h>
@@ -74,18 +75,6 @@ QHash<QString, QImage> &ResourceCache()
 {
     static QHash<QString, QImage> cache;
     return cache;
-}
-
-QImage Recolored(const QImage &src, QRgb color)
-{
-    QImage img = src.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(line[x]) == 255)
-                line[x] = color;
-    }
-    return img;
 }
 
 QString StyleName(TZorvComponentSkinType skin)
@@ -191,7 +180,7 @@ QImage TZorvModelAssetData::GetResourceBitmap(QRgb color) const
         return *it;
     QImage img = LoadComImage(ComModelManager().GetComponentAssetRoot() + QLatin1Char('/') + WithoutExtension(ID));
     if (!img.isNull())
-        img = Recolored(img, color);
+        img = CreateRecoloredBitmap(img, color);
     cache.insert(ID, img);
     return img;
 }

@@ -400,6 +400,7 @@ TEST(ColorBox, DrawsTheDropDown)
     f.Box->SetLocalFavoriteColors(&favs);
     f.Box->ShowFavoriteolors = true;
     f.Box->ShowRecentColors = true;
+    f.Box->SetShowPicker(true);
     f.Box->SetColor(0xFF3366CC);
     f.Open();
     f.Box->SetExpandModes({emAdvance, emGlobalFavorite});
@@ -418,4 +419,62 @@ TEST(ColorBox, DrawsTheDropDown)
     // The global favourites row shows its first cell.
     const QRect favRow = f.Box->LocalFavColorSelector()->geometry();
     EXPECT_EQ(popup.pixel(favRow.left() + 10, favRow.top() + 12) & 0xFFFFFF, 0xE53935u);
+}
+
+TEST(ColorBox, HoverPreviewsAndLeavingRestores)
+{
+    TBoxForm f;
+    f.Box->SetColor(0x80336699);
+    f.Open();
+    f.Changed = 0;
+    TColorSelector *grid = f.Box->ColorGrid();
+    // A palette cell previews with the current opacity; nothing is applied.
+    zvinput::Mouse(grid, QEvent::MouseMove, Qt::NoButton, f.PaletteCell(216 + 6));
+    EXPECT_EQ(f.Box->CurrentColorSwatch()->Color(), 0x800000FFu);
+    EXPECT_EQ(f.Box->ColorEdit()->text(), "0000FF");
+    EXPECT_EQ(f.Box->Color(), 0x80336699u);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+    EXPECT_EQ(f.Box->CurrentColorSwatch()->Color(), 0x80336699u);
+    EXPECT_EQ(f.Changed, 0);
+}
+
+TEST(ColorBox, SliderAndHueDragsAreLiveChanges)
+{
+    TBoxForm f;
+    f.Box->SetColor(0xFF336699);
+    f.Open();
+    f.Changed = f.Changing = 0;
+    // Dragging the opacity slider: shown and taken, nobody told.
+    emit f.Box->AlphaWorker()->TrackBar()->sliderMoved(40);
+    EXPECT_EQ(f.Box->Color(), 0x66336699u);
+    EXPECT_EQ(f.Box->AlphaWorker()->AlphaEdit()->text(), "40");
+    EXPECT_EQ(f.Changed, 0);
+    // Released: committed.
+    f.Box->AlphaWorker()->TrackBar()->setValue(60);
+    EXPECT_EQ(f.Changed, 1);
+    EXPECT_EQ(f.Box->Color(), 0x99336699u);
+    // Dragging the hue bar is a live change, releasing it a committed one.
+    const int changing = f.Changing;
+    emit f.Box->AdvPanel()->HueTrack()->sliderMoved(120);
+    EXPECT_GT(f.Changing, changing);
+    const QColor c = QColor::fromRgba(f.Box->Color());
+    EXPECT_NEAR(c.hslHue(), 120, 1);
+    emit f.Box->AdvPanel()->HueTrack()->sliderReleased();
+    EXPECT_EQ(f.Changed, 2);
+}
+
+TEST(ColorBox, ExpandModeButtonsToggleSections)
+{
+    TBoxForm f;
+    int modeChanges = 0;
+    f.Box->OnExpandModeChange = [&](QObject *) { ++modeChanges; };
+    f.Box->ShowFavoriteolors = true;
+    f.Open();
+    zvinput::Click(f.Box->MoreButton(), QPointF(5, 5));
+    EXPECT_TRUE(f.Box->ExpandModes().Contains(emAdvance));
+    EXPECT_TRUE(f.Box->AdvPanel()->isVisible());
+    zvinput::Click(f.Box->MoreButton(), QPointF(5, 5));
+    EXPECT_FALSE(f.Box->ExpandModes().Contains(emAdvance));
+    EXPECT_EQ(modeChanges, 2);
 }
