@@ -34,11 +34,7 @@ QString ResourceKey(QString path)
     if (!fi.suffix().isEmpty() && (fi.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 ||
                                    fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0))
         path.chop(fi.suffix().size() + 1);
-    path.replace(QLatin1String("//"), QLatin1String("_"));
-    path.replace(QLatin1String("\\\\"), QLatin1String("_"));
-    for (QChar c : {QLatin1Char(' '), QLatin1Char('('), QLatin1Char(')'), QLatin1Char('\\'), QLatin1Char('/')})
-        path.replace(c, QLatin1Char('_'));
-    return path.toLower();
+    return ResourceKeyFromPath(path).toLower();
 }
 
 const QHash<QString, QString> &ImageIndex()
