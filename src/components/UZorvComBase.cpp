@@ -166,10 +166,20 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
 
     LoadModelDefaults();
 
-    if (auto *comment = dynamic_cast<ICommentCom *>(this))
-        FIsCommentCom = comment->IsComment();
     InitHiddenEnums();
     setAcceptHoverEvents(true);
+}
+
+void TZorvComponent::AfterConstruction()
+{
+    FCaption = GetDisplayName();
+    if (auto *comment = dynamic_cast<ICommentCom *>(this))
+        FIsCommentCom = comment->IsComment();
+    FInteractiveCmdsSupported->Clear();
+    InitInteractiveCmdsSupported();
+    if (FLinks->Count() > 0)
+        InitNewLink(FLinks->Items(0));
+    FNormalSizeMode = FSizeModes;
 }
 
 TZorvComponent::~TZorvComponent()
