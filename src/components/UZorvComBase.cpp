@@ -117,7 +117,7 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
     if (AComTypeID.isEmpty())
         throw EHalvikError(QStringLiteral("Com type ID error. "));
     FContext = AParentGroup ? nullptr : AContext;
-    FParentGroup = AParentGroup;
+    SetParentGroupLink(AParentGroup);
 
     FTypeID = AComTypeID;
     FModel = ComModelManager().GetModel(AComTypeID);
@@ -174,8 +174,8 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
 
 TZorvComponent::~TZorvComponent()
 {
-    if (FParentGroup)
-        FParentGroup->RemoveItem(this);
+    if (TZorvGroupBase *group = ParentGroup())
+        group->RemoveItem(this);
     if (FStates)
         FStates->DisposeAll();
     if (FLinks) {
@@ -221,11 +221,17 @@ void TZorvComponent::AddStateSupported(const QString &AStateType, const QString 
 // ---------------------------------------------------------------------------
 // page worker
 
+void TZorvComponent::SetParentGroupLink(TZorvGroupBase *AGroup)
+{
+    FParentGroup = AGroup;
+    FParentGuard = AGroup;
+}
+
 IPageWorker *TZorvComponent::GetPageWorker() const
 {
     if (FContext)
         return FContext;
-    for (const TZorvComponent *g = FParentGroup; g; g = g->FParentGroup) {
+    for (const TZorvComponent *g = ParentGroup(); g; g = g->ParentGroup()) {
         if (g->FContext)
             return g->FContext;
     }
@@ -275,13 +281,13 @@ bool TZorvComponent::IsWireframeSkin() const
 
 TZorvGroupBase *TZorvComponent::GetGroupGroup()
 {
-    if (!FParentGroup) {
+    if (!ParentGroup()) {
         auto *self = qobject_cast<TZorvGroupBase *>(this);
         if (!self)
             throw EHalvikError(QStringLiteral("Invalid class typecast"));
         return self;
     }
-    TZorvGroupBase *g = FParentGroup;
+    TZorvGroupBase *g = ParentGroup();
     while (!g->IsRootGroup() && g->ParentGroup())
         g = g->ParentGroup();
     if (!g->IsRootGroup())
@@ -292,7 +298,7 @@ TZorvGroupBase *TZorvComponent::GetGroupGroup()
 QString TZorvComponent::GetGroupPathToRootGroup() const
 {
     QStringList ids;
-    for (const TZorvGroupBase *g = FParentGroup; g; g = g->ParentGroup()) {
+    for (const TZorvGroupBase *g = ParentGroup(); g; g = g->ParentGroup()) {
         if (g->ID() == QLatin1String(ZvFreeComponentID))
             break;
         ids.prepend(g->ID());
@@ -309,7 +315,7 @@ bool TZorvComponent::CanContainComType(const QString &ATypeID) const
     if (isRoot) {
         // A root inside a popup container (preview of a popup's content) is no page root.
         bool insidePopup = false;
-        for (const TZorvGroupBase *g = FParentGroup; g; g = g->ParentGroup()) {
+        for (const TZorvGroupBase *g = ParentGroup(); g; g = g->ParentGroup()) {
             if (g->inherits("TZorvPopupPanelBase") || g->inherits("TCompositeComboBox"))
                 insidePopup = true;
         }
@@ -447,7 +453,7 @@ bool TZorvComponent::contains(const QPointF &APoint) const
 
 void TZorvComponent::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (FParentGroup)
+    if (ParentGroup())
         UpdateDefaultLinkArea();
     DrawContent(APainter);
 }
@@ -635,8 +641,8 @@ void TZorvComponent::SetIsSelected(bool AValue)
 void TZorvComponent::SetIsHovered(bool AValue)
 {
     FIsHovered = AValue;
-    if (AValue && FParentGroup)
-        FParentGroup->SetHoveredChild(this);
+    if (AValue && ParentGroup())
+        ParentGroup()->SetHoveredChild(this);
     Repaint();
 }
 
@@ -734,17 +740,17 @@ void TZorvComponent::SetVScrollProgress(const TRange *ARange)
 
 void TZorvComponent::DoChangeZOrder(int ANewIndex, bool IsAddUndo)
 {
-    if (!FParentGroup)
+    if (!ParentGroup())
         return;
-    const int oldIndex = int(FParentGroup->Items().indexOf(this));
+    const int oldIndex = int(ParentGroup()->Items().indexOf(this));
     if (oldIndex < 0)
         return;
-    ANewIndex = std::clamp(ANewIndex, 0, FParentGroup->ItemCount() - 1);
+    ANewIndex = std::clamp(ANewIndex, 0, ParentGroup()->ItemCount() - 1);
     const int oldZOrder = FZOrder;
-    FParentGroup->MoveItem(oldIndex, ANewIndex);
+    ParentGroup()->MoveItem(oldIndex, ANewIndex);
     FZOrder = ANewIndex;
-    FParentGroup->ResetComsZOrder();
-    FParentGroup->update();
+    ParentGroup()->ResetComsZOrder();
+    ParentGroup()->update();
     if (IsAddUndo) {
         if (IPageWorker *w = GetPageWorker())
             w->AddComZOrderUndoCommand(this, oldZOrder, ANewIndex);
@@ -753,8 +759,8 @@ void TZorvComponent::DoChangeZOrder(int ANewIndex, bool IsAddUndo)
 
 void TZorvComponent::BringtoFrontSelf()
 {
-    if (FParentGroup)
-        DoChangeZOrder(FParentGroup->ItemCount() - 1, false);
+    if (ParentGroup())
+        DoChangeZOrder(ParentGroup()->ItemCount() - 1, false);
 }
 
 void TZorvComponent::SendToBackSelf()
@@ -764,7 +770,7 @@ void TZorvComponent::SendToBackSelf()
 
 void TZorvComponent::MoveZOrderForward(int AStep)
 {
-    if (FParentGroup && FParentGroup->Items().indexOf(this) < FParentGroup->ItemCount() - 1)
+    if (ParentGroup() && ParentGroup()->Items().indexOf(this) < ParentGroup()->ItemCount() - 1)
         DoChangeZOrder(FZOrder + AStep, false);
 }
 
@@ -1356,7 +1362,7 @@ TZorvGroupBase::~TZorvGroupBase()
     const QList<TZorvComponent *> items = FItems;
     FItems.clear();
     for (TZorvComponent *com : items) {
-        com->FParentGroup = nullptr;
+        com->SetParentGroupLink(nullptr);
         delete com;
     }
 }
@@ -1368,7 +1374,7 @@ void TZorvGroupBase::InsertItem(TZorvComponent *ACom, int AIndex)
     if (AIndex < 0 || AIndex > ItemCount())
         AIndex = ItemCount();
     FItems.insert(AIndex, ACom);
-    ACom->FParentGroup = this;
+    ACom->SetParentGroupLink(this);
     ACom->setParentItem(this);
     ACom->FZOrder = AIndex;
     // Drawing follows the list; the stored z-orders are renumbered by the group's own operations.
@@ -1380,7 +1386,7 @@ void TZorvGroupBase::RemoveItem(TZorvComponent *ACom)
 {
     if (FItems.removeOne(ACom)) {
         ACom->setParentItem(nullptr);
-        ACom->FParentGroup = nullptr;
+        ACom->SetParentGroupLink(nullptr);
     }
 }
 

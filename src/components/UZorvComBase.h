@@ -102,7 +102,8 @@ public:
     /** Replaces the ID (groups keep stored IDs when they build from XML). */
     void _ResetID_(const QString &AID) { FID = AID; }
     TZorvComModel *Model() const { return FModel; }
-    TZorvGroupBase *ParentGroup() const { return FParentGroup; }
+    /** Nil once the group is gone (a component kept outside its group may outlive it). */
+    TZorvGroupBase *ParentGroup() const { return FParentGuard ? FParentGroup : nullptr; }
     const QString &Alias() const { return FAlias; }
     void SetAlias(const QString &AValue);
     QString DisplayName() { return GetDisplayName(); }
@@ -474,6 +475,8 @@ protected:
     QString FTypeID;
     TZorvComModel *FModel = nullptr;
     TZorvGroupBase *FParentGroup = nullptr;
+    QPointer<QObject> FParentGuard;
+    void SetParentGroupLink(TZorvGroupBase *AGroup);
 
 private:
     friend class TZorvGroupBase;
