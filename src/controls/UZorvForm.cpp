@@ -76,8 +76,16 @@ void TZorvForm::DragMouseMove(const QPointF &ScreenPoint)
     const QPointF local = mapFromGlobal(ScreenPoint);
     FDragThumbImage->move((local + FDragThumbOffset).toPoint());
     QWidget *control = ControlAtScreenPoint(ScreenPoint);
-    if (!control)
+    if (!control) {
+        // Off every target: the one left behind hears so, and a release
+        // here drops nothing.
+        if (FDragControl)
+            if (auto *old = TargetOf(FDragControl))
+                old->DragLeave();
+        FDragControl = nullptr;
+        FDragOperation = TDragOperation::None;
         return;
+    }
     if (control != FDragControl && FDragControl)
         if (auto *old = TargetOf(FDragControl))
             old->DragLeave();

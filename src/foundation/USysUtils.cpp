@@ -247,8 +247,11 @@ QString GetFirstLine(const QString &Text)
 QString FormatDateTimeText(const QString &DateFormat, const QString &TimeFormat, const QDateTime &Value)
 {
     QString datePattern, timePattern;
+    // The default formats are the user's locale's, names of months included;
+    // given formats are written the same on every machine.
+    QLocale loc = QLocale::c();
     if (DateFormat.isEmpty()) {
-        const QLocale loc;
+        loc = QLocale();
         datePattern = loc.dateFormat(QLocale::ShortFormat);
         // The long time format of some locales names the time zone; the
         // program's time texts never do.
@@ -257,10 +260,9 @@ QString FormatDateTimeText(const QString &DateFormat, const QString &TimeFormat,
         datePattern = ToQtDateTimePattern(DateFormat, true);
         timePattern = ToQtDateTimePattern(TimeFormat, true);
     }
-    const QLocale c = QLocale::c();
-    QString text = c.toString(Value.date(), datePattern);
+    QString text = loc.toString(Value.date(), datePattern);
     if (Value.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + c.toString(Value.time(), timePattern);
+        text += QLatin1Char(' ') + loc.toString(Value.time(), timePattern);
     return text;
 }
 

@@ -537,3 +537,33 @@ TEST(ThreePart, CasesOfTheCut)
     ASSERT_EQ(dev.Pieces().size(), 1);
     EXPECT_EQ(dev.Pieces()[0].Dst, QRectF(3, 4, 20, 10));
 }
+
+TEST(NinePatch, RoundedSkinKeepsItsCornersWhenStretched)
+{
+    // A 40 x 23 rounded button skin stretched to 200 x 60: corners stay as
+    // drawn, the border runs straight along the edges, the centre is filled.
+    QImage skin = Transparent(40, 23);
+    {
+        QPainter p(&skin);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x55, 0x5B, 0x61), 1));
+        p.setBrush(QColor(0xF4, 0xF6, 0xF8));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 39, 22), 5, 5);
+    }
+    QImage out = Transparent(200, 60);
+    {
+        QPainter p(&out);
+        DrawNinePatchBitmap(p, skin, QRectF(QPointF(6, 6), QPointF(34, 17)), 1, QRectF(0, 0, 200, 60));
+    }
+    out.save(QStringLiteral(ZV_BINARY_DIR "/ninepatch-skin.png"));
+    for (int x : {0, 5}) // corner pixels unchanged
+        for (int y : {0, 5})
+            EXPECT_EQ(out.pixel(x, y), skin.pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(out.pixel(199, 59), skin.pixel(39, 22));
+    for (int x = 10; x < 190; x += 20) {
+        EXPECT_EQ(out.pixel(x, 0), skin.pixel(20, 0)) << x; // top border
+        EXPECT_EQ(out.pixel(x, 30), 0xFFF4F6F8u) << x;       // centre
+    }
+    for (int y = 10; y < 50; y += 10)
+        EXPECT_EQ(out.pixel(0, y), skin.pixel(0, 11)) << y; // left border
+}

@@ -339,3 +339,17 @@ TEST(ZorvFormDrag, StoppedDragHidesTheThumbnailAtTheNextMove)
     EXPECT_FALSE(f.form.DragThumbImage()->isVisible());
     EXPECT_EQ(f.refusing->Overs, 0);
 }
+
+TEST(ZorvFormDrag, LeavingEveryTargetTellsTheLastOneAndDropsNothing)
+{
+    TDragFixture f;
+    f.form.FMBeginDragDrop(QVariant(7), QImage(8, 8, QImage::Format_ARGB32));
+    f.form.DragMouseMove(f.At(f.accepting, QPointF(5, 5)));
+    const QPointF empty = f.form.mapToGlobal(QPointF(290, 190));
+    f.form.DragMouseMove(empty);
+    EXPECT_EQ(f.accepting->Leaves, 1);
+    f.form.DragMouseUp(empty);
+    EXPECT_EQ(f.accepting->Drops, 0);
+    EXPECT_EQ(f.accepting->Leaves, 1);
+    EXPECT_FALSE(f.form.IsDragDrop());
+}
