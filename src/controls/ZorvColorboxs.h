@@ -557,6 +557,7 @@ private:
     QLabel *FProjectFavPanelSwithLabel = nullptr;
     QLabel *FLocalFavPanelSwithLabel = nullptr;
     bool FHooked = false;
+    QPointer<QObject> FHostHooksObject;
 };
 
 class TPickPanel;
