@@ -42,18 +42,6 @@ THostHooks *HostHooksOf(QWidget *AHost)
     return new THostHooks(AHost);
 }
 
-void FillChecker(QPainter &p, const QRectF &r)
-{
-    p.save();
-    p.setClipRect(r);
-    p.fillRect(r, Qt::white);
-    const QColor grey(0xCC, 0xCC, 0xCC);
-    for (double y = r.top(); y < r.bottom(); y += 5)
-        for (double x = r.left(); x < r.right(); x += 5)
-            if ((static_cast<int>((x - r.left()) / 5) + static_cast<int>((y - r.top()) / 5)) % 2)
-                p.fillRect(QRectF(x, y, 5, 5), grey);
-    p.restore();
-}
 
 TVaskSpeedButton *MakeButton(QWidget *AParent, const char *AIcon)
 {
@@ -141,7 +129,7 @@ void TVaskColorBox::paintEvent(QPaintEvent *)
     p.drawRect(QRectF(0, 0, width(), height()).adjusted(0.5, 0.5, -0.5, -0.5));
     const QRectF r = SwatchRect();
     if (((FColor >> 24) & 0xFF) != 0xFF)
-        FillChecker(p, r);
+        FillCheckerboard(p, r);
     if (FFillKind == FtGradient) {
         // The shared gradient runs in the filled area's own unit square.
         QLinearGradient g = GradientFromAngle(FGradient);
