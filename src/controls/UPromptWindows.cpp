@@ -1,5 +1,8 @@
 #include "UPromptWindows.h"
 
+#include "USysUtilsUi.h"
+
+#include <foundation/UColorUtils.h>
 #include <foundation/UGlobalTypes.h>
 #include <foundation/UMessageTable.h>
 #include <platform/ZvMessaging.h>
@@ -21,7 +24,6 @@
 namespace {
 
 IUiClock *GClock = nullptr;
-QPointer<QWidget> GMainForm;
 QPointer<TPromptMessage> GPrompt;
 QPointer<TPopInfo> GPopInfo;
 QPointer<QWidget> GPopInfoForm;
@@ -31,17 +33,10 @@ QColor Argb(quint32 c)
     return QColor::fromRgba(c);
 }
 
-/** Colours whose weighted brightness is above the middle take dark text. */
-bool IsLightColorPrivate(quint32 c)
-{
-    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return (r * 299 + g * 587 + b * 114) / 1000 >= 128;
-}
-
 QWidget *MainFormOrActive()
 {
-    if (GMainForm)
-        return GMainForm;
+    if (QWidget *main = ApplicationMainForm())
+        return main;
     return QApplication::activeWindow();
 }
 
@@ -98,11 +93,6 @@ qint64 UiClockNow()
 }
 
 // ---- TToast --------------------------------------------------------------------
-
-void TToast::SetMainForm(QWidget *AForm)
-{
-    GMainForm = AForm;
-}
 
 QWidget *TToast::OwnerForm()
 {
@@ -237,7 +227,7 @@ void TPromptMessage::Show(QWidget *AOwner, const QString &AMsg, quint32 ABackgro
     // The form going away takes the message with it (the release message).
     msg->FBackground = ABackground;
     msg->FBorder = ABorderColor;
-    msg->FText->setStyleSheet(IsLightColorPrivate(ABackground) ? QStringLiteral("color:#000000;")
+    msg->FText->setStyleSheet(IsLightColor(ABackground) ? QStringLiteral("color:#000000;")
                                                                : QStringLiteral("color:#FFFFFF;"));
     msg->FText->setText(AMsg);
     const QPoint corner = AOwner->mapTo(form, QPoint(0, AOwner->height()));

@@ -38,8 +38,6 @@ public:
     QLabel *Label() const { return FLabel; }
     /** The window of the toasts: the active modal window, else the main window. */
     static QWidget *OwnerForm();
-    /** The window the shell calls main. */
-    static void SetMainForm(QWidget *AForm);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

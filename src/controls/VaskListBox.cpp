@@ -1,5 +1,7 @@
 #include "VaskListBox.h"
 
+#include "USysUtilsUi.h"
+#include "UZorvForm.h"
 #include "VaskControls.h"
 
 #include <foundation/HalvikError.h>
@@ -19,6 +21,13 @@ TVaskListBox::TVaskListBox(QWidget *parent) : QListWidget(parent)
     setAcceptDrops(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     DragStarter = [this](QListWidgetItem *item, const QImage &thumb, QPoint offset) {
+        // Inside the program's own main window the form drags the item; the
+        // pointer holds the thumbnail at the offset.
+        if (auto *form = dynamic_cast<TZorvForm *>(ApplicationMainForm())) {
+            form->SetDragThumbOffset(-QPointF(offset));
+            form->FMBeginDragDrop(QVariant::fromValue(static_cast<void *>(item)), thumb);
+            return;
+        }
         auto *drag = new QDrag(this);
         auto *mime = new QMimeData;
         mime->setText(item->text());
@@ -109,8 +118,11 @@ void TVaskListBox::mouseReleaseEvent(QMouseEvent *event)
 void TVaskListBox::focusOutEvent(QFocusEvent *event)
 {
     QListWidget::focusOutEvent(event);
-    if (FIsDrag)
+    if (FIsDrag) {
         FStartDrag = false;
+        if (auto *form = dynamic_cast<TZorvForm *>(ApplicationMainForm()))
+            form->FMStopDrop();
+    }
 }
 
 void TVaskListBox::contextMenuEvent(QContextMenuEvent *event)

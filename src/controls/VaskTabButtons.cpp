@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -223,7 +224,61 @@ TVaskTabButtonBar::TVaskTabButtonBar(QWidget *parent) : QWidget(parent)
     resize(100, 30);
 }
 
-TVaskTabButtonBar::~TVaskTabButtonBar() = default;
+TVaskTabButtonBar::~TVaskTabButtonBar()
+{
+    StopAutoScroll();
+}
+
+int TVaskTabButtonBar::AutoScrollInterval() const
+{
+    return FAutoScrollTimer ? FAutoScrollTimer->interval() : 0;
+}
+
+void TVaskTabButtonBar::StopAutoScroll()
+{
+    delete FAutoScrollTimer;
+    FAutoScrollTimer = nullptr;
+}
+
+void TVaskTabButtonBar::AutoScrollTick()
+{
+    if (!FAutoScrollTimer)
+        return;
+    // After the first second the steps come every 150 ms.
+    FAutoScrollTimer->setInterval(150);
+    SetStartIndex(FStartIndex + FAutoScrollStep);
+    const bool more = FAutoScrollStep < 0 ? FStartIndex > 0
+                                          : (!FItems.isEmpty() && !FItems.last()->isVisibleTo(this));
+    if (!more)
+        StopAutoScroll();
+}
+
+bool TVaskTabButtonBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == FLeftBtn || watched == FRightBtn) && watched) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            StopAutoScroll();
+            FAutoScrollStep = watched == FLeftBtn ? -1 : 1;
+            FAutoScrollTimer = new QTimer(this);
+            FAutoScrollTimer->setInterval(1000);
+            connect(FAutoScrollTimer, &QTimer::timeout, this, &TVaskTabButtonBar::AutoScrollTick);
+            FAutoScrollTimer->start();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            StopAutoScroll();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TVaskTabButtonBar::wheelEvent(QWheelEvent *event)
+{
+    if (FIsShowAllItems || !FLeftBtn || !FLeftBtn->isVisibleTo(this)) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    SetStartIndex(FStartIndex + (event->angleDelta().y() <= 0 ? 1 : -1));
+    event->accept();
+}
 
 void TVaskTabButtonBar::ApplyCaptionLayout(TVaskTabButton *ATab)
 {
@@ -364,6 +419,8 @@ void TVaskTabButtonBar::EnsureOldButtons(bool ACreate)
     FLeftBtn = make(0);
     FRightBtn = make(180);
     FMenuButton = make(270);
+    FLeftBtn->installEventFilter(this);
+    FRightBtn->installEventFilter(this);
     connect(FLeftBtn, &TVaskSpeedButton::clicked, this, [this] {
         if (!FItems.isEmpty() && !FItems.first()->isVisibleTo(this))
             SetStartIndex(FStartIndex - 1);

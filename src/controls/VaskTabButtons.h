@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QVariant>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -130,6 +131,10 @@ public:
     TVaskSpeedButton *LeftButton() const { return FLeftBtn; }
     TVaskSpeedButton *RightButton() const { return FRightBtn; }
     TVaskSpeedButton *MenuButton() const { return FMenuButton; }
+    /** One step of the scrolling while an arrow is held (the timer's tick). */
+    void AutoScrollTick();
+    bool AutoScrolling() const { return FAutoScrollTimer != nullptr; }
+    int AutoScrollInterval() const;
 
     QSize sizeHint() const override { return QSize(100, 30); }
 
@@ -140,6 +145,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class TVaskTabButton;
@@ -150,6 +157,7 @@ private:
     void ScrollSelectedIntoView();
     void TabClicked(TVaskTabButton *ATab);
     void ShowMenu();
+    void StopAutoScroll();
     int MaxStartIndex() const;
 
     QList<TVaskTabButton *> FItems;
@@ -178,4 +186,6 @@ private:
     bool FIsIconOnly = false;
     float FTextSize = 12;
     quint32 FItemColor = 0xFFF0F0F0u;
+    QTimer *FAutoScrollTimer = nullptr;
+    int FAutoScrollStep = 1;
 };

@@ -1,4 +1,5 @@
 #include <controls/UPromptWindows.h>
+#include <controls/USysUtilsUi.h>
 
 #include <foundation/UGlobalTypes.h>
 #include <platform/ZvMessaging.h>
@@ -35,11 +36,11 @@ protected:
     void SetUp() override
     {
         Main.resize(800, 600);
-        TToast::SetMainForm(&Main);
+        SetApplicationMainForm(&Main);
     }
     void TearDown() override
     {
-        TToast::SetMainForm(nullptr);
+        SetApplicationMainForm(nullptr);
         TPromptMessage::Hide();
         TPopInfo::ReleaseSelf();
     }

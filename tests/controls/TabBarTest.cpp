@@ -3,7 +3,9 @@
 
 #include <foundation/HalvikError.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,4 +90,29 @@ TEST(TabBar, DrawsButtonAndFlatStyles)
     EXPECT_EQ(img.pixelColor(150, 28), QColor(0x41, 0xC7, 0xD6)); // 4-pixel bar under the selected
     EXPECT_EQ(img.pixelColor(50, 29), QColor(0x41, 0xC7, 0xD6));  // 1-pixel bottom line
     EXPECT_NE(img.pixelColor(50, 27), QColor(0x41, 0xC7, 0xD6));
+}
+
+TEST(TabBar, HoldingTheRightArrowScrollsUntilTheLastTabShows)
+{
+    TVaskTabButtonBar bar;
+    bar.resize(300, 30);
+    bar.SetStyle(tsOld);
+    bar.SetShowAllItems(false);
+    bar.SetText(QStringLiteral("a,b,c,d,e,f,g,h,i,j"));
+    QTest::mousePress(bar.RightButton(), Qt::LeftButton);
+    ASSERT_TRUE(bar.AutoScrolling());
+    EXPECT_EQ(bar.AutoScrollInterval(), 1000);
+    bar.AutoScrollTick();
+    EXPECT_EQ(bar.StartIndex(), 1);
+    EXPECT_EQ(bar.AutoScrollInterval(), 150);
+    for (int i = 0; i < 20 && bar.AutoScrolling(); ++i)
+        bar.AutoScrollTick();
+    EXPECT_FALSE(bar.AutoScrolling());
+    EXPECT_TRUE(bar.Items().last()->isVisibleTo(&bar));
+    // The wheel moves the start back one tab per notch.
+    const int start = bar.StartIndex();
+    QWheelEvent up(QPointF(50, 10), QPointF(50, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&bar, &up);
+    EXPECT_EQ(bar.StartIndex(), start - 1);
 }
