@@ -96,6 +96,12 @@ public:
     TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                    IPageWorker *AContext = nullptr);
     ~TZorvComponent() override;
+    /** Finishes construction with the kind's own overrides, which the base
+     *  constructor cannot reach: the caption (GetDisplayName), the comment flag
+     *  (ICommentCom), the commands it supports, the first link (InitNewLink)
+     *  and the remembered size modes. The factory calls it after creating a
+     *  component; code that constructs a kind directly calls it too. */
+    virtual void AfterConstruction();
 
     // --- identity -------------------------------------------------------
     const QString &ID() const { return FID; }
@@ -103,7 +109,8 @@ public:
     /** Replaces the ID (groups keep stored IDs when they build from XML). */
     void _ResetID_(const QString &AID) { FID = AID; }
     TZorvComModel *Model() const { return FModel; }
-    TZorvGroupBase *ParentGroup() const { return FParentGroup; }
+    /** Nil once the group is gone (a component kept outside its group may outlive it). */
+    TZorvGroupBase *ParentGroup() const { return FParentGuard ? FParentGroup : nullptr; }
     const QString &Alias() const { return FAlias; }
     void SetAlias(const QString &AValue);
     QString DisplayName() { return GetDisplayName(); }
@@ -517,6 +524,8 @@ protected:
     QString FTypeID;
     TZorvComModel *FModel = nullptr;
     TZorvGroupBase *FParentGroup = nullptr;
+    QPointer<QObject> FParentGuard;
+    void SetParentGroupLink(TZorvGroupBase *AGroup);
 
 private:
     friend class TZorvGroupBase;

@@ -109,7 +109,7 @@ void TZorvComponent::FillBackground(QPainter &ACanvas)
     DrawContent(&ACanvas);
     if (FIsShowHorizontalBar || FIsShowVerticalbar)
         DrawScrollBars(ACanvas);
-    if (FParentGroup)
+    if (ParentGroup())
         UpdateDefaultLinkArea();
 }
 
