@@ -653,7 +653,6 @@ QImage TZorvShellFrame::GetCurrentPageBorderBitmap(TShellOS AShellOS, TShellDraw
     FShellDrawModel = AShellDrawMode;
     FIsPreview = true;
     LoadShellMetrics();
-    FChangeTimer.stop();
     ReloadPictures();
 
     const QSizeF kept = FContentSize;
