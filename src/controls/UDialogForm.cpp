@@ -19,12 +19,47 @@
 #include <QScreen>
 #include <QWindow>
 
+#ifdef ZV_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace {
 
 std::optional<bool> GCompositing;
+
+/** False only on an X server without a compositing manager. */
+bool X11Composites()
+{
+#ifdef ZV_HAVE_XCB
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return true;
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return true;
+    const QByteArray name("_NET_WM_CM_S0");
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return true;
+    bool owned = false;
+    if (atom->atom != XCB_ATOM_NONE) {
+        xcb_get_selection_owner_reply_t *owner =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+        owned = owner && owner->owner != XCB_WINDOW_NONE;
+        free(owner);
+    }
+    free(atom);
+    return owned;
+#else
+    return true;
+#endif
+}
 
 TMouseButton ButtonOf(Qt::MouseButton b)
 {
@@ -333,9 +368,9 @@ void TFrmDialogBase::hideEvent(QHideEvent *e)
 bool TFrm_Dialog::Compositing()
 {
     if (!GCompositing) {
-        // Desktops composite windows nowadays; ZV_NO_COMPOSITING asks for the
-        // opaque frame where they do not.
-        GCompositing = !qEnvironmentVariableIsSet("ZV_NO_COMPOSITING");
+        // ZV_NO_COMPOSITING asks for the opaque frame; on X11 a compositing
+        // manager owns the _NET_WM_CM_S0 selection; elsewhere windows blend.
+        GCompositing = !qEnvironmentVariableIsSet("ZV_NO_COMPOSITING") && X11Composites();
     }
     return *GCompositing;
 }
