@@ -5,6 +5,8 @@
 
 #include <document/UZorvComXmlHelpers.h>
 
+#include <QFont>
+
 void ZvRegisterComponents()
 {
     GlobalFactory().RegisterCreator(QStringLiteral("Image"),
@@ -13,4 +15,6 @@ void ZvRegisterComponents()
                                         return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
+    // The sketch style names a handwriting face that is not installed here; draw it with a free one.
+    QFont::insertSubstitution(QStringLiteral("Segoe Print"), QStringLiteral("Comic Neue"));
 }
