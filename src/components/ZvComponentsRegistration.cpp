@@ -1,5 +1,11 @@
 #include "ZvComponentsRegistration.h"
 
+#include "UZorvComFactory.h"
+
+#include <document/UZorvComXmlHelpers.h>
+
 void ZvRegisterComponents()
 {
+    GlobalFactory();
+    RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
 }

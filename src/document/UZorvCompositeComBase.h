@@ -46,10 +46,10 @@ struct TChildMap
  * over its panel group (`TZorvCompositeComBase`). TGroupBase provides:
  * a constructor (parent group, z-order, component data, type ID),
  * `SetEditMode`, `SetIsForceCreateChild`, `CreateNewCom` (type, position,
- * alias, add undo) returning the child, `GetComByAlias`, `Items()` (the
+ * add undo, alias) returning the child, `GetComByAlias`, `Items()` (the
  * children, each with `SetHitTest`, `SetCanEdited`, `SetCanMove`,
  * `SetIsIgnorenalHitTestCheckInPreview`, `SetIsSupportSetAsSource`,
- * `SetIsSupportSetAsTarget`) and the virtual hooks `doCreateNewComChildren`
+ * `SetIsSupportSetAsTarget`) and the virtual hooks `doInitNewCom`
  * and `doAfterNewComCreated`.
  */
 template <class TGroupBase>
@@ -86,7 +86,7 @@ public:
             TZorvCompositeComBaseT *self;
             ~Reset() { self->SetIsForceCreateChild(false); }
         } reset{this};
-        return this->CreateNewCom(typeID, QPointF(0, 0), alias, false);
+        return this->CreateNewCom(typeID, QPointF(0, 0), false, alias);
     }
 
     auto FindChildByAlias(const QString &alias) const { return this->GetComByAlias(alias); }
@@ -101,9 +101,9 @@ public:
     }
 
 protected:
-    void doCreateNewComChildren() override
+    void doInitNewCom() override
     {
-        TGroupBase::doCreateNewComChildren();
+        TGroupBase::doInitNewCom();
         for (const TChildMap &m : FChildMapList)
             CreateChildCom(m.TypeID, m.Alias);
     }

@@ -167,8 +167,10 @@ void GivePagesStatus(pugi::xml_node node)
 void Step_1_8(TIndexContext &ctx)
 {
     const int platform = std::max(0, PlatformOrdinalFromName(Q(ctx.ProjectParam.attribute("platform").value())));
-    const auto [w, h] = ReadPageSize(ctx);
-    auto is = [&](int a, int b) { return w == a && h == b; };
+    // A named pair, not a structured binding: lambdas capture bindings only
+    // from C++20 compilers that implement it (clang before 16 does not).
+    const std::pair<int, int> size = ReadPageSize(ctx);
+    auto is = [&size](int a, int b) { return size.first == a && size.second == b; };
     if (platform == 0)
         SetAttr(ctx.ProjectParam, "mobileType",
                 is(320, 568) || is(375, 667) || is(414, 736) ? "mmtIOS" : "mmtAndroid");

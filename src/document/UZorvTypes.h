@@ -124,10 +124,15 @@ public:
     bool IsCenterThemeWithPreview = false;
 };
 
-/** Pictures offered for the values of an enumeration or set property. */
-class TIconEnum
+/** Pictures offered for the values of an enumeration or set property. A
+ *  QObject: each subclass publishes the one enumeration or set property whose
+ *  value the inspector's icon buttons show, and object values of components
+ *  are read through that property. */
+class TIconEnum : public QObject
 {
+    Q_OBJECT
 public:
+    explicit TIconEnum(QObject *AOwner = nullptr) : QObject(AOwner) {}
     QList<QImage> &Icons() { return FIcons; }
     const QList<QImage> &Icons() const { return FIcons; }
 

@@ -135,6 +135,17 @@ enum TProxyType { PtNone, PtHttpProxy, PtSocksProxy };
 Q_ENUM_NS(TProxyType)
 enum TLibsExpandState { esNormal, esMin, esMax };
 Q_ENUM_NS(TLibsExpandState)
+// Directions and alignments of the drawing helpers and size modes.
+enum TDirection { SmHori, SmVert };
+Q_ENUM_NS(TDirection)
+enum TPosDirection { DtLeft, DtRight, DtUp, DtDown };
+Q_ENUM_NS(TPosDirection)
+enum TAroundDirection { AdLeftTop, AdTop, AdRightTop, AdRight, AdRightBottom, AdBottom, AdLeftBottom, AdLeft };
+Q_ENUM_NS(TAroundDirection)
+enum TAlign { AlLeft, AlCenter, AlRight, AlTop, AlMiddle, AlBottom };
+Q_ENUM_NS(TAlign)
+enum TPhoneType { PtAllWhite, PtTopOnly, PtTopAndBottom, PtAllBlack };
+Q_ENUM_NS(TPhoneType)
 
 } // namespace ZvTypes
 
@@ -157,6 +168,7 @@ public:
     constexpr bool Contains(E v) const { return (FBits & Bit(v)) != 0; }
     constexpr bool IsEmpty() const { return FBits == 0; }
     constexpr quint64 Bits() const { return FBits; }
+    static constexpr TEnumSet FromBits(quint64 bits) { TEnumSet r; r.FBits = bits; return r; }
     constexpr bool operator==(const TEnumSet &o) const { return FBits == o.FBits; }
     constexpr TEnumSet operator+(const TEnumSet &o) const { TEnumSet r; r.FBits = FBits | o.FBits; return r; }
     constexpr TEnumSet operator-(const TEnumSet &o) const { TEnumSet r; r.FBits = FBits & ~o.FBits; return r; }

@@ -1,5 +1,7 @@
 #include "ZvValueForms.h"
 
+#include <QStringList>
+
 #include "HalvikError.h"
 
 #include <algorithm>
@@ -240,4 +242,57 @@ bool SameValueF(float a, float b)
     const double x = a, y = b;
     const double epsilon = std::max(std::min(std::fabs(x), std::fabs(y)) * 1e-4, 1e-4);
     return std::fabs(x - y) <= epsilon;
+}
+
+double RoundHalfEven(double value)
+{
+    return std::nearbyint(value);
+}
+
+double RoundHalfUp(double value)
+{
+    const double f = std::floor(value);
+    return value - f >= 0.5 ? std::ceil(value) : f;
+}
+
+QString EnumSetBitsToStr(const QMetaEnum &meta, quint64 bits)
+{
+    QStringList names;
+    if (meta.isValid()) {
+        // Value order, not key order: the two differ for enumerations whose
+        // keys were declared out of order.
+        for (int v = 0; v < 64; ++v) {
+            if ((bits & (quint64(1) << v)) == 0)
+                continue;
+            const char *key = meta.valueToKey(v);
+            if (key)
+                names << QString::fromLatin1(key);
+        }
+    }
+    return u'[' + names.join(u',') + u']';
+}
+
+quint64 EnumSetBitsFromStr(const QMetaEnum &meta, const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.startsWith(u'['))
+        t.remove(0, 1);
+    if (t.endsWith(u']'))
+        t.chop(1);
+    quint64 bits = 0;
+    if (!meta.isValid())
+        return bits;
+    const auto parts = t.split(u',', Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QString n = part.trimmed();
+        for (int i = 0; i < meta.keyCount(); ++i) {
+            if (n.compare(QLatin1String(meta.key(i)), Qt::CaseInsensitive) == 0) {
+                const int v = meta.value(i);
+                if (v >= 0 && v < 64)
+                    bits |= quint64(1) << v;
+                break;
+            }
+        }
+    }
+    return bits;
 }

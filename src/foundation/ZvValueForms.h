@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "UZorvEnums.h"
+
 #include <optional>
 
 /**
@@ -61,7 +63,36 @@ QString EnumToName(E value)
     return EnumNameOfValue(QMetaEnum::fromType<E>(), static_cast<int>(value));
 }
 
+/** Sets in files: the names of the members in value order, comma-separated
+ *  without blanks, in square brackets ("[fsBold,fsItalic]"; "[]" when empty).
+ *  Reading takes the text with or without the brackets, ignores blanks around
+ *  names and letter case, and skips names that are no value of the
+ *  enumeration (a stored set must not gain a member it did not have).
+ *  Bits are value bits: bit n stands for the value n. */
+QString EnumSetBitsToStr(const QMetaEnum &meta, quint64 bits);
+quint64 EnumSetBitsFromStr(const QMetaEnum &meta, const QString &text);
+
+template <typename E>
+QString EnumSetToStr(const TEnumSet<E> &set)
+{
+    return EnumSetBitsToStr(QMetaEnum::fromType<E>(), set.Bits());
+}
+
+template <typename E>
+TEnumSet<E> EnumSetFromStr(const QString &text)
+{
+    return TEnumSet<E>::FromBits(EnumSetBitsFromStr(QMetaEnum::fromType<E>(), text));
+}
+
 /** Single-precision equality with the design's tolerance: equal when the
  *  difference is at most the larger of 0.0001 and 0.0001 times the smaller
  *  absolute value. */
 bool SameValueF(float a, float b);
+
+/** Rounds halves to the even neighbour (2.5 gives 2, 3.5 gives 4): the
+ *  program's usual rounding for stored and computed values. */
+double RoundHalfEven(double value);
+
+/** Rounds halves towards plus infinity (2.5 gives 3, -2.5 gives -2): used
+ *  where a line must land on the same pixel row whichever side it comes from. */
+double RoundHalfUp(double value);

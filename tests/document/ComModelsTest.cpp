@@ -454,7 +454,7 @@ TEST(ComModelPictures, OpenMiddlesLetTheKindsFillShowThrough)
     mm.Clear();
 }
 
-TEST(ComModelPictures, ColourVariantRecoloursOpaquePixelsAndSharesTheKey)
+TEST(ComModelPictures, ColourVariantRecoloursVisiblePixelsAndSharesTheKey)
 {
     TZorvComModelManager &mm = ComModelManager();
     mm.Init(McWireframe);
@@ -474,13 +474,16 @@ TEST(ComModelPictures, ColourVariantRecoloursOpaquePixelsAndSharesTheKey)
             if (qAlpha(before) == 255) {
                 ++opaque;
                 EXPECT_EQ(after, red) << x << "," << y;
+            } else if (qAlpha(before) > 0) {
+                // The smoothed edge takes the colour and keeps its own alpha.
+                ++partial;
+                EXPECT_EQ(after, qRgba(qRed(red), qGreen(red), qBlue(red), qAlpha(before))) << x << "," << y;
             } else {
-                partial += qAlpha(before) > 0;
-                EXPECT_EQ(after, before) << x << "," << y;
+                EXPECT_EQ(qAlpha(after), 0) << x << "," << y;
             }
         }
     EXPECT_GT(opaque, 20);
-    EXPECT_GT(partial, 0); // the smoothed edge keeps its colour and alpha
+    EXPECT_GT(partial, 0);
 
     // One key per file name: the plain call now gets the tinted picture, and so
     // does another kind listing the same file.

@@ -37,7 +37,7 @@ public:
 
     void SetEditMode(TModeGroupEditMode m) { EditMode = m; }
     void SetIsForceCreateChild(bool v) { IsForceCreateChild = v; }
-    FakeCom *CreateNewCom(const QString &typeID, QPointF pos, const QString &alias, bool undo)
+    FakeCom *CreateNewCom(const QString &typeID, QPointF pos, bool undo, const QString &alias)
     {
         Q_UNUSED(pos);
         UndoRecorded |= undo;
@@ -58,7 +58,7 @@ public:
     const QList<FakeCom *> &Items() const { return FItems; }
     void RemoveChild(const QString &alias) { FItems.removeIf([&](FakeCom *c) { return c->Alias == alias; }); }
 
-    virtual void doCreateNewComChildren() { BaseCreateRan = true; }
+    virtual void doInitNewCom() { BaseCreateRan = true; }
     virtual void doAfterNewComCreated() { BaseAfterRan = true; }
 
     QString TypeID;
@@ -80,7 +80,7 @@ public:
     }
     void CreateNew()
     {
-        doCreateNewComChildren();
+        doInitNewCom();
         doAfterNewComCreated();
     }
 };
@@ -108,7 +108,7 @@ TEST(CompositeComBase, RegistersPairsInOrderAndRefusesOddLists)
     EXPECT_TRUE(c.CanConvertToPopupPanel());
     EXPECT_TRUE(c.CanConvertToMaster());
     EXPECT_EQ(c.EditMode, emCreateDeleteChildDeny);
-    EXPECT_EQ(c.CreateNewCom("Label", QPointF(), "x", true), nullptr); // the editor cannot add parts
+    EXPECT_EQ(c.CreateNewCom("Label", QPointF(), true, "x"), nullptr); // the editor cannot add parts
 }
 
 TEST(CompositeComBase, NewComponentGetsInertChildrenPerMap)

@@ -119,7 +119,8 @@ TEST_P(BuiltInLanguageTable, HasTheFormAndEveryKeyInOrder)
     EXPECT_EQ(text.count(u'\n'), ZorvMessageCount + 1);
 
     const TPropertyFileReader table = ReadTable(tableCase.languageKey);
-    ASSERT_EQ(ZorvMessageCount, 1764);
+    // The count follows messages.tsv (checked below), so adding a message needs no edit here.
+    ASSERT_GE(ZorvMessageCount, 1764);
     ASSERT_EQ(table.Count(), ZorvMessageCount);
     const QStringList keys = IdentifierKeys();
     const QHash<QString, QStringList> source = ReadSource();

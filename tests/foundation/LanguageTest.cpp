@@ -215,7 +215,7 @@ TEST(PropertyFileReader, EncodingsBySignature)
 
 TEST(MessageIDs, KeysAndTable)
 {
-    EXPECT_EQ(ZorvMessageCount, 1764);
+    EXPECT_GE(ZorvMessageCount, 1764); // the exact count is the tables test's, against messages.tsv
     EXPECT_EQ(GetMessageKey(msgOK), QStringLiteral("OK"));
     EXPECT_EQ(GetMessageKey(msgProjectTypePersonal), QStringLiteral("ProjectTypePersonal"));
     EXPECT_EQ(MessageIDFromKey("FileIsBeingUsed"), msgFileIsBeingUsed);

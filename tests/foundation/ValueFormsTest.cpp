@@ -100,3 +100,27 @@ TEST(ValueForms, EnumerationsByNameIgnoringCase)
 }
 
 #include "ValueFormsTest.moc"
+
+TEST(ValueForms, EnumSetsInBrackets)
+{
+    using TAligns = TEnumSet<TAlign>;
+    EXPECT_EQ(EnumSetToStr(TAligns{AlRight, AlLeft}), QStringLiteral("[AlLeft,AlRight]"));
+    EXPECT_EQ(EnumSetToStr(TAligns{}), QStringLiteral("[]"));
+    EXPECT_EQ(EnumSetToStr(TAligns{AlBottom}), QStringLiteral("[AlBottom]"));
+
+    const struct
+    {
+        const char *text;
+        TAligns expected;
+    } reads[] = {
+        {"[AlLeft,AlRight]", {AlLeft, AlRight}},
+        {" [ alleft , ALBOTTOM ] ", {AlLeft, AlBottom}},
+        {"AlTop", {AlTop}},
+        {"[]", {}},
+        {"", {}},
+        // An unknown name adds nothing rather than the first value.
+        {"[AlNowhere,AlMiddle]", {AlMiddle}},
+    };
+    for (const auto &r : reads)
+        EXPECT_EQ(EnumSetFromStr<TAlign>(QString::fromUtf8(r.text)), r.expected) << r.text;
+}

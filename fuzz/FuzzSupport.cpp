@@ -1,0 +1,84 @@
+#include "FuzzSupport.h"
+
+#include <QGuiApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace zvfuzz {
+
+namespace {
+
+struct TProcessState {
+    QTemporaryDir dataDir;
+    QTemporaryDir scratch;
+    std::unique_ptr<QGuiApplication> app;
+};
+
+TProcessState *State()
+{
+    static TProcessState *state = nullptr;
+    if (!state) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        state = new TProcessState; // lives to the end of the process
+        qputenv("ZORVANE_DATA_DIR", state->dataDir.path().toUtf8());
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "zv-fuzz";
+            static char *argv[] = {name, nullptr};
+            state->app = std::make_unique<QGuiApplication>(argc, argv);
+        }
+        QCoreApplication::setOrganizationName(QStringLiteral("ZorvaneFuzz"));
+        QCoreApplication::setApplicationName(QStringLiteral("ZorvaneFuzz"));
+    }
+    return state;
+}
+
+} // namespace
+
+void SetUp()
+{
+    State();
+}
+
+QString ScratchRoot()
+{
+    return State()->scratch.path();
+}
+
+QString Scratch(const QString &name)
+{
+    QDir dir(ScratchRoot() + QLatin1Char('/') + name);
+    dir.removeRecursively();
+    QDir().mkpath(dir.path());
+    return dir.path();
+}
+
+void Check(bool condition, const char *what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "zv-fuzz: check failed: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void Check(bool condition, const QString &what)
+{
+    if (!condition)
+        Check(false, what.toUtf8().constData());
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    Check(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "scratch file opens");
+    Check(f.write(bytes) == bytes.size(), "scratch file written");
+}
+
+} // namespace zvfuzz

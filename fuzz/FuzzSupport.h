@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zvfuzz {
+
+/** Once per process: an offscreen Qt application and a data folder of its
+ *  own, so nothing a target does reaches the user's settings. */
+void SetUp();
+
+/** A folder of this process for files a target writes; emptied by Scratch(). */
+QString ScratchRoot();
+/** An empty folder below the scratch root (the previous content is removed). */
+QString Scratch(const QString &name);
+
+/** The input as bytes (a copy: readers may keep or change them). */
+inline QByteArray Bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+/** Aborts with the message when the condition is false: a broken check is a
+ *  finding, like a crash. */
+void Check(bool condition, const char *what);
+void Check(bool condition, const QString &what);
+
+/** Writes bytes to a file; a failure is a finding (the scratch folder is ours). */
+void WriteFile(const QString &path, const QByteArray &bytes);
+
+} // namespace zvfuzz

@@ -1,0 +1,26 @@
+#pragma once
+
+// Every reader of outside bytes has one fuzz target here. A target's entry
+// function takes the bytes, drives the reader as the program would, and checks
+// what it can besides the sanitizers; a broken check aborts with a message.
+// The same functions are linked into the libFuzzer programs (built with
+// -DZV_FUZZ=ON and clang) and into the plain replay runner every build makes.
+
+#include <cstddef>
+#include <cstdint>
+
+#define ZV_FUZZ_TARGETS(X)                                                                                            \
+    X(zip_buffer)                                                                                                      \
+    X(zip_file)                                                                                                        \
+    X(project_open)                                                                                                    \
+    X(page_xml)                                                                                                        \
+    X(index_xml)                                                                                                       \
+    X(options)                                                                                                         \
+    X(secured_settings)                                                                                                \
+    X(ini)                                                                                                             \
+    X(language_table)                                                                                                  \
+    X(hex_cipher)
+
+#define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
+ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)
+#undef ZV_FUZZ_DECLARE

@@ -1,0 +1,1413 @@
+#include "UZorvComBase.h"
+
+#include "UZorvComInterface.h"
+
+#include <document/UZorvComModels.h>
+#include <document/UZorvCompositeComBase.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/HalvikRttiUtils.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation/UZorvaneOptions.h>
+#include <foundation/ZvValueForms.h>
+
+#include <QFileInfo>
+#include <QMetaProperty>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const char *const kStateMouseOver = "state_mouseOver";
+const char *const kStateMouseDown = "state_mouseDown";
+
+// The XML stores whole page units; halves go to the even neighbour.
+int ScaledToXml(double value, double scale)
+{
+    if (scale == 0)
+        scale = 1;
+    return int(std::nearbyint(value / scale));
+}
+
+bool IsTextProp(const QString &propName)
+{
+    return propName == QLatin1String("Text") || propName == QLatin1String("MultilineText");
+}
+
+[[noreturn]] void RaiseConvert(const QString &text, int varType)
+{
+    const char *kind = varType == 11 ? "Boolean" : varType == 4 ? "floating point" : "integer";
+    throw EHalvikError(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
+}
+
+// A process-wide scratch document for components without a page worker.
+pugi::xml_document &FallbackScratch()
+{
+    static pugi::xml_document doc;
+    return doc;
+}
+
+// The property reachable by name: declared from TZorvComponent down, exact
+// name first, then without regard to letter case.
+QMetaProperty FindComProperty(const QMetaObject *meta, const QString &name)
+{
+    const int first = TZorvComponent::staticMetaObject.propertyOffset();
+    const QByteArray n = name.toLatin1();
+    for (int i = meta->propertyCount() - 1; i >= first; --i) {
+        if (n == meta->property(i).name())
+            return meta->property(i);
+    }
+    for (int i = meta->propertyCount() - 1; i >= first; --i) {
+        if (name.compare(QLatin1String(meta->property(i).name()), Qt::CaseInsensitive) == 0)
+            return meta->property(i);
+    }
+    return QMetaProperty();
+}
+
+// The enumeration of an enumeration-valued property, also when the property
+// names its type without the namespace the enumeration was declared in.
+QMetaEnum PropEnum(const QMetaProperty &p)
+{
+    if (p.isEnumType())
+        return p.enumerator();
+    const QMetaType type = p.metaType();
+    if (!type.flags().testFlag(QMetaType::IsEnumeration) || !type.metaObject())
+        return QMetaEnum();
+    QByteArray name = type.name();
+    name = name.mid(name.lastIndexOf(':') + 1);
+    const QMetaObject *meta = type.metaObject();
+    const int index = meta->indexOfEnumerator(name.constData());
+    return index >= 0 ? meta->enumerator(index) : QMetaEnum();
+}
+
+// The first enumeration-valued property of an icon enumeration, in name order.
+QMetaProperty FirstEnumProperty(const QObject *obj)
+{
+    const QMetaObject *meta = obj->metaObject();
+    QMetaProperty best;
+    for (int i = TIconEnum::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        const bool isEnum = p.isEnumType() || p.metaType().flags().testFlag(QMetaType::IsEnumeration);
+        const bool isSetText = QByteArray(p.typeName()).startsWith("TEnumSet");
+        if (!isEnum && !isSetText)
+            continue;
+        if (!best.isValid() || qstrcmp(p.name(), best.name()) < 0)
+            best = p;
+    }
+    return best;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// construction
+
+TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *, const QString &AComTypeID,
+                               IPageWorker *AContext)
+    : QGraphicsObject(nullptr)
+{
+    if (AComTypeID.isEmpty())
+        throw EHalvikError(QStringLiteral("Com type ID error. "));
+    FContext = AParentGroup ? nullptr : AContext;
+    SetParentGroupLink(AParentGroup);
+
+    FTypeID = AComTypeID;
+    FModel = ComModelManager().GetModel(AComTypeID);
+    FCaption = GetDisplayName();
+
+    if (AParentGroup) {
+        TZorvGroupBase *root = AParentGroup;
+        while (!root->IsRootGroup() && root->ParentGroup())
+            root = root->ParentGroup();
+        FID = root->MakeComID();
+        if (AZOrder == -1)
+            AParentGroup->InsertItem(this, -1);
+        else if (AZOrder >= 0)
+            AParentGroup->InsertItem(this, std::min(AZOrder, AParentGroup->ItemCount()));
+    } else {
+        FID = QString::fromLatin1(ZvFreeComponentID);
+    }
+
+    FVerticalProgress = std::make_unique<TRange>(0, 0, 100, 10);
+    FHorizontalProgress = std::make_unique<TRange>(0, 0, 100, 10);
+    FAlpha = std::make_unique<TRange>(1, 0, 1, 0.1f);
+    FAlpha100 = std::make_unique<TRange>(100, 0, 100, 10);
+    FRotation = std::make_unique<TRange>(0, -360, 360, 1);
+    FLinkAniDuration = std::make_unique<TRange>(400, 0, 1000000, 100);
+    FLinkAniAutoDelay = std::make_unique<TRange>(0, 0, 1000000, 100);
+
+    // Links and entries: one of each over the whole component.
+    const bool showFlags = GetAppOption()->Worker()->IsShowComLinkFlag;
+    FLinkFlagVisible = FInteractiveFlagVisible = FRemarkTextFlagVisible = showFlags;
+    FLinks = std::make_unique<TZorvLinks>();
+    const TZorvPlatform platform = ProjectPlatform();
+    if (AParentGroup && (platform == MtWeb || platform == MtDesktop || platform == MtBlank))
+        FLinks->SetAnimate(AmNone);
+    else
+        FLinks->SetAnimate(GetAppOption()->Worker()->LastLinkAnimateType);
+    ____AddLink(QString(), nullptr);
+    FInteractiveEntries = std::make_unique<TInteractiveEntries>();
+    ____AddEntry(nullptr);
+    FInteractiveCmdsSupported = std::make_unique<TInteractiveCommandList>();
+    InitInteractiveCmdsSupported();
+
+    // States.
+    FStates = std::make_unique<TZorvComStateList>(this);
+    AddStateSupported(QLatin1String(kStateMouseOver), MessageTable[msgStateMouseOver]);
+    AddStateSupported(QLatin1String(kStateMouseDown), MessageTable[msgEventMouseDown]);
+
+    LoadModelDefaults();
+
+    if (auto *comment = dynamic_cast<ICommentCom *>(this))
+        FIsCommentCom = comment->IsComment();
+    InitHiddenEnums();
+    setAcceptHoverEvents(true);
+}
+
+TZorvComponent::~TZorvComponent()
+{
+    if (TZorvGroupBase *group = ParentGroup())
+        group->RemoveItem(this);
+    if (FStates)
+        FStates->DisposeAll();
+    if (FLinks) {
+        for (TZorvLink *link : FLinks->Items())
+            link->OnLinkChange = nullptr;
+    }
+}
+
+QString TZorvComponent::GetDisplayName()
+{
+    if (!FModel)
+        return QString();
+    try {
+        return FModel->GetDisplayName();
+    } catch (const EZvException &) {
+        // A catalogue entry without a title must not keep the page from loading.
+        return FTypeID;
+    }
+}
+
+void TZorvComponent::LoadModelDefaults()
+{
+    if (!FModel)
+        return;
+    FCanvasPadding = FModel->GetPadding();
+    const TZorvPlatform platform = ProjectPlatform();
+    FMeasuredW = FModel->GetMeasureWidthByPlatform(platform);
+    FMeasuredH = FModel->GetMeasureHeightByPlatform(platform);
+}
+
+void TZorvComponent::InitHiddenEnums()
+{
+    FHiddenEnumList.clear();
+    if (FID != QLatin1String(ZvFreeComponentID) && IsMobilePlatform())
+        FHiddenEnumList.append({QStringLiteral("LinkEvent"), QStringLiteral("2,1")});
+}
+
+void TZorvComponent::AddStateSupported(const QString &AStateType, const QString &ACaption)
+{
+    FStatesSupported.append({AStateType, ACaption});
+}
+
+// ---------------------------------------------------------------------------
+// page worker
+
+void TZorvComponent::SetParentGroupLink(TZorvGroupBase *AGroup)
+{
+    FParentGroup = AGroup;
+    FParentGuard = AGroup;
+}
+
+IPageWorker *TZorvComponent::GetPageWorker() const
+{
+    if (FContext)
+        return FContext;
+    for (const TZorvComponent *g = ParentGroup(); g; g = g->ParentGroup()) {
+        if (g->FContext)
+            return g->FContext;
+    }
+    return nullptr;
+}
+
+QPointF TZorvComponent::CurrentPageScale() const
+{
+    const IPageWorker *w = GetPageWorker();
+    return w ? w->PageScale() : QPointF(1, 1);
+}
+
+TZorvPlatform TZorvComponent::ProjectPlatform() const
+{
+    const IPageWorker *w = GetPageWorker();
+    return w ? w->ProjectPlatform() : ComModelManager().Platforms();
+}
+
+bool TZorvComponent::IsMobilePlatform() const
+{
+    const TZorvPlatform p = ProjectPlatform();
+    return p == MtMobile || p == MtPad;
+}
+
+bool TZorvComponent::IsWebPlatform() const
+{
+    return ProjectPlatform() == MtWeb;
+}
+
+bool TZorvComponent::IsLandscapePage() const
+{
+    const IPageWorker *w = GetPageWorker();
+    return w && w->IsLandscapePage();
+}
+
+bool TZorvComponent::IsSketchSkin() const
+{
+    const IPageWorker *w = GetPageWorker();
+    return (w ? w->SkinType() : ComModelManager().ComponentSkinType()) == McSketch;
+}
+
+bool TZorvComponent::IsWireframeSkin() const
+{
+    const IPageWorker *w = GetPageWorker();
+    return (w ? w->SkinType() : ComModelManager().ComponentSkinType()) == McWireframe;
+}
+
+TZorvGroupBase *TZorvComponent::GetGroupGroup()
+{
+    if (!ParentGroup()) {
+        auto *self = qobject_cast<TZorvGroupBase *>(this);
+        if (!self)
+            throw EHalvikError(QStringLiteral("Invalid class typecast"));
+        return self;
+    }
+    TZorvGroupBase *g = ParentGroup();
+    while (!g->IsRootGroup() && g->ParentGroup())
+        g = g->ParentGroup();
+    if (!g->IsRootGroup())
+        throw EHalvikError(QStringLiteral("Root group can not be found."));
+    return g;
+}
+
+QString TZorvComponent::GetGroupPathToRootGroup() const
+{
+    QStringList ids;
+    for (const TZorvGroupBase *g = ParentGroup(); g; g = g->ParentGroup()) {
+        if (g->ID() == QLatin1String(ZvFreeComponentID))
+            break;
+        ids.prepend(g->ID());
+    }
+    return ids.join(u',');
+}
+
+bool TZorvComponent::CanContainComType(const QString &ATypeID) const
+{
+    const auto *group = qobject_cast<const TZorvGroupBase *>(this);
+    const bool isRoot = group && group->IsRootGroup();
+    if (ATypeID == QLatin1String("Master"))
+        return isRoot;
+    if (isRoot) {
+        // A root inside a popup container (preview of a popup's content) is no page root.
+        bool insidePopup = false;
+        for (const TZorvGroupBase *g = ParentGroup(); g; g = g->ParentGroup()) {
+            if (g->inherits("TZorvPopupPanelBase") || g->inherits("TCompositeComboBox"))
+                insidePopup = true;
+        }
+        if (!insidePopup)
+            return true;
+    }
+    static const QStringList popups{QStringLiteral("PopupPanel"), QStringLiteral("PopupMenu"),
+                                    QStringLiteral("SlidingDrawer"), QStringLiteral("AlertWindow"),
+                                    QStringLiteral("HoverPanel")};
+    return !popups.contains(ATypeID);
+}
+
+// ---------------------------------------------------------------------------
+// geometry
+
+void TZorvComponent::SetWidth(float AValue)
+{
+    if (FMinSize.width() != 0 && FMinSize.height() != 0 && AValue < FMinSize.width())
+        return;
+    if (AValue == FWidth)
+        return;
+    prepareGeometryChange();
+    FWidth = AValue;
+    ApplyTransform();
+    DoResized();
+}
+
+void TZorvComponent::SetHeight(float AValue)
+{
+    if (FMinSize.width() != 0 && FMinSize.height() != 0 && AValue < FMinSize.height())
+        return;
+    if (AValue == FHeight)
+        return;
+    prepareGeometryChange();
+    FHeight = AValue;
+    ApplyTransform();
+    DoResized();
+}
+
+void TZorvComponent::SetSize(const QSizeF &ASize)
+{
+    SetWidth(float(ASize.width()));
+    SetHeight(float(ASize.height()));
+}
+
+void TZorvComponent::SetScaleX(float AValue)
+{
+    FScaleX = AValue;
+    ApplyTransform();
+}
+
+void TZorvComponent::SetScaleY(float AValue)
+{
+    FScaleY = AValue;
+    ApplyTransform();
+}
+
+void TZorvComponent::SetRotateAngle(float AValue)
+{
+    FRotateAngle = AValue;
+    ApplyTransform();
+}
+
+void TZorvComponent::SetRotationCenter(const QPointF &AValue)
+{
+    FRotationCenter = AValue;
+    ApplyTransform();
+}
+
+void TZorvComponent::SetRotation(const TRange *ARange)
+{
+    FRotation->CopyFrom(ARange);
+    SetRotateAngle(FRotation->Value());
+}
+
+void TZorvComponent::ApplyTransform()
+{
+    // Scale first, then the rotation about the relative centre of the scaled box.
+    const QPointF c(FRotationCenter.x() * FWidth * FScaleX, FRotationCenter.y() * FHeight * FScaleY);
+    QTransform t;
+    t.translate(c.x(), c.y());
+    t.rotate(FRotateAngle);
+    t.translate(-c.x(), -c.y());
+    t.scale(FScaleX, FScaleY);
+    setTransform(t);
+}
+
+QRectF TZorvComponent::GetValidBound() const
+{
+    return QRectF(X(), Y(), FWidth, FHeight);
+}
+
+bool TZorvComponent::IntersectsWith(const QRectF &R) const
+{
+    return R.intersects(QRectF(X(), Y(), FWidth, FHeight));
+}
+
+QRectF TZorvComponent::GetAbsoluteRect() const
+{
+    const QRectF r = mapRectToScene(LocalRect());
+    return r.adjusted(-FBoundGap * FScaleX, -FBoundGap * FScaleY, FBoundGap * FScaleX, FBoundGap * FScaleY);
+}
+
+bool TZorvComponent::PointInObjectLocal(float AX, float AY) const
+{
+    // Half-open rectangles: the right and bottom edges belong to the next band.
+    auto in = [AX, AY](double l, double t, double r, double b) { return AX >= l && AX < r && AY >= t && AY < b; };
+    const double L = 0, T = 0, R = FWidth, B = FHeight, g = FBoundGap;
+    return in(L, T, R, B) || in(L - g, T - g, R + g, T) || in(L - g, B, R + g, B + g) || in(L - g, T, L, B) ||
+           in(R, T, R + g, B);
+}
+
+void TZorvComponent::SetBoundGap(float AValue)
+{
+    prepareGeometryChange();
+    FBoundGap = AValue;
+}
+
+QRectF TZorvComponent::boundingRect() const
+{
+    return LocalRect().adjusted(-FBoundGap, -FBoundGap, FBoundGap, FBoundGap);
+}
+
+QPainterPath TZorvComponent::shape() const
+{
+    QPainterPath p;
+    p.addRect(boundingRect());
+    return p;
+}
+
+bool TZorvComponent::contains(const QPointF &APoint) const
+{
+    return PointInObjectLocal(float(APoint.x()), float(APoint.y()));
+}
+
+void TZorvComponent::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (ParentGroup())
+        UpdateDefaultLinkArea();
+    DrawContent(APainter);
+}
+
+void TZorvComponent::SetSizeModes(TComSizeModes AValue)
+{
+    if (AValue == FSizeModes)
+        return;
+    FSizeModes = AValue;
+    Repaint();
+}
+
+void TZorvComponent::DoSetSizeLocked(bool AValue)
+{
+    if (AValue == FSizeLocked)
+        return;
+    FSizeLocked = AValue;
+    if (AValue) {
+        FNormalSizeMode = FSizeModes;
+        SetSizeModes({});
+    } else if (!FIsAutoSize) {
+        SetSizeModes(FNormalSizeMode);
+    }
+    if (metaObject()->indexOfProperty("SizeLocked") >= 0) {
+        if (IPageWorker *w = GetPageWorker())
+            w->NotifyPropertiesChange(this, {QStringLiteral("SizeLocked")}, false);
+    }
+    SetPropEnableOnInspector(QStringLiteral("IsAutoSize"), !FSizeLocked);
+}
+
+void TZorvComponent::SetIsAutoSize(bool AValue)
+{
+    FIsAutoSize = AValue;
+    DoSetIsAutoSize(AValue);
+    SetPropEnableOnInspector(QStringLiteral("SizeLocked"), !AValue);
+    SetPropEnableOnInspector(QStringLiteral("Width"), !AValue);
+    SetPropEnableOnInspector(QStringLiteral("Height"), !AValue);
+}
+
+void TZorvComponent::UpdateInspectorPropsEnabled()
+{
+    SetPropEnableOnInspector(QStringLiteral("SizeLocked"), !FIsAutoSize);
+    SetPropEnableOnInspector(QStringLiteral("IsAutoSize"), !FSizeLocked);
+    SetPropEnableOnInspector(QStringLiteral("VScrollProgress"), FIsShowVerticalbar);
+    SetPropEnableOnInspector(QStringLiteral("HScrollProgress"), FIsShowHorizontalBar);
+}
+
+QRectF TZorvComponent::GetSkinContentRect() const
+{
+    const QRectF local = LocalRect();
+    if (!FModel)
+        return local;
+    const QMarginsF &p = FCanvasPadding;
+    return QRectF(local.left() + FModel->L.width() + p.left(), local.top() + FModel->T.height() + p.top(),
+                  local.width() - FModel->L.width() - FModel->R.width() - (p.left() + p.right()),
+                  local.height() - FModel->T.height() - FModel->B.height() - (p.top() + p.bottom()));
+}
+
+QRectF TZorvComponent::GetPaddedRect() const
+{
+    const QRectF local = LocalRect();
+    if (!FModel)
+        return local;
+    return local.marginsRemoved(FCanvasPadding);
+}
+
+// ---------------------------------------------------------------------------
+// look and flags
+
+void TZorvComponent::SetAlias(const QString &AValue)
+{
+    FAlias = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetColor(quint32 AValue)
+{
+    if (AValue == FColor)
+        return;
+    FColor = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetBorderColor(quint32 AValue)
+{
+    if (AValue == FBorderColor)
+        return;
+    FBorderColor = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetBorderVisible(bool AValue)
+{
+    if (AValue == FBorderVisible)
+        return;
+    FBorderVisible = AValue;
+    DoSetBorderVisible(AValue);
+    Repaint();
+}
+
+void TZorvComponent::SetAlpha(const TRange *ARange)
+{
+    FAlpha->CopyFrom(ARange);
+    setOpacity(FAlpha->Value());
+}
+
+TRange *TZorvComponent::GetAlpha100() const
+{
+    FAlpha100->CopyFromNewDatas(FAlpha->Value() * 100, 0, 100, 10);
+    return FAlpha100.get();
+}
+
+void TZorvComponent::SetAlpha100(TRange *ARange)
+{
+    if (!ARange)
+        return;
+    FAlpha->SetValue(ARange->Value() / 100);
+    TRange copy(FAlpha->Value(), FAlpha->Min(), FAlpha->Max(), FAlpha->Frequency());
+    SetAlpha(&copy);
+}
+
+void TZorvComponent::SetStatus(TZorvComStatus2 AValue)
+{
+    if (AValue == FStatus)
+        return;
+    FStatus = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetCaption(const QString &AValue)
+{
+    FCaption = AValue;
+    NotifyPropertyChange(QStringLiteral("Caption"), AValue);
+}
+
+void TZorvComponent::SetRemarkText(const QString &AValue)
+{
+    if (AValue == FRemarkText)
+        return;
+    FRemarkText = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetIsCommentCom(bool AValue)
+{
+    FIsCommentCom = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetIsShow(bool AValue)
+{
+    FIsShow = AValue;
+    DoSetIsShow(AValue);
+    Repaint();
+}
+
+void TZorvComponent::DoSetIsShow(bool AValue)
+{
+    NotifyPropertyChange(QStringLiteral("IsShow"), AValue);
+}
+
+void TZorvComponent::SetLocked(bool AValue)
+{
+    if (AValue == FIsLocked)
+        return;
+    FIsLocked = AValue;
+    NotifyPropertyChange(QStringLiteral("Locked"), AValue);
+    Repaint();
+}
+
+void TZorvComponent::SetCanMove(bool AValue)
+{
+    if (AValue == FCanMove)
+        return;
+    FCanMove = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetIsSelected(bool AValue)
+{
+    FIsSelected = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetIsHovered(bool AValue)
+{
+    FIsHovered = AValue;
+    if (AValue && ParentGroup())
+        ParentGroup()->SetHoveredChild(this);
+    Repaint();
+}
+
+void TZorvComponent::SetIsPreview(bool AValue)
+{
+    FIsPreview = AValue;
+    DoSetIsPreview(AValue);
+}
+
+void TZorvComponent::SetIsEditing(bool AValue)
+{
+    FIsEditing = AValue;
+    setFlag(QGraphicsItem::ItemIsFocusable, AValue);
+    DoSetIsEditing(AValue);
+}
+
+void TZorvComponent::SetIsMakingSnapShot(bool AValue)
+{
+    FIsMakeSnapshot = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetIsDrawNoShowState(bool AValue)
+{
+    FIsDrawNoShowState = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetLinkAreaOpacity(float AValue)
+{
+    FLinkAreaOpacity = AValue;
+    DoSetLinkAreaOpacity();
+    Repaint();
+}
+
+void TZorvComponent::PropChangedProc(const QString &APropName, const QVariant &AValue, const QVariant &AUndoValue,
+                                     const QString &AState)
+{
+    if (OnPropChanged)
+        OnPropChanged(this, APropName, AValue, AState, AUndoValue, false);
+}
+
+void TZorvComponent::doBeforeStopPreviewAction()
+{
+    if (OnBeforeStopPreviewFinished)
+        OnBeforeStopPreviewFinished(this);
+}
+
+void TZorvComponent::doAfterInteractionFinish(bool)
+{
+    if (OnInteractionFinish)
+        OnInteractionFinish(this);
+}
+
+void TZorvComponent::SetLinkFlagVisible(bool AValue)
+{
+    FLinkFlagVisible = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetInteractiveFlagVisible(bool AValue)
+{
+    FInteractiveFlagVisible = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetShowHorizontalScrollBar(bool AValue)
+{
+    FIsShowHorizontalBar = AValue;
+    SetPropInitiaToInspector();
+    Repaint();
+}
+
+void TZorvComponent::SetShowVerticalScrollBar(bool AValue)
+{
+    FIsShowVerticalbar = AValue;
+    SetPropInitiaToInspector();
+    Repaint();
+}
+
+void TZorvComponent::SetHScrollProgress(const TRange *ARange)
+{
+    FHorizontalProgress->CopyFrom(ARange);
+    Repaint();
+}
+
+void TZorvComponent::SetVScrollProgress(const TRange *ARange)
+{
+    FVerticalProgress->CopyFrom(ARange);
+    Repaint();
+}
+
+// ---------------------------------------------------------------------------
+// z-order
+
+void TZorvComponent::DoChangeZOrder(int ANewIndex, bool IsAddUndo)
+{
+    if (!ParentGroup())
+        return;
+    const int oldIndex = int(ParentGroup()->Items().indexOf(this));
+    if (oldIndex < 0)
+        return;
+    ANewIndex = std::clamp(ANewIndex, 0, ParentGroup()->ItemCount() - 1);
+    const int oldZOrder = FZOrder;
+    ParentGroup()->MoveItem(oldIndex, ANewIndex);
+    FZOrder = ANewIndex;
+    ParentGroup()->ResetComsZOrder();
+    ParentGroup()->update();
+    if (IsAddUndo) {
+        if (IPageWorker *w = GetPageWorker())
+            w->AddComZOrderUndoCommand(this, oldZOrder, ANewIndex);
+    }
+}
+
+void TZorvComponent::BringtoFrontSelf()
+{
+    if (ParentGroup())
+        DoChangeZOrder(ParentGroup()->ItemCount() - 1, false);
+}
+
+void TZorvComponent::SendToBackSelf()
+{
+    DoChangeZOrder(0, false);
+}
+
+void TZorvComponent::MoveZOrderForward(int AStep)
+{
+    if (ParentGroup() && ParentGroup()->Items().indexOf(this) < ParentGroup()->ItemCount() - 1)
+        DoChangeZOrder(FZOrder + AStep, false);
+}
+
+void TZorvComponent::MoveZOrderBackward(int AStep)
+{
+    if (FZOrder > 0)
+        DoChangeZOrder(FZOrder + AStep, false);
+}
+
+// ---------------------------------------------------------------------------
+// listeners and inspector
+
+void TZorvComponent::AddPropertyChangeNotify(const void *AKey, TZorvComPropertyChangeEvent AHandler)
+{
+    for (const auto &entry : std::as_const(FPropertyChangeEventList)) {
+        if (entry.first == AKey)
+            return;
+    }
+    FPropertyChangeEventList.append({AKey, std::move(AHandler)});
+}
+
+void TZorvComponent::RemovePropertyChangeNotify(const void *AKey)
+{
+    FPropertyChangeEventList.removeIf([AKey](const auto &entry) { return entry.first == AKey; });
+}
+
+void TZorvComponent::NotifyPropertyChange(const QString &APropName, const QVariant &APropValue)
+{
+    const auto handlers = FPropertyChangeEventList; // a handler may unregister itself
+    for (qsizetype i = handlers.size() - 1; i >= 0; --i)
+        handlers[i].second(APropName, APropValue);
+}
+
+void TZorvComponent::SetPropVisibleOnInspector(const QString &APropName, bool AVisible, bool IsUpdateAtOnce)
+{
+    if (IPageWorker *w = GetPageWorker())
+        w->ComVisibleChangeFromInspector(this, APropName, AVisible, IsUpdateAtOnce);
+}
+
+void TZorvComponent::SetPropEnableOnInspector(const QString &APropName, bool AEnable)
+{
+    if (IPageWorker *w = GetPageWorker())
+        w->ComEnableChangeFromInspector(this, APropName, AEnable);
+}
+
+// ---------------------------------------------------------------------------
+// XML
+
+void TZorvComponent::PropertyToXML(pugi::xml_node ANode)
+{
+    XmlClearNode(ANode);
+    const QPointF scale = CurrentPageScale();
+    XmlSetAttrStr(ANode, "controlID", FID);
+    XmlSetAttrStr(ANode, "controlTypeID", FTypeID);
+    XmlSetAttrBool(ANode, "isShow", FIsShow);
+    XmlSetAttrStr(ANode, "caption", URLEncodeSafe(FCaption));
+    XmlSetAttrInt(ANode, "x", ScaledToXml(X(), scale.x()));
+    XmlSetAttrInt(ANode, "y", ScaledToXml(Y(), scale.y()));
+    XmlSetAttrInt(ANode, "w", ScaledToXml(FWidth, scale.x()));
+    XmlSetAttrInt(ANode, "h", ScaledToXml(FHeight, scale.y()));
+    XmlSetAttrInt(ANode, "measuredW", FMeasuredW);
+    XmlSetAttrInt(ANode, "measuredH", FMeasuredH);
+    XmlSetAttrInt(ANode, "zOrder", FZOrder);
+    XmlSetAttrBool(ANode, "locked", FIsLocked);
+    XmlSetAttrBool(ANode, "sizeLocked", FSizeLocked);
+
+    pugi::xml_node props = ANode.append_child("controlProperties");
+    pugi::xml_node basic = props.append_child("basic");
+    XmlSetAttrStr(basic, "color", ColorToXmlStr(GetColor()));
+    XmlSetAttrBool(basic, "borderVisible", FBorderVisible);
+    XmlSetAttrStr(basic, "borderColor", ColorToXmlStr(FBorderColor));
+    XmlSetAttrBool(basic, "isAutoSize", FIsAutoSize);
+    XmlSetAttrStr(basic, "status", EnumToName(FStatus));
+    XmlSetAttrFloat(basic, "opacity", FAlpha->Value());
+    XmlSetAttrBool(basic, "isCommentCom", FIsCommentCom);
+    XmlSetAttrBool(basic, "canMove", FCanMove);
+    XmlSetAttrStr(basic, "alias", URLEncodeSafe(FAlias));
+    XmlSetAttrFloat(basic, "rotation", FRotation->Value());
+
+    WriteStates(props.append_child("states"));
+    if (!FExternalURL.isEmpty())
+        XmlSetChildStr(props, "externalURL", URLEncodeSafe(FExternalURL));
+    if (!FRemarkText.isEmpty())
+        XmlSetChildStr(props, "remarkText", URLEncodeSafe(FRemarkText));
+    XmlSetChildBool(props, "verticalScrollbarShow", FIsShowVerticalbar);
+    XmlSetChildInt(props, "verticalScrollbarProgress", int(std::trunc(FVerticalProgress->Value())));
+    XmlSetChildBool(props, "horizontalScrollbarShow", FIsShowHorizontalBar);
+    XmlSetChildInt(props, "horizontalScrollbarProgress", int(std::trunc(FHorizontalProgress->Value())));
+
+    FLinks->ExportToXML(props.append_child("links"));
+    FInteractiveEntries->ExportXml(props.append_child("interactiveData"), FID);
+}
+
+void TZorvComponent::WriteStates(pugi::xml_node AStates) const
+{
+    for (const TZorvComState *state : std::as_const(*FStates)) {
+        pugi::xml_node n = AStates.append_child("state");
+        XmlSetAttrStr(n, "propName", state->PropName());
+        XmlSetAttrStr(n, "stateType", state->StateType());
+        XmlSetAttrBool(n, "isChecked", state->IsChecked);
+        QString text = InteractiveValueToText(state->Value);
+        if (IsTextProp(state->PropName()))
+            text = URLEncodeSafe(text);
+        XmlSetAttrStr(n, "value", text);
+        XmlSetAttrInt(n, "varType", InteractiveVarTypeOf(state->Value));
+    }
+}
+
+void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
+{
+    const QPointF scale = CurrentPageScale();
+    if (ANode.attribute("caption"))
+        FCaption = URLDecodeSafe(XmlGetAttrStr(ANode, "caption"));
+    else
+        FCaption = GetDisplayName();
+    FIsShow = XmlGetAttrBool(ANode, "isShow", true);
+    const float rawX = XmlGetAttrFloat(ANode, "x", 0);
+    const float rawY = XmlGetAttrFloat(ANode, "y", 0);
+    const float rawW = XmlGetAttrFloat(ANode, "w", 0);
+    const float rawH = XmlGetAttrFloat(ANode, "h", 0);
+    FMeasuredW = XmlGetAttrInt(ANode, "measuredW", 0);
+    FMeasuredH = XmlGetAttrInt(ANode, "measuredH", 0);
+    FZOrder = XmlGetAttrInt(ANode, "zOrder", 0);
+    FIsLocked = XmlGetAttrBool(ANode, "locked", false);
+    SetSizeLocked(XmlGetAttrBool(ANode, "sizeLocked", false));
+
+    FHitTest = true;
+
+    if (pugi::xml_node props = ANode.child("controlProperties")) {
+        pugi::xml_node basic = props.child("basic");
+        if (!basic)
+            basic = props.append_child("basic");
+        SetColor(XmlStrToColorDef(XmlGetAttrStr(basic, "color"), 0xFFFFFFFF));
+        SetBorderVisible(XmlGetAttrBool(basic, "borderVisible", false));
+        SetBorderColor(XmlStrToColorDef(XmlGetAttrStr(basic, "borderColor"), 0xFF666666));
+        SetIsAutoSize(XmlGetAttrBool(basic, "isAutoSize", false));
+        FStatus = EnumFromName<TZorvComStatus2>(XmlGetAttrStr(basic, "status"));
+        const TRange alpha(XmlGetAttrFloat(basic, "opacity", 1), 0, 1, 0.1f);
+        SetAlpha(&alpha);
+        const TRange rotation(XmlGetAttrFloat(basic, "rotation", 0), -360, 360, 1);
+        SetRotation(&rotation);
+
+        ReadStates(props.child("states"));
+
+        FIsCommentCom = XmlGetAttrBool(basic, "isCommentCom", false);
+        FCanMove = XmlGetAttrBool(basic, "canMove", true);
+        FAlias = URLDecodeSafe(XmlGetAttrStr(basic, "alias"));
+        SetExternalURL(URLDecodeSafe(XmlGetChildStr(props, "externalURL")));
+        FRemarkText = URLDecodeSafe(XmlGetChildStr(props, "remarkText"));
+        FIsShowVerticalbar = XmlGetChildBool(props, "verticalScrollbarShow", false);
+        FVerticalProgress->SetValue(XmlGetChildFloat(props, "verticalScrollbarProgress", 30));
+        FIsShowHorizontalBar = XmlGetChildBool(props, "horizontalScrollbarShow", false);
+        FHorizontalProgress->SetValue(XmlGetChildFloat(props, "horizontalScrollbarProgress", 30));
+
+        if (pugi::xml_node links = props.child("links")) {
+            FLinks->ImportFromXML(links);
+            for (TZorvLink *link : FLinks->Items())
+                link->OnLinkChange = [this](TZorvLink *) { Repaint(); };
+            if (!IsMobilePlatform())
+                FLinks->SetAnimate(AmNone);
+        }
+        if (pugi::xml_node entries = props.child("interactiveData"))
+            FInteractiveEntries->ImportXml(entries, FID);
+    }
+
+    // -1 stands for the catalogue's measured size at every page scale.
+    SetWidth(rawW == -1 ? float(FMeasuredW) : float(rawW * scale.x()));
+    SetHeight(rawH == -1 ? float(FMeasuredH) : float(rawH * scale.y()));
+    setPos(rawX * scale.x(), rawY * scale.y());
+    Repaint();
+}
+
+void TZorvComponent::ReadStates(pugi::xml_node AStates)
+{
+    for (pugi::xml_node n = AStates.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        auto state = std::make_unique<TZorvComState>(XmlGetAttrStr(n, "propName"), XmlGetAttrStr(n, "stateType"));
+        state->IsChecked = XmlGetAttrBool(n, "isChecked", false);
+        QString text = XmlGetAttrStr(n, "value");
+        if (IsTextProp(state->PropName()))
+            text = URLDecodeSafe(text);
+        const int varType = XmlGetAttrInt(n, "varType", 0);
+        const bool typed = varType == 3 || varType == 20 || varType == 11 || varType == 4;
+        if (!typed && state->PropName() == QLatin1String("Alpha100")) {
+            state->Value = FAlpha->Value() * 100;
+        } else if (!InteractiveValueFromText(text, varType, state->Value)) {
+            RaiseConvert(text, varType);
+        }
+        FStates->append(state.release());
+    }
+}
+
+pugi::xml_node TZorvComponent::GetXmlNode()
+{
+    IPageWorker *w = GetPageWorker();
+    pugi::xml_document &doc = w ? w->ScratchXmlDocument() : FallbackScratch();
+    doc.reset();
+    pugi::xml_node node = doc.append_child("control");
+    PropertyToXML(node);
+    return node;
+}
+
+void TZorvComponent::SetXmlNode(pugi::xml_node ANode)
+{
+    if (XmlGetAttrStr(ANode, "controlTypeID") != FTypeID)
+        throw EHalvikError(QStringLiteral("Type different, cannot set this value to component xml data."));
+    XMLToProperty(ANode);
+}
+
+// ---------------------------------------------------------------------------
+// property access by name
+
+QVariant TZorvComponent::GetPropObjectValue(const QString &APropName, QObject *AObject) const
+{
+    if (!AObject)
+        return QVariant();
+    if (auto *undo = dynamic_cast<IUndoObject *>(AObject))
+        return undo->ToValue();
+    if (qobject_cast<TIconEnum *>(AObject)) {
+        const QMetaProperty p = FirstEnumProperty(AObject);
+        if (p.isValid()) {
+            const QVariant v = p.read(AObject);
+            if (p.isEnumType())
+                return QString::fromLatin1(p.enumerator().valueToKey(v.toInt()));
+            return v.toString();
+        }
+        return QVariant();
+    }
+    throw EHalvikError(QStringLiteral("please check TypeID: ") + FTypeID + QStringLiteral(", PropName: ") + APropName);
+}
+
+QVariant TZorvComponent::GetComponentPropValue(const QString &APropName)
+{
+    try {
+        const QMetaProperty p = FindComProperty(metaObject(), APropName);
+        if (!p.isValid())
+            return QVariant();
+        QVariant v = p.read(this);
+        if (const QMetaEnum e = PropEnum(p); e.isValid())
+            return QString::fromLatin1(e.valueToKey(v.toInt()));
+        if (v.metaType().flags().testFlag(QMetaType::PointerToQObject))
+            return GetPropObjectValue(QLatin1String(p.name()), v.value<QObject *>());
+        return v;
+    } catch (const std::exception &) {
+        WriteLog(QStringLiteral("GetComponentPropValue error: TypeID = ") + FTypeID + QStringLiteral(" PropName = ") +
+                 APropName);
+        return QVariant();
+    }
+}
+
+void TZorvComponent::SetComponentPropValue(const QString &APropName, const QVariant &AValue)
+{
+    const QMetaProperty p = FindComProperty(metaObject(), APropName);
+    if (!p.isValid() || !p.isWritable())
+        return;
+    IPageWorker *w = GetPageWorker();
+    if (w)
+        w->SetIsValueFromInspector(true);
+    try {
+        if (p.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+            QObject *obj = p.read(this).value<QObject *>();
+            if (auto *undo = dynamic_cast<IUndoObject *>(obj)) {
+                undo->ParseValue(AValue);
+                p.write(this, QVariant::fromValue(obj));
+            } else if (qobject_cast<TIconEnum *>(obj)) {
+                const QMetaProperty ep = FirstEnumProperty(obj);
+                if (ep.isValid()) {
+                    if (ep.isEnumType()) {
+                        const int v = EnumValueFromName(ep.enumerator(), AValue.toString());
+                        ep.write(obj, v);
+                    } else {
+                        ep.write(obj, AValue.toString());
+                    }
+                    p.write(this, QVariant::fromValue(obj));
+                }
+            }
+        } else if (p.metaType().id() == QMetaType::UInt) {
+            // Colours: the low 32 bits of the number, so values above $7FFFFFFF are kept.
+            bool ok = false;
+            qint64 n = AValue.toLongLong(&ok);
+            if (!ok) {
+                const quint64 u = AValue.toULongLong(&ok);
+                n = qint64(u);
+            }
+            if (ok)
+                p.write(this, quint32(quint64(n) & 0xFFFFFFFFu));
+        } else if (const QMetaEnum e = PropEnum(p); e.isValid()) {
+            bool isNumber = false;
+            const int n = AValue.toInt(&isNumber);
+            const int v = (AValue.typeId() == QMetaType::QString || !isNumber) ? EnumValueFromName(e, AValue.toString())
+                                                                               : n;
+            QVariant ev(p.metaType(), &v);
+            p.write(this, ev);
+        } else {
+            QVariant v = AValue;
+            if (v.convert(p.metaType()))
+                p.write(this, v);
+        }
+    } catch (const std::exception &) {
+        // The property keeps its value.
+    }
+    if (w)
+        w->SetIsValueFromInspector(false);
+}
+
+// ---------------------------------------------------------------------------
+// links and external address
+
+TRange *TZorvComponent::GetLinkAniDuration() const
+{
+    FLinkAniDuration->SetValue(float(FLinks->AnimateDuration()));
+    return FLinkAniDuration.get();
+}
+
+void TZorvComponent::SetLinkAniDuration(TRange *ARange)
+{
+    if (!ARange)
+        return;
+    FLinks->SetAnimateDuration(qint32(std::nearbyint(ARange->Value())));
+    FLinkAniDuration->CopyFrom(ARange);
+}
+
+void TZorvComponent::SetXMLStrToLinkList(const QString &AText)
+{
+    FLinks->ImportFromXMLStr(AText);
+    for (TZorvLink *link : FLinks->Items())
+        link->OnLinkChange = [this](TZorvLink *) { Repaint(); };
+    if (IPageWorker *w = GetPageWorker())
+        w->NotifyPropertiesChange(this, {QStringLiteral("LinkContent")}, false);
+}
+
+TZorvLink *TZorvComponent::____AddLink(const QString &ATargetPageID, const TZorvLinkArea *AArea)
+{
+    TZorvLink *link = FLinks->Add();
+    link->SetTargetPageID(ATargetPageID);
+    if (AArea)
+        link->Area().Assign(*AArea);
+    else
+        link->Area().Coords = LocalRect();
+    link->OnLinkChange = [this](TZorvLink *) { Repaint(); };
+    InitNewLink(link);
+    return link;
+}
+
+TInteractiveEntry *TZorvComponent::____AddEntry(const TZorvLinkArea *AArea)
+{
+    TInteractiveEntry *entry = FInteractiveEntries->Add();
+    if (AArea)
+        entry->Area().Assign(*AArea);
+    else
+        entry->Area().Coords = LocalRect();
+    return entry;
+}
+
+void TZorvComponent::ClearInteractiveDatas()
+{
+    FInteractiveEntries->Clear();
+    AddWholeAreaEntry();
+}
+
+void TZorvComponent::EmptyLink(const QString &ATargetPageID)
+{
+    if (ATargetPageID.isEmpty())
+        return;
+    for (TZorvLink *link : FLinks->Items()) {
+        if (link->TargetPageID() == ATargetPageID) {
+            link->SetTargetPageID(QString());
+            link->Area().Coords = QRectF(0, 0, 0, 0);
+        }
+    }
+    Repaint();
+}
+
+void TZorvComponent::UpdateDefaultLinkArea()
+{
+    const QRectF padded = GetPaddedRect();
+    if (FLinks->Count() > 0)
+        FLinks->Items(0)->Area().Coords = padded;
+    if (FInteractiveEntries->Count() > 0)
+        FInteractiveEntries->Items(0)->Area().Coords = padded;
+}
+
+void TZorvComponent::SyncEntryAreaWithLink(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= FLinks->Count() || AIndex >= FInteractiveEntries->Count())
+        return;
+    TZorvLinkArea &entryArea = FInteractiveEntries->Items(AIndex)->Area();
+    const TZorvLinkArea &linkArea = FLinks->Items(AIndex)->Area();
+    entryArea.Coords = linkArea.Coords;
+    entryArea.Shape = linkArea.Shape;
+}
+
+void TZorvComponent::InitInteractiveCmdsSupported()
+{
+    FInteractiveCmdsSupported->InitVisibilityCmd();
+    FInteractiveCmdsSupported->InitMoveCmd();
+    FInteractiveCmdsSupported->InitScaleCmd();
+    FInteractiveCmdsSupported->InitResizeCmd();
+    FInteractiveCmdsSupported->InitRotateCmd();
+    FInteractiveCmdsSupported->InitSetColorCmd(GetColor());
+}
+
+QString TZorvComponent::QueryCanSetAsInteractiveTarget(TInteractiveEntry *AEntry, const QString &AEventType,
+                                                       const QString &, TZorvComponent *ATargetCom)
+{
+    if (!ATargetCom)
+        return QString();
+    QString reason;
+    if (!ATargetCom->IsSupportSetAsTarget())
+        reason = MessageTable[msgInteractionNotSuportAsTarget];
+    if (AEntry && ATargetCom->inherits("TZorvPopupPanelBase") && AEntry->FindTarget(AEventType, ATargetCom->ID())) {
+        if (FInteractiveEntries->Count() <= 1)
+            reason = FormatMsg(msgInteractionNotSupportPopupPanelUnique, {GetDisplayName()});
+        else
+            reason = FormatMsg(msgInteractionNotSupportPopupPanelUniqueEntry, {GetDisplayName(), AEntry->Title});
+    }
+    return reason;
+}
+
+void TZorvComponent::AddInteractiveCmd(TInteractiveEntry *AEntry, const QString &AEventType,
+                                       TInteractiveRecord &ARecord, bool IsChecked, const QString &ACommandName,
+                                       TZorvComponent *ATargetCom)
+{
+    if (!AEntry || !ATargetCom)
+        throw EHalvikError(QStringLiteral("A entry parameter must be assigned."));
+    ARecord = AEntry->CreateNewTarget(AEventType, ATargetCom->ID(), true);
+    ARecord.EntryIndex = FInteractiveEntries->GetIndexByItem(AEntry);
+    auto command = std::make_shared<TInteractiveCommand>();
+    if (const TInteractiveCommand *supported = ATargetCom->InteractiveCmdsSupported().FindByName(ACommandName))
+        command->Assign(*supported);
+    else
+        command->CmdName = ACommandName;
+    if (IsChecked)
+        command->IsChecked = true;
+    ARecord.Command = command;
+    if (TInteractiveTarget *target = ARecord.Target.get()) {
+        target->SetTargetCom(ATargetCom);
+        target->IsAutoRecovery = false;
+        target->CommandItems.Add(command);
+    }
+}
+
+void TZorvComponent::RemoveInteractiveTargetByID(const QString &ATargetID)
+{
+    if (!LastInteractiveRec.Target || LastInteractiveRec.Target->TargetID == ATargetID)
+        LastInteractiveRec.Clear();
+    for (TInteractiveEntry *entry : FInteractiveEntries->Items())
+        entry->RemoveTargetByID(ATargetID);
+}
+
+void TZorvComponent::RestorePropsForInteraction()
+{
+    for (const TPropNameValue &pv : std::as_const(FInteractivePropDictionary)) {
+        if (pv.PropName != FIgnoreRestorePropName)
+            SetComponentPropValue(pv.PropName, pv.Value);
+    }
+}
+
+void TZorvComponent::SetExternalURL(const QString &AValue)
+{
+    if (AValue.isEmpty()) {
+        FExternalURL.clear();
+        return;
+    }
+    if (AValue.startsWith(QLatin1String("file:///"))) {
+        FExternalURL = QString(AValue).replace(u'\\', u'/');
+        return;
+    }
+    if (QFileInfo::exists(AValue)) {
+        FExternalURL = QUrl::fromLocalFile(QString(AValue).replace(u'\\', u'/')).toString();
+        return;
+    }
+    const QUrl url(AValue, QUrl::TolerantMode);
+    FExternalURL = url.isValid() ? url.toString() : QStringLiteral("http://") + AValue;
+}
+
+// ---------------------------------------------------------------------------
+// states
+
+void TZorvComponent::ApplyState(const QString &AStateType)
+{
+    if (IPageWorker *w = GetPageWorker(); w && w->IsLoadingContentPanelData())
+        return;
+    if (dynamic_cast<ICompositeCom *>(this))
+        return;
+    for (TZorvComState *state : std::as_const(*FStates)) {
+        if (state->IsChecked && state->StateType() == AStateType)
+            SetComponentPropValue(state->PropName(), state->Value);
+    }
+    FIsInState = true;
+}
+
+void TZorvComponent::RestoreState(const QString &AStateType)
+{
+    if (dynamic_cast<ICompositeCom *>(this))
+        return;
+    for (TZorvComState *state : std::as_const(*FStates)) {
+        if (state->IsChecked && state->StateType() == AStateType)
+            SetComponentPropValue(state->PropName(), state->OldValue);
+    }
+    FIsInState = false;
+}
+
+void TZorvComponent::RestoreAllStates()
+{
+    if (dynamic_cast<ICompositeCom *>(this))
+        return;
+    for (TZorvComState *state : std::as_const(*FStates)) {
+        if (state->IsChecked)
+            SetComponentPropValue(state->PropName(), state->OldValue);
+    }
+    FIsInState = false;
+}
+
+void TZorvComponent::SaveStatesOldValues()
+{
+    if (dynamic_cast<ICompositeCom *>(this))
+        return;
+    for (TZorvComState *state : std::as_const(*FStates)) {
+        if (state->IsChecked)
+            state->OldValue = GetComponentPropValue(state->PropName());
+    }
+    FIsInState = false;
+}
+
+bool TZorvComponent::HasCheckedStates() const
+{
+    if (FStates->isEmpty())
+        return false;
+    for (const TZorvComState *state : std::as_const(*FStates)) {
+        if (!state->IsChecked)
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// interaction events
+
+void TZorvComponent::AddSupportedEvent(QList<TEventReco> &AList, const QString &AEventType, const QString &ACaption,
+                                       TEventCategory ACategory, bool IsMust)
+{
+    TEventReco reco;
+    reco.EventType = AEventType;
+    reco.EventCaption = ACaption;
+    reco.EventCategory = ACategory;
+    reco.IsMust = IsMust;
+    AList.append(reco);
+}
+
+void TZorvComponent::FillEventsSupported(QList<TEventReco> &AList)
+{
+    AddSupportedEvent(AList, QStringLiteral("atClick"), MessageTable[msgEventClick], ecBasic, false);
+    if (IsMobilePlatform()) {
+        AddSupportedEvent(AList, QStringLiteral("atLongPress"), MessageTable[msgEventLongPress], ecBasic, false);
+    } else {
+        AddSupportedEvent(AList, QStringLiteral("atRightClick"), MessageTable[msgEventRightClick], ecBasic, false);
+        AddSupportedEvent(AList, QStringLiteral("atDoubleClick"), MessageTable[msgEventDoubleClick], ecBasic, false);
+    }
+    AddSupportedEvent(AList, QStringLiteral("atLoad"), MessageTable[msgEventLoad], ecBasic, false);
+}
+
+QList<TEventReco> TZorvComponent::QueryInteractiveEventsSupported(TZorvComponent *ATargetCom)
+{
+    QList<TEventReco> events;
+    FillEventsSupported(events);
+    if (!ATargetCom)
+        return events;
+    QList<TEventReco> allowed;
+    ATargetCom->FillEventsAllowedAsTarget(allowed);
+    events.removeIf([&allowed](const TEventReco &e) {
+        if (e.IsMust)
+            return false;
+        for (const TEventReco &a : std::as_const(allowed)) {
+            if (a.EventCaption == e.EventCaption)
+                return false;
+        }
+        return true;
+    });
+    return events;
+}
+
+// ---------------------------------------------------------------------------
+// group base
+
+TZorvGroupBase::~TZorvGroupBase()
+{
+    const QList<TZorvComponent *> items = FItems;
+    FItems.clear();
+    for (TZorvComponent *com : items) {
+        com->SetParentGroupLink(nullptr);
+        delete com;
+    }
+}
+
+void TZorvGroupBase::InsertItem(TZorvComponent *ACom, int AIndex)
+{
+    if (!ACom || FItems.contains(ACom))
+        return;
+    if (AIndex < 0 || AIndex > ItemCount())
+        AIndex = ItemCount();
+    FItems.insert(AIndex, ACom);
+    ACom->SetParentGroupLink(this);
+    ACom->setParentItem(this);
+    ACom->FZOrder = AIndex;
+    // Drawing follows the list; the stored z-orders are renumbered by the group's own operations.
+    for (int i = 0; i < ItemCount(); ++i)
+        FItems[i]->setZValue(i);
+}
+
+void TZorvGroupBase::RemoveItem(TZorvComponent *ACom)
+{
+    if (FItems.removeOne(ACom)) {
+        ACom->setParentItem(nullptr);
+        ACom->SetParentGroupLink(nullptr);
+    }
+}
+
+void TZorvGroupBase::MoveItem(int AFrom, int ATo)
+{
+    if (AFrom < 0 || AFrom >= ItemCount() || ATo < 0 || ATo >= ItemCount() || AFrom == ATo)
+        return;
+    FItems.move(AFrom, ATo);
+    for (int i = 0; i < ItemCount(); ++i)
+        FItems[i]->setZValue(i);
+}
+
+void TZorvGroupBase::ResetComsZOrder()
+{
+    for (int i = 0; i < ItemCount(); ++i) {
+        FItems[i]->FZOrder = i;
+        FItems[i]->setZValue(i);
+    }
+}
+
+QString TZorvGroupBase::MakeComID()
+{
+    return NewGuidString();
+}

@@ -1,0 +1,157 @@
+#include "UZorvComFactory.h"
+
+#include <document/UZorvCompositeComBase.h>
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/UMessageTable.h>
+
+namespace {
+
+const TZorvComTypeEntry kTypeTable[] = {
+#include "UZorvComTypeTable.inc"
+};
+
+bool IsInvisualType(const QString &id)
+{
+    return id == QLatin1String("PopupPanel") || id == QLatin1String("HoverPanel") ||
+           id == QLatin1String("AlertWindow") || id == QLatin1String("PopupMenu") ||
+           id == QLatin1String("SlidingDrawer");
+}
+
+} // namespace
+
+QString TZorvGenericGroup::GetDisplayName()
+{
+    return TZorvFactory::GetGroupDisplayName(TypeID());
+}
+
+bool IsMasterCom(const TZorvComponent *ACom)
+{
+    return ACom && (ACom->inherits("TZorvMaster") || ACom->TypeID() == QLatin1String("Master"));
+}
+
+bool IsPopupContainerCom(const TZorvComponent *ACom)
+{
+    return ACom && (ACom->inherits("TZorvPopupPanelBase") || IsInvisualType(ACom->TypeID()));
+}
+
+TZorvFactory::TZorvFactory()
+{
+    for (const TZorvComTypeEntry &e : kTypeTable) {
+        if (e.IsGroup) {
+            FCreators.insert(QString::fromLatin1(e.TypeID),
+                             [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, IPageWorker *c) {
+                                 return new TZorvGenericGroup(g, z, d, id, c);
+                             });
+        } else {
+            FCreators.insert(QString::fromLatin1(e.TypeID),
+                             [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, IPageWorker *c) {
+                                 return new TZorvGenericCom(g, z, d, id, c);
+                             });
+        }
+    }
+}
+
+const QList<TZorvComTypeEntry> &TZorvFactory::TypeTable()
+{
+    static const QList<TZorvComTypeEntry> table(std::begin(kTypeTable), std::end(kTypeTable));
+    return table;
+}
+
+TZorvComponent *TZorvFactory::CreateComponent(const QString &ATypeID, TZorvGroupBase *AGroup, int AZOrder,
+                                              IPageWorker *AContext) const
+{
+    const auto it = FCreators.constFind(ATypeID);
+    if (it == FCreators.constEnd()) {
+        WriteLog(ATypeID + QStringLiteral(" not found"));
+        throw EHalvikError(ATypeID + QStringLiteral(" not found."));
+    }
+    return (*it)(AGroup, AZOrder, nullptr, ATypeID, AContext);
+}
+
+void TZorvFactory::RegisterCreator(const QString &ATypeID, TZorvComCreator ACreator)
+{
+    if (!FCreators.contains(ATypeID))
+        throw EHalvikError(ATypeID + QStringLiteral(" not found."));
+    FCreators.insert(ATypeID, std::move(ACreator));
+}
+
+QString TZorvFactory::ClassNameOf(const QString &ATypeID) const
+{
+    for (const TZorvComTypeEntry &e : kTypeTable) {
+        if (ATypeID == QLatin1String(e.TypeID))
+            return QString::fromLatin1(e.ClassName);
+    }
+    return QString();
+}
+
+bool TZorvFactory::IsInvisualInteractiveCom(const QString &ATypeID)
+{
+    return IsInvisualType(ATypeID);
+}
+
+QString TZorvFactory::GetGroupDisplayName(const QString &ATypeID)
+{
+    if (ATypeID == QLatin1String("__group__"))
+        return MessageTable[msgGroup];
+    if (ATypeID == QLatin1String("Master"))
+        return MessageTable[msgMaster];
+    return MessageTable[msgUnknown] + QStringLiteral("...");
+}
+
+bool TZorvFactory::HasPopupParentGroup(const TZorvComponent *ACom)
+{
+    if (!ACom)
+        return false;
+    const TZorvGroupBase *parent = ACom->ParentGroup();
+    if (parent && (parent->inherits("TCompositeComboBox") || parent->TypeID() == QLatin1String("CompositeComboBox")))
+        return true;
+    for (const TZorvGroupBase *g = parent; g; g = g->ParentGroup()) {
+        if (IsPopupContainerCom(g))
+            return true;
+    }
+    return false;
+}
+
+bool TZorvFactory::IsInsideMaster(const TZorvGroupBase *AGroup)
+{
+    for (const TZorvGroupBase *g = AGroup; g; g = g->ParentGroup()) {
+        if (g->IsRootGroup())
+            return false;
+        if (IsMasterCom(g))
+            return true;
+    }
+    return false;
+}
+
+bool TZorvFactory::CanTranstlateToPopup(const TZorvComponent *ACom)
+{
+    if (!ACom || !ACom->IsCanTransToOtherCom() || IsMasterCom(ACom))
+        return false;
+    if (HasPopupParentGroup(ACom))
+        return false;
+    const auto *asGroup = qobject_cast<const TZorvGroupBase *>(ACom);
+    if (IsInsideMaster(asGroup ? asGroup : ACom->ParentGroup()))
+        return false;
+    if (const auto *composite = dynamic_cast<const ICompositeCom *>(ACom))
+        return composite->CanConvertToPopupPanel();
+    return true;
+}
+
+bool TZorvFactory::CanTranstlateToMaster(const TZorvComponent *ACom)
+{
+    if (!ACom || !ACom->IsCanTransToOtherCom() || IsMasterCom(ACom))
+        return false;
+    const TZorvGroupBase *parent = ACom->ParentGroup();
+    if (!parent || !parent->IsRootGroup())
+        return false;
+    if (const auto *composite = dynamic_cast<const ICompositeCom *>(ACom))
+        return composite->CanConvertToMaster();
+    return true;
+}
+
+TZorvFactory &GlobalFactory()
+{
+    static TZorvFactory factory;
+    return factory;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <foundation/UZorvEnums.h>
+
+#include <QPointF>
+#include <QString>
+#include <QVariant>
+
+class TZorvComponent;
+
+/**
+ * Optional abilities of component kinds. The editor, the factory and the
+ * preview ask a component for one with dynamic_cast; a kind that does not
+ * implement an interface simply lacks the ability. (ICompositeCom lives in
+ * document/UZorvCompositeComBase.h.)
+ */
+
+/** The component is an annotation rather than page content. */
+class ICommentCom
+{
+public:
+    virtual ~ICommentCom() = default;
+    virtual bool IsComment() const = 0;
+};
+
+/** Text that the editor's text inputer or the preview can type in place. */
+class IComTextInputer
+{
+public:
+    virtual ~IComTextInputer() = default;
+    virtual bool IsMultilineText() const = 0;
+    virtual QPointF GetTextInputPos() const = 0;
+    virtual QString GetText() const = 0;
+    virtual void SetText(const QString &AText) = 0;
+    virtual QString GetTextPropName() const = 0;
+    virtual bool IsIgnoreTextInput() const = 0;
+    virtual bool CanInputTextAt(float X, float Y) const = 0;
+};
+
+/** Actions offered on the quick-action toolbar. */
+class IAssistToolbarCom
+{
+public:
+    virtual ~IAssistToolbarCom() = default;
+    virtual TZorvComAssistActionKinds GetKinds() const = 0;
+    virtual QVariant GetValue(TZorvComAssistActionKind AKind) const = 0;
+    virtual void SetValue(TZorvComAssistActionKind AKind, const QVariant &AValue) = 0;
+};
+
+/** A container showing one of several stacked child panels. */
+class IStackCom
+{
+public:
+    virtual ~IStackCom() = default;
+    virtual int GetSelectedIndex() const = 0;
+    virtual bool IsStackChildrenLinkable() const = 0;
+    virtual void SetSelectedIndex(int AIndex) = 0;
+    virtual void SetLinktoChildren(const QString &ATargetPageID) = 0;
+};
+
+/** A container that can show another page; it does not follow plain page links itself. */
+class IIncludePage : public IStackCom
+{
+public:
+    virtual TZorvComponent *GetIncludePageHost() const = 0;
+};
+
+/** Told when the component leaves the page, before it is released. */
+class IComponentDelayReleaseNotify
+{
+public:
+    virtual ~IComponentDelayReleaseNotify() = default;
+    virtual void DoComponentRemovedUINotification() = 0;
+};
+
+/** Link-drag handles must not be placed over the component's right edge. */
+class IInvalidDragButtonOverRightRule
+{
+public:
+    virtual ~IInvalidDragButtonOverRightRule() = default;
+    virtual bool IsInvalidDragButtonOverRight() const = 0;
+};
+
+/** Link-drag handles must not be placed over the component's top edge. */
+class IInvalidDragButtonOverTopRule
+{
+public:
+    virtual ~IInvalidDragButtonOverTopRule() = default;
+    virtual bool IsInvalidDragButtonOverTop() const = 0;
+};

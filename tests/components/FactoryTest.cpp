@@ -1,0 +1,152 @@
+#include "ComTestSupport.h"
+
+#include <components/ZvComponentsRegistration.h>
+#include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvCompositeComBase.h>
+#include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <QSet>
+
+using namespace comtest;
+
+namespace {
+
+class Factory : public CatalogueSuite
+{
+};
+
+class TFakeComposite : public TZorvGenericCom, public ICompositeCom
+{
+public:
+    TFakeComposite(TZorvGroupBase *g, bool toPopup, bool toMaster)
+        : TZorvGenericCom(g, -1, nullptr, QStringLiteral("Panel")), FPopup(toPopup), FMaster(toMaster)
+    {
+    }
+    bool IsChildrenEditable() const override { return false; }
+    bool CanConvertToPopupPanel() const override { return FPopup; }
+    bool CanConvertToMaster() const override { return FMaster; }
+
+private:
+    bool FPopup, FMaster;
+};
+
+} // namespace
+
+TEST_F(Factory, CreatesEveryKnownType)
+{
+    const auto &table = TZorvFactory::TypeTable();
+    ASSERT_EQ(table.size(), 146);
+    QSet<QString> ids;
+    int withModel = 0;
+    for (const TZorvComTypeEntry &e : table) {
+        const QString id = QString::fromLatin1(e.TypeID);
+        ids.insert(id);
+        TZorvComponent *com = GlobalFactory().CreateComponent(id, Root.get(), -1);
+        ASSERT_NE(com, nullptr) << e.TypeID;
+        EXPECT_EQ(com->TypeID(), id);
+        EXPECT_EQ(com->ParentGroup(), Root.get());
+        EXPECT_EQ(com->Model(), ComModelManager().GetModel(id)) << e.TypeID;
+        EXPECT_EQ(qobject_cast<TZorvGroupBase *>(com) != nullptr, e.IsGroup) << e.TypeID;
+        if (com->Model()) {
+            ++withModel;
+            EXPECT_EQ(com->Caption(), QStringLiteral("Title of ") + com->Model()->TitleMessageName());
+        }
+        // Each one writes an element that reads back into a new component of its type.
+        const QByteArray written = XmlNodeToBytes(com->GetXmlNode());
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(written.constData(), size_t(written.size())));
+        std::unique_ptr<TZorvComponent> copy(GlobalFactory().CreateComponent(id, Root.get(), -2));
+        copy->SetXmlNode(doc.first_child());
+        EXPECT_EQ(copy->Width(), com->Width()) << e.TypeID;
+    }
+    EXPECT_EQ(ids.size(), 146);
+    EXPECT_EQ(Root->ItemCount(), 146);
+    EXPECT_GT(withModel, 100);
+    EXPECT_LT(withModel, 146);
+}
+
+TEST_F(Factory, UnknownIdsRaise)
+{
+    for (const char *id : {"button", "Contextual ActionBar", "", "Button "}) {
+        try {
+            GlobalFactory().CreateComponent(QString::fromLatin1(id), Root.get(), -1);
+            FAIL() << id;
+        } catch (const EHalvikError &e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(id) + QStringLiteral(" not found."));
+        }
+    }
+    EXPECT_EQ(Root->ItemCount(), 0);
+    EXPECT_EQ(GlobalFactory().ClassNameOf(QStringLiteral("Contexual ActionBar")), QStringLiteral("TZorvContextBar"));
+    EXPECT_EQ(GlobalFactory().ClassNameOf(QStringLiteral("Webcam")), QStringLiteral("TZorvAvatar"));
+    EXPECT_THROW(GlobalFactory().RegisterCreator(QStringLiteral("NoSuchKind"), {}), EHalvikError);
+}
+
+TEST_F(Factory, InvisualInteractiveTypesAndGroupNames)
+{
+    ZvRegisterComponents();
+    for (const char *id : {"PopupPanel", "HoverPanel", "AlertWindow", "PopupMenu", "SlidingDrawer"}) {
+        EXPECT_TRUE(TZorvFactory::IsInvisualInteractiveCom(QString::fromLatin1(id))) << id;
+        EXPECT_TRUE(IsInvisualInteractiveCom(QString::fromLatin1(id))) << id; // the document's query
+    }
+    EXPECT_FALSE(TZorvFactory::IsInvisualInteractiveCom(QStringLiteral("PopupPanelContent")));
+    EXPECT_EQ(TZorvFactory::GetGroupDisplayName(QStringLiteral("__group__")), MessageTable[msgGroup]);
+    EXPECT_EQ(TZorvFactory::GetGroupDisplayName(QStringLiteral("Master")), MessageTable[msgMaster]);
+    EXPECT_EQ(TZorvFactory::GetGroupDisplayName(QStringLiteral("Panel")), MessageTable[msgUnknown] + QStringLiteral("..."));
+    EXPECT_EQ(TZorvFactory::GetComDescription(QStringLiteral("Button")), QString());
+}
+
+TEST_F(Factory, TransformChecks)
+{
+    TZorvComponent *top = NewCom();
+    EXPECT_TRUE(TZorvFactory::CanTranstlateToPopup(top));
+    EXPECT_TRUE(TZorvFactory::CanTranstlateToMaster(top));
+
+    auto *group = qobject_cast<TZorvGroupBase *>(NewCom(QStringLiteral("__group__")));
+    TZorvComponent *inGroup = GlobalFactory().CreateComponent(QStringLiteral("Button"), group, -1);
+    EXPECT_TRUE(TZorvFactory::CanTranstlateToPopup(inGroup));
+    EXPECT_FALSE(TZorvFactory::CanTranstlateToMaster(inGroup)); // only children of the page root
+
+    // Popup containers and master instances stand here as plain groups of their type IDs.
+    auto *popup = new TZorvGenericGroup(Root.get(), -1, nullptr, QStringLiteral("PopupPanel"));
+    auto *inPopup = qobject_cast<TZorvGroupBase *>(GlobalFactory().CreateComponent(QStringLiteral("__group__"), popup, -1));
+    TZorvComponent *deepInPopup = GlobalFactory().CreateComponent(QStringLiteral("Button"), inPopup, -1);
+    EXPECT_TRUE(TZorvFactory::HasPopupParentGroup(deepInPopup));
+    EXPECT_FALSE(TZorvFactory::CanTranstlateToPopup(deepInPopup));
+    EXPECT_FALSE(TZorvFactory::HasPopupParentGroup(popup));
+
+    auto *master = new TZorvGenericGroup(Root.get(), -1, nullptr, QStringLiteral("Master"));
+    auto *inMaster = qobject_cast<TZorvGroupBase *>(GlobalFactory().CreateComponent(QStringLiteral("__group__"), master, -1));
+    EXPECT_TRUE(TZorvFactory::IsInsideMaster(inMaster));
+    EXPECT_FALSE(TZorvFactory::IsInsideMaster(Root.get()));
+    EXPECT_FALSE(TZorvFactory::CanTranstlateToPopup(inMaster));
+    EXPECT_FALSE(TZorvFactory::CanTranstlateToPopup(master));
+    EXPECT_FALSE(TZorvFactory::CanTranstlateToMaster(master));
+
+    auto *noPopup = new TFakeComposite(Root.get(), false, true);
+    EXPECT_FALSE(TZorvFactory::CanTranstlateToPopup(noPopup));
+    EXPECT_TRUE(TZorvFactory::CanTranstlateToMaster(noPopup));
+    auto *noMaster = new TFakeComposite(Root.get(), true, false);
+    EXPECT_TRUE(TZorvFactory::CanTranstlateToPopup(noMaster));
+    EXPECT_FALSE(TZorvFactory::CanTranstlateToMaster(noMaster));
+
+    top->SetIsCanTransToOtherCom(false);
+    EXPECT_FALSE(TZorvFactory::CanTranstlateToPopup(top));
+    EXPECT_FALSE(TZorvFactory::CanTranstlateToMaster(top));
+}
+
+TEST_F(Factory, RegisteredCreatorReplacesTheGenericClass)
+{
+    struct TKind : public TZorvGenericCom
+    {
+        using TZorvGenericCom::TZorvGenericCom;
+    };
+    TZorvFactory factory; // a private one: the global table stays as it is
+    factory.RegisterCreator(QStringLiteral("Button"),
+                            [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, IPageWorker *c) {
+                                return new TKind(g, z, d, id, c);
+                            });
+    TZorvComponent *com = factory.CreateComponent(QStringLiteral("Button"), Root.get(), -1);
+    EXPECT_NE(dynamic_cast<TKind *>(com), nullptr);
+}

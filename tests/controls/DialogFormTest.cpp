@@ -1,0 +1,196 @@
+#include <controls/UDialogForm.h>
+#include <controls/VaskControls.h>
+
+#include <foundation/UGlobalTypes.h>
+#include <platform/ZvMessaging.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/** A dialog as every concrete one is made: size its content, then configure. */
+class TSizedDialog : public TFrm_Dialog
+{
+public:
+    TSizedDialog(TDialogButtonTypes buttons, TDialogShortKeyTypes keys, bool centred, QSize content = QSize(500, 200))
+    {
+        resize(content);
+        DoCreateInitia(buttons, keys, centred);
+    }
+};
+
+/** Runs the dialog modally and sends the key once it is up; returns the modal result. */
+int ExecWithKey(TFrm_Dialog &dlg, int key, QWidget *focus = nullptr)
+{
+    QTimer::singleShot(0, &dlg, [&] {
+        if (focus)
+            focus->setFocus();
+        QWidget *target = focus ? focus : static_cast<QWidget *>(&dlg);
+        QTest::keyClick(target, Qt::Key(key));
+        if (dlg.isVisible())
+            dlg.done(99); // the key did not end it
+    });
+    return dlg.exec();
+}
+
+} // namespace
+
+TEST(DialogForm, FirstAdjustmentAddsTheBoxMargins)
+{
+    TSizedDialog none(TDialogButtonTypes{}, TDialogShortKeyTypes{StReturn, StEscape}, false);
+    EXPECT_EQ(none.size(), QSize(500 + 72, 200 + 74));
+    EXPECT_FALSE(none.BottomBar()->isVisibleTo(&none));
+
+    // With buttons 50 more; the alert box is 572 x 324.
+    TSizedDialog withButtons(TDialogButtonTypes{BtYes, BtNo}, TDialogShortKeyTypes{StReturn}, false);
+    EXPECT_EQ(withButtons.size(), QSize(572, 324));
+
+    // A second configuration keeps the window size and resets the skin.
+    withButtons.SetSkin(DsDark);
+    withButtons.DoCreateInitia(TDialogButtonTypes{BtOk}, TDialogShortKeyTypes{StReturn}, false);
+    EXPECT_EQ(withButtons.size(), QSize(572, 324));
+    EXPECT_EQ(withButtons.Skin(), DsDefault);
+
+    // Later sizes are content sizes through SetFormSize.
+    withButtons.SetFormSize(520, 220);
+    EXPECT_EQ(withButtons.size(), QSize(592, 344));
+}
+
+TEST(DialogForm, ButtonLayouts)
+{
+    TSizedDialog ok(TDialogButtonTypes{BtOk}, TDialogShortKeyTypes{StReturn}, false);
+    EXPECT_TRUE(ok.ButtonOK()->isVisibleTo(&ok));
+    EXPECT_FALSE(ok.ButtonCancel()->isVisibleTo(&ok));
+    EXPECT_FALSE(ok.ButtonYes()->isVisibleTo(&ok));
+    EXPECT_EQ(ok.ButtonOK()->width(), 86);
+    // No right margin: the button ends at the bar's right padding edge.
+    EXPECT_EQ(ok.ButtonOK()->geometry().right() + 1, ok.BottomBar()->width());
+    EXPECT_EQ(ok.ButtonOK()->height(), 30);
+
+    TSizedDialog centred(TDialogButtonTypes{BtOk, BtCancel}, TDialogShortKeyTypes{StReturn}, true);
+    const QRect row = centred.ButtonsLayout()->geometry();
+    EXPECT_EQ(row.size(), QSize(172, 30));
+    EXPECT_EQ(row.left() + row.width() / 2, centred.BottomBar()->width() / 2);
+    EXPECT_EQ(centred.ButtonOK()->width(), 86);
+    EXPECT_EQ(centred.ButtonCancel()->width(), 86);
+    EXPECT_LT(centred.ButtonOK()->x(), centred.ButtonCancel()->x());
+
+    TSizedDialog yesNo(TDialogButtonTypes{BtYes, BtNo}, TDialogShortKeyTypes{StReturn}, false);
+    EXPECT_EQ(yesNo.ButtonYes()->width(), 66);
+    EXPECT_EQ(yesNo.ButtonNo()->width(), 86);
+    EXPECT_FALSE(yesNo.ButtonOK()->isVisibleTo(&yesNo));
+}
+
+TEST(DialogForm, EnterAndEscapeOnlyWithTheirShortcuts)
+{
+    const struct {
+        TDialogShortKeyTypes keys;
+        int key;
+        int result;
+    } cases[] = {
+        {TDialogShortKeyTypes{StReturn, StEscape}, Qt::Key_Return, mrOk},
+        {TDialogShortKeyTypes{StReturn, StEscape}, Qt::Key_Escape, mrCancel},
+        {TDialogShortKeyTypes{StEscape}, Qt::Key_Return, 99},
+        {TDialogShortKeyTypes{StReturn}, Qt::Key_Escape, 99},
+        {TDialogShortKeyTypes{StNone}, Qt::Key_Enter, 99},
+    };
+    for (const auto &c : cases) {
+        // Yes/No only: Enter still gives OK, which callers must not take for Yes.
+        TSizedDialog dlg(TDialogButtonTypes{BtYes, BtNo}, c.keys, false);
+        EXPECT_EQ(ExecWithKey(dlg, c.key), c.result) << c.key;
+    }
+}
+
+TEST(DialogForm, AFocusedControlThatTakesEnterKeepsTheDialogOpen)
+{
+    TSizedDialog dlg(TDialogButtonTypes{BtOk}, TDialogShortKeyTypes{StReturn, StEscape}, false);
+    auto *memo = new QPlainTextEdit(dlg.ContentArea());
+    auto *edit = new QLineEdit(dlg.ContentArea());
+    edit->move(0, 60);
+    EXPECT_EQ(ExecWithKey(dlg, Qt::Key_Return, memo), 99);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("\n"));
+    // A single-line edit does not take Enter.
+    EXPECT_EQ(ExecWithKey(dlg, Qt::Key_Return, edit), mrOk);
+}
+
+TEST(DialogForm, ButtonsAndCloseGiveTheirResults)
+{
+    const struct {
+        TDialogButtonType button;
+        int result;
+    } cases[] = {{BtOk, mrOk}, {BtYes, mrYes}, {BtNo, mrNo}, {BtCancel, mrCancel}};
+    for (const auto &c : cases) {
+        TSizedDialog dlg(TDialogButtonTypes{BtOk, BtYes, BtNo, BtCancel}, TDialogShortKeyTypes{StReturn}, false);
+        QPushButton *b = c.button == BtOk ? dlg.ButtonOK() : c.button == BtYes ? dlg.ButtonYes()
+                         : c.button == BtNo ? dlg.ButtonNo() : dlg.ButtonCancel();
+        QTimer::singleShot(0, b, &QPushButton::click);
+        EXPECT_EQ(dlg.exec(), c.result);
+    }
+    TSizedDialog dlg(TDialogButtonTypes{BtOk}, TDialogShortKeyTypes{StReturn}, false);
+    QTimer::singleShot(0, &dlg, [&] { emit dlg.BtnCloseWin()->clicked(); });
+    EXPECT_EQ(dlg.exec(), mrCancel);
+}
+
+TEST(DialogForm, ACloseRequestIsRefusedWhileTheFormCannotClose)
+{
+    TSizedDialog dlg(TDialogButtonTypes{BtOk}, TDialogShortKeyTypes{StReturn}, false);
+    QTimer::singleShot(0, &dlg, [&] {
+        dlg.SetFormCanClose(false);
+        EXPECT_FALSE(dlg.BtnCloseWin()->isEnabled());
+        EXPECT_FALSE(dlg.close());
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.SetFormCanClose(true);
+        EXPECT_TRUE(dlg.close());
+    });
+    EXPECT_EQ(dlg.exec(), mrCancel);
+}
+
+TEST(DialogForm, KeysAndPressesAreBroadcastFirst)
+{
+    QStringList seen;
+    auto &mm = TMessageManager::DefaultManager();
+    const int k = mm.Subscribe<TFormKeyDownMessage>(
+        [&](const void *, TFormKeyDownMessage &m) { seen << QStringLiteral("key %1").arg(m.Key); });
+    const int m = mm.Subscribe<TFormMouseDownMessage>([&](const void *, TFormMouseDownMessage &msg) {
+        seen << QStringLiteral("mouse %1,%2").arg(msg.X).arg(msg.Y);
+    });
+    TSizedDialog dlg(TDialogButtonTypes{BtOk}, TDialogShortKeyTypes{StReturn, StEscape}, false);
+    auto *edit = new QLineEdit(dlg.ContentArea());
+    QTimer::singleShot(0, &dlg, [&] {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::mouseClick(dlg.ContentArea(), Qt::LeftButton, {}, QPoint(200, 100));
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
+    dlg.exec();
+    mm.Unsubscribe(k);
+    mm.Unsubscribe(m);
+    const QPoint p = dlg.ContentArea()->mapTo(&dlg, QPoint(200, 100));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("key 9"), QStringLiteral("mouse %1,%2").arg(p.x()).arg(p.y()),
+                                 QStringLiteral("key 27")}));
+}
+
+TEST(DialogForm, DrawsTheBoxTitleAndButtons)
+{
+    TSizedDialog dlg(TDialogButtonTypes{BtOk, BtCancel}, TDialogShortKeyTypes{StReturn}, false, QSize(300, 120));
+    dlg.SetTitle(QStringLiteral("Title"));
+    dlg.show();
+    QApplication::processEvents();
+    const QImage img = dlg.grab().toImage();
+    img.save(QStringLiteral("/tmp/zv-dialog.png"));
+    // Inside the box it is white; the shadow margin stays clear at the top corners.
+    EXPECT_EQ(img.pixelColor(36 + 150, 10 + 80), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(36, 10), QColor(0x90, 0x90, 0x90));
+    EXPECT_EQ(qAlpha(img.pixel(5, 5)), 0);
+    EXPECT_EQ(dlg.TitleLabel()->text(), QStringLiteral("Title"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Title"));
+}
