@@ -31,6 +31,10 @@ std::string Address(const void *APointer)
 // their own put the filled table back.
 const bool GSitesFilled = zvtest::AddWarmUp([] { TURLHelper::Refill(TURLHelper::IsChineseSet()); });
 
+// The log file too is chosen at start-up, in the run's data folder; else the
+// first line written would bind it to whatever folder a test had set then.
+const bool GLogChosen = zvtest::AddWarmUp([] { InitLogFile(GetLogFileName()); });
+
 const bool GLanguage = zvtest::AddStateProbe("the language's message table", [] {
     const QStringList &texts = MessageTable.Strings();
     return "hash " + std::to_string(qHash(texts)) + ", OK = \"" + MessageTable[msgOK].toStdString() + '"';
