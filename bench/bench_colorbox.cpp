@@ -66,6 +66,31 @@ void BM_ColorBoxPage(benchmark::State &state)
     }
 }
 
+/** What the user waits for on a box's first click: the drop-down is built,
+ *  laid out and painted once. */
+void BM_ColorBoxFirstOpen(benchmark::State &state)
+{
+    TZorvColorsManager *colors = ColorsManager();
+    QWidget form;
+    form.resize(600, 700);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QImage target(282, 600, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        auto *box = new TVaskComboColorBox(&form);
+        box->ShowRecentColors = true;
+        box->ShowFavoriteolors = true;
+        box->SetLocalRecentColors(&colors->RecentColors());
+        box->SetLocalFavoriteColors(&colors->FavoriteColors());
+        box->SetShowPicker(true);
+        box->SetColor(0xFF3366CC);
+        box->DropDown(false);
+        box->Popup()->render(&target);
+        delete box;
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_PlainSwatchPage(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -85,6 +110,7 @@ void BM_PlainSwatchPage(benchmark::State &state)
 
 BENCHMARK(BM_ColorBoxPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSwatchPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorBoxFirstOpen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -34,7 +34,11 @@ int ScaledToXml(double value, double scale)
 {
     if (scale == 0)
         scale = 1;
-    return int(std::nearbyint(value / scale));
+    const double r = std::nearbyint(value / scale);
+    // A value no whole number can hold is written as the nearest one that can.
+    if (!std::isfinite(r))
+        return 0;
+    return int(std::clamp(r, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 bool IsTextProp(const QString &propName)
@@ -166,10 +170,20 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
 
     LoadModelDefaults();
 
-    if (auto *comment = dynamic_cast<ICommentCom *>(this))
-        FIsCommentCom = comment->IsComment();
     InitHiddenEnums();
     setAcceptHoverEvents(true);
+}
+
+void TZorvComponent::AfterConstruction()
+{
+    FCaption = GetDisplayName();
+    if (auto *comment = dynamic_cast<ICommentCom *>(this))
+        FIsCommentCom = comment->IsComment();
+    FInteractiveCmdsSupported->Clear();
+    InitInteractiveCmdsSupported();
+    if (FLinks->Count() > 0)
+        InitNewLink(FLinks->Items(0));
+    FNormalSizeMode = FSizeModes;
 }
 
 TZorvComponent::~TZorvComponent()
@@ -887,10 +901,12 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
     else
         FCaption = GetDisplayName();
     FIsShow = XmlGetAttrBool(ANode, "isShow", true);
-    const float rawX = XmlGetAttrFloat(ANode, "x", 0);
-    const float rawY = XmlGetAttrFloat(ANode, "y", 0);
-    const float rawW = XmlGetAttrFloat(ANode, "w", 0);
-    const float rawH = XmlGetAttrFloat(ANode, "h", 0);
+    // A number too large for a float reads as the default, as unreadable text does.
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    const float rawX = finite(XmlGetAttrFloat(ANode, "x", 0));
+    const float rawY = finite(XmlGetAttrFloat(ANode, "y", 0));
+    const float rawW = finite(XmlGetAttrFloat(ANode, "w", 0));
+    const float rawH = finite(XmlGetAttrFloat(ANode, "h", 0));
     FMeasuredW = XmlGetAttrInt(ANode, "measuredW", 0);
     FMeasuredH = XmlGetAttrInt(ANode, "measuredH", 0);
     FZOrder = XmlGetAttrInt(ANode, "zOrder", 0);

@@ -95,6 +95,12 @@ public:
     TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                    IPageWorker *AContext = nullptr);
     ~TZorvComponent() override;
+    /** Finishes construction with the kind's own overrides, which the base
+     *  constructor cannot reach: the caption (GetDisplayName), the comment flag
+     *  (ICommentCom), the commands it supports, the first link (InitNewLink)
+     *  and the remembered size modes. The factory calls it after creating a
+     *  component; code that constructs a kind directly calls it too. */
+    virtual void AfterConstruction();
 
     // --- identity -------------------------------------------------------
     const QString &ID() const { return FID; }

@@ -98,8 +98,9 @@ const QStringList &IconNames()
     return names;
 }
 
-/** The platform's checkerboard behind translucent colours: squares of 5. */
-void FillChecker(QPainter &p, const QRectF &r)
+} // namespace
+
+void FillCheckerboard(QPainter &p, const QRectF &r)
 {
     p.save();
     p.setClipRect(r);
@@ -111,8 +112,6 @@ void FillChecker(QPainter &p, const QRectF &r)
                 p.fillRect(QRectF(x, y, 5, 5), grey);
     p.restore();
 }
-
-} // namespace
 
 QPixmap ColorBoxIcon(const QString &AName, int ASize)
 {
@@ -171,7 +170,7 @@ void TColorBlock::Paint(QPainter &p) const
 {
     const QRectF r = FRect;
     if (FAlpha != -1 && FAlpha < 1)
-        FillChecker(p, r);
+        FillCheckerboard(p, r);
     const quint32 c = RgbToArgb(FColor, FAlpha == -1 ? 1 : FAlpha);
     p.fillRect(r, Argb(c));
     if (FSelected || FHovered) {

@@ -4,6 +4,9 @@
 #include <foundation/UMessageTable.h>
 #include <foundation_ui/UZorvHints.h>
 
+#include "UGraphicsUtils.h"
+#include "URootUI.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,48 +22,26 @@ using namespace ZvColorRules;
 
 namespace {
 
-/** The gradient of a fill over a rectangle: 0 degrees runs left to right,
- *  90 top to bottom, 180 right to left; above 180 the colours swap. */
-QLinearGradient GradientBrush(const TFillGradient &g, const QRectF &r)
+/** The hook registry a host window feeds: one per window, made on the first
+ *  drop-down opened on it and gone with the window. */
+class THostHooks : public QObject
 {
-    quint32 c0 = g.Color, c1 = g.Color1;
-    int angle = g.Angle;
-    if (angle > 180) {
-        std::swap(c0, c1);
-        angle -= 180;
+public:
+    explicit THostHooks(QWidget *AHost) : QObject(AHost)
+    {
+        setObjectName(QStringLiteral("ZvColorBoxHostHooks"));
+        InstallFormHooks(AHost, &Manager);
     }
-    QPointF start(0, 0), stop(0, 0);
-    const double a = angle * M_PI / 180.0;
-    if (angle >= 0 && angle <= 45) {
-        stop = QPointF(1, std::tan(a));
-    } else if (angle > 45 && angle <= 90) {
-        stop = QPointF(1.0 / std::tan(a), 1);
-    } else if (angle > 90 && angle <= 135) {
-        start = QPointF(1, 0);
-        stop = QPointF(1 - std::tan(a - M_PI / 2), 1);
-    } else if (angle > 135 && angle <= 180) {
-        start = QPointF(1, 0);
-        stop = QPointF(0, 1 - std::tan(a - 3 * M_PI / 4));
-    }
-    auto at = [&r](QPointF p) { return QPointF(r.left() + p.x() * r.width(), r.top() + p.y() * r.height()); };
-    QLinearGradient lg(at(start), at(stop));
-    lg.setColorAt(std::clamp(g.ColorRatio, 0.0f, 1.0f), QColor::fromRgba(c0));
-    lg.setColorAt(std::clamp(g.ColorRatio1, 0.0f, 1.0f), QColor::fromRgba(c1));
-    return lg;
+    TFormUIManager Manager;
+};
+
+THostHooks *HostHooksOf(QWidget *AHost)
+{
+    if (auto *h = AHost->findChild<THostHooks *>(QStringLiteral("ZvColorBoxHostHooks"), Qt::FindDirectChildrenOnly))
+        return h;
+    return new THostHooks(AHost);
 }
 
-void FillChecker(QPainter &p, const QRectF &r)
-{
-    p.save();
-    p.setClipRect(r);
-    p.fillRect(r, Qt::white);
-    const QColor grey(0xCC, 0xCC, 0xCC);
-    for (double y = r.top(); y < r.bottom(); y += 5)
-        for (double x = r.left(); x < r.right(); x += 5)
-            if ((static_cast<int>((x - r.left()) / 5) + static_cast<int>((y - r.top()) / 5)) % 2)
-                p.fillRect(QRectF(x, y, 5, 5), grey);
-    p.restore();
-}
 
 TVaskSpeedButton *MakeButton(QWidget *AParent, const char *AIcon)
 {
@@ -148,9 +129,15 @@ void TVaskColorBox::paintEvent(QPaintEvent *)
     p.drawRect(QRectF(0, 0, width(), height()).adjusted(0.5, 0.5, -0.5, -0.5));
     const QRectF r = SwatchRect();
     if (((FColor >> 24) & 0xFF) != 0xFF)
-        FillChecker(p, r);
-    if (FFillKind == FtGradient)
-        p.fillRect(r, QBrush(GradientBrush(FGradient, r)));
+        FillCheckerboard(p, r);
+    if (FFillKind == FtGradient) {
+        // The shared gradient runs in the filled area's own unit square.
+        QLinearGradient g = GradientFromAngle(FGradient);
+        g.setCoordinateMode(QGradient::ObjectMode);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRect(r);
+    }
     else
         p.fillRect(r, QColor::fromRgba(FColor));
     if (IsLight(FColor)) {
@@ -506,7 +493,14 @@ void TVaskComboColorBox::DropDown(bool IsDispatchEvent)
     FPopup->raise();
     ColorsManager()->SetCurrentColorBox(this);
     if (!FHooked) {
-        qApp->installEventFilter(this);
+        // Appended last, without stopping the form's own handling.
+        THostHooks *hooks = HostHooksOf(host);
+        FHostHooksObject = hooks;
+        hooks->Manager.HookMouseDown(MakeHook<TMouseHookEvent>(
+            this, "DoFormMouseDown",
+            [this](QObject *, TMouseButton, TShiftState, float X, float Y) { DoFormMouseDown(QPointF(X, Y)); }));
+        hooks->Manager.HookFormResize(
+            MakeHook<TNotifyHookEvent>(this, "FormResize", [this](QObject *) { Close(true); }));
         FHooked = true;
     }
     if (IsDispatchEvent && OnPopupBox)
@@ -520,7 +514,11 @@ void TVaskComboColorBox::Close(bool IsDispatchEvent)
     if (!FCurrentActiveForm && !FHooked)
         return;
     if (FHooked) {
-        qApp->removeEventFilter(this);
+        // The hooks go with the window when it was destroyed first.
+        if (auto *hooks = static_cast<THostHooks *>(FHostHooksObject.data())) {
+            hooks->Manager.UnHookMouseDown(THookKey{this, "DoFormMouseDown"});
+            hooks->Manager.UnHookFormResize(THookKey{this, "FormResize"});
+        }
         FHooked = false;
     }
     if (FPopup)
@@ -540,17 +538,6 @@ void TVaskComboColorBox::DoFormMouseDown(const QPointF &AFormPos)
 
 bool TVaskComboColorBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (FHooked && FCurrentActiveForm) {
-        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-            auto *w = static_cast<QWidget *>(watched);
-            if (w->window() == FCurrentActiveForm) {
-                auto *me = static_cast<QMouseEvent *>(event);
-                DoFormMouseDown(FCurrentActiveForm->mapFromGlobal(me->globalPosition()));
-            }
-        } else if (event->type() == QEvent::Resize && watched == FCurrentActiveForm) {
-            Close(true);
-        }
-    }
     if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton) {

@@ -36,6 +36,9 @@ class QSlider;
  *  "color_box_picker", "color_box_plus"); a null pixmap for any other name. */
 QPixmap ColorBoxIcon(const QString &AName, int ASize = 16);
 
+/** The checkerboard of squares of 5 behind translucent colours. */
+void FillCheckerboard(class QPainter &APainter, const QRectF &ARect);
+
 /** Sender, colour (RGB), opacity (-1: none), whether the mouse caused it. */
 using TColorChangeEvent = std::function<void(QObject *Sender, TRgbColor AColor, float AAlpha, bool IsCauseByMouse)>;
 using TAlphaChangeEvent = std::function<void(QObject *Sender, float AlphaValue)>;
@@ -557,6 +560,7 @@ private:
     QLabel *FProjectFavPanelSwithLabel = nullptr;
     QLabel *FLocalFavPanelSwithLabel = nullptr;
     bool FHooked = false;
+    QPointer<QObject> FHostHooksObject;
 };
 
 class TPickPanel;

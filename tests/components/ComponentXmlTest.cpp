@@ -276,3 +276,14 @@ TEST_F(ComponentXml, CompositesApplyNoStatesOfTheirOwn)
     EXPECT_EQ(com->GetColor(), 0xFF112233u);
     EXPECT_FALSE(com->IsInState());
 }
+
+TEST_F(ComponentXml, OutOfRangeGeometryStaysWritable)
+{
+    TZorvComponent *com = Load(R"x(<control controlTypeID="Button" x="3e9" y="-1e39" w="1e39" h="20"/>)x");
+    EXPECT_EQ(com->Y(), 0);
+    EXPECT_EQ(com->Width(), 60); // 0 is below the minimum size: the size stays
+    const pugi::xml_node out = com->GetXmlNode();
+    EXPECT_STREQ(out.attribute("x").value(), "2147483647");
+    EXPECT_STREQ(out.attribute("y").value(), "0");
+    EXPECT_STREQ(out.attribute("h").value(), "20");
+}

@@ -153,6 +153,12 @@ TEST(ColorBox, PressOutsideClosesAndManagerCloseNotifies)
     ColorsManager()->Close();
     EXPECT_FALSE(f.Box->IsDroppedDown());
     EXPECT_EQ(f.Closed, 2);
+    // A resize of the host form closes it too.
+    f.Open();
+    f.Form.resize(610, 700);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.Box->IsDroppedDown());
+    EXPECT_EQ(f.Closed, 3);
 }
 
 TEST(ColorBox, SettingColourNotifiesOnceAndRefreshesPrevColors)
@@ -477,4 +483,22 @@ TEST(ColorBox, ExpandModeButtonsToggleSections)
     zvinput::Click(f.Box->MoreButton(), QPointF(5, 5));
     EXPECT_FALSE(f.Box->ExpandModes().Contains(emAdvance));
     EXPECT_EQ(modeChanges, 2);
+}
+
+TEST(ColorBox, GradientSwatchRunsFromStartToEndColour)
+{
+    TVaskColorBox box;
+    box.resize(100, 22);
+    box.SetGradient({0xFFFF0000, 0xFF0000FF, 0.0f, 1.0f, 0});
+    EXPECT_EQ(box.FillKind(), FtGradient);
+    const QImage img = box.grab().toImage();
+    const QColor left = img.pixelColor(3, 11), right = img.pixelColor(96, 11);
+    EXPECT_GT(left.red(), 220);
+    EXPECT_LT(left.blue(), 40);
+    EXPECT_GT(right.blue(), 220);
+    EXPECT_LT(right.red(), 40);
+    // 180 degrees runs right to left.
+    box.SetGradient({0xFFFF0000, 0xFF0000FF, 0.0f, 1.0f, 180});
+    const QImage swapped = box.grab().toImage();
+    EXPECT_GT(swapped.pixelColor(3, 11).blue(), 200);
 }

@@ -134,6 +134,12 @@ TEST_F(ComModels, ClassificationAndQuickSearch)
     TZorvComModel *button = m.GetModel("Button");
     EXPECT_EQ(m.SearchData().value(button)->GetMatchContent(), "Button");
     EXPECT_EQ(m.SearchData().value(button)->GetKey(), "Button");
+    // Through the search interface the entries keep their folded match texts.
+    const ISearchDataAdapter &adapter = m;
+    for (int i = 0; i < adapter.GetCount(); ++i)
+        if (const ISearchData *d = adapter.GetItem(i))
+            EXPECT_EQ(d->GetLowerMatchContent(), SearchLowerCase(d->GetMatchContent())) << i;
+    EXPECT_EQ(m.SearchData().value(button)->GetLowerMatchContent(), "button");
     TZorvComModelManager sketch;
     sketch.Init(McSketch);
     EXPECT_EQ(sketch.FontFamily(), "Segoe Print");
