@@ -26,6 +26,7 @@ struct TBoxForm
     int Changed = 0, Changing = 0, Closed = 0;
     std::vector<quint32> ChangedColors;
     TColorValueList Recent;
+    bool HadColorsManager = ColorsManagerIfExists() != nullptr;
 
     explicit TBoxForm(QPoint ABoxPos = QPoint(20, 20), QSize AForm = QSize(600, 700))
     {
@@ -51,6 +52,9 @@ struct TBoxForm
     {
         Box->Close(false);
         QApplication::processEvents();
+        // The shared store the drop-down made goes again.
+        if (!HadColorsManager)
+            FreeColorsManager();
     }
     void Open()
     {
