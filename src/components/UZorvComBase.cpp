@@ -467,9 +467,7 @@ bool TZorvComponent::contains(const QPointF &APoint) const
 
 void TZorvComponent::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (ParentGroup())
-        UpdateDefaultLinkArea();
-    DrawContent(APainter);
+    PaintComponent(*APainter);
 }
 
 void TZorvComponent::SetSizeModes(TComSizeModes AValue)

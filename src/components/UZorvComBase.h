@@ -11,6 +11,7 @@
 #include <foundation/UZorvServices.h>
 
 #include <QGraphicsObject>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QMarginsF>
@@ -443,6 +444,27 @@ public:
     static void AddSupportedEvent(QList<TEventReco> &AList, const QString &AEventType, const QString &ACaption,
                                   TEventCategory ACategory, bool IsMust);
 
+    // --- painting (UZorvComPaint.cpp) -------------------------------------
+    /** The decorations drawn above the children (selection and hover frames,
+     *  link and entry flags, preview link areas). The scene's after-paint
+     *  layer calls it, in the component's coordinates, after all components
+     *  were painted. */
+    void AfterPaint(QPainter &ACanvas);
+    /** The 16 x 16 rectangle at the bottom-right corner of the link's area. */
+    QRectF GetLinkFlagRect(const TZorvLink *ALink) const;
+    bool IsFillSelectedBackground() const { return FIsFillSelectedBackground; }
+    void SetIsFillSelectedBackground(bool AValue) { FIsFillSelectedBackground = AValue; }
+    bool CanDrawModelSkin() const { return FCanDrawModelSkin; }
+    void SetCanDrawModelSkin(bool AValue) { FCanDrawModelSkin = AValue; }
+    bool IsAutoDrawlSkin() const { return FIsAutoDrawlSkin; }
+    void SetIsAutoDrawlSkin(bool AValue) { FIsAutoDrawlSkin = AValue; }
+    bool IsActualBorderVisible() const { return FIsActualBorderVisible; }
+    void SetIsActualBorderVisible(bool AValue) { FIsActualBorderVisible = AValue; }
+    /** The editor's zoom (1 without an editor). */
+    double EditorScaleValue() const;
+    /** The editor plays the page (its preview flag; the component's own without an editor). */
+    bool IsEditorPreview() const;
+
     // --- graphics item --------------------------------------------------
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -469,11 +491,32 @@ protected:
     virtual void InitNewLink(TZorvLink *ALink) { ALink->LinkType = ltPageLink; }
     /** The commands other components may apply to this one. */
     virtual void InitInteractiveCmdsSupported();
-    /** Paints the component; the base draws nothing. */
+    /** Paints the kind's own content; the base draws nothing. */
     virtual void DrawContent(QPainter *) {}
+    /** Runs before the content is drawn (text kinds measure here). */
+    virtual void PrepareDraw(QPainter &) {}
+    /** The skin of kinds that draw it themselves. */
+    virtual void DrawCustomSkin(QPainter &) {}
+    virtual void DrawComSkin(QPainter &ACanvas);
+    virtual void DrawModelSkinBitmap(QPainter &ACanvas);
+    virtual void DrawSelectionState(QPainter &ACanvas);
+    virtual void DrawHoverFrame(QPainter &ACanvas);
+    virtual void DrawSelectedFrame(QPainter &ACanvas);
+    virtual void DrawLinkFlags(QPainter &ACanvas, int AIndex);
+    virtual void DrawLinkAreas(QPainter &ACanvas);
+    /** Skin (or hidden look), then content: the component's own layers. */
+    void PaintComponent(QPainter &ACanvas);
+    void FillBackground(QPainter &ACanvas);
+    void DrawNoShowState(QPainter &ACanvas);
+    void DrawScrollBars(QPainter &ACanvas);
+    /** Kinds may place the scroll-bar tracks themselves (null: the default place). */
+    QRectF FVerticalScrollBarRectF, FHorizontalScrollBarRectF;
+    bool FShowVerticalbarAllowed = true;
+    bool FShowHorizontalBarAllowed = true;
     /** Called after the size changed. */
     virtual void DoResized() {}
-    void Repaint() { update(); }
+    /** Repaints the component and its decorations in the after-paint layer. */
+    void Repaint();
     void ApplyTransform();
     void AddStateSupported(const QString &AStateType, const QString &ACaption);
 
@@ -566,6 +609,11 @@ private:
     bool FIsProportionAlways = false;
     TZorvComAssistActionKinds FAssistActionKinds;
     QList<THiddenEnumEntry> FHiddenEnumList;
+    bool FIsFillSelectedBackground = true;
+    bool FCanDrawModelSkin = true;
+    bool FIsAutoDrawlSkin = true;
+    bool FIsActualBorderVisible = true;
+    QImage FGreyHorzTrack, FGreyHorzThumb, FGreyVertTrack, FGreyVertThumb;
 
     std::unique_ptr<TZorvLinks> FLinks;
     std::unique_ptr<TInteractiveEntries> FInteractiveEntries;
