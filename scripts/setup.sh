@@ -12,6 +12,7 @@ ZV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl-dev libxkbcommon-dev
   xvfb xauth unzip zip python3 opencc
+  fonts-comic-neue fonts-wqy-microhei
 )
 
 zv_install_packages() {

@@ -54,6 +54,14 @@ public:
     /** One scratch document per editor, where components build their element
      *  on request (GetXmlNode); its content is only valid until the next call. */
     virtual pugi::xml_document &ScratchXmlDocument() = 0;
+
+    /** The zoom of the page on screen (1 = 100 %); marks that keep their
+     *  screen size divide their page size by it. */
+    virtual double ScaleValue() const { return 1; }
+    /** The current page's own font size, 0 when the page sets none. */
+    virtual int PageFontSize() const { return 0; }
+    /** The current page's own font family, empty when the page sets none. */
+    virtual QString PageFontFamily() const { return QString(); }
 };
 
 /**
@@ -70,6 +78,9 @@ public:
     bool FIsLandscapePage = false;
     bool FIsLoadingContentPanelData = false;
     bool FIsValueFromInspector = false;
+    double FScaleValue = 1;
+    int FPageFontSize = 0;
+    QString FPageFontFamily;
 
     void NotifyPropertiesChange(QObject *, const QStringList &, bool) override {}
     void UpdateSelection(bool) override {}
@@ -85,6 +96,9 @@ public:
     void ComEnableChangeFromInspector(TZorvComponent *, const QString &, bool) override {}
     void AddComZOrderUndoCommand(TZorvComponent *, int, int) override {}
     pugi::xml_document &ScratchXmlDocument() override { return FScratch; }
+    double ScaleValue() const override { return FScaleValue; }
+    int PageFontSize() const override { return FPageFontSize; }
+    QString PageFontFamily() const override { return FPageFontFamily; }
 
 private:
     pugi::xml_document FScratch;

@@ -34,7 +34,11 @@ int ScaledToXml(double value, double scale)
 {
     if (scale == 0)
         scale = 1;
-    return int(std::nearbyint(value / scale));
+    const double r = std::nearbyint(value / scale);
+    // A value no whole number can hold is written as the nearest one that can.
+    if (!std::isfinite(r))
+        return 0;
+    return int(std::clamp(r, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 bool IsTextProp(const QString &propName)
@@ -117,7 +121,7 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
     if (AComTypeID.isEmpty())
         throw EHalvikError(QStringLiteral("Com type ID error. "));
     FContext = AParentGroup ? nullptr : AContext;
-    FParentGroup = AParentGroup;
+    SetParentGroupLink(AParentGroup);
 
     FTypeID = AComTypeID;
     FModel = ComModelManager().GetModel(AComTypeID);
@@ -166,16 +170,26 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
 
     LoadModelDefaults();
 
-    if (auto *comment = dynamic_cast<ICommentCom *>(this))
-        FIsCommentCom = comment->IsComment();
     InitHiddenEnums();
     setAcceptHoverEvents(true);
 }
 
+void TZorvComponent::AfterConstruction()
+{
+    FCaption = GetDisplayName();
+    if (auto *comment = dynamic_cast<ICommentCom *>(this))
+        FIsCommentCom = comment->IsComment();
+    FInteractiveCmdsSupported->Clear();
+    InitInteractiveCmdsSupported();
+    if (FLinks->Count() > 0)
+        InitNewLink(FLinks->Items(0));
+    FNormalSizeMode = FSizeModes;
+}
+
 TZorvComponent::~TZorvComponent()
 {
-    if (FParentGroup)
-        FParentGroup->RemoveItem(this);
+    if (TZorvGroupBase *group = ParentGroup())
+        group->RemoveItem(this);
     if (FStates)
         FStates->DisposeAll();
     if (FLinks) {
@@ -221,11 +235,17 @@ void TZorvComponent::AddStateSupported(const QString &AStateType, const QString 
 // ---------------------------------------------------------------------------
 // page worker
 
+void TZorvComponent::SetParentGroupLink(TZorvGroupBase *AGroup)
+{
+    FParentGroup = AGroup;
+    FParentGuard = AGroup;
+}
+
 IPageWorker *TZorvComponent::GetPageWorker() const
 {
     if (FContext)
         return FContext;
-    for (const TZorvComponent *g = FParentGroup; g; g = g->FParentGroup) {
+    for (const TZorvComponent *g = ParentGroup(); g; g = g->ParentGroup()) {
         if (g->FContext)
             return g->FContext;
     }
@@ -275,13 +295,13 @@ bool TZorvComponent::IsWireframeSkin() const
 
 TZorvGroupBase *TZorvComponent::GetGroupGroup()
 {
-    if (!FParentGroup) {
+    if (!ParentGroup()) {
         auto *self = qobject_cast<TZorvGroupBase *>(this);
         if (!self)
             throw EHalvikError(QStringLiteral("Invalid class typecast"));
         return self;
     }
-    TZorvGroupBase *g = FParentGroup;
+    TZorvGroupBase *g = ParentGroup();
     while (!g->IsRootGroup() && g->ParentGroup())
         g = g->ParentGroup();
     if (!g->IsRootGroup())
@@ -292,7 +312,7 @@ TZorvGroupBase *TZorvComponent::GetGroupGroup()
 QString TZorvComponent::GetGroupPathToRootGroup() const
 {
     QStringList ids;
-    for (const TZorvGroupBase *g = FParentGroup; g; g = g->ParentGroup()) {
+    for (const TZorvGroupBase *g = ParentGroup(); g; g = g->ParentGroup()) {
         if (g->ID() == QLatin1String(ZvFreeComponentID))
             break;
         ids.prepend(g->ID());
@@ -309,7 +329,7 @@ bool TZorvComponent::CanContainComType(const QString &ATypeID) const
     if (isRoot) {
         // A root inside a popup container (preview of a popup's content) is no page root.
         bool insidePopup = false;
-        for (const TZorvGroupBase *g = FParentGroup; g; g = g->ParentGroup()) {
+        for (const TZorvGroupBase *g = ParentGroup(); g; g = g->ParentGroup()) {
             if (g->inherits("TZorvPopupPanelBase") || g->inherits("TCompositeComboBox"))
                 insidePopup = true;
         }
@@ -447,9 +467,7 @@ bool TZorvComponent::contains(const QPointF &APoint) const
 
 void TZorvComponent::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (FParentGroup)
-        UpdateDefaultLinkArea();
-    DrawContent(APainter);
+    PaintComponent(*APainter);
 }
 
 void TZorvComponent::SetSizeModes(TComSizeModes AValue)
@@ -632,6 +650,65 @@ void TZorvComponent::SetIsSelected(bool AValue)
     Repaint();
 }
 
+void TZorvComponent::SetIsHovered(bool AValue)
+{
+    FIsHovered = AValue;
+    if (AValue && ParentGroup())
+        ParentGroup()->SetHoveredChild(this);
+    Repaint();
+}
+
+void TZorvComponent::SetIsPreview(bool AValue)
+{
+    FIsPreview = AValue;
+    DoSetIsPreview(AValue);
+}
+
+void TZorvComponent::SetIsEditing(bool AValue)
+{
+    FIsEditing = AValue;
+    setFlag(QGraphicsItem::ItemIsFocusable, AValue);
+    DoSetIsEditing(AValue);
+}
+
+void TZorvComponent::SetIsMakingSnapShot(bool AValue)
+{
+    FIsMakeSnapshot = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetIsDrawNoShowState(bool AValue)
+{
+    FIsDrawNoShowState = AValue;
+    Repaint();
+}
+
+void TZorvComponent::SetLinkAreaOpacity(float AValue)
+{
+    FLinkAreaOpacity = AValue;
+    DoSetLinkAreaOpacity();
+    Repaint();
+}
+
+void TZorvComponent::PropChangedProc(const QString &APropName, const QVariant &AValue, const QVariant &AUndoValue,
+                                     const QString &AState)
+{
+    if (OnPropChanged)
+        OnPropChanged(this, APropName, AValue, AState, AUndoValue, false);
+}
+
+void TZorvComponent::doBeforeStopPreviewAction()
+{
+    if (OnBeforeStopPreviewFinished)
+        OnBeforeStopPreviewFinished(this);
+}
+
+void TZorvComponent::doAfterInteractionFinish(bool)
+{
+    if (OnInteractionFinish)
+        OnInteractionFinish(this);
+}
+
 void TZorvComponent::SetLinkFlagVisible(bool AValue)
 {
     FLinkFlagVisible = AValue;
@@ -675,17 +752,17 @@ void TZorvComponent::SetVScrollProgress(const TRange *ARange)
 
 void TZorvComponent::DoChangeZOrder(int ANewIndex, bool IsAddUndo)
 {
-    if (!FParentGroup)
+    if (!ParentGroup())
         return;
-    const int oldIndex = int(FParentGroup->Items().indexOf(this));
+    const int oldIndex = int(ParentGroup()->Items().indexOf(this));
     if (oldIndex < 0)
         return;
-    ANewIndex = std::clamp(ANewIndex, 0, FParentGroup->ItemCount() - 1);
+    ANewIndex = std::clamp(ANewIndex, 0, ParentGroup()->ItemCount() - 1);
     const int oldZOrder = FZOrder;
-    FParentGroup->MoveItem(oldIndex, ANewIndex);
+    ParentGroup()->MoveItem(oldIndex, ANewIndex);
     FZOrder = ANewIndex;
-    FParentGroup->ResetComsZOrder();
-    FParentGroup->update();
+    ParentGroup()->ResetComsZOrder();
+    ParentGroup()->update();
     if (IsAddUndo) {
         if (IPageWorker *w = GetPageWorker())
             w->AddComZOrderUndoCommand(this, oldZOrder, ANewIndex);
@@ -694,8 +771,8 @@ void TZorvComponent::DoChangeZOrder(int ANewIndex, bool IsAddUndo)
 
 void TZorvComponent::BringtoFrontSelf()
 {
-    if (FParentGroup)
-        DoChangeZOrder(FParentGroup->ItemCount() - 1, false);
+    if (ParentGroup())
+        DoChangeZOrder(ParentGroup()->ItemCount() - 1, false);
 }
 
 void TZorvComponent::SendToBackSelf()
@@ -705,7 +782,7 @@ void TZorvComponent::SendToBackSelf()
 
 void TZorvComponent::MoveZOrderForward(int AStep)
 {
-    if (FParentGroup && FParentGroup->Items().indexOf(this) < FParentGroup->ItemCount() - 1)
+    if (ParentGroup() && ParentGroup()->Items().indexOf(this) < ParentGroup()->ItemCount() - 1)
         DoChangeZOrder(FZOrder + AStep, false);
 }
 
@@ -822,10 +899,12 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
     else
         FCaption = GetDisplayName();
     FIsShow = XmlGetAttrBool(ANode, "isShow", true);
-    const float rawX = XmlGetAttrFloat(ANode, "x", 0);
-    const float rawY = XmlGetAttrFloat(ANode, "y", 0);
-    const float rawW = XmlGetAttrFloat(ANode, "w", 0);
-    const float rawH = XmlGetAttrFloat(ANode, "h", 0);
+    // A number too large for a float reads as the default, as unreadable text does.
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    const float rawX = finite(XmlGetAttrFloat(ANode, "x", 0));
+    const float rawY = finite(XmlGetAttrFloat(ANode, "y", 0));
+    const float rawW = finite(XmlGetAttrFloat(ANode, "w", 0));
+    const float rawH = finite(XmlGetAttrFloat(ANode, "h", 0));
     FMeasuredW = XmlGetAttrInt(ANode, "measuredW", 0);
     FMeasuredH = XmlGetAttrInt(ANode, "measuredH", 0);
     FZOrder = XmlGetAttrInt(ANode, "zOrder", 0);
@@ -1297,7 +1376,7 @@ TZorvGroupBase::~TZorvGroupBase()
     const QList<TZorvComponent *> items = FItems;
     FItems.clear();
     for (TZorvComponent *com : items) {
-        com->FParentGroup = nullptr;
+        com->SetParentGroupLink(nullptr);
         delete com;
     }
 }
@@ -1309,7 +1388,7 @@ void TZorvGroupBase::InsertItem(TZorvComponent *ACom, int AIndex)
     if (AIndex < 0 || AIndex > ItemCount())
         AIndex = ItemCount();
     FItems.insert(AIndex, ACom);
-    ACom->FParentGroup = this;
+    ACom->SetParentGroupLink(this);
     ACom->setParentItem(this);
     ACom->FZOrder = AIndex;
     // Drawing follows the list; the stored z-orders are renumbered by the group's own operations.
@@ -1321,7 +1400,7 @@ void TZorvGroupBase::RemoveItem(TZorvComponent *ACom)
 {
     if (FItems.removeOne(ACom)) {
         ACom->setParentItem(nullptr);
-        ACom->FParentGroup = nullptr;
+        ACom->SetParentGroupLink(nullptr);
     }
 }
 

@@ -11,7 +11,9 @@
 #include <foundation/UZorvServices.h>
 
 #include <QGraphicsObject>
+#include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
@@ -94,6 +96,12 @@ public:
     TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                    IPageWorker *AContext = nullptr);
     ~TZorvComponent() override;
+    /** Finishes construction with the kind's own overrides, which the base
+     *  constructor cannot reach: the caption (GetDisplayName), the comment flag
+     *  (ICommentCom), the commands it supports, the first link (InitNewLink)
+     *  and the remembered size modes. The factory calls it after creating a
+     *  component; code that constructs a kind directly calls it too. */
+    virtual void AfterConstruction();
 
     // --- identity -------------------------------------------------------
     const QString &ID() const { return FID; }
@@ -101,7 +109,8 @@ public:
     /** Replaces the ID (groups keep stored IDs when they build from XML). */
     void _ResetID_(const QString &AID) { FID = AID; }
     TZorvComModel *Model() const { return FModel; }
-    TZorvGroupBase *ParentGroup() const { return FParentGroup; }
+    /** Nil once the group is gone (a component kept outside its group may outlive it). */
+    TZorvGroupBase *ParentGroup() const { return FParentGuard ? FParentGroup : nullptr; }
     const QString &Alias() const { return FAlias; }
     void SetAlias(const QString &AValue);
     QString DisplayName() { return GetDisplayName(); }
@@ -230,6 +239,48 @@ public:
     bool IsSelected() const { return FIsSelected; }
     void SetIsSelected(bool AValue);
     bool IsHovered() const { return FIsHovered; }
+    /** Also tells the parent group which child the pointer is over. */
+    void SetIsHovered(bool AValue);
+    bool IsInMultiSelectScope() const { return FIsInMultiSelectScope; }
+    void SetIsInMultiSelectScope(bool AValue) { FIsInMultiSelectScope = AValue; }
+    /** Stores the flag and lets the kind react (preview behaviour of the kinds). */
+    void SetIsPreview(bool AValue);
+    bool IsEditing() const { return FIsEditing; }
+    /** In-place editing: the component takes the keyboard focus while it lasts. */
+    void SetIsEditing(bool AValue);
+    bool IsMakingSnapShot() const { return FIsMakeSnapshot; }
+    void SetIsMakingSnapShot(bool AValue);
+    bool HintVisible() const { return FHintVisible; }
+    void SetHintVisible(bool AValue) { FHintVisible = AValue; }
+    bool IsDrawNoShowState() const { return FIsDrawNoShowState; }
+    virtual void SetIsDrawNoShowState(bool AValue);
+    bool IsShowLinkAreaWhenHover() const { return FIsShowLinkAreaWhenHover; }
+    virtual void SetIsShowLinkAreaWhenHover(bool AValue) { FIsShowLinkAreaWhenHover = AValue; }
+    float LinkAreaOpacity() const { return FLinkAreaOpacity; }
+    void SetLinkAreaOpacity(float AValue);
+    int HoverIndex() const { return FLinkAreaHoverIndex; }
+    void SetHoverIndex(int AValue) { FLinkAreaHoverIndex = AValue; }
+    bool IsRepeaterChild() const { return FIsRepeaterChild; }
+    void SetIsRepeaterChild(bool AValue) { FIsRepeaterChild = AValue; }
+    bool IsSnapAlignInnerRect() const { return FIsSnapAlignInnerRect; }
+    void SetIsSnapAlignInnerRect(bool AValue) { FIsSnapAlignInnerRect = AValue; }
+    bool IsTestActualRect() const { return FIsTestActualRect; }
+    void SetIsTestActualRect(bool AValue) { FIsTestActualRect = AValue; }
+    bool IsForceHitTestInPreview() const { return FIsForceHitTestInPreview; }
+    void SetIsForceHitTestInPreview(bool AValue) { FIsForceHitTestInPreview = AValue; }
+    bool IsIgnorenalHitTestCheckInPreview() const { return FIsIgnorenalHitTestCheckInPreview; }
+    void SetIsIgnorenalHitTestCheckInPreview(bool AValue) { FIsIgnorenalHitTestCheckInPreview = AValue; }
+    bool HitTestChangedByIsShow() const { return FHitTestChangedByIsShow; }
+    void SetHitTestChangedByIsShow(bool AValue) { FHitTestChangedByIsShow = AValue; }
+    bool IsToggled() const { return FIsToggled; }
+    void SetIsToggled(bool AValue) { FIsToggled = AValue; }
+    bool InteractionHasExecuted() const { return FInteractionHasExecuted; }
+    void SetInteractionHasExecuted(bool AValue) { FInteractionHasExecuted = AValue; }
+    bool IsSelectedState() const { return FIsSelectedState; }
+    bool IsDisableState() const { return FIsDisableState; }
+    bool IsFocusState() const { return FIsFocusState; }
+    TZorvComponent *InteractiveSourceCom() const { return FInteractiveSourceCom; }
+    void SetInteractiveSourceCom(TZorvComponent *ACom) { FInteractiveSourceCom = ACom; }
     bool HitTest() const { return FHitTest; }
     virtual void SetHitTest(bool AValue) { FHitTest = AValue; }
     const QString &Tooltip() const { return FTooltip; }
@@ -252,6 +303,34 @@ public:
     bool IsSizingProportionAllowed() const { return FIsSizingProportionAllowed; }
     bool IsProportionAlways() const { return FIsProportionAlways; }
     TZorvComAssistActionKinds AssistActionKinds() const { return FAssistActionKinds; }
+
+    // --- events ---------------------------------------------------------
+    /** A property changed through the inspector (PropName, Value, State, UndoValue, IsUpdateSelection). */
+    std::function<void(TZorvComponent *, const QString &, const QVariant &, const QString &, const QVariant &, bool)>
+        OnPropChanged;
+    std::function<void(TZorvComponent *, TZorvLink *)> OnTriggerLinkEvent;
+    std::function<void(TZorvComponent *)> OnTriggerExternalLinkEvent;
+    std::function<void(TZorvComponent *, const TTriggerRecord &)> OnComLinkEnter, OnComLinkLeave;
+    std::function<void(TZorvComponent *)> OnInteractionStart, OnInteractionFinish;
+    std::function<void(TZorvComponent *)> OnBeforeDestroy;
+    std::function<void(TZorvComponent *)> OnBeforeStopPreviewFinished;
+    std::function<void(TZorvComponent *, const QString &, const QString &, const QVariant &)>
+        OnInteractiveParamChanged;
+    /** Fires OnPropChanged (not echoed back to the inspector). */
+    virtual void PropChangedProc(const QString &APropName, const QVariant &AValue, const QVariant &AUndoValue,
+                                 const QString &AState);
+    virtual void doBeforeStopPreviewAction();
+    virtual void doAfterInteractionFinish(bool IsByTerminate);
+    virtual void doBeforeInteractionStart() {}
+    /** May the page change now? */
+    virtual bool doBeforeSkipPage() { return true; }
+    virtual bool DoExecuteReturnKey() { return true; }
+    virtual void DoDoubleClickAfterSelected(float, float) {}
+    virtual void DoPreviewSelectItem(int) {}
+    virtual void DoPreviewCheck() {}
+    virtual void DoPreviewSwitch() {}
+    virtual bool PointInSelectionArea(const QPointF &APoint) const { return LocalRect().contains(APoint); }
+    virtual float GetSelectionStrokeThickness() const { return 0; }
 
     // --- z-order --------------------------------------------------------
     /** Moves the component to @p ANewIndex among its parent's children; with
@@ -365,6 +444,27 @@ public:
     static void AddSupportedEvent(QList<TEventReco> &AList, const QString &AEventType, const QString &ACaption,
                                   TEventCategory ACategory, bool IsMust);
 
+    // --- painting (UZorvComPaint.cpp) -------------------------------------
+    /** The decorations drawn above the children (selection and hover frames,
+     *  link and entry flags, preview link areas). The scene's after-paint
+     *  layer calls it, in the component's coordinates, after all components
+     *  were painted. */
+    void AfterPaint(QPainter &ACanvas);
+    /** The 16 x 16 rectangle at the bottom-right corner of the link's area. */
+    QRectF GetLinkFlagRect(const TZorvLink *ALink) const;
+    bool IsFillSelectedBackground() const { return FIsFillSelectedBackground; }
+    void SetIsFillSelectedBackground(bool AValue) { FIsFillSelectedBackground = AValue; }
+    bool CanDrawModelSkin() const { return FCanDrawModelSkin; }
+    void SetCanDrawModelSkin(bool AValue) { FCanDrawModelSkin = AValue; }
+    bool IsAutoDrawlSkin() const { return FIsAutoDrawlSkin; }
+    void SetIsAutoDrawlSkin(bool AValue) { FIsAutoDrawlSkin = AValue; }
+    bool IsActualBorderVisible() const { return FIsActualBorderVisible; }
+    void SetIsActualBorderVisible(bool AValue) { FIsActualBorderVisible = AValue; }
+    /** The editor's zoom (1 without an editor). */
+    double EditorScaleValue() const;
+    /** The editor plays the page (its preview flag; the component's own without an editor). */
+    bool IsEditorPreview() const;
+
     // --- graphics item --------------------------------------------------
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -375,6 +475,15 @@ protected:
     virtual void DoSetIsShow(bool AValue);
     virtual void DoSetSizeLocked(bool AValue);
     virtual void DoSetIsAutoSize(bool) {}
+    virtual void DoSetIsEditing(bool) {}
+    virtual void DoSetIsPreview(bool) {}
+    virtual void DoSetLinkAreaOpacity() {}
+    void SetStateFlags(bool ASelected, bool ADisabled, bool AFocus)
+    {
+        FIsSelectedState = ASelected;
+        FIsDisableState = ADisabled;
+        FIsFocusState = AFocus;
+    }
     virtual void DoSetBorderVisible(bool) {}
     virtual void UpdateInspectorPropsEnabled();
     virtual void LoadModelDefaults();
@@ -382,11 +491,32 @@ protected:
     virtual void InitNewLink(TZorvLink *ALink) { ALink->LinkType = ltPageLink; }
     /** The commands other components may apply to this one. */
     virtual void InitInteractiveCmdsSupported();
-    /** Paints the component; the base draws nothing. */
+    /** Paints the kind's own content; the base draws nothing. */
     virtual void DrawContent(QPainter *) {}
+    /** Runs before the content is drawn (text kinds measure here). */
+    virtual void PrepareDraw(QPainter &) {}
+    /** The skin of kinds that draw it themselves. */
+    virtual void DrawCustomSkin(QPainter &) {}
+    virtual void DrawComSkin(QPainter &ACanvas);
+    virtual void DrawModelSkinBitmap(QPainter &ACanvas);
+    virtual void DrawSelectionState(QPainter &ACanvas);
+    virtual void DrawHoverFrame(QPainter &ACanvas);
+    virtual void DrawSelectedFrame(QPainter &ACanvas);
+    virtual void DrawLinkFlags(QPainter &ACanvas, int AIndex);
+    virtual void DrawLinkAreas(QPainter &ACanvas);
+    /** Skin (or hidden look), then content: the component's own layers. */
+    void PaintComponent(QPainter &ACanvas);
+    void FillBackground(QPainter &ACanvas);
+    void DrawNoShowState(QPainter &ACanvas);
+    void DrawScrollBars(QPainter &ACanvas);
+    /** Kinds may place the scroll-bar tracks themselves (null: the default place). */
+    QRectF FVerticalScrollBarRectF, FHorizontalScrollBarRectF;
+    bool FShowVerticalbarAllowed = true;
+    bool FShowHorizontalBarAllowed = true;
     /** Called after the size changed. */
     virtual void DoResized() {}
-    void Repaint() { update(); }
+    /** Repaints the component and its decorations in the after-paint layer. */
+    void Repaint();
     void ApplyTransform();
     void AddStateSupported(const QString &AStateType, const QString &ACaption);
 
@@ -394,6 +524,8 @@ protected:
     QString FTypeID;
     TZorvComModel *FModel = nullptr;
     TZorvGroupBase *FParentGroup = nullptr;
+    QPointer<QObject> FParentGuard;
+    void SetParentGroupLink(TZorvGroupBase *AGroup);
 
 private:
     friend class TZorvGroupBase;
@@ -447,6 +579,26 @@ private:
     bool FIsPreview = false;
     bool FIsSelected = false;
     bool FIsHovered = false;
+    bool FIsInMultiSelectScope = false;
+    bool FIsEditing = false;
+    bool FIsMakeSnapshot = false;
+    bool FHintVisible = true;
+    bool FIsDrawNoShowState = true;
+    bool FIsShowLinkAreaWhenHover = false;
+    float FLinkAreaOpacity = 0;
+    int FLinkAreaHoverIndex = -1;
+    bool FIsRepeaterChild = false;
+    bool FIsSnapAlignInnerRect = false;
+    bool FIsTestActualRect = false;
+    bool FIsForceHitTestInPreview = false;
+    bool FIsIgnorenalHitTestCheckInPreview = false;
+    bool FHitTestChangedByIsShow = true;
+    bool FIsToggled = false;
+    bool FInteractionHasExecuted = false;
+    bool FIsSelectedState = false;
+    bool FIsDisableState = false;
+    bool FIsFocusState = false;
+    QPointer<TZorvComponent> FInteractiveSourceCom;
     bool FHitTest = true;
     bool FLinkFlagVisible = true;
     bool FInteractiveFlagVisible = true;
@@ -457,6 +609,11 @@ private:
     bool FIsProportionAlways = false;
     TZorvComAssistActionKinds FAssistActionKinds;
     QList<THiddenEnumEntry> FHiddenEnumList;
+    bool FIsFillSelectedBackground = true;
+    bool FCanDrawModelSkin = true;
+    bool FIsAutoDrawlSkin = true;
+    bool FIsActualBorderVisible = true;
+    QImage FGreyHorzTrack, FGreyHorzThumb, FGreyVertTrack, FGreyVertThumb;
 
     std::unique_ptr<TZorvLinks> FLinks;
     std::unique_ptr<TInteractiveEntries> FInteractiveEntries;

@@ -66,7 +66,9 @@ TZorvComponent *TZorvFactory::CreateComponent(const QString &ATypeID, TZorvGroup
         WriteLog(ATypeID + QStringLiteral(" not found"));
         throw EHalvikError(ATypeID + QStringLiteral(" not found."));
     }
-    return (*it)(AGroup, AZOrder, nullptr, ATypeID, AContext);
+    TZorvComponent *com = (*it)(AGroup, AZOrder, nullptr, ATypeID, AContext);
+    com->AfterConstruction();
+    return com;
 }
 
 void TZorvFactory::RegisterCreator(const QString &ATypeID, TZorvComCreator ACreator)

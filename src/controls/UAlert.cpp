@@ -1,5 +1,6 @@
 #include "UAlert.h"
 
+#include "USysUtilsUi.h"
 #include "VaskControls.h"
 
 #include <foundation/HalvikSystemUtils.h>
@@ -348,7 +349,7 @@ QString TControlsAlertDisplay::InputText(bool AIsMultiLine, const QString &AText
                                          const QString &ACaption, TAlertResult &AResult)
 {
     auto &box = Alive<TFrm_Input>();
-    box = std::make_unique<TFrm_Input>();
+    box = std::make_unique<TFrm_Input>(ApplicationMainForm());
     box->SetTitle(MessageTable[msgPleaseInput]);
     box->SetIsMultiLine(AIsMultiLine);
     box->SetText(AText);
@@ -370,7 +371,7 @@ QString TControlsAlertDisplay::InputTextToMatch(const QString &AText, const QStr
                                                 TAlertResult &AResult)
 {
     auto &box = Alive<TFrm_Input>();
-    box = std::make_unique<TFrm_Input>();
+    box = std::make_unique<TFrm_Input>(ApplicationMainForm());
     box->SetIsMultiLine(false);
     box->SetText(AText);
     box->SetLabelText(ALabelText);
@@ -389,7 +390,7 @@ TAlertResult TControlsAlertDisplay::PromptAgain(TDialogButtonTypes AButtons, con
                                                 const QString &AHelpURL, const QString &ATitle)
 {
     auto &box = Alive<TFrm_PromptAgain>();
-    box = std::make_unique<TFrm_PromptAgain>();
+    box = std::make_unique<TFrm_PromptAgain>(ApplicationMainForm());
     box->Text1->setText(AText);
     box->SetHelpText(AHelpText);
     box->SetHelpUrl(AHelpURL);

@@ -1,6 +1,9 @@
 #include "UDialogForm.h"
 
+#include "UAppRes.h"
+#include "USysUtilsUi.h"
 #include "VaskControls.h"
+#include "ZvKeyCodes.h"
 
 #include <foundation/UGlobalTypes.h>
 #include <foundation/UMessageTable.h>
@@ -16,58 +19,58 @@
 #include <QScreen>
 #include <QWindow>
 
+#ifdef ZV_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace {
 
 std::optional<bool> GCompositing;
 
-/** The virtual-key code the key broadcasts carry. */
-quint16 VirtualKeyOf(int QtKey)
+/** False only on an X server without a compositing manager. */
+bool X11Composites()
 {
-    switch (QtKey) {
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    default: break;
+#ifdef ZV_HAVE_XCB
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return true;
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return true;
+    const QByteArray name("_NET_WM_CM_S0");
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return true;
+    bool owned = false;
+    if (atom->atom != XCB_ATOM_NONE) {
+        xcb_get_selection_owner_reply_t *owner =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+        owned = owner && owner->owner != XCB_WINDOW_NONE;
+        free(owner);
     }
-    if ((QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9) || (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z))
-        return quint16(QtKey);
-    if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12)
-        return quint16(112 + QtKey - Qt::Key_F1);
-    return 0;
-}
-
-TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton)
-{
-    TShiftState s;
-    if (m & Qt::ShiftModifier) s |= ssShift;
-    if (m & Qt::AltModifier) s |= ssAlt;
-    if (m & Qt::ControlModifier) s |= ssCtrl;
-    if (b & Qt::LeftButton) s |= ssLeft;
-    if (b & Qt::RightButton) s |= ssRight;
-    if (b & Qt::MiddleButton) s |= ssMiddle;
-    return s;
+    free(atom);
+    return owned;
+#else
+    return true;
+#endif
 }
 
 TMouseButton ButtonOf(Qt::MouseButton b)
 {
     return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
+}
+
+/** A picture of the resources, or the drawn stand-in when the resources lack it. */
+QImage PicRes(const char *name, const QImage &fallback)
+{
+    const QImage pic = ResourceManager().GetPicRes(QString::fromLatin1(name));
+    return pic.isNull() ? fallback : pic;
 }
 
 /** The close glyph of the title bar; the skin picks light or dark. */
@@ -293,13 +296,13 @@ bool TFrmDialogBase::eventFilter(QObject *watched, QEvent *e)
             if (e->type() == QEvent::KeyPress) {
                 auto *k = static_cast<QKeyEvent *>(e);
                 const QString text = k->text();
-                TFormKeyDownMessage msg(VirtualKeyOf(k->key()), ShiftOf(k->modifiers()),
+                TFormKeyDownMessage msg(QtKeyToVirtualKey(k->key(), k->modifiers() & Qt::KeypadModifier), ShiftStateFromQt(k->modifiers()),
                                         text.isEmpty() ? QChar() : text.at(0));
                 TMessageManager::DefaultManager().SendMessage(this, &msg, false);
             } else {
                 auto *m = static_cast<QMouseEvent *>(e);
                 const QPointF p = mapFromGlobal(m->globalPosition());
-                TFormMouseDownMessage msg(ButtonOf(m->button()), ShiftOf(m->modifiers(), m->buttons()), float(p.x()),
+                TFormMouseDownMessage msg(ButtonOf(m->button()), ShiftStateFromQt(m->modifiers(), m->buttons()), float(p.x()),
                                           float(p.y()));
                 TMessageManager::DefaultManager().SendMessage(this, &msg, false);
             }
@@ -337,6 +340,9 @@ void TFrmDialogBase::reject()
 void TFrmDialogBase::mousePressEvent(QMouseEvent *e)
 {
     QDialog::mousePressEvent(e);
+    const QPointF p = e->position();
+    FFormUIManager.ExecHookMouseDown(ButtonOf(e->button()), ShiftStateFromQt(e->modifiers(), e->buttons()),
+                                     float(p.x()), float(p.y()));
 }
 
 void TFrmDialogBase::showEvent(QShowEvent *e)
@@ -362,9 +368,9 @@ void TFrmDialogBase::hideEvent(QHideEvent *e)
 bool TFrm_Dialog::Compositing()
 {
     if (!GCompositing) {
-        // Desktops composite windows nowadays; ZV_NO_COMPOSITING asks for the
-        // opaque frame where they do not.
-        GCompositing = !qEnvironmentVariableIsSet("ZV_NO_COMPOSITING");
+        // ZV_NO_COMPOSITING asks for the opaque frame; on X11 a compositing
+        // manager owns the _NET_WM_CM_S0 selection; elsewhere windows blend.
+        GCompositing = !qEnvironmentVariableIsSet("ZV_NO_COMPOSITING") && X11Composites();
     }
     return *GCompositing;
 }
@@ -471,22 +477,22 @@ void TFrm_Dialog::SetSkin(TDialogSkin Value)
     auto *line = static_cast<TRectWidget *>(FRectTopLine);
     switch (Value) {
     case DsDefault:
-        FBtnCloseWin->SetBitmap(CloseGlyph(QColor(0x60, 0x60, 0x60)));
+        FBtnCloseWin->SetBitmap(PicRes("winClose", CloseGlyph(QColor(0x60, 0x60, 0x60))));
         FRectTopLine->show();
         line->Stroke = 0x8041C7D6u;
         FLabTitle->setStyleSheet(QStringLiteral("color:#999999;"));
         break;
     case DsLight:
-        FBtnCloseWin->SetBitmap(CloseGlyph(QColor(0x60, 0x60, 0x60)));
+        FBtnCloseWin->SetBitmap(PicRes("winClose", CloseGlyph(QColor(0x60, 0x60, 0x60))));
         FRectTopLine->hide();
         line->Stroke = 0xFFE7E7E7u;
         FLabTitle->setStyleSheet(QStringLiteral("color:#999999;"));
         break;
     case DsDark:
-        FBtnCloseWin->SetBitmap(CloseGlyph(QColor(0xD0, 0xD0, 0xD0)));
+        FBtnCloseWin->SetBitmap(PicRes("winClose_b", CloseGlyph(QColor(0xD0, 0xD0, 0xD0))));
         FRectTopLine->hide();
         FLabTitle->setStyleSheet(QStringLiteral("color:#D0D0D0;"));
-        FBtnAddition->SetBitmap(MenuDownGlyph(QColor(0xD0, 0xD0, 0xD0)));
+        FBtnAddition->SetBitmap(PicRes("winMenuDown", MenuDownGlyph(QColor(0xD0, 0xD0, 0xD0))));
         break;
     }
     FBtnMinWin->SetBitmap(MinGlyph(QColor(0x60, 0x60, 0x60)));
@@ -556,7 +562,9 @@ void TFrm_Dialog::showEvent(QShowEvent *e)
 {
     TFrmDialogBase::showEvent(e);
     if (IsCenterAlign) {
-        QWidget *main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+        QWidget *main = ApplicationMainForm();
+        if (!main)
+            main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
         QScreen *screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             const QRect area = screen->availableGeometry();

@@ -3,6 +3,8 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvEnums.h>
 
+#include "URootUI.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -57,6 +59,8 @@ public:
     bool ButtonsAtCenter() const { return FButtonsAtCenter; }
     TDialogButtonTypes ButtonTypes() const { return FButtonTypes; }
     TDialogShortKeyTypes ShortKeyTypes() const { return FShortKeyTypes; }
+    /** The dialog's own input hooks (its mouse-down hooks run after a press). */
+    TFormUIManager &FormUIManager() { return FFormUIManager; }
 
     void reject() override;
 
@@ -94,6 +98,7 @@ protected:
     bool FButtonsAtCenter = false;
     QWidget *FContent = nullptr;
     bool FFiltering = false;
+    TFormUIManager FFormUIManager;
     const QEvent *FLastInput = nullptr;
     QPointer<QWidget> FLastReceiver;
     quint64 FLastStamp = 0;

@@ -1,5 +1,7 @@
 #include "UZorvColorsManager.h"
 
+#include "ZorvColorboxs.h"
+
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -162,6 +164,12 @@ bool TZorvColorsManager::SaveToFile(const QString &AFileName)
                      .arg(AFileName, QString::fromUtf8(e.what())));
         return false;
     }
+}
+
+void TZorvColorsManager::Close()
+{
+    if (FCurrentColorBox)
+        FCurrentColorBox->Close(true);
 }
 
 TZorvColorsManager *ColorsManager()

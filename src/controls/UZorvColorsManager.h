@@ -67,6 +67,8 @@ public:
      *  (the lists and the set are then empty). */
     bool LoadFromBytes(const QByteArray &AData);
 
+    /** Closes the open drop-down, with its close notification. */
+    void Close();
     TVaskComboColorBox *CurrentColorBox() const { return FCurrentColorBox; }
     void SetCurrentColorBox(TVaskComboColorBox *ABox) { FCurrentColorBox = ABox; }
     bool IsPopup() const { return FCurrentColorBox != nullptr; }

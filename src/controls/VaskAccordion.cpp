@@ -1,5 +1,7 @@
 #include "VaskAccordion.h"
 
+#include "USysUtilsUi.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -92,7 +94,7 @@ void TVaskAccordionItemBar::paintEvent(QPaintEvent *)
     QRectF ir(std::nearbyint((button.width() - s) / 2 + button.left()), std::nearbyint((H - s) / 2), s, s);
     ir.adjust(0.5, 0.5, -0.5, -0.5);
 
-    QFont f(QApplication::font().family());
+    QFont f(GetDefaultFontFamily());
     f.setPixelSize(12);
     f.setBold(true);
     p.setFont(f);

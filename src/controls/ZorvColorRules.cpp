@@ -1,5 +1,6 @@
 #include "ZorvColorRules.h"
 
+#include <foundation/UColorUtils.h>
 #include <foundation/ZvValueForms.h>
 
 #include <algorithm>
@@ -7,28 +8,26 @@
 
 namespace ZvColorRules {
 
+// The colour forms have one implementation, shared with the document and
+// the catalogue (foundation/UColorUtils.h).
 quint32 RgbToArgb(TRgbColor ARgb, float AOpacity)
 {
-    const double a = std::nearbyint(std::clamp(static_cast<double>(AOpacity), 0.0, 1.0) * 255.0);
-    const quint32 r = ARgb & 0xFF, g = (ARgb >> 8) & 0xFF, b = (ARgb >> 16) & 0xFF;
-    return (static_cast<quint32>(a) << 24) | (r << 16) | (g << 8) | b;
+    return ColorToAlphaColor(ARgb, std::clamp(static_cast<double>(AOpacity), 0.0, 1.0));
 }
 
 TRgbColor ArgbToRgb(quint32 AArgb)
 {
-    const quint32 r = (AArgb >> 16) & 0xFF, g = (AArgb >> 8) & 0xFF, b = AArgb & 0xFF;
-    return r | (g << 8) | (b << 16);
+    return AlphaColorToColor(AArgb);
 }
 
 bool IsLight(quint32 AArgb)
 {
-    const double r = (AArgb >> 16) & 0xFF, g = (AArgb >> 8) & 0xFF, b = AArgb & 0xFF;
-    return 0.299 * r + 0.587 * g + 0.114 * b > 128;
+    return IsLightColor(AArgb);
 }
 
 QString HexDigits(quint32 AArgb)
 {
-    return QStringLiteral("%1").arg(AArgb & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+    return ColorToHex(AArgb, 6, false);
 }
 
 TRgbColor HexTextToRgb(const QString &AText)

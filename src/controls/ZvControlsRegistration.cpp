@@ -1,7 +1,9 @@
 #include "ZvControlsRegistration.h"
 
 #include "UAlert.h"
+#include "UPromptWindows.h"
 
+#include <foundation/UHttpUtilsEx.h>
 #include <foundation/UZorvAlert.h>
 
 void ZvRegisterControls()
@@ -14,4 +16,6 @@ void ZvRegisterControls()
     // after the foundation's widget display was registered, and replaces it).
     static TControlsAlertDisplay display;
     TAlert::SetDisplay(&display);
+    // Requests show the shared busy indicator, which lives for the whole process.
+    SetBusyIndicator(std::shared_ptr<IBusyIndicator>(ProgressIndicator(), [](IBusyIndicator *) {}));
 }

@@ -369,18 +369,6 @@ QString ColorStr(quint32 argb)
     return ColorToXmlStr(argb);
 }
 
-quint32 ColorToAlphaColor(quint32 rgb, double opacity)
-{
-    double a = std::nearbyint(opacity * 255.0);
-    if (!(a >= 0))
-        a = 0;
-    if (a > 255)
-        a = 255;
-    const quint32 alpha = static_cast<quint32>(a);
-    const quint32 r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
-    return (alpha << 24) | (r << 16) | (g << 8) | b;
-}
-
 QStringList SplitLines(const QString &text)
 {
     QStringList out;

@@ -6,6 +6,8 @@
  * the upgrade units.
  */
 
+#include <foundation/UColorUtils.h>
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -197,11 +199,6 @@ bool UrlEncodeKeeps(const char *text);
 QString IntColorStr(quint32 argb);
 /** Colour written "as a colour": the 32 bits as an unsigned decimal. */
 QString ColorStr(quint32 argb);
-
-/** A colour of the old Windows form (red in the low byte) with a separate
- *  opacity, as one ARGB value. The alpha is rounded half to even and kept
- *  within a byte. */
-quint32 ColorToAlphaColor(quint32 rgb, double opacity);
 
 /** Lines of a text: every line feed ends an item, carriage returns are
  *  dropped, a last line without a line feed counts when it is not empty. */

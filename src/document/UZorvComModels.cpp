@@ -3,6 +3,7 @@
 #include "ZvLenientJson.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
 #include <foundation/UZorvLanguage.h>
@@ -33,11 +34,7 @@ QString ResourceKey(QString path)
     if (!fi.suffix().isEmpty() && (fi.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 ||
                                    fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0))
         path.chop(fi.suffix().size() + 1);
-    path.replace(QLatin1String("//"), QLatin1String("_"));
-    path.replace(QLatin1String("\\\\"), QLatin1String("_"));
-    for (QChar c : {QLatin1Char(' '), QLatin1Char('('), QLatin1Char(')'), QLatin1Char('\\'), QLatin1Char('/')})
-        path.replace(c, QLatin1Char('_'));
-    return path.toLower();
+    return ResourceKeyFromPath(path).toLower();
 }
 
 const QHash<QString, QString> &ImageIndex()
@@ -74,18 +71,6 @@ QHash<QString, QImage> &ResourceCache()
 {
     static QHash<QString, QImage> cache;
     return cache;
-}
-
-QImage Recolored(const QImage &src, QRgb color)
-{
-    QImage img = src.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(line[x]) == 255)
-                line[x] = color;
-    }
-    return img;
 }
 
 QString StyleName(TZorvComponentSkinType skin)
@@ -191,7 +176,7 @@ QImage TZorvModelAssetData::GetResourceBitmap(QRgb color) const
         return *it;
     QImage img = LoadComImage(ComModelManager().GetComponentAssetRoot() + QLatin1Char('/') + WithoutExtension(ID));
     if (!img.isNull())
-        img = Recolored(img, color);
+        img = CreateRecoloredBitmap(img, color);
     cache.insert(ID, img);
     return img;
 }

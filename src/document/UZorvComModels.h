@@ -2,6 +2,9 @@
 
 #include "UZorvTypes.h"
 
+#include <foundation/ComSearchInterface.h>
+
+
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -107,17 +110,20 @@ struct TComModelTextServices
 };
 
 /** Quick-search record of one catalogue entry. */
-class TComModelSearchData
+class TComModelSearchData : public ISearchData
 {
 public:
-    TComModelSearchData(TZorvComModel *model, const QString &match) : Model(model), MatchContent(match) {}
-    QString GetKey() const { return Model->TypeID(); }
-    QString GetDisplayName() const { return Model->GetDisplayName(); }
-    QImage GetBitmap() const { return Model->ThumbBmp(); }
-    QString GetMatchContent() const { return MatchContent; }
+    TComModelSearchData(TZorvComModel *model, const QString &match)
+        : Model(model), MatchContent(match), LowerMatchContent(SearchLowerCase(match)) {}
+    QString GetKey() const override { return Model->TypeID(); }
+    QString GetDisplayName() const override { return Model->GetDisplayName(); }
+    QImage GetBitmap() const override { return Model->ThumbBmp(); }
+    QString GetMatchContent() const override { return MatchContent; }
+    const QString &GetLowerMatchContent() const override { return LowerMatchContent; }
 
     TZorvComModel *Model;
     QString MatchContent;
+    QString LowerMatchContent;
 };
 
 /**
@@ -125,7 +131,7 @@ public:
  * resource: titles, platforms, panel groups, sizes, colours and pictures of
  * both drawing styles.
  */
-class TZorvComModelManager
+class TZorvComModelManager : public ISearchDataAdapter
 {
 public:
     TZorvComModelManager() = default;
@@ -155,8 +161,8 @@ public:
     const QHash<TZorvComModel *, TComModelSearchData *> &SearchData() const { return FSearchData; }
 
     // ISearchDataAdapter
-    int GetCount() const { return int(FModels.size()); }
-    TComModelSearchData *GetItem(int index) const;
+    int GetCount() const override { return int(FModels.size()); }
+    TComModelSearchData *GetItem(int index) const override;
 
     /** "Segoe Print" for the sketch style outside a Chinese interface, else the system's font. */
     QString FontFamily() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <foundation/USysUtils.h>
 #include <foundation/UZorvEnums.h>
 
 #include <QDateTime>
@@ -78,5 +79,3 @@ struct TEnterprisePageLockInfo
  *  test it. */
 extern TZorvProjectType CurrentProjectType;
 
-/** A new GUID in its standard text form without braces (upper-case hex). */
-QString NewGuidString();

@@ -77,7 +77,7 @@ void TInteractiveCommand::SetValue(const QString &AParam, const QVariant &AValue
     if (p->Value.metaType() == AValue.metaType() ? p->Value == AValue : HalvikVariant::Equals(p->Value, AValue))
         return;
     // The callbacks may change the tree; keep the parameter alive through them.
-    const std::shared_ptr<TInteractiveCommandParam> keep = p->shared_from_this();
+    const std::shared_ptr<TInteractiveCommandParam> keep = p->weak_from_this().lock();
     const QVariant oldValue = p->Value;
     if (OnValueChangeBefore)
         OnValueChangeBefore(this);
@@ -472,6 +472,11 @@ void TInteractiveData::AssignTo(TInteractiveData &Dest) const
 // ---- entries ----------------------------------------------------------------
 
 TInteractiveEntry::TInteractiveEntry() : FData(std::make_shared<TInteractiveData>()) {}
+
+TInteractiveEntry::TInteractiveEntry(TZorvLinkArea::TNoID)
+    : FArea(TZorvLinkArea::TNoID{}), FData(std::make_shared<TInteractiveData>())
+{
+}
 
 TInteractiveEntry::~TInteractiveEntry() = default;
 

@@ -390,6 +390,10 @@ public:
     void Clear();
 
 private:
+    friend class TInteractiveEntries;
+    /** For the XML reader, which gives the area its stored ID. */
+    explicit TInteractiveEntry(TZorvLinkArea::TNoID);
+
     TZorvLinkArea FArea;
     std::shared_ptr<TInteractiveData> FData;
 };

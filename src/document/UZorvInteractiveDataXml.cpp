@@ -18,15 +18,12 @@ enum TVarTypeCode { vtInteger = 3, vtDouble = 4, vtBoolean = 11, vtInt64 = 20, v
 
 const char *ExecModeName(TInteractiveExecuteMode m) { return m == emParallel ? "emParallel" : "emSequence"; }
 
-TInteractiveExecuteMode ExecModeOf(pugi::xml_node n)
+int CountElements(pugi::xml_node n)
 {
-    const char *v = n.attribute("execMode").value();
-    if (std::strcmp(v, "emSequence") == 0)
-        return emSequence;
-    if (std::strcmp(v, "emParallel") == 0)
-        return emParallel;
-    // Any other case of the names; an unknown one is the first value.
-    return EnumFromName<TInteractiveExecuteMode>(QString::fromUtf8(v));
+    int count = 0;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        count += c.type() == pugi::node_element;
+    return count;
 }
 
 template <typename F>
@@ -37,13 +34,11 @@ void ForEachElement(pugi::xml_node n, F f)
             f(c);
 }
 
-void WriteValue(pugi::xml_node n, const TInteractiveCommandParam &p)
+void WriteValue(TElementWriter &w, const QVariant &v)
 {
-    const QVariant &v = p.Value;
-    char buf[32];
     switch (v.metaType().id()) {
     case QMetaType::Bool:
-        AddAttrBool(n, "value", v.toBool());
+        w.AttrBool("value", v.toBool());
         return;
     case QMetaType::Char:
     case QMetaType::SChar:
@@ -51,66 +46,97 @@ void WriteValue(pugi::xml_node n, const TInteractiveCommandParam &p)
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
-        AddAttrInt(n, "value", v.toLongLong());
+        w.AttrInt("value", v.toLongLong());
         return;
     case QMetaType::UChar:
     case QMetaType::UShort:
     case QMetaType::UInt:
     case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const auto r = std::to_chars(buf, buf + sizeof buf, v.toULongLong());
-        n.append_attribute("value").set_value(buf, static_cast<size_t>(r.ptr - buf));
+    case QMetaType::ULongLong:
+        w.AttrUInt("value", v.toULongLong());
         return;
-    }
     case QMetaType::QString:
-        AddAttr(n, "value", *static_cast<const QString *>(v.constData()));
+        w.Attr("value", *static_cast<const QString *>(v.constData()));
+        return;
+    case QMetaType::Double:
+        w.AttrFloat("value", v.toDouble());
+        return;
+    case QMetaType::Float:
+        w.AttrFloat("value", static_cast<double>(v.toFloat()));
         return;
     default:
-        AddAttr(n, "value", InteractiveValueToText(v));
+        w.Attr("value", InteractiveValueToText(v));
     }
 }
 
 void ExportParam(pugi::xml_node n, const TInteractiveCommandParam &p)
 {
-    AddAttr(n, "name", p.ParamName);
+    TElementWriter w(n);
+    w.Attr("name", p.ParamName);
     if (p.Unreadable) {
         // Written back exactly as it was read.
         if (p.Unreadable->HasValue)
-            AddAttr(n, "value", p.Unreadable->Text);
-        AddAttrInt(n, "varType", p.Unreadable->VarType);
+            w.Attr("value", p.Unreadable->Text);
+        w.AttrInt("varType", p.Unreadable->VarType);
     } else {
-        WriteValue(n, p);
-        AddAttrInt(n, "varType", InteractiveVarTypeOf(p.Value));
+        WriteValue(w, p.Value);
+        w.AttrInt("varType", InteractiveVarTypeOf(p.Value));
     }
-    AddAttrEncoded(n, "description", p.Description);
+    w.AttrEncoded("description", p.Description);
 }
 
 void ExportTarget(pugi::xml_node n, const TInteractiveTarget &t, const QString &ComID)
 {
-    AddAttr(n, "targetID", t.TargetID);
+    TElementWriter w(n);
+    w.Attr("targetID", t.TargetID);
     if (t.TargetID == ComID)
-        AddAttr(n, "IsNeedReplaceAsSelfID", "True");
-    AddAttrBool(n, "isChecked", t.IsChecked);
-    AddAttrBool(n, "isAutoRecovery", t.IsAutoRecovery);
-    AddAttrBool(n, "isLoop", t.IsLoop);
-    AddAttr(n, "execMode", ExecModeName(t.ExecMode));
+        w.Attr("IsNeedReplaceAsSelfID", "True", 4);
+    w.AttrBool("isChecked", t.IsChecked);
+    w.AttrBool("isAutoRecovery", t.IsAutoRecovery);
+    w.AttrBool("isLoop", t.IsLoop);
+    w.Attr("execMode", ExecModeName(t.ExecMode));
     for (const auto &c : t.CommandItems) {
-        pugi::xml_node cn = n.append_child("command");
-        AddAttr(cn, "name", c->CmdName);
-        AddAttrBool(cn, "isChecked", c->IsChecked);
-        AddAttrEncoded(cn, "descrition", c->Descrition);
+        TElementWriter cw(w.Child("command"));
+        cw.Attr("name", c->CmdName);
+        cw.AttrBool("isChecked", c->IsChecked);
+        cw.AttrEncoded("descrition", c->Descrition);
         for (const auto &p : c->Params)
-            ExportParam(cn.append_child("param"), *p);
+            ExportParam(cw.Child("param"), *p);
     }
+}
+
+/** Attribute names differ mostly in their first letter: test that inline. */
+inline bool Is(const char *a, const char *b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
+
+bool BoolOf(const char *text) { return ParseBool(text).value_or(false); }
+
+TInteractiveExecuteMode ExecModeOf(const char *v)
+{
+    if (Is(v, "emSequence"))
+        return emSequence;
+    if (Is(v, "emParallel"))
+        return emParallel;
+    // Any other case of the names; an unknown one is the first value.
+    return EnumFromName<TInteractiveExecuteMode>(QString::fromUtf8(v));
 }
 
 void ImportParam(pugi::xml_node n, TInteractiveCommandParam &p)
 {
-    p.ParamName = AttrStr(n, "name");
-    p.Description = AttrDecoded(n, "description");
-    const pugi::xml_attribute va = n.attribute("value");
+    // One pass over the attributes: a page holds hundreds of thousands of these.
+    pugi::xml_attribute va;
+    int varType = 0;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char *name = a.name();
+        if (Is(name, "name"))
+            p.ParamName = NameStr(a.value());
+        else if (Is(name, "value"))
+            va = a;
+        else if (Is(name, "varType"))
+            varType = ParseInt32(a.value()).value_or(0);
+        else if (Is(name, "description"))
+            p.Description = DecodedStr(a.value());
+    }
     const char *text = va.value();
-    const int varType = AttrInt(n, "varType", 0);
     bool ok = true;
     switch (varType) {
     case vtInteger:
@@ -138,7 +164,7 @@ void ImportParam(pugi::xml_node n, TInteractiveCommandParam &p)
             ok = false;
         break;
     default:
-        p.Value = AttrStr(n, "value");
+        p.Value = *text ? QString::fromUtf8(text) : QString();
         break;
     }
     if (!ok) {
@@ -155,20 +181,58 @@ void ImportParam(pugi::xml_node n, TInteractiveCommandParam &p)
     }
 }
 
+void ImportCommand(pugi::xml_node n, TInteractiveCommand &c)
+{
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char *name = a.name();
+        if (Is(name, "name"))
+            c.CmdName = NameStr(a.value());
+        else if (Is(name, "isChecked"))
+            c.IsChecked = BoolOf(a.value());
+        else if (Is(name, "descrition"))
+            c.Descrition = DecodedStr(a.value());
+    }
+    // Sized once: growing the list step by step would cost more than the walk.
+    c.Params.Reserve(CountElements(n));
+    ForEachElement(n, [&](pugi::xml_node pn) { ImportParam(pn, *c.Params.Add()); });
+}
+
 void ImportTarget(pugi::xml_node n, TInteractiveTarget &t)
 {
-    t.TargetID = AttrStr(n, "targetID");
-    t.IsChecked = AttrBool(n, "isChecked");
-    t.IsAutoRecovery = AttrBool(n, "isAutoRecovery");
-    t.IsLoop = AttrBool(n, "isLoop");
-    t.ExecMode = ExecModeOf(n);
-    ForEachElement(n, [&](pugi::xml_node cn) {
-        TInteractiveCommand *c = t.CommandItems.Add();
-        c->CmdName = AttrStr(cn, "name");
-        c->IsChecked = AttrBool(cn, "isChecked");
-        c->Descrition = AttrDecoded(cn, "descrition");
-        ForEachElement(cn, [&](pugi::xml_node pn) { ImportParam(pn, *c->Params.Add()); });
-    });
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char *name = a.name();
+        if (Is(name, "targetID"))
+            t.TargetID = QString::fromUtf8(a.value());
+        else if (Is(name, "isChecked"))
+            t.IsChecked = BoolOf(a.value());
+        else if (Is(name, "isAutoRecovery"))
+            t.IsAutoRecovery = BoolOf(a.value());
+        else if (Is(name, "isLoop"))
+            t.IsLoop = BoolOf(a.value());
+        else if (Is(name, "execMode"))
+            t.ExecMode = ExecModeOf(a.value());
+    }
+    t.CommandItems.Reserve(CountElements(n));
+    ForEachElement(n, [&](pugi::xml_node cn) { ImportCommand(cn, *t.CommandItems.Add()); });
+}
+
+void ImportBehaviour(pugi::xml_node n, TInteractiveBehaviour &b)
+{
+    b.ExecMode = emSequence; // a stored behaviour without the attribute
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char *name = a.name();
+        if (Is(name, "title"))
+            b.Title = DecodedStr(a.value());
+        else if (Is(name, "isChecked"))
+            b.IsChecked = BoolOf(a.value());
+        else if (Is(name, "isWait"))
+            b.IsWait = BoolOf(a.value());
+        else if (Is(name, "isLoop"))
+            b.IsLoop = BoolOf(a.value());
+        else if (Is(name, "execMode"))
+            b.ExecMode = ExecModeOf(a.value());
+    }
+    ForEachElement(n, [&](pugi::xml_node tn) { ImportTarget(tn, *b.TargetItems.Add()); });
 }
 
 void ImportEntry(pugi::xml_node n, TInteractiveEntry &entry)
@@ -180,6 +244,8 @@ void ImportEntry(pugi::xml_node n, TInteractiveEntry &entry)
         a.Alt = AttrStr(area, "alt");
         a.ID = AttrStr(area, "ID");
         a.Coords = AttrCoords(area, "coords");
+    } else {
+        entry.Area().ID = TZorvLinkArea().ID;
     }
     pugi::xml_node events = n.child("events");
     if (!events)
@@ -188,20 +254,17 @@ void ImportEntry(pugi::xml_node n, TInteractiveEntry &entry)
     data.Title = AttrDecoded(events, "title");
     ForEachElement(events, [&](pugi::xml_node en) {
         auto event = std::make_shared<TInteractiveEvent>();
-        event->EventType = AttrStr(en, "eventType");
+        event->BehaviourItems.Clear();
+        for (pugi::xml_attribute a = en.first_attribute(); a; a = a.next_attribute()) {
+            const char *name = a.name();
+            if (Is(name, "eventType"))
+                event->EventType = NameStr(a.value());
+            else if (Is(name, "isChecked"))
+                event->IsChecked = BoolOf(a.value());
+        }
         if (event->EventType.isEmpty())
             event->EventType = QStringLiteral("atClick");
-        event->IsChecked = AttrBool(en, "isChecked");
-        event->BehaviourItems.Clear();
-        ForEachElement(en, [&](pugi::xml_node bn) {
-            TInteractiveBehaviour *b = event->BehaviourItems.Add();
-            b->Title = AttrDecoded(bn, "title");
-            b->IsChecked = AttrBool(bn, "isChecked");
-            b->IsWait = AttrBool(bn, "isWait");
-            b->IsLoop = AttrBool(bn, "isLoop");
-            b->ExecMode = ExecModeOf(bn);
-            ForEachElement(bn, [&](pugi::xml_node tn) { ImportTarget(tn, *b->TargetItems.Add()); });
-        });
+        ForEachElement(en, [&](pugi::xml_node bn) { ImportBehaviour(bn, *event->BehaviourItems.Add()); });
         if (!event->BehaviourItems.IsEmpty())
             data.EventItems.Add(std::move(event));
     });
@@ -296,35 +359,36 @@ void TInteractiveEntries::ExportXml(pugi::xml_node AXmlNode, const QString &ComI
 {
     if (!AXmlNode)
         return;
-    AXmlNode.remove_attributes();
-    AXmlNode.remove_children();
+    TElementWriter root(AXmlNode);
     for (const TInteractiveEntry *entry : FItems) {
-        pugi::xml_node en = AXmlNode.append_child("entry");
-        AddAttrEncoded(en, "title", entry->Title);
+        TElementWriter ew(root.Child("entry"));
+        ew.AttrEncoded("title", entry->Title);
         const TZorvLinkArea &a = entry->Area();
-        pugi::xml_node an = en.append_child("area");
-        AddAttrInt(an, "shape", static_cast<int>(a.Shape));
-        AddAttr(an, "alt", a.Alt);
-        AddAttr(an, "ID", a.ID);
-        AddAttrCoords(an, "coords", a.Coords);
-        pugi::xml_node evs = en.append_child("events");
+        {
+            TElementWriter aw(ew.Child("area"));
+            aw.AttrInt("shape", static_cast<int>(a.Shape));
+            aw.Attr("alt", a.Alt);
+            aw.Attr("ID", a.ID);
+            aw.AttrCoords("coords", a.Coords);
+        }
+        TElementWriter evs(ew.Child("events"));
         const TInteractiveData &data = *entry->Data();
-        AddAttrEncoded(evs, "title", data.Title);
+        evs.AttrEncoded("title", data.Title);
         for (const auto &e : data.EventItems) {
             if (e->BehaviourItems.IsEmpty())
                 continue;
-            pugi::xml_node evn = evs.append_child("event");
-            AddAttr(evn, "eventType", e->EventType);
-            AddAttrBool(evn, "isChecked", e->IsChecked);
+            TElementWriter evw(evs.Child("event"));
+            evw.Attr("eventType", e->EventType);
+            evw.AttrBool("isChecked", e->IsChecked);
             for (const auto &b : e->BehaviourItems) {
-                pugi::xml_node bn = evn.append_child("behaviour");
-                AddAttrEncoded(bn, "title", b->Title);
-                AddAttrBool(bn, "isChecked", b->IsChecked);
-                AddAttrBool(bn, "isWait", b->IsWait);
-                AddAttrBool(bn, "isLoop", b->IsLoop);
-                AddAttr(bn, "execMode", ExecModeName(b->ExecMode));
+                TElementWriter bw(evw.Child("behaviour"));
+                bw.AttrEncoded("title", b->Title);
+                bw.AttrBool("isChecked", b->IsChecked);
+                bw.AttrBool("isWait", b->IsWait);
+                bw.AttrBool("isLoop", b->IsLoop);
+                bw.Attr("execMode", ExecModeName(b->ExecMode));
                 for (const auto &t : b->TargetItems)
-                    ExportTarget(bn.append_child("target"), *t, ComID);
+                    ExportTarget(bw.Child("target"), *t, ComID);
             }
         }
     }
@@ -337,7 +401,7 @@ void TInteractiveEntries::ImportXml(pugi::xml_node AXmlNode, const QString &ComI
     if (!AXmlNode)
         return;
     ForEachElement(AXmlNode, [&](pugi::xml_node n) {
-        auto *entry = new TInteractiveEntry;
+        auto *entry = new TInteractiveEntry(TZorvLinkArea::TNoID{});
         try {
             ImportEntry(n, *entry);
         } catch (const std::exception &e) {

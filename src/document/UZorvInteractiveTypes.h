@@ -57,6 +57,12 @@ class TZorvLinkArea
 public:
     /** A fresh braced GUID, a rectangle shape, no coordinates, no text. */
     TZorvLinkArea();
+    /** The same without an ID, for readers that take the ID from a file:
+     *  making a GUID costs more than reading the whole area. */
+    struct TNoID
+    {
+    };
+    explicit TZorvLinkArea(TNoID) {}
     void Assign(const TZorvLinkArea &linkArea);
 
     QString ID;

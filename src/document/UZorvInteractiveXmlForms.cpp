@@ -4,6 +4,9 @@
 #include <foundation/ZvValueForms.h>
 
 #include <charconv>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
 #include <cstring>
 
 namespace ZvInteractiveXml {
@@ -38,67 +41,170 @@ std::string &Scratch()
     return buf;
 }
 
-void SetValue(pugi::xml_attribute a, const QString &v)
+} // namespace
+
+void TElementWriter::Attr(const char *AName, const char *AValue, size_t ALength)
 {
+    if (FAttr) {
+        if (std::strcmp(FAttr.name(), AName) == 0) {
+            const char *old = FAttr.value();
+            if (std::strncmp(old, AValue, ALength) != 0 || old[ALength] != 0)
+                FAttr.set_value(AValue, ALength);
+            FAttr = FAttr.next_attribute();
+            return;
+        }
+        while (FAttr) {
+            const pugi::xml_attribute next = FAttr.next_attribute();
+            FNode.remove_attribute(FAttr);
+            FAttr = next;
+        }
+    }
+    FNode.append_attribute(AName).set_value(AValue, ALength);
+}
+
+void TElementWriter::Attr(const char *AName, const QString &AValue)
+{
+    // Most values are written back unchanged: compare before converting.
+    if (FAttr && std::strcmp(FAttr.name(), AName) == 0) {
+        const char *old = FAttr.value();
+        const char16_t *p = reinterpret_cast<const char16_t *>(AValue.constData());
+        const qsizetype n = AValue.size();
+        qsizetype i = 0;
+        while (i < n && static_cast<char16_t>(p[i] - 1) < 0x7F && old[i] == static_cast<char>(p[i]))
+            ++i;
+        if (i == n && old[n] == 0) {
+            FAttr = FAttr.next_attribute();
+            return;
+        }
+    }
     std::string &buf = Scratch();
-    if (ToAscii(v, buf)) {
-        a.set_value(buf.data(), buf.size());
+    if (ToAscii(AValue, buf)) {
+        Attr(AName, buf.data(), buf.size());
     } else {
-        const QByteArray u = v.toUtf8();
-        a.set_value(u.constData(), static_cast<size_t>(u.size()));
+        const QByteArray u = AValue.toUtf8();
+        Attr(AName, u.constData(), static_cast<size_t>(u.size()));
     }
 }
 
-} // namespace
-
-void AddAttr(pugi::xml_node ANode, const char *AName, const QString &AValue)
-{
-    SetValue(ANode.append_attribute(AName), AValue);
-}
-
-void AddAttr(pugi::xml_node ANode, const char *AName, const char *AValue)
-{
-    ANode.append_attribute(AName).set_value(AValue);
-}
-
-void AddAttrInt(pugi::xml_node ANode, const char *AName, qint64 AValue)
+void TElementWriter::AttrInt(const char *AName, qint64 AValue)
 {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, AValue);
-    ANode.append_attribute(AName).set_value(buf, static_cast<size_t>(r.ptr - buf));
+    Attr(AName, buf, static_cast<size_t>(r.ptr - buf));
 }
 
-void AddAttrBool(pugi::xml_node ANode, const char *AName, bool AValue)
+void TElementWriter::AttrUInt(const char *AName, quint64 AValue)
 {
-    ANode.append_attribute(AName).set_value(AValue ? "True" : "False");
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, AValue);
+    Attr(AName, buf, static_cast<size_t>(r.ptr - buf));
 }
 
-void AddAttrEncoded(pugi::xml_node ANode, const char *AName, const QString &AValue)
+void TElementWriter::AttrEncoded(const char *AName, const QString &AValue)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(AValue.constData());
     bool plain = true;
     for (qsizetype i = 0, n = AValue.size(); i < n && plain; ++i)
         plain = IsSafe(p[i]);
     if (plain)
-        AddAttr(ANode, AName, AValue);
+        Attr(AName, AValue);
     else
-        AddAttr(ANode, AName, URLEncodeSafe(AValue));
+        Attr(AName, URLEncodeSafe(AValue));
+}
+
+void TElementWriter::AttrFloat(const char *AName, double AValue)
+{
+    char buf[64];
+    Attr(AName, buf, FloatToChars(AValue, buf));
+}
+
+void TElementWriter::AttrCoords(const char *AName, const QRectF &ARect)
+{
+    if (ARect.left() == 0 && ARect.top() == 0 && ARect.right() == 0 && ARect.bottom() == 0)
+        Attr(AName, "(0,0,0,0)", 9);
+    else
+        Attr(AName, CoordsToStr(ARect));
+}
+
+pugi::xml_node TElementWriter::Child(const char *AName)
+{
+    if (FChild) {
+        if (FChild.type() == pugi::node_element && std::strcmp(FChild.name(), AName) == 0) {
+            const pugi::xml_node reused = FChild;
+            FChild = FChild.next_sibling();
+            return reused;
+        }
+        while (FChild) {
+            const pugi::xml_node next = FChild.next_sibling();
+            FNode.remove_child(FChild);
+            FChild = next;
+        }
+    }
+    return FNode.append_child(AName);
+}
+
+void TElementWriter::Finish()
+{
+    while (FAttr) {
+        const pugi::xml_attribute next = FAttr.next_attribute();
+        FNode.remove_attribute(FAttr);
+        FAttr = next;
+    }
+    while (FChild) {
+        const pugi::xml_node next = FChild.next_sibling();
+        FNode.remove_child(FChild);
+        FChild = next;
+    }
+}
+
+size_t FloatToChars(double AValue, char *ABuf)
+{
+    // The shortest text that reads back as the value has the same digits as
+    // the 15-digit form whenever it has at most 15 of them; "%G" writes plain
+    // decimals for exponents from -5 to 14.
+    const double mag = std::fabs(AValue);
+    if (AValue == 0) {
+        ABuf[0] = '0';
+        return 1;
+    }
+    if (mag >= 1e-4 && mag < 1e15) {
+        const auto r = std::to_chars(ABuf, ABuf + 32, AValue, std::chars_format::fixed);
+        if (r.ec == std::errc()) {
+            int digits = 0;
+            bool leading = true;
+            for (const char *p = ABuf; p < r.ptr; ++p) {
+                if (*p < '0' || *p > '9')
+                    continue;
+                if (leading && *p == '0')
+                    continue;
+                leading = false;
+                ++digits;
+            }
+            // Trailing zeros of an integer part count as digits above; they are exact.
+            if (digits <= 15)
+                return static_cast<size_t>(r.ptr - ABuf);
+        }
+    }
+    const QByteArray slow = FloatToStrInv(AValue).toLatin1();
+    std::memcpy(ABuf, slow.constData(), static_cast<size_t>(slow.size()));
+    return static_cast<size_t>(slow.size());
 }
 
 QString CoordsToStr(const QRectF &ARect)
 {
-    return QLatin1Char('(') + FloatToStrInv(ARect.left()) + QLatin1Char(',') + FloatToStrInv(ARect.top())
-        + QLatin1Char(',') + FloatToStrInv(ARect.right()) + QLatin1Char(',') + FloatToStrInv(ARect.bottom())
-        + QLatin1Char(')');
+    char buf[4 * 64 + 8];
+    size_t n = 0;
+    buf[n++] = '(';
+    const double v[4] = {ARect.left(), ARect.top(), ARect.right(), ARect.bottom()};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            buf[n++] = ',';
+        n += FloatToChars(v[i], buf + n);
+    }
+    buf[n++] = ')';
+    return QString::fromLatin1(buf, static_cast<qsizetype>(n));
 }
 
-void AddAttrCoords(pugi::xml_node ANode, const char *AName, const QRectF &ARect)
-{
-    if (ARect.left() == 0 && ARect.top() == 0 && ARect.right() == 0 && ARect.bottom() == 0)
-        AddAttr(ANode, AName, "(0,0,0,0)");
-    else
-        AddAttr(ANode, AName, CoordsToStr(ARect));
-}
 
 QString AttrStr(pugi::xml_node ANode, const char *AName)
 {
@@ -107,14 +213,40 @@ QString AttrStr(pugi::xml_node ANode, const char *AName)
     return *v ? QString::fromUtf8(v) : QString();
 }
 
-QString AttrDecoded(pugi::xml_node ANode, const char *AName)
+QString DecodedStr(const char *v)
 {
-    const char *v = ANode.attribute(AName).value();
     if (!*v)
         return QString();
     if (!std::strpbrk(v, "%+"))
         return QString::fromUtf8(v);
     return URLDecodeSafe(QString::fromUtf8(v));
+}
+
+QString AttrDecoded(pugi::xml_node ANode, const char *AName) { return DecodedStr(ANode.attribute(AName).value()); }
+
+QString NameStr(const char *AText)
+{
+    if (!*AText)
+        return QString();
+    const size_t n = std::strlen(AText);
+    if (n > 40)
+        return QString::fromUtf8(AText, static_cast<qsizetype>(n));
+    // A small cache per thread; it stops growing at a few hundred names, so
+    // odd files cost only the plain conversion.
+    struct THash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+    };
+    thread_local std::unordered_map<std::string, QString, THash, std::equal_to<>> cache;
+    const std::string_view key(AText, n);
+    const auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    QString s = QString::fromUtf8(AText, static_cast<qsizetype>(n));
+    if (cache.size() < 512)
+        cache.emplace(std::string(key), s);
+    return s;
 }
 
 std::optional<qint32> ParseInt32(const char *AText)
@@ -161,6 +293,16 @@ std::optional<bool> ParseBool(const char *AText)
 
 std::optional<double> ParseFloat(const char *AText)
 {
+    // The plain form ("-12.5", "3E-5") without the detour through QString;
+    // anything else (blanks, "+") takes the general road.
+    const char c0 = AText[0];
+    if ((c0 >= '0' && c0 <= '9') || (c0 == '-' && AText[1] >= '0' && AText[1] <= '9')) {
+        const char *end = AText + std::strlen(AText);
+        double v = 0;
+        const auto r = std::from_chars(AText, end, v, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == end)
+            return v;
+    }
     if (const auto v = TryStrToFloatInv(QString::fromUtf8(AText)))
         return static_cast<double>(*v);
     return std::nullopt;

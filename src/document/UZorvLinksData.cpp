@@ -30,6 +30,8 @@ E EnumAttr(pugi::xml_node n, const char *name)
 
 TZorvLink::TZorvLink() : Title(MessageTable[msgLink]) {}
 
+TZorvLink::TZorvLink(TZorvLinkArea::TNoID) : Title(MessageTable[msgLink]), FArea(TZorvLinkArea::TNoID{}) {}
+
 TZorvLink::~TZorvLink() = default;
 
 void TZorvLink::SetTargetPageID(const QString &Value)
@@ -175,23 +177,22 @@ void TZorvLinks::ExportToXML(pugi::xml_node AXmlNode) const
 {
     if (!AXmlNode)
         return;
-    AXmlNode.remove_attributes();
-    AXmlNode.remove_children();
-    AddAttr(AXmlNode, "eventType", EnumToName(FEventType));
-    AddAttr(AXmlNode, "animate", EnumToName(FAnimate));
-    AddAttrInt(AXmlNode, "animateAutoDelay", FAnimateAutoDelay);
-    AddAttrInt(AXmlNode, "animateDuration", FAnimateDuration);
+    TElementWriter root(AXmlNode);
+    root.Attr("eventType", EnumToName(FEventType));
+    root.Attr("animate", EnumToName(FAnimate));
+    root.AttrInt("animateAutoDelay", FAnimateAutoDelay);
+    root.AttrInt("animateDuration", FAnimateDuration);
     for (const TZorvLink *l : FItems) {
-        pugi::xml_node ln = AXmlNode.append_child("link");
-        AddAttr(ln, "targetPageID", l->FTargetPageID);
-        AddAttr(ln, "linkType", l->LinkType == ltIncludePage ? "ltIncludePage" : "ltPageLink");
-        AddAttrBool(ln, "isApplyIncludePage", l->IsApplyIncludePage);
-        AddAttrEncoded(ln, "title", l->Title);
-        pugi::xml_node an = ln.append_child("area");
-        AddAttrInt(an, "shape", static_cast<int>(l->FArea.Shape));
-        AddAttr(an, "alt", l->FArea.Alt);
-        AddAttr(an, "ID", l->FArea.ID);
-        AddAttrCoords(an, "coords", l->FArea.Coords);
+        TElementWriter lw(root.Child("link"));
+        lw.Attr("targetPageID", l->FTargetPageID);
+        lw.Attr("linkType", l->LinkType == ltIncludePage ? "ltIncludePage" : "ltPageLink");
+        lw.AttrBool("isApplyIncludePage", l->IsApplyIncludePage);
+        lw.AttrEncoded("title", l->Title);
+        TElementWriter aw(lw.Child("area"));
+        aw.AttrInt("shape", static_cast<int>(l->FArea.Shape));
+        aw.Attr("alt", l->FArea.Alt);
+        aw.Attr("ID", l->FArea.ID);
+        aw.AttrCoords("coords", l->FArea.Coords);
     }
 }
 
@@ -210,7 +211,7 @@ void TZorvLinks::ImportFromXML(pugi::xml_node AXmlNode)
     for (pugi::xml_node n = AXmlNode.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
-        auto *link = new TZorvLink;
+        auto *link = new TZorvLink(TZorvLinkArea::TNoID{});
         try {
             link->SetTargetPageID(AttrStr(n, "targetPageID"));
             link->LinkType = StrToLinkType(QString::fromUtf8(n.attribute("linkType").value()));
@@ -224,6 +225,8 @@ void TZorvLinks::ImportFromXML(pugi::xml_node AXmlNode)
                 a.Alt = AttrStr(an, "alt");
                 a.ID = AttrStr(an, "ID");
                 a.Shape = static_cast<TZorvLinkAreaShape>(AttrInt(an, "shape", 0));
+            } else {
+                link->FArea.ID = TZorvLinkArea().ID;
             }
         } catch (...) {
             delete link;

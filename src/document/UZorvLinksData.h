@@ -65,6 +65,9 @@ public:
 
 private:
     friend class TZorvLinks;
+    /** For the XML reader, which gives the area its stored ID. */
+    explicit TZorvLink(TZorvLinkArea::TNoID);
+
     QString FTargetPageID;
     TZorvLinkArea FArea;
 };

@@ -1771,10 +1771,13 @@ enum TZorvMessageID {
     msgProjectTypeTeam,
     msgProjectTypePersonal,
     msgUndoStepFailed,
+    msgColorFillKind,
+    msgColorFillSolid,
+    msgColorFillLinearGradient,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1765;
+constexpr int ZorvMessageCount = 1768;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2282,8 +2285,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "EnterpriseReviewURL", "EnterpriseReviewPassword", "EnterpriseReviewTitle",
     "EnterpriseSharePasswordError", "EnterpriseReviewSend", "EnterpriseReviewNodifySuccess",
     "RequestConnectTimeOut", "RequestUnKownError", "RequestURLNotFound", "RequestFileDownloadError",
-    "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed",
+    "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
+    "ColorFillLinearGradient",
 };
 
-static_assert(ZorvMessageCount == msgUndoStepFailed + 1,
+static_assert(ZorvMessageCount == msgColorFillLinearGradient + 1,
               "every identifier needs its key");

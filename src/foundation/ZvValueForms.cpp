@@ -244,6 +244,17 @@ bool SameValueF(float a, float b)
     return std::fabs(x - y) <= epsilon;
 }
 
+double RoundHalfEven(double value)
+{
+    return std::nearbyint(value);
+}
+
+double RoundHalfUp(double value)
+{
+    const double f = std::floor(value);
+    return value - f >= 0.5 ? std::ceil(value) : f;
+}
+
 QString EnumSetBitsToStr(const QMetaEnum &meta, quint64 bits)
 {
     QStringList names;

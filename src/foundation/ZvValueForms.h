@@ -88,3 +88,11 @@ TEnumSet<E> EnumSetFromStr(const QString &text)
  *  difference is at most the larger of 0.0001 and 0.0001 times the smaller
  *  absolute value. */
 bool SameValueF(float a, float b);
+
+/** Rounds halves to the even neighbour (2.5 gives 2, 3.5 gives 4): the
+ *  program's usual rounding for stored and computed values. */
+double RoundHalfEven(double value);
+
+/** Rounds halves towards plus infinity (2.5 gives 3, -2.5 gives -2): used
+ *  where a line must land on the same pixel row whichever side it comes from. */
+double RoundHalfUp(double value);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -40,19 +41,42 @@ TAlertResult Run(QMessageBox::Icon icon, const QString &text, const QString &tit
 
 } // namespace
 
-TFrmLanguageStringError::TFrmLanguageStringError(QWidget *parent) : QDialog(parent)
+TFrmLanguageStringError::TFrmLanguageStringError(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    // A plain white window: it shows when the language table itself is broken,
+    // so it takes no text from it (the button keeps its fixed caption).
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *client = new QVBoxLayout;
+    client->setContentsMargins(20, 30, 20, 10);
+    client->setSpacing(10);
     FHeading = new QLabel(this);
-    FHeading->setWordWrap(true);
+    FHeading->setWordWrap(false);
     FMemo = new QPlainTextEdit(this);
     FMemo->setReadOnly(true);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(FHeading);
-    layout->addWidget(FMemo);
-    layout->addWidget(buttons);
-    resize(480, 360);
+    client->addWidget(FHeading);
+    auto *memoRow = new QHBoxLayout;
+    memoRow->setContentsMargins(2, 0, 2, 0);
+    memoRow->addWidget(FMemo);
+    client->addLayout(memoRow, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 6, 20, 16);
+    bottom->addStretch(1);
+    auto *ok = new QPushButton(QString::fromUtf8("\xE7\xA1\xAE\xE5\xAE\x9A"), this);
+    ok->setObjectName(QStringLiteral("Btn_Ok"));
+    ok->setFixedSize(80, 28);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    bottom->addWidget(ok);
+    layout->addLayout(client, 1);
+    layout->addLayout(bottom);
+    resize(500, 300);
 }
 
 void TFrmLanguageStringError::SetTexts(const QString &ACaption, const QString &AHeading, const QString &AErrorText)

@@ -255,3 +255,15 @@ TEST_F(ComponentBase, DrawsInItsSceneAtItsPlace)
     EXPECT_EQ(scene.itemAt(QPointF(12, 25), QTransform()), com);
     scene.removeItem(&root);
 }
+
+TEST_F(ComponentBase, AComponentKeptOutsideMayOutliveItsGroup)
+{
+    auto *group = qobject_cast<TZorvGroupBase *>(NewCom(QStringLiteral("__group__")));
+    std::unique_ptr<TZorvComponent> outside(GlobalFactory().CreateComponent(QStringLiteral("Button"), group, -2));
+    EXPECT_EQ(outside->ParentGroup(), group);
+    delete group;
+    EXPECT_EQ(outside->ParentGroup(), nullptr);
+    EXPECT_EQ(outside->GetPageWorker(), nullptr);
+    outside.reset(); // must not touch the freed group
+    SUCCEED();
+}

@@ -1,5 +1,6 @@
 #include "ComTestSupport.h"
 
+#include <document/UZorvCompositeComBase.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UXmlNodeHelper.h>
 
@@ -249,4 +250,40 @@ TEST_F(ComponentXml, IconEnumerationValuesByName)
     EXPECT_EQ(com->AvatarTypeEnum()->AvatarStyle(), TZorvAvatarStyle::Doctor);
     EXPECT_EQ(com->SetterCalls, 1); // the object is assigned back so that the kind reacts
     EXPECT_EQ(com->GetComponentPropValue(QStringLiteral("AvatarTypeEnum")), QVariant(QStringLiteral("Doctor")));
+}
+
+namespace {
+class TCompositeCom : public TZorvGenericCom, public ICompositeCom
+{
+public:
+    using TZorvGenericCom::TZorvGenericCom;
+    bool IsChildrenEditable() const override { return false; }
+    bool CanConvertToPopupPanel() const override { return true; }
+    bool CanConvertToMaster() const override { return true; }
+};
+} // namespace
+
+TEST_F(ComponentXml, CompositesApplyNoStatesOfTheirOwn)
+{
+    auto *com = new TCompositeCom(Root.get(), -1, nullptr, QStringLiteral("Panel"));
+    com->SetColor(0xFF112233);
+    auto *over = new TZorvComState(QStringLiteral("Color"), QStringLiteral("state_mouseOver"));
+    over->IsChecked = true;
+    over->Value = qlonglong(0xFFFF0000);
+    com->States().append(over);
+    com->SaveStatesOldValues();
+    com->ApplyState(QStringLiteral("state_mouseOver"));
+    EXPECT_EQ(com->GetColor(), 0xFF112233u);
+    EXPECT_FALSE(com->IsInState());
+}
+
+TEST_F(ComponentXml, OutOfRangeGeometryStaysWritable)
+{
+    TZorvComponent *com = Load(R"x(<control controlTypeID="Button" x="3e9" y="-1e39" w="1e39" h="20"/>)x");
+    EXPECT_EQ(com->Y(), 0);
+    EXPECT_EQ(com->Width(), 60); // 0 is below the minimum size: the size stays
+    const pugi::xml_node out = com->GetXmlNode();
+    EXPECT_STREQ(out.attribute("x").value(), "2147483647");
+    EXPECT_STREQ(out.attribute("y").value(), "0");
+    EXPECT_STREQ(out.attribute("h").value(), "20");
 }

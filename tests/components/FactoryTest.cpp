@@ -1,5 +1,6 @@
 #include "ComTestSupport.h"
 
+#include <components/UZorvComInterface.h>
 #include <components/ZvComponentsRegistration.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvCompositeComBase.h>
@@ -149,4 +150,40 @@ TEST_F(Factory, RegisteredCreatorReplacesTheGenericClass)
                             });
     TZorvComponent *com = factory.CreateComponent(QStringLiteral("Button"), Root.get(), -1);
     EXPECT_NE(dynamic_cast<TKind *>(com), nullptr);
+}
+
+namespace {
+// A kind with its own name, commands, link set-up and comment flag, as later kinds will have.
+class TOwnKind : public TZorvGenericCom, public ICommentCom
+{
+public:
+    using TZorvGenericCom::TZorvGenericCom;
+    QString GetDisplayName() override { return QStringLiteral("Own"); }
+    bool IsComment() const override { return true; }
+
+protected:
+    void InitInteractiveCmdsSupported() override
+    {
+        TZorvGenericCom::InitInteractiveCmdsSupported();
+        InteractiveCmdsSupported().InitSetTextCmd(QStringLiteral("t"));
+    }
+    void InitNewLink(TZorvLink *ALink) override { ALink->LinkType = ltIncludePage; }
+};
+} // namespace
+
+TEST_F(Factory, CreatedKindsGetTheirOwnOverrides)
+{
+    TZorvFactory factory;
+    factory.RegisterCreator(QStringLiteral("StickyNote"),
+                            [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, IPageWorker *c) {
+                                return new TOwnKind(g, z, d, id, c);
+                            });
+    TZorvComponent *com = factory.CreateComponent(QStringLiteral("StickyNote"), Root.get(), -1);
+    EXPECT_EQ(com->Caption(), QStringLiteral("Own"));
+    EXPECT_TRUE(com->IsCommentCom());
+    EXPECT_NE(com->InteractiveCmdsSupported().FindByName(QStringLiteral("Set Text")), nullptr);
+    EXPECT_NE(com->InteractiveCmdsSupported().FindByName(QStringLiteral("Move")), nullptr);
+    EXPECT_EQ(com->Links().Items(0)->LinkType, ltIncludePage);
+    // The generic group takes the group name from the factory.
+    EXPECT_EQ(NewCom(QStringLiteral("__group__"))->Caption(), MessageTable[msgGroup]);
 }

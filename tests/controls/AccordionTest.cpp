@@ -120,3 +120,46 @@ TEST(Accordion, BarDrawsBoxedMinusWhenExpandedAndPlusWhenCollapsed)
     // Expanded bars are filled light grey.
     EXPECT_EQ(open.pixel(150, 5) & 0xFFFFFF, 0xF9F9F9u);
 }
+
+TEST(Accordion, ArrowIconOnTheRight)
+{
+    TVaskAccordion acc;
+    acc.ButtonIcon = biArrow;
+    acc.ButtonDirection = bdRight;
+    acc.resize(200, 100);
+    auto *item = acc.AddAccordionItem("Text", false);
+    item->AddControl(Block(30));
+    acc.ReCalcLayout();
+    // Button at (178, 7), 12 x 12; the 6 x 6 arrow at (181, 10).
+    const QImage open = item->Bar()->grab().toImage();
+    item->SetIsExpand(false);
+    const QImage closed = item->Bar()->grab().toImage();
+    if (qEnvironmentVariableIsSet("ZV_GRAB_DIR")) {
+        open.save(qEnvironmentVariable("ZV_GRAB_DIR") + "/accordion_arrow_open.png");
+        closed.save(qEnvironmentVariable("ZV_GRAB_DIR") + "/accordion_arrow_closed.png");
+    }
+    // Expanded: the lower right half is filled.
+    EXPECT_LT(qGray(open.pixel(185, 14)), 100);
+    EXPECT_GT(qGray(open.pixel(182, 11)), 180);
+    // Collapsed: a triangle pointing right, its left edge full height.
+    EXPECT_LT(qGray(closed.pixel(182, 13)), 100);
+    EXPECT_GT(qGray(closed.pixel(185, 10)), 180);
+    // A click on the title text toggles when double clicks do not switch.
+    acc.IsDoubleClickSwitchItem = false;
+    zvinput::Click(item->Bar(), QPoint(50, 13));
+    EXPECT_TRUE(item->IsExpand());
+}
+
+TEST(Accordion, DoubleClickTogglesOnceAwayFromTheButtonAndTwiceOnIt)
+{
+    TThree t;
+    t.Acc.resize(200, t.Acc.height());
+    int events = 0;
+    t.Acc.OnExpandChange = [&](QObject *, bool, TVaskAccordionItem *) { ++events; };
+    zvinput::DoubleClick(t.A->Bar(), QPointF(100, 13));
+    EXPECT_EQ(events, 1);
+    EXPECT_FALSE(t.A->IsExpand());
+    zvinput::DoubleClick(t.A->Bar(), QPointF(6, 12));
+    EXPECT_EQ(events, 3);
+    EXPECT_FALSE(t.A->IsExpand());
+}

@@ -1,6 +1,7 @@
 #include <controls/UAlert.h>
 #include <controls/VaskControls.h>
 
+#include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 
 #include <QApplication>
@@ -20,8 +21,23 @@ namespace {
 class AlertDialogs : public ::testing::Test
 {
 protected:
-    void SetUp() override { FPrevious = TAlert::SetDisplay(&FDisplay); }
-    void TearDown() override { TAlert::SetDisplay(FPrevious); }
+    void SetUp() override
+    {
+        FPrevious = TAlert::SetDisplay(&FDisplay);
+        FSavedTexts = MessageTable.Strings();
+        QStringList texts = FSavedTexts;
+        const std::pair<TZorvMessageID, const char *> own[] = {
+            {msgOK, "OK"}, {msgCancel, "Cancel"}, {msgYes, "Yes"}, {msgNo, "No"}, {msgPrompt, "Prompt"},
+            {msgPleaseInput, "Please input"}, {msgDontPromptAgain, "Don't prompt me about this again"}};
+        for (const auto &t : own)
+            texts[t.first] = QString::fromLatin1(t.second);
+        MessageTable.Assign(texts);
+    }
+    void TearDown() override
+    {
+        TAlert::SetDisplay(FPrevious);
+        MessageTable.Assign(FSavedTexts);
+    }
 
     /** Runs Action on the modal box once it is up. */
     static void WhenShown(std::function<void(TFrm_Dialog *)> Action)
@@ -39,6 +55,7 @@ protected:
 
     TControlsAlertDisplay FDisplay;
     IAlertDisplay *FPrevious = nullptr;
+    QStringList FSavedTexts;
 };
 
 } // namespace
@@ -85,7 +102,11 @@ TEST_F(AlertDialogs, MessageBoxSizeTitleAndText)
     });
     TAlert::YesNo(QStringLiteral("Delete the page?"), QStringLiteral("Pages"));
 
-    WhenShown([](TFrm_Dialog *d) { EXPECT_EQ(d->size(), QSize(400, 250)); });
+    WhenShown([](TFrm_Dialog *d) {
+        EXPECT_EQ(d->size(), QSize(400, 250));
+        EXPECT_EQ(d->Title(), QStringLiteral("Prompt")); // an empty title takes the default
+        EXPECT_EQ(d->ButtonOK()->text(), QStringLiteral("OK"));
+    });
     TAlert::Ok(QStringLiteral("x"), QString(), 400, 250);
 }
 

@@ -1,6 +1,7 @@
 #include <controls/UAlert.h>
 #include <controls/ZvControlsRegistration.h>
 
+#include <foundation/UHttpUtilsEx.h>
 #include <foundation/UZorvAlert.h>
 
 #include <gtest/gtest.h>
@@ -14,4 +15,5 @@ TEST(ControlsRegistration, CanBeCalledTwice)
     ZvRegisterControls();
     EXPECT_NE(dynamic_cast<TControlsAlertDisplay *>(TAlert::Display()), nullptr);
     TAlert::SetDisplay(before);
+    SetBusyIndicator(nullptr);
 }

@@ -194,3 +194,16 @@ TEST(DialogForm, DrawsTheBoxTitleAndButtons)
     EXPECT_EQ(dlg.TitleLabel()->text(), QStringLiteral("Title"));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Title"));
 }
+
+TEST(DialogForm, WithoutCompositingTheBoxFillsTheWindow)
+{
+    const bool before = TFrm_Dialog::Compositing();
+    TFrm_Dialog::SetCompositing(false);
+    {
+        TSizedDialog dlg(TDialogButtonTypes{BtOk}, TDialogShortKeyTypes{StReturn}, false);
+        EXPECT_EQ(dlg.size(), QSize(500, 200 + 50));
+        EXPECT_EQ(dlg.RectBack()->geometry(), dlg.rect());
+        EXPECT_FALSE(dlg.testAttribute(Qt::WA_TranslucentBackground));
+    }
+    TFrm_Dialog::SetCompositing(before);
+}

@@ -251,3 +251,29 @@ TEST(NumberComboEdit, FilterFollowsMinValueForWholeNumbersToo)
     box.SetNumberType(TNumValueType::Integer);
     EXPECT_EQ(box.FilterChar(), "-0123456789");
 }
+
+TEST(NumberComboEdit, ClosingTheListCommitsTheEntry)
+{
+    TNumberComboEdit box;
+    box.addItems({"10", "20", "300"});
+    int changes = 0;
+    TVerifyLog log;
+    box.SetOnChange([&](QObject *) { ++changes; });
+    box.SetOnVerify(log.Handler());
+    box.setCurrentIndex(2);
+    box.hidePopup();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(log.Count, 1);
+    // 300 is out of range: the shown text is corrected.
+    EXPECT_EQ(box.currentText(), "100");
+}
+
+TEST(NumberEdit, SettingTextFromCodeVerifiesAndFilters)
+{
+    TNumberEdit edit;
+    TVerifyLog log;
+    edit.SetOnVerify(log.Handler());
+    edit.SetText("1a2");
+    EXPECT_EQ(log.Count, 1);
+    EXPECT_EQ(edit.text(), "12");
+}

@@ -134,6 +134,12 @@ TEST_F(ComModels, ClassificationAndQuickSearch)
     TZorvComModel *button = m.GetModel("Button");
     EXPECT_EQ(m.SearchData().value(button)->GetMatchContent(), "Button");
     EXPECT_EQ(m.SearchData().value(button)->GetKey(), "Button");
+    // Through the search interface the entries keep their folded match texts.
+    const ISearchDataAdapter &adapter = m;
+    for (int i = 0; i < adapter.GetCount(); ++i)
+        if (const ISearchData *d = adapter.GetItem(i))
+            EXPECT_EQ(d->GetLowerMatchContent(), SearchLowerCase(d->GetMatchContent())) << i;
+    EXPECT_EQ(m.SearchData().value(button)->GetLowerMatchContent(), "button");
     TZorvComModelManager sketch;
     sketch.Init(McSketch);
     EXPECT_EQ(sketch.FontFamily(), "Segoe Print");
@@ -454,7 +460,7 @@ TEST(ComModelPictures, OpenMiddlesLetTheKindsFillShowThrough)
     mm.Clear();
 }
 
-TEST(ComModelPictures, ColourVariantRecoloursOpaquePixelsAndSharesTheKey)
+TEST(ComModelPictures, ColourVariantRecoloursVisiblePixelsAndSharesTheKey)
 {
     TZorvComModelManager &mm = ComModelManager();
     mm.Init(McWireframe);
@@ -474,13 +480,16 @@ TEST(ComModelPictures, ColourVariantRecoloursOpaquePixelsAndSharesTheKey)
             if (qAlpha(before) == 255) {
                 ++opaque;
                 EXPECT_EQ(after, red) << x << "," << y;
+            } else if (qAlpha(before) > 0) {
+                // The smoothed edge takes the colour and keeps its own alpha.
+                ++partial;
+                EXPECT_EQ(after, qRgba(qRed(red), qGreen(red), qBlue(red), qAlpha(before))) << x << "," << y;
             } else {
-                partial += qAlpha(before) > 0;
-                EXPECT_EQ(after, before) << x << "," << y;
+                EXPECT_EQ(qAlpha(after), 0) << x << "," << y;
             }
         }
     EXPECT_GT(opaque, 20);
-    EXPECT_GT(partial, 0); // the smoothed edge keeps its colour and alpha
+    EXPECT_GT(partial, 0);
 
     // One key per file name: the plain call now gets the tinted picture, and so
     // does another kind listing the same file.

@@ -3,10 +3,12 @@
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
+#include <document/UZorvInteractiveXmlForms.h>
 #include <document/UZorvPageDocument_new.h>
 
 #include <foundation/HalvikError.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvValueForms.h>
 
 #include <gtest/gtest.h>
 
@@ -370,4 +372,25 @@ TEST(PageLinks, XmlReadsDefaultsAndMalformedTextChangesNothing)
     EXPECT_EQ(empty.ToXmlStr(),
               QStringLiteral("<links eventType=\"AtClick\" animate=\"AmNone\" animateAutoDelay=\"0\" "
                              "animateDuration=\"500\" />\n"));
+}
+
+TEST(InteractiveXml, FastFloatFormsMatchTheInvariantForms)
+{
+    const double values[] = {0,     -0.0,        0.1,      1.0 / 3,  130.5,   -2.5,   1e-4,   1.5e-4,  9.9e-5,
+                             1e14,  1e15,        123456789012345.0,   0.30000000000000004, 99999999999999.9,
+                             double(0.1f), double(1.3f), 4282501078.0, 1e300, -1e-300};
+    for (double v : values) {
+        char buf[64];
+        const size_t n = ZvInteractiveXml::FloatToChars(v, buf);
+        EXPECT_EQ(std::string(buf, n), FloatToStrInv(v).toStdString()) << v;
+        const auto back = ZvInteractiveXml::ParseFloat(std::string(buf, n).c_str());
+        ASSERT_TRUE(back.has_value()) << v;
+        EXPECT_EQ(*back, static_cast<double>(TryStrToFloatInv(QString::fromLatin1(buf, qsizetype(n))).value()));
+    }
+    for (const char *bad : {"", "1.5e", "0x1p3", "inf", "nan", "1,5", "- 1"})
+        EXPECT_FALSE(ZvInteractiveXml::ParseFloat(bad).has_value()) << bad;
+    EXPECT_EQ(ZvInteractiveXml::ParseFloat(" +2.5 ").value_or(0), 2.5) << "the lenient forms take the general road";
+    EXPECT_EQ(ZvInteractiveXml::StrToCoords("( 1,2.5,3,4 )"), QRectF(QPointF(1, 2.5), QPointF(3, 4)));
+    EXPECT_FALSE(ZvInteractiveXml::StrToCoords("(1,2,3)").has_value());
+    EXPECT_FALSE(ZvInteractiveXml::StrToCoords("(1,2,3,4,5)").has_value());
 }

@@ -1,0 +1,114 @@
+#include "UZorvAfterPaintLayer.h"
+
+#include "UZorvComBase.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+namespace {
+
+const char *const kLayerProperty = "zvAfterPaintLayer";
+
+TZorvComponent *AsComponent(QGraphicsItem *AItem)
+{
+    QGraphicsObject *obj = AItem ? AItem->toGraphicsObject() : nullptr;
+    return obj ? qobject_cast<TZorvComponent *>(obj) : nullptr;
+}
+
+} // namespace
+
+TZorvAfterPaintLayer::TZorvAfterPaintLayer()
+{
+    setZValue(TopZValue);
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true);
+}
+
+TZorvAfterPaintLayer::~TZorvAfterPaintLayer()
+{
+    if (QGraphicsScene *s = scene())
+        s->setProperty(kLayerProperty, QVariant());
+}
+
+TZorvAfterPaintLayer *TZorvAfterPaintLayer::Find(const QGraphicsScene *AScene)
+{
+    if (!AScene)
+        return nullptr;
+    return static_cast<TZorvAfterPaintLayer *>(AScene->property(kLayerProperty).value<void *>());
+}
+
+TZorvAfterPaintLayer *TZorvAfterPaintLayer::Install(QGraphicsScene *AScene)
+{
+    if (!AScene)
+        return nullptr;
+    if (TZorvAfterPaintLayer *layer = Find(AScene))
+        return layer;
+    auto *layer = new TZorvAfterPaintLayer();
+    AScene->addItem(layer);
+    AScene->setProperty(kLayerProperty, QVariant::fromValue<void *>(layer));
+    // A component that moved or changed size without repainting still has to be covered.
+    QObject::connect(AScene, &QGraphicsScene::changed, layer, [layer](const QList<QRectF> &ARegions) {
+        for (const QRectF &r : ARegions) {
+            if (!layer->FBounds.contains(r)) {
+                layer->SyncBounds();
+                return;
+            }
+        }
+    });
+    layer->SyncBounds();
+    return layer;
+}
+
+void TZorvAfterPaintLayer::GrowTo(const QRectF &ARect)
+{
+    if (ARect.isEmpty() || FBounds.contains(ARect))
+        return;
+    prepareGeometryChange();
+    FBounds = FBounds.isNull() ? ARect : FBounds.united(ARect);
+}
+
+void TZorvAfterPaintLayer::Touch(TZorvComponent *ACom)
+{
+    if (!ACom)
+        return;
+    const QRectF r = ACom->sceneBoundingRect();
+    GrowTo(r);
+    update(r);
+}
+
+void TZorvAfterPaintLayer::SyncBounds()
+{
+    QGraphicsScene *s = scene();
+    if (!s)
+        return;
+    QRectF all;
+    for (QGraphicsItem *item : s->items()) {
+        if (AsComponent(item))
+            all = all.isNull() ? item->sceneBoundingRect() : all.united(item->sceneBoundingRect());
+    }
+    GrowTo(all);
+}
+
+void TZorvAfterPaintLayer::paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *)
+{
+    QGraphicsScene *s = scene();
+    if (!s)
+        return;
+    // Only what lies in the exposed rectangle, bottom component first. (The
+    // scene's index is not asked for a rectangle here: while the scene paints,
+    // such a query can miss items whose index entry is still pending.)
+    const QRectF exposed = AOption ? AOption->exposedRect : FBounds;
+    const QList<QGraphicsItem *> items = s->items(Qt::AscendingOrder);
+    for (QGraphicsItem *item : items) {
+        TZorvComponent *com = AsComponent(item);
+        if (!com || !com->isVisible() || !com->sceneBoundingRect().intersects(exposed))
+            continue;
+        APainter->save();
+        APainter->setWorldTransform(com->sceneTransform(), true);
+        APainter->setOpacity(com->effectiveOpacity());
+        com->AfterPaint(*APainter);
+        APainter->restore();
+    }
+}

@@ -1,0 +1,791 @@
+#include "UZorvTextComponent.h"
+
+#include <controls/UAppRes.h>
+#include <controls/UGraphicsUtils.h>
+#include <document/UZorvComModels.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UColorUtils.h>
+#include <foundation/USysUtils.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvValueForms.h>
+
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QMetaEnum>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+const char *const kFontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+const TFontStyle kFontStyleValues[] = {TFontStyle::fsBold, TFontStyle::fsItalic, TFontStyle::fsUnderline,
+                                       TFontStyle::fsStrikeOut};
+
+void AddIcons(TIconEnum &AEnum, std::initializer_list<const char *> ANames)
+{
+    for (const char *n : ANames)
+        AEnum.Icons().append(ResourceManager().GetPicRes(QString::fromLatin1(n)));
+}
+
+bool SameStyles(const TFontStyles &a, const TFontStyles &b)
+{
+    for (TFontStyle s : kFontStyleValues) {
+        if (a.contains(s) != b.contains(s))
+            return false;
+    }
+    return true;
+}
+
+void SetStyle(TFontStyles &AStyles, TFontStyle AStyle, bool AOn)
+{
+    AStyles.removeAll(AStyle);
+    if (AOn)
+        AStyles.append(AStyle);
+}
+
+// Enumeration value by exact name (any case); ADefault for a text that is no value name.
+template <typename E>
+E EnumFromNameOr(const QString &AName, E ADefault)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<E>();
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        if (AName.compare(QLatin1String(meta.key(i)), Qt::CaseInsensitive) == 0)
+            return static_cast<E>(meta.value(i));
+    }
+    return ADefault;
+}
+
+// A painter for measuring when the component has no painter of its own at hand.
+QImage &MeasureSurface()
+{
+    static QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return img;
+}
+
+QColor ArgbColor(quint32 c)
+{
+    return QColor::fromRgba(c);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// icon groups and the font-style text form
+
+TFontStylesEnum::TFontStylesEnum(QObject *AOwner) : TIconEnum(AOwner)
+{
+    AddIcons(*this, {"bold_d", "italics_d", "underLine_d", "deleteLine_d"});
+}
+
+QString TFontStylesEnum::FontStylesText() const
+{
+    return FontStylesToString(FFontStyles);
+}
+
+void TFontStylesEnum::SetFontStylesText(const QString &AText)
+{
+    FFontStyles = FontStylesFromString(AText);
+}
+
+TTextHAlignEnum::TTextHAlignEnum(QObject *AOwner) : TIconEnum(AOwner)
+{
+    AddIcons(*this, {"textAlignLeft_d", "textalignCenter_d", "textAlignRight_d"});
+}
+
+TTextVAlignEnum::TTextVAlignEnum(QObject *AOwner) : TIconEnum(AOwner)
+{
+    AddIcons(*this, {"textAlignTop_d", "textalignMiddle_d", "textAlignBottom_d"});
+}
+
+QString FontStylesToString(const TFontStyles &AStyles)
+{
+    QStringList names;
+    for (int i = 0; i < 4; ++i) {
+        if (AStyles.contains(kFontStyleValues[i]))
+            names << QLatin1String(kFontStyleNames[i]);
+    }
+    return QLatin1Char('[') + names.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+TFontStyles FontStylesFromString(const QString &AText)
+{
+    QString t = AText.trimmed();
+    if (t.startsWith(QLatin1Char('[')))
+        t.remove(0, 1);
+    if (t.endsWith(QLatin1Char(']')))
+        t.chop(1);
+    TFontStyles result;
+    for (const QString &part : t.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (int i = 0; i < 4; ++i) {
+            if (part.trimmed().compare(QLatin1String(kFontStyleNames[i]), Qt::CaseInsensitive) == 0 &&
+                !result.contains(kFontStyleValues[i]))
+                result.append(kFontStyleValues[i]);
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// construction
+
+TZorvTextComponent::TZorvTextComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
+                                       const QString &AComTypeID, IPageWorker *AContext)
+    : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
+{
+    FLineSpacingMultiple = std::make_unique<TRange>(1, 1, 10, 0.1f);
+    FLineSpacingValue = 0;
+    FIsInputingWhenPreview = false;
+    // The base constructor ran its own defaults; the text's follow here.
+    LoadTextModelDefaults();
+
+    CountOfSetText = 0;
+    FUseDefaultTextSize = true;
+    FTextWordWrap = true;
+    FTextSize = int(GetDefaultTextSize());
+    FTextFontStyles.clear();
+    if (const int pageSize = PageFontSize(); pageSize != 0)
+        FTextSize = pageSize;
+    QString family = PageFontFamily();
+    if (family.isEmpty())
+        family = ComModelManager().FontFamily();
+
+    FTextItemsList.clear();
+    SetMultilineText(FText);
+
+    FTextFontStylesEnum = std::make_unique<TFontStylesEnum>();
+    FTextFontStylesEnum->SetFontStyles(FTextFontStyles);
+    FTextHAlignEnum = std::make_unique<TTextHAlignEnum>();
+    FTextHAlignEnum->SetTextHAlign(FTextHAlign);
+    FTextVAlignEnum = std::make_unique<TTextVAlignEnum>();
+    FTextVAlignEnum->SetTextVAlign(FTextVAlign);
+    FSelectedColor = ComModelManager().DefaultSelectedColor();
+    FIsNeedMeasureSize = true;
+    FCanInputTextWhenPreview = false;
+    FInputRect = QRectF();
+
+    LoadFontFamily(family);
+
+    InteractiveCmdsSupported().InitSetTextCmd(FText);
+    InteractiveCmdsSupported().InitSetTextColorCmd(FTextColor);
+}
+
+TZorvTextComponent::~TZorvTextComponent() = default;
+
+void TZorvTextComponent::LoadTextModelDefaults()
+{
+    const TZorvComModel *model = Model();
+    if (!model) {
+        FText = TypeID();
+        return;
+    }
+    FTextColor = ColorToAlphaColor(model->GetTextColor(), model->GetTextAlpha());
+    FIsParseText = model->GetIsParseText();
+    const auto &services = TZorvComModelManager::TextServices();
+    const bool chinese = services.IsChineseUI && services.IsChineseUI();
+    FText = chinese ? GetDisplayName() : TypeID();
+}
+
+int TZorvTextComponent::PageFontSize() const
+{
+    const IPageWorker *w = GetPageWorker();
+    return w ? w->PageFontSize() : 0;
+}
+
+QString TZorvTextComponent::PageFontFamily() const
+{
+    const IPageWorker *w = GetPageWorker();
+    return w ? w->PageFontFamily() : QString();
+}
+
+void TZorvTextComponent::NotifyIfPublished(const char *APropName)
+{
+    if (metaObject()->indexOfProperty(APropName) < 0)
+        return;
+    if (IPageWorker *w = GetPageWorker())
+        w->NotifyPropertiesChange(this, {QString::fromLatin1(APropName)}, false);
+}
+
+// ---------------------------------------------------------------------------
+// text
+
+void TZorvTextComponent::ApplyDefaultText()
+{
+    FText = TypeID();
+}
+
+void TZorvTextComponent::SetMultilineText(const QString &AValue)
+{
+    if (!AValue.isEmpty())
+        FText = AValue;
+    else if (CountOfSetText == 0)
+        ApplyDefaultText();
+    else
+        ApplyEmptyText();
+    DoSetText(AValue);
+    SetIsNeedMeasureSize(true);
+    NotifyIfPublished("SelectedIndex");
+    if (CountOfSetText == 0)
+        CountOfSetText = 1;
+}
+
+void TZorvTextComponent::UpdateTextItems(int AMode, bool IsRemoveExtra)
+{
+    const int oldCount = int(FTextItemsList.size());
+    FTextItemsList.clear();
+    SplitText(FTextItemsList, AMode, FText);
+    const int count = int(FTextItemsList.size());
+    for (int i = 0; i < count; ++i) {
+        TZorvLink *link = i < Links().Count() ? Links().Items(i) : ____AddLink(QString(), nullptr);
+        link->Title = FTextItemsList[i];
+        TInteractiveEntry *entry =
+            i < InteractiveEntries().Count() ? InteractiveEntries().Items(i) : ____AddEntry(nullptr);
+        entry->Title = FTextItemsList[i];
+    }
+    if (IsRemoveExtra && oldCount > 0) {
+        while (Links().Count() > count)
+            Links().Delete(Links().Count() - 1);
+        while (InteractiveEntries().Count() > count)
+            InteractiveEntries().Delete(InteractiveEntries().Count() - 1);
+    }
+    if (FSelectedIndex >= count)
+        FSelectedIndex = count - 1;
+    if (LastInteractiveRec.EntryIndex > count - 1) {
+        const QString type = LastInteractiveRec.Event ? LastInteractiveRec.Event->EventType : QStringLiteral("atClick");
+        LastInteractiveRec.Clear();
+        if (InteractiveEntries().Count() > 0) {
+            if (TInteractiveData *data = InteractiveEntries().Items(0)->Data())
+                LastInteractiveRec.Event = data->GetEvent(type);
+        }
+    }
+}
+
+void TZorvTextComponent::RemoveEmptyLines(QString &AText)
+{
+    QStringList lines;
+    SplitText(lines, 0, AText);
+    lines.removeAll(QString());
+    AText = lines.join(QStringLiteral("\r\n"));
+}
+
+bool TZorvTextComponent::IsBlankText(const QString &AText)
+{
+    QString t = AText;
+    t.remove(QStringLiteral("\r\n")).remove(QChar(0x3000));
+    return t.trimmed().isEmpty();
+}
+
+float TZorvTextComponent::LineSpacingFor(double ATextHeight, float AMultiple)
+{
+    return float(std::nearbyint(ATextHeight * double(AMultiple)));
+}
+
+// ---------------------------------------------------------------------------
+// typography
+
+void TZorvTextComponent::SetTextColor(quint32 AValue)
+{
+    FTextColor = AValue;
+    DoSetTextColor(AValue);
+    Repaint();
+}
+
+void TZorvTextComponent::SetTextSize(int AValue)
+{
+    FTextSize = AValue;
+    DoSetTextSize(AValue);
+    SetIsNeedMeasureSize(true);
+}
+
+void TZorvTextComponent::SetTextFontFamily(const QString &AValue)
+{
+    if (AValue == FFontInfo.Family)
+        return;
+    LoadFontFamily(AValue);
+    SetIsNeedMeasureSize(true);
+    Repaint();
+}
+
+void TZorvTextComponent::LoadFontFamily(const QString &AFamily)
+{
+    TFontManager *fonts = GetFontManager();
+    TFontFamilyMember *member = fonts->FindFamilyMember(AFamily);
+    if (!member) {
+        QString fallback = PageFontFamily();
+        if (fallback.isEmpty())
+            fallback = ComModelManager().FontFamily();
+        member = fonts->FindFamilyMember(fallback);
+        if (!member) {
+            // Neither is installed here: the page keeps the family it asked for,
+            // so saving it on this machine does not lose the designer's choice.
+            FFamilyMembers = nullptr;
+            FFontInfo.Family = AFamily.isEmpty() ? fallback : AFamily;
+        }
+    }
+    if (member) {
+        FFamilyMembers = member;
+        if (TFontInfo *def = member->Default())
+            FFontInfo.Assign(def);
+        else
+            FFontInfo.Family = member->Family();
+    }
+    NotifyIfPublished("FontWeightStyle");
+    SyncStylesFromFontInfo();
+}
+
+void TZorvTextComponent::SyncStylesFromFontInfo()
+{
+    TFontStyles styles = FTextFontStyles;
+    SetStyle(styles, TFontStyle::fsBold, FFontInfo.IsBold);
+    SetStyle(styles, TFontStyle::fsItalic, FFontInfo.IsItalic);
+    SetTextFontStyles(styles);
+}
+
+QStringList TZorvTextComponent::FontWeightStyleList() const
+{
+    return FFamilyMembers ? FFamilyMembers->WeightStyles() : QStringList();
+}
+
+void TZorvTextComponent::SetTextFontStyles(const TFontStyles &AValue)
+{
+    if (SameStyles(AValue, FTextFontStyles))
+        return;
+    FTextFontStyles = AValue;
+    if (FTextFontStylesEnum)
+        FTextFontStylesEnum->SetFontStyles(AValue);
+    if (FFamilyMembers) {
+        if (TFontInfo *info = FFamilyMembers->GetFontInfoByStyle(AValue))
+            FFontInfo.Assign(info);
+        NotifyIfPublished("FontWeightStyle");
+    }
+    if (!FIsPropFontStylesChange)
+        NotifyIfPublished("StylesEnum");
+    SetIsNeedMeasureSize(true);
+    Repaint();
+}
+
+TFontStylesEnum *TZorvTextComponent::StylesEnum()
+{
+    FTextFontStylesEnum->SetFontStyles(FTextFontStyles);
+    return FTextFontStylesEnum.get();
+}
+
+void TZorvTextComponent::SetStylesEnum(TFontStylesEnum *AValue)
+{
+    if (!AValue)
+        return;
+    const TFontStyles styles = AValue->FontStyles();
+    FIsPropFontStylesChange = true;
+    try {
+        SetTextFontStyles(styles);
+    } catch (...) {
+        FIsPropFontStylesChange = false;
+        throw;
+    }
+    FIsPropFontStylesChange = false;
+}
+
+void TZorvTextComponent::SetFontWeightStyle(const QString &AValue)
+{
+    if (AValue.isEmpty() || AValue == FFontInfo.StyleName || !FFamilyMembers)
+        return;
+    if (TFontInfo *info = FFamilyMembers->GetFontInfoByWeightStyle(AValue))
+        FFontInfo.Assign(info);
+    SyncStylesFromFontInfo();
+    Repaint();
+}
+
+void TZorvTextComponent::SetTextHAlign(THoriAlign AValue)
+{
+    if (AValue == FTextHAlign)
+        return;
+    FTextHAlign = AValue;
+    FTextHAlignEnum->SetTextHAlign(AValue);
+    DoSetTextHAlign(AValue);
+    SetIsNeedMeasureSize(true);
+}
+
+void TZorvTextComponent::SetTextVAlign(TVertAlign AValue)
+{
+    if (AValue == FTextVAlign)
+        return;
+    FTextVAlign = AValue;
+    FTextVAlignEnum->SetTextVAlign(AValue);
+    DoSetTextVAlign(AValue);
+    SetIsNeedMeasureSize(true);
+}
+
+TTextHAlignEnum *TZorvTextComponent::TextHAlignEnum()
+{
+    FTextHAlignEnum->SetTextHAlign(FTextHAlign);
+    return FTextHAlignEnum.get();
+}
+
+void TZorvTextComponent::SetTextHAlignEnum(TTextHAlignEnum *AValue)
+{
+    if (AValue)
+        SetTextHAlign(AValue->TextAlign());
+}
+
+TTextVAlignEnum *TZorvTextComponent::TextVAlignEnum()
+{
+    FTextVAlignEnum->SetTextVAlign(FTextVAlign);
+    return FTextVAlignEnum.get();
+}
+
+void TZorvTextComponent::SetTextVAlignEnum(TTextVAlignEnum *AValue)
+{
+    if (AValue)
+        SetTextVAlign(AValue->TextVAlign());
+}
+
+void TZorvTextComponent::SetTextWordWrap(bool AValue)
+{
+    FTextWordWrap = AValue;
+    DoSetTextWordWrap(AValue);
+}
+
+void TZorvTextComponent::SetLineSpacingMultiple(const TRange *AValue)
+{
+    if (!AValue || AValue->Value() == FLineSpacingMultiple->Value())
+        return;
+    FLineSpacingMultiple->CopyFrom(AValue);
+    DoSetLineSpacingMultiple();
+    SetIsNeedMeasureSize(true);
+    Repaint();
+}
+
+void TZorvTextComponent::SetTextPadding(int AValue)
+{
+    FTextPadding = AValue;
+    Repaint();
+}
+
+void TZorvTextComponent::SetIsInputingWhenPreview(bool AValue)
+{
+    FIsInputingWhenPreview = AValue;
+    Repaint();
+}
+
+void TZorvTextComponent::SetSelectedIndex(int AValue)
+{
+    const int count = int(FTextItemsList.size());
+    if (AValue >= count)
+        AValue = count - 1;
+    FSelectedIndex = AValue;
+    if (AValue >= 0)
+        DoSetSelectedIndex(AValue);
+}
+
+void TZorvTextComponent::SetSelectedColor(quint32 AValue)
+{
+    FSelectedColor = AValue;
+    DoSetSelectedColor(AValue);
+    Repaint();
+}
+
+void TZorvTextComponent::DoPreviewSelectItem(int AIndex)
+{
+    TZorvComponent::DoPreviewSelectItem(AIndex);
+    SetSelectedIndex(AIndex);
+}
+
+// ---------------------------------------------------------------------------
+// measuring and the canvas font
+
+void TZorvTextComponent::SetIsNeedMeasureSize(bool AValue)
+{
+    FIsNeedMeasureSize = AValue;
+    if (AValue) {
+        MeasureSize();
+        FIsNeedMeasureSize = !scene(); // without a canvas the next drawing measures first
+    }
+}
+
+void TZorvTextComponent::MeasureSize()
+{
+    if (!scene())
+        return;
+    QPainter p(&MeasureSurface());
+    ApplyCanvasFont(&p);
+    DoMeasureSize(p);
+    Repaint();
+}
+
+QFont TZorvTextComponent::CanvasFont() const
+{
+    QFont f(FFontInfo.Family);
+    f.setPixelSize(std::max(1, FTextSize));
+    if (FFontInfo.Weight > 0)
+        f.setWeight(QFont::Weight(std::clamp<int>(int(FFontInfo.Weight), 1, 1000)));
+    if (FTextFontStyles.contains(TFontStyle::fsBold) && f.weight() < QFont::Bold)
+        f.setWeight(QFont::Bold);
+    f.setItalic(FTextFontStyles.contains(TFontStyle::fsItalic));
+    f.setUnderline(FTextFontStyles.contains(TFontStyle::fsUnderline));
+    f.setStrikeOut(FTextFontStyles.contains(TFontStyle::fsStrikeOut));
+    return f;
+}
+
+void TZorvTextComponent::ApplyCanvasFont(QPainter *ACanvas)
+{
+    if (!ACanvas)
+        return;
+    ACanvas->setFont(CanvasFont());
+    ACanvas->setPen(ArgbColor(FTextColor));
+    const QFontMetricsF fm(ACanvas->font());
+    FLineSpacingValue = LineSpacingFor(fm.boundingRect(QStringLiteral("YLj")).height(), FLineSpacingMultiple->Value());
+}
+
+void TZorvTextComponent::DoSetIsAutoSize(bool AValue)
+{
+    TZorvComponent::DoSetIsAutoSize(AValue);
+    SetIsNeedMeasureSize(true);
+}
+
+void TZorvTextComponent::PrepareDraw(QPainter &ACanvas)
+{
+    if (FIsNeedMeasureSize) {
+        FIsNeedMeasureSize = false;
+        ApplyCanvasFont(&ACanvas);
+        DoMeasureSize(ACanvas);
+    }
+    TZorvComponent::PrepareDraw(ACanvas);
+}
+
+void TZorvTextComponent::UpdateDefaultLinkArea()
+{
+    if (!FIsParseText)
+        TZorvComponent::UpdateDefaultLinkArea();
+}
+
+void TZorvTextComponent::InitInteractiveCmdsSupported()
+{
+    TZorvComponent::InitInteractiveCmdsSupported();
+    InteractiveCmdsSupported().InitSetTextCmd(FText);
+    InteractiveCmdsSupported().InitSetTextColorCmd(FTextColor);
+}
+
+void TZorvTextComponent::UpdateInspectorPropsEnabled()
+{
+    TZorvComponent::UpdateInspectorPropsEnabled();
+    SetPropEnableOnInspector(QStringLiteral("LineSpacingMultiple"), SupportsMultilineText(this));
+}
+
+// ---------------------------------------------------------------------------
+// in-place typing
+
+bool TZorvTextComponent::IsMultilineText() const
+{
+    return SupportsMultilineText(this);
+}
+
+QString TZorvTextComponent::GetTextPropName() const
+{
+    return SupportsMultilineText(this) ? QStringLiteral("MultilineText") : QStringLiteral("Text");
+}
+
+// ---------------------------------------------------------------------------
+// item drawing
+
+quint32 TZorvTextComponent::GetDisableColor(quint32 AColor)
+{
+    return (AColor & 0x00FFFFFFu) | 0x66000000u;
+}
+
+void TZorvTextComponent::_DoDrawRadioIcon(QPainter &ACanvas, const QRectF &ARect, quint32 AColor, bool IsChecked,
+                                          double AOpacity, bool IsSketch)
+{
+    const double t = IsSketch ? 2 : 1;
+    ACanvas.save();
+    ACanvas.setRenderHint(QPainter::Antialiasing, true);
+    ACanvas.setOpacity(AOpacity);
+    ACanvas.setPen(Qt::NoPen);
+    ACanvas.setBrush(Qt::white);
+    ACanvas.drawEllipse(ARect);
+    ACanvas.setBrush(Qt::NoBrush);
+    ACanvas.setPen(QPen(ArgbColor(AColor), t));
+    ACanvas.drawEllipse(ARect.adjusted(t / 2, t / 2, -t / 2, -t / 2));
+    if (IsChecked) {
+        const double dx = ARect.width() / 4, dy = ARect.height() / 4;
+        ACanvas.setPen(Qt::NoPen);
+        ACanvas.setBrush(ArgbColor(AColor));
+        ACanvas.drawEllipse(ARect.adjusted(dx, dy, -dx, -dy));
+    }
+    ACanvas.restore();
+}
+
+void TZorvTextComponent::_DoDrawCheckBoxIcon(QPainter &ACanvas, const QRectF &ARect, quint32 AColor, bool IsChecked,
+                                             double AOpacity, bool IsSketch)
+{
+    const bool wide = ARect.width() > 20;
+    const double t = (wide || IsSketch) ? 2 : 1;
+    ACanvas.save();
+    ACanvas.setOpacity(AOpacity);
+    ACanvas.fillRect(ARect, Qt::white);
+    QRectF r = ARect.adjusted(t / 2, t / 2, -t / 2, -t / 2);
+    ACanvas.setBrush(Qt::NoBrush);
+    ACanvas.setPen(QPen(ArgbColor(AColor), t, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    ACanvas.drawRect(r);
+    if (IsChecked) {
+        const double dx = r.width() * 0.1, dy = r.height() * 0.1;
+        r.adjust(dx, dy, -dx, -dy);
+        const double tick = wide ? t : 1;
+        ACanvas.setRenderHint(QPainter::Antialiasing, true);
+        ACanvas.setPen(QPen(ArgbColor(AColor), tick, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        const QPointF a(r.left(), r.top() + 0.54 * r.height());
+        const QPointF b(r.left() + 0.4 * r.width(), r.top() + 0.85 * r.height());
+        const QPointF c(r.right(), r.top() + 0.1 * r.height());
+        ACanvas.drawLine(a, b);
+        ACanvas.drawLine(b, c);
+    }
+    ACanvas.restore();
+}
+
+namespace {
+
+// The icon and text rectangles of a check or radio item (the icon's top is
+// given by the caller's rounding rule).
+void ItemRects(const QRectF &ARect, float S, float AGap, TItemTextDirection ADir, double AIconTop, QRectF &AIcon,
+               QRectF &AText)
+{
+    const double W = ARect.width(), H = ARect.height();
+    if (ADir == TItemTextDirection::tdRight) {
+        AIcon = QRectF(0, AIconTop, S, S);
+        AText = QRectF(S + AGap, 0, W - S - AGap, H);
+    } else {
+        AIcon = QRectF(W - S, AIconTop, S, S);
+        AText = QRectF(0, 0, W - S - AGap, H);
+    }
+    AIcon.translate(ARect.topLeft());
+    AText.translate(ARect.topLeft());
+}
+
+void DrawItemText(QPainter &ACanvas, TZorvTextComponent *AText, const QRectF &ARect, const QString &AItemText,
+                  quint32 AColor, THoriAlign AHAlign, double AOpacity)
+{
+    ACanvas.save();
+    ACanvas.setOpacity(AOpacity);
+    ACanvas.setPen(ArgbColor(AColor));
+    ACanvas.drawText(ARect, int(HoriAlignToTextAlign(AHAlign) | Qt::AlignVCenter | Qt::TextSingleLine), AItemText);
+    ACanvas.restore();
+    (void)AText;
+}
+
+bool IsDisabledStatus(TZorvComStatus2 AStatus)
+{
+    return AStatus == MsDisabled;
+}
+
+} // namespace
+
+void TZorvTextComponent::_DrawRadioButton(QPainter &ACanvas, TZorvTextComponent *AText, const QRectF &ARect,
+                                          float ASize, bool IsChecked, quint32 ATextColor, THoriAlign AHAlign,
+                                          TItemTextDirection ADirection, const QString &AItemText, quint32 AColor,
+                                          TZorvComStatus2 AStatus, float AGap)
+{
+    const bool disabled = IsDisabledStatus(AStatus);
+    const quint32 iconColor = disabled ? GetDisableColor(AColor) : AColor;
+    AText->ApplyCanvasFont(&ACanvas);
+    QRectF icon, text;
+    ItemRects(ARect, ASize, AGap, ADirection, (ARect.height() - ASize) / 2, icon, text);
+    RoundRectF(icon);
+    const double opacity = AText->effectiveOpacity();
+    _DoDrawRadioIcon(ACanvas, icon, iconColor, IsChecked, opacity, AText->IsSketchSkin());
+    DrawItemText(ACanvas, AText, text, AItemText, disabled ? GetDisableColor(ATextColor) : ATextColor, AHAlign,
+                 opacity);
+}
+
+void TZorvTextComponent::_DrawCheckBox(QPainter &ACanvas, TZorvTextComponent *AText, const QRectF &ARect, float ASize,
+                                       bool IsChecked, quint32 ATextColor, THoriAlign AHAlign,
+                                       TItemTextDirection ADirection, const QString &AItemText, quint32 AColor,
+                                       TZorvComStatus2 AStatus, float AGap)
+{
+    const bool disabled = IsDisabledStatus(AStatus);
+    const quint32 iconColor = disabled ? GetDisableColor(AColor) : AColor;
+    AText->ApplyCanvasFont(&ACanvas);
+    QRectF icon, text;
+    ItemRects(ARect, ASize, AGap, ADirection, std::trunc((ARect.height() - ASize) / 2), icon, text);
+    const double opacity = AText->effectiveOpacity();
+    _DoDrawCheckBoxIcon(ACanvas, icon, iconColor, IsChecked, opacity, AText->IsSketchSkin());
+    DrawItemText(ACanvas, AText, text, AItemText, disabled ? GetDisableColor(ATextColor) : ATextColor, AHAlign,
+                 opacity);
+}
+
+// ---------------------------------------------------------------------------
+// XML
+
+void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
+{
+    TZorvComponent::PropertyToXML(ANode);
+    pugi::xml_node props = ANode.child("controlProperties");
+    if (!props)
+        props = ANode.append_child("controlProperties");
+    pugi::xml_node textSet = props.child("textSet");
+    if (!textSet)
+        textSet = props.append_child("textSet");
+    pugi::xml_node font = textSet.child("font");
+    if (!font)
+        font = textSet.append_child("font");
+    XmlSetAttrStr(font, "family", URLEncodeSafe(FFontInfo.Family));
+    XmlSetAttrStr(font, "displayName", URLEncodeSafe(FFontInfo.DisplayName));
+    XmlSetAttrStr(font, "postScript", URLEncodeSafe(FFontInfo.PostScript));
+    XmlSetAttrStr(font, "weightStyle", URLEncodeSafe(FFontInfo.StyleName));
+    XmlSetAttrInt(font, "weight", qint32(FFontInfo.Weight));
+    XmlSetAttrBool(font, "isBold", FFontInfo.IsBold);
+    XmlSetAttrBool(font, "isItalic", FFontInfo.IsItalic);
+    if (!FText.isEmpty())
+        XmlSetChildStr(textSet, "text", URLEncodeSafe(FText));
+    XmlSetAttrStr(textSet, "textColor", ColorToXmlStr(FTextColor));
+    XmlSetAttrInt(textSet, "textSize", FTextSize);
+    XmlSetAttrFloat(textSet, "lineSpacingMultiple", FLineSpacingMultiple->Value());
+    XmlSetAttrStr(textSet, "textAlign", EnumToName(FTextHAlign));
+    XmlSetAttrStr(textSet, "textVAlign", EnumToName(FTextVAlign));
+    XmlSetAttrBool(textSet, "textWordWrap", FTextWordWrap);
+    XmlSetAttrInt(textSet, "lineSpacing", qint32(std::trunc(FLineSpacingValue)));
+    XmlSetAttrStr(textSet, "textStyles", FontStylesToString(FTextFontStyles));
+    XmlSetAttrBool(textSet, "useDefaultTextSize", FUseDefaultTextSize);
+    XmlSetChildInt(props, "selectedIndex", FSelectedIndex);
+    XmlSetChildStr(props, "selectedColor", ColorToXmlStr(FSelectedColor));
+    XmlSetChildInt(props, "textPadding", FTextPadding);
+}
+
+void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
+{
+    TZorvComponent::XMLToProperty(ANode);
+    pugi::xml_node props = ANode.child("controlProperties");
+    if (!props)
+        return;
+    pugi::xml_node textSet = props.child("textSet");
+    if (!textSet)
+        textSet = props.append_child("textSet");
+    pugi::xml_node font = textSet.child("font");
+    if (!font)
+        font = textSet.append_child("font");
+
+    SetMultilineText(URLDecodeSafe(XmlGetChildStr(textSet, "text", QString())));
+    SetTextSize(XmlGetAttrInt(textSet, "textSize", 12));
+    FFontInfo.Weight = quint32(std::max(0, XmlGetAttrInt(font, "weight", 0)));
+    FFontInfo.IsBold = XmlGetAttrBool(font, "isBold", false);
+    FFontInfo.IsItalic = XmlGetAttrBool(font, "isItalic", false);
+    const QString family = URLDecodeSafe(XmlGetAttrStr(font, "family", QString()));
+    FFontInfo.Family = family;
+    FFontInfo.DisplayName = URLDecodeSafe(XmlGetAttrStr(font, "displayName", QString()));
+    FFontInfo.PostScript = URLDecodeSafe(XmlGetAttrStr(font, "postScript", QString()));
+    // Clearing the name makes the family setter look the family up again.
+    FFontInfo.Family.clear();
+    SetTextFontFamily(family);
+    SetFontWeightStyle(URLDecodeSafe(XmlGetAttrStr(font, "weightStyle", QString())));
+    SetTextFontStyles(FontStylesFromString(XmlGetAttrStr(textSet, "textStyles", QStringLiteral("[]"))));
+    SetTextColor(XmlStrToColorDef(XmlGetAttrStr(textSet, "textColor", QString()), 0xFF000000u));
+    SetTextHAlign(EnumFromNameOr<THoriAlign>(XmlGetAttrStr(textSet, "textAlign", QString()), HaLeft));
+    SetTextVAlign(EnumFromNameOr<TVertAlign>(XmlGetAttrStr(textSet, "textVAlign", QString()), VaMiddle));
+    SetTextWordWrap(XmlGetAttrBool(textSet, "textWordWrap", true));
+    FLineSpacingMultiple->SetValue(XmlGetAttrFloat(textSet, "lineSpacingMultiple", 1));
+    SetUseDefaultTextSize(XmlGetAttrBool(textSet, "useDefaultTextSize", true));
+    SetSelectedIndex(XmlGetChildInt(props, "selectedIndex", 0));
+    SetSelectedColor(
+        XmlStrToColorDef(XmlGetChildStr(props, "selectedColor", QString()), ComModelManager().DefaultSelectedColor()));
+    FTextPadding = XmlGetChildInt(props, "textPadding", 0);
+}

@@ -1,0 +1,212 @@
+#pragma once
+
+#include <foundation/ComSearchInterface.h>
+
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class QLabel;
+class QFrame;
+
+enum TSearchMode { siBitmap, siFontIcon, siNone };
+enum TDropSizeMode { ddmFixedSize, ddmFllowParentSize };
+enum TNavigationBarMode { nbmUseBar, nbmNoneBar };
+
+/** One result row of the drop-down; its Tag is the index of its entry in the result list. */
+class TSearchListViewItem : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TSearchListViewItem(QWidget *parent = nullptr);
+    QString Text() const;
+    void SetText(const QString &Value);
+    void SetBitmap(const QImage &Value);
+    void SetItemOpacity(double Value);
+    void SetFontIconFamily(const QString &Value);
+    void SetFontIconCode(const QString &Value);
+    void SetSearchMode(TSearchMode Value);
+    int Tag = -1;
+
+signals:
+    void clicked(TSearchListViewItem *item);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QLabel *FImage;
+    QLabel *FTextCtrl;
+    QLabel *FFontIconTag;
+};
+
+/** The rows of the drop-down, created once per row count and refilled per page. */
+class TSearchListView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TSearchListView(QWidget *parent = nullptr);
+    int ShowCount() const { return FShowCount; }
+    void SetShowCount(int Value) { FShowCount = Value; }
+    int ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int Value);
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value);
+    TSearchListViewItem *GetItem(int AIndex) const { return FItems.value(AIndex); }
+    int Count() const { return int(FItems.size()); }
+    void SetCreateItemCount(int ACount);
+    void LayoutItems();
+    void UpdateSelection();
+    void ClearSelection();
+    QWidget *Selection() const { return FSelection; }
+
+    std::function<void(TSearchListView *, TSearchListViewItem *)> OnItemClick;
+
+private:
+    void ItemClick(TSearchListViewItem *AItem);
+    int FItemIndex = -1;
+    QList<TSearchListViewItem *> FItems;
+    int FItemHeight = 22;
+    QWidget *FSelection;
+    int FShowCount = 0;
+};
+
+/** A page button of the drop-down's navigation bar. */
+class TSearchButton : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TSearchButton(QWidget *parent = nullptr);
+    void SetBitmap(const QImage &Value);
+    quint32 FillColor() const { return FFill; }
+    quint32 MouseOverColor = 0xFFD8D8D8u;
+    quint32 CheckedColor = 0xFFC0C0C0u;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QImage FImage;
+    quint32 FFill = 0x00FFFFFFu;
+};
+
+/**
+ * The incremental search box: 10 ms after the last key release the trimmed
+ * text is looked for (letters A to Z without case) in every entry of the
+ * adapter, and the hits show in a drop-down, DropDownCount rows a page.
+ * Picking a hit closes the list and hands the entry to OnSearchResult.
+ */
+class TVaskSearchEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TVaskSearchEdit(QWidget *parent = nullptr);
+    ~TVaskSearchEdit() override;
+
+    /** Not owned; null disables searching. Entries must outlive the shown results. */
+    void SetAdapter(ISearchDataAdapter *Value) { FAdapter = Value; }
+    ISearchDataAdapter *Adapter() const { return FAdapter; }
+
+    QString PromptText() const { return FPromptText; }
+    void SetPromptText(const QString &Value);
+    int DropItemWidth() const { return FDropItemWidth; }
+    void SetDropItemWidth(int Value) { FDropItemWidth = Value; }
+    int DropItemHeight() const { return FDropItemHeight; }
+    void SetDropItemHeight(int Value);
+    int DropDownCount() const { return FDropDownCount; }
+    /** At least 1: pages are counted by it. */
+    void SetDropDownCount(int Value);
+    quint32 DropBackgoundColor() const { return FDropBackgoundColor; }
+    void SetDropBackgoundColor(quint32 Value);
+    quint32 DropBorderColor() const { return FDropBorderColor; }
+    void SetDropBorderColor(quint32 Value);
+    int DropNavigationBarHeight() const { return FNavigationBarHeight; }
+    void SetDropNavigationBarHeight(int Value);
+    TDropSizeMode DropSizeMode() const { return FDropSizeMode; }
+    void SetDropSizeMode(TDropSizeMode Value) { FDropSizeMode = Value; }
+    TNavigationBarMode NavigationBarMode() const { return FNavigationBarMode; }
+    void SetNavigationBarMode(TNavigationBarMode Value);
+    TSearchMode SearchMode() const { return FSearchMode; }
+    void SetSearchMode(TSearchMode Value) { FSearchMode = Value; }
+    void SetPreviousSearchBitmap(const QImage &Value);
+    void SetNextSearchBitmap(const QImage &Value);
+
+    std::function<void(ISearchData *)> OnSearchResult;
+    std::function<void(TSearchListViewItem *, ISearchData *)> OnDropItemApplyStyle;
+
+    // The search and paging steps, public for the owner's keyboard routing and tests.
+    void RunSearch();
+    void ResetSearch();
+    void DoSearch();
+    int GetPageCount() const { return FTotalNumberPages; }
+    int CurrentPage() const { return FCurrentShowIndex; }
+    void ShowPage(int APage);
+    bool ShowPreviousPage();
+    bool ShowNextPage();
+    bool CanShowPreviousPage() const;
+    bool CanShowNextPage() const;
+    void SelectItem(int AIndex);
+    void SelectPreviousItem();
+    void SelectNextItem();
+    void ApplyItem(TSearchListViewItem *AItem);
+    void CloseDropDown();
+    int GetDropWidth() const;
+    bool IsDropDownOpen() const;
+    const QList<ISearchData *> &SearchResults() const { return FSearchResultList; }
+    TSearchListView *ListView() const { return FListView; }
+    QWidget *Popup() const;
+    QWidget *NavigationBar() const { return FNavigationBarLayout; }
+    QWidget *PageToolbar() const { return FPageToolbarLayout; }
+    TSearchButton *PreviousButton() const { return FPreviousSearch; }
+    TSearchButton *NextButton() const { return FNextSearch; }
+    QTimer *SearchTimer() { return &FTimer; }
+    int ImageButtonSize() const { return FImageButtonSize; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void LayoutNavigationBar();
+    void UpdatePopupSize();
+    void UpdateNavigationButtons();
+    void ApplyItemStyle(TSearchListViewItem *AItem, ISearchData *AData);
+
+    class TSearchPopup;
+    TSearchPopup *FPopup;
+    QFrame *FBackground;
+    QWidget *FNavigationBarLayout;
+    TSearchListView *FListView;
+    QString FPromptText;
+    int FDropItemWidth = 350;
+    int FDropItemHeight = 22;
+    quint32 FDropBackgoundColor = 0xFFF0F0F0u;
+    ISearchDataAdapter *FAdapter = nullptr;
+    int FDropDownCount = 10;
+    int FCurrentShowIndex = -1;
+    int FTotalNumberPages = 0;
+    QWidget *FPageToolbarLayout;
+    TSearchButton *FPreviousSearch;
+    TSearchButton *FNextSearch;
+    TDropSizeMode FDropSizeMode = ddmFixedSize;
+    TNavigationBarMode FNavigationBarMode = nbmNoneBar;
+    int FNavigationBarHeight = 50;
+    int FImageButtonSize = 30;
+    QList<ISearchData *> FSearchResultList;
+    quint32 FDropBorderColor = 0xFFD3D3D3u;
+    QTimer FTimer;
+    bool FIsReturnKeyDown = false;
+    TSearchMode FSearchMode = siBitmap;
+};

@@ -1,0 +1,117 @@
+#include <controls/VaskControls.h>
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+TEST(RadioButton, GroupsByNameWithinOneWindow)
+{
+    QWidget form1, form2;
+    QWidget *panel = new QWidget(&form1); // a different parent, same window
+    auto *a = new TVaskRadioButton(&form1);
+    auto *b = new TVaskRadioButton(panel);
+    auto *c = new TVaskRadioButton(&form2);
+    a->SetGroupName(QStringLiteral("Size"));
+    b->SetGroupName(QStringLiteral("size"));
+    c->SetGroupName(QStringLiteral("Size"));
+    QStringList changes;
+    for (auto *r : {a, b, c})
+        r->OnChange = [&changes, r](QObject *) {
+            changes << QStringLiteral("%1=%2").arg(r == r->window()->findChild<TVaskRadioButton *>() ? "first" : "other")
+                           .arg(r->IsChecked());
+        };
+    a->SetIsChecked(true);
+    c->SetIsChecked(true);
+    EXPECT_TRUE(a->IsChecked());
+    EXPECT_TRUE(c->IsChecked()); // another window: independent
+    changes.clear();
+    b->SetIsChecked(true);
+    EXPECT_FALSE(a->IsChecked());
+    EXPECT_TRUE(b->IsChecked());
+    EXPECT_TRUE(c->IsChecked());
+    // The mate switches off before the new one reports.
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_TRUE(changes[0].endsWith(QStringLiteral("=0")));
+    EXPECT_TRUE(changes[1].endsWith(QStringLiteral("=1")));
+
+    // An accented capital is not folded.
+    auto *d = new TVaskRadioButton(&form1);
+    d->SetGroupName(QStringLiteral("\u00C9"));
+    auto *e = new TVaskRadioButton(&form1);
+    e->SetGroupName(QStringLiteral("\u00E9"));
+    d->SetIsChecked(true);
+    e->SetIsChecked(true);
+    EXPECT_TRUE(d->IsChecked());
+}
+
+TEST(RadioButton, ClickAndSpaceNeverUncheck)
+{
+    QWidget form;
+    auto *a = new TVaskRadioButton(&form);
+    a->resize(80, 20);
+    int changes = 0;
+    a->OnChange = [&](QObject *) { ++changes; };
+    QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(5, 10));
+    EXPECT_TRUE(a->IsChecked());
+    EXPECT_EQ(changes, 1);
+    QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(5, 10));
+    QTest::keyClick(a, Qt::Key_Space);
+    a->SetIsChecked(true);
+    EXPECT_TRUE(a->IsChecked());
+    EXPECT_EQ(changes, 1);
+    // Two buttons without a group name in one window are one group.
+    auto *b = new TVaskRadioButton(&form);
+    b->SetIsChecked(true);
+    EXPECT_FALSE(a->IsChecked());
+}
+
+TEST(CheckBox, AutoSizeFollowsTheCaption)
+{
+    TVaskCheckBox box;
+    box.resize(10, 20);
+    box.SetText(QStringLiteral("A"));
+    EXPECT_EQ(box.width(), 10); // not auto-sized yet
+    box.SetIsAutoSize(true);
+    const int narrow = box.width();
+    box.SetText(QStringLiteral("Don't prompt me about this again"));
+    EXPECT_GT(box.width(), narrow + 100);
+    EXPECT_GE(box.width(), box.TextLeft() + QFontMetrics(box.font()).horizontalAdvance(box.text()));
+}
+
+TEST(ComboBox, TheWheelIsLeftToTheParent)
+{
+    TVaskComboBox combo;
+    combo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    combo.setCurrentIndex(1);
+    const QPoint pos = combo.rect().center();
+    for (int delta : {-120, 120}) {
+        QWheelEvent wheel(pos, combo.mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&combo, &wheel);
+        // Not taken: the platform hands it on to the parent (a scroll area scrolls).
+        EXPECT_FALSE(wheel.isAccepted());
+        EXPECT_EQ(combo.currentIndex(), 1);
+    }
+}
+
+TEST(LinkLabel, UnderlineAndColourOnlyWhileHovered)
+{
+    TVasklabel label;
+    label.SetFontNormalColor(0xFF1A1A1Au);
+    label.SetIsLink(true);
+    EXPECT_FALSE(label.font().underline());
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(&label, &enter);
+    EXPECT_TRUE(label.font().underline());
+    EXPECT_EQ(label.ShownColor(), 0xFFEB6840u);
+    label.SetIsShowLinkColor(false);
+    EXPECT_EQ(label.ShownColor(), 0xFF1A1A1Au);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&label, &leave);
+    EXPECT_FALSE(label.font().underline());
+}

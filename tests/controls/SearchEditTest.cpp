@@ -1,0 +1,198 @@
+#include <controls/VaskSearchEdit.h>
+
+#include <foundation/ComSearchInterface.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class TEntry : public ISearchData
+{
+public:
+    explicit TEntry(const QString &text) : FText(text), FLower(SearchLowerCase(text)) {}
+    QString GetMatchContent() const override { return FText; }
+    QString GetDisplayName() const override { return FText; }
+    QString GetKey() const override { return FText; }
+    QImage GetBitmap() const override { return QImage(); }
+    const QString &GetLowerMatchContent() const override { return FLower; }
+
+private:
+    QString FText;
+    QString FLower;
+};
+
+class TAdapter : public ISearchDataAdapter
+{
+public:
+    int GetCount() const override { return int(Entries.size()); }
+    ISearchData *GetItem(int i) const override { return Entries[size_t(i)].get(); }
+    void Add(const QString &text) { Entries.push_back(text.isNull() ? nullptr : std::make_unique<TEntry>(text)); }
+    std::vector<std::unique_ptr<TEntry>> Entries;
+};
+
+class SearchEdit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 1; i <= 25; ++i)
+            Adapter.Add(QStringLiteral("Button %1").arg(i));
+        Adapter.Add(QString()); // a missing entry is skipped
+        Adapter.Add(QStringLiteral("Label"));
+        Adapter.Add(QStringLiteral("\u00C9cran"));
+        Edit.SetAdapter(&Adapter);
+        Edit.resize(200, 24);
+        Edit.OnSearchResult = [this](ISearchData *d) { Results << (d ? d->GetKey() : QStringLiteral("null")); };
+    }
+    void Search(const QString &text)
+    {
+        Edit.setText(text);
+        Edit.RunSearch();
+    }
+    QStringList ShownRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < Edit.ListView()->ShowCount(); ++i)
+            rows << Edit.ListView()->GetItem(i)->Text();
+        return rows;
+    }
+    TAdapter Adapter;
+    TVaskSearchEdit Edit;
+    QStringList Results;
+};
+
+} // namespace
+
+TEST(SearchLowerCase, FoldsOnlyAToZ)
+{
+    EXPECT_EQ(SearchLowerCase(QStringLiteral("BUTTON \u00C9 Z@[")), QStringLiteral("button \u00C9 z@["));
+}
+
+TEST_F(SearchEdit, FindsWithoutCaseForAToZOnly)
+{
+    Search(QStringLiteral("BUTTON 2"));
+    EXPECT_EQ(Edit.SearchResults().size(), 7); // 2, 20..25
+    EXPECT_TRUE(Edit.IsDropDownOpen());
+    Search(QStringLiteral("\u00E9cran"));
+    EXPECT_TRUE(Edit.SearchResults().isEmpty());
+    EXPECT_FALSE(Edit.IsDropDownOpen());
+    Search(QStringLiteral("\u00C9cran"));
+    EXPECT_EQ(Edit.SearchResults().size(), 1);
+    Search(QStringLiteral("   "));
+    EXPECT_FALSE(Edit.IsDropDownOpen());
+    EXPECT_TRUE(Edit.SearchResults().isEmpty());
+}
+
+TEST_F(SearchEdit, PagesOfTenWithKeyPaging)
+{
+    Search(QStringLiteral("button"));
+    ASSERT_EQ(Edit.SearchResults().size(), 25);
+    EXPECT_EQ(Edit.GetPageCount(), 3);
+    EXPECT_EQ(Edit.CurrentPage(), 0);
+    EXPECT_EQ(Edit.ListView()->ItemIndex(), 0);
+    EXPECT_EQ(Edit.text(), QStringLiteral("button")); // selecting row 0 on show leaves the text
+
+    QTest::keyClick(&Edit, Qt::Key_PageDown);
+    QTest::keyClick(&Edit, Qt::Key_PageDown);
+    EXPECT_EQ(Edit.CurrentPage(), 2);
+    EXPECT_EQ(ShownRows(), (QStringList{"Button 21", "Button 22", "Button 23", "Button 24", "Button 25"}));
+    EXPECT_FALSE(Edit.NextButton()->isEnabled());
+    EXPECT_TRUE(Edit.PreviousButton()->isEnabled());
+    QTest::keyClick(&Edit, Qt::Key_PageDown);
+    EXPECT_EQ(Edit.CurrentPage(), 2);
+
+    // Up on the first row of page 2 goes to the last row of page 1, text in the edit, no new search.
+    QTest::keyClick(&Edit, Qt::Key_Up);
+    EXPECT_EQ(Edit.CurrentPage(), 1);
+    EXPECT_EQ(Edit.ListView()->ItemIndex(), 9);
+    EXPECT_EQ(Edit.text(), QStringLiteral("Button 20"));
+    EXPECT_FALSE(Edit.SearchTimer()->isActive());
+    // Down on the last row of page 1 shows page 2 with its first row.
+    QTest::keyClick(&Edit, Qt::Key_Down);
+    EXPECT_EQ(Edit.CurrentPage(), 2);
+    EXPECT_EQ(Edit.ListView()->ItemIndex(), 0);
+    EXPECT_EQ(Edit.text(), QStringLiteral("Button 21"));
+
+    // Return applies the selected row and closes the list.
+    QTest::keyClick(&Edit, Qt::Key_Return);
+    EXPECT_EQ(Results, QStringList{QStringLiteral("Button 21")});
+    EXPECT_FALSE(Edit.IsDropDownOpen());
+    EXPECT_EQ(Edit.CurrentPage(), -1);
+}
+
+TEST_F(SearchEdit, TypingStartsTheDelayedSearchButModifiersDoNot)
+{
+    QTest::keyClick(&Edit, Qt::Key_L, Qt::ShiftModifier);
+    EXPECT_FALSE(Edit.SearchTimer()->isActive());
+    QTest::keyClick(&Edit, Qt::Key_A);
+    EXPECT_TRUE(Edit.SearchTimer()->isActive());
+    EXPECT_EQ(Edit.SearchTimer()->interval(), 10);
+    QTest::qWait(30);
+    EXPECT_EQ(ShownRows(), QStringList{QStringLiteral("Label")});
+    // Return whose key-down another control got does nothing.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&Edit, &release);
+    EXPECT_TRUE(Results.isEmpty());
+    QTest::keyClick(&Edit, Qt::Key_Escape);
+    EXPECT_FALSE(Edit.IsDropDownOpen());
+}
+
+TEST_F(SearchEdit, NavigationBarAndPopupSizes)
+{
+    Edit.SetNavigationBarMode(nbmUseBar);
+    Edit.SetDropSizeMode(ddmFllowParentSize);
+    const struct {
+        int width;
+        bool bar;
+        int button;
+        int toolbar;
+    } cases[] = {{200, true, 30, 150}, {150, true, 20, 90}, {100, false, 0, 0}};
+    for (const auto &c : cases) {
+        Edit.resize(c.width, 24);
+        Search(QStringLiteral("button 1"));
+        ASSERT_EQ(Edit.SearchResults().size(), 11);
+        EXPECT_EQ(Edit.NavigationBar()->isVisibleTo(Edit.Popup()), c.bar) << c.width;
+        EXPECT_EQ(Edit.Popup()->width(), c.width);
+        if (c.bar) {
+            EXPECT_EQ(Edit.ImageButtonSize(), c.button);
+            EXPECT_EQ(Edit.PageToolbar()->width(), c.toolbar);
+            EXPECT_EQ(Edit.PreviousButton()->width(), 2 * c.button);
+            EXPECT_EQ(Edit.Popup()->height(), 1 + 50 + 10 * 22 + 1);
+        }
+        Edit.CloseDropDown();
+    }
+    // Without the bar the height follows the rows shown: page 2 holds one row.
+    Edit.resize(100, 24);
+    Search(QStringLiteral("button 1"));
+    Edit.ShowNextPage();
+    EXPECT_EQ(Edit.Popup()->height(), 1 + 22 + 1);
+}
+
+TEST_F(SearchEdit, ClickingARowAppliesIt)
+{
+    Search(QStringLiteral("label"));
+    TSearchListViewItem *row = Edit.ListView()->GetItem(0);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 5));
+    EXPECT_EQ(Results, QStringList{QStringLiteral("Label")});
+    EXPECT_FALSE(Edit.IsDropDownOpen());
+}
+
+TEST_F(SearchEdit, DrawsTheDropDown)
+{
+    Edit.SetNavigationBarMode(nbmUseBar);
+    Edit.show();
+    Search(QStringLiteral("button"));
+    Edit.SelectNextItem();
+    QApplication::processEvents();
+    const QImage img = Edit.Popup()->grab().toImage();
+    img.save(QStringLiteral("/tmp/zv-search.png"));
+    // The selected second row is highlighted.
+    EXPECT_EQ(img.pixelColor(300, 1 + 22 + 11), QColor(0x41, 0xC7, 0xD6));
+    EXPECT_NE(img.pixelColor(300, 1 + 11), QColor(0x41, 0xC7, 0xD6));
+}

@@ -1,0 +1,364 @@
+#!/usr/bin/env python3
+"""Draws the program's own small pictures (toolbar and panel icons, cursors,
+flags, avatars, window buttons, colour-box icons) as SVG files.
+
+    tools/pictures/gen_pictures.py [--check] [repository root]
+
+--check only compares the committed pictures with what the drawings give and
+names every file that differs, is missing or is left over.
+
+Output (committed): resources/appimages/<name>.svg, one per picture name.
+The program finds a picture by the key of "Resource/images/<name>" or by its
+bare name, without regard to case.
+
+Every picture is drawn from a few primitives in one style: a dark grey line
+of 1.5 px with round ends, the program's cyan as the accent, white fills.
+"""
+
+import os
+import sys
+
+_ARGS = [a for a in sys.argv[1:] if not a.startswith("--")]
+ROOT = _ARGS[0] if _ARGS else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+OUT = os.path.join(ROOT, "resources", "appimages")
+
+INK = "#555B61"
+ACCENT = "#41C7D6"
+LIGHT = "#FFFFFF"
+MUTED = "#B8C0C6"
+WARN = "#F5A623"
+
+
+class Pic:
+    """One picture: a size and a list of SVG elements in the house style."""
+
+    def __init__(self, w, h=None):
+        self.w, self.h = w, h if h is not None else w
+        self.items = []
+
+    def line(self, x1, y1, x2, y2, color=INK, width=1.5):
+        self.items.append(f'<line x1="{x1:g}" y1="{y1:g}" x2="{x2:g}" y2="{y2:g}" stroke="{color}" '
+                          f'stroke-width="{width:g}" stroke-linecap="round"/>')
+        return self
+
+    def path(self, d, color=INK, width=1.5, fill="none"):
+        self.items.append(f'<path d="{d}" fill="{fill}" stroke="{color}" stroke-width="{width:g}" '
+                          f'stroke-linecap="round" stroke-linejoin="round"/>')
+        return self
+
+    def fill(self, d, color=INK):
+        self.items.append(f'<path d="{d}" fill="{color}"/>')
+        return self
+
+    def rect(self, x, y, w, h, color=INK, fill="none", r=0, width=1.5):
+        self.items.append(f'<rect x="{x:g}" y="{y:g}" width="{w:g}" height="{h:g}" rx="{r:g}" fill="{fill}" '
+                          f'stroke="{color}" stroke-width="{width:g}"/>')
+        return self
+
+    def circle(self, cx, cy, r, color=INK, fill="none", width=1.5):
+        stroke = f'stroke="{color}" stroke-width="{width:g}"' if color != "none" else 'stroke="none"'
+        self.items.append(f'<circle cx="{cx:g}" cy="{cy:g}" r="{r:g}" fill="{fill}" {stroke}/>')
+        return self
+
+    def text(self, x, y, s, size, color=INK, weight="bold", style="normal", deco="none"):
+        self.items.append(f'<text x="{x:g}" y="{y:g}" font-family="DejaVu Sans, Arial, sans-serif" '
+                          f'font-size="{size:g}" font-weight="{weight}" font-style="{style}" '
+                          f'text-decoration="{deco}" text-anchor="middle" fill="{color}">{s}</text>')
+        return self
+
+    def svg(self):
+        body = "\n  ".join(self.items)
+        return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{self.w}" height="{self.h}" '
+                f'viewBox="0 0 {self.w} {self.h}">\n  {body}\n</svg>\n')
+
+
+# ---------------------------------------------------------------- text format icons (16 x 16)
+
+def letter(ch, **kw):
+    return Pic(16).text(8, 12.5, ch, 12, **kw)
+
+
+def align_lines(kind):
+    p = Pic(16)
+    widths = [12, 8, 12, 8]
+    if kind in ("left", "center", "right"):
+        for i, w in enumerate(widths):
+            x = {"left": 2, "center": 8 - w / 2, "right": 14 - w}[kind]
+            p.line(x, 3 + i * 3.3, x + w, 3 + i * 3.3)
+    else:
+        # Vertical alignment: a bar along the edge and a short block of text lines.
+        top = {"top": 2, "middle": 5.5, "bottom": 9}[kind]
+        edge = {"top": 1.5, "middle": 8, "bottom": 14.5}[kind]
+        p.line(1.5, edge, 14.5, edge, ACCENT)
+        for i in range(2):
+            p.line(4, top + 2 + i * 3, 12, top + 2 + i * 3)
+    return p
+
+
+# ---------------------------------------------------------------- toolbar icons (16 x 16)
+
+def play():
+    return Pic(16).path("M5,3 L13,8 L5,13 Z", INK, 1.5, LIGHT)
+
+
+def image_icon():
+    return (Pic(16).rect(1.75, 2.75, 12.5, 10.5, r=1.5)
+            .path("M2.5,12 L6.5,7.5 L9,10 L10.5,8.5 L13.5,12", ACCENT)
+            .circle(10.5, 5.5, 1.2, "none", ACCENT))
+
+
+def plus(size=16, color=INK):
+    c = size / 2
+    return Pic(size).line(c, 3, c, size - 3, color).line(3, c, size - 3, c, color)
+
+
+def delete_prop():
+    return (Pic(16).path("M3,4.5 L13,4.5 M6.5,4.5 L6.5,2.75 L9.5,2.75 L9.5,4.5")
+            .path("M4.25,4.5 L5,13.25 L11,13.25 L11.75,4.5").line(7, 7, 7, 11, MUTED).line(9, 7, 9, 11, MUTED))
+
+
+def crop():
+    return (Pic(16).path("M4.5,1.5 L4.5,11.5 L14.5,11.5").path("M1.5,4.5 L11.5,4.5 L11.5,14.5")
+            .rect(5.25, 5.25, 5.5, 5.5, "none", ACCENT + "55"))
+
+
+def break_icon():
+    return (Pic(16).rect(1.75, 1.75, 12.5, 12.5, r=1).line(8, 2, 8, 14, ACCENT, 1.2).line(2, 8, 14, 8, ACCENT, 1.2))
+
+
+def rotation():
+    return Pic(16).path("M13,8 A5,5 0 1 1 10.5,3.7").path("M9.5,1.5 L11,4 L8.3,5", ACCENT)
+
+
+def flip(vertical):
+    p = Pic(16)
+    if vertical:
+        p.line(2, 8, 14, 8, ACCENT, 1).path("M4,6 L8,2 L12,6 Z", INK, 1.2, LIGHT).path("M4,10 L8,14 L12,10 Z", INK, 1.2, INK)
+    else:
+        p.line(8, 2, 8, 14, ACCENT, 1).path("M6,4 L2,8 L6,12 Z", INK, 1.2, LIGHT).path("M10,4 L14,8 L10,12 Z", INK, 1.2, INK)
+    return p
+
+
+def layer(front):
+    p = Pic(16)
+    if front:
+        p.rect(1.75, 5.75, 8.5, 8.5, MUTED, LIGHT).rect(5.75, 1.75, 8.5, 8.5, INK, ACCENT)
+    else:
+        p.rect(5.75, 1.75, 8.5, 8.5, INK, ACCENT).rect(1.75, 5.75, 8.5, 8.5, MUTED, LIGHT)
+    return p
+
+
+# ---------------------------------------------------------------- flags on components (12 x 12)
+
+def link_flag():
+    return (Pic(12).circle(6, 6, 5.25, "none", ACCENT)
+            .path("M4,6.5 L3.4,7.1 A1.4,1.4 0 0 0 5.4,9.1 L6.5,8 M8,5.5 L8.6,4.9 A1.4,1.4 0 0 0 6.6,2.9 L5.5,4",
+                  LIGHT, 1.2).line(4.8, 7.2, 7.2, 4.8, LIGHT, 1.2))
+
+
+def linked_source():
+    return Pic(12).rect(0.75, 0.75, 10.5, 10.5, ACCENT, LIGHT, 2, 1).path("M4,8 L8,4 M5,4 L8,4 L8,7", ACCENT, 1.2)
+
+
+def entry_flag():
+    return Pic(12).circle(6, 6, 5.25, "none", WARN).path("M4.5,3.5 L8.5,6 L4.5,8.5 Z", LIGHT, 1, LIGHT)
+
+
+def remark_flag():
+    return Pic(12).path("M1,1 L11,1 L11,8 L6,8 L3,11 L3,8 L1,8 Z", WARN, 1, WARN).line(3.5, 3.5, 8.5, 3.5, LIGHT, 1).line(3.5, 5.5, 7, 5.5, LIGHT, 1)
+
+
+def checkmark():
+    return Pic(12).path("M2,6.5 L5,9.5 L10,2.5", INK, 2)
+
+
+# ---------------------------------------------------------------- window buttons
+
+def win_close(color, size=16):
+    m = size * 0.3
+    return Pic(size).line(m, m, size - m, size - m, color).line(size - m, m, m, size - m, color)
+
+
+def win_menu_down():
+    return Pic(16).path("M4,6.5 L8,10.5 L12,6.5", "#D0D0D0")
+
+
+# ---------------------------------------------------------------- cursors (32 x 32, hot spot 16, 16)
+
+def hand(closed):
+    p = Pic(32)
+    if closed:
+        p.path("M10,14 L10,12 A2,2 0 0 1 14,12 L14,11 A2,2 0 0 1 18,11 L18,12 A2,2 0 0 1 22,12 L22,20 "
+               "A7,7 0 0 1 15,27 A6,6 0 0 1 9,21 L9,16 A1.5,1.5 0 0 1 10,14 Z", "#000000", 1.5, LIGHT)
+        for x in (14, 18):
+            p.line(x, 12, x, 16, "#000000", 1)
+    else:
+        p.path("M12,16 L12,7 A2,2 0 0 1 16,7 L16,14 L16,5 A2,2 0 0 1 20,5 L20,14 L20,7 A2,2 0 0 1 24,7 "
+               "L24,20 A7,7 0 0 1 17,27 A6,6 0 0 1 10.5,22.5 L7,17 A1.8,1.8 0 0 1 10,15 Z", "#000000", 1.5, LIGHT)
+    return p
+
+
+# ---------------------------------------------------------------- avatars (32 x 32)
+
+def avatar(kind):
+    p = Pic(32).circle(16, 16, 15, "none", "#E3E7EA")
+    if kind == "contact":
+        p.rect(8, 6, 16, 20, INK, LIGHT, 2).circle(16, 13, 3.2).path("M10.5,23 A5.5,5 0 0 1 21.5,23")
+    elif kind == "person":
+        p.circle(16, 12, 5, INK, LIGHT).path("M6,27 A10,9 0 0 1 26,27", INK, 1.5, LIGHT)
+    elif kind == "user":
+        p.circle(16, 12, 5, "none", INK).fill("M6,27 A10,9 0 0 1 26,27 Z", INK)
+    elif kind == "profile":
+        p.rect(5.5, 8.5, 21, 15, INK, LIGHT, 2).circle(11.5, 14, 2.5).path("M8,21 A3.5,3.5 0 0 1 15,21") \
+            .line(18, 13, 23, 13, MUTED).line(18, 17, 22, 17, MUTED)
+    elif kind == "doctor":
+        p.circle(16, 11, 4.5, INK, LIGHT).path("M6,27 A10,9 0 0 1 26,27", INK, 1.5, LIGHT) \
+            .line(16, 20, 16, 25, "#E5484D", 2).line(13.5, 22.5, 18.5, 22.5, "#E5484D", 2)
+    elif kind == "secret":
+        p.circle(16, 13, 5, INK, LIGHT).path("M6,27 A10,9 0 0 1 26,27", INK, 1.5, LIGHT) \
+            .rect(10, 11, 12, 3.5, "none", INK, 1.5)
+    return p
+
+
+# ---------------------------------------------------------------- colour box (16 x 16)
+
+def cb_copy():
+    return Pic(16).rect(5.75, 1.75, 8.5, 9.5, INK, LIGHT, 1).rect(1.75, 4.75, 8.5, 9.5, INK, LIGHT, 1)
+
+
+def cb_angle():
+    return Pic(16).path("M2,14 L14,14 M2,14 L11,3").path("M7,14 A5,5 0 0 0 5.3,10", ACCENT)
+
+
+def cb_adv():
+    p = Pic(16)
+    colors = ["#ED5555", "#FFCE55", "#A0D468", "#5D9CEC"]
+    for i, c in enumerate(colors):
+        x, y = 2 + (i % 2) * 6.5, 2 + (i // 2) * 6.5
+        p.rect(x, y, 5.5, 5.5, "none", c, 1)
+    return p
+
+
+def cb_null():
+    return Pic(16).rect(1.75, 1.75, 12.5, 12.5, INK, LIGHT, 1).line(2.5, 13.5, 13.5, 2.5, "#E5484D")
+
+
+def cb_arrow(up):
+    return Pic(16).path("M4,10 L8,6 L12,10" if up else "M4,6 L8,10 L12,6")
+
+
+def cb_picker():
+    return (Pic(16).path("M10,2.5 L13.5,6 L12,7.5 L8.5,4 Z", INK, 1.2, INK)
+            .path("M9.5,6.5 L4,12 L3,14 L2,13 L4,12", INK, 1.5))
+
+
+# ---------------------------------------------------------------- larger pictures
+
+def mobile_screen_rotate():
+    return (Pic(24).rect(7.75, 2.75, 8.5, 14.5, INK, LIGHT, 1.5).line(11, 15, 13, 15)
+            .path("M3,14 A9,9 0 0 0 10,21.5", ACCENT).path("M8,22.5 L10,21.5 L9,19.5", ACCENT)
+            .path("M21,10 A9,9 0 0 0 14,2.5", ACCENT).path("M16,1.5 L14,2.5 L15,4.5", ACCENT))
+
+
+def help_picture():
+    return (Pic(64).circle(32, 32, 29, "none", "#EAF8FA").circle(32, 32, 29, ACCENT, "none", 2.5)
+            .path("M24,25 A8,8 0 1 1 35,32.5 C32.5,33.5 32,35 32,38", ACCENT, 4).circle(32, 46, 2.5, "none", ACCENT))
+
+
+PICTURES = {
+    # text formats of the inspector's icon enumerations
+    "bold_d": lambda: letter("B"),
+    "italics_d": lambda: letter("I", weight="normal", style="italic"),
+    "underLine_d": lambda: letter("U", weight="normal").line(3.5, 14.5, 12.5, 14.5),
+    "deleteLine_d": lambda: letter("S", weight="normal").line(2.5, 8.5, 13.5, 8.5, ACCENT),
+    "textAlignLeft_d": lambda: align_lines("left"),
+    "textalignCenter_d": lambda: align_lines("center"),
+    "textAlignRight_d": lambda: align_lines("right"),
+    "textAlignTop_d": lambda: align_lines("top"),
+    "textalignMiddle_d": lambda: align_lines("middle"),
+    "textAlignBottom_d": lambda: align_lines("bottom"),
+    # quick-action toolbar
+    "play_s": play,
+    "image": image_icon,
+    "plus": plus,
+    "delete_prop": delete_prop,
+    "crop": crop,
+    "break": break_icon,
+    "rotation": rotation,
+    "vflip": lambda: flip(True),
+    "hflip": lambda: flip(False),
+    "tofront": lambda: layer(True),
+    "toback": lambda: layer(False),
+    # flags drawn on components
+    "linkFlag": link_flag,
+    "linkedSource": linked_source,
+    "entryFlag": entry_flag,
+    "remarkFlag": remark_flag,
+    "checkmark": checkmark,
+    # window buttons
+    "winClose": lambda: win_close(INK),
+    "winClose_b": lambda: win_close("#FFFFFF"),
+    "winClose_b_small": lambda: win_close("#FFFFFF", 12),
+    "winMenuDown": win_menu_down,
+    # cursors of the page editor's hand tool
+    "cur_hand2": lambda: hand(False),
+    "cur_hand3": lambda: hand(True),
+    # avatars of the avatar kind's inspector
+    "avatar_contact": lambda: avatar("contact"),
+    "avatar_person": lambda: avatar("person"),
+    "avatar_user": lambda: avatar("user"),
+    "avatar_profile": lambda: avatar("profile"),
+    "avatar_doctor": lambda: avatar("doctor"),
+    "avatar_secret": lambda: avatar("secret"),
+    # colour boxes
+    "color_box_copy": cb_copy,
+    "color_box_angle": cb_angle,
+    "color_box_advColor": cb_adv,
+    "color_box_nullColor": cb_null,
+    "color_box_up": lambda: cb_arrow(True),
+    "color_box_down": lambda: cb_arrow(False),
+    "color_box_picker": cb_picker,
+    "color_box_plus": lambda: plus(16, INK),
+    # device frame and dialogs
+    "mobile_screen_rotate": mobile_screen_rotate,
+    "help": help_picture,
+}
+
+
+def outputs():
+    return {name + ".svg": make().svg() for name, make in PICTURES.items()}
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    want = outputs()
+    if check:
+        bad = []
+        have = set(os.listdir(OUT)) if os.path.isdir(OUT) else set()
+        for name, text in sorted(want.items()):
+            path = os.path.join(OUT, name)
+            if name not in have:
+                bad.append(f"missing {path}")
+            elif open(path, encoding="utf-8").read() != text:
+                bad.append(f"differs {path}")
+        for name in sorted(have - set(want)):
+            bad.append(f"left over {os.path.join(OUT, name)}")
+        if bad:
+            print("\n".join(bad))
+            print("run tools/pictures/gen_pictures.py and commit the result")
+            return 1
+        print(f"{len(want)} pictures up to date")
+        return 0
+    os.makedirs(OUT, exist_ok=True)
+    for name in os.listdir(OUT):
+        if name.endswith(".svg") and name not in want:
+            os.remove(os.path.join(OUT, name))
+    for name, text in want.items():
+        with open(os.path.join(OUT, name), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    print(f"wrote {len(want)} pictures to {OUT}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
