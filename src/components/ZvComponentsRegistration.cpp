@@ -2,6 +2,7 @@
 
 #include "UZorvComFactory.h"
 #include "UZorvComImage.h"
+#include "UZorvGroup.h"
 
 #include <document/UZorvComXmlHelpers.h>
 
@@ -14,6 +15,7 @@ void ZvRegisterComponents()
                                        const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
                                         return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
+    RegisterGroupClasses();
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
     // The sketch style names a handwriting face that is not installed here; draw it with a free one.
     QFont::insertSubstitution(QStringLiteral("Segoe Print"), QStringLiteral("Comic Neue"));
