@@ -1,7 +1,9 @@
 #include "ZvComponentsRegistration.h"
 
 #include "UZorvComFactory.h"
+#include "UZorvComArrow.h"
 #include "UZorvComImage.h"
+#include "UZorvComTree.h"
 #include "UZorvGroup.h"
 
 #include <document/UZorvComXmlHelpers.h>
@@ -16,6 +18,8 @@ void ZvRegisterComponents()
                                         return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
     RegisterGroupClasses();
+    ZvRegisterArrowKinds();
+    ZvRegisterTreeKind();
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
     // The sketch style names a handwriting face that is not installed here; draw it with a free one.
     QFont::insertSubstitution(QStringLiteral("Segoe Print"), QStringLiteral("Comic Neue"));
