@@ -22,7 +22,7 @@ void Add(TSnapAlignList& List, double Value, TAlign Align, bool IsShowLine = tru
 
 bool IsHoriKind(TAlign A)
 {
-    return A == TAlign::AlLeft || A == TAlign::AlCenter || A == TAlign::AlRight;
+    return A == AlLeft || A == AlCenter || A == AlRight;
 }
 
 void AddOffset(const TSnapGesture& G, TSnapAlignList& List, std::size_t From)
@@ -75,36 +75,36 @@ void CalcMoveSnapAligns(const TSnapGesture& G, const QRectF& Rect, TSnapAlignLis
     const double CW = G.CW, CH = G.CH;
 
     if (G.HoriCentre && Near(L + W / 2, CW / 2, Tol))
-        Add(List, CW / 2, TAlign::AlCenter);
+        Add(List, CW / 2, AlCenter);
     if (G.VertCentre && Near(T + H / 2, CH / 2, Tol))
-        Add(List, CH / 2, TAlign::AlMiddle);
+        Add(List, CH / 2, AlMiddle);
 
     // Page edges: at most one record per axis, the first that matches.
     if (Near(L, 0, Tol))
-        Add(List, 0, TAlign::AlLeft);
+        Add(List, 0, AlLeft);
     else if (Near(L, M, Tol))
-        Add(List, M, TAlign::AlLeft);
+        Add(List, M, AlLeft);
     else if (Near(L, 2 * M, Tol))
-        Add(List, 2 * M, TAlign::AlLeft);
+        Add(List, 2 * M, AlLeft);
     else if (Near(L + W, CW - M, Tol))
-        Add(List, CW - M, TAlign::AlRight);
+        Add(List, CW - M, AlRight);
     else if (Near(L + W, CW - 2 * M, Tol))
-        Add(List, CW - 2 * M, TAlign::AlRight);
+        Add(List, CW - 2 * M, AlRight);
     else if (Near(L + W, CW, Tol))
-        Add(List, CW, TAlign::AlRight);
+        Add(List, CW, AlRight);
 
     if (Near(T, 0, Tol))
-        Add(List, 0, TAlign::AlTop);
+        Add(List, 0, AlTop);
     else if (Near(T, M, Tol))
-        Add(List, M, TAlign::AlTop);
+        Add(List, M, AlTop);
     else if (Near(T, 2 * M, Tol))
-        Add(List, 2 * M, TAlign::AlTop);
+        Add(List, 2 * M, AlTop);
     else if (Near(T + H, CH - M, Tol))
-        Add(List, CH - M, TAlign::AlBottom);
+        Add(List, CH - M, AlBottom);
     else if (Near(T + H, CH - 2 * M, Tol))
-        Add(List, CH - 2 * M, TAlign::AlBottom);
+        Add(List, CH - 2 * M, AlBottom);
     else if (Near(T + H, CH, Tol))
-        Add(List, CH, TAlign::AlBottom);
+        Add(List, CH, AlBottom);
 
     // Guide lines are visible themselves, so their records draw no snap line.
     if (G.HasGuideLines)
@@ -114,16 +114,16 @@ void CalcMoveSnapAligns(const TSnapGesture& G, const QRectF& Rect, TSnapAlignLis
             if (Gl.IsHori)
             {
                 if (Near(L, V, Tol))
-                    Add(List, V, TAlign::AlLeft, false);
+                    Add(List, V, AlLeft, false);
                 if (Near(L + W, V, Tol))
-                    Add(List, V, TAlign::AlRight, false);
+                    Add(List, V, AlRight, false);
             }
             else
             {
                 if (Near(T, V, Tol))
-                    Add(List, V, TAlign::AlTop, false);
+                    Add(List, V, AlTop, false);
                 if (Near(T + H, V, Tol))
-                    Add(List, V, TAlign::AlBottom, false);
+                    Add(List, V, AlBottom, false);
             }
         }
 
@@ -138,54 +138,54 @@ void CalcMoveSnapAligns(const TSnapGesture& G, const QRectF& Rect, TSnapAlignLis
         const QRectF& I = C.Inner;
 
         if (Near(L, X, Tol))
-            Add(List, X, TAlign::AlLeft);
+            Add(List, X, AlLeft);
         if (VertOverlap)
         {
             if (Near(L, X + Wc, Tol))
-                Add(List, X + Wc, TAlign::AlLeft);
+                Add(List, X + Wc, AlLeft);
             if (Near(L, X + Wc + M, Tol))
-                Add(List, X + Wc + M, TAlign::AlLeft);
+                Add(List, X + Wc + M, AlLeft);
         }
         if (C.HasInnerRect && Near(L, X + I.left(), Tol))
-            Add(List, X + I.left(), TAlign::AlLeft);
+            Add(List, X + I.left(), AlLeft);
         if (Near(R, X + Wc, Tol))
-            Add(List, X + Wc, TAlign::AlRight);
+            Add(List, X + Wc, AlRight);
         if (VertOverlap)
         {
             if (Near(R, X, Tol))
-                Add(List, X, TAlign::AlRight);
+                Add(List, X, AlRight);
             if (Near(R, X - M, Tol))
-                Add(List, X - M, TAlign::AlRight);
+                Add(List, X - M, AlRight);
         }
         if (C.HasInnerRect && Near(R, X + I.right(), Tol))
-            Add(List, X + I.right(), TAlign::AlRight);
+            Add(List, X + I.right(), AlRight);
         if (Near(L + W / 2, X + Wc / 2, Tol / 2))
-            Add(List, X + Wc / 2, TAlign::AlCenter);
+            Add(List, X + Wc / 2, AlCenter);
 
         if (Near(T, Y, Tol))
-            Add(List, Y, TAlign::AlTop);
+            Add(List, Y, AlTop);
         if (HoriOverlap)
         {
             if (Near(T, Y + Hc, Tol))
-                Add(List, Y + Hc, TAlign::AlTop);
+                Add(List, Y + Hc, AlTop);
             if (Near(T, Y + Hc + M, Tol))
-                Add(List, Y + Hc + M, TAlign::AlTop);
+                Add(List, Y + Hc + M, AlTop);
             if (C.HasInnerRect && Near(T, Y + I.top(), Tol))
-                Add(List, Y + I.top(), TAlign::AlTop);
+                Add(List, Y + I.top(), AlTop);
         }
         if (Near(B, Y + Hc, Tol))
-            Add(List, Y + Hc, TAlign::AlBottom);
+            Add(List, Y + Hc, AlBottom);
         if (HoriOverlap)
         {
             if (Near(B, Y, Tol))
-                Add(List, Y, TAlign::AlBottom);
+                Add(List, Y, AlBottom);
             if (Near(B, Y - M, Tol))
-                Add(List, Y - M, TAlign::AlBottom);
+                Add(List, Y - M, AlBottom);
         }
         if (C.HasInnerRect && Near(B, Y + I.bottom(), Tol))
-            Add(List, Y + I.bottom(), TAlign::AlBottom);
+            Add(List, Y + I.bottom(), AlBottom);
         if (Near(T + H / 2, Y + Hc / 2, Tol / 2))
-            Add(List, Y + Hc / 2, TAlign::AlMiddle);
+            Add(List, Y + Hc / 2, AlMiddle);
     }
     AddOffset(G, List, 0);
 }
@@ -208,19 +208,19 @@ void AddSizeFixed(const TSnapGesture& G, int GripKind, double PX, double PY, TSn
             }
     };
     if (GripKind & 1)
-        Edge(PX, G.PageW, TAlign::AlLeft);
+        Edge(PX, G.PageW, AlLeft);
     if (GripKind & 2)
-        Edge(PY, G.PageH, TAlign::AlTop);
+        Edge(PY, G.PageH, AlTop);
     if (G.HasGuideLines)
         for (const TSnapGuide& Gl : G.Guides)
         {
             if (Gl.IsHori)
             {
                 if (Near(PX, Gl.Value, Tol))
-                    Add(List, Gl.Value, TAlign::AlLeft);
+                    Add(List, Gl.Value, AlLeft);
             }
             else if (Near(PY, Gl.Value, Tol))
-                Add(List, Gl.Value, TAlign::AlTop);
+                Add(List, Gl.Value, AlTop);
         }
 }
 
@@ -273,11 +273,11 @@ void CalcSizeSnapAligns(const TSnapGesture& G, const QRectF& Rect, int GripKind,
         if ((GripKind & 1) &&
             ChildSizeValue(X, C.X, C.W, Overlap(C.Y, C.Y + C.H, Rect.top(), Rect.bottom()), L, R, C.HasInnerRect,
                            C.Inner.right(), C.Inner.left(), Tol, M, V))
-            Add(List, V, TAlign::AlLeft);
+            Add(List, V, AlLeft);
         if ((GripKind & 2) &&
             ChildSizeValue(Y, C.Y, C.H, Overlap(C.X, C.X + C.W, Rect.left(), Rect.right()), T, B, C.HasInnerRect,
                            C.Inner.top(), C.Inner.bottom(), Tol, M, V))
-            Add(List, V, TAlign::AlTop);
+            Add(List, V, AlTop);
     };
     const std::size_t N = G.Children.size();
     for (std::size_t I = 0; I + 1 < N; ++I)
@@ -292,21 +292,21 @@ void ApplyMoveSnapAligns(const TSnapAlignList& List, double W, double H, QPointF
     for (const TSnapAlignRec& R : List)
         switch (R.Align)
         {
-        case TAlign::AlLeft: A.setX(R.Value); break;
-        case TAlign::AlCenter: A.setX(R.Value - std::nearbyint(W / 2)); break;
-        case TAlign::AlRight: A.setX(R.Value - W); break;
-        case TAlign::AlTop: A.setY(R.Value); break;
-        case TAlign::AlMiddle: A.setY(R.Value - std::nearbyint(H / 2)); break;
-        case TAlign::AlBottom: A.setY(R.Value - H); break;
+        case AlLeft: A.setX(R.Value); break;
+        case AlCenter: A.setX(R.Value - std::nearbyint(W / 2)); break;
+        case AlRight: A.setX(R.Value - W); break;
+        case AlTop: A.setY(R.Value); break;
+        case AlMiddle: A.setY(R.Value - std::nearbyint(H / 2)); break;
+        case AlBottom: A.setY(R.Value - H); break;
         }
 }
 
 void ApplySizeSnapAligns(const TSnapAlignList& List, QPointF& S)
 {
     for (const TSnapAlignRec& R : List)
-        if (R.Align == TAlign::AlLeft)
+        if (R.Align == AlLeft)
             S.setX(R.Value);
-        else if (R.Align == TAlign::AlTop)
+        else if (R.Align == AlTop)
             S.setY(R.Value);
 }
 

@@ -8,6 +8,8 @@
 // at the press, so one mouse step costs one pass over flat numbers.
 #pragma once
 
+#include "foundation/UZorvEnums.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -15,12 +17,12 @@
 #include <cstdint>
 #include <vector>
 
-enum class TAlign : std::uint8_t { AlLeft, AlCenter, AlRight, AlTop, AlMiddle, AlBottom };
+// TAlign (AlLeft .. AlBottom) comes from the shared enumerations.
 
 struct TSnapAlignRec
 {
     std::int32_t Value = 0;
-    TAlign Align = TAlign::AlLeft;
+    TAlign Align = AlLeft;
     bool IsShowLine = true;
 
     bool operator==(const TSnapAlignRec&) const = default;

@@ -70,7 +70,7 @@ TEST(SnapAlignTest, CentresFollowTheReferenceArea)
     G.HoriCentre = true;  // a web page: horizontal centre only
     CalcMoveSnapAligns(G, Centred, L);
     ASSERT_EQ(L.size(), 1u);
-    EXPECT_EQ(L[0], (TSnapAlignRec{200, TAlign::AlCenter, true}));
+    EXPECT_EQ(L[0], (TSnapAlignRec{200, AlCenter, true}));
     QPointF A = Centred.topLeft();
     ApplyMoveSnapAligns(L, 101, 50, A);  // W / 2 rounds halves to even: 50.5 gives 50
     EXPECT_EQ(A.x(), 150);
@@ -87,10 +87,10 @@ TEST(SnapAlignTest, LaterCandidateWinsAndGuidesShowNoLine)
     G.Guides = {{true, 13.0}, {false, 302.0}};
     TSnapAlignList L;
     CalcMoveSnapAligns(G, QRectF(11, 300, 100, 50), L);
-    const TSnapAlignList Want = {{10, TAlign::AlLeft, true},
-                                 {13, TAlign::AlLeft, false},
-                                 {302, TAlign::AlTop, false},
-                                 {12, TAlign::AlLeft, true}};
+    const TSnapAlignList Want = {{10, AlLeft, true},
+                                 {13, AlLeft, false},
+                                 {302, AlTop, false},
+                                 {12, AlLeft, true}};
     EXPECT_EQ(L, Want);
 
     // The group's offset is added back to every record.
@@ -124,7 +124,7 @@ TEST(SnapAlignTest, SizeGapOnlyFromTheMatchingSide)
     TSnapAlignList L;
     CalcSizeSnapAligns(G, Frame, 1, 289, 120, unsigned(TSnapSizeSide::Right), L);
     ASSERT_EQ(L.size(), 1u);
-    EXPECT_EQ(L[0], (TSnapAlignRec{290, TAlign::AlLeft, true}));
+    EXPECT_EQ(L[0], (TSnapAlignRec{290, AlLeft, true}));
     CalcSizeSnapAligns(G, Frame, 1, 289, 120, unsigned(TSnapSizeSide::Left), L);
     EXPECT_TRUE(L.empty());
 }
