@@ -2,6 +2,7 @@
 
 #include "UZorvComFactory.h"
 #include "UZorvComArrow.h"
+#include "UZorvComCoverFlow.h"
 #include "UZorvComImage.h"
 #include "UZorvComTree.h"
 
@@ -18,6 +19,7 @@ void ZvRegisterComponents()
                                     });
     ZvRegisterArrowKinds();
     ZvRegisterTreeKind();
+    ZvRegisterCoverFlowKind();
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
     // The sketch style names a handwriting face that is not installed here; draw it with a free one.
     QFont::insertSubstitution(QStringLiteral("Segoe Print"), QStringLiteral("Comic Neue"));
