@@ -184,7 +184,7 @@ QByteArray FindSvgAssetData(const QString &AAssetID)
         }
     }
     // Until an icon library holds them, the avatar draws our own stand-ins.
-    QFile f(QStringLiteral(":/comimages/avatars/") + AAssetID);
+    QFile f(QStringLiteral(":/avatars/") + AAssetID);
     if (AAssetID.contains(QLatin1Char('/')) || !f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();

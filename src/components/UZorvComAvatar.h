@@ -161,6 +161,8 @@ public:
     void PropertyToXML(pugi::xml_node ANode) override;
     void XMLToProperty(pugi::xml_node ANode) override;
     void DoDoubleClickAfterSelected(float, float) override {}
+    /** The catalogue title, as for any component (not the group naming). */
+    QString GetDisplayName() override { return TZorvComponent::GetDisplayName(); }
 
 protected:
     void InitInteractiveCmdsSupported() override;

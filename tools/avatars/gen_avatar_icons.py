@@ -3,7 +3,7 @@
 
 The avatar asks the icon library for its icon by asset name. Until an icon
 library is installed the program uses these plain stand-ins of our own,
-built into the program under :/comimages/avatars/<asset name>.
+built into the program under :/avatars/<asset name>.
 
     python3 tools/avatars/gen_avatar_icons.py [--check]
 
@@ -14,7 +14,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-OUT = os.path.join(ROOT, "resources", "comimages", "avatars")
+OUT = os.path.join(ROOT, "resources", "avatars")
 
 # Every icon is drawn in black on a 1024 unit square; the avatar recolours it.
 HEAD_AND_SHOULDERS = "M512,128 A176,176 0 1 1 511.9,128 Z M128,1024 C128,760 300,640 512,640 C724,640 896,760 896,1024 Z"
