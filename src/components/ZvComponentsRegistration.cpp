@@ -6,6 +6,7 @@
 #include "UZorvComCoverFlow.h"
 #include "UZorvComImage.h"
 #include "UZorvComTree.h"
+#include "UZorvGroup.h"
 
 #include <document/UZorvComXmlHelpers.h>
 
@@ -18,6 +19,7 @@ void ZvRegisterComponents()
                                        const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
                                         return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
+    RegisterGroupClasses();
     ZvRegisterArrowKinds();
     ZvRegisterTreeKind();
     ZvRegisterCoverFlowKind();
