@@ -23,6 +23,7 @@
 #include <memory>
 
 class TZorvPage;
+class TZorvSelectFrame;
 class TZorvAbstractNode;
 
 /** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
@@ -130,6 +131,8 @@ public:
 
     // --- component tree ----------------------------------------------------
     TZorvRootGroup *RootGroup() const { return FRootGroup; }
+    /** The frame around the active group's selection (owned by the page content). */
+    TZorvSelectFrame *SelectFrame() const { return FSelFrame; }
     TZorvGroup *ActiveGroup() const override { return FActiveGroup; }
     void SetActiveGroup(TZorvGroup *AGroup) { FActiveGroup = AGroup ? AGroup : FRootGroup; }
     /** The open project's document; the canvas asks it for master pages. */
@@ -195,7 +198,7 @@ public:
     void AddComsAddUndoCommand(const QList<TZorvComponent *> &AComs) override;
     void AddComsDeleteUndoCommand(const QList<TZorvComponent *> &AComs) override;
     void AddGroupOrderUndoCommand(TZorvGroup *AGroup, const QStringList &ABefore, const QStringList &AAfter) override;
-    void RefreshSelectFrame() override {}
+    void RefreshSelectFrame() override;
     TZorvAbstractDocument *WorkerDocument() const override;
     bool CheckCanEdit(const char *AOperation) const override;
 
@@ -241,6 +244,7 @@ protected:
     mutable THitIndex FHitIndex;
     TZorvRootGroup *FRootGroup = nullptr;
     TZorvGroup *FActiveGroup = nullptr;
+    TZorvSelectFrame *FSelFrame = nullptr;
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
     pugi::xml_document FScratch;

@@ -130,3 +130,88 @@ TEST_F(PageArrangeTest, NudgeAtTheEdgeRecordsNothingAndGridStepMovesAll)
     EXPECT_EQ(Com("B")->Y(), 1.0f);
     EXPECT_EQ(Steps(), 2);
 }
+
+#include <components/UZorvTextComponent.h>
+#include <editor/UTextInput.h>
+
+namespace {
+
+/** A text kind publishing its text, as the real kinds do. */
+class TTextCom : public TZorvTextComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ GetText WRITE SetText)
+public:
+    TTextCom(TZorvGroupBase *AGroup, int AZ) : TZorvTextComponent(AGroup, AZ, nullptr, QStringLiteral("Label")) {}
+};
+
+/** The text editor as the canvas sees it. */
+class TFakeInputer : public ITextInputer
+{
+public:
+    void Popup(TZorvComponent *AMaster, QPointF AScenePos, const QString &AText) override
+    {
+        FMaster = AMaster;
+        Pos = AScenePos;
+        Typed = AText;
+        Visible = true;
+    }
+    bool IsVisible() const override { return Visible; }
+    TZorvComponent *Master() const override { return FMaster; }
+    QString Text() const override { return Typed; }
+    void Hide() override { Visible = false; }
+
+    TZorvComponent *FMaster = nullptr;
+    QPointF Pos;
+    QString Typed;
+    bool Visible = false;
+};
+
+}  // namespace
+
+TEST_F(PageArrangeTest, TextInputerCommitsOneStepAndDiscards)
+{
+    LoadWith(Control("A", 0, 10, 10, 30, 10));
+    auto *T = new TTextCom(Worker->RootGroup(), 1);
+    T->SetText(QStringLiteral("old"));
+    T->setPos(100, 50);
+    TFakeInputer In;
+    Select({"A"});
+    EXPECT_FALSE(ShowTextInputer(*Worker, In));  // a button takes no typed text here
+    Worker->RootGroup()->SelOneItem(T);
+    ASSERT_TRUE(ShowTextInputer(*Worker, In));
+    EXPECT_EQ(In.Typed, QStringLiteral("old"));
+    In.Typed = QStringLiteral("typed");
+    HideTextInputer(*Worker, In, ticDiscard);
+    EXPECT_EQ(T->GetText(), QStringLiteral("old"));
+    EXPECT_EQ(Steps(), 0);
+    ShowTextInputer(*Worker, In);
+    In.Typed = QStringLiteral("typed");
+    HideTextInputer(*Worker, In, ticCommit);
+    EXPECT_EQ(T->GetText(), QStringLiteral("typed"));
+    EXPECT_EQ(Steps(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(T->GetText(), QStringLiteral("old"));
+}
+
+TEST_F(PageArrangeTest, TextSizeStepsStopAtTheLimitsAndSkipLockedText)
+{
+    LoadWith(QString());
+    auto *Big = new TZorvTextComponent(Worker->RootGroup(), 0, nullptr, QStringLiteral("Label"));
+    auto *Locked = new TZorvTextComponent(Worker->RootGroup(), 1, nullptr, QStringLiteral("Label"));
+    Big->SetTextSize(72);
+    Locked->SetTextSize(20);
+    Locked->SetLocked(true);
+    Worker->RootGroup()->AddComToSelItems(Big);
+    Worker->RootGroup()->AddComToSelItems(Locked);
+    ChangeSelTextSize(*Worker, true);
+    EXPECT_EQ(Big->TextSize(), 72);
+    EXPECT_EQ(Locked->TextSize(), 20);
+    ChangeSelTextSize(*Worker, false);
+    EXPECT_EQ(Big->TextSize(), 71);
+    Big->SetTextSize(8);
+    ChangeSelTextSize(*Worker, false);
+    EXPECT_EQ(Big->TextSize(), 8);
+}
+
+#include "PageArrangeTest.moc"

@@ -70,7 +70,7 @@ protected:
         for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
             controls.append_copy(c);
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
-        Frame = new TZorvSelectFrame(Worker.get(), Worker->Content());
+        Frame = Worker->SelectFrame();
     }
     TZorvComponent *Com(const char *AID) { return Worker->RootGroup()->GetComByID(QString::fromLatin1(AID), false); }
     void SelectOnly(const char *AID)
