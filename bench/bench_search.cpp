@@ -14,29 +14,6 @@
 
 namespace {
 
-class TEntry : public ISearchData
-{
-public:
-    explicit TEntry(const QString &text) : FText(text), FLower(SearchLowerCase(text)) {}
-    QString GetMatchContent() const override { return FText; }
-    QString GetDisplayName() const override { return FText; }
-    QString GetKey() const override { return FText; }
-    QImage GetBitmap() const override { return QImage(); }
-    const QString &GetLowerMatchContent() const override { return FLower; }
-
-private:
-    QString FText;
-    QString FLower;
-};
-
-class TAdapter : public ISearchDataAdapter
-{
-public:
-    int GetCount() const override { return int(Entries.size()); }
-    ISearchData *GetItem(int i) const override { return Entries[size_t(i)].get(); }
-    std::vector<std::unique_ptr<TEntry>> Entries;
-};
-
 /** 100,000 entries of 30 characters, mixed case, a few of them holding the key. */
 struct TData
 {
@@ -51,11 +28,11 @@ struct TData
                 s += letters.at(int(rng() % letters.size()));
             if (i % 997 == 0)
                 s.replace(10, 6, QStringLiteral("Button"));
-            Adapter.Entries.push_back(std::make_unique<TEntry>(s));
+            Adapter.Add(std::make_unique<TSearchDataItem>(s));
             Lower << SearchLowerCase(s);
         }
     }
-    TAdapter Adapter;
+    TSearchDataList Adapter;
     QStringList Lower;
 };
 

@@ -1,6 +1,7 @@
 #include "ZvComponentsRegistration.h"
 
 #include "UZorvComFactory.h"
+#include "UZorvComImage.h"
 
 #include <document/UZorvComXmlHelpers.h>
 
@@ -8,7 +9,11 @@
 
 void ZvRegisterComponents()
 {
-    GlobalFactory();
+    GlobalFactory().RegisterCreator(QStringLiteral("Image"),
+                                    [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
+                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                        return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
+                                    });
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
     // The sketch style names a handwriting face that is not installed here; draw it with a free one.
     QFont::insertSubstitution(QStringLiteral("Segoe Print"), QStringLiteral("Comic Neue"));

@@ -464,7 +464,7 @@ void TVaskComboColorBox::UpdatePopupPosition()
     if (!FCurrentActiveForm || !FPopup)
         return;
     QWidget *host = FCurrentActiveForm;
-    const QPointF topLeft = mapTo(host, QPoint(0, 0));
+    const QPointF topLeft = host->mapFromGlobal(mapToGlobal(QPoint(0, 0)));
     const QRectF box(topLeft, QSizeF(width(), height()));
     const QPointF pos = CalcPopupPosition(box, FPopup->size(), host->size());
     FPopup->move(static_cast<int>(std::nearbyint(pos.x())), static_cast<int>(std::nearbyint(pos.y())));
@@ -482,7 +482,7 @@ void TVaskComboColorBox::DropDown(bool IsDispatchEvent)
         host = QApplication::activeWindow();
     if (!host)
         return;
-    FStateButtonRect = QRectF(mapTo(host, QPoint(0, 0)), QSizeF(width(), height()));
+    FStateButtonRect = QRectF(host->mapFromGlobal(mapToGlobal(QPoint(0, 0))), QSizeF(width(), height()));
     EnsurePopup();
     ApplyTexts();
     if (FPopup->parentWidget() != host)

@@ -42,7 +42,10 @@ std::vector<pugi::xml_node> UrlElements(TZorvAbstractPageDocument *content)
 
 QString CanonicalOrEmpty(const QString &path)
 {
-    return QFileInfo(path).canonicalFilePath();
+    // A relative name would be resolved against whatever folder the process
+    // runs in; picture paths are always full paths.
+    const QFileInfo info(path);
+    return info.isRelative() ? QString() : info.canonicalFilePath();
 }
 
 bool IsInside(const QString &canonicalFile, const QString &folder)
@@ -208,7 +211,7 @@ void TZorvDocument::SavePageImages(TZorvAbstractPage *APage, bool IsAlwaySave)
     APage->ImageList().Clear();
     for (pugi::xml_node url : UrlElements(content)) {
         const QString text = XmlNodeText(url);
-        if (text.isEmpty() || !QFileInfo(text).isFile())
+        if (text.isEmpty() || QFileInfo(text).isRelative() || !QFileInfo(text).isFile())
             continue;
         const QString key = ImageKeyOfFile(text);
         TImageCacheEntity *entity = FindImageEntity(key);
@@ -240,7 +243,7 @@ void TZorvDocument::DoAfterPageLoaded(TZorvAbstractPage *APage)
     QString cacheDir; // looked up once, and only for a page that needs it
     for (pugi::xml_node url : UrlElements(APage->LoadedPageDocument())) {
         const QString text = XmlNodeText(url);
-        if (text.isEmpty() || QFileInfo::exists(text))
+        if (text.isEmpty() || (QFileInfo(text).isAbsolute() && QFileInfo::exists(text)))
             continue;
         QString path;
         if (TImageCacheEntity *entity = FindImageEntity(text))

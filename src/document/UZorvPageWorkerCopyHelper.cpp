@@ -1,6 +1,9 @@
 #include "UZorvPageWorkerCopyHelper.h"
 
 #include "UZorvComXmlHelpers.h"
+#include "UZorvDocument.h"
+
+#include <foundation/HalvikLogger.h>
 
 #include <foundation/HalvikError.h>
 #include <foundation/ZvValueForms.h>
@@ -13,6 +16,8 @@
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -282,6 +287,7 @@ void TCopyHelper::Paste(ICopyHelperPageWorker &pageWorker, QList<QObject *> &res
     sheet = DoAdjustComsXMLDataToWorkSpace(sheet, pageWorker, !positionsCount, offset);
     if (sheet.isEmpty())
         return;
+    DropDisallowedImageSources(sheet);
 
     pageWorker.SetActiveGroupStopZOrderChangedNotify(true);
     try {
@@ -299,6 +305,38 @@ void TCopyHelper::Paste(ICopyHelperPageWorker &pageWorker, QList<QObject *> &res
     for (QObject *com : resultList)
         pageWorker.ActiveGroupAddComToSelItems(com);
     pageWorker.ActiveGroupSelCurrentItems();
+}
+
+int TCopyHelper::DropDisallowedImageSources(QString &sheet)
+{
+    pugi::xml_document doc;
+    if (sheet.isEmpty() || !LoadSheet(doc, sheet))
+        return 0;
+    QList<pugi::xml_node> urls;
+    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
+        for (pugi::xml_node c : n.children())
+            if (c.type() == pugi::node_element) {
+                if (std::strcmp(c.name(), "URL") == 0)
+                    urls << c;
+                walk(c);
+            }
+    };
+    walk(doc);
+    int dropped = 0;
+    for (pugi::xml_node url : urls) {
+        const QString text = QString::fromUtf8(url.text().get());
+        if (text.isEmpty() || TZorvDocument::IsAllowedImageSource(text))
+            continue;
+        WriteLog(QStringLiteral("pasted picture %1 lies outside the program's folders; it is left out.").arg(text));
+        url.text().set("");
+        ++dropped;
+    }
+    if (dropped) {
+        std::ostringstream os;
+        doc.save(os, "  ", pugi::format_indent | pugi::format_no_declaration);
+        sheet = QString::fromStdString(os.str());
+    }
+    return dropped;
 }
 
 TCopyHelper &CopyHelper()

@@ -45,6 +45,13 @@ public:
     /** Bounding rectangle of the sheet's top-level components; empty when unreadable. */
     static QRectF SheetBounds(const QString &sheet);
     static bool IsCopySheet(const QString &text);
+    /** Empties every "URL" element of the sheet whose file the project may not
+     *  take in (TZorvDocument::IsAllowedImageSource), logging each; any
+     *  program can put a sheet on the clipboard, and saving would copy the
+     *  named file into the project. Answers how many were emptied; text that
+     *  is not XML is left as it is. Pastes from the clipboard and from a
+     *  library both go through it. */
+    static int DropDisallowedImageSources(QString &sheet);
 
     QRectF Paste_SourceSelComsRect() const { return FPaste_SourceSelComsRect; }
     int PasteCount() const { return FPasteCount; }

@@ -238,11 +238,9 @@ TZorvShellFrame::TZorvShellFrame(QGraphicsItem *AParent, IShellPictureSource *AP
             WriteLog(QStringLiteral("TZorvShellFrame.ApplyPendingShellChanges: %1").arg(QString::fromUtf8(e.what())));
         }
     });
-    // The theme's colours go to the border stroke only: the colour properties
-    // read black until the page (or the theme) is set again.
-    const TWorkerData *worker = GetAppOption()->Worker();
-    FUseDefaultTheme = worker->IsPageWorkShellFrameDefault;
-    FBorderStrokeColor = FUseDefaultTheme ? 0xFF707070 : worker->PageWorkerShellFrameStrokeColor;
+    // Only the theme flag is taken here: the colour properties read black until
+    // the page (or the theme) is set, and the editor's outline takes BorderColor.
+    FUseDefaultTheme = GetAppOption()->Worker()->IsPageWorkShellFrameDefault;
     setZValue(ShellFrameZValue);
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);
@@ -360,7 +358,6 @@ void TZorvShellFrame::SetUseDefaultTheme(bool AValue)
         FFillColor = worker->PageWorkerShellFrameFillColor;
         FBorderColor = worker->PageWorkerShellFrameStrokeColor;
     }
-    FBorderStrokeColor = FBorderColor;
     Repaint();
 }
 
@@ -379,7 +376,6 @@ void TZorvShellFrame::SetFillColor(quint32 AValue)
 void TZorvShellFrame::SetBorderColor(quint32 AValue)
 {
     FBorderColor = AValue;
-    FBorderStrokeColor = AValue;
     Repaint();
 }
 
@@ -551,7 +547,7 @@ void TZorvShellFrame::PaintShell(QPainter *APainter, double AOpacity)
     if (!FWholePicture.isNull()) {
         p.drawImage(local, FWholePicture);
     } else {
-        const QColor border = ArgbColor(FIsPreview ? 0xFFE0E0E0 : FBorderStrokeColor);
+        const QColor border = ArgbColor(FIsPreview ? 0xFFE0E0E0 : FBorderColor);
         if (FProjectPlatform == MtDesktop) {
             p.setPen(Qt::NoPen);
             p.setBrush(ArgbColor(0xFF505050));

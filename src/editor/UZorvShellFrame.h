@@ -296,7 +296,6 @@ private:
     quint32 FColor = 0xFFFFFFFF;
     quint32 FFillColor = 0xFF000000;
     quint32 FBorderColor = 0xFF000000;
-    quint32 FBorderStrokeColor = 0xFF000000;
     quint32 FGridColor = 0;
     quint32 FGridStrokeColor = 0xFFFFFFFF;
     int FGridSize = 10;

@@ -12,28 +12,14 @@
 
 namespace {
 
-class TEntry : public ISearchData
+/** The catalogue-like list of the tests: a null text stands for a missing entry. */
+class TAdapter : public TSearchDataList
 {
 public:
-    explicit TEntry(const QString &text) : FText(text), FLower(SearchLowerCase(text)) {}
-    QString GetMatchContent() const override { return FText; }
-    QString GetDisplayName() const override { return FText; }
-    QString GetKey() const override { return FText; }
-    QImage GetBitmap() const override { return QImage(); }
-    const QString &GetLowerMatchContent() const override { return FLower; }
-
-private:
-    QString FText;
-    QString FLower;
-};
-
-class TAdapter : public ISearchDataAdapter
-{
-public:
-    int GetCount() const override { return int(Entries.size()); }
-    ISearchData *GetItem(int i) const override { return Entries[size_t(i)].get(); }
-    void Add(const QString &text) { Entries.push_back(text.isNull() ? nullptr : std::make_unique<TEntry>(text)); }
-    std::vector<std::unique_ptr<TEntry>> Entries;
+    void Add(const QString &text)
+    {
+        TSearchDataList::Add(text.isNull() ? nullptr : std::make_unique<TSearchDataItem>(text));
+    }
 };
 
 class SearchEdit : public ::testing::Test

@@ -9,6 +9,12 @@
 #include <QPair>
 #include <QSet>
 #include <QUrl>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <document/UZorvDocument.h>
+#include <foundation/UZorvDataDirs.h>
 
 #include <pugixml.hpp>
 
@@ -56,11 +62,13 @@ public:
     void ActiveGroupSelNone() override { Selected.clear(); }
     int ChildCount = 0;
     QList<QPair<QString, int>> CreatedXml;
+    QString LastXml;
     int ActiveGroupChildCount() const override { return ChildCount; }
     void SetActiveGroupStopZOrderChangedNotify(bool stop) override { NotifyDepth += stop ? 1 : -1; }
     QList<QObject *> ActiveGroupCreateComItemsByXMLStr(const QString &xml) override
     {
         NotifyHeldDuringCreate = NotifyDepth == 1;
+        LastXml = xml;
         QList<QObject *> out;
         pugi::xml_document doc;
         EXPECT_TRUE(doc.load_string(xml.toUtf8().constData()));
@@ -250,4 +258,42 @@ TEST(ClipboardSheet, FileListKeepsLongNames)
     EXPECT_EQ(files[1], longName); // never cut at 260 characters
     QGuiApplication::clipboard()->clear();
     EXPECT_TRUE(GetClipboardFiles().isEmpty());
+}
+
+TEST(ClipboardSheet, PicturesOutsideTheProgramsFoldersAreLeftOut)
+{
+    QTemporaryDir privateDir;
+    const QString secret = privateDir.filePath(QStringLiteral("secret.png"));
+    const QString picked = privateDir.filePath(QStringLiteral("picked.png"));
+    QDir().mkpath(GetAppTempDir());
+    const QString own = GetAppTempDir() + QStringLiteral("/own-picture.png");
+    for (const QString &p : {secret, picked, own}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("png");
+    }
+    TZorvDocument::AllowImageSource(picked);
+
+    auto withUrl = [](const char *id, const QString &url) {
+        return QStringLiteral("<control controlID=\"%1\" x=\"1\" y=\"1\" w=\"5\" h=\"5\" zOrder=\"0\">"
+                              "<controlProperties><URL>%2</URL></controlProperties></control>")
+            .arg(QLatin1String(id), url.toHtmlEscaped());
+    };
+    FakeWorker w;
+    TCopyHelper helper;
+    helper.Copy(ComSheetPacker().PackCopyData(w, {withUrl("C1", secret) + withUrl("C2", own) + withUrl("C3", picked) +
+                                                  withUrl("C4", QStringLiteral("../../x.png"))}),
+                QRectF());
+    QList<QObject *> result;
+    helper.Paste(w, result, true, QPointF());
+    ASSERT_EQ(result.size(), 4);
+    EXPECT_FALSE(w.LastXml.contains(secret));
+    EXPECT_FALSE(w.LastXml.contains(QStringLiteral("../../x.png")));
+    EXPECT_TRUE(w.LastXml.contains(own));
+    EXPECT_TRUE(w.LastXml.contains(picked));
+    QFile::remove(own);
+
+    QString notXml = QStringLiteral("<URL>");
+    EXPECT_EQ(TCopyHelper::DropDisallowedImageSources(notXml), 0);
+    EXPECT_EQ(notXml, QStringLiteral("<URL>"));
 }

@@ -482,6 +482,40 @@ TEST_F(ProjectDocumentTest, ImagesAreStoredOncePerContent)
     EXPECT_FALSE(ZipEntry(out.data(), QStringLiteral("Main.zvk")).contains("secret"));
 }
 
+TEST_F(ProjectDocumentTest, RelativePicturePathsAreNotLookedUpInTheWorkingFolder)
+{
+    TZorvDocument doc;
+    TZorvPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Relative"));
+    // The picture lies where the program's own pictures lie, so only the
+    // relative name keeps it out.
+    const QString base = GetAppTempDir() + QStringLiteral("/relative-case");
+    QDir().mkpath(base + QStringLiteral("/a/b"));
+    const QByteArray picture = zvtest::ReadAll(
+        zvtest::DataPath(QStringLiteral("projects/basic/0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/") + kImageKey));
+    {
+        QFile f(base + QStringLiteral("/x.png"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(picture);
+    }
+    pugi::xml_node controls = page->AbstractPageDocument()->GetControlsData();
+    XmlSetNodeText(controls.append_child("control").append_child("URL"), QStringLiteral("../../x.png"));
+
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(base + QStringLiteral("/a/b")));
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    doc.Write(&out, true, true);
+    const bool allowed = TZorvDocument::IsAllowedImageSource(QStringLiteral("../../x.png"));
+    QDir::setCurrent(oldCurrent);
+    QDir(base).removeRecursively();
+
+    EXPECT_FALSE(allowed);
+    EXPECT_EQ(page->ImageList().Count(), 0);
+    for (const QString &n : ZipEntryNames(out.data()))
+        EXPECT_FALSE(n.startsWith(QLatin1String(kImageFolderName))) << n.toStdString();
+    EXPECT_TRUE(ZipEntry(out.data(), page->GetPath()).contains("../../x.png"));
+}
+
 TEST_F(ProjectDocumentTest, HostileImageKeysAreSkipped)
 {
     TProjectFolder folder(QStringLiteral("basic"));

@@ -604,6 +604,7 @@ TEST(ShellFramePaint, DesktopWindowFrame)
     f.SetCurrentPage(project.page);
     f.SetSize(f.ShellSize());
     const QImage titled = Render(f);
+    titled.save(QStringLiteral(ZV_BINARY_DIR "/shell-desktop-titled.png"));
     int white = 0;
     for (int y = 5; y < 20; ++y)
         for (int x = 10; x < 60; ++x)
