@@ -588,29 +588,50 @@ bool TFrm_Dialog::eventFilter(QObject *watched, QEvent *e)
     if ((watched == FRectTitleBar || watched == FRectTopLine) && e->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton && FCanMove && windowHandle())
         windowHandle()->startSystemMove();
+    // The resize corner works over any control of the dialog, not only its bare margin.
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (FFormResizable && w && w->window() == this
+        && (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonPress)) {
+        auto *m = static_cast<QMouseEvent *>(e);
+        const QPointF p = mapFromGlobal(m->globalPosition());
+        if (e->type() == QEvent::MouseMove)
+            SetResizeCursor(p);
+        else if (m->button() == Qt::LeftButton && InResizeCorner(p) && windowHandle()) {
+            windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+            return true;
+        }
+    }
     return TFrmDialogBase::eventFilter(watched, e);
 }
 
-void TFrm_Dialog::mousePressEvent(QMouseEvent *e)
+bool TFrm_Dialog::InResizeCorner(QPointF p) const
 {
-    TFrmDialogBase::mousePressEvent(e);
-    const QPointF p = e->position();
-    if (FFormResizable && p.x() > width() - 12 && p.y() > height() - 12 && windowHandle())
-        windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+    return p.x() > width() - 12 && p.y() > height() - 12;
 }
 
-void TFrm_Dialog::mouseMoveEvent(QMouseEvent *e)
+void TFrm_Dialog::SetResizeCursor(QPointF p)
 {
-    TFrmDialogBase::mouseMoveEvent(e);
-    if (!FFormResizable)
+    if (p.x() == -1 || p.y() == -1)
         return;
-    const QPointF p = e->position();
-    const bool corner = p.x() > width() - 12 && p.y() > height() - 12;
+    const bool corner = InResizeCorner(p);
     if (corner && !FIsSetCursorResize) {
         setCursor(Qt::SizeFDiagCursor);
+        // Every control without children under the point shows it too.
+        for (QWidget *child : findChildren<QWidget *>()) {
+            if (!child->isVisible() || !child->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty())
+                continue;
+            if (QRect(child->mapTo(this, QPoint(0, 0)), child->size()).contains(p.toPoint())) {
+                child->setCursor(Qt::SizeFDiagCursor);
+                FResizeCursorOn << child;
+            }
+        }
         FIsSetCursorResize = true;
     } else if (!corner && FIsSetCursorResize) {
         unsetCursor();
+        for (const QPointer<QWidget> &child : std::as_const(FResizeCursorOn))
+            if (child)
+                child->unsetCursor();
+        FResizeCursorOn.clear();
         FIsSetCursorResize = false;
     }
 }

@@ -126,6 +126,8 @@ public:
     bool FormCanClose() const { return FFormCanClose; }
     void SetFormCanClose(bool Value);
     bool FormResizable() const { return FFormResizable; }
+    /** Whether the resize cursor shows now. */
+    bool IsResizeCursorShown() const { return FIsSetCursorResize; }
     void SetFormResizable(bool Value) { FFormResizable = Value; }
     void SetShadowVisible(bool Value);
     bool CanMove() const { return FCanMove; }
@@ -152,13 +154,14 @@ protected:
     void SetupDialogFrame() override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void LayoutBox();
 
 private:
+    bool InResizeCorner(QPointF p) const;
+    void SetResizeCursor(QPointF p);
+    QList<QPointer<QWidget>> FResizeCursorOn;
     bool FIsSetCursorResize = false;
     bool FFormCanClose = true;
     bool FFormResizable = false;

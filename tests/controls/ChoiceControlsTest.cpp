@@ -115,3 +115,26 @@ TEST(LinkLabel, UnderlineAndColourOnlyWhileHovered)
     QApplication::sendEvent(&label, &leave);
     EXPECT_FALSE(label.font().underline());
 }
+
+TEST(RadioButton, ReleasingOutsideLeavesItUnchecked)
+{
+    QWidget form;
+    auto *r = new TVaskRadioButton(&form);
+    r->resize(80, 20);
+    form.show();
+    QApplication::processEvents();
+    auto move = [r](QPoint p) {
+        QMouseEvent m(QEvent::MouseMove, QPointF(p), r->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(r, &m);
+    };
+    QTest::mousePress(r, Qt::LeftButton, {}, QPoint(5, 10));
+    move(QPoint(200, 10));
+    QTest::mouseRelease(r, Qt::LeftButton, {}, QPoint(200, 10));
+    EXPECT_FALSE(r->IsChecked());
+    QTest::mousePress(r, Qt::LeftButton, {}, QPoint(5, 10));
+    move(QPoint(200, 10));
+    move(QPoint(6, 10));
+    QTest::mouseRelease(r, Qt::LeftButton, {}, QPoint(6, 10));
+    EXPECT_TRUE(r->IsChecked());
+}

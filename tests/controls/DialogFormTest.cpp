@@ -207,3 +207,26 @@ TEST(DialogForm, WithoutCompositingTheBoxFillsTheWindow)
     }
     TFrm_Dialog::SetCompositing(before);
 }
+
+TEST(DialogForm, ResizeCursorOnlyInTheCornerOfAResizableDialog)
+{
+    for (bool resizable : {false, true}) {
+        TSizedDialog dlg(TDialogButtonTypes{BtOk}, TDialogShortKeyTypes{StReturn}, false);
+        dlg.SetFormResizable(resizable);
+        dlg.show();
+        QApplication::processEvents();
+        const QPoint corner(dlg.width() - 5, dlg.height() - 5);
+        QTest::mouseMove(&dlg, corner);
+        QMouseEvent move(QEvent::MouseMove, QPointF(corner), dlg.mapToGlobal(QPointF(corner)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &move);
+        EXPECT_EQ(dlg.IsResizeCursorShown(), resizable);
+        EXPECT_EQ(dlg.cursor().shape() == Qt::SizeFDiagCursor, resizable);
+        const QPoint inside(50, 50);
+        QMouseEvent back(QEvent::MouseMove, QPointF(inside), dlg.mapToGlobal(QPointF(inside)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&dlg, &back);
+        EXPECT_FALSE(dlg.IsResizeCursorShown());
+        EXPECT_NE(dlg.cursor().shape(), Qt::SizeFDiagCursor);
+    }
+}

@@ -8,32 +8,18 @@
 #include <foundation/HalvikError.h>
 #include <foundation/UZorvAlert.h>
 
+#include "ScriptedAlerts.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
 namespace {
 
-/** Records alert texts while it lives and puts the previous display back. */
-class TAlertLog : public IAlertDisplay
+/** Records alert texts while it lives, answers OK, and puts the previous display back. */
+struct TAlertLog : zvtest::TScriptedAlerts
 {
-public:
-    TAlertLog() { FPrevious = TAlert::SetDisplay(this); }
-    ~TAlertLog() override { TAlert::SetDisplay(FPrevious); }
-    TAlertResult Ok(const QString &AText, const QString &, int, int) override { return Add(AText); }
-    TAlertResult OkCanel(const QString &AText, const QString &) override { return Add(AText); }
-    TAlertResult YesNo(const QString &AText, const QString &, int, int) override { return Add(AText); }
-    TAlertResult YesNoCanel(const QString &AText, const QString &) override { return Add(AText); }
-    void ShowLanguageStringError(const QString &, const QString &, const QString &) override {}
-    QStringList Texts;
-
-private:
-    TAlertResult Add(const QString &AText)
-    {
-        Texts << AText;
-        return arOk;
-    }
-    IAlertDisplay *FPrevious = nullptr;
+    TAlertLog() { Fallback = arOk; }
 };
 
 struct THost : IUndoHost

@@ -1,0 +1,168 @@
+#include "UStyleCopy.h"
+
+#include <components/UZorvComBase.h>
+
+#include <QMetaProperty>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QSet<QString> FoldedBuiltIns()
+{
+    QSet<QString> s;
+    for (const QString &n : BuiltInStylePropNames())
+        s.insert(n.toLower());
+    return s;
+}
+
+/** Published property names of the component's class, from the component base down. */
+QStringList PublishedNames(const TZorvComponent *ACom)
+{
+    QStringList names;
+    const QMetaObject *meta = ACom->metaObject();
+    for (int i = TZorvComponent::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i)
+        names << QString::fromLatin1(meta->property(i).name());
+    names.removeDuplicates();
+    return names;
+}
+
+bool Publishes(const TZorvComponent *ACom, const QString &AName)
+{
+    const QMetaObject *meta = ACom->metaObject();
+    for (int i = TZorvComponent::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i)
+        if (AName.compare(QLatin1String(meta->property(i).name()), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+const QStringList &BuiltInStylePropNames()
+{
+    static const QStringList names = {
+        "TooltipDirection", "Color", "Alpha100", "BorderVisible", "RectangleBorderMode", "BorderColor", "DashMode",
+        "Thickness", "SelectedTextColor", "SelectedColor", "ShapeTypeEnum", "Style", "IconSize", "IconColor",
+        "HoveredColor", "ShowHover", "Size", "ShowText", "TriangleDirection", "BackgroundColor", "ForegroundColor",
+        "IsShowIndicator", "IndicatorType", "IndicatorColor", "IndicatorDirection", "IndicatorPercentWidth",
+        "IndicatorHeight", "DividerPercentHeight", "DividerColor", "Radius", "RadiusIsPercent", "IsCurved",
+        "ArrowPointShowModes", "TextFontFamily", "FontWeightStyle", "TextSize", "StylesEnum", "TextHAlignEnum",
+        "TextVAlignEnum", "TextColor", "LineSpacingMultiple", "IsTextPosCenter", "TextBackgroundColor",
+        "TextBorderColor", "TextPadding", "TextWordWrap", "IsInterlace", "InterlaceColor", "IsOpen", "Enabled",
+        "ShowVerticalScrollBar", "VScrollProgress", "ShowHorizontalScrollBar", "HScrollProgress", "Status",
+        "ButtonStatus", "TabHeight", "IsShowHead", "TipDirection", "CheckBoxStatus", "Progress", "TrackColor",
+        "BarStyle", "HCurlyDirection", "TabPosition", "BtnSelection", "IsFullScreen", "Transparent", "PhoneStatus",
+        "ShowBack", "ShowMenu", "StrokeThickness", "TextDirection", "ItemHeight", "ShowMin", "ShowMax", "ShowClose",
+        "ShowDrag", "TopHeight", "BottomHeight", "ShowIcon", "RotationAngle", "CanInput", "RowCount",
+        "FlipHorizontal", "FlipVertical", "ShowHLine", "ShowVLine", "FitMode", "ColumnCount", "ColumnGap", "RowGap",
+        "Gap", "IsShowTabBar", "RadioDirection", "ContentLayout", "KeyboardType", "ShowAlarm", "AlarmColor",
+        "IsShowBackground", "IsBackgroundFade", "OnColor", "OffColor", "TabStyle", "TabDirection", "TabColor",
+        "TabEdge", "PageContrlShape", "VTabDirection", "HTabDirection", "VCurlyDirection", "ScreenDirection",
+        "KeyBoardDirection", "PointyDirection", "ShowSeparator", "SeparatorColor", "NodeIconStyle",
+        "SliderShapeType", "IconVisible", "AxisVisible", "CheckBoxVisible", "TreeLineVisible", "AvatarTypeEnum",
+        "AvatarShapeStyle", "IconColorStyle", "AvatarBorderColor", "AvatarColor", "SliderColor",
+        "DataGridHeaderHeight", "HeaderColor", "HeaderTextColor"};
+    return names;
+}
+
+bool IsStyleCopyProperty(const QString &APropName)
+{
+    if (auto *query = TZorvServices::Get<IStylePropertyQuery>())
+        return query->GetIsSupportStyleCopy(APropName);
+    static const QSet<QString> folded = FoldedBuiltIns();
+    return folded.contains(APropName.toLower());
+}
+
+TZorvComponent *FindComByGroupPath(TZorvGroupBase *ARoot, const QString &AGroupPath, const QString &AControlID)
+{
+    if (!ARoot)
+        return nullptr;
+    TZorvGroupBase *group = ARoot;
+    for (const QString &id : AGroupPath.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    {
+        TZorvGroupBase *next = nullptr;
+        for (TZorvComponent *c : group->Items())
+            if (c->ID() == id)
+                next = qobject_cast<TZorvGroupBase *>(c);
+        if (!next)
+            return nullptr;
+        group = next;
+    }
+    for (TZorvComponent *c : group->Items())
+        if (c->ID() == AControlID)
+            return c;
+    return nullptr;
+}
+
+void TPropertyValuesCmd::AddPropValue(TZorvComponent *ACom, const QString &APropName, const QVariant &AOld,
+                                      const QVariant &ANew)
+{
+    if (!ACom || AOld == ANew)
+        return;
+    FChanges.append({ACom->GetGroupPathToRootGroup(), ACom->ID(), APropName, AOld, ANew});
+}
+
+void TPropertyValuesCmd::Execute()
+{
+    for (auto it = FChanges.crbegin(); it != FChanges.crend(); ++it)
+        if (TZorvComponent *c = FResolver ? FResolver(it->GroupPath, it->ControlID) : nullptr)
+            c->SetComponentPropValue(it->PropName, it->OldValue);
+}
+
+void TPropertyValuesCmd::UnExecute()
+{
+    for (const TChange &ch : FChanges)
+        if (TZorvComponent *c = FResolver ? FResolver(ch.GroupPath, ch.ControlID) : nullptr)
+            c->SetComponentPropValue(ch.PropName, ch.NewValue);
+}
+
+QString TPropertyValuesCmd::ToString() const
+{
+    return QStringLiteral("TPropertyValuesCmd: %1 changes").arg(FChanges.size());
+}
+
+std::unique_ptr<TPropertyValuesCmd> CopyComStyle(TZorvComponent *ASource, const QList<TZorvComponent *> &ADestComList,
+                                                 bool IsNotifyPropertiesChange, TComResolver AResolver)
+{
+    if (!ASource)
+        return nullptr;
+    QList<TZorvComponent *> targets;
+    for (TZorvComponent *c : ADestComList)
+        if (c && c != ASource)
+            targets << c;
+    if (targets.isEmpty())
+        return nullptr;
+
+    QStringList names;
+    for (const QString &n : PublishedNames(ASource))
+        if (IsStyleCopyProperty(n))
+            names << n;
+    std::sort(names.begin(), names.end());
+
+    auto cmd = std::make_unique<TPropertyValuesCmd>(std::move(AResolver));
+    for (TZorvComponent *target : targets)
+    {
+        struct TValue
+        {
+            QString Name;
+            QVariant Source;
+        };
+        QList<TValue> values;
+        for (const QString &n : names)
+        {
+            if (!Publishes(target, n))
+                continue;
+            const QVariant s = ASource->GetComponentPropValue(n);
+            const QVariant o = target->GetComponentPropValue(n);
+            values.append({n, s});
+            cmd->AddPropValue(target, n, o, s);
+        }
+        for (const TValue &v : values)
+            target->SetComponentPropValue(v.Name, v.Source);
+        if (IsNotifyPropertiesChange)
+            if (IPageWorker *w = target->GetPageWorker())
+                w->UpdateSelection(true);
+    }
+    return cmd;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "UUndo.h"
+
+#include <foundation/UZorvServices.h>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class TZorvComponent;
+class TZorvGroupBase;
+
+/**
+ * The property map's answer whether a property counts as style (what style
+ * copy and the format painter carry over). The property map of the inspector
+ * registers it from above; without one the built-in list of style names is
+ * used. Names are compared without regard to case.
+ */
+class IStylePropertyQuery : public IServiceBase
+{
+public:
+    virtual bool GetIsSupportStyleCopy(const QString &APropName) const = 0;
+};
+
+/** The built-in style names (colours, borders, text format, icons, shapes ...). */
+const QStringList &BuiltInStylePropNames();
+/** Whether @p APropName is a style property: the registered query, else the built-in list. */
+bool IsStyleCopyProperty(const QString &APropName);
+
+/** Finds a component by its group path (group IDs below the page root, joined by ",") and control ID. */
+using TComResolver = std::function<TZorvComponent *(const QString &AGroupPath, const QString &AControlID)>;
+
+/** The component under @p ARoot addressed by group path and control ID; nil when there is none. */
+TZorvComponent *FindComByGroupPath(TZorvGroupBase *ARoot, const QString &AGroupPath, const QString &AControlID);
+
+/**
+ * One undo step of property changes on any number of components, addressed
+ * by group path and control ID. Execute (undo) puts the old values back, last
+ * change first; UnExecute (redo) applies the new ones in order. A component
+ * that cannot be found any more is skipped.
+ */
+class TPropertyValuesCmd : public TCommandBase
+{
+public:
+    explicit TPropertyValuesCmd(TComResolver AResolver) : FResolver(std::move(AResolver)) {}
+    /** Records one change; nothing when old and new are equal. */
+    void AddPropValue(TZorvComponent *ACom, const QString &APropName, const QVariant &AOld, const QVariant &ANew);
+    int GetContentCount() const override { return int(FChanges.size()); }
+    void SetPageWorker(IUndoHost *Worker) override { FPageWorker = Worker; }
+    void Execute() override;
+    void UnExecute() override;
+    QString ToString() const override;
+
+    struct TChange
+    {
+        QString GroupPath, ControlID, PropName;
+        QVariant OldValue, NewValue;
+    };
+    const QList<TChange> &Changes() const { return FChanges; }
+
+private:
+    TComResolver FResolver;
+    QList<TChange> FChanges;
+};
+
+/**
+ * Gives every component of @p ADestComList the style of @p ASource: the
+ * source's published style properties, sorted by name, that the target also
+ * publishes. Every value is read from the source before any is written to a
+ * target. Nil entries and the source itself are left out. With
+ * @p IsNotifyPropertiesChange the target's editor updates its selection after
+ * each target.
+ *
+ * Answers the one undo step of the whole copy (only the values that changed),
+ * for the caller to add to its undo manager; nil when nothing was to be done.
+ */
+std::unique_ptr<TPropertyValuesCmd> CopyComStyle(TZorvComponent *ASource, const QList<TZorvComponent *> &ADestComList,
+                                                 bool IsNotifyPropertiesChange, TComResolver AResolver);
