@@ -45,3 +45,12 @@ int TMessageManager::ListenerCount(std::type_index MsgClass) const
     return static_cast<int>(std::count_if(FEntries.begin(), FEntries.end(),
                                           [&](const TEntry &e) { return e.Class == MsgClass; }));
 }
+
+std::vector<int> TMessageManager::ListenerIds() const
+{
+    std::vector<int> ids;
+    ids.reserve(FEntries.size());
+    for (const TEntry &e : FEntries)
+        ids.push_back(e.Id);
+    return ids;
+}

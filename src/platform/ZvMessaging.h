@@ -59,6 +59,8 @@ public:
     void SendMessage(const void *Sender, std::unique_ptr<TMessage> Msg) { SendMessage(Sender, Msg.release(), true); }
 
     int ListenerCount(std::type_index MsgClass) const;
+    /** Every subscription's id, oldest first. */
+    std::vector<int> ListenerIds() const;
 
 private:
     struct TEntry

@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 
+namespace zvtest {
+void InstallStateGuard();
+}
+
 int main(int argc, char **argv)
 {
     // Test discovery runs this binary during the build, often without a display.
@@ -19,5 +23,6 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("ZorvaneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("ZorvaneTests"));
     ::testing::InitGoogleTest(&argc, argv);
+    zvtest::InstallStateGuard();
     return RUN_ALL_TESTS();
 }

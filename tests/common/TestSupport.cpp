@@ -1,7 +1,11 @@
 #include "TestSupport.h"
 
+#include "StateGuard.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -39,6 +43,36 @@ int RunTool(const QString &program, const QStringList &args, QByteArray *output,
 bool HaveTool(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+bool InOwnProcess()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test) {
+        ADD_FAILURE() << "InOwnProcess outside a test";
+        return false;
+    }
+    const QString name = QString::fromUtf8(test->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(test->name());
+    const char *const marker = "ZORVANE_TEST_OWN_PROCESS";
+    if (qEnvironmentVariable(marker) == name) {
+        // This process ends with the test: what it changes goes with it.
+        AllowLastingStateChanges();
+        return true;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(marker), name);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + name});
+    const bool finished = child.waitForStarted(10000) && child.waitForFinished(120000);
+    if (!finished)
+        child.kill();
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                && output.contains("[  PASSED  ] 1 test"))
+        << "in a process of its own, " << name.toStdString() << " failed:\n" << output.toStdString();
+    return false;
 }
 
 FileSizeCap::FileSizeCap(qint64 bytes)

@@ -28,6 +28,12 @@ int RunTool(const QString &program, const QStringList &args, QByteArray *output 
 /** True when the program can be found on PATH (tests needing it skip otherwise). */
 bool HaveTool(const QString &program);
 
+/** For a test whose changes last as long as the process (the start-up hooks):
+ *  run as part of a suite, it starts this program again for just the current
+ *  test, checks that it passed there and returns false (the caller returns);
+ *  in that process it returns true and the caller runs the test's body. */
+bool InOwnProcess();
+
 /** While it lives, no file of this process grows past the given size: a write beyond
  *  it fails with EFBIG, as on a full disk, and permissions play no part (root too). */
 class FileSizeCap

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <TestSupport.h>
+
 namespace {
 
 class NamesOnly : public TFamilyLoader
@@ -57,6 +59,10 @@ TEST(DesktopAlert, LoadingPanelFromTwoHundredKiB)
 
 TEST(DesktopRegistration, FactoryHookAndFontList)
 {
+    // The start-up registration (factory class, request hook, fonts) lasts as
+    // long as the process: this runs in a process of its own.
+    if (!zvtest::InOwnProcess())
+        return;
     ReleaseFactoryInstance();
     RegisterDesktopClasses();
     IProjectAlertPtr Alert = GetFactoryInstance()->CreateProjectAlert();

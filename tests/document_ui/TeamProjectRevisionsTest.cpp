@@ -15,6 +15,8 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using zvtest::WaitFor;
 
 namespace {
@@ -207,11 +209,21 @@ TEST_F(TeamRevisions, ProjectWithoutLocalFileGetsANameWithoutID)
 
 TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
 {
-    QUrlQuery form;
-    form.addQueryItem("ID", "P1");
-    form.addQueryItem("code", "42");
-    form.addQueryItem("message", "locks stay");
-    ASSERT_EQ(zvtest::FetchJson(Service->Api("/test/seed/lockfailure"), form.toString(QUrl::FullyEncoded).toUtf8())["code"].toInt(), 0);
+    auto seedLockFailure = [](const char *code, const char *message) {
+        QUrlQuery form;
+        form.addQueryItem("ID", "P1");
+        form.addQueryItem("code", code);
+        form.addQueryItem("message", message);
+        return zvtest::FetchJson(Service->Api("/test/seed/lockfailure"), form.toString(QUrl::FullyEncoded).toUtf8())["code"].toInt();
+    };
+    ASSERT_EQ(seedLockFailure("42", "locks stay"), 0);
+    // The service is shared by the whole suite: freeing locks works again for
+    // the tests after this one, however this one ends.
+    struct TLocksWorkAgain
+    {
+        std::function<int(const char *, const char *)> Seed;
+        ~TLocksWorkAgain() { EXPECT_EQ(Seed("0", "ok"), 0); }
+    } locksWorkAgain{seedLockFailure};
     const QString target = Folder.filePath("locks.zvt");
     Files->Existing = target;
     auto window = OpenWindow("P1", 3);
@@ -223,11 +235,6 @@ TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
     EXPECT_EQ(zvtest::ReadAll(target), "rev one");
     EXPECT_FALSE(called);
     EXPECT_NE(window->result(), QDialog::Accepted);
-    // Back to normal for the other tests of this suite.
-    form.clear();
-    form.addQueryItem("ID", "P1");
-    form.addQueryItem("code", "0");
-    zvtest::FetchJson(Service->Api("/test/seed/lockfailure"), form.toString(QUrl::FullyEncoded).toUtf8());
 }
 
 TEST_F(TeamRevisions, FailedDownloadShowsAnAlertAndKeepsTheFile)

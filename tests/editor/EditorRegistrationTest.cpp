@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <TestSupport.h>
+
 // main() and the tests both call the registration; a second call must not
 // register anything twice or fail.
 TEST(EditorRegistration, CanBeCalledTwice)
 {
+    // What start-up registers stays for the whole process: the body runs in
+    // a process of its own, so the rest of the suite runs without it.
+    if (!zvtest::InOwnProcess())
+        return;
     ZvRegisterEditor();
     ZvRegisterEditor();
     SUCCEED();

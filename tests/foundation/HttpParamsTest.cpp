@@ -1,3 +1,5 @@
+#include "HttpTestSupport.h"
+
 #include <foundation/HalvikHttpUtils.h>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,7 @@ TEST(HttpParams, UrlSplitsAndRebuilds)
 
 TEST(HttpParams, ProxySettingsKeepACopyOrNothing)
 {
+    TSavedRequestSetting saved;
     TProxyParams none;
     none.ProxyType = PtNone;
     none.IpAddress = "h";

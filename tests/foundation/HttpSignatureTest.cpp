@@ -58,6 +58,7 @@ TEST(HttpSignatureRules, Md5SignatureAndValidation)
     EXPECT_EQ(TMD5Signature().Signature("  ", secret), "");
     EXPECT_EQ(TMD5Signature().Signature("a=1", QByteArray()), "");
 
+    TSavedRequestSetting saved;
     HttpRequestSetting().SetSigningSecret(secret);
     const QString sign = Md5Upper("code=0&data=a=1,2&b=1&key=s3cr3t");
     const TSignature signature;

@@ -12,12 +12,35 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 /** The secret both sides share in these tests; a test value, not a real one. */
 inline QByteArray TestSecret()
 {
     return QByteArrayLiteral("0123456789abcdefghijklmnopqrstuvwxyzabcd");
 }
+
+/** Puts the program's signing secret and proxy back as they were found. */
+class TSavedRequestSetting
+{
+public:
+    TSavedRequestSetting() : FSecret(HttpRequestSetting().SigningSecret())
+    {
+        if (const TProxyParams *proxy = HttpRequestSetting().ProxyParams())
+            FProxy = *proxy;
+    }
+    ~TSavedRequestSetting()
+    {
+        HttpRequestSetting().SetSigningSecret(FSecret);
+        HttpRequestSetting().SetProxyParams(FProxy ? &*FProxy : nullptr);
+    }
+    TSavedRequestSetting(const TSavedRequestSetting &) = delete;
+    TSavedRequestSetting &operator=(const TSavedRequestSetting &) = delete;
+
+private:
+    QByteArray FSecret;
+    std::optional<TProxyParams> FProxy;
+};
 
 /** One local service for a whole suite, with the test secret. */
 class ServiceTest : public ::testing::Test
@@ -66,6 +89,7 @@ protected:
     }
 
     static inline std::unique_ptr<zvtest::TLocalService> Service;
+    TSavedRequestSetting SavedSetting;
 };
 
 /** Runs a THttpRequest to its end and keeps what it reported. */

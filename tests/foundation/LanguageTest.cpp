@@ -100,6 +100,20 @@ private:
     QString FDir;
 };
 
+/** Every switch fills the program's one message table: it is put back as it
+ *  was when the test ends, so later tests read the texts they expect. */
+class TSavedMessageTable
+{
+public:
+    TSavedMessageTable() : FTexts(MessageTable.Strings()) {}
+    ~TSavedMessageTable() { MessageTable.Assign(FTexts); }
+    TSavedMessageTable(const TSavedMessageTable &) = delete;
+    TSavedMessageTable &operator=(const TSavedMessageTable &) = delete;
+
+private:
+    const QStringList FTexts;
+};
+
 /** Sets up a private data folder with the three built-in tables and a
  *  manager over them; records every box and window. */
 class LanguageFixture : public ::testing::Test
@@ -143,6 +157,7 @@ protected:
         return k;
     }
 
+    TSavedMessageTable SavedTable;
     ScopedDataDir Data;
     QString ResDir;
     zvtest::TScriptedAlerts Display;

@@ -259,6 +259,10 @@ TEST_F(WebServiceCall, FileDownloadAndUploadWrappers)
 
 TEST(URLHelper, SetsFollowTheLanguage)
 {
+    // The address table belongs to the whole process: this runs in a process
+    // of its own, so no other test sees these sites.
+    if (!zvtest::InOwnProcess())
+        return;
     TServiceSites sites{"https://api.example.test/v3/", "https://www.example.test", "http://doc.example.test",
                         "http://proto.example.test", "http://promo.example.test", "help@example.test"};
     TURLHelper::SetSites(sites, sites);
@@ -287,6 +291,10 @@ TEST(URLHelper, SetsFollowTheLanguage)
 
 TEST(URLHelper, LanguageChangeRefillsTheTable)
 {
+    // The subscription lasts as long as the process, as at start-up: this
+    // runs in a process of its own.
+    if (!zvtest::InOwnProcess())
+        return;
     const int before = TMessageManager::DefaultManager().ListenerCount(typeid(TLanguageChangedMessage));
     TURLHelper::ListenToLanguageChanges();
     TURLHelper::ListenToLanguageChanges(); // one subscription at most

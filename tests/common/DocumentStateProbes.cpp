@@ -1,0 +1,29 @@
+// What the document library keeps for the whole process, read before and
+// after every test by the state guard.
+#include "StateGuard.h"
+
+#include <document/UComDataUpdateServices.h>
+#include <document/UZorvInteractiveCommandFactory.h>
+#include <document/UZorvPagesDesktop.h>
+
+#include <cstdio>
+
+namespace {
+
+// Made on first use and subscribed to language changes for good, as in the
+// program: made before the first test, whichever it is.
+const bool GInteractiveCommands = zvtest::AddWarmUp([] { InteractiveCommandFactory(); });
+
+std::string Address(const void *APointer)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", APointer);
+    return text;
+}
+
+const bool GInfoPanel = zvtest::AddStateProbe("the project info panel", [] { return Address(ProjectInfoPanel()); });
+
+const bool GUpgradeServices =
+    zvtest::AddStateProbe("the page upgrade services", [] { return Address(&ComDataUpdateServices()); });
+
+} // namespace

@@ -1,0 +1,80 @@
+// What the foundation library keeps for the whole process, read before and
+// after every test by the state guard.
+#include "StateGuard.h"
+
+#include <foundation/HalvikHttpUtils.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UHttpUtilsEx.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UMultiInstanceService.h>
+#include <foundation/UURLHelper.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/UZorvLoggers.h>
+#include <foundation/UZorvServices.h>
+
+#include <QHash>
+#include <QtGlobal>
+
+#include <cstdio>
+
+namespace {
+
+std::string Address(const void *APointer)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", APointer);
+    return text;
+}
+
+// The program fills the address table at start-up; tests that set sites of
+// their own put the filled table back.
+const bool GSitesFilled = zvtest::AddWarmUp([] { TURLHelper::Refill(TURLHelper::IsChineseSet()); });
+
+// The log file too is chosen at start-up, in the run's data folder; else the
+// first line written would bind it to whatever folder a test had set then.
+const bool GLogChosen = zvtest::AddWarmUp([] { InitLogFile(GetLogFileName()); });
+
+const bool GLanguage = zvtest::AddStateProbe("the language's message table", [] {
+    const QStringList &texts = MessageTable.Strings();
+    return "hash " + std::to_string(qHash(texts)) + ", OK = \"" + MessageTable[msgOK].toStdString() + '"';
+});
+
+const bool GAlerts = zvtest::AddStateProbe("the alert display", [] { return Address(TAlert::Display()); });
+
+const bool GShell = zvtest::AddStateProbe("the shell handler", [] {
+    // Taken out and put back: the handler has no getter of its own.
+    TShellOpenHandler handler = SetShellOpenHandler({});
+    const std::string kind = handler ? handler.target_type().name() : "the default";
+    SetShellOpenHandler(std::move(handler));
+    return kind;
+});
+
+const bool GServices = zvtest::AddStateProbe("the service registry", [] {
+    return std::to_string(TZorvServices::Count()) + " services, first " + Address(TZorvServices::Get<IServiceBase>());
+});
+
+const bool GToken = zvtest::AddStateProbe("the access token", [] {
+    return AccessToken().isEmpty() ? std::string("empty") : "a token of " + std::to_string(AccessToken().size());
+});
+
+const bool GSites = zvtest::AddStateProbe("the service sites", [] {
+    return std::string(TURLHelper::IsChineseSet() ? "Chinese" : "international") + " set, API " +
+           TURLHelper::ApiBase.toStdString() + ", demo help " + TURLHelper::DemoHelpUrl.toStdString();
+});
+
+const bool GInstances = zvtest::AddStateProbe("the multi-instance manager", [] { return Address(MultiInstanceManager()); });
+
+const bool GRequests = zvtest::AddStateProbe("the request settings", [] {
+    const THttpRequestSetting &setting = HttpRequestSetting();
+    return "signing secret hash " + std::to_string(qHash(setting.SigningSecret())) +
+           (setting.ProxyParams() ? ", a proxy" : ", no proxy");
+});
+
+const bool GErrorReports = zvtest::AddStateProbe("the error report address", [] { return TZorvLogger::URL().toStdString(); });
+
+const bool GLogFile = zvtest::AddStateProbe("the log file", [] { return CurrentLogFileName().toStdString(); });
+
+const bool GDataDir = zvtest::AddStateProbe("ZORVANE_DATA_DIR", [] { return qgetenv("ZORVANE_DATA_DIR").toStdString(); });
+
+} // namespace
