@@ -4,7 +4,11 @@
 
 #include <document/UComDataUpdateServices.h>
 #include <document/UZorvInteractiveCommandFactory.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvPageFactory.h>
 #include <document/UZorvPagesDesktop.h>
+
+#include <typeinfo>
 
 #include <cstdio>
 
@@ -20,6 +24,18 @@ std::string Address(const void *APointer)
     std::snprintf(text, sizeof text, "%p", APointer);
     return text;
 }
+
+// Tests that open projects use the plain factory; those that need another
+// put it back when they end.
+const bool GFactoryClass =
+    zvtest::AddWarmUp([] { TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>(); });
+
+const bool GFactory = zvtest::AddStateProbe("the project manager factory", [] {
+    const TProjectManagerFactoryClass &cls = TProjectManagerFactory::RegisteredFactoryClass();
+    const TProjectManagerFactory *made = FactoryInstanceIfMade();
+    return std::string("class ") + (cls ? cls.target_type().name() : "none") + ", instance " +
+           (made ? typeid(*made).name() : "none");
+});
 
 const bool GInfoPanel = zvtest::AddStateProbe("the project info panel", [] { return Address(ProjectInfoPanel()); });
 
