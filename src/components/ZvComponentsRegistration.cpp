@@ -1,7 +1,9 @@
 #include "ZvComponentsRegistration.h"
 
 #include "UZorvComFactory.h"
+#include "UZorvComArrow.h"
 #include "UZorvComImage.h"
+#include "UZorvComTree.h"
 
 #include <document/UZorvComXmlHelpers.h>
 
@@ -14,6 +16,8 @@ void ZvRegisterComponents()
                                        const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
                                         return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
+    ZvRegisterArrowKinds();
+    ZvRegisterTreeKind();
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
     // The sketch style names a handwriting face that is not installed here; draw it with a free one.
     QFont::insertSubstitution(QStringLiteral("Segoe Print"), QStringLiteral("Comic Neue"));
