@@ -446,7 +446,7 @@ void TZorvComponent::MouseMove(TShiftState, float X, float Y)
             TriggerInteraction(QStringLiteral("atMouseLeave"), in.LastHoverTrigger, false);
     } else {
         unsetCursor();
-        if (in.SelectionMode == TComSelectionMode::SmManual) {
+        if (in.SelectionMode == TComMouseSelectionMode::SmManual) {
             const bool inside = PointInSelectionArea(in.MousePos);
             SetIsHovered(inside);
             if (!inside) {

@@ -16,7 +16,7 @@ class TZorvComponent;
 class TZorvGroupBase;
 
 /** How a component becomes hovered in the editor: by the pointer entering it, or tested on every move. */
-enum class TComSelectionMode { SmAuto, SmManual };
+enum class TComMouseSelectionMode { SmAuto, SmManual };
 
 /** A component's pointer state between its mouse events. */
 struct TComInputState
@@ -33,7 +33,7 @@ struct TComInputState
     TTriggerRecord CurrentHoverTrigger;
     TTriggerRecord OldTrigger;
     QRectF LastHoverTriggerArea;
-    TComSelectionMode SelectionMode = TComSelectionMode::SmAuto;
+    TComMouseSelectionMode SelectionMode = TComMouseSelectionMode::SmAuto;
     bool OldHitTestForPreview = true;
     bool OldIsShowForPreview = true;
 };
