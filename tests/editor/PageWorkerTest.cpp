@@ -116,9 +116,11 @@ TEST_F(PageWorkerTest, CloneInsertsEachCopyAboveItsSource)
     const QStringList ids = RootIDs();
     ASSERT_EQ(ids.size(), 8);
     EXPECT_EQ(ids.mid(0, 3), QStringList({"C0", "C1", "C2"}));
-    EXPECT_FALSE(ids[3].startsWith("C")) << "first copy at 3";
+    // New IDs are random hex and may begin with "C" too: compare with the sources' IDs.
+    const QStringList sources({"C0", "C1", "C2", "C3", "C4", "C5"});
+    EXPECT_FALSE(sources.contains(ids[3])) << "first copy at 3";
     EXPECT_EQ(ids.mid(4, 3), QStringList({"C3", "C4", "C5"}));
-    EXPECT_FALSE(ids[7].startsWith("C")) << "second copy at 7";
+    EXPECT_FALSE(sources.contains(ids[7])) << "second copy at 7";
     EXPECT_EQ(root->SelItems().size(), 2);
     // One step takes both copies away.
     Worker->UndoManager()->Undo();
