@@ -214,4 +214,24 @@ TEST_F(PageArrangeTest, TextSizeStepsStopAtTheLimitsAndSkipLockedText)
     EXPECT_EQ(Big->TextSize(), 8);
 }
 
+TEST_F(PageArrangeTest, BringForwardJumpsPastTheNextOverlappingComponent)
+{
+    auto ids = [&] { return Worker->RootGroup()->ChildIDs(); };
+    LoadWith(Control("A", 0, 0, 0, 10, 10) + Control("B", 1, 100, 0, 10, 10) + Control("C", 2, 200, 0, 10, 10) +
+             Control("D", 3, 300, 0, 10, 10));
+    Select({"A"});
+    Worker->RootGroup()->ChangeComsZOrder(CzBringForward);  // nothing above overlaps: to the top
+    EXPECT_EQ(ids(), QStringList({"B", "C", "D", "A"}));
+    Worker->RootGroup()->ChangeComsZOrder(CzBringBackward);  // nothing below overlaps: to the bottom
+    EXPECT_EQ(ids(), QStringList({"A", "B", "C", "D"}));
+
+    LoadWith(Control("A", 0, 0, 0, 10, 10) + Control("B", 1, 100, 0, 10, 10) + Control("C", 2, 5, 5, 10, 10) +
+             Control("D", 3, 300, 0, 10, 10));
+    Select({"A"});
+    Worker->RootGroup()->ChangeComsZOrder(CzBringForward);  // just above the overlapping C
+    EXPECT_EQ(ids(), QStringList({"B", "C", "A", "D"}));
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(ids(), QStringList({"A", "B", "C", "D"}));
+}
+
 #include "PageArrangeTest.moc"
