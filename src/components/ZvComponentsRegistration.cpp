@@ -3,6 +3,8 @@
 #include "UZorvComFactory.h"
 #include "UZorvComArrow.h"
 #include "UZorvComImage.h"
+#include "UZorvGroupExts.h"
+#include "UZorvPopupPanel.h"
 #include "UZorvComTree.h"
 #include "UZorvGroup.h"
 
@@ -18,6 +20,8 @@ void ZvRegisterComponents()
                                         return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
     RegisterGroupClasses();
+    RegisterGroupExtClasses();
+    RegisterPopupPanelClasses();
     ZvRegisterArrowKinds();
     ZvRegisterTreeKind();
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
