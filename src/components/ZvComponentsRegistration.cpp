@@ -2,6 +2,8 @@
 
 #include "UZorvComFactory.h"
 #include "UZorvComArrow.h"
+#include "UZorvComAvatar.h"
+#include "UZorvComCoverFlow.h"
 #include "UZorvComImage.h"
 #include "UZorvGroupExts.h"
 #include "UZorvPopupPanel.h"
@@ -24,6 +26,8 @@ void ZvRegisterComponents()
     RegisterPopupPanelClasses();
     ZvRegisterArrowKinds();
     ZvRegisterTreeKind();
+    ZvRegisterCoverFlowKind();
+    ZvRegisterAvatarKinds();
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
     // The sketch style names a handwriting face that is not installed here; draw it with a free one.
     QFont::insertSubstitution(QStringLiteral("Segoe Print"), QStringLiteral("Comic Neue"));
