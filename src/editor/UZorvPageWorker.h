@@ -24,6 +24,7 @@
 
 class TZorvPage;
 class TZorvSelectFrame;
+class TZorvTopLayer;
 class TZorvAbstractNode;
 
 /** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
@@ -133,6 +134,8 @@ public:
     TZorvRootGroup *RootGroup() const { return FRootGroup; }
     /** The frame around the active group's selection (owned by the page content). */
     TZorvSelectFrame *SelectFrame() const { return FSelFrame; }
+    /** The marquee layer (owned by the page content), shown while a marquee is dragged. */
+    TZorvTopLayer *TopLayer() const { return FTopLayer; }
     TZorvGroup *ActiveGroup() const override { return FActiveGroup; }
     void SetActiveGroup(TZorvGroup *AGroup) { FActiveGroup = AGroup ? AGroup : FRootGroup; }
     /** The open project's document; the canvas asks it for master pages. */
@@ -245,6 +248,7 @@ protected:
     TZorvRootGroup *FRootGroup = nullptr;
     TZorvGroup *FActiveGroup = nullptr;
     TZorvSelectFrame *FSelFrame = nullptr;
+    TZorvTopLayer *FTopLayer = nullptr;
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
     pugi::xml_document FScratch;

@@ -3,6 +3,7 @@
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvSelectFrame.h>
+#include <editor/UZorvTopLayer.h>
 
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
@@ -187,4 +188,33 @@ TEST_F(SelectFrameTest, DrawsOutlineGripsAndSizeLabel)
     // The label's dark background in the middle of the frame.
     EXPECT_LT(QColor(Img.pixel(160, 120)).lightness(), 200);
     Release({220, 140});
+}
+
+TEST_F(SelectFrameTest, MarqueeSelectsWhatItContainsUnlessAltOrTheOptionSaysIntersect)
+{
+    LoadWith(Control("A", 0, 10, 10, 20, 20) + Control("B", 1, 50, 10, 20, 20) + Control("L", 2, 12, 12, 5, 5));
+    Com("L")->SetLocked(true);
+    const bool OldIntersect = GetAppOption()->Worker()->IsSelectComIntersect;
+    GetAppOption()->Worker()->IsSelectComIntersect = false;
+    TZorvTopLayer *Layer = Worker->TopLayer();
+    TZorvRootGroup *Root = Worker->RootGroup();
+    auto Drag = [&](QPointF From, QPointF To, TShiftState Extra) {
+        Layer->MouseDown(mbLeft, TShiftState(ssLeft) | Extra, From);
+        Layer->MouseMove(TShiftState(ssLeft) | Extra, To);
+        Layer->MouseUp(mbLeft, Extra, To);
+    };
+    Drag({5, 5}, {60, 40}, TShiftState());  // A whole, B partly, L locked
+    EXPECT_EQ(Root->SelItems(), QList<TZorvComponent *>({Com("A")}));
+    EXPECT_FALSE(Layer->isVisible());
+    Drag({5, 5}, {60, 40}, ssAlt);  // Alt: by intersection
+    EXPECT_EQ(Root->SelItems(), QList<TZorvComponent *>({Com("A"), Com("B")}));
+    EXPECT_EQ(Worker->SelectFrame()->pos(), QPointF(10, 10));
+    // Ctrl held starts no marquee and leaves the selection alone.
+    Layer->MouseDown(mbLeft, TShiftState(ssLeft) | ssCtrl, {0, 0});
+    EXPECT_FALSE(Layer->IsSelecting());
+    EXPECT_EQ(Root->SelItems().size(), 2);
+    // A click on empty canvas clears the selection.
+    Drag({300, 300}, {300, 300}, TShiftState());
+    EXPECT_TRUE(Root->SelItems().isEmpty());
+    GetAppOption()->Worker()->IsSelectComIntersect = OldIntersect;
 }
