@@ -1,7 +1,12 @@
 #include "ZvComponentsRegistration.h"
 
 #include "UZorvComFactory.h"
+#include "UZorvComArrow.h"
+#include "UZorvComAvatar.h"
+#include "UZorvComCoverFlow.h"
 #include "UZorvComImage.h"
+#include "UZorvComTree.h"
+#include "UZorvGroup.h"
 
 #include <document/UZorvComXmlHelpers.h>
 
@@ -14,6 +19,11 @@ void ZvRegisterComponents()
                                        const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
                                         return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
+    RegisterGroupClasses();
+    ZvRegisterArrowKinds();
+    ZvRegisterTreeKind();
+    ZvRegisterCoverFlowKind();
+    ZvRegisterAvatarKinds();
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
     // The sketch style names a handwriting face that is not installed here; draw it with a free one.
     QFont::insertSubstitution(QStringLiteral("Segoe Print"), QStringLiteral("Comic Neue"));

@@ -182,8 +182,12 @@ void TToast::paintEvent(QPaintEvent *)
 
 // ---- TPromptMessage ------------------------------------------------------------
 
-TPromptMessage::TPromptMessage(QWidget *AForm) : QWidget(AForm)
+TPromptMessage::TPromptMessage(QWidget *AForm) : TCalloutPanel(AForm)
 {
+    SetCalloutOffset(10);
+    SetCalloutLength(7);
+    SetCalloutWidth(13);
+    SetRadius(2);
     FText = new QLabel(this);
     FText->setTextFormat(Qt::PlainText);
     FText->setWordWrap(true);
@@ -225,8 +229,8 @@ void TPromptMessage::Show(QWidget *AOwner, const QString &AMsg, quint32 ABackgro
     auto *msg = new TPromptMessage(form);
     GPrompt = msg;
     // The form going away takes the message with it (the release message).
-    msg->FBackground = ABackground;
-    msg->FBorder = ABorderColor;
+    msg->SetFillColor(ABackground);
+    msg->SetStrokeColor(ABorderColor);
     msg->FText->setStyleSheet(IsLightColor(ABackground) ? QStringLiteral("color:#000000;")
                                                                : QStringLiteral("color:#FFFFFF;"));
     msg->FText->setText(AMsg);
@@ -247,25 +251,6 @@ void TPromptMessage::Show(QWidget *AOwner, const QString &AMsg, quint32 ABackgro
     msg->raise();
     if (AOwner->focusPolicy() != Qt::NoFocus && AOwner->isEnabled())
         AOwner->setFocus();
-}
-
-void TPromptMessage::paintEvent(QPaintEvent *)
-{
-    // A rounded box with the pointer at the top-left, 10 in, 7 long and 13 wide.
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const QRectF box = QRectF(rect()).adjusted(0.5, 7.5, -0.5, -0.5);
-    path.addRoundedRect(box, 2, 2);
-    QPainterPath tip;
-    tip.moveTo(10, box.top() + 1);
-    tip.lineTo(10 + 6.5, 0.5);
-    tip.lineTo(10 + 13, box.top() + 1);
-    tip.closeSubpath();
-    path = path.united(tip);
-    p.setPen(QPen(Argb(FBorder), 1));
-    p.setBrush(Argb(FBackground));
-    p.drawPath(path);
 }
 
 // ---- TPopInfo ------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <foundation/UHttpUtilsEx.h>
 
+#include "VaskControls.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -55,7 +57,7 @@ private:
 };
 
 /** A callout bubble under a control, gone on the next press, Tab key or form release. */
-class TPromptMessage : public QWidget
+class TPromptMessage : public TCalloutPanel
 {
     Q_OBJECT
 public:
@@ -65,17 +67,11 @@ public:
     /** The message shown now, if any. */
     static TPromptMessage *Current();
     QLabel *TextLabel() const { return FText; }
-    quint32 Background() const { return FBackground; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     TPromptMessage(QWidget *AForm);
     ~TPromptMessage() override;
     QLabel *FText;
-    quint32 FBackground = 0xFFFACF4Eu;
-    quint32 FBorder = 0xFF725603u;
     int FKeySub = 0;
     int FMouseSub = 0;
 };

@@ -14,6 +14,42 @@
 #include <functional>
 
 
+enum TCalloutPosition { cpTop, cpLeft, cpBottom, cpRight };
+
+/** A rounded box with a small pointer on one side, at CalloutOffset along it. */
+class TCalloutPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TCalloutPanel(QWidget *parent = nullptr) : QWidget(parent) {}
+    TCalloutPosition CalloutPosition() const { return FPosition; }
+    void SetCalloutPosition(TCalloutPosition Value) { FPosition = Value; update(); }
+    float CalloutOffset() const { return FOffset; }
+    void SetCalloutOffset(float Value) { FOffset = Value; update(); }
+    float CalloutLength() const { return FLength; }
+    void SetCalloutLength(float Value) { FLength = Value; update(); }
+    float CalloutWidth() const { return FWidth; }
+    void SetCalloutWidth(float Value) { FWidth = Value; update(); }
+    void SetFillColor(quint32 Value) { FFill = Value; update(); }
+    quint32 FillColor() const { return FFill; }
+    void SetStrokeColor(quint32 Value) { FStroke = Value; update(); }
+    void SetRadius(float Value) { FRadius = Value; update(); }
+    /** The area inside the box, without the pointer's side. */
+    QRectF BoxRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TCalloutPosition FPosition = cpTop;
+    float FOffset = 10;
+    float FLength = 7;
+    float FWidth = 13;
+    float FRadius = 2;
+    quint32 FFill = 0xFFFFFFFFu;
+    quint32 FStroke = 0xFF909090u;
+};
+
 /**
  * The program's flat picture button: the picture drawn at a fixed width in
  * the middle, a translucent highlight of the background colour when hovered,
@@ -73,6 +109,11 @@ public:
     void SetDropDownMenu(QMenu *Value);
     QWidget *DropDownPopup() const { return FDropDownPopup; }
     void SetDropDownPopup(QWidget *Value) { FDropDownPopup = Value; }
+    TCalloutPanel *CalloutPanel() const { return FCalloutPanel; }
+    /** Not owned; its pointer follows the button's middle. */
+    void SetCalloutPanel(TCalloutPanel *Value);
+    /** Points the callout panel's pointer at the button's middle. */
+    void RefreshPanelCalloutOffset();
 
     /** The colour painted right now (0 at rest when unchecked). */
     quint32 DrawBackgroundColor() const { return FDrawBackgroundColor; }
@@ -92,6 +133,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void ApplyChecked(bool Value);
@@ -117,6 +160,7 @@ private:
     int FGroupIndex = -1;
     bool FForceFalseChecked = false;
     bool FPressedLeft = false;
+    QPointer<TCalloutPanel> FCalloutPanel;
 };
 
 /** A check box that can size its width to its caption. */
@@ -161,6 +205,10 @@ public:
     bool IsAutoSize() const { return FIsAutoSize; }
     void SetIsAutoSize(bool Value);
     void SetText(const QString &Value);
+    /** The live-binding value: the checked state. */
+    QVariant GetData() const { return QVariant(FIsChecked); }
+    /** A Boolean becomes IsChecked; a value of any other kind unchecks. */
+    void SetData(const QVariant &Value);
 
     std::function<void(QObject *)> OnChange;
 

@@ -366,6 +366,15 @@ void TVaskIconButton::focusOutEvent(QFocusEvent *event)
     FadeTo(FFillColor);
 }
 
+bool TVaskIconButton::event(QEvent *event)
+{
+    // When its window is deactivated, the window drops its focused control.
+    if (event->type() == QEvent::WindowDeactivate)
+        if (QWidget *focused = window()->focusWidget())
+            focused->clearFocus();
+    return QWidget::event(event);
+}
+
 void TVaskIconButton::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

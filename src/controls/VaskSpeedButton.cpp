@@ -245,3 +245,78 @@ void TVaskSpeedButton::leaveEvent(QEvent *event)
     SetRestingColor();
     update();
 }
+
+void TVaskSpeedButton::SetCalloutPanel(TCalloutPanel *Value)
+{
+    FCalloutPanel = Value;
+    if (Value)
+        RefreshPanelCalloutOffset();
+}
+
+void TVaskSpeedButton::RefreshPanelCalloutOffset()
+{
+    if (!FCalloutPanel)
+        return;
+    const bool vertical = FCalloutPanel->CalloutPosition() == cpTop || FCalloutPanel->CalloutPosition() == cpBottom;
+    const QPointF mine = vertical ? QPointF(width() / 2.0, 0) : QPointF(0, height() / 2.0);
+    const QPointF there = FCalloutPanel->mapFromGlobal(mapToGlobal(mine));
+    FCalloutPanel->SetCalloutOffset(float((vertical ? there.x() : there.y()) - FCalloutPanel->CalloutWidth() / 2));
+}
+
+void TVaskSpeedButton::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (FCalloutPanel)
+        RefreshPanelCalloutOffset();
+}
+
+void TVaskSpeedButton::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (FCalloutPanel)
+        RefreshPanelCalloutOffset();
+}
+
+// ---- TCalloutPanel -------------------------------------------------------------
+
+QRectF TCalloutPanel::BoxRect() const
+{
+    QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    switch (FPosition) {
+    case cpTop: r.setTop(r.top() + FLength); break;
+    case cpBottom: r.setBottom(r.bottom() - FLength); break;
+    case cpLeft: r.setLeft(r.left() + FLength); break;
+    case cpRight: r.setRight(r.right() - FLength); break;
+    }
+    return r;
+}
+
+void TCalloutPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = BoxRect();
+    QPainterPath path;
+    path.addRoundedRect(box, FRadius, FRadius);
+    QPainterPath tip;
+    const double a = FOffset, b = FOffset + FWidth, m = FOffset + FWidth / 2.0;
+    switch (FPosition) {
+    case cpTop:
+        tip.moveTo(a, box.top() + 1); tip.lineTo(m, box.top() - FLength); tip.lineTo(b, box.top() + 1);
+        break;
+    case cpBottom:
+        tip.moveTo(a, box.bottom() - 1); tip.lineTo(m, box.bottom() + FLength); tip.lineTo(b, box.bottom() - 1);
+        break;
+    case cpLeft:
+        tip.moveTo(box.left() + 1, a); tip.lineTo(box.left() - FLength, m); tip.lineTo(box.left() + 1, b);
+        break;
+    case cpRight:
+        tip.moveTo(box.right() - 1, a); tip.lineTo(box.right() + FLength, m); tip.lineTo(box.right() - 1, b);
+        break;
+    }
+    tip.closeSubpath();
+    path = path.united(tip);
+    p.setPen(QPen(QColor::fromRgba(FStroke), 1));
+    p.setBrush(QColor::fromRgba(FFill));
+    p.drawPath(path);
+}

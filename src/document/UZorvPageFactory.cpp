@@ -27,6 +27,16 @@ void TProjectManagerFactory::RegisterFactoryClass(TProjectManagerFactoryClass fa
     RegisteredClass() = std::move(factoryClass);
 }
 
+const TProjectManagerFactoryClass &TProjectManagerFactory::RegisteredFactoryClass()
+{
+    return RegisteredClass();
+}
+
+TProjectManagerFactory *FactoryInstanceIfMade()
+{
+    return Instance().get();
+}
+
 TProjectManagerFactory *GetFactoryInstance()
 {
     if (!Instance()) {

@@ -32,6 +32,8 @@ public:
     /** Stores the class to instantiate; a later call replaces it, but an
      *  instance already made stays in use. */
     static void RegisterFactoryClass(TProjectManagerFactoryClass factoryClass);
+    /** The class registered last (empty before any). */
+    static const TProjectManagerFactoryClass &RegisteredFactoryClass();
 
     /** Registers a concrete factory type. */
     template <typename T>
@@ -56,3 +58,5 @@ protected:
 TProjectManagerFactory *GetFactoryInstance();
 /** Frees the instance (at program end, and in tests that swap the class). */
 void ReleaseFactoryInstance();
+/** The instance if one has been made; never makes one. */
+TProjectManagerFactory *FactoryInstanceIfMade();

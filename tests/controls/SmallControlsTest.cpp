@@ -1,5 +1,6 @@
 #include <controls/VaskSmallControls.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
@@ -103,4 +104,17 @@ TEST(Line, BottomDrawsTheDiagonal)
     EXPECT_EQ(line.LinePoints(), QLineF(0.5, 0.5, 19.5, 9.5));
     line.SetLineType(Top);
     EXPECT_EQ(line.LinePoints(), QLineF(0.5, 0.5, 19.5, 0.5));
+}
+
+TEST(IconButton, DeactivationDropsTheWindowsFocus)
+{
+    QWidget form;
+    auto *b = new TVaskIconButton(&form);
+    form.show();
+    form.activateWindow();
+    b->setFocus();
+    ASSERT_EQ(form.focusWidget(), b);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(b, &deactivate);
+    EXPECT_EQ(form.focusWidget(), nullptr);
 }

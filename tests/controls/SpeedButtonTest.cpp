@@ -94,3 +94,20 @@ TEST(SpeedButton, HighlightColours)
     QTest::mouseRelease(&b, Qt::LeftButton);
     EXPECT_EQ(b.DrawBackgroundColor(), 0x1A102030u); // 0.1 * 255 = 25.5, to even 26
 }
+
+TEST(SpeedButton, CalloutPanelPointsAtTheButtonsMiddle)
+{
+    QWidget form;
+    auto *b = new TVaskSpeedButton(&form);
+    b->setGeometry(100, 20, 24, 24);
+    auto *panel = new TCalloutPanel(&form);
+    panel->setGeometry(50, 50, 200, 100);
+    form.show();
+    b->SetCalloutPanel(panel);
+    EXPECT_EQ(panel->CalloutOffset(), 112 - 50 - 13 / 2.0f);
+    b->move(150, 20);
+    EXPECT_EQ(panel->CalloutOffset(), 162 - 50 - 13 / 2.0f);
+    panel->SetCalloutPosition(cpLeft);
+    b->RefreshPanelCalloutOffset();
+    EXPECT_EQ(panel->CalloutOffset(), 32 - 50 - 13 / 2.0f);
+}

@@ -1,3 +1,4 @@
+#include "ProjectTestSupport.h"
 #include "ZipTestSupport.h"
 
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -144,6 +145,7 @@ public:
 
 TEST(ProjectManagerFactory, OneInstanceFromTheRegisteredClass)
 {
+    projecttest::TFactoryClassScope factoryScope;
     ReleaseFactoryInstance();
     TProjectManagerFactory::RegisterFactoryClass(TProjectManagerFactoryClass());
     EXPECT_EQ(ErrorOf([] { GetFactoryInstance(); }), QStringLiteral("Instantiation class is empty"));
@@ -167,7 +169,4 @@ TEST(ProjectManagerFactory, OneInstanceFromTheRegisteredClass)
     IProjectAlertPtr alert = f->CreateProjectAlert();
     EXPECT_FALSE(alert->IsOpenProjectShowPrompt(QStringLiteral("a.zv")));
     alert->Alert(QStringLiteral("nothing shown"));
-
-    ReleaseFactoryInstance();
-    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
 }

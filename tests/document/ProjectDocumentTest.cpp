@@ -608,6 +608,7 @@ public:
 
 TEST_F(ProjectDocumentTest, FailedSaveKeepsPagesModified)
 {
+    projecttest::TFactoryClassScope factoryScope;
     ReleaseFactoryInstance();
     TProjectManagerFactory::RegisterFactoryClass<FailingIndexFactory>();
     TZorvDocument doc;

@@ -17,6 +17,7 @@
 #include <foundation/UZorvDataDirs.h>
 
 #include "ScriptedAlerts.h"
+#include "ProjectTestSupport.h"
 #include "TestSupport.h"
 #include "ZipTestSupport.h"
 
@@ -247,6 +248,8 @@ QStringList BackupFiles()
 class ProjectManagerTest : public ::testing::Test
 {
 protected:
+    projecttest::TFactoryClassScope FactoryScope;
+
     void SetUp() override
     {
         OldTable = MessageTable.Strings();

@@ -18,6 +18,25 @@
 
 namespace projecttest {
 
+/** Puts the project manager factory's class back as it was found, without an
+ *  instance, however the test ends: a test that registers another class
+ *  leaves the next one the factory it expects. */
+class TFactoryClassScope
+{
+public:
+    TFactoryClassScope() : FClass(TProjectManagerFactory::RegisteredFactoryClass()) {}
+    ~TFactoryClassScope()
+    {
+        ReleaseFactoryInstance();
+        TProjectManagerFactory::RegisterFactoryClass(FClass);
+    }
+    TFactoryClassScope(const TFactoryClassScope &) = delete;
+    TFactoryClassScope &operator=(const TFactoryClassScope &) = delete;
+
+private:
+    TProjectManagerFactoryClass FClass;
+};
+
 /** For tests that open and save whole projects: the default factory, a
  *  personal project and an empty image cache, so no test sees another's images. */
 class TProjectTest : public ::testing::Test

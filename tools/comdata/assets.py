@@ -411,10 +411,11 @@ def _down_filled(p, w, h, st):
     triangle(p, [(0, 1), (12, 1), (6, 7)])
 
 
-@asset("arrowPoint", (16, 12))
+@asset("arrowPoint", (12, 12))
 def _arrow_point(p, w, h, st):
-    # The head of lines and arrows, pointing right; the kinds turn and tint it.
-    triangle(p, [(0, 0), (w, h / 2), (0, h)], "stroke")
+    # The head of lines and arrows, its tip in the top-left corner pointing up
+    # and left: the kinds turn it by the curve's direction less 45 degrees and tint it.
+    triangle(p, [(0, 0), (w, h * 0.45), (w * 0.45, h)], "stroke")
 
 
 @asset("Empty", (48, 48))
