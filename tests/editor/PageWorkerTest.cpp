@@ -1,4 +1,5 @@
 #include <editor/UUndoCommands.h>
+#include <document/UZorvInteractiveData.h>
 #include <editor/UZorvPageWorker.h>
 
 #include <components/UZorvComFactory.h>
@@ -271,6 +272,73 @@ TEST_F(PageWorkerTest, CommandsRoundTripAgainstSavedXml)
         Worker->UndoManager()->Redo();
         EXPECT_EQ(saved(), after);
     }
+}
+
+/** Two entries share a title; the step names the second by its index and leaves the first alone. */
+TEST_F(PageWorkerTest, InteractionStepFindsItsEntryByIndex)
+{
+    LoadWith(Control("A", "Button", 0));
+    TZorvComponent *a = Worker->RootGroup()->Items()[0];
+    while (a->InteractiveEntries().Count() < 2)
+        a->AddWholeAreaEntry();
+    TInteractiveEntry *first = a->InteractiveEntries().Items(0);
+    TInteractiveEntry *second = a->InteractiveEntries().Items(1);
+    first->Title = second->Title = QStringLiteral("Same");
+    first->Data()->Title = QStringLiteral("first");
+    second->Data()->Title = QStringLiteral("before");
+
+    TInteractiveData old;
+    second->Data()->AssignTo(old);
+    second->Data()->Title = QStringLiteral("after");
+    Worker->UndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(a, old, 1));
+
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(a->InteractiveEntries().Items(1)->Data()->Title, QStringLiteral("before"));
+    EXPECT_EQ(a->InteractiveEntries().Items(0)->Data()->Title, QStringLiteral("first"));
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(a->InteractiveEntries().Items(1)->Data()->Title, QStringLiteral("after"));
+    EXPECT_EQ(a->InteractiveEntries().Items(0)->Data()->Title, QStringLiteral("first"));
+}
+
+TEST_F(PageWorkerTest, PreviewLoadsACopyAndLeavesThePageAlone)
+{
+    SetControls(Control("A", "Button", 0, 30, 40) +
+                Control("G", "__group__", 1, 100, 100, Control("G1", "Button", 0)));
+    const QString before = StoredXml();
+    Worker->SetIsPreview(true);
+    EXPECT_THROW(Worker->LoadPage(Page, false, false), EZvException);
+    int after = 0;
+    Worker->LoadPageInPreviewState(Page, [&] { ++after; }, 0, false, false);
+    EXPECT_EQ(after, 1);
+    ASSERT_EQ(Worker->RootGroup()->ItemCount(), 2);
+    EXPECT_TRUE(Worker->RootGroup()->Items()[0]->IsPreview());
+    auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items()[1]);
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->Items()[0]->IsPreview());
+    Worker->RootGroup()->Items()[0]->SetX(300);
+    Worker->Clear(false, true);
+    EXPECT_EQ(StoredXml(), before);
+    Worker->SetIsPreview(false);
+    EXPECT_THROW(Worker->LoadPageInPreviewState(Page, nullptr, 0, false, false), EZvException);
+}
+
+TEST_F(PageWorkerTest, ImportGivesNewIDsOnTopSelectedAndOneStep)
+{
+    LoadWith(Control("A", "Button", 0));
+    TZorvRootGroup *root = Worker->RootGroup();
+    QList<TZorvComponent *> list;
+    root->ImportCom(QStringLiteral("<controls>%1%2</controls>").arg(Control("X", "Button", 0), Control("Y", "Label", 1)),
+                    &list, QPointF(50, 60));
+    ASSERT_EQ(list.size(), 2);
+    const QStringList ids = RootIDs();
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids[0], QStringLiteral("A"));
+    EXPECT_NE(ids[1], QStringLiteral("X"));
+    EXPECT_NE(ids[2], QStringLiteral("Y"));
+    EXPECT_EQ(root->SelItems().size(), 2);
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(RootIDs(), QStringList{"A"});
 }
 
 TEST_F(PageWorkerTest, ObserversRunLastRegisteredFirstAndOnce)
