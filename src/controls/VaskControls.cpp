@@ -117,6 +117,11 @@ void TVaskRadioButton::SetIsChecked(bool Value)
         OnChange(this);
 }
 
+void TVaskRadioButton::SetData(const QVariant &Value)
+{
+    SetIsChecked(Value.typeId() == QMetaType::Bool ? Value.toBool() : false);
+}
+
 void TVaskRadioButton::nextCheckState()
 {
     // A click or space checks an unchecked button and never unchecks.

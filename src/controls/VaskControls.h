@@ -205,6 +205,10 @@ public:
     bool IsAutoSize() const { return FIsAutoSize; }
     void SetIsAutoSize(bool Value);
     void SetText(const QString &Value);
+    /** The live-binding value: the checked state. */
+    QVariant GetData() const { return QVariant(FIsChecked); }
+    /** A Boolean becomes IsChecked; a value of any other kind unchecks. */
+    void SetData(const QVariant &Value);
 
     std::function<void(QObject *)> OnChange;
 

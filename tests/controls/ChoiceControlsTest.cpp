@@ -138,3 +138,13 @@ TEST(RadioButton, ReleasingOutsideLeavesItUnchecked)
     QTest::mouseRelease(r, Qt::LeftButton, {}, QPoint(6, 10));
     EXPECT_TRUE(r->IsChecked());
 }
+
+TEST(RadioButton, DataIsTheCheckedState)
+{
+    QWidget form;
+    auto *r = new TVaskRadioButton(&form);
+    r->SetData(QVariant(true));
+    EXPECT_EQ(r->GetData(), QVariant(true));
+    r->SetData(QVariant(QStringLiteral("yes")));
+    EXPECT_FALSE(r->IsChecked());
+}
