@@ -53,10 +53,12 @@ QString Field(const QJsonObject &report, const QString &name)
 
 TEST_F(ErrorReport, NothingIsSentWithoutAnAddress)
 {
+    // The service lives for the whole suite: reports of tests run before stay.
+    const qsizetype storedBefore = Stored().size();
     TZorvLogger::Submit("TProjectManager.OpenProject");
     QCoreApplication::processEvents();
     EXPECT_EQ(NetworkServiceGroup().Count(), 0);
-    EXPECT_TRUE(Stored().isEmpty());
+    EXPECT_EQ(Stored().size(), storedBefore);
 }
 
 TEST_F(ErrorReport, ReportsCarryTheFormFieldsInOrder)
