@@ -4,6 +4,7 @@
 #include "UZorvComArrow.h"
 #include "UZorvComImage.h"
 #include "UZorvComTree.h"
+#include "UZorvGroup.h"
 
 #include <document/UZorvComXmlHelpers.h>
 
@@ -16,6 +17,7 @@ void ZvRegisterComponents()
                                        const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
                                         return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
+    RegisterGroupClasses();
     ZvRegisterArrowKinds();
     ZvRegisterTreeKind();
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);

@@ -1,0 +1,181 @@
+// Loading a page onto the canvas against parsing its XML, and finding the
+// top-most component under a point on a large page.
+
+#include "BenchSupport.h"
+
+#include <components/ZvComponentsRegistration.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvPages.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace {
+
+/** A page of about ACount components: shapes, labels and nested groups of three, on a grid. */
+QByteArray PageXml(int ACount, int AWidth, int AHeight)
+{
+    QByteArray out;
+    out.reserve(ACount * 200);
+    out += "<controls>";
+    int made = 0, z = 0, id = 0;
+    std::mt19937 rng(7);
+    const int cols = std::max(1, int(std::sqrt(double(ACount))));
+    const int cell = std::max(4, AWidth / cols);
+    auto one = [&](const char *type, int x, int y, int zz) {
+        QByteArray c = "<control controlID=\"C" + QByteArray::number(id++) + "\" controlTypeID=\"" + type +
+                       "\" zOrder=\"" + QByteArray::number(zz) + "\" x=\"" + QByteArray::number(x) + "\" y=\"" +
+                       QByteArray::number(y) + "\" w=\"" + QByteArray::number(cell) + "\" h=\"" +
+                       QByteArray::number(cell) + "\" caption=\"Text\"/>";
+        ++made;
+        return c;
+    };
+    while (made < ACount) {
+        const int x = (made % cols) * cell, y = ((made / cols) * cell) % std::max(cell, AHeight);
+        const int kind = int(rng() % 10);
+        if (kind == 0 && ACount - made >= 4) {
+            QByteArray g = "<control controlID=\"G" + QByteArray::number(id++) + "\" controlTypeID=\"__group__\" zOrder=\"" +
+                           QByteArray::number(z++) + "\" x=\"" + QByteArray::number(x) + "\" y=\"" +
+                           QByteArray::number(y) + "\" w=\"" + QByteArray::number(cell) + "\" h=\"" +
+                           QByteArray::number(cell) + "\"><controlProperties><groupChildrenDescriptors>";
+            ++made;
+            for (int k = 0; k < 3; ++k)
+                g += one(k == 1 ? "Label" : "Shape", 0, 0, k);
+            g += "</groupChildrenDescriptors></controlProperties></control>";
+            out += g;
+        } else {
+            out += one(kind < 5 ? "Shape" : "Label", x, y, z++);
+        }
+    }
+    out += "</controls>";
+    return out;
+}
+
+struct TCanvas
+{
+    explicit TCanvas(int ACount, int AWidth = 2000, int AHeight = 2000)
+    {
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        ZvRegisterComponents();
+        CurrentProjectType = ptPersonalProject;
+        Doc = std::make_unique<TZorvDocument>();
+        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
+        Doc->ProjectParam().Params.FDefaultPageSize = QSize(AWidth, AHeight);
+        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
+        Page->PageDocument()->SetPageSize(QSize(AWidth, AHeight));
+        Xml = PageXml(ACount, AWidth, AHeight);
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->SetDocument(Doc.get());
+    }
+    /** Puts the generated components into the page as the program writes them
+     *  (built once and saved), and keeps that text as the page's XML. */
+    void PutXml()
+    {
+        pugi::xml_document doc;
+        QByteArray bytes = Xml;
+        XmlLoadInPlace(doc, bytes);
+        XmlCopyNode(Page->PageDocument()->ControlsData(), doc.document_element());
+        Worker->LoadPage(Page, false, false);
+        Worker->SavePageComsData(true);
+        pugi::xml_document text;
+        text.append_copy(Page->PageDocument()->ControlsData());
+        Xml = XmlSaveToBytes(text, false, false);
+    }
+    std::unique_ptr<TZorvDocument> Doc;
+    TZorvPage *Page = nullptr;
+    QByteArray Xml;
+    std::unique_ptr<TZorvPageWorker> Worker;
+};
+
+// Freed at the end of main, before the program's exit handlers run.
+std::unique_ptr<TCanvas> GSmall;
+
+TCanvas &Small()
+{
+    if (!GSmall) {
+        GSmall = std::make_unique<TCanvas>(5000);
+        GSmall->PutXml();
+    }
+    return *GSmall;
+}
+
+void BM_LoadPageOntoCanvas(benchmark::State &state)
+{
+    TCanvas &c = Small();
+    for (auto _ : state) {
+        // The page's text parsed in place, then its components built into the scene.
+        pugi::xml_document doc;
+        QByteArray bytes = c.Xml;
+        XmlLoadInPlace(doc, bytes);
+        benchmark::DoNotOptimize(doc.first_child());
+        if (!c.Worker->LoadPage(c.Page, false, false))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(c.Worker->RootGroup()->ItemCount());
+    }
+}
+
+void BM_ParseInPlace(benchmark::State &state)
+{
+    TCanvas &c = Small();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        QByteArray bytes = c.Xml;
+        XmlLoadInPlace(doc, bytes);
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+}
+
+BENCHMARK(BM_LoadPageOntoCanvas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseInPlace)->Unit(benchmark::kMillisecond);
+
+/** Mean microseconds per top-most lookup at random points of a 100,000-component page. */
+double HitTestMicroseconds()
+{
+    TCanvas c(100000, 20000, 20000);
+    c.PutXml();
+    if (!c.Worker->LoadPage(c.Page, false, false))
+        return -1;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> dx(0, 20000), dy(0, 20000);
+    const int n = 20000;
+    std::vector<std::pair<float, float>> points(n);
+    for (auto &p : points)
+        p = {dx(rng), dy(rng)};
+    const auto t0 = std::chrono::steady_clock::now();
+    int found = 0;
+    for (const auto &p : points)
+        found += c.Worker->GetTopMostCom(p.first, p.second, false, false, false) != c.Worker->RootGroup();
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(found);
+    return std::chrono::duration<double, std::micro>(t1 - t0).count() / n;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ZvUseXmlArena();
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    zvbench::RatioReporter reporter(argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("load_vs_parse", "BM_LoadPageOntoCanvas", "BM_ParseInPlace");
+    GSmall.reset();
+    std::printf("hit_test_us %.3f\n", HitTestMicroseconds());
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}

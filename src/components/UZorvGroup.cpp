@@ -1,0 +1,866 @@
+#include "UZorvGroup.h"
+
+#include "UZorvComFactory.h"
+#include "UZorvComInterface.h"
+
+#include <document/UZorvAbstractDocument.h>
+#include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageDocument.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageWorkerCopyHelper.h>
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <QGraphicsScene>
+
+#include <cmath>
+
+namespace {
+
+template <typename L, typename... A>
+void CallLastFirst(const L &AList, A &&...AArgs)
+{
+    // A handler may unregister itself: call a copy.
+    const auto copy = AList;
+    for (qsizetype i = copy.size() - 1; i >= 0; --i)
+        copy[i].Handler(AArgs...);
+}
+
+TZorvGroup *AsGroup(TZorvComponent *ACom)
+{
+    return qobject_cast<TZorvGroup *>(ACom);
+}
+
+} // namespace
+
+TZorvGroup::TZorvGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
+                       IPageWorker *AContext)
+    : TZorvGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
+{
+    SetMinSize(QSizeF(1, 1));
+}
+
+TZorvGroup::~TZorvGroup()
+{
+    qDeleteAll(FDelayFreeItems);
+    FDelayFreeItems.clear();
+}
+
+IGroupWorker *TZorvGroup::GroupWorker() const
+{
+    return dynamic_cast<IGroupWorker *>(GetPageWorker());
+}
+
+bool TZorvGroup::IsActiveGroup() const
+{
+    IGroupWorker *w = GroupWorker();
+    return w && w->ActiveGroup() == this;
+}
+
+// ---- lookups ----------------------------------------------------------------
+
+TZorvComponent *TZorvGroup::GetComByID(const QString &AComID, bool UseRecursion) const
+{
+    for (TZorvComponent *c : FItems) {
+        if (c->ID() == AComID)
+            return c;
+        if (UseRecursion)
+            if (TZorvGroup *g = AsGroup(c))
+                if (TZorvComponent *found = g->GetComByID(AComID, true))
+                    return found;
+    }
+    return nullptr;
+}
+
+TZorvComponent *TZorvGroup::GetComByAlias(const QString &AAlias) const
+{
+    for (TZorvComponent *c : FItems) {
+        if (c->Alias() == AAlias)
+            return c;
+        if (TZorvGroup *g = AsGroup(c))
+            if (TZorvComponent *found = g->GetComByAlias(AAlias))
+                return found;
+    }
+    return nullptr;
+}
+
+int TZorvGroup::GetComCount() const
+{
+    int n = 0;
+    for (TZorvComponent *c : FItems) {
+        ++n;
+        if (TZorvGroup *g = AsGroup(c))
+            n += g->GetComCount();
+    }
+    return n;
+}
+
+void TZorvGroup::GetAllChildComs(QList<TZorvComponent *> &AList) const
+{
+    for (TZorvComponent *c : FItems) {
+        if (TZorvGroup *g = AsGroup(c))
+            g->GetAllChildComs(AList);
+        AList.append(c);
+    }
+}
+
+TZorvRootGroup *TZorvGroup::RootGroup()
+{
+    TZorvGroup *g = this;
+    while (auto *up = dynamic_cast<TZorvGroup *>(g->parentItem()))
+        g = up;
+    if (!g->IsRootGroup())
+        while (auto *pg = dynamic_cast<TZorvGroup *>(g->ParentGroup()))
+            g = pg;
+    if (auto *root = qobject_cast<TZorvRootGroup *>(g))
+        return root;
+    RaiseError(QStringLiteral("Zorvane internal error, not find root group!"));
+}
+
+TZorvGroup *TZorvGroup::GetOwnerPanel()
+{
+    return dynamic_cast<TZorvGroup *>(ParentGroup());
+}
+
+TZorvGroup *TZorvGroup::GetChildGroupIfIgnoreSelfEdit() const
+{
+    TZorvGroup *found = nullptr;
+    for (TZorvComponent *c : FItems)
+        if (TZorvGroup *g = AsGroup(c); g && g->isVisible() && g->IsIgnoreParentGroupEdit())
+            found = g;
+    return found;
+}
+
+QRectF TZorvGroup::GetContentAbsoluteBounds() const
+{
+    if (FIsAllowEmpty && FItems.isEmpty()) {
+        auto *self = const_cast<TZorvGroup *>(this);
+        TZorvRootGroup *root = self->RootGroup();
+        return root->mapRectToScene(QRectF(0, 0, root->Width(), root->Height()));
+    }
+    double l = 1000000, t = 1000000, r = 0, b = 0;
+    for (TZorvComponent *c : FItems) {
+        const QRectF a = c->GetAbsoluteRect();
+        l = std::min(l, a.left());
+        t = std::min(t, a.top());
+        r = std::max(r, a.right());
+        b = std::max(b, a.bottom());
+    }
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
+
+QString TZorvGroup::GetDisplayName()
+{
+    if (Model())
+        return TZorvComponent::GetDisplayName();
+    return TZorvFactory::GetGroupDisplayName(TypeID());
+}
+
+// ---- selection ------------------------------------------------------------------
+
+void TZorvGroup::AddComToSelItems(TZorvComponent *ACom)
+{
+    if (!ACom)
+        return;
+    if (!FSelItems.contains(ACom))
+        FSelItems.append(ACom);
+    ACom->SetIsSelected(true);
+}
+
+void TZorvGroup::RemoveComToSelItems(TZorvComponent *ACom)
+{
+    if (!ACom)
+        return;
+    FSelItems.removeAll(ACom);
+    ACom->SetIsSelected(false);
+}
+
+void TZorvGroup::SelNone(bool IsUpadteSelection)
+{
+    FSelItems.clear();
+    for (TZorvComponent *c : FItems)
+        c->SetIsSelected(false);
+    if (IsUpadteSelection) {
+        if (IPageWorker *w = GetPageWorker())
+            w->UpdateSelection(true);
+        update();
+    }
+    NotificationComsSelecteChanged();
+}
+
+void TZorvGroup::SelOneItem(TZorvComponent *ACom)
+{
+    FSelItems.clear();
+    if (ACom)
+        FSelItems.append(ACom);
+    for (TZorvComponent *c : FItems)
+        c->SetIsSelected(c == ACom);
+    NotificationComsSelecteChanged();
+    if (IPageWorker *w = GetPageWorker())
+        w->UpdateSelection(true);
+    update();
+}
+
+void TZorvGroup::SelCurrentItems()
+{
+    if (FSelItems.isEmpty()) {
+        SelNone(true);
+        return;
+    }
+    std::stable_sort(FSelItems.begin(), FSelItems.end(),
+                     [](TZorvComponent *a, TZorvComponent *b) { return a->ZOrder() < b->ZOrder(); });
+    if (FSelItems.size() == 1) {
+        SelOneItem(FSelItems.first());
+        return;
+    }
+    for (TZorvComponent *c : FSelItems)
+        c->SetIsSelected(true);
+    if (IPageWorker *w = GetPageWorker())
+        w->UpdateSelection(true);
+    NotificationComsSelecteChanged();
+}
+
+TComSelectionMode TZorvGroup::GetComSelecionMode() const
+{
+    if (FSelItems.isEmpty())
+        return CsNone;
+    for (TZorvComponent *c : FSelItems)
+        if (c->TypeID() != FSelItems.first()->TypeID())
+            return CsMultiType;
+    return CsSameType;
+}
+
+QRectF TZorvGroup::GetAvailableComsRect(const QList<TZorvComponent *> &AComs) const
+{
+    if (AComs.isEmpty()) {
+        if (FIsChildrenLayoutAutoSize && FIsAllowEmpty)
+            return QRectF(FEmptyPos, FEmptySize);
+        return QRectF();
+    }
+    QRectF r = AComs.first()->GetValidBound();
+    for (TZorvComponent *c : AComs)
+        r |= c->GetValidBound();
+    return r;
+}
+
+// ---- creating ---------------------------------------------------------------------
+
+TZorvComponent *TZorvGroup::CreateNewCom(const QString &TypeID, QPointF Pos, bool IsAddUndo, const QString &AAlias)
+{
+    if (!FIsForceCreateChild) {
+        if (FEditMode == emCreateDeleteChildDeny)
+            return nullptr;
+        if (!IsRootGroup() && IsInvisualInteractiveCom(TypeID))
+            return nullptr;
+    }
+    IGroupWorker *w = GroupWorker();
+    if (IsAddUndo && w && !w->CheckCanEdit("adding a component"))
+        return nullptr;
+    TZorvComponent *com = GlobalFactory().CreateComponent(TypeID, this, -1);
+    if (!com)
+        return nullptr;
+    com->SetAlias(AAlias);
+    if (!FItems.contains(com))
+        InsertItem(com, -1);
+    com->SetZOrder(int(FItems.size()) - 1);
+    SetInvisualComsBringtoFront();
+    const QPointF pos = w ? w->VerifyComPos(Pos, com->Width(), com->Height()) : Pos;
+    com->SetPoisition(float(pos.x()), float(pos.y()));
+    TZorvGroup *newGroup = AsGroup(com);
+    if (newGroup)
+        newGroup->doInitNewCom();
+    if (IsAddUndo && w)
+        w->AddComsAddUndoCommand({com});
+    if (w)
+        w->GroupContentChanged(0);
+    if (newGroup)
+        newGroup->doAfterNewComCreated();
+    NotificationComsAdd({com});
+    return com;
+}
+
+void TZorvGroup::CreateComItemsByXMLStr(const QString &XMLStr, QList<TZorvComponent *> *AResultList, QPointF OffsetPos,
+                                        TCreateComFromXMLZOrderMode ZOrderMode, bool IsAddUndo, bool IsForceAsRepeater)
+{
+    pugi::xml_document doc;
+    const QByteArray bytes = XMLStr.toUtf8();
+    const pugi::xml_parse_result res = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+    if (!res)
+        RaiseError(QStringLiteral("XML parse error: %1").arg(QString::fromUtf8(res.description())));
+    CreateComItemsByXMLNode(doc.document_element(), AResultList, OffsetPos, ZOrderMode, IsAddUndo, IsForceAsRepeater);
+}
+
+void TZorvGroup::CreateComItemsByXMLNode(pugi::xml_node ComItemsNode, QList<TZorvComponent *> *AResultList,
+                                         QPointF OffsetPos, TCreateComFromXMLZOrderMode ZOrderMode, bool,
+                                         bool IsForceAsRepeater)
+{
+    if (AResultList)
+        AResultList->clear();
+    BuildChildrenFromXML(this, IsForceAsRepeater, ZOrderMode, OffsetPos, AResultList, ComItemsNode);
+    if (IGroupWorker *w = GroupWorker())
+        w->GroupContentChanged(0);
+}
+
+void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCreateComFromXMLZOrderMode AMode,
+                                      QPointF AOffsetPos, QList<TZorvComponent *> *AResultList, pugi::xml_node ANode)
+{
+    if (!ANode)
+        return;
+    IPageWorker *pw = GetPageWorker();
+    IGroupWorker *w = GroupWorker();
+    const bool inPreview = pw && pw->IsPreview();
+    int count = 0;
+    for (pugi::xml_node el = ANode.child("control"); el; el = el.next_sibling("control")) {
+        const QString storedID = XmlGetAttrStr(el, "controlID");
+        const int storedZ = XmlGetAttrInt(el, "zOrder", 0);
+        QString typeID = XmlGetAttrStr(el, "controlTypeID");
+        if (AIsRepeater && typeID == QLatin1String("__group__")) {
+            typeID = QStringLiteral("RepeaterChildItem");
+            XmlSetAttrStr(el, "controlTypeID", typeID);
+            XmlSetAttrStr(el, "caption", TZorvFactory::GetGroupDisplayName(typeID));
+        }
+        if (!CanContainComType(typeID)) {
+            // One element the group may not hold must not drop every later one.
+            WriteLog(QStringLiteral("TZorvGroup: a \"%1\" cannot be placed in this group; skipped.").arg(typeID));
+            continue;
+        }
+        int factoryZ = -1;
+        int p = -1;
+        switch (AMode) {
+        case zmReference:
+        case zmReferenceEx:
+            factoryZ = p = storedZ + count + 1;
+            break;
+        case zmForceEqual:
+        case zmForceEqualEx:
+            factoryZ = p = storedZ;
+            break;
+        case zmAuto:
+            break;
+        }
+        TZorvComponent *com = GlobalFactory().CreateComponent(typeID, ATarget, factoryZ);
+        if (!com)
+            RaiseError(QStringLiteral("Unknown component type \"%1\".").arg(typeID));
+        // The constructor put the component at its z-order argument (or on top).
+        const int last = int(ATarget->FItems.size()) - 1;
+        const bool appended = ATarget->FItems.value(last) == com;
+        qsizetype now = appended ? last : ATarget->IndexOfItem(com);
+        const qsizetype want = (p < 0 || p > last) ? last : p;
+        if (now < 0) {
+            ATarget->InsertItem(com, int(want));
+            now = want;
+        } else if (now != want) {
+            ATarget->MoveItem(int(now), int(want));
+            now = want;
+        }
+        com->SetZOrder(int(now));
+        if (AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx)
+            com->_ResetID_(storedID);
+        if (!inPreview) {
+            // Only an insertion below the top moves the others' numbers.
+            if (now != ATarget->FItems.size() - 1)
+                ATarget->ResetComsZOrder();
+            XmlSetAttrInt(el, "zOrder", com->ZOrder());
+            if (AMode != zmForceEqual && ATarget == this) {
+                QPointF pos(XmlGetAttrFloat(el, "x", 0) + AOffsetPos.x(), XmlGetAttrFloat(el, "y", 0) + AOffsetPos.y());
+                if (w)
+                    pos = w->VerifyComPos(pos, XmlGetAttrFloat(el, "w", 0), XmlGetAttrFloat(el, "h", 0));
+                XmlSetAttrInt(el, "x", int(std::nearbyint(pos.x())));
+                XmlSetAttrInt(el, "y", int(std::nearbyint(pos.y())));
+            }
+        }
+        com->SetXmlNode(el);
+        if (!inPreview) {
+            if (w && ATarget != w->WorkerRootGroup()) {
+                w->RecordComLayoutRatios(com, 0, 0, ATarget);
+            }
+            com->SetHitTest(ATarget->IsEditing() && !com->Locked());
+        }
+        if (ATarget == this && AResultList)
+            AResultList->append(com);
+        TZorvGroup *g = AsGroup(com);
+        if (g && typeID != QLatin1String("Master")) {
+            if (g->ImmediatelyResolveChildNodes()) {
+                const TCreateComFromXMLZOrderMode inner =
+                    (AMode == zmReference || AMode == zmAuto) ? zmAuto : zmForceEqual;
+                g->BuildChildrenFromXML(g, false, inner, QPointF(), nullptr,
+                                        el.child("controlProperties").child("groupChildrenDescriptors"));
+            }
+            g->doAfterNewComCreated();
+        } else if (g) {
+            // A master instance shows its master's current children, with new IDs each time.
+            TZorvAbstractDocument *doc = w ? w->WorkerDocument() : nullptr;
+            TZorvMasterPage *master = doc ? doc->FindMasterByID(XmlGetAttrStr(el, "masterID")) : nullptr;
+            if (master) {
+                pugi::xml_document copy;
+                pugi::xml_node root = copy.append_child("root");
+                pugi::xml_node src = master->MasterDocument()->MasterCtrlData().child("controlProperties").child(
+                    "groupChildrenDescriptors");
+                for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling())
+                    root.append_copy(c);
+                RemapControlIds(root, -1);
+                g->BuildChildrenFromXML(g, false, zmForceEqual, QPointF(), nullptr, root);
+            }
+            g->doAfterNewComCreated();
+        }
+        ++count;
+    }
+    SetInvisualComsBringtoFront();
+}
+
+void TZorvGroup::ResolveChildNodes()
+{
+    if (FImmediatelyResolveChildNodes)
+        return;
+    FImmediatelyResolveChildNodes = true;
+    pugi::xml_node el = GetXmlNode();
+    pugi::xml_document keep;
+    keep.append_copy(el);
+    BuildChildrenFromXML(this, false, zmForceEqual, QPointF(), nullptr,
+                         keep.first_child().child("controlProperties").child("groupChildrenDescriptors"));
+    if (IGroupWorker *w = GroupWorker())
+        w->StartOnLoadInteraction(this);
+}
+
+TZorvComponent *TZorvGroup::ImportCom(const QString &XMLDataStr, QList<TZorvComponent *> *AList, QPointF Pos)
+{
+    SelNone(true);
+    if (FEditMode == emCreateDeleteChildDeny && !FIsForceCreateChild)
+        return nullptr;
+    IGroupWorker *w = GroupWorker();
+    if (w && !w->CheckCanEdit("importing components"))
+        return nullptr;
+    QString text = XMLDataStr;
+    RemapControlIdsInText(text, int(FItems.size()));
+    QList<TZorvComponent *> list;
+    FIsStopZOrderChangedNotify = true;
+    try {
+        CreateComItemsByXMLStr(text, &list, QPointF(std::nearbyint(Pos.x()), std::nearbyint(Pos.y())), zmForceEqualEx);
+    } catch (...) {
+        FIsStopZOrderChangedNotify = false;
+        throw;
+    }
+    NotificationComsAdd(list);
+    FIsStopZOrderChangedNotify = false;
+    for (TZorvComponent *c : list)
+        AddComToSelItems(c);
+    SelCurrentItems();
+    if (w)
+        w->AddComsAddUndoCommand(list);
+    if (AList)
+        *AList = list;
+    return list.isEmpty() ? nullptr : list.first();
+}
+
+void TZorvGroup::CloneCom(QPointF Offset)
+{
+    IGroupWorker *w = GroupWorker();
+    if (FEditMode == emCreateDeleteChildDeny) {
+        if (w)
+            w->RefreshSelectFrame();
+        return;
+    }
+    if (FSelItems.isEmpty() || (w && !w->CheckCanEdit("cloning components")))
+        return;
+    // The copies' elements, in selection order, inside one wrapper.
+    pugi::xml_document sheet;
+    pugi::xml_node root = sheet.append_child("root");
+    QList<TZorvComponent *> sources = FSelItems;
+    std::stable_sort(sources.begin(), sources.end(),
+                     [](TZorvComponent *a, TZorvComponent *b) { return a->ZOrder() < b->ZOrder(); });
+    for (TZorvComponent *c : sources)
+        c->PropertyToXML(root.append_child("control"));
+    RemapControlIds(root, -1);
+    SelNone(false);
+    FIsStopZOrderChangedNotify = true;
+    try {
+        QList<TZorvComponent *> list;
+        CreateComItemsByXMLNode(root, &list, Offset, zmReferenceEx);
+        for (TZorvComponent *c : list)
+            AddComToSelItems(c);
+        NotificationComsAdd(list);
+        SelCurrentItems();
+        if (w)
+            w->AddComsAddUndoCommand(list);
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TZorvGroup.CloneCom: %1").arg(QString::fromUtf8(e.what())));
+    }
+    FIsStopZOrderChangedNotify = false;
+}
+
+// ---- deleting and arranging --------------------------------------------------------
+
+bool TZorvGroup::CanDeleteChildCom() const
+{
+    return FEditMode != emCreateDeleteChildDeny && FEditMode != emReadonly;
+}
+
+void TZorvGroup::DetachChild(TZorvComponent *ACom)
+{
+    FSelItems.removeAll(ACom);
+    RemoveItem(ACom);
+    ACom->setParentItem(nullptr);
+    if (ACom->scene())
+        ACom->scene()->removeItem(ACom);
+}
+
+void TZorvGroup::RemoveChildCom(TZorvComponent *ACom, bool IsAddUndo, bool AutoUnGroup)
+{
+    IGroupWorker *w = GroupWorker();
+    if (IsAddUndo && w)
+        w->AddComsDeleteUndoCommand({ACom});
+    DetachChild(ACom);
+    delete ACom;
+    ResetComsZOrder();
+    Q_UNUSED(AutoUnGroup);
+}
+
+void TZorvGroup::DeleteCom2(TZorvComponent *ACom, bool IsAddUndo, bool AutoUnGroup, bool IsUpdateInteraction)
+{
+    if (!ACom)
+        return;
+    IGroupWorker *w = GroupWorker();
+    if (IsAddUndo && w && !w->CheckCanEdit("deleting a component"))
+        return;
+    if (OnBeforeDeleteCom)
+        OnBeforeDeleteCom(ACom, IsUpdateInteraction);
+    NotificationComsRemove({ACom});
+    FIsStopZOrderChangedNotify = true;
+    RemoveChildCom(ACom, IsAddUndo, AutoUnGroup);
+    FIsStopZOrderChangedNotify = false;
+    NotificationComsZOrderChanged();
+    if (w)
+        w->GroupContentChanged(1);
+}
+
+void TZorvGroup::DeleteSelComs(bool IsAddUndo)
+{
+    if (!CanDeleteChildCom() || FSelItems.isEmpty())
+        return;
+    IGroupWorker *w = GroupWorker();
+    if (w && !w->CheckCanEdit("deleting components"))
+        return;
+    if (!FItems.isEmpty())
+        FEmptyPos = GetAvailableComsRect(FItems).topLeft();
+    const QList<TZorvComponent *> sel = FSelItems;
+    NotificationComsRemove(sel);
+    FIsStopZOrderChangedNotify = true;
+    if (IsAddUndo && w)
+        w->AddComsDeleteUndoCommand(sel);
+    for (qsizetype i = sel.size() - 1; i >= 0; --i) {
+        DetachChild(sel[i]);
+        delete sel[i];
+    }
+    ResetComsZOrder();
+    SelNone(true);
+    FIsStopZOrderChangedNotify = false;
+    NotificationComsZOrderChanged();
+    if (w)
+        w->GroupContentChanged(1);
+}
+
+void TZorvGroup::DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo)
+{
+    if (!CanDeleteChildCom() && !IsRootGroup())
+        return;
+    IGroupWorker *w = GroupWorker();
+    if (!FItems.isEmpty())
+        FEmptyPos = GetAvailableComsRect(FItems).topLeft();
+    if (IsAddUndo && w)
+        w->AddComsDeleteUndoCommand(FItems);
+    FSelItems.clear();
+    const QList<TZorvComponent *> items = FItems;
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        TZorvComponent *c = items[i];
+        if (!ADelayFreeCom) {
+            // Last first: the list and the item's siblings shrink from the end.
+            FItems.removeLast();
+            delete c;
+            continue;
+        }
+        DetachChild(c);
+        {
+            QList<TZorvComponent *> all{c};
+            if (TZorvGroup *g = AsGroup(c))
+                g->GetAllChildComs(all);
+            for (TZorvComponent *d : all)
+                if (auto *n = dynamic_cast<IComponentDelayReleaseNotify *>(d))
+                    n->DoComponentRemovedUINotification();
+            FDelayFreeItems.append(c);
+        }
+    }
+    if (w)
+        w->GroupContentChanged(2);
+}
+
+void TZorvGroup::DestroyDelayedFreeComs()
+{
+    qDeleteAll(FDelayFreeItems);
+    FDelayFreeItems.clear();
+}
+
+void TZorvGroup::ResetComsZOrder()
+{
+    TZorvGroupBase::ResetComsZOrder();
+}
+
+int TZorvGroup::IndexOfItem(TZorvComponent *ACom) const
+{
+    // Children keep their z-order equal to their index; check that first.
+    const int z = ACom->ZOrder();
+    if (z >= 0 && z < FItems.size() && FItems[z] == ACom)
+        return z;
+    return int(FItems.indexOf(ACom));
+}
+
+void TZorvGroup::InsertItem(TZorvComponent *ACom, int AIndex)
+{
+    // A new child (its constructor names this group as its parent but has not
+    // made it a child item yet) is inserted touching only the children above
+    // it, so a page of n components loads in O(n), not O(n^2).
+    if (!ACom || ACom->ParentGroup() != this || ACom->parentItem() != nullptr) {
+        TZorvGroupBase::InsertItem(ACom, AIndex);
+        return;
+    }
+    const int count = int(FItems.size());
+    if (AIndex < 0 || AIndex > count)
+        AIndex = count;
+    FItems.insert(AIndex, ACom);
+    ACom->setParentItem(this);
+    ACom->SetZOrder(AIndex);
+    for (int i = AIndex; i <= count; ++i)
+        FItems[i]->setZValue(i);
+}
+
+void TZorvGroup::SetInvisualComsBringtoFront()
+{
+    QList<TZorvComponent *> invisual;
+    for (TZorvComponent *c : FItems)
+        if (IsInvisualInteractiveCom(c->TypeID()))
+            invisual.append(c);
+    if (invisual.isEmpty())
+        return;
+    for (TZorvComponent *c : invisual) {
+        const int from = int(FItems.indexOf(c));
+        if (from != FItems.size() - 1)
+            MoveItem(from, int(FItems.size()) - 1);
+    }
+    ResetComsZOrder();
+}
+
+QStringList TZorvGroup::ChildIDs() const
+{
+    QStringList ids;
+    ids.reserve(FItems.size());
+    for (TZorvComponent *c : FItems)
+        ids << c->ID();
+    return ids;
+}
+
+void TZorvGroup::ApplyChildOrder(const QStringList &AIDs)
+{
+    int to = 0;
+    for (const QString &id : AIDs) {
+        TZorvComponent *c = GetComByID(id, false);
+        if (!c)
+            continue;
+        const int from = int(FItems.indexOf(c));
+        if (from != to)
+            MoveItem(from, to);
+        ++to;
+    }
+    ResetComsZOrder();
+    NotificationComsZOrderChanged();
+}
+
+void TZorvGroup::ChangeComsZOrder(TComsZOrderMode AMode)
+{
+    if (FSelItems.isEmpty())
+        return;
+    IGroupWorker *w = GroupWorker();
+    if (w && !w->CheckCanEdit("changing the z-order"))
+        return;
+    QList<TZorvComponent *> sel = FSelItems;
+    std::stable_sort(sel.begin(), sel.end(), [](TZorvComponent *a, TZorvComponent *b) { return a->ZOrder() < b->ZOrder(); });
+    bool continuous = true;
+    for (qsizetype i = 1; i < sel.size(); ++i)
+        continuous = continuous && sel[i]->ZOrder() == sel[i - 1]->ZOrder() + 1;
+    const int last = int(FItems.size()) - 1;
+    if (continuous && (AMode == CzSendToBack || AMode == CzBringBackward) && sel.first()->ZOrder() == 0)
+        return;
+    if (continuous && (AMode == CzBringToFront || AMode == CzBringForward) && sel.last()->ZOrder() == last)
+        return;
+    const QStringList before = ChildIDs();
+    FIsStopZOrderChangedNotify = true;
+    auto moveTo = [this](TZorvComponent *c, int to) {
+        const int from = int(FItems.indexOf(c));
+        to = std::clamp(to, 0, int(FItems.size()) - 1);
+        if (from != to)
+            MoveItem(from, to);
+        ResetComsZOrder();
+    };
+    switch (AMode) {
+    case CzBringToFront:
+        for (TZorvComponent *c : sel)
+            moveTo(c, int(FItems.size()) - 1);
+        break;
+    case CzSendToBack:
+        for (qsizetype i = sel.size() - 1; i >= 0; --i)
+            moveTo(sel[i], 0);
+        break;
+    case CzBringForward:
+        for (qsizetype i = sel.size() - 1; i >= 0; --i)
+            moveTo(sel[i], sel[i]->ZOrder() + 1);
+        break;
+    case CzBringBackward:
+        for (TZorvComponent *c : sel)
+            moveTo(c, c->ZOrder() - 1);
+        break;
+    }
+    SetInvisualComsBringtoFront();
+    FIsStopZOrderChangedNotify = false;
+    const QStringList after = ChildIDs();
+    if (w && before != after)
+        w->AddGroupOrderUndoCommand(this, before, after);
+    NotificationComsZOrderChanged();
+    if (w)
+        w->GroupContentChanged(3);
+}
+
+// ---- observers --------------------------------------------------------------------
+
+void TZorvGroup::AddComsAddNotify(const void *AKey, TComsEvent AHandler) { AddKeyed(FAddChildEvents, AKey, std::move(AHandler)); }
+void TZorvGroup::RemoveComsAddNotify(const void *AKey) { RemoveKeyed(FAddChildEvents, AKey); }
+void TZorvGroup::AddComsRemoveNotify(const void *AKey, TComsEvent AHandler) { AddKeyed(FRemoveChildEvents, AKey, std::move(AHandler)); }
+void TZorvGroup::RemoveComsRemoveNotify(const void *AKey) { RemoveKeyed(FRemoveChildEvents, AKey); }
+void TZorvGroup::AddComsZOrderChangedNotify(const void *AKey, TNotifyEvent AHandler) { AddKeyed(FZOrderChangedEvents, AKey, std::move(AHandler)); }
+void TZorvGroup::RemoveComsZOrderChangedNotify(const void *AKey) { RemoveKeyed(FZOrderChangedEvents, AKey); }
+void TZorvGroup::AddComsSelectedChangedNotify(const void *AKey, TNotifyEvent AHandler) { AddKeyed(FSelectedsChangedEvents, AKey, std::move(AHandler)); }
+void TZorvGroup::RemoveComsSelectedChangedNotify(const void *AKey) { RemoveKeyed(FSelectedsChangedEvents, AKey); }
+void TZorvGroup::AddGroupEditChangedNotify(const void *AKey, TNotifyEvent AHandler) { AddKeyed(FEditChangedEvents, AKey, std::move(AHandler)); }
+void TZorvGroup::RemoveGroupEditChangedNotify(const void *AKey) { RemoveKeyed(FEditChangedEvents, AKey); }
+
+void TZorvGroup::NotificationComsAdd(const QList<TZorvComponent *> &AComs) { CallLastFirst(FAddChildEvents, AComs); }
+void TZorvGroup::NotificationComsRemove(const QList<TZorvComponent *> &AComs) { CallLastFirst(FRemoveChildEvents, AComs); }
+
+void TZorvGroup::NotificationComsZOrderChanged()
+{
+    if (IsPreview() || FIsStopZOrderChangedNotify)
+        return;
+    CallLastFirst(FZOrderChangedEvents);
+}
+
+void TZorvGroup::NotificationComsSelecteChanged()
+{
+    if (IsPreview())
+        return;
+    CallLastFirst(FSelectedsChangedEvents);
+}
+
+void TZorvGroup::NotificationGroupEditChanged() { CallLastFirst(FEditChangedEvents); }
+
+void TZorvGroup::SetIsEditing(bool AValue)
+{
+    if (FIsEditing == AValue)
+        return;
+    FIsEditing = AValue;
+    if (!FIsStopEditChangedNotify)
+        NotificationGroupEditChanged();
+    FIsStopEditChangedNotify = false;
+    if (AValue) {
+        FGroupClipchildrenRecordList.clear();
+        for (TZorvGroup *g = this; g; g = dynamic_cast<TZorvGroup *>(g->ParentGroup())) {
+            const bool clips = g->flags().testFlag(QGraphicsItem::ItemClipsChildrenToShape);
+            FGroupClipchildrenRecordList.append({g, clips});
+            g->setFlag(QGraphicsItem::ItemClipsChildrenToShape, false);
+        }
+    } else {
+        for (const auto &[g, clips] : FGroupClipchildrenRecordList)
+            g->setFlag(QGraphicsItem::ItemClipsChildrenToShape, clips);
+        FGroupClipchildrenRecordList.clear();
+    }
+    if (OnEditingStateChange)
+        OnEditingStateChange(this, AValue);
+}
+
+// ---- persistence --------------------------------------------------------------------
+
+void TZorvGroup::PropertyToXML(pugi::xml_node ComNode)
+{
+    XmlClearNode(ComNode);
+    TZorvComponent::PropertyToXML(ComNode);
+    pugi::xml_node props = ComNode.child("controlProperties");
+    if (!props)
+        props = ComNode.append_child("controlProperties");
+    props.remove_child("groupChildrenDescriptors");
+    pugi::xml_node desc = props.append_child("groupChildrenDescriptors");
+    for (TZorvComponent *c : FItems)
+        c->PropertyToXML(desc.append_child("control"));
+}
+
+void TZorvGroup::AdjustChildrenLayout()
+{
+    if (FIsEditing || !FIsChildrenLayoutAutoSize)
+        return;
+    if (IGroupWorker *w = GroupWorker())
+        for (TZorvComponent *c : FItems)
+            w->AdjustComBound(c, 0, 0, this);
+}
+
+// ---- root group ------------------------------------------------------------------------
+
+TZorvRootGroup::TZorvRootGroup(QGraphicsItem *AParent, IPageWorker *APageWorker)
+    : TZorvGroup(nullptr, -1, nullptr, QStringLiteral("__group__"), APageWorker),
+      FAbstractDocument(std::make_unique<TPageDocument>()), FPageWorker(APageWorker)
+{
+    SetIsEditing(true);
+    setParentItem(AParent);
+}
+
+TZorvRootGroup::~TZorvRootGroup()
+{
+    // Children before the document their data may point into.
+    DeleteAllComs(false);
+    DestroyDelayedFreeComs();
+}
+
+QString TZorvRootGroup::MakeComID()
+{
+    return NewGuidString();
+}
+
+QString TZorvRootGroup::GetDisplayName()
+{
+    return MessageTable.Text(msgRootGroup);
+}
+
+QList<TZorvComponent *> TZorvRootGroup::UnLockAllComs()
+{
+    QList<TZorvComponent *> unlocked;
+    std::function<void(TZorvGroup *)> walk = [&](TZorvGroup *g) {
+        for (TZorvComponent *c : g->Items()) {
+            if (c->CanEdited() && c->Locked()) {
+                c->SetLocked(false);
+                if (g->IsActiveGroup())
+                    c->SetHitTest(true);
+                unlocked.append(c);
+            }
+            if (TZorvGroup *sub = qobject_cast<TZorvGroup *>(c))
+                walk(sub);
+        }
+    };
+    walk(this);
+    return unlocked;
+}
+
+void RegisterGroupClasses()
+{
+    GlobalFactory().RegisterCreator(QStringLiteral("__group__"),
+                                    [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
+                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                        return new TZorvGroup(AGroup, AZOrder, AComData, ATypeID, AContext);
+                                    });
+}

@@ -1,0 +1,341 @@
+#include "UUndoCommands.h"
+
+#include "UZorvPageWorker.h"
+
+#include <components/UZorvGroup.h>
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <sstream>
+
+#include <zlib.h>
+
+namespace {
+
+const char *const NotAPageWorker = "\"Worker\" not a TZorvPageWorker object.";
+
+QString NodeText(pugi::xml_node ANode)
+{
+    std::ostringstream out;
+    ANode.print(out, "  ", pugi::format_indent);
+    return QString::fromStdString(out.str());
+}
+
+/** The snapshot of a component element: the element under a "ZorvAsset" root. */
+QString BuildSnapshot(const QString &AContent, int &AZOrder)
+{
+    pugi::xml_document src;
+    const QByteArray bytes = AContent.toUtf8();
+    if (!src.load_buffer(bytes.constData(), size_t(bytes.size())) || !src.document_element())
+        RaiseError(QStringLiteral("The component XML is not well-formed."));
+    pugi::xml_document snap;
+    snap.append_child("ZorvAsset").append_copy(src.document_element());
+    pugi::xml_node control = XmlFindChild(snap.document_element(), "control");
+    bool ok = false;
+    AZOrder = QString::fromUtf8(control.attribute("zOrder").value()).toInt(&ok);
+    if (!control || !ok)
+        RaiseError(QStringLiteral("The component XML has no numeric zOrder."));
+    return NodeText(snap);
+}
+
+} // namespace
+
+QByteArray CompressUndoText(const QString &AText)
+{
+    const QByteArray raw(reinterpret_cast<const char *>(AText.utf16()), AText.size() * 2);
+    uLongf size = compressBound(uLong(raw.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
+                  uLong(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        RaiseError(QStringLiteral("Compressing an undo snapshot failed."));
+    out.resize(qsizetype(size));
+    return out;
+}
+
+QString DecompressUndoText(const QByteArray &AData)
+{
+    if (AData.isEmpty())
+        return QString();
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        RaiseError(QStringLiteral("Expanding an undo snapshot failed."));
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.constData()));
+    zs.avail_in = uInt(AData.size());
+    QByteArray out;
+    char buf[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef *>(buf);
+        zs.avail_out = sizeof buf;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.append(buf, qsizetype(sizeof buf - zs.avail_out));
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        RaiseError(QStringLiteral("Expanding an undo snapshot failed."));
+    return QString(reinterpret_cast<const QChar *>(out.constData()), out.size() / 2);
+}
+
+QString ComGroupPath(TZorvComponent *ACom)
+{
+    return ACom ? ACom->GetGroupPathToRootGroup() : QString();
+}
+
+QString ComXmlText(TZorvComponent *ACom)
+{
+    pugi::xml_document doc;
+    pugi::xml_node n = doc.append_child("control");
+    ACom->PropertyToXML(n);
+    return NodeText(doc);
+}
+
+// ---- base -------------------------------------------------------------------
+
+void TPageCommandBase::SetPageWorker(IUndoHost *Worker)
+{
+    if (!dynamic_cast<TZorvPageWorker *>(Worker))
+        throw EZvException(QString::fromUtf8(NotAPageWorker));
+    TCommandBase::SetPageWorker(Worker);
+}
+
+TZorvPageWorker *TPageCommandBase::PageWorker() const
+{
+    auto *w = dynamic_cast<TZorvPageWorker *>(FPageWorker);
+    if (!w)
+        throw EZvException(QString::fromUtf8(NotAPageWorker));
+    return w;
+}
+
+TZorvComponent *TPageCommandBase::FindCom(const QString &AGroupPath, const QString &AControlID) const
+{
+    return PageWorker()->GetComByGroupIDPath(AGroupPath, AControlID, false);
+}
+
+void TComponentCommandBase::AddComponent(TZorvComponent *ACom, const QString &AContent)
+{
+    if (!ACom)
+        return;
+    TComEntry e{ACom->TypeID(), ComGroupPath(ACom), ACom->ID(), {}, 0};
+    if (AContent.isEmpty()) {
+        FList.append(e);
+        return;
+    }
+    const QString snap = BuildSnapshot(AContent, e.ZOrder);
+    if (snap.isEmpty())
+        return;
+    e.Source = CompressUndoText(snap);
+    qsizetype at = 0;
+    while (at < FList.size() && FList[at].ZOrder <= e.ZOrder)
+        ++at;
+    FList.insert(at, e);
+}
+
+QString TComponentCommandBase::ToString() const
+{
+    QStringList ids;
+    for (const TComEntry &e : FList)
+        ids << MakeKey(e.GroupPath, e.ControlID);
+    return QStringLiteral("%1 [%2]").arg(QString::fromUtf8(typeid(*this).name()), ids.join(QLatin1Char(',')));
+}
+
+// ---- add / delete ------------------------------------------------------------------
+
+void TAddCmd::DeleteThem()
+{
+    TZorvPageWorker *w = PageWorker();
+    for (const TComEntry &e : FList) {
+        TZorvComponent *c = FindCom(e.GroupPath, e.ControlID);
+        if (!c)
+            continue;
+        auto *parent = qobject_cast<TZorvGroup *>(c->ParentGroup());
+        TZorvGroup *through = IsUseRootGroup ? w->RootGroup() : parent;
+        if (through)
+            through->DeleteCom2(c, false, IsAutoUnGroup, false);
+    }
+    w->ActiveGroup()->SelNone(true);
+}
+
+void TAddCmd::CreateThem()
+{
+    if (FList.isEmpty())
+        return;
+    TZorvPageWorker *w = PageWorker();
+    auto *group = qobject_cast<TZorvGroup *>(w->GetComByGroupIDPath(FList.first().GroupPath, QString(), false));
+    if (!group)
+        RaiseError(QStringLiteral("The group of the components to re-create no longer exists."));
+    group->SetIsStopZOrdeChangedNotify(true);
+    QList<TZorvComponent *> created;
+    QStringList ids;
+    try {
+        for (const TComEntry &e : FList) {
+            QList<TZorvComponent *> made;
+            w->CreateComInSpecifiedGroup(e.GroupPath, DecompressUndoText(e.Source), &made);
+            created << made;
+            ids << e.ControlID;
+        }
+    } catch (...) {
+        group->SetIsStopZOrdeChangedNotify(false);
+        throw;
+    }
+    group->NotificationComsAdd(created);
+    group->SetIsStopZOrdeChangedNotify(false);
+    group->NotificationComsZOrderChanged();
+    if (!ids.isEmpty())
+        w->SelComsInSpecifiedGroup(FList.last().GroupPath, ids);
+}
+
+// ---- properties --------------------------------------------------------------------------
+
+void TPropertyCmd::AddPropValue(TZorvComponent *ACom, const QString &APropName, const QVariant &AOldValue,
+                                const QVariant &ANewValue, bool IsCompress, bool IsCompareEqual)
+{
+    if (!ACom || (IsCompareEqual && AOldValue == ANewValue))
+        return;
+    const QString key = MakeKey(ComGroupPath(ACom), ACom->ID());
+    if (!FPropContent.contains(key))
+        FKeys << key;
+    QList<TPropEntry> &list = FPropContent[key];
+    for (const TPropEntry &e : list)
+        if (e.PropName == APropName)
+            return;
+    TPropEntry e{ACom->TypeID(), APropName, ANewValue, AOldValue, IsCompress};
+    if (IsCompress) {
+        e.Value = CompressUndoText(ANewValue.toString());
+        e.OldValue = CompressUndoText(AOldValue.toString());
+    }
+    list.append(e);
+}
+
+bool TPropertyCmd::HasContent() const
+{
+    for (const auto &list : FPropContent)
+        for (const TPropEntry &e : list)
+            if (e.IsCompress || e.Value != e.OldValue)
+                return true;
+    return false;
+}
+
+void TPropertyCmd::ApplyValues(bool AIsUndo)
+{
+    QStringList ids;
+    QString lastPath;
+    for (const QString &key : FKeys) {
+        QString path, id;
+        ParseKey(key, path, id);
+        ids << id;
+        lastPath = path;
+        TZorvComponent *c = FindCom(path, id);
+        if (!c)
+            continue;
+        for (const TPropEntry &e : FPropContent.value(key)) {
+            QVariant v = AIsUndo ? e.OldValue : e.Value;
+            if (e.IsCompress)
+                v = DecompressUndoText(v.toByteArray());
+            c->SetComponentPropValue(e.PropName, v);
+        }
+    }
+    if (IsAutoSelected && !FKeys.isEmpty())
+        PageWorker()->SelComsInSpecifiedGroup(lastPath, ids);
+}
+
+QString TPropertyCmd::ToString() const
+{
+    return QStringLiteral("TPropertyCmd [%1]").arg(FKeys.join(QLatin1Char(',')));
+}
+
+// ---- order ---------------------------------------------------------------------------------
+
+void TOrderCmd::Apply(const QStringList &AOrder)
+{
+    TZorvPageWorker *w = PageWorker();
+    auto *group = qobject_cast<TZorvGroup *>(w->GetComByGroupIDPath(FGroupPath, QString(), false));
+    if (!group)
+        return;
+    group->ApplyChildOrder(AOrder);
+}
+
+QString TOrderCmd::ToString() const
+{
+    return QStringLiteral("TOrderCmd %1: [%2] -> [%3]").arg(FGroupPath, FBefore.join(','), FAfter.join(','));
+}
+
+// ---- locks ---------------------------------------------------------------------------------
+
+void TLockCmd::ApplyLock(bool IsUndo)
+{
+    QStringList ids;
+    QString lastPath;
+    for (const TComEntry &e : FList) {
+        TZorvComponent *c = FindCom(e.GroupPath, e.ControlID);
+        if (!c)
+            continue;
+        // Undo reverses what the designer did; redo repeats it.
+        const bool lock = (LockType == LtLock) != IsUndo;
+        if (FSizeLock)
+            c->SetSizeLocked(lock);
+        else
+            c->SetLocked(lock);
+        c->update();
+        ids << e.ControlID;
+        lastPath = e.GroupPath;
+    }
+    if (!ids.isEmpty() && LockType == LtLock && IsUndo)
+        PageWorker()->SelComsInSpecifiedGroup(lastPath, ids);
+}
+
+// ---- recording helpers ---------------------------------------------------------------------
+
+namespace {
+
+template <typename F>
+void Record(TZorvPageWorker *AWorker, const char *AName, F ABuild)
+{
+    if (!AWorker)
+        return;
+    try {
+        std::unique_ptr<TCommandBase> cmd = ABuild();
+        if (cmd)
+            AWorker->UndoManager()->AddCommand(std::move(cmd));
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("%1: %2").arg(QString::fromUtf8(AName), QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace
+
+void AddComsAddUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs)
+{
+    if (AComs.isEmpty())
+        return;
+    Record(AWorker, "AddComsAddUndoCommand", [&] {
+        auto cmd = std::make_unique<TAddCmd>();
+        for (TZorvComponent *c : AComs)
+            cmd->AddComponent(c, ComXmlText(c));
+        return cmd;
+    });
+}
+
+void AddComsDeleteUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs)
+{
+    if (AComs.isEmpty())
+        return;
+    Record(AWorker, "AddComsDeleteUndoCommand", [&] {
+        auto cmd = std::make_unique<TDeleteCmd>();
+        for (TZorvComponent *c : AComs)
+            cmd->AddComponent(c, ComXmlText(c));
+        return cmd;
+    });
+}
+
+void AddComsLockUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs, TLockType AType)
+{
+    if (AComs.isEmpty())
+        return;
+    Record(AWorker, "AddComsLockUndoCommand", [&] {
+        auto cmd = std::make_unique<TLockCmd>(AType);
+        for (TZorvComponent *c : AComs)
+            cmd->AddComponent(c, QString());
+        return cmd;
+    });
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "UUndo.h"
+
+#include <foundation/UZorvEnums.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+
+class TZorvComponent;
+class TZorvGroup;
+class TZorvPageWorker;
+
+/** Compressed snapshot helpers: UTF-16LE text in a zlib stream (RFC 1950). */
+QByteArray CompressUndoText(const QString &AText);
+QString DecompressUndoText(const QByteArray &AData);
+
+/** The base of the commands that act on the page worker's components. */
+class TPageCommandBase : public TCommandBase
+{
+public:
+    /** Only the page worker can replay these commands. */
+    void SetPageWorker(IUndoHost *Worker) override;
+    TZorvPageWorker *PageWorker() const;
+    /** The component at GroupPath|ControlID, nil when it is gone. */
+    TZorvComponent *FindCom(const QString &AGroupPath, const QString &AControlID) const;
+};
+
+/** One component a command names: its address and, for additions and deletions, its snapshot. */
+struct TComEntry
+{
+    QString CtrlName;
+    QString GroupPath;
+    QString ControlID;
+    QByteArray Source;
+    int ZOrder = 0;
+};
+
+/** Commands holding a list of components, kept in ascending stored z-order. */
+class TComponentCommandBase : public TPageCommandBase
+{
+public:
+    /** With AContent (the component's element as XML text) a snapshot is kept. */
+    virtual void AddComponent(TZorvComponent *ACom, const QString &AContent);
+    int GetContentCount() const override { return int(FList.size()); }
+    int Count() const { return GetContentCount(); }
+    const QList<TComEntry> &Entries() const { return FList; }
+    QString ToString() const override;
+
+protected:
+    QList<TComEntry> FList;
+};
+
+/** Added components: undo deletes them, redo re-creates them from their snapshots. */
+class TAddCmd : public TComponentCommandBase
+{
+public:
+    void Execute() override { DeleteThem(); }
+    void UnExecute() override { CreateThem(); }
+    bool IsUseRootGroup = false;
+    bool IsAutoUnGroup = true;
+
+protected:
+    void DeleteThem();
+    void CreateThem();
+};
+
+/** Deleted components: undo re-creates them, redo deletes them again. */
+class TDeleteCmd : public TAddCmd
+{
+public:
+    void Execute() override { CreateThem(); }
+    void UnExecute() override { DeleteThem(); }
+};
+
+/** Old and new property values per component. */
+class TPropertyCmd : public TPageCommandBase
+{
+public:
+    struct TPropEntry
+    {
+        QString CtrlName;
+        QString PropName;
+        QVariant Value;
+        QVariant OldValue;
+        bool IsCompress = false;
+    };
+
+    void AddPropValue(TZorvComponent *ACom, const QString &APropName, const QVariant &AOldValue,
+                      const QVariant &ANewValue, bool IsCompress, bool IsCompareEqual);
+    int GetContentCount() const override { return int(FKeys.size()); }
+    bool HasContent() const override;
+    void Execute() override { ApplyValues(true); }
+    void UnExecute() override { ApplyValues(false); }
+    QString ToString() const override;
+    bool IsAutoSelected = true;
+
+private:
+    void ApplyValues(bool AIsUndo);
+    QStringList FKeys; // recording order
+    QHash<QString, QList<TPropEntry>> FPropContent;
+};
+
+/**
+ * A z-order change of one group: the group's whole child order before and
+ * after, by control ID, so undo and redo each put back one exact order.
+ */
+class TOrderCmd : public TPageCommandBase
+{
+public:
+    TOrderCmd(QString AGroupPath, QStringList ABefore, QStringList AAfter)
+        : FGroupPath(std::move(AGroupPath)), FBefore(std::move(ABefore)), FAfter(std::move(AAfter)) {}
+    int GetContentCount() const override { return FBefore == FAfter ? 0 : 1; }
+    void Execute() override { Apply(FBefore); }
+    void UnExecute() override { Apply(FAfter); }
+    QString ToString() const override;
+
+private:
+    void Apply(const QStringList &AOrder);
+    QString FGroupPath;
+    QStringList FBefore, FAfter;
+};
+
+/** Locking or unlocking components (LtLock: the designer locked them). */
+class TLockCmd : public TComponentCommandBase
+{
+public:
+    explicit TLockCmd(TLockType AType, bool ASizeLock = false) : LockType(AType), FSizeLock(ASizeLock) {}
+    void Execute() override { ApplyLock(true); }
+    void UnExecute() override { ApplyLock(false); }
+    TLockType LockType;
+
+private:
+    void ApplyLock(bool IsUndo);
+    bool FSizeLock;
+};
+
+/** The group path of a component ("" for a child of the page root). */
+QString ComGroupPath(TZorvComponent *ACom);
+/** The component's element as XML text, as a snapshot records it. */
+QString ComXmlText(TZorvComponent *ACom);
+
+/** Recording helpers; each swallows (and logs) a failure to build or record its step. */
+void AddComsAddUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs);
+void AddComsDeleteUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs);
+void AddComsLockUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs, TLockType AType);

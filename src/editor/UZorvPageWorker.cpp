@@ -1,0 +1,166 @@
+#include "UZorvPageWorker.h"
+
+#include <document/UZorvAbstractDocument.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageWorkerCopyHelper.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/UZorvLoggers.h>
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
+
+void TZorvPageWorkerContent::paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *)
+{
+    // Only the exposed part: the page may be far larger than the view.
+    const QRectF r = AOption->exposedRect.isEmpty() ? boundingRect() : AOption->exposedRect & boundingRect();
+    APainter->fillRect(r, QColor::fromRgba(FBackgroundColor));
+}
+
+void TZorvPageWorkerContent::SetSize(const QSizeF &ASize)
+{
+    if (ASize == FSize)
+        return;
+    prepareGeometryChange();
+    FSize = ASize;
+}
+
+void TZorvPageWorkerContent::SetBackgroundColor(quint32 AColor)
+{
+    if (AColor == FBackgroundColor)
+        return;
+    FBackgroundColor = AColor;
+    update();
+}
+
+TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidget *AParent)
+    : QGraphicsView(AParent), FProjectParams(AProjectParams)
+{
+    FScene = new QGraphicsScene(this);
+    // The BSP index finds the items under a point without walking the page;
+    // the scene rect is ours, so the index never grows with stray items.
+    FScene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    setScene(FScene);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    FContent = new TZorvPageWorkerContent();
+    FScene->addItem(FContent);
+    FRootGroup = new TZorvRootGroup(FContent, this);
+    FActiveGroup = FRootGroup;
+    FUndoManager = std::make_unique<TUndoManager>(this);
+    FUndoManager->OnUndoHappened = [this](TUndoManager *) {
+        FHitIndex.Dirty = true;
+        if (OnContentChanged)
+            OnContentChanged(nullptr, CcUndo);
+    };
+    FLockSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TZorvPageLockedMessage>(
+        [this](const void *, TZorvPageLockedMessage &AMsg) { FIsCanEdit = AMsg.IsCanEdit(); }));
+    UpdateSceneRect();
+    FWorkerStatus = WsNormal;
+}
+
+TZorvPageWorker::~TZorvPageWorker()
+{
+    FWorkerStatus = WsDestroy;
+    try {
+        Clear(false, true);
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TZorvPageWorker.Destroy: %1").arg(QString::fromUtf8(e.what())));
+    }
+    FActiveGroup = nullptr;
+    delete FRootGroup;
+    FRootGroup = nullptr;
+}
+
+void TZorvPageWorker::SetShellFrame(QGraphicsItem *AFrame, const QMarginsF &APadding)
+{
+    FShellFrame = AFrame;
+    FShellFramePadding = AFrame ? APadding : QMarginsF();
+    if (AFrame) {
+        if (!AFrame->scene())
+            FScene->addItem(AFrame);
+        FContent->setParentItem(AFrame);
+        FContent->setPos(APadding.left(), APadding.top());
+    } else {
+        FContent->setParentItem(nullptr);
+        FContent->setPos(0, 0);
+    }
+    UpdateSceneRect();
+}
+
+void TZorvPageWorker::UpdateSceneRect()
+{
+    QRectF r = FContent->sceneBoundingRect();
+    if (FShellFrame)
+        r |= FShellFrame->sceneBoundingRect();
+    FScene->setSceneRect(r);
+}
+
+void TZorvPageWorker::ApplyPageSize(const QSize &ASize)
+{
+    if (ASize.width() < 0 || ASize.height() < 0)
+        RaiseError(QStringLiteral("Invalid page size %1 x %2.").arg(ASize.width()).arg(ASize.height()));
+    FContent->SetSize(QSizeF(ASize));
+    UpdateSceneRect();
+}
+
+QPointF TZorvPageWorker::PosValue() const
+{
+    return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void TZorvPageWorker::SetPosValue(const QPointF &AValue)
+{
+    horizontalScrollBar()->setValue(int(AValue.x()));
+    verticalScrollBar()->setValue(int(AValue.y()));
+}
+
+bool TZorvPageWorker::CheckCanEdit(const char *AOperation) const
+{
+    if (FIsCanEdit)
+        return true;
+    WriteLog(QStringLiteral("TZorvPageWorker: the page is locked by another editor; %1 refused.")
+                 .arg(QString::fromUtf8(AOperation)));
+    return false;
+}
+
+TZorvAbstractNode *TZorvPageWorker::UndoPageNode() const
+{
+    return FCurrentPage.data();
+}
+
+void TZorvPageWorker::ContentChanged(TPageContentChangedType AType)
+{
+    FHitIndex.Dirty = true;
+    if (OnContentChanged)
+        OnContentChanged(this, AType);
+}
+
+void TZorvPageWorker::SetCurrentPageInternal(TZorvPage *APage)
+{
+    if (FCurrentPage && FCurrentPage != APage)
+        FCurrentPage->SetIsLoadToWorker(false);
+    FCurrentPage = APage;
+    if (APage)
+        APage->SetIsLoadToWorker(true);
+}
+
+void TZorvPageWorker::DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode)
+{
+    switch (AMode) {
+    case PmOnlySave:
+        SavePageComsData(true);
+        break;
+    case PmReload:
+        if (FCurrentPage)
+            Reload();
+        break;
+    case PmRemove:
+        if (APage && APage == FCurrentPage)
+            Clear(false, false);
+        break;
+    default:
+        break;
+    }
+}

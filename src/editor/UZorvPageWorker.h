@@ -1,0 +1,247 @@
+#pragma once
+
+#include "UUndo.h"
+
+#include <components/UWorkerInterface.h>
+#include <components/UZorvComEditorHooks.h>
+#include <components/UZorvGroup.h>
+
+#include <document/UZorvAbstractDocument.h>
+#include <document/UZorvProjectEvents.h>
+#include <document/UZorvTypes.h>
+#include <foundation/HalvikError.h>
+#include <platform/ZvMessaging.h>
+
+#include <QGraphicsObject>
+#include <QGraphicsView>
+#include <QMarginsF>
+#include <QPointer>
+#include <QSizeF>
+
+#include <functional>
+#include <vector>
+#include <memory>
+
+class TZorvPage;
+class TZorvAbstractNode;
+
+/** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
+class TClearPageWorkerMessage : public TMessage
+{
+};
+
+enum TPageWorkerStatus { WsInitialling, WsNormal, WsLoadingPage, WsClearingPage, WsPreview, WsDestroy };
+enum TPageContentChangedType {
+    CcComCreated, CcComDeleted, CcComDeletedAll, CcComProperyChanged, CcContentPropChanged, CcUndo
+};
+
+/**
+ * The page itself on the canvas: a rectangle of the page's size in its
+ * background colour. The page's root group is its child, so component
+ * coordinates are page pixels from its top-left corner.
+ */
+class TZorvPageWorkerContent : public QGraphicsObject
+{
+    Q_OBJECT
+public:
+    explicit TZorvPageWorkerContent(QGraphicsItem *AParent = nullptr) : QGraphicsObject(AParent) {}
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), FSize); }
+    void paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *AWidget) override;
+
+    QSizeF Size() const { return FSize; }
+    void SetSize(const QSizeF &ASize);
+    quint32 BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(quint32 AColor);
+
+private:
+    QSizeF FSize{0, 0};
+    quint32 FBackgroundColor = 0xFFFFFFFF;
+};
+
+/**
+ * The canvas on which one page at a time is edited or previewed. The view is
+ * its own scroll area; the scene holds the page content (and, once the device
+ * frame exists, the frame around it: see SetShellFrame).
+ *
+ * Events are single listeners, as the main window assigns them.
+ */
+class TZorvPageWorker : public QGraphicsView,
+                        public IPageWorker,
+                        public IComEditorHooks,
+                        public IGroupWorker,
+                        public IUndoHost,
+                        public IProjectSimpleEvents
+{
+    Q_OBJECT
+public:
+    explicit TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidget *AParent = nullptr);
+    ~TZorvPageWorker() override;
+
+    TPageWorkerStatus Status() const { return FWorkerStatus; }
+    TZorvPage *CurrentPage() const { return FCurrentPage.data(); }
+    TUndoManager *UndoManager() const { return FUndoManager.get(); }
+    QGraphicsScene *Scene() const { return FScene; }
+    TZorvPageWorkerContent *Content() const { return FContent; }
+    const TZorvProjectParams &ProjectParams() const { return FProjectParams; }
+    void ResetProjectParams(const TZorvProjectParams &AParams) { FProjectParams = AParams; }
+    bool GetIsPreview() const { return FIsPreview; }
+    /** The content size over the stored page size, per axis; (1, 1) in preview. */
+    QSizeF GetPageScale() const { return FPageScale; }
+
+    /**
+     * Where the device frame goes: the frame item becomes the parent of the
+     * page content, which sits inside it at APadding. Null puts the content
+     * back at the scene's origin. The canvas does not own the frame.
+     */
+    void SetShellFrame(QGraphicsItem *AFrame, const QMarginsF &APadding);
+    QGraphicsItem *ShellFrame() const { return FShellFrame; }
+    QMarginsF ShellFramePadding() const { return FShellFramePadding; }
+
+    /** Unloads the current page; nothing without one. With NeedSave the
+     *  components are written back to the page first. */
+    void Clear(bool ADelayFreeCom, bool NeedSave);
+
+    /** The scroll position of the work area (horizontal, vertical bar values). */
+    QPointF PosValue() const;
+    void SetPosValue(const QPointF &AValue);
+
+    // --- team lock -------------------------------------------------------
+    /** False while the team lock forbids editing the page on the canvas. */
+    bool IsPageEditable() const override { return FIsCanEdit; }
+    /** The one check every change of the page goes through: false (and a log
+     *  line naming AOperation) while the page may not be edited. */
+
+    // --- IUndoHost -------------------------------------------------------
+    TZorvAbstractNode *UndoPageNode() const override;
+
+    // --- page events -----------------------------------------------------
+    /** PmOnlySave writes the canvas back, PmReload rebuilds it from the page,
+     *  PmRemove of the shown page unloads it. */
+    void DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode) override;
+
+    std::function<void(TZorvPageWorker *Sender, const QString &ErrorMsg)> OnError;
+    std::function<void(TZorvPageWorker *Sender, TPageContentChangedType AType)> OnContentChanged;
+    std::function<void(TZorvPageWorker *Sender, TZorvPage *APage)> OnBeforePageLoad;
+    std::function<void(TZorvPageWorker *Sender, TZorvPage *APage)> OnAfterPageLoad;
+    std::function<void(TZorvPageWorker *Sender, float OldW, float OldH, float NewW, float NewH)> OnContentSizeChanged;
+
+    /** Raises OnContentChanged when assigned. */
+    void ContentChanged(TPageContentChangedType AType);
+
+    // --- component tree ----------------------------------------------------
+    TZorvRootGroup *RootGroup() const { return FRootGroup; }
+    TZorvGroup *ActiveGroup() const override { return FActiveGroup; }
+    void SetActiveGroup(TZorvGroup *AGroup) { FActiveGroup = AGroup ? AGroup : FRootGroup; }
+    /** The open project's document; the canvas asks it for master pages. */
+    void SetDocument(TZorvAbstractDocument *ADocument) { FDocument = ADocument; }
+
+    // --- loading and saving ----------------------------------------------------
+    /** Editing state only; false (and OnError "ErrLoadPage") when the page cannot be shown. */
+    bool LoadPage(TZorvPage *APage, bool DelayFreeCom, bool NeedSave);
+    void Reload();
+    /** Preview state only; AfterProc runs AfterProcDelay ms after the load. */
+    void LoadPageInPreviewState(TZorvPage *APage, std::function<void()> AfterProc, int AfterProcDelay,
+                                bool DelayFreeCom, bool NeedSave);
+    /** Writes the components into the page document; the page is changed only
+     *  when every component wrote itself. Returns whether it was written. */
+    bool SavePageComsData(bool AEndGroupEdit);
+    void StartOnLoadInteraction(TZorvGroup *AGroup) override;
+    void SetIsPreview(bool AValue);
+
+    // --- property changes and queries -------------------------------------------
+    void AssignComPropValue(const QList<TZorvComponent *> &AComList, const QString &PropName, const QVariant &Value,
+                            IUndoValue *UndoValue = nullptr, bool IsUpdateComSelection = false);
+    void SetSelectedTextComponentFontStyle(const QString &AStyleName);
+    TZorvComponent *GetTopMostCom(float X, float Y, bool IsIgnoreHitTest, bool IsIgnoreVisible, bool IsIgnoreIShow) const;
+    TZorvComponent *GetComByGroupIDPath(const QString &AGroupIDPath, const QString &AComID, bool ACreateIfNotExist);
+    void CreateComInSpecifiedGroup(const QString &AGroupIDPath, const QString &AComXML, QList<TZorvComponent *> *ComList);
+    QString GetComsText(bool IsWhole, bool IsIncludeHideCom, const QRectF &AbsoluteRect) const;
+    QSizeF GetActiveGroupChildrenExtent() const;
+    /** The area where components may be placed, in page pixels. */
+    QRectF GetComsAvailablePositionArea() const;
+    QPointF VerifyComPos(const QPointF &APos, float AWidth, float AHeight) override;
+    void SelComsInSpecifiedGroup(const QString &AGroupPath, const QStringList &AIDs);
+
+    // --- IPageWorker ---------------------------------------------------------
+    void NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate) override;
+    void UpdateSelection(bool IsTrigerChangeEvent) override;
+    QPointF PageScale() const override { return QPointF(FPageScale.width(), FPageScale.height()); }
+    TZorvPlatform ProjectPlatform() const override { return FProjectParams.ZorvPlatform; }
+    TZorvComponentSkinType SkinType() const override;
+    bool IsPreview() const override { return FIsPreview; }
+    bool IsLandscapePage() const override;
+    bool IsLoadingContentPanelData() const override { return false; }
+    bool IsValueFromInspector() const override { return FIsValueFromInspector; }
+    void SetIsValueFromInspector(bool AValue) override { FIsValueFromInspector = AValue; }
+    void ComVisibleChangeFromInspector(TZorvComponent *, const QString &, bool, bool) override {}
+    void ComEnableChangeFromInspector(TZorvComponent *ACom, const QString &PropName, bool Enable) override;
+    void AddComZOrderUndoCommand(TZorvComponent *ACom, int OldZOrder, int NewZOrder) override;
+    pugi::xml_document &ScratchXmlDocument() override { return FScratch; }
+
+    // --- IComEditorHooks ---------------------------------------------------------
+    void AddPropertyUndoCommand(TZorvComponent *ACom, const QList<TUndoKeyValue> &AOldValues,
+                                const QList<TUndoKeyValue> &ANewValues) override;
+    QPointF VerifyComPos(float AX, float AY, float AW, float AH) override
+    {
+        return VerifyComPos(QPointF(AX, AY), AW, AH);
+    }
+    void RefreshAssistToolbar() override {}
+
+    // --- IGroupWorker ----------------------------------------------------------
+    TZorvRootGroup *WorkerRootGroup() const override { return FRootGroup; }
+    void GroupContentChanged(int AKind) override { ContentChanged(TPageContentChangedType(AKind)); }
+    void RecordComLayoutRatios(TZorvComponent *ACom, float AOffsetX, float AOffsetY, TZorvComponent *AControl) override;
+    void AdjustComBound(TZorvComponent *ACom, float AOffsetX, float AOffsetY, TZorvComponent *AControl) override;
+    void AddComsAddUndoCommand(const QList<TZorvComponent *> &AComs) override;
+    void AddComsDeleteUndoCommand(const QList<TZorvComponent *> &AComs) override;
+    void AddGroupOrderUndoCommand(TZorvGroup *AGroup, const QStringList &ABefore, const QStringList &AAfter) override;
+    void RefreshSelectFrame() override {}
+    TZorvAbstractDocument *WorkerDocument() const override;
+    bool CheckCanEdit(const char *AOperation) const override;
+
+    std::function<void(QObject *Sender, const QStringList &PropNames)> OnComPropChange;
+    std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
+    std::function<void(TZorvPageWorker *Sender)> OnSelectedItemChange;
+
+protected:
+    void doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave);
+    void doLoadPageInPreviewState(TZorvPage *APage, const std::function<void()> &AfterProc, int AfterProcDelay,
+                                  bool DelayFreeCom, bool NeedSave);
+    /** Sets the page content's size and the scene rect around it. */
+    void ApplyPageSize(const QSize &ASize);
+    void UpdateSceneRect();
+    void SetCurrentPageInternal(TZorvPage *APage);
+
+    TZorvProjectParams FProjectParams;
+    QGraphicsScene *FScene = nullptr;
+    TZorvPageWorkerContent *FContent = nullptr;
+    QGraphicsItem *FShellFrame = nullptr;
+    QMarginsF FShellFramePadding;
+    QPointer<TZorvPage> FCurrentPage;
+    std::unique_ptr<TUndoManager> FUndoManager;
+    TPageWorkerStatus FWorkerStatus = WsInitialling;
+    bool FIsPreview = false;
+    bool FIsLoaded = false;
+    bool FIsCanEdit = true;
+    QSizeF FPageScale{1, 1};
+    TMessageSubscription FLockSubscription;
+    /** The page's top-level components on a grid of cells, for finding the one
+     *  under a point without walking the page; rebuilt after any change. */
+    struct THitIndex
+    {
+        bool Dirty = true;
+        QRectF Bounds;
+        double CellW = 1, CellH = 1;
+        int Cols = 0, Rows = 0;
+        std::vector<std::vector<int>> Cells;
+    };
+    void BuildHitIndex() const;
+    TZorvComponent *FindTopMostIn(TZorvGroup *AGroup, const QPointF &APoint, bool IsIgnoreHitTest,
+                                  bool IsIgnoreVisible, bool IsIgnoreIShow) const;
+    mutable THitIndex FHitIndex;
+    TZorvRootGroup *FRootGroup = nullptr;
+    TZorvGroup *FActiveGroup = nullptr;
+    TZorvAbstractDocument *FDocument = nullptr;
+    bool FIsValueFromInspector = false;
+    pugi::xml_document FScratch;
+};

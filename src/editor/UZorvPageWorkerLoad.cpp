@@ -1,0 +1,244 @@
+#include "UZorvPageWorker.h"
+
+#include "UUndoCommands.h"
+
+#include <document/UZorvAbstractDocument.h>
+#include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageWorkerCopyHelper.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation/UZorvLoggers.h>
+
+#include <QGraphicsScene>
+
+#include <cmath>
+
+namespace {
+
+/** Restores a flag on every way out of a scope. */
+template <typename T>
+struct TRestore
+{
+    T &Ref;
+    T Value;
+    ~TRestore() { Ref = Value; }
+};
+
+/** The scene without its index while a whole page goes in or out; the BSP index is back after. */
+struct TBulkSceneChange
+{
+    explicit TBulkSceneChange(QGraphicsScene *AScene) : Scene(AScene)
+    {
+        Scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
+    ~TBulkSceneChange() { Scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex); }
+    QGraphicsScene *Scene;
+};
+
+} // namespace
+
+// ---- unloading -------------------------------------------------------------------
+
+void TZorvPageWorker::Clear(bool ADelayFreeCom, bool NeedSave)
+{
+    if (!FCurrentPage)
+        return;
+    const TPageWorkerStatus old = FWorkerStatus == WsDestroy ? WsDestroy : WsNormal;
+    FWorkerStatus = WsClearingPage;
+    try {
+        TMessageManager::DefaultManager().SendMessage(this, new TClearPageWorkerMessage());
+        if (NeedSave)
+            SavePageComsData(true);
+        FRootGroup->DestroyDelayedFreeComs();
+        FRootGroup->SelNone(false);
+        {
+            // Taking thousands of items out of the BSP index one by one costs
+            // O(n) each; without an index they go at once and the index is
+            // rebuilt in one pass when next asked.
+            TBulkSceneChange bulk(FScene);
+            FRootGroup->DeleteAllComs(ADelayFreeCom);
+        }
+        // An edited group was just freed: the root is the only group left to be active.
+        FActiveGroup = FRootGroup;
+        CopyHelper().ResetCounter();
+        FUndoManager->ReleasePage(FCurrentPage->ID());
+        SetCurrentPageInternal(nullptr);
+    } catch (...) {
+        FWorkerStatus = old;
+        FActiveGroup = FRootGroup;
+        TZorvLogger::Submit(QStringLiteral("TZorvPageWorker.Clear"));
+        throw;
+    }
+    FWorkerStatus = old;
+}
+
+// ---- loading -----------------------------------------------------------------------
+
+bool TZorvPageWorker::LoadPage(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
+{
+    if (FIsPreview)
+        RaiseError(QStringLiteral("Can not use this method in preview state."));
+    try {
+        if (!APage)
+            throw EWorkerLoadPageException(QStringLiteral("Parse page XML data error!"));
+        doLoad(APage, DelayFreeCom, NeedSave);
+        return true;
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TZorvPageWorker.LoadPage: %1").arg(QString::fromUtf8(e.what())));
+        if (!APage) {
+            Clear(false, NeedSave);
+            setVisible(false);
+        }
+        if (OnError)
+            OnError(this, QStringLiteral("ErrLoadPage"));
+        return false;
+    }
+}
+
+void TZorvPageWorker::Reload()
+{
+    LoadPage(FCurrentPage.data(), true, false);
+}
+
+void TZorvPageWorker::LoadPageInPreviewState(TZorvPage *APage, std::function<void()> AfterProc, int AfterProcDelay,
+                                             bool DelayFreeCom, bool NeedSave)
+{
+    if (!FIsPreview)
+        RaiseError(QStringLiteral("Can not use this method in no-preview state."));
+    if (!APage)
+        return;
+    doLoadPageInPreviewState(APage, AfterProc, AfterProcDelay, DelayFreeCom, NeedSave);
+}
+
+void TZorvPageWorker::doLoadPageInPreviewState(TZorvPage *APage, const std::function<void()> &AfterProc,
+                                               int AfterProcDelay, bool DelayFreeCom, bool NeedSave)
+{
+    doLoad(APage, DelayFreeCom, NeedSave);
+    if (AfterProc)
+        CallByTimeOut(AfterProcDelay, AfterProc);
+}
+
+void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
+{
+    if (FCurrentPage)
+        FCurrentPage->SetLastPagePosition(PosValue());
+    if (OnBeforePageLoad)
+        OnBeforePageLoad(this, APage);
+    Clear(DelayFreeCom, NeedSave);
+    TRestore<TPageWorkerStatus> status{FWorkerStatus, WsNormal};
+    FWorkerStatus = WsLoadingPage;
+    try {
+        SetCurrentPageInternal(APage);
+        FIsLoaded = true;
+        TZorvPageDocument *pageDoc = APage->PageDocument();
+        FIsCanEdit = CurrentProjectType != ptTeamProject || APage->IsLockedEditor();
+        FContent->SetBackgroundColor(pageDoc->BackgroundColor());
+        QSize size = pageDoc->PageSize();
+        if (size.isEmpty() && size != QSize(0, 0))
+            RaiseError(QStringLiteral("Invalid page size %1 x %2.").arg(size.width()).arg(size.height()));
+        if (size == QSize(0, 0))
+            size = FProjectParams.FDefaultPageSize;
+        ApplyPageSize(size);
+        FRootGroup->SetSize(QSizeF(size));
+        const QSize stored = pageDoc->PageSize();
+        FPageScale = QSizeF(1, 1);
+        if (!FIsPreview) {
+            const double w = std::nearbyint(FContent->Size().width()), h = std::nearbyint(FContent->Size().height());
+            FPageScale = QSizeF(w != 0 && stored.width() != 0 ? w / stored.width() : 1.0,
+                                h != 0 && stored.height() != 0 ? h / stored.height() : 1.0);
+        }
+        FRootGroup->SetIsStopZOrdeChangedNotify(true);
+        QList<TZorvComponent *> result;
+        try {
+            TBulkSceneChange bulk(FScene);
+            if (FIsPreview) {
+                std::unique_ptr<pugi::xml_document> copy = BuildZizazeXml(APage);
+                FRootGroup->CreateComItemsByXMLNode(XmlFindChild(copy->document_element(), "controls"), &result,
+                                                    QPointF(), zmForceEqual);
+            } else {
+                // Built from a renumbered copy: a page that fails to build leaves
+                // its document exactly as it was stored.
+                pugi::xml_document copy;
+                pugi::xml_node controls = copy.append_copy(pageDoc->ControlsData());
+                RenumberZOrder(controls);
+                FRootGroup->CreateComItemsByXMLNode(controls, &result, QPointF(), zmForceEqual);
+            }
+        } catch (...) {
+            FRootGroup->SetIsStopZOrdeChangedNotify(false);
+            throw;
+        }
+        FRootGroup->SetIsStopZOrdeChangedNotify(false);
+        if (!FIsPreview) {
+            // The good build's bookkeeping, written only now.
+            RenumberZOrder(pageDoc->ControlsData());
+            if (pageDoc->DefaultPageSize() == QSize(0, 0))
+                pageDoc->SetDefaultPageSize(FProjectParams.FDefaultPageSize);
+            if (stored == QSize(0, 0))
+                pageDoc->SetPageSize(QSize(int(std::nearbyint(FContent->Size().width())),
+                                           int(std::nearbyint(FContent->Size().height()))));
+            if (pageDoc->MobilePageRatio() == 0)
+                pageDoc->SetMobilePageRatio(FProjectParams.PageRatio);
+        }
+        FUndoManager->SetPageID(APage->ID());
+        setVisible(true);
+        if (OnAfterPageLoad)
+            OnAfterPageLoad(this, APage);
+    } catch (const std::exception &e) {
+        setVisible(false);
+        TZorvLogger::Submit(QStringLiteral("TZorvPageWorker.Load"));
+        WriteLog(QStringLiteral("TZorvPageWorker.Load: %1").arg(QString::fromUtf8(e.what())));
+        // Unloaded without saving: the partial tree must not be written over the page.
+        Clear(false, false);
+        throw EWorkerLoadPageException(QStringLiteral("Parse page XML data error!"));
+    }
+    if (!FIsPreview && PosValue() != APage->LastPagePosition()) {
+        SetPosValue(APage->LastPagePosition());
+        const QSizeF s = FContent->Size();
+        if (OnContentSizeChanged)
+            OnContentSizeChanged(this, float(s.width()), float(s.height()), float(s.width()), float(s.height()));
+    }
+}
+
+// ---- saving ----------------------------------------------------------------------------
+
+bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
+{
+    if (!FCurrentPage || FIsPreview)
+        return false;
+    if (AEndGroupEdit) {
+        for (TZorvGroup *g = FActiveGroup; g && g != FRootGroup; g = qobject_cast<TZorvGroup *>(g->ParentGroup()))
+            g->SetIsEditing(false);
+        FActiveGroup = FRootGroup;
+    }
+    TZorvPageDocument *pageDoc = FCurrentPage->PageDocument();
+    // Written into a scratch node first: a component that fails to write
+    // itself leaves the stored page whole.
+    pugi::xml_document scratch;
+    pugi::xml_node controls = scratch.append_child("controls");
+    for (TZorvComponent *c : FRootGroup->Items())
+        c->PropertyToXML(controls.append_child("control"));
+    XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
+    FCurrentPage->BeforeUpdateData();
+    try {
+        XmlCopyNode(pageDoc->ControlsData(), controls);
+    } catch (...) {
+        FCurrentPage->AfterUpdateData();
+        throw;
+    }
+    FCurrentPage->AfterUpdateData();
+    FCurrentPage->SetIsModified(true);
+    return true;
+}
+
+void TZorvPageWorker::StartOnLoadInteraction(TZorvGroup *AGroup)
+{
+    Q_UNUSED(AGroup);
+}
+
+void TZorvPageWorker::SetIsPreview(bool AValue)
+{
+    FIsPreview = AValue;
+}

@@ -1,0 +1,492 @@
+#include "UZorvPageWorker.h"
+
+#include "UUndoCommands.h"
+
+#include <components/UZorvGroup.h>
+#include <document/UZorvComModels.h>
+#include <document/UZorvPageDocument_new.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/USysUtils.h>
+
+#include <QGraphicsScene>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QStringList GeometryNames{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Width"),
+                                QStringLiteral("Height")};
+
+bool IsGeometry(const QString &AName)
+{
+    return GeometryNames.contains(AName);
+}
+
+/** The values recorded besides the assigned one, so undo restores what follows from it. */
+QStringList CompanionNames(const QString &AName)
+{
+    if (AName == QLatin1String("IsAutoSize") || AName == QLatin1String("SizeLocked"))
+        return GeometryNames;
+    if (AName == QLatin1String("Text") || AName == QLatin1String("MultilineText"))
+        return {QStringLiteral("LinkContent")};
+    if (AName == QLatin1String("FontWeightStyle") || AName == QLatin1String("TextFontFamily") ||
+        AName == QLatin1String("TextFontStyles"))
+        return {QStringLiteral("FontWeightStyle"), QStringLiteral("TextFontFamily"), QStringLiteral("TextFontStyles")};
+    if (IsGeometry(AName))
+        return GeometryNames;
+    return {};
+}
+
+bool IsCompressedName(const QString &AName)
+{
+    static const QStringList names{QStringLiteral("LinkContent"), QStringLiteral("PointListContent"),
+                                   QStringLiteral("Text"),        QStringLiteral("MultilineText"),
+                                   QStringLiteral("RemarkText"),  QStringLiteral("CoordinateContent")};
+    return names.contains(AName);
+}
+
+bool Publishes(TZorvComponent *ACom, const QString &AName)
+{
+    return ACom->metaObject()->indexOfProperty(AName.toUtf8().constData()) >= 0;
+}
+
+} // namespace
+
+TZorvAbstractDocument *TZorvPageWorker::WorkerDocument() const
+{
+    if (FDocument)
+        return FDocument;
+    return FCurrentPage ? FCurrentPage->Document() : nullptr;
+}
+
+TZorvComponentSkinType TZorvPageWorker::SkinType() const
+{
+    return ComModelManager().ComponentSkinType();
+}
+
+bool TZorvPageWorker::IsLandscapePage() const
+{
+    if (!FCurrentPage || !FCurrentPage->IsLoaded())
+        return false;
+    return FCurrentPage->PageDocument()->ScreenOrientation() == MoLandscape;
+}
+
+QRectF TZorvPageWorker::GetComsAvailablePositionArea() const
+{
+    // The work area reaches at least over the page and the visible view.
+    const QSizeF s = FContent->Size();
+    return QRectF(0, 0, std::max<qreal>(s.width(), viewport()->width()),
+                  std::max<qreal>(s.height(), viewport()->height()));
+}
+
+QPointF TZorvPageWorker::VerifyComPos(const QPointF &APos, float AWidth, float AHeight)
+{
+    if (FActiveGroup && FActiveGroup->ChildrenCoordinateMode() == cmRelative)
+        return APos;
+    const QRectF a = GetComsAvailablePositionArea();
+    double x = std::max(APos.x(), a.left());
+    x = std::min(x, a.right() - AWidth);
+    double y = std::min(APos.y(), a.bottom() - AHeight);
+    y = std::max(y, a.top());
+    return QPointF(x, y);
+}
+
+// ---- property changes -------------------------------------------------------------
+
+void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList, const QString &PropName,
+                                         const QVariant &Value, IUndoValue *UndoValue, bool IsUpdateComSelection)
+{
+    if (AComList.isEmpty() || !CheckCanEdit("assigning a property"))
+        return;
+    const bool hasUndoValue = UndoValue && !UndoValue->GetPropName().isEmpty();
+    // Colour editors apply colours live and hand the values from before the edit.
+    const int type = AComList.last()->property(PropName.toUtf8().constData()).userType();
+    const bool isColour = PropName.contains(QLatin1String("Color"), Qt::CaseInsensitive) &&
+                          (type == QMetaType::UInt || type == QMetaType::QColor);
+    const bool record = !isColour || hasUndoValue;
+    QList<QList<TUndoKeyValue>> old;
+    if (record) {
+        for (qsizetype i = 0; i < AComList.size(); ++i) {
+            TZorvComponent *c = AComList[i];
+            QList<TUndoKeyValue> values;
+            values.append(TUndoKeyValue(PropName, hasUndoValue ? UndoValue->GetValues().value(i)
+                                                               : c->GetComponentPropValue(PropName)));
+            for (const QString &n : CompanionNames(PropName))
+                if (n != PropName && Publishes(c, n))
+                    values.append(TUndoKeyValue(n, c->GetComponentPropValue(n)));
+            old.append(values);
+        }
+    }
+    FIsValueFromInspector = true;
+    bool clamped = false;
+    if (PropName != QLatin1String("LinkContent")) {
+        for (TZorvComponent *c : AComList) {
+            QVariant v = Value;
+            if (IsGeometry(PropName) && FActiveGroup == FRootGroup) {
+                const QRectF a = GetComsAvailablePositionArea();
+                const QRectF r = c->GetValidBound();
+                double d = v.toDouble();
+                if (PropName == QLatin1String("X"))
+                    d = std::min(std::max(d, a.left()), a.right() - r.width());
+                else if (PropName == QLatin1String("Y"))
+                    d = std::min(std::max(d, a.top()), a.bottom() - r.height());
+                else if (PropName == QLatin1String("Width") && d + r.left() > a.right())
+                    d = a.right() - r.left();
+                else if (PropName == QLatin1String("Height") && d + r.top() > a.bottom())
+                    d = a.bottom() - r.top();
+                if (d != v.toDouble()) {
+                    clamped = true;
+                    v = d;
+                }
+            }
+            c->SetComponentPropValue(PropName, v);
+            if (c->IsProportionAlways() && (PropName == QLatin1String("Width") || PropName == QLatin1String("Height")))
+                c->SetComponentPropValue(PropName == QLatin1String("Width") ? QStringLiteral("Height")
+                                                                            : QStringLiteral("Width"),
+                                         v);
+        }
+        if (clamped)
+            NotifyPropertiesChange(nullptr, GeometryNames, true);
+        if (IsUpdateComSelection)
+            UpdateSelection(false);
+    }
+    FIsValueFromInspector = false;
+    if (record) {
+        try {
+            auto cmd = std::make_unique<TPropertyCmd>();
+            for (qsizetype i = 0; i < AComList.size(); ++i)
+                for (const TUndoKeyValue &kv : old[i])
+                    cmd->AddPropValue(AComList[i], kv.PropName, kv.Value,
+                                      AComList[i]->GetComponentPropValue(kv.PropName), IsCompressedName(kv.PropName),
+                                      false);
+            FUndoManager->AddCommand(std::move(cmd));
+        } catch (const std::exception &e) {
+            WriteLog(QStringLiteral("TZorvPageWorker.AssignComPropValue: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
+    if (FCurrentPage)
+        FCurrentPage->SetIsModified(true);
+    ContentChanged(CcComProperyChanged);
+}
+
+void TZorvPageWorker::SetSelectedTextComponentFontStyle(const QString &AStyleName)
+{
+    const QList<TZorvComponent *> sel = FActiveGroup->SelItems();
+    if (sel.isEmpty() || !CheckCanEdit("changing the font style"))
+        return;
+    const QString prop = QStringLiteral("TextFontStyles");
+    for (TZorvComponent *c : sel)
+        if (c->TypeID() != sel.first()->TypeID() || !Publishes(c, prop))
+            return;
+    const QString current = sel.first()->GetComponentPropValue(prop).toString();
+    const bool has = current.contains(AStyleName, Qt::CaseInsensitive);
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (TZorvComponent *c : sel) {
+        const QString before = c->GetComponentPropValue(prop).toString();
+        QStringList parts = before.mid(1, before.size() - 2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (QString &p : parts)
+            p = p.trimmed();
+        parts.removeIf([&](const QString &p) { return p.compare(AStyleName, Qt::CaseInsensitive) == 0; });
+        if (!has)
+            parts.append(AStyleName);
+        c->SetComponentPropValue(prop, QStringLiteral("[%1]").arg(parts.join(QLatin1Char(','))));
+        cmd->AddPropValue(c, prop, before, c->GetComponentPropValue(prop), false, true);
+        c->update();
+    }
+    FUndoManager->AddCommand(std::move(cmd));
+    NotifyPropertiesChange(nullptr, {prop}, true);
+}
+
+void TZorvPageWorker::NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate)
+{
+    if (FWorkerStatus != WsNormal && FWorkerStatus != WsPreview)
+        return;
+    if (ForceUpdate || !FIsValueFromInspector) {
+        if (!FIsPreview && OnComPropChange)
+            OnComPropChange(ACom ? ACom : static_cast<QObject *>(FActiveGroup), PropNameArray);
+        ContentChanged(CcComProperyChanged);
+        return;
+    }
+    TZorvComponent *one = FActiveGroup ? FActiveGroup->GetSelOneItem() : nullptr;
+    if (one && (PropNameArray.contains(QStringLiteral("IsAutoSize")) || PropNameArray.contains(QStringLiteral("SizeLocked")))) {
+        ComEnableChangeFromInspector(one, QStringLiteral("Width"), one->SizeModes().Contains(SmHori));
+        ComEnableChangeFromInspector(one, QStringLiteral("Height"), one->SizeModes().Contains(SmVert));
+    }
+}
+
+void TZorvPageWorker::ComEnableChangeFromInspector(TZorvComponent *ACom, const QString &PropName, bool Enable)
+{
+    if (OnComEnableChangeFromInspector)
+        OnComEnableChangeFromInspector(ACom, PropName, Enable);
+}
+
+void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
+{
+    if (IsTrigerChangeEvent && OnSelectedItemChange)
+        OnSelectedItemChange(this);
+}
+
+void TZorvPageWorker::RecordComLayoutRatios(TZorvComponent *ACom, float AOffsetX, float AOffsetY, TZorvComponent *AControl)
+{
+    const float w = AControl->Width(), h = AControl->Height();
+    if (w == 0 || h == 0)
+        return;
+    TRectRatios &r = ACom->RectRatios();
+    r.XRatio = (ACom->X() - AOffsetX) / w;
+    r.YRatio = (ACom->Y() - AOffsetY) / h;
+    r.WRatio = ACom->Width() / w;
+    r.HRatio = ACom->Height() / h;
+    r.isMostRight = (w - ACom->Width() == ACom->X() - AOffsetX);
+    r.isMostBottom = (h - ACom->Height() == ACom->Y() - AOffsetY);
+}
+
+void TZorvPageWorker::AdjustComBound(TZorvComponent *ACom, float AOffsetX, float AOffsetY, TZorvComponent *AControl)
+{
+    const TRectRatios &r = ACom->RectRatios();
+    const float ratio = ACom->Height() != 0 ? ACom->Width() / ACom->Height() : 1;
+    float w = ACom->Width(), h = ACom->Height();
+    if (ACom->SizeModes().Contains(SmHori))
+        w = AControl->Width() * r.WRatio;
+    if (ACom->SizeModes().Contains(SmVert))
+        h = AControl->Height() * r.HRatio;
+    w = std::max(w, float(ACom->GetMinSize().width()));
+    h = std::max(h, float(ACom->GetMinSize().height()));
+    if (ACom->IsProportionAlways() && ratio != 0)
+        h = w / ratio;
+    w = float(std::nearbyint(w));
+    h = float(std::nearbyint(h));
+    if (!ACom->SizeLocked()) {
+        if (ACom->SizeModes().Contains(SmHori))
+            ACom->SetWidth(w);
+        if (ACom->SizeModes().Contains(SmVert))
+            ACom->SetHeight(h);
+    }
+    const float x = (!r.isMostRight && AControl->Width() + AOffsetX - w > ACom->X())
+                        ? float(std::nearbyint(AOffsetX + AControl->Width() * r.XRatio))
+                        : float(std::nearbyint(AOffsetX + AControl->Width() - w));
+    const float y = (!r.isMostBottom && AControl->Height() + AOffsetY - h > ACom->Y())
+                        ? float(std::nearbyint(AOffsetY + AControl->Height() * r.YRatio))
+                        : float(std::nearbyint(AOffsetY + AControl->Height() - h));
+    ACom->SetPoisition(x, y);
+}
+
+// ---- undo recording ------------------------------------------------------------------
+
+void TZorvPageWorker::AddPropertyUndoCommand(TZorvComponent *ACom, const QList<TUndoKeyValue> &AOldValues,
+                                             const QList<TUndoKeyValue> &ANewValues)
+{
+    if (!ACom)
+        return;
+    try {
+        auto cmd = std::make_unique<TPropertyCmd>();
+        for (qsizetype i = 0; i < AOldValues.size() && i < ANewValues.size(); ++i)
+            cmd->AddPropValue(ACom, AOldValues[i].PropName, AOldValues[i].Value, ANewValues[i].Value,
+                              IsCompressedName(AOldValues[i].PropName), true);
+        FUndoManager->AddCommand(std::move(cmd));
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TZorvPageWorker.AddPropertyUndoCommand: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void TZorvPageWorker::AddComsAddUndoCommand(const QList<TZorvComponent *> &AComs)
+{
+    ::AddComsAddUndoCommand(this, AComs);
+}
+
+void TZorvPageWorker::AddComsDeleteUndoCommand(const QList<TZorvComponent *> &AComs)
+{
+    ::AddComsDeleteUndoCommand(this, AComs);
+}
+
+void TZorvPageWorker::AddGroupOrderUndoCommand(TZorvGroup *AGroup, const QStringList &ABefore, const QStringList &AAfter)
+{
+    const QString path = AGroup == FRootGroup ? QString()
+                         : (AGroup->GetGroupPathToRootGroup().isEmpty()
+                                ? AGroup->ID()
+                                : AGroup->GetGroupPathToRootGroup() + QLatin1Char(',') + AGroup->ID());
+    try {
+        FUndoManager->AddCommand(std::make_unique<TOrderCmd>(path, ABefore, AAfter));
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TZorvPageWorker.AddGroupOrderUndoCommand: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void TZorvPageWorker::AddComZOrderUndoCommand(TZorvComponent *ACom, int OldZOrder, int NewZOrder)
+{
+    auto *g = ACom ? qobject_cast<TZorvGroup *>(ACom->ParentGroup()) : nullptr;
+    if (!g || OldZOrder == NewZOrder)
+        return;
+    QStringList after = g->ChildIDs();
+    QStringList before = after;
+    before.move(NewZOrder, OldZOrder);
+    AddGroupOrderUndoCommand(g, before, after);
+}
+
+// ---- queries ----------------------------------------------------------------------------
+
+void TZorvPageWorker::BuildHitIndex() const
+{
+    THitIndex &ix = FHitIndex;
+    ix.Cells.clear();
+    ix.Dirty = false;
+    const QList<TZorvComponent *> &items = FRootGroup->Items();
+    if (items.isEmpty()) {
+        ix.Cols = ix.Rows = 0;
+        return;
+    }
+    QList<QRectF> rects;
+    rects.reserve(items.size());
+    QRectF bounds;
+    for (TZorvComponent *c : items) {
+        const QRectF r = c->mapRectToParent(c->LocalRect());
+        rects.append(r);
+        bounds = bounds.isNull() ? r : bounds | r;
+    }
+    // About one component per cell on an even spread.
+    const int side = std::clamp(int(std::sqrt(double(items.size()))), 1, 1024);
+    ix.Bounds = bounds;
+    ix.Cols = ix.Rows = side;
+    ix.CellW = std::max(bounds.width() / side, 1e-6);
+    ix.CellH = std::max(bounds.height() / side, 1e-6);
+    ix.Cells.assign(size_t(side) * size_t(side), {});
+    for (int i = 0; i < rects.size(); ++i) {
+        const QRectF &r = rects[i];
+        const int c0 = std::clamp(int((r.left() - bounds.left()) / ix.CellW), 0, side - 1);
+        const int c1 = std::clamp(int((r.right() - bounds.left()) / ix.CellW), 0, side - 1);
+        const int r0 = std::clamp(int((r.top() - bounds.top()) / ix.CellH), 0, side - 1);
+        const int r1 = std::clamp(int((r.bottom() - bounds.top()) / ix.CellH), 0, side - 1);
+        for (int y = r0; y <= r1; ++y)
+            for (int x = c0; x <= c1; ++x)
+                ix.Cells[size_t(y) * size_t(side) + size_t(x)].push_back(i);
+    }
+}
+
+TZorvComponent *TZorvPageWorker::FindTopMostIn(TZorvGroup *AGroup, const QPointF &APoint, bool IsIgnoreHitTest,
+                                               bool IsIgnoreVisible, bool IsIgnoreIShow) const
+{
+    const QList<TZorvComponent *> &items = AGroup->Items();
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        TZorvComponent *c = items[i];
+        if (c->TypeID() == QLatin1String("Border") || (IsIgnoreHitTest && !c->HitTest()) || (IsIgnoreVisible && !c->isVisible()) ||
+            (IsIgnoreIShow && !c->IsShow()))
+            continue;
+        const QPointF local = c->mapFromParent(APoint);
+        if (!c->LocalRect().contains(local))
+            continue;
+        if (auto *g = qobject_cast<TZorvGroup *>(c))
+            return FindTopMostIn(g, local, IsIgnoreHitTest, IsIgnoreVisible, IsIgnoreIShow);
+        return c;
+    }
+    return AGroup;
+}
+
+TZorvComponent *TZorvPageWorker::GetTopMostCom(float X, float Y, bool IsIgnoreHitTest, bool IsIgnoreVisible,
+                                               bool IsIgnoreIShow) const
+{
+    // The page's own children come from the grid (the scene's index only
+    // covers top-level items and walks every descendant of the page); inside
+    // a group the children are walked from the top, as groups are small.
+    if (FHitIndex.Dirty)
+        BuildHitIndex();
+    const THitIndex &ix = FHitIndex;
+    const QPointF p(X, Y);
+    if (ix.Cols == 0 || !ix.Bounds.contains(p))
+        return FRootGroup;
+    const int cx = std::clamp(int((X - ix.Bounds.left()) / ix.CellW), 0, ix.Cols - 1);
+    const int cy = std::clamp(int((Y - ix.Bounds.top()) / ix.CellH), 0, ix.Rows - 1);
+    const std::vector<int> &cell = ix.Cells[size_t(cy) * size_t(ix.Cols) + size_t(cx)];
+    const QList<TZorvComponent *> &items = FRootGroup->Items();
+    for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
+        if (*it >= items.size())
+            continue;
+        TZorvComponent *c = items[*it];
+        if (c->TypeID() == QLatin1String("Border") || (IsIgnoreHitTest && !c->HitTest()) || (IsIgnoreVisible && !c->isVisible()) ||
+            (IsIgnoreIShow && !c->IsShow()))
+            continue;
+        const QPointF local = c->mapFromParent(p);
+        if (!c->LocalRect().contains(local))
+            continue;
+        if (auto *g = qobject_cast<TZorvGroup *>(c))
+            return FindTopMostIn(g, local, IsIgnoreHitTest, IsIgnoreVisible, IsIgnoreIShow);
+        return c;
+    }
+    return FRootGroup;
+}
+
+TZorvComponent *TZorvPageWorker::GetComByGroupIDPath(const QString &AGroupIDPath, const QString &AComID,
+                                                     bool ACreateIfNotExist)
+{
+    TZorvGroup *group = FRootGroup;
+    if (!AGroupIDPath.isEmpty()) {
+        for (const QString &id : AGroupIDPath.split(QLatin1Char(','))) {
+            auto *next = qobject_cast<TZorvGroup *>(group->GetComByID(id, false));
+            if (!next) {
+                if (!ACreateIfNotExist)
+                    return nullptr;
+                FActiveGroup->SetIsForceCreateChild(true);
+                TZorvComponent *made = FActiveGroup->CreateNewCom(QStringLiteral("__group__"), QPointF(), false, QString());
+                FActiveGroup->SetIsForceCreateChild(false);
+                return made;
+            }
+            group = next;
+        }
+    }
+    if (AComID.isEmpty())
+        return group;
+    return group->GetComByID(AComID, false);
+}
+
+void TZorvPageWorker::CreateComInSpecifiedGroup(const QString &AGroupIDPath, const QString &AComXML,
+                                                QList<TZorvComponent *> *ComList)
+{
+    if (AComXML.isEmpty())
+        return;
+    auto *group = qobject_cast<TZorvGroup *>(GetComByGroupIDPath(AGroupIDPath, QString(), true));
+    if (!group)
+        return;
+    QList<TZorvComponent *> made;
+    group->CreateComItemsByXMLStr(AComXML, &made, QPointF(), zmForceEqual);
+    if (ComList)
+        ComList->append(made);
+}
+
+void TZorvPageWorker::SelComsInSpecifiedGroup(const QString &AGroupPath, const QStringList &AIDs)
+{
+    auto *group = qobject_cast<TZorvGroup *>(GetComByGroupIDPath(AGroupPath, QString(), false));
+    if (!group)
+        return;
+    group->SelNone(false);
+    for (const QString &id : AIDs)
+        group->AddComToSelItems(group->GetComByID(id, false));
+    group->SelCurrentItems();
+}
+
+QString TZorvPageWorker::GetComsText(bool IsWhole, bool IsIncludeHideCom, const QRectF &AbsoluteRect) const
+{
+    QStringList texts;
+    std::function<void(TZorvGroup *)> walk = [&](TZorvGroup *g) {
+        for (TZorvComponent *c : g->Items()) {
+            const int idx = c->metaObject()->indexOfProperty("Text");
+            if (idx >= 0 && (c->IsShow() || IsIncludeHideCom) &&
+                (IsWhole || c->GetAbsoluteRect().intersects(AbsoluteRect))) {
+                const QString t = c->GetComponentPropValue(QStringLiteral("Text")).toString();
+                if (!t.isEmpty())
+                    texts << t;
+            }
+            if (auto *sub = qobject_cast<TZorvGroup *>(c))
+                walk(sub);
+        }
+    };
+    walk(FRootGroup);
+    return texts.join(QStringLiteral("\r\n"));
+}
+
+QSizeF TZorvPageWorker::GetActiveGroupChildrenExtent() const
+{
+    QSizeF s(0, 0);
+    for (TZorvComponent *c : FActiveGroup->Items())
+        s = QSizeF(std::max<qreal>(s.width(), c->X() + c->Width()), std::max<qreal>(s.height(), c->Y() + c->Height()));
+    return s;
+}

@@ -1,0 +1,322 @@
+#include <editor/UUndoCommands.h>
+#include <editor/UZorvPageWorker.h>
+
+#include <components/UZorvComFactory.h>
+#include <components/UZorvGroup.h>
+#include <components/ZvComponentsRegistration.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvPages.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <platform/ZvMessaging.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+QString NodeXml(pugi::xml_node ANode)
+{
+    std::ostringstream out;
+    ANode.print(out, "", pugi::format_raw);
+    return QString::fromStdString(out.str());
+}
+
+/** One control element; AChildren (elements) make it a group. */
+QString Control(const QString &AID, const QString &AType, int AZ, int AX = 10, int AY = 10,
+                const QString &AChildren = QString())
+{
+    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="40" h="30">)")
+                      .arg(AID, AType)
+                      .arg(AZ)
+                      .arg(AX)
+                      .arg(AY);
+    if (!AChildren.isEmpty())
+        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
+                   .arg(AChildren);
+    return xml + QStringLiteral("</control>");
+}
+
+class PageWorkerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        ZvRegisterComponents();
+        CurrentProjectType = ptPersonalProject;
+        Doc = std::make_unique<TZorvDocument>();
+        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
+        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
+        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
+        Page->PageDocument()->SetPageSize(QSize(800, 600));
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->resize(1000, 800);
+        Worker->SetDocument(Doc.get());
+    }
+    void TearDown() override
+    {
+        Worker.reset();
+        Doc.reset();
+        ReleaseFactoryInstance();
+    }
+
+    /** Puts AControls (control elements) into the page and loads it. */
+    void LoadWith(const QString &AControls)
+    {
+        SetControls(AControls);
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    }
+    void SetControls(const QString &AControls)
+    {
+        pugi::xml_node controls = Page->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pugi::xml_document frag;
+        const QByteArray b = AControls.toUtf8();
+        frag.load_buffer(b.constData(), size_t(b.size()));
+        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
+            controls.append_copy(c);
+    }
+    QString StoredXml() const { return NodeXml(Page->PageDocument()->ControlsData()); }
+    QStringList RootIDs() const { return Worker->RootGroup()->ChildIDs(); }
+
+    std::unique_ptr<TZorvDocument> Doc;
+    TZorvPage *Page = nullptr;
+    std::unique_ptr<TZorvPageWorker> Worker;
+};
+
+TEST_F(PageWorkerTest, StoredZOrderDecidesTheChildOrder)
+{
+    TZorvRootGroup *root = Worker->RootGroup();
+    QList<TZorvComponent *> made;
+    root->CreateComItemsByXMLStr(QStringLiteral("<controls>%1%2%3</controls>")
+                                     .arg(Control("A", "Button", 2), Control("B", "Button", 0), Control("C", "Button", 1)),
+                                 &made, QPointF(), zmForceEqual);
+    EXPECT_EQ(RootIDs(), QStringList({"B", "C", "A"}));
+    for (int i = 0; i < root->ItemCount(); ++i)
+        EXPECT_EQ(root->Items()[i]->ZOrder(), i);
+    EXPECT_EQ(made.size(), 3);
+}
+
+TEST_F(PageWorkerTest, CloneInsertsEachCopyAboveItsSource)
+{
+    QString xml;
+    for (int i = 0; i < 6; ++i)
+        xml += Control(QStringLiteral("C%1").arg(i), "Button", i, 10 + i, 10);
+    LoadWith(xml);
+    TZorvRootGroup *root = Worker->RootGroup();
+    root->AddComToSelItems(root->Items()[2]);
+    root->AddComToSelItems(root->Items()[5]);
+    root->CloneCom(QPointF(5, 5));
+    const QStringList ids = RootIDs();
+    ASSERT_EQ(ids.size(), 8);
+    EXPECT_EQ(ids.mid(0, 3), QStringList({"C0", "C1", "C2"}));
+    EXPECT_FALSE(ids[3].startsWith("C")) << "first copy at 3";
+    EXPECT_EQ(ids.mid(4, 3), QStringList({"C3", "C4", "C5"}));
+    EXPECT_FALSE(ids[7].startsWith("C")) << "second copy at 7";
+    EXPECT_EQ(root->SelItems().size(), 2);
+    // One step takes both copies away.
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(RootIDs(), QStringList({"C0", "C1", "C2", "C3", "C4", "C5"}));
+}
+
+TEST_F(PageWorkerTest, SaveWritesTopLevelElementsAndTheNestedCount)
+{
+    LoadWith(Control("A", "Button", 0) + Control("B", "Label", 1) +
+             Control("G", "__group__", 2, 10, 10, Control("G1", "Button", 0) + Control("G2", "Button", 1)));
+    Page->SetIsModified(false);
+    ASSERT_TRUE(Worker->SavePageComsData(true));
+    pugi::xml_node controls = Page->PageDocument()->ControlsData();
+    int n = 0;
+    for (pugi::xml_node c = controls.child("control"); c; c = c.next_sibling("control"))
+        ++n;
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(Page->PageDocument()->ComponentCount(), 5);
+    EXPECT_TRUE(Page->IsModified());
+    // Reloading what was written gives the same tree.
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    EXPECT_EQ(RootIDs(), QStringList({"A", "B", "G"}));
+    auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items()[2]);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->ChildIDs(), QStringList({"G1", "G2"}));
+}
+
+TEST_F(PageWorkerTest, UnknownTypeLeavesTheStoredPageAsItWas)
+{
+    SetControls(Control("A", "Button", 0) + Control("Z", "NoSuchKind", 1) + Control("B", "Button", 2));
+    const QString before = StoredXml();
+    QStringList errors;
+    Worker->OnError = [&](TZorvPageWorker *, const QString &AMsg) { errors << AMsg; };
+    Page->SetIsModified(false);
+    EXPECT_FALSE(Worker->LoadPage(Page, false, false));
+    EXPECT_EQ(errors, QStringList{"ErrLoadPage"});
+    EXPECT_EQ(Worker->CurrentPage(), nullptr);
+    EXPECT_EQ(Worker->RootGroup()->ItemCount(), 0);
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    EXPECT_EQ(Worker->Status(), WsNormal);
+    // A later save of the canvas or the page event writes nothing over it.
+    Worker->SavePageComsData(true);
+    Worker->DoProjectPageChangeEvent(Page, PmOnlySave);
+    EXPECT_EQ(StoredXml(), before);
+    EXPECT_FALSE(Page->IsModified());
+}
+
+TEST_F(PageWorkerTest, InspectorAssignmentClampsAndRecordsOneStep)
+{
+    LoadWith(Control("A", "Button", 0, 30, 40));
+    TZorvComponent *a = Worker->RootGroup()->Items()[0];
+    QStringList notified;
+    Worker->OnComPropChange = [&](QObject *, const QStringList &ANames) { notified << ANames.join(','); };
+    Worker->AssignComPropValue({a}, QStringLiteral("X"), -50.0);
+    EXPECT_EQ(a->X(), 0.0f);
+    EXPECT_EQ(notified, QStringList{"X,Y,Width,Height"});
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(a->X(), 30.0f);
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(a->X(), 0.0f);
+}
+
+TEST_F(PageWorkerTest, GroupPathLookups)
+{
+    LoadWith(Control("A", "__group__", 0, 10, 10, Control("A1", "Button", 0)) +
+             Control("B", "__group__", 1, 200, 10, Control("B1", "Button", 0)));
+    EXPECT_EQ(Worker->GetComByGroupIDPath(QStringLiteral("A,B"), QString(), false), nullptr);
+    EXPECT_EQ(Worker->GetComByGroupIDPath(QStringLiteral("A,B"), QStringLiteral("B1"), false), nullptr);
+    EXPECT_EQ(Worker->GetComByGroupIDPath(QStringLiteral("B"), QStringLiteral("B1"), false)->ID(), QStringLiteral("B1"));
+    EXPECT_EQ(Worker->GetComByGroupIDPath(QString(), QString(), false), Worker->RootGroup());
+    EXPECT_EQ(Worker->GetComByGroupIDPath(QStringLiteral("A"), QStringLiteral("A1"), false)->GetGroupPathToRootGroup(),
+              QStringLiteral("A"));
+    // Asked to, a missing group is made in the active group.
+    TZorvComponent *made = Worker->GetComByGroupIDPath(QStringLiteral("A,B"), QString(), true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->TypeID(), QStringLiteral("__group__"));
+    EXPECT_EQ(made->ParentGroup(), Worker->RootGroup());
+}
+
+TEST_F(PageWorkerTest, SendToBackUndoesAndRedoesWholeOrders)
+{
+    LoadWith(Control("X", "Button", 0) + Control("A", "Button", 1) + Control("B", "Button", 2) + Control("C", "Button", 3));
+    TZorvRootGroup *root = Worker->RootGroup();
+    root->AddComToSelItems(root->GetComByID("B", false));
+    root->AddComToSelItems(root->GetComByID("C", false));
+    root->ChangeComsZOrder(CzSendToBack);
+    EXPECT_EQ(RootIDs(), QStringList({"B", "C", "X", "A"}));
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(RootIDs(), QStringList({"X", "A", "B", "C"}));
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(RootIDs(), QStringList({"B", "C", "X", "A"}));
+}
+
+TEST_F(PageWorkerTest, LockedPageRefusesChangesAndUndo)
+{
+    LoadWith(Control("A", "Button", 0, 30, 40));
+    TZorvComponent *a = Worker->RootGroup()->Items()[0];
+    Worker->AssignComPropValue({a}, QStringLiteral("X"), 60.0);
+    ASSERT_EQ(a->X(), 60.0f);
+    TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(false));
+    Worker->AssignComPropValue({a}, QStringLiteral("X"), 90.0);
+    EXPECT_EQ(a->X(), 60.0f);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(a->X(), 60.0f);
+    EXPECT_EQ(Worker->RootGroup()->CreateNewCom(QStringLiteral("Button"), QPointF(1, 1), true, QString()), nullptr);
+    TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(true));
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(a->X(), 30.0f);
+}
+
+/** Each command: do, undo and redo, compared with the page XML saved at each point. */
+TEST_F(PageWorkerTest, CommandsRoundTripAgainstSavedXml)
+{
+    LoadWith(Control("A", "Button", 0) + Control("G", "__group__", 1, 100, 100, Control("G1", "Label", 0)));
+    auto saved = [&] {
+        Worker->SavePageComsData(false);
+        return StoredXml();
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    TZorvRootGroup *root = Worker->RootGroup();
+    const QList<Step> steps{
+        {"add", [&] { root->CreateNewCom(QStringLiteral("Button"), QPointF(300, 300), true, QString()); }},
+        {"property", [&] { Worker->AssignComPropValue({root->GetComByID("A", false)}, QStringLiteral("Width"), 77.0); }},
+        {"delete nested",
+         [&] {
+             auto *g = qobject_cast<TZorvGroup *>(root->GetComByID("G", false));
+             g->DeleteCom2(g->GetComByID("G1", false), true, false, false);
+         }},
+        {"delete", [&] { root->DeleteCom2(root->GetComByID("A", false), true, false, false); }},
+        {"lock",
+         [&] {
+             TZorvComponent *g = root->GetComByID("G", false);
+             g->SetLocked(true);
+             AddComsLockUndoCommand(Worker.get(), {g}, LtLock);
+         }},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        const QString before = saved();
+        s.run();
+        const QString after = saved();
+        ASSERT_NE(before, after);
+        Worker->UndoManager()->Undo();
+        EXPECT_EQ(saved(), before);
+        Worker->UndoManager()->Redo();
+        EXPECT_EQ(saved(), after);
+    }
+}
+
+TEST_F(PageWorkerTest, ObserversRunLastRegisteredFirstAndOnce)
+{
+    TZorvRootGroup *root = Worker->RootGroup();
+    QStringList calls;
+    int a = 0, b = 0;
+    root->AddComsAddNotify(&a, [&](const QList<TZorvComponent *> &) { calls << "A"; });
+    root->AddComsAddNotify(&b, [&](const QList<TZorvComponent *> &) { calls << "B"; });
+    root->AddComsAddNotify(&a, [&](const QList<TZorvComponent *> &) { calls << "A again"; });
+    LoadWith(QString());
+    root->CreateNewCom(QStringLiteral("Button"), QPointF(1, 1), false, QString());
+    EXPECT_EQ(calls, QStringList({"B", "A"}));
+    root->RemoveComsAddNotify(&a);
+    root->RemoveComsAddNotify(&b);
+}
+
+TEST_F(PageWorkerTest, TopMostComponentUnderAPoint)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Button", 1, 20, 20) +
+             Control("G", "__group__", 2, 300, 300, Control("G1", "Button", 0, 0, 0)));
+    EXPECT_EQ(Worker->GetTopMostCom(25, 25, false, false, false)->ID(), QStringLiteral("B"));
+    EXPECT_EQ(Worker->GetTopMostCom(12, 12, false, false, false)->ID(), QStringLiteral("A"));
+    EXPECT_EQ(Worker->GetTopMostCom(305, 305, false, false, false)->ID(), QStringLiteral("G1"));
+    EXPECT_EQ(Worker->GetTopMostCom(700, 500, false, false, false), Worker->RootGroup());
+}
+
+TEST_F(PageWorkerTest, PageEventsSaveReloadAndRemove)
+{
+    LoadWith(Control("A", "Button", 0, 30, 40));
+    int clears = 0;
+    TMessageSubscription sub(TMessageManager::DefaultManager().Subscribe<TClearPageWorkerMessage>(
+        [&](const void *, TClearPageWorkerMessage &) { ++clears; }));
+    TZorvComponent *a = Worker->RootGroup()->Items()[0];
+    a->SetX(70);
+    Worker->DoProjectPageChangeEvent(Page, PmOnlySave);
+    EXPECT_EQ(XmlGetAttrInt(Page->PageDocument()->ControlsData().child("control"), "x", 0), 70);
+    Worker->RootGroup()->Items()[0]->SetX(90);
+    Worker->DoProjectPageChangeEvent(Page, PmReload);
+    EXPECT_EQ(Worker->RootGroup()->Items()[0]->X(), 70.0f);
+    EXPECT_EQ(clears, 1);
+    Worker->DoProjectPageChangeEvent(Page, PmRemove);
+    EXPECT_EQ(Worker->CurrentPage(), nullptr);
+    EXPECT_EQ(clears, 2);
+    Worker->Clear(false, true);
+    EXPECT_EQ(clears, 2) << "nothing to clear sends nothing";
+}
+
+} // namespace
