@@ -3,27 +3,18 @@
 #include "StateGuard.h"
 
 #include <document/UComDataUpdateServices.h>
-#include <document/UZorvInteractiveCommandFactory.h>
 #include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvInteractiveCommandFactory.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPagesDesktop.h>
 
 #include <typeinfo>
-
-#include <cstdio>
 
 namespace {
 
 // Made on first use and subscribed to language changes for good, as in the
 // program: made before the first test, whichever it is.
 const bool GInteractiveCommands = zvtest::AddWarmUp([] { InteractiveCommandFactory(); });
-
-std::string Address(const void *APointer)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", APointer);
-    return text;
-}
 
 // Tests that open projects use the plain factory; those that need another
 // put it back when they end.
@@ -34,12 +25,13 @@ const bool GFactory = zvtest::AddStateProbe("the project manager factory", [] {
     const TProjectManagerFactoryClass &cls = TProjectManagerFactory::RegisteredFactoryClass();
     const TProjectManagerFactory *made = FactoryInstanceIfMade();
     return std::string("class ") + (cls ? cls.target_type().name() : "none") + ", instance " +
-           (made ? typeid(*made).name() : "none");
+        (made ? typeid(*made).name() : "none");
 });
 
-const bool GInfoPanel = zvtest::AddStateProbe("the project info panel", [] { return Address(ProjectInfoPanel()); });
+const bool GInfoPanel =
+    zvtest::AddStateProbe("the project info panel", [] { return zvtest::AddressText(ProjectInfoPanel()); });
 
 const bool GUpgradeServices =
-    zvtest::AddStateProbe("the page upgrade services", [] { return Address(&ComDataUpdateServices()); });
+    zvtest::AddStateProbe("the page upgrade services", [] { return zvtest::AddressText(&ComDataUpdateServices()); });
 
 } // namespace

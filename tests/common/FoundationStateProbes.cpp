@@ -16,16 +16,7 @@
 #include <QHash>
 #include <QtGlobal>
 
-#include <cstdio>
-
 namespace {
-
-std::string Address(const void *APointer)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", APointer);
-    return text;
-}
 
 // The program fills the address table at start-up; tests that set sites of
 // their own put the filled table back.
@@ -40,7 +31,7 @@ const bool GLanguage = zvtest::AddStateProbe("the language's message table", [] 
     return "hash " + std::to_string(qHash(texts)) + ", OK = \"" + MessageTable[msgOK].toStdString() + '"';
 });
 
-const bool GAlerts = zvtest::AddStateProbe("the alert display", [] { return Address(TAlert::Display()); });
+const bool GAlerts = zvtest::AddStateProbe("the alert display", [] { return zvtest::AddressText(TAlert::Display()); });
 
 const bool GShell = zvtest::AddStateProbe("the shell handler", [] {
     // Taken out and put back: the handler has no getter of its own.
@@ -51,7 +42,8 @@ const bool GShell = zvtest::AddStateProbe("the shell handler", [] {
 });
 
 const bool GServices = zvtest::AddStateProbe("the service registry", [] {
-    return std::to_string(TZorvServices::Count()) + " services, first " + Address(TZorvServices::Get<IServiceBase>());
+    return std::to_string(TZorvServices::Count()) + " services, first " +
+        zvtest::AddressText(TZorvServices::Get<IServiceBase>());
 });
 
 const bool GToken = zvtest::AddStateProbe("the access token", [] {
@@ -60,21 +52,24 @@ const bool GToken = zvtest::AddStateProbe("the access token", [] {
 
 const bool GSites = zvtest::AddStateProbe("the service sites", [] {
     return std::string(TURLHelper::IsChineseSet() ? "Chinese" : "international") + " set, API " +
-           TURLHelper::ApiBase.toStdString() + ", demo help " + TURLHelper::DemoHelpUrl.toStdString();
+        TURLHelper::ApiBase.toStdString() + ", demo help " + TURLHelper::DemoHelpUrl.toStdString();
 });
 
-const bool GInstances = zvtest::AddStateProbe("the multi-instance manager", [] { return Address(MultiInstanceManager()); });
+const bool GInstances =
+    zvtest::AddStateProbe("the multi-instance manager", [] { return zvtest::AddressText(MultiInstanceManager()); });
 
 const bool GRequests = zvtest::AddStateProbe("the request settings", [] {
     const THttpRequestSetting &setting = HttpRequestSetting();
     return "signing secret hash " + std::to_string(qHash(setting.SigningSecret())) +
-           (setting.ProxyParams() ? ", a proxy" : ", no proxy");
+        (setting.ProxyParams() ? ", a proxy" : ", no proxy");
 });
 
-const bool GErrorReports = zvtest::AddStateProbe("the error report address", [] { return TZorvLogger::URL().toStdString(); });
+const bool GErrorReports =
+    zvtest::AddStateProbe("the error report address", [] { return TZorvLogger::URL().toStdString(); });
 
 const bool GLogFile = zvtest::AddStateProbe("the log file", [] { return CurrentLogFileName().toStdString(); });
 
-const bool GDataDir = zvtest::AddStateProbe("ZORVANE_DATA_DIR", [] { return qgetenv("ZORVANE_DATA_DIR").toStdString(); });
+const bool GDataDir =
+    zvtest::AddStateProbe("ZORVANE_DATA_DIR", [] { return qgetenv("ZORVANE_DATA_DIR").toStdString(); });
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <utility>
 #include <vector>
 
@@ -106,6 +108,13 @@ bool AddWarmUp(std::function<void()> AWarmUp)
 {
     WarmUps().push_back(std::move(AWarmUp));
     return true;
+}
+
+std::string AddressText(const void *APointer)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", APointer);
+    return text;
 }
 
 void AllowLastingStateChanges() { GAllowed = true; }

@@ -15,6 +15,9 @@ using TStateProbe = std::function<std::string()>;
  *  true, to be used from a static initialiser. */
 bool AddStateProbe(const char *AName, TStateProbe AProbe);
 
+/** A pointer as text, for probes that tell which object is installed. */
+std::string AddressText(const void *APointer);
+
 /** Runs once before the first test, before any probe is read: for what the
  *  program sets up at start-up and keeps (a table filled once, a singleton
  *  that subscribes when first used), so whichever test comes first does not
