@@ -302,6 +302,7 @@ public:
     TRectRatios &RectRatios() { return FRectRatiosInGroup; }
     bool IsSizingProportionAllowed() const { return FIsSizingProportionAllowed; }
     bool IsProportionAlways() const { return FIsProportionAlways; }
+    void SetIsProportionAlways(bool AValue) { FIsProportionAlways = AValue; }
     TZorvComAssistActionKinds AssistActionKinds() const { return FAssistActionKinds; }
 
     // --- events ---------------------------------------------------------

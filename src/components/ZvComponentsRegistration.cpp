@@ -2,6 +2,8 @@
 
 #include "UZorvComFactory.h"
 #include "UZorvComArrow.h"
+#include "UZorvComAvatar.h"
+#include "UZorvComCoverFlow.h"
 #include "UZorvComImage.h"
 #include "UZorvComTree.h"
 #include "UZorvGroup.h"
@@ -20,6 +22,8 @@ void ZvRegisterComponents()
     RegisterGroupClasses();
     ZvRegisterArrowKinds();
     ZvRegisterTreeKind();
+    ZvRegisterCoverFlowKind();
+    ZvRegisterAvatarKinds();
     RegisterInvisualInteractiveComQuery(&TZorvFactory::IsInvisualInteractiveCom);
     // The sketch style names a handwriting face that is not installed here; draw it with a free one.
     QFont::insertSubstitution(QStringLiteral("Segoe Print"), QStringLiteral("Comic Neue"));

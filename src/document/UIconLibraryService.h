@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -19,6 +20,15 @@ public:
     virtual QImage GetBitmap() = 0;
 };
 
+/** One vector icon of a library. */
+class IZorvSvgAsset
+{
+public:
+    virtual ~IZorvSvgAsset() = default;
+    /** The icon's SVG text; empty when the archive entry cannot be read. */
+    virtual QByteArray GetSvgData() = 0;
+};
+
 /** The icon libraries. */
 class IIconManager
 {
@@ -27,6 +37,13 @@ public:
     /** The asset with that identifier in the PNG icon library, or nullptr.
      *  The manager owns the asset. */
     virtual IZorvIconAsset *FindPngAsset(const QString &ID) = 0;
+    /** The asset with that identifier in the vector icon library, or nullptr
+     *  (also for libraries that hold no vector icons). The manager owns it. */
+    virtual IZorvSvgAsset *FindSvgAsset(const QString &ID)
+    {
+        (void)ID;
+        return nullptr;
+    }
 };
 
 /** The registered icon manager, or nullptr while none is registered. */

@@ -49,10 +49,14 @@ TEST_F(Factory, CreatesEveryKnownType)
         EXPECT_EQ(com->TypeID(), id);
         EXPECT_EQ(com->ParentGroup(), Root.get());
         EXPECT_EQ(com->Model(), ComModelManager().GetModel(id)) << e.TypeID;
-        EXPECT_EQ(qobject_cast<TZorvGroupBase *>(com) != nullptr, e.IsGroup) << e.TypeID;
+        // Group type IDs always give groups; a composite kind (the avatar) is a group over
+        // its parts once its class is registered, while its stand-in is a plain component.
+        if (e.IsGroup || !com->inherits("TZorvGenericCom"))
+            EXPECT_EQ(qobject_cast<TZorvGroupBase *>(com) != nullptr, e.IsGroup || com->inherits("TZorvAvatarEx"))
+                << e.TypeID;
         if (com->Model()) {
             ++withModel;
-            EXPECT_EQ(com->Caption(), QStringLiteral("Title of ") + com->Model()->TitleMessageName());
+            EXPECT_EQ(com->Caption(), QStringLiteral("Title of ") + com->Model()->TitleMessageName()) << e.TypeID;
         }
         // Each one writes an element that reads back into a new component of its type.
         const QByteArray written = XmlNodeToBytes(com->GetXmlNode());
