@@ -183,8 +183,9 @@ TEST_F(SelectFrameTest, DrawsOutlineGripsAndSizeLabel)
         Img.save(QStringLiteral("/tmp/selframe.png"));
     // Outline in the selection colour along the top edge, half-way between grips.
     EXPECT_EQ(QColor(Img.pixel(130, 100)).rgb() & 0xFFFFFF, 0x41C7D6u);
-    // A white grip with a dark rim at the left-top corner.
-    EXPECT_EQ(QColor(Img.pixel(100, 100)).rgb() & 0xFFFFFF, 0xFFFFFFu);
+    // A white grip with a dark rim on the right edge: white inside, dark on its rim, outside the outline.
+    EXPECT_EQ(QColor(Img.pixel(221, 120)).rgb() & 0xFFFFFF, 0xFFFFFFu) << std::hex << Img.pixel(100, 100);
+    EXPECT_LT(QColor(Img.pixel(223, 120)).lightness(), 230);  // antialiased rim
     // The label's dark background in the middle of the frame.
     EXPECT_LT(QColor(Img.pixel(160, 120)).lightness(), 200);
     Release({220, 140});
