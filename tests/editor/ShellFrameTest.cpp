@@ -419,6 +419,9 @@ TEST(ShellFrame, AnEditorPageGetsTheSecondFamilysOutlineAndOnePictureStep)
     EXPECT_EQ(pictures.Asked.value("shell_b_phone_bottom_wire"), 1);
     EXPECT_EQ(pictures.Total(), 2); // no whole picture outside SmNormal
     EXPECT_FALSE(f.TopPicture().isNull());
+    f.SetSize(f.ShellSize());
+    Render(f);
+    EXPECT_EQ(pictures.Total(), 2); // painting only reads the pictures
 
     // The same page again raises no flag and announces nothing.
     f.SetCurrentPage(project.page);
