@@ -300,6 +300,47 @@ TEST_F(PageWorkerTest, InteractionStepFindsItsEntryByIndex)
     EXPECT_EQ(a->InteractiveEntries().Items(0)->Data()->Title, QStringLiteral("first"));
 }
 
+TEST_F(PageWorkerTest, PreviewLoadsACopyAndLeavesThePageAlone)
+{
+    SetControls(Control("A", "Button", 0, 30, 40) +
+                Control("G", "__group__", 1, 100, 100, Control("G1", "Button", 0)));
+    const QString before = StoredXml();
+    Worker->SetIsPreview(true);
+    EXPECT_THROW(Worker->LoadPage(Page, false, false), EZvException);
+    int after = 0;
+    Worker->LoadPageInPreviewState(Page, [&] { ++after; }, 0, false, false);
+    EXPECT_EQ(after, 1);
+    ASSERT_EQ(Worker->RootGroup()->ItemCount(), 2);
+    EXPECT_TRUE(Worker->RootGroup()->Items()[0]->IsPreview());
+    auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items()[1]);
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->Items()[0]->IsPreview());
+    Worker->RootGroup()->Items()[0]->SetX(300);
+    Worker->Clear(false, true);
+    EXPECT_EQ(StoredXml(), before);
+    Worker->SetIsPreview(false);
+    EXPECT_THROW(Worker->LoadPageInPreviewState(Page, nullptr, 0, false, false), EZvException);
+}
+
+TEST_F(PageWorkerTest, ImportGivesNewIDsOnTopSelectedAndOneStep)
+{
+    LoadWith(Control("A", "Button", 0));
+    TZorvRootGroup *root = Worker->RootGroup();
+    QList<TZorvComponent *> list;
+    root->ImportCom(QStringLiteral("<controls>%1%2</controls>").arg(Control("X", "Button", 0), Control("Y", "Label", 1)),
+                    &list, QPointF(50, 60));
+    ASSERT_EQ(list.size(), 2);
+    const QStringList ids = RootIDs();
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids[0], QStringLiteral("A"));
+    EXPECT_NE(ids[1], QStringLiteral("X"));
+    EXPECT_NE(ids[2], QStringLiteral("Y"));
+    EXPECT_EQ(root->SelItems().size(), 2);
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(RootIDs(), QStringList{"A"});
+}
+
 TEST_F(PageWorkerTest, ObserversRunLastRegisteredFirstAndOnce)
 {
     TZorvRootGroup *root = Worker->RootGroup();
