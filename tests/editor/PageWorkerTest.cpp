@@ -1,5 +1,6 @@
 #include <editor/UUndoCommands.h>
 #include <document/UZorvInteractiveData.h>
+#include <document/UZorvLinksData.h>
 #include <editor/UZorvPageWorker.h>
 
 #include <components/UZorvComFactory.h>
@@ -117,9 +118,10 @@ TEST_F(PageWorkerTest, CloneInsertsEachCopyAboveItsSource)
     const QStringList ids = RootIDs();
     ASSERT_EQ(ids.size(), 8);
     EXPECT_EQ(ids.mid(0, 3), QStringList({"C0", "C1", "C2"}));
-    EXPECT_FALSE(ids[3].startsWith("C")) << "first copy at 3";
+    const QStringList sources{"C0", "C1", "C2", "C3", "C4", "C5"};
+    EXPECT_FALSE(sources.contains(ids[3])) << "first copy at 3";
     EXPECT_EQ(ids.mid(4, 3), QStringList({"C3", "C4", "C5"}));
-    EXPECT_FALSE(ids[7].startsWith("C")) << "second copy at 7";
+    EXPECT_FALSE(sources.contains(ids[7])) << "second copy at 7";
     EXPECT_EQ(root->SelItems().size(), 2);
     // One step takes both copies away.
     Worker->UndoManager()->Undo();
@@ -339,6 +341,20 @@ TEST_F(PageWorkerTest, ImportGivesNewIDsOnTopSelectedAndOneStep)
     EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), 1);
     Worker->UndoManager()->Undo();
     EXPECT_EQ(RootIDs(), QStringList{"A"});
+}
+
+TEST_F(PageWorkerTest, GroupShowingAnIncludedPageWritesNoChildren)
+{
+    LoadWith(Control("G", "__group__", 0, 10, 10, Control("G1", "Button", 0)));
+    TZorvComponent *g = Worker->RootGroup()->Items()[0];
+    pugi::xml_document doc;
+    g->PropertyToXML(doc.append_child("control"));
+    EXPECT_TRUE(doc.child("control").child("controlProperties").child("groupChildrenDescriptors"));
+    ASSERT_FALSE(g->Links().Items().isEmpty());
+    g->Links().Items().first()->IsApplyIncludePage = true;
+    pugi::xml_document doc2;
+    g->PropertyToXML(doc2.append_child("control"));
+    EXPECT_FALSE(doc2.child("control").child("controlProperties").child("groupChildrenDescriptors"));
 }
 
 TEST_F(PageWorkerTest, ObserversRunLastRegisteredFirstAndOnce)
