@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UUndo.h"
+#include "UZorvPageGeometry.h"
 
 #include <components/UWorkerInterface.h>
 #include <components/UZorvComEditorHooks.h>
@@ -17,12 +18,16 @@
 #include <QMarginsF>
 #include <QPointer>
 #include <QSizeF>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
 #include <memory>
 
 class TZorvPage;
+class TZorvSelectFrame;
+class TZorvTopLayer;
+class TZorvCanvasBackground;
 class TZorvAbstractNode;
 
 /** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
@@ -130,6 +135,10 @@ public:
 
     // --- component tree ----------------------------------------------------
     TZorvRootGroup *RootGroup() const { return FRootGroup; }
+    /** The frame around the active group's selection (owned by the page content). */
+    TZorvSelectFrame *SelectFrame() const { return FSelFrame; }
+    /** The marquee layer (owned by the page content), shown while a marquee is dragged. */
+    TZorvTopLayer *TopLayer() const { return FTopLayer; }
     TZorvGroup *ActiveGroup() const override { return FActiveGroup; }
     void SetActiveGroup(TZorvGroup *AGroup) { FActiveGroup = AGroup ? AGroup : FRootGroup; }
     /** The open project's document; the canvas asks it for master pages. */
@@ -161,6 +170,40 @@ public:
     QRectF GetComsAvailablePositionArea() const;
     QPointF VerifyComPos(const QPointF &APos, float AWidth, float AHeight) override;
     void SelComsInSpecifiedGroup(const QString &AGroupPath, const QStringList &AIDs);
+
+    // --- page geometry and zoom (UZorvPageWorkerZoom.cpp) --------------------
+    /** The zoom (1 = 100 %), 0.06 to 4.0; setting it keeps the selection's
+     *  centre (else the view's centre) on the same screen point. */
+    double ScaleValue() const override { return FZoom.ScaleValue(); }
+    void SetScaleValue(double AValue);
+    QString PercentScaleStr() const { return FZoom.PercentScaleStr(); }
+    /** The caller's zoom steps ("50%", ...), used by ZoomIn and ZoomOut. */
+    void SetScaleList(const QStringList &AValue) { FZoom.SetScaleList(AValue); }
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomNone();
+    std::function<void(TZorvPageWorker *Sender, double AOld, double ANew)> OnZoomChange;
+    QSizeF GetContentSize() const;
+    /** Raises "Invalid page size." when exactly one side is 0. */
+    void SetContentSize(const QSizeF &AValue, bool IsLoading);
+    /** The union of the root group's children's bounds; empty for an empty page. */
+    QRectF GetComsValidBound() const;
+    /** The page fitted into 160 x 160, without selection frames (the caller owns it). */
+    QImage CreatePageThumb();
+    /** Makes the current page's thumbnail when the page needs one. */
+    void MakePageThumb();
+    /** A shot of APage (the current page when null) at AScale; the page that was
+     *  current is loaded again afterwards, also when the shot failed. Null on failure. */
+    QImage CreateScreenShotByScale(double AScale, TZorvPage *APage, bool IsBgTransparent);
+    int PageFontSize() const override;
+    QString PageFontFamily() const override;
+    /** The part of the page the view shows, in page pixels. */
+    QRectF GetActualVisualWorkContentRect() const;
+    /** Runs OnAutoScrollStep every 10 ms until StopAutoScroll (the step itself is the mouse handling's). */
+    void StartAutoScroll();
+    void StopAutoScroll();
+    bool IsAutoScrolling() const { return FIsAutoScrolling; }
+    std::function<void(TZorvPageWorker *Sender)> OnAutoScrollStep;
 
     // --- IPageWorker ---------------------------------------------------------
     void NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate) override;
@@ -195,7 +238,7 @@ public:
     void AddComsAddUndoCommand(const QList<TZorvComponent *> &AComs) override;
     void AddComsDeleteUndoCommand(const QList<TZorvComponent *> &AComs) override;
     void AddGroupOrderUndoCommand(TZorvGroup *AGroup, const QStringList &ABefore, const QStringList &AAfter) override;
-    void RefreshSelectFrame() override {}
+    void RefreshSelectFrame() override;
     TZorvAbstractDocument *WorkerDocument() const override;
     bool CheckCanEdit(const char *AOperation) const override;
 
@@ -241,7 +284,17 @@ protected:
     mutable THitIndex FHitIndex;
     TZorvRootGroup *FRootGroup = nullptr;
     TZorvGroup *FActiveGroup = nullptr;
+    TZorvSelectFrame *FSelFrame = nullptr;
+    TZorvTopLayer *FTopLayer = nullptr;
+    std::unique_ptr<TZorvCanvasBackground> FCanvasBackground;
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
+    /** The after-paint layer and the input dispatcher of the scene. */
+    void InitCanvasLayers();
+    QImage RenderContent(double AScale, bool IsBgTransparent);
+    TZorvPageZoom FZoom;
+    QTimer *FAutoScrollTimer = nullptr;
+    bool FIsAutoScrolling = false;
+    QSizeF FOldContentSize;
     pugi::xml_document FScratch;
 };
