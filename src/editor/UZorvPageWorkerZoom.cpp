@@ -201,7 +201,7 @@ void TZorvPageWorker::LayoutRotateButton()
     if (FProjectParams.ZorvPlatform != MtMobile)
         return;
     if (!FRotateButton) {
-        QImage img = LoadBitmapFromResourceKey(QStringLiteral("mobile_screen_rotate.svg"));
+        QImage img = LoadBitmapFromResourceKey(QStringLiteral("mobile_screen_rotate"));
         if (img.isNull()) {
             img = QImage(24, 24, QImage::Format_ARGB32_Premultiplied);
             img.fill(Qt::transparent);

@@ -15,6 +15,7 @@
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPages.h>
 #include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <gtest/gtest.h>
@@ -220,7 +221,7 @@ TEST_F(PageWorkerZoom, ContentAndShellSizeByState)
         };
         Worker->SetContentSize(c.Value, c.Loading);
         EXPECT_EQ(Worker->GetContentSize(), c.Content);
-        EXPECT_EQ(Worker->RootGroup()->Size(), c.Content);
+        EXPECT_EQ(QSizeF(Worker->RootGroup()->Width(), Worker->RootGroup()->Height()), c.Content);
         EXPECT_EQ(Worker->ShellSize(), c.Shell);
         EXPECT_EQ(Worker->ProjectParams().PageShellSize, c.Shell);
         EXPECT_EQ(Worker->Content()->pos(), QPointF(10, 20));
@@ -266,6 +267,19 @@ TEST_F(PageWorkerZoom, MobilePreviewAndPreviewWindowSizes)
 
 TEST_F(PageWorkerZoom, RotateButtonSitsBesideTheDeviceWithTheHintOfItsTurn)
 {
+    const QStringList saved = MessageTable.Strings();
+    QStringList texts = saved;
+    while (texts.size() <= int(msgScreenChangeToLandscape))
+        texts << QString();
+    texts[msgScreenChangeToLandscape] = QStringLiteral("Change to landscape");
+    texts[msgScreenChangeToPortrait] = QStringLiteral("Change to portrait");
+    MessageTable.Assign(texts);
+    struct TRestore
+    {
+        QStringList Texts;
+        ~TRestore() { MessageTable.Assign(Texts); }
+    } restore{saved};
+
     // Web projects have no rotate button.
     LoadWith(QString());
     EXPECT_EQ(Worker->RotateButton(), nullptr);
@@ -286,7 +300,7 @@ TEST_F(PageWorkerZoom, RotateButtonSitsBesideTheDeviceWithTheHintOfItsTurn)
     ASSERT_TRUE(button->isVisible());
     const QRectF content = Worker->Content()->sceneBoundingRect();
     QRectF b = button->sceneBoundingRect();
-    ASSERT_FALSE(b.isEmpty());
+    ASSERT_EQ(b.size(), QSizeF(24, 24));
     // Portrait: above the screen's top right corner, 10 apart.
     EXPECT_NEAR(b.right(), content.right(), 1);
     EXPECT_NEAR(b.bottom(), content.top() - 10, 1);
