@@ -27,6 +27,7 @@
 class TZorvPage;
 class TZorvSelectFrame;
 class TZorvTopLayer;
+class TZorvCanvasBackground;
 class TZorvAbstractNode;
 class QGraphicsPixmapItem;
 
@@ -302,6 +303,7 @@ protected:
     TZorvGroup *FActiveGroup = nullptr;
     TZorvSelectFrame *FSelFrame = nullptr;
     TZorvTopLayer *FTopLayer = nullptr;
+    std::unique_ptr<TZorvCanvasBackground> FCanvasBackground;
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
     /** The after-paint layer and the input dispatcher of the scene. */
