@@ -162,6 +162,17 @@ public:
     QPointF VerifyComPos(const QPointF &APos, float AWidth, float AHeight) override;
     void SelComsInSpecifiedGroup(const QString &AGroupPath, const QStringList &AIDs);
 
+    // --- group and ungroup ---------------------------------------------------------
+    /** Groups the active group's selection; nil when nothing is selected. A non-empty
+     *  ANewGroupID becomes the new group's ID (redo makes the same group again). */
+    TZorvGroup *Group(bool IsAddUndo, const QString &ANewGroupID = QString());
+    /** Groups components of one parent group; those of other parents are left out. */
+    TZorvGroup *GroupItem(QList<TZorvComponent *> ASelItems, bool IsAddUndo, const QString &ANewGroupID = QString());
+    /** Dissolves the single selected group of the active group; nothing otherwise. */
+    void UnGroup(bool IsAddUndo, bool IsSelComsAfterUnGroup, QList<TZorvComponent *> *ResultComList = nullptr);
+    void UnGroupItem(TZorvGroup *AGroup, bool IsAddUndo, bool IsSelComsAfterUnGroup,
+                     QList<TZorvComponent *> *ResultComList = nullptr);
+
     // --- IPageWorker ---------------------------------------------------------
     void NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate) override;
     void UpdateSelection(bool IsTrigerChangeEvent) override;

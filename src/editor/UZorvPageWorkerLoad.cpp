@@ -131,9 +131,10 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
     TRestore<TPageWorkerStatus> status{FWorkerStatus, WsNormal};
     FWorkerStatus = WsLoadingPage;
     try {
+        // A page loads on demand: read it before it is marked as shown (a damaged page stops here).
+        TZorvPageDocument *pageDoc = APage->PageDocument();
         SetCurrentPageInternal(APage);
         FIsLoaded = true;
-        TZorvPageDocument *pageDoc = APage->PageDocument();
         FIsCanEdit = CurrentProjectType != ptTeamProject || APage->IsLockedEditor();
         FContent->SetBackgroundColor(pageDoc->BackgroundColor());
         QSize size = pageDoc->PageSize();
