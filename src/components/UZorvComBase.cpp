@@ -618,6 +618,12 @@ void TZorvComponent::SetIsCommentCom(bool AValue)
 void TZorvComponent::SetIsShow(bool AValue)
 {
     FIsShow = AValue;
+    if (FIsPreview && FHitTestChangedByIsShow) {
+        if (AValue)
+            ApplyPreviewHitTest();
+        else
+            FHitTest = false;
+    }
     DoSetIsShow(AValue);
     Repaint();
 }
@@ -658,11 +664,6 @@ void TZorvComponent::SetIsHovered(bool AValue)
     Repaint();
 }
 
-void TZorvComponent::SetIsPreview(bool AValue)
-{
-    FIsPreview = AValue;
-    DoSetIsPreview(AValue);
-}
 
 void TZorvComponent::SetIsEditing(bool AValue)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UWorkerInterface.h"
+#include "UZorvComInput.h"
 
 #include <document/UZorvComStates.h>
 #include <document/UZorvInteractiveData.h>
@@ -282,7 +283,8 @@ public:
     TZorvComponent *InteractiveSourceCom() const { return FInteractiveSourceCom; }
     void SetInteractiveSourceCom(TZorvComponent *ACom) { FInteractiveSourceCom = ACom; }
     bool HitTest() const { return FHitTest; }
-    virtual void SetHitTest(bool AValue) { FHitTest = AValue; }
+    /** In preview the hit test follows IsShow as well. */
+    virtual void SetHitTest(bool AValue);
     const QString &Tooltip() const { return FTooltip; }
     void SetTooltip(const QString &AValue) { FTooltip = AValue; }
     bool LinkFlagVisible() const { return FLinkFlagVisible; }
@@ -445,6 +447,32 @@ public:
     static void AddSupportedEvent(QList<TEventReco> &AList, const QString &AEventType, const QString &ACaption,
                                   TEventCategory ACategory, bool IsMust);
 
+    // --- pointer input (UZorvComInput.cpp) -------------------------------
+    // The scene's TZorvInputDispatcher calls these; items never take the mouse themselves.
+    virtual void MouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y);
+    virtual void MouseMove(TShiftState AShift, float X, float Y);
+    virtual void MouseUp(TMouseButton AButton, TShiftState AShift, float X, float Y);
+    virtual void DoMouseEnter();
+    virtual void DoMouseLeave();
+    /** Entry and link under the point (valid ones only); a link takes the list's transition. */
+    void FillTrigger(TTriggerRecord &ARecord, const QPointF &APoint) const;
+    bool HasPageLinkOrComInteraction(const TTriggerRecord &ARecord) const;
+    /** Runs an event for a trigger record; true when a page link will be followed (10 ms later). */
+    bool TriggerInteraction(const QString &AEventType, const TTriggerRecord &ATrigger, bool IsForceExecInteraction);
+    /** Starts the first behaviour of the entry's checked event of that type, when all its targets are on the page. */
+    void StartInteraction(const QString &AEventType, TInteractiveEntry *AEntry, TZorvComponent *ARootSource);
+    bool ContainSelectionPoints(const QPointF &APoint) const { return PointInSelectionArea(APoint); }
+    TZorvLink *GetPageLinkByPoint(const QPointF &APoint) const;
+    /** The first link whose area holds the point, valid or not; -1 when none. */
+    int GetLinkIndexByPoint(const QPointF &APoint) const;
+    void ApplyPreviewHitTest();
+    void SetIsLocked(bool AValue, bool IsUpdateSel);
+    void DoLongPressTimer();
+    bool IsPageRoot() const;
+    TComInputState &InputState();
+    bool IsStopTriggerInteractionByMouseUp = false;
+    static TZorvComponent *FindComponentByID(TZorvGroupBase *AGroup, const QString &AID);
+
     // --- painting (UZorvComPaint.cpp) -------------------------------------
     /** The decorations drawn above the children (selection and hover frames,
      *  link and entry flags, preview link areas). The scene's after-paint
@@ -477,7 +505,13 @@ protected:
     virtual void DoSetSizeLocked(bool AValue);
     virtual void DoSetIsAutoSize(bool) {}
     virtual void DoSetIsEditing(bool) {}
-    virtual void DoSetIsPreview(bool) {}
+    /** Saves (true) or puts back (false) hit test, IsShow, state and interaction values; kinds call it first. */
+    virtual void DoSetIsPreview(bool AValue);
+    void DoPreviewClick(TMouseButton AButton);
+    /** The double-click rule at a left release in preview. */
+    bool DoubleClickTest();
+    void DispatchEditorMouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y);
+    quint32 TickNow() const;
     virtual void DoSetLinkAreaOpacity() {}
     void SetStateFlags(bool ASelected, bool ADisabled, bool AFocus)
     {
@@ -615,6 +649,7 @@ private:
     bool FIsAutoDrawlSkin = true;
     bool FIsActualBorderVisible = true;
     QImage FGreyHorzTrack, FGreyHorzThumb, FGreyVertTrack, FGreyVertThumb;
+    std::unique_ptr<TComInputState> FInput;
 
     std::unique_ptr<TZorvLinks> FLinks;
     std::unique_ptr<TInteractiveEntries> FInteractiveEntries;

@@ -22,6 +22,9 @@ bool IsInvisualType(const QString &id)
 
 QString TZorvGenericGroup::GetDisplayName()
 {
+    // Group kinds in the catalogue (the popup containers) carry its title.
+    if (Model())
+        return TZorvComponent::GetDisplayName();
     return TZorvFactory::GetGroupDisplayName(TypeID());
 }
 

@@ -270,8 +270,17 @@ TZorvComponent *TZorvGroup::CreateNewCom(const QString &TypeID, QPointF Pos, boo
     const QPointF pos = w ? w->VerifyComPos(Pos, com->Width(), com->Height()) : Pos;
     com->SetPoisition(float(pos.x()), float(pos.y()));
     TZorvGroup *newGroup = AsGroup(com);
-    if (newGroup)
-        newGroup->doInitNewCom();
+    if (newGroup) {
+        // A kind that refuses to be made here (its default children cannot
+        // be created) must not stay half made in the group.
+        try {
+            newGroup->doInitNewCom();
+        } catch (...) {
+            DetachChild(com);
+            delete com;
+            throw;
+        }
+    }
     if (IsAddUndo && w)
         w->AddComsAddUndoCommand({com});
     if (w)

@@ -5,6 +5,8 @@
 #include "UZorvComAvatar.h"
 #include "UZorvComCoverFlow.h"
 #include "UZorvComImage.h"
+#include "UZorvGroupExts.h"
+#include "UZorvPopupPanel.h"
 #include "UZorvComTree.h"
 #include "UZorvGroup.h"
 
@@ -20,6 +22,8 @@ void ZvRegisterComponents()
                                         return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
     RegisterGroupClasses();
+    RegisterGroupExtClasses();
+    RegisterPopupPanelClasses();
     ZvRegisterArrowKinds();
     ZvRegisterTreeKind();
     ZvRegisterCoverFlowKind();

@@ -48,12 +48,6 @@ QString CanonicalOrEmpty(const QString &path)
     return info.isRelative() ? QString() : info.canonicalFilePath();
 }
 
-bool IsInside(const QString &canonicalFile, const QString &folder)
-{
-    const QString base = QFileInfo(folder).canonicalFilePath();
-    return !base.isEmpty() && canonicalFile.startsWith(base + QLatin1Char('/'));
-}
-
 QMutex &AllowedLock()
 {
     static QMutex m;
@@ -112,7 +106,7 @@ bool TZorvDocument::IsAllowedImageSource(const QString &AFileName)
     const QString c = CanonicalOrEmpty(AFileName);
     if (c.isEmpty())
         return false;
-    if (IsInside(c, GetAppTempDir()) || IsInside(c, ImageCacheDir()))
+    if (IsPathInsideFolder(c, GetAppTempDir()) || IsPathInsideFolder(c, ImageCacheDir()))
         return true;
     QMutexLocker lock(&AllowedLock());
     return AllowedSources().contains(c);

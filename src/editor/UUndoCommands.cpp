@@ -5,6 +5,7 @@
 #include <components/UZorvGroup.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
+#include <document/UZorvInteractiveData.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <sstream>
@@ -282,6 +283,35 @@ void TLockCmd::ApplyLock(bool IsUndo)
     }
     if (!ids.isEmpty() && LockType == LtLock && IsUndo)
         PageWorker()->SelComsInSpecifiedGroup(lastPath, ids);
+}
+
+// ---- interaction entries -------------------------------------------------------------------
+
+TInteractiveCmd::TInteractiveCmd(TZorvComponent *ACom, const TInteractiveData &AOldData, int AEntryIndex)
+    : FOldData(std::make_shared<TInteractiveData>()), FNewData(std::make_shared<TInteractiveData>()),
+      FComID(ACom ? ACom->ID() : QString()), FEntryIndex(AEntryIndex)
+{
+    AOldData.AssignTo(*FOldData);
+    if (ACom && AEntryIndex >= 0 && AEntryIndex < ACom->InteractiveEntries().Count())
+        ACom->InteractiveEntries().Items(AEntryIndex)->Data()->AssignTo(*FNewData);
+}
+
+TInteractiveCmd::~TInteractiveCmd() = default;
+
+void TInteractiveCmd::ApplyData(const TInteractiveData &AData)
+{
+    TZorvPageWorker *w = PageWorker();
+    TZorvComponent *c = w->RootGroup()->GetComByID(FComID, true);
+    if (!c || FEntryIndex < 0 || FEntryIndex >= c->InteractiveEntries().Count())
+        return;
+    AData.AssignTo(*c->InteractiveEntries().Items(FEntryIndex)->Data());
+    if (auto *g = qobject_cast<TZorvGroup *>(c->ParentGroup()); g && (!c->IsSelected() || g->SelItems().size() > 1))
+        g->SelOneItem(c);
+}
+
+QString TInteractiveCmd::ToString() const
+{
+    return QStringLiteral("TInteractiveCmd %1 entry %2").arg(FComID).arg(FEntryIndex);
 }
 
 // ---- recording helpers ---------------------------------------------------------------------

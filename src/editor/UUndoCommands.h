@@ -141,6 +141,32 @@ private:
     bool FSizeLock;
 };
 
+class TInteractiveData;
+
+/**
+ * One edit of a component's interaction entry: the entry's data before and
+ * after. The entry is found by its index among the component's entries
+ * (titles repeat, so a title would name the wrong one).
+ */
+class TInteractiveCmd : public TPageCommandBase
+{
+public:
+    /** Copies AOldData and the entry's current data; AEntryIndex is the entry's index in ACom. */
+    TInteractiveCmd(TZorvComponent *ACom, const TInteractiveData &AOldData, int AEntryIndex);
+    ~TInteractiveCmd() override;
+    bool HasContent() const override { return true; }
+    int GetContentCount() const override { return 1; }
+    void Execute() override { ApplyData(*FOldData); }
+    void UnExecute() override { ApplyData(*FNewData); }
+    QString ToString() const override;
+
+private:
+    void ApplyData(const TInteractiveData &AData);
+    std::shared_ptr<TInteractiveData> FOldData, FNewData;
+    QString FComID;
+    int FEntryIndex;
+};
+
 /** The group path of a component ("" for a child of the page root). */
 QString ComGroupPath(TZorvComponent *ACom);
 /** The component's element as XML text, as a snapshot records it. */

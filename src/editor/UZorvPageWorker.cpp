@@ -139,11 +139,15 @@ void TZorvPageWorker::ContentChanged(TPageContentChangedType AType)
 
 void TZorvPageWorker::SetCurrentPageInternal(TZorvPage *APage)
 {
-    if (FCurrentPage && FCurrentPage != APage)
+    if (FCurrentPage && FCurrentPage != APage && FCurrentPage->IsLoaded())
         FCurrentPage->SetIsLoadToWorker(false);
     FCurrentPage = APage;
-    if (APage)
+    // The page's content is read first (a damaged page raises here); the shown
+    // page then stays in memory.
+    if (APage) {
+        APage->PageDocument();
         APage->SetIsLoadToWorker(true);
+    }
 }
 
 void TZorvPageWorker::DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode)

@@ -137,14 +137,18 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         FIsLoaded = true;
         FIsCanEdit = CurrentProjectType != ptTeamProject || APage->IsLockedEditor();
         FContent->SetBackgroundColor(pageDoc->BackgroundColor());
+        // Unset is (0, 0) or no size at all; any other negative side is a damaged page.
+        auto isUnset = [](const QSize &s) { return s == QSize(0, 0) || s == QSize(); };
         QSize size = pageDoc->PageSize();
-        if (size.isEmpty() && size != QSize(0, 0))
+        if (!isUnset(size) && (size.width() < 0 || size.height() < 0))
             RaiseError(QStringLiteral("Invalid page size %1 x %2.").arg(size.width()).arg(size.height()));
-        if (size == QSize(0, 0))
+        if (isUnset(size))
             size = FProjectParams.FDefaultPageSize;
+        if (isUnset(size) || size.width() < 0 || size.height() < 0)
+            size = viewport()->size();
         ApplyPageSize(size);
         FRootGroup->SetSize(QSizeF(size));
-        const QSize stored = pageDoc->PageSize();
+        const QSize stored = isUnset(pageDoc->PageSize()) ? QSize(0, 0) : pageDoc->PageSize();
         FPageScale = QSizeF(1, 1);
         if (!FIsPreview) {
             const double w = std::nearbyint(FContent->Size().width()), h = std::nearbyint(FContent->Size().height());
@@ -175,7 +179,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         if (!FIsPreview) {
             // The good build's bookkeeping, written only now.
             RenumberZOrder(pageDoc->ControlsData());
-            if (pageDoc->DefaultPageSize() == QSize(0, 0))
+            if (isUnset(pageDoc->DefaultPageSize()) && !isUnset(FProjectParams.FDefaultPageSize))
                 pageDoc->SetDefaultPageSize(FProjectParams.FDefaultPageSize);
             if (stored == QSize(0, 0))
                 pageDoc->SetPageSize(QSize(int(std::nearbyint(FContent->Size().width())),

@@ -886,3 +886,9 @@ void HandleDeferredException(std::exception_ptr error)
         qWarning("Unhandled exception in deferred call");
     }
 }
+
+bool IsPathInsideFolder(const QString &canonicalFile, const QString &folder)
+{
+    const QString base = QFileInfo(folder).canonicalFilePath();
+    return !base.isEmpty() && !canonicalFile.isEmpty() && canonicalFile.startsWith(base + QLatin1Char('/'));
+}

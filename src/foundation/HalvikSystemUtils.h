@@ -156,6 +156,11 @@ QString URLEncodeSafe(const QString &text);
 /** The reverse ("%%" gives "%"); the input unchanged when it cannot be decoded. */
 QString URLDecodeSafe(const QString &text);
 
+/** The file (given as a canonical path) lies inside the folder or below it;
+ *  the folder is compared by its canonical path, so ".." and links cannot
+ *  lead outside, and a folder that does not exist holds nothing. */
+bool IsPathInsideFolder(const QString &canonicalFile, const QString &folder);
+
 /** A conversion of text to a value failed. */
 class EConvertError : public EZvException
 {

@@ -1774,10 +1774,11 @@ enum TZorvMessageID {
     msgColorFillKind,
     msgColorFillSolid,
     msgColorFillLinearGradient,
+    msgPreviewOpenAddressPrompt,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1768;
+constexpr int ZorvMessageCount = 1769;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2286,8 +2287,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "EnterpriseSharePasswordError", "EnterpriseReviewSend", "EnterpriseReviewNodifySuccess",
     "RequestConnectTimeOut", "RequestUnKownError", "RequestURLNotFound", "RequestFileDownloadError",
     "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
-    "ColorFillLinearGradient",
+    "ColorFillLinearGradient", "PreviewOpenAddressPrompt",
 };
 
-static_assert(ZorvMessageCount == msgColorFillLinearGradient + 1,
+static_assert(ZorvMessageCount == msgPreviewOpenAddressPrompt + 1,
               "every identifier needs its key");

@@ -1,4 +1,5 @@
 #include <editor/UUndoCommands.h>
+#include <document/UZorvInteractiveData.h>
 #include <editor/UZorvPageWorker.h>
 
 #include <components/UZorvComFactory.h>
@@ -271,6 +272,32 @@ TEST_F(PageWorkerTest, CommandsRoundTripAgainstSavedXml)
         Worker->UndoManager()->Redo();
         EXPECT_EQ(saved(), after);
     }
+}
+
+/** Two entries share a title; the step names the second by its index and leaves the first alone. */
+TEST_F(PageWorkerTest, InteractionStepFindsItsEntryByIndex)
+{
+    LoadWith(Control("A", "Button", 0));
+    TZorvComponent *a = Worker->RootGroup()->Items()[0];
+    while (a->InteractiveEntries().Count() < 2)
+        a->AddWholeAreaEntry();
+    TInteractiveEntry *first = a->InteractiveEntries().Items(0);
+    TInteractiveEntry *second = a->InteractiveEntries().Items(1);
+    first->Title = second->Title = QStringLiteral("Same");
+    first->Data()->Title = QStringLiteral("first");
+    second->Data()->Title = QStringLiteral("before");
+
+    TInteractiveData old;
+    second->Data()->AssignTo(old);
+    second->Data()->Title = QStringLiteral("after");
+    Worker->UndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(a, old, 1));
+
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(a->InteractiveEntries().Items(1)->Data()->Title, QStringLiteral("before"));
+    EXPECT_EQ(a->InteractiveEntries().Items(0)->Data()->Title, QStringLiteral("first"));
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(a->InteractiveEntries().Items(1)->Data()->Title, QStringLiteral("after"));
+    EXPECT_EQ(a->InteractiveEntries().Items(0)->Data()->Title, QStringLiteral("first"));
 }
 
 TEST_F(PageWorkerTest, ObserversRunLastRegisteredFirstAndOnce)

@@ -1,5 +1,7 @@
 #include <editor/UUndo.h>
 
+#include "ScriptedAlerts.h"
+
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvPageFactory.h>
@@ -15,12 +17,6 @@
 #include <optional>
 
 namespace {
-
-/** Records alert texts while it lives, answers OK, and puts the previous display back. */
-struct TAlertLog : zvtest::TScriptedAlerts
-{
-    TAlertLog() { Fallback = arOk; }
-};
 
 struct THost : IUndoHost
 {
@@ -90,7 +86,7 @@ protected:
 TEST_P(UndoEdges, Script)
 {
     const UndoCase &c = GetParam();
-    TAlertLog alerts;
+    zvtest::TScriptedAlerts alerts;
     TZorvDocument doc;
     auto *page = new TZorvPage(doc.MainModule(), NewGuidString());
     doc.MainModule()->AddNode(page, false, false);

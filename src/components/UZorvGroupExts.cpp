@@ -1,0 +1,259 @@
+#include "UZorvGroupExts.h"
+
+#include "UZorvComFactory.h"
+
+#include <document/UZorvComModels.h>
+#include <foundation/HalvikError.h>
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <cmath>
+
+// --- child-creating group ---------------------------------------------------
+
+TZorvCreateChildableGroup::TZorvCreateChildableGroup(TZorvGroupBase *AParentGroup, int AZOrder,
+                                                     TZorvComData *AComData, const QString &AComTypeID,
+                                                     IPageWorker *AContext)
+    : TZorvGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
+{
+    SetIsAllowEmpty(true);
+}
+
+void TZorvCreateChildableGroup::doInitNewCom()
+{
+    TZorvGroup::doInitNewCom();
+    doCreateNewComChildren();
+}
+
+// --- panel group --------------------------------------------------------------
+
+TZorvPanelGroupBase::TZorvPanelGroupBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
+                                         const QString &AComTypeID, IPageWorker *AContext)
+    : TZorvCreateChildableGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
+{
+    SetMinSize(QSizeF(4, 4));
+    SetColor(0xFFFFFFFF);
+    SetBorderColor(0xFF666666);
+    SetBorderVisible(true);
+    setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
+    SetChildrenCoordinateMode(cmRelative);
+    SetIsChildrenLayoutAutoSize(false);
+    SetSize(QSizeF(300, 300));
+    setAcceptHoverEvents(true);
+}
+
+void TZorvPanelGroupBase::SetRadius(float AValue)
+{
+    FRadius = AValue;
+    Repaint();
+}
+
+void TZorvPanelGroupBase::SetBackgroundVisible(bool AValue)
+{
+    FBackgroundVisible = AValue;
+    Repaint();
+}
+
+void TZorvPanelGroupBase::SetVirtualBorderVisible(bool AValue)
+{
+    FVirtualBorderVisible = AValue;
+    Repaint();
+}
+
+void TZorvPanelGroupBase::DrawContent(QPainter *APainter)
+{
+    TZorvCreateChildableGroup::DrawContent(APainter);
+    if (!FBackgroundVisible || GetColor() == 0)
+        return;
+    APainter->save();
+    APainter->setRenderHint(QPainter::Antialiasing);
+    APainter->setPen(Qt::NoPen);
+    APainter->setBrush(QColor::fromRgba(GetColor()));
+    APainter->drawRoundedRect(LocalRect(), FRadius, FRadius);
+    APainter->restore();
+}
+
+void TZorvPanelGroupBase::hoverEnterEvent(QGraphicsSceneHoverEvent *AEvent)
+{
+    TZorvCreateChildableGroup::hoverEnterEvent(AEvent);
+    FIsHovered = true;
+}
+
+void TZorvPanelGroupBase::hoverLeaveEvent(QGraphicsSceneHoverEvent *AEvent)
+{
+    TZorvCreateChildableGroup::hoverLeaveEvent(AEvent);
+    FIsHovered = false;
+}
+
+// --- invisible interactive component -------------------------------------------
+
+TZorvInvisualInteractiveCom::TZorvInvisualInteractiveCom(TZorvGroupBase *AParentGroup, int AZOrder,
+                                                         TZorvComData *AComData, const QString &AComTypeID,
+                                                         IPageWorker *AContext)
+    : TZorvCreateChildableGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
+{
+    SetIsChildrenLayoutAutoSize(false);
+    SetColor(0xFFFFFFFF);
+    SetBorderColor(0xFF666666);
+    SetBorderVisible(true);
+    setFlag(QGraphicsItem::ItemClipsChildrenToShape, false);
+    SetSize(QSizeF(46, 46));
+    SetSizeModes(TComSizeModes{});
+    // Editing opens the placeholder into its editing view; ending it closes it.
+    AddGroupEditChangedNotify(this, [this] {
+        if (IsEditing())
+            Open();
+        else
+            Close();
+    });
+}
+
+TZorvInvisualInteractiveCom::~TZorvInvisualInteractiveCom()
+{
+    RemoveGroupEditChangedNotify(this);
+}
+
+QRectF TZorvInvisualInteractiveCom::GetEditingRect()
+{
+    TZorvRootGroup *root = RootGroup();
+    return root ? QRectF(0, 0, root->Width(), root->Height()) : QRectF(X(), Y(), Width(), Height());
+}
+
+void TZorvInvisualInteractiveCom::Open()
+{
+    if (FIsOpened)
+        return;
+    TZorvRootGroup *root = RootGroup();
+    if (!root)
+        RaiseError(QStringLiteral("Root group not found."));
+    if (!IsChildrenLayoutAutoSize())
+        FOldBound = QRectF(X(), Y(), Width(), Height());
+    QRectF r = GetEditingRect();
+    // The editing rectangle is in the root's coordinates; the parent here is
+    // the page root (popup containers live only there).
+    if (TZorvGroupBase *parent = ParentGroup(); parent && parent != root)
+        r.translate(-parent->mapToItem(root, QPointF(0, 0)));
+    SetPoisition(float(r.x()), float(r.y()));
+    SetSize(r.size());
+    for (TZorvComponent *c : Items())
+    {
+        if (!c->Locked())
+            c->SetHitTest(true);
+        if (!IsPreview())
+            c->setVisible(true);
+    }
+    Repaint();
+    FIsOpened = true;
+}
+
+void TZorvInvisualInteractiveCom::Close()
+{
+    if (!FIsOpened)
+        return;
+    if (!RootGroup())
+        RaiseError(QStringLiteral("Root group not found."));
+    SetPoisition(float(FOldBound.x()), float(FOldBound.y()));
+    SetSize(FOldBound.size());
+    for (TZorvComponent *c : Items())
+    {
+        c->SetHitTest(false);
+        c->setVisible(false);
+        c->SetIsSelected(false);
+    }
+    if (auto *parent = dynamic_cast<TZorvGroup *>(ParentGroup()))
+        for (TZorvComponent *c : parent->Items())
+            if (c != this && c->Locked())
+                c->SetHitTest(false);
+    Repaint();
+    FIsOpened = false;
+}
+
+QRectF TZorvInvisualInteractiveCom::GetPlaceholderAbsoluteRect() const
+{
+    const QRectF a = GetAbsoluteRect();
+    return QRectF(a.left() - 50, a.top(), a.width() + 100, a.height() + 40);
+}
+
+void TZorvInvisualInteractiveCom::doAfterNewComCreated()
+{
+    TZorvCreateChildableGroup::doAfterNewComCreated();
+    SetSize(QSizeF(46, 46));
+    for (TZorvComponent *c : Items())
+        c->setVisible(false);
+}
+
+void TZorvInvisualInteractiveCom::DoSetIsPreview(bool AValue)
+{
+    TZorvCreateChildableGroup::DoSetIsPreview(AValue);
+    setFlag(QGraphicsItem::ItemClipsChildrenToShape, AValue);
+    if (!AValue)
+        Close();
+}
+
+void TZorvInvisualInteractiveCom::doBeforeInteractionStart()
+{
+    TZorvCreateChildableGroup::doBeforeInteractionStart();
+    if (!FIsOpened)
+        Open();
+}
+
+bool TZorvInvisualInteractiveCom::doBeforeSkipPage()
+{
+    Close();
+    return TZorvCreateChildableGroup::doBeforeSkipPage();
+}
+
+void TZorvInvisualInteractiveCom::UpdateInspectorPropsEnabled()
+{
+    TZorvCreateChildableGroup::UpdateInspectorPropsEnabled();
+    for (const char *name : {"SizeLocked", "ExternalURL", "IsCommentCom", "IsShow", "Alpha100"})
+        SetPropEnableOnInspector(QString::fromLatin1(name), false);
+}
+
+void TZorvInvisualInteractiveCom::DrawContent(QPainter *APainter)
+{
+    if (IsEditing() || IsPreview() || !Model())
+        return;
+    APainter->save();
+    APainter->setRenderHint(QPainter::Antialiasing);
+    const QRectF r = LocalRect();
+    const QImage &thumb = Model()->ThumbBmp();
+    if (!thumb.isNull())
+    {
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor::fromRgba(0xFFFFFFFF));
+        g.setColorAt(1, QColor::fromRgba(0xFFD0D0D0));
+        APainter->setPen(Qt::NoPen);
+        APainter->setBrush(g);
+        APainter->drawRoundedRect(r, 10, 10);
+        APainter->setPen(QPen(QColor::fromRgba(0xFF000000), 1));
+        APainter->setBrush(Qt::NoBrush);
+        APainter->drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        APainter->drawImage(QPointF(std::nearbyint(Width() - thumb.width()) / 2,
+                                    std::nearbyint(Height() - thumb.height()) / 2),
+                            thumb);
+    }
+    QFont font;
+    font.setPixelSize(11);
+    APainter->setFont(font);
+    APainter->setPen(Qt::black);
+    APainter->drawText(QRectF(-50, Height() + 4, Width() + 100, 30),
+                       Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, Caption());
+    APainter->restore();
+}
+
+
+void RegisterGroupExtClasses()
+{
+    GlobalFactory().RegisterCreator(QStringLiteral("PopupPanelContent"),
+                                    [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
+                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                        auto *c = new TZorvCanEmptyGroup(AGroup, AZOrder, AComData, ATypeID, AContext);
+                                        c->SetIsIgnoreParentGroupEdit(true);
+                                        c->SetIsSupportSetAsTarget(false);
+                                        c->SetSize(QSizeF(300, 200));
+                                        return c;
+                                    });
+}

@@ -1,0 +1,355 @@
+#include "UZorvPopupPanel.h"
+
+#include "UZorvComFactory.h"
+
+#include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/ZvValueForms.h>
+
+#include <cmath>
+
+namespace {
+
+double Round(double v) { return std::nearbyint(v); }
+
+quint32 WithAlpha(quint32 AColor, int AAlpha) { return (AColor & 0x00FFFFFFu) | (quint32(AAlpha & 0xFF) << 24); }
+
+} // namespace
+
+TZorvPopupPanelBase::TZorvPopupPanelBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
+                                         const QString &AComTypeID, IPageWorker *AContext)
+    : TZorvInvisualInteractiveCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
+      FDelayBeforePopup(std::make_unique<TRange>(0, 0, 1000000, 100)),
+      FAniDuration(std::make_unique<TRange>(200, 0, 1000000, 100)),
+      FPositionMargin(std::make_unique<TRange>(0, 0, 10000, 1))
+{
+    SetEditMode(emCreateDeleteChildDeny);
+    SetIsSupportSetAsSource(false);
+    SetBorderVisible(false);
+    TZorvInvisualInteractiveCom::SetColor(0x70000000);
+}
+
+QSizeF TZorvPopupPanelBase::RootSize()
+{
+    TZorvRootGroup *root = RootGroup();
+    return root ? QSizeF(root->Width(), root->Height()) : QSizeF(Width(), Height());
+}
+
+void TZorvPopupPanelBase::SetColor(quint32 AValue)
+{
+    TZorvInvisualInteractiveCom::SetColor(AValue);
+    if (FBackground)
+        FBackground->SetColor(AValue);
+}
+
+void TZorvPopupPanelBase::SetIsShowBackground(bool AValue)
+{
+    FIsShowBackground = AValue;
+    if (!FBackground)
+        return;
+    if (AValue)
+        FBackground->SetColor(WithAlpha(GetColor(), int(Round(FOldBackgroundAlpha / 255.0 * 255.0))));
+    else
+    {
+        FOldBackgroundAlpha = float(GetColor() >> 24);
+        FBackground->SetColor(WithAlpha(GetColor(), 0));
+    }
+}
+
+void TZorvPopupPanelBase::SetDelayBeforePopup(TRange *ARange)
+{
+    if (ARange)
+        FDelayBeforePopup->SetValue(ARange->Value());
+}
+
+void TZorvPopupPanelBase::SetAniDuration(TRange *ARange)
+{
+    if (ARange && ARange != FAniDuration.get())
+        FAniDuration->CopyFrom(ARange);
+}
+
+void TZorvPopupPanelBase::SetPositionMargin(TRange *ARange)
+{
+    if (ARange)
+        FPositionMargin->SetValue(ARange->Value());
+}
+
+void TZorvPopupPanelBase::SetPositionPolicy(TPopupPanelPositionPolicy AValue)
+{
+    if (AValue == ppScreenFix && ProjectPlatform() == MtBlank)
+    {
+        // Every other refusal warns, so that a value set twice in a row (the
+        // inspector echoing it back) does not show the same box twice.
+        if (FPopupTipsCount % 2 == 0)
+            TAlert::Ok(MessageTable[msgComPopupPanelPositionPolicyIsIllegal]);
+        FPopupTipsCount = (FPopupTipsCount + 1) % 2;
+        if (IPageWorker *w = GetPageWorker())
+            w->NotifyPropertiesChange(this, {QStringLiteral("PositionPolicy")}, false);
+        return;
+    }
+    FPositionPolicy = AValue;
+    UpdateInspectorPropsEnabled();
+}
+
+void TZorvPopupPanelBase::UpdateInspectorPropsEnabled()
+{
+    TZorvInvisualInteractiveCom::UpdateInspectorPropsEnabled();
+    const bool mobile = IsMobilePlatform() || ProjectPlatform() == MtPad;
+    const bool free = FPositionPolicy == ppFree;
+    SetPropEnableOnInspector(QStringLiteral("AniType"), !mobile && free);
+    SetPropEnableOnInspector(QStringLiteral("AniType_Mobile"), mobile && free);
+    SetPropEnableOnInspector(QStringLiteral("PositionMargin"), !free);
+    SetPropEnableOnInspector(QStringLiteral("PositionScreenMode"), FPositionPolicy == ppScreenFix);
+    SetPropEnableOnInspector(QStringLiteral("PositionComMode"), FPositionPolicy == ppSourceCom);
+    SetPropEnableOnInspector(QStringLiteral("AniDuration"), free);
+    SetPropEnableOnInspector(QStringLiteral("DelayBeforePopup"), free);
+}
+
+void TZorvPopupPanelBase::doCreateNewComChildren()
+{
+    TZorvInvisualInteractiveCom::doCreateNewComChildren();
+    SetIsForceCreateChild(true);
+    try
+    {
+        CreateNewCom(QStringLiteral("Panel"), QPointF(0, 0), false, QStringLiteral("background"));
+        CreateContent();
+    }
+    catch (...)
+    {
+        SetIsForceCreateChild(false);
+        throw;
+    }
+    SetIsForceCreateChild(false);
+}
+
+void TZorvPopupPanelBase::doAfterNewComCreated()
+{
+    TZorvInvisualInteractiveCom::doAfterNewComCreated();
+    FBackground = GetComByAlias(QStringLiteral("background"));
+    FContent = GetComByAlias(QStringLiteral("content"));
+    if (!HasPopupParts())
+        return;
+    const QSizeF root = RootSize();
+    FBackground->SetSize(root);
+    FBackground->SetBorderVisible(false);
+    FBackground->SetSizeModes(TComSizeModes{});
+    FBackground->SetCanMove(false);
+    if (auto *g = dynamic_cast<TZorvGroup *>(FBackground))
+        g->SetEditMode(emReadonly);
+    FBackground->SetIsSupportSetAsTarget(false);
+    FBackground->SetLocked(true);
+    FBackground->SetCanEdited(false);
+    FBackground->setVisible(false);
+    FBackground->SetColor(GetColor());
+    FBackground->SetIgnoreRestorePropName(QStringLiteral("Visible"));
+    FContent->SetIgnoreRestorePropName(QStringLiteral("Visible"));
+    FContent->SetCanEdited(false);
+    SetIsShowBackground(FIsShowBackground);
+}
+
+void TZorvPopupPanelBase::SetCurrentCmdParamValue(const QVariant &AValue)
+{
+    if (!HasPopupParts())
+        return;
+    FCurrentCmdnParamValue = AValue;
+    const auto request = TCommandVisibility(std::clamp(AValue.toInt(), 0, 2));
+    TPopupScriptInput in;
+    in.Visibility = FToggle.Apply(request);
+    SetIsToggled(FToggle.IsToggled());
+    in.IsMobile = IsMobilePlatform() || ProjectPlatform() == MtPad;
+    in.AniTypeMobile = FAniType_Mobile;
+    in.AniType = FAniType;
+    in.IsBackgroundFade = FIsBackgroundFade;
+    in.AniDuration = FAniDuration->Value();
+    in.DelayBeforePopup = FDelayBeforePopup->Value();
+    in.Content = QRectF(FContent->X(), FContent->Y(), FContent->Width(), FContent->Height());
+    in.ContentMinSize = FContent->GetMinSize();
+    in.Root = RootSize();
+    AdjustScriptInput(in);
+    FScript = BuildPopupScript(in);
+}
+
+QPointF TZorvPopupPanelBase::CalcPopupPosition()
+{
+    TPopupPlacementInput in;
+    in.Policy = FPositionPolicy;
+    in.ScreenMode = FPositionScreenMode;
+    in.ComMode = FPositionComMode;
+    in.Margin = FPositionMargin->Value();
+    in.Content = QRectF(FContent->X(), FContent->Y(), FContent->Width(), FContent->Height());
+    in.Screen = RootSize();
+    in.IsMobile = IsMobilePlatform() || ProjectPlatform() == MtPad;
+    if (TZorvComponent *src = InteractiveSourceCom())
+    {
+        TZorvRootGroup *root = RootGroup();
+        const QPointF tl = root ? src->mapToItem(root, QPointF(0, 0)) : src->pos();
+        in.Source = QRectF(tl, QSizeF(src->Width(), src->Height()));
+    }
+    return ::CalcPopupPosition(in);
+}
+
+void TZorvPopupPanelBase::Open()
+{
+    TZorvInvisualInteractiveCom::Open();
+    if (!IsPreview() || !HasPopupParts())
+        return;
+    SetHitTest(false);
+    FBackground->SetHitTest(FIsShowBackground);
+    const QPointF p = CalcPopupPosition();
+    FOldContentPosition = FContent->pos();
+    FContent->SetPoisition(float(p.x()), float(p.y()));
+    FContentPosChanged = true;
+    FBackground->SetPoisition(0, 0);
+    FBackground->SetSize(QSizeF(Width(), Height()));
+}
+
+void TZorvPopupPanelBase::Close()
+{
+    if (!FContent)
+        return;
+    if (IsPreview() && FContentPosChanged)
+    {
+        FContent->setPos(FOldContentPosition);
+        FContentPosChanged = false;
+    }
+    TZorvInvisualInteractiveCom::Close();
+}
+
+void TZorvPopupPanelBase::PropertyToXML(pugi::xml_node ComNode)
+{
+    TZorvInvisualInteractiveCom::PropertyToXML(ComNode);
+    pugi::xml_node p = ComNode.child("controlProperties");
+    if (!p)
+        p = ComNode.append_child("controlProperties");
+    XmlSetAttrBool(p, "isBackgroundFade", FIsBackgroundFade);
+    XmlSetAttrStr(p, "aniType_Mobile", EnumToName(FAniType_Mobile));
+    XmlSetAttrStr(p, "aniType", EnumToName(FAniType));
+    XmlSetAttrStr(p, "closeByClickMode", EnumToName(FCloseByClickMode));
+    XmlSetAttrStr(p, "closeByKeyModes", FCloseByKeyModes);
+    XmlSetAttrBool(p, "isShowBackground", FIsShowBackground);
+    XmlSetAttrStr(p, "delayBeforePopup", FloatToStrInv(FDelayBeforePopup->Value()));
+    XmlSetAttrStr(p, "aniDuration", FloatToStrInv(FAniDuration->Value()));
+    XmlSetAttrStr(p, "positionPolicy", EnumToName(FPositionPolicy));
+    XmlSetAttrStr(p, "positionMargin", FloatToStrInv(FPositionMargin->Value()));
+    XmlSetAttrStr(p, "positionScreenMode", EnumToName(FPositionScreenMode));
+    XmlSetAttrStr(p, "positionComMode", EnumToName(FPositionComMode));
+}
+
+void TZorvPopupPanelBase::XMLToProperty(pugi::xml_node ANode)
+{
+    TZorvInvisualInteractiveCom::XMLToProperty(ANode);
+    const pugi::xml_node p = ANode.child("controlProperties");
+    FIsBackgroundFade = XmlGetAttrBool(p, "isBackgroundFade", false);
+    FAniType_Mobile = EnumFromName<TPopupPanelAniType_Mobile>(XmlGetAttrStr(p, "aniType_Mobile", "aniFade"));
+    FAniType = EnumFromName<TPopupPanelAniType>(XmlGetAttrStr(p, "aniType", "dnFade"));
+    FCloseByClickMode = EnumFromName<TPopupPanelCloseByClickMode>(XmlGetAttrStr(p, "closeByClickMode", "cmClickOutSizeArea"));
+    FCloseByKeyModes = XmlGetAttrStr(p, "closeByKeyModes", "[kmEsc,kmEnter]");
+    FIsShowBackground = XmlGetAttrBool(p, "isShowBackground", false);
+    FDelayBeforePopup->SetValue(XmlGetAttrFloat(p, "delayBeforePopup", 0));
+    FAniDuration->SetValue(XmlGetAttrFloat(p, "aniDuration", 200));
+    SetPositionPolicy(EnumFromName<TPopupPanelPositionPolicy>(XmlGetAttrStr(p, "positionPolicy", "ppFree")));
+    FPositionMargin->SetValue(XmlGetAttrFloat(p, "positionMargin", 0));
+    FPositionScreenMode = EnumFromName<TPopupPositoinScreenMode>(XmlGetAttrStr(p, "positionScreenMode", "psCenter"));
+    FPositionComMode = EnumFromName<TPopupPositoinComMode>(XmlGetAttrStr(p, "positionComMode", "pcBottom"));
+}
+
+// --- kinds ----------------------------------------------------------------------
+
+TZorvComponent *TZorvPopupPanel::CreateContent()
+{
+    TZorvComponent *c = CreateNewCom(QStringLiteral("PopupPanelContent"), QPointF(0, 0), false, QStringLiteral("content"));
+    if (!c)
+        return nullptr;
+    c->SetSize(QSizeF(300, 200));
+    const QPointF p = CentredContentPos(RootSize(), QSizeF(c->Width(), c->Height()));
+    c->SetPoisition(float(p.x()), float(p.y()));
+    c->SetColor(0x00FFFFFF);
+    c->SetBorderVisible(false);
+    c->SetLocked(true);
+    return c;
+}
+
+TZorvAlertWindow::TZorvAlertWindow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
+                                   const QString &AComTypeID, IPageWorker *AContext)
+    : TZorvPopupPanelBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
+{
+    FIsShowBackground = true;
+    FIsBackgroundFade = true;
+}
+
+TZorvComponent *TZorvAlertWindow::CreateContent()
+{
+    auto *c = dynamic_cast<TZorvGroup *>(
+        CreateNewCom(QStringLiteral("PopupPanelContent"), QPointF(0, 0), false, QStringLiteral("content")));
+    if (!c)
+        return nullptr;
+    const QSizeF size = AlertWindowContentSize(RootSize(), IsLandscapePage());
+    c->SetIsForceCreateChild(true);
+    if (TZorvComponent *alert = c->CreateNewCom(QStringLiteral("Alert"), QPointF(0, 0), false, QStringLiteral("alert")))
+        alert->SetSize(size);
+    c->SetIsForceCreateChild(false);
+    c->SetColor(0x00FFFFFF);
+    c->SetBorderVisible(false);
+    c->SetLocked(true);
+    c->SetSize(size);
+    const QPointF p = CentredContentPos(RootSize(), size);
+    c->SetPoisition(float(p.x()), float(p.y()));
+    return c;
+}
+
+TZorvSlidingDrawer::TZorvSlidingDrawer(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
+                                       const QString &AComTypeID, IPageWorker *AContext)
+    : TZorvPopupPanelBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
+{
+    FIsShowBackground = true;
+    FIsBackgroundFade = true;
+}
+
+TZorvComponent *TZorvSlidingDrawer::CreateContent()
+{
+    if (!(IsMobilePlatform() || ProjectPlatform() == MtPad))
+        RaiseError(QStringLiteral("Can not a create slidingDrawer in this project."));
+    TZorvComponent *c = CreateNewCom(QStringLiteral("Panel"), QPointF(0, 0), false, QStringLiteral("content"));
+    if (!c)
+        return nullptr;
+    c->SetSize(SlidingDrawerContentSize(RootSize()));
+    c->SetSizeModes(TComSizeModes{SmHori, SmVert});
+    c->SetIsSupportSetAsSource(false);
+    return c;
+}
+
+void TZorvSlidingDrawer::AdjustScriptInput(TPopupScriptInput &AInput)
+{
+    AInput.IsSlidingDrawer = true;
+    AInput.DrawerDirection = FDirection;
+}
+
+void TZorvSlidingDrawer::PropertyToXML(pugi::xml_node ComNode)
+{
+    TZorvPopupPanelBase::PropertyToXML(ComNode);
+    XmlSetChildStr(ComNode.child("controlProperties"), "drawerSlideDirection", EnumToName(FDirection));
+}
+
+void TZorvSlidingDrawer::XMLToProperty(pugi::xml_node ANode)
+{
+    TZorvPopupPanelBase::XMLToProperty(ANode);
+    FDirection = EnumFromName<TDrawerSlideDirecton>(
+        XmlGetChildStr(ANode.child("controlProperties"), "drawerSlideDirection", "sdLeft"));
+}
+
+void RegisterPopupPanelClasses()
+{
+    auto reg = [](const char *AID, auto AMake) {
+        GlobalFactory().RegisterCreator(QString::fromLatin1(AID),
+                                        [AMake](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
+                                                const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                            return AMake(AGroup, AZOrder, AComData, ATypeID, AContext);
+                                        });
+    };
+    reg("PopupPanel", [](auto... a) -> TZorvComponent * { return new TZorvPopupPanel(a...); });
+    reg("HoverPanel", [](auto... a) -> TZorvComponent * { return new TZorvHoverPanel(a...); });
+    reg("AlertWindow", [](auto... a) -> TZorvComponent * { return new TZorvAlertWindow(a...); });
+    reg("SlidingDrawer", [](auto... a) -> TZorvComponent * { return new TZorvSlidingDrawer(a...); });
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "UZorvGroupExts.h"
+#include "UZorvPopupLogic.h"
+
+#include <document/UZorvCompositeComBase.h>
+
+#include <QVariant>
+
+#include <memory>
+
+/**
+ * Base of the popup containers: a "background" backdrop child that covers
+ * the page and a "content" child. On the canvas the 46 x 46 placeholder; in
+ * preview show/hide requests build the show/hide script (UZorvPopupLogic.h)
+ * and opening places the content by its policy.
+ */
+class TZorvPopupPanelBase : public TZorvInvisualInteractiveCom, public ICompositeCom
+{
+    Q_OBJECT
+    Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
+    Q_PROPERTY(UZorvInteractiveTypes::TPopupPanelAniType AniType READ AniType WRITE SetAniType)
+    Q_PROPERTY(bool IsBackgroundFade READ IsBackgroundFade WRITE SetIsBackgroundFade)
+    Q_PROPERTY(bool IsShowBackground READ IsShowBackground WRITE SetIsShowBackground)
+    Q_PROPERTY(TRange *DelayBeforePopup READ DelayBeforePopup WRITE SetDelayBeforePopup)
+    Q_PROPERTY(ZvTypes::TPopupPanelCloseByClickMode CloseByClickMode READ CloseByClickMode WRITE SetCloseByClickMode)
+    Q_PROPERTY(ZvTypes::TPopupPanelPositionPolicy PositionPolicy READ PositionPolicy WRITE SetPositionPolicy)
+    Q_PROPERTY(TRange *PositionMargin READ PositionMargin WRITE SetPositionMargin)
+    Q_PROPERTY(ZvTypes::TPopupPositoinScreenMode PositionScreenMode READ PositionScreenMode WRITE SetPositionScreenMode)
+    Q_PROPERTY(ZvTypes::TPopupPositoinComMode PositionComMode READ PositionComMode WRITE SetPositionComMode)
+public:
+    TZorvPopupPanelBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
+                        IPageWorker *AContext = nullptr);
+
+    TZorvComponent *Background() const { return FBackground; }
+    TZorvComponent *Content() const { return FContent; }
+    bool HasPopupParts() const { return FBackground && FContent; }
+
+    void SetColor(quint32 AValue) override;
+    TPopupPanelAniType AniType() const { return FAniType; }
+    void SetAniType(TPopupPanelAniType AValue) { FAniType = AValue; }
+    TPopupPanelAniType_Mobile AniType_Mobile() const { return FAniType_Mobile; }
+    void SetAniType_Mobile(TPopupPanelAniType_Mobile AValue) { FAniType_Mobile = AValue; }
+    bool IsBackgroundFade() const { return FIsBackgroundFade; }
+    void SetIsBackgroundFade(bool AValue) { FIsBackgroundFade = AValue; }
+    bool IsShowBackground() const { return FIsShowBackground; }
+    void SetIsShowBackground(bool AValue);
+    TRange *DelayBeforePopup() const { return FDelayBeforePopup.get(); }
+    void SetDelayBeforePopup(TRange *ARange);
+    TRange *AniDuration() const { return FAniDuration.get(); }
+    void SetAniDuration(TRange *ARange);
+    TPopupPanelCloseByClickMode CloseByClickMode() const { return FCloseByClickMode; }
+    void SetCloseByClickMode(TPopupPanelCloseByClickMode AValue) { FCloseByClickMode = AValue; }
+    TPopupPanelPositionPolicy PositionPolicy() const { return FPositionPolicy; }
+    /** ppScreenFix is refused on a blank project (a warning every other refusal). */
+    void SetPositionPolicy(TPopupPanelPositionPolicy AValue);
+    TRange *PositionMargin() const { return FPositionMargin.get(); }
+    void SetPositionMargin(TRange *ARange);
+    TPopupPositoinScreenMode PositionScreenMode() const { return FPositionScreenMode; }
+    void SetPositionScreenMode(TPopupPositoinScreenMode AValue) { FPositionScreenMode = AValue; }
+    TPopupPositoinComMode PositionComMode() const { return FPositionComMode; }
+    void SetPositionComMode(TPopupPositoinComMode AValue) { FPositionComMode = AValue; }
+
+    /** A show, hide or toggle request: rebuilds the show/hide script. */
+    void SetCurrentCmdParamValue(const QVariant &AValue);
+    QVariant CurrentCmdParamValue() const { return FCurrentCmdnParamValue; }
+    bool IsPopupShowing() const { return FToggle.IsPopupShowing(); }
+    /** The script the last request built (backdrop first). */
+    const QList<TPopupScriptCommand> &Script() const { return FScript; }
+    /** Where the content goes when the popup opens in preview. */
+    QPointF CalcPopupPosition();
+
+    void Open() override;
+    void Close() override;
+    void doAfterNewComCreated() override;
+    void doCreateNewComChildren() override;
+    virtual TZorvComponent *CreateContent() = 0;
+    virtual void AdjustScriptInput(TPopupScriptInput &) {}
+
+    void PropertyToXML(pugi::xml_node ComNode) override;
+    void XMLToProperty(pugi::xml_node ANode) override;
+
+    // ICompositeCom: a popup container is never turned into a popup or a master.
+    bool IsChildrenEditable() const override { return false; }
+    bool CanConvertToPopupPanel() const override { return false; }
+    bool CanConvertToMaster() const override { return false; }
+
+protected:
+    void UpdateInspectorPropsEnabled() override;
+    QSizeF RootSize();
+
+    TZorvComponent *FBackground = nullptr;
+    TZorvComponent *FContent = nullptr;
+    QVariant FCurrentCmdnParamValue;
+    TPopupToggleState FToggle;
+    QList<TPopupScriptCommand> FScript;
+    TAniInterpolationType FAniInterpolationType = aiNone;
+    TPopupPanelAniType_Mobile FAniType_Mobile = aniFade;
+    TPopupPanelAniType FAniType = dnNone;
+    bool FIsBackgroundFade = false;
+    bool FIsShowBackground = false;
+    float FOldBackgroundAlpha = 112;
+    TPopupPanelCloseByClickMode FCloseByClickMode = cmClickOutSizeArea;
+    QString FCloseByKeyModes = QStringLiteral("[kmEsc,kmEnter]");
+    std::unique_ptr<TRange> FDelayBeforePopup;
+    std::unique_ptr<TRange> FAniDuration;
+    std::unique_ptr<TRange> FPositionMargin;
+    QPointF FOldContentPosition;
+    bool FContentPosChanged = false;
+    TPopupPanelPositionPolicy FPositionPolicy = ppFree;
+    TPopupPositoinScreenMode FPositionScreenMode = psCenter;
+    TPopupPositoinComMode FPositionComMode = pcBottom;
+    int FPopupTipsCount = 0;
+};
+
+/** "PopupPanel": free content centred on the page. */
+class TZorvPopupPanel : public TZorvPopupPanelBase
+{
+    Q_OBJECT
+    Q_PROPERTY(UZorvInteractiveTypes::TPopupPanelAniType_Mobile AniType_Mobile READ AniType_Mobile WRITE SetAniType_Mobile)
+    Q_PROPERTY(TRange *AniDuration READ AniDuration WRITE SetAniDuration)
+public:
+    using TZorvPopupPanelBase::TZorvPopupPanelBase;
+    TZorvComponent *CreateContent() override;
+};
+
+/** "HoverPanel": like the popup panel, driven by the "Hover" command. */
+class TZorvHoverPanel : public TZorvPopupPanel
+{
+    Q_OBJECT
+public:
+    using TZorvPopupPanel::TZorvPopupPanel;
+};
+
+/** "AlertWindow": content holding one "Alert", 2/3 of the page wide, with a fading backdrop. */
+class TZorvAlertWindow : public TZorvPopupPanelBase
+{
+    Q_OBJECT
+    Q_PROPERTY(UZorvInteractiveTypes::TPopupPanelAniType_Mobile AniType_Mobile READ AniType_Mobile WRITE SetAniType_Mobile)
+public:
+    TZorvAlertWindow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
+                     IPageWorker *AContext = nullptr);
+    TZorvComponent *CreateContent() override;
+};
+
+/** "SlidingDrawer": a side panel 4/5 of the page wide (mobile and pad projects only). */
+class TZorvSlidingDrawer : public TZorvPopupPanelBase
+{
+    Q_OBJECT
+    Q_PROPERTY(ZvTypes::TDrawerSlideDirecton DrawerSlideDirection READ DrawerSlideDirection WRITE SetDrawerSlideDirection)
+public:
+    TZorvSlidingDrawer(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
+                       IPageWorker *AContext = nullptr);
+    TDrawerSlideDirecton DrawerSlideDirection() const { return FDirection; }
+    void SetDrawerSlideDirection(TDrawerSlideDirecton AValue) { FDirection = AValue; }
+    TZorvComponent *CreateContent() override;
+    void AdjustScriptInput(TPopupScriptInput &AInput) override;
+    void PropertyToXML(pugi::xml_node ComNode) override;
+    void XMLToProperty(pugi::xml_node ANode) override;
+
+private:
+    TDrawerSlideDirecton FDirection = sdLeft;
+};
+
+/** Registers "PopupPanel", "HoverPanel", "AlertWindow" and "SlidingDrawer" with the factory. */
+void RegisterPopupPanelClasses();

@@ -1,0 +1,86 @@
+#include "UPageWorkerRoutines.h"
+
+#include "UZorvPageWorker.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvLinksData.h>
+#include <document/UZorvProjectManager.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UZorvDataDirs.h>
+
+#include <QFileInfo>
+
+void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComponent *ACom, bool IsAdd)
+{
+    if (!AManager || !ACom || !AManager->Document() || !APage)
+        return;
+    TZorvDocument *doc = AManager->Document();
+    for (TZorvLink *link : ACom->Links().Items()) {
+        const QString target = link->TargetPageID();
+        if (target.isEmpty() || link->IsBackCommand())
+            continue;
+        TZorvPage *page = doc->FindPageByID(target);
+        if (!page) {
+            link->Clear();
+            continue;
+        }
+        const TZorvLinkSourceQueryParameter query{APage->ID(), ACom->ID()};
+        TZorvComLinkSources &sources = page->LinkSources();
+        if (IsAdd) {
+            TZorvComLinkSource *source = sources.GetComLinkSource(query);
+            source->SetSourcePageID(APage->ID());
+            source->SetComID(ACom->ID());
+        } else if (TZorvComLinkSource *source = sources.FindComLinkSource(query)) {
+            sources.RemoveComLinkSource(source);
+        }
+    }
+}
+
+namespace {
+
+void ClearLinksIn(TZorvGroupBase *AGroup, const QString &APageID)
+{
+    for (TZorvComponent *c : AGroup->Items()) {
+        if (c->IsSupportSetAsSource()) {
+            for (TZorvLink *link : c->Links().Items())
+                if (link->TargetPageID() == APageID)
+                    link->Clear();
+        }
+        if (auto *g = qobject_cast<TZorvGroupBase *>(c))
+            ClearLinksIn(g, APageID);
+    }
+}
+
+} // namespace
+
+void ClearLinksToPage(TZorvPageWorker *AWorker, const QString &APageID)
+{
+    if (!AWorker || !AWorker->CurrentPage() || AWorker->CurrentPage()->ID() == APageID || !AWorker->RootGroup())
+        return;
+    ClearLinksIn(AWorker->RootGroup(), APageID);
+}
+
+bool IsDemoProject(TProjectManager *AManager)
+{
+    if (!AManager || !AManager->Document())
+        return false;
+    return IsDemoProjectFile(AManager->Document()->ProjectParam().ID, AManager->FileName(),
+                             AManager->Document()->GetAllPageCount());
+}
+
+bool IsDemoProjectFile(const QString &AProjectID, const QString &AFileName, int APageCount)
+{
+    bool known = false;
+    for (const char *demo : ZvDemoProjectIDs)
+        known = known || AProjectID.compare(QLatin1String(demo), Qt::CaseInsensitive) == 0;
+    if (!known || AFileName.isEmpty())
+        return false;
+    // The file must lie in the demo folder itself, not merely name it somewhere in its path.
+    const QString file = QFileInfo(AFileName).canonicalFilePath();
+    if (!IsPathInsideFolder(file, GetDemoDir()))
+        return false;
+    return APageCount <= 40;
+}

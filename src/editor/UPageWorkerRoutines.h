@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class TProjectManager;
+class TZorvComponent;
+class TZorvPage;
+class TZorvPageWorker;
+
+/**
+ * Routines the main window calls to keep the project in step with the
+ * canvas: the link-source index of pages, the clean-up of links to a removed
+ * page and the demo-project test.
+ */
+
+/** Indexes (IsAdd) or un-indexes @p ACom's page links in their target pages'
+ *  link sources; a link whose target page no longer exists is cleared. */
+void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComponent *ACom, bool IsAdd);
+
+/** A page was removed: the canvas page's components lose their links to it
+ *  (the next save rebuilds the page from them). The removed page itself is left alone. */
+void ClearLinksToPage(TZorvPageWorker *AWorker, const QString &APageID);
+
+/** The two project IDs of the demo projects shipped with the program. */
+inline constexpr const char *ZvDemoProjectIDs[] = {"4BB2B3FF-785D-4E7B-ABF9-4B71E218CB1C",
+                                                     "ACBDE9CD-74B0-4614-AAAD-39065A04EE17"};
+
+/** The open project is one of the shipped demos: a demo ID, the file inside
+ *  the demo folder (canonical paths), and at most 40 pages. */
+bool IsDemoProject(TProjectManager *AManager);
+/** The same test on the project's ID, file and page count. */
+bool IsDemoProjectFile(const QString &AProjectID, const QString &AFileName, int APageCount);
+
+/** Has no effect; kept for the main window's closing sequence. */
+inline void NotifyProjectClosing() {}
