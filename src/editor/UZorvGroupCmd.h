@@ -42,3 +42,21 @@ private:
     QString FGroupID;
     QString FGroupXml;
 };
+
+enum TEditGroupType { egtEditGroup, egtEndEditGroup };
+
+/** Entering (egtEditGroup) or leaving (egtEndEditGroup) a group: undo does the opposite. */
+class TEditGroupCmd : public TPageCommandBase
+{
+public:
+    TEditGroupCmd(TEditGroupType AType, TZorvComponent *AGroup, TZorvComponent *AUnGroup);
+    int GetContentCount() const override { return FGroupID.isEmpty() ? 0 : 1; }
+    void Execute() override { Apply(FType != egtEditGroup); }
+    void UnExecute() override { Apply(FType == egtEditGroup); }
+    QString ToString() const override;
+
+private:
+    void Apply(bool AEnter);
+    TEditGroupType FType;
+    QString FGroupPath, FGroupID;
+};

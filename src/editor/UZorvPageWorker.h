@@ -173,6 +173,25 @@ public:
     void UnGroupItem(TZorvGroup *AGroup, bool IsAddUndo, bool IsSelComsAfterUnGroup,
                      QList<TZorvComponent *> *ResultComList = nullptr);
 
+    // --- editing a group in place ----------------------------------------------------
+    /** Enters AGroup: its children become editable, everything outside it is frozen.
+     *  AUnGroup is the outermost group of a nested entry (nil from callers). */
+    void EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *AUnGroup = nullptr);
+    /** Leaves AGroup; an auto-sized group follows its children, which keep their page positions. */
+    void EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *AUnGroup = nullptr);
+    void EndEditAllGroup();
+    bool ActiveGroupIsInEdit() const;
+    /** The edited groups, outermost first. */
+    QList<TZorvGroup *> GroupChainItems() const;
+    /** How the components outside the edited group show. */
+    TFreezeState FreezeState() const { return FFreezeState; }
+    void SetFreezeState(TFreezeState AValue);
+    bool IsFrozen(const TZorvComponent *ACom) const;
+    /** Before entering a group: clearing CanGoon stops the entry. */
+    std::function<void(TZorvPageWorker *Sender, TZorvGroup *AGroup, bool &CanGoon, bool IsAddUndo)> OnBeforeEditGroup;
+    std::function<void(TZorvPageWorker *Sender, TZorvGroup *AGroup, bool &CanGoon, bool IsAddUndo)> OnAfterEndEditGroup;
+    std::function<void(TZorvPageWorker *Sender, const QList<TZorvGroup *> &AChain)> OnGroupChainChange;
+
     // --- IPageWorker ---------------------------------------------------------
     void NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate) override;
     void UpdateSelection(bool IsTrigerChangeEvent) override;
@@ -213,6 +232,10 @@ public:
     std::function<void(QObject *Sender, const QStringList &PropNames)> OnComPropChange;
     std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
     std::function<void(TZorvPageWorker *Sender)> OnSelectedItemChange;
+
+Q_SIGNALS:
+    /** A group was entered or left: overlays that follow the edited group refresh. */
+    void GroupChainChanged();
 
 protected:
     void doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave);
@@ -255,4 +278,17 @@ protected:
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
     pugi::xml_document FScratch;
+    // Editing a group in place: the chain of edited groups and the frozen components
+    // with the opacity each had before it was frozen.
+    struct TFrozenCom
+    {
+        QPointer<TZorvComponent> Com;
+        qreal Opacity = 1;
+    };
+    QList<QPointer<TZorvGroup>> FGroupChainItems;
+    QList<TFrozenCom> FFreezeComItems;
+    TFreezeState FFreezeState = FsLightVisible;
+    void FreezeCom(TZorvComponent *ACom);
+    void UnfreezeSiblings(TZorvGroup *AGroup);
+    void RaiseGroupChainChange();
 };

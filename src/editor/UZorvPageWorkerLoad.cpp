@@ -63,6 +63,8 @@ void TZorvPageWorker::Clear(bool ADelayFreeCom, bool NeedSave)
         }
         // An edited group was just freed: the root is the only group left to be active.
         FActiveGroup = FRootGroup;
+        FGroupChainItems.clear();
+        FFreezeComItems.clear();
         CopyHelper().ResetCounter();
         FUndoManager->ReleasePage(FCurrentPage->ID());
         SetCurrentPageInternal(nullptr);

@@ -175,6 +175,53 @@ private:
     TZorvPageWorkContainer *FContainer;
 };
 
+// --- the edit-group mask --------------------------------------------------------------------
+
+TZorvEditGroupMaskLayer::TZorvEditGroupMaskLayer(QWidget *AParent) : QWidget(AParent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+void TZorvEditGroupMaskLayer::SetHollowRect(const QRectF &AValue)
+{
+    FHollowRect = AValue;
+    update();
+}
+
+void TZorvEditGroupMaskLayer::SetMaskRect(const QRectF &AValue)
+{
+    FMaskRect = AValue;
+    update();
+}
+
+void TZorvEditGroupMaskLayer::SetMaskColor(const QColor &AValue)
+{
+    FMaskColor = AValue;
+    update();
+}
+
+void TZorvEditGroupMaskLayer::SetMaskAlpha(double AValue)
+{
+    FMaskAlpha = AValue;
+    update();
+}
+
+void TZorvEditGroupMaskLayer::paintEvent(QPaintEvent *)
+{
+    if (FHollowRect.isNull() || FHollowRect.isEmpty())
+        return;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRect(FMaskRect);
+    path.addRect(FHollowRect);
+    QPainter p(this);
+    p.setOpacity(FMaskAlpha);
+    p.fillPath(path, FMaskColor);
+}
+
 // --- rulers ---------------------------------------------------------------------------------
 
 TZorvRuler::TZorvRuler(TZorvPageWorkContainer *AContainer, bool AIsHori, QWidget *AParent)
@@ -387,6 +434,7 @@ TZorvPageWorkContainer::TZorvPageWorkContainer(QWidget *AParent) : QWidget(APare
     FVertRuler = new TZorvRuler(this, false, this);
     FDefaultHori = new TGuideLineDefaultButton(this, true, this);
     FDefaultVert = new TGuideLineDefaultButton(this, false, this);
+    FEditGroupMask = new TZorvEditGroupMaskLayer(this);
     FOverlay = new TZorvGuideLineOverlay(this);
     FValueShower = new QLabel(this);
     FValueShower->setAlignment(Qt::AlignCenter);
@@ -430,7 +478,7 @@ void TZorvPageWorkContainer::SetWorker(TZorvPageWorker *AWorker)
         return;
     if (FWorker) {
         FWorker->viewport()->removeEventFilter(this);
-        for (auto *c : {&FHConn, &FVConn, &FRangeH, &FRangeV, &FSceneConn})
+        for (auto *c : {&FHConn, &FVConn, &FRangeH, &FRangeV, &FSceneConn, &FChainConn})
             disconnect(*c);
     }
     FWorker = AWorker;
@@ -452,6 +500,7 @@ void TZorvPageWorkContainer::SetWorker(TZorvPageWorker *AWorker)
                           [this] { UpdateRulersAndGuideLines(); });
         FSceneConn = connect(AWorker->Scene(), &QGraphicsScene::sceneRectChanged, this,
                              [this] { UpdateRulersAndGuideLines(); });
+        FChainConn = connect(AWorker, &TZorvPageWorker::GroupChainChanged, this, [this] { RefreshEditGroupMask(); });
         AWorker->show();
     }
     LayoutChildren();
@@ -628,12 +677,38 @@ void TZorvPageWorkContainer::UpdateRulersAndGuideLines()
     if (FWorker) {
         const QWidget *vp = FWorker->viewport();
         FOverlay->setGeometry(QRect(vp->mapTo(this, QPoint(0, 0)), vp->size()));
+        RefreshEditGroupMask();
         FOverlay->raise();
         FValueShower->raise();
     }
     FOverlay->update();
     FHoriRuler->update();
     FVertRuler->update();
+}
+
+void TZorvPageWorkContainer::RefreshEditGroupMask()
+{
+    TZorvGroup *g = FWorker && FWorker->ActiveGroupIsInEdit() ? FWorker->ActiveGroup() : nullptr;
+    if (!g) {
+        FEditGroupMask->SetHollowRect(QRectF());
+        FEditGroupMask->hide();
+        return;
+    }
+    const QWidget *vp = FWorker->viewport();
+    FEditGroupMask->setGeometry(QRect(vp->mapTo(this, QPoint(0, 0)), vp->size()));
+    FEditGroupMask->SetMaskRect(QRectF(QPointF(0, 0), QSizeF(vp->size())));
+    FEditGroupMask->SetScaleValue(Zoom());
+    // The group's own rectangle and wherever its children have been moved to.
+    QRectF local = g->LocalRect();
+    if (g->ItemCount() > 0)
+        local |= g->GetAvailableComsRect(g->Items());
+    const QRectF content = g->mapRectToScene(local);
+    FEditGroupMask->SetHollowRect(
+        MapWorkRect(FWorker, content, TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport).adjusted(1, 1, -1, -1));
+    FEditGroupMask->show();
+    FEditGroupMask->raise();
+    FOverlay->raise();
+    FValueShower->raise();
 }
 
 bool TZorvPageWorkContainer::eventFilter(QObject *AObject, QEvent *AEvent)

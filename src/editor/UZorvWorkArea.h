@@ -99,6 +99,38 @@ private:
     QPointF FDownPos;
 };
 
+/**
+ * Darkens the work area around the group being edited in place, leaving a hole over
+ * the group's content; presses go through it to the canvas.
+ */
+class TZorvEditGroupMaskLayer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TZorvEditGroupMaskLayer(QWidget *AParent);
+    /** The hole, in the layer's coordinates; empty draws no mask at all. */
+    QRectF HollowRect() const { return FHollowRect; }
+    void SetHollowRect(const QRectF &AValue);
+    QRectF MaskRect() const { return FMaskRect; }
+    void SetMaskRect(const QRectF &AValue);
+    QColor MaskColor() const { return FMaskColor; }
+    void SetMaskColor(const QColor &AValue);
+    double MaskAlpha() const { return FMaskAlpha; }
+    void SetMaskAlpha(double AValue);
+    double ScaleValue() const { return FScaleValue; }
+    void SetScaleValue(double AValue) { FScaleValue = AValue; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QRectF FHollowRect;
+    QRectF FMaskRect;
+    QColor FMaskColor = QColor::fromRgba(0xFF000000);
+    double FMaskAlpha = 0.08;
+    double FScaleValue = 1.0;
+};
+
 /** A guide line of the work area: Value in page pixels, the page content's own coordinates. */
 struct TWorkGuideLine
 {
@@ -198,6 +230,10 @@ public:
     QColor BackgroundColor() const { return FBackgroundColor; }
     void SetBackgroundColor(const QColor &AColor);
 
+    TZorvEditGroupMaskLayer *EditGroupMask() const { return FEditGroupMask; }
+    /** Shows the mask around the edited group, or hides it when no group is edited. */
+    void RefreshEditGroupMask();
+
     /** Repaints rulers and guide lines after a scroll, zoom or page-size change. */
     void UpdateRulersAndGuideLines();
 
@@ -219,6 +255,7 @@ private:
     TGuideLineDefaultButton *FDefaultHori = nullptr;
     TGuideLineDefaultButton *FDefaultVert = nullptr;
     QWidget *FOverlay = nullptr;
+    TZorvEditGroupMaskLayer *FEditGroupMask = nullptr;
     QLabel *FValueShower = nullptr;
     std::vector<TWorkGuideLine> FGuideLines;
     int FCurrent = -1;
@@ -235,7 +272,7 @@ private:
     QRectF FComAvailableArea;
     QColor FBackgroundColor = QColor::fromRgba(0xFFE6E6E6);
     TMessageSubscription FLockSubscription;
-    QMetaObject::Connection FHConn, FVConn, FRangeH, FRangeV, FSceneConn;
+    QMetaObject::Connection FHConn, FVConn, FRangeH, FRangeV, FSceneConn, FChainConn;
 };
 
 class TZorvPage;

@@ -175,4 +175,114 @@ TEST_F(GroupUngroupTest, NothingToGroupOrUngroupRecordsNothing)
     EXPECT_FALSE(Worker->UndoManager()->CanUndo());
 }
 
+// ---- editing a group in place -------------------------------------------------------------
+
+class EditGroupTest : public GroupUngroupTest
+{
+protected:
+    void LoadNested()
+    {
+        LoadWith(Control("A", "Image", 0, 0, 0) +
+                 Control("G", "__group__", 1, 100, 50,
+                         Control("G1", "Image", 0, 0, 0) + Control("G2", "Image", 1, 30, 40) +
+                             Control("H", "__group__", 2, 60, 60, Control("H1", "Image", 0, 0, 0) +
+                                                                      Control("H2", "Image", 1, 10, 10))) +
+                 Control("L", "Image", 2, 300, 300));
+        G = qobject_cast<TZorvGroup *>(Root()->GetComByID("G", false));
+        H = qobject_cast<TZorvGroup *>(G->GetComByID("H", false));
+        A = Root()->GetComByID("A", false);
+        L = Root()->GetComByID("L", false);
+        L->SetLocked(true);
+        L->SetHitTest(false);
+        ASSERT_TRUE(G && H && A && L);
+    }
+    TZorvGroup *G = nullptr;
+    TZorvGroup *H = nullptr;
+    TZorvComponent *A = nullptr;
+    TZorvComponent *L = nullptr;
+};
+
+TEST_F(EditGroupTest, ReadonlyGroupIsNotEntered)
+{
+    LoadNested();
+    int events = 0;
+    Worker->OnGroupChainChange = [&](TZorvPageWorker *, const QList<TZorvGroup *> &) { ++events; };
+    G->SetEditMode(emReadonly);
+    Worker->EditGroup(G, true);
+    EXPECT_EQ(Worker->ActiveGroup(), Root());
+    EXPECT_EQ(events, 0);
+    EXPECT_FALSE(Worker->UndoManager()->CanUndo());
+}
+
+TEST_F(EditGroupTest, EnteringFreezesEverythingOutsideByTheFreezeState)
+{
+    LoadNested();
+    A->setOpacity(0.8);
+    Worker->EditGroup(G, false);
+    EXPECT_EQ(Worker->ActiveGroup(), G);
+    EXPECT_EQ(Worker->GroupChainItems(), QList<TZorvGroup *>({G}));
+    EXPECT_TRUE(G->IsEditing());
+    EXPECT_TRUE(Worker->IsFrozen(A));
+    EXPECT_FALSE(Worker->IsFrozen(G));
+    EXPECT_FALSE(A->HitTest());
+    EXPECT_DOUBLE_EQ(A->opacity(), 0.5);
+    EXPECT_TRUE(G->Items()[0]->HitTest()) << "the children take the mouse";
+    Worker->SetFreezeState(FsInvisible);
+    EXPECT_DOUBLE_EQ(A->opacity(), 0);
+    Worker->SetFreezeState(FsVisible);
+    EXPECT_DOUBLE_EQ(A->opacity(), 0.8);
+    Worker->SetFreezeState(FsLightVisible);
+
+    Worker->EndEditGroup(G, false);
+    EXPECT_EQ(Worker->ActiveGroup(), Root());
+    EXPECT_TRUE(Worker->GroupChainItems().isEmpty());
+    EXPECT_DOUBLE_EQ(A->opacity(), 0.8);
+    EXPECT_TRUE(A->HitTest());
+    EXPECT_FALSE(L->HitTest()) << "a locked sibling stays unclickable";
+    EXPECT_EQ(Root()->SelItems(), QList<TZorvComponent *>({G}));
+    EXPECT_FALSE(G->Items()[0]->HitTest());
+}
+
+TEST_F(EditGroupTest, LeavingAnAutoSizedGroupFollowsChildrenMovedRight)
+{
+    LoadNested();
+    Worker->EditGroup(G, false);
+    QList<QPointF> before;
+    for (TZorvComponent *c : G->Items()) {
+        c->SetX(c->X() + 20);
+        before << c->scenePos();
+    }
+    const float x = G->X();
+    Worker->EndEditGroup(G, false);
+    EXPECT_FLOAT_EQ(G->X(), x + 20);
+    for (int i = 0; i < G->ItemCount(); ++i)
+        EXPECT_EQ(G->Items()[i]->scenePos(), before[i]) << i;
+    EXPECT_FLOAT_EQ(G->Items()[0]->X(), 0);
+}
+
+TEST_F(EditGroupTest, LeavingANestedGroupReturnsToTheOuterOneAndUndoReEnters)
+{
+    LoadNested();
+    Worker->EditGroup(G, true);
+    Worker->EditGroup(H, true);
+    EXPECT_EQ(Worker->GroupChainItems(), QList<TZorvGroup *>({G, H}));
+    EXPECT_TRUE(Worker->IsFrozen(G->GetComByID("G1", false)));
+    Worker->EndEditGroup(H, true);
+    EXPECT_EQ(Worker->ActiveGroup(), G);
+    EXPECT_TRUE(G->IsEditing());
+    EXPECT_EQ(G->SelItems(), QList<TZorvComponent *>({H}));
+    EXPECT_FALSE(Worker->IsFrozen(G->GetComByID("G1", false)));
+    EXPECT_TRUE(Worker->IsFrozen(A));
+
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Worker->ActiveGroup(), H);
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(Worker->ActiveGroup(), G);
+    Worker->EndEditAllGroup();
+    EXPECT_EQ(Worker->ActiveGroup(), Root());
+    EXPECT_FALSE(Worker->IsFrozen(A));
+    Worker->EndEditAllGroup();
+    EXPECT_EQ(Worker->ActiveGroup(), Root());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 
+#include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
 #include <controls/URootUI.h>
 #include <document/UDocumentParams.h>
@@ -362,6 +363,38 @@ TEST_F(WorkAreaTest, ScreenshotShowsComponentsRulersAndPageFrame)
     // The guide line at page x 200.
     const QPoint line = Worker->viewport()->mapTo(Container.get(), (pageTL + QPointF(200, 250)).toPoint());
     EXPECT_EQ(img.pixelColor(line).rgb(), QColor::fromRgba(0xFF41C7D6).rgb());
+}
+
+TEST_F(WorkAreaTest, EditGroupMaskLeavesTheGroupClearAndDimsTheRest)
+{
+    Make(QSize(400, 300), QSize(700, 500),
+         QStringLiteral(R"(<control controlID="G" controlTypeID="__group__" zOrder="0" x="100" y="80" w="100" h="60">)"
+                        R"(<controlProperties><groupChildrenDescriptors>)"
+                        R"(<control controlID="G1" controlTypeID="Arrow" zOrder="0" x="0" y="0" w="100" h="60"/>)"
+                        R"(</groupChildrenDescriptors></controlProperties></control>)"));
+    auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("G", false));
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(Container->EditGroupMask()->isVisible());
+    Worker->EditGroup(g, false);
+    QApplication::processEvents();
+    TZorvEditGroupMaskLayer *mask = Container->EditGroupMask();
+    ASSERT_TRUE(mask->isVisible());
+    const QPointF tl = MapWorkPoint(Worker, g->scenePos(), TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport);
+    EXPECT_EQ(mask->HollowRect(), QRectF(tl + QPointF(1, 1), QSizeF(98, 58)));
+    const QImage img = Container->grab().toImage();
+    img.save(QStringLiteral("/tmp/zv-workarea-mask.png"));
+    auto at = [&](QPointF APagePoint) {
+        const QPointF c = MapWorkPoint(Worker, Worker->Content()->scenePos(), TZorvCoordSpace::Scene,
+                                       TZorvCoordSpace::Viewport);
+        return img.pixelColor(Worker->viewport()->mapTo(Container.get(), (c + APagePoint).toPoint()));
+    };
+    // The page's white around the group is dimmed by black at 0.08; the hole stays white
+    // (the two rectangles are filled even-odd).
+    EXPECT_NEAR(at(QPointF(300, 250)).red(), 235, 2);
+    EXPECT_EQ(at(QPointF(110, 130)).rgb(), QColor(Qt::white).rgb());
+    Worker->EndEditGroup(g, false);
+    EXPECT_FALSE(mask->isVisible());
+    EXPECT_TRUE(mask->HollowRect().isEmpty());
 }
 
 } // namespace
