@@ -5,6 +5,7 @@
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvLinksData.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPageDocument.h>
 #include <document/UZorvPageDocument_new.h>
@@ -801,6 +802,10 @@ void TZorvGroup::PropertyToXML(pugi::xml_node ComNode)
 {
     XmlClearNode(ComNode);
     TZorvComponent::PropertyToXML(ComNode);
+    // A container showing an included page holds no children of its own.
+    const QList<TZorvLink *> &links = Links().Items();
+    if (!links.isEmpty() && links.first()->IsApplyIncludePage)
+        return;
     pugi::xml_node props = ComNode.child("controlProperties");
     if (!props)
         props = ComNode.append_child("controlProperties");

@@ -7,6 +7,7 @@
 #include "UZorvComImage.h"
 #include "UZorvGroupExts.h"
 #include "UZorvPopupPanel.h"
+#include "UZorvRepeater.h"
 #include "UZorvComTree.h"
 #include "UZorvGroup.h"
 
@@ -24,6 +25,7 @@ void ZvRegisterComponents()
     RegisterGroupClasses();
     RegisterGroupExtClasses();
     RegisterPopupPanelClasses();
+    RegisterRepeaterClasses();
     ZvRegisterArrowKinds();
     ZvRegisterTreeKind();
     ZvRegisterCoverFlowKind();

@@ -38,6 +38,17 @@ struct TBulkSceneChange
     QGraphicsScene *Scene;
 };
 
+void SetPreviewTree(TZorvGroup *AGroup, bool AValue)
+{
+    AGroup->SetIsPreview(AValue);
+    for (TZorvComponent *c : AGroup->Items()) {
+        if (auto *g = qobject_cast<TZorvGroup *>(c))
+            SetPreviewTree(g, AValue);
+        else
+            c->SetIsPreview(AValue);
+    }
+}
+
 } // namespace
 
 // ---- unloading -------------------------------------------------------------------
@@ -190,6 +201,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                 pageDoc->SetMobilePageRatio(FProjectParams.PageRatio);
         }
         FUndoManager->SetPageID(APage->ID());
+        SetPreviewTree(FRootGroup, FIsPreview);
         setVisible(true);
         if (OnAfterPageLoad)
             OnAfterPageLoad(this, APage);

@@ -119,7 +119,9 @@ TEST_F(SearchEdit, TypingStartsTheDelayedSearchButModifiersDoNot)
     QTest::keyClick(&Edit, Qt::Key_A);
     EXPECT_TRUE(Edit.SearchTimer()->isActive());
     EXPECT_EQ(Edit.SearchTimer()->interval(), 10);
-    QTest::qWait(30);
+    // The timer is short, but a loaded machine may run it late: wait for the
+    // result rather than for a fixed time.
+    QTest::qWaitFor([&] { return ShownRows() == QStringList{QStringLiteral("Label")}; }, 5000);
     EXPECT_EQ(ShownRows(), QStringList{QStringLiteral("Label")});
     // Return whose key-down another control got does nothing.
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);

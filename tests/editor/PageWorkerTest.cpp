@@ -1,5 +1,6 @@
 #include <editor/UUndoCommands.h>
 #include <document/UZorvInteractiveData.h>
+#include <document/UZorvLinksData.h>
 #include <editor/UZorvPageWorker.h>
 
 #include <components/UZorvComFactory.h>
@@ -117,9 +118,10 @@ TEST_F(PageWorkerTest, CloneInsertsEachCopyAboveItsSource)
     const QStringList ids = RootIDs();
     ASSERT_EQ(ids.size(), 8);
     EXPECT_EQ(ids.mid(0, 3), QStringList({"C0", "C1", "C2"}));
-    EXPECT_FALSE(ids[3].startsWith("C")) << "first copy at 3";
+    const QStringList sources{"C0", "C1", "C2", "C3", "C4", "C5"};
+    EXPECT_FALSE(sources.contains(ids[3])) << "first copy at 3";
     EXPECT_EQ(ids.mid(4, 3), QStringList({"C3", "C4", "C5"}));
-    EXPECT_FALSE(ids[7].startsWith("C")) << "second copy at 7";
+    EXPECT_FALSE(sources.contains(ids[7])) << "second copy at 7";
     EXPECT_EQ(root->SelItems().size(), 2);
     // One step takes both copies away.
     Worker->UndoManager()->Undo();
@@ -298,6 +300,61 @@ TEST_F(PageWorkerTest, InteractionStepFindsItsEntryByIndex)
     Worker->UndoManager()->Redo();
     EXPECT_EQ(a->InteractiveEntries().Items(1)->Data()->Title, QStringLiteral("after"));
     EXPECT_EQ(a->InteractiveEntries().Items(0)->Data()->Title, QStringLiteral("first"));
+}
+
+TEST_F(PageWorkerTest, PreviewLoadsACopyAndLeavesThePageAlone)
+{
+    SetControls(Control("A", "Button", 0, 30, 40) +
+                Control("G", "__group__", 1, 100, 100, Control("G1", "Button", 0)));
+    const QString before = StoredXml();
+    Worker->SetIsPreview(true);
+    EXPECT_THROW(Worker->LoadPage(Page, false, false), EZvException);
+    int after = 0;
+    Worker->LoadPageInPreviewState(Page, [&] { ++after; }, 0, false, false);
+    EXPECT_EQ(after, 1);
+    ASSERT_EQ(Worker->RootGroup()->ItemCount(), 2);
+    EXPECT_TRUE(Worker->RootGroup()->Items()[0]->IsPreview());
+    auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items()[1]);
+    ASSERT_NE(g, nullptr);
+    EXPECT_TRUE(g->Items()[0]->IsPreview());
+    Worker->RootGroup()->Items()[0]->SetX(300);
+    Worker->Clear(false, true);
+    EXPECT_EQ(StoredXml(), before);
+    Worker->SetIsPreview(false);
+    EXPECT_THROW(Worker->LoadPageInPreviewState(Page, nullptr, 0, false, false), EZvException);
+}
+
+TEST_F(PageWorkerTest, ImportGivesNewIDsOnTopSelectedAndOneStep)
+{
+    LoadWith(Control("A", "Button", 0));
+    TZorvRootGroup *root = Worker->RootGroup();
+    QList<TZorvComponent *> list;
+    root->ImportCom(QStringLiteral("<controls>%1%2</controls>").arg(Control("X", "Button", 0), Control("Y", "Label", 1)),
+                    &list, QPointF(50, 60));
+    ASSERT_EQ(list.size(), 2);
+    const QStringList ids = RootIDs();
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids[0], QStringLiteral("A"));
+    EXPECT_NE(ids[1], QStringLiteral("X"));
+    EXPECT_NE(ids[2], QStringLiteral("Y"));
+    EXPECT_EQ(root->SelItems().size(), 2);
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(RootIDs(), QStringList{"A"});
+}
+
+TEST_F(PageWorkerTest, GroupShowingAnIncludedPageWritesNoChildren)
+{
+    LoadWith(Control("G", "__group__", 0, 10, 10, Control("G1", "Button", 0)));
+    TZorvComponent *g = Worker->RootGroup()->Items()[0];
+    pugi::xml_document doc;
+    g->PropertyToXML(doc.append_child("control"));
+    EXPECT_TRUE(doc.child("control").child("controlProperties").child("groupChildrenDescriptors"));
+    ASSERT_FALSE(g->Links().Items().isEmpty());
+    g->Links().Items().first()->IsApplyIncludePage = true;
+    pugi::xml_document doc2;
+    g->PropertyToXML(doc2.append_child("control"));
+    EXPECT_FALSE(doc2.child("control").child("controlProperties").child("groupChildrenDescriptors"));
 }
 
 TEST_F(PageWorkerTest, ObserversRunLastRegisteredFirstAndOnce)
