@@ -77,24 +77,26 @@ int ZvFuzz_secured_settings(const uint8_t *data, size_t size)
         return 0;
     const QString root = Scratch(QStringLiteral("secured"));
     const QString path = root + QStringLiteral("/settings.zvs");
-    // The first byte says whether the rest is the file as it is (reaching the
-    // cipher's checks) or settings text to encipher first (reaching the parser).
+    // Bit 0 of the first byte says whether the rest is the file as it is
+    // (reaching the cipher's checks) or settings text to encipher first
+    // (reaching the parser); bit 1 adds a save and a second read. Every
+    // encipherment derives its keys anew, which is slow on purpose, so each
+    // input pays for only what it asks.
     const QByteArray rest = Bytes(data + 1, size - 1);
     if (data[0] & 1) {
         QByteArray cipher;
         Check(TDesUtil::EntryptStream(rest, cipher, QStringLiteral("fuzz file password")), "enciphering works");
-        QByteArray plain;
-        Check(TDesUtil::DecryptStream(plain, cipher, QStringLiteral("fuzz file password")) && plain == rest,
-              "a file deciphers to what was enciphered");
         WriteFile(path, cipher);
     } else {
         WriteFile(path, rest);
     }
     auto settings = TAppOptionBase::Create<TFuzzSecured>(path);
     Check(settings->HasData(), "secured settings always have data");
-    settings->Save();
-    auto back = TAppOptionBase::Create<TFuzzSecured>(path);
-    Check(back->Data() == settings->Data(), "secured settings round-trip");
+    if (data[0] & 2) {
+        settings->Save();
+        auto back = TAppOptionBase::Create<TFuzzSecured>(path);
+        Check(back->Data() == settings->Data(), "secured settings round-trip");
+    }
     // A value as stored text: hexadecimal that may or may not decipher.
     const QString text = QString::fromUtf8(rest);
     settings->DecryptValue(text);

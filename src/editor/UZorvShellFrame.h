@@ -5,6 +5,7 @@
 
 #include <QGraphicsObject>
 #include <QImage>
+#include <QMarginsF>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -39,6 +40,8 @@ struct TShellPadding
     double TopInset() const { return Top; }
     double RightInset() const { return Right - Left; }
     double BottomInset() const { return Bottom - Top; }
+    /** The four insets as margins (left, top, right, bottom). */
+    QMarginsF Margins() const { return QMarginsF(Left, Top, RightInset(), BottomInset()); }
     bool operator==(const TShellPadding &) const = default;
 };
 

@@ -395,3 +395,49 @@ TEST(ZipDamagedInput, TheFourGigabyteLimitCountsTheEndRecord)
     EXPECT_EQ(ZipError([&] { zip.Close(); }), QStringLiteral("Zip file too large (more than 4 GB)"));
     EXPECT_EQ(QFileInfo(path).size(), size);
 }
+
+TEST(ZipDamagedInput, TheInputsFuzzingFoundGiveTheirErrors)
+{
+    // The stored fuzz corpus, replayed here by name with what each must give.
+    const QString corpus = QStringLiteral(ZV_TEST_DATA_DIR "/../../fuzz-corpus/zip_buffer/");
+    const struct {
+        const char *file;
+        const char *openError; // opened read-write from a buffer
+        int entries;
+    } cases[] = {
+        {"delete-offset-ffffffff.zip", "Error reading zip file", 0},
+        {"delete-offset-found.zip", "Error reading zip file", 0},
+        {"stream-vs-whole.zip", "<no error>", 1},
+        {"stream-vs-whole-found.zip", nullptr, -1}, // whatever it gives, every way agrees
+    };
+    for (const auto &c : cases) {
+        const QByteArray input = FileBytes(corpus + QLatin1String(c.file));
+        ASSERT_FALSE(input.isEmpty()) << c.file;
+        QByteArray bytes = input;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        TZipFileEx zip;
+        const QString err = ZipError([&] { zip.Open(&buffer, zmReadWrite); });
+        if (c.openError) {
+            EXPECT_EQ(err, QLatin1String(c.openError)) << c.file;
+        }
+        zip.Close();
+        if (err != QStringLiteral("<no error>")) {
+            EXPECT_EQ(bytes, input) << c.file << " was written to";
+            continue;
+        }
+        if (c.entries >= 0) {
+            EXPECT_EQ(OpenArchive(input, zmRead).zip.FileCount(), c.entries) << c.file;
+        }
+        if (OpenArchive(input, zmRead).zip.FileCount() == 0)
+            continue;
+        const Outcome o = ReadEveryWay(input);
+        EXPECT_EQ(o.whole == QStringLiteral("<no error>"), o.stream == QStringLiteral("<no error>")) << c.file;
+        EXPECT_EQ(o.whole == QStringLiteral("<no error>"), o.raw == QStringLiteral("<no error>")) << c.file;
+        EXPECT_EQ(o.whole == QStringLiteral("<no error>"), o.extract == QStringLiteral("<no error>")) << c.file;
+        EXPECT_EQ(o.wholeBytes, o.streamBytes) << c.file;
+        if (o.whole == QStringLiteral("<no error>")) {
+            EXPECT_EQ(o.wholeBytes, o.extractBytes) << c.file;
+        }
+    }
+}

@@ -217,6 +217,9 @@ TEST(ShellGeometry, LayoutCases)
         CalcShellLayout({360, 640}, MtMobile, SmWireframe, MoPortrait, ShellMetrics(SoAndroid, MtMobile));
     EXPECT_NEAR(phone.ShellSize.width(), 397.31, kEps);
     EXPECT_NEAR(phone.ShellSize.height(), 753.50, kEps);
+    const QMarginsF m = phone.Padding.Margins();
+    EXPECT_NEAR(m.right(), 18.39, kEps);
+    EXPECT_NEAR(m.bottom(), 52.02, kEps);
 }
 
 TEST(ShellGeometry, ContentRectRoundsHalvesToEven)

@@ -1,0 +1,68 @@
+#include "UZorvPageShell.h"
+
+#include "UZorvPageWorker.h"
+
+#include <foundation/HalvikLogger.h>
+#include <foundation/UZorvaneOptions.h>
+
+TZorvPageShell::TZorvPageShell(TZorvPageWorker *AWorker, IShellPictureSource *APictures)
+    : QObject(AWorker), FWorker(AWorker), FFrame(new TZorvShellFrame(nullptr, APictures))
+{
+    FFrame->OnShellChange = [this](QObject *) { PlacePage(); };
+    auto loaded = std::move(AWorker->OnAfterPageLoad);
+    AWorker->OnAfterPageLoad = [this, loaded](TZorvPageWorker *Sender, TZorvPage *APage) {
+        if (loaded)
+            loaded(Sender, APage);
+        PageLoaded();
+    };
+    auto resized = std::move(AWorker->OnContentSizeChanged);
+    AWorker->OnContentSizeChanged = [this, resized](TZorvPageWorker *Sender, float OldW, float OldH, float NewW,
+                                                    float NewH) {
+        if (resized)
+            resized(Sender, OldW, OldH, NewW, NewH);
+        PlacePage();
+    };
+    AWorker->SetShellFrame(FFrame.data(), QMarginsF());
+    if (AWorker->CurrentPage())
+        PageLoaded();
+}
+
+TZorvPageShell::~TZorvPageShell()
+{
+    // While the worker is destroyed its scene goes first and takes the frame
+    // (and the page inside it) along; otherwise the page comes out of the frame.
+    if (FWorker && FFrame && FWorker->ShellFrame() == FFrame.data())
+        FWorker->SetShellFrame(nullptr, QMarginsF());
+    delete FFrame.data();
+}
+
+void TZorvPageShell::PageLoaded()
+{
+    if (!FWorker || !FFrame)
+        return;
+    TZorvShellFrame &f = *FFrame;
+    const TWorkerData *options = GetAppOption()->Worker();
+    f.SetIsShowGrid(options->IsShowGrid);
+    f.SetGridSize(options->GridSize);
+    f.SetGridColor(options->GridLineColor);
+    f.SetDefaultScreenOrientation(FWorker->ProjectParams().ScreenOrientation);
+    f.SetIsPreview(FWorker->IsPreview());
+    f.SetCurrentPage(FWorker->CurrentPage());
+    PlacePage();
+}
+
+void TZorvPageShell::PlacePage()
+{
+    if (!FWorker || !FFrame)
+        return;
+    TZorvShellFrame &f = *FFrame;
+    const QSizeF page = FWorker->Content()->Size();
+    const TShellPadding pad = f.FramePadding();
+    f.RefreshSize(page + QSizeF(pad.Right, pad.Bottom));
+    f.SetSize(f.ShellSize());
+    f.SetPageworkerScale(FWorker->transform().m11());
+    // The page goes where the frame fills it: the insets rounded to whole pixels.
+    const QRectF c = ShellContentRect({pad.Left, pad.Top}, page);
+    const QSizeF shell = f.ShellSize();
+    FWorker->SetShellFrame(&f, QMarginsF(c.left(), c.top(), shell.width() - c.right(), shell.height() - c.bottom()));
+}

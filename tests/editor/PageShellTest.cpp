@@ -1,0 +1,137 @@
+#include <editor/UZorvPageShell.h>
+#include <editor/UZorvPageWorker.h>
+
+#include <components/UZorvGroup.h>
+#include <components/ZvComponentsRegistration.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvPages.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/** A page worker on a one-page project of the given platform and size. */
+class PageShellTest : public ::testing::Test
+{
+protected:
+    void Make(TZorvPlatform APlatform, QSize ASize, TZorvScreenOrientation AOrientation = MoPortrait)
+    {
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        ZvRegisterComponents();
+        Doc = std::make_unique<TZorvDocument>();
+        TZorvProjectParams &p = Doc->ProjectParam().Params;
+        p.ZorvPlatform = APlatform;
+        p.FDefaultPageSize = ASize;
+        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("Home"));
+        TZorvPageDocument *c = Page->PageDocument();
+        c->SetZorvPlatform(APlatform);
+        c->SetDefaultPageSize(ASize);
+        c->SetPageSize(AOrientation == MoLandscape ? ASize.transposed() : ASize);
+        c->SetScreenOrientation(AOrientation);
+        c->SetBackgroundColor(0xFFFFFFFF);
+        pugi::xml_node b = c->ControlsData().append_child("control");
+        XmlSetAttrStr(b, "controlID", QStringLiteral("B"));
+        XmlSetAttrStr(b, "controlTypeID", QStringLiteral("Button"));
+        XmlSetAttrStr(b, "zOrder", QStringLiteral("0"));
+        XmlSetAttrStr(b, "x", QStringLiteral("20"));
+        XmlSetAttrStr(b, "y", QStringLiteral("20"));
+        XmlSetAttrStr(b, "w", QStringLiteral("100"));
+        XmlSetAttrStr(b, "h", QStringLiteral("40"));
+        Worker = std::make_unique<TZorvPageWorker>(p);
+        Worker->resize(900, 900);
+        Worker->SetDocument(Doc.get());
+    }
+    void TearDown() override
+    {
+        Worker.reset();
+        Doc.reset();
+        ReleaseFactoryInstance();
+    }
+    static void Settle(TZorvShellFrame *f)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (f->IsChangePending() && t.elapsed() < 2000) {
+            QThread::msleep(2);
+            QCoreApplication::processEvents();
+        }
+    }
+    QImage RenderScene() const
+    {
+        QGraphicsScene *s = Worker->Scene();
+        QImage img(s->sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(qRgb(0xC4, 0xC4, 0xC4));
+        QPainter p(&img);
+        s->render(&p, QRectF(QPointF(), img.size()), s->sceneRect());
+        return img;
+    }
+
+    std::unique_ptr<TZorvDocument> Doc;
+    TZorvPage *Page = nullptr;
+    std::unique_ptr<TZorvPageWorker> Worker;
+};
+
+} // namespace
+
+TEST_F(PageShellTest, ThePageSitsInsideItsShellAfterALoad)
+{
+    Make(MtMobile, {360, 640});
+    int earlier = 0;
+    Worker->OnAfterPageLoad = [&](TZorvPageWorker *, TZorvPage *) { ++earlier; };
+    auto *shell = new TZorvPageShell(Worker.get());
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    EXPECT_EQ(earlier, 1); // the main window's listener still runs
+    TZorvShellFrame *f = shell->Frame();
+    EXPECT_EQ(Worker->ShellFrame(), f);
+    EXPECT_EQ(f->CurrentPage(), Page);
+    EXPECT_EQ(f->ShellDrawModel(), SmWireframe);
+    EXPECT_EQ(f->ShellOS(), SoAndroid);
+    EXPECT_NEAR(f->Size().width(), 397.31, 0.01);
+    EXPECT_NEAR(f->Size().height(), 753.50, 0.01);
+    // The page at the insets, in whole pixels.
+    EXPECT_EQ(Worker->Content()->scenePos(), QPointF(19, 61));
+    EXPECT_EQ(Worker->ShellFramePadding().left(), 19);
+    EXPECT_LT(f->zValue(), Worker->Content()->zValue());
+    EXPECT_EQ(Worker->Content()->parentItem(), f);
+
+    Settle(f);
+    EXPECT_EQ(Worker->Content()->scenePos(), QPointF(19, 61));
+    const QImage img = RenderScene();
+    img.save(QStringLiteral(ZV_BINARY_DIR "/shell-worker.png"));
+    EXPECT_EQ(img.size(), QSize(397, 753));
+    EXPECT_EQ(img.pixel(8, 300), qRgb(0x66, 0x66, 0x66)); // the outline's fill
+    EXPECT_EQ(img.pixel(19 + 200, 61 + 300), qRgb(255, 255, 255));     // the page
+
+    delete shell; // the page comes out of the frame
+    EXPECT_EQ(Worker->ShellFrame(), nullptr);
+    EXPECT_EQ(Worker->Content()->scenePos(), QPointF(0, 0));
+    EXPECT_EQ(Worker->Content()->parentItem(), nullptr);
+}
+
+TEST_F(PageShellTest, LandscapeDesktopAndAWorkerThatGoesFirst)
+{
+    Make(MtMobile, {360, 640}, MoLandscape);
+    auto *shell = new TZorvPageShell(Worker.get());
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    TZorvShellFrame *f = shell->Frame();
+    EXPECT_EQ(f->ContentSize(), QSizeF(640, 360));
+    EXPECT_EQ(Worker->Content()->scenePos(), QPointF(61, 18));
+    // The shell is a child of the worker: destroying the worker takes both.
+    Worker.reset();
+
+    Make(MtDesktop, {800, 600});
+    auto *desk = new TZorvPageShell(Worker.get());
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    EXPECT_EQ(Worker->Content()->scenePos(), QPointF(8, 30));
+    EXPECT_EQ(desk->Frame()->Size(), QSizeF(816, 638));
+}
