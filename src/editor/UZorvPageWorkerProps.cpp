@@ -201,6 +201,8 @@ void TZorvPageWorker::SetSelectedTextComponentFontStyle(const QString &AStyleNam
 
 void TZorvPageWorker::NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate)
 {
+    // Any announced change may have moved or resized a component.
+    FHitIndex.Dirty = true;
     if (FWorkerStatus != WsNormal && FWorkerStatus != WsPreview)
         return;
     if (ForceUpdate || !FIsValueFromInspector) {

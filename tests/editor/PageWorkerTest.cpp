@@ -380,6 +380,10 @@ TEST_F(PageWorkerTest, TopMostComponentUnderAPoint)
     EXPECT_EQ(Worker->GetTopMostCom(12, 12, false, false, false)->ID(), QStringLiteral("A"));
     EXPECT_EQ(Worker->GetTopMostCom(305, 305, false, false, false)->ID(), QStringLiteral("G1"));
     EXPECT_EQ(Worker->GetTopMostCom(700, 500, false, false, false), Worker->RootGroup());
+    // Moved through the editor, a component is found at its new place.
+    Worker->AssignComPropValue({Worker->RootGroup()->GetComByID("A", false)}, QStringLiteral("X"), 600.0);
+    EXPECT_EQ(Worker->GetTopMostCom(605, 15, false, false, false)->ID(), QStringLiteral("A"));
+    EXPECT_EQ(Worker->GetTopMostCom(12, 12, false, false, false), Worker->RootGroup());
 }
 
 TEST_F(PageWorkerTest, PageEventsSaveReloadAndRemove)
