@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UUndo.h"
+#include "UZorvPageGeometry.h"
 
 #include <components/UWorkerInterface.h>
 #include <components/UZorvComEditorHooks.h>
@@ -162,6 +163,33 @@ public:
     QPointF VerifyComPos(const QPointF &APos, float AWidth, float AHeight) override;
     void SelComsInSpecifiedGroup(const QString &AGroupPath, const QStringList &AIDs);
 
+    // --- page geometry and zoom (UZorvPageWorkerZoom.cpp) --------------------
+    /** The zoom (1 = 100 %), 0.06 to 4.0; setting it keeps the selection's
+     *  centre (else the view's centre) on the same screen point. */
+    double ScaleValue() const override { return FZoom.ScaleValue(); }
+    void SetScaleValue(double AValue);
+    QString PercentScaleStr() const { return FZoom.PercentScaleStr(); }
+    /** The caller's zoom steps ("50%", ...), used by ZoomIn and ZoomOut. */
+    void SetScaleList(const QStringList &AValue) { FZoom.SetScaleList(AValue); }
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomNone();
+    std::function<void(TZorvPageWorker *Sender, double AOld, double ANew)> OnZoomChange;
+    QSizeF GetContentSize() const;
+    /** Raises "Invalid page size." when exactly one side is 0. */
+    void SetContentSize(const QSizeF &AValue, bool IsLoading);
+    /** The union of the root group's children's bounds; empty for an empty page. */
+    QRectF GetComsValidBound() const;
+    /** The page fitted into 160 x 160, without selection frames (the caller owns it). */
+    QImage CreatePageThumb();
+    /** Makes the current page's thumbnail when the page needs one. */
+    void MakePageThumb();
+    /** A shot of APage (the current page when null) at AScale; the page that was
+     *  current is loaded again afterwards, also when the shot failed. Null on failure. */
+    QImage CreateScreenShotByScale(double AScale, TZorvPage *APage, bool IsBgTransparent);
+    int PageFontSize() const override;
+    QString PageFontFamily() const override;
+
     // --- group and ungroup ---------------------------------------------------------
     /** Groups the active group's selection; nil when nothing is selected. A non-empty
      *  ANewGroupID becomes the new group's ID (redo makes the same group again). */
@@ -277,6 +305,10 @@ protected:
     TZorvGroup *FActiveGroup = nullptr;
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
+    /** The after-paint layer and the input dispatcher of the scene. */
+    void InitCanvasLayers();
+    QImage RenderContent(double AScale, bool IsBgTransparent);
+    TZorvPageZoom FZoom;
     pugi::xml_document FScratch;
     // Editing a group in place: the chain of edited groups and the frozen components
     // with the opacity each had before it was frozen.

@@ -653,8 +653,13 @@ QImage TZorvShellFrame::GetCurrentPageBorderBitmap(TShellOS AShellOS, TShellDraw
 
     const QSizeF kept = FContentSize;
     const QSizeF keptSize = FSize;
-    if (TZorvPageDocument *content = PageContent())
-        SetContentSize(content->DefaultPageSize());
+    if (TZorvPageDocument *content = PageContent()) {
+        // Turned like the page itself: a landscape page in a portrait project shows a landscape shell.
+        QSizeF size = content->DefaultPageSize();
+        if (content->ScreenOrientation() != FDefaultScreenOrientation)
+            size.transpose();
+        SetContentSize(size);
+    }
     ApplyLayout();
     // The snapshot shows the shell at the size the layout gives it.
     FSize = FShellSize;

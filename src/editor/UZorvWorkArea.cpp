@@ -589,11 +589,10 @@ void TZorvPageWorkContainer::DoMouseWheel(Qt::KeyboardModifiers AModifiers, int 
         const int dir = AWheelDelta < 0 ? -1 : 1;
         if (OnZoomStep)
             OnZoomStep(dir);
-        else {
-            // Until the canvas has its zoom steps, a plain step of the view's transform.
-            const double f = dir > 0 ? 1.25 : 0.8;
-            FWorker->scale(f, f);
-        }
+        else if (dir > 0)
+            FWorker->ZoomIn();
+        else
+            FWorker->ZoomOut();
         UpdateRulersAndGuideLines();
         return;
     }

@@ -168,7 +168,7 @@ public:
     void ScrollTo(double X, double Y);
     /** The wheel: Ctrl zooms one step, Shift scrolls across, otherwise down; 60 page units a notch. */
     void DoMouseWheel(Qt::KeyboardModifiers AModifiers, int AWheelDelta);
-    /** Runs a zoom step (+1 in, -1 out); assigned by whoever owns the zoom. */
+    /** Runs a zoom step (+1 in, -1 out) instead of the worker's ZoomIn / ZoomOut when assigned. */
     std::function<void(int ADirection)> OnZoomStep;
 
     // --- rulers -------------------------------------------------------------------

@@ -1,0 +1,233 @@
+// Page geometry and zoom of the page worker, and the scene's shared layers
+// (after-paint decorations, mouse dispatch).
+
+#include "UZorvPageWorker.h"
+
+#include <components/UZorvAfterPaintLayer.h>
+#include <components/UZorvComInput.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPages.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/UZorvLoggers.h>
+
+#include <QPainter>
+#include <QScrollBar>
+
+void TZorvPageWorker::InitCanvasLayers()
+{
+    TZorvAfterPaintLayer::Install(FScene);
+    TZorvInputDispatcher *d = TZorvInputDispatcher::Install(FScene);
+    d->ActiveGroup = [this]() -> TZorvGroupBase * { return FActiveGroup; };
+    d->SelectOnly = [](TZorvComponent *ACom) {
+        if (auto *g = qobject_cast<TZorvGroup *>(ACom ? ACom->ParentGroup() : nullptr))
+            g->SelOneItem(ACom);
+    };
+    d->AddToSelection = [](TZorvComponent *ACom) {
+        if (auto *g = qobject_cast<TZorvGroup *>(ACom ? ACom->ParentGroup() : nullptr)) {
+            g->AddComToSelItems(ACom);
+            g->SelCurrentItems();
+        }
+    };
+    d->ClearSelection = [](TZorvGroupBase *AGroup) {
+        if (auto *g = qobject_cast<TZorvGroup *>(AGroup))
+            g->SelNone(true);
+    };
+    FZoom.OnZoomChange = [this](double AOld, double ANew) {
+        if (OnZoomChange)
+            OnZoomChange(this, AOld, ANew);
+    };
+}
+
+// ---- zoom ---------------------------------------------------------------------
+
+void TZorvPageWorker::SetScaleValue(double AValue)
+{
+    const double old = FZoom.ScaleValue();
+    const double value = std::clamp(AValue, GetMinScaleValue(), GetMaxScaleValue());
+    // The anchor: the selection's centre, else the view's centre, in scene coordinates.
+    const QPointF viewCentre = mapToScene(viewport()->rect().center());
+    std::optional<QRectF> selection;
+    if (FActiveGroup) {
+        QRectF r;
+        for (TZorvComponent *c : FActiveGroup->Items()) {
+            if (c->IsSelected())
+                r |= c->sceneBoundingRect();
+        }
+        if (!r.isNull())
+            selection = r;
+    }
+    const QPointF anchor = selection ? selection->center() : viewCentre;
+    const QPoint screenBefore = mapFromScene(anchor);
+    setTransform(QTransform::fromScale(value, value));
+    UpdateSceneRect();
+    // Shift the scroll position so that the anchor is where it was.
+    const QPoint screenAfter = mapFromScene(anchor);
+    const QPoint shift = screenAfter - screenBefore;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + shift.y());
+    FZoom.SetScaleValue(value);
+    if (auto *layer = TZorvAfterPaintLayer::Find(FScene))
+        layer->update();
+    (void)old;
+}
+
+void TZorvPageWorker::ZoomIn()
+{
+    SetScaleValue(GetNextScaleValue(FZoom.ScaleList(), FZoom.ScaleValue(), false));
+}
+
+void TZorvPageWorker::ZoomOut()
+{
+    SetScaleValue(GetNextScaleValue(FZoom.ScaleList(), FZoom.ScaleValue(), true));
+}
+
+void TZorvPageWorker::ZoomNone()
+{
+    SetScaleValue(1.0);
+}
+
+// ---- sizes --------------------------------------------------------------------
+
+QSizeF TZorvPageWorker::GetContentSize() const
+{
+    return FContent->Size();
+}
+
+void TZorvPageWorker::SetContentSize(const QSizeF &AValue, bool)
+{
+    CheckContentSize(AValue);
+    const QSizeF old = FContent->Size();
+    FContent->SetSize(AValue);
+    if (FRootGroup)
+        FRootGroup->SetSize(AValue);
+    UpdateSceneRect();
+    if (!FIsPreview && OnContentSizeChanged)
+        OnContentSizeChanged(this, float(old.width()), float(old.height()), float(AValue.width()),
+                             float(AValue.height()));
+    ContentChanged(CcContentPropChanged);
+}
+
+QRectF TZorvPageWorker::GetComsValidBound() const
+{
+    QList<QRectF> bounds;
+    if (FRootGroup) {
+        for (TZorvComponent *c : FRootGroup->Items())
+            bounds << c->GetValidBound();
+    }
+    return UniteValidBounds(bounds);
+}
+
+int TZorvPageWorker::PageFontSize() const
+{
+    if (!FCurrentPage || !FCurrentPage->IsLoaded())
+        return 0;
+    const auto *doc = dynamic_cast<const TZorvPageDocument *>(FCurrentPage->LoadedPageDocument());
+    return doc ? doc->FontSize() : 0;
+}
+
+QString TZorvPageWorker::PageFontFamily() const
+{
+    if (!FCurrentPage || !FCurrentPage->IsLoaded())
+        return QString();
+    const auto *doc = dynamic_cast<const TZorvPageDocument *>(FCurrentPage->LoadedPageDocument());
+    return doc ? doc->FontFamily() : QString();
+}
+
+// ---- pictures of the page ---------------------------------------------------------
+
+namespace {
+
+// Selection frames are left out of pictures: every selected component says it is being shot.
+class TSnapshotScope
+{
+public:
+    explicit TSnapshotScope(TZorvGroup *AGroup)
+    {
+        if (!AGroup)
+            return;
+        for (TZorvComponent *c : AGroup->Items()) {
+            if (c->IsSelected()) {
+                c->SetIsMakingSnapShot(true);
+                FComs << c;
+            }
+        }
+    }
+    ~TSnapshotScope()
+    {
+        for (const QPointer<TZorvComponent> &c : FComs) {
+            if (c)
+                c->SetIsMakingSnapShot(false);
+        }
+    }
+
+private:
+    QList<QPointer<TZorvComponent>> FComs;
+};
+
+} // namespace
+
+QImage TZorvPageWorker::RenderContent(double AScale, bool IsBgTransparent)
+{
+    const QRectF source = FContent->sceneBoundingRect();
+    if (source.isEmpty() || AScale <= 0)
+        return QImage();
+    QImage img(QSize(int(std::nearbyint(source.width() * AScale)), int(std::nearbyint(source.height() * AScale))),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(IsBgTransparent ? QColor(Qt::transparent) : QColor::fromRgba(FContent->BackgroundColor()));
+    QPainter p(&img);
+    FScene->render(&p, QRectF(0, 0, img.width(), img.height()), source);
+    return img;
+}
+
+QImage TZorvPageWorker::CreatePageThumb()
+{
+    TSnapshotScope scope(FActiveGroup);
+    QRectF source = FShellFrame ? FShellFrame->sceneBoundingRect() : FContent->sceneBoundingRect();
+    const TZorvPlatform platform = FProjectParams.ZorvPlatform;
+    const bool wholeWorker = platform == MtMobile || platform == MtPad || platform == MtDesktop;
+    if (!wholeWorker && FRootGroup && FRootGroup->ItemCount() > 0) {
+        QRectF children;
+        for (TZorvComponent *c : FRootGroup->Items())
+            children |= c->sceneBoundingRect();
+        source = children;
+    }
+    return RenderSceneThumb(*FScene, source);
+}
+
+void TZorvPageWorker::MakePageThumb()
+{
+    if (!FCurrentPage || !FCurrentPage->IsNeedMakeThumb())
+        return;
+    FCurrentPage->SetThumb(CreatePageThumb());
+}
+
+QImage TZorvPageWorker::CreateScreenShotByScale(double AScale, TZorvPage *APage, bool IsBgTransparent)
+{
+    QPointer<TZorvPage> previous = FCurrentPage;
+    try {
+        if (FRootGroup)
+            FRootGroup->SelNone(true);
+        SavePageComsData(true);
+        if (!APage || APage == previous)
+            return RenderContent(AScale, IsBgTransparent);
+        QImage shot;
+        try {
+            if (LoadPage(APage, false, true))
+                shot = RenderContent(AScale, IsBgTransparent);
+        } catch (...) {
+            // The editor must not stay on the other page: the page that was current comes back first.
+            if (previous)
+                LoadPage(previous, false, true);
+            throw;
+        }
+        if (previous)
+            LoadPage(previous, false, true);
+        SavePageComsData(false);
+        return shot;
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TZorvPageWorker.CreateScreenShotByScale: %1").arg(QString::fromUtf8(e.what())));
+        TZorvLogger::Submit(QStringLiteral("TZorvPageWorker.CreateScreenShotByScale"));
+        return QImage();
+    }
+}
