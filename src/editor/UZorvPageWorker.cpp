@@ -1,4 +1,6 @@
 #include "UZorvPageWorker.h"
+#include "UZorvSelectFrame.h"
+#include "UZorvTopLayer.h"
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvDocumentTreeTypes.h>
@@ -48,6 +50,8 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     FScene->addItem(FContent);
     FRootGroup = new TZorvRootGroup(FContent, this);
     FActiveGroup = FRootGroup;
+    FSelFrame = new TZorvSelectFrame(this, FContent);
+    FTopLayer = new TZorvTopLayer(this, FContent);
     FUndoManager = std::make_unique<TUndoManager>(this);
     FUndoManager->OnUndoHappened = [this](TUndoManager *) {
         FHitIndex.Dirty = true;

@@ -24,6 +24,8 @@
 #include <memory>
 
 class TZorvPage;
+class TZorvSelectFrame;
+class TZorvTopLayer;
 class TZorvAbstractNode;
 
 /** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
@@ -131,6 +133,10 @@ public:
 
     // --- component tree ----------------------------------------------------
     TZorvRootGroup *RootGroup() const { return FRootGroup; }
+    /** The frame around the active group's selection (owned by the page content). */
+    TZorvSelectFrame *SelectFrame() const { return FSelFrame; }
+    /** The marquee layer (owned by the page content), shown while a marquee is dragged. */
+    TZorvTopLayer *TopLayer() const { return FTopLayer; }
     TZorvGroup *ActiveGroup() const override { return FActiveGroup; }
     void SetActiveGroup(TZorvGroup *AGroup) { FActiveGroup = AGroup ? AGroup : FRootGroup; }
     /** The open project's document; the canvas asks it for master pages. */
@@ -253,7 +259,7 @@ public:
     void AddComsAddUndoCommand(const QList<TZorvComponent *> &AComs) override;
     void AddComsDeleteUndoCommand(const QList<TZorvComponent *> &AComs) override;
     void AddGroupOrderUndoCommand(TZorvGroup *AGroup, const QStringList &ABefore, const QStringList &AAfter) override;
-    void RefreshSelectFrame() override {}
+    void RefreshSelectFrame() override;
     TZorvAbstractDocument *WorkerDocument() const override;
     bool CheckCanEdit(const char *AOperation) const override;
 
@@ -303,6 +309,8 @@ protected:
     mutable THitIndex FHitIndex;
     TZorvRootGroup *FRootGroup = nullptr;
     TZorvGroup *FActiveGroup = nullptr;
+    TZorvSelectFrame *FSelFrame = nullptr;
+    TZorvTopLayer *FTopLayer = nullptr;
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
     /** The after-paint layer and the input dispatcher of the scene. */

@@ -8,10 +8,8 @@
 #include <foundation/UZorvaneOptions.h>
 
 #include <QFont>
-#include <QGraphicsScene>
 #include <QHash>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTransform>
 
 #include <algorithm>
