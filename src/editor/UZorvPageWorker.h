@@ -18,6 +18,7 @@
 #include <QMarginsF>
 #include <QPointer>
 #include <QSizeF>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -195,6 +196,13 @@ public:
     QImage CreateScreenShotByScale(double AScale, TZorvPage *APage, bool IsBgTransparent);
     int PageFontSize() const override;
     QString PageFontFamily() const override;
+    /** The part of the page the view shows, in page pixels. */
+    QRectF GetActualVisualWorkContentRect() const;
+    /** Runs OnAutoScrollStep every 10 ms until StopAutoScroll (the step itself is the mouse handling's). */
+    void StartAutoScroll();
+    void StopAutoScroll();
+    bool IsAutoScrolling() const { return FIsAutoScrolling; }
+    std::function<void(TZorvPageWorker *Sender)> OnAutoScrollStep;
 
     // --- group and ungroup ---------------------------------------------------------
     /** Groups the active group's selection; nil when nothing is selected. A non-empty
@@ -317,6 +325,9 @@ protected:
     void InitCanvasLayers();
     QImage RenderContent(double AScale, bool IsBgTransparent);
     TZorvPageZoom FZoom;
+    QTimer *FAutoScrollTimer = nullptr;
+    bool FIsAutoScrolling = false;
+    QSizeF FOldContentSize;
     pugi::xml_document FScratch;
     // Editing a group in place: the chain of edited groups and the frozen components
     // with the opacity each had before it was frozen.

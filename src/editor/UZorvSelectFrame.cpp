@@ -78,7 +78,7 @@ TZorvGroup *TZorvSelectFrame::Group() const
 
 double TZorvSelectFrame::Scale() const
 {
-    const double S = FPageWorker ? FPageWorker->transform().m11() : 1;
+    const double S = FPageWorker ? FPageWorker->ScaleValue() : 1;
     return S > 0 ? S : 1;
 }
 

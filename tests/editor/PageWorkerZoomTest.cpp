@@ -169,3 +169,36 @@ TEST_F(PageWorkerZoom, TheViewShowsTheSelectionFrameAboveTheComponents)
     }
     EXPECT_GT(frame, 0);
 }
+
+#include <QEventLoop>
+
+TEST_F(PageWorkerZoom, VisibleContentRectFollowsTheZoom)
+{
+    LoadWith(QString());
+    Worker->SetPosValue(QPointF(0, 0));
+    const QRectF at1 = Worker->GetActualVisualWorkContentRect();
+    Worker->SetScaleValue(2.0);
+    Worker->SetPosValue(QPointF(0, 0));
+    const QRectF at2 = Worker->GetActualVisualWorkContentRect();
+    EXPECT_NEAR(at2.width(), at1.width() / 2, 2);
+    EXPECT_NEAR(at2.height(), at1.height() / 2, 2);
+}
+
+TEST_F(PageWorkerZoom, AutoScrollStepsEveryTenMillisecondsUntilStopped)
+{
+    int steps = 0;
+    Worker->OnAutoScrollStep = [&](TZorvPageWorker *) { ++steps; };
+    EXPECT_FALSE(Worker->IsAutoScrolling());
+    Worker->StartAutoScroll();
+    EXPECT_TRUE(Worker->IsAutoScrolling());
+    QEventLoop loop;
+    QTimer::singleShot(60, &loop, &QEventLoop::quit);
+    loop.exec();
+    Worker->StopAutoScroll();
+    EXPECT_FALSE(Worker->IsAutoScrolling());
+    EXPECT_GE(steps, 2);
+    const int after = steps;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(steps, after);
+}

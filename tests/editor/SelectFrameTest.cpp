@@ -219,3 +219,18 @@ TEST_F(SelectFrameTest, MarqueeSelectsWhatItContainsUnlessAltOrTheOptionSaysInte
     EXPECT_TRUE(Root->SelItems().isEmpty());
     GetAppOption()->Worker()->IsSelectComIntersect = OldIntersect;
 }
+
+TEST_F(SelectFrameTest, FollowsTheSelectionAndKeepsGripsOnScreenSizeWhenZoomed)
+{
+    LoadWith(Control("A", 0, 100, 100, 60, 40) + Control("B", 1, 300, 50, 20, 20));
+    TZorvRootGroup *Root = Worker->RootGroup();
+    Root->AddComToSelItems(Com("A"));
+    Root->AddComToSelItems(Com("B"));
+    Root->SelCurrentItems();  // the page worker refreshes the frame
+    EXPECT_TRUE(Frame->isVisible());
+    EXPECT_EQ(QRectF(Frame->pos(), Frame->ControlSize()), QRectF(100, 50, 220, 90));
+    Worker->SetScaleValue(2.0);
+    EXPECT_DOUBLE_EQ(Frame->GripSize2(), 1.5);  // 3 screen pixels at 200 %
+    Root->SelNone(true);
+    EXPECT_FALSE(Frame->isVisible());
+}
