@@ -27,6 +27,7 @@
 class TZorvPage;
 class TZorvSelectFrame;
 class TZorvTopLayer;
+class TZorvCanvasBackground;
 class TZorvAbstractNode;
 
 /** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
@@ -319,6 +320,7 @@ protected:
     TZorvGroup *FActiveGroup = nullptr;
     TZorvSelectFrame *FSelFrame = nullptr;
     TZorvTopLayer *FTopLayer = nullptr;
+    std::unique_ptr<TZorvCanvasBackground> FCanvasBackground;
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
     /** The after-paint layer and the input dispatcher of the scene. */

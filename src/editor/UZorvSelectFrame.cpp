@@ -247,6 +247,19 @@ bool TZorvSelectFrame::GripShown(TGrip AGrip) const
     }
 }
 
+bool TZorvSelectFrame::PointInObjectLocal(QPointF APos) const
+{
+    if (!isVisible())
+        return false;
+    if (QRectF(QPointF(0, 0), FSize).contains(APos))
+        return true;
+    const double G = GetGripSize2();
+    for (int I = 0; I < GripCount; ++I)
+        if (QRectF(GripCentre(TGrip(I)) - QPointF(G, G), QSizeF(2 * G, 2 * G)).contains(APos))
+            return true;
+    return false;
+}
+
 bool TZorvSelectFrame::HitSizeGrip()
 {
     if (!Group())

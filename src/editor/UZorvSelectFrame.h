@@ -11,6 +11,7 @@
 
 #include "editor/USizeMoveControl.h"
 #include "editor/USnapAlign.h"
+#include "components/UZorvComInput.h"
 #include "platform/ZvInput.h"
 
 #include <QGraphicsObject>
@@ -36,7 +37,7 @@ private:
     TZorvSelectFrame *FFrame;
 };
 
-class TZorvSelectFrame : public QGraphicsObject, public TSizeMoveControl
+class TZorvSelectFrame : public QGraphicsObject, public TSizeMoveControl, public IZorvMouseTarget
 {
     Q_OBJECT
 public:
@@ -49,6 +50,21 @@ public:
     void MouseDown(TMouseButton AButton, TShiftState AShift, QPointF APos);
     void MouseMove(TShiftState AShift, QPointF APos);
     void MouseUp(TMouseButton AButton, TShiftState AShift, QPointF APos);
+    // Presses handed over by the scene's input dispatcher (scene coordinates).
+    void TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) override
+    {
+        MouseDown(AButton, AShift, mapFromScene(AScenePos));
+    }
+    void TargetMouseMove(TShiftState AShift, const QPointF &AScenePos) override
+    {
+        MouseMove(AShift, mapFromScene(AScenePos));
+    }
+    void TargetMouseUp(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) override
+    {
+        MouseUp(AButton, AShift, mapFromScene(AScenePos));
+    }
+    /** Inside the frame or on one of its grip squares (local point). */
+    bool PointInObjectLocal(QPointF APos) const;
     /** Whether a press with this state is one the frame drags. */
     bool HitAvailable(TShiftState AShift) const;
 

@@ -3,6 +3,7 @@
 #include "components/UZorvComFactory.h"
 #include "components/UZorvGroup.h"
 #include "editor/UZorvPageWorker.h"
+#include "editor/UZorvSelectFrame.h"
 #include "foundation/UZorvaneOptions.h"
 
 #include <QPainter>
@@ -122,4 +123,21 @@ void TZorvTopLayer::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, 
     APainter->setPen(QPen(kSelColor, 1 / S));
     APainter->setBrush(Qt::NoBrush);
     APainter->drawRect(R);
+}
+
+void TZorvCanvasBackground::TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos)
+{
+    TZorvInputDispatcher *D = TZorvInputDispatcher::Find(FPageWorker->Scene());
+    if (!D)
+        return;
+    if (FFrame->PointInObjectLocal(FFrame->mapFromScene(AScenePos)) && FFrame->HitAvailable(AShift))
+    {
+        D->HandPress(FFrame, AButton, AShift, AScenePos);
+        return;
+    }
+    if (TZorvGroup *G = FPageWorker->ActiveGroup())
+        G->SelNone(true);
+    if (FPageWorker->GetIsPreview())
+        return;
+    D->HandPress(FLayer, AButton, AShift, AScenePos);
 }

@@ -3,6 +3,7 @@
 // children the marquee takes in, and selects them on release.
 #pragma once
 
+#include "components/UZorvComInput.h"
 #include "platform/ZvInput.h"
 
 #include <QGraphicsObject>
@@ -10,7 +11,7 @@
 class TZorvPageWorker;
 class TZorvComponent;
 
-class TZorvTopLayer : public QGraphicsObject
+class TZorvTopLayer : public QGraphicsObject, public IZorvMouseTarget
 {
     Q_OBJECT
 public:
@@ -20,6 +21,19 @@ public:
     void MouseDown(TMouseButton AButton, TShiftState AShift, QPointF APos);
     void MouseMove(TShiftState AShift, QPointF APos);
     void MouseUp(TMouseButton AButton, TShiftState AShift, QPointF APos);
+
+    void TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) override
+    {
+        MouseDown(AButton, AShift, mapFromScene(AScenePos));
+    }
+    void TargetMouseMove(TShiftState AShift, const QPointF &AScenePos) override
+    {
+        MouseMove(AShift, mapFromScene(AScenePos));
+    }
+    void TargetMouseUp(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) override
+    {
+        MouseUp(AButton, AShift, mapFromScene(AScenePos));
+    }
 
     bool IsSelecting() const { return FIsSelecting; }
     QRectF SelRect() const { return FSelRect; }
@@ -38,4 +52,28 @@ private:
     QPointF FSelAnchorPoint;
     QRectF FSelRect;
     QPointF FMousePt;
+};
+
+class TZorvSelectFrame;
+
+/**
+ * A press on the canvas outside every component: on the selection frame's
+ * grips it goes to the frame, otherwise the selection is cleared and the
+ * marquee layer takes it.
+ */
+class TZorvCanvasBackground : public IZorvMouseTarget
+{
+public:
+    TZorvCanvasBackground(TZorvPageWorker *AWorker, TZorvSelectFrame *AFrame, TZorvTopLayer *ALayer)
+        : FPageWorker(AWorker), FFrame(AFrame), FLayer(ALayer)
+    {
+    }
+    void TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) override;
+    void TargetMouseMove(TShiftState, const QPointF &) override {}
+    void TargetMouseUp(TMouseButton, TShiftState, const QPointF &) override {}
+
+private:
+    TZorvPageWorker *FPageWorker;
+    TZorvSelectFrame *FFrame;
+    TZorvTopLayer *FLayer;
 };

@@ -234,3 +234,24 @@ TEST_F(SelectFrameTest, FollowsTheSelectionAndKeepsGripsOnScreenSizeWhenZoomed)
     Root->SelNone(true);
     EXPECT_FALSE(Frame->isVisible());
 }
+
+#include <components/UZorvComInput.h>
+
+TEST_F(SelectFrameTest, SceneInputReachesTheMarqueeAndTheFrame)
+{
+    LoadWith(Control("A", 0, 10, 10, 20, 20) + Control("B", 1, 100, 100, 30, 30));
+    TZorvInputDispatcher *D = TZorvInputDispatcher::Find(Worker->Scene());
+    ASSERT_NE(D, nullptr);
+    auto Scene = [&](QPointF P) { return Worker->Content()->mapToScene(P); };
+    // A marquee over empty canvas takes in A.
+    D->Press(Scene({5, 5}), mbLeft, ssLeft);
+    D->Move(Scene({40, 40}), ssLeft);
+    D->Release(Scene({40, 40}), mbLeft, TShiftState());
+    EXPECT_EQ(Worker->RootGroup()->SelItems(), QList<TZorvComponent *>({Com("A")}));
+    // Dragging the selected A moves it through the frame on release.
+    D->Press(Scene({20, 20}), mbLeft, ssLeft);
+    D->Move(Scene({60, 20}), ssLeft);
+    D->Release(Scene({60, 20}), mbLeft, TShiftState());
+    EXPECT_EQ(Com("A")->pos(), QPointF(50, 10));
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), 1);
+}
