@@ -43,3 +43,22 @@ TEST(InteractiveTargetPick, ParameterThatFailsAddsNothingAndTellsTheUser)
     ASSERT_TRUE(rec.Command);
     EXPECT_EQ(rec.Command->GetValue(QStringLiteral("ByX")).toInt(), 40);
 }
+
+TEST(InteractiveTargetPick, SecondDropOnAContentPanelReusesTheCommandAndSetsTheSlot)
+{
+    zvtest::TScriptedAlerts boxes;
+    auto source = NewCom("Button", "S"), panel = NewCom("ContentPanel", "P");
+    // The panel offers a command that shows one of its slots.
+    const QString cmd = QStringLiteral("Switch Panel"), param = QStringLiteral("SelecedIndex");
+    panel->InteractiveCmdsSupported().AssignParam(cmd, param, 0);
+    TInteractiveEntry *entry = source->InteractiveEntries().Items(0);
+    TInteractiveRecord first, second;
+    ASSERT_TRUE(ApplyInteractiveTargetChoice(source.get(), entry, panel.get(), QStringLiteral("atClick"), cmd, param,
+                                             1, first));
+    ASSERT_TRUE(ApplyInteractiveTargetChoice(source.get(), entry, panel.get(), QStringLiteral("atClick"), cmd, param,
+                                             2, second));
+    EXPECT_EQ(CommandCount(entry, QStringLiteral("P")), 1);
+    EXPECT_EQ(second.Command.get(), first.Command.get());
+    EXPECT_EQ(second.Command->GetValue(param).toInt(), 2);
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+}
