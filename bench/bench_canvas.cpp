@@ -12,9 +12,14 @@
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
+#include <editor/UZorvSelectFrame.h>
+#include <components/UZorvGroup.h>
+#include <foundation/UZorvaneOptions.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <chrono>
 #include <cstdio>
@@ -139,6 +144,95 @@ void BM_ParseInPlace(benchmark::State &state)
 BENCHMARK(BM_LoadPageOntoCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseInPlace)->Unit(benchmark::kMillisecond);
 
+/** The page's top-level rectangles and captions, for drawing them raw. */
+struct TRawItem
+{
+    QRectF Rect;
+    bool HasText;
+};
+
+std::vector<TRawItem> RawItems(TCanvas &c)
+{
+    std::vector<TRawItem> out;
+    for (TZorvComponent *com : c.Worker->RootGroup()->Items())
+        out.push_back({QRectF(com->X(), com->Y(), com->Width(), com->Height()), !com->TypeID().startsWith('_')});
+    return out;
+}
+
+/** The whole page, drawn into an image of the page's size at zoom 1. */
+void BM_RepaintView(benchmark::State &state)
+{
+    TCanvas &c = Small();
+    c.Worker->LoadPage(c.Page, false, false);
+    const QRectF page = c.Worker->Content()->mapRectToScene(c.Worker->Content()->boundingRect());
+    QImage img(page.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        c.Worker->Scene()->render(&p, QRectF(QPointF(0, 0), page.size()), page);
+    }
+}
+
+/** The same rectangles and texts drawn straight with QPainter. */
+void BM_RepaintRaw(benchmark::State &state)
+{
+    TCanvas &c = Small();
+    c.Worker->LoadPage(c.Page, false, false);
+    const std::vector<TRawItem> items = RawItems(c);
+    const QRectF page = c.Worker->Content()->boundingRect();
+    QImage img(page.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    const QString text = QStringLiteral("Text");
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setPen(Qt::black);
+        p.setBrush(QColor(0xEE, 0xEE, 0xEE));
+        for (const TRawItem &it : items) {
+            p.drawRect(it.Rect);
+            if (it.HasText)
+                p.drawText(it.Rect, Qt::AlignCenter, text);
+        }
+    }
+}
+
+/** One mouse-move step dragging 500 selected components through the selection
+ *  frame with snapping on, with the repaint of the area it changed. */
+void BM_Drag500(benchmark::State &state)
+{
+    TCanvas &c = Small();
+    c.Worker->LoadPage(c.Page, false, false);
+    auto *opts = GetAppOption()->Worker();
+    const bool oldAlign = opts->IsSnapAlign;
+    opts->IsSnapAlign = true;
+    TZorvRootGroup *root = c.Worker->RootGroup();
+    root->SelNone(false);
+    const QList<TZorvComponent *> items = root->Items();
+    for (int i = 0; i < 500 && i < items.size(); ++i)
+        root->AddComToSelItems(items[i]);
+    TZorvSelectFrame *frame = c.Worker->SelectFrame();
+    frame->Refresh();
+    const QRectF page = c.Worker->Content()->mapRectToScene(c.Worker->Content()->boundingRect());
+    QImage img(page.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    const QPointF start = frame->pos() + QPointF(5, 5);
+    frame->MouseDown(mbLeft, ssLeft, frame->mapFromParent(start));
+    int step = 0;
+    for (auto _ : state) {
+        const QRectF before = frame->mapRectToScene(frame->boundingRect());
+        const QPointF to = start + QPointF(7 + (step++ % 40), 3);
+        frame->MouseMove(ssLeft, frame->mapFromParent(to));
+        const QRectF dirty = before | frame->mapRectToScene(frame->boundingRect());
+        QPainter p(&img);
+        c.Worker->Scene()->render(&p, dirty.translated(-page.topLeft()), dirty);
+    }
+    frame->MouseUp(mbLeft, TShiftState(), frame->mapFromParent(start));
+    root->SelNone(false);
+    opts->IsSnapAlign = oldAlign;
+}
+
+BENCHMARK(BM_RepaintView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Drag500)->Unit(benchmark::kMillisecond);
+
 /** Mean microseconds per top-most lookup at random points of a 100,000-component page. */
 double HitTestMicroseconds()
 {
@@ -173,6 +267,8 @@ int main(int argc, char **argv)
     zvbench::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("load_vs_parse", "BM_LoadPageOntoCanvas", "BM_ParseInPlace");
+    reporter.PrintRatio("repaint_vs_raw", "BM_RepaintView", "BM_RepaintRaw");
+    reporter.PrintRatio("drag500_vs_raw", "BM_Drag500", "BM_RepaintRaw");
     GSmall.reset();
     std::printf("hit_test_us %.3f\n", HitTestMicroseconds());
     std::fflush(stdout);

@@ -609,6 +609,7 @@ void TZorvComponent::SetRemarkText(const QString &AValue)
     if (AValue == FRemarkText)
         return;
     FRemarkText = AValue;
+    UpdateRemarkFlag();
     Repaint();
 }
 

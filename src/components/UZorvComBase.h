@@ -29,6 +29,7 @@
 #include <memory>
 
 class QPainter;
+class QGraphicsPixmapItem;
 class TZorvComModel;
 class TZorvComData;
 class TZorvGroupBase;
@@ -292,6 +293,14 @@ public:
     bool InteractiveFlagVisible() const { return FInteractiveFlagVisible; }
     void SetInteractiveFlagVisible(bool AValue);
     bool RemarkFlagVisible() const { return FRemarkTextFlagVisible; }
+    void SetRemarkFlagVisible(bool AValue);
+    /** Shows the remark marker (editor, remark text set, flag on), else hides it. */
+    virtual void UpdateRemarkFlag();
+    /** The remark marker; nil until a remark was first shown. */
+    QGraphicsPixmapItem *RemarkFlag() const { return FRemarkFlag; }
+    bool RemarkTextShowed() const { return FRemarkTextShowed; }
+    /** A press on the remark marker (button, shift, position). */
+    std::function<void(TZorvComponent *, TMouseButton, TShiftState, const QPointF &)> OnRemarkMouseDownDispatch;
     bool ShowHorizontalScrollBar() const { return FIsShowHorizontalBar; }
     bool ShowVerticalScrollBar() const { return FIsShowVerticalbar; }
     void SetShowHorizontalScrollBar(bool AValue);
@@ -651,6 +660,8 @@ private:
     bool FIsActualBorderVisible = true;
     QImage FGreyHorzTrack, FGreyHorzThumb, FGreyVertTrack, FGreyVertThumb;
     std::unique_ptr<TComInputState> FInput;
+    QGraphicsPixmapItem *FRemarkFlag = nullptr; // child item, freed with the component
+    bool FRemarkTextShowed = false;
 
     std::unique_ptr<TZorvLinks> FLinks;
     std::unique_ptr<TInteractiveEntries> FInteractiveEntries;

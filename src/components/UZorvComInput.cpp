@@ -18,6 +18,7 @@
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QTimer>
@@ -318,6 +319,13 @@ void TZorvComponent::MouseDown(TMouseButton AButton, TShiftState AShift, float X
 {
     if (!isEnabled())
         return;
+    if (FRemarkFlag && FRemarkFlag->isVisible() &&
+        FRemarkFlag->boundingRect().contains(FRemarkFlag->mapFromParent(QPointF(X, Y)))) {
+        FRemarkTextShowed = !FRemarkTextShowed;
+        if (OnRemarkMouseDownDispatch)
+            OnRemarkMouseDownDispatch(this, AButton, AShift, QPointF(X, Y));
+        return;
+    }
     TComInputState &in = InputState();
     in.LeftBtnPress = true;
     in.MouseDownPoint = QPointF(X, Y);
@@ -676,6 +684,7 @@ void TZorvComponent::SetIsPreview(bool AValue)
     in.CurrentHoverTrigger.Clear();
     FLinkAreaHoverIndex = -1;
     DoSetIsPreview(AValue);
+    UpdateRemarkFlag();
 }
 
 void TZorvComponent::DoSetIsPreview(bool AValue)

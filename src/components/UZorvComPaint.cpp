@@ -10,6 +10,8 @@
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
 
+#include <QCursor>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QPainter>
 
@@ -374,4 +376,32 @@ void TZorvComponent::DrawLinkAreas(QPainter &ACanvas)
         }
     }
     ACanvas.restore();
+}
+
+// ---------------------------------------------------------------------------
+// the remark marker
+
+void TZorvComponent::SetRemarkFlagVisible(bool AValue)
+{
+    FRemarkTextFlagVisible = AValue;
+    UpdateRemarkFlag();
+}
+
+void TZorvComponent::UpdateRemarkFlag()
+{
+    if (FRemarkTextFlagVisible && !FRemarkText.isEmpty() && !FIsPreview) {
+        if (!FRemarkFlag) {
+            // A picture at its own size on the component's top-left content corner; presses on it
+            // reach the component through the dispatcher (MouseDown tests the marker first).
+            FRemarkFlag = new QGraphicsPixmapItem(QPixmap::fromImage(ResourceManager().GetPicRes(QStringLiteral("remarkFlag"))), this);
+            FRemarkFlag->setAcceptedMouseButtons(Qt::NoButton);
+            FRemarkFlag->setPos(GetSkinContentRect().topLeft());
+            FRemarkFlag->setZValue(1.0e6); // above the children
+            FRemarkTextShowed = false;
+        }
+        FRemarkFlag->setVisible(true);
+        FRemarkFlag->setCursor(QCursor(IsEditorPreview() ? Qt::PointingHandCursor : Qt::ArrowCursor));
+    } else if (FRemarkFlag) {
+        FRemarkFlag->setVisible(false);
+    }
 }

@@ -721,14 +721,35 @@ void TZorvGroup::ChangeComsZOrder(TComsZOrderMode AMode)
         for (qsizetype i = sel.size() - 1; i >= 0; --i)
             moveTo(sel[i], 0);
         break;
-    case CzBringForward:
+    case CzBringForward: {
+        // Just past the next component above that overlaps the selection, or to the top.
+        const QRectF r = GetAvailableComsRect(sel);
+        const int zlast = sel.last()->ZOrder();
+        int step = last - zlast;
+        for (int i = zlast + 1; i <= last; ++i)
+            if (FItems[i]->GetValidBound().intersects(r)) {
+                step = i - zlast;
+                break;
+            }
         for (qsizetype i = sel.size() - 1; i >= 0; --i)
-            moveTo(sel[i], sel[i]->ZOrder() + 1);
+            if (sel[i]->ZOrder() < last)
+                moveTo(sel[i], sel[i]->ZOrder() + step);
         break;
-    case CzBringBackward:
+    }
+    case CzBringBackward: {
+        const QRectF r = GetAvailableComsRect(sel);
+        const int zfirst = sel.first()->ZOrder();
+        int step = -zfirst;
+        for (int i = zfirst - 1; i >= 0; --i)
+            if (FItems[i]->GetValidBound().intersects(r)) {
+                step = i - zfirst;
+                break;
+            }
         for (TZorvComponent *c : sel)
-            moveTo(c, c->ZOrder() - 1);
+            if (c->ZOrder() > 0)
+                moveTo(c, c->ZOrder() + step);
         break;
+    }
     }
     SetInvisualComsBringtoFront();
     FIsStopZOrderChangedNotify = false;

@@ -8,6 +8,7 @@
 #include "UZorvGroupExts.h"
 #include "UZorvPopupPanel.h"
 #include "UZorvRepeater.h"
+#include "UZorvMaster.h"
 #include "UZorvComTree.h"
 #include "UZorvGroup.h"
 
@@ -26,6 +27,7 @@ void ZvRegisterComponents()
     RegisterGroupExtClasses();
     RegisterPopupPanelClasses();
     RegisterRepeaterClasses();
+    RegisterMasterClasses();
     ZvRegisterArrowKinds();
     ZvRegisterTreeKind();
     ZvRegisterCoverFlowKind();

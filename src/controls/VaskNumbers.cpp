@@ -1,5 +1,7 @@
 #include "VaskNumbers.h"
 
+#include "UCharSetValidator.h"
+
 #include <foundation/ZvValueForms.h>
 
 #include <QFocusEvent>
@@ -10,23 +12,6 @@
 #include <limits>
 
 namespace {
-
-/** Keeps out every character that cannot belong to a number of the field. */
-class TCharFilter : public QValidator
-{
-public:
-    TCharFilter(QObject *AParent, QString AChars) : QValidator(AParent), FChars(std::move(AChars)) {}
-    State validate(QString &input, int &) const override
-    {
-        for (QChar c : input)
-            if (!FChars.contains(c))
-                return Invalid;
-        return Acceptable;
-    }
-
-private:
-    QString FChars;
-};
 
 std::optional<int> TryInt(const QString &AText)
 {
@@ -57,7 +42,7 @@ QString FilterText(const QString &AText, const QString &AChars, int AMaxLength)
 void SetFilter(QLineEdit *AEdit, const QString &AChars)
 {
     delete AEdit->validator();
-    AEdit->setValidator(new TCharFilter(AEdit, AChars));
+    AEdit->setValidator(new TCharSetValidator(AEdit, AChars));
 }
 
 } // namespace

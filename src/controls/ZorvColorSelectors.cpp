@@ -1,6 +1,8 @@
 #include "ZorvColorboxs.h"
 
 #include <foundation/UMessageTable.h>
+#include "UCharSetValidator.h"
+
 #include <foundation/ZvValueForms.h>
 
 #include <QHash>
@@ -17,23 +19,6 @@
 using namespace ZvColorRules;
 
 namespace {
-
-/** Keeps out every character not in the set. */
-class TCharsValidator : public QValidator
-{
-public:
-    TCharsValidator(QObject *AParent, QString AChars) : QValidator(AParent), FChars(std::move(AChars)) {}
-    State validate(QString &input, int &) const override
-    {
-        for (QChar c : input)
-            if (!FChars.contains(c))
-                return Invalid;
-        return Acceptable;
-    }
-
-private:
-    QString FChars;
-};
 
 QColor Argb(quint32 c)
 {
@@ -436,7 +421,7 @@ void TFavColorSelector::mouseReleaseEvent(QMouseEvent *event)
 
 TColorEdit::TColorEdit(QWidget *AParent) : QLineEdit(AParent)
 {
-    setValidator(new TCharsValidator(this, QStringLiteral("0123456789abcdefABCDEF")));
+    setValidator(new TCharSetValidator(this, QStringLiteral("0123456789abcdefABCDEF")));
     setMaxLength(6);
 }
 
@@ -470,7 +455,7 @@ void TColorEdit::focusOutEvent(QFocusEvent *event)
 
 TAlphaEdit::TAlphaEdit(QWidget *AParent) : QLineEdit(AParent)
 {
-    setValidator(new TCharsValidator(this, QStringLiteral("0123456789")));
+    setValidator(new TCharSetValidator(this, QStringLiteral("0123456789")));
     setMaxLength(3);
 }
 
@@ -563,7 +548,7 @@ void TAlphaWorker::resizeEvent(QResizeEvent *event)
 
 TAngleEdit::TAngleEdit(QWidget *AParent) : QLineEdit(AParent)
 {
-    setValidator(new TCharsValidator(this, QStringLiteral("0123456789")));
+    setValidator(new TCharSetValidator(this, QStringLiteral("0123456789")));
     setText(QStringLiteral("0"));
 }
 

@@ -22,6 +22,14 @@ TZorvPageShell::TZorvPageShell(TZorvPageWorker *AWorker, IShellPictureSource *AP
             resized(Sender, OldW, OldH, NewW, NewH);
         PlacePage();
     };
+    auto zoomed = std::move(AWorker->OnZoomChange);
+    AWorker->OnZoomChange = [this, zoomed](TZorvPageWorker *Sender, double AOld, double ANew) {
+        if (zoomed)
+            zoomed(Sender, AOld, ANew);
+        // Outlines and grid lines stay one screen pixel wide.
+        if (FFrame)
+            FFrame->SetPageworkerScale(ANew);
+    };
     AWorker->SetShellFrame(FFrame.data(), QMarginsF());
     if (AWorker->CurrentPage())
         PageLoaded();
@@ -60,7 +68,7 @@ void TZorvPageShell::PlacePage()
     const TShellPadding pad = f.FramePadding();
     f.RefreshSize(page + QSizeF(pad.Right, pad.Bottom));
     f.SetSize(f.ShellSize());
-    f.SetPageworkerScale(FWorker->transform().m11());
+    f.SetPageworkerScale(FWorker->ScaleValue());
     // The page goes where the frame fills it: the insets rounded to whole pixels.
     const QRectF c = ShellContentRect({pad.Left, pad.Top}, page);
     const QSizeF shell = f.ShellSize();

@@ -16,8 +16,8 @@ class TZorvPageWorker;
  * of the shell (its 1 ms picture step) or of the page's size places it again.
  *
  * The worker's events are single listeners: the shell chains whatever
- * OnAfterPageLoad and OnContentSizeChanged hold when it is made (those run
- * first), so make it after the main window assigned its own.
+ * OnAfterPageLoad, OnContentSizeChanged and OnZoomChange hold when it is made
+ * (those run first), so make it after the main window assigned its own.
  *
  * A child of the worker. It owns the frame; destroyed first, it puts the page
  * back at the scene's origin.

@@ -1,4 +1,8 @@
 #include "UZorvPageWorker.h"
+#include "UZorvSelectFrame.h"
+#include "UZorvTopLayer.h"
+
+#include <components/UZorvComInput.h>
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvDocumentTreeTypes.h>
@@ -48,6 +52,17 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     FScene->addItem(FContent);
     FRootGroup = new TZorvRootGroup(FContent, this);
     FActiveGroup = FRootGroup;
+    FSelFrame = new TZorvSelectFrame(this, FContent);
+    FTopLayer = new TZorvTopLayer(this, FContent);
+    FCanvasBackground = std::make_unique<TZorvCanvasBackground>(this, FSelFrame, FTopLayer);
+    {
+        // The frame and the marquee take presses in the order the dispatcher hands them on.
+        TZorvInputDispatcher *d = TZorvInputDispatcher::Install(FScene);
+        d->SelectionFrame = FSelFrame;
+        d->TopLayer = FTopLayer;
+        d->Background = FCanvasBackground.get();
+        d->SelectionFrameHitAvailable = [this](TShiftState AShift) { return FSelFrame->HitAvailable(AShift); };
+    }
     FUndoManager = std::make_unique<TUndoManager>(this);
     FUndoManager->OnUndoHappened = [this](TUndoManager *) {
         FHitIndex.Dirty = true;
@@ -72,6 +87,13 @@ TZorvPageWorker::~TZorvPageWorker()
     FActiveGroup = nullptr;
     delete FRootGroup;
     FRootGroup = nullptr;
+    // The scene's dispatcher outlives this body: it must not hand anything to our parts any more.
+    if (TZorvInputDispatcher *d = TZorvInputDispatcher::Find(FScene)) {
+        d->SelectionFrame = nullptr;
+        d->TopLayer = nullptr;
+        d->Background = nullptr;
+        d->SelectionFrameHitAvailable = nullptr;
+    }
 }
 
 void TZorvPageWorker::SetShellFrame(QGraphicsItem *AFrame, const QMarginsF &APadding)

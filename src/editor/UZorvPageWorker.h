@@ -18,12 +18,16 @@
 #include <QMarginsF>
 #include <QPointer>
 #include <QSizeF>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
 #include <memory>
 
 class TZorvPage;
+class TZorvSelectFrame;
+class TZorvTopLayer;
+class TZorvCanvasBackground;
 class TZorvAbstractNode;
 
 /** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
@@ -131,6 +135,10 @@ public:
 
     // --- component tree ----------------------------------------------------
     TZorvRootGroup *RootGroup() const { return FRootGroup; }
+    /** The frame around the active group's selection (owned by the page content). */
+    TZorvSelectFrame *SelectFrame() const { return FSelFrame; }
+    /** The marquee layer (owned by the page content), shown while a marquee is dragged. */
+    TZorvTopLayer *TopLayer() const { return FTopLayer; }
     TZorvGroup *ActiveGroup() const override { return FActiveGroup; }
     void SetActiveGroup(TZorvGroup *AGroup) { FActiveGroup = AGroup ? AGroup : FRootGroup; }
     /** The open project's document; the canvas asks it for master pages. */
@@ -189,6 +197,13 @@ public:
     QImage CreateScreenShotByScale(double AScale, TZorvPage *APage, bool IsBgTransparent);
     int PageFontSize() const override;
     QString PageFontFamily() const override;
+    /** The part of the page the view shows, in page pixels. */
+    QRectF GetActualVisualWorkContentRect() const;
+    /** Runs OnAutoScrollStep every 10 ms until StopAutoScroll (the step itself is the mouse handling's). */
+    void StartAutoScroll();
+    void StopAutoScroll();
+    bool IsAutoScrolling() const { return FIsAutoScrolling; }
+    std::function<void(TZorvPageWorker *Sender)> OnAutoScrollStep;
 
     // --- IPageWorker ---------------------------------------------------------
     void NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate) override;
@@ -223,7 +238,7 @@ public:
     void AddComsAddUndoCommand(const QList<TZorvComponent *> &AComs) override;
     void AddComsDeleteUndoCommand(const QList<TZorvComponent *> &AComs) override;
     void AddGroupOrderUndoCommand(TZorvGroup *AGroup, const QStringList &ABefore, const QStringList &AAfter) override;
-    void RefreshSelectFrame() override {}
+    void RefreshSelectFrame() override;
     TZorvAbstractDocument *WorkerDocument() const override;
     bool CheckCanEdit(const char *AOperation) const override;
 
@@ -269,11 +284,17 @@ protected:
     mutable THitIndex FHitIndex;
     TZorvRootGroup *FRootGroup = nullptr;
     TZorvGroup *FActiveGroup = nullptr;
+    TZorvSelectFrame *FSelFrame = nullptr;
+    TZorvTopLayer *FTopLayer = nullptr;
+    std::unique_ptr<TZorvCanvasBackground> FCanvasBackground;
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
     /** The after-paint layer and the input dispatcher of the scene. */
     void InitCanvasLayers();
     QImage RenderContent(double AScale, bool IsBgTransparent);
     TZorvPageZoom FZoom;
+    QTimer *FAutoScrollTimer = nullptr;
+    bool FIsAutoScrolling = false;
+    QSizeF FOldContentSize;
     pugi::xml_document FScratch;
 };

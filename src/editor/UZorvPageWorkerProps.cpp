@@ -1,4 +1,5 @@
 #include "UZorvPageWorker.h"
+#include "UZorvSelectFrame.h"
 
 #include "UUndoCommands.h"
 
@@ -226,8 +227,19 @@ void TZorvPageWorker::ComEnableChangeFromInspector(TZorvComponent *ACom, const Q
 
 void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
 {
+    if (FWorkerStatus != WsNormal)
+        return;
+    RefreshSelectFrame();
+    if (FActiveGroup)
+        FActiveGroup->update();
     if (IsTrigerChangeEvent && OnSelectedItemChange)
         OnSelectedItemChange(this);
+}
+
+void TZorvPageWorker::RefreshSelectFrame()
+{
+    if (FSelFrame)
+        FSelFrame->Refresh();
 }
 
 void TZorvPageWorker::RecordComLayoutRatios(TZorvComponent *ACom, float AOffsetX, float AOffsetY, TZorvComponent *AControl)

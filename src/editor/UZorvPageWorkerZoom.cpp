@@ -134,6 +134,36 @@ QString TZorvPageWorker::PageFontFamily() const
     return doc ? doc->FontFamily() : QString();
 }
 
+QRectF TZorvPageWorker::GetActualVisualWorkContentRect() const
+{
+    const QRectF sceneRect = mapToScene(viewport()->rect()).boundingRect();
+    return FContent->mapFromScene(sceneRect).boundingRect();
+}
+
+void TZorvPageWorker::StartAutoScroll()
+{
+    FOldContentSize = FContent->Size();
+    if (!FAutoScrollTimer) {
+        FAutoScrollTimer = new QTimer(this);
+        FAutoScrollTimer->setInterval(10);
+        connect(FAutoScrollTimer, &QTimer::timeout, this, [this] {
+            if (OnAutoScrollStep)
+                OnAutoScrollStep(this);
+        });
+    }
+    if (!FAutoScrollTimer->isActive())
+        FAutoScrollTimer->start();
+    FIsAutoScrolling = true;
+}
+
+void TZorvPageWorker::StopAutoScroll()
+{
+    if (!FAutoScrollTimer)
+        return;
+    FAutoScrollTimer->stop();
+    FIsAutoScrolling = false;
+}
+
 // ---- pictures of the page ---------------------------------------------------------
 
 namespace {

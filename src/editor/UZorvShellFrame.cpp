@@ -8,10 +8,8 @@
 #include <foundation/UZorvaneOptions.h>
 
 #include <QFont>
-#include <QGraphicsScene>
 #include <QHash>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTransform>
 
 #include <algorithm>
@@ -653,8 +651,13 @@ QImage TZorvShellFrame::GetCurrentPageBorderBitmap(TShellOS AShellOS, TShellDraw
 
     const QSizeF kept = FContentSize;
     const QSizeF keptSize = FSize;
-    if (TZorvPageDocument *content = PageContent())
-        SetContentSize(content->DefaultPageSize());
+    if (TZorvPageDocument *content = PageContent()) {
+        // Turned like the page itself: a landscape page in a portrait project shows a landscape shell.
+        QSizeF size = content->DefaultPageSize();
+        if (content->ScreenOrientation() != FDefaultScreenOrientation)
+            size.transpose();
+        SetContentSize(size);
+    }
     ApplyLayout();
     // The snapshot shows the shell at the size the layout gives it.
     FSize = FShellSize;

@@ -6,6 +6,7 @@
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QGraphicsScene>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -272,7 +273,7 @@ TEST_F(Arrow, DrawsTheCurveInItsColourWithHeads)
         scene.render(&p, QRectF(0, 0, 180, 100), QRectF(0, 0, 180, 100));
     }
     scene.removeItem(Root.get());
-    img.save(QStringLiteral("arrow-render.png"));
+    img.save(QDir::temp().filePath(QStringLiteral("zv-arrow-render.png"))); // to look at, outside the source tree
     const QPointF start = a->pos() + a->StartPoint();
     // Stroke colour $FF666666 on the line, left of the caption.
     // A one-pixel straight line sits on the pixel row just above its points, crisp.

@@ -7,6 +7,7 @@
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QGraphicsScene>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -80,7 +81,7 @@ TEST_F(Avatar, NewAvatarIsARectWithTheContactIconStandingAtTheBottom)
     EXPECT_TRUE(a->IsProportionAlways());
 
     const QImage img = Render(a);
-    img.save(QStringLiteral("avatar-render.png"));
+    img.save(QDir::temp().filePath(QStringLiteral("zv-avatar-render.png"))); // to look at, outside the source tree
     EXPECT_EQ(img.pixelColor(60, 110), QColor(Qt::white)); // the icon's shoulders
     EXPECT_EQ(img.pixelColor(10, 10), QColor(0x99, 0x99, 0x99)); // the backdrop
 }

@@ -4,6 +4,7 @@
 #include <controls/UAppRes.h>
 
 #include <QDir>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -288,4 +289,29 @@ TEST_F(ComPaint, ThumbRunsFromInnerTopToInnerBottom)
     ASSERT_GE(bottom.first, 0);
     EXPECT_NEAR(top.first, 14, 2);          // the inner top
     EXPECT_NEAR(bottom.second, 200 - 14, 3); // 14 units above the track's end
+}
+
+TEST_F(ComPaint, RemarkMarkerShowsInTheEditorAndTogglesOnAPress)
+{
+    TZorvComponent *com = Place(QStringLiteral("__group__"), QRectF(10, 10, 60, 40));
+    com->SetRemarkFlagVisible(true);
+    EXPECT_EQ(com->RemarkFlag(), nullptr);
+    com->SetRemarkText(QStringLiteral("Ask the client"));
+    ASSERT_NE(com->RemarkFlag(), nullptr);
+    EXPECT_TRUE(com->RemarkFlag()->isVisible());
+    EXPECT_EQ(com->RemarkFlag()->pos(), com->GetSkinContentRect().topLeft());
+    const QImage img = RenderPage(*Scene, QRectF(0, 0, 80, 60), 1);
+    EXPECT_NE(img.pixel(14, 14), qRgb(255, 255, 255)); // the marker at the component's top-left
+
+    int presses = 0;
+    com->OnRemarkMouseDownDispatch = [&](TZorvComponent *, TMouseButton, TShiftState, const QPointF &) { ++presses; };
+    com->MouseDown(mbLeft, ssLeft, 4, 4);
+    EXPECT_TRUE(com->RemarkTextShowed());
+    EXPECT_EQ(presses, 1);
+
+    com->SetIsPreview(true);
+    EXPECT_FALSE(com->RemarkFlag()->isVisible());
+    com->SetIsPreview(false);
+    com->SetRemarkText(QString());
+    EXPECT_FALSE(com->RemarkFlag()->isVisible());
 }

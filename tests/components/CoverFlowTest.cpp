@@ -7,6 +7,7 @@
 #include <foundation/UZorvDataDirs.h>
 
 #include <QGraphicsScene>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -98,7 +99,7 @@ TEST_F(CoverFlow, PictureIsStretchedIntoTheFrontCoverOfTheSkin)
     ASSERT_TRUE(Solid(Qt::red).save(file));
     c->SetURL(file);
     const QImage after = Render(c);
-    after.save(QStringLiteral("coverflow-render.png"));
+    after.save(QDir::temp().filePath(QStringLiteral("zv-coverflow-render.png"))); // to look at, outside the source tree
     // Red fills the cover, whatever the picture's aspect, and nothing outside it.
     EXPECT_EQ(after.pixelColor(int(p.left()) + 3, int(p.top()) + 3), QColor(Qt::red));
     EXPECT_EQ(after.pixelColor(int(p.right()) - 3, int(p.bottom()) - 3), QColor(Qt::red));

@@ -6,6 +6,7 @@
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QGraphicsScene>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -196,7 +197,7 @@ TEST_F(Tree, DrawsGlyphsIconsAndText)
     TZorvTreeEx *t = NewTree();
     t->SetSelectedIndex(1);
     const QImage img = Render(t);
-    img.save(QStringLiteral("tree-render.png"));
+    img.save(QDir::temp().filePath(QStringLiteral("zv-tree-render.png"))); // to look at, outside the source tree
     // The selected second row is filled with the selection colour at its right end.
     const QColor sel = img.pixelColor(int(t->Width()) - 10, 32 + 16);
     EXPECT_EQ(sel.rgba(), QColor::fromRgba(t->SelectedColor()).rgba());

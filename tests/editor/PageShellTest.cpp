@@ -91,6 +91,8 @@ TEST_F(PageShellTest, ThePageSitsInsideItsShellAfterALoad)
     auto *shell = new TZorvPageShell(Worker.get());
     ASSERT_TRUE(Worker->LoadPage(Page, false, false));
     EXPECT_EQ(earlier, 1); // the main window's listener still runs
+    Worker->SetScaleValue(2);
+    EXPECT_EQ(shell->Frame()->PageworkerScale(), 2); // outlines stay one screen pixel wide
     TZorvShellFrame *f = shell->Frame();
     EXPECT_EQ(Worker->ShellFrame(), f);
     EXPECT_EQ(f->CurrentPage(), Page);

@@ -143,3 +143,62 @@ TEST_F(PageWorkerZoom, ScreenshotOfAnotherPageComesBackToTheCurrentPage)
     EXPECT_EQ(shot.size(), QSize(150, 100));
     EXPECT_EQ(Worker->CurrentPage(), Page);
 }
+
+#include <QDir>
+
+TEST_F(PageWorkerZoom, TheViewShowsTheSelectionFrameAboveTheComponents)
+{
+    LoadWith(QStringLiteral(R"(<control controlID="A" controlTypeID="Button" zOrder="0" x="20" y="20" w="120" h="40"/>)"));
+    TZorvComponent *com = Worker->RootGroup()->Items().value(0);
+    ASSERT_NE(com, nullptr);
+    Worker->RootGroup()->SelOneItem(com);
+    com->SetIsSelected(true);
+    com->Links().Items(0)->SetTargetPageID(QStringLiteral("P2"));
+    com->SetLinkFlagVisible(true);
+    Worker->SetScaleValue(2.0);
+    Worker->SetPosValue(QPointF(0, 0));
+    const QImage shot = Worker->grab().toImage();
+    QDir().mkpath(QStringLiteral(ZV_BINARY_DIR "/paint"));
+    shot.save(QStringLiteral(ZV_BINARY_DIR "/paint/pageworker_zoom2.png"));
+    // the frame's top edge at y = 20 page units, 2 pixels per unit on screen
+    const QPoint onScreen = Worker->mapFromScene(com->mapToScene(QPointF(60, 0.5)));
+    int frame = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+        const QColor c = shot.pixelColor(onScreen.x(), onScreen.y() + dy);
+        frame += (std::abs(c.red() - 0x41) < 20 && std::abs(c.green() - 0xC7) < 20 && std::abs(c.blue() - 0xD6) < 20) ? 1 : 0;
+    }
+    EXPECT_GT(frame, 0);
+}
+
+#include <QEventLoop>
+
+TEST_F(PageWorkerZoom, VisibleContentRectFollowsTheZoom)
+{
+    LoadWith(QString());
+    Worker->SetPosValue(QPointF(0, 0));
+    const QRectF at1 = Worker->GetActualVisualWorkContentRect();
+    Worker->SetScaleValue(2.0);
+    Worker->SetPosValue(QPointF(0, 0));
+    const QRectF at2 = Worker->GetActualVisualWorkContentRect();
+    EXPECT_NEAR(at2.width(), at1.width() / 2, 2);
+    EXPECT_NEAR(at2.height(), at1.height() / 2, 2);
+}
+
+TEST_F(PageWorkerZoom, AutoScrollStepsEveryTenMillisecondsUntilStopped)
+{
+    int steps = 0;
+    Worker->OnAutoScrollStep = [&](TZorvPageWorker *) { ++steps; };
+    EXPECT_FALSE(Worker->IsAutoScrolling());
+    Worker->StartAutoScroll();
+    EXPECT_TRUE(Worker->IsAutoScrolling());
+    QEventLoop loop;
+    QTimer::singleShot(60, &loop, &QEventLoop::quit);
+    loop.exec();
+    Worker->StopAutoScroll();
+    EXPECT_FALSE(Worker->IsAutoScrolling());
+    EXPECT_GE(steps, 2);
+    const int after = steps;
+    QTimer::singleShot(30, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(steps, after);
+}

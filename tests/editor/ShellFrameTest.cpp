@@ -419,6 +419,9 @@ TEST(ShellFrame, AnEditorPageGetsTheSecondFamilysOutlineAndOnePictureStep)
     EXPECT_EQ(pictures.Asked.value("shell_b_phone_bottom_wire"), 1);
     EXPECT_EQ(pictures.Total(), 2); // no whole picture outside SmNormal
     EXPECT_FALSE(f.TopPicture().isNull());
+    f.SetSize(f.ShellSize());
+    Render(f);
+    EXPECT_EQ(pictures.Total(), 2); // painting only reads the pictures
 
     // The same page again raises no flag and announces nothing.
     f.SetCurrentPage(project.page);
@@ -531,6 +534,14 @@ TEST(ShellFrame, BorderBitmapShowsThePreviewShellAtTheDefaultSize)
 
     const QImage half = f.GetCurrentPageBorderBitmap(SoAndroid, SmNormal, pad, 0.5f);
     EXPECT_EQ(half.size(), QSize(198, 376)); // 198.5 and 376.5: halves to even
+
+    // A landscape page in a portrait project: the default size is turned as the page is.
+    TShellProject land(MtMobile, {360, 640}, MoLandscape);
+    TZorvShellFrame l;
+    l.SetCurrentPage(land.page);
+    const QImage wide = l.GetCurrentPageBorderBitmap(SoAndroid, SmWireframe, pad, 1);
+    ExpectPadding(pad, 61.48, 18.39, 113.50, 37.31, "landscape snapshot");
+    EXPECT_EQ(wide.size(), QSize(753, 397)); // 753.499 x 397.31
 
     TShellProject web(MtWeb, {1200, 800});
     TZorvShellFrame w;

@@ -18,6 +18,8 @@ of 1.5 px with round ends, the program's cyan as the accent, white fills.
 import os
 import sys
 
+from picture_files import write_or_check
+
 _ARGS = [a for a in sys.argv[1:] if not a.startswith("--")]
 ROOT = _ARGS[0] if _ARGS else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 OUT = os.path.join(ROOT, "resources", "appimages")
@@ -330,34 +332,7 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    want = outputs()
-    if check:
-        bad = []
-        have = set(os.listdir(OUT)) if os.path.isdir(OUT) else set()
-        for name, text in sorted(want.items()):
-            path = os.path.join(OUT, name)
-            if name not in have:
-                bad.append(f"missing {path}")
-            elif open(path, encoding="utf-8").read() != text:
-                bad.append(f"differs {path}")
-        for name in sorted(have - set(want)):
-            bad.append(f"left over {os.path.join(OUT, name)}")
-        if bad:
-            print("\n".join(bad))
-            print("run tools/pictures/gen_pictures.py and commit the result")
-            return 1
-        print(f"{len(want)} pictures up to date")
-        return 0
-    os.makedirs(OUT, exist_ok=True)
-    for name in os.listdir(OUT):
-        if name.endswith(".svg") and name not in want:
-            os.remove(os.path.join(OUT, name))
-    for name, text in want.items():
-        with open(os.path.join(OUT, name), "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
-    print(f"wrote {len(want)} pictures to {OUT}")
-    return 0
+    return write_or_check(OUT, outputs(), "tools/pictures/gen_pictures.py", "pictures", "--check" in sys.argv[1:])
 
 
 if __name__ == "__main__":

@@ -24,6 +24,8 @@ wrong. Sizes, screen sizes and bezel widths are the frame's metrics table
 import os
 import sys
 
+from picture_files import write_or_check
+
 _ARGS = [a for a in sys.argv[1:] if not a.startswith("--")]
 ROOT = _ARGS[0] if _ARGS else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 OUT = os.path.join(ROOT, "resources", "shellimages")
@@ -173,33 +175,7 @@ def outputs():
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    want = outputs()
-    have = {n for n in os.listdir(OUT) if n.endswith(".svg")} if os.path.isdir(OUT) else set()
-    if check:
-        bad = []
-        for name, text in sorted(want.items()):
-            path = os.path.join(OUT, name)
-            if name not in have:
-                bad.append(f"missing {path}")
-            elif open(path, encoding="utf-8").read() != text:
-                bad.append(f"differs {path}")
-        for name in sorted(have - set(want)):
-            bad.append(f"left over {os.path.join(OUT, name)}")
-        if bad:
-            print("\n".join(bad))
-            print("run tools/pictures/gen_shell_pictures.py and commit the result")
-            return 1
-        print(f"{len(want)} shell pictures up to date")
-        return 0
-    os.makedirs(OUT, exist_ok=True)
-    for name in have - set(want):
-        os.remove(os.path.join(OUT, name))
-    for name, text in want.items():
-        with open(os.path.join(OUT, name), "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
-    print(f"wrote {len(want)} shell pictures to {OUT}")
-    return 0
+    return write_or_check(OUT, outputs(), "tools/pictures/gen_shell_pictures.py", "shell pictures", "--check" in sys.argv[1:])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,81 @@
+#include "UZorvMaster.h"
+
+#include "UZorvComFactory.h"
+
+#include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvAbstractDocument.h>
+#include <document/UZorvPageDocument_new.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/USysUtils.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <QGraphicsView>
+
+#include <cmath>
+#include <sstream>
+
+TZorvMaster::TZorvMaster(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
+                         const QString &AComTypeID, IPageWorker *AContext)
+    : TZorvCreateChildableGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
+      FMasterID(NewGuidString()), FMasterName(MessageTable[msgMaster])
+{
+    SetSizeModes(TComSizeModes{});
+    SetIsAllowEmpty(true);
+}
+
+void TZorvMaster::doInitNewCom()
+{
+    TZorvCreateChildableGroup::doInitNewCom();
+    SetEditMode(emReadonly);
+}
+
+QSizeF TZorvMaster::GetMinSize() const
+{
+    return Items().isEmpty() ? QSizeF(10, 10) : TZorvCreateChildableGroup::GetMinSize();
+}
+
+void TZorvMaster::PropertyToXML(pugi::xml_node ComNode)
+{
+    TZorvCreateChildableGroup::PropertyToXML(ComNode);
+    XmlSetAttrStr(ComNode, "masterID", FMasterID);
+}
+
+void TZorvMaster::XMLToProperty(pugi::xml_node ANode)
+{
+    FMasterID = XmlGetAttrStr(ANode, "masterID");
+    IGroupWorker *w = GroupWorker();
+    TZorvAbstractDocument *doc = w ? w->WorkerDocument() : nullptr;
+    if (doc)
+    {
+        TZorvMasterPage *master = doc->FindMasterByID(FMasterID);
+        if (!master)
+        {
+            // A page naming a missing master recreates it from the copy it holds.
+            master = doc->AddMaster(QString());
+            FMasterID = master->ID();
+            XmlSetAttrStr(ANode, "masterID", FMasterID);
+            std::ostringstream os;
+            ANode.print(os, "", pugi::format_raw);
+            master->MasterDocument()->LoadFromXml(QString::fromStdString(os.str()));
+        }
+        const pugi::xml_node ctrl = master->MasterDocument()->MasterCtrlData();
+        ANode.append_copy(ctrl.child("controlProperties"));
+        FMasterName = master->Title();
+        int canvasW = 0, canvasH = 0;
+        if (auto *view = dynamic_cast<QGraphicsView *>(w))
+            canvasW = view->width(), canvasH = view->height();
+        if (canvasW > 0)
+            XmlSetAttrInt(ANode, "w", std::min(XmlGetAttrInt(ctrl, "w", 0), int(std::nearbyint(canvasW))));
+        if (canvasH > 0)
+            XmlSetAttrInt(ANode, "h", std::min(XmlGetAttrInt(ctrl, "h", 0), int(std::nearbyint(canvasH))));
+        RemapControlIds(ANode, -1);
+    }
+    TZorvCreateChildableGroup::XMLToProperty(ANode);
+}
+
+void RegisterMasterClasses()
+{
+    GlobalFactory().RegisterCreator(QStringLiteral("Master"),
+                                    [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
+                                       IPageWorker *c) -> TZorvComponent * { return new TZorvMaster(g, z, d, id, c); });
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "UZorvGroupExts.h"
+
+/**
+ * A master instance ("Master"): a group naming a master page of the project
+ * by ID and showing a fresh copy of its components (the group loader builds
+ * them from the master page, with new IDs at every load).
+ */
+class TZorvMaster : public TZorvCreateChildableGroup
+{
+    Q_OBJECT
+public:
+    TZorvMaster(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
+                IPageWorker *AContext = nullptr);
+
+    const QString &MasterID() const { return FMasterID; }
+    void SetMasterID(const QString &AValue) { FMasterID = AValue; }
+    const QString &MasterName() const { return FMasterName; }
+
+    void doInitNewCom() override;
+    /** 10 x 10 while empty, else the group's usual minimum. */
+    QSizeF GetMinSize() const override;
+    void PropertyToXML(pugi::xml_node ComNode) override;
+    /** Finds (or, from the instance's own copy, recreates) its master page,
+     *  takes the master's properties, caps the size by the editor's canvas
+     *  and renews the IDs below the element. */
+    void XMLToProperty(pugi::xml_node ANode) override;
+
+private:
+    QString FMasterID;
+    QString FMasterName;
+};
+
+void RegisterMasterClasses();

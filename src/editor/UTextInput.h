@@ -1,0 +1,31 @@
+// In-place text input on the canvas: the page worker opens the text editor
+// over a single selected text component and closes it committing or
+// discarding. The editor itself belongs to the inspector layer above the
+// editor; it reaches the canvas as ITextInputer, registered as a service.
+#pragma once
+
+#include <QPointF>
+#include <QString>
+
+class TZorvComponent;
+class TZorvPageWorker;
+
+class ITextInputer
+{
+public:
+    virtual ~ITextInputer() = default;
+    /** Opens over AMaster at a scene point with all its text selected. */
+    virtual void Popup(TZorvComponent *AMaster, QPointF AScenePos, const QString &AText) = 0;
+    virtual bool IsVisible() const = 0;
+    virtual TZorvComponent *Master() const = 0;
+    /** The text as typed so far. */
+    virtual QString Text() const = 0;
+    virtual void Hide() = 0;
+};
+
+enum TTextInputCloseResult { ticCommit = 1, ticDiscard = 2 };
+
+/** With exactly one selected component that takes typed text: opens the editor. */
+bool ShowTextInputer(TZorvPageWorker &AWorker, ITextInputer &AInputer);
+/** Closes the editor; ticCommit writes a changed text as one undo step. */
+void HideTextInputer(TZorvPageWorker &AWorker, ITextInputer &AInputer, int ACloseResult);

@@ -1,0 +1,217 @@
+#include "UZorvMasterCommands.h"
+
+#include "UUserLibTransfer.h"
+#include "UZorvPageWorker.h"
+
+#include <components/UZorvComFactory.h>
+#include <components/UZorvGroup.h>
+#include <components/UZorvMaster.h>
+#include <document/UZorvAbstractDocument.h>
+#include <document/UZorvPageDocument_new.h>
+#include <foundation/HalvikError.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+QString NodeText(pugi::xml_node ANode)
+{
+    std::ostringstream os;
+    ANode.print(os, "", pugi::format_raw);
+    return QString::fromStdString(os.str());
+}
+
+/** Keeps the document's notifications suspended for a scope, also when it raises. */
+struct TSuspendNotification
+{
+    TZorvAbstractDocument *Doc;
+    explicit TSuspendNotification(TZorvAbstractDocument *ADoc) : Doc(ADoc)
+    {
+        if (Doc)
+            Doc->SuspendNotification();
+    }
+    ~TSuspendNotification()
+    {
+        if (Doc)
+            Doc->RestartNotification();
+    }
+};
+
+} // namespace
+
+TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QString &ANewGroupID,
+                             const QString &AReuseMasterID)
+{
+    TZorvGroup *a = AWorker.ActiveGroup();
+    if (!a || a->SelItems().isEmpty())
+        return nullptr;
+    QList<TZorvComponent *> sel = a->SelItems();
+    std::sort(sel.begin(), sel.end(), [](TZorvComponent *x, TZorvComponent *y) { return x->ZOrder() < y->ZOrder(); });
+
+    a->SetIsStopZOrdeChangedNotify(true);
+    int m = 0;
+    QRectF frame;
+    for (TZorvComponent *c : sel)
+    {
+        m = std::max(m, c->ZOrder());
+        frame = frame.isNull() ? c->GetValidBound() : frame.united(c->GetValidBound());
+    }
+    TZorvComponent *n = a->Items().value(m + 1, nullptr);
+
+    auto *master = qobject_cast<TZorvMaster *>(GlobalFactory().CreateComponent(QStringLiteral("Master"), a, -2));
+    if (!master)
+        RaiseError(QStringLiteral("Master component is not registered."));
+    a->SelNone(false);
+    for (TZorvComponent *c : sel)
+        a->RemoveItem(c);
+    a->InsertItem(master, n ? a->IndexOfItem(n) : -1);
+    if (!ANewGroupID.isEmpty())
+        master->_ResetID_(ANewGroupID);
+    a->ResetComsZOrder();
+
+    master->SetMinSize(QSizeF(1, 1));
+    master->SetPoisition(float(frame.x()), float(frame.y()));
+    master->SetSize(frame.size());
+    for (TZorvComponent *c : sel)
+    {
+        c->SetIsSelected(false);
+        c->SetPoisition(float(c->X() - frame.x()), float(c->Y() - frame.y()));
+        c->SetHitTest(false);
+        master->InsertItem(c, -1);
+    }
+    master->ResetComsZOrder();
+    master->doInitNewCom();
+    a->NotificationComsRemove(sel);
+    a->NotificationComsAdd({master});
+    a->SetIsStopZOrdeChangedNotify(false);
+    a->SelOneItem(master);
+
+    // The master page: a copy of the instance's element.
+    TZorvAbstractDocument *doc = AWorker.WorkerDocument();
+    if (doc)
+    {
+        TSuspendNotification suspended(doc);
+        TZorvMasterPage *page = AReuseMasterID.isEmpty() ? nullptr : doc->FindMasterByID(AReuseMasterID);
+        if (!page)
+            page = doc->AddMaster(QString());
+        const QImage thumb = SnapComponentsBitmap({master}, true, 1.0);
+        if (!thumb.isNull())
+            page->SetThumb(thumb);
+        master->SetMasterID(page->ID());
+        page->MasterDocument()->LoadFromXml(NodeText(master->GetXmlNode()));
+        page->SetIsModified(true);
+    }
+    if (IsAddUndo && AWorker.UndoManager())
+    {
+        QStringList ids;
+        for (TZorvComponent *c : sel)
+            ids << c->ID();
+        AWorker.UndoManager()->AddCommand(std::make_unique<TMasterCmd>(
+            TMasterCmd::GtMaster, master->GetGroupPathToRootGroup(), master->ID(), ids, master->MasterID()));
+    }
+    return master;
+}
+
+void UnMasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, bool IsSelComsAfterUnMaster,
+                       QList<TZorvComponent *> *AResultComList)
+{
+    TZorvGroup *a = AWorker.ActiveGroup();
+    if (!a || a->SelItems().size() != 1)
+        return;
+    auto *master = qobject_cast<TZorvMaster *>(a->SelItems().first());
+    if (!master)
+        return;
+    const QString path = master->GetGroupPathToRootGroup(), id = master->ID(), masterID = master->MasterID();
+    QStringList childIDs;
+    for (TZorvComponent *c : master->Items())
+        childIDs << c->ID();
+
+    a->SetIsStopZOrdeChangedNotify(true);
+    a->SelNone(false);
+    const int at = a->IndexOfItem(master);
+    QList<TZorvComponent *> moved;
+    const QList<TZorvComponent *> children = master->Items();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+    {
+        TZorvComponent *c = *it;
+        master->RemoveItem(c);
+        c->SetPoisition(c->X() + master->X(), c->Y() + master->Y());
+        a->InsertItem(c, at);
+        if (!c->Locked())
+            c->SetHitTest(true);
+        if (IsSelComsAfterUnMaster)
+            a->AddComToSelItems(c);
+        if (AResultComList)
+            AResultComList->append(c);
+        moved << c;
+    }
+    a->RemoveItem(master);
+    a->NotificationComsRemove({master});
+    a->NotificationComsAdd(moved);
+    delete master;
+    a->SetIsStopZOrdeChangedNotify(false);
+    a->ResetComsZOrder();
+    a->SelCurrentItems();
+    if (IsAddUndo && AWorker.UndoManager())
+        AWorker.UndoManager()->AddCommand(
+            std::make_unique<TMasterCmd>(TMasterCmd::GtUnMaster, path, id, childIDs, masterID));
+}
+
+TMasterCmd::TMasterCmd(TKind AKind, const QString &AGroupPath, const QString &AInstanceID,
+                       const QStringList &AChildIDs, const QString &AMasterPageID)
+    : FKind(AKind), FGroupPath(AGroupPath), FInstanceID(AInstanceID), FMasterPageID(AMasterPageID),
+      FChildIDs(AChildIDs)
+{
+}
+
+void TMasterCmd::DoMaster()
+{
+    TZorvPageWorker *w = PageWorker();
+    TZorvComponent *first = FChildIDs.isEmpty() ? nullptr : FindCom(FGroupPath, FChildIDs.first());
+    auto *group = first ? dynamic_cast<TZorvGroup *>(first->ParentGroup()) : nullptr;
+    if (!group)
+        RaiseError(QStringLiteral("The components of the master step are gone."));
+    w->SetActiveGroup(group);
+    group->SelNone(false);
+    for (const QString &id : FChildIDs)
+        if (TZorvComponent *c = FindCom(FGroupPath, id))
+            group->AddComToSelItems(c);
+    MasterSelection(*w, false, FInstanceID, FMasterPageID);
+}
+
+void TMasterCmd::DoUnMaster()
+{
+    TZorvPageWorker *w = PageWorker();
+    TZorvComponent *m = FindCom(FGroupPath, FInstanceID);
+    auto *group = m ? dynamic_cast<TZorvGroup *>(m->ParentGroup()) : nullptr;
+    if (!group)
+        RaiseError(QStringLiteral("The master instance of the step is gone."));
+    w->SetActiveGroup(group);
+    group->SelNone(false);
+    group->AddComToSelItems(m);
+    UnMasterSelection(*w, false, false, nullptr);
+}
+
+void TMasterCmd::Execute()
+{
+    if (FKind == GtMaster)
+        DoUnMaster();
+    else
+        DoMaster();
+}
+
+void TMasterCmd::UnExecute()
+{
+    if (FKind == GtMaster)
+        DoMaster();
+    else
+        DoUnMaster();
+}
+
+QString TMasterCmd::ToString() const
+{
+    return QStringLiteral("TMasterCmd %1: %2 (%3 children)")
+        .arg(FKind == GtMaster ? QStringLiteral("GtMaster") : QStringLiteral("GtUnMaster"), FInstanceID)
+        .arg(FChildIDs.size());
+}

@@ -1,0 +1,662 @@
+#include "editor/UZorvSelectFrame.h"
+
+#include "components/UZorvGroup.h"
+#include "editor/UUndo.h"
+#include "editor/UUndoCommands.h"
+#include "editor/UZorvPageWorker.h"
+#include "foundation/UZorvaneOptions.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const QColor kSelColor = QColor::fromRgba(0xFF41C7D6);
+const QColor kHotColor = QColor::fromRgba(0xFFFF0000);
+
+TSnapSettings Settings()
+{
+    const auto *W = GetAppOption()->Worker();
+    return TSnapSettings{W->IsSnapAlign, W->IsSnapToGrid, W->GridSize};
+}
+}  // namespace
+
+TZorvSelectFrame::TZorvSelectFrame(TZorvPageWorker *AWorker, QGraphicsItem *AParent)
+    : QGraphicsObject(AParent), FPageWorker(AWorker)
+{
+    FRestrictSize = true;
+    FRestrictSizeWithParentControl = false;
+    setZValue(1e6);  // above every component of the page
+    setVisible(false);
+    FLinesItem = new TSnapLinesItem(this, AParent);
+}
+
+TSnapLinesItem::TSnapLinesItem(TZorvSelectFrame *AFrame, QGraphicsItem *AParent)
+    : QGraphicsItem(AParent), FFrame(AFrame)
+{
+    setZValue(1e6 + 1);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+QRectF TSnapLinesItem::boundingRect() const
+{
+    return parentItem() ? parentItem()->boundingRect().adjusted(-2, -2, 2, 2) : QRectF();
+}
+
+void TSnapLinesItem::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const QList<TZorvSelectFrame::TSnapLine> Lines = FFrame->SnapLines();
+    if (Lines.isEmpty() || !parentItem())
+        return;
+    const QRectF Area = parentItem()->boundingRect();
+    const double S = APainter->worldTransform().m11() > 0 ? APainter->worldTransform().m11() : 1;
+    const QColor Edge = QColor::fromRgba(GetAppOption()->Worker()->SnapLineColor);
+    // The last line of each kind is the one shown.
+    for (qsizetype I = 0; I < Lines.size(); ++I)
+    {
+        const auto &L = Lines[I];
+        bool Later = false;
+        for (qsizetype J = I + 1; J < Lines.size() && !Later; ++J)
+            Later = Lines[J].Vertical == L.Vertical && Lines[J].Kind == L.Kind;
+        if (Later)
+            continue;
+        APainter->setPen(QPen(L.Kind == 1 ? kHotColor : Edge, 1 / S));
+        if (L.Vertical)
+            APainter->drawLine(QPointF(L.Pos + 0.5 / S, Area.top()), QPointF(L.Pos + 0.5 / S, Area.bottom()));
+        else
+            APainter->drawLine(QPointF(Area.left(), L.Pos + 0.5 / S), QPointF(Area.right(), L.Pos + 0.5 / S));
+    }
+}
+
+TZorvGroup *TZorvSelectFrame::Group() const
+{
+    return FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+}
+
+double TZorvSelectFrame::Scale() const
+{
+    const double S = FPageWorker ? FPageWorker->ScaleValue() : 1;
+    return S > 0 ? S : 1;
+}
+
+QPointF TZorvSelectFrame::PosOffset() const
+{
+    TZorvGroup *G = Group();
+    return G && parentItem() ? G->mapToItem(parentItem(), QPointF(0, 0)) : QPointF();
+}
+
+QSizeF TZorvSelectFrame::ParentSize() const
+{
+    return parentItem() ? parentItem()->boundingRect().size() : QSizeF();
+}
+
+void TZorvSelectFrame::SetControlSize(QPointF ASize)
+{
+    prepareGeometryChange();
+    FSize = QSizeF(ASize.x(), ASize.y());
+    update();
+}
+
+double TZorvSelectFrame::GetGripSize2() const
+{
+    return FGripSize / Scale();
+}
+
+QRectF TZorvSelectFrame::boundingRect() const
+{
+    const double M = GetGripSize2() + 4 / Scale();
+    return QRectF(QPointF(0, 0), FSize).adjusted(-M, -M, M, M);
+}
+
+// ---- selection ----------------------------------------------------------
+
+void TZorvSelectFrame::HideFrame()
+{
+    setVisible(false);
+    setPos(0, 0);
+    SetControlSize(QPointF(0, 0));
+}
+
+void TZorvSelectFrame::Refresh()
+{
+    TZorvGroup *G = Group();
+    if (!G || G->SelItems().isEmpty())
+    {
+        HideFrame();
+        return;
+    }
+    const QRectF R = G->GetAvailableComsRect(G->SelItems()).translated(PosOffset());
+    setPos(R.topLeft());
+    SetControlSize(QPointF(R.width(), R.height()));
+    ConfirmSizeModeAndMinSize();
+    // Children follow a resized frame by their place in it.
+    FRatios.clear();
+    const QPointF O = PosOffset();
+    for (TZorvComponent *C : G->SelItems())
+    {
+        const double W = R.width() > 0 ? R.width() : 1, H = R.height() > 0 ? R.height() : 1;
+        FRatios.insert(C, TRatios{(C->X() + O.x() - R.x()) / W, (C->Y() + O.y() - R.y()) / H, C->Width() / W,
+                                  C->Height() / H});
+    }
+    setVisible(true);
+    update();
+}
+
+void TZorvSelectFrame::ConfirmSizeModeAndMinSize()
+{
+    const QList<TZorvComponent *> Sel = Group()->SelItems();
+    if (Sel.size() == 1)
+    {
+        FAllComsIsFixedSize = Sel.first()->SizeModes().IsEmpty();
+        FMinSize = Sel.first()->GetMinSize();
+        return;
+    }
+    FAllComsIsFixedSize = true;
+    double W = 0, H = 0;
+    for (TZorvComponent *C : Sel)
+    {
+        const TComSizeModes M = C->SizeModes();
+        const QSizeF Min = C->GetMinSize();
+        const bool Ho = M.Contains(SmHori), Ve = M.Contains(SmVert);
+        if (!Ho && !Ve)
+        {
+            W = std::max(W, double(C->Width()));
+            H = std::max(H, double(C->Height()));
+            continue;
+        }
+        FAllComsIsFixedSize = false;
+        W = std::max(W, Ho ? Min.width() : std::max(double(C->Width()), Min.width()));
+        H = std::max(H, Ve ? Min.height() : std::max(double(C->Height()), Min.height()));
+    }
+    FMinSize = QSizeF(W, H);
+}
+
+// ---- grips --------------------------------------------------------------
+
+QPointF TZorvSelectFrame::GripCentre(TGrip AGrip) const
+{
+    const double W = FSize.width(), H = FSize.height();
+    switch (AGrip)
+    {
+    case GL: return {0, H / 2};
+    case GR: return {W, H / 2};
+    case GT: return {W / 2, 0};
+    case GB: return {W / 2, H};
+    case GLT: return {0, 0};
+    case GRT: return {W, 0};
+    case GLB: return {0, H};
+    default: return {W, H};
+    }
+}
+
+QRectF TZorvSelectFrame::GripHitRect(TGrip AGrip) const
+{
+    const double G = GetGripSize2();
+    QRectF R(GripCentre(AGrip) - QPointF(G, G), QSizeF(2 * G, 2 * G));
+    InflateGripRect(R);
+    return R;
+}
+
+bool &TZorvSelectFrame::HotFlag(TGrip AGrip)
+{
+    bool *F[] = {&FHot_L, &FHot_R, &FHot_T, &FHot_B, &FHot_LT, &FHot_RT, &FHot_LB, &FHot_RB};
+    return *F[AGrip];
+}
+
+bool &TZorvSelectFrame::DragFlag(TGrip AGrip)
+{
+    bool *F[] = {&FCanSize_L, &FCanSize_R, &FCanSize_T, &FCanSize_B, &FCanSize_LT, &FCanSize_RT, &FCanSize_LB,
+                 &FCanSize_RB};
+    return *F[AGrip];
+}
+
+bool TZorvSelectFrame::GripTakesPart(TGrip AGrip) const
+{
+    const QList<TZorvComponent *> &Sel = Group()->SelItems();
+    const bool Many = Sel.size() >= 2 && !FAllComsIsFixedSize;
+    const TComSizeModes S = Sel.isEmpty() ? TComSizeModes() : Sel.first()->SizeModes();
+    switch (AGrip)
+    {
+    case GL:
+    case GR: return (Many || S.Contains(SmHori)) && !FIsProportionSizing;
+    case GT:
+    case GB: return (Many || S.Contains(SmVert)) && !FIsProportionSizing;
+    default: return Many || (S.Contains(SmHori) && S.Contains(SmVert));
+    }
+}
+
+bool TZorvSelectFrame::GripShown(TGrip AGrip) const
+{
+    const QList<TZorvComponent *> &Sel = Group()->SelItems();
+    if (Sel.isEmpty())
+        return false;
+    const bool Several = Sel.size() >= 2 && !FAllComsIsFixedSize;
+    const TComSizeModes S = Sel.first()->SizeModes();
+    if (Sel.size() == 1 && Sel.first()->inherits("TZorvArrowBase"))
+        return false;
+    switch (AGrip)
+    {
+    case GL:
+    case GR: return (Several || S.Contains(SmHori)) && !(Sel.size() == 1 && Sel.first()->IsProportionAlways());
+    case GT:
+    case GB: return (Several || S.Contains(SmVert)) && !(Sel.size() == 1 && Sel.first()->IsProportionAlways());
+    default: return Several || (S.Contains(SmHori) && S.Contains(SmVert));
+    }
+}
+
+bool TZorvSelectFrame::PointInObjectLocal(QPointF APos) const
+{
+    if (!isVisible())
+        return false;
+    if (QRectF(QPointF(0, 0), FSize).contains(APos))
+        return true;
+    const double G = GetGripSize2();
+    for (int I = 0; I < GripCount; ++I)
+        if (QRectF(GripCentre(TGrip(I)) - QPointF(G, G), QSizeF(2 * G, 2 * G)).contains(APos))
+            return true;
+    return false;
+}
+
+bool TZorvSelectFrame::HitSizeGrip()
+{
+    if (!Group())
+        return false;
+    static constexpr TGrip Order[] = {GL, GT, GR, GB, GLT, GRT, GRB, GLB};
+    for (TGrip G : Order)
+        if (GripTakesPart(G) && GripHitRect(G).contains(FMouseDownPos))
+        {
+            DragFlag(G) = true;
+            return true;
+        }
+    return false;
+}
+
+void TZorvSelectFrame::UpdateHotGrip(QPointF APoint)
+{
+    TZorvGroup *Gr = Group();
+    if (!Gr)
+        return;
+    const QList<TZorvComponent *> &Sel = Gr->SelItems();
+    const TComSizeModes S = Sel.isEmpty() ? TComSizeModes() : Sel.first()->SizeModes();
+    bool Changed = false;
+    for (int I = 0; I < GripCount; ++I)
+    {
+        const TGrip G = TGrip(I);
+        bool Tested = true;
+        if (Sel.size() == 1)
+            Tested = (G == GL || G == GR)   ? S.Contains(SmHori)
+                     : (G == GT || G == GB) ? S.Contains(SmVert)
+                                            : S.Contains(SmHori) && S.Contains(SmVert);
+        bool Hot = Tested && GripHitRect(G).contains(APoint);
+        if (FIsProportionSizing && G <= GB)
+            Hot = false;
+        if (HotFlag(G) != Hot)
+        {
+            HotFlag(G) = Hot;
+            Changed = true;
+        }
+    }
+    Qt::CursorShape Cur = Qt::ArrowCursor;
+    if (FHot_LT || FHot_RB)
+        Cur = Qt::SizeFDiagCursor;
+    else if (FHot_RT || FHot_LB)
+        Cur = Qt::SizeBDiagCursor;
+    else if (FHot_L || FHot_R)
+        Cur = Qt::SizeHorCursor;
+    else if (FHot_T || FHot_B)
+        Cur = Qt::SizeVerCursor;
+    setCursor(Cur);
+    if (Changed)
+        update();
+}
+
+bool TZorvSelectFrame::IsProportionalSizing() const
+{
+    const TZorvGroup *G = Group();
+    return G && G->SelItems().size() == 1 && FIsProportionSizing;
+}
+
+// ---- snapping -------------------------------------------------------------
+
+void TZorvSelectFrame::BuildGesture()
+{
+    TZorvGroup *G = Group();
+    TSnapGesture S;
+    const QSizeF Content = ParentSize();
+    S.PageW = Content.width();
+    S.PageH = Content.height();
+    if (G->ChildrenCoordinateMode() == cmRelative && !G->IsRootGroup())
+    {
+        S.CW = G->Width();
+        S.CH = G->Height();
+        S.HoriCentre = S.VertCentre = true;
+    }
+    else
+    {
+        S.CW = S.PageW;
+        S.CH = S.PageH;
+        const TZorvPlatform P = FPageWorker->ProjectPlatform();
+        S.HoriCentre = P == MtMobile || P == MtPad || P == MtWeb || P == MtDesktop;
+        S.VertCentre = P == MtMobile || P == MtPad || P == MtDesktop;
+    }
+    S.PosOffset = PosOffset();
+    S.Children.reserve(size_t(G->Items().size()));
+    for (TZorvComponent *C : G->Items())
+    {
+        TSnapTarget T;
+        T.X = C->X();
+        T.Y = C->Y();
+        T.W = C->Width();
+        T.H = C->Height();
+        T.Selected = C->IsSelected();
+        T.HasInnerRect = C->IsSnapAlignInnerRect();
+        if (T.HasInnerRect)
+            T.Inner = C->GetSnapAlignInnerRect();
+        S.Children.push_back(T);
+    }
+    FGesture = std::move(S);
+}
+
+QPointF TZorvSelectFrame::CalcMovePosition(double dX, double dY)
+{
+    if (!FGesture)
+        BuildGesture();
+    return ::CalcMovePosition(Settings(), &*FGesture, pos(), FSize.width(), FSize.height(), dX, dY, FSnapAlignList);
+}
+
+QPointF TZorvSelectFrame::CalcSizePoint(double X, double Y)
+{
+    if (!FGesture)
+        BuildGesture();
+    const int Kind = (FCanSize_L || FCanSize_R) ? 1 : (FCanSize_T || FCanSize_B) ? 2 : 3;
+    unsigned Side = 0;
+    if (IsLeftSizingDirection())
+        Side |= unsigned(TSnapSizeSide::Left);
+    if (IsRightSizingDirection())
+        Side |= unsigned(TSnapSizeSide::Right);
+    if (IsTopSizingDirection())
+        Side |= unsigned(TSnapSizeSide::Top);
+    if (IsBottomSizingDirection())
+        Side |= unsigned(TSnapSizeSide::Bottom);
+    return ::CalcSizePoint(Settings(), &*FGesture, QRectF(pos(), FSize), X, Y, Kind, Side, FSnapAlignList);
+}
+
+void TZorvSelectFrame::UpdateSnapLines(bool IsSizing)
+{
+    FSnapLines.clear();
+    for (const TSnapAlignRec &R : FSnapAlignList)
+    {
+        if (!R.IsShowLine)
+            continue;
+        const bool Edge = R.Align == AlLeft || R.Align == AlTop;
+        if (IsSizing && !Edge)
+            continue;
+        const bool Vertical = R.Align == AlLeft || R.Align == AlCenter || R.Align == AlRight;
+        const int Kind = (R.Align == AlCenter || R.Align == AlMiddle) ? 1
+                         : (R.Align == AlLeft || R.Align == AlTop)  ? 0
+                                                                                    : 2;
+        FSnapLines.append(TSnapLine{Vertical, double(R.Value), Kind});
+    }
+    FLinesItem->update();
+}
+
+// ---- mouse ------------------------------------------------------------------
+
+bool TZorvSelectFrame::HitAvailable(TShiftState AShift) const
+{
+    const bool CornerHot = FHot_LT || FHot_RT || FHot_LB || FHot_RB;
+    return AShift == TShiftState(ssLeft) || AShift == TShiftState(ssRight) || AShift.testFlag(ssAlt) ||
+           (AShift.testFlag(ssShift) && CornerHot);
+}
+
+TZorvComponent *TZorvSelectFrame::TopComAt(QPointF AFramePos) const
+{
+    TZorvGroup *G = Group();
+    const QPointF P = mapToItem(G, AFramePos);
+    TZorvComponent *Best = nullptr;
+    for (TZorvComponent *C : G->Items())
+    {
+        if (C->Locked() || !C->isVisible())
+            continue;
+        if (QRectF(C->X(), C->Y(), C->Width(), C->Height()).contains(P) && (!Best || C->ZOrder() > Best->ZOrder()))
+            Best = C;
+    }
+    return Best;
+}
+
+void TZorvSelectFrame::MouseDown(TMouseButton AButton, TShiftState AShift, QPointF APos)
+{
+    Q_UNUSED(AButton);
+    TZorvGroup *G = Group();
+    if (!G || G->SelItems().isEmpty() || FPageWorker->GetIsPreview())
+        return;
+    FRestrictSizeRect = FPageWorker->GetComsAvailablePositionArea();
+    FPressScenePos = FLastScenePos = mapToScene(APos);
+    FMouseDownPos = FOldMouseDownPos = APos;
+    FOldPositionPoint = pos();
+    FGesture.reset();
+    FSnapAlignList.clear();
+    if (HitAvailable(AShift))
+    {
+        TZorvComponent *C = TopComAt(APos);
+        const bool AnyHot = FHot_L || FHot_R || FHot_T || FHot_B || FHot_LT || FHot_RT || FHot_LB || FHot_RB;
+        const bool Other = C && !C->IsSelected() && !AnyHot;
+        FRatio = FSize.height() > 0 ? FSize.width() / FSize.height() : 0;
+        FCanMove = std::all_of(G->SelItems().begin(), G->SelItems().end(),
+                               [](TZorvComponent *S) { return S->CanMove(); });
+        if (!Other && HitSizeGrip())
+            return;  // a resize begins
+        if (AShift == TShiftState(ssRight))
+        {
+            SetMouseDown(false);
+            G->SelOneItem(C);
+        }
+        else if (AShift.testFlag(ssAlt))
+            FCloning = true;
+        else if (!Other)
+            SetMouseDown(FCanMove);
+        else
+        {
+            SetMouseDown(C->CanMove());
+            G->SelOneItem(C);
+            Refresh();
+            FOldPositionPoint = pos();
+        }
+        return;
+    }
+    if (AShift.testFlag(ssShift) || AShift.testFlag(ssCtrl))
+    {
+        if (TZorvComponent *C = TopComAt(APos))
+        {
+            if (C->IsSelected())
+                G->RemoveComToSelItems(C);
+            else
+                G->AddComToSelItems(C);
+            G->SelCurrentItems();
+            Refresh();
+        }
+    }
+}
+
+void TZorvSelectFrame::MouseMove(TShiftState AShift, QPointF APos)
+{
+    TZorvGroup *G = Group();
+    if (!G || FPageWorker->GetIsPreview())
+        return;
+    FIsMouseDown = FOriginIsMouseDown;
+    if (FCloning || FIsMouseDown)
+    {
+        // Alt during a drag switches between copying and moving.
+        FCloning = AShift.testFlag(ssAlt);
+        SetMouseDown(!FCloning);
+    }
+    if (AShift.testFlag(ssCtrl))
+        return;
+    if (!AShift.testFlag(ssLeft))
+    {
+        if (!FIsMouseDown && !FCloning)
+            UpdateHotGrip(APos);
+        return;
+    }
+    FLastScenePos = mapToScene(APos);
+    if (!FIsMouseDown && !FCloning)
+    {
+        if (!IsSizingByGrip())
+            return;
+        const QPointF P = CalcSizePoint(APos.x(), APos.y());
+        DoSizing(P, P == APos);
+        UpdateSnapLines(true);
+    }
+    else
+    {
+        const QPointF P = CalcMovePosition(APos.x() - FMouseDownPos.x(), APos.y() - FMouseDownPos.y());
+        setPos(P);
+        UpdateSnapLines(false);
+    }
+    update();
+}
+
+void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF APos)
+{
+    Q_UNUSED(AButton);
+    Q_UNUSED(AShift);
+    TZorvGroup *G = Group();
+    if (!G)
+        return;
+    FIsProportionSizing = false;
+    const QList<TZorvComponent *> Sel = G->SelItems();
+    QList<QRectF> Old;
+    for (TZorvComponent *C : Sel)
+        Old << QRectF(C->X(), C->Y(), C->Width(), C->Height());
+    const bool Moved = (FIsMouseDown || FCanSize_L || FCanSize_LT || FCanSize_LB || FCanSize_T || FCanSize_RT) &&
+                       mapToScene(APos) != FPressScenePos;
+    const bool WasSizing = FSizing;
+    if (FIsMouseDown || IsSizingByGrip())
+        ClearSizingGrips();
+    SetMouseDown(false);
+    const QPointF D = pos() - FOldPositionPoint;
+    if (FSizing)
+    {
+        FSizing = false;
+        const QPointF O = PosOffset();
+        const QRectF F(pos() - O, FSize);
+        for (TZorvComponent *C : Sel)
+        {
+            const TRatios R = FRatios.value(C, TRatios{0, 0, 1, 1});
+            const TComSizeModes M = C->SizeModes();
+            const double W = M.Contains(SmHori) ? R.W * F.width() : C->Width();
+            const double H = M.Contains(SmVert) ? R.H * F.height() : C->Height();
+            C->SetSize(QSizeF(W, H));
+            C->setPos(F.x() + R.X * F.width(), F.y() + R.Y * F.height());
+        }
+    }
+    else if (Moved)
+        for (TZorvComponent *C : Sel)
+            C->setPos(C->pos() + D);
+    FSnapAlignList.clear();
+    FSnapLines.clear();
+    FLinesItem->update();
+    FGesture.reset();
+    auto Cmd = std::make_unique<TPropertyCmd>();
+    for (qsizetype I = 0; I < Sel.size(); ++I)
+    {
+        TZorvComponent *C = Sel[I];
+        Cmd->AddPropValue(C, QStringLiteral("X"), Old[I].x(), double(C->X()), false, false);
+        Cmd->AddPropValue(C, QStringLiteral("Y"), Old[I].y(), double(C->Y()), false, false);
+        Cmd->AddPropValue(C, QStringLiteral("Width"), Old[I].width(), double(C->Width()), false, false);
+        Cmd->AddPropValue(C, QStringLiteral("Height"), Old[I].height(), double(C->Height()), false, false);
+    }
+    if (TUndoManager *U = FPageWorker->UndoManager())
+        U->AddCommand(std::move(Cmd));
+    if (Moved)
+        FPageWorker->NotifyPropertiesChange(nullptr, {QStringLiteral("X"), QStringLiteral("Y")}, false);
+    if (WasSizing)
+        FPageWorker->NotifyPropertiesChange(nullptr, {QStringLiteral("Width"), QStringLiteral("Height")}, false);
+    if (FCloning)
+    {
+        FCloning = false;
+        G->CloneCom(D);
+    }
+    Refresh();
+    if (parentItem())
+        parentItem()->update();
+}
+
+// ---- painting -----------------------------------------------------------------
+
+void TZorvSelectFrame::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    TZorvGroup *G = Group();
+    if (!G || G->SelItems().isEmpty() || FPageWorker->GetIsPreview())
+        return;
+    const QList<TZorvComponent *> &Sel = G->SelItems();
+    const double S = Scale();
+    const QRectF R = QRectF(QPointF(0, 0), FSize).adjusted(0.5 / S, 0.5 / S, -0.5 / S, -0.5 / S);
+    APainter->save();
+    if (FIsMouseDown || FCloning || FSizing)
+    {
+        QColor Fill = kSelColor;
+        Fill.setAlphaF(0.2);
+        APainter->fillRect(R, Fill);
+    }
+    QColor Outline = kSelColor;
+    if (Sel.size() == 1)
+    {
+        if (Sel.first()->SizeLocked())
+            Outline = kHotColor;
+        else if (Sel.first()->IsAutoSize())
+            Outline = QColor::fromRgba(0xFF0000FF);
+    }
+    if (!(Sel.size() == 1 && Sel.first()->inherits("TZorvArrowBase")))
+    {
+        APainter->setPen(QPen(Outline, 1 / S));
+        APainter->setBrush(Qt::NoBrush);
+        APainter->drawRect(R);
+    }
+    if (!FIsMouseDown && !FCloning)
+    {
+        const bool CanMove = Sel.size() > 1 || Sel.first()->CanMove();
+        const double Gs = GetGripSize2();
+        APainter->setRenderHint(QPainter::Antialiasing, true);
+        for (int I = 0; I < GripCount; ++I)
+        {
+            const TGrip Gr = TGrip(I);
+            if (!GripShown(Gr))
+                continue;
+            const bool Hot = HotFlag(Gr);
+            if (!CanMove)
+                continue;  // invisible grips
+            APainter->setPen(QPen(QColor::fromRgba(0xFF000000), 1 / S));
+            APainter->setBrush(Hot ? kHotColor : QColor(Qt::white));
+            APainter->drawEllipse(GripCentre(Gr), Gs, Gs);
+        }
+    }
+    if (FSizing || FHot_RB)
+    {
+        const QString Text = QStringLiteral("%1 * %2")
+                                 .arg(qint64(std::nearbyint(FSize.width())))
+                                 .arg(qint64(std::nearbyint(FSize.height())));
+        QFont F = APainter->font();
+        F.setPointSizeF(14 / S);
+        const QFontMetricsF M(F);
+        QRectF L(0, 0, M.horizontalAdvance(Text), M.height());
+        L.moveCenter(QRectF(QPointF(0, 0), FSize).center());
+        L.adjust(-3.5 / S, 0, 3.5 / S, 0);
+        if (L.width() < FSize.width() - 4 / S && L.height() < FSize.height() - 4 / S)
+        {
+            APainter->setRenderHint(QPainter::Antialiasing, false);
+            QColor Back = QColor::fromRgba(0xFF000000);
+            Back.setAlphaF(0.4);
+            APainter->fillRect(L.translated(0.5, 0.5), Back);
+            QFont T = APainter->font();
+            T.setPointSizeF(std::max(1.0, std::nearbyint(T.pointSizeF() / S)));
+            APainter->setFont(T);
+            APainter->setPen(Qt::white);
+            APainter->drawText(L, Qt::AlignCenter, Text);
+        }
+    }
+    APainter->restore();
+}

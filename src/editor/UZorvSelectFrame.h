@@ -1,0 +1,142 @@
+// The selection frame: the rectangle with eight grips around the selected
+// components of the page worker's active group, and the engine of moving,
+// Alt-copying and resizing them on the canvas.
+//
+// During a drag only the frame moves or changes size (snapped to alignment
+// targets or the grid); the components change once, on release, under one
+// undo step. The mouse handlers take plain (button, shift, point) arguments in
+// frame coordinates, so whichever input layer owns the scene can hand presses
+// over to the frame.
+#pragma once
+
+#include "editor/USizeMoveControl.h"
+#include "editor/USnapAlign.h"
+#include "components/UZorvComInput.h"
+#include "platform/ZvInput.h"
+
+#include <QGraphicsObject>
+#include <QHash>
+#include <QPointer>
+
+#include <optional>
+
+class TZorvPageWorker;
+class TZorvComponent;
+class TZorvGroup;
+class TZorvSelectFrame;
+
+/** Draws the snap lines of the frame's current step across the page. */
+class TSnapLinesItem : public QGraphicsItem
+{
+public:
+    TSnapLinesItem(TZorvSelectFrame *AFrame, QGraphicsItem *AParent);
+    QRectF boundingRect() const override;
+    void paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *AWidget) override;
+
+private:
+    TZorvSelectFrame *FFrame;
+};
+
+class TZorvSelectFrame : public QGraphicsObject, public TSizeMoveControl, public IZorvMouseTarget
+{
+    Q_OBJECT
+public:
+    explicit TZorvSelectFrame(TZorvPageWorker *AWorker, QGraphicsItem *AParent);
+
+    /** Fits the frame to the active group's selection, or hides it. */
+    void Refresh();
+    void HideFrame();
+
+    void MouseDown(TMouseButton AButton, TShiftState AShift, QPointF APos);
+    void MouseMove(TShiftState AShift, QPointF APos);
+    void MouseUp(TMouseButton AButton, TShiftState AShift, QPointF APos);
+    // Presses handed over by the scene's input dispatcher (scene coordinates).
+    void TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) override
+    {
+        MouseDown(AButton, AShift, mapFromScene(AScenePos));
+    }
+    void TargetMouseMove(TShiftState AShift, const QPointF &AScenePos) override
+    {
+        MouseMove(AShift, mapFromScene(AScenePos));
+    }
+    void TargetMouseUp(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) override
+    {
+        MouseUp(AButton, AShift, mapFromScene(AScenePos));
+    }
+    /** Inside the frame or on one of its grip squares (local point). */
+    bool PointInObjectLocal(QPointF APos) const;
+    /** Whether a press with this state is one the frame drags. */
+    bool HitAvailable(TShiftState AShift) const;
+
+    bool IsMouseDown() const { return FIsMouseDown; }
+    bool Cloning() const { return FCloning; }
+    bool AllComsIsFixedSize() const { return FAllComsIsFixedSize; }
+    const TSnapAlignList &SnapAlignList() const { return FSnapAlignList; }
+    /** The snap lines of the last step: x of vertical lines, y of horizontal ones, with their colours. */
+    struct TSnapLine
+    {
+        bool Vertical;
+        double Pos;
+        int Kind;  // 0 left or top, 1 centre or middle, 2 right or bottom
+    };
+    QList<TSnapLine> SnapLines() const { return FSnapLines; }
+
+    QPointF CalcMovePosition(double dX, double dY);
+    QPointF CalcSizePoint(double X, double Y);
+
+    bool IsLeftSizingDirection() const { return FCanSize_L || FCanSize_LB || FCanSize_LT; }
+    bool IsRightSizingDirection() const { return FCanSize_R || FCanSize_RB || FCanSize_RT; }
+    bool IsTopSizingDirection() const { return FCanSize_T || FCanSize_LT || FCanSize_RT; }
+    bool IsBottomSizingDirection() const { return FCanSize_B || FCanSize_LB || FCanSize_RB; }
+
+    // QGraphicsItem
+    QRectF boundingRect() const override;
+    void paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *AWidget) override;
+
+    // TSizeMoveControl
+    QPointF ControlPosition() const override { return pos(); }
+    QSizeF ControlSize() const override { return FSize; }
+    void SetControlPosition(QPointF APos) override { setPos(APos); }
+    QSizeF ParentSize() const override;
+    void SetControlSize(QPointF ASize) override;
+    double GetGripSize2() const override;
+    bool HitSizeGrip() override;
+    void UpdateHotGrip(QPointF APoint) override;
+    bool IsProportionalSizing() const override;
+
+private:
+    enum TGrip { GL, GR, GT, GB, GLT, GRT, GLB, GRB, GripCount };
+    QPointF GripCentre(TGrip AGrip) const;
+    QRectF GripHitRect(TGrip AGrip) const;
+    bool GripShown(TGrip AGrip) const;
+    bool GripTakesPart(TGrip AGrip) const;
+    bool &HotFlag(TGrip AGrip);
+    bool &DragFlag(TGrip AGrip);
+    void SetMouseDown(bool AValue) { FIsMouseDown = FOriginIsMouseDown = AValue; }
+    void ConfirmSizeModeAndMinSize();
+    void BuildGesture();
+    void UpdateSnapLines(bool IsSizing);
+    QPointF PosOffset() const;
+    TZorvGroup *Group() const;
+    TZorvComponent *TopComAt(QPointF AFramePos) const;
+    double Scale() const;
+
+    TZorvPageWorker *FPageWorker;
+    TSnapLinesItem *FLinesItem = nullptr;
+    QSizeF FSize;
+    bool FAllComsIsFixedSize = false;
+    bool FCloning = false;
+    bool FOriginIsMouseDown = false;
+    QPointF FOldPositionPoint;
+    QPointF FPressScenePos;
+    QPointF FLastScenePos;
+    std::optional<TSnapGesture> FGesture;
+    TSnapAlignList FSnapAlignList;
+    QList<TSnapLine> FSnapLines;
+    /** Each selected component's bounds as ratios of the frame, recorded by Refresh. */
+    struct TRatios
+    {
+        double X, Y, W, H;
+    };
+    QHash<TZorvComponent *, TRatios> FRatios;
+};

@@ -1,0 +1,177 @@
+#include <components/UZorvGroup.h>
+#include <components/UZorvMaster.h>
+#include <components/ZvComponentsRegistration.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvPages.h>
+#include <editor/UZorvMasterCommands.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Control(const QString &AID, int AZ, int AX, int AY, const QString &AExtra = QString())
+{
+    return QStringLiteral(R"(<control controlID="%1" controlTypeID="Button" zOrder="%2" x="%3" y="%4" w="40" h="30">%5</control>)")
+        .arg(AID)
+        .arg(AZ)
+        .arg(AX)
+        .arg(AY)
+        .arg(AExtra);
+}
+
+class MasterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        ZvRegisterComponents();
+        CurrentProjectType = ptPersonalProject;
+        Doc = std::make_unique<TZorvDocument>();
+        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
+        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
+        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
+        Page->PageDocument()->SetPageSize(QSize(800, 600));
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->resize(1000, 800);
+        Worker->SetDocument(Doc.get());
+        QString controls;
+        for (int i = 0; i < 6; ++i)
+            controls += Control(QStringLiteral("C%1").arg(i), i, 10 + 50 * i, 20 + 10 * i);
+        pugi::xml_node data = Page->PageDocument()->ControlsData();
+        pugi::xml_document frag;
+        const QByteArray b = controls.toUtf8();
+        frag.load_buffer(b.constData(), size_t(b.size()));
+        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
+            data.append_copy(c);
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    }
+    void TearDown() override
+    {
+        Worker.reset();
+        Doc.reset();
+        ReleaseFactoryInstance();
+    }
+    void Select(const QStringList &AIDs)
+    {
+        TZorvGroup *root = Worker->RootGroup();
+        root->SelNone(false);
+        for (TZorvComponent *c : root->Items())
+            if (AIDs.contains(c->ID()))
+                root->AddComToSelItems(c);
+    }
+    int MasterPages() const { return int(Doc->MasterModule()->AllNodeItems().size()); }
+
+    std::unique_ptr<TZorvDocument> Doc;
+    TZorvPage *Page = nullptr;
+    std::unique_ptr<TZorvPageWorker> Worker;
+};
+
+TEST_F(MasterTest, MasteringZOrders134OfSixPutsTheInstanceAtIndex2)
+{
+    Select({"C1", "C3", "C4"});
+    TZorvMaster *m = MasterSelection(*Worker, true);
+    ASSERT_NE(m, nullptr);
+    TZorvGroup *root = Worker->RootGroup();
+    EXPECT_EQ(root->ChildIDs(), QStringList({"C0", "C2", m->ID(), "C5"}));
+    EXPECT_EQ(m->ZOrder(), 2);
+    ASSERT_EQ(m->ItemCount(), 3);
+    EXPECT_EQ(m->Items()[0]->ID(), "C1");
+    EXPECT_EQ(m->Items()[2]->ZOrder(), 2);
+    // Positions relative to the selection frame (C1 at (60, 30) is its top-left).
+    EXPECT_EQ(m->pos(), QPointF(60, 30));
+    EXPECT_EQ(m->Items()[0]->pos(), QPointF(0, 0));
+    EXPECT_EQ(m->Items()[1]->pos(), QPointF(100, 20));
+    EXPECT_EQ(root->GetSelOneItem(), m);
+
+    ASSERT_EQ(MasterPages(), 1);
+    TZorvMasterPage *page = Doc->FindMasterByID(m->MasterID());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsModified());
+    const pugi::xml_node ctrl = page->MasterDocument()->MasterCtrlData();
+    int children = 0;
+    for (pugi::xml_node c : ctrl.child("controlProperties").child("groupChildrenDescriptors").children("control"))
+        ++children;
+    EXPECT_EQ(children, 3);
+}
+
+TEST_F(MasterTest, MasterUndoRedoUndoLeavesOneMasterPage)
+{
+    Select({"C1", "C3", "C4"});
+    TZorvMaster *m = MasterSelection(*Worker, true);
+    const QString id = m->ID(), masterID = m->MasterID();
+    TUndoManager *undo = Worker->UndoManager();
+    ASSERT_TRUE(undo->CanUndo());
+    undo->Undo();
+    // Undo dissolves the instance: the children come back at its place, in their order.
+    EXPECT_EQ(Worker->RootGroup()->ChildIDs(), QStringList({"C0", "C2", "C1", "C3", "C4", "C5"}));
+    EXPECT_EQ(Worker->RootGroup()->Items()[3]->pos(), QPointF(160, 50)) << "back at its page position";
+    undo->Redo();
+    auto *again = qobject_cast<TZorvMaster *>(Worker->RootGroup()->Items().value(2));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ID(), id);
+    EXPECT_EQ(again->MasterID(), masterID);
+    undo->Undo();
+    EXPECT_EQ(MasterPages(), 1);
+}
+
+TEST_F(MasterTest, UnMasterPutsTheChildrenBackAndUndoMastersThemAgain)
+{
+    Select({"C1", "C3"});
+    TZorvMaster *m = MasterSelection(*Worker, false);
+    const QString id = m->ID();
+    m->SetPoisition(40, 60);
+    m->Items()[0]->SetPoisition(5, 5);
+    QList<TZorvComponent *> result;
+    UnMasterSelection(*Worker, true, true, &result);
+    TZorvGroup *root = Worker->RootGroup();
+    ASSERT_EQ(result.size(), 2);
+    EXPECT_EQ(result.last()->ID(), "C1") << "reverse order of the former z-order";
+    EXPECT_EQ(result.last()->pos(), QPointF(45, 65));
+    EXPECT_EQ(root->SelItems().size(), 2);
+    EXPECT_EQ(root->ChildIDs(), QStringList({"C0", "C2", "C1", "C3", "C4", "C5"}));
+    Worker->UndoManager()->Undo();
+    ASSERT_NE(qobject_cast<TZorvMaster *>(root->GetComByID(id, false)), nullptr);
+    EXPECT_EQ(MasterPages(), 1);
+}
+
+TEST_F(MasterTest, TwoInstancesOfOneMasterGetDisjointIds)
+{
+    Select({"C1", "C3"});
+    TZorvMaster *m = MasterSelection(*Worker, false);
+
+    const QString instance = QStringLiteral(R"(<control controlID="M%1" controlTypeID="Master" masterID="%2" zOrder="%1" x="0" y="0" w="100" h="100"/>)");
+    pugi::xml_node data = Page->PageDocument()->ControlsData();
+    XmlClearNode(data);
+    for (int i = 0; i < 2; ++i) {
+        pugi::xml_document frag;
+        const QByteArray b = instance.arg(i).arg(m->MasterID()).toUtf8();
+        frag.load_buffer(b.constData(), size_t(b.size()));
+        data.append_copy(frag.first_child());
+    }
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    TZorvGroup *root = Worker->RootGroup();
+    ASSERT_EQ(root->ItemCount(), 2);
+    QSet<QString> ids;
+    for (TZorvComponent *inst : root->Items()) {
+        auto *g = qobject_cast<TZorvGroup *>(inst);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->ItemCount(), 2);
+        for (TZorvComponent *c : g->Items()) {
+            EXPECT_FALSE(ids.contains(c->ID()));
+            ids << c->ID();
+            EXPECT_NE(c->ID(), "C1");
+        }
+    }
+    EXPECT_EQ(ids.size(), 4);
+    EXPECT_EQ(MasterPages(), 1);
+}
+
+} // namespace
