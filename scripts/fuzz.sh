@@ -73,6 +73,16 @@ def put(target, name, data):
 def read(p):
     with open(p, "rb") as f:
         return f.read()
+def case_input(p):
+    # Upgrade fixtures are cases: the document under <input> is the seed.
+    import xml.etree.ElementTree as ET
+    try:
+        inp = ET.parse(p).getroot().find("input")
+        if inp is not None and len(inp):
+            return ET.tostring(inp[0])
+    except ET.ParseError:
+        pass
+    return read(p)
 # Archives: each fixture project zipped, deflated and stored.
 for project in sorted(glob.glob("tests/*/data/projects/*/")):
     for method, tag in ((zipfile.ZIP_DEFLATED, "deflated"), (zipfile.ZIP_STORED, "stored")):
@@ -87,9 +97,9 @@ for project in sorted(glob.glob("tests/*/data/projects/*/")):
             put(t, name, buf.getvalue())
 for p in sorted(glob.glob("tests/*/data/upgrade/page/*.xml") + glob.glob("tests/*/data/upgrade/chain/*.xml")
                 + glob.glob("tests/*/data/tree/*.xml")):
-    put("page_xml", "fixture-" + os.path.basename(p), read(p))
+    put("page_xml", "fixture-" + os.path.basename(p), case_input(p))
 for p in sorted(glob.glob("tests/*/data/upgrade/index/*.xml")):
-    put("index_xml", "fixture-" + os.path.basename(p), b"\x00" + read(p))
+    put("index_xml", "fixture-" + os.path.basename(p), b"\x00" + case_input(p))
 for p in sorted(glob.glob("tests/*/data/**/*.ini", recursive=True)):
     put("ini", "fixture-" + os.path.basename(p), read(p))
     put("language_table", "fixture-" + os.path.basename(p), read(p))

@@ -1775,10 +1775,11 @@ enum TZorvMessageID {
     msgColorFillSolid,
     msgColorFillLinearGradient,
     msgPreviewOpenAddressPrompt,
+    msgInteractionTargetParamFailed,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1769;
+constexpr int ZorvMessageCount = 1770;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2287,8 +2288,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "EnterpriseSharePasswordError", "EnterpriseReviewSend", "EnterpriseReviewNodifySuccess",
     "RequestConnectTimeOut", "RequestUnKownError", "RequestURLNotFound", "RequestFileDownloadError",
     "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
-    "ColorFillLinearGradient", "PreviewOpenAddressPrompt",
+    "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",
 };
 
-static_assert(ZorvMessageCount == msgPreviewOpenAddressPrompt + 1,
+static_assert(ZorvMessageCount == msgInteractionTargetParamFailed + 1,
               "every identifier needs its key");

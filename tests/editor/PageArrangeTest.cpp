@@ -234,4 +234,21 @@ TEST_F(PageArrangeTest, BringForwardJumpsPastTheNextOverlappingComponent)
     EXPECT_EQ(ids(), QStringList({"A", "B", "C", "D"}));
 }
 
+TEST_F(PageArrangeTest, OnePixelSizingKeepsMinimumAndAutoSizedComponents)
+{
+    LoadWith(Control("A", 0, 0, 0, 30, 10) + Control("B", 1, 50, 0, 20, 40));
+    for (const char *id : {"A", "B"})
+        Com(id)->SetSizeModes({SmHori, SmVert});
+    Com("B")->SetIsAutoSize(true);
+    Select({"A", "B"});
+    SizeComByOnePixel(*Worker, DtRight);
+    EXPECT_EQ(Com("A")->Width(), 31.0f);
+    EXPECT_EQ(Com("B")->Width(), 20.0f);  // auto-sized: keeps its size
+    EXPECT_EQ(Steps(), 1);
+    Com("A")->SetWidth(float(Com("A")->GetMinSize().width()));
+    SizeComByOnePixel(*Worker, DtLeft);  // at its minimum width: nothing changes
+    EXPECT_EQ(Com("A")->Width(), float(Com("A")->GetMinSize().width()));
+    EXPECT_EQ(Steps(), 1);
+}
+
 #include "PageArrangeTest.moc"
