@@ -27,3 +27,12 @@ QString TAcrossAction::ShortCutText() const
 {
     return ShortCutToText(FShortCut);
 }
+
+void TAcrossAction::SetGroupIndex(int Value)
+{
+    if (Value == FGroupIndex)
+        return;
+    FGroupIndex = Value;
+    // Linked controls take their values from the action when it changes.
+    emit changed();
+}

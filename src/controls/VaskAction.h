@@ -15,6 +15,7 @@ class TAcrossAction : public QAction
     Q_PROPERTY(int WinShortCut READ WinShortCut WRITE SetWinShortCut)
     Q_PROPERTY(int MacShortCut READ MacShortCut WRITE SetMacShortCut)
     Q_PROPERTY(bool IsUseShortCut READ IsUseShortCut WRITE SetIsUseShortCut)
+    Q_PROPERTY(int GroupIndex READ GroupIndex WRITE SetGroupIndex)
 
 public:
     explicit TAcrossAction(QObject *AOwner = nullptr);
@@ -35,9 +36,14 @@ public:
     /** The shortcut in effect as menu text; empty without one. */
     QString ShortCutText() const;
 
+    /** The radio group the action's controls share; 0 for none. */
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int Value);
+
 private:
     quint16 FWinShortCut = 0;
     quint16 FMacShortCut = 0;
     bool FIsUseShortCut = true;
     quint16 FShortCut = 0;
+    int FGroupIndex = 0;
 };

@@ -109,7 +109,10 @@ void TVaskRadioButton::SetIsChecked(bool Value)
     FApplying = true;
     setChecked(Value);
     FApplying = false;
-    if (Value) {
+    if (FAction) {
+        FAction->setCheckable(true);
+        FAction->setChecked(Value);
+    } else if (Value) {
         TRadioButtonGroupMessage msg(FGroupName);
         TMessageManager::DefaultManager().SendMessage(this, &msg, false);
     }
@@ -125,8 +128,52 @@ void TVaskRadioButton::SetData(const QVariant &Value)
 void TVaskRadioButton::nextCheckState()
 {
     // A click or space checks an unchecked button and never unchecks.
-    if (!FIsChecked)
-        SetIsChecked(true);
+    if (FIsChecked)
+        return;
+    if (FAction)
+        FAction->trigger();
+    SetIsChecked(true);
+}
+
+void TVaskRadioButton::SetGroupName(const QString &Value)
+{
+    if (Value == FGroupName)
+        return;
+    if (!FAction) {
+        FGroupName = Value;
+        return;
+    }
+    bool ok = false;
+    const int index = Value.trimmed().toInt(&ok);
+    if (!ok) {
+        FGroupName = Value;
+        return;
+    }
+    FGroupName = QString::number(index);
+    if (index != FAction->GroupIndex())
+        FAction->SetGroupIndex(index);
+}
+
+void TVaskRadioButton::SetAction(TAcrossAction *Value)
+{
+    if (Value == FAction)
+        return;
+    disconnect(FActionChanged);
+    FAction = Value;
+    if (!FAction)
+        return;
+    FActionChanged = connect(FAction, &QAction::changed, this, [this] { ActionChange(false); });
+    ActionChange(true);
+}
+
+void TVaskRadioButton::ActionChange(bool ACheckDefaults)
+{
+    if (!FAction)
+        return;
+    if (!ACheckDefaults || !FIsChecked)
+        SetIsChecked(FAction->isChecked());
+    if (!(ACheckDefaults && !FGroupName.isEmpty() && FGroupName != QLatin1String("0")))
+        FGroupName = QString::number(FAction->GroupIndex());
 }
 
 void TVaskRadioButton::checkStateSet()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VaskAction.h"
+
 #include <foundation/UZorvEnums.h>
 
 #include <QCheckBox>
@@ -198,10 +200,21 @@ public:
     explicit TVaskRadioButton(QWidget *parent = nullptr);
     ~TVaskRadioButton() override;
     QString GroupName() const { return FGroupName; }
-    void SetGroupName(const QString &Value) { FGroupName = Value; }
+    /** With a linked action, a whole number is kept in its plain decimal form
+     *  and becomes the action's group index. */
+    void SetGroupName(const QString &Value);
     bool IsChecked() const { return FIsChecked; }
-    /** A change only: a check sends the group message first, then OnChange fires. */
+    /** A change only. Without an action a check sends the group message first;
+     *  with one the state goes to the action, whose own grouping applies. OnChange fires last. */
     void SetIsChecked(bool Value);
+    /** Links the button to an action (nullptr unlinks): the action supplies the
+     *  checked state and the group, and a click executes it. */
+    void SetAction(TAcrossAction *Value);
+    TAcrossAction *Action() const { return FAction; }
+    /** Takes the checked state and the group index from the linked action.
+     *  With ACheckDefaults a checked button keeps its state and a group name
+     *  other than "" and "0" is kept. */
+    void ActionChange(bool ACheckDefaults);
     bool IsAutoSize() const { return FIsAutoSize; }
     void SetIsAutoSize(bool Value);
     void SetText(const QString &Value);
@@ -223,6 +236,8 @@ private:
     bool FIsAutoSize = false;
     int FSubscription = 0;
     bool FApplying = false;
+    QPointer<TAcrossAction> FAction;
+    QMetaObject::Connection FActionChanged;
 };
 
 /** A combo box that leaves the mouse wheel to its parent, so scrolling a

@@ -1,4 +1,6 @@
 #include "UZorvPageWorker.h"
+
+#include <QGraphicsPixmapItem>
 #include "UZorvSelectFrame.h"
 #include "UZorvTopLayer.h"
 
@@ -109,7 +111,11 @@ void TZorvPageWorker::SetShellFrame(QGraphicsItem *AFrame, const QMarginsF &APad
         FContent->setParentItem(nullptr);
         FContent->setPos(0, 0);
     }
+    const QSizeF c = FContent->Size();
+    FShellSize = QSizeF(c.width() + FShellFramePadding.left() + FShellFramePadding.right(),
+                        c.height() + FShellFramePadding.top() + FShellFramePadding.bottom());
     UpdateSceneRect();
+    LayoutRotateButton();
 }
 
 void TZorvPageWorker::UpdateSceneRect()
@@ -117,6 +123,8 @@ void TZorvPageWorker::UpdateSceneRect()
     QRectF r = FContent->sceneBoundingRect();
     if (FShellFrame)
         r |= FShellFrame->sceneBoundingRect();
+    if (FRotateButton && FRotateButton->isVisible())
+        r |= FRotateButton->sceneBoundingRect();
     FScene->setSceneRect(r);
 }
 

@@ -29,6 +29,7 @@ class TZorvSelectFrame;
 class TZorvTopLayer;
 class TZorvCanvasBackground;
 class TZorvAbstractNode;
+class QGraphicsPixmapItem;
 
 /** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
 class TClearPageWorkerMessage : public TMessage
@@ -184,8 +185,22 @@ public:
     void ZoomNone();
     std::function<void(TZorvPageWorker *Sender, double AOld, double ANew)> OnZoomChange;
     QSizeF GetContentSize() const;
-    /** Raises "Invalid page size." when exactly one side is 0. */
+    /** Raises "Invalid page size." when exactly one side is 0. In preview the
+     *  content takes the page's own size (mobile: its default size, turned to
+     *  the page's orientation) inside the frame's current shell; (0, 0) takes
+     *  the frame's content size; while loading, a page with a size of its own
+     *  sizes the shell. Ends in DoAdjustSize. */
     void SetContentSize(const QSizeF &AValue, bool IsLoading);
+    /** The preview's window gave the shell a new size: the content follows it,
+     *  never below the project's default page size on mobile projects. */
+    void RefreshSize(const QSizeF &AShellSize);
+    /** The last shell size: the content size plus the frame's insets. */
+    QSizeF ShellSize() const { return FShellSize; }
+    std::function<void(TZorvPageWorker *Sender)> OnContentSizeChanging;
+    /** The screen-rotate button beside the device frame (mobile projects only; null otherwise). */
+    QGraphicsItem *RotateButton() const;
+    /** Shows the rotate button beside the frame (hidden in preview) with the hint of the turn it makes. */
+    void LayoutRotateButton();
     /** The union of the root group's children's bounds; empty for an empty page. */
     QRectF GetComsValidBound() const;
     /** The page fitted into 160 x 160, without selection frames (the caller owns it). */
@@ -253,6 +268,8 @@ protected:
     /** Sets the page content's size and the scene rect around it. */
     void ApplyPageSize(const QSize &ASize);
     void UpdateSceneRect();
+    /** Takes a new shell size after a content size change and tells the listeners. */
+    void DoAdjustSize(const QSizeF &AShellSize, const QSizeF &AOldContentSize);
     void SetCurrentPageInternal(TZorvPage *APage);
 
     TZorvProjectParams FProjectParams;
@@ -296,5 +313,7 @@ protected:
     QTimer *FAutoScrollTimer = nullptr;
     bool FIsAutoScrolling = false;
     QSizeF FOldContentSize;
+    QSizeF FShellSize;
+    QGraphicsPixmapItem *FRotateButton = nullptr;
     pugi::xml_document FScratch;
 };

@@ -11,8 +11,16 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/UZorvLoggers.h>
 
+#include "UZorvShellFrame.h"
+
+#include <controls/USysUtilsUi.h>
+#include <foundation/UMessageTable.h>
+
+#include <QGraphicsPixmapItem>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <cmath>
 
 void TZorvPageWorker::InitCanvasLayers()
 {
@@ -94,18 +102,127 @@ QSizeF TZorvPageWorker::GetContentSize() const
     return FContent->Size();
 }
 
-void TZorvPageWorker::SetContentSize(const QSizeF &AValue, bool)
+namespace {
+
+/** The frame's insets in the form the sizes use: left and top offsets, the
+ *  whole horizontal and vertical space (right, bottom). */
+QSizeF InsetExtent(const QMarginsF &APadding)
+{
+    return QSizeF(APadding.left() + APadding.right(), APadding.top() + APadding.bottom());
+}
+
+} // namespace
+
+void TZorvPageWorker::SetContentSize(const QSizeF &AValue, bool IsLoading)
 {
     CheckContentSize(AValue);
     const QSizeF old = FContent->Size();
-    FContent->SetSize(AValue);
+    auto *frame = dynamic_cast<TZorvShellFrame *>(FShellFrame);
+    if (frame) {
+        const TShellPadding &pad = frame->FramePadding();
+        FShellFramePadding = QMarginsF(pad.Left, pad.Top, pad.RightInset(), pad.BottomInset());
+    }
+    const QSizeF extent = InsetExtent(FShellFramePadding);
+    // Without a frame the shell is the content plus the insets the worker holds.
+    const QSizeF currentShell = frame ? frame->ShellSize() : old + extent;
+    const TZorvPageDocument *doc =
+        FCurrentPage && FCurrentPage->IsLoaded() ? FCurrentPage->PageDocument() : nullptr;
+    QSizeF content = AValue;
+    QSizeF shell;
+    if (FIsPreview) {
+        shell = currentShell;
+        if (doc) {
+            if (FProjectParams.ZorvPlatform == MtMobile) {
+                content = QSizeF(doc->DefaultPageSize());
+                if (doc->ScreenOrientation() != FProjectParams.ScreenOrientation)
+                    content.transpose();
+            } else {
+                content = QSizeF(doc->PageSize());
+            }
+        }
+    } else if (AValue.isNull()) {
+        shell = currentShell;
+        content = frame ? frame->ContentSize() : old;
+    } else if (IsLoading && doc && !doc->PageSize().isEmpty()) {
+        shell = QSizeF(doc->PageSize()) + extent;
+    } else {
+        shell = AValue + extent;
+    }
+    FContent->SetSize(content);
     if (FRootGroup)
-        FRootGroup->SetSize(AValue);
+        FRootGroup->SetSize(content);
+    FContent->setPos(std::nearbyint(FShellFramePadding.left()), std::nearbyint(FShellFramePadding.top()));
+    DoAdjustSize(shell, old);
+}
+
+void TZorvPageWorker::DoAdjustSize(const QSizeF &AShellSize, const QSizeF &AOldContentSize)
+{
+    FShellSize = QSizeF(std::nearbyint(AShellSize.width()), std::nearbyint(AShellSize.height()));
+    FProjectParams.PageShellSize = FShellSize;
     UpdateSceneRect();
-    if (!FIsPreview && OnContentSizeChanged)
-        OnContentSizeChanged(this, float(old.width()), float(old.height()), float(AValue.width()),
-                             float(AValue.height()));
+    if (OnContentSizeChanging)
+        OnContentSizeChanging(this);
+    const QSizeF now = FContent->Size();
+    if (!FIsAutoScrolling && !FIsPreview && OnContentSizeChanged)
+        OnContentSizeChanged(this, float(AOldContentSize.width()), float(AOldContentSize.height()),
+                             float(now.width()), float(now.height()));
     ContentChanged(CcContentPropChanged);
+    LayoutRotateButton();
+}
+
+void TZorvPageWorker::RefreshSize(const QSizeF &AShellSize)
+{
+    if (auto *frame = dynamic_cast<TZorvShellFrame *>(FShellFrame)) {
+        frame->RefreshSize(AShellSize);
+        const TShellPadding &pad = frame->FramePadding();
+        FShellFramePadding = QMarginsF(pad.Left, pad.Top, pad.RightInset(), pad.BottomInset());
+    }
+    const QSizeF extent = InsetExtent(FShellFramePadding);
+    QSizeF c(AShellSize.width() - extent.width(), std::trunc(AShellSize.height() - extent.height()));
+    if (FProjectParams.ZorvPlatform == MtMobile) {
+        QSize def = FProjectParams.FDefaultPageSize;
+        const bool sameTurn = !FCurrentPage || !FCurrentPage->IsLoaded() ||
+                              FCurrentPage->PageDocument()->ScreenOrientation() == FProjectParams.ScreenOrientation;
+        if (!sameTurn)
+            def.transpose();
+        c = QSizeF(std::max(std::nearbyint(c.width()), double(def.width())),
+                   std::max(std::nearbyint(c.height()), double(def.height())));
+    }
+    SetContentSize(c, false);
+}
+
+QGraphicsItem *TZorvPageWorker::RotateButton() const
+{
+    return FRotateButton;
+}
+
+void TZorvPageWorker::LayoutRotateButton()
+{
+    if (FProjectParams.ZorvPlatform != MtMobile)
+        return;
+    if (!FRotateButton) {
+        QImage img = LoadBitmapFromResourceKey(QStringLiteral("mobile_screen_rotate"));
+        if (img.isNull()) {
+            img = QImage(24, 24, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+        }
+        FRotateButton = new QGraphicsPixmapItem(QPixmap::fromImage(img));
+        FRotateButton->setZValue(TZorvShellFrame::ShellFrameZValue + 1);
+        FScene->addItem(FRotateButton);
+    }
+    FRotateButton->setVisible(!FIsPreview);
+    if (FIsPreview)
+        return;
+    const bool portrait = !IsLandscapePage();
+    const QMarginsF &pad = FShellFramePadding;
+    const QPointF pos = RotateButtonPos(portrait, FShellSize, FRotateButton->boundingRect().size(), pad.left(),
+                                        pad.top(), pad.left() + pad.right());
+    // The worker's origin: the frame's corner, else the content's corner less the insets.
+    const QPointF origin = FShellFrame ? FShellFrame->scenePos()
+                                       : FContent->scenePos() - QPointF(pad.left(), pad.top());
+    FRotateButton->setPos(origin + pos);
+    FRotateButton->setToolTip(MessageTable[portrait ? msgScreenChangeToLandscape : msgScreenChangeToPortrait]);
+    UpdateSceneRect();
 }
 
 QRectF TZorvPageWorker::GetComsValidBound() const

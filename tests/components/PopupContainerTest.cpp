@@ -7,6 +7,8 @@
 #include <components/ZvComponentsRegistration.h>
 #include <foundation/UMessageTable.h>
 
+#include <QPainter>
+
 namespace {
 
 using namespace comtest;
@@ -149,6 +151,30 @@ TEST_F(PopupContainerTest, SlidingDrawerOnlyOnMobile)
     Context.FPlatform = MtWeb;
     EXPECT_THROW(Drop<TZorvSlidingDrawer>("SlidingDrawer"), EZvException);
     EXPECT_EQ(Page->ItemCount(), 1) << "the refused drawer is not left in the page";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PopupContainerTest, ThePlaceholderShowsItsCaptionUnderTheBox)
+{
+    auto *popup = Drop<TZorvPopupPanel>("PopupPanel");
+    popup->SetCaption("Popup panel");
+    QImage shot(200, 120, QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    {
+        QPainter p(&shot);
+        p.translate(77, 10);
+        popup->paint(&p, nullptr, nullptr);
+    }
+    if (!qEnvironmentVariable("ZV_SHOT_DIR").isEmpty())
+        shot.save(qEnvironmentVariable("ZV_SHOT_DIR") + "/popup-placeholder.png");
+    int darkBelow = 0;
+    for (int y = 10 + 46 + 4; y < 10 + 46 + 34; ++y)
+        for (int x = 0; x < 200; ++x)
+            darkBelow += QColor(shot.pixel(x, y)).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(darkBelow, 10) << "the caption is written in the band under the placeholder";
 }
 
 } // namespace

@@ -148,3 +148,54 @@ TEST(RadioButton, DataIsTheCheckedState)
     r->SetData(QVariant(QStringLiteral("yes")));
     EXPECT_FALSE(r->IsChecked());
 }
+
+TEST(RadioButton, ALinkedActionSuppliesStateAndGroup)
+{
+    QWidget form;
+    TAcrossAction action;
+    action.setCheckable(true);
+    action.setChecked(true);
+    action.SetGroupIndex(3);
+    auto *mate = new TVaskRadioButton(&form);
+    mate->SetGroupName(QStringLiteral("3"));
+    mate->SetIsChecked(true);
+    auto *a = new TVaskRadioButton(&form);
+    a->resize(80, 20);
+    a->SetAction(&action);
+    EXPECT_TRUE(a->IsChecked());
+    EXPECT_EQ(a->GroupName(), QStringLiteral("3"));
+    // The action groups its controls itself: no group message unchecks the mate.
+    EXPECT_TRUE(mate->IsChecked());
+
+    // The action's changes reach the button.
+    action.setChecked(false);
+    EXPECT_FALSE(a->IsChecked());
+    action.SetGroupIndex(5);
+    EXPECT_EQ(a->GroupName(), QStringLiteral("5"));
+
+    // A whole-number group name goes to the action in plain form; other text stays on the button.
+    a->SetGroupName(QStringLiteral("07"));
+    EXPECT_EQ(a->GroupName(), QStringLiteral("7"));
+    EXPECT_EQ(action.GroupIndex(), 7);
+    a->SetGroupName(QStringLiteral("Size"));
+    EXPECT_EQ(a->GroupName(), QStringLiteral("Size"));
+    EXPECT_EQ(action.GroupIndex(), 7);
+
+    // A click executes the action and checks both.
+    int runs = 0;
+    QObject::connect(&action, &QAction::triggered, [&] { ++runs; });
+    QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(5, 10));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(a->IsChecked());
+    EXPECT_TRUE(action.isChecked());
+    // The action changed, so the button took its group again.
+    EXPECT_EQ(a->GroupName(), QStringLiteral("7"));
+
+    // Linked to a checked button, an action keeps the button's own state and a real group name.
+    TAcrossAction other;
+    other.SetGroupIndex(9);
+    a->SetAction(&other);
+    EXPECT_TRUE(a->IsChecked());
+    EXPECT_EQ(a->GroupName(), QStringLiteral("7"));
+    a->SetAction(nullptr);
+}

@@ -1,3 +1,5 @@
+#include "PageWorkerFixture.h"
+
 #include <editor/UUndoCommands.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
@@ -44,52 +46,13 @@ QString Control(const QString &AID, const QString &AType, int AZ, int AX = 10, i
     return xml + QStringLiteral("</control>");
 }
 
-class PageWorkerTest : public ::testing::Test
+class PageWorkerTest : public PageWorkerFixture
 {
 protected:
-    void SetUp() override
-    {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(800, 600));
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->resize(1000, 800);
-        Worker->SetDocument(Doc.get());
-    }
-    void TearDown() override
-    {
-        Worker.reset();
-        Doc.reset();
-        ReleaseFactoryInstance();
-    }
+    PageWorkerTest() : PageWorkerFixture(QSize(1000, 800)) {}
 
-    /** Puts AControls (control elements) into the page and loads it. */
-    void LoadWith(const QString &AControls)
-    {
-        SetControls(AControls);
-        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
-    }
-    void SetControls(const QString &AControls)
-    {
-        pugi::xml_node controls = Page->PageDocument()->ControlsData();
-        XmlClearNode(controls);
-        pugi::xml_document frag;
-        const QByteArray b = AControls.toUtf8();
-        frag.load_buffer(b.constData(), size_t(b.size()));
-        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
-            controls.append_copy(c);
-    }
     QString StoredXml() const { return NodeXml(Page->PageDocument()->ControlsData()); }
     QStringList RootIDs() const { return Worker->RootGroup()->ChildIDs(); }
-
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
-    std::unique_ptr<TZorvPageWorker> Worker;
 };
 
 TEST_F(PageWorkerTest, StoredZOrderDecidesTheChildOrder)

@@ -1,3 +1,6 @@
+#include <editor/UZorvPageShell.h>
+#include "PageWorkerFixture.h"
+
 #include <editor/UZorvPageWorker.h>
 
 #include <components/UZorvAfterPaintLayer.h>
@@ -12,53 +15,26 @@
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPages.h>
 #include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QGraphicsRectItem>
 #include <QScrollBar>
 
 namespace {
 
-class PageWorkerZoom : public ::testing::Test
+class PageWorkerZoom : public PageWorkerFixture
 {
 protected:
+    PageWorkerZoom() : PageWorkerFixture(QSize(400, 300)) {}
     void SetUp() override
     {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(800, 600));
+        PageWorkerFixture::SetUp();
         Page->PageDocument()->SetFontSize(17);
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->resize(400, 300);
-        Worker->SetDocument(Doc.get());
     }
-    void TearDown() override
-    {
-        Worker.reset();
-        Doc.reset();
-        ReleaseFactoryInstance();
-    }
-    void LoadWith(const QString &AControls)
-    {
-        pugi::xml_node controls = Page->PageDocument()->ControlsData();
-        XmlClearNode(controls);
-        pugi::xml_document frag;
-        const QByteArray b = AControls.toUtf8();
-        frag.load_buffer(b.constData(), size_t(b.size()));
-        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
-            controls.append_copy(c);
-        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
-    }
-
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
-    std::unique_ptr<TZorvPageWorker> Worker;
 };
 
 } // namespace
@@ -201,4 +177,152 @@ TEST_F(PageWorkerZoom, AutoScrollStepsEveryTenMillisecondsUntilStopped)
     QTimer::singleShot(30, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(steps, after);
+}
+
+namespace {
+
+/** A stand-in frame: the worker only needs an item to hang the page in. */
+struct FrameSizes
+{
+    const char *Name;
+    bool Preview;
+    bool Loading;
+    QSizeF Value;
+    QSizeF Content;
+    QSizeF Shell;
+    bool SizeEventRaised;
+};
+
+} // namespace
+
+TEST_F(PageWorkerZoom, ContentAndShellSizeByState)
+{
+    // Insets: 10 left, 20 top, 30 right, 40 bottom, so the shell adds (40, 60).
+    // The loaded page is 800 x 600.
+    const FrameSizes cases[] = {
+        {"plain", false, false, {320, 480}, {320, 480}, {360, 540}, true},
+        {"loading takes the page's size for the shell", false, true, {320, 480}, {320, 480}, {840, 660}, true},
+        {"(0, 0) keeps the content and shell", false, false, {0, 0}, {800, 600}, {840, 660}, true},
+        {"preview shows the page's own size in the current shell", true, false, {100, 100}, {800, 600}, {840, 660},
+         false},
+    };
+    for (const FrameSizes &c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadWith(QString());
+        QGraphicsRectItem frame;
+        Worker->SetShellFrame(&frame, QMarginsF(10, 20, 30, 40));
+        Worker->SetContentSize(QSizeF(800, 600), false);
+        Worker->SetIsPreview(c.Preview);
+        QList<QSizeF> events;
+        int changing = 0;
+        Worker->OnContentSizeChanging = [&](TZorvPageWorker *) { ++changing; };
+        Worker->OnContentSizeChanged = [&](TZorvPageWorker *, float ow, float oh, float nw, float nh) {
+            events << QSizeF(ow, oh) << QSizeF(nw, nh);
+        };
+        Worker->SetContentSize(c.Value, c.Loading);
+        EXPECT_EQ(Worker->GetContentSize(), c.Content);
+        EXPECT_EQ(QSizeF(Worker->RootGroup()->Width(), Worker->RootGroup()->Height()), c.Content);
+        EXPECT_EQ(Worker->ShellSize(), c.Shell);
+        EXPECT_EQ(Worker->ProjectParams().PageShellSize, c.Shell);
+        EXPECT_EQ(Worker->Content()->pos(), QPointF(10, 20));
+        EXPECT_EQ(changing, 1);
+        if (c.SizeEventRaised)
+            EXPECT_EQ(events, (QList<QSizeF>{QSizeF(800, 600), c.Content}));
+        else
+            EXPECT_TRUE(events.isEmpty());
+        Worker->OnContentSizeChanged = nullptr;
+        Worker->OnContentSizeChanging = nullptr;
+        Worker->SetIsPreview(false);
+        Worker->SetShellFrame(nullptr, QMarginsF());
+    }
+}
+
+TEST_F(PageWorkerZoom, MobilePreviewAndPreviewWindowSizes)
+{
+    Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
+    Doc->ProjectParam().Params.FDefaultPageSize = QSize(375, 667);
+    Doc->ProjectParam().Params.ScreenOrientation = MoPortrait;
+    Page->PageDocument()->SetDefaultPageSize(QSize(375, 667));
+    Page->PageDocument()->SetPageSize(QSize(667, 375));
+    Page->PageDocument()->SetScreenOrientation(MoLandscape);
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->SetDocument(Doc.get());
+    LoadWith(QString());
+    QGraphicsRectItem frame;
+    Worker->SetShellFrame(&frame, QMarginsF(10, 20, 30, 40));
+
+    // A landscape page of a portrait project shows its default size turned.
+    Worker->SetIsPreview(true);
+    Worker->SetContentSize(QSizeF(1, 1), false);
+    EXPECT_EQ(Worker->GetContentSize(), QSizeF(667, 375));
+
+    // The window's shell size, less the insets, never below the turned default size.
+    Worker->SetIsPreview(false);
+    Worker->RefreshSize(QSizeF(1040.5, 500.9));
+    EXPECT_EQ(Worker->GetContentSize(), QSizeF(1000, 440));
+    Worker->RefreshSize(QSizeF(300, 300));
+    EXPECT_EQ(Worker->GetContentSize(), QSizeF(667, 375));
+    Worker->SetShellFrame(nullptr, QMarginsF());
+}
+
+TEST_F(PageWorkerZoom, RotateButtonSitsBesideTheDeviceWithTheHintOfItsTurn)
+{
+    const QStringList saved = MessageTable.Strings();
+    QStringList texts = saved;
+    while (texts.size() <= int(msgScreenChangeToLandscape))
+        texts << QString();
+    texts[msgScreenChangeToLandscape] = QStringLiteral("Change to landscape");
+    texts[msgScreenChangeToPortrait] = QStringLiteral("Change to portrait");
+    MessageTable.Assign(texts);
+    struct TRestore
+    {
+        QStringList Texts;
+        ~TRestore() { MessageTable.Assign(Texts); }
+    } restore{saved};
+
+    // Web projects have no rotate button.
+    LoadWith(QString());
+    EXPECT_EQ(Worker->RotateButton(), nullptr);
+
+    Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
+    Doc->ProjectParam().Params.FDefaultPageSize = QSize(375, 667);
+    Page->PageDocument()->SetZorvPlatform(MtMobile);
+    Page->PageDocument()->SetDefaultPageSize(QSize(375, 667));
+    Page->PageDocument()->SetPageSize(QSize(375, 667));
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(900, 900);
+    Worker->SetDocument(Doc.get());
+    LoadWith(QString());
+    auto *shell = new TZorvPageShell(Worker.get());
+    Worker->SetContentSize(Worker->GetContentSize(), false);
+    QGraphicsItem *button = Worker->RotateButton();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    const QRectF content = Worker->Content()->sceneBoundingRect();
+    QRectF b = button->sceneBoundingRect();
+    ASSERT_EQ(b.size(), QSizeF(24, 24));
+    // Portrait: above the screen's top right corner, 10 apart.
+    EXPECT_NEAR(b.right(), content.right(), 1);
+    EXPECT_NEAR(b.bottom(), content.top() - 10, 1);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Change to landscape"));
+    EXPECT_TRUE(Worker->Scene()->sceneRect().contains(b));
+    QDir().mkpath(QStringLiteral("paint"));
+    Worker->grab().save(QStringLiteral("paint/rotate_button_portrait.png"));
+
+    // Landscape: 10 right of the screen, level with its top.
+    Page->PageDocument()->SetPageSize(QSize(667, 375));
+    Page->PageDocument()->SetScreenOrientation(MoLandscape);
+    LoadWith(QString());
+    Worker->SetContentSize(QSizeF(667, 375), false);
+    b = button->sceneBoundingRect();
+    const QRectF turned = Worker->Content()->sceneBoundingRect();
+    EXPECT_NEAR(b.left(), turned.right() + 10, 1);
+    EXPECT_NEAR(b.top(), turned.top(), 1);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Change to portrait"));
+
+    // Hidden in preview.
+    Worker->SetIsPreview(true);
+    Worker->SetContentSize(QSizeF(667, 375), false);
+    EXPECT_FALSE(button->isVisible());
+    delete shell;
 }

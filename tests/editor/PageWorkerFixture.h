@@ -1,0 +1,71 @@
+#pragma once
+
+// A page worker on a one-page web project (800 x 600), shared by the page
+// worker's test suites.
+
+#include <editor/UZorvPageWorker.h>
+
+#include <components/ZvComponentsRegistration.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvPages.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class PageWorkerFixture : public ::testing::Test
+{
+protected:
+    /** AViewSize: the worker's widget size. */
+    explicit PageWorkerFixture(QSize AViewSize) : FViewSize(AViewSize) {}
+
+    void SetUp() override
+    {
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        ZvRegisterComponents();
+        CurrentProjectType = ptPersonalProject;
+        Doc = std::make_unique<TZorvDocument>();
+        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
+        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
+        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
+        Page->PageDocument()->SetPageSize(QSize(800, 600));
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->resize(FViewSize);
+        Worker->SetDocument(Doc.get());
+    }
+    void TearDown() override
+    {
+        Worker.reset();
+        Doc.reset();
+        ReleaseFactoryInstance();
+    }
+
+    /** Puts AControls (control elements) into the page and loads it. */
+    void LoadWith(const QString &AControls)
+    {
+        SetControls(AControls);
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    }
+    void SetControls(const QString &AControls)
+    {
+        pugi::xml_node controls = Page->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pugi::xml_document frag;
+        const QByteArray b = AControls.toUtf8();
+        frag.load_buffer(b.constData(), size_t(b.size()));
+        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
+            controls.append_copy(c);
+    }
+
+    std::unique_ptr<TZorvDocument> Doc;
+    TZorvPage *Page = nullptr;
+    std::unique_ptr<TZorvPageWorker> Worker;
+
+private:
+    QSize FViewSize;
+};
