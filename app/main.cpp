@@ -8,8 +8,19 @@
 #include <foundation_ui/ZvFoundationUiRegistration.h>
 #include <platform/ZvPlatformRegistration.h>
 
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QMainWindow>
+
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -32,6 +43,41 @@ int main(int argc, char **argv)
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvane"));
     window.resize(1280, 800);
+
+    // Until the shell's main window exists: "zorvane FILE.zv" shows the project's
+    // first page in the work area, with rulers.
+    std::unique_ptr<TProjectManager> project;
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1) {
+        const QString file = QFileInfo(args[1]).absoluteFilePath();
+        project = std::make_unique<TProjectManager>();
+        TZorvPage *page = nullptr;
+        if (project->OpenProject(nullptr, nullptr, file, false) && project->Document())
+            page = project->Document()->GetFirstPage();
+        if (!page) {
+            std::fprintf(stderr, "Zorvane: the project \"%s\" cannot be opened or has no page.\n",
+                         qPrintable(file));
+            return 1;
+        }
+        auto *container = new TZorvPageWorkContainer(&window);
+        auto *worker = new TZorvPageWorker(project->Document()->ProjectParam().Params, container);
+        worker->SetDocument(project->Document());
+        worker->OnError = [](TZorvPageWorker *, const QString &AMsg) {
+            std::fprintf(stderr, "Zorvane: %s\n", qPrintable(AMsg));
+        };
+        container->SetWorker(worker);
+        window.setCentralWidget(container);
+        if (!ZvShowPageInWorkArea(container, page)) {
+            std::fprintf(stderr, "Zorvane: the page \"%s\" cannot be shown.\n", qPrintable(page->Title()));
+            return 1;
+        }
+        container->SetIsShowRuler(true);
+        window.setWindowTitle(QStringLiteral("%1 - Zorvane").arg(QFileInfo(file).fileName()));
+    }
     window.show();
-    return app.exec();
+    const int rc = app.exec();
+    // The canvas goes before the project whose pages it shows.
+    if (QWidget *c = window.centralWidget())
+        delete c;
+    return rc;
 }

@@ -220,6 +220,36 @@ public:
     bool IsAutoScrolling() const { return FIsAutoScrolling; }
     std::function<void(TZorvPageWorker *Sender)> OnAutoScrollStep;
 
+    // --- group and ungroup ---------------------------------------------------------
+    /** Groups the active group's selection; nil when nothing is selected. A non-empty
+     *  ANewGroupID becomes the new group's ID (redo makes the same group again). */
+    TZorvGroup *Group(bool IsAddUndo, const QString &ANewGroupID = QString());
+    /** Groups components of one parent group; those of other parents are left out. */
+    TZorvGroup *GroupItem(QList<TZorvComponent *> ASelItems, bool IsAddUndo, const QString &ANewGroupID = QString());
+    /** Dissolves the single selected group of the active group; nothing otherwise. */
+    void UnGroup(bool IsAddUndo, bool IsSelComsAfterUnGroup, QList<TZorvComponent *> *ResultComList = nullptr);
+    void UnGroupItem(TZorvGroup *AGroup, bool IsAddUndo, bool IsSelComsAfterUnGroup,
+                     QList<TZorvComponent *> *ResultComList = nullptr);
+
+    // --- editing a group in place ----------------------------------------------------
+    /** Enters AGroup: its children become editable, everything outside it is frozen.
+     *  AUnGroup is the outermost group of a nested entry (nil from callers). */
+    void EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *AUnGroup = nullptr);
+    /** Leaves AGroup; an auto-sized group follows its children, which keep their page positions. */
+    void EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *AUnGroup = nullptr);
+    void EndEditAllGroup();
+    bool ActiveGroupIsInEdit() const;
+    /** The edited groups, outermost first. */
+    QList<TZorvGroup *> GroupChainItems() const;
+    /** How the components outside the edited group show. */
+    TFreezeState FreezeState() const { return FFreezeState; }
+    void SetFreezeState(TFreezeState AValue);
+    bool IsFrozen(const TZorvComponent *ACom) const;
+    /** Before entering a group: clearing CanGoon stops the entry. */
+    std::function<void(TZorvPageWorker *Sender, TZorvGroup *AGroup, bool &CanGoon, bool IsAddUndo)> OnBeforeEditGroup;
+    std::function<void(TZorvPageWorker *Sender, TZorvGroup *AGroup, bool &CanGoon, bool IsAddUndo)> OnAfterEndEditGroup;
+    std::function<void(TZorvPageWorker *Sender, const QList<TZorvGroup *> &AChain)> OnGroupChainChange;
+
     // --- IPageWorker ---------------------------------------------------------
     void NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate) override;
     void UpdateSelection(bool IsTrigerChangeEvent) override;
@@ -260,6 +290,10 @@ public:
     std::function<void(QObject *Sender, const QStringList &PropNames)> OnComPropChange;
     std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
     std::function<void(TZorvPageWorker *Sender)> OnSelectedItemChange;
+
+Q_SIGNALS:
+    /** A group was entered or left: overlays that follow the edited group refresh. */
+    void GroupChainChanged();
 
 protected:
     void doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave);
@@ -316,4 +350,17 @@ protected:
     QSizeF FShellSize;
     QGraphicsPixmapItem *FRotateButton = nullptr;
     pugi::xml_document FScratch;
+    // Editing a group in place: the chain of edited groups and the frozen components
+    // with the opacity each had before it was frozen.
+    struct TFrozenCom
+    {
+        QPointer<TZorvComponent> Com;
+        qreal Opacity = 1;
+    };
+    QList<QPointer<TZorvGroup>> FGroupChainItems;
+    QList<TFrozenCom> FFreezeComItems;
+    TFreezeState FFreezeState = FsLightVisible;
+    void FreezeCom(TZorvComponent *ACom);
+    void UnfreezeSiblings(TZorvGroup *AGroup);
+    void RaiseGroupChainChange();
 };

@@ -74,6 +74,8 @@ void TZorvPageWorker::Clear(bool ADelayFreeCom, bool NeedSave)
         }
         // An edited group was just freed: the root is the only group left to be active.
         FActiveGroup = FRootGroup;
+        FGroupChainItems.clear();
+        FFreezeComItems.clear();
         CopyHelper().ResetCounter();
         FUndoManager->ReleasePage(FCurrentPage->ID());
         SetCurrentPageInternal(nullptr);
@@ -142,9 +144,10 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
     TRestore<TPageWorkerStatus> status{FWorkerStatus, WsNormal};
     FWorkerStatus = WsLoadingPage;
     try {
+        // A page loads on demand: read it before it is marked as shown (a damaged page stops here).
+        TZorvPageDocument *pageDoc = APage->PageDocument();
         SetCurrentPageInternal(APage);
         FIsLoaded = true;
-        TZorvPageDocument *pageDoc = APage->PageDocument();
         FIsCanEdit = CurrentProjectType != ptTeamProject || APage->IsLockedEditor();
         FContent->SetBackgroundColor(pageDoc->BackgroundColor());
         // Unset is (0, 0) or no size at all; any other negative side is a damaged page.

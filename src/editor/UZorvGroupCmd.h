@@ -1,0 +1,62 @@
+#pragma once
+
+#include "UUndoCommands.h"
+
+#include <foundation/UZorvEnums.h>
+
+#include <QString>
+#include <QStringList>
+
+class TZorvGroup;
+
+/**
+ * Grouping (GtGroup) or ungrouping (GtUnGroup) on the page. Undo puts back
+ * what was there from snapshots taken before the change (the grouped
+ * components, or the dissolved group with its own properties) and the
+ * parent's exact child order; redo runs the operation again, a grouping with
+ * the group's former ID.
+ */
+class TGroupCmd : public TPageCommandBase
+{
+public:
+    /** AParentPath: the group path of the parent's children ("" for the page root). */
+    TGroupCmd(TGroupType AType, QString AParentPath, QStringList AOrderBefore);
+    TGroupType GroupType() const { return FType; }
+    /** A component the step names, with its snapshot when the undo re-creates it. */
+    void AddComponent(TZorvComponent *ACom, bool AWithSnapshot);
+    void SetGroupCom(TZorvComponent *AGroup, bool AWithSnapshot);
+    QString GroupID() const { return FGroupID; }
+    QStringList ComIDs() const { return FComIDs; }
+    int GetContentCount() const override { return FGroupID.isEmpty() ? 0 : 1; }
+    void Execute() override;
+    void UnExecute() override;
+    QString ToString() const override;
+
+private:
+    TZorvGroup *Parent() const;
+    TGroupType FType;
+    QString FParentPath;
+    QStringList FOrderBefore;
+    QStringList FComIDs;
+    QString FComsXml;
+    QString FGroupID;
+    QString FGroupXml;
+};
+
+enum TEditGroupType { egtEditGroup, egtEndEditGroup };
+
+/** Entering (egtEditGroup) or leaving (egtEndEditGroup) a group: undo does the opposite. */
+class TEditGroupCmd : public TPageCommandBase
+{
+public:
+    TEditGroupCmd(TEditGroupType AType, TZorvComponent *AGroup, TZorvComponent *AUnGroup);
+    int GetContentCount() const override { return FGroupID.isEmpty() ? 0 : 1; }
+    void Execute() override { Apply(FType != egtEditGroup); }
+    void UnExecute() override { Apply(FType == egtEditGroup); }
+    QString ToString() const override;
+
+private:
+    void Apply(bool AEnter);
+    TEditGroupType FType;
+    QString FGroupPath, FGroupID;
+};

@@ -1,0 +1,230 @@
+// Editing a group in place: entering, leaving, freezing what lies outside.
+
+#include "UZorvGroupCmd.h"
+#include "UZorvPageWorker.h"
+
+#include <document/UZorvComXmlHelpers.h>
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/UZorvaneOptions.h>
+
+namespace {
+
+void AddUndo(TUndoManager *AManager, std::unique_ptr<TCommandBase> ACmd, const char *AWhere)
+{
+    try {
+        AManager->AddCommand(std::move(ACmd));
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TZorvPageWorker.%1: %2").arg(QString::fromUtf8(AWhere), QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace
+
+bool TZorvPageWorker::ActiveGroupIsInEdit() const
+{
+    return FActiveGroup && FActiveGroup != FRootGroup && FActiveGroup->IsEditing();
+}
+
+QList<TZorvGroup *> TZorvPageWorker::GroupChainItems() const
+{
+    QList<TZorvGroup *> out;
+    for (const auto &g : FGroupChainItems)
+        if (g)
+            out << g.data();
+    return out;
+}
+
+void TZorvPageWorker::RaiseGroupChainChange()
+{
+    if (OnGroupChainChange)
+        OnGroupChainChange(this, GroupChainItems());
+    Q_EMIT GroupChainChanged();
+}
+
+bool TZorvPageWorker::IsFrozen(const TZorvComponent *ACom) const
+{
+    for (const TFrozenCom &f : FFreezeComItems)
+        if (f.Com == ACom)
+            return true;
+    return false;
+}
+
+namespace {
+
+qreal FreezeOpacity(TFreezeState AState, qreal AOwn)
+{
+    switch (AState) {
+    case FsInvisible:
+        return 0;
+    case FsLightVisible:
+        return 0.5;
+    default:
+        return AOwn;
+    }
+}
+
+} // namespace
+
+void TZorvPageWorker::FreezeCom(TZorvComponent *ACom)
+{
+    if (!ACom || IsFrozen(ACom))
+        return;
+    FFreezeComItems.append(TFrozenCom{ACom, ACom->opacity()});
+    ACom->SetHitTest(false);
+    ACom->setOpacity(FreezeOpacity(FFreezeState, ACom->opacity()));
+}
+
+void TZorvPageWorker::SetFreezeState(TFreezeState AValue)
+{
+    FFreezeState = AValue;
+    for (const TFrozenCom &f : FFreezeComItems)
+        if (f.Com)
+            f.Com->setOpacity(FreezeOpacity(AValue, f.Opacity));
+}
+
+void TZorvPageWorker::UnfreezeSiblings(TZorvGroup *AGroup)
+{
+    auto *P = qobject_cast<TZorvGroup *>(AGroup->ParentGroup());
+    if (!P)
+        return;
+    for (TZorvComponent *c : P->Items()) {
+        if (c == AGroup)
+            continue;
+        for (int i = int(FFreezeComItems.size()) - 1; i >= 0; --i) {
+            if (FFreezeComItems[i].Com != c)
+                continue;
+            c->setOpacity(FFreezeComItems[i].Opacity);
+            FFreezeComItems.removeAt(i);
+        }
+        // A locked sibling stays unclickable.
+        c->SetHitTest(!c->Locked());
+    }
+}
+
+void TZorvPageWorker::EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *AUnGroup)
+{
+    if (!AGroup || AGroup == FRootGroup || AGroup->EditMode() == emReadonly)
+        return;
+    bool canGoon = true;
+    if (OnBeforeEditGroup)
+        OnBeforeEditGroup(this, AGroup, canGoon, IsAddUndo);
+    if (!canGoon)
+        return;
+    FActiveGroup->SelNone(true);
+    FActiveGroup->SetIsStopEditChangedNotify(true);
+    if (IsInvisualInteractiveCom(FActiveGroup->TypeID()))
+        FActiveGroup->SetIsStopEditChangedNotify(false);
+    else if (FActiveGroup != FRootGroup)
+        FActiveGroup->SetIsEditing(false);
+    FActiveGroup = AGroup;
+    AGroup->SetIsEditing(true);
+    if (AGroup->ParentGroup() == FRootGroup)
+        FGroupChainItems.clear();
+    FGroupChainItems.append(AGroup);
+
+    // Everything outside the chain, from the group's parent up to the page root, is frozen.
+    for (auto *P = qobject_cast<TZorvGroup *>(AGroup->ParentGroup()); P;
+         P = qobject_cast<TZorvGroup *>(P->ParentGroup())) {
+        for (TZorvComponent *c : P->Items()) {
+            auto *g = qobject_cast<TZorvGroup *>(c);
+            if (!g || !FGroupChainItems.contains(QPointer<TZorvGroup>(g)))
+                FreezeCom(c);
+        }
+        if (P == FRootGroup)
+            break;
+    }
+    // Children stay in the group's coordinates (the scene keeps them where they are on the page);
+    // they take the mouse unless locked.
+    for (TZorvComponent *c : AGroup->Items())
+        c->SetHitTest(!c->Locked());
+
+    if (TZorvGroup *inner = AGroup->GetChildGroupIfIgnoreSelfEdit())
+        EditGroup(inner, IsAddUndo, AUnGroup ? AUnGroup : AGroup);
+    else if (IsAddUndo)
+        AddUndo(FUndoManager.get(), std::make_unique<TEditGroupCmd>(egtEditGroup, AGroup, AUnGroup ? AUnGroup : AGroup),
+                "EditGroup");
+    FHitIndex.Dirty = true;
+    RaiseGroupChainChange();
+}
+
+void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *AUnGroup)
+{
+    if (!AGroup || !AGroup->IsEditing() || FActiveGroup == FRootGroup || AGroup == FRootGroup) {
+        RaiseGroupChainChange();
+        return;
+    }
+    AGroup->SelNone(false);
+    if (AGroup->IsChildrenLayoutAutoSize() && AGroup->ItemCount() > 0) {
+        // The group follows its children: it moves by their rectangle's offset and takes
+        // its size, and they move back by the same amount, so nothing moves on the page.
+        const QRectF R = AGroup->GetAvailableComsRect(AGroup->Items());
+        const QSizeF minSize = AGroup->GetMinSize();
+        AGroup->SetPoisition(float(AGroup->X() + R.left()), float(AGroup->Y() + R.top()));
+        AGroup->SetSize(QSizeF(std::max(minSize.width(), R.width()), std::max(minSize.height(), R.height())));
+        for (TZorvComponent *c : AGroup->Items()) {
+            c->SetHitTest(false);
+            c->SetPoisition(float(c->X() - R.left()), float(c->Y() - R.top()));
+            c->SetIsSelected(false);
+            RecordComLayoutRatios(c, 0, 0, AGroup);
+        }
+    } else {
+        for (TZorvComponent *c : AGroup->Items()) {
+            c->SetHitTest(false);
+            c->SetIsSelected(false);
+        }
+    }
+    UnfreezeSiblings(AGroup);
+    FGroupChainItems.removeAll(QPointer<TZorvGroup>(AGroup));
+    AGroup->SetIsEditing(false);
+    auto *parent = qobject_cast<TZorvGroup *>(AGroup->ParentGroup());
+    FActiveGroup = parent ? parent : FRootGroup;
+    if (!IsInvisualInteractiveCom(FActiveGroup->TypeID())) {
+        FActiveGroup->SelOneItem(AGroup);
+        if (FActiveGroup != FRootGroup)
+            FActiveGroup->SetIsEditing(true);
+    }
+    FHitIndex.Dirty = true;
+    RaiseGroupChainChange();
+    if (AGroup->IsIgnoreParentGroupEdit() && FActiveGroup != FRootGroup) {
+        EndEditGroup(FActiveGroup, IsAddUndo, AUnGroup ? AUnGroup : AGroup);
+        return;
+    }
+    if (IsAddUndo)
+        AddUndo(FUndoManager.get(),
+                std::make_unique<TEditGroupCmd>(egtEndEditGroup, AGroup, AUnGroup ? AUnGroup : AGroup), "EndEditGroup");
+    ContentChanged(CcContentPropChanged);
+    bool canGoon = true;
+    if (OnAfterEndEditGroup && FWorkerStatus != WsClearingPage && FWorkerStatus != WsDestroy)
+        OnAfterEndEditGroup(this, AGroup, canGoon, IsAddUndo);
+}
+
+void TZorvPageWorker::EndEditAllGroup()
+{
+    while (ActiveGroupIsInEdit())
+        EndEditGroup(FActiveGroup, true, nullptr);
+}
+
+// ---- the undo step ------------------------------------------------------------------------------
+
+TEditGroupCmd::TEditGroupCmd(TEditGroupType AType, TZorvComponent *AGroup, TZorvComponent *)
+    : FType(AType), FGroupPath(AGroup ? ComGroupPath(AGroup) : QString()), FGroupID(AGroup ? AGroup->ID() : QString())
+{
+}
+
+void TEditGroupCmd::Apply(bool AEnter)
+{
+    auto *g = qobject_cast<TZorvGroup *>(FindCom(FGroupPath, FGroupID));
+    if (!g)
+        throw EZvException(QStringLiteral("The group \"%1\" is no longer on the page.").arg(FGroupID));
+    if (AEnter)
+        PageWorker()->EditGroup(g, false);
+    else
+        PageWorker()->EndEditGroup(g, false);
+}
+
+QString TEditGroupCmd::ToString() const
+{
+    return QStringLiteral("TEditGroupCmd %1 %2,%3")
+        .arg(FType == egtEditGroup ? QStringLiteral("enter") : QStringLiteral("leave"), FGroupPath, FGroupID);
+}

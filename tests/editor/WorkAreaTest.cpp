@@ -1,0 +1,400 @@
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+
+#include <components/UZorvGroup.h>
+#include <components/ZvComponentsRegistration.h>
+#include <controls/URootUI.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvPages.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <platform/ZvMessaging.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const TRulerTick *FindTick(const std::vector<TRulerTick> &ATicks, int AIndex, int APixel)
+{
+    for (const TRulerTick &t : ATicks)
+        if (t.Index == AIndex && t.Pixel == APixel)
+            return &t;
+    return nullptr;
+}
+
+struct TTickCase
+{
+    const char *Name;
+    TZorvRulerMode Mode;
+    bool IsHori;
+    double Zoom, Origin, Length, ZoomedPage;
+    int Index, Pixel;
+    double Start; ///< < 0: the tick is not drawn
+    const char *Label; ///< nullptr: no label
+};
+
+class RulerTickTest : public ::testing::TestWithParam<TTickCase>
+{
+};
+
+TEST_P(RulerTickTest, TickStartAndLabel)
+{
+    const TTickCase &c = GetParam();
+    const auto ticks = RulerTicks(c.Mode, c.IsHori, c.Zoom, c.Origin, c.Length, c.ZoomedPage);
+    const TRulerTick *t = FindTick(ticks, c.Index, c.Pixel);
+    if (c.Start < 0) {
+        EXPECT_EQ(t, nullptr) << c.Name;
+        return;
+    }
+    ASSERT_NE(t, nullptr) << c.Name;
+    EXPECT_DOUBLE_EQ(t->Start, c.Start) << c.Name;
+    EXPECT_EQ(t->IsEdge, c.Index == 0) << c.Name;
+    if (c.Label) {
+        EXPECT_TRUE(t->HasLabel) << c.Name;
+        EXPECT_EQ(t->Label, QString::fromUtf8(c.Label)) << c.Name;
+    } else
+        EXPECT_FALSE(t->HasLabel) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, RulerTickTest,
+    ::testing::Values(
+        // Zoom 1, pixels: 10 px apart, every 5th medium, every 10th long and labelled.
+        TTickCase{"edge", rmPixel, true, 1.0, 50, 400, 800, 0, 50, 0, nullptr},
+        TTickCase{"minor", rmPixel, true, 1.0, 50, 400, 800, 1, 60, 14.5, nullptr},
+        TTickCase{"medium", rmPixel, true, 1.0, 50, 400, 800, 5, 100, 9.5, nullptr},
+        TTickCase{"long", rmPixel, true, 1.0, 50, 400, 800, 10, 150, 0, "100"},
+        TTickCase{"left of the edge unsigned", rmPixel, true, 1.0, 150, 400, 800, 10, 50, 0, "100"},
+        TTickCase{"near the end unlabelled", rmPixel, true, 1.0, 0, 210, 800, 20, 200, 0, nullptr},
+        TTickCase{"vertical always labelled", rmPixel, false, 1.0, 0, 210, 800, 20, 200, 0, "200"},
+        // Zoom 0.25: a label every 20 ticks (200 page pixels), no minor ticks.
+        TTickCase{"0.25 minor", rmPixel, true, 0.25, 0, 400, 200, 1, 3, -1, nullptr},
+        TTickCase{"0.25 medium halves to even", rmPixel, true, 0.25, 0, 400, 200, 5, 12, 9.5, nullptr},
+        TTickCase{"0.25 no label at 10", rmPixel, true, 0.25, 0, 400, 200, 10, 25, 9.5, nullptr},
+        TTickCase{"0.25 label", rmPixel, true, 0.25, 0, 400, 200, 20, 50, 0, "200"},
+        // Zoom 0.06: every 60 ticks; no medium ticks either.
+        TTickCase{"0.06 medium gone", rmPixel, true, 0.06, 0, 400, 48, 5, 3, -1, nullptr},
+        TTickCase{"0.06 label", rmPixel, true, 0.06, 0, 400, 48, 60, 36, 0, "600"},
+        TTickCase{"0.06 nothing at 40", rmPixel, true, 0.06, 0, 400, 48, 40, 24, -1, nullptr},
+        // Percent at 0.5: the horizontal ruler drops minor ticks, the vertical one keeps them.
+        TTickCase{"percent hori minor", rmPercent, true, 0.5, 0, 400, 400, 1, 4, -1, nullptr},
+        TTickCase{"percent hori five", rmPercent, true, 0.5, 0, 400, 400, 5, 20, 14.5, nullptr},
+        TTickCase{"percent hori label", rmPercent, true, 0.5, 0, 400, 400, 20, 80, 0, "20"},
+        TTickCase{"percent vert minor", rmPercent, false, 0.5, 0, 400, 400, 1, 4, 15, nullptr},
+        TTickCase{"percent vert five", rmPercent, false, 0.5, 0, 400, 400, 5, 20, 9.5, nullptr}),
+    [](const ::testing::TestParamInfo<TTickCase> &I) {
+        std::string n = I.param.Name;
+        std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return n;
+    });
+
+TEST(RulerTicks, ZeroPercentStepDrawsNothing)
+{
+    EXPECT_TRUE(RulerTicks(rmPercent, true, 1.0, 0, 400, 0).empty());
+}
+
+/** A page of APageSize shown in a work area of AAreaSize, rulers on. */
+class WorkAreaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FOldProjectType = CurrentProjectType;
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        ZvRegisterComponents();
+        CurrentProjectType = ptPersonalProject;
+    }
+    void TearDown() override
+    {
+        Container.reset();
+        Doc.reset();
+        ReleaseFactoryInstance();
+        CurrentProjectType = FOldProjectType;
+        RootUI().Manager()->SetStopMainMouseWheel(false);
+    }
+
+    void Make(QSize APageSize, QSize AAreaSize, const QString &AControls = QString())
+    {
+        Doc = std::make_unique<TZorvDocument>();
+        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
+        Doc->ProjectParam().Params.FDefaultPageSize = APageSize;
+        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
+        Page->PageDocument()->SetPageSize(APageSize);
+        Page->PageDocument()->SetBackgroundColor(0xFFFFFFFF);
+        if (!AControls.isEmpty()) {
+            pugi::xml_node controls = Page->PageDocument()->ControlsData();
+            pugi::xml_document frag;
+            const QByteArray b = AControls.toUtf8();
+            frag.load_buffer(b.constData(), size_t(b.size()));
+            for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
+                controls.append_copy(c);
+        }
+        Container = std::make_unique<TZorvPageWorkContainer>();
+        Container->resize(AAreaSize);
+        Worker = new TZorvPageWorker(Doc->ProjectParam().Params, Container.get());
+        Worker->SetDocument(Doc.get());
+        Container->SetWorker(Worker);
+        ASSERT_TRUE(ZvShowPageInWorkArea(Container.get(), Page));
+        Container->SetIsShowRuler(true);
+        Container->SetIsShowGuideLines(true);
+        Container->show();
+        QApplication::processEvents();
+    }
+
+    void SendMouse(QWidget *AWidget, QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons)
+    {
+        QMouseEvent e(AType, APos, AWidget->mapToGlobal(APos), AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      AButtons, Qt::NoModifier);
+        QApplication::sendEvent(AWidget, &e);
+    }
+    void Drag(QWidget *AWidget, QPointF AFrom, QPointF ATo)
+    {
+        SendMouse(AWidget, QEvent::MouseButtonPress, AFrom, Qt::LeftButton);
+        SendMouse(AWidget, QEvent::MouseMove, ATo, Qt::LeftButton);
+        SendMouse(AWidget, QEvent::MouseButtonRelease, ATo, Qt::NoButton);
+    }
+    void Wheel(Qt::KeyboardModifiers AMods, int ADelta)
+    {
+        QWidget *vp = Worker->viewport();
+        const QPointF p(50, 50);
+        QWheelEvent e(p, vp->mapToGlobal(p), QPoint(), QPoint(0, ADelta), Qt::NoButton, AMods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &e);
+    }
+
+    TZorvProjectType FOldProjectType = ptPersonalProject;
+    std::unique_ptr<TZorvDocument> Doc;
+    TZorvPage *Page = nullptr;
+    std::unique_ptr<TZorvPageWorkContainer> Container;
+    TZorvPageWorker *Worker = nullptr;
+};
+
+TEST_F(WorkAreaTest, SmallPageHasNoBars)
+{
+    Make(QSize(300, 200), QSize(800, 600));
+    EXPECT_FALSE(Container->HasHoriScroll());
+    EXPECT_FALSE(Container->HasVertScroll());
+    EXPECT_EQ(Container->PosValue(), QPointF(0, 0));
+    Container->ScrollBy(-100, -100);
+    EXPECT_EQ(Container->PosValue(), QPointF(0, 0));
+    Wheel(Qt::NoModifier, -120);
+    EXPECT_EQ(Container->PosValue(), QPointF(0, 0));
+}
+
+TEST_F(WorkAreaTest, WheelScrollsSixtyPageUnitsAndCtrlZooms)
+{
+    Make(QSize(2000, 3000), QSize(800, 600));
+    ASSERT_TRUE(Container->HasHoriScroll());
+    ASSERT_TRUE(Container->HasVertScroll());
+    Wheel(Qt::NoModifier, -120);
+    EXPECT_EQ(Container->PosValue(), QPointF(0, 60));
+    Wheel(Qt::ShiftModifier, -120);
+    EXPECT_EQ(Container->PosValue(), QPointF(60, 60));
+    Wheel(Qt::NoModifier, 120);
+    EXPECT_EQ(Container->PosValue(), QPointF(60, 0));
+
+    int steps = 0;
+    Container->OnZoomStep = [&](int ADir) {
+        steps += ADir;
+        Worker->setTransform(QTransform::fromScale(0.5, 0.5));
+    };
+    const QPointF before = Container->PosValue();
+    Wheel(Qt::ControlModifier, -120);
+    EXPECT_EQ(steps, -1);
+    EXPECT_DOUBLE_EQ(Container->Zoom(), 0.5);
+    // Zoomed out, a notch still moves 60 page units.
+    Container->SetPosValue(QPointF(0, 100));
+    Wheel(Qt::NoModifier, -120);
+    EXPECT_NEAR(Container->PosValue().y(), 160, 1e-9);
+    (void)before;
+
+    // A scroll layer holding the wheel stops scrolling, but not zooming.
+    RootUI().Manager()->SetStopMainMouseWheel(true);
+    Wheel(Qt::NoModifier, -120);
+    EXPECT_NEAR(Container->PosValue().y(), 160, 1e-9);
+    Wheel(Qt::ControlModifier, 120);
+    EXPECT_EQ(steps, 0);
+}
+
+TEST_F(WorkAreaTest, PosValueBeyondTheEndGoesToZero)
+{
+    Make(QSize(2000, 3000), QSize(800, 600));
+    Container->SetPosValue(QPointF(100, 200));
+    EXPECT_EQ(Container->PosValue(), QPointF(100, 200));
+    Container->SetPosValue(QPointF(100000, 200));
+    EXPECT_EQ(Container->PosValue(), QPointF(0, 200));
+    // ScrollTo stays within the page.
+    Container->ScrollTo(100000, 100000);
+    const QScrollBar *v = Worker->verticalScrollBar();
+    EXPECT_EQ(v->value(), v->maximum());
+}
+
+TEST_F(WorkAreaTest, OneMappingRoundTripsAtAnyZoomAndScroll)
+{
+    Make(QSize(2000, 3000), QSize(800, 600));
+    Worker->setTransform(QTransform::fromScale(2, 2));
+    Container->SetPosValue(QPointF(120, 340));
+    const QPointF scene(300, 500);
+    const QPointF win = MapWorkPoint(Worker, scene, TZorvCoordSpace::Scene, TZorvCoordSpace::Window);
+    const QPointF vp = MapWorkPoint(Worker, scene, TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport);
+    EXPECT_EQ(vp, QPointF(Worker->mapFromScene(scene)));
+    EXPECT_EQ(win, Worker->viewport()->mapTo(Container.get(), vp));
+    const QPointF back = MapWorkPoint(Worker, win, TZorvCoordSpace::Window, TZorvCoordSpace::Scene);
+    EXPECT_NEAR(back.x(), scene.x(), 1e-6);
+    EXPECT_NEAR(back.y(), scene.y(), 1e-6);
+    // The rulers measure the page through the same mapping.
+    EXPECT_NEAR(Container->RulerToPage(true, Container->PageToRuler(true, 250)), 250, 1e-6);
+}
+
+TEST_F(WorkAreaTest, DefaultButtonDragOfFourPixelsMakesAGuideLine)
+{
+    Make(QSize(600, 400), QSize(800, 600));
+    Container->SetIsShowGuideLines(false);
+    QWidget *b = Container->DefaultButton(true);
+    SendMouse(b, QEvent::MouseButtonPress, QPointF(4, 10), Qt::LeftButton);
+    SendMouse(b, QEvent::MouseMove, QPointF(7, 10), Qt::LeftButton);
+    EXPECT_TRUE(Container->GuideLines().empty()) << "3 px is not a drag";
+    SendMouse(b, QEvent::MouseMove, QPointF(8, 10), Qt::LeftButton);
+    ASSERT_EQ(Container->GuideLines().size(), 1u);
+    EXPECT_TRUE(Container->GuideLines()[0].IsHori);
+    EXPECT_TRUE(Container->IsShowGuideLines());
+    // It follows the mouse into the page and stays there when let go.
+    SendMouse(b, QEvent::MouseMove, QPointF(208, 10), Qt::LeftButton);
+    SendMouse(b, QEvent::MouseButtonRelease, QPointF(208, 10), Qt::NoButton);
+    ASSERT_EQ(Container->GuideLines().size(), 1u);
+    const double x = MapWidgetPoint(b, Container->HoriRuler(), QPointF(208, 10)).x();
+    EXPECT_NEAR(Container->GuideLines()[0].Value, Container->RulerToPage(true, x), 1e-3);
+}
+
+TEST_F(WorkAreaTest, GuideLineDroppedOnItsRulerIsDeletedAfterTheChangeEvent)
+{
+    Make(QSize(600, 400), QSize(800, 600));
+    QStringList events;
+    Container->OnGuideLineValueChanged = [&](TZorvPageWorkContainer *, int AIndex, float) {
+        events << QStringLiteral("changed %1 of %2").arg(AIndex).arg(Container->GuideLines().size());
+    };
+    TZorvRuler *ruler = Container->VertRuler();
+    // From the ruler into the page: a horizontal line at the mouse.
+    Drag(ruler, QPointF(10, 100), QPointF(10, 150));
+    ASSERT_EQ(Container->GuideLines().size(), 1u);
+    EXPECT_FALSE(Container->GuideLines()[0].IsHori);
+    EXPECT_NEAR(Container->GuideLines()[0].Value, Container->RulerToPage(false, 150), 1e-3);
+    // Its button, dragged up past the view's top, takes it away.
+    const double c = Container->PageToRuler(false, Container->GuideLines()[0].Value);
+    Drag(ruler, QPointF(3, c), QPointF(3, -40));
+    EXPECT_TRUE(Container->GuideLines().empty());
+    EXPECT_EQ(events, QStringList({"changed 0 of 1", "changed 0 of 1"}));
+}
+
+TEST_F(WorkAreaTest, GuideLinesAndUserLocksSurviveSaveLoadAndThePageLock)
+{
+    Make(QSize(600, 400), QSize(800, 600));
+    Container->AddGuideLine(TGuideLineValue{true, false, 120.5f}, true);
+    Container->AddGuideLine(TGuideLineValue{false, false, 33}, true);
+    Container->SetCurrentGuideLine(0);
+    Container->LockGuideLine();
+
+    CurrentProjectType = ptTeamProject;
+    TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TZorvPageLockedMessage>(false));
+    EXPECT_TRUE(Container->IsPageLocked());
+    // The page lock stops every drag, the unlocked line's too.
+    Container->BeginGuideLineDrag(1, 10);
+    EXPECT_FALSE(Container->IsDraggingGuideLine());
+    TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TZorvPageLockedMessage>(true));
+    EXPECT_FALSE(Container->IsPageLocked());
+    EXPECT_TRUE(Container->GuideLines()[0].IsLocked) << "the page lock never overwrites the user's";
+    EXPECT_FALSE(Container->GuideLines()[1].IsLocked);
+
+    ZvStoreGuideLines(Container.get(), Page);
+    EXPECT_TRUE(Page->IsModified());
+    ASSERT_TRUE(ZvShowPageInWorkArea(Container.get(), Page));
+    const auto lines = Container->GuideLineValueList();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].IsHori);
+    EXPECT_TRUE(lines[0].IsLocked);
+    EXPECT_FLOAT_EQ(lines[0].Value, 120.5f);
+    EXPECT_FALSE(lines[1].IsHori);
+    EXPECT_FALSE(lines[1].IsLocked);
+    EXPECT_FLOAT_EQ(lines[1].Value, 33);
+    // A locked line does not move.
+    Container->BeginGuideLineDrag(0, 10);
+    EXPECT_FALSE(Container->IsDraggingGuideLine());
+}
+
+TEST_F(WorkAreaTest, ScreenshotShowsComponentsRulersAndPageFrame)
+{
+    Make(QSize(400, 300), QSize(700, 500),
+         QStringLiteral(R"(<control controlID="B" controlTypeID="Arrow" zOrder="0" x="40" y="30" w="120" h="40"/>)"));
+    Container->AddGuideLine(TGuideLineValue{true, false, 200}, false);
+    QApplication::processEvents();
+    const QImage img = Container->grab().toImage();
+    img.save(QStringLiteral("/tmp/zv-workarea-shot.png"));
+    TZorvRuler *h = Container->HoriRuler();
+    // The page edge on the ruler is its red first tick, at the page's left in the window.
+    const double edge = Container->RulerOrigin(true);
+    const QPoint edgeAt = h->mapTo(Container.get(), QPoint(int(std::nearbyint(edge)), 18));
+    EXPECT_EQ(img.pixelColor(edgeAt).rgb(), QColor::fromRgba(0xFFFF461F).rgb());
+    // Page content white inside, work-area background outside.
+    const QPointF pageTL = MapWorkPoint(Worker, Worker->Content()->scenePos(), TZorvCoordSpace::Scene,
+                                        TZorvCoordSpace::Viewport);
+    const QPoint inPage = Worker->viewport()->mapTo(Container.get(), (pageTL + QPointF(10, 290)).toPoint());
+    EXPECT_EQ(img.pixelColor(inPage).rgb(), QColor(Qt::white).rgb());
+    const QPoint outside = Worker->viewport()->mapTo(Container.get(), (pageTL + QPointF(450, 150)).toPoint());
+    EXPECT_NE(img.pixelColor(outside).rgb(), QColor(Qt::white).rgb());
+    // The arrow draws something that is not the page's white.
+    int drawn = 0;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 40; x < 160; ++x) {
+            const QPoint p = Worker->viewport()->mapTo(Container.get(), (pageTL + QPointF(x, y)).toPoint());
+            drawn += img.pixelColor(p).rgb() != QColor(Qt::white).rgb();
+        }
+    EXPECT_GT(drawn, 20);
+    // The guide line at page x 200.
+    const QPoint line = Worker->viewport()->mapTo(Container.get(), (pageTL + QPointF(200, 250)).toPoint());
+    EXPECT_EQ(img.pixelColor(line).rgb(), QColor::fromRgba(0xFF41C7D6).rgb());
+}
+
+TEST_F(WorkAreaTest, EditGroupMaskLeavesTheGroupClearAndDimsTheRest)
+{
+    Make(QSize(400, 300), QSize(700, 500),
+         QStringLiteral(R"(<control controlID="G" controlTypeID="__group__" zOrder="0" x="100" y="80" w="100" h="60">)"
+                        R"(<controlProperties><groupChildrenDescriptors>)"
+                        R"(<control controlID="G1" controlTypeID="Arrow" zOrder="0" x="0" y="0" w="100" h="60"/>)"
+                        R"(</groupChildrenDescriptors></controlProperties></control>)"));
+    auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("G", false));
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(Container->EditGroupMask()->isVisible());
+    Worker->EditGroup(g, false);
+    QApplication::processEvents();
+    TZorvEditGroupMaskLayer *mask = Container->EditGroupMask();
+    ASSERT_TRUE(mask->isVisible());
+    const QPointF tl = MapWorkPoint(Worker, g->scenePos(), TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport);
+    EXPECT_EQ(mask->HollowRect(), QRectF(tl + QPointF(1, 1), QSizeF(98, 58)));
+    const QImage img = Container->grab().toImage();
+    img.save(QStringLiteral("/tmp/zv-workarea-mask.png"));
+    auto at = [&](QPointF APagePoint) {
+        const QPointF c = MapWorkPoint(Worker, Worker->Content()->scenePos(), TZorvCoordSpace::Scene,
+                                       TZorvCoordSpace::Viewport);
+        return img.pixelColor(Worker->viewport()->mapTo(Container.get(), (c + APagePoint).toPoint()));
+    };
+    // The page's white around the group is dimmed by black at 0.08; the hole stays white
+    // (the two rectangles are filled even-odd).
+    EXPECT_NEAR(at(QPointF(300, 250)).red(), 235, 2);
+    EXPECT_EQ(at(QPointF(110, 130)).rgb(), QColor(Qt::white).rgb());
+    Worker->EndEditGroup(g, false);
+    EXPECT_FALSE(mask->isVisible());
+    EXPECT_TRUE(mask->HollowRect().isEmpty());
+}
+
+} // namespace
