@@ -160,8 +160,10 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
     ____AddLink(QString(), nullptr);
     FInteractiveEntries = std::make_unique<TInteractiveEntries>();
     ____AddEntry(nullptr);
+    // The supported commands are built once the kind is complete: the base
+    // alone would build a list AfterConstruction throws away (about a hundred
+    // small allocations per component on every page load).
     FInteractiveCmdsSupported = std::make_unique<TInteractiveCommandList>();
-    InitInteractiveCmdsSupported();
 
     // States.
     FStates = std::make_unique<TZorvComStateList>(this);
@@ -179,6 +181,7 @@ void TZorvComponent::AfterConstruction()
     FCaption = GetDisplayName();
     if (auto *comment = dynamic_cast<ICommentCom *>(this))
         FIsCommentCom = comment->IsComment();
+    FInteractiveCmdsBuilt = true;
     FInteractiveCmdsSupported->Clear();
     InitInteractiveCmdsSupported();
     if (FLinks->Count() > 0)
@@ -1180,6 +1183,18 @@ void TZorvComponent::SyncEntryAreaWithLink(int AIndex)
     entryArea.Shape = linkArea.Shape;
 }
 
+TInteractiveCommandList &TZorvComponent::InteractiveCmdsSupported() const
+{
+    if (!FInteractiveCmdsBuilt) {
+        // First use before AfterConstruction (a kind's own constructor, or a
+        // component built directly): the list the kind supports so far.
+        auto *self = const_cast<TZorvComponent *>(this);
+        self->FInteractiveCmdsBuilt = true;
+        self->InitInteractiveCmdsSupported();
+    }
+    return *FInteractiveCmdsSupported;
+}
+
 void TZorvComponent::InitInteractiveCmdsSupported()
 {
     FInteractiveCmdsSupported->InitVisibilityCmd();
@@ -1381,6 +1396,15 @@ TZorvGroupBase::~TZorvGroupBase()
         com->SetParentGroupLink(nullptr);
         delete com;
     }
+}
+
+void TZorvGroupBase::FreeRemovedChild(TZorvComponent *ACom)
+{
+    // The child's destructor would look for itself in the list it is no
+    // longer in, a whole scan per child; freeing a group's children one by one
+    // would cost O(n^2). Its item parent is still dropped by QGraphicsItem.
+    ACom->SetParentGroupLink(nullptr);
+    delete ACom;
 }
 
 void TZorvGroupBase::InsertItem(TZorvComponent *ACom, int AIndex)

@@ -388,7 +388,8 @@ public:
     // --- links, entries, external address -------------------------------
     TZorvLinks &Links() const { return *FLinks; }
     TInteractiveEntries &InteractiveEntries() const { return *FInteractiveEntries; }
-    TInteractiveCommandList &InteractiveCmdsSupported() const { return *FInteractiveCmdsSupported; }
+    /** Built once the kind is complete (AfterConstruction), or on first use. */
+    TInteractiveCommandList &InteractiveCmdsSupported() const;
     QList<TPropNameValue> &InteractivePropDictionary() { return FInteractivePropDictionary; }
     const QString &IgnoreRestorePropName() const { return FIgnoreRestorePropName; }
     void SetIgnoreRestorePropName(const QString &AValue) { FIgnoreRestorePropName = AValue; }
@@ -665,6 +666,7 @@ private:
     std::unique_ptr<TZorvLinks> FLinks;
     std::unique_ptr<TInteractiveEntries> FInteractiveEntries;
     std::unique_ptr<TInteractiveCommandList> FInteractiveCmdsSupported;
+    bool FInteractiveCmdsBuilt = false;
     QList<TPropNameValue> FInteractivePropDictionary;
     QString FIgnoreRestorePropName;
 
@@ -705,6 +707,8 @@ public:
     virtual void SetHoveredChild(TZorvComponent *) {}
 
 protected:
+    /** Frees a child already taken out of the list, without it searching the list for itself. */
+    static void FreeRemovedChild(TZorvComponent *ACom);
     QList<TZorvComponent *> FItems;
 };
 

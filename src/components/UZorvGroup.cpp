@@ -588,7 +588,7 @@ void TZorvGroup::DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo)
         if (!ADelayFreeCom) {
             // Last first: the list and the item's siblings shrink from the end.
             FItems.removeLast();
-            delete c;
+            FreeRemovedChild(c);
             continue;
         }
         DetachChild(c);

@@ -167,9 +167,7 @@ TZorvTextComponent::TZorvTextComponent(TZorvGroupBase *AParentGroup, int AZOrder
     FInputRect = QRectF();
 
     LoadFontFamily(family);
-
-    InteractiveCmdsSupported().InitSetTextCmd(FText);
-    InteractiveCmdsSupported().InitSetTextColorCmd(FTextColor);
+    // The text commands join the supported list through InitInteractiveCmdsSupported.
 }
 
 TZorvTextComponent::~TZorvTextComponent() = default;

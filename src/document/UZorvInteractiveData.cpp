@@ -2,6 +2,10 @@
 
 #include "UZorvInteractiveCommandFactory.h"
 
+#include <QHash>
+
+#include <memory>
+
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikReader.h>
 
@@ -176,107 +180,154 @@ void TInteractiveCommandList::doCreateCommandInit(const QString &ACmdName)
     AssignParam(ACmdName, DelayParam, U8(0));
 }
 
+namespace {
+
+/** A command's defaults built once per thread (for the last value asked): every
+ *  component's supported list starts with the same commands, and a copy costs
+ *  no parameter searches. A list that already has the command gets the values
+ *  assigned in place, as before. */
+template <typename F>
+void AddFromTemplate(TInteractiveCommandList &AList, const QString &AName, const QVariant &AKey, F ABuild)
+{
+    if (AList.FindByName(AName)) {
+        ABuild(AList);
+        return;
+    }
+    struct TTemplate
+    {
+        QVariant Key;
+        std::shared_ptr<TInteractiveCommandList> List;
+    };
+    thread_local QHash<QString, TTemplate> templates;
+    TTemplate &t = templates[AName];
+    if (!t.List || t.Key.metaType() != AKey.metaType() || t.Key != AKey) {
+        auto list = std::make_shared<TInteractiveCommandList>();
+        ABuild(*list);
+        t.List = std::move(list);
+        t.Key = AKey;
+    }
+    AList.Add()->Assign(*t.List->First());
+}
+
+} // namespace
+
 void TInteractiveCommandList::InitVisibilityCmd()
 {
     const QString n = QStringLiteral("Change Visibility");
-    doCreateCommandInit(n);
-    AssignParam(n, QStringLiteral("ValueFromCurrent"), true);
-    AssignParam(n, QStringLiteral("ForceFromInitValue"), false);
-    AssignParam(n, QStringLiteral("ForceSetVisible"), false);
-    AssignParam(n, QStringLiteral("Value"), U8(vbToggle));
-    AssignParam(n, QStringLiteral("TerminateLoopByClick"), true);
+    AddFromTemplate(*this, n, QVariant(), [&](TInteractiveCommandList &L) {
+        L.doCreateCommandInit(n);
+        L.AssignParam(n, QStringLiteral("ValueFromCurrent"), true);
+        L.AssignParam(n, QStringLiteral("ForceFromInitValue"), false);
+        L.AssignParam(n, QStringLiteral("ForceSetVisible"), false);
+        L.AssignParam(n, QStringLiteral("Value"), U8(vbToggle));
+        L.AssignParam(n, QStringLiteral("TerminateLoopByClick"), true);
+    });
 }
 
 void TInteractiveCommandList::InitMoveCmd()
 {
     const QString n = QStringLiteral("Move");
-    doCreateCommandInit(n);
-    AssignParam(n, QStringLiteral("MoveMode"), U8(mmMoveBy));
-    AssignParam(n, QStringLiteral("ValueFromCurrent"), true);
-    AssignParam(n, QStringLiteral("FromX"), U8(0));
-    AssignParam(n, QStringLiteral("FromY"), U8(0));
-    AssignParam(n, QStringLiteral("ToX"), U8(0));
-    AssignParam(n, QStringLiteral("ToY"), U8(0));
-    AssignParam(n, QStringLiteral("ByX"), U8(200));
-    AssignParam(n, QStringLiteral("ByY"), U8(0));
-    AssignParam(n, QStringLiteral("TerminateLoopByClick"), true);
-    AssignParam(n, QStringLiteral("MovePlaceVert"), U8(3));
-    AssignParam(n, QStringLiteral("MovePlaceHori"), U8(1));
+    AddFromTemplate(*this, n, QVariant(), [&](TInteractiveCommandList &L) {
+        L.doCreateCommandInit(n);
+        L.AssignParam(n, QStringLiteral("MoveMode"), U8(mmMoveBy));
+        L.AssignParam(n, QStringLiteral("ValueFromCurrent"), true);
+        L.AssignParam(n, QStringLiteral("FromX"), U8(0));
+        L.AssignParam(n, QStringLiteral("FromY"), U8(0));
+        L.AssignParam(n, QStringLiteral("ToX"), U8(0));
+        L.AssignParam(n, QStringLiteral("ToY"), U8(0));
+        L.AssignParam(n, QStringLiteral("ByX"), U8(200));
+        L.AssignParam(n, QStringLiteral("ByY"), U8(0));
+        L.AssignParam(n, QStringLiteral("TerminateLoopByClick"), true);
+        L.AssignParam(n, QStringLiteral("MovePlaceVert"), U8(3));
+        L.AssignParam(n, QStringLiteral("MovePlaceHori"), U8(1));
+    });
 }
 
 void TInteractiveCommandList::InitResizeCmd()
 {
     const QString n = QStringLiteral("Resize");
-    doCreateCommandInit(n);
-    AssignParam(n, QStringLiteral("ValueFromCurrent"), true);
-    AssignParam(n, QStringLiteral("ResizeDirection"), U8(rdTopLeft));
-    AssignParam(n, QStringLiteral("ValueMode"), U8(0));
-    AssignParam(n, QStringLiteral("ResizeType"), U8(0));
-    AssignParam(n, QStringLiteral("FromWidth"), U8(0));
-    AssignParam(n, QStringLiteral("FromHeight"), U8(0));
-    AssignParam(n, QStringLiteral("ToWidth"), U8(0));
-    AssignParam(n, QStringLiteral("ToHeight"), U8(0));
-    AssignParam(n, QStringLiteral("ToX"), U8(0));
-    AssignParam(n, QStringLiteral("ToY"), U8(0));
-    AssignParam(n, QStringLiteral("TerminateLoopByClick"), true);
+    AddFromTemplate(*this, n, QVariant(), [&](TInteractiveCommandList &L) {
+        L.doCreateCommandInit(n);
+        L.AssignParam(n, QStringLiteral("ValueFromCurrent"), true);
+        L.AssignParam(n, QStringLiteral("ResizeDirection"), U8(rdTopLeft));
+        L.AssignParam(n, QStringLiteral("ValueMode"), U8(0));
+        L.AssignParam(n, QStringLiteral("ResizeType"), U8(0));
+        L.AssignParam(n, QStringLiteral("FromWidth"), U8(0));
+        L.AssignParam(n, QStringLiteral("FromHeight"), U8(0));
+        L.AssignParam(n, QStringLiteral("ToWidth"), U8(0));
+        L.AssignParam(n, QStringLiteral("ToHeight"), U8(0));
+        L.AssignParam(n, QStringLiteral("ToX"), U8(0));
+        L.AssignParam(n, QStringLiteral("ToY"), U8(0));
+        L.AssignParam(n, QStringLiteral("TerminateLoopByClick"), true);
+    });
 }
 
 void TInteractiveCommandList::InitRotateCmd()
 {
     const QString n = QStringLiteral("Rotate");
-    doCreateCommandInit(n);
-    AssignParam(n, QStringLiteral("ValueFromCurrent"), true);
-    AssignParam(n, QStringLiteral("RotateDirection"), U8(rmClockwise));
-    AssignParam(n, QStringLiteral("ValueMode"), U8(0));
-    AssignParam(n, QStringLiteral("CenterMode"), U8(rdCenter));
-    AssignParam(n, QStringLiteral("FromAngle"), U8(0));
-    AssignParam(n, QStringLiteral("ToAngle"), U8(90));
-    AssignParam(n, QStringLiteral("RotateCenterX"), U8(0));
-    AssignParam(n, QStringLiteral("RotateCenterY"), U8(0));
-    AssignParam(n, QStringLiteral("TerminateLoopByClick"), true);
+    AddFromTemplate(*this, n, QVariant(), [&](TInteractiveCommandList &L) {
+        L.doCreateCommandInit(n);
+        L.AssignParam(n, QStringLiteral("ValueFromCurrent"), true);
+        L.AssignParam(n, QStringLiteral("RotateDirection"), U8(rmClockwise));
+        L.AssignParam(n, QStringLiteral("ValueMode"), U8(0));
+        L.AssignParam(n, QStringLiteral("CenterMode"), U8(rdCenter));
+        L.AssignParam(n, QStringLiteral("FromAngle"), U8(0));
+        L.AssignParam(n, QStringLiteral("ToAngle"), U8(90));
+        L.AssignParam(n, QStringLiteral("RotateCenterX"), U8(0));
+        L.AssignParam(n, QStringLiteral("RotateCenterY"), U8(0));
+        L.AssignParam(n, QStringLiteral("TerminateLoopByClick"), true);
+    });
 }
 
 void TInteractiveCommandList::InitScaleCmd()
 {
     const QString n = QStringLiteral("Scale");
-    doCreateCommandInit(n);
-    AssignParam(n, QStringLiteral("ValueFromCurrent"), true);
-    AssignParam(n, QStringLiteral("ScaleDirection"), U8(smCenter));
-    AssignParam(n, QStringLiteral("ValueMode"), U8(0));
-    AssignParam(n, QStringLiteral("FromScaleX"), U8(1));
-    AssignParam(n, QStringLiteral("FromScaleY"), U8(1));
-    AssignParam(n, QStringLiteral("ToScaleX"), U8(1));
-    AssignParam(n, QStringLiteral("ToScaleY"), U8(1));
-    AssignParam(n, QStringLiteral("ToX"), U8(0));
-    AssignParam(n, QStringLiteral("ToY"), U8(0));
-    AssignParam(n, QStringLiteral("TerminateLoopByClick"), true);
+    AddFromTemplate(*this, n, QVariant(), [&](TInteractiveCommandList &L) {
+        L.doCreateCommandInit(n);
+        L.AssignParam(n, QStringLiteral("ValueFromCurrent"), true);
+        L.AssignParam(n, QStringLiteral("ScaleDirection"), U8(smCenter));
+        L.AssignParam(n, QStringLiteral("ValueMode"), U8(0));
+        L.AssignParam(n, QStringLiteral("FromScaleX"), U8(1));
+        L.AssignParam(n, QStringLiteral("FromScaleY"), U8(1));
+        L.AssignParam(n, QStringLiteral("ToScaleX"), U8(1));
+        L.AssignParam(n, QStringLiteral("ToScaleY"), U8(1));
+        L.AssignParam(n, QStringLiteral("ToX"), U8(0));
+        L.AssignParam(n, QStringLiteral("ToY"), U8(0));
+        L.AssignParam(n, QStringLiteral("TerminateLoopByClick"), true);
+    });
 }
 
 void TInteractiveCommandList::InitSetColorCmd(quint32 AColor)
 {
     const QString n = QStringLiteral("Set Color");
-    doCreateCommandInit(n);
-    AssignParam(n, QStringLiteral("FromValue"), Color(AColor));
-    AssignParam(n, QStringLiteral("ToValue"), Color(AColor));
-    AssignParam(n, QStringLiteral("AniInterpolation"), U8(aiNone));
+    AddFromTemplate(*this, n, QVariant(AColor), [&](TInteractiveCommandList &L) {
+        L.doCreateCommandInit(n);
+        L.AssignParam(n, QStringLiteral("FromValue"), Color(AColor));
+        L.AssignParam(n, QStringLiteral("ToValue"), Color(AColor));
+        L.AssignParam(n, QStringLiteral("AniInterpolation"), U8(aiNone));
+    });
 }
 
 void TInteractiveCommandList::InitSetTextColorCmd(quint32 AColor)
 {
     const QString n = QStringLiteral("Set Text Color");
-    doCreateCommandInit(n);
-    AssignParam(n, QStringLiteral("FromValue"), Color(AColor));
-    AssignParam(n, QStringLiteral("ToValue"), Color(AColor));
-    AssignParam(n, QStringLiteral("AniInterpolation"), U8(aiNone));
+    AddFromTemplate(*this, n, QVariant(AColor), [&](TInteractiveCommandList &L) {
+        L.doCreateCommandInit(n);
+        L.AssignParam(n, QStringLiteral("FromValue"), Color(AColor));
+        L.AssignParam(n, QStringLiteral("ToValue"), Color(AColor));
+        L.AssignParam(n, QStringLiteral("AniInterpolation"), U8(aiNone));
+    });
 }
 
 void TInteractiveCommandList::InitSetTextCmd(const QString &Text)
 {
     const QString n = QStringLiteral("Set Text");
-    doCreateCommandInit(n);
-    AssignParam(n, QStringLiteral("FromValue"), Text);
-    AssignParam(n, QStringLiteral("ToValue"), Text);
-    AssignParam(n, QStringLiteral("AniInterpolation"), U8(aiNone));
+    AddFromTemplate(*this, n, QVariant(Text), [&](TInteractiveCommandList &L) {
+        L.doCreateCommandInit(n);
+        L.AssignParam(n, QStringLiteral("FromValue"), Text);
+        L.AssignParam(n, QStringLiteral("ToValue"), Text);
+        L.AssignParam(n, QStringLiteral("AniInterpolation"), U8(aiNone));
+    });
 }
 
 // ---- targets ----------------------------------------------------------------

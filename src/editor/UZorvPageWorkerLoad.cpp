@@ -12,6 +12,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvLoggers.h>
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
 
 #include <cmath>
@@ -65,6 +66,12 @@ void TZorvPageWorker::Clear(bool ADelayFreeCom, bool NeedSave)
             SavePageComsData(true);
         FRootGroup->DestroyDelayedFreeComs();
         FRootGroup->SelNone(false);
+        // Qt keeps every item added since the event loop last ran in a list of
+        // items waiting to be polished, and each item freed is searched for in
+        // that list: thousands of them freed before the loop runs (a page
+        // loaded over another one) cost O(n^2). The scene's queued polish is
+        // delivered first, as the event loop would, so the list is empty.
+        QCoreApplication::sendPostedEvents(FScene, QEvent::MetaCall);
         {
             // Taking thousands of items out of the BSP index one by one costs
             // O(n) each; without an index they go at once and the index is

@@ -327,3 +327,33 @@ TEST(InteractiveRegistry, TitlesFollowTheLanguage)
     TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TLanguageChangedMessage>());
     EXPECT_EQ(GetInteractiveCommandTitle(QStringLiteral("Scale")), MessageTable[msgScale]);
 }
+
+TEST(InteractiveModel, TemplateCopiesAreIndependentAndFollowTheirValue)
+{
+    // Lists built one after another with different values, then the first value again.
+    TInteractiveCommandList a, b, c;
+    a.InitSetColorCmd(0xFF000001u);
+    b.InitSetColorCmd(0xFF000002u);
+    c.InitSetColorCmd(0xFF000001u);
+    const QString color = QStringLiteral("Set Color"), to = QStringLiteral("ToValue");
+    EXPECT_EQ(a.GetCmdParamValue(color, to), QVariant::fromValue<quint32>(0xFF000001u));
+    EXPECT_EQ(b.GetCmdParamValue(color, to), QVariant::fromValue<quint32>(0xFF000002u));
+    EXPECT_EQ(c.GetCmdParamValue(color, to), QVariant::fromValue<quint32>(0xFF000001u));
+    EXPECT_NE(a.FindByName(color), c.FindByName(color));
+    EXPECT_NE(a.FindByName(color)->Params[0], c.FindByName(color)->Params[0]);
+
+    // Changing one list's command leaves every later copy alone.
+    a.SetCmdParamValue(color, to, QVariant::fromValue<quint32>(7));
+    a.FindByName(color)->IsChecked = true;
+    TInteractiveCommandList d;
+    d.InitSetColorCmd(0xFF000001u);
+    EXPECT_EQ(d.GetCmdParamValue(color, to), QVariant::fromValue<quint32>(0xFF000001u));
+    EXPECT_FALSE(d.FindByName(color)->IsChecked);
+
+    // A list that has the command already gets the values in place, no second command.
+    d.AssignParam(color, QStringLiteral("Extra"), 1);
+    d.InitSetColorCmd(0xFF000003u);
+    EXPECT_EQ(d.Count(), 1);
+    EXPECT_EQ(d.GetCmdParamValue(color, to), QVariant::fromValue<quint32>(0xFF000003u));
+    EXPECT_EQ(d.GetCmdParamValue(color, QStringLiteral("Extra")).toInt(), 1);
+}

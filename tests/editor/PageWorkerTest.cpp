@@ -112,6 +112,37 @@ TEST_F(PageWorkerTest, SaveWritesTopLevelElementsAndTheNestedCount)
     EXPECT_EQ(g->ChildIDs(), QStringList({"G1", "G2"}));
 }
 
+TEST_F(PageWorkerTest, ALoadedPageSavesAsItWasWrittenAndLoadsOverItself)
+{
+    LoadWith(Control("S", "Shape", 0) + Control("L", "Label", 1, 50, 60) +
+             Control("G", "__group__", 2, 10, 10,
+                     Control("G1", "Shape", 0) + Control("G2", "Label", 1) +
+                         Control("H", "__group__", 2, 0, 0, Control("H1", "Shape", 0))));
+    ASSERT_TRUE(Worker->SavePageComsData(true));
+    const QString first = StoredXml();
+    // Loaded over the page already shown (the old tree freed first), and again.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        EXPECT_EQ(StoredXml(), first) << "load " << i;
+    }
+    EXPECT_EQ(RootIDs(), QStringList({"S", "L", "G"}));
+    // Every loaded component supports what a new one of its kind supports.
+    auto describe = [](const TInteractiveCommandList &AList) {
+        QStringList out;
+        for (const auto &c : AList)
+            for (const auto &p : c->Params)
+                out << c->CmdName + QLatin1Char('.') + p->ParamName + QLatin1Char('=') + p->Value.toString();
+        return out;
+    };
+    for (TZorvComponent *c : Worker->RootGroup()->Items()) {
+        std::unique_ptr<TZorvComponent> fresh(GlobalFactory().CreateComponent(c->TypeID(), nullptr, -1));
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_FALSE(describe(c->InteractiveCmdsSupported()).isEmpty());
+        EXPECT_EQ(describe(c->InteractiveCmdsSupported()), describe(fresh->InteractiveCmdsSupported())) << c->TypeID().toStdString();
+    }
+}
+
 TEST_F(PageWorkerTest, UnknownTypeLeavesTheStoredPageAsItWas)
 {
     SetControls(Control("A", "Button", 0) + Control("Z", "NoSuchKind", 1) + Control("B", "Button", 2));
