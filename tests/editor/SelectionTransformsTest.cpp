@@ -1,0 +1,88 @@
+#include "PageWorkerFixture.h"
+
+#include <components/UZorvGroup.h>
+#include <components/UZorvRepeater.h>
+#include <editor/USelectionTransforms.h>
+
+namespace {
+
+QString Control(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW, int AH,
+                const QString &AChildren = QString())
+{
+    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="%6" h="%7">)")
+                      .arg(AID, AType)
+                      .arg(AZ)
+                      .arg(AX)
+                      .arg(AY)
+                      .arg(AW)
+                      .arg(AH);
+    if (!AChildren.isEmpty())
+        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
+                   .arg(AChildren);
+    return xml + QStringLiteral("</control>");
+}
+
+class SelectionTransformsTest : public PageWorkerFixture
+{
+protected:
+    SelectionTransformsTest() : PageWorkerFixture(QSize(1000, 800)) {}
+
+    void Select(const QStringList &AIDs)
+    {
+        TZorvGroup *root = Worker->RootGroup();
+        root->SelNone(false);
+        for (TZorvComponent *c : root->Items())
+            if (AIDs.contains(c->ID()))
+                root->AddComToSelItems(c);
+    }
+    QStringList RootIDs() const { return Worker->RootGroup()->ChildIDs(); }
+    TZorvComponent *Root(int i) const { return Worker->RootGroup()->Items()[i]; }
+};
+
+TEST_F(SelectionTransformsTest, AGroupBecomesARepeaterAndUndoesInOneStep)
+{
+    LoadWith(Control("A", "Button", 0, 5, 5, 40, 30) +
+             Control("G", "__group__", 1, 100, 50, 120, 40, Control("G1", "Button", 0, 100, 50, 120, 40)) +
+             Control("B", "Button", 2, 300, 300, 40, 30));
+    Select({"G"});
+    const int stepsBefore = Worker->UndoManager()->CurrentPage()->Header();
+
+    TZorvRepeater *rep = TransformToRepeater(*Worker);
+    ASSERT_NE(rep, nullptr);
+    EXPECT_EQ(QRectF(rep->pos(), QSizeF(rep->Width(), rep->Height())), QRectF(100, 50, 120, 40));
+    EXPECT_FALSE(RootIDs().contains("G"));
+    EXPECT_EQ(RootIDs().size(), 3);
+    EXPECT_EQ(Root(1), rep); // in the group's place of the drawing order
+    EXPECT_EQ(Worker->RootGroup()->GetSelOneItem(), rep);
+    ASSERT_EQ(rep->Items().size(), 1); // one cell of exactly the group's size
+    EXPECT_EQ(rep->Items()[0]->pos(), QPointF(0, 0));
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), stepsBefore + 1);
+
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(RootIDs(), QStringList({"A", "G", "B"}));
+    auto *g = qobject_cast<TZorvGroup *>(Root(1));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->pos(), QPointF(100, 50));
+    EXPECT_TRUE(g->CanMove());
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), stepsBefore);
+
+    Worker->UndoManager()->Redo();
+    EXPECT_FALSE(RootIDs().contains("G"));
+    auto *again = qobject_cast<TZorvRepeater *>(Root(1));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pos(), QPointF(100, 50));
+    EXPECT_EQ(again->Items().size(), 1);
+}
+
+TEST_F(SelectionTransformsTest, NothingToSeedGivesNoRepeaterAndNoStep)
+{
+    LoadWith(Control("A", "Button", 0, 5, 5, 40, 30));
+    Select({});
+    EXPECT_EQ(TransformToRepeater(*Worker), nullptr);
+    Select({"A"});
+    EXPECT_EQ(TransformToRepeater(*Worker), nullptr);
+    EXPECT_EQ(RootIDs(), QStringList({"A"}));
+    EXPECT_FALSE(Worker->UndoManager()->CanUndo());
+}
+
+} // namespace
