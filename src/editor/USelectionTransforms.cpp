@@ -4,7 +4,9 @@
 #include "UZorvPageWorker.h"
 
 #include <components/UZorvGroup.h>
+#include <components/UZorvPopupPanel.h>
 #include <components/UZorvRepeater.h>
+#include <document/UZorvComXmlHelpers.h>
 
 #include <memory>
 
@@ -66,4 +68,70 @@ TZorvRepeater *TransformToRepeater(TZorvPageWorker &AWorker)
     step->AddCommand(std::move(added));
     AWorker.UndoManager()->AddCommand(std::move(step));
     return rep;
+}
+
+TZorvPopupPanel *TransformToPopupPanel(TZorvPageWorker &AWorker, TZorvComponent *AComponent)
+{
+    TZorvGroup *active = AWorker.ActiveGroup();
+    TZorvGroup *root = AWorker.RootGroup();
+    if (!active || !root)
+        return nullptr;
+    const QList<TZorvComponent *> coms = AComponent ? QList<TZorvComponent *>{AComponent} : active->SelItems();
+    if (coms.isEmpty())
+        return nullptr;
+
+    const QRectF r = active->GetAvailableComsRect(coms);
+    // The rectangle's corner in the root group's coordinates: popups live there.
+    const QPointF p = active == root ? r.topLeft() : active->mapToItem(root, r.topLeft());
+    const bool wasStopped = root->IsStopZOrdeChangedNotify();
+    root->SetIsStopZOrdeChangedNotify(true);
+    auto *panel = qobject_cast<TZorvPopupPanel *>(root->CreateNewCom(QStringLiteral("PopupPanel"), p, false, QString()));
+    root->SetIsStopZOrdeChangedNotify(wasStopped);
+    if (!panel || !panel->Content())
+        return nullptr;
+    panel->setPos(p);
+
+    QString sheet = QStringLiteral("<root>");
+    for (TZorvComponent *c : coms)
+        sheet += ComXmlText(c);
+    sheet += QStringLiteral("</root>");
+    RemapControlIdsInText(sheet, 0);
+
+    auto *content = qobject_cast<TZorvGroup *>(panel->Content());
+    if (!content)
+        return nullptr;
+    content->SetPoisition(float(p.x()), float(p.y()));
+    content->SetSize(r.size());
+    QList<TZorvComponent *> copies;
+    content->CreateComItemsByXMLStr(sheet, &copies, QPointF(-r.left(), -r.top()), zmForceEqualEx, false);
+
+    if (AComponent)
+        active->DeleteCom2(AComponent, true, true, true);
+    else
+        active->DeleteSelComs(true);
+
+    root->SelNone(false);
+    root->SelOneItem(panel);
+    auto added = std::make_unique<TAddCmd>();
+    added->IsUseRootGroup = true;
+    added->AddComponent(panel, ComXmlText(panel));
+    AWorker.UndoManager()->AddCommand(std::move(added));
+    return panel;
+}
+
+TZorvPopupPanel *TransToPopupPanel(TZorvPageWorker &AWorker)
+{
+    TZorvGroup *active = AWorker.ActiveGroup();
+    if (!active)
+        return nullptr;
+    const bool wasStopped = active->IsStopZOrdeChangedNotify();
+    active->SetIsStopZOrdeChangedNotify(true);
+    try {
+        TZorvPopupPanel *panel = TransformToPopupPanel(AWorker, nullptr);
+        active->SetIsStopZOrdeChangedNotify(wasStopped);
+        return panel;
+    } catch (...) {
+        active->SetIsStopZOrdeChangedNotify(wasStopped);
+        throw;
+    }
 }

@@ -1,6 +1,7 @@
 #include "PageWorkerFixture.h"
 
 #include <components/UZorvGroup.h>
+#include <components/UZorvPopupPanel.h>
 #include <components/UZorvRepeater.h>
 #include <editor/USelectionTransforms.h>
 
@@ -83,6 +84,48 @@ TEST_F(SelectionTransformsTest, NothingToSeedGivesNoRepeaterAndNoStep)
     EXPECT_EQ(TransformToRepeater(*Worker), nullptr);
     EXPECT_EQ(RootIDs(), QStringList({"A"}));
     EXPECT_FALSE(Worker->UndoManager()->CanUndo());
+}
+
+TEST_F(SelectionTransformsTest, TwoComponentsMoveIntoAPopupPanelAndUndoInTwoSteps)
+{
+    LoadWith(Control("A", "Button", 0, 100, 50, 40, 30) + Control("B", "Label", 1, 200, 120, 60, 20) +
+             Control("C", "Button", 2, 400, 400, 40, 30));
+    Select({"A", "B"});
+    const int before = Worker->UndoManager()->CurrentPage()->Header();
+
+    TZorvPopupPanel *panel = TransToPopupPanel(*Worker);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(RootIDs().size(), 2);
+    EXPECT_FALSE(RootIDs().contains("A"));
+    EXPECT_FALSE(RootIDs().contains("B"));
+    EXPECT_EQ(Worker->RootGroup()->GetSelOneItem(), panel);
+    auto *content = qobject_cast<TZorvGroup *>(panel->Content());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(QRectF(content->pos(), QSizeF(content->Width(), content->Height())), QRectF(100, 50, 160, 90));
+    ASSERT_EQ(content->Items().size(), 2);
+    // The copies keep their places on the page and have new IDs.
+    const QList<QPointF> expected{QPointF(100, 50), QPointF(200, 120)};
+    for (int i = 0; i < 2; ++i) {
+        TZorvComponent *c = content->Items()[i];
+        EXPECT_EQ(content->pos() + c->pos(), expected[i]) << i;
+        EXPECT_NE(c->ID(), "A");
+        EXPECT_NE(c->ID(), "B");
+        EXPECT_EQ(c->ZOrder(), i);
+    }
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), before + 2);
+
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(RootIDs(), QStringList({"C"}));
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(RootIDs(), QStringList({"A", "B", "C"}));
+}
+
+TEST_F(SelectionTransformsTest, NoSelectionMakesNoPopupPanel)
+{
+    LoadWith(Control("A", "Button", 0, 5, 5, 40, 30));
+    Select({});
+    EXPECT_EQ(TransToPopupPanel(*Worker), nullptr);
+    EXPECT_EQ(RootIDs(), QStringList({"A"}));
 }
 
 } // namespace
