@@ -70,3 +70,60 @@ QRectF ClampCropRect(const QRectF &ACrop, const QRectF &ABitmapRect, const QRect
         r.moveBottom(ab);
     return RoundCropRect(r);
 }
+
+TCropDrag DragCropHandle(const QRectF &ACrop, int AFocus, QPointF APoint, bool AShift, const QRectF &ABitmapRect,
+                         const QRectF &AActivityRect)
+{
+    APoint.setX(std::clamp(APoint.x(), ABitmapRect.left(), std::max(ABitmapRect.left(), ABitmapRect.right())));
+    APoint.setY(std::clamp(APoint.y(), ABitmapRect.top(), std::max(ABitmapRect.top(), ABitmapRect.bottom())));
+    double l = ACrop.left(), t = ACrop.top(), r = ACrop.right(), b = ACrop.bottom();
+    const bool moveL = AFocus == 0 || AFocus == 6 || AFocus == 7;
+    const bool moveR = AFocus == 2 || AFocus == 3 || AFocus == 4;
+    const bool moveT = AFocus == 0 || AFocus == 1 || AFocus == 2;
+    const bool moveB = AFocus == 4 || AFocus == 5 || AFocus == 6;
+    if (moveL)
+        l = APoint.x();
+    if (moveR)
+        r = APoint.x();
+    if (moveT)
+        t = APoint.y();
+    if (moveB)
+        b = APoint.y();
+    int focus = AFocus;
+    if (l > r)
+    {
+        std::swap(l, r);
+        static const int mirrorH[8] = {2, 1, 0, 7, 6, 5, 4, 3};
+        if (focus >= 0 && focus < 8)
+            focus = mirrorH[focus];
+    }
+    if (t > b)
+    {
+        std::swap(t, b);
+        static const int mirrorV[8] = {6, 5, 4, 3, 2, 1, 0, 7};
+        if (focus >= 0 && focus < 8)
+            focus = mirrorV[focus];
+    }
+    if (AShift && (focus == 0 || focus == 2 || focus == 4 || focus == 6))
+    {
+        const double side = std::max(r - l, b - t);
+        if (focus == 0)
+            l = r - side, t = b - side;
+        else if (focus == 2)
+            r = l + side, t = b - side;
+        else if (focus == 4)
+            r = l + side, b = t + side;
+        else
+            l = r - side, b = t + side;
+    }
+    return {ClampCropRect(QRectF(QPointF(l, t), QPointF(r, b)), ABitmapRect, AActivityRect), focus};
+}
+
+QPointF ClampBreakPoint(QPointF APoint, const QRectF &ABitmapRect, const QRectF &AActivityRect)
+{
+    const double al = std::max(ABitmapRect.left(), AActivityRect.left());
+    const double at = std::max(ABitmapRect.top(), AActivityRect.top());
+    const double ar = std::max(al, std::min(ABitmapRect.right(), AActivityRect.right()));
+    const double ab = std::max(at, std::min(ABitmapRect.bottom(), AActivityRect.bottom()));
+    return QPointF(R(std::clamp(R(APoint.x()), al, ar)), R(std::clamp(R(APoint.y()), at, ab)));
+}

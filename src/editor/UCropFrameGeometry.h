@@ -23,3 +23,20 @@ QRectF CropInfoBoxRect(const QRectF &ACrop);
 
 /** The crop rectangle shrunk to and moved into the overlap of the picture and the work area. */
 QRectF ClampCropRect(const QRectF &ACrop, const QRectF &ABitmapRect, const QRectF &AActivityRect);
+
+/** A handle drag's result: the new crop rectangle and the handle now dragged. */
+struct TCropDrag
+{
+    QRectF Rect;
+    int Focus = -1;
+};
+
+/** Drags handle AFocus (0..7; others change no edge) of ACrop to APoint (limited to
+ *  ABitmapRect). An edge dragged past its opposite one flips the rectangle and the
+ *  handle with it; with AShift a corner handle makes a square anchored at the
+ *  opposite corner. The result is clamped like ClampCropRect. */
+TCropDrag DragCropHandle(const QRectF &ACrop, int AFocus, QPointF APoint, bool AShift, const QRectF &ABitmapRect,
+                         const QRectF &AActivityRect);
+
+/** The break point rounded to whole pixels and kept inside the picture and the work area. */
+QPointF ClampBreakPoint(QPointF APoint, const QRectF &ABitmapRect, const QRectF &AActivityRect);

@@ -58,3 +58,42 @@ TEST(CropFrameGeometry, TheRectangleStaysInsideThePictureAndTheWorkArea)
     for (const TCase &c : cases)
         EXPECT_EQ(ClampCropRect(c.In, bitmap, activity), c.Out) << c.In.x() << "," << c.In.y();
 }
+
+TEST(CropFrameGeometry, DraggingAHandlePastItsOppositeEdgeFlipsIt)
+{
+    const QRectF bitmap(0, 0, 1000, 1000), activity(0, 0, 1000, 1000), crop(100, 100, 100, 40);
+    struct TCase
+    {
+        int Focus;
+        QPointF To;
+        bool Shift;
+        QRectF Rect;
+        int NewFocus;
+    };
+    const TCase cases[] = {
+        {0, {150, 120}, false, {150, 120, 50, 20}, 0},  // plain corner drag
+        {0, {260, 120}, false, {200, 120, 60, 20}, 2},  // past the right edge: the top-right handle
+        {0, {260, 170}, false, {200, 140, 60, 30}, 4},  // past the bottom-right corner: the bottom-right handle
+        {1, {500, 160}, false, {100, 140, 100, 20}, 5}, // top middle past the bottom
+        {4, {200, 140}, true, {100, 100, 100, 100}, 4}, // Shift: a 100 x 100 square anchored at the top-left
+        {0, {100, 100}, true, {100, 40, 100, 100}, 0},  // Shift on the top-left: anchored at the bottom-right
+        {8, {500, 500}, false, {100, 100, 100, 40}, 8}, // the move handle changes no edge
+    };
+    for (const TCase &c : cases)
+    {
+        const TCropDrag d = DragCropHandle(crop, c.Focus, c.To, c.Shift, bitmap, activity);
+        EXPECT_EQ(d.Rect, c.Rect) << c.Focus << " to " << c.To.x() << "," << c.To.y();
+        EXPECT_EQ(d.Focus, c.NewFocus) << c.Focus;
+    }
+    // The point stays on the picture.
+    EXPECT_EQ(DragCropHandle(crop, 4, {5000, 5000}, false, QRectF(0, 0, 300, 300), activity).Rect,
+              QRectF(100, 100, 200, 200));
+}
+
+TEST(CropFrameGeometry, TheBreakPointStaysOnTheVisiblePicture)
+{
+    const QRectF bitmap(10, 10, 200, 100), activity(0, 50, 500, 500);
+    EXPECT_EQ(ClampBreakPoint({60.4, 80.6}, bitmap, activity), QPointF(60, 81));
+    EXPECT_EQ(ClampBreakPoint({0, 0}, bitmap, activity), QPointF(10, 50));
+    EXPECT_EQ(ClampBreakPoint({900, 900}, bitmap, activity), QPointF(210, 110));
+}
