@@ -9,6 +9,8 @@
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
 
+#include <foundation/UZorvaneOptions.h>
+
 #include <QPainter>
 
 #include <cmath>
@@ -248,4 +250,39 @@ bool BreakImage(TZorvPageWorker &AWorker, TZorvImage *AImage, const QPointF &AP,
     group->NotificationComsSelecteChanged();
     AWorker.UpdateSelection(true);
     return true;
+}
+
+QRectF StartCropRect(QPointF AImageTopLeft, double AZoom)
+{
+    const QSize size = GetAppOption()->CropSize;
+    return QRectF(std::trunc(AImageTopLeft.x()), std::trunc(AImageTopLeft.y()), size.width() * AZoom,
+                  size.height() * AZoom);
+}
+
+TBreakMode RememberedBreakMode()
+{
+    const int v = GetAppOption()->ClipImageBreakMode;
+    return v == BmV || v == BmH ? TBreakMode(v) : BmVH;
+}
+
+void RememberBreakMode(TBreakMode AMode)
+{
+    if (AMode != BmCancel)
+        GetAppOption()->ClipImageBreakMode = int(AMode);
+}
+
+bool RunCropCommand(TZorvPageWorker &AWorker, TZorvImage *AImage, const QRectF &ACrop, double AZoom, TCropMode AMode,
+                    const ICopyHelperPageWorker *ASheetContext)
+{
+    if (!AImage)
+        return false;
+    if (AMode == TCropMode::Cancel)
+    {
+        if (TZorvGroup *group = AWorker.ActiveGroup())
+            SelectOnly(AWorker, group, AImage);
+        return false;
+    }
+    const double z = AZoom > 0 ? AZoom : 1;
+    GetAppOption()->CropSize = QSize(RoundHalfEven(ACrop.width() / z), RoundHalfEven(ACrop.height() / z));
+    return CropImage(AWorker, AImage, ACrop, AMode, ASheetContext);
 }

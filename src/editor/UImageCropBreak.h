@@ -34,3 +34,17 @@ bool CropImage(TZorvPageWorker &AWorker, TZorvImage *AImage, const QRectF &AR, T
 /** Breaks AImage at AP (absolute coordinates) into pieces, one undo step.
  *  Answers whether it was broken. */
 bool BreakImage(TZorvPageWorker &AWorker, TZorvImage *AImage, const QPointF &AP, TBreakMode AMode);
+
+/** The crop rectangle a new crop tool starts with: at the image's top-left (truncated
+ *  to whole pixels), the remembered crop size times the zoom. */
+QRectF StartCropRect(QPointF AImageTopLeft, double AZoom);
+
+/** The break mode the options remember; an unknown number reads as BmVH. */
+TBreakMode RememberedBreakMode();
+/** Remembers a break mode in the options (BmCancel is not remembered). */
+void RememberBreakMode(TBreakMode AMode);
+
+/** The crop toolbar's command, the tool already closed: cancel selects the image
+ *  again; otherwise the crop size in picture units is remembered and the image cropped. */
+bool RunCropCommand(TZorvPageWorker &AWorker, TZorvImage *AImage, const QRectF &ACrop, double AZoom, TCropMode AMode,
+                    const ICopyHelperPageWorker *ASheetContext = nullptr);

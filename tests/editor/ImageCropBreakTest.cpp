@@ -7,6 +7,7 @@
 #include <editor/UImageCropBreak.h>
 #include <editor/UUndo.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -194,6 +195,38 @@ TEST_F(ImageCropBreak, CropIsOnePropertyStepCloneOneAddStepCopyNone)
 
     // A rectangle that misses the image does nothing.
     EXPECT_FALSE(CropImage(*Worker, Img, QRectF(Img->mapToScene(QPointF(300, 300)), QSizeF(10, 10)), TCropMode::Crop));
+}
+
+TEST_F(ImageCropBreak, TheToolsRememberTheCropSizeAndTheBreakMode)
+{
+    TAppOption *o = GetAppOption();
+    const QSize oldSize = o->CropSize;
+    const int oldMode = o->ClipImageBreakMode;
+
+    o->CropSize = QSize(100, 100);
+    EXPECT_EQ(StartCropRect(QPointF(40.7, 60.2), 2.0), QRectF(40, 60, 200, 200));
+    // Cancel remembers nothing and selects the image again.
+    EXPECT_FALSE(RunCropCommand(*Worker, Img, QRectF(Img->mapToScene(QPointF(0, 0)), QSizeF(50, 50)), 2.0,
+                                TCropMode::Cancel));
+    EXPECT_EQ(o->CropSize, QSize(100, 100));
+    EXPECT_EQ(Worker->ActiveGroup()->SelItems(), QList<TZorvComponent *>({Img}));
+    // 51 x 41 screen pixels at zoom 2: 25.5 and 20.5 round to even.
+    EXPECT_TRUE(RunCropCommand(*Worker, Img, QRectF(Img->mapToScene(QPointF(0, 0)), QSizeF(51, 41)), 2.0,
+                               TCropMode::Crop));
+    EXPECT_EQ(o->CropSize, QSize(26, 20));
+
+    for (TBreakMode m : {BmV, BmH, BmVH})
+    {
+        RememberBreakMode(m);
+        EXPECT_EQ(RememberedBreakMode(), m);
+    }
+    RememberBreakMode(BmCancel);
+    EXPECT_EQ(RememberedBreakMode(), BmVH);
+    o->ClipImageBreakMode = 7;
+    EXPECT_EQ(RememberedBreakMode(), BmVH);
+
+    o->CropSize = oldSize;
+    o->ClipImageBreakMode = oldMode;
 }
 
 TEST(ImageCropBreakPixels, AFlippedImageKeepsThePartTheUserSaw)
