@@ -29,6 +29,14 @@ bool Drawn(const QImage &AShot, const QRect &ARect)
     return false;
 }
 
+/** A mouse move without a button, sent straight to the widget (no real pointer offscreen). */
+void Move(QWidget *AWidget, QPointF APoint)
+{
+    QMouseEvent move(QEvent::MouseMove, APoint, AWidget->mapToGlobal(APoint), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &move);
+}
+
 class CropFrame : public ::testing::Test
 {
 protected:
@@ -110,12 +118,12 @@ TEST_F(CropFrame, TheBreakToolFollowsTheMouseAndEndsOnAClick)
     f.SetActivityRect(QRectF(0, 0, 600, 400));
     f.SetScaleValue(2);
     f.OnBreakProc = [this](QPointF p, TBreakMode m, bool apply) { ++Ended.Count, Ended.Point = p, Ended.Mode = m, Ended.Apply = apply; };
-    QTest::mouseMove(&f, QPoint(500, 150));
+    Move(&f, QPointF(500, 150));
     EXPECT_EQ(f.BreakPoint(), QPointF(350, 150));
     EXPECT_EQ(f.Info(), QStringLiteral("x: 150\ty: 50"));
     f.SetBreakMode(BmVH);
     EXPECT_EQ(GetAppOption()->ClipImageBreakMode, int(BmVH));
-    QTest::mouseMove(&f, QPoint(120, 90));
+    Move(&f, QPointF(120, 90));
     const QImage shot = f.grab().toImage();
     EXPECT_TRUE(Drawn(shot, QRect(120, 0, 2, 12)));  // the vertical cut, from the top of the work area
     EXPECT_TRUE(Drawn(shot, QRect(570, 90, 12, 2))); // the horizontal cut, out to its right
