@@ -4,7 +4,13 @@
 #include "UZorvPageWorker.h"
 
 #include <components/UZorvGroup.h>
+#include <components/UZorvComImage.h>
 #include <components/UZorvPopupPanel.h>
+#include "UUserLibTransfer.h"
+#include <document/UZorvInteractiveData.h>
+#include <document/UZorvLinksData.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
 #include <components/UZorvRepeater.h>
 #include <document/UZorvComXmlHelpers.h>
 
@@ -130,6 +136,153 @@ TZorvPopupPanel *TransToPopupPanel(TZorvPageWorker &AWorker)
         TZorvPopupPanel *panel = TransformToPopupPanel(AWorker, nullptr);
         active->SetIsStopZOrdeChangedNotify(wasStopped);
         return panel;
+    } catch (...) {
+        active->SetIsStopZOrdeChangedNotify(wasStopped);
+        throw;
+    }
+}
+
+namespace {
+
+void CopyEntryData(TZorvComponent *AFrom, int AIndex, TZorvComponent *ATo)
+{
+    if (AIndex >= AFrom->InteractiveEntries().Count())
+        return;
+    TInteractiveEntry *from = AFrom->InteractiveEntries().Items(AIndex);
+    TInteractiveEntry *to = ATo->InteractiveEntries().Count() > 0 ? ATo->InteractiveEntries().Items(0)
+                                                                  : ATo->AddWholeAreaEntry();
+    if (from && from->Data() && to && to->Data())
+        from->Data()->AssignTo(*to->Data());
+}
+
+void CopyLink(const TZorvLink &AFrom, TZorvComponent *ATo)
+{
+    TZorvLink *to = ATo->Links().Count() > 0 ? ATo->Links().Items(0) : ATo->Links().Add();
+    to->Assign(AFrom);
+}
+
+TZorvImage *MakeImage(TZorvGroup *AContainer, TZorvComponent *AOf, const QImage &ASnapshot)
+{
+    auto *img = qobject_cast<TZorvImage *>(AContainer->CreateNewCom(QStringLiteral("Image"), QPointF(0, 0), false, QString()));
+    if (!img)
+        RaiseError(QStringLiteral("The image cannot be created."));
+    if (!ASnapshot.isNull())
+        img->SetNewBitmap(ASnapshot);
+    img->SetRemarkFlagVisible(AOf->RemarkFlagVisible());
+    img->SetLinkFlagVisible(AOf->LinkFlagVisible());
+    img->SetInteractiveFlagVisible(AOf->InteractiveFlagVisible());
+    return img;
+}
+
+} // namespace
+
+TZorvComponent *TransformToImage(TZorvPageWorker &AWorker, TZorvComponent *AComponent)
+{
+    auto *parent = AComponent ? qobject_cast<TZorvGroup *>(AComponent->ParentGroup()) : nullptr;
+    if (!parent)
+        return nullptr;
+    auto step = std::make_unique<TCmdArray>();
+    TZorvComponent *x = nullptr;
+    try {
+        TZorvComponent *g = AComponent;
+        // The link areas as they are now: refreshing the component (selection,
+        // showing, painting) may stretch its first link over its whole rectangle.
+        QList<QRectF> areas;
+        for (int i = 0; i < g->Links().Count(); ++i)
+            areas << g->Links().Items(i)->Area().Coords;
+        parent->SelNone(false);
+        const bool wasShown = g->IsShow();
+        const int index = int(parent->Items().indexOf(g));
+        const QString id = g->ID();
+        g->SetIsShow(true);
+        const QImage snap = SnapComponentsBitmap({g}, false, 1);
+        const QRectF bounds(g->pos(), QSizeF(g->Width(), g->Height()));
+
+        if (g->Links().Count() == 1) {
+            x = MakeImage(parent, g, snap);
+            CopyEntryData(g, 0, x);
+            CopyLink(*g->Links().Items(0), x);
+        } else {
+            auto *grp = qobject_cast<TZorvGroup *>(parent->CreateNewCom(QStringLiteral("__group__"), bounds.topLeft(), false, QString()));
+            if (!grp)
+                RaiseError(QStringLiteral("The group cannot be created."));
+            x = grp;
+            grp->setPos(bounds.topLeft());
+            grp->SetSize(bounds.size());
+            TZorvImage *img = MakeImage(grp, g, snap);
+            img->setPos(0, 0);
+            img->SetSize(bounds.size());
+            img->setAcceptedMouseButtons(Qt::NoButton);
+            for (int i = 0; i < g->Links().Count(); ++i) {
+                const TZorvLink &link = *g->Links().Items(i);
+                const QRectF area = areas.value(i);
+                if (area.isEmpty())
+                    continue;
+                TZorvComponent *spot = grp->CreateNewCom(QStringLiteral("HotSpot"), area.topLeft(), false, QString());
+                if (!spot)
+                    continue;
+                spot->setPos(area.topLeft());
+                spot->SetSize(area.size());
+                CopyLink(link, spot);
+                // The link now covers its own hot spot, which sits where the area was.
+                spot->Links().Items(0)->Area().Coords = QRectF(QPointF(0, 0), area.size());
+                CopyEntryData(g, i, spot);
+                spot->setAcceptedMouseButtons(Qt::NoButton);
+                // Entries and links bring their own areas; the spot keeps the link's rectangle.
+                spot->setPos(area.topLeft());
+                spot->SetSize(area.size());
+            }
+            grp->SelNone(false);
+        }
+        x->setPos(bounds.topLeft());
+        x->SetSize(bounds.size());
+        x->SetIsCommentCom(g->IsCommentCom());
+        x->SetExternalURL(g->ExternalURL());
+        x->SetRemarkText(g->RemarkText());
+        x->SetRemarkFlagVisible(g->RemarkFlagVisible());
+        x->SetLinkFlagVisible(g->LinkFlagVisible());
+        x->SetInteractiveFlagVisible(g->InteractiveFlagVisible());
+
+        auto removed = std::make_unique<TDeleteCmd>();
+        removed->IsAutoUnGroup = false;
+        g->SetIsShow(wasShown);
+        removed->AddComponent(g, ComXmlText(g));
+        step->AddCommand(std::move(removed));
+        parent->DeleteCom2(g, false, false, false);
+        x->_ResetID_(id);
+        if (index >= 0)
+            x->DoChangeZOrder(index, false);
+        x->SetIsShow(wasShown);
+        parent->SelOneItem(x);
+        auto added = std::make_unique<TAddCmd>();
+        added->IsAutoUnGroup = false;
+        added->AddComponent(x, ComXmlText(x));
+        step->AddCommand(std::move(added));
+    } catch (...) {
+        if (step->GetContentCount() > 0)
+            AWorker.UndoManager()->AddCommand(std::move(step));
+        throw;
+    }
+    AWorker.UndoManager()->AddCommand(std::move(step));
+    return x;
+}
+
+TZorvComponent *TransToImage(TZorvPageWorker &AWorker, TZorvComponent *AComponent)
+{
+    if (!AComponent)
+        return nullptr;
+    if (qobject_cast<TZorvGroup *>(AComponent)) {
+        TAlert::YesNo(MessageTable[msgTransToImageTips]);
+        if (TAlert::LastResult() != arYes)
+            return nullptr;
+    }
+    TZorvGroup *active = AWorker.ActiveGroup();
+    const bool wasStopped = active->IsStopZOrdeChangedNotify();
+    active->SetIsStopZOrdeChangedNotify(true);
+    try {
+        TZorvComponent *x = TransformToImage(AWorker, AComponent);
+        active->SetIsStopZOrdeChangedNotify(wasStopped);
+        return x;
     } catch (...) {
         active->SetIsStopZOrdeChangedNotify(wasStopped);
         throw;

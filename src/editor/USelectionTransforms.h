@@ -27,3 +27,17 @@ TZorvRepeater *TransformToRepeater(TZorvPageWorker &AWorker);
 TZorvPopupPanel *TransformToPopupPanel(TZorvPageWorker &AWorker, TZorvComponent *AComponent);
 /** The whole selection, with the active group's z-order notifications held meanwhile. */
 TZorvPopupPanel *TransToPopupPanel(TZorvPageWorker &AWorker);
+
+/**
+ * Replaces AComponent by a picture of it. One link: a single "Image" taking
+ * the link and the first interaction entry. Otherwise a group of the image
+ * and one "HotSpot" per link with an area, each taking that link and entry.
+ * The result keeps the component's ID (interactions aimed at it go on
+ * working), bounds, drawing order and visibility. Recorded as one undo step,
+ * added even when a part fails.
+ */
+TZorvComponent *TransformToImage(TZorvPageWorker &AWorker, TZorvComponent *AComponent);
+/** For a group asks first (through TAlert) since its inner links and
+ *  interactions are lost; any answer but Yes leaves the page as it is and
+ *  answers nil. */
+TZorvComponent *TransToImage(TZorvPageWorker &AWorker, TZorvComponent *AComponent);

@@ -1,5 +1,9 @@
 #include "PageWorkerFixture.h"
 
+#include <ScriptedAlerts.h>
+#include <components/UZorvComImage.h>
+#include <document/UZorvLinksData.h>
+
 #include <components/UZorvGroup.h>
 #include <components/UZorvPopupPanel.h>
 #include <components/UZorvRepeater.h>
@@ -125,6 +129,69 @@ TEST_F(SelectionTransformsTest, NoSelectionMakesNoPopupPanel)
     LoadWith(Control("A", "Button", 0, 5, 5, 40, 30));
     Select({});
     EXPECT_EQ(TransToPopupPanel(*Worker), nullptr);
+    EXPECT_EQ(RootIDs(), QStringList({"A"}));
+}
+
+TEST_F(SelectionTransformsTest, AGroupWithThreeLinksBecomesAnImageAndThreeHotSpots)
+{
+    LoadWith(Control("A", "Button", 0, 5, 5, 40, 30) +
+             Control("G", "__group__", 1, 100, 50, 200, 100, Control("G1", "Button", 0, 100, 50, 200, 100)));
+    auto *g = Root(1);
+    g->Links().Clear();
+    const QList<QRectF> areas{QRectF(10, 5, 50, 20), QRectF(60, 0, 50, 20), QRectF(0, 40, 100, 30)};
+    for (int i = 0; i < 3; ++i) {
+        TZorvLink *l = g->Links().Add();
+        l->SetTargetPageID(QStringLiteral("PAGE%1").arg(i));
+        l->Area().Coords = areas[i];
+    }
+    const int before = Worker->UndoManager()->CurrentPage()->Header();
+
+    zvtest::TScriptedAlerts boxes;
+    boxes.Answers = {arNo};
+
+    EXPECT_EQ(TransToImage(*Worker, g), nullptr); // No leaves the page as it was
+    EXPECT_EQ(boxes.Texts.size(), 1);
+    EXPECT_EQ(Root(1), g);
+
+    boxes.Answers = {arYes};
+    TZorvComponent *x = TransToImage(*Worker, g);
+    auto *grp = qobject_cast<TZorvGroup *>(x);
+    ASSERT_NE(grp, nullptr);
+    EXPECT_EQ(Root(1), x);
+    EXPECT_EQ(x->ID(), "G");
+    EXPECT_EQ(QRectF(x->pos(), QSizeF(x->Width(), x->Height())), QRectF(100, 50, 200, 100));
+    ASSERT_EQ(grp->Items().size(), 4);
+    EXPECT_NE(qobject_cast<TZorvImage *>(grp->Items()[0]), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        TZorvComponent *spot = grp->Items()[i + 1];
+        EXPECT_EQ(spot->TypeID(), "HotSpot");
+        EXPECT_EQ(QRectF(spot->pos(), QSizeF(spot->Width(), spot->Height())), areas[i]) << i;
+        ASSERT_EQ(spot->Links().Count(), 1);
+        EXPECT_EQ(spot->Links().Items(0)->TargetPageID(), QStringLiteral("PAGE%1").arg(i));
+    }
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), before + 1);
+
+    Worker->UndoManager()->Undo(); // one step brings the group back
+    EXPECT_EQ(RootIDs(), QStringList({"A", "G"}));
+    EXPECT_EQ(Root(1)->TypeID(), "__group__");
+    EXPECT_EQ(qobject_cast<TZorvGroup *>(Root(1))->Items()[0]->ID(), "G1");
+}
+
+TEST_F(SelectionTransformsTest, AComponentWithOneLinkBecomesAPlainImageWithoutAQuestion)
+{
+    LoadWith(Control("A", "Button", 0, 20, 30, 80, 40));
+    Root(0)->Links().Clear();
+    TZorvLink *l = Root(0)->Links().Add();
+    l->SetTargetPageID(QStringLiteral("NEXT"));
+    l->Area().Coords = QRectF(0, 0, 80, 40);
+    zvtest::TScriptedAlerts boxes;
+    TZorvComponent *x = TransToImage(*Worker, Root(0));
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    ASSERT_NE(qobject_cast<TZorvImage *>(x), nullptr);
+    EXPECT_EQ(x->ID(), "A");
+    EXPECT_EQ(QRectF(x->pos(), QSizeF(x->Width(), x->Height())), QRectF(20, 30, 80, 40));
+    ASSERT_EQ(x->Links().Count(), 1);
+    EXPECT_EQ(x->Links().Items(0)->TargetPageID(), "NEXT");
     EXPECT_EQ(RootIDs(), QStringList({"A"}));
 }
 
