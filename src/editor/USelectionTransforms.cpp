@@ -21,18 +21,25 @@ TZorvRepeater *TransformToRepeater(TZorvPageWorker &AWorker)
     TZorvGroup *active = AWorker.ActiveGroup();
     if (!active)
         return nullptr;
-    TZorvComponent *one = active->GetSelOneItem();
-    auto *seed = qobject_cast<TZorvGroup *>(one);
+    const QList<TZorvComponent *> sel = active->SelItems();
+    if (sel.isEmpty())
+        return nullptr;
+    // The snapshots are taken before anything changes (grouping, moving the
+    // seed to the cell's corner), so the one undo step puts back exactly what
+    // was there: the group, or the loose components without a grouping step.
+    auto step = std::make_unique<TCmdArray>();
+    auto removed = std::make_unique<TDeleteCmd>();
+    removed->IsAutoUnGroup = false;
+    for (TZorvComponent *c : sel)
+        removed->AddComponent(c, ComXmlText(c));
+    auto *seed = sel.size() == 1 ? qobject_cast<TZorvGroup *>(sel.first()) : nullptr;
+    const bool grouped = !seed;
+    if (grouped)
+        seed = AWorker.Group(false);
     if (!seed)
         return nullptr;
 
     const QRectF r = active->GetAvailableComsRect({seed});
-    // The group's snapshot is taken before it is moved to the cell's corner,
-    // so undo puts it back exactly where it was.
-    auto step = std::make_unique<TCmdArray>();
-    auto removed = std::make_unique<TDeleteCmd>();
-    removed->IsAutoUnGroup = false;
-    removed->AddComponent(seed, ComXmlText(seed));
 
     // The repeater is made in the active group at the seed's rectangle: that is
     // where the designer sees the seed, also inside a nested group.
@@ -56,6 +63,11 @@ TZorvRepeater *TransformToRepeater(TZorvPageWorker &AWorker)
         seed->SetCanMove(oldCanMove);
         seed->SetSizeModes(oldModes);
         active->DeleteCom2(rep, false, false, false);
+        if (grouped) {
+            active->SelNone(false);
+            active->SelOneItem(seed);
+            AWorker.UnGroup(false, true);
+        }
         throw;
     }
 

@@ -79,15 +79,30 @@ TEST_F(SelectionTransformsTest, AGroupBecomesARepeaterAndUndoesInOneStep)
     EXPECT_EQ(again->Items().size(), 1);
 }
 
-TEST_F(SelectionTransformsTest, NothingToSeedGivesNoRepeaterAndNoStep)
+TEST_F(SelectionTransformsTest, NothingSelectedGivesNoRepeaterAndNoStep)
 {
     LoadWith(Control("A", "Button", 0, 5, 5, 40, 30));
     Select({});
     EXPECT_EQ(TransformToRepeater(*Worker), nullptr);
-    Select({"A"});
-    EXPECT_EQ(TransformToRepeater(*Worker), nullptr);
     EXPECT_EQ(RootIDs(), QStringList({"A"}));
     EXPECT_FALSE(Worker->UndoManager()->CanUndo());
+}
+
+TEST_F(SelectionTransformsTest, LooseComponentsAreGroupedIntoOneCellAndUndoneInOneStep)
+{
+    LoadWith(Control("A", "Button", 0, 10, 20, 40, 30) + Control("B", "Button", 1, 60, 20, 40, 30) +
+             Control("C", "Label", 2, 10, 60, 90, 20) + Control("D", "Button", 3, 400, 400, 40, 30));
+    Select({"A", "B", "C"});
+    const int before = Worker->UndoManager()->CurrentPage()->Header();
+    TZorvRepeater *rep = TransformToRepeater(*Worker);
+    ASSERT_NE(rep, nullptr);
+    EXPECT_EQ(QRectF(rep->pos(), QSizeF(rep->Width(), rep->Height())), QRectF(10, 20, 90, 60));
+    EXPECT_EQ(rep->Items().size(), 1);
+    EXPECT_EQ(RootIDs().size(), 2);
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), before + 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(RootIDs(), QStringList({"A", "B", "C", "D"}));
+    EXPECT_EQ(Root(1)->pos(), QPointF(60, 20));
 }
 
 TEST_F(SelectionTransformsTest, TwoComponentsMoveIntoAPopupPanelAndUndoInTwoSteps)
