@@ -4,12 +4,17 @@
 #include <components/UZorvGroup.h>
 #include <document/UComSheetPacker.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
+#include <editor/UCropFrame.h>
+#include <editor/UCropTool.h>
 #include <editor/UImageCropBreak.h>
 #include <editor/UUndo.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -224,6 +229,50 @@ TEST_F(ImageCropBreak, TheToolsRememberTheCropSizeAndTheBreakMode)
     EXPECT_EQ(RememberedBreakMode(), BmVH);
     o->ClipImageBreakMode = 7;
     EXPECT_EQ(RememberedBreakMode(), BmVH);
+
+    o->CropSize = oldSize;
+    o->ClipImageBreakMode = oldMode;
+}
+
+TEST_F(ImageCropBreak, TheToolsWorkOnTheSelectedImageThroughTheView)
+{
+    TAppOption *o = GetAppOption();
+    const QSize oldSize = o->CropSize;
+    const int oldMode = o->ClipImageBreakMode;
+    o->CropSize = QSize(100, 100);
+    o->ClipImageBreakMode = BmVH;
+    QWidget *win = Worker.get();
+    const auto toWindow = [&](QPointF local) {
+        return QPointF(Worker->viewport()->mapTo(win, Worker->mapFromScene(Img->mapToScene(local))));
+    };
+
+    EXPECT_FALSE(StartCrop(*Worker, win)); // nothing selected
+    Worker->ActiveGroup()->SelOneItem(Img);
+    ASSERT_TRUE(StartBreak(*Worker, win));
+    ASSERT_TRUE(IsCropActive());
+    EXPECT_TRUE(Worker->ActiveGroup()->SelItems().isEmpty());
+    const QPointF at = toWindow(QPointF(50, 30));
+    QMouseEvent move(QEvent::MouseMove, at, win->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(ActiveCropFrame(), &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, win->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(ActiveCropFrame(), &press);
+    EXPECT_FALSE(IsCropActive());
+    ASSERT_EQ(Images().size(), 4);
+    EXPECT_EQ(QSizeF(Images()[0]->Width(), Images()[0]->Height()), QSizeF(50, 30));
+    Worker->UndoManager()->Undo();
+    ASSERT_EQ(Images().size(), 1);
+    Img = Images()[0];
+
+    // Crop: starts at the image's top-left with the remembered size, Enter applies.
+    Worker->ActiveGroup()->SelOneItem(Img);
+    ASSERT_TRUE(StartCrop(*Worker, win));
+    QKeyEvent enter(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(ActiveCropFrame(), &enter);
+    EXPECT_FALSE(IsCropActive());
+    EXPECT_EQ(QRectF(Img->X(), Img->Y(), Img->Width(), Img->Height()), QRectF(10, 20, 100, 100));
+    EXPECT_EQ(Img->SourceBmp2()->size(), QSize(200, 200));
+    CloseCrop();
 
     o->CropSize = oldSize;
     o->ClipImageBreakMode = oldMode;
