@@ -173,8 +173,46 @@ void CopyLink(const TZorvLink &AFrom, TZorvComponent *ATo)
     to->Assign(AFrom);
 }
 
+// A picture cannot show text or colours, so interactions elsewhere that set the
+// text or colours of the replaced component lose those commands; their other
+// commands go on acting on the picture (it takes the component's ID).
+void DropTextAndColorCommandsAimedAt(TZorvComponent *ACom, const QString &AID)
+{
+    static const QStringList names{QStringLiteral("Set Text"), QStringLiteral("Set Color"),
+                                   QStringLiteral("Set Text Color")};
+    TInteractiveEntries &entries = ACom->InteractiveEntries();
+    for (int e = entries.Count() - 1; e >= 0; --e) {
+        TInteractiveData *data = entries.Items(e) ? entries.Items(e)->Data() : nullptr;
+        if (!data)
+            continue;
+        for (int v = data->EventItems.Count() - 1; v >= 0; --v) {
+            TInteractiveEvent *event = data->EventItems.Items(v);
+            TInteractiveBehaviour *behaviour = event ? event->BehaviourItems.First() : nullptr;
+            if (!behaviour)
+                continue;
+            for (int t = behaviour->TargetItems.Count() - 1; t >= 0; --t) {
+                TInteractiveTarget *target = behaviour->TargetItems.Items(t);
+                if (!target || target->TargetID != AID)
+                    continue;
+                ACom->LastInteractiveRec = TInteractiveRecord();
+                for (const QString &n : names)
+                    while (target->CommandItems.RemoveCmd(n)) {
+                    }
+                if (target->CommandItems.IsEmpty())
+                    behaviour->TargetItems.Delete(t);
+            }
+            if (behaviour->TargetItems.IsEmpty())
+                data->EventItems.Delete(v);
+        }
+    }
+    if (auto *g = qobject_cast<TZorvGroup *>(ACom))
+        for (TZorvComponent *c : g->Items())
+            DropTextAndColorCommandsAimedAt(c, AID);
+}
+
 TZorvImage *MakeImage(TZorvGroup *AContainer, TZorvComponent *AOf, const QImage &ASnapshot)
 {
+
     auto *img = qobject_cast<TZorvImage *>(AContainer->CreateNewCom(QStringLiteral("Image"), QPointF(0, 0), false, QString()));
     if (!img)
         RaiseError(QStringLiteral("The image cannot be created."));
@@ -210,6 +248,11 @@ TZorvComponent *TransformToImage(TZorvPageWorker &AWorker, TZorvComponent *AComp
         const QImage snap = SnapComponentsBitmap({g}, false, 1);
         const QRectF bounds(g->pos(), QSizeF(g->Width(), g->Height()));
 
+        try {
+            DropTextAndColorCommandsAimedAt(AWorker.RootGroup(), id);
+        } catch (...) {
+            // A damaged interaction elsewhere must not stop the picture.
+        }
         if (g->Links().Count() == 1) {
             x = MakeImage(parent, g, snap);
             CopyEntryData(g, 0, x);

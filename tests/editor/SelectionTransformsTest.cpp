@@ -2,6 +2,7 @@
 
 #include <ScriptedAlerts.h>
 #include <components/UZorvComImage.h>
+#include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
 
 #include <components/UZorvGroup.h>
@@ -194,7 +195,16 @@ TEST_F(SelectionTransformsTest, AGroupWithThreeLinksBecomesAnImageAndThreeHotSpo
 
 TEST_F(SelectionTransformsTest, AComponentWithOneLinkBecomesAPlainImageWithoutAQuestion)
 {
-    LoadWith(Control("A", "Button", 0, 20, 30, 80, 40));
+    LoadWith(Control("A", "Button", 0, 20, 30, 80, 40) + Control("S", "Button", 1, 300, 300, 40, 30));
+    // S sets A's text and shows it: the text command goes, the other stays.
+    TInteractiveEntry *entry = Root(1)->InteractiveEntries().Count() ? Root(1)->InteractiveEntries().Items(0)
+                                                                      : Root(1)->AddWholeAreaEntry();
+    TInteractiveEvent *event = entry->Data()->EventItems.Add();
+    event->EventType = QStringLiteral("OnClick");
+    TInteractiveTarget *target = event->BehaviourItems.First()->TargetItems.Add();
+    target->TargetID = QStringLiteral("A");
+    target->CommandItems.Add()->CmdName = QStringLiteral("Set Text");
+    target->CommandItems.Add()->CmdName = QStringLiteral("Show");
     Root(0)->Links().Clear();
     TZorvLink *l = Root(0)->Links().Add();
     l->SetTargetPageID(QStringLiteral("NEXT"));
@@ -207,7 +217,9 @@ TEST_F(SelectionTransformsTest, AComponentWithOneLinkBecomesAPlainImageWithoutAQ
     EXPECT_EQ(QRectF(x->pos(), QSizeF(x->Width(), x->Height())), QRectF(20, 30, 80, 40));
     ASSERT_EQ(x->Links().Count(), 1);
     EXPECT_EQ(x->Links().Items(0)->TargetPageID(), "NEXT");
-    EXPECT_EQ(RootIDs(), QStringList({"A"}));
+    EXPECT_EQ(RootIDs(), QStringList({"A", "S"}));
+    ASSERT_EQ(target->CommandItems.Count(), 1);
+    EXPECT_EQ(target->CommandItems.Items(0)->CmdName, "Show");
 }
 
 } // namespace
