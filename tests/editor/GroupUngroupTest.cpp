@@ -1,6 +1,8 @@
 #include <editor/UZorvGroupCmd.h>
 #include <editor/UZorvPageWorker.h>
 
+#include "PageWorkerFixture.h"
+
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
@@ -31,42 +33,10 @@ QString Control(const QString &AID, const QString &AType, int AZ, int AX, int AY
     return xml + QStringLiteral("</control>");
 }
 
-class GroupUngroupTest : public ::testing::Test
+class GroupUngroupTest : public PageWorkerFixture
 {
 protected:
-    void SetUp() override
-    {
-        FOldProjectType = CurrentProjectType;
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(800, 600));
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->resize(1000, 800);
-        Worker->SetDocument(Doc.get());
-    }
-    void TearDown() override
-    {
-        Worker.reset();
-        Doc.reset();
-        ReleaseFactoryInstance();
-        CurrentProjectType = FOldProjectType;
-    }
-    void LoadWith(const QString &AControls)
-    {
-        pugi::xml_node controls = Page->PageDocument()->ControlsData();
-        XmlClearNode(controls);
-        pugi::xml_document frag;
-        const QByteArray b = AControls.toUtf8();
-        frag.load_buffer(b.constData(), size_t(b.size()));
-        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
-            controls.append_copy(c);
-        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
-    }
+    GroupUngroupTest() : PageWorkerFixture(QSize(1000, 800)) {}
     /** Eight children C0..C7 at x = 10 * i, y = 5 * i. */
     void LoadEight()
     {
@@ -78,10 +48,6 @@ protected:
     TZorvRootGroup *Root() const { return Worker->RootGroup(); }
     QStringList RootIDs() const { return Root()->ChildIDs(); }
 
-    TZorvProjectType FOldProjectType = ptPersonalProject;
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
-    std::unique_ptr<TZorvPageWorker> Worker;
 };
 
 TEST_F(GroupUngroupTest, GroupingTwoAndFiveOfEightPutsTheGroupAtFour)

@@ -3,6 +3,8 @@
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 
+#include "PageWorkerFixture.h"
+
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
@@ -25,41 +27,19 @@ QString Control(const QString &AID, int AZ, int AX, int AY, int AW, int AH)
         .arg(AID).arg(AZ).arg(AX).arg(AY).arg(AW).arg(AH);
 }
 
-class PageArrangeTest : public ::testing::Test
+class PageArrangeTest : public PageWorkerFixture
 {
 protected:
+    PageArrangeTest() : PageWorkerFixture(QSize(1000, 800)) {}
     void SetUp() override
     {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(800, 600));
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->resize(1000, 800);
-        Worker->SetDocument(Doc.get());
+        PageWorkerFixture::SetUp();
         OldGrid = GetAppOption()->Worker()->GridSize;
     }
     void TearDown() override
     {
         GetAppOption()->Worker()->GridSize = OldGrid;
-        Worker.reset();
-        Doc.reset();
-        ReleaseFactoryInstance();
-    }
-    void LoadWith(const QString &AControls)
-    {
-        pugi::xml_node controls = Page->PageDocument()->ControlsData();
-        XmlClearNode(controls);
-        pugi::xml_document frag;
-        const QByteArray b = AControls.toUtf8();
-        frag.load_buffer(b.constData(), size_t(b.size()));
-        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
-            controls.append_copy(c);
-        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        PageWorkerFixture::TearDown();
     }
     TZorvComponent *Com(const char *AID) { return Worker->RootGroup()->GetComByID(QString::fromLatin1(AID), false); }
     void Select(std::initializer_list<const char *> AIDs)
@@ -69,9 +49,6 @@ protected:
     }
     int Steps() const { return Worker->UndoManager()->CurrentPage()->Count(); }
 
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
-    std::unique_ptr<TZorvPageWorker> Worker;
     int OldGrid = 10;
 };
 

@@ -26,6 +26,7 @@ protected:
 
     void SetUp() override
     {
+        FOldProjectType = CurrentProjectType;
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ZvRegisterComponents();
         CurrentProjectType = ptPersonalProject;
@@ -43,6 +44,7 @@ protected:
         Worker.reset();
         Doc.reset();
         ReleaseFactoryInstance();
+        CurrentProjectType = FOldProjectType;
     }
 
     /** Puts AControls (control elements) into the page and loads it. */
@@ -68,4 +70,5 @@ protected:
 
 private:
     QSize FViewSize;
+    TZorvProjectType FOldProjectType = ptPersonalProject;
 };
