@@ -306,8 +306,9 @@ TEST_F(PageWorkerZoom, RotateButtonSitsBesideTheDeviceWithTheHintOfItsTurn)
     EXPECT_NEAR(b.bottom(), content.top() - 10, 1);
     EXPECT_EQ(button->toolTip(), QStringLiteral("Change to landscape"));
     EXPECT_TRUE(Worker->Scene()->sceneRect().contains(b));
-    QDir().mkpath(QStringLiteral("paint"));
-    Worker->grab().save(QStringLiteral("paint/rotate_button_portrait.png"));
+    // Kept in the build folder for looking at, never beside the sources.
+    QDir().mkpath(QStringLiteral(ZV_BINARY_DIR "/paint"));
+    Worker->grab().save(QStringLiteral(ZV_BINARY_DIR "/paint/rotate_button_portrait.png"));
 
     // Landscape: 10 right of the screen, level with its top.
     Page->PageDocument()->SetPageSize(QSize(667, 375));
