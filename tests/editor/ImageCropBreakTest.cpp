@@ -1,3 +1,4 @@
+#include "SheetHeaderStub.h"
 #include "PageWorkerFixture.h"
 
 #include <components/UZorvComImage.h>
@@ -44,29 +45,6 @@ bool AllOf(const QImage &AImg, const QColor &AColour)
                 return false;
     return true;
 }
-
-/** Only what the sheet header reads. */
-class TSheetContext : public ICopyHelperPageWorker
-{
-public:
-    TZorvPlatform ProjectPlatform() const override { return MtWeb; }
-    QString CurrentPageID() const override { return "PAGE"; }
-    QString CurrentProjectID() const override { return "PROJECT"; }
-    QSizeF ContentSize() const override { return {800, 600}; }
-    QRectF VisibleContentRect() const override { return {0, 0, 800, 600}; }
-    QRectF ViewportRect() const override { return {0, 0, 800, 600}; }
-    QRectF GetComsAvailablePositionArea() const override { return {0, 0, 800, 600}; }
-    QPointF VerifyComPos(float x, float y, float, float) const override { return {x, y}; }
-    void ClearInvalidInteractiveTarget(const QList<QObject *> &) override {}
-    bool IsPasteComAtSamePlace() const override { return false; }
-    void ActiveGroupSelNone() override {}
-    int ActiveGroupChildCount() const override { return 0; }
-    void SetActiveGroupStopZOrderChangedNotify(bool) override {}
-    QList<QObject *> ActiveGroupCreateComItemsByXMLStr(const QString &) override { return {}; }
-    void ActiveGroupNotificationComsAdd(const QList<QObject *> &) override {}
-    void ActiveGroupAddComToSelItems(QObject *) override {}
-    void ActiveGroupSelCurrentItems() override {}
-};
 
 class ImageCropBreak : public PageWorkerFixture
 {
@@ -172,7 +150,7 @@ TEST_F(ImageCropBreak, CropIsOnePropertyStepCloneOneAddStepCopyNone)
     const int before = Steps();
     const bool wasModified = Page->IsModified();
 
-    TSheetContext ctx;
+    TSheetHeaderStub ctx(MtWeb, QSizeF(800, 600));
     ASSERT_TRUE(CropImage(*Worker, Img, part, TCropMode::Copy, &ctx));
     EXPECT_EQ(Steps(), before);
     EXPECT_EQ(Images().size(), 1);

@@ -1,3 +1,5 @@
+#include "SheetHeaderStub.h"
+
 #include <components/UZorvComFactory.h>
 #include <components/UZorvComImage.h>
 #include <components/ZvComponentsRegistration.h>
@@ -23,29 +25,6 @@ class TRecordingLib : public IZorvUserLibAsset
 public:
     QList<TZorvUserLibComAssetEntry> Entries;
     void Add(const TZorvUserLibComAssetEntry &e) override { Entries << e; }
-};
-
-/** Only what the packer reads: the page and the platform. */
-class TPackerWorker : public ICopyHelperPageWorker
-{
-public:
-    TZorvPlatform ProjectPlatform() const override { return MtMobile; }
-    QString CurrentPageID() const override { return "PAGE"; }
-    QString CurrentProjectID() const override { return "PROJECT"; }
-    QSizeF ContentSize() const override { return {360, 640}; }
-    QRectF VisibleContentRect() const override { return {0, 0, 360, 640}; }
-    QRectF ViewportRect() const override { return {0, 0, 360, 640}; }
-    QRectF GetComsAvailablePositionArea() const override { return {0, 0, 360, 640}; }
-    QPointF VerifyComPos(float x, float y, float, float) const override { return {x, y}; }
-    void ClearInvalidInteractiveTarget(const QList<QObject *> &) override {}
-    bool IsPasteComAtSamePlace() const override { return false; }
-    void ActiveGroupSelNone() override {}
-    int ActiveGroupChildCount() const override { return 0; }
-    void SetActiveGroupStopZOrderChangedNotify(bool) override {}
-    QList<QObject *> ActiveGroupCreateComItemsByXMLStr(const QString &) override { return {}; }
-    void ActiveGroupNotificationComsAdd(const QList<QObject *> &) override {}
-    void ActiveGroupAddComToSelItems(QObject *) override {}
-    void ActiveGroupSelCurrentItems() override {}
 };
 
 class UserLibTransfer : public ::testing::Test
@@ -96,7 +75,7 @@ TEST_F(UserLibTransfer, ComponentsGoInAsALibrarySheetAndAGonePictureIsReported)
     texts[msgAssetErrorByImageMissing] = "missing";
     MessageTable.Assign(texts);
 
-    TPackerWorker worker;
+    TSheetHeaderStub worker(MtMobile, QSizeF(360, 640));
     std::unique_ptr<TZorvComponent> img(GlobalFactory().CreateComponent("Image", nullptr, -1, &Context));
     EXPECT_TRUE(AddComToUserLib(Lib, "Logo", {img.get()}, worker));
     ASSERT_EQ(Lib.Entries.size(), 1);
