@@ -208,6 +208,10 @@ void TZorvInputDispatcher::UpdateHover(TZorvComponent *ACom)
 void TZorvInputDispatcher::Press(const QPointF &AScenePos, TMouseButton AButton, TShiftState AShift)
 {
     FPressing = true;
+    if (FrontOverlay && FrontOverlay->TargetHitTest(AScenePos)) {
+        HandPress(FrontOverlay, AButton, AShift, AScenePos);
+        return;
+    }
     TZorvComponent *com = ComponentAt(AScenePos);
     if (com) {
         UpdateHover(com);
@@ -230,6 +234,8 @@ void TZorvInputDispatcher::Move(const QPointF &AScenePos, TShiftState AShift)
         FCapturedCom->MouseMove(AShift, float(p.x()), float(p.y()));
         return;
     }
+    if (FrontOverlay && FrontOverlay->TargetHitTest(AScenePos))
+        FrontOverlay->TargetMouseMove(AShift, AScenePos);
     TZorvComponent *com = ComponentAt(AScenePos);
     UpdateHover(com);
     if (com && com == FHovered) {

@@ -46,6 +46,8 @@ public:
     virtual void TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) = 0;
     virtual void TargetMouseMove(TShiftState AShift, const QPointF &AScenePos) = 0;
     virtual void TargetMouseUp(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) = 0;
+    /** Whether the target takes a press at this point (asked of the front overlay). */
+    virtual bool TargetHitTest(const QPointF &) const { return true; }
 };
 
 /**
@@ -74,9 +76,14 @@ public:
     IZorvMouseTarget *SelectionFrame = nullptr;
     IZorvMouseTarget *TopLayer = nullptr;
     IZorvMouseTarget *Background = nullptr;
+    /** An overlay over the page (the curve adjuster) that sees presses before the components: when its
+     *  TargetHitTest answers true it takes the press with the capture and may hand it on itself. Moves
+     *  without a capture reach it as well (its hover), before the components' own hover. */
+    IZorvMouseTarget *FrontOverlay = nullptr;
     /** May the selection frame take a press with this shift state? (true when unset) */
     std::function<bool(TShiftState)> SelectionFrameHitAvailable;
-    /** The curve adjuster takes a press outside its own handles; true when it did. */
+    /** A press that found nothing under it: the editor may take it (the curve adjuster's not-own-area
+     *  event); true when it did, else the top layer gets it. */
     std::function<bool(TMouseButton, TShiftState, const QPointF &)> CurveAdjusterTakesPress;
     /** Selection changes a press asks for (the page worker wires them to the groups). */
     std::function<void(TZorvComponent *)> AddToSelection;

@@ -75,6 +75,7 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
         [this](const void *, TZorvPageLockedMessage &AMsg) { FIsCanEdit = AMsg.IsCanEdit(); }));
     UpdateSceneRect();
     InitCanvasLayers();
+    InitCurveAdjuster();
     FWorkerStatus = WsNormal;
 }
 

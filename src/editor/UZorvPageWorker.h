@@ -30,6 +30,8 @@ class TZorvTopLayer;
 class TZorvCanvasBackground;
 class TZorvAbstractNode;
 class QGraphicsPixmapItem;
+#include <QMenu>
+class TCurvedLineAdujster;
 
 /** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
 class TClearPageWorkerMessage : public TMessage
@@ -291,6 +293,19 @@ public:
     std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
     std::function<void(TZorvPageWorker *Sender)> OnSelectedItemChange;
 
+    // --- curve adjuster of arrows and lines (UZorvPageWorkerCurve.cpp) ----------
+    TCurvedLineAdujster *ArrowCurveAdjuster() const { return FArrowCurveAdjuster; }
+    /** Attaches the adjuster to the one selected arrow or line; false (nothing done) otherwise. */
+    bool ShowArrowCurveAdjuster();
+    /** The component menu (also the adjuster's) and the page menu; not owned. */
+    void SetComPopupMenu(QMenu *AMenu);
+    void SetPageContentPopupMenu(QMenu *AMenu);
+    QMenu *ComPopupMenu() const { return FComPopupMenu; }
+    QMenu *PageContentPopupMenu() const { return FPageContentPopupMenu; }
+    /** A press outside the adjuster's handles (Sender is the adjuster); clearing Missed takes the press. */
+    std::function<void(QObject *Sender, TMouseButton AButton, TShiftState AShift, float X, float Y, bool &Missed)>
+        OnArrowCurveAdjusterNotSelfAreaMouseDown;
+
 Q_SIGNALS:
     /** A group was entered or left: overlays that follow the edited group refresh. */
     void GroupChainChanged();
@@ -342,6 +357,13 @@ protected:
     bool FIsValueFromInspector = false;
     /** The after-paint layer and the input dispatcher of the scene. */
     void InitCanvasLayers();
+    void InitCurveAdjuster();
+    /** Follows a selection change: the adjuster for one arrow or line, else closed. */
+    void SyncCurveAdjuster();
+    bool CurveAdjusterNotSelfAreaMouseDownProc(QObject *Sender, TMouseButton AButton, TShiftState AShift, QPointF APos);
+    TCurvedLineAdujster *FArrowCurveAdjuster = nullptr;
+    QPointer<QMenu> FComPopupMenu, FPageContentPopupMenu;
+    TMessageSubscription FCurveClearSubscription;
     QImage RenderContent(double AScale, bool IsBgTransparent);
     TZorvPageZoom FZoom;
     QTimer *FAutoScrollTimer = nullptr;

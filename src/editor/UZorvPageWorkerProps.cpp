@@ -232,6 +232,8 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
     RefreshSelectFrame();
     if (FActiveGroup)
         FActiveGroup->update();
+    if (IsTrigerChangeEvent)
+        SyncCurveAdjuster();
     if (IsTrigerChangeEvent && OnSelectedItemChange)
         OnSelectedItemChange(this);
 }
