@@ -25,12 +25,47 @@ TZorvLinkBarList::TZorvLinkBarList(TZorvPageWorker *AWorker) : QObject(AWorker),
     };
     connect(FWorker->horizontalScrollBar(), &QScrollBar::valueChanged, this, relayout);
     connect(FWorker->verticalScrollBar(), &QScrollBar::valueChanged, this, relayout);
+    // The page goes away with its components: so do their bars.
+    FClearSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TClearPageWorkerMessage>(
+        [this](const void *ASender, TClearPageWorkerMessage &) {
+            if (ASender == static_cast<const void *>(FWorker))
+                RemoveLinkDragButtonbars();
+        }));
 }
 
 TZorvLinkBarList::~TZorvLinkBarList()
 {
     for (const QPointer<TZorvLinkDragButtonBar> &b : FBars)
         delete b.data();
+    delete FThumbPanel.data();
+}
+
+void TZorvLinkBarList::ShowLinkTargetPageThumbPanel(TZorvPage *ATargetPage, QPointF APos)
+{
+    if (!ATargetPage)
+        return;
+    if (!FThumbPanel)
+        FThumbPanel = new TZorvLinkTargetPageThumbPanel(FWorker->window());
+    FThumbPanel->ShowPage(ATargetPage, APos);
+}
+
+void TZorvLinkBarList::HideLinkTargetPagePanel()
+{
+    if (!FThumbPanel)
+        return;
+    FOldPageThumbTargetPage = FThumbPanel->TargetPage();
+    FOldPageThumbPos = FThumbPanel->pos();
+    FThumbPanel->HidePanel();
+}
+
+TZorvLinkTargetPageThumbPanel *TZorvLinkBarList::ThumbPanel() const
+{
+    return FThumbPanel.data();
+}
+
+TZorvPage *TZorvLinkBarList::OldPageThumbTargetPage() const
+{
+    return FOldPageThumbTargetPage.data();
 }
 
 QList<TZorvLinkDragButtonBar *> TZorvLinkBarList::Bars() const
@@ -82,6 +117,7 @@ void TZorvLinkBarList::CreateLinkBars()
 
 void TZorvLinkBarList::SelectionChanged()
 {
+    HideLinkTargetPagePanel();
     TZorvComponent *c = SingleSelected();
     if (c && c == FBarCom && c->Links().Count() == FBars.size() && AreAllLinkBarsLinked())
         RefreshLinkBarsVisibility();
@@ -155,8 +191,12 @@ void TZorvLinkBarList::LayoutLinkBars()
 
 void TZorvLinkBarList::RefreshLinkBarsVisibility()
 {
-    if (!AreAllLinkBarsLinked())
+    if (!AreAllLinkBarsLinked()) {
+        // A link went away with its component: its bar goes too.
+        if (!FBars.isEmpty() && !FBarCom)
+            RemoveLinkDragButtonbars();
         return;
+    }
     TZorvComponent *c = SingleSelected();
     if (!c || FBars.isEmpty() || c != FBarCom)
         return;
