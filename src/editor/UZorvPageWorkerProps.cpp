@@ -1,4 +1,5 @@
 #include "UZorvPageWorker.h"
+#include "ULinkBarList.h"
 #include "UZorvSelectFrame.h"
 
 #include "UUndoCommands.h"
@@ -234,6 +235,8 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
         FActiveGroup->update();
     if (IsTrigerChangeEvent)
         SyncCurveAdjuster();
+    if (!FIsPreview)
+        LinkBarList(*this).SelectionChanged();
     if (IsTrigerChangeEvent && OnSelectedItemChange)
         OnSelectedItemChange(this);
 }
@@ -242,6 +245,9 @@ void TZorvPageWorker::RefreshSelectFrame()
 {
     if (FSelFrame)
         FSelFrame->Refresh();
+    // The link-drag bars follow the selection's new place.
+    if (TZorvLinkBarList *bars = FindLinkBarList(*this))
+        bars->RefreshLinkBarsVisibility();
 }
 
 void TZorvPageWorker::RecordComLayoutRatios(TZorvComponent *ACom, float AOffsetX, float AOffsetY, TZorvComponent *AControl)
