@@ -7,6 +7,7 @@
 #include <editor/ULinkBarList.h>
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
+#include <editor/UZorvSelectFrame.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
@@ -471,4 +472,21 @@ TEST_F(LinkDragTest, AnIncludedPageHandleOffersOnlyPagesAndPassesTheLinkToItsChi
     s->MouseUp(mbLeft, TShiftState(), overTarget);
     EXPECT_EQ(inc->Links().Items(0)->TargetPageID(), target->ID());
     EXPECT_EQ(inc->LinkedChildren, target->ID());
+}
+
+TEST_F(LinkDragTest, BarsHideWhileTheSelectionIsDraggedAndFollowItAfter)
+{
+    LoadWith(QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48)));
+    SelectOnly("A");
+    ASSERT_TRUE(Bar() && Bar()->isVisible());
+    TZorvSelectFrame *frame = Worker->SelectFrame();
+    auto at = [&](QPointF P) { return frame->mapFromItem(Worker->Content(), P); };
+    frame->MouseDown(mbLeft, ssLeft, at({120, 320}));
+    frame->MouseMove(ssLeft, at({150, 320}));
+    frame->MouseMove(ssLeft, at({170, 320}));
+    EXPECT_FALSE(Bar()->isVisible());
+    frame->MouseUp(mbLeft, TShiftState(), at({170, 320}));
+    ASSERT_EQ(Com("A")->X(), 150.0f);
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_EQ(Bar()->pos(), ViewportPoint(Com("A"), QPointF(120 - 17, -15)));
 }
