@@ -3,6 +3,7 @@
 #include <ScriptedAlerts.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvComInterface.h>
+#include <components/UZorvLinkSniffIntf.h>
 #include <editor/UInteractiveTargetPick.h>
 #include <editor/ULinkBarList.h>
 #include <editor/ULinkDragButtons.h>
@@ -62,6 +63,19 @@ public:
     void SetLinktoChildren(const QString &AID) override { LinkedChildren = AID; }
     TZorvComponent *GetIncludePageHost() const override { return nullptr; }
     QString LinkedChildren = QStringLiteral("unset");
+};
+
+/** A stacked panel with two slots side by side (local 0..50 and 50..100, full height). */
+class TStackStandIn : public TZorvGenericCom, public IStackPanelLinkSniff
+{
+public:
+    using TZorvGenericCom::TZorvGenericCom;
+    QList<QRectF> ChildLaySniffRects() const override { return {QRectF(0, 0, 50, 100), QRectF(50, 0, 50, 100)}; }
+    void BeginWhenSnifferLinkTarget() override { Log << QStringLiteral("begin"); }
+    void EndWhenSnifferLinkTarget() override { Log << QStringLiteral("end"); }
+    void PreviewWithLinkDrag(int AIndex) override { Log << QStringLiteral("preview %1").arg(AIndex); }
+    void StopPreviewWithLinkDrag() override { Log << QStringLiteral("stop"); }
+    QStringList Log;
 };
 
 /** Puts an option back when the test ends. */
@@ -489,4 +503,27 @@ TEST_F(LinkDragTest, BarsHideWhileTheSelectionIsDraggedAndFollowItAfter)
     ASSERT_EQ(Com("A")->X(), 150.0f);
     EXPECT_TRUE(Bar()->isVisible());
     EXPECT_EQ(Bar()->pos(), ViewportPoint(Com("A"), QPointF(120 - 17, -15)));
+}
+
+TEST_F(LinkDragTest, ReleaseOnAStackedPanelsSecondSlotPicksItWithIndexOne)
+{
+    LoadWith(QString::fromUtf8(ButtonXml("A", 20, 300, 120, 48)));
+    auto *stack = new TStackStandIn(Worker->RootGroup(), -1, nullptr, QStringLiteral("StackPanel"));
+    stack->_ResetID_(QStringLiteral("S"));
+    stack->setPos(300, 100);
+    stack->SetWidth(100);
+    stack->SetHeight(100);
+    SelectOnly("A");
+    QStringList picks;
+    Manager->OnInteractiveTargetSelect = [&](QObject *, TZorvComponent *, TInteractiveEntry *, const QString &AID,
+                                             const QString &AParam, const QVariant &AValue) {
+        picks << QStringLiteral("%1 %2 %3").arg(AID, AParam, AValue.toString());
+    };
+    zvtest::TScriptedAlerts boxes;
+    DragTo(FormPoint(stack, QPointF(75, 50)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picks, QStringList{QStringLiteral("S SelecedIndex 1")});
+    EXPECT_EQ(stack->Log, (QStringList{QStringLiteral("begin"), QStringLiteral("preview 1"), QStringLiteral("end"),
+                                       QStringLiteral("stop")}));
+    EXPECT_TRUE(boxes.Texts.isEmpty());
 }
