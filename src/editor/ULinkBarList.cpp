@@ -3,6 +3,7 @@
 #include "ULinkBarLayout.h"
 #include "ULinkDragButtons.h"
 #include "UZorvPageWorker.h"
+#include "UZorvSelectFrame.h"
 #include "UZorvWorkArea.h"
 
 #include <components/UZorvComBase.h>
@@ -25,6 +26,19 @@ TZorvLinkBarList::TZorvLinkBarList(TZorvPageWorker *AWorker) : QObject(AWorker),
     };
     connect(FWorker->horizontalScrollBar(), &QScrollBar::valueChanged, this, relayout);
     connect(FWorker->verticalScrollBar(), &QScrollBar::valueChanged, this, relayout);
+    // While the selection frame is dragged the bars hide; when it settles they follow.
+    if (TZorvSelectFrame *frame = FWorker->SelectFrame()) {
+        auto frameMoved = [this, frame] {
+            if (FBars.isEmpty())
+                return;
+            if (frame->IsMouseDown() || frame->Cloning())
+                HideLinkDragButtonbars();
+            else
+                RefreshLinkBarsVisibility();
+        };
+        connect(frame, &QGraphicsObject::xChanged, this, frameMoved);
+        connect(frame, &QGraphicsObject::yChanged, this, frameMoved);
+    }
     // The page goes away with its components: so do their bars.
     FClearSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TClearPageWorkerMessage>(
         [this](const void *ASender, TClearPageWorkerMessage &) {
@@ -163,6 +177,7 @@ void TZorvLinkBarList::LayoutLinkBars()
             continue;
         TZorvLink *link = links.Items(i);
         bar->SetIsVertLayout(FIsAllLinkItemsHoriLayout);
+        bar->DragBtn()->update(); // the link or its entry may have changed
         bar->setVisible(link->Enabled);
         TLinkBarPlacementInput in;
         in.LinkArea = link->Area().Coords;

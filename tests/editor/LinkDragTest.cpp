@@ -3,10 +3,12 @@
 #include <ScriptedAlerts.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvComInterface.h>
+#include <components/UZorvLinkSniffIntf.h>
 #include <editor/UInteractiveTargetPick.h>
 #include <editor/ULinkBarList.h>
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
+#include <editor/UZorvSelectFrame.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
@@ -61,6 +63,19 @@ public:
     void SetLinktoChildren(const QString &AID) override { LinkedChildren = AID; }
     TZorvComponent *GetIncludePageHost() const override { return nullptr; }
     QString LinkedChildren = QStringLiteral("unset");
+};
+
+/** A stacked panel with two slots side by side (local 0..50 and 50..100, full height). */
+class TStackStandIn : public TZorvGenericCom, public IStackPanelLinkSniff
+{
+public:
+    using TZorvGenericCom::TZorvGenericCom;
+    QList<QRectF> ChildLaySniffRects() const override { return {QRectF(0, 0, 50, 100), QRectF(50, 0, 50, 100)}; }
+    void BeginWhenSnifferLinkTarget() override { Log << QStringLiteral("begin"); }
+    void EndWhenSnifferLinkTarget() override { Log << QStringLiteral("end"); }
+    void PreviewWithLinkDrag(int AIndex) override { Log << QStringLiteral("preview %1").arg(AIndex); }
+    void StopPreviewWithLinkDrag() override { Log << QStringLiteral("stop"); }
+    QStringList Log;
 };
 
 /** Puts an option back when the test ends. */
@@ -471,4 +486,67 @@ TEST_F(LinkDragTest, AnIncludedPageHandleOffersOnlyPagesAndPassesTheLinkToItsChi
     s->MouseUp(mbLeft, TShiftState(), overTarget);
     EXPECT_EQ(inc->Links().Items(0)->TargetPageID(), target->ID());
     EXPECT_EQ(inc->LinkedChildren, target->ID());
+}
+
+TEST_F(LinkDragTest, BarsHideWhileTheSelectionIsDraggedAndFollowItAfter)
+{
+    LoadWith(QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48)));
+    SelectOnly("A");
+    ASSERT_TRUE(Bar() && Bar()->isVisible());
+    TZorvSelectFrame *frame = Worker->SelectFrame();
+    auto at = [&](QPointF P) { return frame->mapFromItem(Worker->Content(), P); };
+    frame->MouseDown(mbLeft, ssLeft, at({120, 320}));
+    frame->MouseMove(ssLeft, at({150, 320}));
+    frame->MouseMove(ssLeft, at({170, 320}));
+    EXPECT_FALSE(Bar()->isVisible());
+    frame->MouseUp(mbLeft, TShiftState(), at({170, 320}));
+    ASSERT_EQ(Com("A")->X(), 150.0f);
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_EQ(Bar()->pos(), ViewportPoint(Com("A"), QPointF(120 - 17, -15)));
+}
+
+TEST_F(LinkDragTest, ReleaseOnAStackedPanelsSecondSlotPicksItWithIndexOne)
+{
+    LoadWith(QString::fromUtf8(ButtonXml("A", 20, 300, 120, 48)));
+    auto *stack = new TStackStandIn(Worker->RootGroup(), -1, nullptr, QStringLiteral("StackPanel"));
+    stack->_ResetID_(QStringLiteral("S"));
+    stack->setPos(300, 100);
+    stack->SetWidth(100);
+    stack->SetHeight(100);
+    SelectOnly("A");
+    QStringList picks;
+    Manager->OnInteractiveTargetSelect = [&](QObject *, TZorvComponent *, TInteractiveEntry *, const QString &AID,
+                                             const QString &AParam, const QVariant &AValue) {
+        picks << QStringLiteral("%1 %2 %3").arg(AID, AParam, AValue.toString());
+    };
+    zvtest::TScriptedAlerts boxes;
+    DragTo(FormPoint(stack, QPointF(75, 50)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picks, QStringList{QStringLiteral("S SelecedIndex 1")});
+    EXPECT_EQ(stack->Log, (QStringList{QStringLiteral("begin"), QStringLiteral("preview 1"), QStringLiteral("end"),
+                                       QStringLiteral("stop")}));
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+}
+
+TEST_F(LinkDragTest, ThePressedHandleCarriesTheDragToTheTree)
+{
+    TZorvPage *target = Doc->AddPage(Doc->MainModule(), QStringLiteral("Target"));
+    Tree.Rows = {Page, target};
+    LoadWith(QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48)));
+    SelectOnly("A");
+    TZorvLinkDragButton *btn = Bar()->DragBtn();
+    // Qt keeps every event of a press on the pressed widget: press, move and release all go to the handle.
+    auto send = [&](QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, APos, btn->mapToGlobal(APos), Qt::LeftButton, AButtons, Qt::NoModifier);
+        QCoreApplication::sendEvent(btn, &e);
+    };
+    send(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton);
+    ASSERT_TRUE(Manager->IsLinkDragging());
+    EXPECT_EQ(Manager->Sniffer()->StartPos(), MapWidgetPoint(btn, Form.get(), QPointF(6.5, 6.5)));
+    const QPointF overTarget = MapWidgetPoint(TreeWidget, btn, QPointF(50, 30));
+    send(QEvent::MouseMove, overTarget, Qt::LeftButton);
+    EXPECT_EQ(Manager->Sniffer()->AnchorPos(), MapWidgetPoint(TreeWidget, Form.get(), QPointF(50, 30)));
+    send(QEvent::MouseButtonRelease, overTarget, Qt::NoButton);
+    EXPECT_FALSE(Manager->IsLinkDragging());
+    EXPECT_EQ(Com("A")->Links().Items(0)->TargetPageID(), target->ID());
 }
