@@ -5,6 +5,8 @@
 #include "PageWorkerFixture.h"
 
 #include <editor/UPageArrange.h>
+#include <editor/USelectionTransforms.h>
+#include <editor/UZorvMasterCommands.h>
 #include <editor/UUndoCommands.h>
 #include <editor/UZorvGroupCmd.h>
 #include <editor/UZorvMultiPanelCmd.h>
@@ -421,6 +423,9 @@ TEST_F(PanelStepsTest, LockedPageRefusesNudgeAndTransforms)
     EXPECT_EQ(a->X(), 30.0f);
     root->AddComToSelItems(root->GetComByID(QStringLiteral("B"), false));
     EXPECT_EQ(Worker->Group(true), nullptr);
+    EXPECT_EQ(TransformToRepeater(*Worker), nullptr);
+    EXPECT_EQ(TransToPopupPanel(*Worker), nullptr);
+    EXPECT_EQ(MasterSelection(*Worker, true, QString(), QString()), nullptr);
     EXPECT_EQ(Saved(), before);
     EXPECT_FALSE(Worker->UndoManager()->CanUndo());
     TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(true));
