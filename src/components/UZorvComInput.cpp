@@ -208,9 +208,11 @@ void TZorvInputDispatcher::UpdateHover(TZorvComponent *ACom)
 void TZorvInputDispatcher::Press(const QPointF &AScenePos, TMouseButton AButton, TShiftState AShift)
 {
     FPressing = true;
-    if (FrontOverlay && FrontOverlay->TargetHitTest(AScenePos)) {
-        HandPress(FrontOverlay, AButton, AShift, AScenePos);
-        return;
+    for (IZorvMouseTarget *overlay : FrontOverlays) {
+        if (overlay->TargetHitTest(AScenePos)) {
+            HandPress(overlay, AButton, AShift, AScenePos);
+            return;
+        }
     }
     TZorvComponent *com = ComponentAt(AScenePos);
     if (com) {
@@ -234,8 +236,9 @@ void TZorvInputDispatcher::Move(const QPointF &AScenePos, TShiftState AShift)
         FCapturedCom->MouseMove(AShift, float(p.x()), float(p.y()));
         return;
     }
-    if (FrontOverlay && FrontOverlay->TargetHitTest(AScenePos))
-        FrontOverlay->TargetMouseMove(AShift, AScenePos);
+    for (IZorvMouseTarget *overlay : QList<IZorvMouseTarget *>(FrontOverlays))
+        if (overlay->TargetHitTest(AScenePos))
+            overlay->TargetMouseMove(AShift, AScenePos);
     TZorvComponent *com = ComponentAt(AScenePos);
     UpdateHover(com);
     if (com && com == FHovered) {

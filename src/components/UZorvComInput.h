@@ -3,6 +3,7 @@
 #include <document/UZorvLinksData.h>
 #include <platform/ZvInput.h>
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -76,10 +77,11 @@ public:
     IZorvMouseTarget *SelectionFrame = nullptr;
     IZorvMouseTarget *TopLayer = nullptr;
     IZorvMouseTarget *Background = nullptr;
-    /** An overlay over the page (the curve adjuster) that sees presses before the components: when its
-     *  TargetHitTest answers true it takes the press with the capture and may hand it on itself. Moves
-     *  without a capture reach it as well (its hover), before the components' own hover. */
-    IZorvMouseTarget *FrontOverlay = nullptr;
+    /** Overlays over the page (the screen-rotate button, the curve adjuster) that see presses before the
+     *  components, in list order: the first whose TargetHitTest answers true takes the press with the
+     *  capture and may hand it on itself. Moves without a capture reach those hit as well (their hover),
+     *  before the components' own hover. */
+    QList<IZorvMouseTarget *> FrontOverlays;
     /** May the selection frame take a press with this shift state? (true when unset) */
     std::function<bool(TShiftState)> SelectionFrameHitAvailable;
     /** A press that found nothing under it: the editor may take it (the curve adjuster's not-own-area

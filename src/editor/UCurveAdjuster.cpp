@@ -39,15 +39,15 @@ TCurvedLineAdujster::TCurvedLineAdujster(TZorvPageWorker *AWorker, QGraphicsItem
 TCurvedLineAdujster::~TCurvedLineAdujster()
 {
     disconnect(FArrowGone);
-    if (FDispatcher && FDispatcher->FrontOverlay == this)
-        FDispatcher->FrontOverlay = nullptr;
+    if (FDispatcher)
+        FDispatcher->FrontOverlays.removeAll(this);
 }
 
 void TCurvedLineAdujster::AttachTo(TZorvInputDispatcher *ADispatcher)
 {
     FDispatcher = ADispatcher;
-    if (ADispatcher)
-        ADispatcher->FrontOverlay = this;
+    if (ADispatcher && !ADispatcher->FrontOverlays.contains(this))
+        ADispatcher->FrontOverlays.append(this);
 }
 
 void TCurvedLineAdujster::SetArrow(TZorvComponent *AArrow)

@@ -88,6 +88,7 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     UpdateSceneRect();
     InitCanvasLayers();
     InitCurveAdjuster();
+    InitRotateButtonPress();
     FWorkerStatus = WsNormal;
 }
 
