@@ -160,10 +160,8 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
     ____AddLink(QString(), nullptr);
     FInteractiveEntries = std::make_unique<TInteractiveEntries>();
     ____AddEntry(nullptr);
-    // The supported commands are built once the kind is complete: the base
-    // alone would build a list AfterConstruction throws away (about a hundred
-    // small allocations per component on every page load).
-    FInteractiveCmdsSupported = std::make_unique<TInteractiveCommandList>();
+    // The supported commands are built once the kind is complete
+    // (AfterConstruction), shared with the components of the same kind.
 
     // States.
     FStates = std::make_unique<TZorvComStateList>(this);
@@ -181,9 +179,7 @@ void TZorvComponent::AfterConstruction()
     FCaption = GetDisplayName();
     if (auto *comment = dynamic_cast<ICommentCom *>(this))
         FIsCommentCom = comment->IsComment();
-    FInteractiveCmdsBuilt = true;
-    FInteractiveCmdsSupported->Clear();
-    InitInteractiveCmdsSupported();
+    BuildInteractiveCmdsSupported();
     if (FLinks->Count() > 0)
         InitNewLink(FLinks->Items(0));
     FNormalSizeMode = FSizeModes;
@@ -1183,28 +1179,6 @@ void TZorvComponent::SyncEntryAreaWithLink(int AIndex)
     entryArea.Shape = linkArea.Shape;
 }
 
-TInteractiveCommandList &TZorvComponent::InteractiveCmdsSupported() const
-{
-    if (!FInteractiveCmdsBuilt) {
-        // First use before AfterConstruction (a kind's own constructor, or a
-        // component built directly): the list the kind supports so far.
-        auto *self = const_cast<TZorvComponent *>(this);
-        self->FInteractiveCmdsBuilt = true;
-        self->InitInteractiveCmdsSupported();
-    }
-    return *FInteractiveCmdsSupported;
-}
-
-void TZorvComponent::InitInteractiveCmdsSupported()
-{
-    FInteractiveCmdsSupported->InitVisibilityCmd();
-    FInteractiveCmdsSupported->InitMoveCmd();
-    FInteractiveCmdsSupported->InitScaleCmd();
-    FInteractiveCmdsSupported->InitResizeCmd();
-    FInteractiveCmdsSupported->InitRotateCmd();
-    FInteractiveCmdsSupported->InitSetColorCmd(GetColor());
-}
-
 QString TZorvComponent::QueryCanSetAsInteractiveTarget(TInteractiveEntry *AEntry, const QString &AEventType,
                                                        const QString &, TZorvComponent *ATargetCom)
 {
@@ -1231,7 +1205,7 @@ void TZorvComponent::AddInteractiveCmd(TInteractiveEntry *AEntry, const QString 
     ARecord = AEntry->CreateNewTarget(AEventType, ATargetCom->ID(), true);
     ARecord.EntryIndex = FInteractiveEntries->GetIndexByItem(AEntry);
     auto command = std::make_shared<TInteractiveCommand>();
-    if (const TInteractiveCommand *supported = ATargetCom->InteractiveCmdsSupported().FindByName(ACommandName))
+    if (const TInteractiveCommand *supported = ATargetCom->InteractiveCmdsSupportedView().FindByName(ACommandName))
         command->Assign(*supported);
     else
         command->CmdName = ACommandName;
