@@ -98,7 +98,7 @@ bool CropImage(TZorvPageWorker &AWorker, TZorvImage *AImage, const QRectF &AR, T
     if (!AImage || !group || AMode == TCropMode::Cancel || !AImage->SourceBmp2())
         return false;
     if (AMode == TCropMode::Copy && !ASheetContext)
-        return false;
+        ASheetContext = &AWorker.SheetContext(); // the canvas heads the sheet itself
     const QString oldURL = AImage->URL();
     const float oldX = AImage->X(), oldY = AImage->Y(), oldW = AImage->Width(), oldH = AImage->Height();
 

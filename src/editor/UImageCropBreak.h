@@ -27,7 +27,7 @@ QRect ImagePixelRect(const QRectF &ALocal, const QSizeF &ASize, const QSize &ABi
 
 /** Crops AImage to AR (absolute coordinates), or clones / copies that part as a
  *  new image; a copy goes to the clipboard as a sheet headed by ASheetContext
- *  (needed for copy) and leaves no undo step. Answers whether anything was done. */
+ *  (the worker's own when nil) and leaves no undo step. Answers whether anything was done. */
 bool CropImage(TZorvPageWorker &AWorker, TZorvImage *AImage, const QRectF &AR, TCropMode AMode,
                const ICopyHelperPageWorker *ASheetContext = nullptr);
 

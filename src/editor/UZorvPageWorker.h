@@ -7,6 +7,7 @@
 #include <components/UZorvComEditorHooks.h>
 #include <components/UZorvGroup.h>
 
+#include <document/UComSheetPacker.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvProjectEvents.h>
 #include <document/UZorvTypes.h>
@@ -30,6 +31,7 @@ class TZorvTopLayer;
 class TZorvCanvasBackground;
 class TZorvAbstractNode;
 class QGraphicsPixmapItem;
+class IZorvUserLibAsset;
 
 /** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
 class TClearPageWorkerMessage : public TMessage
@@ -250,6 +252,26 @@ public:
     std::function<void(TZorvPageWorker *Sender, TZorvGroup *AGroup, bool &CanGoon, bool IsAddUndo)> OnAfterEndEditGroup;
     std::function<void(TZorvPageWorker *Sender, const QList<TZorvGroup *> &AChain)> OnGroupChainChange;
 
+    // --- clipboard, libraries and style copy (UZorvPageWorkerClipboard.cpp) ----------
+    /** Puts the active group's selection on the clipboard as a sheet and remembers
+     *  a single selected component as the style source; false without a selection. */
+    bool CopyComToClipboard();
+    /** Pastes the clipboard's sheet into the active group (one undo step); AList gets the
+     *  pasted components. Nothing when the group takes no new children or the page is locked. */
+    void PasteComFromClipboard(QList<TZorvComponent *> &AList, bool IsAutoLocalPoint, QPointF AOffSetPos);
+    /** The picture of the selection on the system clipboard (IsCopyContent is not used). */
+    bool CopyComBitmapToClipoard(bool IsCopyContent);
+    bool AddComToUserLib(IZorvUserLibAsset &AAssetComLib, const QString &AComname);
+    void AddImageToUserLib(IZorvUserLibAsset &AAssetComLib, const QString &AFileName);
+    /** The component whose style a style paste applies; nil once it left the page. */
+    TZorvComponent *CurrentSourceStyleCom() const;
+    /** ASourceCom's style onto ADestComList as one undo step. */
+    void CopyComStyle(TZorvComponent *ASourceCom, const QList<TZorvComponent *> &ADestComList,
+                      bool IsNotifyPropertiesChange);
+    void PasteComStyleFromCurrent();
+    /** The canvas as a clipboard sheet's origin and paste target. */
+    ICopyHelperPageWorker &SheetContext();
+
     // --- IPageWorker ---------------------------------------------------------
     void NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate) override;
     void UpdateSelection(bool IsTrigerChangeEvent) override;
@@ -363,4 +385,6 @@ protected:
     void FreezeCom(TZorvComponent *ACom);
     void UnfreezeSiblings(TZorvGroup *AGroup);
     void RaiseGroupChainChange();
+    QPointer<TZorvComponent> FCurrentSourceStyleCom;
+    std::unique_ptr<ICopyHelperPageWorker> FSheetContext;
 };
