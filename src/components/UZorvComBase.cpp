@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -114,10 +115,20 @@ QMetaProperty FirstEnumProperty(const QObject *obj)
 // ---------------------------------------------------------------------------
 // construction
 
+namespace {
+thread_local bool GNextComTakesStoredID = false;
+} // namespace
+
+void TZorvComponent::SetNextComTakesStoredID(bool AValue)
+{
+    GNextComTakesStoredID = AValue;
+}
+
 TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *, const QString &AComTypeID,
                                IPageWorker *AContext)
     : QGraphicsObject(nullptr)
 {
+    const bool storedID = std::exchange(GNextComTakesStoredID, false);
     if (AComTypeID.isEmpty())
         throw EHalvikError(QStringLiteral("Com type ID error. "));
     FContext = AParentGroup ? nullptr : AContext;
@@ -131,7 +142,9 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
         TZorvGroupBase *root = AParentGroup;
         while (!root->IsRootGroup() && root->ParentGroup())
             root = root->ParentGroup();
-        FID = root->MakeComID();
+        // A GUID costs more than reading a whole component from a page.
+        if (!storedID)
+            FID = root->MakeComID();
         if (AZOrder == -1)
             AParentGroup->InsertItem(this, -1);
         else if (AZOrder >= 0)

@@ -546,6 +546,9 @@ protected:
      *  the colour or the text of the "Set ..." commands). Kinds naming their
      *  commands only through this share one list per set of commands and values. */
     void SupportCmd(TSupportedCmd ACmd, const QVariant &AValue = QVariant());
+    /** For builders that give the next component constructed on this thread
+     *  its stored ID straight after: it then makes no GUID of its own. */
+    static void SetNextComTakesStoredID(bool AValue);
     /** Paints the kind's own content; the base draws nothing. */
     virtual void DrawContent(QPainter *) {}
     /** Runs before the content is drawn (text kinds measure here). */
