@@ -214,6 +214,11 @@ void TZorvInputDispatcher::Press(const QPointF &AScenePos, TMouseButton AButton,
             return;
         }
     }
+    if (FrameUnder(AScenePos)) {
+        UpdateHover(nullptr);
+        HandPress(SelectionFrame, AButton, AShift, AScenePos);
+        return;
+    }
     TZorvComponent *com = ComponentAt(AScenePos);
     if (com) {
         UpdateHover(com);
@@ -239,6 +244,17 @@ void TZorvInputDispatcher::Move(const QPointF &AScenePos, TShiftState AShift)
     for (IZorvMouseTarget *overlay : QList<IZorvMouseTarget *>(FrontOverlays))
         if (overlay->TargetHitTest(AScenePos))
             overlay->TargetMouseMove(AShift, AScenePos);
+    if (FrameUnder(AScenePos)) {
+        UpdateHover(nullptr);
+        FFrameHovered = true;
+        SelectionFrame->TargetMouseMove(AShift, AScenePos);
+        return;
+    }
+    if (FFrameHovered) {
+        FFrameHovered = false;
+        if (SelectionFrame)
+            SelectionFrame->TargetMouseLeave();
+    }
     TZorvComponent *com = ComponentAt(AScenePos);
     UpdateHover(com);
     if (com && com == FHovered) {

@@ -47,8 +47,10 @@ public:
     virtual void TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) = 0;
     virtual void TargetMouseMove(TShiftState AShift, const QPointF &AScenePos) = 0;
     virtual void TargetMouseUp(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) = 0;
-    /** Whether the target takes a press at this point (asked of the front overlay). */
+    /** Whether the target takes a press at this point (asked of the front overlays). */
     virtual bool TargetHitTest(const QPointF &) const { return true; }
+    /** The pointer left the part after hovering it. */
+    virtual void TargetMouseLeave() {}
 };
 
 /**
@@ -82,6 +84,9 @@ public:
      *  capture and may hand it on itself. Moves without a capture reach those hit as well (their hover),
      *  before the components' own hover. */
     QList<IZorvMouseTarget *> FrontOverlays;
+    /** Whether the selection frame lies under a scene point. The frame is above
+     *  the components: presses and hover there go to it first. */
+    std::function<bool(const QPointF &)> SelectionFrameContains;
     /** May the selection frame take a press with this shift state? (true when unset) */
     std::function<bool(TShiftState)> SelectionFrameHitAvailable;
     /** A press that found nothing under it: the editor may take it (the curve adjuster's not-own-area
@@ -126,6 +131,11 @@ private:
     IZorvMouseTarget *FCapturedTarget = nullptr;
     QPointer<TZorvComponent> FHovered;
     bool FPressing = false;
+    bool FFrameHovered = false;
+    bool FrameUnder(const QPointF &AScenePos) const
+    {
+        return SelectionFrame && SelectionFrameContains && SelectionFrameContains(AScenePos);
+    }
 };
 
 /**
