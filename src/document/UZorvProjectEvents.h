@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -78,6 +79,10 @@ public:
     /** The tree control (the manager drops the display by freeing it) and its parent. */
     virtual QObject *GetControl() = 0;
     virtual QObject *GetParent() = 0;
+    /** Shows APage's thumbnail beside ANearRect (main window coordinates; empty: beside
+     *  the page's item), and closes it. A display without thumbnails ignores both. */
+    virtual void DisplayThumbInZoomer(TZorvPage *APage, const QRectF &ANearRect) { (void)APage; (void)ANearRect; }
+    virtual void CloseZoomer() {}
 };
 
 /** The masters panel. */

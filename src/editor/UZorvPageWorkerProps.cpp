@@ -1,4 +1,5 @@
 #include "UZorvPageWorker.h"
+#include "ULinkBarList.h"
 #include "UZorvSelectFrame.h"
 
 #include "UUndoCommands.h"
@@ -232,6 +233,8 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
     RefreshSelectFrame();
     if (FActiveGroup)
         FActiveGroup->update();
+    if (!FIsPreview)
+        LinkBarList(*this).SelectionChanged();
     if (IsTrigerChangeEvent && OnSelectedItemChange)
         OnSelectedItemChange(this);
 }
@@ -240,6 +243,9 @@ void TZorvPageWorker::RefreshSelectFrame()
 {
     if (FSelFrame)
         FSelFrame->Refresh();
+    // The link-drag bars follow the selection's new place.
+    if (TZorvLinkBarList *bars = FindLinkBarList(*this))
+        bars->RefreshLinkBarsVisibility();
 }
 
 void TZorvPageWorker::RecordComLayoutRatios(TZorvComponent *ACom, float AOffsetX, float AOffsetY, TZorvComponent *AControl)

@@ -2,6 +2,7 @@
 // (after-paint decorations, mouse dispatch).
 
 #include "UZorvPageWorker.h"
+#include "ULinkBarList.h"
 
 #include <components/UZorvAfterPaintLayer.h>
 #include <components/UZorvComInput.h>
@@ -77,6 +78,8 @@ void TZorvPageWorker::SetScaleValue(double AValue)
     FZoom.SetScaleValue(value);
     if (auto *layer = TZorvAfterPaintLayer::Find(FScene))
         layer->update();
+    if (TZorvLinkBarList *bars = FindLinkBarList(*this))
+        bars->RefreshLinkBarsVisibility();
     (void)old;
 }
 

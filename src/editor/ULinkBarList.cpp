@@ -1,0 +1,205 @@
+#include "ULinkBarList.h"
+
+#include "ULinkBarLayout.h"
+#include "ULinkDragButtons.h"
+#include "UZorvPageWorker.h"
+#include "UZorvWorkArea.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvComInterface.h>
+#include <components/UZorvGroup.h>
+#include <document/UZorvLinksData.h>
+
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+
+TZorvLinkBarList::TZorvLinkBarList(TZorvPageWorker *AWorker) : QObject(AWorker), FWorker(AWorker)
+{
+    setObjectName(QStringLiteral("LinkBarList"));
+    // Bars are widgets over the viewport: a scroll moves the page under them.
+    auto relayout = [this] {
+        if (!FBars.isEmpty())
+            RefreshLinkBarsVisibility();
+    };
+    connect(FWorker->horizontalScrollBar(), &QScrollBar::valueChanged, this, relayout);
+    connect(FWorker->verticalScrollBar(), &QScrollBar::valueChanged, this, relayout);
+}
+
+TZorvLinkBarList::~TZorvLinkBarList()
+{
+    for (const QPointer<TZorvLinkDragButtonBar> &b : FBars)
+        delete b.data();
+}
+
+QList<TZorvLinkDragButtonBar *> TZorvLinkBarList::Bars() const
+{
+    QList<TZorvLinkDragButtonBar *> out;
+    for (const QPointer<TZorvLinkDragButtonBar> &b : FBars)
+        if (b)
+            out.append(b.data());
+    return out;
+}
+
+TZorvComponent *TZorvLinkBarList::SingleSelected() const
+{
+    TZorvGroup *g = FWorker->ActiveGroup();
+    return g ? g->GetSelOneItem() : nullptr;
+}
+
+bool TZorvLinkBarList::AreAllLinkBarsLinked() const
+{
+    for (const QPointer<TZorvLinkDragButtonBar> &b : FBars)
+        if (!b || !b->Link())
+            return false;
+    return true;
+}
+
+void TZorvLinkBarList::CreateLinkBars()
+{
+    RemoveLinkDragButtonbars();
+    TZorvComponent *c = SingleSelected();
+    if (!c || FWorker->GetIsPreview())
+        return;
+    const TZorvLinks &links = c->Links();
+    const TInteractiveEntries &entries = c->InteractiveEntries();
+    for (int i = 0; i < links.Count(); ++i) {
+        auto *bar = new TZorvLinkDragButtonBar(FWorker->viewport(), FWorker->CurrentPage());
+        bar->hide();
+        bar->SetLink(links.Items(i));
+        bar->SetInteractiveEntry(i < entries.Count() ? entries.Items(i) : nullptr);
+        FBars.append(bar);
+    }
+    FBarCom = c;
+    if (FBars.isEmpty())
+        return;
+    ResetLinkDragButtonbars(false);
+    RefreshLinkBarsVisibility();
+    if (OnBarsCreated)
+        OnBarsCreated(c, Bars());
+}
+
+void TZorvLinkBarList::SelectionChanged()
+{
+    TZorvComponent *c = SingleSelected();
+    if (c && c == FBarCom && c->Links().Count() == FBars.size() && AreAllLinkBarsLinked())
+        RefreshLinkBarsVisibility();
+    else if (c || !FBars.isEmpty())
+        CreateLinkBars();
+}
+
+void TZorvLinkBarList::ResetLinkDragButtonbars(bool IsNeedDelay)
+{
+    TZorvComponent *c = SingleSelected();
+    if (!c)
+        return;
+    FIsAllLinkItemsHoriLayout = ::IsAllLinkItemsHoriLayout(c);
+    if (!IsNeedDelay) {
+        LayoutLinkBars();
+        return;
+    }
+    if (FDelayPending)
+        return;
+    FDelayPending = true;
+    QTimer::singleShot(1, this, [this] {
+        FDelayPending = false;
+        RefreshLinkBarsVisibility();
+    });
+}
+
+void TZorvLinkBarList::LayoutLinkBars()
+{
+    TZorvComponent *c = SingleSelected();
+    if (!c)
+        return;
+    c->update();
+    const TZorvLinks &links = c->Links();
+    const int n = std::min<int>(links.Count(), FBars.size());
+    const double s = FWorker->ScaleValue();
+    // The component's place and the visible area in the viewport's pixels.
+    const QPointF comTopLeft =
+        MapWorkPoint(FWorker, c->mapToScene(QPointF(0, 0)), TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport);
+    const QRectF visible(QPointF(0, 0), QSizeF(FWorker->viewport()->size()));
+    for (int i = 0; i < n; ++i) {
+        TZorvLinkDragButtonBar *bar = FBars[i];
+        if (!bar)
+            continue;
+        TZorvLink *link = links.Items(i);
+        bar->SetIsVertLayout(FIsAllLinkItemsHoriLayout);
+        bar->setVisible(link->Enabled);
+        TLinkBarPlacementInput in;
+        in.LinkArea = link->Area().Coords;
+        in.ComSize = QSizeF(c->Width(), c->Height());
+        in.ComAbsTopLeft = comTopLeft;
+        in.VisibleClientRect = visible;
+        in.BarSize = QSizeF(bar->width(), bar->height());
+        in.Scale = QPointF(s, s);
+        in.LinkCount = links.Count();
+        in.IsRow = FIsAllLinkItemsHoriLayout;
+        in.HasAssistToolbar = dynamic_cast<IAssistToolbarCom *>(c) != nullptr;
+        in.IsTopActionBar = c->inherits("TZorvTopActionBar");
+        if (auto *top = dynamic_cast<IInvalidDragButtonOverTopRule *>(c))
+            in.TopRuleInvalid = top->IsInvalidDragButtonOverTop();
+        if (auto *right = dynamic_cast<IInvalidDragButtonOverRightRule *>(c))
+            in.RightRuleInvalid = right->IsInvalidDragButtonOverRight();
+        const TLinkBarPlacement place = PlaceLinkBar(in);
+        bar->SetScale(place.BarScale.x(), place.BarScale.y());
+        bar->SetComPos(place.Pos);
+        bar->SetIsCanShow(place.IsCanShow);
+        const QPointF vp =
+            MapWorkPoint(FWorker, c->mapToScene(place.Pos), TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport);
+        bar->move(int(std::nearbyint(vp.x())), int(std::nearbyint(vp.y())));
+    }
+}
+
+void TZorvLinkBarList::RefreshLinkBarsVisibility()
+{
+    if (!AreAllLinkBarsLinked())
+        return;
+    TZorvComponent *c = SingleSelected();
+    if (!c || FBars.isEmpty() || c != FBarCom)
+        return;
+    LayoutLinkBars();
+    const bool isMaster = c->inherits("TZorvMaster");
+    for (const QPointer<TZorvLinkDragButtonBar> &b : FBars) {
+        const bool show = b->IsCanShow() && b->Link()->Enabled && !isMaster;
+        b->setVisible(show);
+        if (show)
+            b->raise();
+    }
+}
+
+void TZorvLinkBarList::HideLinkDragButtonbars()
+{
+    if (FBars.isEmpty() || !FBars.first() || !FBars.first()->isVisible())
+        return;
+    FWorker->viewport()->update();
+    for (const QPointer<TZorvLinkDragButtonBar> &b : FBars)
+        if (b)
+            b->hide();
+}
+
+void TZorvLinkBarList::RemoveLinkDragButtonbars()
+{
+    for (const QPointer<TZorvLinkDragButtonBar> &b : FBars)
+        if (b) {
+            b->hide();
+            // A bar's handle may be the widget whose press is being handled.
+            b->deleteLater();
+        }
+    FBars.clear();
+    FBarCom = nullptr;
+}
+
+TZorvLinkBarList &LinkBarList(TZorvPageWorker &AWorker)
+{
+    if (TZorvLinkBarList *l = FindLinkBarList(AWorker))
+        return *l;
+    return *new TZorvLinkBarList(&AWorker);
+}
+
+TZorvLinkBarList *FindLinkBarList(const TZorvPageWorker &AWorker)
+{
+    return AWorker.findChild<TZorvLinkBarList *>(QStringLiteral("LinkBarList"), Qt::FindDirectChildrenOnly);
+}
