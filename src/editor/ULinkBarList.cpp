@@ -3,6 +3,7 @@
 #include "ULinkBarLayout.h"
 #include "ULinkDragButtons.h"
 #include "UZorvPageWorker.h"
+#include "UZorvSelectFrame.h"
 #include "UZorvWorkArea.h"
 
 #include <components/UZorvComBase.h>
@@ -25,12 +26,60 @@ TZorvLinkBarList::TZorvLinkBarList(TZorvPageWorker *AWorker) : QObject(AWorker),
     };
     connect(FWorker->horizontalScrollBar(), &QScrollBar::valueChanged, this, relayout);
     connect(FWorker->verticalScrollBar(), &QScrollBar::valueChanged, this, relayout);
+    // While the selection frame is dragged the bars hide; when it settles they follow.
+    if (TZorvSelectFrame *frame = FWorker->SelectFrame()) {
+        auto frameMoved = [this, frame] {
+            if (FBars.isEmpty())
+                return;
+            if (frame->IsMouseDown() || frame->Cloning())
+                HideLinkDragButtonbars();
+            else
+                RefreshLinkBarsVisibility();
+        };
+        connect(frame, &QGraphicsObject::xChanged, this, frameMoved);
+        connect(frame, &QGraphicsObject::yChanged, this, frameMoved);
+    }
+    // The page goes away with its components: so do their bars.
+    FClearSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TClearPageWorkerMessage>(
+        [this](const void *ASender, TClearPageWorkerMessage &) {
+            if (ASender == static_cast<const void *>(FWorker))
+                RemoveLinkDragButtonbars();
+        }));
 }
 
 TZorvLinkBarList::~TZorvLinkBarList()
 {
     for (const QPointer<TZorvLinkDragButtonBar> &b : FBars)
         delete b.data();
+    delete FThumbPanel.data();
+}
+
+void TZorvLinkBarList::ShowLinkTargetPageThumbPanel(TZorvPage *ATargetPage, QPointF APos)
+{
+    if (!ATargetPage)
+        return;
+    if (!FThumbPanel)
+        FThumbPanel = new TZorvLinkTargetPageThumbPanel(FWorker->window());
+    FThumbPanel->ShowPage(ATargetPage, APos);
+}
+
+void TZorvLinkBarList::HideLinkTargetPagePanel()
+{
+    if (!FThumbPanel)
+        return;
+    FOldPageThumbTargetPage = FThumbPanel->TargetPage();
+    FOldPageThumbPos = FThumbPanel->pos();
+    FThumbPanel->HidePanel();
+}
+
+TZorvLinkTargetPageThumbPanel *TZorvLinkBarList::ThumbPanel() const
+{
+    return FThumbPanel.data();
+}
+
+TZorvPage *TZorvLinkBarList::OldPageThumbTargetPage() const
+{
+    return FOldPageThumbTargetPage.data();
 }
 
 QList<TZorvLinkDragButtonBar *> TZorvLinkBarList::Bars() const
@@ -82,6 +131,7 @@ void TZorvLinkBarList::CreateLinkBars()
 
 void TZorvLinkBarList::SelectionChanged()
 {
+    HideLinkTargetPagePanel();
     TZorvComponent *c = SingleSelected();
     if (c && c == FBarCom && c->Links().Count() == FBars.size() && AreAllLinkBarsLinked())
         RefreshLinkBarsVisibility();
@@ -155,8 +205,12 @@ void TZorvLinkBarList::LayoutLinkBars()
 
 void TZorvLinkBarList::RefreshLinkBarsVisibility()
 {
-    if (!AreAllLinkBarsLinked())
+    if (!AreAllLinkBarsLinked()) {
+        // A link went away with its component: its bar goes too.
+        if (!FBars.isEmpty() && !FBarCom)
+            RemoveLinkDragButtonbars();
         return;
+    }
     TZorvComponent *c = SingleSelected();
     if (!c || FBars.isEmpty() || c != FBarCom)
         return;

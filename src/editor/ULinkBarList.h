@@ -1,13 +1,18 @@
 #pragma once
 
+#include <platform/ZvMessaging.h>
+
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 #include <functional>
 
 class TZorvComponent;
 class TZorvLinkDragButtonBar;
+class TZorvLinkTargetPageThumbPanel;
+class TZorvPage;
 class TZorvPageWorker;
 
 /**
@@ -45,6 +50,15 @@ public:
     /** Releases every bar (after the current event) and empties the list. */
     void RemoveLinkDragButtonbars();
 
+    /** The link target page's thumbnail at APos (the window's coordinates); nothing for a null
+     *  page. The panel is made on first use, over the worker's window. */
+    void ShowLinkTargetPageThumbPanel(TZorvPage *ATargetPage, QPointF APos);
+    /** Remembers the shown page and place, then hides the panel. */
+    void HideLinkTargetPagePanel();
+    TZorvLinkTargetPageThumbPanel *ThumbPanel() const;
+    TZorvPage *OldPageThumbTargetPage() const;
+    QPointF OldPageThumbPos() const { return FOldPageThumbPos; }
+
     /** Raised after new bars were made (the drag manager hooks their handles). */
     std::function<void(TZorvComponent *ACom, const QList<TZorvLinkDragButtonBar *> &ABars)> OnBarsCreated;
 
@@ -57,6 +71,10 @@ private:
     QPointer<TZorvComponent> FBarCom;
     bool FIsAllLinkItemsHoriLayout = false;
     bool FDelayPending = false;
+    QPointer<TZorvLinkTargetPageThumbPanel> FThumbPanel;
+    QPointer<TZorvPage> FOldPageThumbTargetPage;
+    QPointF FOldPageThumbPos;
+    TMessageSubscription FClearSubscription;
 };
 
 /** The worker's bar list, made on first use. */

@@ -207,6 +207,8 @@ void TZorvPageWorker::NotifyPropertiesChange(QObject *ACom, const QStringList &P
     FHitIndex.Dirty = true;
     if (FWorkerStatus != WsNormal && FWorkerStatus != WsPreview)
         return;
+    if (TZorvLinkBarList *bars = FindLinkBarList(*this); bars && !FIsPreview)
+        bars->RefreshLinkBarsVisibility();
     if (ForceUpdate || !FIsValueFromInspector) {
         if (!FIsPreview && OnComPropChange)
             OnComPropChange(ACom ? ACom : static_cast<QObject *>(FActiveGroup), PropNameArray);

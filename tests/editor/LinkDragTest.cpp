@@ -2,10 +2,13 @@
 
 #include <ScriptedAlerts.h>
 #include <components/UZorvComFactory.h>
+#include <components/UZorvComInterface.h>
+#include <components/UZorvLinkSniffIntf.h>
 #include <editor/UInteractiveTargetPick.h>
 #include <editor/ULinkBarList.h>
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
+#include <editor/UZorvSelectFrame.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
@@ -47,6 +50,32 @@ public:
     TItemInVisualAreaMode ItemInVisualArea(TZorvAbstractNode *) const override { return amContain; }
     void SetLinkDragModes(bool AOn) override { Modes = AOn; }
     void SetMoveOverItem(TZorvAbstractNode *N) override { MoveOver = N; }
+};
+
+/** A container that shows other pages: its links only go to pages. */
+class TIncludeStandIn : public TZorvGenericCom, public IIncludePage
+{
+public:
+    using TZorvGenericCom::TZorvGenericCom;
+    int GetSelectedIndex() const override { return 0; }
+    bool IsStackChildrenLinkable() const override { return false; }
+    void SetSelectedIndex(int) override {}
+    void SetLinktoChildren(const QString &AID) override { LinkedChildren = AID; }
+    TZorvComponent *GetIncludePageHost() const override { return nullptr; }
+    QString LinkedChildren = QStringLiteral("unset");
+};
+
+/** A stacked panel with two slots side by side (local 0..50 and 50..100, full height). */
+class TStackStandIn : public TZorvGenericCom, public IStackPanelLinkSniff
+{
+public:
+    using TZorvGenericCom::TZorvGenericCom;
+    QList<QRectF> ChildLaySniffRects() const override { return {QRectF(0, 0, 50, 100), QRectF(50, 0, 50, 100)}; }
+    void BeginWhenSnifferLinkTarget() override { Log << QStringLiteral("begin"); }
+    void EndWhenSnifferLinkTarget() override { Log << QStringLiteral("end"); }
+    void PreviewWithLinkDrag(int AIndex) override { Log << QStringLiteral("preview %1").arg(AIndex); }
+    void StopPreviewWithLinkDrag() override { Log << QStringLiteral("stop"); }
+    QStringList Log;
 };
 
 /** Puts an option back when the test ends. */
@@ -386,4 +415,115 @@ TEST(LinkDragButton, ThumbnailPanelClickAsksToOpenThePage)
     EXPECT_EQ(pageID, page->ID());
     doc.reset();
     ReleaseFactoryInstance();
+}
+
+TEST_F(LinkDragTest, BarsGoWithTheirPageAndTheThumbnailRemembersWhereItWas)
+{
+    TZorvPage *target = Doc->AddPage(Doc->MainModule(), QStringLiteral("Target"));
+    LoadWith(QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48)));
+    SelectOnly("A");
+    ASSERT_EQ(LinkBarList(*Worker).Bars().size(), 1);
+    QPointer<TZorvLinkDragButtonBar> bar = Bar();
+
+    TZorvLinkBarList &list = LinkBarList(*Worker);
+    list.ShowLinkTargetPageThumbPanel(target, QPointF(30, 40));
+    ASSERT_TRUE(list.ThumbPanel());
+    EXPECT_TRUE(list.ThumbPanel()->isVisible());
+    EXPECT_EQ(list.ThumbPanel()->LabelText(), QStringLiteral("Target"));
+    // A selection change hides the panel and remembers what it showed.
+    Worker->RootGroup()->SelNone(true);
+    EXPECT_FALSE(list.ThumbPanel()->isVisible());
+    EXPECT_EQ(list.OldPageThumbTargetPage(), target);
+    EXPECT_EQ(list.OldPageThumbPos(), QPointF(30, 40));
+
+    SelectOnly("A");
+    ASSERT_EQ(list.Bars().size(), 1);
+    bar = Bar();
+    Worker->Clear(false, false);
+    EXPECT_TRUE(list.Bars().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bar.isNull());
+}
+
+TEST_F(LinkDragTest, RightPressStartsNoDragAndAnEmptyAreaShowsNoBar)
+{
+    LoadWith(QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48)) + QString::fromUtf8(ButtonXml("E", 100, 100, 0, 0)));
+    SelectOnly("A");
+    ASSERT_TRUE(Bar());
+    int starts = 0;
+    Manager->OnLinkDragManagerStart = [&](QObject *) { ++starts; };
+    Manager->DoDragButtonMouseDown(Bar()->DragBtn(), mbRight, TShiftState(), QPointF(6, 6));
+    EXPECT_EQ(starts, 0);
+    EXPECT_FALSE(Manager->Sniffer());
+    EXPECT_FALSE(Manager->IsLinkDragging());
+
+    // A link whose area is (0, 0, 0, 0) gets a bar that is never shown.
+    SelectOnly("E");
+    ASSERT_EQ(LinkBarList(*Worker).Bars().size(), 1);
+    EXPECT_FALSE(Bar()->IsCanShow());
+    EXPECT_FALSE(Bar()->isVisible());
+}
+
+TEST_F(LinkDragTest, AnIncludedPageHandleOffersOnlyPagesAndPassesTheLinkToItsChildren)
+{
+    TZorvPage *target = Doc->AddPage(Doc->MainModule(), QStringLiteral("Target"));
+    Tree.Rows = {Page, target};
+    LoadWith(QString::fromUtf8(ButtonXml("A", 400, 300, 120, 48)));
+    auto *inc = new TIncludeStandIn(Worker->RootGroup(), -1, nullptr, QStringLiteral("Button"));
+    inc->setPos(100, 100);
+    inc->SetWidth(100);
+    inc->SetHeight(100);
+    inc->Links().Items(0)->Area().Coords = QRectF(0, 0, 100, 100);
+    Worker->RootGroup()->SelOneItem(inc);
+    ASSERT_TRUE(Bar());
+    Manager->DoDragButtonMouseDown(Bar()->DragBtn(), mbLeft, TShiftState(), QPointF(6, 6));
+    TPageLinkSniffer *s = Manager->Sniffer();
+    s->MouseMove(ssLeft, FormPoint(Com("A"), QPointF(10, 10)));
+    EXPECT_FALSE(s->HasActiveItem()) << "no component targets";
+    const QPointF overTarget = MapWidgetPoint(TreeWidget, Form.get(), QPointF(50, 30));
+    s->MouseMove(ssLeft, overTarget);
+    EXPECT_EQ(s->ActiveNode(), target);
+    s->MouseUp(mbLeft, TShiftState(), overTarget);
+    EXPECT_EQ(inc->Links().Items(0)->TargetPageID(), target->ID());
+    EXPECT_EQ(inc->LinkedChildren, target->ID());
+}
+
+TEST_F(LinkDragTest, BarsHideWhileTheSelectionIsDraggedAndFollowItAfter)
+{
+    LoadWith(QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48)));
+    SelectOnly("A");
+    ASSERT_TRUE(Bar() && Bar()->isVisible());
+    TZorvSelectFrame *frame = Worker->SelectFrame();
+    auto at = [&](QPointF P) { return frame->mapFromItem(Worker->Content(), P); };
+    frame->MouseDown(mbLeft, ssLeft, at({120, 320}));
+    frame->MouseMove(ssLeft, at({150, 320}));
+    frame->MouseMove(ssLeft, at({170, 320}));
+    EXPECT_FALSE(Bar()->isVisible());
+    frame->MouseUp(mbLeft, TShiftState(), at({170, 320}));
+    ASSERT_EQ(Com("A")->X(), 150.0f);
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_EQ(Bar()->pos(), ViewportPoint(Com("A"), QPointF(120 - 17, -15)));
+}
+
+TEST_F(LinkDragTest, ReleaseOnAStackedPanelsSecondSlotPicksItWithIndexOne)
+{
+    LoadWith(QString::fromUtf8(ButtonXml("A", 20, 300, 120, 48)));
+    auto *stack = new TStackStandIn(Worker->RootGroup(), -1, nullptr, QStringLiteral("StackPanel"));
+    stack->_ResetID_(QStringLiteral("S"));
+    stack->setPos(300, 100);
+    stack->SetWidth(100);
+    stack->SetHeight(100);
+    SelectOnly("A");
+    QStringList picks;
+    Manager->OnInteractiveTargetSelect = [&](QObject *, TZorvComponent *, TInteractiveEntry *, const QString &AID,
+                                             const QString &AParam, const QVariant &AValue) {
+        picks << QStringLiteral("%1 %2 %3").arg(AID, AParam, AValue.toString());
+    };
+    zvtest::TScriptedAlerts boxes;
+    DragTo(FormPoint(stack, QPointF(75, 50)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picks, QStringList{QStringLiteral("S SelecedIndex 1")});
+    EXPECT_EQ(stack->Log, (QStringList{QStringLiteral("begin"), QStringLiteral("preview 1"), QStringLiteral("end"),
+                                       QStringLiteral("stop")}));
+    EXPECT_TRUE(boxes.Texts.isEmpty());
 }
