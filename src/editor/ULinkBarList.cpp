@@ -177,6 +177,7 @@ void TZorvLinkBarList::LayoutLinkBars()
             continue;
         TZorvLink *link = links.Items(i);
         bar->SetIsVertLayout(FIsAllLinkItemsHoriLayout);
+        bar->DragBtn()->update(); // the link or its entry may have changed
         bar->setVisible(link->Enabled);
         TLinkBarPlacementInput in;
         in.LinkArea = link->Area().Coords;

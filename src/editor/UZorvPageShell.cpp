@@ -56,6 +56,9 @@ void TZorvPageShell::PageLoaded()
     f.SetDefaultScreenOrientation(FWorker->ProjectParams().ScreenOrientation);
     f.SetIsPreview(FWorker->IsPreview());
     f.SetCurrentPage(FWorker->CurrentPage());
+    // The worker lays the page out by the project's platform; a page that does not name
+    // its own (older files) must not get another device around it.
+    f.SetProjectPlatform(FWorker->ProjectPlatform());
     PlacePage();
 }
 

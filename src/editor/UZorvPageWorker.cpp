@@ -28,8 +28,20 @@ void TZorvPageWorkerContent::SetSize(const QSizeF &ASize)
 {
     if (ASize == FSize)
         return;
+    if (!FIsCanChangeSize) {
+        if (ASize.width() != FSize.width())
+            RaiseError(QStringLiteral("Can not change content Size directly,  you should do this via contentSize property."));
+        RaiseError(QStringLiteral("Can not change content Size directly, you should do this via contentSize property."));
+    }
     prepareGeometryChange();
     FSize = ASize;
+}
+
+void TZorvPageWorkerContent::SetSizeFromWorker(const QSizeF &ASize)
+{
+    FIsCanChangeSize = true;
+    SetSize(ASize);
+    FIsCanChangeSize = false;
 }
 
 void TZorvPageWorkerContent::SetBackgroundColor(quint32 AColor)
@@ -132,7 +144,7 @@ void TZorvPageWorker::ApplyPageSize(const QSize &ASize)
 {
     if (ASize.width() < 0 || ASize.height() < 0)
         RaiseError(QStringLiteral("Invalid page size %1 x %2.").arg(ASize.width()).arg(ASize.height()));
-    FContent->SetSize(QSizeF(ASize));
+    FContent->SetSizeFromWorker(QSizeF(ASize));
     UpdateSceneRect();
 }
 

@@ -57,11 +57,16 @@ public:
     void paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *AWidget) override;
 
     QSizeF Size() const { return FSize; }
+    /** Raises unless the page worker changes its content size: the page's size is the
+     *  worker's (SetContentSize), never set on the content directly. */
     void SetSize(const QSizeF &ASize);
     quint32 BackgroundColor() const { return FBackgroundColor; }
     void SetBackgroundColor(quint32 AColor);
 
 private:
+    friend class TZorvPageWorker;
+    void SetSizeFromWorker(const QSizeF &ASize);
+    bool FIsCanChangeSize = false;
     QSizeF FSize{0, 0};
     quint32 FBackgroundColor = 0xFFFFFFFF;
 };

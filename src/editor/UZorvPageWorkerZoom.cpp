@@ -151,7 +151,7 @@ void TZorvPageWorker::SetContentSize(const QSizeF &AValue, bool IsLoading)
     } else {
         shell = AValue + extent;
     }
-    FContent->SetSize(content);
+    FContent->SetSizeFromWorker(content);
     if (FRootGroup)
         FRootGroup->SetSize(content);
     FContent->setPos(std::nearbyint(FShellFramePadding.left()), std::nearbyint(FShellFramePadding.top()));

@@ -1,5 +1,6 @@
 #include "UZorvWorkArea.h"
 
+#include "UZorvPageShell.h"
 #include "UZorvPageWorker.h"
 
 #include <controls/URootUI.h>
@@ -447,10 +448,13 @@ TZorvPageWorkContainer::TZorvPageWorkContainer(QWidget *AParent) : QWidget(APare
             FIsPageLocked = CurrentProjectType == ptTeamProject && !AMsg.IsCanEdit();
             if (FIsPageLocked && FDragIndex >= 0)
                 EndGuideLineDrag();
+            TZorvPage *page = FWorker ? FWorker->CurrentPage() : nullptr;
+            SetPageLockState(FIsPageLocked, !page || page->LockEidtorInfo().UserID == 0);
             UpdateRulersAndGuideLines();
             FDefaultHori->update();
             FDefaultVert->update();
         }));
+    CreatePageLayers();
     SetIsShowRuler(false);
     SetBackgroundColor(FBackgroundColor);
 }
@@ -503,6 +507,7 @@ void TZorvPageWorkContainer::SetWorker(TZorvPageWorker *AWorker)
         FChainConn = connect(AWorker, &TZorvPageWorker::GroupChainChanged, this, [this] { RefreshEditGroupMask(); });
         AWorker->show();
     }
+    LayoutPageLayers();
     LayoutChildren();
 }
 
@@ -679,6 +684,7 @@ void TZorvPageWorkContainer::UpdateRulersAndGuideLines()
         RefreshEditGroupMask();
         FOverlay->raise();
         FValueShower->raise();
+        LayoutPageLayers();
     }
     FOverlay->update();
     FHoriRuler->update();
@@ -714,6 +720,8 @@ bool TZorvPageWorkContainer::eventFilter(QObject *AObject, QEvent *AEvent)
 {
     if (!FWorker || AObject != FWorker->viewport())
         return QWidget::eventFilter(AObject, AEvent);
+    if (FDragIndex < 0 && FilterPageInput(AEvent))
+        return true;
     switch (AEvent->type()) {
     case QEvent::Wheel: {
         auto *e = static_cast<QWheelEvent *>(AEvent);
@@ -744,7 +752,7 @@ bool TZorvPageWorkContainer::eventFilter(QObject *AObject, QEvent *AEvent)
             if (idx >= 0)
                 FWorker->viewport()->setCursor(FGuideLines[size_t(idx)].IsHori ? Qt::SplitHCursor : Qt::SplitVCursor);
             else
-                FWorker->viewport()->unsetCursor();
+                UpdatePageHotGrip(e->position());
             return false;
         }
         const bool hori = FGuideLines[size_t(FDragIndex)].IsHori;
@@ -968,8 +976,13 @@ bool ZvShowPageInWorkArea(TZorvPageWorkContainer *AContainer, TZorvPage *APage)
     if (!w || !APage)
         return false;
     AContainer->DeleteAllGuideLines();
+    // The device frame goes around the page once per worker; it follows every later load.
+    if (!w->findChild<TZorvPageShell *>(QString(), Qt::FindDirectChildrenOnly))
+        new TZorvPageShell(w);
     if (!w->LoadPage(APage, false, false))
         return false;
+    AContainer->SetPageLockState(CurrentProjectType == ptTeamProject && !APage->IsLockedEditor(),
+                                 APage->LockEidtorInfo().UserID == 0);
     const TWorkerData &opt = *GetAppOption()->Worker();
     AContainer->SetRulerMode(opt.RulerMode);
     AContainer->SetGuideLineColor(QColor::fromRgba(opt.GuideLineColor));

@@ -14,6 +14,8 @@
 class QGraphicsView;
 class TZorvPageWorker;
 class TZorvPageWorkContainer;
+class TZorvPageSizeGrip;
+class TZorvPageWorkerLockLayer;
 
 /** The three coordinate systems every overlay of the work area lives in. */
 enum class TZorvCoordSpace {
@@ -237,6 +239,22 @@ public:
     /** Repaints rulers and guide lines after a scroll, zoom or page-size change. */
     void UpdateRulersAndGuideLines();
 
+    // --- the page in the view (UZorvWorkAreaPage.cpp) -------------------------------------
+    /** The page-size grip, shown while a press on the device frame's resize zone is dragged. */
+    TZorvPageSizeGrip *PageSizeGrip() const { return FPageSizeGrip; }
+    /** The layer over the page of a team project that may not be edited. */
+    TZorvPageWorkerLockLayer *LockLayer() const { return FLockLayer; }
+    /** Locks the page (the layer takes every click) or unlocks it; AIsCanUnlock: nobody holds its lock. */
+    void SetPageLockState(bool AIsLocked, bool AIsCanUnlock);
+    /** Hand panning (the main window's Space): a left drag moves the view. Not switched on
+     *  while the page fits the view. */
+    bool IsHandPanning() const { return FIsHandPanning; }
+    void SetIsHandPanning(bool AValue);
+    /** The page's device-frame rectangle (or the page's own without a frame), in scene coordinates. */
+    QRectF PageShellSceneRect() const;
+    /** "Click here to edit." on the lock layer: the main window asks for the page's lock. */
+    std::function<void(TZorvPageWorkContainer *Sender)> OnChangeLock;
+
 protected:
     bool eventFilter(QObject *AObject, QEvent *AEvent) override;
     void resizeEvent(QResizeEvent *E) override;
@@ -247,6 +265,12 @@ private:
     void RemoveGuideLine(int AIndex);
     void UpdateValueShower();
     bool IsInsideArea(const TWorkGuideLine &ALine) const;
+    void CreatePageLayers();
+    void LayoutPageLayers();
+    /** Grip, hand panning and double click beside the page; true when the event was taken. */
+    bool FilterPageInput(QEvent *AEvent);
+    /** The resize cursor over the device frame's grips, or the default one. */
+    void UpdatePageHotGrip(const QPointF &AViewportPoint);
 
     QPointer<TZorvPageWorker> FWorker;
     TZorvRuler *FHoriRuler = nullptr;
@@ -272,6 +296,12 @@ private:
     QRectF FComAvailableArea;
     QColor FBackgroundColor = QColor::fromRgba(0xFFE6E6E6);
     TMessageSubscription FLockSubscription;
+    TZorvPageSizeGrip *FPageSizeGrip = nullptr;
+    TZorvPageWorkerLockLayer *FLockLayer = nullptr;
+    bool FIsHandPanning = false;
+    bool FIsPanPressed = false;
+    QPointF FPanOrigin;
+    QPointF FPanBase;
     QMetaObject::Connection FHConn, FVConn, FRangeH, FRangeV, FSceneConn, FChainConn;
 };
 

@@ -527,3 +527,26 @@ TEST_F(LinkDragTest, ReleaseOnAStackedPanelsSecondSlotPicksItWithIndexOne)
                                        QStringLiteral("stop")}));
     EXPECT_TRUE(boxes.Texts.isEmpty());
 }
+
+TEST_F(LinkDragTest, ThePressedHandleCarriesTheDragToTheTree)
+{
+    TZorvPage *target = Doc->AddPage(Doc->MainModule(), QStringLiteral("Target"));
+    Tree.Rows = {Page, target};
+    LoadWith(QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48)));
+    SelectOnly("A");
+    TZorvLinkDragButton *btn = Bar()->DragBtn();
+    // Qt keeps every event of a press on the pressed widget: press, move and release all go to the handle.
+    auto send = [&](QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, APos, btn->mapToGlobal(APos), Qt::LeftButton, AButtons, Qt::NoModifier);
+        QCoreApplication::sendEvent(btn, &e);
+    };
+    send(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton);
+    ASSERT_TRUE(Manager->IsLinkDragging());
+    EXPECT_EQ(Manager->Sniffer()->StartPos(), MapWidgetPoint(btn, Form.get(), QPointF(6.5, 6.5)));
+    const QPointF overTarget = MapWidgetPoint(TreeWidget, btn, QPointF(50, 30));
+    send(QEvent::MouseMove, overTarget, Qt::LeftButton);
+    EXPECT_EQ(Manager->Sniffer()->AnchorPos(), MapWidgetPoint(TreeWidget, Form.get(), QPointF(50, 30)));
+    send(QEvent::MouseButtonRelease, overTarget, Qt::NoButton);
+    EXPECT_FALSE(Manager->IsLinkDragging());
+    EXPECT_EQ(Com("A")->Links().Items(0)->TargetPageID(), target->ID());
+}

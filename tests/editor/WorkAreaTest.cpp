@@ -1,5 +1,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
+#include <editor/UZorvLockLayers.h>
+#include <editor/UZorvPageSizeGrip.h>
 
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
@@ -128,7 +130,7 @@ protected:
     void Make(QSize APageSize, QSize AAreaSize, const QString &AControls = QString())
     {
         Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
+        Doc->ProjectParam().Params.ZorvPlatform = Platform;
         Doc->ProjectParam().Params.FDefaultPageSize = APageSize;
         Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
         Page->PageDocument()->SetPageSize(APageSize);
@@ -152,6 +154,8 @@ protected:
         Container->show();
         QApplication::processEvents();
     }
+
+    TZorvPlatform Platform = MtWeb;
 
     void SendMouse(QWidget *AWidget, QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons)
     {
@@ -398,3 +402,239 @@ TEST_F(WorkAreaTest, EditGroupMaskLeavesTheGroupClearAndDimsTheRest)
 }
 
 } // namespace
+
+// ---- the page in the view: device frame, page-size grip, hand panning, lock layer ----------------
+
+/** A view point over a page pixel. */
+static QPointF ViewAtPage(TZorvPageWorker *AWorker, QPointF APagePoint)
+{
+    return MapWorkPoint(AWorker, AWorker->Content()->mapToScene(APagePoint), TZorvCoordSpace::Scene,
+                        TZorvCoordSpace::Viewport);
+}
+
+TEST_F(WorkAreaTest, ScreenshotShowsTheDeviceFrameAroundAPhonePage)
+{
+    Platform = MtMobile;
+    Make(QSize(320, 480), QSize(600, 760),
+         QStringLiteral(R"(<control controlID="B" controlTypeID="Arrow" zOrder="0" x="40" y="30" w="120" h="40"/>)"));
+    const QMarginsF pad = Worker->ShellFramePadding();
+    ASSERT_GT(pad.top(), 10);
+    ASSERT_GT(pad.bottom(), 10);
+    const QImage img = Container->grab().toImage();
+    img.save(QStringLiteral("/tmp/zv-workarea-phone.png"));
+    auto at = [&](QPointF APagePoint) {
+        return img.pixelColor(Worker->viewport()->mapTo(Container.get(), ViewAtPage(Worker, APagePoint).toPoint()));
+    };
+    // The frame's body in the editor's default colour left of and below the page, the page white in it.
+    EXPECT_EQ(at(QPointF(-pad.left() / 2, 240)).rgb(), QColor::fromRgba(0xFF666666).rgb());
+    EXPECT_EQ(at(QPointF(100, 480 + pad.bottom() - 6)).rgb(), QColor::fromRgba(0xFF666666).rgb());
+    EXPECT_EQ(at(QPointF(300, 470)).rgb(), QColor(Qt::white).rgb());
+    // The work-area background beside the frame.
+    EXPECT_EQ(at(QPointF(320 + pad.right() + 20, 240)).rgb(), Container->BackgroundColor().rgb());
+    // The rulers count from the page's edge inside the frame: the red edge tick lies over the page's left.
+    const QPoint edgeAt = Container->HoriRuler()->mapTo(
+        Container.get(), QPoint(int(std::nearbyint(Container->RulerOrigin(true))), 18));
+    EXPECT_EQ(img.pixelColor(edgeAt).rgb(), QColor::fromRgba(0xFFFF461F).rgb());
+    EXPECT_EQ(edgeAt.x(), Worker->viewport()->mapTo(Container.get(), ViewAtPage(Worker, {0, 0}).toPoint()).x());
+    // The component.
+    int drawn = 0;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 40; x < 160; ++x)
+            drawn += at(QPointF(x, y)).rgb() != QColor(Qt::white).rgb();
+    EXPECT_GT(drawn, 20);
+}
+
+TEST(PageSizeGripZones, TableByPlatform)
+{
+    const QRectF shell(0, 0, 336, 518);
+    const QMarginsF phone(8, 30, 8, 8);
+    // Desktop: corner, right edge, bottom edge; the grip size widens the corner leftwards.
+    const auto desk = PageSizeGripZones(MtDesktop, shell, phone, 3);
+    ASSERT_EQ(desk.size(), 3u);
+    EXPECT_EQ(desk[0].Grip, TPageGrip::RB);
+    EXPECT_EQ(desk[0].Rect, QRectF(QPointF(336 - 16 - 3, 518 - 16), QPointF(336, 518)));
+    EXPECT_EQ(desk[1].Grip, TPageGrip::R);
+    EXPECT_EQ(desk[1].Rect, QRectF(QPointF(328, 30), QPointF(336, 510)));
+    EXPECT_EQ(desk[2].Grip, TPageGrip::B);
+    EXPECT_EQ(desk[2].Rect, QRectF(QPointF(8, 510), QPointF(320, 518)));
+    // A phone: only the bottom edge, from the frame's left inset to the right end.
+    const auto mob = PageSizeGripZones(MtMobile, shell, QMarginsF(16, 60, 16, 40), 3);
+    ASSERT_EQ(mob.size(), 1u);
+    EXPECT_EQ(mob[0].Grip, TPageGrip::B);
+    EXPECT_EQ(mob[0].Rect, QRectF(QPointF(16, 478), QPointF(336, 518)));
+    // The hover table keeps the corner twice the insets and the right edge above it.
+    const auto hot = PageHotGripZones(MtDesktop, shell, phone);
+    EXPECT_EQ(hot[1].Rect, QRectF(QPointF(328, 30), QPointF(336, 502)));
+}
+
+TEST(PageSizeGripZones, FrameMargin)
+{
+    const QRectF shell(0, 0, 336, 518), content(8, 30, 320, 480);
+    const QMarginsF pad(8, 30, 8, 8);
+    // Phones: the bottom strip only; the top strip is not a margin for resizing.
+    EXPECT_TRUE(IsPointOnFrameMargin(true, shell, QMarginsF(16, 60, 16, 40), content, {100, 500}));
+    EXPECT_FALSE(IsPointOnFrameMargin(true, shell, QMarginsF(16, 60, 16, 40), content, {100, 20}));
+    // Others: right of or below the page, not on it and not in the title bar or left edge.
+    EXPECT_TRUE(IsPointOnFrameMargin(false, shell, pad, content, {332, 200}));
+    EXPECT_TRUE(IsPointOnFrameMargin(false, shell, pad, content, {100, 514}));
+    EXPECT_FALSE(IsPointOnFrameMargin(false, shell, pad, content, {100, 200}));
+    EXPECT_FALSE(IsPointOnFrameMargin(false, shell, pad, content, {100, 10}));
+    EXPECT_FALSE(IsPointOnFrameMargin(false, shell, pad, content, {4, 200}));
+}
+
+TEST_F(WorkAreaTest, PhoneBottomFrameDragResizesThePageLive)
+{
+    Platform = MtMobile;
+    Make(QSize(320, 480), QSize(600, 760));
+    const QMarginsF pad = Worker->ShellFramePadding();
+    QWidget *vp = Worker->viewport();
+    const QPointF from = ViewAtPage(Worker, QPointF(160, 480 + pad.bottom() / 2));
+    TZorvPageSizeGrip *grip = Container->PageSizeGrip();
+    SendMouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    ASSERT_TRUE(grip->isVisible());
+    EXPECT_EQ(grip->PressedGrip(), TPageGrip::B);
+    SendMouse(vp, QEvent::MouseMove, from + QPointF(0, 50), Qt::LeftButton);
+    // The bottom edge goes to the pointer: the page is 50 taller less the half inset pressed into.
+    const double expected = std::trunc(480 + 50 + pad.bottom() / 2 - pad.bottom());
+    EXPECT_NEAR(Worker->Content()->Size().height(), expected, 1);
+    EXPECT_EQ(Worker->Content()->Size().width(), 320);
+    // The label shows the page's size, not the frame's.
+    EXPECT_EQ(grip->SizeLabelText(),
+              QStringLiteral("320 * %1").arg(std::llround(Worker->Content()->Size().height())));
+    const QImage img = Container->grab().toImage();
+    img.save(QStringLiteral("/tmp/zv-workarea-grip.png"));
+    const QPoint labelAt = grip->mapTo(Container.get(), grip->SizeLabelRect().topLeft().toPoint() + QPoint(3, 3));
+    EXPECT_LT(img.pixelColor(labelAt).lightness(), Container->BackgroundColor().lightness());
+    SendMouse(vp, QEvent::MouseButtonRelease, from + QPointF(0, 50), Qt::NoButton);
+    EXPECT_FALSE(grip->isVisible());
+    EXPECT_NEAR(Worker->Content()->Size().height(), expected, 1);
+    // Pressing the top strip starts no resize.
+    SendMouse(vp, QEvent::MouseButtonPress, ViewAtPage(Worker, QPointF(160, -pad.top() / 2)), Qt::LeftButton);
+    EXPECT_FALSE(grip->isVisible());
+    SendMouse(vp, QEvent::MouseButtonRelease, ViewAtPage(Worker, QPointF(160, -pad.top() / 2)), Qt::NoButton);
+}
+
+TEST_F(WorkAreaTest, NoPageResizeWhileAGroupIsEdited)
+{
+    Platform = MtMobile;
+    Make(QSize(320, 480), QSize(600, 760),
+         QStringLiteral(R"(<control controlID="G" controlTypeID="__group__" zOrder="0" x="100" y="80" w="100" h="60">)"
+                        R"(<controlProperties><groupChildrenDescriptors>)"
+                        R"(<control controlID="G1" controlTypeID="Arrow" zOrder="0" x="0" y="0" w="100" h="60"/>)"
+                        R"(</groupChildrenDescriptors></controlProperties></control>)"));
+    Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("G", false)), false);
+    const QPointF from = ViewAtPage(Worker, QPointF(160, 480 + Worker->ShellFramePadding().bottom() / 2));
+    Drag(Worker->viewport(), from, from + QPointF(0, 50));
+    EXPECT_EQ(Worker->Content()->Size(), QSizeF(320, 480));
+}
+
+TEST_F(WorkAreaTest, DesktopPageResizesFromCornerAndRightEdge)
+{
+    Platform = MtDesktop;
+    Make(QSize(400, 300), QSize(800, 600));
+    const QMarginsF pad = Worker->ShellFramePadding();
+    ASSERT_EQ(pad, QMarginsF(8, 30, 8, 8));
+    const QPointF corner = ViewAtPage(Worker, QPointF(400 + 4, 300 + 4));
+    Drag(Worker->viewport(), corner, corner + QPointF(30, 20));
+    EXPECT_EQ(Worker->Content()->Size(), QSizeF(400 + 26, 300 + 16));
+    const QPointF right = ViewAtPage(Worker, QPointF(426 + 4, 150));
+    Drag(Worker->viewport(), right, right + QPointF(40, 0));
+    EXPECT_EQ(Worker->Content()->Size(), QSizeF(426 + 36, 316));
+}
+
+TEST_F(WorkAreaTest, WebPagePressMakesNoGrip)
+{
+    Make(QSize(400, 300), QSize(800, 600));
+    const QPointF below = ViewAtPage(Worker, QPointF(200, 302));
+    SendMouse(Worker->viewport(), QEvent::MouseButtonPress, below, Qt::LeftButton);
+    EXPECT_FALSE(Container->PageSizeGrip()->isVisible());
+    SendMouse(Worker->viewport(), QEvent::MouseButtonRelease, below, Qt::NoButton);
+}
+
+TEST_F(WorkAreaTest, HandPanningFollowsTheHandAlongScrollableAxes)
+{
+    // A phone page taller and wider than the view moves only up and down.
+    Platform = MtMobile;
+    Make(QSize(800, 1600), QSize(400, 400));
+    ASSERT_TRUE(Container->HasVertScroll());
+    Container->SetPosValue(QPointF(0, 0));
+    Container->SetIsHandPanning(true);
+    ASSERT_TRUE(Container->IsHandPanning());
+    Drag(Worker->viewport(), QPointF(200, 300), QPointF(150, 200));
+    EXPECT_EQ(Container->PosValue(), QPointF(0, 100));
+    Container->SetIsHandPanning(false);
+}
+
+TEST_F(WorkAreaTest, HandPanningOnAWebPageMovesBothWaysAndNotOnAPageThatFits)
+{
+    Make(QSize(1600, 1600), QSize(400, 400));
+    Container->SetIsHandPanning(true);
+    Drag(Worker->viewport(), QPointF(200, 300), QPointF(150, 200));
+    EXPECT_EQ(Container->PosValue(), QPointF(50, 100));
+    // Panning presses never reach the canvas.
+    EXPECT_FALSE(Container->PageSizeGrip()->isVisible());
+    Container->SetIsHandPanning(false);
+    Container.reset();
+    Make(QSize(200, 100), QSize(400, 400));
+    Container->SetIsHandPanning(true);
+    EXPECT_FALSE(Container->IsHandPanning());
+}
+
+TEST_F(WorkAreaTest, LockLayerCoversATeamPageThatMayNotBeEdited)
+{
+    Make(QSize(400, 300), QSize(700, 500));
+    TZorvPageWorkerLockLayer *layer = Container->LockLayer();
+    EXPECT_FALSE(layer->IsLocked());
+    // Outside team projects the message never locks.
+    TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TZorvPageLockedMessage>(false));
+    EXPECT_FALSE(layer->IsLocked());
+    CurrentProjectType = ptTeamProject;
+    TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TZorvPageLockedMessage>(false));
+    ASSERT_TRUE(layer->IsLocked());
+    EXPECT_EQ(layer->geometry(), QRect(Worker->viewport()->mapTo(Container.get(), QPoint(0, 0)),
+                                       Worker->viewport()->size()));
+    // The click lands on the layer, which shows its panel; the canvas gets nothing.
+    QWidget *hit = Container->childAt(layer->geometry().center());
+    EXPECT_TRUE(hit == layer || layer->isAncestorOf(hit));
+    SendMouse(layer, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton);
+    EXPECT_TRUE(layer->IsPanelVisible());
+    int asked = 0;
+    Container->OnChangeLock = [&](TZorvPageWorkContainer *) { ++asked; };
+    layer->OnChangeLock(layer);
+    EXPECT_EQ(asked, 1);
+    TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TZorvPageLockedMessage>(true));
+    EXPECT_FALSE(layer->IsLocked());
+    EXPECT_FALSE(layer->IsPanelVisible());
+}
+
+TEST_F(WorkAreaTest, DoubleClickBesideThePageEndsGroupEditing)
+{
+    Make(QSize(400, 300), QSize(700, 500),
+         QStringLiteral(R"(<control controlID="G" controlTypeID="__group__" zOrder="0" x="100" y="80" w="100" h="60">)"
+                        R"(<controlProperties><groupChildrenDescriptors>)"
+                        R"(<control controlID="G1" controlTypeID="Arrow" zOrder="0" x="0" y="0" w="100" h="60"/>)"
+                        R"(</groupChildrenDescriptors></controlProperties></control>)"));
+    auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("G", false));
+    Worker->EditGroup(g, false);
+    ASSERT_TRUE(Worker->ActiveGroupIsInEdit());
+    SendMouse(Worker->viewport(), QEvent::MouseButtonDblClick, ViewAtPage(Worker, QPointF(300, 200)), Qt::LeftButton);
+    EXPECT_TRUE(Worker->ActiveGroupIsInEdit()) << "inside the page the double click is the canvas's";
+    SendMouse(Worker->viewport(), QEvent::MouseButtonDblClick, ViewAtPage(Worker, QPointF(500, 150)), Qt::LeftButton);
+    EXPECT_FALSE(Worker->ActiveGroupIsInEdit());
+    EXPECT_TRUE(Worker->UndoManager()->CanUndo()) << "leaving is recorded";
+}
+
+TEST_F(WorkAreaTest, PageContentSizeChangesOnlyThroughTheWorker)
+{
+    Make(QSize(400, 300), QSize(700, 500));
+    try {
+        Worker->Content()->SetSize(QSizeF(500, 300));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "Can not change content Size directly,  you should do this via contentSize property.");
+    }
+    EXPECT_THROW(Worker->Content()->SetSize(QSizeF(400, 200)), std::exception);
+    EXPECT_EQ(Worker->Content()->Size(), QSizeF(400, 300));
+    Worker->SetContentSize(QSizeF(500, 320), false);
+    EXPECT_EQ(Worker->Content()->Size(), QSizeF(500, 320));
+}
