@@ -354,5 +354,6 @@ void RegisterPopupPanelClasses()
     reg("HoverPanel", [](auto... a) -> TZorvComponent * { return new TZorvHoverPanel(a...); });
     reg("AlertWindow", [](auto... a) -> TZorvComponent * { return new TZorvAlertWindow(a...); });
     reg("SlidingDrawer", [](auto... a) -> TZorvComponent * { return new TZorvSlidingDrawer(a...); });
+    reg("PopupMenu", [](auto... a) -> TZorvComponent * { return new TZorvPopupMenu(a...); });
     reg("PopupPanelContent", [](auto... a) -> TZorvComponent * { return new TZorvPopupPanelContent(a...); });
 }

@@ -178,6 +178,24 @@ public:
     TZorvAlertWindow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                      IPageWorker *AContext = nullptr);
     TZorvComponent *CreateContent() override;
+    void doAfterNewComCreated() override;
+    /** Every open re-reads the alert and keeps it from becoming a target or being transformed. */
+    void Open() override;
+};
+
+/** "PopupMenu": content holding one menu at the top-right corner ("List" on mobile and pad, else "Menu"). */
+class TZorvPopupMenu : public TZorvPopupPanelBase
+{
+    Q_OBJECT
+    Q_PROPERTY(UZorvInteractiveTypes::TPopupPanelAniType_Mobile AniType_Mobile READ AniType_Mobile WRITE SetAniType_Mobile)
+public:
+    TZorvPopupMenu(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
+                   IPageWorker *AContext = nullptr);
+    TZorvComponent *CreateContent() override;
+    void doAfterNewComCreated() override;
+    void Open() override;
+    /** The menu inside the content; nil without one. */
+    TZorvComponent *Menu() const;
 };
 
 /** "SlidingDrawer": a side panel 4/5 of the page wide (mobile and pad projects only). */
