@@ -31,6 +31,7 @@ public:
     bool IsRunning() const override { return Running; }
     void Start(TZorvComponent *S, TInteractiveBehaviour *B, TZorvComponent *R) override { Starts.append({S, B, R}); }
     void TerminateAll() override {}
+    void SetTerminateFinishProc(std::function<void()>) override {}
 };
 
 /** The form's hooks: form coordinates are page coordinates plus (10, 20). */
