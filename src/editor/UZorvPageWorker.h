@@ -309,7 +309,13 @@ public:
     {
         return VerifyComPos(QPointF(AX, AY), AW, AH);
     }
-    void RefreshAssistToolbar() override {}
+    void RefreshAssistToolbar() override
+    {
+        if (OnRefreshAssistToolbar)
+            OnRefreshAssistToolbar();
+    }
+    /** Set by the quick-action toolbar: components ask for a refresh after an action. */
+    std::function<void()> OnRefreshAssistToolbar;
 
     // --- IGroupWorker ----------------------------------------------------------
     TZorvRootGroup *WorkerRootGroup() const override { return FRootGroup; }
