@@ -237,8 +237,9 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
         FActiveGroup->update();
     if (!FIsPreview)
         LinkBarList(*this).SelectionChanged();
+    // The listener reads the active group's selection; no sender means nothing is selected.
     if (IsTrigerChangeEvent && OnSelectedItemChange)
-        OnSelectedItemChange(this);
+        OnSelectedItemChange(FActiveGroup && !FActiveGroup->SelItems().isEmpty() ? this : nullptr);
 }
 
 void TZorvPageWorker::RefreshSelectFrame()
@@ -528,6 +529,11 @@ void TZorvPageWorker::SelComsInSpecifiedGroup(const QString &AGroupPath, const Q
 {
     auto *group = qobject_cast<TZorvGroup *>(GetComByGroupIDPath(AGroupPath, QString(), false));
     if (!group)
+        return;
+    // An undo that restores a selection inside a group enters that group first.
+    if (!group->IsRootGroup() && !group->IsEditing())
+        EditGroup(group, true);
+    if (AIDs.isEmpty())
         return;
     group->SelNone(false);
     for (const QString &id : AIDs)

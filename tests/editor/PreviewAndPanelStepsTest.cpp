@@ -3,6 +3,7 @@
 // the undo steps of panel containers, interaction edits and group editing.
 
 #include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
 
 #include <editor/UPageArrange.h>
 #include <editor/USelectionTransforms.h>
@@ -26,26 +27,8 @@
 
 namespace {
 
-QString NodeXml(pugi::xml_node ANode)
-{
-    std::ostringstream out;
-    ANode.print(out, "", pugi::format_raw);
-    return QString::fromStdString(out.str());
-}
-
-QString Control(const QString &AID, const QString &AType, int AZ, int AX = 10, int AY = 10,
-                const QString &AChildren = QString())
-{
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="40" h="30">)")
-                      .arg(AID, AType)
-                      .arg(AZ)
-                      .arg(AX)
-                      .arg(AY);
-    if (!AChildren.isEmpty())
-        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
-                   .arg(AChildren);
-    return xml + QStringLiteral("</control>");
-}
+using pagexml::Control;
+using pagexml::NodeXml;
 
 /** The interaction run time as the preview sees it; registered for one test. */
 class TFakeInteractiveManager : public IInteractiveManager
@@ -432,4 +415,92 @@ TEST_F(PanelStepsTest, LockedPageRefusesNudgeAndTransforms)
     root->SelOneItem(a);
     MoveCom(*Worker, DtRight, false);
     EXPECT_EQ(a->X(), 31.0f);
+}
+
+TEST_F(PanelStepsTest, EditStepOfAVanishedGroupIsSkippedAndKeepsTheStack)
+{
+    SetControls(Control("A", "Button", 0) + Control("G", "__group__", 1, 100, 50, Control("G1", "Button", 0)));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID(QStringLiteral("G"), false));
+    Worker->AssignComPropValue({Worker->RootGroup()->GetComByID(QStringLiteral("A"), false)}, QStringLiteral("X"), 60.0);
+    Worker->EditGroup(g, true);
+    Worker->EndEditGroup(g, false);
+    Worker->RootGroup()->DeleteCom2(g, false, false, false);
+    Worker->UndoManager()->Undo();
+    EXPECT_TRUE(Worker->UndoManager()->CanRedo());
+    EXPECT_TRUE(Worker->UndoManager()->CanUndo()) << "the step before is still there";
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+}
+
+namespace {
+
+/** A group whose children are built only when asked (as a scroll area's viewport). */
+class TDeferringGroup : public TZorvGroup
+{
+public:
+    TDeferringGroup(TZorvGroupBase *AParent, IPageWorker *AContext)
+        : TZorvGroup(AParent, -1, nullptr, QStringLiteral("__group__"), AContext)
+    {
+        SetImmediatelyResolveChildNodes(false);
+    }
+};
+
+} // namespace
+
+TEST_F(PanelStepsTest, DeferredChildrenSurviveASaveAndStartTheirLoadInteractionsWhenBuilt)
+{
+    SetControls(Control("A", "Button", 0));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    TZorvRootGroup *root = Worker->RootGroup();
+    // A child with a page-load interaction aimed at A, as its element.
+    TZorvComponent *t = root->CreateNewCom(QStringLiteral("Button"), QPointF(5, 5), false, QString());
+    t->_ResetID_(QStringLiteral("T"));
+    AddLoadInteraction(t, QStringLiteral("A"));
+    const QString childXml = ComXmlText(t);
+    root->DeleteCom2(t, false, false, false);
+
+    auto *d = new TDeferringGroup(root, Worker.get());
+    d->_ResetID_(QStringLiteral("D"));
+    pugi::xml_document el;
+    const QByteArray bytes = QStringLiteral(R"(<control controlID="D" controlTypeID="__group__" zOrder="1" x="50" y="50" w="100" h="80"><controlProperties><groupChildrenDescriptors>%1%2</groupChildrenDescriptors></controlProperties></control>)")
+                                 .arg(childXml, Control("D2", "Button", 1))
+                                 .toUtf8();
+    ASSERT_TRUE(el.load_buffer(bytes.constData(), size_t(bytes.size())));
+    d->SetXmlNode(el.document_element());
+    EXPECT_EQ(d->ItemCount(), 0);
+
+    const QString saved = Saved();
+    EXPECT_TRUE(saved.contains(QStringLiteral("controlID=\"T\""))) << "unbuilt children are written back";
+    EXPECT_TRUE(saved.contains(QStringLiteral("controlID=\"D2\"")));
+
+    TFakeInteractiveManager manager;
+    Worker->SetIsPreview(true);
+    d->ResolveChildNodes();
+    Worker->SetIsPreview(false);
+    EXPECT_EQ(d->ChildIDs(), QStringList({"T", "D2"}));
+    EXPECT_EQ(manager.Started, QStringList({"T"}));
+    d->ResolveChildNodes(); // once only
+    EXPECT_EQ(d->ItemCount(), 2);
+    const QString after = Saved();
+    EXPECT_EQ(after.count(QStringLiteral("controlID=\"T\"")), 1);
+}
+
+TEST_F(PanelStepsTest, InteractionStepOfADeletedComponentAndABadPanelSnapshotChangeNothing)
+{
+    SetControls(Control("A", "Button", 0) + Control("B", "Button", 1));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    TZorvComponent *a = Worker->RootGroup()->GetComByID(QStringLiteral("A"), false);
+    TInteractiveData old;
+    Worker->UndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(a, old, 0));
+    Worker->RootGroup()->DeleteCom2(a, false, false, false);
+    const QString before = Saved();
+    Worker->UndoManager()->Undo();
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(Saved(), before);
+    EXPECT_TRUE(Worker->UndoManager()->CanUndo()) << "nothing failed";
+
+    // A snapshot that is not XML: the recording helper records nothing and raises nothing.
+    TMultiPanelAddCmd cmd(QStringLiteral("B"));
+    EXPECT_ANY_THROW(cmd.AddComponent(Worker->RootGroup()->GetComByID(QStringLiteral("B"), false), QStringLiteral("<control")));
+    EXPECT_EQ(cmd.Count(), 0);
 }
