@@ -304,3 +304,20 @@ TEST_F(ScrollLayTest, IndicatorsFadeOnTheirOwnTimer)
     EXPECT_EQ(o->Lay->IndicatorAlpha(), 0.0f);
     EXPECT_FALSE(o->Lay->FadeTimer()->isActive());
 }
+
+TEST_F(ScrollLayTest, DragFollowsTheMouseInPagePixelsWhenZoomed)
+{
+    TScrollOwner *o = MakeOwner(QRectF(20, 20, 300, 400), QSizeF(300, 1000), true);
+    Worker->SetScaleValue(2);
+    Worker->horizontalScrollBar()->setValue(Worker->horizontalScrollBar()->minimum());
+    Worker->verticalScrollBar()->setValue(Worker->verticalScrollBar()->minimum());
+    const QPointF start = At(o, QPointF(10, 100));
+    ASSERT_TRUE(QRectF(Worker->viewport()->rect()).contains(
+        MapWorkPoint(Worker.get(), start, TZorvCoordSpace::Window, TZorvCoordSpace::Viewport)));
+    MoveTo(start);
+    Manager.ExecHookMouseDown(mbLeft, TShiftState(), float(start.x()), float(start.y()));
+    MoveTo(start + QPointF(0, -100)); // 100 screen pixels are 50 page pixels at 200 %
+    EXPECT_EQ(o->Lay->GetVPosition(), 50);
+    Manager.ExecHookMouseUp(mbLeft, TShiftState(), 0, 0);
+    Worker->SetScaleValue(1);
+}
