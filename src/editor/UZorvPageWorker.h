@@ -332,6 +332,9 @@ public:
     void RefreshSelectFrame() override;
     TZorvAbstractDocument *WorkerDocument() const override;
     bool CheckCanEdit(const char *AOperation) const override;
+    void CacheAllMasterChildItems(const QList<TZorvComponent *> &AItems) override;
+    /** Drops, from the cached master children, the interaction targets the page lacks; empties the cache. */
+    void ClearMasterChildTargets();
 
     std::function<void(QObject *Sender, const QStringList &PropNames)> OnComPropChange;
     std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
@@ -419,5 +422,6 @@ protected:
     void UnfreezeSiblings(TZorvGroup *AGroup);
     void RaiseGroupChainChange();
     QPointer<TZorvComponent> FCurrentSourceStyleCom;
+    QList<QPointer<TZorvComponent>> FAllMasterChildItems;
     std::unique_ptr<ICopyHelperPageWorker> FSheetContext;
 };
