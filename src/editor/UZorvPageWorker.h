@@ -318,7 +318,13 @@ public:
     {
         return VerifyComPos(QPointF(AX, AY), AW, AH);
     }
-    void RefreshAssistToolbar() override {}
+    void RefreshAssistToolbar() override
+    {
+        if (OnRefreshAssistToolbar)
+            OnRefreshAssistToolbar();
+    }
+    /** Set by the quick-action toolbar: components ask for a refresh after an action. */
+    std::function<void()> OnRefreshAssistToolbar;
 
     // --- IGroupWorker ----------------------------------------------------------
     TZorvRootGroup *WorkerRootGroup() const override { return FRootGroup; }
@@ -337,6 +343,7 @@ public:
 
     std::function<void(QObject *Sender, const QStringList &PropNames)> OnComPropChange;
     std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
+    /** The selection changed: Sender is the page worker, or nil when nothing is selected. */
     std::function<void(TZorvPageWorker *Sender)> OnSelectedItemChange;
     /** Ctrl-click on a link flag of the selected component: follow its link. */
     std::function<void(TZorvPageWorker *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;
@@ -379,7 +386,9 @@ protected:
         QRectF Bounds;
         double CellW = 1, CellH = 1;
         int Cols = 0, Rows = 0;
-        std::vector<std::vector<int>> Cells;
+        /** Cell k holds Entries[Starts[k]] .. Entries[Starts[k + 1] - 1]: item
+         *  numbers, bottom to top (one block, not a list per cell). */
+        std::vector<int> Starts, Entries;
     };
     void BuildHitIndex() const;
     TZorvComponent *FindTopMostIn(TZorvGroup *AGroup, const QPointF &APoint, bool IsIgnoreHitTest,

@@ -1,4 +1,8 @@
 #include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
+
+#include <functional>
+#include <random>
 
 #include <editor/UUndoCommands.h>
 #include <document/UZorvInteractiveData.h>
@@ -20,31 +24,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 #include <sstream>
 
 namespace {
 
-QString NodeXml(pugi::xml_node ANode)
-{
-    std::ostringstream out;
-    ANode.print(out, "", pugi::format_raw);
-    return QString::fromStdString(out.str());
-}
-
-/** One control element; AChildren (elements) make it a group. */
-QString Control(const QString &AID, const QString &AType, int AZ, int AX = 10, int AY = 10,
-                const QString &AChildren = QString())
-{
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="40" h="30">)")
-                      .arg(AID, AType)
-                      .arg(AZ)
-                      .arg(AX)
-                      .arg(AY);
-    if (!AChildren.isEmpty())
-        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
-                   .arg(AChildren);
-    return xml + QStringLiteral("</control>");
-}
+using pagexml::Control;
+using pagexml::NodeXml;
 
 class PageWorkerTest : public PageWorkerFixture
 {
@@ -378,6 +366,40 @@ TEST_F(PageWorkerTest, TopMostComponentUnderAPoint)
     Worker->AssignComPropValue({Worker->RootGroup()->GetComByID("A", false)}, QStringLiteral("X"), 600.0);
     EXPECT_EQ(Worker->GetTopMostCom(605, 15, false, false, false)->ID(), QStringLiteral("A"));
     EXPECT_EQ(Worker->GetTopMostCom(12, 12, false, false, false), Worker->RootGroup());
+}
+
+TEST_F(PageWorkerTest, TopMostComponentAgreesWithAWalkOfThePageEverywhere)
+{
+    // Overlapping components on a grid of many cells, a group, a rotated one.
+    QString xml;
+    std::mt19937 rng(5);
+    for (int i = 0; i < 120; ++i)
+        xml += Control(QStringLiteral("C%1").arg(i), "Button", i, int(rng() % 400), int(rng() % 300));
+    xml += Control("G", "__group__", 120, 150, 150, Control("G1", "Button", 0, 0, 0) + Control("G2", "Button", 1, 20, 10));
+    xml += Control("R", "Button", 121, 200, 100);
+    LoadWith(xml);
+    Worker->RootGroup()->GetComByID("R", false)->setRotation(30);
+    std::function<TZorvComponent *(TZorvGroup *, QPointF)> walk = [&](TZorvGroup *AGroup, QPointF APoint) {
+        const QList<TZorvComponent *> &items = AGroup->Items();
+        for (qsizetype i = items.size() - 1; i >= 0; --i) {
+            TZorvComponent *c = items[i];
+            const QPointF local = c->mapFromParent(APoint);
+            if (!c->LocalRect().contains(local))
+                continue;
+            if (auto *g = qobject_cast<TZorvGroup *>(c))
+                return walk(g, local);
+            return c;
+        }
+        return static_cast<TZorvComponent *>(AGroup);
+    };
+    int onComponents = 0;
+    for (int y = -5; y < 345; y += 3)
+        for (int x = -5; x < 445; x += 3) {
+            TZorvComponent *want = walk(Worker->RootGroup(), QPointF(x, y));
+            ASSERT_EQ(Worker->GetTopMostCom(x, y, false, false, false), want) << x << "," << y;
+            onComponents += want != Worker->RootGroup();
+        }
+    EXPECT_GT(onComponents, 1000);
 }
 
 TEST_F(PageWorkerTest, PageEventsSaveReloadAndRemove)

@@ -3,6 +3,7 @@
 // the undo steps of panel containers, interaction edits and group editing.
 
 #include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
 
 #include <editor/UPageArrange.h>
 #include <editor/USelectionTransforms.h>
@@ -26,26 +27,8 @@
 
 namespace {
 
-QString NodeXml(pugi::xml_node ANode)
-{
-    std::ostringstream out;
-    ANode.print(out, "", pugi::format_raw);
-    return QString::fromStdString(out.str());
-}
-
-QString Control(const QString &AID, const QString &AType, int AZ, int AX = 10, int AY = 10,
-                const QString &AChildren = QString())
-{
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="40" h="30">)")
-                      .arg(AID, AType)
-                      .arg(AZ)
-                      .arg(AX)
-                      .arg(AY);
-    if (!AChildren.isEmpty())
-        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
-                   .arg(AChildren);
-    return xml + QStringLiteral("</control>");
-}
+using pagexml::Control;
+using pagexml::NodeXml;
 
 /** The interaction run time as the preview sees it; registered for one test. */
 class TFakeInteractiveManager : public IInteractiveManager
@@ -500,4 +483,24 @@ TEST_F(PanelStepsTest, DeferredChildrenSurviveASaveAndStartTheirLoadInteractions
     EXPECT_EQ(d->ItemCount(), 2);
     const QString after = Saved();
     EXPECT_EQ(after.count(QStringLiteral("controlID=\"T\"")), 1);
+}
+
+TEST_F(PanelStepsTest, InteractionStepOfADeletedComponentAndABadPanelSnapshotChangeNothing)
+{
+    SetControls(Control("A", "Button", 0) + Control("B", "Button", 1));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    TZorvComponent *a = Worker->RootGroup()->GetComByID(QStringLiteral("A"), false);
+    TInteractiveData old;
+    Worker->UndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(a, old, 0));
+    Worker->RootGroup()->DeleteCom2(a, false, false, false);
+    const QString before = Saved();
+    Worker->UndoManager()->Undo();
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(Saved(), before);
+    EXPECT_TRUE(Worker->UndoManager()->CanUndo()) << "nothing failed";
+
+    // A snapshot that is not XML: the recording helper records nothing and raises nothing.
+    TMultiPanelAddCmd cmd(QStringLiteral("B"));
+    EXPECT_ANY_THROW(cmd.AddComponent(Worker->RootGroup()->GetComByID(QStringLiteral("B"), false), QStringLiteral("<control")));
+    EXPECT_EQ(cmd.Count(), 0);
 }
