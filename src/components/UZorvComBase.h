@@ -721,6 +721,9 @@ public:
     virtual void Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *ABehaviour,
                        TZorvComponent *ARootSourceCom) = 0;
     virtual void TerminateAll() = 0;
+    /** Run once, when after a termination the last live worker has stopped;
+     *  an empty function clears it. */
+    virtual void SetTerminateFinishProc(std::function<void()> AProc) = 0;
 };
 
 /** The registered interaction run time; nil when none is. */

@@ -891,6 +891,16 @@ QList<TZorvComponent *> TZorvRootGroup::UnLockAllComs()
     return unlocked;
 }
 
+bool TZorvGroup::doBeforeSkipPage()
+{
+    // A child closing itself (a popup) may change the list.
+    const QList<TZorvComponent *> items = FItems;
+    for (TZorvComponent *c : items)
+        if (!c->doBeforeSkipPage())
+            return false;
+    return TZorvGroupBase::doBeforeSkipPage();
+}
+
 void RegisterGroupClasses()
 {
     GlobalFactory().RegisterCreator(QStringLiteral("__group__"),

@@ -90,6 +90,8 @@ public:
     virtual TZorvGroup *GetContentPanel() { return this; }
     virtual TZorvGroup *GetOwnerPanel();
     TZorvGroup *GetChildGroupIfIgnoreSelfEdit() const;
+    /** The page may be left when no child refuses (asked in list order, groups ask their own). */
+    bool doBeforeSkipPage() override;
     QRectF GetContentAbsoluteBounds() const;
     QString GetDisplayName() override;
     IGroupWorker *GroupWorker() const;

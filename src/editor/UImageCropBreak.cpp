@@ -97,6 +97,8 @@ bool CropImage(TZorvPageWorker &AWorker, TZorvImage *AImage, const QRectF &AR, T
     TZorvGroup *group = AWorker.ActiveGroup();
     if (!AImage || !group || AMode == TCropMode::Cancel || !AImage->SourceBmp2())
         return false;
+    if (AMode != TCropMode::Copy && !AWorker.CheckCanEdit("cropping a picture"))
+        return false;
     if (AMode == TCropMode::Copy && !ASheetContext)
         ASheetContext = &AWorker.SheetContext(); // the canvas heads the sheet itself
     const QString oldURL = AImage->URL();
@@ -162,6 +164,8 @@ bool BreakImage(TZorvPageWorker &AWorker, TZorvImage *AImage, const QPointF &AP,
 {
     TZorvGroup *group = AWorker.ActiveGroup();
     if (!AImage || !group || AMode == BmCancel || !AImage->SourceBmp2())
+        return false;
+    if (!AWorker.CheckCanEdit("breaking a picture"))
         return false;
     const QImage &src = *AImage->SourceBmp2();
     const QString sheet = ComXmlText(AImage);

@@ -1,17 +1,23 @@
 #include "UPageWorkerRoutines.h"
 
 #include "UZorvPageWorker.h"
+#include "UZorvWorkArea.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvLinksData.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <QFileInfo>
+
+#include <cmath>
 
 void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComponent *ACom, bool IsAdd)
 {
@@ -61,6 +67,55 @@ void ClearLinksToPage(TZorvPageWorker *AWorker, const QString &APageID)
     if (!AWorker || !AWorker->CurrentPage() || AWorker->CurrentPage()->ID() == APageID || !AWorker->RootGroup())
         return;
     ClearLinksIn(AWorker->RootGroup(), APageID);
+}
+
+void SavePageWorkerSizeToDocument(TZorvPageWorker *AWorker, TProjectManager *AManager)
+{
+    if (!AWorker || !AManager || !AManager->Document() || !AWorker->CurrentPage())
+        return;
+    TZorvPageDocument *pageDoc = AWorker->CurrentPage()->PageDocument();
+    if (!pageDoc)
+        return;
+    const QSizeF size = AWorker->GetContentSize();
+    pageDoc->SetPageSize(QSize(int(std::nearbyint(size.width())), int(std::nearbyint(size.height()))));
+    if (pageDoc->DefaultPageSize().isEmpty())
+        pageDoc->SetDefaultPageSize(AWorker->ProjectParams().FDefaultPageSize);
+    AManager->Document()->ProjectParam().Params = AWorker->ProjectParams();
+}
+
+namespace {
+
+TZorvPageDocument *CurrentPageDocument(TZorvPageWorkContainer *AContainer)
+{
+    TZorvPageWorker *w = AContainer ? AContainer->Worker() : nullptr;
+    return w && w->CurrentPage() ? w->CurrentPage()->PageDocument() : nullptr;
+}
+
+} // namespace
+
+void SaveGuideLinesToPage(TZorvPageWorkContainer *AContainer)
+{
+    if (TZorvPageDocument *doc = CurrentPageDocument(AContainer))
+        doc->SetGuideLineValueList(AContainer->GuideLineValueList());
+}
+
+void LoadGuideLinesFromPage(TZorvPageWorkContainer *AContainer)
+{
+    TZorvPageDocument *doc = CurrentPageDocument(AContainer);
+    if (!doc)
+        return;
+    if (const auto lines = doc->GuideLineValueList())
+        AContainer->LoadGuideLines(*lines);
+    AContainer->SetIsShowGuideLines(GetAppOption()->Worker()->IsShowGuideLines);
+}
+
+void UpdateScrollAreaComAvailableArea(TZorvPageWorker *AWorker, TZorvPageWorkContainer *AContainer)
+{
+    if (!AWorker || !AContainer)
+        return;
+    // The container draws the area through the one scene-to-viewport mapping,
+    // so it takes the area in page pixels and zooms it itself.
+    AContainer->SetComAvailableArea(AWorker->ScaleValue() < 1.0 ? AWorker->GetComsAvailablePositionArea() : QRectF());
 }
 
 bool IsDemoProject(TProjectManager *AManager)

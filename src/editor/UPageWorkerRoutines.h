@@ -6,6 +6,7 @@ class TProjectManager;
 class TZorvComponent;
 class TZorvPage;
 class TZorvPageWorker;
+class TZorvPageWorkContainer;
 
 /**
  * Routines the main window calls to keep the project in step with the
@@ -20,6 +21,22 @@ void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComp
 /** A page was removed: the canvas page's components lose their links to it
  *  (the next save rebuilds the page from them). The removed page itself is left alone. */
 void ClearLinksToPage(TZorvPageWorker *AWorker, const QString &APageID);
+
+/** The canvas page's size (the worker's content size, rounded) into its page
+ *  document, a zero default page size from the worker's project parameters,
+ *  then those parameters into the project. */
+void SavePageWorkerSizeToDocument(TZorvPageWorker *AWorker, TProjectManager *AManager);
+
+/** The container's guide lines (in order, page pixels) into the canvas page's
+ *  document; an empty list when there are none. */
+void SaveGuideLinesToPage(TZorvPageWorkContainer *AContainer);
+/** The canvas page's stored guide lines into the container (a page without any
+ *  keeps the container's lines), then the show option. */
+void LoadGuideLinesFromPage(TZorvPageWorkContainer *AContainer);
+
+/** Below 100 % zoom the container outlines the area components may be placed
+ *  in; at 100 % and above it outlines nothing. */
+void UpdateScrollAreaComAvailableArea(TZorvPageWorker *AWorker, TZorvPageWorkContainer *AContainer);
 
 /** The two project IDs of the demo projects shipped with the program. */
 inline constexpr const char *ZvDemoProjectIDs[] = {"4BB2B3FF-785D-4E7B-ABF9-4B71E218CB1C",

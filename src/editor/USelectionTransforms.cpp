@@ -19,7 +19,7 @@
 TZorvRepeater *TransformToRepeater(TZorvPageWorker &AWorker)
 {
     TZorvGroup *active = AWorker.ActiveGroup();
-    if (!active)
+    if (!active || !AWorker.CheckCanEdit("making a repeater"))
         return nullptr;
     const QList<TZorvComponent *> sel = active->SelItems();
     if (sel.isEmpty())
@@ -92,7 +92,7 @@ TZorvPopupPanel *TransformToPopupPanel(TZorvPageWorker &AWorker, TZorvComponent 
 {
     TZorvGroup *active = AWorker.ActiveGroup();
     TZorvGroup *root = AWorker.RootGroup();
-    if (!active || !root)
+    if (!active || !root || !AWorker.CheckCanEdit("making a popup panel"))
         return nullptr;
     const QList<TZorvComponent *> coms = AComponent ? QList<TZorvComponent *>{AComponent} : active->SelItems();
     if (coms.isEmpty())
@@ -140,7 +140,7 @@ TZorvPopupPanel *TransformToPopupPanel(TZorvPageWorker &AWorker, TZorvComponent 
 TZorvPopupPanel *TransToPopupPanel(TZorvPageWorker &AWorker)
 {
     TZorvGroup *active = AWorker.ActiveGroup();
-    if (!active)
+    if (!active || !AWorker.CheckCanEdit("making a popup panel"))
         return nullptr;
     const bool wasStopped = active->IsStopZOrdeChangedNotify();
     active->SetIsStopZOrdeChangedNotify(true);
@@ -229,7 +229,7 @@ TZorvImage *MakeImage(TZorvGroup *AContainer, TZorvComponent *AOf, const QImage 
 TZorvComponent *TransformToImage(TZorvPageWorker &AWorker, TZorvComponent *AComponent)
 {
     auto *parent = AComponent ? qobject_cast<TZorvGroup *>(AComponent->ParentGroup()) : nullptr;
-    if (!parent)
+    if (!parent || !AWorker.CheckCanEdit("making a picture"))
         return nullptr;
     auto step = std::make_unique<TCmdArray>();
     TZorvComponent *x = nullptr;
@@ -324,7 +324,7 @@ TZorvComponent *TransformToImage(TZorvPageWorker &AWorker, TZorvComponent *AComp
 
 TZorvComponent *TransToImage(TZorvPageWorker &AWorker, TZorvComponent *AComponent)
 {
-    if (!AComponent)
+    if (!AComponent || !AWorker.CheckCanEdit("making a picture"))
         return nullptr;
     if (qobject_cast<TZorvGroup *>(AComponent)) {
         TAlert::YesNo(MessageTable[msgTransToImageTips]);

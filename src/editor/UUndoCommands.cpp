@@ -294,6 +294,64 @@ TInteractiveCmd::TInteractiveCmd(TZorvComponent *ACom, const TInteractiveData &A
     AOldData.AssignTo(*FOldData);
     if (ACom && AEntryIndex >= 0 && AEntryIndex < ACom->InteractiveEntries().Count())
         ACom->InteractiveEntries().Items(AEntryIndex)->Data()->AssignTo(*FNewData);
+    SaveLastSelection(ACom);
+}
+
+void TInteractiveCmd::SaveLastSelection(TZorvComponent *ACom)
+{
+    // The step's own entry, not the first one: entries are addressed by index.
+    FLastEntryIndex = FEntryIndex;
+    FLastEventType.clear();
+    FLastTargetID.clear();
+    FLastCmdName.clear();
+    if (!ACom || FEntryIndex < 0 || FEntryIndex >= ACom->InteractiveEntries().Count())
+        return;
+    TInteractiveData *data = ACom->InteractiveEntries().Items(FEntryIndex)->Data();
+    const TInteractiveRecord &rec = ACom->LastInteractiveRec;
+    TInteractiveTarget *target = rec.Target.get();
+    TInteractiveCommand *command = rec.Command.get();
+    if (TInteractiveEvent *ev = rec.Event.get())
+        FLastEventType = ev->EventType;
+    else {
+        if (data && data->EventItems.Count() > 0)
+            FLastEventType = data->EventItems[0]->EventType;
+        target = nullptr;
+    }
+    if (FLastEventType.isEmpty())
+        return;
+    if (!target) {
+        command = nullptr;
+        TInteractiveEvent *ev = data ? data->GetEvent(FLastEventType) : nullptr;
+        if (ev && ev->BehaviourItems.Count() > 0 && ev->BehaviourItems[0]->TargetItems.Count() > 0)
+            target = ev->BehaviourItems[0]->TargetItems[0];
+    }
+    if (!target)
+        return;
+    FLastTargetID = target->TargetID;
+    if (command)
+        FLastCmdName = command->CmdName;
+    else if (target->CommandItems.Count() > 0)
+        FLastCmdName = target->CommandItems[0]->CmdName;
+}
+
+void TInteractiveCmd::RestoreLastSelection(TZorvComponent *ACom)
+{
+    TInteractiveRecord rec;
+    rec.EntryIndex = FLastEntryIndex;
+    if (FLastEntryIndex >= 0 && FLastEntryIndex < ACom->InteractiveEntries().Count()) {
+        if (TInteractiveData *data = ACom->InteractiveEntries().Items(FLastEntryIndex)->Data()) {
+            TInteractiveEvent *ev = data->GetEvent(FLastEventType);
+            rec.Event = ev;
+            if (ev && ev->BehaviourItems.Count() > 0) {
+                rec.Behaviour = ev->BehaviourItems[0];
+                TInteractiveTarget *target = data->FindTarget(FLastEventType, FLastTargetID);
+                rec.Target = target;
+                if (target)
+                    rec.Command = target->CommandItems.FindByName(FLastCmdName);
+            }
+        }
+    }
+    ACom->LastInteractiveRec = rec;
 }
 
 TInteractiveCmd::~TInteractiveCmd() = default;
@@ -305,8 +363,10 @@ void TInteractiveCmd::ApplyData(const TInteractiveData &AData)
     if (!c || FEntryIndex < 0 || FEntryIndex >= c->InteractiveEntries().Count())
         return;
     AData.AssignTo(*c->InteractiveEntries().Items(FEntryIndex)->Data());
+    RestoreLastSelection(c);
     if (auto *g = qobject_cast<TZorvGroup *>(c->ParentGroup()); g && (!c->IsSelected() || g->SelItems().size() > 1))
         g->SelOneItem(c);
+    w->UpdateInteractiveFaceData();
 }
 
 QString TInteractiveCmd::ToString() const

@@ -162,9 +162,15 @@ public:
 
 private:
     void ApplyData(const TInteractiveData &AData);
+    /** Remembers what the interaction editor showed (entry, event, target, command) by names. */
+    void SaveLastSelection(TZorvComponent *ACom);
+    /** Points the component's last interaction record at the same nodes of the applied data. */
+    void RestoreLastSelection(TZorvComponent *ACom);
     std::shared_ptr<TInteractiveData> FOldData, FNewData;
     QString FComID;
     int FEntryIndex;
+    int FLastEntryIndex = 0;
+    QString FLastEventType, FLastTargetID, FLastCmdName;
 };
 
 /** The group path of a component ("" for a child of the page root). */

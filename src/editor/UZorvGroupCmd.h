@@ -10,7 +10,9 @@
 class TZorvGroup;
 
 /**
- * Grouping (GtGroup) or ungrouping (GtUnGroup) on the page. Undo puts back
+ * Grouping (GtGroup) or ungrouping (GtUnGroup) on the page, or a group's edit
+ * state inside a composite step (GtEditGroup: it was entered; GtUnEditGroup:
+ * it was left; AParentPath is then the group's own path). Undo puts back
  * what was there from snapshots taken before the change (the grouped
  * components, or the dissolved group with its own properties) and the
  * parent's exact child order; redo runs the operation again, a grouping with
@@ -34,6 +36,8 @@ public:
 
 private:
     TZorvGroup *Parent() const;
+    /** GtEditGroup / GtUnEditGroup: enters or leaves the group, when it is still there. */
+    void ApplyEdit(bool AEnter);
     TGroupType FType;
     QString FParentPath;
     QStringList FOrderBefore;
@@ -45,10 +49,16 @@ private:
 
 enum TEditGroupType { egtEditGroup, egtEndEditGroup };
 
-/** Entering (egtEditGroup) or leaving (egtEndEditGroup) a group: undo does the opposite. */
+/**
+ * Entering (egtEditGroup) or leaving (egtEndEditGroup) a group: undo does the
+ * opposite. The group entered and the group left differ when one entry went
+ * through nested groups at once: entering starts at the outermost, leaving at
+ * the innermost, and each chains to the others.
+ */
 class TEditGroupCmd : public TPageCommandBase
 {
 public:
+    /** AGroup: the group to enter; AUnGroup: the group to leave (AGroup when nil). */
     TEditGroupCmd(TEditGroupType AType, TZorvComponent *AGroup, TZorvComponent *AUnGroup);
     int GetContentCount() const override { return FGroupID.isEmpty() ? 0 : 1; }
     void Execute() override { Apply(FType != egtEditGroup); }
@@ -59,4 +69,5 @@ private:
     void Apply(bool AEnter);
     TEditGroupType FType;
     QString FGroupPath, FGroupID;
+    QString FUnGroupPath, FUnGroupID;
 };

@@ -44,7 +44,7 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
                              const QString &AReuseMasterID)
 {
     TZorvGroup *a = AWorker.ActiveGroup();
-    if (!a || a->SelItems().isEmpty())
+    if (!a || a->SelItems().isEmpty() || (IsAddUndo && !AWorker.CheckCanEdit("making a master")))
         return nullptr;
     QList<TZorvComponent *> sel = a->SelItems();
     std::sort(sel.begin(), sel.end(), [](TZorvComponent *x, TZorvComponent *y) { return x->ZOrder() < y->ZOrder(); });
@@ -117,7 +117,7 @@ void UnMasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, bool IsSelComsA
                        QList<TZorvComponent *> *AResultComList)
 {
     TZorvGroup *a = AWorker.ActiveGroup();
-    if (!a || a->SelItems().size() != 1)
+    if (!a || a->SelItems().size() != 1 || (IsAddUndo && !AWorker.CheckCanEdit("dissolving a master")))
         return;
     auto *master = qobject_cast<TZorvMaster *>(a->SelItems().first());
     if (!master)

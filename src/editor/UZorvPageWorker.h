@@ -162,8 +162,17 @@ public:
     /** Writes the components into the page document; the page is changed only
      *  when every component wrote itself. Returns whether it was written. */
     bool SavePageComsData(bool AEndGroupEdit);
+    /** Starts, in list order and depth-first, the page-load interaction of every
+     *  component of AGroup (nil: the root group) that may be a source and has an entry. */
     void StartOnLoadInteraction(TZorvGroup *AGroup) override;
     void SetIsPreview(bool AValue);
+    /** Depth-first, every component takes back the properties its interactions changed. */
+    void RestoreComsPropsForInteraction(TZorvGroup *AGroup);
+    /** Depth-first, every component takes back the values of its states. */
+    void RestoreComsState(TZorvGroup *AGroup);
+    /** Tells the interaction panel to show the current entry again (OnComInteractiveDataChanged). */
+    void UpdateInteractiveFaceData();
+    std::function<void(TZorvPageWorker *Sender)> OnComInteractiveDataChanged;
 
     // --- property changes and queries -------------------------------------------
     void AssignComPropValue(const QList<TZorvComponent *> &AComList, const QString &PropName, const QVariant &Value,

@@ -145,7 +145,7 @@ void TZorvPageWorker::EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *
     if (TZorvGroup *inner = AGroup->GetChildGroupIfIgnoreSelfEdit())
         EditGroup(inner, IsAddUndo, AUnGroup ? AUnGroup : AGroup);
     else if (IsAddUndo)
-        AddUndo(FUndoManager.get(), std::make_unique<TEditGroupCmd>(egtEditGroup, AGroup, AUnGroup ? AUnGroup : AGroup),
+        AddUndo(FUndoManager.get(), std::make_unique<TEditGroupCmd>(egtEditGroup, AUnGroup ? AUnGroup : AGroup, AGroup),
                 "EditGroup");
     FHitIndex.Dirty = true;
     RaiseGroupChainChange();
@@ -215,16 +215,21 @@ void TZorvPageWorker::EndEditAllGroup()
 
 // ---- the undo step ------------------------------------------------------------------------------
 
-TEditGroupCmd::TEditGroupCmd(TEditGroupType AType, TZorvComponent *AGroup, TZorvComponent *)
+TEditGroupCmd::TEditGroupCmd(TEditGroupType AType, TZorvComponent *AGroup, TZorvComponent *AUnGroup)
     : FType(AType), FGroupPath(AGroup ? ComGroupPath(AGroup) : QString()), FGroupID(AGroup ? AGroup->ID() : QString())
 {
+    if (!AUnGroup)
+        AUnGroup = AGroup;
+    FUnGroupPath = AUnGroup ? ComGroupPath(AUnGroup) : QString();
+    FUnGroupID = AUnGroup ? AUnGroup->ID() : QString();
 }
 
 void TEditGroupCmd::Apply(bool AEnter)
 {
-    auto *g = qobject_cast<TZorvGroup *>(FindCom(FGroupPath, FGroupID));
+    const QString &id = AEnter ? FGroupID : FUnGroupID;
+    auto *g = qobject_cast<TZorvGroup *>(FindCom(AEnter ? FGroupPath : FUnGroupPath, id));
     if (!g)
-        throw EZvException(QStringLiteral("The group \"%1\" is no longer on the page.").arg(FGroupID));
+        throw EZvException(QStringLiteral("The group \"%1\" is no longer on the page.").arg(id));
     if (AEnter)
         PageWorker()->EditGroup(g, false);
     else
@@ -233,6 +238,7 @@ void TEditGroupCmd::Apply(bool AEnter)
 
 QString TEditGroupCmd::ToString() const
 {
-    return QStringLiteral("TEditGroupCmd %1 %2,%3")
-        .arg(FType == egtEditGroup ? QStringLiteral("enter") : QStringLiteral("leave"), FGroupPath, FGroupID);
+    return QStringLiteral("TEditGroupCmd %1 %2,%3 / %4,%5")
+        .arg(FType == egtEditGroup ? QStringLiteral("enter") : QStringLiteral("leave"), FGroupPath, FGroupID,
+             FUnGroupPath, FUnGroupID);
 }

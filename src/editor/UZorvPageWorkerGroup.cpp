@@ -210,8 +210,23 @@ TZorvGroup *TGroupCmd::Parent() const
     return g;
 }
 
+void TGroupCmd::ApplyEdit(bool AEnter)
+{
+    auto *g = qobject_cast<TZorvGroup *>(FindCom(FParentPath, FGroupID));
+    if (!g)
+        return;
+    if (AEnter)
+        PageWorker()->EditGroup(g, false);
+    else
+        PageWorker()->EndEditGroup(g, false);
+}
+
 void TGroupCmd::Execute()
 {
+    if (FType == GtEditGroup || FType == GtUnEditGroup) {
+        ApplyEdit(FType == GtUnEditGroup);
+        return;
+    }
     // Undo: the page as it was before the step, from the snapshots.
     TZorvGroup *P = Parent();
     const bool grouped = FType == GtGroup;
@@ -232,6 +247,10 @@ void TGroupCmd::Execute()
 
 void TGroupCmd::UnExecute()
 {
+    if (FType == GtEditGroup || FType == GtUnEditGroup) {
+        ApplyEdit(FType == GtEditGroup);
+        return;
+    }
     // Redo: the same operation again, the group keeping its ID.
     TZorvGroup *P = Parent();
     TZorvPageWorker *w = PageWorker();

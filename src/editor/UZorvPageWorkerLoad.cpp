@@ -123,24 +123,6 @@ void TZorvPageWorker::Reload()
     LoadPage(FCurrentPage.data(), true, false);
 }
 
-void TZorvPageWorker::LoadPageInPreviewState(TZorvPage *APage, std::function<void()> AfterProc, int AfterProcDelay,
-                                             bool DelayFreeCom, bool NeedSave)
-{
-    if (!FIsPreview)
-        RaiseError(QStringLiteral("Can not use this method in no-preview state."));
-    if (!APage)
-        return;
-    doLoadPageInPreviewState(APage, AfterProc, AfterProcDelay, DelayFreeCom, NeedSave);
-}
-
-void TZorvPageWorker::doLoadPageInPreviewState(TZorvPage *APage, const std::function<void()> &AfterProc,
-                                               int AfterProcDelay, bool DelayFreeCom, bool NeedSave)
-{
-    doLoad(APage, DelayFreeCom, NeedSave);
-    if (AfterProc)
-        CallByTimeOut(AfterProcDelay, AfterProc);
-}
-
 void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
 {
     if (FCurrentPage)
@@ -257,11 +239,6 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     FCurrentPage->AfterUpdateData();
     FCurrentPage->SetIsModified(true);
     return true;
-}
-
-void TZorvPageWorker::StartOnLoadInteraction(TZorvGroup *AGroup)
-{
-    Q_UNUSED(AGroup);
 }
 
 void TZorvPageWorker::SetIsPreview(bool AValue)

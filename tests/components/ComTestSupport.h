@@ -59,6 +59,8 @@ public:
         Started.append({ASourceCom->ID(), ABehaviour});
     }
     void TerminateAll() override { ++TerminateCalls; }
+    void SetTerminateFinishProc(std::function<void()> AProc) override { TerminateFinishProc = std::move(AProc); }
+    std::function<void()> TerminateFinishProc;
 };
 
 /** An icon enumeration publishing one enumeration, as the inspector's icon groups use them. */

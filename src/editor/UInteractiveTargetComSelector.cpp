@@ -1,0 +1,106 @@
+#include "UInteractiveTargetComSelector.h"
+
+#include "FormInteractionSet.h"
+#include "UInteractiveTargetPick.h"
+#include "UUndo.h"
+#include "UUndoCommands.h"
+#include "UZorvPageWorker.h"
+
+#include <components/UZorvGroup.h>
+#include <document/UZorvPages.h>
+#include <document/UZorvTypes.h>
+#include <foundation/HalvikLogger.h>
+#include <platform/ZvMessaging.h>
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+bool AskWithDialog(TZorvComponent *ASource, TZorvComponent *ATarget, TInteractionChoice &AChoice)
+{
+    TFrm_InteractionSet dlg;
+    dlg.SetCom(ASource, ATarget);
+    const int result = dlg.exec();
+    AChoice.EventType = dlg.SelEventType();
+    AChoice.CommandName = dlg.SelCommandName();
+    return result == QDialog::Accepted;
+}
+
+} // namespace
+
+bool TInteractiveTargetComSelector::Done(TZorvComponent *ASelCom, TInteractiveEntry *AEntry,
+                                         const QString &ANewTargetID, const QString &AParamName,
+                                         const QVariant &AValue, TInteractiveRecord &AResult)
+{
+    if (!ASelCom || !AEntry || !FPageWorker || !FPageWorker->RootGroup())
+        return false;
+    TZorvComponent *target = FPageWorker->RootGroup()->GetComByID(ANewTargetID, true);
+    if (!target)
+        return false;
+    TInteractionChoice choice;
+    const bool ok = FAsk ? FAsk(ASelCom, target, choice) : AskWithDialog(ASelCom, target, choice);
+    if (!ok || choice.CommandName.isEmpty())
+        return false;
+    const int entryIndex = ASelCom->InteractiveEntries().GetIndexByItem(AEntry);
+    TMessageManager::DefaultManager().SendMessage(this, new TZorvEntryIndexChangedMessage(entryIndex));
+    return ApplyInteractiveTargetChoice(ASelCom, AEntry, target, choice.EventType, choice.CommandName, AParamName,
+                                        AValue, AResult);
+}
+
+bool RunInteractiveTargetSelect(TInteractiveTargetComSelector &ASelector, TZorvComponent *ASelCom,
+                                TInteractiveEntry *AEntry, const QString &ANewTargetID, const QString &AParamName,
+                                const QVariant &AValue, TInteractiveRecord &AResult)
+{
+    TZorvPageWorker *worker = ASelector.PageWorker();
+    if (!worker || !ASelCom || !AEntry || !AEntry->Data())
+        return false;
+    TInteractiveData oldData;
+    AEntry->Data()->AssignTo(oldData);
+    if (!ASelector.Done(ASelCom, AEntry, ANewTargetID, AParamName, AValue, AResult))
+        return false;
+    ASelCom->LastInteractiveRec = AResult;
+    if (TZorvPage *page = worker->CurrentPage())
+        page->SetIsModified(true);
+    try {
+        if (worker->UndoManager())
+            worker->UndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(ASelCom, oldData, AResult.EntryIndex));
+    } catch (const std::exception &e) {
+        // The interaction is in place; only its undo step is lost.
+        WriteLog(QStringLiteral("Interaction target: the undo step was not recorded: %1").arg(QString::fromUtf8(e.what())));
+    }
+    return true;
+}
+
+TInteractiveTargetComSelector &InteractiveTargetSelector()
+{
+    static TInteractiveTargetComSelector selector;
+    return selector;
+}
+
+void PostInteractiveTargetSelect(TZorvPageWorker *AWorker, TZorvComponent *ASelCom, TInteractiveEntry *AEntry,
+                                 const QString &ANewTargetID, const QString &AParamName, const QVariant &AValue,
+                                 TInteractiveTargetSelected AFinished)
+{
+    if (!AWorker)
+        return;
+    QPointer<TZorvPageWorker> worker(AWorker);
+    QPointer<TZorvComponent> source(ASelCom);
+    QPointer<TInteractiveEntry> entry(AEntry);
+    QTimer::singleShot(0, AWorker, [=] {
+        TInteractiveRecord rec;
+        bool ok = false;
+        try {
+            if (worker && source && entry) {
+                TInteractiveTargetComSelector &selector = InteractiveTargetSelector();
+                selector.SetPageWorker(worker);
+                ok = RunInteractiveTargetSelect(selector, source, entry, ANewTargetID, AParamName, AValue, rec);
+            }
+        } catch (const std::exception &e) {
+            WriteLog(QStringLiteral("Interaction target: %1").arg(QString::fromUtf8(e.what())));
+            ok = false;
+        }
+        if (AFinished)
+            AFinished(ok, rec);
+    });
+}
