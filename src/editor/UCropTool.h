@@ -4,6 +4,10 @@
 // overlay at a time over the window, its rectangles mapped from the page
 // through the worker's view into the window's coordinates.
 
+#include <platform/ZvInput.h>
+
+#include <QChar>
+
 class ICopyHelperPageWorker;
 class QWidget;
 class TCropFrame;
@@ -19,3 +23,18 @@ void CloseCrop();
 bool IsCropActive();
 /** The open overlay, nil when none. */
 TCropFrame *ActiveCropFrame();
+/** The open overlay's toolbar (crop or break), nil when none. */
+QWidget *ActiveCropToolbar();
+
+// While a tool runs the main window hands it its input instead of handling it.
+// Coordinates are the window's client coordinates.
+
+/** Ctrl+W closes the tool; every other key goes to CropKeyDown. True when a tool took the key. */
+bool CropWindowKeyDown(int AKey, TShiftState AShift);
+/** The overlay's key-down handling (only while it is shown); what it raises is swallowed. */
+void CropKeyDown(int AKey, QChar AKeyChar, TShiftState AShift);
+void CropKeyUp(int AKey, QChar AKeyChar, TShiftState AShift);
+/** The press goes to the control under the point (the overlay or a toolbar button), which is remembered. */
+void CropMouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y);
+/** The release goes to the control under the point; a left release over the remembered control clicks it. */
+void CropMouseUp(TMouseButton AButton, TShiftState AShift, float X, float Y);

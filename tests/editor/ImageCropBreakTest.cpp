@@ -7,12 +7,17 @@
 #include <document/UZorvPageWorkerCopyHelper.h>
 #include <editor/UCropFrame.h>
 #include <editor/UCropTool.h>
+#include <editor/UCropToolbars.h>
+#include <controls/VaskControls.h>
 #include <editor/UImageCropBreak.h>
 #include <editor/UUndo.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
 
+#include <foundation/UMessageTable.h>
+
 #include <QApplication>
+#include <QLabel>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -254,6 +259,182 @@ TEST_F(ImageCropBreak, TheToolsWorkOnTheSelectedImageThroughTheView)
 
     o->CropSize = oldSize;
     o->ClipImageBreakMode = oldMode;
+}
+
+namespace {
+
+/** Keeps the crop size and break mode of the options as they were. */
+struct CropOptionsGuard
+{
+    QSize Size = GetAppOption()->CropSize;
+    int Mode = GetAppOption()->ClipImageBreakMode;
+    ~CropOptionsGuard()
+    {
+        CloseCrop();
+        GetAppOption()->CropSize = Size;
+        GetAppOption()->ClipImageBreakMode = Mode;
+    }
+};
+
+/** A click as the main window hands it on: window coordinates of the control's middle. */
+void ForwardClick(QWidget *AWindow, QWidget *AControl)
+{
+    const QPointF at = AControl->mapTo(AWindow, AControl->rect().center());
+    CropMouseDown(mbLeft, {}, float(at.x()), float(at.y()));
+    CropMouseUp(mbLeft, {}, float(at.x()), float(at.y()));
+}
+
+} // namespace
+
+TEST(CropToolbars, ButtonsInOrderAndTheRememberedModeChecked)
+{
+    struct Texts
+    {
+        QStringList Saved = MessageTable.Strings();
+        Texts()
+        {
+            QStringList t = Saved;
+            t[msgCrop] = QStringLiteral("Crop");
+            t[msgClone] = QStringLiteral("Clone");
+            t[msgCopy] = QStringLiteral("Copy");
+            t[msgCancel] = QStringLiteral("Cancel");
+            MessageTable.Assign(t);
+        }
+        ~Texts() { MessageTable.Assign(Saved); }
+    } texts;
+    TFrmCropToolbar crop;
+    EXPECT_EQ(crop.Btn_Clone->findChild<QLabel *>()->text(), QStringLiteral("Clone"));
+    EXPECT_EQ(crop.size(), QSize(284, 32));
+    QStringList tags;
+    for (TVaskSpeedButton *b : {crop.Btn_Crop, crop.Btn_Clone, crop.Btn_Copy, crop.Btn_Cancel}) {
+        tags << b->property("TagString").toString();
+        EXPECT_EQ(b->size(), QSize(66, 22));
+    }
+    EXPECT_EQ(tags, QStringList({"TFrmCropToolbar__Btn_Crop", "TFrmCropToolbar__Btn_Clone",
+                                 "TFrmCropToolbar__Btn_Copy", "TFrmCropToolbar__Btn_Cancel"}));
+    crop.show();
+    EXPECT_LT(crop.Btn_Crop->x(), crop.Btn_Clone->x());
+    EXPECT_LT(crop.Btn_Copy->x(), crop.Btn_Cancel->x());
+    EXPECT_EQ(crop.Btn_Cancel->geometry().right(), 284 - 10 - 1); // right-aligned in the 10 px margin
+
+    struct Case
+    {
+        TBreakMode Mode;
+        bool HV, H, V;
+    } cases[] = {{BmVH, true, false, false}, {BmV, false, false, true}, {BmH, false, true, false}};
+    for (const Case &c : cases) {
+        TFrmBreakToolBar bar(c.Mode);
+        EXPECT_EQ(bar.size(), QSize(175, 32));
+        EXPECT_EQ(bar.Btn_HV->IsChecked(), c.HV) << c.Mode;
+        EXPECT_EQ(bar.Btn_H->IsChecked(), c.H) << c.Mode;
+        EXPECT_EQ(bar.Btn_V->IsChecked(), c.V) << c.Mode;
+    }
+
+    // The box: a black outline, a grey fill at 0.6 over what lies below.
+    QImage shot(crop.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::white);
+    crop.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren); // as a child of the overlay
+    shot.save(QStringLiteral("/tmp/crop-toolbar.png"));
+    const QColor middle = shot.pixelColor(5, 16);
+    EXPECT_NEAR(middle.red(), int(std::nearbyint(0.6 * 0xC7 + 0.4 * 255)), 2);
+    EXPECT_LT(shot.pixelColor(0, 16).red(), 120);
+}
+
+TEST(CropToolbars, AModeButtonStaysTheOnlyCheckedOne)
+{
+    TFrmBreakToolBar bar(BmVH);
+    QList<TBreakMode> reported;
+    bar.OnChangeBreakMode = [&](TBreakMode m) { reported << m; };
+    bar.show();
+    const auto click = [](QWidget *w) {
+        const QPointF c = QRectF(w->rect()).center();
+        QMouseEvent down(QEvent::MouseButtonPress, c, w->mapToGlobal(c), Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent up(QEvent::MouseButtonRelease, c, w->mapToGlobal(c), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(w, &down);
+        QApplication::sendEvent(w, &up);
+    };
+    click(bar.Btn_H);
+    click(bar.Btn_H); // a second click keeps it checked
+    click(bar.Btn_V);
+    click(bar.Btn_Cancel);
+    EXPECT_EQ(reported, QList<TBreakMode>({BmH, BmH, BmV, BmCancel}));
+    EXPECT_FALSE(bar.Btn_HV->IsChecked());
+    EXPECT_FALSE(bar.Btn_H->IsChecked());
+    EXPECT_TRUE(bar.Btn_V->IsChecked());
+}
+
+TEST_F(ImageCropBreak, TheCropToolbarClonesOrCopiesThroughForwardedClicks)
+{
+    CropOptionsGuard options;
+    GetAppOption()->CropSize = QSize(100, 50);
+    QWidget *win = Worker.get();
+    Worker->ActiveGroup()->SelOneItem(Img);
+    ASSERT_TRUE(StartCrop(*Worker, win));
+    auto *bar = qobject_cast<TFrmCropToolbar *>(ActiveCropToolbar());
+    ASSERT_NE(bar, nullptr);
+    // 10 px inside the top-right corner of the visible work area.
+    const QRect vp(Worker->viewport()->mapTo(win, QPoint(0, 0)), Worker->viewport()->size());
+    EXPECT_EQ(bar->mapTo(win, QPoint(0, 0)), QPoint(vp.x() + vp.width() - 284 - 10, vp.y() + 10));
+    win->grab().save(QStringLiteral("/tmp/crop-tool.png"));
+
+    // A forwarded arrow key moves the rectangle a pixel.
+    const QRectF start = ActiveCropFrame()->CropRect();
+    CropKeyDown(Qt::Key_Right, QChar(), {});
+    EXPECT_EQ(ActiveCropFrame()->CropRect(), start.translated(1, 0));
+    CropKeyDown(Qt::Key_Left, QChar(), {});
+
+    const int before = Steps();
+    ForwardClick(win, bar->Btn_Clone);
+    EXPECT_FALSE(IsCropActive());
+    EXPECT_EQ(Steps(), before + 1);
+    ASSERT_EQ(Images().size(), 2);
+    EXPECT_EQ(QSizeF(Images()[1]->Width(), Images()[1]->Height()), QSizeF(100, 50));
+    EXPECT_EQ(GetAppOption()->CropSize, QSize(100, 50));
+
+    QGuiApplication::clipboard()->clear();
+    Worker->ActiveGroup()->SelOneItem(Img);
+    ASSERT_TRUE(StartCrop(*Worker, win));
+    ForwardClick(win, qobject_cast<TFrmCropToolbar *>(ActiveCropToolbar())->Btn_Copy);
+    EXPECT_FALSE(IsCropActive());
+    EXPECT_EQ(Steps(), before + 1); // copy adds no step
+    EXPECT_EQ(Images().size(), 2);
+    EXPECT_TRUE(TCopyHelper::IsCopySheet(QGuiApplication::clipboard()->text()));
+    QGuiApplication::clipboard()->clear();
+
+    // Ctrl+W closes the tool; the image stays unselected.
+    Worker->ActiveGroup()->SelOneItem(Img);
+    ASSERT_TRUE(StartCrop(*Worker, win));
+    EXPECT_TRUE(CropWindowKeyDown(Qt::Key_W, ssCtrl));
+    EXPECT_FALSE(IsCropActive());
+    EXPECT_FALSE(CropWindowKeyDown(Qt::Key_W, ssCtrl));
+}
+
+TEST_F(ImageCropBreak, TheBreakToolbarSwitchesTheModeOrCancels)
+{
+    CropOptionsGuard options;
+    GetAppOption()->ClipImageBreakMode = BmH;
+    QWidget *win = Worker.get();
+    Worker->ActiveGroup()->SelOneItem(Img);
+    ASSERT_TRUE(StartBreak(*Worker, win));
+    auto *bar = qobject_cast<TFrmBreakToolBar *>(ActiveCropToolbar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->Btn_H->IsChecked());
+    ForwardClick(win, bar->Btn_V);
+    EXPECT_EQ(ActiveCropFrame()->BreakMode(), BmV);
+    EXPECT_EQ(GetAppOption()->ClipImageBreakMode, int(BmV));
+    EXPECT_FALSE(bar->Btn_H->IsChecked());
+    win->grab().save(QStringLiteral("/tmp/break-tool.png"));
+
+    // The window grows: the overlay and the toolbar follow.
+    win->resize(1100, 800);
+    EXPECT_EQ(ActiveCropFrame()->size(), QSize(1100, 800));
+    const QRect vp(Worker->viewport()->mapTo(win, QPoint(0, 0)), Worker->viewport()->size());
+    EXPECT_EQ(bar->mapTo(win, QPoint(0, 0)).x(), vp.x() + vp.width() - 175 - 10);
+
+    ForwardClick(win, bar->Btn_Cancel);
+    EXPECT_FALSE(IsCropActive());
+    EXPECT_EQ(Worker->ActiveGroup()->SelItems(), QList<TZorvComponent *>({Img}));
+    EXPECT_EQ(Images().size(), 1);
 }
 
 TEST(ImageCropBreakPixels, AFlippedImageKeepsThePartTheUserSaw)
