@@ -78,6 +78,25 @@ void TZorvAfterPaintLayer::Touch(TZorvComponent *ACom)
     update(r);
 }
 
+void TZorvAfterPaintLayer::AddOverlayPainter(IZorvOverlayPainter *APainter)
+{
+    if (APainter && !FOverlayPainters.contains(APainter))
+        FOverlayPainters.append(APainter);
+}
+
+void TZorvAfterPaintLayer::RemoveOverlayPainter(IZorvOverlayPainter *APainter)
+{
+    FOverlayPainters.removeAll(APainter);
+}
+
+void TZorvAfterPaintLayer::TouchRect(const QRectF &ASceneRect)
+{
+    if (ASceneRect.isEmpty())
+        return;
+    GrowTo(ASceneRect);
+    update(ASceneRect);
+}
+
 void TZorvAfterPaintLayer::SyncBounds()
 {
     QGraphicsScene *s = scene();
@@ -109,6 +128,13 @@ void TZorvAfterPaintLayer::paint(QPainter *APainter, const QStyleOptionGraphicsI
         APainter->setWorldTransform(com->sceneTransform(), true);
         APainter->setOpacity(com->effectiveOpacity());
         com->AfterPaint(*APainter);
+        APainter->restore();
+    }
+    for (IZorvOverlayPainter *p : FOverlayPainters) {
+        if (!p->OverlaySceneRect().intersects(exposed))
+            continue;
+        APainter->save();
+        p->PaintOverlay(*APainter);
         APainter->restore();
     }
 }

@@ -3,8 +3,24 @@
 #include <QGraphicsObject>
 #include <QRectF>
 
+#include <QList>
+
 class QGraphicsScene;
 class TZorvComponent;
+
+/**
+ * An editor part that draws marks of its own in the scene's one overlay (the
+ * selection frame's grips and size label): painted after every component's
+ * decorations, in scene coordinates, only where they meet the exposed area.
+ */
+class IZorvOverlayPainter
+{
+public:
+    virtual ~IZorvOverlayPainter() = default;
+    /** Where the marks lie now, in scene coordinates (empty: nothing to draw). */
+    virtual QRectF OverlaySceneRect() const = 0;
+    virtual void PaintOverlay(QPainter &APainter) = 0;
+};
 
 /**
  * The one item per scene, above everything else, in which every component
@@ -32,6 +48,11 @@ public:
 
     /** Makes sure the layer covers the component and repaints its decorations. */
     void Touch(TZorvComponent *ACom);
+    /** Adds (once) or removes a painter of marks above the components. */
+    void AddOverlayPainter(IZorvOverlayPainter *APainter);
+    void RemoveOverlayPainter(IZorvOverlayPainter *APainter);
+    /** Repaints a scene rectangle of the overlay, growing the layer to cover it. */
+    void TouchRect(const QRectF &ASceneRect);
     /** Bounds := every component of the scene. */
     void SyncBounds();
 
@@ -44,4 +65,5 @@ private:
     void GrowTo(const QRectF &ARect);
 
     QRectF FBounds;
+    QList<IZorvOverlayPainter *> FOverlayPainters;
 };

@@ -202,7 +202,30 @@ void TUndoManager::AddCommand(std::unique_ptr<TCommandBase> ACmd)
     if (!FCurrentPage)
         RaiseError(QStringLiteral("The undo page is null."));
     ACmd->SetPageWorker(FPageWorker);
+    if (FCompoundDepth > 0 && FCompound) {
+        FCompound->AddCommand(std::move(ACmd));
+        return;
+    }
     FCurrentPage->AddCommand(std::move(ACmd));
+}
+
+void TUndoManager::BeginCompound()
+{
+    if (FCompoundDepth++ == 0)
+        FCompound = std::make_unique<TCmdArray>();
+}
+
+void TUndoManager::EndCompound(bool ARecord)
+{
+    if (FCompoundDepth == 0)
+        return;
+    if (--FCompoundDepth > 0)
+        return;
+    std::unique_ptr<TCmdArray> cmds = std::move(FCompound);
+    if (!ARecord || !cmds || cmds->GetContentCount() == 0 || !FCurrentPage)
+        return;
+    cmds->SetPageWorker(FPageWorker);
+    FCurrentPage->AddCommand(std::move(cmds));
 }
 
 void TUndoManager::Run(bool AIsUndo)

@@ -137,6 +137,13 @@ public:
      *  null." before any page was assigned (the caller keeps the command then,
      *  which here means it is freed with the exception). */
     void AddCommand(std::unique_ptr<TCommandBase> ACmd);
+    /** Until the matching EndCompound, added commands are collected into one
+     *  step (nested calls join the outer one): one gesture that runs several
+     *  recorded operations is undone at once. */
+    void BeginCompound();
+    /** Closes a compound: the outermost one records what it collected as one
+     *  step when ARecord is true, else drops it. */
+    void EndCompound(bool ARecord = true);
     void Undo();
     void Redo();
     void Clear();
@@ -167,4 +174,6 @@ private:
     IUndoHost *FPageWorker;
     bool FEnable = true;
     bool FIsRunning = false;
+    int FCompoundDepth = 0;
+    std::unique_ptr<TCmdArray> FCompound;
 };

@@ -332,6 +332,8 @@ Q_SIGNALS:
     void GroupChainChanged();
 
 protected:
+    /** Snap lines of the selection frame across the page (UZorvPageWorkerOverlay.cpp). */
+    void drawForeground(QPainter *APainter, const QRectF &ARect) override;
     void doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave);
     void doLoadPageInPreviewState(TZorvPage *APage, const std::function<void()> &AfterProc, int AfterProcDelay,
                                   bool DelayFreeCom, bool NeedSave);

@@ -31,44 +31,87 @@ TZorvSelectFrame::TZorvSelectFrame(TZorvPageWorker *AWorker, QGraphicsItem *APar
     FRestrictSizeWithParentControl = false;
     setZValue(1e6);  // above every component of the page
     setVisible(false);
-    FLinesItem = new TSnapLinesItem(this, AParent);
 }
 
-TSnapLinesItem::TSnapLinesItem(TZorvSelectFrame *AFrame, QGraphicsItem *AParent)
-    : QGraphicsItem(AParent), FFrame(AFrame)
+TZorvSelectFrame::~TZorvSelectFrame()
 {
-    setZValue(1e6 + 1);
-    setAcceptedMouseButtons(Qt::NoButton);
+    if (FOverlay)
+        FOverlay->RemoveOverlayPainter(this);
 }
 
-QRectF TSnapLinesItem::boundingRect() const
+TZorvAfterPaintLayer *TZorvSelectFrame::Overlay()
 {
-    return parentItem() ? parentItem()->boundingRect().adjusted(-2, -2, 2, 2) : QRectF();
+    if (!FOverlay)
+    {
+        FOverlay = TZorvAfterPaintLayer::Find(scene());
+        if (FOverlay)
+            FOverlay->AddOverlayPainter(this);
+    }
+    return FOverlay;
 }
 
-void TSnapLinesItem::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, QWidget *)
+void TZorvSelectFrame::Repaint()
 {
-    const QList<TZorvSelectFrame::TSnapLine> Lines = FFrame->SnapLines();
-    if (Lines.isEmpty() || !parentItem())
+    update();
+    if (TZorvAfterPaintLayer *L = Overlay())
+    {
+        const QRectF Now = OverlaySceneRect();
+        L->TouchRect(FLastOverlayRect);
+        L->TouchRect(Now);
+        FLastOverlayRect = Now;
+    }
+}
+
+QRectF TZorvSelectFrame::OverlaySceneRect() const
+{
+    if (!isVisible() || !scene())
+        return QRectF();
+    return mapRectToScene(boundingRect());
+}
+
+QRectF TZorvSelectFrame::SnapLineSceneRect(const TSnapLine &ALine) const
+{
+    if (!parentItem())
+        return QRectF();
+    const QRectF Area = parentItem()->boundingRect();
+    const double M = 2 / Scale();
+    const QRectF Local = ALine.Vertical ? QRectF(ALine.Pos - M, Area.top(), 2 * M + 1, Area.height())
+                                        : QRectF(Area.left(), ALine.Pos - M, Area.width(), 2 * M + 1);
+    return parentItem()->mapRectToScene(Local);
+}
+
+void TZorvSelectFrame::InvalidateSnapLines()
+{
+    if (QGraphicsScene *Sc = scene())
+        for (const TSnapLine &L : FSnapLines)
+            Sc->update(SnapLineSceneRect(L));
+}
+
+void TZorvSelectFrame::PaintSnapLines(QPainter &APainter, const QRectF &ASceneRect) const
+{
+    if (FSnapLines.isEmpty() || !parentItem())
         return;
     const QRectF Area = parentItem()->boundingRect();
-    const double S = APainter->worldTransform().m11() > 0 ? APainter->worldTransform().m11() : 1;
+    const double S = Scale();
     const QColor Edge = QColor::fromRgba(GetAppOption()->Worker()->SnapLineColor);
+    APainter.save();
+    APainter.setWorldTransform(parentItem()->sceneTransform(), true);
     // The last line of each kind is the one shown.
-    for (qsizetype I = 0; I < Lines.size(); ++I)
+    for (qsizetype I = 0; I < FSnapLines.size(); ++I)
     {
-        const auto &L = Lines[I];
+        const auto &L = FSnapLines[I];
         bool Later = false;
-        for (qsizetype J = I + 1; J < Lines.size() && !Later; ++J)
-            Later = Lines[J].Vertical == L.Vertical && Lines[J].Kind == L.Kind;
-        if (Later)
+        for (qsizetype J = I + 1; J < FSnapLines.size() && !Later; ++J)
+            Later = FSnapLines[J].Vertical == L.Vertical && FSnapLines[J].Kind == L.Kind;
+        if (Later || !SnapLineSceneRect(L).intersects(ASceneRect))
             continue;
-        APainter->setPen(QPen(L.Kind == 1 ? kHotColor : Edge, 1 / S));
+        APainter.setPen(QPen(L.Kind == 1 ? kHotColor : Edge, 1 / S));
         if (L.Vertical)
-            APainter->drawLine(QPointF(L.Pos + 0.5 / S, Area.top()), QPointF(L.Pos + 0.5 / S, Area.bottom()));
+            APainter.drawLine(QPointF(L.Pos + 0.5 / S, Area.top()), QPointF(L.Pos + 0.5 / S, Area.bottom()));
         else
-            APainter->drawLine(QPointF(Area.left(), L.Pos + 0.5 / S), QPointF(Area.right(), L.Pos + 0.5 / S));
+            APainter.drawLine(QPointF(Area.left(), L.Pos + 0.5 / S), QPointF(Area.right(), L.Pos + 0.5 / S));
     }
+    APainter.restore();
 }
 
 TZorvGroup *TZorvSelectFrame::Group() const
@@ -97,7 +140,7 @@ void TZorvSelectFrame::SetControlSize(QPointF ASize)
 {
     prepareGeometryChange();
     FSize = QSizeF(ASize.x(), ASize.y());
-    update();
+    Repaint();
 }
 
 double TZorvSelectFrame::GetGripSize2() const
@@ -142,7 +185,7 @@ void TZorvSelectFrame::Refresh()
                                   C->Height() / H});
     }
     setVisible(true);
-    update();
+    Repaint();
 }
 
 void TZorvSelectFrame::ConfirmSizeModeAndMinSize()
@@ -310,7 +353,7 @@ void TZorvSelectFrame::UpdateHotGrip(QPointF APoint)
         Cur = Qt::SizeVerCursor;
     setCursor(Cur);
     if (Changed)
-        update();
+        Repaint();
 }
 
 bool TZorvSelectFrame::IsProportionalSizing() const
@@ -386,6 +429,7 @@ QPointF TZorvSelectFrame::CalcSizePoint(double X, double Y)
 
 void TZorvSelectFrame::UpdateSnapLines(bool IsSizing)
 {
+    InvalidateSnapLines();
     FSnapLines.clear();
     for (const TSnapAlignRec &R : FSnapAlignList)
     {
@@ -400,7 +444,7 @@ void TZorvSelectFrame::UpdateSnapLines(bool IsSizing)
                                                                                     : 2;
         FSnapLines.append(TSnapLine{Vertical, double(R.Value), Kind});
     }
-    FLinesItem->update();
+    InvalidateSnapLines();
 }
 
 // ---- mouse ------------------------------------------------------------------
@@ -516,7 +560,7 @@ void TZorvSelectFrame::MouseMove(TShiftState AShift, QPointF APos)
         setPos(P);
         UpdateSnapLines(false);
     }
-    update();
+    Repaint();
 }
 
 void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF APos)
@@ -557,8 +601,8 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
         for (TZorvComponent *C : Sel)
             C->setPos(C->pos() + D);
     FSnapAlignList.clear();
+    InvalidateSnapLines();
     FSnapLines.clear();
-    FLinesItem->update();
     FGesture.reset();
     auto Cmd = std::make_unique<TPropertyCmd>();
     for (qsizetype I = 0; I < Sel.size(); ++I)
@@ -616,11 +660,22 @@ void TZorvSelectFrame::paint(QPainter *APainter, const QStyleOptionGraphicsItem 
         APainter->setBrush(Qt::NoBrush);
         APainter->drawRect(R);
     }
+    APainter->restore();
+}
+
+void TZorvSelectFrame::PaintOverlay(QPainter &APainter)
+{
+    TZorvGroup *G = Group();
+    if (!G || G->SelItems().isEmpty() || FPageWorker->GetIsPreview() || !isVisible())
+        return;
+    const QList<TZorvComponent *> &Sel = G->SelItems();
+    const double S = Scale();
+    APainter.setWorldTransform(sceneTransform(), true);
     if (!FIsMouseDown && !FCloning)
     {
         const bool CanMove = Sel.size() > 1 || Sel.first()->CanMove();
         const double Gs = GetGripSize2();
-        APainter->setRenderHint(QPainter::Antialiasing, true);
+        APainter.setRenderHint(QPainter::Antialiasing, true);
         for (int I = 0; I < GripCount; ++I)
         {
             const TGrip Gr = TGrip(I);
@@ -629,9 +684,9 @@ void TZorvSelectFrame::paint(QPainter *APainter, const QStyleOptionGraphicsItem 
             const bool Hot = HotFlag(Gr);
             if (!CanMove)
                 continue;  // invisible grips
-            APainter->setPen(QPen(QColor::fromRgba(0xFF000000), 1 / S));
-            APainter->setBrush(Hot ? kHotColor : QColor(Qt::white));
-            APainter->drawEllipse(GripCentre(Gr), Gs, Gs);
+            APainter.setPen(QPen(QColor::fromRgba(0xFF000000), 1 / S));
+            APainter.setBrush(Hot ? kHotColor : QColor(Qt::white));
+            APainter.drawEllipse(GripCentre(Gr), Gs, Gs);
         }
     }
     if (FSizing || FHot_RB)
@@ -639,7 +694,7 @@ void TZorvSelectFrame::paint(QPainter *APainter, const QStyleOptionGraphicsItem 
         const QString Text = QStringLiteral("%1 * %2")
                                  .arg(qint64(std::nearbyint(FSize.width())))
                                  .arg(qint64(std::nearbyint(FSize.height())));
-        QFont F = APainter->font();
+        QFont F = APainter.font();
         F.setPointSizeF(14 / S);
         const QFontMetricsF M(F);
         QRectF L(0, 0, M.horizontalAdvance(Text), M.height());
@@ -647,16 +702,15 @@ void TZorvSelectFrame::paint(QPainter *APainter, const QStyleOptionGraphicsItem 
         L.adjust(-3.5 / S, 0, 3.5 / S, 0);
         if (L.width() < FSize.width() - 4 / S && L.height() < FSize.height() - 4 / S)
         {
-            APainter->setRenderHint(QPainter::Antialiasing, false);
+            APainter.setRenderHint(QPainter::Antialiasing, false);
             QColor Back = QColor::fromRgba(0xFF000000);
             Back.setAlphaF(0.4);
-            APainter->fillRect(L.translated(0.5, 0.5), Back);
-            QFont T = APainter->font();
+            APainter.fillRect(L.translated(0.5, 0.5), Back);
+            QFont T = APainter.font();
             T.setPointSizeF(std::max(1.0, std::nearbyint(T.pointSizeF() / S)));
-            APainter->setFont(T);
-            APainter->setPen(Qt::white);
-            APainter->drawText(L, Qt::AlignCenter, Text);
+            APainter.setFont(T);
+            APainter.setPen(Qt::white);
+            APainter.drawText(L, Qt::AlignCenter, Text);
         }
     }
-    APainter->restore();
 }

@@ -11,6 +11,7 @@
 
 #include "editor/USizeMoveControl.h"
 #include "editor/USnapAlign.h"
+#include "components/UZorvAfterPaintLayer.h"
 #include "components/UZorvComInput.h"
 #include "platform/ZvInput.h"
 
@@ -25,23 +26,23 @@ class TZorvComponent;
 class TZorvGroup;
 class TZorvSelectFrame;
 
-/** Draws the snap lines of the frame's current step across the page. */
-class TSnapLinesItem : public QGraphicsItem
-{
-public:
-    TSnapLinesItem(TZorvSelectFrame *AFrame, QGraphicsItem *AParent);
-    QRectF boundingRect() const override;
-    void paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *AWidget) override;
+class TZorvAfterPaintLayer;
 
-private:
-    TZorvSelectFrame *FFrame;
-};
-
-class TZorvSelectFrame : public QGraphicsObject, public TSizeMoveControl, public IZorvMouseTarget
+/**
+ * The frame item itself paints the outline and the drag fill; its grips, the
+ * hot grip and the size label go into the scene's one overlay (above every
+ * component's decorations), and its snap lines are drawn by the view's
+ * foreground (PaintSnapLines), so they cross the whole page above everything.
+ */
+class TZorvSelectFrame : public QGraphicsObject,
+                         public TSizeMoveControl,
+                         public IZorvMouseTarget,
+                         public IZorvOverlayPainter
 {
     Q_OBJECT
 public:
     explicit TZorvSelectFrame(TZorvPageWorker *AWorker, QGraphicsItem *AParent);
+    ~TZorvSelectFrame() override;
 
     /** Fits the frame to the active group's selection, or hides it. */
     void Refresh();
@@ -89,6 +90,13 @@ public:
     bool IsTopSizingDirection() const { return FCanSize_T || FCanSize_LT || FCanSize_RT; }
     bool IsBottomSizingDirection() const { return FCanSize_B || FCanSize_LB || FCanSize_RB; }
 
+    /** Draws the snap lines of the current step across the page content (scene coordinates). */
+    void PaintSnapLines(QPainter &APainter, const QRectF &ASceneRect) const;
+
+    // IZorvOverlayPainter: grips, hot grip and size label.
+    QRectF OverlaySceneRect() const override;
+    void PaintOverlay(QPainter &APainter) override;
+
     // QGraphicsItem
     QRectF boundingRect() const override;
     void paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *AWidget) override;
@@ -121,8 +129,16 @@ private:
     TZorvComponent *TopComAt(QPointF AFramePos) const;
     double Scale() const;
 
+    /** Repaints the frame and its marks in the overlay (old and new place). */
+    void Repaint();
+    /** Repaints the strips of the current snap lines in the views. */
+    void InvalidateSnapLines();
+    QRectF SnapLineSceneRect(const TSnapLine &ALine) const;
+    TZorvAfterPaintLayer *Overlay();
+
     TZorvPageWorker *FPageWorker;
-    TSnapLinesItem *FLinesItem = nullptr;
+    QPointer<TZorvAfterPaintLayer> FOverlay;
+    QRectF FLastOverlayRect;
     QSizeF FSize;
     bool FAllComsIsFixedSize = false;
     bool FCloning = false;

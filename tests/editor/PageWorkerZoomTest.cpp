@@ -137,7 +137,8 @@ TEST_F(PageWorkerZoom, TheViewShowsTheSelectionFrameAboveTheComponents)
     QDir().mkpath(QStringLiteral(ZV_BINARY_DIR "/paint"));
     shot.save(QStringLiteral(ZV_BINARY_DIR "/paint/pageworker_zoom2.png"));
     // the frame's top edge at y = 20 page units, 2 pixels per unit on screen
-    const QPoint onScreen = Worker->mapFromScene(com->mapToScene(QPointF(60, 0.5)));
+    // (a quarter along: the middle holds the top grip, drawn above the outline)
+    const QPoint onScreen = Worker->mapFromScene(com->mapToScene(QPointF(30, 0.5)));
     int frame = 0;
     for (int dy = -2; dy <= 2; ++dy) {
         const QColor c = shot.pixelColor(onScreen.x(), onScreen.y() + dy);

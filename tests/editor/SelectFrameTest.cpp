@@ -4,6 +4,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvSelectFrame.h>
 #include <editor/UZorvTopLayer.h>
+#include <components/UZorvAfterPaintLayer.h>
 
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
@@ -254,4 +255,46 @@ TEST_F(SelectFrameTest, SceneInputReachesTheMarqueeAndTheFrame)
     D->Release(Scene({60, 20}), mbLeft, TShiftState());
     EXPECT_EQ(Com("A")->pos(), QPointF(50, 10));
     EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), 1);
+}
+
+TEST_F(SelectFrameTest, GripsGoToTheOverlayAndSnapLinesToTheViewForeground)
+{
+    LoadWith(Control("A", 0, 100, 300, 60, 40) + Control("B", 1, 400, 100, 50, 50));
+    Com("A")->SetSizeModes({SmHori, SmVert});
+    SelectOnly("A");
+    auto *Layer = TZorvAfterPaintLayer::Find(Worker->Scene());
+    ASSERT_NE(Layer, nullptr);
+    auto Render = [&]() {
+        QImage Img(800, 600, QImage::Format_ARGB32);
+        Img.fill(Qt::white);
+        QPainter P(&Img);
+        const QRectF Src = Worker->Content()->mapRectToScene(QRectF(0, 0, 800, 600));
+        Worker->Scene()->render(&P, QRectF(0, 0, 800, 600), Src);
+        return Img;
+    };
+    // The right grip of A at (160, 320): white inside, drawn by the overlay only.
+    EXPECT_EQ(QColor(Render().pixel(161, 320)).rgb() & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_TRUE(Frame->OverlaySceneRect().contains(Frame->mapToScene(QPointF(60, 20))));
+    Layer->hide();
+    const QImage Without = Render();
+    Layer->show();
+    EXPECT_LT(QColor(Render().pixel(163, 320)).lightness(), 230);  // the grip's rim, outside A
+    EXPECT_EQ(QColor(Without.pixel(163, 320)).rgb() & 0xFFFFFF, 0xFFFFFFu);  // no grip without the overlay
+
+    // A snapping move: the line at x = 400 crosses the whole page in the view, not in the scene.
+    Worker->show();
+    Press({110, 310});
+    Move({408, 310});
+    ASSERT_FALSE(Frame->SnapLines().isEmpty());
+    const QImage Scene = Render();
+    const QImage View = Worker->viewport()->grab().toImage();
+    if (qEnvironmentVariableIsSet("ZV_SAVE_PNG"))
+        View.save(QStringLiteral("/tmp/selframe_view.png"));
+    const QPoint OnLine = Worker->mapFromScene(Worker->Content()->mapToScene(QPointF(400, 560)));
+    const QColor Line = QColor::fromRgba(GetAppOption()->Worker()->SnapLineColor);
+    EXPECT_EQ(QColor(View.pixel(OnLine)).rgb() & 0xFFFFFF, Line.rgb() & 0xFFFFFF);
+    EXPECT_EQ(QColor(Scene.pixel(400, 560)).rgb() & 0xFFFFFF, 0xFFFFFFu);
+    Release({408, 310});
+    const QImage After = Worker->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(After.pixel(OnLine)).rgb() & 0xFFFFFF, 0xFFFFFFu);  // gone after the release
 }
