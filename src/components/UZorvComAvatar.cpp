@@ -446,10 +446,10 @@ void TZorvAvatarEx::SetThickness(TRange *ARange)
 
 void TZorvAvatarEx::InitInteractiveCmdsSupported()
 {
-    InteractiveCmdsSupported().InitVisibilityCmd();
-    InteractiveCmdsSupported().InitMoveCmd();
-    InteractiveCmdsSupported().InitScaleCmd();
-    InteractiveCmdsSupported().InitResizeCmd();
+    SupportCmd(TSupportedCmd::Visibility);
+    SupportCmd(TSupportedCmd::Move);
+    SupportCmd(TSupportedCmd::Scale);
+    SupportCmd(TSupportedCmd::Resize);
 }
 
 void TZorvAvatarEx::UpdateInspectorPropsEnabled()

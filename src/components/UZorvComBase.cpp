@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -114,10 +115,20 @@ QMetaProperty FirstEnumProperty(const QObject *obj)
 // ---------------------------------------------------------------------------
 // construction
 
+namespace {
+thread_local bool GNextComTakesStoredID = false;
+} // namespace
+
+void TZorvComponent::SetNextComTakesStoredID(bool AValue)
+{
+    GNextComTakesStoredID = AValue;
+}
+
 TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *, const QString &AComTypeID,
                                IPageWorker *AContext)
     : QGraphicsObject(nullptr)
 {
+    const bool storedID = std::exchange(GNextComTakesStoredID, false);
     if (AComTypeID.isEmpty())
         throw EHalvikError(QStringLiteral("Com type ID error. "));
     FContext = AParentGroup ? nullptr : AContext;
@@ -131,7 +142,9 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
         TZorvGroupBase *root = AParentGroup;
         while (!root->IsRootGroup() && root->ParentGroup())
             root = root->ParentGroup();
-        FID = root->MakeComID();
+        // A GUID costs more than reading a whole component from a page.
+        if (!storedID)
+            FID = root->MakeComID();
         if (AZOrder == -1)
             AParentGroup->InsertItem(this, -1);
         else if (AZOrder >= 0)
@@ -160,10 +173,8 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
     ____AddLink(QString(), nullptr);
     FInteractiveEntries = std::make_unique<TInteractiveEntries>();
     ____AddEntry(nullptr);
-    // The supported commands are built once the kind is complete: the base
-    // alone would build a list AfterConstruction throws away (about a hundred
-    // small allocations per component on every page load).
-    FInteractiveCmdsSupported = std::make_unique<TInteractiveCommandList>();
+    // The supported commands are built once the kind is complete
+    // (AfterConstruction), shared with the components of the same kind.
 
     // States.
     FStates = std::make_unique<TZorvComStateList>(this);
@@ -181,9 +192,7 @@ void TZorvComponent::AfterConstruction()
     FCaption = GetDisplayName();
     if (auto *comment = dynamic_cast<ICommentCom *>(this))
         FIsCommentCom = comment->IsComment();
-    FInteractiveCmdsBuilt = true;
-    FInteractiveCmdsSupported->Clear();
-    InitInteractiveCmdsSupported();
+    BuildInteractiveCmdsSupported();
     if (FLinks->Count() > 0)
         InitNewLink(FLinks->Items(0));
     FNormalSizeMode = FSizeModes;
@@ -1183,28 +1192,6 @@ void TZorvComponent::SyncEntryAreaWithLink(int AIndex)
     entryArea.Shape = linkArea.Shape;
 }
 
-TInteractiveCommandList &TZorvComponent::InteractiveCmdsSupported() const
-{
-    if (!FInteractiveCmdsBuilt) {
-        // First use before AfterConstruction (a kind's own constructor, or a
-        // component built directly): the list the kind supports so far.
-        auto *self = const_cast<TZorvComponent *>(this);
-        self->FInteractiveCmdsBuilt = true;
-        self->InitInteractiveCmdsSupported();
-    }
-    return *FInteractiveCmdsSupported;
-}
-
-void TZorvComponent::InitInteractiveCmdsSupported()
-{
-    FInteractiveCmdsSupported->InitVisibilityCmd();
-    FInteractiveCmdsSupported->InitMoveCmd();
-    FInteractiveCmdsSupported->InitScaleCmd();
-    FInteractiveCmdsSupported->InitResizeCmd();
-    FInteractiveCmdsSupported->InitRotateCmd();
-    FInteractiveCmdsSupported->InitSetColorCmd(GetColor());
-}
-
 QString TZorvComponent::QueryCanSetAsInteractiveTarget(TInteractiveEntry *AEntry, const QString &AEventType,
                                                        const QString &, TZorvComponent *ATargetCom)
 {
@@ -1231,7 +1218,7 @@ void TZorvComponent::AddInteractiveCmd(TInteractiveEntry *AEntry, const QString 
     ARecord = AEntry->CreateNewTarget(AEventType, ATargetCom->ID(), true);
     ARecord.EntryIndex = FInteractiveEntries->GetIndexByItem(AEntry);
     auto command = std::make_shared<TInteractiveCommand>();
-    if (const TInteractiveCommand *supported = ATargetCom->InteractiveCmdsSupported().FindByName(ACommandName))
+    if (const TInteractiveCommand *supported = ATargetCom->InteractiveCmdsSupportedView().FindByName(ACommandName))
         command->Assign(*supported);
     else
         command->CmdName = ACommandName;

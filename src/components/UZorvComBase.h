@@ -388,8 +388,14 @@ public:
     // --- links, entries, external address -------------------------------
     TZorvLinks &Links() const { return *FLinks; }
     TInteractiveEntries &InteractiveEntries() const { return *FInteractiveEntries; }
-    /** Built once the kind is complete (AfterConstruction), or on first use. */
+    /** Built once the kind is complete (AfterConstruction), or on first use.
+     *  Components whose kinds built the same commands share one list until one
+     *  of them asks for it here: it then gets a list of its own to change. */
     TInteractiveCommandList &InteractiveCmdsSupported() const;
+    /** The same commands, to read only: never makes the component its own copy. */
+    const TInteractiveCommandList &InteractiveCmdsSupportedView() const;
+    /** The supported commands a kind names in InitInteractiveCmdsSupported. */
+    enum class TSupportedCmd : quint8 { Visibility, Move, Scale, Resize, Rotate, SetColor, SetTextColor, SetText };
     QList<TPropNameValue> &InteractivePropDictionary() { return FInteractivePropDictionary; }
     const QString &IgnoreRestorePropName() const { return FIgnoreRestorePropName; }
     void SetIgnoreRestorePropName(const QString &AValue) { FIgnoreRestorePropName = AValue; }
@@ -536,6 +542,13 @@ protected:
     virtual void InitNewLink(TZorvLink *ALink) { ALink->LinkType = ltPageLink; }
     /** The commands other components may apply to this one. */
     virtual void InitInteractiveCmdsSupported();
+    /** Adds a supported command, or gives it its default values again (value:
+     *  the colour or the text of the "Set ..." commands). Kinds naming their
+     *  commands only through this share one list per set of commands and values. */
+    void SupportCmd(TSupportedCmd ACmd, const QVariant &AValue = QVariant());
+    /** For builders that give the next component constructed on this thread
+     *  its stored ID straight after: it then makes no GUID of its own. */
+    static void SetNextComTakesStoredID(bool AValue);
     /** Paints the kind's own content; the base draws nothing. */
     virtual void DrawContent(QPainter *) {}
     /** Runs before the content is drawn (text kinds measure here). */
@@ -665,8 +678,12 @@ private:
 
     std::unique_ptr<TZorvLinks> FLinks;
     std::unique_ptr<TInteractiveEntries> FInteractiveEntries;
-    std::unique_ptr<TInteractiveCommandList> FInteractiveCmdsSupported;
+    // Shared with every component that built the same commands (copy on write).
+    std::shared_ptr<TInteractiveCommandList> FInteractiveCmdsSupported;
     bool FInteractiveCmdsBuilt = false;
+    struct TSupportedCmdRecipe;
+    TSupportedCmdRecipe *FSupportedCmdRecipe = nullptr; // while the kind names its commands
+    void BuildInteractiveCmdsSupported();
     QList<TPropNameValue> FInteractivePropDictionary;
     QString FIgnoreRestorePropName;
 

@@ -351,7 +351,16 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         case zmAuto:
             break;
         }
-        TZorvComponent *com = GlobalFactory().CreateComponent(typeID, ATarget, factoryZ);
+        const bool takesStoredID = AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx;
+        SetNextComTakesStoredID(takesStoredID);
+        TZorvComponent *com = nullptr;
+        try {
+            com = GlobalFactory().CreateComponent(typeID, ATarget, factoryZ);
+        } catch (...) {
+            SetNextComTakesStoredID(false);
+            throw;
+        }
+        SetNextComTakesStoredID(false);
         if (!com)
             RaiseError(QStringLiteral("Unknown component type \"%1\".").arg(typeID));
         // The constructor put the component at its z-order argument (or on top).
@@ -367,7 +376,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             now = want;
         }
         com->SetZOrder(int(now));
-        if (AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx)
+        if (takesStoredID)
             com->_ResetID_(storedID);
         if (!inPreview) {
             // Only an insertion below the top moves the others' numbers.

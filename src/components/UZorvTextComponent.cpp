@@ -561,8 +561,8 @@ void TZorvTextComponent::UpdateDefaultLinkArea()
 void TZorvTextComponent::InitInteractiveCmdsSupported()
 {
     TZorvComponent::InitInteractiveCmdsSupported();
-    InteractiveCmdsSupported().InitSetTextCmd(FText);
-    InteractiveCmdsSupported().InitSetTextColorCmd(FTextColor);
+    SupportCmd(TSupportedCmd::SetText, FText);
+    SupportCmd(TSupportedCmd::SetTextColor, FTextColor);
 }
 
 void TZorvTextComponent::UpdateInspectorPropsEnabled()

@@ -58,7 +58,7 @@ bool ApplyInteractiveTargetChoice(TZorvComponent *ASelCom, TInteractiveEntry *AE
     }
     // The parameter is checked on the command the target offers before anything is added.
     if (!AParamName.isEmpty() &&
-        !CanTakeParam(ATarget->InteractiveCmdsSupported().FindByName(ACommandName), AParamName, AValue))
+        !CanTakeParam(ATarget->InteractiveCmdsSupportedView().FindByName(ACommandName), AParamName, AValue))
         return TellParamFailed(ACommandName, AParamName);
     TInteractiveRecord rec;
     ASelCom->AddInteractiveCmd(AEntry, AEventType, rec, true, ACommandName, ATarget);

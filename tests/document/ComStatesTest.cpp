@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+#include <QUuid>
+
+#include <thread>
+
 // Stands in for the component model's base class, which lives above this library.
 class TZorvComponent : public QObject
 {
@@ -96,6 +101,19 @@ TEST(InteractiveTypes, LinkAreaAndEasing)
     EXPECT_EQ(a.ID.size(), 38);
     EXPECT_EQ(a.ID, a.ID.toUpper());
     EXPECT_NE(a.ID, b.ID);
+    // A random GUID in the standard form, different on every thread too.
+    const QUuid u = QUuid::fromString(a.ID);
+    EXPECT_FALSE(u.isNull());
+    EXPECT_EQ(u.toString(QUuid::WithBraces).toUpper(), a.ID);
+    EXPECT_EQ(u.version(), QUuid::Random);
+    EXPECT_EQ(u.variant(), QUuid::DCE);
+    QSet<QString> seen{a.ID, b.ID};
+    for (int i = 0; i < 1000; ++i)
+        seen.insert(TZorvLinkArea().ID);
+    QString other;
+    std::thread([&] { other = TZorvLinkArea().ID; }).join();
+    seen.insert(other);
+    EXPECT_EQ(seen.size(), 1003);
     EXPECT_EQ(a.Shape, StRectangle);
     a.Shape = StPath;
     a.Coords = QRectF(1, 2, 3, 4);
