@@ -9,7 +9,7 @@
 bool ShowTextInputer(TZorvPageWorker &AWorker, ITextInputer &AInputer)
 {
     TZorvGroup *G = AWorker.ActiveGroup();
-    if (!G || G->SelItems().size() != 1)
+    if (!G || G->SelItems().size() != 1 || !AWorker.CheckCanEdit("typing text"))
         return false;
     TZorvComponent *C = G->SelItems().first();
     auto *T = dynamic_cast<IComTextInputer *>(C);
@@ -29,6 +29,9 @@ void HideTextInputer(TZorvPageWorker &AWorker, ITextInputer &AInputer, int AClos
     AInputer.Hide();
     auto *T = dynamic_cast<IComTextInputer *>(C);
     if (ACloseResult != ticCommit || !T || T->GetText() == Typed)
+        return;
+    // The page was locked while typing: the typed text cannot go in.
+    if (!AWorker.CheckCanEdit("typing text"))
         return;
     const QString Old = T->GetText();
     T->SetText(Typed);

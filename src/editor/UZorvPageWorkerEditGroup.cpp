@@ -228,8 +228,9 @@ void TEditGroupCmd::Apply(bool AEnter)
 {
     const QString &id = AEnter ? FGroupID : FUnGroupID;
     auto *g = qobject_cast<TZorvGroup *>(FindCom(AEnter ? FGroupPath : FUnGroupPath, id));
+    // A group that is gone is skipped, as every step skips what it cannot find.
     if (!g)
-        throw EZvException(QStringLiteral("The group \"%1\" is no longer on the page.").arg(id));
+        return;
     if (AEnter)
         PageWorker()->EditGroup(g, false);
     else

@@ -486,6 +486,17 @@ void TZorvSelectFrame::MouseDown(TMouseButton AButton, TShiftState AShift, QPoin
     if (HitAvailable(AShift))
     {
         TZorvComponent *C = TopComAt(APos);
+        if (!FPageWorker->CheckCanEdit("moving or sizing components"))
+        {
+            // Under the team lock a click still selects; nothing moves, sizes or copies.
+            SetMouseDown(false);
+            if (C && !C->IsSelected())
+            {
+                G->SelOneItem(C);
+                Refresh();
+            }
+            return;
+        }
         const bool AnyHot = FHot_L || FHot_R || FHot_T || FHot_B || FHot_LT || FHot_RT || FHot_LB || FHot_RB;
         const bool Other = C && !C->IsSelected() && !AnyHot;
         FRatio = FSize.height() > 0 ? FSize.width() / FSize.height() : 0;

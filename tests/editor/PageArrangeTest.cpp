@@ -2,6 +2,7 @@
 #include <editor/UPageArrange.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
+#include <platform/ZvMessaging.h>
 
 #include "PageWorkerFixture.h"
 
@@ -229,3 +230,20 @@ TEST_F(PageArrangeTest, OnePixelSizingKeepsMinimumAndAutoSizedComponents)
 }
 
 #include "PageArrangeTest.moc"
+
+TEST_F(PageArrangeTest, LockedPageOpensNoTextInputerAndDropsTextTypedBeforeTheLock)
+{
+    LoadWith(Control("A", 0, 10, 10, 30, 10));
+    auto *T = new TTextCom(Worker->RootGroup(), 1);
+    T->SetText(QStringLiteral("old"));
+    TFakeInputer In;
+    Worker->RootGroup()->SelOneItem(T);
+    ASSERT_TRUE(ShowTextInputer(*Worker, In));
+    In.Typed = QStringLiteral("typed");
+    TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(false));
+    HideTextInputer(*Worker, In, ticCommit);
+    EXPECT_EQ(T->GetText(), QStringLiteral("old"));
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_FALSE(ShowTextInputer(*Worker, In));
+    TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(true));
+}

@@ -433,3 +433,18 @@ TEST_F(PanelStepsTest, LockedPageRefusesNudgeAndTransforms)
     MoveCom(*Worker, DtRight, false);
     EXPECT_EQ(a->X(), 31.0f);
 }
+
+TEST_F(PanelStepsTest, EditStepOfAVanishedGroupIsSkippedAndKeepsTheStack)
+{
+    SetControls(Control("A", "Button", 0) + Control("G", "__group__", 1, 100, 50, Control("G1", "Button", 0)));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID(QStringLiteral("G"), false));
+    Worker->AssignComPropValue({Worker->RootGroup()->GetComByID(QStringLiteral("A"), false)}, QStringLiteral("X"), 60.0);
+    Worker->EditGroup(g, true);
+    Worker->EndEditGroup(g, false);
+    Worker->RootGroup()->DeleteCom2(g, false, false, false);
+    Worker->UndoManager()->Undo();
+    EXPECT_TRUE(Worker->UndoManager()->CanRedo());
+    EXPECT_TRUE(Worker->UndoManager()->CanUndo()) << "the step before is still there";
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+}

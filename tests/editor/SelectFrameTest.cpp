@@ -17,6 +17,7 @@
 #include <document/UZorvPages.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvaneOptions.h>
+#include <platform/ZvMessaging.h>
 
 #include <QImage>
 #include <QPainter>
@@ -297,4 +298,26 @@ TEST_F(SelectFrameTest, GripsGoToTheOverlayAndSnapLinesToTheViewForeground)
     Release({408, 310});
     const QImage After = Worker->viewport()->grab().toImage();
     EXPECT_EQ(QColor(After.pixel(OnLine)).rgb() & 0xFFFFFF, 0xFFFFFFu);  // gone after the release
+}
+
+TEST_F(SelectFrameTest, LockedPageLetsAClickSelectButNothingMoveOrSize)
+{
+    LoadWith(Control("A", 0, 100, 100, 60, 40) + Control("B", 1, 300, 100, 50, 50));
+    Com("A")->SetSizeModes({SmHori, SmVert});
+    SelectOnly("A");
+    TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(false));
+    Press({120, 120});
+    Move({170, 127});
+    Release({170, 127});
+    Press({160, 140}); // the right-bottom grip
+    Move({221, 171});
+    Release({221, 171});
+    Press({120, 120}, TShiftState(ssLeft) | ssAlt);
+    Move({300, 300}, TShiftState(ssLeft) | ssAlt);
+    Release({300, 300}, ssAlt);
+    EXPECT_EQ(Com("A")->pos(), QPointF(100, 100));
+    EXPECT_EQ(Com("A")->Width(), 60.0f);
+    EXPECT_EQ(Worker->RootGroup()->Items().size(), 2);
+    EXPECT_EQ(Steps(), 0);
+    TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(true));
 }
