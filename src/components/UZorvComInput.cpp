@@ -208,6 +208,11 @@ void TZorvInputDispatcher::UpdateHover(TZorvComponent *ACom)
 void TZorvInputDispatcher::Press(const QPointF &AScenePos, TMouseButton AButton, TShiftState AShift)
 {
     FPressing = true;
+    if (FrameUnder(AScenePos)) {
+        UpdateHover(nullptr);
+        HandPress(SelectionFrame, AButton, AShift, AScenePos);
+        return;
+    }
     TZorvComponent *com = ComponentAt(AScenePos);
     if (com) {
         UpdateHover(com);
@@ -229,6 +234,17 @@ void TZorvInputDispatcher::Move(const QPointF &AScenePos, TShiftState AShift)
         const QPointF p = FCapturedCom->mapFromScene(AScenePos);
         FCapturedCom->MouseMove(AShift, float(p.x()), float(p.y()));
         return;
+    }
+    if (FrameUnder(AScenePos)) {
+        UpdateHover(nullptr);
+        FFrameHovered = true;
+        SelectionFrame->TargetMouseMove(AShift, AScenePos);
+        return;
+    }
+    if (FFrameHovered) {
+        FFrameHovered = false;
+        if (SelectionFrame)
+            SelectionFrame->TargetMouseLeave();
     }
     TZorvComponent *com = ComponentAt(AScenePos);
     UpdateHover(com);

@@ -46,6 +46,8 @@ public:
     virtual void TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) = 0;
     virtual void TargetMouseMove(TShiftState AShift, const QPointF &AScenePos) = 0;
     virtual void TargetMouseUp(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) = 0;
+    /** The pointer left the part after hovering it. */
+    virtual void TargetMouseLeave() {}
 };
 
 /**
@@ -74,6 +76,9 @@ public:
     IZorvMouseTarget *SelectionFrame = nullptr;
     IZorvMouseTarget *TopLayer = nullptr;
     IZorvMouseTarget *Background = nullptr;
+    /** Whether the selection frame lies under a scene point. The frame is above
+     *  the components: presses and hover there go to it first. */
+    std::function<bool(const QPointF &)> SelectionFrameContains;
     /** May the selection frame take a press with this shift state? (true when unset) */
     std::function<bool(TShiftState)> SelectionFrameHitAvailable;
     /** The curve adjuster takes a press outside its own handles; true when it did. */
@@ -117,6 +122,11 @@ private:
     IZorvMouseTarget *FCapturedTarget = nullptr;
     QPointer<TZorvComponent> FHovered;
     bool FPressing = false;
+    bool FFrameHovered = false;
+    bool FrameUnder(const QPointF &AScenePos) const
+    {
+        return SelectionFrame && SelectionFrameContains && SelectionFrameContains(AScenePos);
+    }
 };
 
 /**

@@ -4,6 +4,7 @@
 // editor; it reaches the canvas as ITextInputer, registered as a service.
 #pragma once
 
+#include <QPoint>
 #include <QPointF>
 #include <QString>
 
@@ -21,6 +22,14 @@ public:
     /** The text as typed so far. */
     virtual QString Text() const = 0;
     virtual void Hide() = 0;
+    /** The editor is open over the canvas (its parent is the main form). */
+    virtual bool IsOpenOverCanvas() const { return true; }
+    /** Whether a point of the main form lies inside the open editor. */
+    virtual bool ContainsFormPoint(const QPoint &APos) const
+    {
+        Q_UNUSED(APos);
+        return false;
+    }
 };
 
 enum TTextInputCloseResult { ticCommit = 1, ticDiscard = 2 };

@@ -76,6 +76,9 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
         d->TopLayer = FTopLayer;
         d->Background = FCanvasBackground.get();
         d->SelectionFrameHitAvailable = [this](TShiftState AShift) { return FSelFrame->HitAvailable(AShift); };
+        d->SelectionFrameContains = [this](const QPointF &AScenePos) {
+            return FSelFrame->PointInObjectLocal(FSelFrame->mapFromScene(AScenePos));
+        };
     }
     FUndoManager = std::make_unique<TUndoManager>(this);
     FUndoManager->OnUndoHappened = [this](TUndoManager *) {
@@ -107,6 +110,7 @@ TZorvPageWorker::~TZorvPageWorker()
         d->TopLayer = nullptr;
         d->Background = nullptr;
         d->SelectionFrameHitAvailable = nullptr;
+        d->SelectionFrameContains = nullptr;
     }
 }
 

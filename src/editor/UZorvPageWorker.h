@@ -236,6 +236,15 @@ public:
     bool IsAutoScrolling() const { return FIsAutoScrolling; }
     std::function<void(TZorvPageWorker *Sender)> OnAutoScrollStep;
 
+    // --- preview display flags (UZorvPageWorkerDisplay.cpp) -----------------------
+    bool IsDisplayLinkArea() const { return FIsDisplayLinkArea; }
+    /** Link areas show at opacity 0.3 (0 when off); in preview every component repaints. */
+    void SetIsDisplayLinkArea(bool AValue);
+    bool IsDisplayLinkAreaWhenHover() const { return FIsDisplayLinkAreaWhenHover; }
+    void SetIsDisplayLinkAreaWhenHover(bool AValue);
+    /** Shows or hides the page's top-level comment components. */
+    void SetIsDisplayCommentComs(bool AValue);
+
     // --- group and ungroup ---------------------------------------------------------
     /** Groups the active group's selection; nil when nothing is selected. A non-empty
      *  ANewGroupID becomes the new group's ID (redo makes the same group again). */
@@ -326,6 +335,8 @@ public:
     std::function<void(QObject *Sender, const QStringList &PropNames)> OnComPropChange;
     std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
     std::function<void(TZorvPageWorker *Sender)> OnSelectedItemChange;
+    /** Ctrl-click on a link flag of the selected component: follow its link. */
+    std::function<void(TZorvPageWorker *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;
 
 Q_SIGNALS:
     /** A group was entered or left: overlays that follow the edited group refresh. */
@@ -378,6 +389,8 @@ protected:
     std::unique_ptr<TZorvCanvasBackground> FCanvasBackground;
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
+    bool FIsDisplayLinkArea = false;
+    bool FIsDisplayLinkAreaWhenHover = false;
     /** The after-paint layer and the input dispatcher of the scene. */
     void InitCanvasLayers();
     QImage RenderContent(double AScale, bool IsBgTransparent);

@@ -1,6 +1,11 @@
 #include "UZorvPageWorker.h"
 
 #include "UUndoCommands.h"
+#include "UTextInput.h"
+#include "UZorvSelectFrame.h"
+#include "UZorvShellFrame.h"
+
+#include <foundation/UZorvServices.h>
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
@@ -243,5 +248,26 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
 
 void TZorvPageWorker::SetIsPreview(bool AValue)
 {
-    FIsPreview = AValue;
+    if (AValue != FIsPreview) {
+        FIsPreview = AValue;
+        if (AValue) {
+            // Typing and group edits end before the page runs; nothing stays selected.
+            if (ITextInputer *t = TZorvServices::Get<ITextInputer>(); t && t->IsVisible())
+                HideTextInputer(*this, *t, ticCommit);
+            EndEditAllGroup();
+            if (FActiveGroup)
+                FActiveGroup->SelNone(true);
+            if (FSelFrame)
+                FSelFrame->HideFrame();
+        } else {
+            SetIsDisplayCommentComs(true);
+            if (FSelFrame)
+                FSelFrame->Refresh();
+        }
+        if (auto *shell = dynamic_cast<TZorvShellFrame *>(FShellFrame))
+            shell->SetIsPreview(AValue);
+        if (FRootGroup)
+            SetPreviewTree(FRootGroup, AValue);
+    }
+    setFocus();
 }

@@ -479,6 +479,11 @@ void TZorvPageWorker::SelComsInSpecifiedGroup(const QString &AGroupPath, const Q
     auto *group = qobject_cast<TZorvGroup *>(GetComByGroupIDPath(AGroupPath, QString(), false));
     if (!group)
         return;
+    // An undo that restores a selection inside a group enters that group first.
+    if (!group->IsRootGroup() && !group->IsEditing())
+        EditGroup(group, true);
+    if (AIDs.isEmpty())
+        return;
     group->SelNone(false);
     for (const QString &id : AIDs)
         group->AddComToSelItems(group->GetComByID(id, false));

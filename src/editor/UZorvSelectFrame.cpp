@@ -5,6 +5,10 @@
 #include "editor/UUndoCommands.h"
 #include "editor/UZorvPageWorker.h"
 #include "foundation/UZorvaneOptions.h"
+#include "foundation/UZorvServices.h"
+#include "editor/UCanvasEditing.h"
+#include "editor/UGroupSelection.h"
+#include "editor/UTextInput.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -31,6 +35,9 @@ TZorvSelectFrame::TZorvSelectFrame(TZorvPageWorker *AWorker, QGraphicsItem *APar
     FRestrictSizeWithParentControl = false;
     setZValue(1e6);  // above every component of the page
     setVisible(false);
+    setFlag(QGraphicsItem::ItemIsFocusable, true);
+    FGaper = new TGaper(this, [this] { return FSize; });
+    FGaper->OnGapChange = [this](TComSizeModes AMode, double AHori, double AVert) { DoGapChange(AMode, AHori, AVert); };
 }
 
 TZorvSelectFrame::~TZorvSelectFrame()
@@ -186,6 +193,8 @@ void TZorvSelectFrame::Refresh()
     }
     setVisible(true);
     Repaint();
+    if (FPageWorker && !FPageWorker->IsValueFromInspector() && scene())
+        setFocus();
 }
 
 void TZorvSelectFrame::ConfirmSizeModeAndMinSize()
@@ -324,34 +333,62 @@ void TZorvSelectFrame::UpdateHotGrip(QPointF APoint)
         return;
     const QList<TZorvComponent *> &Sel = Gr->SelItems();
     const TComSizeModes S = Sel.isEmpty() ? TComSizeModes() : Sel.first()->SizeModes();
+    const bool One = Sel.size() == 1;
+    const bool HoriTested = !One || S.Contains(SmHori), VertTested = !One || S.Contains(SmVert);
     bool Changed = false;
-    for (int I = 0; I < GripCount; ++I)
+    auto Set = [&Changed](bool &AFlag, bool AValue) {
+        Changed = Changed || AFlag != AValue;
+        AFlag = AValue;
+    };
+    Set(FHot_L, HoriTested && !FIsProportionSizing && GripHitRect(GL).contains(APoint));
+    Set(FHot_R, HoriTested && !FIsProportionSizing && GripHitRect(GR).contains(APoint));
+    Set(FHot_T, VertTested && !FIsProportionSizing && GripHitRect(GT).contains(APoint));
+    Set(FHot_B, VertTested && !FIsProportionSizing && GripHitRect(GB).contains(APoint));
+    struct TCorner
     {
-        const TGrip G = TGrip(I);
-        bool Tested = true;
-        if (Sel.size() == 1)
-            Tested = (G == GL || G == GR)   ? S.Contains(SmHori)
-                     : (G == GT || G == GB) ? S.Contains(SmVert)
-                                            : S.Contains(SmHori) && S.Contains(SmVert);
-        bool Hot = Tested && GripHitRect(G).contains(APoint);
-        if (FIsProportionSizing && G <= GB)
-            Hot = false;
-        if (HotFlag(G) != Hot)
+        TGrip Grip;
+        bool &Hot, &Old;
+    } Corners[] = {{GLT, FHot_LT, FHot_LT_Old}, {GRT, FHot_RT, FHot_RT_Old}, {GLB, FHot_LB, FHot_LB_Old},
+                   {GRB, FHot_RB, FHot_RB_Old}};
+    for (TCorner &C : Corners)
+    {
+        if (!(HoriTested && VertTested))
         {
-            HotFlag(G) = Hot;
-            Changed = true;
+            Set(C.Hot, false);
+            continue;
         }
+        if (!(FIsProportionSizing && FSizing))
+        {
+            C.Old = GripHitRect(C.Grip).contains(APoint);
+            Set(C.Hot, C.Old);
+        }
+        else if (C.Old)
+            Set(C.Hot, true);  // the corner being dragged proportionally stays hot
     }
-    Qt::CursorShape Cur = Qt::ArrowCursor;
-    if (FHot_LT || FHot_RB)
-        Cur = Qt::SizeFDiagCursor;
-    else if (FHot_RT || FHot_LB)
-        Cur = Qt::SizeBDiagCursor;
-    else if (FHot_L || FHot_R)
-        Cur = Qt::SizeHorCursor;
-    else if (FHot_T || FHot_B)
-        Cur = Qt::SizeVerCursor;
-    setCursor(Cur);
+    if (One)
+    {
+        const bool Both = S.Contains(SmHori) && S.Contains(SmVert);
+        const bool Allowed = !FIsProportionSizing || IsProportionalSizing();
+        if ((FHot_LT || FHot_RB) && Both && Allowed)
+            SetHoverCursor(Qt::SizeFDiagCursor);
+        else if ((FHot_RT || FHot_LB) && Both && Allowed)
+            SetHoverCursor(Qt::SizeBDiagCursor);
+        else if ((FHot_L || FHot_R) && S.Contains(SmHori) && Allowed)
+            SetHoverCursor(Qt::SizeHorCursor);
+        else if ((FHot_T || FHot_B) && S.Contains(SmVert) && Allowed)
+            SetHoverCursor(Qt::SizeVerCursor);
+        else
+            UpdateGapHot(APoint);
+    }
+    else
+    {
+        FGaper->UpdateRect(gmNone, 0);
+        SetHoverCursor((FHot_LT || FHot_RB)   ? Qt::SizeFDiagCursor
+                       : (FHot_RT || FHot_LB) ? Qt::SizeBDiagCursor
+                       : (FHot_L || FHot_R)   ? Qt::SizeHorCursor
+                       : (FHot_T || FHot_B)   ? Qt::SizeVerCursor
+                                              : Qt::ArrowCursor);
+    }
     if (Changed)
         Repaint();
 }
@@ -359,7 +396,7 @@ void TZorvSelectFrame::UpdateHotGrip(QPointF APoint)
 bool TZorvSelectFrame::IsProportionalSizing() const
 {
     const TZorvGroup *G = Group();
-    return G && G->SelItems().size() == 1 && FIsProportionSizing;
+    return G && G->SelItems().size() == 1 && FIsProportionSizing && G->SelItems().first()->IsSizingProportionAllowed();
 }
 
 // ---- snapping -------------------------------------------------------------
@@ -458,31 +495,31 @@ bool TZorvSelectFrame::HitAvailable(TShiftState AShift) const
 
 TZorvComponent *TZorvSelectFrame::TopComAt(QPointF AFramePos) const
 {
-    TZorvGroup *G = Group();
-    const QPointF P = mapToItem(G, AFramePos);
-    TZorvComponent *Best = nullptr;
-    for (TZorvComponent *C : G->Items())
-    {
-        if (C->Locked() || !C->isVisible())
-            continue;
-        if (QRectF(C->X(), C->Y(), C->Width(), C->Height()).contains(P) && (!Best || C->ZOrder() > Best->ZOrder()))
-            Best = C;
-    }
-    return Best;
+    return GetTopZOrderCom(Group(), mapToScene(AFramePos), true);
 }
 
 void TZorvSelectFrame::MouseDown(TMouseButton AButton, TShiftState AShift, QPointF APos)
 {
-    Q_UNUSED(AButton);
     TZorvGroup *G = Group();
-    if (!G || G->SelItems().isEmpty() || FPageWorker->GetIsPreview())
+    if (FPageWorker)
+        FRestrictSizeRect = FPageWorker->GetComsAvailablePositionArea();
+    if (!G || G->SelItems().isEmpty())
         return;
-    FRestrictSizeRect = FPageWorker->GetComsAvailablePositionArea();
+    FMousePos = APos;
+    // In preview the frame is hidden and the components take their own presses.
+    if (FPageWorker->GetIsPreview())
+        return;
     FPressScenePos = FLastScenePos = mapToScene(APos);
     FMouseDownPos = FOldMouseDownPos = APos;
     FOldPositionPoint = pos();
     FGesture.reset();
     FSnapAlignList.clear();
+    if (AShift.testFlag(ssDouble))
+    {
+        if (AShift.testFlag(ssLeft))
+            DoSelFrameDblClick();
+        return;
+    }
     if (HitAvailable(AShift))
     {
         TZorvComponent *C = TopComAt(APos);
@@ -499,11 +536,27 @@ void TZorvSelectFrame::MouseDown(TMouseButton AButton, TShiftState AShift, QPoin
         }
         const bool AnyHot = FHot_L || FHot_R || FHot_T || FHot_B || FHot_LT || FHot_RT || FHot_LB || FHot_RB;
         const bool Other = C && !C->IsSelected() && !AnyHot;
+        if (Other && AShift != TShiftState(ssRight))
+        {
+            // The press selects C and drags it: the frame now stands where C is.
+            G->SelOneItem(C);
+            Refresh();
+            FMouseDownPos = FOldMouseDownPos = mapFromScene(FPressScenePos);
+            FOldPositionPoint = pos();
+        }
         FRatio = FSize.height() > 0 ? FSize.width() / FSize.height() : 0;
         FCanMove = std::all_of(G->SelItems().begin(), G->SelItems().end(),
                                [](TZorvComponent *S) { return S->CanMove(); });
         if (!Other && HitSizeGrip())
             return;  // a resize begins
+        if (FGaper && FGaper->Mode() != gmNone && AShift == TShiftState(ssLeft))
+        {
+            FGaper->ShowSelf();
+            FGaper->MouseDown(FGaper->mapFromParent(APos));
+            FGapDragging = true;
+            Repaint();
+            return;
+        }
         if (AShift == TShiftState(ssRight))
         {
             SetMouseDown(false);
@@ -512,22 +565,26 @@ void TZorvSelectFrame::MouseDown(TMouseButton AButton, TShiftState AShift, QPoin
         else if (AShift.testFlag(ssAlt))
             FCloning = true;
         else if (!Other)
-            SetMouseDown(FCanMove);
+            SetMouseDown(true);
         else
-        {
             SetMouseDown(C->CanMove());
-            G->SelOneItem(C);
-            Refresh();
-            FOldPositionPoint = pos();
-        }
         return;
     }
     if (AShift.testFlag(ssShift) || AShift.testFlag(ssCtrl))
     {
+        if (FIsHoveredLinkFlag)
+        {
+            if (FPageWorker->OnSkipToTargetPage && G->GetSelOneItem())
+                FPageWorker->OnSkipToTargetPage(FPageWorker, G->GetSelOneItem()->ID(), FIsHoveredLinkTargetPageID);
+            return;
+        }
         if (TZorvComponent *C = TopComAt(APos))
         {
             if (C->IsSelected())
+            {
                 G->RemoveComToSelItems(C);
+                C->update();
+            }
             else
                 G->AddComToSelItems(C);
             G->SelCurrentItems();
@@ -536,12 +593,51 @@ void TZorvSelectFrame::MouseDown(TMouseButton AButton, TShiftState AShift, QPoin
     }
 }
 
+void TZorvSelectFrame::UpdateLinkFlagHover(QPointF APos)
+{
+    TZorvGroup *G = Group();
+    TZorvComponent *C = G ? G->GetSelOneItem() : nullptr;
+    FIsHoveredLinkFlag = false;
+    FIsHoveredLinkTargetPageID.clear();
+    if (C)
+    {
+        const QPointF P = C->mapFromScene(mapToScene(APos));
+        for (int I = 0; I < C->Links().Count(); ++I)
+        {
+            TZorvLink *L = C->Links().Items(I);
+            if (!L->TargetPageID().isEmpty() && C->GetLinkFlagRect(L).contains(P))
+            {
+                FIsHoveredLinkFlag = true;
+                FIsHoveredLinkTargetPageID = L->TargetPageID();
+                break;
+            }
+        }
+    }
+    SetHoverCursor(FIsHoveredLinkFlag ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
 void TZorvSelectFrame::MouseMove(TShiftState AShift, QPointF APos)
 {
     TZorvGroup *G = Group();
-    if (!G || FPageWorker->GetIsPreview())
+    if (!G)
         return;
-    FIsMouseDown = FOriginIsMouseDown;
+    FMousePos = APos;
+    if (FGapDragging)
+    {
+        FGaper->MouseMove(AShift, FGaper->mapFromParent(APos));
+        Repaint();
+        return;
+    }
+    if (FIsMouseDownDispatchedFromCom)
+    {
+        // The first move after a press handed on by a component never drags.
+        FIsMouseDown = false;
+        FIsMouseDownDispatchedFromCom = false;
+    }
+    else
+        FIsMouseDown = FOriginIsMouseDown;
+    if (FPageWorker->GetIsPreview())
+        return;
     if (FCloning || FIsMouseDown)
     {
         // Alt during a drag switches between copying and moving.
@@ -549,14 +645,21 @@ void TZorvSelectFrame::MouseMove(TShiftState AShift, QPointF APos)
         SetMouseDown(!FCloning);
     }
     if (AShift.testFlag(ssCtrl))
-        return;
-    if (!AShift.testFlag(ssLeft))
     {
-        if (!FIsMouseDown && !FCloning)
-            UpdateHotGrip(APos);
+        // Ctrl pauses a drag and points at link flags.
+        UpdateLinkFlagHover(APos);
         return;
     }
     FLastScenePos = mapToScene(APos);
+    if (FIsMouseDown && AShift.testFlag(ssLeft) && AutoScrollByDrag(*FPageWorker, mapToScene(APos)))
+        return;
+    const QList<TZorvComponent *> &Sel = G->SelItems();
+    FIsProportionSizing = AShift.testFlag(ssShift) || (Sel.size() == 1 && Sel.first()->IsProportionAlways());
+    const bool NoState = (AShift & ~TShiftState(ssShift)) == TShiftState() || AShift.testFlag(ssShift);
+    if (NoState && !FIsMouseDown && !FCloning)
+        UpdateHotGrip(APos);
+    if (!AShift.testFlag(ssLeft) || !FCanMove)
+        return;
     if (!FIsMouseDown && !FCloning)
     {
         if (!IsSizingByGrip())
@@ -570,6 +673,9 @@ void TZorvSelectFrame::MouseMove(TShiftState AShift, QPointF APos)
         const QPointF P = CalcMovePosition(APos.x() - FMouseDownPos.x(), APos.y() - FMouseDownPos.y());
         setPos(P);
         UpdateSnapLines(false);
+        if (ITextInputer *T = TZorvServices::Get<ITextInputer>())
+            if (T->IsVisible())
+                HideTextInputer(*FPageWorker, *T, ticCommit);
     }
     Repaint();
 }
@@ -581,6 +687,16 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
     TZorvGroup *G = Group();
     if (!G)
         return;
+    FMousePos = APos;
+    if (FGapDragging)
+    {
+        FGapDragging = false;
+        FGaper->MouseUp();
+        Repaint();
+        return;
+    }
+    FIsHoveredLinkFlag = false;
+    FIsHoveredLinkTargetPageID.clear();
     FIsProportionSizing = false;
     const QList<TZorvComponent *> Sel = G->SelItems();
     QList<QRectF> Old;
@@ -593,20 +709,12 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
         ClearSizingGrips();
     SetMouseDown(false);
     const QPointF D = pos() - FOldPositionPoint;
+    if (FPageWorker->IsAutoScrolling())
+        FPageWorker->StopAutoScroll();
     if (FSizing)
     {
         FSizing = false;
-        const QPointF O = PosOffset();
-        const QRectF F(pos() - O, FSize);
-        for (TZorvComponent *C : Sel)
-        {
-            const TRatios R = FRatios.value(C, TRatios{0, 0, 1, 1});
-            const TComSizeModes M = C->SizeModes();
-            const double W = M.Contains(SmHori) ? R.W * F.width() : C->Width();
-            const double H = M.Contains(SmVert) ? R.H * F.height() : C->Height();
-            C->SetSize(QSizeF(W, H));
-            C->setPos(F.x() + R.X * F.width(), F.y() + R.Y * F.height());
-        }
+        LayOutSelectionInFrame();
     }
     else if (Moved)
         for (TZorvComponent *C : Sel)
@@ -638,6 +746,24 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
     Refresh();
     if (parentItem())
         parentItem()->update();
+}
+
+void TZorvSelectFrame::LayOutSelectionInFrame()
+{
+    TZorvGroup *G = Group();
+    if (!G)
+        return;
+    const QPointF O = PosOffset();
+    const QRectF F(pos() - O, FSize);
+    for (TZorvComponent *C : G->SelItems())
+    {
+        const TRatios R = FRatios.value(C, TRatios{0, 0, 1, 1});
+        const TComSizeModes M = C->SizeModes();
+        const double W = M.Contains(SmHori) ? R.W * F.width() : C->Width();
+        const double H = M.Contains(SmVert) ? R.H * F.height() : C->Height();
+        C->SetSize(QSizeF(W, H));
+        C->setPos(F.x() + R.X * F.width(), F.y() + R.Y * F.height());
+    }
 }
 
 // ---- painting -----------------------------------------------------------------
@@ -700,11 +826,15 @@ void TZorvSelectFrame::PaintOverlay(QPainter &APainter)
             APainter.drawEllipse(GripCentre(Gr), Gs, Gs);
         }
     }
-    if (FSizing || FHot_RB)
+    const bool GapSizing = FGapDragging && FGaper->Mode() != gmNone;
+    if (FSizing || FHot_RB || GapSizing)
     {
-        const QString Text = QStringLiteral("%1 * %2")
-                                 .arg(qint64(std::nearbyint(FSize.width())))
-                                 .arg(qint64(std::nearbyint(FSize.height())));
+        const QString Text =
+            GapSizing ? QString::number(qint64(std::nearbyint(FGaper->Mode() == gmHori ? FGaper->ControlSize().width()
+                                                                                      : FGaper->ControlSize().height())))
+                      : QStringLiteral("%1 * %2")
+                            .arg(qint64(std::nearbyint(FSize.width())))
+                            .arg(qint64(std::nearbyint(FSize.height())));
         QFont F = APainter.font();
         F.setPointSizeF(14 / S);
         const QFontMetricsF M(F);

@@ -11,6 +11,7 @@
 
 #include "editor/USizeMoveControl.h"
 #include "editor/USnapAlign.h"
+#include "editor/UZorvGaper.h"
 #include "components/UZorvAfterPaintLayer.h"
 #include "components/UZorvComInput.h"
 #include "platform/ZvInput.h"
@@ -64,6 +65,24 @@ public:
     {
         MouseUp(AButton, AShift, mapFromScene(AScenePos));
     }
+    void TargetMouseLeave() override { MouseLeave(); }
+    /** The pointer left the frame: default cursor, nothing hot. */
+    void MouseLeave();
+    /** A double click on the frame: the single selected component, then the page worker. */
+    void DoSelFrameDblClick();
+    /** Keys while the frame has the focus (Qt key codes): Return and F2 go to the page worker. */
+    void KeyDown(int AKey, QChar AKeyChar, TShiftState AShift);
+    /** An X, Y, Width or Height typed in the inspector, applied to the whole selection. */
+    void ChangeSelComBound(const QString &APropName, int AValue);
+    /** Whether a scene point lies on the hit square of any grip. */
+    bool IsSizeHotContainPoint(QPointF AScenePos) const;
+    TGaper *Gaper() const { return FGaper; }
+    bool IsHoveredLinkFlag() const { return FIsHoveredLinkFlag; }
+    /** The next move after a press handed on by a component does not drag. */
+    void SetIsMouseDownDispatchedFromCom(bool AValue) { FIsMouseDownDispatchedFromCom = AValue; }
+    /** The cursor the last hover chose (shown on the view's viewport). */
+    Qt::CursorShape HoverCursor() const { return FHoverCursor; }
+    QPointF MousePos() const { return FMousePos; }
     /** Inside the frame or on one of its grip squares (local point). */
     bool PointInObjectLocal(QPointF APos) const;
     /** Whether a press with this state is one the frame drags. */
@@ -99,6 +118,7 @@ public:
 
     // QGraphicsItem
     QRectF boundingRect() const override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
     void paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *AWidget) override;
 
     // TSizeMoveControl
@@ -129,6 +149,12 @@ private:
     TZorvComponent *TopComAt(QPointF AFramePos) const;
     double Scale() const;
 
+    void UpdateGapHot(QPointF APoint);
+    void DoGapChange(TComSizeModes AMode, double AHoriGap, double AVertGap);
+    void UpdateLinkFlagHover(QPointF APos);
+    void SetHoverCursor(Qt::CursorShape AShape);
+    /** Re-lays out the selected components from their recorded ratios in the frame's bounds. */
+    void LayOutSelectionInFrame();
     /** Repaints the frame and its marks in the overlay (old and new place). */
     void Repaint();
     /** Repaints the strips of the current snap lines in the views. */
@@ -138,6 +164,14 @@ private:
 
     TZorvPageWorker *FPageWorker;
     QPointer<TZorvAfterPaintLayer> FOverlay;
+    TGaper *FGaper = nullptr;
+    bool FGapDragging = false;
+    bool FHot_LT_Old = false, FHot_LB_Old = false, FHot_RT_Old = false, FHot_RB_Old = false;
+    bool FIsHoveredLinkFlag = false;
+    QString FIsHoveredLinkTargetPageID;
+    bool FIsMouseDownDispatchedFromCom = false;
+    QPointF FMousePos;
+    Qt::CursorShape FHoverCursor = Qt::ArrowCursor;
     QRectF FLastOverlayRect;
     QSizeF FSize;
     bool FAllComsIsFixedSize = false;
