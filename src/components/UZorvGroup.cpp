@@ -435,11 +435,10 @@ void TZorvGroup::ResolveChildNodes()
     if (FImmediatelyResolveChildNodes)
         return;
     FImmediatelyResolveChildNodes = true;
-    pugi::xml_node el = GetXmlNode();
-    pugi::xml_document keep;
-    keep.append_copy(el);
-    BuildChildrenFromXML(this, false, zmForceEqual, QPointF(), nullptr,
-                         keep.first_child().child("controlProperties").child("groupChildrenDescriptors"));
+    // Built from the children kept when the element was read: the component keeps no XML of its own.
+    const std::unique_ptr<pugi::xml_document> kept = std::move(FDeferredChildren);
+    if (kept)
+        BuildChildrenFromXML(this, false, zmForceEqual, QPointF(), nullptr, kept->first_child());
     if (IGroupWorker *w = GroupWorker())
         w->StartOnLoadInteraction(this);
 }
@@ -841,8 +840,21 @@ void TZorvGroup::PropertyToXML(pugi::xml_node ComNode)
         props = ComNode.append_child("controlProperties");
     props.remove_child("groupChildrenDescriptors");
     pugi::xml_node desc = props.append_child("groupChildrenDescriptors");
+    // Children not built yet are written as they were read, so a save never drops them.
+    if (FDeferredChildren)
+        for (pugi::xml_node c = FDeferredChildren->first_child().first_child(); c; c = c.next_sibling())
+            desc.append_copy(c);
     for (TZorvComponent *c : FItems)
         c->PropertyToXML(desc.append_child("control"));
+}
+
+void TZorvGroup::XMLToProperty(pugi::xml_node ANode)
+{
+    TZorvGroupBase::XMLToProperty(ANode);
+    if (FImmediatelyResolveChildNodes)
+        return;
+    FDeferredChildren = std::make_unique<pugi::xml_document>();
+    FDeferredChildren->append_copy(ANode.child("controlProperties").child("groupChildrenDescriptors"));
 }
 
 void TZorvGroup::AdjustChildrenLayout()

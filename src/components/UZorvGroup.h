@@ -186,6 +186,8 @@ public:
 
     // --- persistence -----------------------------------------------------------
     void PropertyToXML(pugi::xml_node ComNode) override;
+    /** With children deferred, also keeps the element's children until ResolveChildNodes. */
+    void XMLToProperty(pugi::xml_node ANode) override;
     void SetIsPreviewTree(bool AValue);
 
     // --- hooks -------------------------------------------------------------------
@@ -232,6 +234,8 @@ protected:
     bool FIsStopZOrderChangedNotify = false;
     bool FIsStopEditChangedNotify = false;
     bool FImmediatelyResolveChildNodes = true;
+    /** The stored children ("groupChildrenDescriptors") while they are deferred. */
+    std::unique_ptr<pugi::xml_document> FDeferredChildren;
     bool FIsChildrenLayoutAutoSize = true;
     bool FIsAllowEmpty = false;
     bool FIsForceCreateChild = false;

@@ -448,3 +448,56 @@ TEST_F(PanelStepsTest, EditStepOfAVanishedGroupIsSkippedAndKeepsTheStack)
     EXPECT_TRUE(Worker->UndoManager()->CanUndo()) << "the step before is still there";
     EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
 }
+
+namespace {
+
+/** A group whose children are built only when asked (as a scroll area's viewport). */
+class TDeferringGroup : public TZorvGroup
+{
+public:
+    TDeferringGroup(TZorvGroupBase *AParent, IPageWorker *AContext)
+        : TZorvGroup(AParent, -1, nullptr, QStringLiteral("__group__"), AContext)
+    {
+        SetImmediatelyResolveChildNodes(false);
+    }
+};
+
+} // namespace
+
+TEST_F(PanelStepsTest, DeferredChildrenSurviveASaveAndStartTheirLoadInteractionsWhenBuilt)
+{
+    SetControls(Control("A", "Button", 0));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    TZorvRootGroup *root = Worker->RootGroup();
+    // A child with a page-load interaction aimed at A, as its element.
+    TZorvComponent *t = root->CreateNewCom(QStringLiteral("Button"), QPointF(5, 5), false, QString());
+    t->_ResetID_(QStringLiteral("T"));
+    AddLoadInteraction(t, QStringLiteral("A"));
+    const QString childXml = ComXmlText(t);
+    root->DeleteCom2(t, false, false, false);
+
+    auto *d = new TDeferringGroup(root, Worker.get());
+    d->_ResetID_(QStringLiteral("D"));
+    pugi::xml_document el;
+    const QByteArray bytes = QStringLiteral(R"(<control controlID="D" controlTypeID="__group__" zOrder="1" x="50" y="50" w="100" h="80"><controlProperties><groupChildrenDescriptors>%1%2</groupChildrenDescriptors></controlProperties></control>)")
+                                 .arg(childXml, Control("D2", "Button", 1))
+                                 .toUtf8();
+    ASSERT_TRUE(el.load_buffer(bytes.constData(), size_t(bytes.size())));
+    d->SetXmlNode(el.document_element());
+    EXPECT_EQ(d->ItemCount(), 0);
+
+    const QString saved = Saved();
+    EXPECT_TRUE(saved.contains(QStringLiteral("controlID=\"T\""))) << "unbuilt children are written back";
+    EXPECT_TRUE(saved.contains(QStringLiteral("controlID=\"D2\"")));
+
+    TFakeInteractiveManager manager;
+    Worker->SetIsPreview(true);
+    d->ResolveChildNodes();
+    Worker->SetIsPreview(false);
+    EXPECT_EQ(d->ChildIDs(), QStringList({"T", "D2"}));
+    EXPECT_EQ(manager.Started, QStringList({"T"}));
+    d->ResolveChildNodes(); // once only
+    EXPECT_EQ(d->ItemCount(), 2);
+    const QString after = Saved();
+    EXPECT_EQ(after.count(QStringLiteral("controlID=\"T\"")), 1);
+}
