@@ -334,6 +334,7 @@ public:
 
     std::function<void(QObject *Sender, const QStringList &PropNames)> OnComPropChange;
     std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
+    /** The selection changed: Sender is the page worker, or nil when nothing is selected. */
     std::function<void(TZorvPageWorker *Sender)> OnSelectedItemChange;
     /** Ctrl-click on a link flag of the selected component: follow its link. */
     std::function<void(TZorvPageWorker *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;

@@ -237,8 +237,9 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
         FActiveGroup->update();
     if (!FIsPreview)
         LinkBarList(*this).SelectionChanged();
+    // The listener reads the active group's selection; no sender means nothing is selected.
     if (IsTrigerChangeEvent && OnSelectedItemChange)
-        OnSelectedItemChange(this);
+        OnSelectedItemChange(FActiveGroup && !FActiveGroup->SelItems().isEmpty() ? this : nullptr);
 }
 
 void TZorvPageWorker::RefreshSelectFrame()

@@ -1,4 +1,5 @@
 #include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
 
 #include <editor/UUndoCommands.h>
 #include <document/UZorvInteractiveData.h>
@@ -24,27 +25,8 @@
 
 namespace {
 
-QString NodeXml(pugi::xml_node ANode)
-{
-    std::ostringstream out;
-    ANode.print(out, "", pugi::format_raw);
-    return QString::fromStdString(out.str());
-}
-
-/** One control element; AChildren (elements) make it a group. */
-QString Control(const QString &AID, const QString &AType, int AZ, int AX = 10, int AY = 10,
-                const QString &AChildren = QString())
-{
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="40" h="30">)")
-                      .arg(AID, AType)
-                      .arg(AZ)
-                      .arg(AX)
-                      .arg(AY);
-    if (!AChildren.isEmpty())
-        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
-                   .arg(AChildren);
-    return xml + QStringLiteral("</control>");
-}
+using pagexml::Control;
+using pagexml::NodeXml;
 
 class PageWorkerTest : public PageWorkerFixture
 {

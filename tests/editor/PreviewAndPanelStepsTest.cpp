@@ -3,6 +3,7 @@
 // the undo steps of panel containers, interaction edits and group editing.
 
 #include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
 
 #include <editor/UPageArrange.h>
 #include <editor/USelectionTransforms.h>
@@ -26,26 +27,8 @@
 
 namespace {
 
-QString NodeXml(pugi::xml_node ANode)
-{
-    std::ostringstream out;
-    ANode.print(out, "", pugi::format_raw);
-    return QString::fromStdString(out.str());
-}
-
-QString Control(const QString &AID, const QString &AType, int AZ, int AX = 10, int AY = 10,
-                const QString &AChildren = QString())
-{
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="40" h="30">)")
-                      .arg(AID, AType)
-                      .arg(AZ)
-                      .arg(AX)
-                      .arg(AY);
-    if (!AChildren.isEmpty())
-        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
-                   .arg(AChildren);
-    return xml + QStringLiteral("</control>");
-}
+using pagexml::Control;
+using pagexml::NodeXml;
 
 /** The interaction run time as the preview sees it; registered for one test. */
 class TFakeInteractiveManager : public IInteractiveManager

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QElapsedTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -287,4 +289,18 @@ TEST_F(ScrollLayTest, DesktopBarsShowOnlyWhereContentOverflowsAndTheCornerIsFill
     l->paint(&p2, nullptr, nullptr);
     p2.end();
     EXPECT_EQ(img2.pixel(192, 142), 0xFFFFFFFFu);
+}
+
+TEST_F(ScrollLayTest, IndicatorsFadeOnTheirOwnTimer)
+{
+    TScrollOwner *o = MakeOwner(QRectF(20, 20, 300, 400), QSizeF(300, 1000), true);
+    o->Lay->ScrollBy(0, 100);
+    QTest::qWait(400);
+    EXPECT_GT(o->Lay->IndicatorAlpha(), 0.0f) << "still showing after 0.4 s";
+    QElapsedTimer clock;
+    clock.start();
+    while (o->Lay->IndicatorAlpha() > 0 && clock.elapsed() < 5000)
+        QTest::qWait(20);
+    EXPECT_EQ(o->Lay->IndicatorAlpha(), 0.0f);
+    EXPECT_FALSE(o->Lay->FadeTimer()->isActive());
 }

@@ -18,7 +18,9 @@
 #include <foundation/UZorvaneOptions.h>
 #include <document/UZorvInteractiveData.h>
 
+#include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace {
 
@@ -93,6 +95,7 @@ protected:
     TZorvComponent *Com(const char *AID) const { return Root()->GetComByID(QString::fromLatin1(AID), true); }
     TZorvInputDispatcher *Input() const { return TZorvInputDispatcher::Find(Worker->Scene()); }
     QPointF S(QPointF APagePos) const { return Worker->Content()->mapToScene(APagePos); }
+    QPolygonF S(QRectF APageRect) const { return Worker->Content()->mapToScene(APageRect); }
     void Select(std::initializer_list<const char *> AIDs)
     {
         Root()->SelNone(false);
@@ -283,6 +286,21 @@ TEST_F(SelectFrameExtrasTest, DraggingARepeaterColumnGapReLaysItOut)
     EXPECT_EQ(Frame()->Gaper()->pos(), QPointF(100, 0));
     Frame()->MouseDown(mbLeft, ssLeft, QPointF(120, 75));
     Frame()->MouseMove(ssLeft, QPointF(130, 75));
+    {
+        // Mid-drag: the red gap strip from 100 to 130 with its line at the far edge, and the gap as the label.
+        QImage Img(340, 190, QImage::Format_ARGB32);
+        Img.fill(Qt::white);
+        QPainter P(&Img);
+        Worker->Scene()->render(&P, QRectF(0, 0, 340, 190), S(QRectF(80, 80, 340, 190)).boundingRect());
+        P.end();
+        if (qEnvironmentVariableIsSet("ZV_SAVE_PNG"))
+            Img.save(QStringLiteral("/tmp/gaper.png"));
+        const QColor Line = Img.pixelColor(20 + 129, 20 + 30);  // x = 129.5 in the frame
+        EXPECT_GT(Line.red(), 200);
+        EXPECT_LT(Line.green(), 80);
+        const QColor Strip = Img.pixelColor(20 + 115, 20 + 5);
+        EXPECT_GT(Strip.red(), Strip.green());  // the translucent red over the page
+    }
     Frame()->MouseUp(mbLeft, TShiftState(), QPointF(130, 75));
     EXPECT_FLOAT_EQ(R->HoriGap(), 30);
     EXPECT_EQ(R->HoriGridValues().value(1), 130.0f);
@@ -368,6 +386,23 @@ TEST_F(SelectFrameExtrasTest, RestoringASelectionInsideAGroupEntersIt)
     Worker->SelComsInSpecifiedGroup(Com("G1")->GetGroupPathToRootGroup(), {QStringLiteral("G2"), QStringLiteral("nope")});
     ASSERT_EQ(Worker->ActiveGroup(), Com("G"));
     EXPECT_EQ(qobject_cast<TZorvGroup *>(Com("G"))->SelItems(), QList<TZorvComponent *>({Com("G2")}));
+}
+
+TEST_F(SelectFrameExtrasTest, UpdateSelectionRaisesTheChangeOnlyWhenAskedWithNoSenderForNothing)
+{
+    LoadWith(Control("A", "Image", 0, 100, 100));
+    QList<TZorvPageWorker *> Senders;
+    Worker->OnSelectedItemChange = [&](TZorvPageWorker *ASender) { Senders << ASender; };
+    Root()->AddComToSelItems(Com("A"));
+    Worker->UpdateSelection(false);
+    EXPECT_TRUE(Senders.isEmpty());
+    EXPECT_TRUE(Frame()->isVisible());  // the frame follows without the event
+    Worker->UpdateSelection(true);
+    Root()->SelNone(false);
+    Worker->UpdateSelection(true);
+    EXPECT_EQ(Senders, QList<TZorvPageWorker *>({Worker.get(), nullptr}));
+    EXPECT_FALSE(Frame()->isVisible());
+    Worker->OnSelectedItemChange = nullptr;
 }
 
 } // namespace

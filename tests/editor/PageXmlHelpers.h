@@ -1,0 +1,36 @@
+#pragma once
+
+// Page XML for the page worker's tests: control elements and a node's text.
+
+#include <pugixml.hpp>
+
+#include <QString>
+
+#include <sstream>
+
+namespace pagexml {
+
+/** A node as one line of XML. */
+inline QString NodeXml(pugi::xml_node ANode)
+{
+    std::ostringstream out;
+    ANode.print(out, "", pugi::format_raw);
+    return QString::fromStdString(out.str());
+}
+
+/** One control element, 40 x 30; AChildren (elements) make it a group. */
+inline QString Control(const QString &AID, const QString &AType, int AZ, int AX = 10, int AY = 10,
+                       const QString &AChildren = QString())
+{
+    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="40" h="30">)")
+                      .arg(AID, AType)
+                      .arg(AZ)
+                      .arg(AX)
+                      .arg(AY);
+    if (!AChildren.isEmpty())
+        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
+                   .arg(AChildren);
+    return xml + QStringLiteral("</control>");
+}
+
+} // namespace pagexml
