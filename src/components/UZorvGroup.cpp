@@ -382,7 +382,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             // Only an insertion below the top moves the others' numbers.
             if (now != ATarget->FItems.size() - 1)
                 ATarget->ResetComsZOrder();
-            XmlSetAttrInt(el, "zOrder", com->ZOrder());
+            SetZOrderAttr(el, com->ZOrder());
             if (AMode != zmForceEqual && ATarget == this) {
                 QPointF pos(XmlGetAttrFloat(el, "x", 0) + AOffsetPos.x(), XmlGetAttrFloat(el, "y", 0) + AOffsetPos.y());
                 if (w)

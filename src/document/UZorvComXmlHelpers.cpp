@@ -14,6 +14,7 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -243,6 +244,17 @@ void RemapIds(pugi::xml_node ANode)
     }
 }
 
+void SetZOrderAttr(pugi::xml_node AControl, int AZ)
+{
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof(text) - 1, AZ).ptr;
+    *end = '\0';
+    pugi::xml_attribute a = AControl.attribute("zOrder");
+    if (a && std::strcmp(a.value(), text) == 0)
+        return;
+    (a ? a : AControl.append_attribute("zOrder")).set_value(text);
+}
+
 void RenumberZOrder(pugi::xml_node ANode)
 {
     // Iterative: groups nested without end in a damaged file must not
@@ -254,7 +266,7 @@ void RenumberZOrder(pugi::xml_node ANode)
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
                 continue;
-            XmlSetAttrInt(c, "zOrder", z++);
+            SetZOrderAttr(c, z++);
             pugi::xml_node inner = XmlFindChild(XmlFindChild(c, "controlProperties"), "groupChildrenDescriptors");
             if (inner)
                 pending.append(inner);

@@ -48,6 +48,10 @@ void RemapIds(pugi::xml_node ANode);
 /** "zOrder" 0, 1, 2, ... for the node's children and, recursively, inside each
  *  child's controlProperties/groupChildrenDescriptors. */
 void RenumberZOrder(pugi::xml_node ANode);
+/** Sets the control's "zOrder" to AZ, written as a whole number, unless it
+ *  already reads exactly so (a page loaded over and over keeps its numbers,
+ *  and each write costs a search of the attributes and a conversion). */
+void SetZOrderAttr(pugi::xml_node AControl, int AZ);
 /** ltPageLink for any name that is not a value. */
 TZorvLinkType StrToLinkType(const QString &AName);
 

@@ -318,7 +318,13 @@ public:
     {
         return VerifyComPos(QPointF(AX, AY), AW, AH);
     }
-    void RefreshAssistToolbar() override {}
+    void RefreshAssistToolbar() override
+    {
+        if (OnRefreshAssistToolbar)
+            OnRefreshAssistToolbar();
+    }
+    /** Set by the quick-action toolbar: components ask for a refresh after an action. */
+    std::function<void()> OnRefreshAssistToolbar;
 
     // --- IGroupWorker ----------------------------------------------------------
     TZorvRootGroup *WorkerRootGroup() const override { return FRootGroup; }
@@ -331,6 +337,9 @@ public:
     void RefreshSelectFrame() override;
     TZorvAbstractDocument *WorkerDocument() const override;
     bool CheckCanEdit(const char *AOperation) const override;
+    void CacheAllMasterChildItems(const QList<TZorvComponent *> &AItems) override;
+    /** Drops, from the cached master children, the interaction targets the page lacks; empties the cache. */
+    void ClearMasterChildTargets();
 
     std::function<void(QObject *Sender, const QStringList &PropNames)> OnComPropChange;
     std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
@@ -377,7 +386,9 @@ protected:
         QRectF Bounds;
         double CellW = 1, CellH = 1;
         int Cols = 0, Rows = 0;
-        std::vector<std::vector<int>> Cells;
+        /** Cell k holds Entries[Starts[k]] .. Entries[Starts[k + 1] - 1]: item
+         *  numbers, bottom to top (one block, not a list per cell). */
+        std::vector<int> Starts, Entries;
     };
     void BuildHitIndex() const;
     TZorvComponent *FindTopMostIn(TZorvGroup *AGroup, const QPointF &APoint, bool IsIgnoreHitTest,
@@ -416,5 +427,6 @@ protected:
     void UnfreezeSiblings(TZorvGroup *AGroup);
     void RaiseGroupChainChange();
     QPointer<TZorvComponent> FCurrentSourceStyleCom;
+    QList<QPointer<TZorvComponent>> FAllMasterChildItems;
     std::unique_ptr<ICopyHelperPageWorker> FSheetContext;
 };

@@ -349,22 +349,51 @@ void TZorvPageWorker::AddComZOrderUndoCommand(TZorvComponent *ACom, int OldZOrde
 
 // ---- queries ----------------------------------------------------------------------------
 
+namespace {
+
+/** Nearly every component is only moved; Qt's general mapping builds a
+ *  matrix for each point or rectangle. */
+bool IsOnlyMoved(const QGraphicsItem *AItem)
+{
+    return AItem->rotation() == 0 && AItem->scale() == 1 && AItem->transform().isIdentity() &&
+           AItem->transformations().isEmpty();
+}
+
+/** The point in the item's own coordinates. */
+QPointF LocalPoint(const QGraphicsItem *AItem, const QPointF &AParentPoint)
+{
+    if (IsOnlyMoved(AItem))
+        return AParentPoint - AItem->pos();
+    return AItem->mapFromParent(AParentPoint);
+}
+
+/** The item's rectangle in its parent's coordinates. */
+QRectF RectInParent(const QGraphicsItem *AItem, const QRectF &ALocal)
+{
+    if (IsOnlyMoved(AItem))
+        return ALocal.translated(AItem->pos());
+    return AItem->mapRectToParent(ALocal);
+}
+
+} // namespace
+
 void TZorvPageWorker::BuildHitIndex() const
 {
     THitIndex &ix = FHitIndex;
-    ix.Cells.clear();
+    ix.Starts.clear();
+    ix.Entries.clear();
     ix.Dirty = false;
     const QList<TZorvComponent *> &items = FRootGroup->Items();
     if (items.isEmpty()) {
         ix.Cols = ix.Rows = 0;
         return;
     }
-    QList<QRectF> rects;
-    rects.reserve(items.size());
+    std::vector<QRectF> rects;
+    rects.reserve(size_t(items.size()));
     QRectF bounds;
     for (TZorvComponent *c : items) {
-        const QRectF r = c->mapRectToParent(c->LocalRect());
-        rects.append(r);
+        const QRectF r = RectInParent(c, c->LocalRect());
+        rects.push_back(r);
         bounds = bounds.isNull() ? r : bounds | r;
     }
     // About one component per cell on an even spread.
@@ -373,16 +402,34 @@ void TZorvPageWorker::BuildHitIndex() const
     ix.Cols = ix.Rows = side;
     ix.CellW = std::max(bounds.width() / side, 1e-6);
     ix.CellH = std::max(bounds.height() / side, 1e-6);
-    ix.Cells.assign(size_t(side) * size_t(side), {});
-    for (int i = 0; i < rects.size(); ++i) {
+    // Each item's span of cells, counted, then written in one block.
+    struct TSpan
+    {
+        int C0, C1, R0, R1;
+    };
+    std::vector<TSpan> spans(rects.size());
+    const size_t cellCount = size_t(side) * size_t(side);
+    ix.Starts.assign(cellCount + 1, 0);
+    for (size_t i = 0; i < rects.size(); ++i) {
         const QRectF &r = rects[i];
-        const int c0 = std::clamp(int((r.left() - bounds.left()) / ix.CellW), 0, side - 1);
-        const int c1 = std::clamp(int((r.right() - bounds.left()) / ix.CellW), 0, side - 1);
-        const int r0 = std::clamp(int((r.top() - bounds.top()) / ix.CellH), 0, side - 1);
-        const int r1 = std::clamp(int((r.bottom() - bounds.top()) / ix.CellH), 0, side - 1);
-        for (int y = r0; y <= r1; ++y)
-            for (int x = c0; x <= c1; ++x)
-                ix.Cells[size_t(y) * size_t(side) + size_t(x)].push_back(i);
+        TSpan &s = spans[i];
+        s.C0 = std::clamp(int((r.left() - bounds.left()) / ix.CellW), 0, side - 1);
+        s.C1 = std::clamp(int((r.right() - bounds.left()) / ix.CellW), 0, side - 1);
+        s.R0 = std::clamp(int((r.top() - bounds.top()) / ix.CellH), 0, side - 1);
+        s.R1 = std::clamp(int((r.bottom() - bounds.top()) / ix.CellH), 0, side - 1);
+        for (int y = s.R0; y <= s.R1; ++y)
+            for (int x = s.C0; x <= s.C1; ++x)
+                ++ix.Starts[size_t(y) * size_t(side) + size_t(x) + 1];
+    }
+    for (size_t k = 0; k < cellCount; ++k)
+        ix.Starts[k + 1] += ix.Starts[k];
+    ix.Entries.resize(size_t(ix.Starts[cellCount]));
+    std::vector<int> next(ix.Starts.begin(), ix.Starts.end() - 1);
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const TSpan &s = spans[i];
+        for (int y = s.R0; y <= s.R1; ++y)
+            for (int x = s.C0; x <= s.C1; ++x)
+                ix.Entries[size_t(next[size_t(y) * size_t(side) + size_t(x)]++)] = int(i);
     }
 }
 
@@ -392,11 +439,11 @@ TZorvComponent *TZorvPageWorker::FindTopMostIn(TZorvGroup *AGroup, const QPointF
     const QList<TZorvComponent *> &items = AGroup->Items();
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         TZorvComponent *c = items[i];
+        const QPointF local = LocalPoint(c, APoint);
+        if (!c->LocalRect().contains(local))
+            continue;
         if (c->TypeID() == QLatin1String("Border") || (IsIgnoreHitTest && !c->HitTest()) || (IsIgnoreVisible && !c->isVisible()) ||
             (IsIgnoreIShow && !c->IsShow()))
-            continue;
-        const QPointF local = c->mapFromParent(APoint);
-        if (!c->LocalRect().contains(local))
             continue;
         if (auto *g = qobject_cast<TZorvGroup *>(c))
             return FindTopMostIn(g, local, IsIgnoreHitTest, IsIgnoreVisible, IsIgnoreIShow);
@@ -419,17 +466,20 @@ TZorvComponent *TZorvPageWorker::GetTopMostCom(float X, float Y, bool IsIgnoreHi
         return FRootGroup;
     const int cx = std::clamp(int((X - ix.Bounds.left()) / ix.CellW), 0, ix.Cols - 1);
     const int cy = std::clamp(int((Y - ix.Bounds.top()) / ix.CellH), 0, ix.Rows - 1);
-    const std::vector<int> &cell = ix.Cells[size_t(cy) * size_t(ix.Cols) + size_t(cx)];
+    const size_t cell = size_t(cy) * size_t(ix.Cols) + size_t(cx);
     const QList<TZorvComponent *> &items = FRootGroup->Items();
-    for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
-        if (*it >= items.size())
+    for (int k = ix.Starts[cell + 1] - 1; k >= ix.Starts[cell]; --k) {
+        const int at = ix.Entries[size_t(k)];
+        if (at >= items.size())
             continue;
-        TZorvComponent *c = items[*it];
+        TZorvComponent *c = items[at];
+        // Where the point falls first: most candidates of a cell miss it, and
+        // the rest of the tests cost more.
+        const QPointF local = LocalPoint(c, p);
+        if (!c->LocalRect().contains(local))
+            continue;
         if (c->TypeID() == QLatin1String("Border") || (IsIgnoreHitTest && !c->HitTest()) || (IsIgnoreVisible && !c->isVisible()) ||
             (IsIgnoreIShow && !c->IsShow()))
-            continue;
-        const QPointF local = c->mapFromParent(p);
-        if (!c->LocalRect().contains(local))
             continue;
         if (auto *g = qobject_cast<TZorvGroup *>(c))
             return FindTopMostIn(g, local, IsIgnoreHitTest, IsIgnoreVisible, IsIgnoreIShow);

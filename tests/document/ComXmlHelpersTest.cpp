@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace treetest;
 
 namespace {
@@ -89,6 +91,30 @@ TEST(ComXml, RenumberZOrderGoesIntoGroups)
     EXPECT_EQ(XmlGetAttrStr(d.select_node("//groupChildrenDescriptors/control").node(), "zOrder"), QStringLiteral("0"));
     EXPECT_EQ(StrToLinkType(QStringLiteral("ltincludepage")), ltIncludePage);
     EXPECT_EQ(StrToLinkType(QStringLiteral("whatever")), ltPageLink);
+}
+
+TEST(ComXml, ZOrderIsWrittenAsAWholeNumberOnlyWhenItReadsOtherwise)
+{
+    const struct
+    {
+        const char *Stored; // null: no attribute
+        int Z;
+    } cases[] = {{nullptr, 3}, {"3", 3}, {"03", 3}, {" 3", 3}, {"3.0", 3}, {"abc", 3}, {"-12", -12}, {"4", 3},
+                 {"", 0}, {"2147483647", 2147483647}};
+    for (const auto &c : cases) {
+        pugi::xml_document d;
+        pugi::xml_node control = d.append_child("control");
+        control.append_attribute("x").set_value("1");
+        if (c.Stored)
+            control.append_attribute("zOrder").set_value(c.Stored);
+        SetZOrderAttr(control, c.Z);
+        int count = 0;
+        for (pugi::xml_attribute a : control.attributes())
+            count += std::strcmp(a.name(), "zOrder") == 0;
+        EXPECT_EQ(count, 1) << (c.Stored ? c.Stored : "(none)");
+        EXPECT_EQ(QString::fromUtf8(control.attribute("zOrder").value()), QString::number(c.Z))
+            << (c.Stored ? c.Stored : "(none)");
+    }
 }
 
 TEST(ComXml, ClipAreaOfATallPhonePageIsWrapped)

@@ -1,6 +1,9 @@
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
 
+#include <functional>
+#include <random>
+
 #include <editor/UUndoCommands.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
@@ -20,6 +23,9 @@
 #include <platform/ZvMessaging.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
 
 #include <sstream>
 
@@ -360,6 +366,40 @@ TEST_F(PageWorkerTest, TopMostComponentUnderAPoint)
     Worker->AssignComPropValue({Worker->RootGroup()->GetComByID("A", false)}, QStringLiteral("X"), 600.0);
     EXPECT_EQ(Worker->GetTopMostCom(605, 15, false, false, false)->ID(), QStringLiteral("A"));
     EXPECT_EQ(Worker->GetTopMostCom(12, 12, false, false, false), Worker->RootGroup());
+}
+
+TEST_F(PageWorkerTest, TopMostComponentAgreesWithAWalkOfThePageEverywhere)
+{
+    // Overlapping components on a grid of many cells, a group, a rotated one.
+    QString xml;
+    std::mt19937 rng(5);
+    for (int i = 0; i < 120; ++i)
+        xml += Control(QStringLiteral("C%1").arg(i), "Button", i, int(rng() % 400), int(rng() % 300));
+    xml += Control("G", "__group__", 120, 150, 150, Control("G1", "Button", 0, 0, 0) + Control("G2", "Button", 1, 20, 10));
+    xml += Control("R", "Button", 121, 200, 100);
+    LoadWith(xml);
+    Worker->RootGroup()->GetComByID("R", false)->setRotation(30);
+    std::function<TZorvComponent *(TZorvGroup *, QPointF)> walk = [&](TZorvGroup *AGroup, QPointF APoint) {
+        const QList<TZorvComponent *> &items = AGroup->Items();
+        for (qsizetype i = items.size() - 1; i >= 0; --i) {
+            TZorvComponent *c = items[i];
+            const QPointF local = c->mapFromParent(APoint);
+            if (!c->LocalRect().contains(local))
+                continue;
+            if (auto *g = qobject_cast<TZorvGroup *>(c))
+                return walk(g, local);
+            return c;
+        }
+        return static_cast<TZorvComponent *>(AGroup);
+    };
+    int onComponents = 0;
+    for (int y = -5; y < 345; y += 3)
+        for (int x = -5; x < 445; x += 3) {
+            TZorvComponent *want = walk(Worker->RootGroup(), QPointF(x, y));
+            ASSERT_EQ(Worker->GetTopMostCom(x, y, false, false, false), want) << x << "," << y;
+            onComponents += want != Worker->RootGroup();
+        }
+    EXPECT_GT(onComponents, 1000);
 }
 
 TEST_F(PageWorkerTest, PageEventsSaveReloadAndRemove)

@@ -484,3 +484,23 @@ TEST_F(PanelStepsTest, DeferredChildrenSurviveASaveAndStartTheirLoadInteractions
     const QString after = Saved();
     EXPECT_EQ(after.count(QStringLiteral("controlID=\"T\"")), 1);
 }
+
+TEST_F(PanelStepsTest, InteractionStepOfADeletedComponentAndABadPanelSnapshotChangeNothing)
+{
+    SetControls(Control("A", "Button", 0) + Control("B", "Button", 1));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    TZorvComponent *a = Worker->RootGroup()->GetComByID(QStringLiteral("A"), false);
+    TInteractiveData old;
+    Worker->UndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(a, old, 0));
+    Worker->RootGroup()->DeleteCom2(a, false, false, false);
+    const QString before = Saved();
+    Worker->UndoManager()->Undo();
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(Saved(), before);
+    EXPECT_TRUE(Worker->UndoManager()->CanUndo()) << "nothing failed";
+
+    // A snapshot that is not XML: the recording helper records nothing and raises nothing.
+    TMultiPanelAddCmd cmd(QStringLiteral("B"));
+    EXPECT_ANY_THROW(cmd.AddComponent(Worker->RootGroup()->GetComByID(QStringLiteral("B"), false), QStringLiteral("<control")));
+    EXPECT_EQ(cmd.Count(), 0);
+}

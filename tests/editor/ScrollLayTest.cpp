@@ -304,3 +304,42 @@ TEST_F(ScrollLayTest, IndicatorsFadeOnTheirOwnTimer)
     EXPECT_EQ(o->Lay->IndicatorAlpha(), 0.0f);
     EXPECT_FALSE(o->Lay->FadeTimer()->isActive());
 }
+
+TEST_F(ScrollLayTest, DragFollowsTheMouseInPagePixelsWhenZoomed)
+{
+    TScrollOwner *o = MakeOwner(QRectF(20, 20, 300, 400), QSizeF(300, 1000), true);
+    Worker->SetScaleValue(2);
+    Worker->horizontalScrollBar()->setValue(Worker->horizontalScrollBar()->minimum());
+    Worker->verticalScrollBar()->setValue(Worker->verticalScrollBar()->minimum());
+    const QPointF start = At(o, QPointF(10, 100));
+    ASSERT_TRUE(QRectF(Worker->viewport()->rect()).contains(
+        MapWorkPoint(Worker.get(), start, TZorvCoordSpace::Window, TZorvCoordSpace::Viewport)));
+    MoveTo(start);
+    Manager.ExecHookMouseDown(mbLeft, TShiftState(), float(start.x()), float(start.y()));
+    MoveTo(start + QPointF(0, -100)); // 100 screen pixels are 50 page pixels at 200 %
+    EXPECT_EQ(o->Lay->GetVPosition(), 50);
+    Manager.ExecHookMouseUp(mbLeft, TShiftState(), 0, 0);
+    Worker->SetScaleValue(1);
+}
+
+TEST_F(ScrollLayTest, HiddenBarsAndAnAppScrollYieldingToTheContent)
+{
+    TScrollOwner *o = MakeOwner(QRectF(20, 20, 300, 400), QSizeF(300, 1000), true);
+    TScrollLay *l = o->Lay;
+    l->SetShowScrollBars(false);
+    l->ScrollBy(0, 100);
+    EXPECT_EQ(l->GetVPosition(), 100) << "hidden bars still scroll";
+    EXPECT_EQ(l->IndicatorAlpha(), 0.0f) << "but show nothing";
+
+    l->SetIsAppScroll(true);
+    Manager.SetStopContentMouseWheel(true);
+    const QPointF start = At(o, QPointF(150, 300));
+    MoveTo(start);
+    Manager.ExecHookMouseDown(mbLeft, TShiftState(), float(start.x()), float(start.y()));
+    MoveTo(start + QPointF(0, -50));
+    EXPECT_EQ(l->GetVPosition(), 100) << "the content takes the drag";
+    Manager.SetStopContentMouseWheel(false);
+    MoveTo(start + QPointF(0, -80));
+    EXPECT_EQ(l->GetVPosition(), 180);
+    Manager.ExecHookMouseUp(mbLeft, TShiftState(), 0, 0);
+}
