@@ -222,6 +222,15 @@ bool StartBreak(TZorvPageWorker &AWorker, QWidget *AWindow)
     return true;
 }
 
+bool StartImageToolForAssistAction(TZorvPageWorker &AWorker, QWidget *AWindow, TZorvComAssistActionKind AKind)
+{
+    if (AKind == asCrop)
+        return StartCrop(AWorker, AWindow);
+    if (AKind == asBreak)
+        return StartBreak(AWorker, AWindow);
+    return false;
+}
+
 void CloseCrop()
 {
     if (GFrame) {

@@ -4,6 +4,7 @@
 // overlay at a time over the window, its rectangles mapped from the page
 // through the worker's view into the window's coordinates.
 
+#include <foundation/UZorvEnums.h>
 #include <platform/ZvInput.h>
 
 #include <QChar>
@@ -18,6 +19,9 @@ class TZorvPageWorker;
 bool StartCrop(TZorvPageWorker &AWorker, QWidget *AWindow);
 /** The same for the break tool. */
 bool StartBreak(TZorvPageWorker &AWorker, QWidget *AWindow);
+/** The quick-action toolbar's crop and break buttons: the image leaves them to the
+ *  page editor, whose listener starts the tool here. True when a tool started. */
+bool StartImageToolForAssistAction(TZorvPageWorker &AWorker, QWidget *AWindow, TZorvComAssistActionKind AKind);
 /** Hides and releases the overlay (freed after the current event). */
 void CloseCrop();
 bool IsCropActive();

@@ -69,8 +69,9 @@ using TInteractiveTargetSelected = std::function<void(bool AOk, const TInteracti
 /**
  * Entry point for the link drag: the dialog must not open inside the drop
  * handler, so this queues RunInteractiveTargetSelect on the worker's event
- * loop and returns at once. Nothing runs when the worker, the source or the
- * entry is gone by then. @p AFinished (may be empty) gets the result.
+ * loop and returns at once. When the source or the entry is gone by then
+ * nothing is asked and @p AFinished (may be empty) gets false; when the worker
+ * is gone nothing runs at all.
  * The default selector of the process is used (see InteractiveTargetSelector).
  */
 void PostInteractiveTargetSelect(TZorvPageWorker *AWorker, TZorvComponent *ASelCom, TInteractiveEntry *AEntry,

@@ -409,6 +409,21 @@ TEST_F(ImageCropBreak, TheCropToolbarClonesOrCopiesThroughForwardedClicks)
     EXPECT_FALSE(CropWindowKeyDown(Qt::Key_W, ssCtrl));
 }
 
+TEST_F(ImageCropBreak, TheQuickActionsStartTheTools)
+{
+    CropOptionsGuard options;
+    QWidget *win = Worker.get();
+    Worker->ActiveGroup()->SelOneItem(Img);
+    EXPECT_FALSE(StartImageToolForAssistAction(*Worker, win, asRotation));
+    EXPECT_FALSE(IsCropActive());
+    ASSERT_TRUE(StartImageToolForAssistAction(*Worker, win, asBreak));
+    EXPECT_NE(qobject_cast<TFrmBreakToolBar *>(ActiveCropToolbar()), nullptr);
+    CloseCrop();
+    Worker->ActiveGroup()->SelOneItem(Img);
+    ASSERT_TRUE(StartImageToolForAssistAction(*Worker, win, asCrop));
+    EXPECT_NE(qobject_cast<TFrmCropToolbar *>(ActiveCropToolbar()), nullptr);
+}
+
 TEST_F(ImageCropBreak, TheBreakToolbarSwitchesTheModeOrCancels)
 {
     CropOptionsGuard options;

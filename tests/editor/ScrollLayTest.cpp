@@ -321,3 +321,25 @@ TEST_F(ScrollLayTest, DragFollowsTheMouseInPagePixelsWhenZoomed)
     Manager.ExecHookMouseUp(mbLeft, TShiftState(), 0, 0);
     Worker->SetScaleValue(1);
 }
+
+TEST_F(ScrollLayTest, HiddenBarsAndAnAppScrollYieldingToTheContent)
+{
+    TScrollOwner *o = MakeOwner(QRectF(20, 20, 300, 400), QSizeF(300, 1000), true);
+    TScrollLay *l = o->Lay;
+    l->SetShowScrollBars(false);
+    l->ScrollBy(0, 100);
+    EXPECT_EQ(l->GetVPosition(), 100) << "hidden bars still scroll";
+    EXPECT_EQ(l->IndicatorAlpha(), 0.0f) << "but show nothing";
+
+    l->SetIsAppScroll(true);
+    Manager.SetStopContentMouseWheel(true);
+    const QPointF start = At(o, QPointF(150, 300));
+    MoveTo(start);
+    Manager.ExecHookMouseDown(mbLeft, TShiftState(), float(start.x()), float(start.y()));
+    MoveTo(start + QPointF(0, -50));
+    EXPECT_EQ(l->GetVPosition(), 100) << "the content takes the drag";
+    Manager.SetStopContentMouseWheel(false);
+    MoveTo(start + QPointF(0, -80));
+    EXPECT_EQ(l->GetVPosition(), 180);
+    Manager.ExecHookMouseUp(mbLeft, TShiftState(), 0, 0);
+}
