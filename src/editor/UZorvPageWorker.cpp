@@ -1,6 +1,7 @@
 #include "UZorvPageWorker.h"
 
 #include <QGraphicsPixmapItem>
+#include "UCanvasKeyBindings.h"
 #include "UZorvSelectFrame.h"
 #include "UZorvTopLayer.h"
 
@@ -92,6 +93,7 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     InitCanvasLayers();
     InitCurveAdjuster();
     InitRotateButtonPress();
+    TCanvasKeyBindings::Install(this);
     FWorkerStatus = WsNormal;
 }
 

@@ -320,13 +320,8 @@ public:
     {
         return VerifyComPos(QPointF(AX, AY), AW, AH);
     }
-    void RefreshAssistToolbar() override
-    {
-        if (OnRefreshAssistToolbar)
-            OnRefreshAssistToolbar();
-    }
-    /** Set by the quick-action toolbar: components ask for a refresh after an action. */
-    std::function<void()> OnRefreshAssistToolbar;
+    /** Components ask for it after an action: the quick-action toolbar, when there is one, reads them anew. */
+    void RefreshAssistToolbar() override;
 
     // --- IGroupWorker ----------------------------------------------------------
     TZorvRootGroup *WorkerRootGroup() const override { return FRootGroup; }
