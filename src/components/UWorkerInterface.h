@@ -11,6 +11,7 @@
 class QObject;
 class TZorvComponent;
 class TZorvGroupBase;
+class ICurveAdjuster;
 
 /**
  * What a component needs of the editor that hosts it. A component finds it
@@ -58,6 +59,8 @@ public:
     /** The zoom of the page on screen (1 = 100 %); marks that keep their
      *  screen size divide their page size by it. */
     virtual double ScaleValue() const { return 1; }
+    /** The editor's curve adjuster of arrows and lines; none without an editor. */
+    virtual ICurveAdjuster *CurveAdjuster() const { return nullptr; }
     /** The current page's own font size, 0 when the page sets none. */
     virtual int PageFontSize() const { return 0; }
     /** The current page's own font family, empty when the page sets none. */

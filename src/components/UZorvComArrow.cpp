@@ -413,6 +413,18 @@ void TZorvArrowBase::SetIsCurved(bool AValue)
     Repaint();
 }
 
+void TZorvArrowBase::MakeStraightAtCreation(ICurveAdjuster *AAdjuster)
+{
+    if (AAdjuster)
+        SetCurveAdjuster(AAdjuster);
+    FIsCurved = true;
+    const double mx = std::min(FStartPoint.x(), FEndPoint.x()) + std::abs(FEndPoint.x() - FStartPoint.x()) / 2;
+    const double my = std::min(FStartPoint.y(), FEndPoint.y()) + std::abs(FEndPoint.y() - FStartPoint.y()) / 2;
+    SetControlPoint(QPointF(mx, my));
+    FCoordinateContent = BuildCoordinateContent();
+    Repaint();
+}
+
 void TZorvArrowBase::SetArrowPointShowModes(int AValue)
 {
     FArrowPointShowModes = AValue & (maStartArrow | maEndArrow);
@@ -638,7 +650,7 @@ void TZorvArrowBase::DrawContent(QPainter *APainter)
     c.save();
     c.setRenderHint(QPainter::Antialiasing, true);
     c.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const bool adjusterHidden = FCurveAdjuster && !IsAdjusterEditingSelf();
+    const bool adjusterHidden = FCurveAdjuster && (!IsAdjusterEditingSelf() || !FCurveAdjuster->IsShown());
     const bool hot = !IsEditorPreview() && (IsHovered() || (IsSelected() && adjusterHidden));
     const quint32 color = hot ? kSelectionColor : GetColor();
     const double th = ThicknessValue();

@@ -71,6 +71,9 @@ public:
     static QString ShortestFloatStr(float AValue);
     bool IsCurved() const { return FIsCurved; }
     void SetIsCurved(bool AValue);
+    /** A line the designer creates: the editor's adjuster and a straight line, recorded in no step of its own
+     *  (the component's creation is the step). */
+    void MakeStraightAtCreation(ICurveAdjuster *AAdjuster);
     int ArrowPointShowModes() const { return FArrowPointShowModes; }
     void SetArrowPointShowModes(int AValue);
     TRange *Thickness() const { return FThickness.get(); }

@@ -32,6 +32,8 @@ public:
     /** Shown over the visible page (never in the preview). */
     virtual void ShowSelf() = 0;
     virtual void CloseSelf() = 0;
+    /** Shown over the page now. */
+    virtual bool IsShown() const { return true; }
     /** Each mouse move of a dragged handle, and the end of the drag. */
     virtual void SetOnChanging(std::function<void()> AHandler) = 0;
     virtual void SetOnChanged(std::function<void()> AHandler) = 0;

@@ -1,4 +1,5 @@
 #include "UZorvGroup.h"
+#include "UZorvComArrow.h"
 
 #include "UZorvComFactory.h"
 #include "UZorvComInterface.h"
@@ -264,6 +265,11 @@ TZorvComponent *TZorvGroup::CreateNewCom(const QString &TypeID, QPointF Pos, boo
     if (!com)
         return nullptr;
     com->SetAlias(AAlias);
+    // A new line is drawn straight and bent through the editor's adjuster.
+    if (auto *line = qobject_cast<TZorvLine *>(com)) {
+        IPageWorker *pw = GetPageWorker();
+        line->MakeStraightAtCreation(pw ? pw->CurveAdjuster() : nullptr);
+    }
     if (!FItems.contains(com))
         InsertItem(com, -1);
     com->SetZOrder(int(FItems.size()) - 1);

@@ -54,6 +54,7 @@ public:
     void SetControlPointVisible(bool AValue) override;
     void ShowSelf() override;
     void CloseSelf() override;
+    bool IsShown() const override { return isVisible(); }
     void SetOnChanging(std::function<void()> AHandler) override { FOnChanging = std::move(AHandler); }
     void SetOnChanged(std::function<void()> AHandler) override { FOnChanged = std::move(AHandler); }
     void ShowPopupMenuAt(const QPointF &AScenePos) override { ShowPopupMenu(mapFromScene(AScenePos)); }

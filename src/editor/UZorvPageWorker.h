@@ -347,6 +347,7 @@ public:
 
     // --- curve adjuster of arrows and lines (UZorvPageWorkerCurve.cpp) ----------
     TCurvedLineAdujster *ArrowCurveAdjuster() const { return FArrowCurveAdjuster; }
+    ICurveAdjuster *CurveAdjuster() const override;
     /** Attaches the adjuster to the one selected arrow or line; false (nothing done) otherwise. */
     bool ShowArrowCurveAdjuster();
     /** The component menu (also the adjuster's) and the page menu; not owned. */

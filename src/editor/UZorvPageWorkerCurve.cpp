@@ -40,6 +40,11 @@ bool TZorvPageWorker::CurveAdjusterNotSelfAreaMouseDownProc(QObject *, TMouseBut
     return !missed;
 }
 
+ICurveAdjuster *TZorvPageWorker::CurveAdjuster() const
+{
+    return FArrowCurveAdjuster;
+}
+
 bool TZorvPageWorker::ShowArrowCurveAdjuster()
 {
     TZorvComponent *one = FActiveGroup ? FActiveGroup->GetSelOneItem() : nullptr;

@@ -63,10 +63,25 @@ TEST_F(CurveAdjuster, SelectingOneArrowShowsItsHandlesAndAnotherSelectionClosesI
     EXPECT_FALSE(Adj->isVisible());
 }
 
+TEST_F(CurveAdjuster, ANewLineIsStraightAndItsCreationIsOneStep)
+{
+    const int steps = Steps();
+    auto *l = qobject_cast<TZorvArrowBase *>(
+        Worker->RootGroup()->CreateNewCom(QStringLiteral("Line"), QPointF(100, 100), true, QString()));
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->IsCurved());
+    EXPECT_EQ(l->CurveAdjuster(), Adj);
+    EXPECT_EQ(l->ControlPoint(), (l->StartPoint() + l->EndPoint()) / 2);
+    EXPECT_EQ(Steps(), steps + 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Worker->RootGroup()->ItemCount(), 0);
+    // An arrow stays bendable.
+    EXPECT_FALSE(NewCom("Arrow", QPointF(100, 100))->IsCurved());
+}
+
 TEST_F(CurveAdjuster, AStraightLineHidesItsControlPoint)
 {
     TZorvArrowBase *l = NewCom("Line", QPointF(100, 100));
-    l->SetIsCurved(true);
     Worker->RootGroup()->SelOneItem(l);
     EXPECT_TRUE(Adj->isVisible());
     EXPECT_FALSE(Adj->ControlPointVisible());
@@ -223,6 +238,32 @@ TEST_F(CurveAdjuster, ARightPressOnTheArrowPopsTheComponentMenuUp)
     EXPECT_TRUE(comMenu.isVisible());
     EXPECT_FALSE(pageMenu.isVisible());
     comMenu.hide();
+}
+
+TEST_F(CurveAdjuster, ASelectedArrowWhoseAdjusterIsClosedIsDrawnInTheSelectionColour)
+{
+    TZorvArrowBase *a = NewCom("Arrow", QPointF(100, 100));
+    Worker->RootGroup()->SelOneItem(a);
+    auto curveColour = [&] {
+        const QPointF at = a->mapToScene(a->CurvePoints().at(150));
+        const QRectF area(at - QPointF(3, 3), QSizeF(7, 7));
+        QImage img(7, 7, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        Worker->Scene()->render(&p, QRectF(0, 0, 7, 7), area);
+        p.end();
+        QColor darkest = Qt::white;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x)
+                if (qGray(img.pixel(x, y)) < qGray(darkest.rgb()))
+                    darkest = img.pixelColor(x, y);
+        return darkest;
+    };
+    const QColor shown = curveColour();
+    EXPECT_LT(shown.blue(), 0xA0); // the arrow's own grey
+    Adj->CloseSelf();
+    const QColor closed = curveColour();
+    EXPECT_GT(closed.blue(), closed.red() + 40); // cyan
 }
 
 TEST_F(CurveAdjuster, InPreviewItStaysHidden)
