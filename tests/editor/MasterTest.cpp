@@ -3,6 +3,7 @@
 #include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
+#include <document/UZorvInteractiveData.h>
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPageDocument_new.h>
@@ -172,6 +173,42 @@ TEST_F(MasterTest, TwoInstancesOfOneMasterGetDisjointIds)
     }
     EXPECT_EQ(ids.size(), 4);
     EXPECT_EQ(MasterPages(), 1);
+}
+
+TEST_F(MasterTest, EachInstanceTargetsItsOwnCopyOfTheMastersChildren)
+{
+    TZorvComponent *c1 = Worker->RootGroup()->GetComByID(QStringLiteral("C1"), false);
+    c1->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("C3"), true);
+    Select({"C1", "C3"});
+    TZorvMaster *m = MasterSelection(*Worker, false);
+    ASSERT_NE(m, nullptr);
+
+    const QString instance = QStringLiteral(R"(<control controlID="M%1" controlTypeID="Master" masterID="%2" zOrder="%1" x="0" y="0" w="100" h="100"/>)");
+    pugi::xml_node data = Page->PageDocument()->ControlsData();
+    XmlClearNode(data);
+    for (int i = 0; i < 2; ++i) {
+        pugi::xml_document frag;
+        const QByteArray b = instance.arg(i).arg(m->MasterID()).toUtf8();
+        frag.load_buffer(b.constData(), size_t(b.size()));
+        data.append_copy(frag.first_child());
+    }
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    TZorvGroup *root = Worker->RootGroup();
+    ASSERT_EQ(root->ItemCount(), 2);
+    QStringList targeted;
+    for (TZorvComponent *inst : root->Items()) {
+        auto *g = qobject_cast<TZorvGroup *>(inst);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->ItemCount(), 2);
+        TZorvComponent *source = g->Items()[0], *target = g->Items()[1];
+        const TInteractiveEntry *entry = source->InteractiveEntries().Items(0);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NE(entry->FindTarget(QStringLiteral("atClick"), target->ID()), nullptr)
+            << "the copy of C1 in " << g->ID().toStdString() << " names its own copy of C3";
+        EXPECT_EQ(entry->FindTarget(QStringLiteral("atClick"), QStringLiteral("C3")), nullptr);
+        targeted << target->ID();
+    }
+    EXPECT_NE(targeted[0], targeted[1]);
 }
 
 } // namespace
