@@ -55,6 +55,9 @@ public:
     virtual TZorvAbstractDocument *WorkerDocument() const = 0;
     /** The team lock check of every change; false refuses it. */
     virtual bool CheckCanEdit(const char *AOperation) const = 0;
+    /** A master instance's children, built from its master page: the editor
+     *  drops their interaction targets that the page lacks once it is loaded. */
+    virtual void CacheAllMasterChildItems(const QList<TZorvComponent *> &AItems) { Q_UNUSED(AItems); }
 };
 
 /**

@@ -247,13 +247,5 @@ void TZorvInvisualInteractiveCom::DrawContent(QPainter *APainter)
 
 void RegisterGroupExtClasses()
 {
-    GlobalFactory().RegisterCreator(QStringLiteral("PopupPanelContent"),
-                                    [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
-                                        auto *c = new TZorvCanEmptyGroup(AGroup, AZOrder, AComData, ATypeID, AContext);
-                                        c->SetIsIgnoreParentGroupEdit(true);
-                                        c->SetIsSupportSetAsTarget(false);
-                                        c->SetSize(QSizeF(300, 200));
-                                        return c;
-                                    });
+    // The popup kinds' content group ("PopupPanelContent") is registered with them.
 }

@@ -108,5 +108,5 @@ protected:
     QRectF FOldBound;
 };
 
-/** Registers the group variants' kinds with the factory ("PopupPanelContent"). */
+/** Registers the group variants' kinds with the factory (none of their own yet: the popup content goes with the popups). */
 void RegisterGroupExtClasses();

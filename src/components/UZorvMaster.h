@@ -26,6 +26,15 @@ public:
      *  takes the master's properties, caps the size by the editor's canvas
      *  and renews the IDs below the element. */
     void XMLToProperty(pugi::xml_node ANode) override;
+    /** Re-applies IsShow to the children and hands them to the editor, which
+     *  drops their interaction targets missing from the page once it is built. */
+    void doAfterNewComCreated() override;
+    /** Instances show a pink frame (red when size-locked, blue when auto-sized):
+     *  dashed while hovered, over a 10 % fill when selected. */
+    void DrawHoverFrame(QPainter &ACanvas) override;
+    void DrawSelectedFrame(QPainter &ACanvas) override;
+    /** The frame colour by the instance's state. */
+    quint32 FrameColor() const;
 
 private:
     QString FMasterID;

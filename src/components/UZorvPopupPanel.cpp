@@ -169,6 +169,7 @@ void TZorvPopupPanelBase::SetCurrentCmdParamValue(const QVariant &AValue)
     in.Root = RootSize();
     AdjustScriptInput(in);
     FScript = BuildPopupScript(in);
+    ApplyScriptToEntry();
 }
 
 QPointF TZorvPopupPanelBase::CalcPopupPosition()
@@ -209,6 +210,7 @@ void TZorvPopupPanelBase::Close()
 {
     if (!FContent)
         return;
+    UnHookClicks();
     if (IsPreview() && FContentPosChanged)
     {
         FContent->setPos(FOldContentPosition);
@@ -352,4 +354,6 @@ void RegisterPopupPanelClasses()
     reg("HoverPanel", [](auto... a) -> TZorvComponent * { return new TZorvHoverPanel(a...); });
     reg("AlertWindow", [](auto... a) -> TZorvComponent * { return new TZorvAlertWindow(a...); });
     reg("SlidingDrawer", [](auto... a) -> TZorvComponent * { return new TZorvSlidingDrawer(a...); });
+    reg("PopupMenu", [](auto... a) -> TZorvComponent * { return new TZorvPopupMenu(a...); });
+    reg("PopupPanelContent", [](auto... a) -> TZorvComponent * { return new TZorvPopupPanelContent(a...); });
 }

@@ -6,6 +6,7 @@
 #include <document/UZorvCompositeComBase.h>
 
 #include <QVariant>
+#include <platform/ZvInput.h>
 
 #include <memory>
 
@@ -72,6 +73,23 @@ public:
 
     void Open() override;
     void Close() override;
+
+    // --- preview (UZorvPopupPanelPreview.cpp) ----------------------------------
+    ~TZorvPopupPanelBase() override;
+    /** A "Popup State Change" or "Hover" request: the request's script, then its
+     *  run from entry 0 ("atFire"), ASource being where the request came from. */
+    void RequestVisibility(TCommandVisibility AValue, TZorvComponent *ASource);
+    /** Puts the script's commands into entry 0 under "atFire" (backdrop, then content). */
+    void ApplyScriptToEntry();
+    /** The form's mouse-down while showing (form coordinates): a click may
+     *  follow a link in the popup or close it, by its close-by-click mode. */
+    void HandleHookMouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y);
+    /** Closes through the script: a hide request run from entry 0. */
+    void CloseByClick();
+    bool IsClickHooked() const { return FIsClickHooked; }
+    void DoSetIsPreview(bool AValue) override;
+    void doBeforeInteractionStart() override;
+    void doAfterInteractionFinish(bool IsByTerminate) override;
     void doAfterNewComCreated() override;
     void doCreateNewComChildren() override;
     virtual TZorvComponent *CreateContent() = 0;
@@ -111,6 +129,25 @@ protected:
     TPopupPositoinScreenMode FPositionScreenMode = psCenter;
     TPopupPositoinComMode FPositionComMode = pcBottom;
     int FPopupTipsCount = 0;
+    QRectF FContentOldRect;
+    bool FIsClickHooked = false;
+    void HookClicks();
+    void UnHookClicks();
+};
+
+/** "PopupPanelContent": the content group of the popup kinds, with its editing hints on the canvas. */
+class TZorvPopupPanelContent : public TZorvCanEmptyGroup
+{
+    Q_OBJECT
+public:
+    TZorvPopupPanelContent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
+                           const QString &AComTypeID, IPageWorker *AContext = nullptr);
+    void DrawContent(QPainter *APainter) override;
+    /** What the empty content shows on the canvas: nothing, the drop hint while
+     *  edited, or the double-click hint inside a dashed outline. */
+    enum THint { HintNone, HintDropHere, HintDoubleClick };
+    THint Hint() const;
+    QString HintText() const;
 };
 
 /** "PopupPanel": free content centred on the page. */
@@ -141,6 +178,24 @@ public:
     TZorvAlertWindow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                      IPageWorker *AContext = nullptr);
     TZorvComponent *CreateContent() override;
+    void doAfterNewComCreated() override;
+    /** Every open re-reads the alert and keeps it from becoming a target or being transformed. */
+    void Open() override;
+};
+
+/** "PopupMenu": content holding one menu at the top-right corner ("List" on mobile and pad, else "Menu"). */
+class TZorvPopupMenu : public TZorvPopupPanelBase
+{
+    Q_OBJECT
+    Q_PROPERTY(UZorvInteractiveTypes::TPopupPanelAniType_Mobile AniType_Mobile READ AniType_Mobile WRITE SetAniType_Mobile)
+public:
+    TZorvPopupMenu(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
+                   IPageWorker *AContext = nullptr);
+    TZorvComponent *CreateContent() override;
+    void doAfterNewComCreated() override;
+    void Open() override;
+    /** The menu inside the content; nil without one. */
+    TZorvComponent *Menu() const;
 };
 
 /** "SlidingDrawer": a side panel 4/5 of the page wide (mobile and pad projects only). */

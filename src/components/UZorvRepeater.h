@@ -16,6 +16,10 @@ public:
     int Row() const { return FRow; }
     void SetCol(int AValue) { FCol = AValue; }
     void SetRow(int AValue) { FRow = AValue; }
+    /** The cell takes the bounds of all its descendants (in its parent's
+     *  coordinates), its children keeping their places; answers them. A cell
+     *  without children keeps its bounds. */
+    QRectF RefreshLayout();
 
 private:
     int FCol = 0, FRow = 0;
@@ -65,6 +69,13 @@ public:
     static TZorvRepeaterChildItem *GetParentRepeaterChildItem(TZorvComponent *ACom);
     /** [-1] for a cell; for a component inside a cell its z-order and those of its groups inside the cell. */
     static QList<int> GetComZOrderChainInChild(TZorvComponent *ASourceCom);
+    static QList<QList<int>> GetMultiComZOrderChainInChild(const QList<TZorvComponent *> &ASourceComList);
+    /** The components of the other cells at APart's place (its z-order chain in its cell). */
+    static QList<TZorvComponent *> GetMirrorPartners(TZorvComponent *APart);
+    /** After an edit inside a cell: that cell becomes the seed and every other
+     *  cell takes its layout (bounds of each mirrored component, cell size),
+     *  then the grid is filled again. Nothing outside a cell of this repeater. */
+    void ResetResetReset(TZorvComponent *AEditedGroup);
 
 protected:
     void DrawContent(QPainter *APainter) override;

@@ -2,6 +2,7 @@
 
 #include "UAssistToolbarPlacement.h"
 #include "UZorvPageWorker.h"
+#include "UZorvSelectFrame.h"
 #include "UZorvWorkArea.h"
 
 #include <components/UZorvComBase.h>
@@ -16,6 +17,7 @@
 #include <foundation_ui/UZorvHints.h>
 
 #include <QFrame>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -271,6 +273,23 @@ bool TCustomEditComboBox::eventFilter(QObject *AObject, QEvent *AEvent)
     return QWidget::eventFilter(AObject, AEvent);
 }
 
+namespace {
+
+QHash<const TZorvPageWorker *, QPointer<TAssistToolbar>> &Toolbars()
+{
+    static QHash<const TZorvPageWorker *, QPointer<TAssistToolbar>> bars;
+    return bars;
+}
+
+/** One toolbar per worker: the worker's refresh requests and selection updates find it here. */
+void RegisterAssistToolbar(TZorvPageWorker *AWorker, TAssistToolbar *ABar)
+{
+    Toolbars().insert(AWorker, ABar);
+    QObject::connect(AWorker, &QObject::destroyed, ABar, [AWorker] { Toolbars().remove(AWorker); });
+}
+
+} // namespace
+
 // ---- toolbar -------------------------------------------------------------------------------------------------
 
 TAssistToolbar::TAssistToolbar(TZorvPageWorker *APageWorker)
@@ -327,20 +346,48 @@ TAssistToolbar::TAssistToolbar(TZorvPageWorker *APageWorker)
     }
     hide();
     if (APageWorker) {
-        // Components ask the worker to refresh the toolbar after an action; scrolling moves it.
-        APageWorker->OnRefreshAssistToolbar = [self = QPointer<TAssistToolbar>(this)] {
-            if (self)
-                self->Refresh();
-        };
+        RegisterAssistToolbar(APageWorker, this);
+        // Scrolling moves it.
         connect(APageWorker->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdatePos(); });
         connect(APageWorker->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdatePos(); });
+        // Hidden while the selection frame is dragged; back beside the component when it settles.
+        if (TZorvSelectFrame *frame = APageWorker->SelectFrame()) {
+            auto frameMoved = [this, frame] {
+                if (frame->IsMouseDown()) {
+                    HideSelf();
+                } else if (FCanShow && SelectedOne()) {
+                    show();
+                    UpdatePos();
+                }
+            };
+            connect(frame, &QGraphicsObject::xChanged, this, frameMoved);
+            connect(frame, &QGraphicsObject::yChanged, this, frameMoved);
+        }
+        // The toolbar goes with its worker, and hides when the page is cleared.
+        connect(APageWorker, &QObject::destroyed, this, &QObject::deleteLater);
+        FClearSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TClearPageWorkerMessage>(
+            [this](const void *ASender, TClearPageWorkerMessage &) {
+                if (ASender == static_cast<const void *>(FPageWorker.data())) {
+                    HideSelf();
+                    FCanShow = false;
+                    SetCurrentSelCom(nullptr);
+                }
+            }));
     }
 }
 
-TAssistToolbar::~TAssistToolbar()
+TAssistToolbar::~TAssistToolbar() = default;
+
+TAssistToolbar &AssistToolbar(TZorvPageWorker &AWorker)
 {
-    if (FPageWorker)
-        FPageWorker->OnRefreshAssistToolbar = nullptr;
+    if (TAssistToolbar *bar = FindAssistToolbar(AWorker))
+        return *bar;
+    return *new TAssistToolbar(&AWorker);
+}
+
+TAssistToolbar *FindAssistToolbar(const TZorvPageWorker &AWorker)
+{
+    return Toolbars().value(&AWorker).data();
 }
 
 void TAssistToolbar::paintEvent(QPaintEvent *)

@@ -6,6 +6,7 @@
 // every user action to the component and then tells its listener.
 
 #include <foundation/UZorvEnums.h>
+#include <platform/ZvMessaging.h>
 
 #include <QPointer>
 #include <QVariant>
@@ -152,4 +153,10 @@ private:
     QPointer<TZorvComponent> FCurrentSelCom;
     bool FCanShow = false;
     QList<QWidget *> FControls;
+    TMessageSubscription FClearSubscription;
 };
+
+/** The worker's toolbar, made on first use (the page editor's own; one per worker). */
+TAssistToolbar &AssistToolbar(TZorvPageWorker &AWorker);
+/** The worker's toolbar when one was made, else nil. */
+TAssistToolbar *FindAssistToolbar(const TZorvPageWorker &AWorker);

@@ -1,6 +1,7 @@
 #include "UZorvMasterCommands.h"
 
 #include "UUserLibTransfer.h"
+#include "UZorvPageWorkerClipboard.h"
 #include "UZorvPageWorker.h"
 
 #include <components/UZorvComFactory.h>
@@ -214,4 +215,24 @@ QString TMasterCmd::ToString() const
     return QStringLiteral("TMasterCmd %1: %2 (%3 children)")
         .arg(FKind == GtMaster ? QStringLiteral("GtMaster") : QStringLiteral("GtUnMaster"), FInstanceID)
         .arg(FChildIDs.size());
+}
+
+// ---- master children's interaction targets ----------------------------------------------------
+
+void TZorvPageWorker::CacheAllMasterChildItems(const QList<TZorvComponent *> &AItems)
+{
+    for (TZorvComponent *c : AItems)
+        FAllMasterChildItems.append(c);
+}
+
+void TZorvPageWorker::ClearMasterChildTargets()
+{
+    if (FAllMasterChildItems.isEmpty())
+        return;
+    QList<TZorvComponent *> alive;
+    for (const QPointer<TZorvComponent> &c : std::as_const(FAllMasterChildItems))
+        if (c)
+            alive << c.data();
+    FAllMasterChildItems.clear();
+    ClearInvalidInteractiveTargets(*this, alive);
 }

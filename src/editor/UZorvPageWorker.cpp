@@ -1,6 +1,7 @@
 #include "UZorvPageWorker.h"
 
 #include <QGraphicsPixmapItem>
+#include "UCanvasKeyBindings.h"
 #include "UZorvSelectFrame.h"
 #include "UZorvTopLayer.h"
 
@@ -90,6 +91,7 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
         [this](const void *, TZorvPageLockedMessage &AMsg) { FIsCanEdit = AMsg.IsCanEdit(); }));
     UpdateSceneRect();
     InitCanvasLayers();
+    TCanvasKeyBindings::Install(this);
     FWorkerStatus = WsNormal;
 }
 

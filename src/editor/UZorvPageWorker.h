@@ -318,13 +318,8 @@ public:
     {
         return VerifyComPos(QPointF(AX, AY), AW, AH);
     }
-    void RefreshAssistToolbar() override
-    {
-        if (OnRefreshAssistToolbar)
-            OnRefreshAssistToolbar();
-    }
-    /** Set by the quick-action toolbar: components ask for a refresh after an action. */
-    std::function<void()> OnRefreshAssistToolbar;
+    /** Components ask for it after an action: the quick-action toolbar, when there is one, reads them anew. */
+    void RefreshAssistToolbar() override;
 
     // --- IGroupWorker ----------------------------------------------------------
     TZorvRootGroup *WorkerRootGroup() const override { return FRootGroup; }
@@ -337,6 +332,9 @@ public:
     void RefreshSelectFrame() override;
     TZorvAbstractDocument *WorkerDocument() const override;
     bool CheckCanEdit(const char *AOperation) const override;
+    void CacheAllMasterChildItems(const QList<TZorvComponent *> &AItems) override;
+    /** Drops, from the cached master children, the interaction targets the page lacks; empties the cache. */
+    void ClearMasterChildTargets();
 
     std::function<void(QObject *Sender, const QStringList &PropNames)> OnComPropChange;
     std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
@@ -424,5 +422,6 @@ protected:
     void UnfreezeSiblings(TZorvGroup *AGroup);
     void RaiseGroupChainChange();
     QPointer<TZorvComponent> FCurrentSourceStyleCom;
+    QList<QPointer<TZorvComponent>> FAllMasterChildItems;
     std::unique_ptr<ICopyHelperPageWorker> FSheetContext;
 };

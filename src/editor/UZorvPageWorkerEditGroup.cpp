@@ -1,6 +1,7 @@
 // Editing a group in place: entering, leaving, freezing what lies outside.
 
 #include "UZorvGroupCmd.h"
+#include "URepeaterCellEdit.h"
 #include "UZorvPageWorker.h"
 
 #include <document/UZorvComXmlHelpers.h>
@@ -193,6 +194,10 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
     if (IsAddUndo)
         AddUndo(FUndoManager.get(),
                 std::make_unique<TEditGroupCmd>(egtEndEditGroup, AGroup, AUnGroup ? AUnGroup : AGroup), "EndEditGroup");
+    // An edited repeater cell is repeated in every other cell (its own step, after
+    // the end of the edit, so undo takes it back first).
+    if (IsAddUndo)
+        PropagateRepeaterCellEdit(*this, AGroup);
     ContentChanged(CcContentPropChanged);
     bool canGoon = true;
     if (OnAfterEndEditGroup && FWorkerStatus != WsClearingPage && FWorkerStatus != WsDestroy)

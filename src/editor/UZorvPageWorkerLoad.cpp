@@ -88,6 +88,7 @@ void TZorvPageWorker::Clear(bool ADelayFreeCom, bool NeedSave)
         FActiveGroup = FRootGroup;
         FGroupChainItems.clear();
         FFreezeComItems.clear();
+        FAllMasterChildItems.clear();
         CopyHelper().ResetCounter();
         FUndoManager->ReleasePage(FCurrentPage->ID());
         SetCurrentPageInternal(nullptr);
@@ -183,6 +184,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
             throw;
         }
         FRootGroup->SetIsStopZOrdeChangedNotify(false);
+        ClearMasterChildTargets();
         if (!FIsPreview) {
             // The good build's bookkeeping, written only now.
             RenumberZOrder(pageDoc->ControlsData());

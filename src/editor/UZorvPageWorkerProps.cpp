@@ -1,5 +1,6 @@
 #include "UZorvPageWorker.h"
 #include "ULinkBarList.h"
+#include "UComAssistToolbar.h"
 #include "UZorvSelectFrame.h"
 
 #include "UUndoCommands.h"
@@ -237,9 +238,21 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
         FActiveGroup->update();
     if (!FIsPreview)
         LinkBarList(*this).SelectionChanged();
+    if (TAssistToolbar *bar = FindAssistToolbar(*this)) {
+        if (FIsPreview)
+            bar->HideSelf();
+        else
+            bar->Refresh();
+    }
     // The listener reads the active group's selection; no sender means nothing is selected.
     if (IsTrigerChangeEvent && OnSelectedItemChange)
         OnSelectedItemChange(FActiveGroup && !FActiveGroup->SelItems().isEmpty() ? this : nullptr);
+}
+
+void TZorvPageWorker::RefreshAssistToolbar()
+{
+    if (TAssistToolbar *bar = FindAssistToolbar(*this))
+        bar->Refresh();
 }
 
 void TZorvPageWorker::RefreshSelectFrame()

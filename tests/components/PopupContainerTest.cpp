@@ -178,3 +178,41 @@ TEST_F(PopupContainerTest, ThePlaceholderShowsItsCaptionUnderTheBox)
 }
 
 } // namespace
+
+namespace {
+
+class PopupMenuTest : public PopupContainerTest
+{
+};
+
+TEST_F(PopupMenuTest, TheMenuSitsAtTheTopRightInAFixedContent)
+{
+    struct TCase
+    {
+        TZorvPlatform Platform;
+        const char *MenuType;
+    };
+    for (const TCase &c : {TCase{MtMobile, "List"}, TCase{MtWeb, "Menu"}}) {
+        Context.FPlatform = c.Platform;
+        auto *popup = Drop<TZorvPopupMenu>("PopupMenu");
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->HasPopupParts());
+        EXPECT_NE(qobject_cast<TZorvGroup *>(popup), nullptr);
+        EXPECT_EQ(popup->CloseByClickMode(), cmClickAllArea);
+        EXPECT_EQ(popup->AniType_Mobile(), aniNone);
+        TZorvComponent *menu = popup->Menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->TypeID(), QString::fromLatin1(c.MenuType));
+        TZorvComponent *content = popup->Content();
+        EXPECT_EQ(QSizeF(content->Width(), content->Height()), QSizeF(menu->Width(), menu->Height()));
+        EXPECT_EQ(content->pos(), QPointF(std::nearbyint(360 - content->Width()), 0));
+        EXPECT_EQ(qobject_cast<TZorvGroup *>(content)->EditMode(), emCreateDeleteChildDeny);
+        EXPECT_FALSE(content->IsSupportSetAsTarget());
+        popup->Open();
+        EXPECT_FALSE(menu->IsSupportSetAsTarget());
+        EXPECT_FALSE(menu->IsCanTransToOtherCom());
+        popup->Close();
+    }
+}
+
+} // namespace

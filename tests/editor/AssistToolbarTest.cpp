@@ -217,3 +217,18 @@ TEST(CustomEditComboBox, AnEditedRowIsReportedOnce)
     EXPECT_EQ(combo.Items(), QStringList({"z", "y"}));
     EXPECT_EQ(combo.ItemText(), QStringLiteral("z\ny"));
 }
+
+TEST_F(AssistToolbarTest, TheWorkersToolbarFollowsTheSelection)
+{
+    Bar.reset();
+    TAssistToolbar &bar = AssistToolbar(*Worker);
+    EXPECT_EQ(&AssistToolbar(*Worker), &bar);
+    EXPECT_EQ(FindAssistToolbar(*Worker), &bar);
+    Worker->ActiveGroup()->SelOneItem(Img);
+    Worker->UpdateSelection(false);
+    EXPECT_FALSE(bar.isHidden());
+    EXPECT_EQ(bar.CurrentSelCom(), Img);
+    Worker->ActiveGroup()->SelNone(false);
+    Worker->UpdateSelection(false);
+    EXPECT_TRUE(bar.isHidden());
+}

@@ -13,7 +13,11 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UXmlNodeHelper.h>
 
+#include <document/UZorvInteractiveData.h>
+
 #include <gtest/gtest.h>
+
+#include <QPainter>
 
 namespace {
 
@@ -175,14 +179,24 @@ TEST_F(MasterTest, TwoInstancesOfOneMasterGetDisjointIds)
     EXPECT_EQ(MasterPages(), 1);
 }
 
+<<<<<<< HEAD
 TEST_F(MasterTest, EachInstanceTargetsItsOwnCopyOfTheMastersChildren)
 {
     TZorvComponent *c1 = Worker->RootGroup()->GetComByID(QStringLiteral("C1"), false);
     c1->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("C3"), true);
+=======
+TEST_F(MasterTest, InstanceChildrenLoseTargetsThePageLacks)
+{
+    TZorvGroup *root = Worker->RootGroup();
+    TInteractiveEntry *entry = root->GetComByID("C1", false)->InteractiveEntries().Items(0);
+    entry->CreateNewTarget("atClick", "C3", true); // inside the master: follows the renewed IDs
+    entry->CreateNewTarget("atClick", "C5", true); // stays on this page only
+>>>>>>> main
     Select({"C1", "C3"});
     TZorvMaster *m = MasterSelection(*Worker, false);
     ASSERT_NE(m, nullptr);
 
+<<<<<<< HEAD
     const QString instance = QStringLiteral(R"(<control controlID="M%1" controlTypeID="Master" masterID="%2" zOrder="%1" x="0" y="0" w="100" h="100"/>)");
     pugi::xml_node data = Page->PageDocument()->ControlsData();
     XmlClearNode(data);
@@ -209,6 +223,61 @@ TEST_F(MasterTest, EachInstanceTargetsItsOwnCopyOfTheMastersChildren)
         targeted << target->ID();
     }
     EXPECT_NE(targeted[0], targeted[1]);
+=======
+    pugi::xml_node data = Page->PageDocument()->ControlsData();
+    XmlClearNode(data);
+    pugi::xml_document frag;
+    const QByteArray b = QStringLiteral(R"(<control controlID="M" controlTypeID="Master" masterID="%1" zOrder="0" x="0" y="0" w="100" h="100"/>)")
+                             .arg(m->MasterID())
+                             .toUtf8();
+    frag.load_buffer(b.constData(), size_t(b.size()));
+    data.append_copy(frag.first_child());
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+
+    auto *inst = qobject_cast<TZorvGroup *>(root->GetComByID("M", false));
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(inst->ItemCount(), 2);
+    TZorvComponent *fromC1 = inst->Items()[0];
+    TZorvComponent *fromC3 = inst->Items()[1];
+    TInteractiveEntry *e = fromC1->InteractiveEntries().Items(0);
+    EXPECT_NE(e->FindTarget("atClick", fromC3->ID()), nullptr);
+    EXPECT_EQ(e->FindTarget("atClick", "C5"), nullptr);
+}
+
+TEST_F(MasterTest, InstancesShowPinkFrames)
+{
+    Select({"C1", "C3"});
+    TZorvMaster *m = MasterSelection(*Worker, false);
+    ASSERT_NE(m, nullptr);
+    m->SetSize(QSizeF(60, 40));
+    auto shot = [&](bool ASelected) {
+        QImage img(60, 40, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        if (ASelected)
+            m->DrawSelectedFrame(p);
+        else
+            m->DrawHoverFrame(p);
+        return img;
+    };
+    const QImage selected = shot(true);
+    selected.save("/tmp/master-selected-frame.png");
+    EXPECT_EQ(selected.pixel(0, 20), 0xFFFF33CCu) << "pink stroke";
+    const QColor fill = QColor::fromRgb(selected.pixel(30, 20));
+    EXPECT_EQ(fill.red(), 255);
+    EXPECT_NEAR(fill.green(), 255 - 0.1 * (255 - 0x33), 2) << "10 % pink over white";
+
+    const QImage hover = shot(false);
+    EXPECT_EQ(hover.pixel(30, 20), 0xFFFFFFFFu) << "no fill while hovered";
+    int pink = 0, white = 0;
+    for (int x = 0; x < 60; ++x)
+        (hover.pixel(x, 0) == 0xFFFF33CCu ? pink : white)++;
+    EXPECT_GT(pink, 0);
+    EXPECT_GT(white, 0) << "dashed";
+
+    m->SetSizeLocked(true);
+    EXPECT_EQ(shot(true).pixel(0, 20), 0xFFFF0000u) << "red when size-locked";
+>>>>>>> main
 }
 
 } // namespace

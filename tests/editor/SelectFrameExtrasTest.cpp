@@ -18,6 +18,7 @@
 #include <foundation/UZorvaneOptions.h>
 #include <document/UZorvInteractiveData.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -424,6 +425,31 @@ TEST_F(SelectFrameExtrasTest, UpdateSelectionDoesNothingWhileAPageLoads)
     EXPECT_EQ(Senders, QList<TZorvPageWorker *>({Worker.get()}));
     EXPECT_TRUE(Frame()->isVisible());
     Worker->OnSelectedItemChange = nullptr;
+}
+
+TEST_F(SelectFrameExtrasTest, CanvasKeysNudgeSizeAndPan)
+{
+    LoadWith(Control("A", "Image", 0, 100, 100, 60, 40));
+    Com("A")->SetSizeModes({SmHori, SmVert});
+    Select({"A"});
+    auto Key = [&](QEvent::Type AType, int AKey, Qt::KeyboardModifiers AMods = Qt::NoModifier, bool ARepeat = false) {
+        QKeyEvent E(AType, AKey, AMods, QString(), ARepeat);
+        QCoreApplication::sendEvent(Worker.get(), &E);
+    };
+    Key(QEvent::KeyPress, Qt::Key_Right);
+    EXPECT_EQ(Com("A")->X(), 101.0f);
+    const int Grid = std::max(1, GetAppOption()->Worker()->GridSize);
+    Key(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Com("A")->Y(), 100.0f + Grid);
+    Key(QEvent::KeyPress, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(Com("A")->Width(), 61.0f);
+    Worker->resize(300, 200);
+    Key(QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_TRUE(IsDragging(*Worker));
+    Key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, true);
+    EXPECT_TRUE(IsDragging(*Worker));
+    Key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_FALSE(IsDragging(*Worker));
 }
 
 } // namespace

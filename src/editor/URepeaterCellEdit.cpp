@@ -1,0 +1,74 @@
+#include "URepeaterCellEdit.h"
+
+#include "UUndoCommands.h"
+#include "UZorvPageWorker.h"
+
+#include <components/UZorvRepeater.h>
+#include <document/UZorvPages.h>
+
+#include <QHash>
+#include <QPointer>
+
+#include <memory>
+
+TZorvRepeater *PropagateRepeaterCellEdit(TZorvPageWorker &AWorker, TZorvComponent *AEditedGroup)
+{
+    TZorvRepeaterChildItem *cell = TZorvRepeater::GetParentRepeaterChildItem(AEditedGroup);
+    TZorvRepeater *rep = cell ? TZorvRepeater::GetParentRepeater(cell) : nullptr;
+    if (!rep || !AWorker.CheckCanEdit("repeating a cell's layout"))
+        return nullptr;
+
+    // The step records the geometry the repeat changes and the cells it adds:
+    // the repeater itself stays (it may be the group being edited).
+    struct TWas
+    {
+        QPointer<TZorvComponent> Com;
+        QRectF Bounds;
+    };
+    QList<TZorvComponent *> before;
+    rep->GetAllChildComs(before);
+    QList<TWas> was;
+    for (TZorvComponent *c : before)
+        was.append({c, QRectF(c->X(), c->Y(), c->Width(), c->Height())});
+
+    rep->ResetResetReset(AEditedGroup);
+
+    auto props = std::make_unique<TPropertyCmd>();
+    props->IsAutoSelected = false;
+    for (const TWas &w : was) {
+        TZorvComponent *c = w.Com.data();
+        if (!c)
+            continue;
+        const QRectF now(c->X(), c->Y(), c->Width(), c->Height());
+        const std::pair<const char *, std::pair<qreal, qreal>> values[] = {
+            {"X", {w.Bounds.x(), now.x()}},
+            {"Y", {w.Bounds.y(), now.y()}},
+            {"Width", {w.Bounds.width(), now.width()}},
+            {"Height", {w.Bounds.height(), now.height()}}};
+        for (const auto &[name, v] : values)
+            if (v.first != v.second)
+                props->AddPropValue(c, QString::fromLatin1(name), v.first, v.second, false, true);
+    }
+    QList<TZorvComponent *> added;
+    for (TZorvComponent *c : rep->Items())
+        if (!before.contains(c))
+            added << c;
+
+    auto step = std::make_unique<TCmdArray>();
+    if (props->GetContentCount() > 0)
+        step->AddCommand(std::move(props));
+    if (!added.isEmpty()) {
+        auto add = std::make_unique<TAddCmd>();
+        add->IsAutoUnGroup = false;
+        for (TZorvComponent *c : added)
+            add->AddComponent(c, ComXmlText(c));
+        step->AddCommand(std::move(add));
+    }
+    if (step->GetContentCount() == 0)
+        return rep;
+    if (AWorker.UndoManager())
+        AWorker.UndoManager()->AddCommand(std::move(step));
+    if (AWorker.CurrentPage())
+        AWorker.CurrentPage()->SetIsModified(true);
+    return rep;
+}

@@ -1,0 +1,76 @@
+#include "PageWorkerFixture.h"
+
+#include <components/UZorvGroup.h>
+#include <components/UZorvRepeater.h>
+#include <editor/URepeaterCellEdit.h>
+
+namespace {
+
+QString Cell(const QString &AID, int AZ, int AX)
+{
+    return QStringLiteral(R"(<control controlID="%1" controlTypeID="RepeaterChildItem" zOrder="%2" x="%3" y="0" w="100" h="40">)"
+                          R"(<controlProperties><groupChildrenDescriptors>)"
+                          R"(<control controlID="%1B" controlTypeID="Button" zOrder="0" x="0" y="0" w="100" h="40"/>)"
+                          R"(<control controlID="%1L" controlTypeID="Label" zOrder="1" x="10" y="5" w="30" h="10"/>)"
+                          R"(</groupChildrenDescriptors></controlProperties></control>)")
+        .arg(AID)
+        .arg(AZ)
+        .arg(AX);
+}
+
+class RepeaterCellEditTest : public PageWorkerFixture
+{
+protected:
+    RepeaterCellEditTest() : PageWorkerFixture(QSize(1000, 800)) {}
+    TZorvRepeater *Rep() const { return qobject_cast<TZorvRepeater *>(Worker->RootGroup()->GetComByID("R", false)); }
+    TZorvComponent *Com(const QString &AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
+    static QRectF Bounds(TZorvComponent *c) { return QRectF(c->X(), c->Y(), c->Width(), c->Height()); }
+};
+
+TEST_F(RepeaterCellEditTest, EndingTheEditOfACellRepeatsItAndUndoesInOneStep)
+{
+    LoadWith(QStringLiteral(R"(<control controlID="R" controlTypeID="Repeater" zOrder="0" x="50" y="50" w="240" h="60">)"
+                            R"(<controlProperties><groupChildrenDescriptors>%1%2</groupChildrenDescriptors>)"
+                            R"(</controlProperties></control>)")
+                 .arg(Cell("C0", 0, 0), Cell("C1", 1, 120)));
+    ASSERT_NE(Rep(), nullptr);
+    auto *c0 = qobject_cast<TZorvGroup *>(Com("C0"));
+    ASSERT_NE(c0, nullptr);
+    Worker->EditGroup(Rep(), true);
+    Worker->EditGroup(c0, true);
+    ASSERT_EQ(Worker->ActiveGroup(), c0);
+    Com("C0L")->SetPoisition(50, 20);
+    const int before = Worker->UndoManager()->CurrentPage()->Header();
+
+    Worker->EndEditGroup(c0, true);
+    EXPECT_EQ(Bounds(Com("C1L")), QRectF(50, 20, 30, 10)) << "the other cell follows";
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), before + 2) << "end of edit, then the repeat";
+
+    Worker->UndoManager()->Undo();
+    ASSERT_NE(Com("C1L"), nullptr);
+    EXPECT_EQ(Bounds(Com("C1L")), QRectF(10, 5, 30, 10));
+    EXPECT_EQ(Bounds(Com("C0L")), QRectF(50, 20, 30, 10)) << "the edit itself stays";
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(Bounds(Com("C1L")), QRectF(50, 20, 30, 10));
+
+    // Ending an edit that changed nothing records no repeat.
+    Worker->EditGroup(qobject_cast<TZorvGroup *>(Com("C1")), true);
+    const int again = Worker->UndoManager()->CurrentPage()->Header();
+    Worker->EndEditGroup(qobject_cast<TZorvGroup *>(Com("C1")), true);
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), again + 1);
+
+    // A narrower cell: the cells close up and a third one fits (240 / (60 + 20)).
+    c0 = qobject_cast<TZorvGroup *>(Com("C0"));
+    Worker->EditGroup(c0, true);
+    Com("C0B")->SetWidth(60);
+    Com("C0L")->SetPoisition(10, 5);
+    Worker->EndEditGroup(c0, true);
+    ASSERT_EQ(Rep()->ItemCount(), 3);
+    EXPECT_EQ(Bounds(Com("C1")), QRectF(80, 0, 60, 40));
+    EXPECT_EQ(Rep()->Items()[2]->pos(), QPointF(160, 0));
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Rep()->ItemCount(), 2);
+    EXPECT_EQ(Bounds(Com("C1")), QRectF(120, 0, 100, 40));
+}
+
+} // namespace
