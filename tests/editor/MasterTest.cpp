@@ -3,7 +3,6 @@
 #include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
-#include <document/UZorvInteractiveData.h>
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPageDocument_new.h>
@@ -179,51 +178,16 @@ TEST_F(MasterTest, TwoInstancesOfOneMasterGetDisjointIds)
     EXPECT_EQ(MasterPages(), 1);
 }
 
-<<<<<<< HEAD
-TEST_F(MasterTest, EachInstanceTargetsItsOwnCopyOfTheMastersChildren)
-{
-    TZorvComponent *c1 = Worker->RootGroup()->GetComByID(QStringLiteral("C1"), false);
-    c1->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("C3"), true);
-=======
 TEST_F(MasterTest, InstanceChildrenLoseTargetsThePageLacks)
 {
     TZorvGroup *root = Worker->RootGroup();
     TInteractiveEntry *entry = root->GetComByID("C1", false)->InteractiveEntries().Items(0);
     entry->CreateNewTarget("atClick", "C3", true); // inside the master: follows the renewed IDs
     entry->CreateNewTarget("atClick", "C5", true); // stays on this page only
->>>>>>> main
     Select({"C1", "C3"});
     TZorvMaster *m = MasterSelection(*Worker, false);
     ASSERT_NE(m, nullptr);
 
-<<<<<<< HEAD
-    const QString instance = QStringLiteral(R"(<control controlID="M%1" controlTypeID="Master" masterID="%2" zOrder="%1" x="0" y="0" w="100" h="100"/>)");
-    pugi::xml_node data = Page->PageDocument()->ControlsData();
-    XmlClearNode(data);
-    for (int i = 0; i < 2; ++i) {
-        pugi::xml_document frag;
-        const QByteArray b = instance.arg(i).arg(m->MasterID()).toUtf8();
-        frag.load_buffer(b.constData(), size_t(b.size()));
-        data.append_copy(frag.first_child());
-    }
-    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
-    TZorvGroup *root = Worker->RootGroup();
-    ASSERT_EQ(root->ItemCount(), 2);
-    QStringList targeted;
-    for (TZorvComponent *inst : root->Items()) {
-        auto *g = qobject_cast<TZorvGroup *>(inst);
-        ASSERT_NE(g, nullptr);
-        ASSERT_EQ(g->ItemCount(), 2);
-        TZorvComponent *source = g->Items()[0], *target = g->Items()[1];
-        const TInteractiveEntry *entry = source->InteractiveEntries().Items(0);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_NE(entry->FindTarget(QStringLiteral("atClick"), target->ID()), nullptr)
-            << "the copy of C1 in " << g->ID().toStdString() << " names its own copy of C3";
-        EXPECT_EQ(entry->FindTarget(QStringLiteral("atClick"), QStringLiteral("C3")), nullptr);
-        targeted << target->ID();
-    }
-    EXPECT_NE(targeted[0], targeted[1]);
-=======
     pugi::xml_node data = Page->PageDocument()->ControlsData();
     XmlClearNode(data);
     pugi::xml_document frag;
@@ -277,7 +241,6 @@ TEST_F(MasterTest, InstancesShowPinkFrames)
 
     m->SetSizeLocked(true);
     EXPECT_EQ(shot(true).pixel(0, 20), 0xFFFF0000u) << "red when size-locked";
->>>>>>> main
 }
 
 } // namespace
