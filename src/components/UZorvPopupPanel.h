@@ -87,6 +87,9 @@ public:
     /** Closes through the script: a hide request run from entry 0. */
     void CloseByClick();
     bool IsClickHooked() const { return FIsClickHooked; }
+    /** The one command a popup offers as a target: "Popup State Change" (the hover panel: "Hover"). */
+    virtual QString RequestCommandName() const { return QStringLiteral("Popup State Change"); }
+    void InitInteractiveCmdsSupported() override;
     void DoSetIsPreview(bool AValue) override;
     void doBeforeInteractionStart() override;
     void doAfterInteractionFinish(bool IsByTerminate) override;
@@ -167,6 +170,9 @@ class TZorvHoverPanel : public TZorvPopupPanel
     Q_OBJECT
 public:
     using TZorvPopupPanel::TZorvPopupPanel;
+    QString RequestCommandName() const override { return QStringLiteral("Hover"); }
+    /** Only the mouse hovering its source drives it, and only where there is a mouse. */
+    void FillEventsAllowedAsTarget(QList<TEventReco> &AList) override;
 };
 
 /** "AlertWindow": content holding one "Alert", 2/3 of the page wide, with a fading backdrop. */

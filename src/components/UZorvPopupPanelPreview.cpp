@@ -256,6 +256,26 @@ void TZorvPopupPanelBase::doAfterInteractionFinish(bool IsByTerminate)
         Close();
 }
 
+// ---- what a popup offers as a target ----------------------------------------------------------
+
+void TZorvPopupPanelBase::InitInteractiveCmdsSupported()
+{
+    // Replaces the inherited commands: a popup only takes show, hide and toggle requests.
+    TInteractiveCommandList &list = InteractiveCmdsSupported();
+    const QString name = RequestCommandName();
+    list.doCreateCommandInit(name);
+    list.AssignParam(name, QStringLiteral("Value"), QVariant::fromValue(uchar(vbToggle)));
+    list.AssignParam(name, QStringLiteral("AniType"), QVariant::fromValue(uchar(FAniType_Mobile)));
+    list.AssignParam(name, QStringLiteral("AniInterpolation"), QVariant::fromValue(uchar(FAniInterpolationType)));
+}
+
+void TZorvHoverPanel::FillEventsAllowedAsTarget(QList<TEventReco> &AList)
+{
+    if (IsMobilePlatform() || ProjectPlatform() == MtPad)
+        return;
+    AddSupportedEvent(AList, QStringLiteral("atMouseHovered"), MessageTable[msgEventMouseHover], ecBasic, false);
+}
+
 // ---- the content group ----------------------------------------------------------------------
 
 TZorvPopupPanelContent::TZorvPopupPanelContent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,

@@ -244,7 +244,23 @@ void RemapIds(pugi::xml_node ANode)
     }
 }
 
-void SetZOrderAttr(pugi::xml_node AControl, int AZ)
+void TZOrderRestore::Record(pugi::xml_node AControl, pugi::xml_attribute AOld)
+{
+    FChanges.push_back({AControl, bool(AOld), AOld ? QByteArray(AOld.value()) : QByteArray()});
+}
+
+void TZOrderRestore::Restore()
+{
+    for (auto it = FChanges.rbegin(); it != FChanges.rend(); ++it) {
+        if (it->Had)
+            it->Control.attribute("zOrder").set_value(it->Old.constData());
+        else
+            it->Control.remove_attribute("zOrder");
+    }
+    FChanges.clear();
+}
+
+void SetZOrderAttr(pugi::xml_node AControl, int AZ, TZOrderRestore *ARestore)
 {
     char text[16];
     const auto end = std::to_chars(text, text + sizeof(text) - 1, AZ).ptr;
@@ -252,10 +268,12 @@ void SetZOrderAttr(pugi::xml_node AControl, int AZ)
     pugi::xml_attribute a = AControl.attribute("zOrder");
     if (a && std::strcmp(a.value(), text) == 0)
         return;
+    if (ARestore)
+        ARestore->Record(AControl, a);
     (a ? a : AControl.append_attribute("zOrder")).set_value(text);
 }
 
-void RenumberZOrder(pugi::xml_node ANode)
+void RenumberZOrder(pugi::xml_node ANode, TZOrderRestore *ARestore)
 {
     // Iterative: groups nested without end in a damaged file must not
     // exhaust the stack.
@@ -266,7 +284,7 @@ void RenumberZOrder(pugi::xml_node ANode)
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element)
                 continue;
-            SetZOrderAttr(c, z++);
+            SetZOrderAttr(c, z++, ARestore);
             pugi::xml_node inner = XmlFindChild(XmlFindChild(c, "controlProperties"), "groupChildrenDescriptors");
             if (inner)
                 pending.append(inner);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TZorvAbstractDocument;
 class TZorvPage;
@@ -45,13 +47,31 @@ void RemapControlIdsInText(QString &AXml, int AStartZOrder);
 /** New IDs for every `control` below ANode, non-empty "targetID" values that
  *  name an old ID following them (exact comparison); no z-order change. */
 void RemapIds(pugi::xml_node ANode);
+/** The "zOrder" values RenumberZOrder changed, to put them back. */
+class TZOrderRestore
+{
+public:
+    /** Every changed element gets its old value again (an added attribute goes). */
+    void Restore();
+    void Record(pugi::xml_node AControl, pugi::xml_attribute AOld);
+
+private:
+    struct TChange
+    {
+        pugi::xml_node Control;
+        bool Had = false;
+        QByteArray Old;
+    };
+    std::vector<TChange> FChanges;
+};
 /** "zOrder" 0, 1, 2, ... for the node's children and, recursively, inside each
- *  child's controlProperties/groupChildrenDescriptors. */
-void RenumberZOrder(pugi::xml_node ANode);
+ *  child's controlProperties/groupChildrenDescriptors; ARestore (if given)
+ *  records what changed. */
+void RenumberZOrder(pugi::xml_node ANode, TZOrderRestore *ARestore = nullptr);
 /** Sets the control's "zOrder" to AZ, written as a whole number, unless it
  *  already reads exactly so (a page loaded over and over keeps its numbers,
  *  and each write costs a search of the attributes and a conversion). */
-void SetZOrderAttr(pugi::xml_node AControl, int AZ);
+void SetZOrderAttr(pugi::xml_node AControl, int AZ, TZOrderRestore *ARestore = nullptr);
 /** ltPageLink for any name that is not a value. */
 TZorvLinkType StrToLinkType(const QString &AName);
 

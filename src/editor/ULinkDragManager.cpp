@@ -1,5 +1,6 @@
 #include "ULinkDragManager.h"
 
+#include "UInteractiveTargetComSelector.h"
 #include "ULinkBarList.h"
 #include "ULinkDragButtons.h"
 #include "UZorvPageWorker.h"
@@ -686,6 +687,20 @@ void ConnectLinkDragManager(TZorvLinkDragManager &AManager, TZorvPageWorker &AWo
             manager->HookButtonBar(ACom, ABars);
     };
     QPointer<TZorvPageWorker> worker(&AWorker);
+    // The manager already waited for the drop to be handled: the pick runs now.
+    AManager.OnInteractiveTargetSelect = [worker](QObject *, TZorvComponent *ASource, TInteractiveEntry *AEntry,
+                                                  const QString &AID, const QString &AParam, const QVariant &AValue) {
+        if (!worker)
+            return;
+        try {
+            TInteractiveTargetComSelector &selector = InteractiveTargetSelector();
+            selector.SetPageWorker(worker);
+            TInteractiveRecord rec;
+            RunInteractiveTargetSelect(selector, ASource, AEntry, AID, AParam, AValue, rec);
+        } catch (const std::exception &e) {
+            WriteLog(QStringLiteral("Interaction target: %1").arg(QString::fromUtf8(e.what())));
+        }
+    };
     AManager.OnLinkPropertyChange = [worker](const QList<TZorvComponent *> &AComs, const QString &APropName,
                                              const QVariant &AValue, int, bool, IUndoValue *AUndo, bool AUpdateSel) {
         if (worker)

@@ -219,7 +219,8 @@ private:
 
 /**
  * What the main window does for the canvas: the worker's bars are hooked as
- * they are made, and a link change is applied to the worker as one
- * "LinkContent" step.
+ * they are made, a link change is applied to the worker as one "LinkContent"
+ * step, and a drop on a component runs the process's target pick
+ * (InteractiveTargetSelector: the event and command dialog, one interaction step).
  */
 void ConnectLinkDragManager(TZorvLinkDragManager &AManager, TZorvPageWorker &AWorker);

@@ -2,6 +2,7 @@
 
 #include "UZorvGroupCmd.h"
 #include "URepeaterCellEdit.h"
+#include "UZorvMasterEdit.h"
 #include "UZorvPageWorker.h"
 
 #include <document/UZorvComXmlHelpers.h>
@@ -107,8 +108,10 @@ void TZorvPageWorker::EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *
 {
     if (!AGroup || AGroup == FRootGroup || AGroup->EditMode() == emReadonly)
         return;
-    bool canGoon = true;
-    if (OnBeforeEditGroup)
+    // A master instance used by other pages is entered only when the user agrees (not asked
+    // again while undo or redo steps in and out).
+    bool canGoon = !IsAddUndo || ConfirmEditMaster(*this, AGroup);
+    if (canGoon && OnBeforeEditGroup)
         OnBeforeEditGroup(this, AGroup, canGoon, IsAddUndo);
     if (!canGoon)
         return;
@@ -200,8 +203,13 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
         PropagateRepeaterCellEdit(*this, AGroup);
     ContentChanged(CcContentPropChanged);
     bool canGoon = true;
-    if (OnAfterEndEditGroup && FWorkerStatus != WsClearingPage && FWorkerStatus != WsDestroy)
+    if (FWorkerStatus == WsClearingPage || FWorkerStatus == WsDestroy)
+        return;
+    if (OnAfterEndEditGroup)
         OnAfterEndEditGroup(this, AGroup, canGoon, IsAddUndo);
+    // Last: writing a master back reloads the page, and AGroup with it.
+    if (canGoon && IsAddUndo)
+        UpdateMasterAfterEdit(*this, AGroup);
 }
 
 void TZorvPageWorker::EndEditAllGroup()

@@ -172,12 +172,20 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                 FRootGroup->CreateComItemsByXMLNode(XmlFindChild(copy->document_element(), "controls"), &result,
                                                     QPointF(), zmForceEqual);
             } else {
-                // Built from a renumbered copy: a page that fails to build leaves
-                // its document exactly as it was stored.
-                pugi::xml_document copy;
-                pugi::xml_node controls = copy.append_copy(pageDoc->ControlsData());
-                RenumberZOrder(controls);
-                FRootGroup->CreateComItemsByXMLNode(controls, &result, QPointF(), zmForceEqual);
+                // The page is numbered in place (one pass; a page loaded before
+                // changes nothing), then built from a copy, because kinds write
+                // into the elements they read. A page that fails to build gets
+                // its old numbers back: its document stays exactly as stored.
+                TZOrderRestore restore;
+                RenumberZOrder(pageDoc->ControlsData(), &restore);
+                try {
+                    pugi::xml_document copy;
+                    pugi::xml_node controls = copy.append_copy(pageDoc->ControlsData());
+                    FRootGroup->CreateComItemsByXMLNode(controls, &result, QPointF(), zmForceEqual);
+                } catch (...) {
+                    restore.Restore();
+                    throw;
+                }
             }
         } catch (...) {
             FRootGroup->SetIsStopZOrdeChangedNotify(false);
@@ -187,7 +195,6 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         ClearMasterChildTargets();
         if (!FIsPreview) {
             // The good build's bookkeeping, written only now.
-            RenumberZOrder(pageDoc->ControlsData());
             if (isUnset(pageDoc->DefaultPageSize()) && !isUnset(FProjectParams.FDefaultPageSize))
                 pageDoc->SetDefaultPageSize(FProjectParams.FDefaultPageSize);
             if (stored == QSize(0, 0))

@@ -3,6 +3,7 @@
 #include "UZorvPageShell.h"
 #include "UZorvPageWorker.h"
 
+#include <components/UZorvScrollViewIntf.h>
 #include <controls/URootUI.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <foundation/UMessageTable.h>
@@ -504,7 +505,10 @@ void TZorvPageWorkContainer::SetWorker(TZorvPageWorker *AWorker)
                           [this] { UpdateRulersAndGuideLines(); });
         FSceneConn = connect(AWorker->Scene(), &QGraphicsScene::sceneRectChanged, this,
                              [this] { UpdateRulersAndGuideLines(); });
-        FChainConn = connect(AWorker, &TZorvPageWorker::GroupChainChanged, this, [this] { RefreshEditGroupMask(); });
+        FChainConn = connect(AWorker, &TZorvPageWorker::GroupChainChanged, this, [this] {
+            RefreshEditGroupMask();
+            RefreshScrollViewController();
+        });
         AWorker->show();
     }
     LayoutPageLayers();
@@ -682,6 +686,7 @@ void TZorvPageWorkContainer::UpdateRulersAndGuideLines()
         const QWidget *vp = FWorker->viewport();
         FOverlay->setGeometry(QRect(vp->mapTo(this, QPoint(0, 0)), vp->size()));
         RefreshEditGroupMask();
+        ResetChildLayout();
         FOverlay->raise();
         FValueShower->raise();
         LayoutPageLayers();
@@ -707,7 +712,11 @@ void TZorvPageWorkContainer::RefreshEditGroupMask()
     QRectF local = g->LocalRect();
     if (g->ItemCount() > 0)
         local |= g->GetAvailableComsRect(g->Items());
-    const QRectF content = g->mapRectToScene(local);
+    QRectF content = g->mapRectToScene(local);
+    // A scroll view's content shows only through its view.
+    if (dynamic_cast<IScrollViewContent *>(g))
+        if (auto *view = qobject_cast<TZorvGroup *>(g->ParentGroup()))
+            content &= view->mapRectToScene(view->LocalRect());
     FEditGroupMask->SetHollowRect(
         MapWorkRect(FWorker, content, TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport).adjusted(1, 1, -1, -1));
     FEditGroupMask->show();

@@ -16,6 +16,7 @@ class TZorvPageWorker;
 class TZorvPageWorkContainer;
 class TZorvPageSizeGrip;
 class TZorvPageWorkerLockLayer;
+class TScrollViewController;
 
 /** The three coordinate systems every overlay of the work area lives in. */
 enum class TZorvCoordSpace {
@@ -252,6 +253,18 @@ public:
     void SetIsHandPanning(bool AValue);
     /** The page's device-frame rectangle (or the page's own without a frame), in scene coordinates. */
     QRectF PageShellSceneRect() const;
+    // --- the scroll-view controller (UZorvWorkAreaScrollView.cpp) --------------------------
+    /** Scroll bars and size buttons around a scroll view whose content is edited in place. */
+    TScrollViewController *ScrollViewController() const { return FScrollViewController; }
+    /** Places the controller over the edited scroll-view content, hides it for other groups. */
+    void RefreshScrollViewController();
+    void HideScrollViewController();
+    /** The controller's events: scrolling moves the content, the size buttons size it. */
+    void DoScrollViewControllerScroll(float NewHValue, float NewVValue);
+    void DoScrollViewControllerScrollBefore(float NewHValue, float NewVValue);
+    void DoScrollViewControllerChangeSize(const QSizeF &AValue);
+    /** Re-places the visible overlays after the view was scrolled, zoomed or resized. */
+    void ResetChildLayout();
     /** "Click here to edit." on the lock layer: the main window asks for the page's lock. */
     std::function<void(TZorvPageWorkContainer *Sender)> OnChangeLock;
 
@@ -298,6 +311,9 @@ private:
     TMessageSubscription FLockSubscription;
     TZorvPageSizeGrip *FPageSizeGrip = nullptr;
     TZorvPageWorkerLockLayer *FLockLayer = nullptr;
+    TScrollViewController *FScrollViewController = nullptr;
+    QPointF FScrollViewControllerBeforeValue;
+    bool FIsRefreshingScrollView = false;
     bool FIsHandPanning = false;
     bool FIsPanPressed = false;
     QPointF FPanOrigin;

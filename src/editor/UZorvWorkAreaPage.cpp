@@ -7,6 +7,7 @@
 #include "UZorvLockLayers.h"
 #include "UZorvPageSizeGrip.h"
 #include "UZorvPageWorker.h"
+#include "UZorvScrollViewController.h"
 
 #include <components/UZorvGroup.h>
 #include <document/UZorvPages.h>
@@ -17,6 +18,17 @@
 void TZorvPageWorkContainer::CreatePageLayers()
 {
     FPageSizeGrip = new TZorvPageSizeGrip(this);
+    FScrollViewController = new TScrollViewController(this);
+    FScrollViewController->hide();
+    FScrollViewController->OnScroll = [this](TScrollViewController *, float H, float V, float, float) {
+        DoScrollViewControllerScroll(H, V);
+    };
+    FScrollViewController->OnScrollBefore = [this](TScrollViewController *, float H, float V, float, float) {
+        DoScrollViewControllerScrollBefore(H, V);
+    };
+    FScrollViewController->OnChangeContentSize = [this](TScrollViewController *, QSizeF AValue) {
+        DoScrollViewControllerChangeSize(AValue);
+    };
     FLockLayer = new TZorvPageWorkerLockLayer(this);
     // Nothing is locked until the page's lock state says so.
     FLockLayer->SetIsLocked(false);

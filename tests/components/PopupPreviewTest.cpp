@@ -294,4 +294,33 @@ TEST_F(PopupPreviewTest, TheEmptyContentShowsItsEditingHints)
     EXPECT_EQ(content->Hint(), TZorvPopupPanelContent::HintNone);
 }
 
+TEST_F(PopupPreviewTest, APopupOffersOnlyItsRequestCommandAndTheHoverPanelOnlyHoverWithAMouse)
+{
+    TInteractiveCommandList &cmds = Popup->InteractiveCmdsSupported();
+    ASSERT_EQ(cmds.Count(), 1);
+    EXPECT_EQ(cmds[0]->CmdName, "Popup State Change");
+    EXPECT_EQ(cmds[0]->GetValue("Value").toInt(), int(vbToggle));
+    EXPECT_EQ(cmds[0]->GetValue("AniType").toInt(), int(Popup->AniType_Mobile()));
+
+    struct TCase
+    {
+        TZorvPlatform Platform;
+        QStringList Events;
+    };
+    for (const TCase &c : {TCase{MtWeb, {"atMouseHovered"}}, TCase{MtMobile, {}}}) {
+        Context.FPlatform = c.Platform;
+        auto *hover = qobject_cast<TZorvHoverPanel *>(
+            Page->CreateNewCom(QStringLiteral("HoverPanel"), QPointF(0, 0), false, QString()));
+        ASSERT_NE(hover, nullptr);
+        ASSERT_EQ(hover->InteractiveCmdsSupported().Count(), 1);
+        EXPECT_EQ(hover->InteractiveCmdsSupported()[0]->CmdName, "Hover");
+        QList<TEventReco> events;
+        hover->FillEventsAllowedAsTarget(events);
+        QStringList types;
+        for (const TEventReco &e : events)
+            types << e.EventType;
+        EXPECT_EQ(types, c.Events);
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <components/UZorvComFactory.h>
 #include <components/UZorvComInterface.h>
 #include <components/UZorvLinkSniffIntf.h>
+#include <editor/UInteractiveTargetComSelector.h>
 #include <editor/UInteractiveTargetPick.h>
 #include <editor/ULinkBarList.h>
 #include <editor/ULinkDragButtons.h>
@@ -549,4 +550,44 @@ TEST_F(LinkDragTest, ThePressedHandleCarriesTheDragToTheTree)
     send(QEvent::MouseButtonRelease, overTarget, Qt::NoButton);
     EXPECT_FALSE(Manager->IsLinkDragging());
     EXPECT_EQ(Com("A")->Links().Items(0)->TargetPageID(), target->ID());
+}
+
+TEST_F(LinkDragTest, ADropOnAComponentRunsThePickAfterTheDropAsOneStep)
+{
+    LoadWith(QString::fromUtf8(ButtonXml("A", 20, 300, 120, 48)) + QString::fromUtf8(ButtonXml("T", 400, 200, 100, 40)));
+    SelectOnly("A");
+    int asked = 0;
+    bool insideDrop = false;
+    // The process's selector is put back whatever happens below.
+    struct TSelectorGuard
+    {
+        ~TSelectorGuard()
+        {
+            InteractiveTargetSelector().SetAsk({});
+            InteractiveTargetSelector().SetPageWorker(nullptr);
+        }
+    } guard;
+    InteractiveTargetSelector().SetAsk([&](TZorvComponent *, TZorvComponent *ATarget, TInteractionChoice &AChoice) {
+        ++asked;
+        EXPECT_FALSE(insideDrop);
+        EXPECT_EQ(ATarget, Com("T"));
+        AChoice.EventType = QStringLiteral("atClick");
+        AChoice.CommandName = QStringLiteral("Move");
+        return true;
+    });
+    insideDrop = true;
+    DragTo(FormPoint(Com("T"), QPointF(50, 20)));
+    insideDrop = false;
+    EXPECT_EQ(asked, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+
+    TInteractiveEntry *entry = Com("A")->InteractiveEntries().Items(0);
+    TInteractiveTarget *t = entry->FindTarget(QStringLiteral("atClick"), QStringLiteral("T"));
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->CommandItems.FindByName(QStringLiteral("Move")));
+    ASSERT_TRUE(Worker->UndoManager()->CanUndo());
+    Worker->UndoManager()->Undo();
+    EXPECT_FALSE(Worker->UndoManager()->CanUndo()) << "one step";
+    EXPECT_FALSE(entry->FindTarget(QStringLiteral("atClick"), QStringLiteral("T")));
 }

@@ -151,6 +151,33 @@ TEST_F(PageWorkerTest, UnknownTypeLeavesTheStoredPageAsItWas)
     EXPECT_FALSE(Page->IsModified());
 }
 
+TEST_F(PageWorkerTest, AFailedLoadPutsBackTheNumbersItGaveThePage)
+{
+    // Numbers out of order, one missing, one not a number, and a group's child:
+    // a good load writes 0, 1, 2, ...; a failed one leaves every byte as stored.
+    const QString children = Control("G1", "Button", 5) + QStringLiteral(R"(<control controlID="G2" controlTypeID="Button" x="1" y="1" w="40" h="30"/>)");
+    const QString good = Control("A", "Button", 2) + Control("G", "__group__", 0, 10, 10, children) +
+                         QStringLiteral(R"(<control controlID="B" controlTypeID="Button" zOrder="x1" x="1" y="1" w="40" h="30"/>)");
+    for (const bool fails : {true, false}) {
+        SetControls(good + (fails ? Control("Z", "NoSuchKind", 9) : QString()));
+        const QString before = StoredXml();
+        EXPECT_EQ(Worker->LoadPage(Page, false, false), !fails);
+        if (fails) {
+            EXPECT_EQ(StoredXml(), before);
+            continue;
+        }
+        QStringList zs;
+        for (pugi::xml_node c = Page->PageDocument()->ControlsData().child("control"); c; c = c.next_sibling("control"))
+            zs << QString::fromUtf8(c.attribute("zOrder").value());
+        pugi::xml_node g = Page->PageDocument()->ControlsData().find_child_by_attribute("controlID", "G");
+        for (pugi::xml_node c = g.child("controlProperties").child("groupChildrenDescriptors").child("control"); c;
+             c = c.next_sibling("control"))
+            zs << QString::fromUtf8(c.attribute("zOrder").value());
+        EXPECT_EQ(zs, QStringList({"0", "1", "2", "0", "1"}));
+        EXPECT_EQ(RootIDs(), QStringList({"A", "G", "B"}));
+    }
+}
+
 TEST_F(PageWorkerTest, InspectorAssignmentClampsAndRecordsOneStep)
 {
     LoadWith(Control("A", "Button", 0, 30, 40));

@@ -2,6 +2,9 @@
 #include <editor/UZorvWorkArea.h>
 #include <editor/UZorvLockLayers.h>
 #include <editor/UZorvPageSizeGrip.h>
+#include <editor/UZorvScrollViewController.h>
+#include <editor/UZorvSelectFrame.h>
+#include <components/UZorvScrollViewIntf.h>
 
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
@@ -637,4 +640,88 @@ TEST_F(WorkAreaTest, PageContentSizeChangesOnlyThroughTheWorker)
     EXPECT_EQ(Worker->Content()->Size(), QSizeF(400, 300));
     Worker->SetContentSize(QSizeF(500, 320), false);
     EXPECT_EQ(Worker->Content()->Size(), QSizeF(500, 320));
+}
+
+/** A scroll view's content panel as the scroll-view kind will answer for it. */
+class TTestScrollContent : public TZorvGroup, public IScrollViewContent
+{
+public:
+    explicit TTestScrollContent(TZorvGroupBase *AView) : TZorvGroup(AView, -1, nullptr, QStringLiteral("__group__")) {}
+    bool IsInScrollView() const override { return true; }
+    bool IsSupportUsesScrollWhenEdit() const override { return true; }
+    QPointF GetScrollPos() const override { return ScrollPos; }
+    void SetScrollPos(const QPointF &AValue) override { ScrollPos = AValue; }
+    bool CanHoriScroll() const override { return true; }
+    bool CanVertScroll() const override { return true; }
+    QPointF ScrollPos;
+};
+
+class WorkAreaScrollViewTest : public WorkAreaTest
+{
+protected:
+    void Build()
+    {
+        Make(QSize(800, 600), QSize(900, 700));
+        View = new TZorvGroup(Worker->RootGroup(), -1, nullptr, QStringLiteral("__group__"));
+        View->SetPoisition(100, 100);
+        View->SetSize(QSizeF(200, 150));
+        Content = new TTestScrollContent(View);
+        Content->SetSize(QSizeF(400, 500));
+        Content->ScrollPos = QPointF(0, 60);
+        Worker->EditGroup(View, false);
+        Worker->EditGroup(Content, false);
+        QApplication::processEvents();
+    }
+    TZorvGroup *View = nullptr;
+    TTestScrollContent *Content = nullptr;
+};
+
+TEST_F(WorkAreaScrollViewTest, EditingTheContentShowsTheControllerAtItsStoredScrollPosition)
+{
+    Build();
+    TScrollViewController *c = Container->ScrollViewController();
+    ASSERT_FALSE(c->isHidden());
+    EXPECT_EQ(Content->pos(), QPointF(0, -60));
+    EXPECT_EQ(c->VScrollValue(), 60);
+    EXPECT_EQ(c->HScrollValue(), 0);
+    EXPECT_TRUE(c->VScrollBar()->isVisible());
+    // Just inside the view's rectangle, in view pixels.
+    const QPointF tl = ViewAtPage(Worker, QPointF(100, 100));
+    EXPECT_EQ(c->BoundRect(), QRectF(tl + QPointF(1, 1), QSizeF(198, 148)));
+    EXPECT_EQ(c->ContentSize(), QSizeF(398, 498));
+    // The mask's hole is the view: the content shows only through it.
+    EXPECT_EQ(Container->EditGroupMask()->HollowRect(), QRectF(tl + QPointF(1, 1), QSizeF(198, 148)));
+    const QImage img = Container->grab().toImage();
+    img.save(QStringLiteral("/tmp/zv-workarea-scrollview.png"));
+    // Leaving the content hides it with its bars.
+    Worker->EndEditGroup(Content, false);
+    EXPECT_TRUE(c->isHidden());
+    EXPECT_FALSE(c->VScrollBar()->isVisible());
+}
+
+TEST_F(WorkAreaScrollViewTest, ScrollingBy100AtZoom2MovesTheContentBy50)
+{
+    Build();
+    Worker->SetScaleValue(2.0);
+    QApplication::processEvents();
+    TScrollViewController *c = Container->ScrollViewController();
+    ASSERT_FALSE(c->isHidden());
+    EXPECT_EQ(c->VScrollValue(), 120);
+    const QPointF framePos = Worker->SelectFrame()->pos();
+    c->VScrollBar()->setValue(c->VScrollBar()->value() + 100);
+    EXPECT_EQ(Content->pos(), QPointF(0, -110));
+    EXPECT_EQ(Content->ScrollPos, QPointF(0, 110));
+    EXPECT_EQ(Worker->SelectFrame()->pos(), framePos) << "nothing selected: the frame stays";
+}
+
+TEST_F(WorkAreaScrollViewTest, ShrinkingAtTheRightEndKeepsTheRightEdgeOnTheView)
+{
+    Build();
+    TScrollViewController *c = Container->ScrollViewController();
+    c->HScrollBar()->setValue(c->HScrollBar()->maximum());
+    EXPECT_LT(Content->X(), -150);
+    Container->DoScrollViewControllerChangeSize(QSizeF(350, 500));
+    EXPECT_EQ(Content->LocalRect().size(), QSizeF(350, 500));
+    EXPECT_EQ(Content->X() + 350, 200);
+    EXPECT_TRUE(Page->IsModified());
 }

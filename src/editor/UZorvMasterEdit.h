@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TZorvAbstractDocument;
+class TZorvGroup;
+class TZorvPageWorker;
+
+/**
+ * The question asked before a master instance is edited in place: the pages
+ * (other than ACurrentPageID) that use the master, at most three tree paths
+ * and then "...". ANeeded comes back false when no other page uses it.
+ * ARefs are the master's page references in the project's page order.
+ */
+QString MasterEditPromptText(TZorvAbstractDocument *ADocument, const QStringList &ARefs,
+                             const QString &ACurrentPageID, bool &ANeeded);
+
+/** The master page's references, in the order the project lists its pages. */
+QStringList MasterPageReferences(TZorvAbstractDocument *ADocument, const QString &AMasterID);
+
+/**
+ * Before a group is entered: a master instance used by other pages is only
+ * entered after the user confirms (unless the option says not to ask; the
+ * box's "don't prompt again" goes back into the option). Other groups: true.
+ */
+bool ConfirmEditMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup);
+
+/**
+ * After a master instance was left: its edited content becomes the master
+ * page's (with a new thumbnail), the master page and every page using it are
+ * marked modified, the page is written back and reloaded, and the instance
+ * is selected again. Nothing for other groups.
+ */
+void UpdateMasterAfterEdit(TZorvPageWorker &AWorker, TZorvGroup *AGroup);
