@@ -268,17 +268,45 @@ bool CropWindowKeyDown(int AKey, TShiftState AShift)
     return true;
 }
 
+namespace {
+
+/** The overlay is gone (or being released): forget it and the remembered control. */
+bool OverlayGone()
+{
+    if (GFrame)
+        return false;
+    GMouseControl = nullptr;
+    return true;
+}
+
+void SendKey(QEvent::Type AType, int AKey, QChar AKeyChar, TShiftState AShift)
+{
+    QKeyEvent e(AType, AKey, ToModifiers(AShift), AKeyChar.isNull() ? QString() : QString(AKeyChar));
+    QCoreApplication::sendEvent(GFrame, &e);
+}
+
+/** The control under the window point gets the press or release (a press remembers it). */
+void ForwardMouse(QEvent::Type AType, TMouseButton AButton, TShiftState AShift, float X, float Y)
+{
+    if (OverlayGone())
+        return;
+    QPointF local;
+    QWidget *c = ControlAt(QPointF(X, Y), local);
+    if (!c)
+        return;
+    if (AType == QEvent::MouseButtonPress)
+        GMouseControl = c;
+    SendMouse(c, AType, local, AButton, AShift);
+}
+
+} // namespace
+
 void CropKeyDown(int AKey, QChar AKeyChar, TShiftState AShift)
 {
-    if (!GFrame) {
-        GMouseControl = nullptr;
-        return;
-    }
-    if (!GFrame->isVisible())
+    if (OverlayGone() || !GFrame->isVisible())
         return;
     try {
-        QKeyEvent e(QEvent::KeyPress, AKey, ToModifiers(AShift), AKeyChar.isNull() ? QString() : QString(AKeyChar));
-        QCoreApplication::sendEvent(GFrame, &e);
+        SendKey(QEvent::KeyPress, AKey, AKeyChar, AShift);
     } catch (const std::exception &ex) {
         WriteLog(QStringLiteral("Crop tool key: %1").arg(QString::fromUtf8(ex.what())));
     }
@@ -286,39 +314,18 @@ void CropKeyDown(int AKey, QChar AKeyChar, TShiftState AShift)
 
 void CropKeyUp(int AKey, QChar AKeyChar, TShiftState AShift)
 {
-    if (!GFrame) {
-        GMouseControl = nullptr;
-        return;
-    }
-    QKeyEvent e(QEvent::KeyRelease, AKey, ToModifiers(AShift), AKeyChar.isNull() ? QString() : QString(AKeyChar));
-    QCoreApplication::sendEvent(GFrame, &e);
+    if (!OverlayGone())
+        SendKey(QEvent::KeyRelease, AKey, AKeyChar, AShift);
 }
 
 void CropMouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y)
 {
-    if (!GFrame) {
-        GMouseControl = nullptr;
-        return;
-    }
-    QPointF local;
-    QWidget *c = ControlAt(QPointF(X, Y), local);
-    if (!c)
-        return;
-    GMouseControl = c;
-    SendMouse(c, QEvent::MouseButtonPress, local, AButton, AShift);
+    ForwardMouse(QEvent::MouseButtonPress, AButton, AShift, X, Y);
 }
 
 void CropMouseUp(TMouseButton AButton, TShiftState AShift, float X, float Y)
 {
-    if (!GFrame) {
-        GMouseControl = nullptr;
-        return;
-    }
-    QPointF local;
-    QWidget *c = ControlAt(QPointF(X, Y), local);
-    if (!c)
-        return;
     // A button clicks on a release over it after a press on it; a release
     // elsewhere reaches the control under the point as a plain release.
-    SendMouse(c, QEvent::MouseButtonRelease, local, AButton, AShift);
+    ForwardMouse(QEvent::MouseButtonRelease, AButton, AShift, X, Y);
 }

@@ -10,7 +10,12 @@
 #include <document/UZorvCompositeComBase.h>
 #include <document/UZorvPages.h>
 
+#include <QGraphicsItem>
+#include <QPainter>
 #include <QStringList>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -336,4 +341,54 @@ void DeleteSelComs(TZorvPageWorker &AWorker, bool IsAddUndo)
     if (U)
         U->EndCompound(true);
     AWorker.ContentChanged(CcComDeleted);
+}
+
+// ---- the canvas's snapshotter ------------------------------------------------------------
+
+namespace {
+
+void PaintItemTree(QPainter &APainter, QGraphicsItem *AItem, const QTransform &AToImage)
+{
+    if (!AItem->isVisible())
+        return;
+    QList<QGraphicsItem *> Children = AItem->childItems();
+    std::stable_sort(Children.begin(), Children.end(),
+                     [](QGraphicsItem *A, QGraphicsItem *B) { return A->zValue() < B->zValue(); });
+    for (QGraphicsItem *C : Children)
+        if (C->flags() & QGraphicsItem::ItemStacksBehindParent)
+            PaintItemTree(APainter, C, AToImage);
+    QStyleOptionGraphicsItem Option;
+    Option.exposedRect = AItem->boundingRect();
+    APainter.save();
+    APainter.setTransform(AItem->sceneTransform() * AToImage);
+    APainter.setOpacity(AItem->effectiveOpacity());
+    AItem->paint(&APainter, &Option, nullptr);
+    APainter.restore();
+    for (QGraphicsItem *C : Children)
+        if (!(C->flags() & QGraphicsItem::ItemStacksBehindParent))
+            PaintItemTree(APainter, C, AToImage);
+}
+
+} // namespace
+
+QImage TComSceneSnapshotter::SnapshotControls(const QList<TZorvComponent *> &AComs)
+{
+    QRectF All;
+    for (TZorvComponent *C : AComs)
+        All |= C->mapRectToScene(C->LocalRect());
+    if (All.isEmpty())
+        return QImage();
+    const QRect Pixels = All.toAlignedRect();
+    QImage Img(Pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    Img.fill(Qt::transparent);
+    QPainter P(&Img);
+    P.setRenderHint(QPainter::Antialiasing, true);
+    const QTransform ToImage = QTransform::fromTranslate(-Pixels.left(), -Pixels.top());
+    // In z-order, so overlapping components stack as on the canvas.
+    QList<TZorvComponent *> Ordered = AComs;
+    std::stable_sort(Ordered.begin(), Ordered.end(),
+                     [](TZorvComponent *A, TZorvComponent *B) { return A->ZOrder() < B->ZOrder(); });
+    for (TZorvComponent *C : Ordered)
+        PaintItemTree(P, C, ToImage);
+    return Img;
 }

@@ -47,6 +47,13 @@ public:
     virtual ~IComSnapshotter() = default;
     virtual QImage SnapshotControls(const QList<TZorvComponent *> &AComs) = 0;
 };
+/** The canvas's snapshotter: the components themselves with their children, in
+ *  z-order, without anything else of the canvas, on a transparent picture of their bounds. */
+class TComSceneSnapshotter : public IComSnapshotter
+{
+public:
+    QImage SnapshotControls(const QList<TZorvComponent *> &AComs) override;
+};
 /** Null with nothing selected; otherwise clears the selection (no frames in
  *  the picture) and returns the picture of the formerly selected components. */
 QImage MakeScreenShotForSelComs(TZorvGroup *AGroup, IComSnapshotter &ASnapshotter);

@@ -247,9 +247,9 @@ public:
     TZorvPageWorkerLockLayer *LockLayer() const { return FLockLayer; }
     /** Locks the page (the layer takes every click) or unlocks it; AIsCanUnlock: nobody holds its lock. */
     void SetPageLockState(bool AIsLocked, bool AIsCanUnlock);
-    /** Hand panning (the main window's Space): a left drag moves the view. Not switched on
-     *  while the page fits the view. */
-    bool IsHandPanning() const { return FIsHandPanning; }
+    /** Hand panning (the worker's dragging mode, Space): a left drag moves the view, across
+     *  only for pages of free width. Not switched on while the page fits the view. */
+    bool IsHandPanning() const;
     void SetIsHandPanning(bool AValue);
     /** The page's device-frame rectangle (or the page's own without a frame), in scene coordinates. */
     QRectF PageShellSceneRect() const;
@@ -314,7 +314,6 @@ private:
     TScrollViewController *FScrollViewController = nullptr;
     QPointF FScrollViewControllerBeforeValue;
     bool FIsRefreshingScrollView = false;
-    bool FIsHandPanning = false;
     bool FIsPanPressed = false;
     QPointF FPanOrigin;
     QPointF FPanBase;

@@ -4,6 +4,7 @@
 
 #include "UZorvWorkArea.h"
 
+#include "UCanvasEditing.h"
 #include "UZorvLockLayers.h"
 #include "UZorvPageSizeGrip.h"
 #include "UZorvPageWorker.h"
@@ -77,25 +78,25 @@ QRectF TZorvPageWorkContainer::PageShellSceneRect() const
     return FWorker->Content()->sceneBoundingRect();
 }
 
+bool TZorvPageWorkContainer::IsHandPanning() const
+{
+    return FWorker && IsDragging(*FWorker);
+}
+
 void TZorvPageWorkContainer::SetIsHandPanning(bool AValue)
 {
-    if (AValue == FIsHandPanning || !FWorker)
+    // One panning mode: the worker's (it refuses while the page fits or a drag is under way);
+    // the work area moves the view itself, so the page follows the hand along the axes it may.
+    if (!FWorker)
         return;
-    // A page that fits the view has nothing to pan.
-    if (AValue && !HasHoriScroll() && !HasVertScroll())
-        return;
-    FIsHandPanning = AValue;
+    SetIsDragging(*FWorker, AValue);
     FIsPanPressed = false;
-    if (AValue)
-        FWorker->viewport()->setCursor(Qt::OpenHandCursor);
-    else
-        FWorker->viewport()->unsetCursor();
 }
 
 void TZorvPageWorkContainer::UpdatePageHotGrip(const QPointF &AViewportPoint)
 {
     QWidget *vp = FWorker->viewport();
-    if (FIsHandPanning)
+    if (IsHandPanning())
         return;
     const TZorvPlatform pf = FWorker->ProjectPlatform();
     const bool canHover = !FWorker->GetIsPreview() && (pf == MtMobile || pf == MtPad || pf == MtDesktop) &&
@@ -136,7 +137,7 @@ bool TZorvPageWorkContainer::FilterPageInput(QEvent *AEvent)
     switch (AEvent->type()) {
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(AEvent);
-        if (FIsHandPanning) {
+        if (IsHandPanning()) {
             if (e->button() == Qt::LeftButton) {
                 FIsPanPressed = true;
                 FPanOrigin = e->globalPosition();
@@ -169,7 +170,7 @@ bool TZorvPageWorkContainer::FilterPageInput(QEvent *AEvent)
     }
     case QEvent::MouseMove: {
         auto *e = static_cast<QMouseEvent *>(AEvent);
-        if (FIsHandPanning) {
+        if (IsHandPanning()) {
             if (FIsPanPressed && (e->buttons() & Qt::LeftButton)) {
                 // The page follows the hand; fixed-width pages move only up and down.
                 const TZorvPlatform pf = FWorker->ProjectPlatform();
@@ -188,7 +189,7 @@ bool TZorvPageWorkContainer::FilterPageInput(QEvent *AEvent)
         return false;
     }
     case QEvent::MouseButtonRelease:
-        if (FIsHandPanning) {
+        if (IsHandPanning()) {
             FIsPanPressed = false;
             FWorker->viewport()->setCursor(Qt::OpenHandCursor);
             return true;
@@ -200,7 +201,7 @@ bool TZorvPageWorkContainer::FilterPageInput(QEvent *AEvent)
         return false;
     case QEvent::MouseButtonDblClick: {
         auto *e = static_cast<QMouseEvent *>(AEvent);
-        if (FIsHandPanning)
+        if (IsHandPanning())
             return true;
         if (FWorker->GetIsPreview() || !FWorker->ActiveGroupIsInEdit())
             return false;

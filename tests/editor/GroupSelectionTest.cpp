@@ -176,6 +176,30 @@ TEST_F(GroupSelectionTest, SnapshotOfTheSelectionClearsItFirst)
     EXPECT_FALSE(Com("B")->IsSelected());
 }
 
+TEST_F(GroupSelectionTest, TheCanvasSnapshotHoldsOnlyTheSelectedComponents)
+{
+    LoadWith(Control("A", "Image", 0, 0, 0, 60, 40) + Control("C", "Image", 1, 70, 0, 60, 40) +
+             Control("B", "Image", 2, 140, 0, 60, 40));
+    Root()->AddComToSelItems(Com("A"));
+    Root()->AddComToSelItems(Com("B"));
+    TComSceneSnapshotter Shots;
+    const QImage Img = MakeScreenShotForSelComs(Root(), Shots);
+    if (qEnvironmentVariableIsSet("ZV_SAVE_PNG"))
+        Img.save(QStringLiteral("/tmp/selshot.png"));
+    ASSERT_EQ(Img.size(), QSize(200, 40));
+    EXPECT_TRUE(Root()->SelItems().isEmpty());
+    auto Painted = [&](int AX0, int AX1) {
+        int N = 0;
+        for (int Y = 0; Y < Img.height(); ++Y)
+            for (int X = AX0; X < AX1; ++X)
+                N += qAlpha(Img.pixel(X, Y)) > 0;
+        return N;
+    };
+    EXPECT_GT(Painted(0, 60), 0);
+    EXPECT_GT(Painted(140, 200), 0);
+    EXPECT_EQ(Painted(62, 138), 0);  // C lies between them and is left out
+}
+
 class EditedGroupDeleteTest : public GroupSelectionTest
 {
 protected:

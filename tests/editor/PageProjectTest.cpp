@@ -1,5 +1,6 @@
 #include <editor/UZorvPageWorker.h>
 
+#include "ProjectShellStubs.h"
 #include "ScriptedAlerts.h"
 
 #include <components/UZorvGroup.h>
@@ -19,23 +20,8 @@
 
 namespace {
 
-class TDisplays : public IProjectDisplayFactory
-{
-public:
-    std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *) override
-    {
-        return std::make_shared<TSimpleProjectDisplay>(AParent);
-    }
-    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *, TProjectManager *) override { return nullptr; }
-};
-
-class TShell : public IProjectShell
-{
-public:
-    void AddProject(const QString &) override {}
-    QString AskSaveFileName(const QString &) override { return Answer; }
-    QString Answer;
-};
+using TDisplays = TTestProjectDisplays;
+using TShell = TTestProjectShell;
 
 /** The editor's listener as the main window will forward it: page events go to the canvas. */
 class TForwarder : public IProjectSimpleEvents

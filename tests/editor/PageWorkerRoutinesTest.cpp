@@ -77,6 +77,7 @@ TEST(PathInsideFolder, ComparesCanonicalFolders)
 
 // ---- link sources, page size and guide lines on an open project ------------------------------------------
 
+#include "ProjectShellStubs.h"
 #include <ScriptedAlerts.h>
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
@@ -93,23 +94,6 @@ TEST(PathInsideFolder, ComparesCanonicalFolders)
 #include <foundation/UZorvaneOptions.h>
 
 namespace {
-
-class TRoutineDisplays : public IProjectDisplayFactory
-{
-public:
-    std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *) override
-    {
-        return std::make_shared<TSimpleProjectDisplay>(AParent);
-    }
-    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *, TProjectManager *) override { return nullptr; }
-};
-
-class TRoutineShell : public IProjectShell
-{
-public:
-    void AddProject(const QString &) override {}
-    QString AskSaveFileName(const QString &) override { return {}; }
-};
 
 /** A new project of two pages, P1 shown in a work area. */
 class OpenProjectRoutines : public ::testing::Test
@@ -166,8 +150,8 @@ protected:
     int SourceCount(TZorvPage *APage) const { return int(APage->LinkSources().ComLinkSources().size()); }
 
     QObject Parent, MasterParent;
-    TRoutineDisplays Displays;
-    TRoutineShell Shell;
+    TTestProjectDisplays Displays;
+    TTestProjectShell Shell;
     zvtest::TScriptedAlerts Boxes;
     std::unique_ptr<TProjectManager> PM;
     std::unique_ptr<TZorvPageWorkContainer> Container;

@@ -1,5 +1,6 @@
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
+#include <editor/UCanvasEditing.h>
 #include <editor/UZorvLockLayers.h>
 #include <editor/UZorvPageSizeGrip.h>
 #include <editor/UZorvScrollViewController.h>
@@ -561,7 +562,8 @@ TEST_F(WorkAreaTest, HandPanningFollowsTheHandAlongScrollableAxes)
     Make(QSize(800, 1600), QSize(400, 400));
     ASSERT_TRUE(Container->HasVertScroll());
     Container->SetPosValue(QPointF(0, 0));
-    Container->SetIsHandPanning(true);
+    // Space switches the worker's panning mode; the work area moves the view for it.
+    SetIsDragging(*Worker, true);
     ASSERT_TRUE(Container->IsHandPanning());
     Drag(Worker->viewport(), QPointF(200, 300), QPointF(150, 200));
     EXPECT_EQ(Container->PosValue(), QPointF(0, 100));
