@@ -13,6 +13,7 @@
 #include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvSelectFrame.h>
+#include <editor/UZorvTopLayer.h>
 #include <components/UZorvGroup.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -255,6 +256,46 @@ double HitTestMicroseconds()
     return std::chrono::duration<double, std::micro>(t1 - t0).count() / n;
 }
 
+/** Mean milliseconds of one marquee step (the marquee's test of every arrow, by intersection, and the
+ *  repaint of the area it swept) over 1,000 bent arrows on a page; a frame is 16.7 ms. */
+double MarqueeOverArrowsMilliseconds()
+{
+    TCanvas c(0, 2000, 2000);
+    QByteArray xml = "<controls>";
+    for (int i = 0; i < 1000; ++i) {
+        const int x = (i % 40) * 50, y = (i / 40) * 80;
+        xml += "<control controlID=\"A" + QByteArray::number(i) + "\" controlTypeID=\"Arrow\" zOrder=\"" +
+               QByteArray::number(i) + "\" x=\"" + QByteArray::number(x) + "\" y=\"" + QByteArray::number(y) +
+               "\" w=\"45\" h=\"70\"/>";
+    }
+    xml += "</controls>";
+    c.Xml = xml;
+    c.PutXml();
+    auto *opts = GetAppOption()->Worker();
+    const bool oldIntersect = opts->IsSelectComIntersect;
+    opts->IsSelectComIntersect = true;
+    TZorvTopLayer *layer = c.Worker->TopLayer();
+    const QRectF page = c.Worker->Content()->mapRectToScene(c.Worker->Content()->boundingRect());
+    QImage img(page.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer->setVisible(true);
+    layer->MouseDown(mbLeft, ssLeft, layer->mapFromScene(page.topLeft() + QPointF(1, 1)));
+    const int n = 60;
+    QRectF last(page.topLeft(), QSizeF(1, 1));
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+        const QPointF to = page.topLeft() + QPointF(300 + i * 25, 200 + i * 25);
+        layer->MouseMove(ssLeft, layer->mapFromScene(to));
+        const QRectF swept = last | QRectF(page.topLeft(), to);
+        last = QRectF(page.topLeft(), to);
+        QPainter p(&img);
+        c.Worker->Scene()->render(&p, swept.translated(-page.topLeft()), swept);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    layer->MouseUp(mbLeft, TShiftState(), layer->mapFromScene(last.bottomRight()));
+    opts->IsSelectComIntersect = oldIntersect;
+    return std::chrono::duration<double, std::milli>(t1 - t0).count() / n;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -271,6 +312,7 @@ int main(int argc, char **argv)
     reporter.PrintRatio("drag500_vs_raw", "BM_Drag500", "BM_RepaintRaw");
     GSmall.reset();
     std::printf("hit_test_us %.3f\n", HitTestMicroseconds());
+    std::printf("marquee_1000_arrows_ms %.3f\n", MarqueeOverArrowsMilliseconds());
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

@@ -314,6 +314,16 @@ void TZorvArrowBase::SetCurveAdjuster(ICurveAdjuster *AAdjuster)
     Repaint();
 }
 
+void TZorvArrowBase::MouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y)
+{
+    QPointer<TZorvArrowBase> self(this);
+    TZorvTextComponent::MouseDown(AButton, AShift, X, Y);
+    // The press may have selected this arrow, which attaches the adjuster; a handler may also have freed it.
+    if (!self || IsPreview() || AShift.testFlag(ssDouble) || AButton != mbRight || !FCurveAdjuster)
+        return;
+    FCurveAdjuster->ShowPopupMenuAt(mapToScene(QPointF(X, Y)));
+}
+
 void TZorvArrowBase::DoAdjusterChanging()
 {
     FIsChanging = true;

@@ -111,6 +111,8 @@ public:
     void WHVisibleOnInspector();
 
     // --- hooks ----------------------------------------------------------
+    /** The component's press; a right press in the editor opens the adjuster's popup menu. */
+    void MouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y) override;
     bool IsComment() const override = 0;
     bool PointInSelectionArea(const QPointF &APoint) const override;
     bool IntersectsWith(const QRectF &R) const override;

@@ -253,7 +253,9 @@ public:
     bool IsMakingSnapShot() const { return FIsMakeSnapshot; }
     void SetIsMakingSnapShot(bool AValue);
     bool HintVisible() const { return FHintVisible; }
-    void SetHintVisible(bool AValue) { FHintVisible = AValue; }
+    void SetHintVisible(bool AValue);
+    /** Cancels whatever hover hint shows for the component (its item tool tip, which the view shows). */
+    void SetHint();
     bool IsDrawNoShowState() const { return FIsDrawNoShowState; }
     virtual void SetIsDrawNoShowState(bool AValue);
     bool IsShowLinkAreaWhenHover() const { return FIsShowLinkAreaWhenHover; }

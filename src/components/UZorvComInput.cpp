@@ -208,6 +208,12 @@ void TZorvInputDispatcher::UpdateHover(TZorvComponent *ACom)
 void TZorvInputDispatcher::Press(const QPointF &AScenePos, TMouseButton AButton, TShiftState AShift)
 {
     FPressing = true;
+    for (IZorvMouseTarget *overlay : FrontOverlays) {
+        if (overlay->TargetHitTest(AScenePos)) {
+            HandPress(overlay, AButton, AShift, AScenePos);
+            return;
+        }
+    }
     if (FrameUnder(AScenePos)) {
         UpdateHover(nullptr);
         HandPress(SelectionFrame, AButton, AShift, AScenePos);
@@ -235,6 +241,9 @@ void TZorvInputDispatcher::Move(const QPointF &AScenePos, TShiftState AShift)
         FCapturedCom->MouseMove(AShift, float(p.x()), float(p.y()));
         return;
     }
+    for (IZorvMouseTarget *overlay : QList<IZorvMouseTarget *>(FrontOverlays))
+        if (overlay->TargetHitTest(AScenePos))
+            overlay->TargetMouseMove(AShift, AScenePos);
     if (FrameUnder(AScenePos)) {
         UpdateHover(nullptr);
         FFrameHovered = true;

@@ -3,6 +3,7 @@
 #include <document/UZorvLinksData.h>
 #include <platform/ZvInput.h>
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -46,6 +47,8 @@ public:
     virtual void TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) = 0;
     virtual void TargetMouseMove(TShiftState AShift, const QPointF &AScenePos) = 0;
     virtual void TargetMouseUp(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) = 0;
+    /** Whether the target takes a press at this point (asked of the front overlays). */
+    virtual bool TargetHitTest(const QPointF &) const { return true; }
     /** The pointer left the part after hovering it. */
     virtual void TargetMouseLeave() {}
 };
@@ -76,12 +79,18 @@ public:
     IZorvMouseTarget *SelectionFrame = nullptr;
     IZorvMouseTarget *TopLayer = nullptr;
     IZorvMouseTarget *Background = nullptr;
+    /** Overlays over the page (the screen-rotate button, the curve adjuster) that see presses before the
+     *  components, in list order: the first whose TargetHitTest answers true takes the press with the
+     *  capture and may hand it on itself. Moves without a capture reach those hit as well (their hover),
+     *  before the components' own hover. */
+    QList<IZorvMouseTarget *> FrontOverlays;
     /** Whether the selection frame lies under a scene point. The frame is above
      *  the components: presses and hover there go to it first. */
     std::function<bool(const QPointF &)> SelectionFrameContains;
     /** May the selection frame take a press with this shift state? (true when unset) */
     std::function<bool(TShiftState)> SelectionFrameHitAvailable;
-    /** The curve adjuster takes a press outside its own handles; true when it did. */
+    /** A press that found nothing under it: the editor may take it (the curve adjuster's not-own-area
+     *  event); true when it did, else the top layer gets it. */
     std::function<bool(TMouseButton, TShiftState, const QPointF &)> CurveAdjusterTakesPress;
     /** Selection changes a press asks for (the page worker wires them to the groups). */
     std::function<void(TZorvComponent *)> AddToSelection;

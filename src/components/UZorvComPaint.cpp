@@ -10,6 +10,7 @@
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
 
+#include <QToolTip>
 #include <QCursor>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -404,4 +405,22 @@ void TZorvComponent::UpdateRemarkFlag()
     } else if (FRemarkFlag) {
         FRemarkFlag->setVisible(false);
     }
+    SetHint();
+}
+
+void TZorvComponent::SetHintVisible(bool AValue)
+{
+    FHintVisible = AValue;
+    SetHint();
+}
+
+void TZorvComponent::SetHint()
+{
+    // Hover hints of canvas items are their tool tips, shown by the view for the item under the pointer.
+    const QString hint = toolTip();
+    if (hint.isEmpty())
+        return;
+    if (QToolTip::isVisible() && QToolTip::text() == hint)
+        QToolTip::hideText();
+    setToolTip(QString());
 }

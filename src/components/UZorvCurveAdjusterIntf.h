@@ -35,4 +35,6 @@ public:
     /** Each mouse move of a dragged handle, and the end of the drag. */
     virtual void SetOnChanging(std::function<void()> AHandler) = 0;
     virtual void SetOnChanged(std::function<void()> AHandler) = 0;
+    /** A right press on the arrow at a scene point: the adjuster's popup menu. */
+    virtual void ShowPopupMenuAt(const QPointF &) {}
 };

@@ -91,6 +91,8 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
         [this](const void *, TZorvPageLockedMessage &AMsg) { FIsCanEdit = AMsg.IsCanEdit(); }));
     UpdateSceneRect();
     InitCanvasLayers();
+    InitCurveAdjuster();
+    InitRotateButtonPress();
     TCanvasKeyBindings::Install(this);
     FWorkerStatus = WsNormal;
 }

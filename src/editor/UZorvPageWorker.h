@@ -17,6 +17,7 @@
 #include <QGraphicsObject>
 #include <QGraphicsView>
 #include <QMarginsF>
+#include <QMenu>
 #include <QPointer>
 #include <QSizeF>
 #include <QTimer>
@@ -31,6 +32,7 @@ class TZorvTopLayer;
 class TZorvCanvasBackground;
 class TZorvAbstractNode;
 class QGraphicsPixmapItem;
+class TCurvedLineAdujster;
 class IZorvUserLibAsset;
 
 /** Sent through TMessageManager::DefaultManager() each time the canvas unloads a page. */
@@ -343,6 +345,39 @@ public:
     /** Ctrl-click on a link flag of the selected component: follow its link. */
     std::function<void(TZorvPageWorker *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;
 
+    // --- curve adjuster of arrows and lines (UZorvPageWorkerCurve.cpp) ----------
+    TCurvedLineAdujster *ArrowCurveAdjuster() const { return FArrowCurveAdjuster; }
+    /** Attaches the adjuster to the one selected arrow or line; false (nothing done) otherwise. */
+    bool ShowArrowCurveAdjuster();
+    /** The component menu (also the adjuster's) and the page menu; not owned. */
+    void SetComPopupMenu(QMenu *AMenu);
+    void SetPageContentPopupMenu(QMenu *AMenu);
+    QMenu *ComPopupMenu() const { return FComPopupMenu; }
+    QMenu *PageContentPopupMenu() const { return FPageContentPopupMenu; }
+    /** A press outside the adjuster's handles (Sender is the adjuster); clearing Missed takes the press. */
+    std::function<void(QObject *Sender, TMouseButton AButton, TShiftState AShift, float X, float Y, bool &Missed)>
+        OnArrowCurveAdjusterNotSelfAreaMouseDown;
+
+    // --- orientation, rotate button, the loaded page's size (UZorvPageWorkerPageSize.cpp) ---------
+    /** The current page's orientation; portrait without a page. */
+    TZorvScreenOrientation ScreenOrientation() const;
+    /** Turns the current page of a mobile project (its document and the layout); OnOrientationChanged in every case. */
+    void SetScreenOrientation(TZorvScreenOrientation AValue);
+    std::function<void(TZorvPageWorker *Sender, TZorvScreenOrientation ANew)> OnOrientationChanged;
+    /** The screen-rotate button was clicked; without a handler the button turns the page itself. */
+    std::function<void(TZorvPageWorker *Sender)> OnRotateScreen;
+    void RotateButtonClick();
+    void SetRotateButtonEnabled(bool AValue);
+    void SetRotateButtonVisible(bool AValue);
+    /** The content size of a mobile page whose project has no default page size. */
+    QSizeF ViewAreaSize() const { return FViewAreaSize; }
+    void SetViewAreaSize(const QSizeF &AValue);
+    /** A shot of APage (the current page when null) rendered by the export side with these options; the page
+     *  that was current is loaded again afterwards, also when the shot failed. Null on failure. */
+    QImage CreateScreenShotByScale(double AScale, TZorvPage *APage, bool AOnlyContent, bool IsBgTransparent,
+                                   bool IsAddBorder, bool IsIncludeOutComs, bool IsIncludeCommentComs,
+                                   bool IsIncludeOutCommentComs);
+
 Q_SIGNALS:
     /** A group was entered or left: overlays that follow the edited group refresh. */
     void GroupChainChanged();
@@ -400,7 +435,20 @@ protected:
     bool FIsDisplayLinkAreaWhenHover = false;
     /** The after-paint layer and the input dispatcher of the scene. */
     void InitCanvasLayers();
-    QImage RenderContent(double AScale, bool IsBgTransparent);
+    void InitCurveAdjuster();
+    void InitRotateButtonPress();
+    /** The page document's size at a load (zero when it has none), by platform and device frame; AFallback
+     *  when nothing else gives a size. */
+    void ApplyPageSize(const QSizeF &ASize, const QSizeF &AFallback);
+    void ReLayoutByOrientation();
+    QSizeF FViewAreaSize;
+    bool FRotateButtonVisible = true;
+    /** Follows a selection change: the adjuster for one arrow or line, else closed. */
+    void SyncCurveAdjuster();
+    bool CurveAdjusterNotSelfAreaMouseDownProc(QObject *Sender, TMouseButton AButton, TShiftState AShift, QPointF APos);
+    TCurvedLineAdujster *FArrowCurveAdjuster = nullptr;
+    QPointer<QMenu> FComPopupMenu, FPageContentPopupMenu;
+    TMessageSubscription FCurveClearSubscription;
     TZorvPageZoom FZoom;
     QTimer *FAutoScrollTimer = nullptr;
     bool FIsAutoScrolling = false;

@@ -154,9 +154,9 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
             size = FProjectParams.FDefaultPageSize;
         if (isUnset(size) || size.width() < 0 || size.height() < 0)
             size = viewport()->size();
-        ApplyPageSize(size);
-        FRootGroup->SetSize(QSizeF(size));
         const QSize stored = isUnset(pageDoc->PageSize()) ? QSize(0, 0) : pageDoc->PageSize();
+        // The page's own size, else what its platform and the device frame give (the root group follows).
+        ApplyPageSize(QSizeF(stored), QSizeF(size));
         FPageScale = QSizeF(1, 1);
         if (!FIsPreview) {
             const double w = std::nearbyint(FContent->Size().width()), h = std::nearbyint(FContent->Size().height());

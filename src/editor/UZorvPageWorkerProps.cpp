@@ -236,6 +236,8 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
     RefreshSelectFrame();
     if (FActiveGroup)
         FActiveGroup->update();
+    if (IsTrigerChangeEvent)
+        SyncCurveAdjuster();
     if (!FIsPreview)
         LinkBarList(*this).SelectionChanged();
     if (TAssistToolbar *bar = FindAssistToolbar(*this)) {

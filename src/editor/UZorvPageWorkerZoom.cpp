@@ -2,6 +2,7 @@
 // (after-paint decorations, mouse dispatch).
 
 #include "UZorvPageWorker.h"
+#include "UPageExport.h"
 #include "ULinkBarList.h"
 
 #include <components/UZorvAfterPaintLayer.h>
@@ -135,11 +136,13 @@ void TZorvPageWorker::SetContentSize(const QSizeF &AValue, bool IsLoading)
     if (FIsPreview) {
         shell = currentShell;
         if (doc) {
+            // A page without a size of its own keeps the size it was given.
             if (FProjectParams.ZorvPlatform == MtMobile) {
-                content = QSizeF(doc->DefaultPageSize());
+                if (!doc->DefaultPageSize().isEmpty())
+                    content = QSizeF(doc->DefaultPageSize());
                 if (doc->ScreenOrientation() != FProjectParams.ScreenOrientation)
                     content.transpose();
-            } else {
+            } else if (!doc->PageSize().isEmpty()) {
                 content = QSizeF(doc->PageSize());
             }
         }
@@ -213,8 +216,8 @@ void TZorvPageWorker::LayoutRotateButton()
         FRotateButton->setZValue(TZorvShellFrame::ShellFrameZValue + 1);
         FScene->addItem(FRotateButton);
     }
-    FRotateButton->setVisible(!FIsPreview);
-    if (FIsPreview)
+    FRotateButton->setVisible(!FIsPreview && FRotateButtonVisible);
+    if (!FRotateButton->isVisible())
         return;
     const bool portrait = !IsLandscapePage();
     const QMarginsF &pad = FShellFramePadding;
@@ -317,19 +320,6 @@ private:
 
 } // namespace
 
-QImage TZorvPageWorker::RenderContent(double AScale, bool IsBgTransparent)
-{
-    const QRectF source = FContent->sceneBoundingRect();
-    if (source.isEmpty() || AScale <= 0)
-        return QImage();
-    QImage img(QSize(int(std::nearbyint(source.width() * AScale)), int(std::nearbyint(source.height() * AScale))),
-               QImage::Format_ARGB32_Premultiplied);
-    img.fill(IsBgTransparent ? QColor(Qt::transparent) : QColor::fromRgba(FContent->BackgroundColor()));
-    QPainter p(&img);
-    FScene->render(&p, QRectF(0, 0, img.width(), img.height()), source);
-    return img;
-}
-
 QImage TZorvPageWorker::CreatePageThumb()
 {
     TSnapshotScope scope(FActiveGroup);
@@ -354,17 +344,32 @@ void TZorvPageWorker::MakePageThumb()
 
 QImage TZorvPageWorker::CreateScreenShotByScale(double AScale, TZorvPage *APage, bool IsBgTransparent)
 {
+    return CreateScreenShotByScale(AScale, APage, true, IsBgTransparent, false, false, true, false);
+}
+
+QImage TZorvPageWorker::CreateScreenShotByScale(double AScale, TZorvPage *APage, bool AOnlyContent,
+                                                bool IsBgTransparent, bool IsAddBorder, bool IsIncludeOutComs,
+                                                bool IsIncludeCommentComs, bool IsIncludeOutCommentComs)
+{
+    TExportOptions options;
+    options.Scale = AScale;
+    options.IsTransparentBackground = IsBgTransparent;
+    options.IsIncludeBorderLine = IsAddBorder;
+    options.IsIncludeDeviceShell = !AOnlyContent;
+    options.IsIncludeOverBoundsComs = IsIncludeOutComs;
+    options.IsIncludeCommentComs = IsIncludeCommentComs;
+    options.IsIncludeOverBoundsCommentComs = IsIncludeOutCommentComs;
     QPointer<TZorvPage> previous = FCurrentPage;
     try {
         if (FRootGroup)
             FRootGroup->SelNone(true);
         SavePageComsData(true);
         if (!APage || APage == previous)
-            return RenderContent(AScale, IsBgTransparent);
+            return PageSnapshotExporter().SnapBitmapForExport(*this, options);
         QImage shot;
         try {
             if (LoadPage(APage, false, true))
-                shot = RenderContent(AScale, IsBgTransparent);
+                shot = PageSnapshotExporter().SnapBitmapForExport(*this, options);
         } catch (...) {
             // The editor must not stay on the other page: the page that was current comes back first.
             if (previous)

@@ -315,3 +315,16 @@ TEST_F(ComPaint, RemarkMarkerShowsInTheEditorAndTogglesOnAPress)
     com->SetRemarkText(QString());
     EXPECT_FALSE(com->RemarkFlag()->isVisible());
 }
+
+TEST_F(ComPaint, HintsOfTheComponentAreCancelledByTheRemarkMarkerAndTheHintFlag)
+{
+    TZorvComponent *com = Place(QStringLiteral("__group__"), QRectF(10, 10, 60, 40));
+    com->setToolTip(QStringLiteral("old hint"));
+    com->SetHintVisible(false);
+    EXPECT_FALSE(com->HintVisible());
+    EXPECT_TRUE(com->toolTip().isEmpty());
+    com->setToolTip(QStringLiteral("old hint"));
+    com->SetRemarkFlagVisible(true);
+    com->SetRemarkText(QStringLiteral("Ask the client"));
+    EXPECT_TRUE(com->toolTip().isEmpty());
+}

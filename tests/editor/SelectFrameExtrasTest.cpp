@@ -225,6 +225,17 @@ TEST_F(SelectFrameExtrasTest, HoverCursorsFollowTheSizeModes)
     Select({"A", "B"});
     Input()->Move(S({360, 140}), TShiftState());
     EXPECT_EQ(Frame()->HoverCursor(), Qt::SizeFDiagCursor);
+    {
+        // The hot grip is drawn red in the overlay.
+        QImage Img(60, 60, QImage::Format_ARGB32);
+        Img.fill(Qt::white);
+        QPainter P(&Img);
+        Worker->Scene()->render(&P, QRectF(0, 0, 60, 60), S(QRectF(330, 110, 60, 60)).boundingRect());
+        P.end();
+        const QColor Hot = Img.pixelColor(30, 30);  // the grip's centre at (360, 140)
+        EXPECT_GT(Hot.red(), 200);
+        EXPECT_LT(Hot.green(), 60);
+    }
     // Shift turns edges off: the right edge is not hot under Shift.
     Input()->Move(S({360, 120}), TShiftState(ssShift));
     EXPECT_EQ(Frame()->HoverCursor(), Qt::ArrowCursor);
