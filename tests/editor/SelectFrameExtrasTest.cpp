@@ -417,6 +417,27 @@ TEST_F(SelectFrameExtrasTest, UpdateSelectionRaisesTheChangeOnlyWhenAskedWithNoS
     Worker->OnSelectedItemChange = nullptr;
 }
 
+TEST_F(SelectFrameExtrasTest, UpdateSelectionDoesNothingWhileAPageLoads)
+{
+    LoadWith(Control("A", "Image", 0, 100, 100));
+    QList<TZorvPageWorker *> Senders;
+    bool FrameShownDuringLoad = true;
+    Worker->OnSelectedItemChange = [&](TZorvPageWorker *ASender) { Senders << ASender; };
+    Worker->OnAfterPageLoad = [&](TZorvPageWorker *, TZorvPage *) {
+        Root()->AddComToSelItems(Root()->Items().value(0));
+        Worker->UpdateSelection(true);
+        FrameShownDuringLoad = Frame()->isVisible();
+    };
+    LoadWith(Control("B", "Image", 0, 200, 100));
+    Worker->OnAfterPageLoad = nullptr;
+    EXPECT_TRUE(Senders.isEmpty());
+    EXPECT_FALSE(FrameShownDuringLoad);
+    Worker->UpdateSelection(true);  // loaded: it follows again
+    EXPECT_EQ(Senders, QList<TZorvPageWorker *>({Worker.get()}));
+    EXPECT_TRUE(Frame()->isVisible());
+    Worker->OnSelectedItemChange = nullptr;
+}
+
 TEST_F(SelectFrameExtrasTest, CanvasKeysNudgeSizeAndPan)
 {
     LoadWith(Control("A", "Image", 0, 100, 100, 60, 40));
