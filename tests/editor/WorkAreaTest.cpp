@@ -604,6 +604,7 @@ TEST_F(WorkAreaTest, LockLayerCoversATeamPageThatMayNotBeEdited)
     EXPECT_TRUE(hit == layer || layer->isAncestorOf(hit));
     SendMouse(layer, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton);
     EXPECT_TRUE(layer->IsPanelVisible());
+    Container->grab().toImage().save(QStringLiteral("/tmp/zv-workarea-lock.png"));
     int asked = 0;
     Container->OnChangeLock = [&](TZorvPageWorkContainer *) { ++asked; };
     layer->OnChangeLock(layer);
