@@ -12,6 +12,7 @@
 
 #include <components/UZorvComInput.h>
 #include <components/UZorvGroup.h>
+#include <controls/UZorvAppStatusIntf.h>
 #include <components/UZorvRepeater.h>
 #include <components/UZorvTextComponent.h>
 #include <foundation/UZorvServices.h>
@@ -435,6 +436,43 @@ TEST_F(SelectFrameExtrasTest, UpdateSelectionDoesNothingWhileAPageLoads)
     Worker->UpdateSelection(true);  // loaded: it follows again
     EXPECT_EQ(Senders, QList<TZorvPageWorker *>({Worker.get()}));
     EXPECT_TRUE(Frame()->isVisible());
+    Worker->OnSelectedItemChange = nullptr;
+}
+
+/** The shell's application status, held at one value while it is registered. */
+class THeldAppStatus : public IZorvAppStatus
+{
+public:
+    explicit THeldAppStatus(TZorvAppStatus AStatus) : FStatus(AStatus) { TZorvServices::RegisterService(this); }
+    ~THeldAppStatus() override { TZorvServices::UnRegisterService(this); }
+    void SetAppStatus(TZorvAppStatus) override {}
+    void RestoreAppStatus(TZorvAppStatus) override {}
+    TZorvAppStatus AppStatus() const override { return FStatus; }
+
+private:
+    TZorvAppStatus FStatus;
+};
+
+TEST_F(SelectFrameExtrasTest, UpdateSelectionDoesNothingWhileTheProjectCloses)
+{
+    LoadWith(Control("A", "Image", 0, 100, 100));
+    QList<TZorvPageWorker *> Senders;
+    Worker->OnSelectedItemChange = [&](TZorvPageWorker *ASender) { Senders << ASender; };
+    Root()->AddComToSelItems(Com("A"));
+    {
+        THeldAppStatus Exporting(TZorvAppStatus::asExporting);
+        Worker->UpdateSelection(true);  // any other status lets it through
+    }
+    EXPECT_EQ(Senders.size(), 1);
+    Root()->SelNone(false);
+    {
+        THeldAppStatus Closing(TZorvAppStatus::asClosingProject);
+        Worker->UpdateSelection(true);
+        EXPECT_EQ(Senders.size(), 1);
+        EXPECT_TRUE(Frame()->isVisible()) << "the frame stays as it was";
+    }
+    Worker->UpdateSelection(true);
+    EXPECT_EQ(Senders, QList<TZorvPageWorker *>({Worker.get(), nullptr}));
     Worker->OnSelectedItemChange = nullptr;
 }
 
