@@ -6,6 +6,7 @@
 #include "UUndoCommands.h"
 
 #include <components/UZorvGroup.h>
+#include <controls/UZorvAppStatusIntf.h>
 #include <document/UZorvComModels.h>
 #include <document/UZorvPageDocument_new.h>
 #include <foundation/HalvikLogger.h>
@@ -232,6 +233,9 @@ void TZorvPageWorker::ComEnableChangeFromInspector(TZorvComponent *ACom, const Q
 void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
 {
     if (FWorkerStatus != WsNormal)
+        return;
+    // A closing project tears its pages down: nothing may follow their selection any more.
+    if (const IZorvAppStatus *app = GetAppStatusService(); app && app->AppStatus() == TZorvAppStatus::asClosingProject)
         return;
     RefreshSelectFrame();
     if (FActiveGroup)

@@ -12,6 +12,7 @@
 #include <document/UZorvPages.h>
 
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -473,8 +474,10 @@ void TZorvPageWorkContainer::SetBackgroundColor(const QColor &AColor)
 
 TZorvPageWorkContainer::~TZorvPageWorkContainer()
 {
-    if (FWorker)
+    if (FWorker) {
         FWorker->viewport()->removeEventFilter(this);
+        FWorker->removeEventFilter(this);
+    }
 }
 
 void TZorvPageWorkContainer::SetWorker(TZorvPageWorker *AWorker)
@@ -483,6 +486,7 @@ void TZorvPageWorkContainer::SetWorker(TZorvPageWorker *AWorker)
         return;
     if (FWorker) {
         FWorker->viewport()->removeEventFilter(this);
+        FWorker->removeEventFilter(this);
         for (auto *c : {&FHConn, &FVConn, &FRangeH, &FRangeV, &FSceneConn, &FChainConn})
             disconnect(*c);
     }
@@ -492,6 +496,7 @@ void TZorvPageWorkContainer::SetWorker(TZorvPageWorker *AWorker)
         AWorker->setFrameShape(QFrame::NoFrame);
         AWorker->setBackgroundBrush(FBackgroundColor);
         AWorker->viewport()->installEventFilter(this);
+        AWorker->installEventFilter(this);
         auto upd = [this] {
             UpdateRulersAndGuideLines();
             if (OnScrollPosValueChange)
@@ -727,6 +732,12 @@ void TZorvPageWorkContainer::RefreshEditGroupMask()
 
 bool TZorvPageWorkContainer::eventFilter(QObject *AObject, QEvent *AEvent)
 {
+    if (FWorker && AObject == FWorker.data()) {
+        // Ctrl held or released while the page grip grows the page: faster or slower scrolling along.
+        if (AEvent->type() == QEvent::KeyPress || AEvent->type() == QEvent::KeyRelease)
+            TrackGripCtrl(static_cast<QKeyEvent *>(AEvent));
+        return false;
+    }
     if (!FWorker || AObject != FWorker->viewport())
         return QWidget::eventFilter(AObject, AEvent);
     if (FDragIndex < 0 && FilterPageInput(AEvent))

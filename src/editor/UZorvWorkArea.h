@@ -282,6 +282,7 @@ private:
     void LayoutPageLayers();
     /** Grip, hand panning and double click beside the page; true when the event was taken. */
     bool FilterPageInput(QEvent *AEvent);
+    void TrackGripCtrl(class QKeyEvent *AEvent);
     /** The resize cursor over the device frame's grips, or the default one. */
     void UpdatePageHotGrip(const QPointF &AViewportPoint);
 

@@ -14,6 +14,7 @@
 #include <document/UZorvPages.h>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 void TZorvPageWorkContainer::CreatePageLayers()
@@ -76,6 +77,17 @@ QRectF TZorvPageWorkContainer::PageShellSceneRect() const
     if (const QGraphicsItem *f = FWorker->ShellFrame())
         return QRectF(f->scenePos(), FWorker->ShellSize());
     return FWorker->Content()->sceneBoundingRect();
+}
+
+void TZorvPageWorkContainer::TrackGripCtrl(QKeyEvent *AEvent)
+{
+    if (!FPageSizeGrip->isVisible())
+        return;
+    const bool ctrl = AEvent->modifiers().testFlag(Qt::ControlModifier);
+    if (AEvent->type() == QEvent::KeyPress)
+        FPageSizeGrip->SetCtrlPressed(ctrl || AEvent->key() == Qt::Key_Control);
+    else
+        FPageSizeGrip->SetCtrlPressed(ctrl && AEvent->key() != Qt::Key_Control);
 }
 
 bool TZorvPageWorkContainer::IsHandPanning() const

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include <QDir>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -275,6 +276,23 @@ TEST_F(ImageComponentTest, AMissingPictureKeepsItsReferenceThroughASave)
     img->SetURL(junk.fileName());
     EXPECT_EQ(img->URL(), junk.fileName());
     EXPECT_TRUE(img->DrawingBmp().isNull());
+}
+
+TEST_F(ImageComponentTest, ARelativePictureNameInAPageReadsNothingFromTheWorkingFolder)
+{
+    Save("x.png", Quadrants(4, 4));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath("a/b"));
+    pugi::xml_document page;
+    pugi::xml_node c = page.append_child("control");
+    c.append_attribute("controlTypeID") = "Image";
+    c.append_child("controlProperties").append_child("URL").text().set("../../x.png");
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.filePath("a/b")));
+    TZorvImage *img = NewImage();
+    img->SetXmlNode(c);
+    QDir::setCurrent(oldCurrent);
+    EXPECT_EQ(img->SourceBmp2(), nullptr);
+    EXPECT_EQ(img->URL(), QStringLiteral("../../x.png")) << "kept for the next save";
 }
 
 TEST_F(ImageComponentTest, SizingCommandsRecordOneStepAndUndo)

@@ -138,6 +138,18 @@ TEST_F(GroupSelectionTest, MovingToAZOrderKeepsPopupsOnTopAndUndoes)
     EXPECT_EQ(Root()->ChildIDs(), QStringList({"A", "B", "C", "P"}));
 }
 
+TEST_F(GroupSelectionTest, SendingAPopupToBackLeavesItOnTop)
+{
+    LoadWith(Control("A", "Image", 0, 0, 0) + Control("B", "Image", 1, 50, 0) +
+             Control("P", "PopupPanel", 2, 100, 100, 200, 200));
+    Root()->AddComToSelItems(Com("P"));
+    Root()->AddComToSelItems(Com("B"));
+    Root()->ChangeComsZOrder(CzSendToBack);
+    EXPECT_EQ(Root()->ChildIDs(), QStringList({"B", "A", "P"}));
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Root()->ChildIDs(), QStringList({"A", "B", "P"}));
+}
+
 TEST_F(GroupSelectionTest, InteractionTargetUnderAPoint)
 {
     LoadWith(Control("S", "Image", 0, 0, 0) + Control("B", "Image", 1, 100, 0) +

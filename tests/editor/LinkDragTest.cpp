@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 
 #include <cmath>
 
@@ -204,6 +205,20 @@ TEST_F(LinkDragTest, SingleLinkBarSitsAboveTheRightEndAndMovesBelowWithoutRoomAb
     Worker->RootGroup()->AddComToSelItems(Com("B"));
     Worker->UpdateSelection(false);
     EXPECT_TRUE(LinkBarList(*Worker).Bars().isEmpty());
+}
+
+TEST_F(LinkDragTest, ARestoredSelectionChangedAtOnceLeavesNoBarsOfTheFirst)
+{
+    const QString a = QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48));
+    const QString b = QString::fromUtf8(ButtonXml("B", 400, 300, 120, 48));
+    LoadWith(a + b);
+    Worker->SelComsInSpecifiedGroup(QString(), {QStringLiteral("A")});  // as an undo step restores it
+    SelectOnly("B");
+    QTest::qWait(20);
+    EXPECT_EQ(LinkBarList(*Worker).BarCom(), Com("B"));
+    const QList<TZorvLinkDragButtonBar *> bars = LinkBarList(*Worker).Bars();
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_GT(bars[0]->pos().x(), ViewportPoint(Com("B"), QPointF(0, 0)).x()) << "the bar is B's, not A's";
 }
 
 TEST_F(LinkDragTest, ReleaseOverNothingPromptsUntilTheBoxIsTicked)

@@ -229,6 +229,50 @@ TEST_F(PageArrangeTest, OnePixelSizingKeepsMinimumAndAutoSizedComponents)
     EXPECT_EQ(Steps(), 1);
 }
 
+TEST_F(PageArrangeTest, BringToFrontOfTheTopRunDoesNothingButAGappedSelectionStillMoves)
+{
+    auto ids = [&] { return Worker->RootGroup()->ChildIDs(); };
+    LoadWith(Control("A", 0, 0, 0, 10, 10) + Control("B", 1, 100, 0, 10, 10) + Control("C", 2, 200, 0, 10, 10) +
+             Control("D", 3, 300, 0, 10, 10));
+    Select({"D", "C"});  // already the top two, in one run
+    Worker->RootGroup()->ChangeComsZOrder(CzBringToFront);
+    EXPECT_EQ(ids(), QStringList({"A", "B", "C", "D"}));
+    EXPECT_EQ(Steps(), 0);
+    Worker->RootGroup()->SelNone(false);
+    Select({"B", "D"});  // holds the top child, with a gap below it
+    Worker->RootGroup()->ChangeComsZOrder(CzBringToFront);
+    EXPECT_EQ(ids(), QStringList({"A", "C", "B", "D"}));
+    EXPECT_EQ(Steps(), 1);
+}
+
+TEST_F(PageArrangeTest, GrowingAProportionalComponentsWidthSetsItsHeightAndUndoRestoresBoth)
+{
+    LoadWith(Control("A", 0, 0, 0, 50, 20) + Control("I", 1, 100, 0, 20, 20));
+    Com("I")->SetIsProportionAlways(true);  // as an icon keeps its square
+    Select({"A", "I"});
+    ChangeComsSize(*Worker, CsGrowToLargestHori, 0);
+    EXPECT_EQ(Com("I")->Width(), 50.0f);
+    EXPECT_EQ(Com("I")->Height(), 50.0f);
+    EXPECT_EQ(Com("A")->Height(), 20.0f);
+    EXPECT_EQ(Steps(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Com("I")->Width(), 20.0f);
+    EXPECT_EQ(Com("I")->Height(), 20.0f);
+}
+
+TEST_F(PageArrangeTest, NudgeMovesNothingWhenOneSelectedComponentIsPinned)
+{
+    LoadWith(Control("A", 0, 20, 20, 30, 10) + Control("B", 1, 100, 20, 20, 40));
+    Com("B")->SetCanMove(false);
+    Select({"A", "B"});
+    MoveCom(*Worker, DtRight, false);
+    MoveCom(*Worker, DtDown, true);
+    EXPECT_EQ(Com("A")->X(), 20.0f);
+    EXPECT_EQ(Com("A")->Y(), 20.0f);
+    EXPECT_EQ(Com("B")->X(), 100.0f);
+    EXPECT_EQ(Steps(), 0);
+}
+
 #include "PageArrangeTest.moc"
 
 TEST_F(PageArrangeTest, LockedPageOpensNoTextInputerAndDropsTextTypedBeforeTheLock)

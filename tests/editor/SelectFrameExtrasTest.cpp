@@ -12,6 +12,7 @@
 
 #include <components/UZorvComInput.h>
 #include <components/UZorvGroup.h>
+#include <controls/UZorvAppStatusIntf.h>
 #include <components/UZorvRepeater.h>
 #include <components/UZorvTextComponent.h>
 #include <foundation/UZorvServices.h>
@@ -225,6 +226,17 @@ TEST_F(SelectFrameExtrasTest, HoverCursorsFollowTheSizeModes)
     Select({"A", "B"});
     Input()->Move(S({360, 140}), TShiftState());
     EXPECT_EQ(Frame()->HoverCursor(), Qt::SizeFDiagCursor);
+    {
+        // The hot grip is drawn red in the overlay.
+        QImage Img(60, 60, QImage::Format_ARGB32);
+        Img.fill(Qt::white);
+        QPainter P(&Img);
+        Worker->Scene()->render(&P, QRectF(0, 0, 60, 60), S(QRectF(330, 110, 60, 60)).boundingRect());
+        P.end();
+        const QColor Hot = Img.pixelColor(30, 30);  // the grip's centre at (360, 140)
+        EXPECT_GT(Hot.red(), 200);
+        EXPECT_LT(Hot.green(), 60);
+    }
     // Shift turns edges off: the right edge is not hot under Shift.
     Input()->Move(S({360, 120}), TShiftState(ssShift));
     EXPECT_EQ(Frame()->HoverCursor(), Qt::ArrowCursor);
@@ -403,6 +415,64 @@ TEST_F(SelectFrameExtrasTest, UpdateSelectionRaisesTheChangeOnlyWhenAskedWithNoS
     Worker->UpdateSelection(true);
     EXPECT_EQ(Senders, QList<TZorvPageWorker *>({Worker.get(), nullptr}));
     EXPECT_FALSE(Frame()->isVisible());
+    Worker->OnSelectedItemChange = nullptr;
+}
+
+TEST_F(SelectFrameExtrasTest, UpdateSelectionDoesNothingWhileAPageLoads)
+{
+    LoadWith(Control("A", "Image", 0, 100, 100));
+    QList<TZorvPageWorker *> Senders;
+    bool FrameShownDuringLoad = true;
+    Worker->OnSelectedItemChange = [&](TZorvPageWorker *ASender) { Senders << ASender; };
+    Worker->OnAfterPageLoad = [&](TZorvPageWorker *, TZorvPage *) {
+        Root()->AddComToSelItems(Root()->Items().value(0));
+        Worker->UpdateSelection(true);
+        FrameShownDuringLoad = Frame()->isVisible();
+    };
+    LoadWith(Control("B", "Image", 0, 200, 100));
+    Worker->OnAfterPageLoad = nullptr;
+    EXPECT_TRUE(Senders.isEmpty());
+    EXPECT_FALSE(FrameShownDuringLoad);
+    Worker->UpdateSelection(true);  // loaded: it follows again
+    EXPECT_EQ(Senders, QList<TZorvPageWorker *>({Worker.get()}));
+    EXPECT_TRUE(Frame()->isVisible());
+    Worker->OnSelectedItemChange = nullptr;
+}
+
+/** The shell's application status, held at one value while it is registered. */
+class THeldAppStatus : public IZorvAppStatus
+{
+public:
+    explicit THeldAppStatus(TZorvAppStatus AStatus) : FStatus(AStatus) { TZorvServices::RegisterService(this); }
+    ~THeldAppStatus() override { TZorvServices::UnRegisterService(this); }
+    void SetAppStatus(TZorvAppStatus) override {}
+    void RestoreAppStatus(TZorvAppStatus) override {}
+    TZorvAppStatus AppStatus() const override { return FStatus; }
+
+private:
+    TZorvAppStatus FStatus;
+};
+
+TEST_F(SelectFrameExtrasTest, UpdateSelectionDoesNothingWhileTheProjectCloses)
+{
+    LoadWith(Control("A", "Image", 0, 100, 100));
+    QList<TZorvPageWorker *> Senders;
+    Worker->OnSelectedItemChange = [&](TZorvPageWorker *ASender) { Senders << ASender; };
+    Root()->AddComToSelItems(Com("A"));
+    {
+        THeldAppStatus Exporting(TZorvAppStatus::asExporting);
+        Worker->UpdateSelection(true);  // any other status lets it through
+    }
+    EXPECT_EQ(Senders.size(), 1);
+    Root()->SelNone(false);
+    {
+        THeldAppStatus Closing(TZorvAppStatus::asClosingProject);
+        Worker->UpdateSelection(true);
+        EXPECT_EQ(Senders.size(), 1);
+        EXPECT_TRUE(Frame()->isVisible()) << "the frame stays as it was";
+    }
+    Worker->UpdateSelection(true);
+    EXPECT_EQ(Senders, QList<TZorvPageWorker *>({Worker.get(), nullptr}));
     Worker->OnSelectedItemChange = nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include <platform/ZvMessaging.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -603,6 +604,7 @@ TEST_F(WorkAreaTest, LockLayerCoversATeamPageThatMayNotBeEdited)
     EXPECT_TRUE(hit == layer || layer->isAncestorOf(hit));
     SendMouse(layer, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton);
     EXPECT_TRUE(layer->IsPanelVisible());
+    Container->grab().toImage().save(QStringLiteral("/tmp/zv-workarea-lock.png"));
     int asked = 0;
     Container->OnChangeLock = [&](TZorvPageWorkContainer *) { ++asked; };
     layer->OnChangeLock(layer);
@@ -726,4 +728,36 @@ TEST_F(WorkAreaScrollViewTest, ShrinkingAtTheRightEndKeepsTheRightEdgeOnTheView)
     EXPECT_EQ(Content->LocalRect().size(), QSizeF(350, 500));
     EXPECT_EQ(Content->X() + 350, 200);
     EXPECT_TRUE(Page->IsModified());
+}
+
+TEST_F(WorkAreaTest, GripBelowTheViewGrowsThePageAndCtrlScrollsFaster)
+{
+    Platform = MtMobile;
+    Make(QSize(320, 480), QSize(600, 400));
+    Container->ScrollTo(0, 5000);
+    QWidget *vp = Worker->viewport();
+    const double pb = Worker->ShellFramePadding().bottom();
+    const QPointF from = ViewAtPage(Worker, QPointF(160, 480 + pb / 2));
+    ASSERT_LT(from.y(), vp->height());
+    SendMouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    TZorvPageSizeGrip *grip = Container->PageSizeGrip();
+    ASSERT_TRUE(grip->IsPressed());
+    // Into the last 20 pixels of the view: the page grows on its own.
+    SendMouse(vp, QEvent::MouseMove, QPointF(from.x(), vp->height() - 5), Qt::LeftButton);
+    ASSERT_TRUE(grip->Sizer()->IsAutoGrowing());
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(Worker, &ctrl);
+    EXPECT_TRUE(grip->Sizer()->CtrlPress);
+    // Each tick grows the page by 10 and the view follows it to the bottom.
+    grip->Sizer()->DoAutoGrowTimer();
+    const double h0 = Worker->Content()->Size().height();
+    grip->Sizer()->DoAutoGrowTimer();
+    EXPECT_EQ(Worker->Content()->Size().height(), h0 + 10);
+    EXPECT_EQ(Worker->verticalScrollBar()->value(), Worker->verticalScrollBar()->maximum());
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    QApplication::sendEvent(Worker, &up);
+    EXPECT_FALSE(grip->Sizer()->CtrlPress);
+    SendMouse(vp, QEvent::MouseButtonRelease, QPointF(from.x(), vp->height() - 5), Qt::NoButton);
+    EXPECT_FALSE(grip->Sizer()->IsAutoGrowing());
+    EXPECT_FALSE(grip->isVisible());
 }
