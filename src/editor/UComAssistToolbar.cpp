@@ -353,13 +353,14 @@ TAssistToolbar::TAssistToolbar(TZorvPageWorker *APageWorker)
         // Hidden while the selection frame is dragged; back beside the component when it settles.
         if (TZorvSelectFrame *frame = APageWorker->SelectFrame()) {
             auto frameMoved = [this, frame] {
-                if (frame->IsMouseDown())
+                if (frame->IsMouseDown() || frame->Sizing())
                     HideSelf();
                 else
                     FollowSelection();
             };
             connect(frame, &QGraphicsObject::xChanged, this, frameMoved);
             connect(frame, &QGraphicsObject::yChanged, this, frameMoved);
+            connect(frame, &TZorvSelectFrame::SizeChanged, this, frameMoved);
         }
         // The toolbar goes with its worker, and hides when the page is cleared.
         connect(APageWorker, &QObject::destroyed, this, &QObject::deleteLater);
@@ -499,7 +500,7 @@ void TAssistToolbar::FollowSelection()
     TZorvComponent *c = SelectedOne();
     if (!c || c != FCurrentSelCom)
         return;
-    if (TZorvSelectFrame *frame = FPageWorker->SelectFrame(); frame && frame->IsMouseDown())
+    if (TZorvSelectFrame *frame = FPageWorker->SelectFrame(); frame && (frame->IsMouseDown() || frame->Sizing()))
         return;
     show();
     UpdatePos();

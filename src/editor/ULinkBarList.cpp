@@ -31,13 +31,17 @@ TZorvLinkBarList::TZorvLinkBarList(TZorvPageWorker *AWorker) : QObject(AWorker),
         auto frameMoved = [this, frame] {
             if (FBars.isEmpty())
                 return;
-            if (frame->IsMouseDown() || frame->Cloning())
+            if (frame->IsMouseDown() || frame->Cloning() || frame->Sizing())
                 HideLinkDragButtonbars();
             else
                 RefreshLinkBarsVisibility();
         };
         connect(frame, &QGraphicsObject::xChanged, this, frameMoved);
         connect(frame, &QGraphicsObject::yChanged, this, frameMoved);
+        // A right or bottom grip changes only the size.
+        connect(frame, &TZorvSelectFrame::SizeChanged, this, frameMoved);
+        // Working on the selection puts the target page's thumbnail away.
+        connect(frame, &TZorvSelectFrame::MousePressed, this, &TZorvLinkBarList::HideLinkTargetPagePanel);
     }
     // The page goes away with its components: so do their bars.
     FClearSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TClearPageWorkerMessage>(

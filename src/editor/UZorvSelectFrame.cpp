@@ -145,9 +145,13 @@ QSizeF TZorvSelectFrame::ParentSize() const
 
 void TZorvSelectFrame::SetControlSize(QPointF ASize)
 {
+    const QSizeF size(ASize.x(), ASize.y());
+    const bool changed = size != FSize;
     prepareGeometryChange();
-    FSize = QSizeF(ASize.x(), ASize.y());
+    FSize = size;
     Repaint();
+    if (changed)
+        emit SizeChanged();
 }
 
 double TZorvSelectFrame::GetGripSize2() const
@@ -509,6 +513,7 @@ void TZorvSelectFrame::MouseDown(TMouseButton AButton, TShiftState AShift, QPoin
     // In preview the frame is hidden and the components take their own presses.
     if (FPageWorker->GetIsPreview())
         return;
+    emit MousePressed();
     FPressScenePos = FLastScenePos = mapToScene(APos);
     FMouseDownPos = FOldMouseDownPos = APos;
     FOldPositionPoint = pos();

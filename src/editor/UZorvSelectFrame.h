@@ -121,6 +121,13 @@ public:
     void keyPressEvent(QKeyEvent *AEvent) override;
     void paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *AWidget) override;
 
+signals:
+    /** A press the frame takes (not in preview, with a selection). */
+    void MousePressed();
+    /** The frame's size changed (a grip drag, or fitting the selection). */
+    void SizeChanged();
+
+public:
     // TSizeMoveControl
     QPointF ControlPosition() const override { return pos(); }
     QSizeF ControlSize() const override { return FSize; }

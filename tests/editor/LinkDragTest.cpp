@@ -521,6 +521,31 @@ TEST_F(LinkDragTest, BarsHideWhileTheSelectionIsDraggedAndFollowItAfter)
     EXPECT_EQ(Bar()->pos(), ViewportPoint(Com("A"), QPointF(120 - 17, -15)));
 }
 
+TEST_F(LinkDragTest, AFramePressHidesTheThumbnailAndAGripResizeHidesTheBars)
+{
+    TZorvPage *target = Doc->AddPage(Doc->MainModule(), QStringLiteral("Target"));
+    LoadWith(QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48)));
+    SelectOnly("A");
+    ASSERT_TRUE(Bar() && Bar()->isVisible());
+    TZorvLinkBarList &list = LinkBarList(*Worker);
+    list.ShowLinkTargetPageThumbPanel(target, QPointF(30, 40));
+    ASSERT_TRUE(list.ThumbPanel() && list.ThumbPanel()->isVisible());
+    TZorvSelectFrame *frame = Worker->SelectFrame();
+    auto at = [&](QPointF P) { return frame->mapFromItem(Worker->Content(), P); };
+    const QPointF framePos = frame->pos();
+    // A press on the right grip (the middle of the right edge), then a drag to the right.
+    frame->MouseDown(mbLeft, ssLeft, at({220, 324}));
+    EXPECT_FALSE(list.ThumbPanel()->isVisible());
+    EXPECT_EQ(list.OldPageThumbTargetPage(), target);
+    frame->MouseMove(ssLeft, at({240, 324}));
+    frame->MouseMove(ssLeft, at({260, 324}));
+    ASSERT_EQ(frame->pos(), framePos) << "only the size changes";
+    EXPECT_FALSE(Bar()->isVisible());
+    frame->MouseUp(mbLeft, TShiftState(), at({260, 324}));
+    ASSERT_EQ(Com("A")->Width(), 160.0f);
+    EXPECT_TRUE(Bar()->isVisible());
+}
+
 TEST_F(LinkDragTest, ReleaseOnAStackedPanelsSecondSlotPicksItWithIndexOne)
 {
     LoadWith(QString::fromUtf8(ButtonXml("A", 20, 300, 120, 48)));
