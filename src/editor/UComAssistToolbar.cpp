@@ -353,12 +353,10 @@ TAssistToolbar::TAssistToolbar(TZorvPageWorker *APageWorker)
         // Hidden while the selection frame is dragged; back beside the component when it settles.
         if (TZorvSelectFrame *frame = APageWorker->SelectFrame()) {
             auto frameMoved = [this, frame] {
-                if (frame->IsMouseDown()) {
+                if (frame->IsMouseDown())
                     HideSelf();
-                } else if (FCanShow && SelectedOne()) {
-                    show();
-                    UpdatePos();
-                }
+                else
+                    FollowSelection();
             };
             connect(frame, &QGraphicsObject::xChanged, this, frameMoved);
             connect(frame, &QGraphicsObject::yChanged, this, frameMoved);
@@ -492,6 +490,19 @@ void TAssistToolbar::MeasureSize()
         x += c->width();
     }
     resize(x + Padding, BarHeight);
+}
+
+void TAssistToolbar::FollowSelection()
+{
+    if (!FPageWorker || FPageWorker->GetIsPreview() || !FCanShow)
+        return;
+    TZorvComponent *c = SelectedOne();
+    if (!c || c != FCurrentSelCom)
+        return;
+    if (TZorvSelectFrame *frame = FPageWorker->SelectFrame(); frame && frame->IsMouseDown())
+        return;
+    show();
+    UpdatePos();
 }
 
 void TAssistToolbar::UpdatePos()

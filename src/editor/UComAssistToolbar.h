@@ -123,6 +123,9 @@ public:
     void Refresh();
     /** Places the toolbar next to the selected component. */
     void UpdatePos();
+    /** The shown component moved on screen (zoom, a nudge, a settled frame): back beside it.
+     *  Nothing while the frame is dragged, in preview, or when another component is selected. */
+    void FollowSelection();
     void ShowSelf() { show(); }
     void HideSelf() { hide(); }
     TZorvComponent *CurrentSelCom() const { return FCurrentSelCom; }

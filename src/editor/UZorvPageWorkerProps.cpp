@@ -211,6 +211,8 @@ void TZorvPageWorker::NotifyPropertiesChange(QObject *ACom, const QStringList &P
         return;
     if (TZorvLinkBarList *bars = FindLinkBarList(*this); bars && !FIsPreview)
         bars->RefreshLinkBarsVisibility();
+    if (TAssistToolbar *bar = FindAssistToolbar(*this))
+        bar->FollowSelection();
     if (ForceUpdate || !FIsValueFromInspector) {
         if (!FIsPreview && OnComPropChange)
             OnComPropChange(ACom ? ACom : static_cast<QObject *>(FActiveGroup), PropNameArray);
@@ -265,9 +267,11 @@ void TZorvPageWorker::RefreshSelectFrame()
 {
     if (FSelFrame)
         FSelFrame->Refresh();
-    // The link-drag bars follow the selection's new place.
+    // The link-drag bars and the quick-action toolbar follow the selection's new place.
     if (TZorvLinkBarList *bars = FindLinkBarList(*this))
         bars->RefreshLinkBarsVisibility();
+    if (TAssistToolbar *bar = FindAssistToolbar(*this))
+        bar->FollowSelection();
 }
 
 void TZorvPageWorker::RecordComLayoutRatios(TZorvComponent *ACom, float AOffsetX, float AOffsetY, TZorvComponent *AControl)

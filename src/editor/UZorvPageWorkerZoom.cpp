@@ -4,6 +4,7 @@
 #include "UZorvPageWorker.h"
 #include "UPageExport.h"
 #include "ULinkBarList.h"
+#include "UComAssistToolbar.h"
 
 #include <components/UZorvAfterPaintLayer.h>
 #include <components/UZorvComInput.h>
@@ -81,6 +82,8 @@ void TZorvPageWorker::SetScaleValue(double AValue)
         layer->update();
     if (TZorvLinkBarList *bars = FindLinkBarList(*this))
         bars->RefreshLinkBarsVisibility();
+    if (TAssistToolbar *bar = FindAssistToolbar(*this))
+        bar->FollowSelection();
     (void)old;
 }
 

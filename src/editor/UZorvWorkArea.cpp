@@ -1,5 +1,7 @@
 #include "UZorvWorkArea.h"
 
+#include "UComAssistToolbar.h"
+
 #include "UZorvPageShell.h"
 #include "UZorvPageWorker.h"
 
@@ -497,6 +499,8 @@ void TZorvPageWorkContainer::SetWorker(TZorvPageWorker *AWorker)
         AWorker->setBackgroundBrush(FBackgroundColor);
         AWorker->viewport()->installEventFilter(this);
         AWorker->installEventFilter(this);
+        // The application's worker offers the quick-action toolbar (one per worker, over this area).
+        AssistToolbar(*AWorker);
         auto upd = [this] {
             UpdateRulersAndGuideLines();
             if (OnScrollPosValueChange)

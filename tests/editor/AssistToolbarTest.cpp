@@ -2,7 +2,9 @@
 
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
+#include <editor/UAssistToolbarPlacement.h>
 #include <editor/UComAssistToolbar.h>
+#include <editor/UPageArrange.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UZorvDataDirs.h>
@@ -231,4 +233,62 @@ TEST_F(AssistToolbarTest, TheWorkersToolbarFollowsTheSelection)
     Worker->ActiveGroup()->SelNone(false);
     Worker->UpdateSelection(false);
     EXPECT_TRUE(bar.isHidden());
+}
+
+TEST_F(AssistToolbarTest, AWorkAreasWorkerHasTheToolbarABareWorkerNot)
+{
+    Bar.reset();
+    Worker.reset(); // the page goes into the work area's worker instead
+    auto area = std::make_unique<TZorvPageWorkContainer>();
+    area->resize(700, 500);
+    auto *w = new TZorvPageWorker(Doc->ProjectParam().Params, area.get());
+    w->SetDocument(Doc.get());
+    area->SetWorker(w);
+    ASSERT_TRUE(ZvShowPageInWorkArea(area.get(), Page));
+    area->show();
+    TAssistToolbar *bar = FindAssistToolbar(*w);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parentWidget(), area.get());
+    auto *img = qobject_cast<TZorvImage *>(w->RootGroup()->GetComByID(QStringLiteral("I"), true));
+    ASSERT_NE(img, nullptr);
+    w->ActiveGroup()->SelOneItem(img);
+    w->UpdateSelection(true);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->CurrentSelCom(), img);
+    area.reset();
+
+    TZorvPageWorker bare(Doc->ProjectParam().Params);
+    EXPECT_EQ(FindAssistToolbar(bare), nullptr);
+}
+
+TEST_F(AssistToolbarTest, TheToolbarFollowsZoomAndNudges)
+{
+    GivePicture();
+    Worker->ActiveGroup()->SelOneItem(Img);
+    Worker->UpdateSelection(false);
+    ASSERT_FALSE(Bar->isHidden());
+    auto expectedPos = [this] {
+        const QRectF scroll(Worker->viewport()->mapTo(Worker->window(), QPoint(0, 0)), Worker->viewport()->size());
+        return PlaceAssistToolbar(ComRect(Img), QPointF(0, 0), scroll, Bar->size(), true).Pos;
+    };
+    const QPoint before = Bar->pos();
+    EXPECT_EQ(before, expectedPos());
+
+    Worker->SetScaleValue(2);
+    EXPECT_NE(Bar->pos(), before);
+    EXPECT_EQ(Bar->pos(), expectedPos());
+    EXPECT_FALSE(Bar->isHidden());
+
+    // A keyboard nudge moves the image by one unit, two pixels at this zoom.
+    const QPoint zoomed = Bar->pos();
+    MoveCom(*Worker, DtRight, false);
+    EXPECT_EQ(Bar->pos(), zoomed + QPoint(2, 0));
+    EXPECT_EQ(Bar->pos(), expectedPos());
+
+    // With nothing selected it stays hidden, whatever moves.
+    Worker->ActiveGroup()->SelNone(false);
+    Worker->UpdateSelection(false);
+    ASSERT_TRUE(Bar->isHidden());
+    Worker->SetScaleValue(1);
+    EXPECT_TRUE(Bar->isHidden());
 }
