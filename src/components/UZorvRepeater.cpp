@@ -56,6 +56,18 @@ void TZorvRepeater::CreateSeed(const QString &ASeedXMLStr, float ASeedWidth, flo
     FSeedXML = CellSheet(cell);
 }
 
+void TZorvRepeater::SetSeedState(const TSeedState &AState)
+{
+    FSeedXML = AState.SeedXML;
+    FChildWidth = AState.ChildWidth;
+    FChildHeight = AState.ChildHeight;
+    FHoriGap = AState.HoriGap;
+    FVertGap = AState.VertGap;
+    FHoriGridValues = AState.HoriGridValues;
+    FVertGridValues = AState.VertGridValues;
+    Repaint();
+}
+
 void TZorvRepeater::BuildItems(bool IsAutoDeleteOutSideComs)
 {
     if (FSeedXML.isEmpty())

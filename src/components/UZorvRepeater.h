@@ -52,6 +52,20 @@ public:
     float ChidWidth() const { return FChildWidth; }
     float ChildHeight() const { return FChildHeight; }
 
+    /** What the repeater grows new cells from (kept in memory, not saved). */
+    struct TSeedState
+    {
+        QString SeedXML;
+        float ChildWidth = 0, ChildHeight = 0, HoriGap = 20, VertGap = 20;
+        QList<float> HoriGridValues, VertGridValues;
+    };
+    TSeedState SeedState() const
+    {
+        return {FSeedXML, FChildWidth, FChildHeight, FHoriGap, FVertGap, FHoriGridValues, FVertGridValues};
+    }
+    /** Puts a remembered seed back (undo and redo of a cell repeat); no cell changes. */
+    void SetSeedState(const TSeedState &AState);
+
     /** Makes the first cell from a sheet and keeps it as the seed; raises
      *  "Error. Repeater''s seed cannot create." when no cell can be made. */
     void CreateSeed(const QString &ASeedXMLStr, float ASeedWidth, float ASeedHeight);

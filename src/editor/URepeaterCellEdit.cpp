@@ -11,6 +11,37 @@
 
 #include <memory>
 
+namespace {
+
+/**
+ * The repeater's seed before and after a repeat. Cells grown later come from
+ * the seed, so undo and redo put it back with the cells they restore; the
+ * repeater is named by its address, as every command names components.
+ */
+class TRepeaterSeedCmd : public TPageCommandBase
+{
+public:
+    TRepeaterSeedCmd(TZorvRepeater *ARep, TZorvRepeater::TSeedState ABefore)
+        : FGroupPath(ComGroupPath(ARep)), FID(ARep->ID()), FBefore(std::move(ABefore)), FAfter(ARep->SeedState())
+    {
+    }
+    int GetContentCount() const override { return 1; }
+    void Execute() override { Apply(FBefore); }
+    void UnExecute() override { Apply(FAfter); }
+    QString ToString() const override { return QStringLiteral("TRepeaterSeedCmd %1").arg(MakeKey(FGroupPath, FID)); }
+
+private:
+    void Apply(const TZorvRepeater::TSeedState &AState)
+    {
+        if (auto *rep = qobject_cast<TZorvRepeater *>(FindCom(FGroupPath, FID)))
+            rep->SetSeedState(AState);
+    }
+    QString FGroupPath, FID;
+    TZorvRepeater::TSeedState FBefore, FAfter;
+};
+
+} // namespace
+
 TZorvRepeater *PropagateRepeaterCellEdit(TZorvPageWorker &AWorker, TZorvComponent *AEditedGroup)
 {
     TZorvRepeaterChildItem *cell = TZorvRepeater::GetParentRepeaterChildItem(AEditedGroup);
@@ -31,6 +62,7 @@ TZorvRepeater *PropagateRepeaterCellEdit(TZorvPageWorker &AWorker, TZorvComponen
     for (TZorvComponent *c : before)
         was.append({c, QRectF(c->X(), c->Y(), c->Width(), c->Height())});
 
+    const TZorvRepeater::TSeedState seedBefore = rep->SeedState();
     rep->ResetResetReset(AEditedGroup);
 
     auto props = std::make_unique<TPropertyCmd>();
@@ -66,6 +98,7 @@ TZorvRepeater *PropagateRepeaterCellEdit(TZorvPageWorker &AWorker, TZorvComponen
     }
     if (step->GetContentCount() == 0)
         return rep;
+    step->AddCommand(std::make_unique<TRepeaterSeedCmd>(rep, seedBefore));
     if (AWorker.UndoManager())
         AWorker.UndoManager()->AddCommand(std::move(step));
     if (AWorker.CurrentPage())

@@ -1025,3 +1025,56 @@ void ZvStoreGuideLines(TZorvPageWorkContainer *AContainer, TZorvPage *APage)
     APage->PageDocument()->SetGuideLineValueList(AContainer->GuideLineValueList());
     APage->SetIsModified(true);
 }
+
+// ---- link-set mask -------------------------------------------------------------------------------
+
+TLinkSetMask::TLinkSetMask(QWidget *AParent) : QWidget(AParent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    if (AParent)
+    {
+        setGeometry(AParent->rect());
+        AParent->installEventFilter(this);
+    }
+}
+
+TZorvPageWorker *TLinkSetMask::PageWorker() const
+{
+    return FPageWorker.data();
+}
+
+void TLinkSetMask::SetPageWorker(TZorvPageWorker *AWorker)
+{
+    FPageWorker = AWorker;
+}
+
+void TLinkSetMask::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(0x80000000));
+}
+
+bool TLinkSetMask::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // The sheet covers the window's whole client area, also after the window is resized.
+    if (AWatched == parentWidget() && AEvent->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+TLinkSetMask *EnterLinkSetState(TZorvPageWorker *AWorker)
+{
+    if (!AWorker)
+        return nullptr;
+    QWidget *window = AWorker->window();
+    for (TLinkSetMask *mask : window->findChildren<TLinkSetMask *>(Qt::FindDirectChildrenOnly))
+        if (mask->PageWorker() == AWorker)
+            return mask;
+    auto *mask = new TLinkSetMask(window);
+    mask->SetPageWorker(AWorker);
+    // Owned by the worker's life, though it sits in the window: it goes when the worker goes.
+    QObject::connect(AWorker, &QObject::destroyed, mask, &QObject::deleteLater);
+    mask->raise();
+    mask->show();
+    return mask;
+}

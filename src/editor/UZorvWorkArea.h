@@ -134,6 +134,33 @@ private:
     double FScaleValue = 1.0;
 };
 
+class TZorvPageWorker;
+
+/**
+ * The half-transparent black sheet laid over the main window while the page worker is
+ * in its link-setting state. It keeps ordinary hit testing, so presses reach only what
+ * is placed inside it.
+ */
+class TLinkSetMask : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TLinkSetMask(QWidget *AParent);
+    TZorvPageWorker *PageWorker() const;
+    void SetPageWorker(TZorvPageWorker *AWorker);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    QPointer<TZorvPageWorker> FPageWorker;
+};
+
+/** Puts AWorker into its link-setting state: lays its link-set mask, made once, over the
+ *  worker's window, sized to the window's client area. Later calls return the same mask. */
+TLinkSetMask *EnterLinkSetState(TZorvPageWorker *AWorker);
+
 /** A guide line of the work area: Value in page pixels, the page content's own coordinates. */
 struct TWorkGuideLine
 {

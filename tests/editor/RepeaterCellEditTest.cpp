@@ -4,6 +4,8 @@
 #include <components/UZorvRepeater.h>
 #include <editor/URepeaterCellEdit.h>
 
+#include <cmath>
+
 namespace {
 
 QString Cell(const QString &AID, int AZ, int AX)
@@ -71,6 +73,71 @@ TEST_F(RepeaterCellEditTest, EndingTheEditOfACellRepeatsItAndUndoesInOneStep)
     Worker->UndoManager()->Undo();
     EXPECT_EQ(Rep()->ItemCount(), 2);
     EXPECT_EQ(Bounds(Com("C1")), QRectF(120, 0, 100, 40));
+}
+
+// Undo and redo of a repeat also take the repeater's seed back and forth:
+// cells grown afterwards look like the cells the page shows.
+TEST_F(RepeaterCellEditTest, CellsGrownAfterUndoOrRedoOfARepeatLookLikeTheShownCells)
+{
+    LoadWith(QStringLiteral(R"(<control controlID="R" controlTypeID="Repeater" zOrder="0" x="50" y="50" w="240" h="60">)"
+                            R"(<controlProperties><groupChildrenDescriptors>%1%2</groupChildrenDescriptors>)"
+                            R"(</controlProperties></control>)")
+                 .arg(Cell("C0", 0, 0), Cell("C1", 1, 120)));
+    ASSERT_NE(Rep(), nullptr);
+    auto *c0 = qobject_cast<TZorvGroup *>(Com("C0"));
+    Worker->EditGroup(Rep(), true);
+    Worker->EditGroup(c0, true);
+    Com("C0B")->SetWidth(80);
+    Com("C0L")->SetPoisition(40, 20);
+    Worker->EndEditGroup(c0, true);
+    ASSERT_EQ(Rep()->ItemCount(), 3) << "80 wide cells: a third one fits";
+
+    // Grows the repeater through the property path; answers the new cells.
+    auto grow = [this](const char *AProp, float AValue) {
+        const QList<TZorvComponent *> before = Rep()->Items();
+        const QString prop = QString::fromLatin1(AProp);
+        const float old = prop == QLatin1String("Width") ? Rep()->Width() : Rep()->Height();
+        if (prop == QLatin1String("Width"))
+            Rep()->SetWidth(AValue);
+        else
+            Rep()->SetHeight(AValue);
+        Rep()->PropChangedProc(prop, AValue, old, QString());
+        QList<TZorvComponent *> grown;
+        for (TZorvComponent *c : Rep()->Items())
+            if (!before.contains(c))
+                grown << c;
+        return grown;
+    };
+    auto label = [](TZorvComponent *ACell) -> TZorvComponent * {
+        for (TZorvComponent *c : qobject_cast<TZorvGroupBase *>(ACell)->Items())
+            if (c->TypeID() == QLatin1String("Label"))
+                return c;
+        return nullptr;
+    };
+
+    Worker->UndoManager()->Undo();
+    ASSERT_EQ(Rep()->ItemCount(), 2);
+    EXPECT_EQ(Rep()->ChidWidth(), 100.0f);
+    const QList<TZorvComponent *> afterUndo = grow("Width", 400);
+    ASSERT_EQ(afterUndo.size(), 2); // at 240 and 360
+    for (TZorvComponent *c : afterUndo) {
+        EXPECT_EQ(c->Width(), 100.0f);
+        ASSERT_NE(label(c), nullptr);
+        EXPECT_EQ(Bounds(label(c)), QRectF(10, 5, 30, 10)) << "the original layout";
+    }
+    EXPECT_EQ(afterUndo[0]->pos(), QPointF(240, 0));
+    EXPECT_EQ(afterUndo[1]->pos(), QPointF(360, 0));
+
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(Rep()->ChidWidth(), 80.0f);
+    const QList<TZorvComponent *> afterRedo = grow("Height", 120);
+    ASSERT_GE(afterRedo.size(), 4); // (300, 0) and the second row
+    for (TZorvComponent *c : afterRedo) {
+        EXPECT_EQ(c->Width(), 80.0f);
+        EXPECT_EQ(std::fmod(c->X(), 100.0f), 0.0f) << "80 wide cells, 20 apart";
+        ASSERT_NE(label(c), nullptr);
+        EXPECT_EQ(Bounds(label(c)), QRectF(40, 20, 30, 10)) << "the edited layout";
+    }
 }
 
 } // namespace

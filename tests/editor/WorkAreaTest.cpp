@@ -406,6 +406,24 @@ TEST_F(WorkAreaTest, EditGroupMaskLeavesTheGroupClearAndDimsTheRest)
     EXPECT_TRUE(mask->HollowRect().isEmpty());
 }
 
+TEST_F(WorkAreaTest, LinkSetStateLaysOneHalfBlackSheetOverTheWindow)
+{
+    Make(QSize(400, 300), QSize(700, 500));
+    QWidget *window = Worker->window();
+    TLinkSetMask *mask = EnterLinkSetState(Worker);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(EnterLinkSetState(Worker), mask);
+    EXPECT_EQ(window->findChildren<TLinkSetMask *>().size(), 1);
+    EXPECT_EQ(mask->geometry(), window->rect());
+    window->resize(window->size() + QSize(40, 30));
+    EXPECT_EQ(mask->geometry(), window->rect());
+    // White under black at half opacity.
+    const QImage img = window->grab().toImage();
+    const QColor c = img.pixelColor(img.width() / 2, img.height() / 2);
+    EXPECT_NEAR(c.alpha(), 255, 0);
+    EXPECT_LE(std::max({c.red(), c.green(), c.blue()}), 130);
+}
+
 } // namespace
 
 // ---- the page in the view: device frame, page-size grip, hand panning, lock layer ----------------
