@@ -1,6 +1,7 @@
 // Selecting all, locks, searches under a point, size modes of groups, z-order
 // moves, snapshots and deleting inside an edited group.
 #include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
 
 #include <editor/UGroupSelection.h>
 #include <editor/UUndo.h>
@@ -12,17 +13,7 @@ namespace {
 QString Control(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW = 40, int AH = 30,
                 const QString &AChildren = QString())
 {
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="%6" h="%7">)")
-                      .arg(AID, AType)
-                      .arg(AZ)
-                      .arg(AX)
-                      .arg(AY)
-                      .arg(AW)
-                      .arg(AH);
-    if (!AChildren.isEmpty())
-        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
-                   .arg(AChildren);
-    return xml + QStringLiteral("</control>");
+    return pagexml::SizedControl(AID, AType, AZ, AX, AY, AW, AH, AChildren);
 }
 
 class GroupSelectionTest : public PageWorkerFixture

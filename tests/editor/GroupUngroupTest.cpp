@@ -2,6 +2,7 @@
 #include <editor/UZorvPageWorker.h>
 
 #include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
 
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
@@ -20,18 +21,7 @@
 
 namespace {
 
-QString Control(const QString &AID, const QString &AType, int AZ, int AX, int AY, const QString &AChildren = QString())
-{
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="40" h="30">)")
-                      .arg(AID, AType)
-                      .arg(AZ)
-                      .arg(AX)
-                      .arg(AY);
-    if (!AChildren.isEmpty())
-        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
-                   .arg(AChildren);
-    return xml + QStringLiteral("</control>");
-}
+using pagexml::Control;
 
 class GroupUngroupTest : public PageWorkerFixture
 {

@@ -18,19 +18,28 @@ inline QString NodeXml(pugi::xml_node ANode)
     return QString::fromStdString(out.str());
 }
 
-/** One control element, 40 x 30; AChildren (elements) make it a group. */
-inline QString Control(const QString &AID, const QString &AType, int AZ, int AX = 10, int AY = 10,
-                       const QString &AChildren = QString())
+/** One control element of the given size; AChildren (elements) make it a group. */
+inline QString SizedControl(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW, int AH,
+                            const QString &AChildren = QString())
 {
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="40" h="30">)")
+    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="%6" h="%7">)")
                       .arg(AID, AType)
                       .arg(AZ)
                       .arg(AX)
-                      .arg(AY);
+                      .arg(AY)
+                      .arg(AW)
+                      .arg(AH);
     if (!AChildren.isEmpty())
         xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
                    .arg(AChildren);
     return xml + QStringLiteral("</control>");
+}
+
+/** One control element, 40 x 30; AChildren (elements) make it a group. */
+inline QString Control(const QString &AID, const QString &AType, int AZ, int AX = 10, int AY = 10,
+                       const QString &AChildren = QString())
+{
+    return SizedControl(AID, AType, AZ, AX, AY, 40, 30, AChildren);
 }
 
 } // namespace pagexml

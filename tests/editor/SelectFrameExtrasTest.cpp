@@ -3,6 +3,7 @@
 // keys, bounds from the inspector, hover cursors, proportional corners, link
 // flags and the repeater gap handle.
 #include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
 
 #include <editor/UCanvasEditing.h>
 #include <editor/UTextInput.h>
@@ -29,17 +30,7 @@ namespace {
 QString Control(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW = 60, int AH = 40,
                 const QString &AChildren = QString())
 {
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="%6" h="%7">)")
-                      .arg(AID, AType)
-                      .arg(AZ)
-                      .arg(AX)
-                      .arg(AY)
-                      .arg(AW)
-                      .arg(AH);
-    if (!AChildren.isEmpty())
-        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
-                   .arg(AChildren);
-    return xml + QStringLiteral("</control>");
+    return pagexml::SizedControl(AID, AType, AZ, AX, AY, AW, AH, AChildren);
 }
 
 /** A text kind as the canvas sees it. */

@@ -1,4 +1,5 @@
 #include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
 
 #include <ScriptedAlerts.h>
 #include <components/UZorvComImage.h>
@@ -15,17 +16,7 @@ namespace {
 QString Control(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW, int AH,
                 const QString &AChildren = QString())
 {
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="%6" h="%7">)")
-                      .arg(AID, AType)
-                      .arg(AZ)
-                      .arg(AX)
-                      .arg(AY)
-                      .arg(AW)
-                      .arg(AH);
-    if (!AChildren.isEmpty())
-        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
-                   .arg(AChildren);
-    return xml + QStringLiteral("</control>");
+    return pagexml::SizedControl(AID, AType, AZ, AX, AY, AW, AH, AChildren);
 }
 
 class SelectionTransformsTest : public PageWorkerFixture
