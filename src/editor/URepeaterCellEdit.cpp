@@ -96,8 +96,14 @@ TZorvRepeater *PropagateRepeaterCellEdit(TZorvPageWorker &AWorker, TZorvComponen
             add->AddComponent(c, ComXmlText(c));
         step->AddCommand(std::move(add));
     }
-    if (step->GetContentCount() == 0)
+    if (step->GetContentCount() == 0) {
+        // Nothing to record, so the seed stays what it was: were the edited cell
+        // to become the seed here, a change inside it (a caption, a colour) would
+        // reach cells grown later even after that change is undone, since no step
+        // takes the seed back.
+        rep->SetSeedState(seedBefore);
         return rep;
+    }
     step->AddCommand(std::make_unique<TRepeaterSeedCmd>(rep, seedBefore));
     if (AWorker.UndoManager())
         AWorker.UndoManager()->AddCommand(std::move(step));

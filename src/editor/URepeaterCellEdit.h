@@ -10,7 +10,7 @@ class TZorvRepeater;
  * layout (TZorvRepeater::ResetResetReset). Recorded as one undo step: the
  * cells' changed bounds, the cells the repeat added and the repeater's seed
  * before and after (so cells grown after an undo or redo look like the cells
- * shown); nothing is recorded when no cell changed. Answers the repeater, nil when AEditedGroup is not in
- * a cell.
+ * shown). When no cell changed nothing is recorded and the seed stays as it
+ * was. Answers the repeater, nil when AEditedGroup is not in a cell.
  */
 TZorvRepeater *PropagateRepeaterCellEdit(TZorvPageWorker &AWorker, TZorvComponent *AEditedGroup);

@@ -140,4 +140,39 @@ TEST_F(RepeaterCellEditTest, CellsGrownAfterUndoOrRedoOfARepeatLookLikeTheShownC
     }
 }
 
+// An edit of a cell that changes no geometry records no repeat, so it must not
+// change the seed either: a property change taken back must not reach
+// cells grown later.
+TEST_F(RepeaterCellEditTest, UndoneChangeInsideACellDoesNotReachGrownCells)
+{
+    LoadWith(QStringLiteral(R"(<control controlID="R" controlTypeID="Repeater" zOrder="0" x="50" y="50" w="240" h="60">)"
+                            R"(<controlProperties><groupChildrenDescriptors>%1%2</groupChildrenDescriptors>)"
+                            R"(</controlProperties></control>)")
+                 .arg(Cell("C0", 0, 0), Cell("C1", 1, 120)));
+    ASSERT_NE(Rep(), nullptr);
+    const QString original = Com("C0B")->Caption(), changed = QStringLiteral("Changed");
+    ASSERT_NE(original, changed);
+    auto *c0 = qobject_cast<TZorvGroup *>(Com("C0"));
+    Worker->EditGroup(Rep(), true);
+    Worker->EditGroup(c0, true);
+    const int before = Worker->UndoManager()->CurrentPage()->Header();
+    Worker->AssignComPropValue({Com("C0B")}, QStringLiteral("Caption"), changed);
+    ASSERT_EQ(Com("C0B")->Caption(), changed);
+    Worker->EndEditGroup(c0, true);
+    while (Worker->UndoManager()->CurrentPage()->Header() > before)
+        Worker->UndoManager()->Undo();
+    ASSERT_EQ(Com("C0B")->Caption(), original) << "the change is taken back";
+
+    Rep()->SetWidth(480);
+    Rep()->PropChangedProc(QStringLiteral("Width"), 480.0f, 240.0f, QString());
+    ASSERT_EQ(Rep()->ItemCount(), 4);
+    for (TZorvComponent *cell : Rep()->Items()) {
+        QList<TZorvComponent *> parts;
+        qobject_cast<TZorvGroup *>(cell)->GetAllChildComs(parts);
+        for (TZorvComponent *c : parts)
+            if (c->TypeID() == QLatin1String("Button"))
+                EXPECT_EQ(c->Caption(), original) << "cell at " << cell->X();
+    }
+}
+
 } // namespace
