@@ -1,4 +1,5 @@
 #include "ComTestSupport.h"
+#include "ScopedMessageTexts.h"
 
 #include <components/UZorvGroup.h>
 #include <components/UZorvPopupHookHost.h>
@@ -248,18 +249,9 @@ TEST_F(PopupPreviewTest, HideAndSecondToggleCloseAfterTheirRunATerminatedRunAlwa
 
 TEST_F(PopupPreviewTest, TheEmptyContentShowsItsEditingHints)
 {
-    const QStringList saved = MessageTable.Strings();
-    struct TRestore
-    {
-        QStringList Texts;
-        ~TRestore() { MessageTable.Assign(Texts); }
-    } restore{saved};
-    QStringList texts = saved;
-    while (texts.size() <= int(msgComInteractiveInfoDbClickToEdit))
-        texts << QString();
-    texts[msgComInteractiveDragComForEdit] = "Drag and drop a component here.\r\nDouble click or press Esc to exit.";
-    texts[msgComInteractiveInfoDbClickToEdit] = "Double click here to edit";
-    MessageTable.Assign(texts);
+    const TScopedMessageTexts texts{
+        {msgComInteractiveDragComForEdit, "Drag and drop a component here.\r\nDouble click or press Esc to exit."},
+        {msgComInteractiveInfoDbClickToEdit, "Double click here to edit"}};
 
     auto *content = qobject_cast<TZorvPopupPanelContent *>(Popup->Content());
     ASSERT_NE(content, nullptr);
@@ -286,7 +278,7 @@ TEST_F(PopupPreviewTest, TheEmptyContentShowsItsEditingHints)
 
     content->SetIsEditing(true);
     EXPECT_EQ(content->Hint(), TZorvPopupPanelContent::HintDropHere);
-    EXPECT_EQ(content->HintText(), texts[msgComInteractiveDragComForEdit]);
+    EXPECT_EQ(content->HintText(), MessageTable[msgComInteractiveDragComForEdit]);
     content->SetIsEditing(false);
     content->CreateNewCom(QStringLiteral("Button"), QPointF(5, 5), false, QString());
     EXPECT_EQ(content->Hint(), TZorvPopupPanelContent::HintNone);

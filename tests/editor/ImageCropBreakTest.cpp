@@ -1,4 +1,5 @@
 #include "SheetHeaderStub.h"
+#include "ScopedMessageTexts.h"
 #include "PageWorkerFixture.h"
 
 #include <components/UZorvComImage.h>
@@ -288,20 +289,10 @@ void ForwardClick(QWidget *AWindow, QWidget *AControl)
 
 TEST(CropToolbars, ButtonsInOrderAndTheRememberedModeChecked)
 {
-    struct Texts
-    {
-        QStringList Saved = MessageTable.Strings();
-        Texts()
-        {
-            QStringList t = Saved;
-            t[msgCrop] = QStringLiteral("Crop");
-            t[msgClone] = QStringLiteral("Clone");
-            t[msgCopy] = QStringLiteral("Copy");
-            t[msgCancel] = QStringLiteral("Cancel");
-            MessageTable.Assign(t);
-        }
-        ~Texts() { MessageTable.Assign(Saved); }
-    } texts;
+    const TScopedMessageTexts texts{{msgCrop, QStringLiteral("Crop")},
+                                    {msgClone, QStringLiteral("Clone")},
+                                    {msgCopy, QStringLiteral("Copy")},
+                                    {msgCancel, QStringLiteral("Cancel")}};
     TFrmCropToolbar crop;
     EXPECT_EQ(crop.Btn_Clone->findChild<QLabel *>()->text(), QStringLiteral("Clone"));
     EXPECT_EQ(crop.size(), QSize(284, 32));

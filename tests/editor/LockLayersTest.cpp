@@ -1,4 +1,5 @@
 #include <components/UZorvComBase.h>
+#include "ScopedMessageTexts.h"
 #include <editor/UZorvLockLayers.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
@@ -148,18 +149,8 @@ TEST_F(FormatPainterTest, ARightClickClosesAndTheWorkAreaKeepsTheScroll)
 
 TEST(PageLockLayer, PanelShowsOnClickAndHidesOnCloseOrANewLockState)
 {
-    const QStringList saved = MessageTable.Strings();
-    QStringList texts = saved;
-    while (texts.size() <= int(msgEnterpriseProjectClickToLockEdit))
-        texts << QString();
-    texts[msgEnterpriseProjectCanNotEdit] = "The current page can't be edited.";
-    texts[msgEnterpriseProjectClickToLockEdit] = "Click here to edit.";
-    MessageTable.Assign(texts);
-    struct TRestore
-    {
-        QStringList Texts;
-        ~TRestore() { MessageTable.Assign(Texts); }
-    } restore{saved};
+    const TScopedMessageTexts texts{{msgEnterpriseProjectCanNotEdit, "The current page can't be edited."},
+                                    {msgEnterpriseProjectClickToLockEdit, "Click here to edit."}};
     QWidget window;
     window.resize(600, 400);
     auto *layer = new TZorvPageWorkerLockLayer(&window);

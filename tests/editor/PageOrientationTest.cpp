@@ -1,4 +1,5 @@
 #include "PageWorkerFixture.h"
+#include "ScopedMessageTexts.h"
 
 #include <components/UZorvComInput.h>
 #include <editor/UPageExport.h>
@@ -104,18 +105,8 @@ TEST_F(PageOrientation, TurningAWebPageOnlyTellsTheListener)
 
 TEST_F(PageOrientation, AClickOnTheRotateButtonTurnsThePage)
 {
-    const QStringList saved = MessageTable.Strings();
-    QStringList texts = saved;
-    while (texts.size() <= int(msgScreenChangeToPortrait))
-        texts << QString();
-    texts[msgScreenChangeToLandscape] = QStringLiteral("Change to landscape");
-    texts[msgScreenChangeToPortrait] = QStringLiteral("Change to portrait");
-    MessageTable.Assign(texts);
-    struct TRestore
-    {
-        QStringList Texts;
-        ~TRestore() { MessageTable.Assign(Texts); }
-    } restore{saved};
+    const TScopedMessageTexts texts{{msgScreenChangeToLandscape, QStringLiteral("Change to landscape")},
+                                    {msgScreenChangeToPortrait, QStringLiteral("Change to portrait")}};
 
     Remake(MtMobile, QSize(375, 667));
     Page->PageDocument()->SetPageSize(QSize(375, 667));

@@ -1,4 +1,5 @@
 #include <editor/UZorvPageShell.h>
+#include "ScopedMessageTexts.h"
 #include "PageWorkerFixture.h"
 
 #include <editor/UZorvPageWorker.h>
@@ -268,18 +269,8 @@ TEST_F(PageWorkerZoom, MobilePreviewAndPreviewWindowSizes)
 
 TEST_F(PageWorkerZoom, RotateButtonSitsBesideTheDeviceWithTheHintOfItsTurn)
 {
-    const QStringList saved = MessageTable.Strings();
-    QStringList texts = saved;
-    while (texts.size() <= int(msgScreenChangeToLandscape))
-        texts << QString();
-    texts[msgScreenChangeToLandscape] = QStringLiteral("Change to landscape");
-    texts[msgScreenChangeToPortrait] = QStringLiteral("Change to portrait");
-    MessageTable.Assign(texts);
-    struct TRestore
-    {
-        QStringList Texts;
-        ~TRestore() { MessageTable.Assign(Texts); }
-    } restore{saved};
+    const TScopedMessageTexts texts{{msgScreenChangeToLandscape, QStringLiteral("Change to landscape")},
+                                    {msgScreenChangeToPortrait, QStringLiteral("Change to portrait")}};
 
     // Web projects have no rotate button.
     LoadWith(QString());
