@@ -562,6 +562,11 @@ protected:
     virtual void DrawSelectionState(QPainter &ACanvas);
     virtual void DrawHoverFrame(QPainter &ACanvas);
     virtual void DrawSelectedFrame(QPainter &ACanvas);
+    /** The frame colour by the component's state: red when size-locked, blue
+     *  when auto-sized, else APlainColor (ARGB). */
+    quint32 StateFrameColor(quint32 APlainColor) const;
+    /** The one-pixel frame just inside the component's bounds. */
+    void DrawFrameRect(QPainter &ACanvas, quint32 AColor, Qt::PenStyle AStyle) const;
     virtual void DrawLinkFlags(QPainter &ACanvas, int AIndex);
     virtual void DrawLinkAreas(QPainter &ACanvas);
     /** Skin (or hidden look), then content: the component's own layers. */

@@ -289,15 +289,24 @@ void TZorvComponent::DrawSelectionState(QPainter &ACanvas)
         DrawHoverFrame(ACanvas);
 }
 
-void TZorvComponent::DrawHoverFrame(QPainter &ACanvas)
+quint32 TZorvComponent::StateFrameColor(quint32 APlainColor) const
 {
-    const quint32 color = FSizeLocked ? kSizeLockedFrame : FIsAutoSize ? kAutoSizeFrame : kSelectionFrame;
+    return FSizeLocked ? kSizeLockedFrame : FIsAutoSize ? kAutoSizeFrame : APlainColor;
+}
+
+void TZorvComponent::DrawFrameRect(QPainter &ACanvas, quint32 AColor, Qt::PenStyle AStyle) const
+{
     ACanvas.save();
     ACanvas.setOpacity(1);
     ACanvas.setBrush(Qt::NoBrush);
-    ACanvas.setPen(QPen(Argb(color), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    ACanvas.setPen(QPen(Argb(AColor), 1, AStyle, Qt::SquareCap, Qt::MiterJoin));
     ACanvas.drawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5));
     ACanvas.restore();
+}
+
+void TZorvComponent::DrawHoverFrame(QPainter &ACanvas)
+{
+    DrawFrameRect(ACanvas, StateFrameColor(kSelectionFrame), Qt::SolidLine);
 }
 
 void TZorvComponent::DrawSelectedFrame(QPainter &ACanvas)

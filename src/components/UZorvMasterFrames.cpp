@@ -5,14 +5,12 @@
 #include <QPainter>
 
 namespace {
-constexpr quint32 SizeLockedFrame = 0xFFFF0000;
-constexpr quint32 AutoSizeFrame = 0xFF0000FF;
 constexpr quint32 MasterFrame = 0xFFFF33CC;
 } // namespace
 
 quint32 TZorvMaster::FrameColor() const
 {
-    return SizeLocked() ? SizeLockedFrame : IsAutoSize() ? AutoSizeFrame : MasterFrame;
+    return StateFrameColor(MasterFrame);
 }
 
 void TZorvMaster::doAfterNewComCreated()
@@ -25,23 +23,14 @@ void TZorvMaster::doAfterNewComCreated()
 
 void TZorvMaster::DrawHoverFrame(QPainter &ACanvas)
 {
-    ACanvas.save();
-    ACanvas.setOpacity(1);
-    ACanvas.setBrush(Qt::NoBrush);
-    ACanvas.setPen(QPen(QColor::fromRgba(FrameColor()), 1, Qt::DashLine, Qt::SquareCap, Qt::MiterJoin));
-    ACanvas.drawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5));
-    ACanvas.restore();
+    DrawFrameRect(ACanvas, FrameColor(), Qt::DashLine);
 }
 
 void TZorvMaster::DrawSelectedFrame(QPainter &ACanvas)
 {
-    const QRectF r = LocalRect().adjusted(0.5, 0.5, -0.5, -0.5);
     ACanvas.save();
     ACanvas.setOpacity(0.1);
-    ACanvas.fillRect(r, QColor::fromRgba(MasterFrame));
-    ACanvas.setOpacity(1);
-    ACanvas.setBrush(Qt::NoBrush);
-    ACanvas.setPen(QPen(QColor::fromRgba(FrameColor()), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    ACanvas.drawRect(r);
+    ACanvas.fillRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5), QColor::fromRgba(MasterFrame));
     ACanvas.restore();
+    DrawFrameRect(ACanvas, FrameColor(), Qt::SolidLine);
 }
