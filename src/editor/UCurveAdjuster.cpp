@@ -262,9 +262,16 @@ void TCurvedLineAdujster::MoveDraggedPoint(const QPointF &APoint)
 void TCurvedLineAdujster::TargetMouseMove(TShiftState, const QPointF &AScenePos)
 {
     const QPointF p = mapFromScene(AScenePos);
-    FIsControlPointHot = FIsControlPointVisible && HoverRect(FControlPoint).contains(p);
-    FIsStartPointHot = HoverRect(FStartPoint).contains(p);
-    FIsEndPointHot = HoverRect(FEndPoint).contains(p);
+    const bool controlHot = FIsControlPointVisible && HoverRect(FControlPoint).contains(p);
+    const bool startHot = HoverRect(FStartPoint).contains(p);
+    const bool endHot = HoverRect(FEndPoint).contains(p);
+    // The adjuster covers the whole visible page: a plain hover repaints only when a handle lights up or goes dark.
+    if (FDragType == DgNone && controlHot == FIsControlPointHot && startHot == FIsStartPointHot &&
+        endHot == FIsEndPointHot)
+        return;
+    FIsControlPointHot = controlHot;
+    FIsStartPointHot = startHot;
+    FIsEndPointHot = endHot;
     if (FDragType != DgNone) {
         prepareGeometryChange();
         auto *arrow = AsArrow(FArrow.data());
