@@ -36,8 +36,6 @@ public:
 
 private:
     TZorvGroup *Parent() const;
-    /** GtEditGroup / GtUnEditGroup: enters or leaves the group, when it is still there. */
-    void ApplyEdit(bool AEnter);
     TGroupType FType;
     QString FParentPath;
     QStringList FOrderBefore;
@@ -46,6 +44,12 @@ private:
     QString FGroupID;
     QString FGroupXml;
 };
+
+/**
+ * Enters (AEnter) or leaves the group at AGroupPath|AGroupID on ACmd's page; a group
+ * that is gone is skipped, as every step skips what it cannot find.
+ */
+void EnterOrLeaveGroup(const TPageCommandBase &ACmd, const QString &AGroupPath, const QString &AGroupID, bool AEnter);
 
 enum TEditGroupType { egtEditGroup, egtEndEditGroup };
 

@@ -229,17 +229,23 @@ TEditGroupCmd::TEditGroupCmd(TEditGroupType AType, TZorvComponent *AGroup, TZorv
     FUnGroupID = AUnGroup ? AUnGroup->ID() : QString();
 }
 
-void TEditGroupCmd::Apply(bool AEnter)
+void EnterOrLeaveGroup(const TPageCommandBase &ACmd, const QString &AGroupPath, const QString &AGroupID, bool AEnter)
 {
-    const QString &id = AEnter ? FGroupID : FUnGroupID;
-    auto *g = qobject_cast<TZorvGroup *>(FindCom(AEnter ? FGroupPath : FUnGroupPath, id));
-    // A group that is gone is skipped, as every step skips what it cannot find.
+    auto *g = qobject_cast<TZorvGroup *>(ACmd.FindCom(AGroupPath, AGroupID));
     if (!g)
         return;
     if (AEnter)
-        PageWorker()->EditGroup(g, false);
+        ACmd.PageWorker()->EditGroup(g, false);
     else
-        PageWorker()->EndEditGroup(g, false);
+        ACmd.PageWorker()->EndEditGroup(g, false);
+}
+
+void TEditGroupCmd::Apply(bool AEnter)
+{
+    if (AEnter)
+        EnterOrLeaveGroup(*this, FGroupPath, FGroupID, true);
+    else
+        EnterOrLeaveGroup(*this, FUnGroupPath, FUnGroupID, false);
 }
 
 QString TEditGroupCmd::ToString() const

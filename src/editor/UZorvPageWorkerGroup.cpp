@@ -210,21 +210,10 @@ TZorvGroup *TGroupCmd::Parent() const
     return g;
 }
 
-void TGroupCmd::ApplyEdit(bool AEnter)
-{
-    auto *g = qobject_cast<TZorvGroup *>(FindCom(FParentPath, FGroupID));
-    if (!g)
-        return;
-    if (AEnter)
-        PageWorker()->EditGroup(g, false);
-    else
-        PageWorker()->EndEditGroup(g, false);
-}
-
 void TGroupCmd::Execute()
 {
     if (FType == GtEditGroup || FType == GtUnEditGroup) {
-        ApplyEdit(FType == GtUnEditGroup);
+        EnterOrLeaveGroup(*this, FParentPath, FGroupID, FType == GtUnEditGroup);
         return;
     }
     // Undo: the page as it was before the step, from the snapshots.
@@ -248,7 +237,7 @@ void TGroupCmd::Execute()
 void TGroupCmd::UnExecute()
 {
     if (FType == GtEditGroup || FType == GtUnEditGroup) {
-        ApplyEdit(FType == GtEditGroup);
+        EnterOrLeaveGroup(*this, FParentPath, FGroupID, FType == GtEditGroup);
         return;
     }
     // Redo: the same operation again, the group keeping its ID.
