@@ -398,6 +398,19 @@ QRectF RectInParent(const QGraphicsItem *AItem, const QRectF &ALocal)
     return AItem->mapRectToParent(ALocal);
 }
 
+/** Whether a component at APoint (its parent's coordinates) can be the top-most one
+ *  there; ALocal gets the point in the component's own coordinates. The point is
+ *  tested first: most candidates miss it, and the rest of the tests cost more. */
+bool IsTopMostCandidate(TZorvComponent *ACom, const QPointF &APoint, QPointF &ALocal, bool IsIgnoreHitTest,
+                        bool IsIgnoreVisible, bool IsIgnoreIShow)
+{
+    ALocal = LocalPoint(ACom, APoint);
+    if (!ACom->LocalRect().contains(ALocal))
+        return false;
+    return !(ACom->TypeID() == QLatin1String("Border") || (IsIgnoreHitTest && !ACom->HitTest()) ||
+             (IsIgnoreVisible && !ACom->isVisible()) || (IsIgnoreIShow && !ACom->IsShow()));
+}
+
 } // namespace
 
 void TZorvPageWorker::BuildHitIndex() const
@@ -462,11 +475,8 @@ TZorvComponent *TZorvPageWorker::FindTopMostIn(TZorvGroup *AGroup, const QPointF
     const QList<TZorvComponent *> &items = AGroup->Items();
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         TZorvComponent *c = items[i];
-        const QPointF local = LocalPoint(c, APoint);
-        if (!c->LocalRect().contains(local))
-            continue;
-        if (c->TypeID() == QLatin1String("Border") || (IsIgnoreHitTest && !c->HitTest()) || (IsIgnoreVisible && !c->isVisible()) ||
-            (IsIgnoreIShow && !c->IsShow()))
+        QPointF local;
+        if (!IsTopMostCandidate(c, APoint, local, IsIgnoreHitTest, IsIgnoreVisible, IsIgnoreIShow))
             continue;
         if (auto *g = qobject_cast<TZorvGroup *>(c))
             return FindTopMostIn(g, local, IsIgnoreHitTest, IsIgnoreVisible, IsIgnoreIShow);
@@ -496,13 +506,8 @@ TZorvComponent *TZorvPageWorker::GetTopMostCom(float X, float Y, bool IsIgnoreHi
         if (at >= items.size())
             continue;
         TZorvComponent *c = items[at];
-        // Where the point falls first: most candidates of a cell miss it, and
-        // the rest of the tests cost more.
-        const QPointF local = LocalPoint(c, p);
-        if (!c->LocalRect().contains(local))
-            continue;
-        if (c->TypeID() == QLatin1String("Border") || (IsIgnoreHitTest && !c->HitTest()) || (IsIgnoreVisible && !c->isVisible()) ||
-            (IsIgnoreIShow && !c->IsShow()))
+        QPointF local;
+        if (!IsTopMostCandidate(c, p, local, IsIgnoreHitTest, IsIgnoreVisible, IsIgnoreIShow))
             continue;
         if (auto *g = qobject_cast<TZorvGroup *>(c))
             return FindTopMostIn(g, local, IsIgnoreHitTest, IsIgnoreVisible, IsIgnoreIShow);
