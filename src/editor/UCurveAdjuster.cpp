@@ -276,11 +276,10 @@ void TCurvedLineAdujster::TargetMouseMove(TShiftState, const QPointF &AScenePos)
         prepareGeometryChange();
         auto *arrow = AsArrow(FArrow.data());
         if (arrow && arrow->IsCurved()) {
-            if (FDragType == DgControlPoint)
-                FControlPoint = p;
-            else if (FDragType == DgStartPoint)
+            // A straight line shows no control point, so only its ends are dragged.
+            if (FDragType == DgStartPoint)
                 FStartPoint = SnapPointToOther(FEndPoint, p);
-            else
+            else if (FDragType == DgEndPoint)
                 FEndPoint = SnapPointToOther(FStartPoint, p);
             // A straight line keeps its control point in the middle.
             FControlPoint = QPointF(std::min(FStartPoint.x(), FEndPoint.x()) + std::abs(FEndPoint.x() - FStartPoint.x()) / 2,
