@@ -275,5 +275,23 @@ private:
     IPageWorker *FPageWorker;
 };
 
+/** While it lives, the group takes children its edit mode would refuse (its own
+ *  parts); the flag it found is back afterwards, also when creating throws. */
+class TForceCreateChildScope
+{
+public:
+    explicit TForceCreateChildScope(TZorvGroup *AGroup) : FGroup(AGroup), FOld(AGroup->IsForceCreateChild())
+    {
+        AGroup->SetIsForceCreateChild(true);
+    }
+    ~TForceCreateChildScope() { FGroup->SetIsForceCreateChild(FOld); }
+    TForceCreateChildScope(const TForceCreateChildScope &) = delete;
+    TForceCreateChildScope &operator=(const TForceCreateChildScope &) = delete;
+
+private:
+    TZorvGroup *FGroup;
+    bool FOld;
+};
+
 /** Makes the factory create TZorvGroup for plain groups; start-up calls it (ZvRegisterComponents). */
 void RegisterGroupClasses();

@@ -61,16 +61,12 @@ TZorvComponent *TZorvPopupMenu::CreateContent()
     if (!c)
         return nullptr;
     const bool mobile = IsMobilePlatform() || ProjectPlatform() == MtPad;
-    c->SetIsForceCreateChild(true);
     TZorvComponent *menu = nullptr;
-    try {
+    {
+        const TForceCreateChildScope force(c);
         menu = c->CreateNewCom(mobile ? QStringLiteral("List") : QStringLiteral("Menu"), QPointF(0, 0), false,
                                QStringLiteral("menu"));
-    } catch (...) {
-        c->SetIsForceCreateChild(false);
-        throw;
     }
-    c->SetIsForceCreateChild(false);
     if (menu) {
         if (mobile) {
             // Properties a list kind may not publish are left alone by the property path.

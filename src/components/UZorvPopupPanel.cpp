@@ -110,18 +110,9 @@ void TZorvPopupPanelBase::UpdateInspectorPropsEnabled()
 void TZorvPopupPanelBase::doCreateNewComChildren()
 {
     TZorvInvisualInteractiveCom::doCreateNewComChildren();
-    SetIsForceCreateChild(true);
-    try
-    {
-        CreateNewCom(QStringLiteral("Panel"), QPointF(0, 0), false, QStringLiteral("background"));
-        CreateContent();
-    }
-    catch (...)
-    {
-        SetIsForceCreateChild(false);
-        throw;
-    }
-    SetIsForceCreateChild(false);
+    const TForceCreateChildScope force(this);
+    CreateNewCom(QStringLiteral("Panel"), QPointF(0, 0), false, QStringLiteral("background"));
+    CreateContent();
 }
 
 void TZorvPopupPanelBase::doAfterNewComCreated()
@@ -288,10 +279,11 @@ TZorvComponent *TZorvAlertWindow::CreateContent()
     if (!c)
         return nullptr;
     const QSizeF size = AlertWindowContentSize(RootSize(), IsLandscapePage());
-    c->SetIsForceCreateChild(true);
-    if (TZorvComponent *alert = c->CreateNewCom(QStringLiteral("Alert"), QPointF(0, 0), false, QStringLiteral("alert")))
-        alert->SetSize(size);
-    c->SetIsForceCreateChild(false);
+    {
+        const TForceCreateChildScope force(c);
+        if (TZorvComponent *alert = c->CreateNewCom(QStringLiteral("Alert"), QPointF(0, 0), false, QStringLiteral("alert")))
+            alert->SetSize(size);
+    }
     c->SetColor(0x00FFFFFF);
     c->SetBorderVisible(false);
     c->SetLocked(true);

@@ -36,17 +36,15 @@ void TZorvRepeater::CreateSeed(const QString &ASeedXMLStr, float ASeedWidth, flo
     FChildWidth = ASeedWidth;
     FChildHeight = ASeedHeight;
     QList<TZorvComponent *> created;
-    SetIsForceCreateChild(true);
     try
     {
+        const TForceCreateChildScope force(this);
         CreateComItemsByXMLStr(ASeedXMLStr, &created, QPointF(0, 0), zmAuto, false, true);
     }
     catch (...)
     {
-        SetIsForceCreateChild(false);
         RaiseError(QStringLiteral("Error. Repeater''s seed cannot create."));
     }
-    SetIsForceCreateChild(false);
     auto *cell = created.isEmpty() ? nullptr : qobject_cast<TZorvRepeaterChildItem *>(created.first());
     if (!cell)
         RaiseError(QStringLiteral("Error. Repeater''s seed cannot create."));
@@ -82,9 +80,8 @@ void TZorvRepeater::BuildItems(bool IsAutoDeleteOutSideComs)
                 DeleteCom2(c, false, false, false);
     }
     const TRepeaterGrid grid = RepeaterGridLayout(Width(), Height(), FChildWidth, FChildHeight, FHoriGap, FVertGap);
-    SetIsForceCreateChild(true);
-    try
     {
+        const TForceCreateChildScope force(this);
         for (const TRepeaterCellPos &p : grid.Cells)
         {
             bool present = false;
@@ -108,12 +105,6 @@ void TZorvRepeater::BuildItems(bool IsAutoDeleteOutSideComs)
             created.first()->SetPoisition(p.X, p.Y);
         }
     }
-    catch (...)
-    {
-        SetIsForceCreateChild(false);
-        throw;
-    }
-    SetIsForceCreateChild(false);
     FHoriGridValues = grid.HoriGridValues;
     FVertGridValues = grid.VertGridValues;
     Repaint();

@@ -526,10 +526,8 @@ TZorvComponent *TZorvPageWorker::GetComByGroupIDPath(const QString &AGroupIDPath
             if (!next) {
                 if (!ACreateIfNotExist)
                     return nullptr;
-                FActiveGroup->SetIsForceCreateChild(true);
-                TZorvComponent *made = FActiveGroup->CreateNewCom(QStringLiteral("__group__"), QPointF(), false, QString());
-                FActiveGroup->SetIsForceCreateChild(false);
-                return made;
+                const TForceCreateChildScope force(FActiveGroup);
+                return FActiveGroup->CreateNewCom(QStringLiteral("__group__"), QPointF(), false, QString());
             }
             group = next;
         }

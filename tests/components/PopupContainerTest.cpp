@@ -7,6 +7,7 @@
 #include <components/ZvComponentsRegistration.h>
 #include <foundation/UMessageTable.h>
 
+#include <stdexcept>
 #include <QPainter>
 
 namespace {
@@ -216,3 +217,21 @@ TEST_F(PopupMenuTest, TheMenuSitsAtTheTopRightInAFixedContent)
 }
 
 } // namespace
+
+TEST_F(PopupContainerTest, ForcedChildCreationEndsWithItsScopeAlsoWhenCreatingThrows)
+{
+    auto *g = Drop<TZorvGroup>("__group__");
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->IsForceCreateChild());
+    try {
+        const TForceCreateChildScope force(g);
+        EXPECT_TRUE(g->IsForceCreateChild());
+        throw std::runtime_error("creating a part failed");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_FALSE(g->IsForceCreateChild());
+    g->SetIsForceCreateChild(true);
+    { const TForceCreateChildScope inner(g); }
+    EXPECT_TRUE(g->IsForceCreateChild()) << "an outer permission outlives an inner scope";
+    g->SetIsForceCreateChild(false);
+}
