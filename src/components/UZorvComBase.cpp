@@ -933,9 +933,8 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
     FHitTest = true;
 
     if (pugi::xml_node props = ANode.child("controlProperties")) {
-        pugi::xml_node basic = props.child("basic");
-        if (!basic)
-            basic = props.append_child("basic");
+        // An element without <basic> reads as the defaults; the element is never changed.
+        const pugi::xml_node basic = props.child("basic");
         SetColor(XmlStrToColorDef(XmlGetAttrStr(basic, "color"), 0xFFFFFFFF));
         SetBorderVisible(XmlGetAttrBool(basic, "borderVisible", false));
         SetBorderColor(XmlStrToColorDef(XmlGetAttrStr(basic, "borderColor"), 0xFF666666));

@@ -3,6 +3,7 @@
 
 #include "UZorvComFactory.h"
 #include "UZorvComInterface.h"
+#include "UZorvMaster.h"
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
@@ -35,6 +36,49 @@ TZorvGroup *AsGroup(TZorvComponent *ACom)
 {
     return qobject_cast<TZorvGroup *>(ACom);
 }
+
+/** Attributes a build gives an element for the component's own reading (kind,
+ *  caption, place, z-order), put back as stored once the component has read
+ *  it: a build never changes the XML it builds from, which may be the page's
+ *  own document. An attribute already holding the text is not touched. */
+class TReadOverlay
+{
+public:
+    explicit TReadOverlay(pugi::xml_node AElement) : FElement(AElement) {}
+    TReadOverlay(const TReadOverlay &) = delete;
+    TReadOverlay &operator=(const TReadOverlay &) = delete;
+    ~TReadOverlay() { Restore(); }
+
+    /** AName: a literal (kept until the restore). */
+    void Set(const char *AName, const QByteArray &AText)
+    {
+        pugi::xml_attribute a = FElement.attribute(AName);
+        if (a && AText == a.value())
+            return;
+        FOld.push_back({AName, bool(a), a ? QByteArray(a.value()) : QByteArray()});
+        (a ? a : FElement.append_attribute(AName)).set_value(AText.constData());
+    }
+    void Restore()
+    {
+        for (auto it = FOld.rbegin(); it != FOld.rend(); ++it) {
+            if (it->Had)
+                FElement.attribute(it->Name).set_value(it->Text.constData());
+            else
+                FElement.remove_attribute(it->Name);
+        }
+        FOld.clear();
+    }
+
+private:
+    struct TOld
+    {
+        const char *Name;
+        bool Had;
+        QByteArray Text;
+    };
+    pugi::xml_node FElement;
+    std::vector<TOld> FOld;
+};
 
 } // namespace
 
@@ -333,10 +377,11 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         const QString storedID = XmlGetAttrStr(el, "controlID");
         const int storedZ = XmlGetAttrInt(el, "zOrder", 0);
         QString typeID = XmlGetAttrStr(el, "controlTypeID");
+        TReadOverlay overlay(el);
         if (AIsRepeater && typeID == QLatin1String("__group__")) {
             typeID = QStringLiteral("RepeaterChildItem");
-            XmlSetAttrStr(el, "controlTypeID", typeID);
-            XmlSetAttrStr(el, "caption", TZorvFactory::GetGroupDisplayName(typeID));
+            overlay.Set("controlTypeID", typeID.toUtf8());
+            overlay.Set("caption", TZorvFactory::GetGroupDisplayName(typeID).toUtf8());
         }
         if (!CanContainComType(typeID)) {
             // One element the group may not hold must not drop every later one.
@@ -388,16 +433,17 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             // Only an insertion below the top moves the others' numbers.
             if (now != ATarget->FItems.size() - 1)
                 ATarget->ResetComsZOrder();
-            SetZOrderAttr(el, com->ZOrder());
+            overlay.Set("zOrder", QByteArray::number(com->ZOrder()));
             if (AMode != zmForceEqual && ATarget == this) {
                 QPointF pos(XmlGetAttrFloat(el, "x", 0) + AOffsetPos.x(), XmlGetAttrFloat(el, "y", 0) + AOffsetPos.y());
                 if (w)
                     pos = w->VerifyComPos(pos, XmlGetAttrFloat(el, "w", 0), XmlGetAttrFloat(el, "h", 0));
-                XmlSetAttrInt(el, "x", int(std::nearbyint(pos.x())));
-                XmlSetAttrInt(el, "y", int(std::nearbyint(pos.y())));
+                overlay.Set("x", QByteArray::number(int(std::nearbyint(pos.x()))));
+                overlay.Set("y", QByteArray::number(int(std::nearbyint(pos.y()))));
             }
         }
         com->SetXmlNode(el);
+        overlay.Restore();
         if (!inPreview) {
             if (w && ATarget != w->WorkerRootGroup()) {
                 w->RecordComLayoutRatios(com, 0, 0, ATarget);
@@ -418,7 +464,10 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         } else if (g) {
             // A master instance shows its master's current children, with new IDs each time.
             TZorvAbstractDocument *doc = w ? w->WorkerDocument() : nullptr;
-            TZorvMasterPage *master = doc ? doc->FindMasterByID(XmlGetAttrStr(el, "masterID")) : nullptr;
+            // The instance's own master ID: one recreated while reading has a new ID.
+            auto *instance = qobject_cast<TZorvMaster *>(g);
+            const QString masterID = instance ? instance->MasterID() : XmlGetAttrStr(el, "masterID");
+            TZorvMasterPage *master = doc ? doc->FindMasterByID(masterID) : nullptr;
             if (master) {
                 pugi::xml_document copy;
                 pugi::xml_node root = copy.append_child("root");

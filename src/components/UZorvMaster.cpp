@@ -40,13 +40,18 @@ void TZorvMaster::PropertyToXML(pugi::xml_node ComNode)
     XmlSetAttrStr(ComNode, "masterID", FMasterID);
 }
 
-void TZorvMaster::XMLToProperty(pugi::xml_node ANode)
+void TZorvMaster::XMLToProperty(pugi::xml_node AStored)
 {
-    FMasterID = XmlGetAttrStr(ANode, "masterID");
+    FMasterID = XmlGetAttrStr(AStored, "masterID");
     IGroupWorker *w = GroupWorker();
     TZorvAbstractDocument *doc = w ? w->WorkerDocument() : nullptr;
+    // The instance reads its master's values and sizes through a copy of its
+    // element: the element it was given (a page's own XML) stays as stored.
+    pugi::xml_document scratch;
+    pugi::xml_node ANode = AStored;
     if (doc)
     {
+        ANode = scratch.append_copy(AStored);
         TZorvMasterPage *master = doc->FindMasterByID(FMasterID);
         if (!master)
         {

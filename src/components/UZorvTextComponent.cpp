@@ -754,12 +754,9 @@ void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
     pugi::xml_node props = ANode.child("controlProperties");
     if (!props)
         return;
-    pugi::xml_node textSet = props.child("textSet");
-    if (!textSet)
-        textSet = props.append_child("textSet");
-    pugi::xml_node font = textSet.child("font");
-    if (!font)
-        font = textSet.append_child("font");
+    // Missing parts read as the defaults: reading never changes the element.
+    const pugi::xml_node textSet = props.child("textSet");
+    const pugi::xml_node font = textSet.child("font");
 
     SetMultilineText(URLDecodeSafe(XmlGetChildStr(textSet, "text", QString())));
     SetTextSize(XmlGetAttrInt(textSet, "textSize", 12));

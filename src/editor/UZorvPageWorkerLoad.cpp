@@ -173,15 +173,15 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                                                     QPointF(), zmForceEqual);
             } else {
                 // The page is numbered in place (one pass; a page loaded before
-                // changes nothing), then built from a copy, because kinds write
-                // into the elements they read. A page that fails to build gets
-                // its old numbers back: its document stays exactly as stored.
+                // changes nothing), then built straight from its own XML:
+                // reading a component never changes the element it reads, and
+                // what a kind keeps for later it copies. A page that fails to
+                // build gets its old numbers back: its document stays exactly
+                // as stored.
                 TZOrderRestore restore;
                 RenumberZOrder(pageDoc->ControlsData(), &restore);
                 try {
-                    pugi::xml_document copy;
-                    pugi::xml_node controls = copy.append_copy(pageDoc->ControlsData());
-                    FRootGroup->CreateComItemsByXMLNode(controls, &result, QPointF(), zmForceEqual);
+                    FRootGroup->CreateComItemsByXMLNode(pageDoc->ControlsData(), &result, QPointF(), zmForceEqual);
                 } catch (...) {
                     restore.Restore();
                     throw;

@@ -766,6 +766,27 @@ QString URLEncodeSafe(const QString &text)
 
 QString URLDecodeSafe(const QString &text)
 {
+    // Most texts hold nothing to decode: hand them back without copying. Only
+    // "%", "+" and an unpaired surrogate half make the result differ.
+    {
+        const char16_t *u = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = u[i];
+            if (c == u'%' || c == u'+')
+                break;
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                if (c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+        }
+        if (i == n && n > 0)
+            return text;
+    }
     QByteArray bytes;
     bytes.reserve(text.size());
     for (int i = 0; i < text.size(); ++i) {

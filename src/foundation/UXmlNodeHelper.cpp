@@ -19,34 +19,11 @@ struct TByteWriter : pugi::xml_writer
     }
 };
 
-QString AttrText(pugi::xml_node node, const char *name, bool *exists = nullptr)
-{
-    const pugi::xml_attribute a = node.attribute(name);
-    if (exists)
-        *exists = static_cast<bool>(a);
-    return a ? QString::fromUtf8(a.value()) : QString();
-}
-
-QString ChildText(pugi::xml_node node, const char *name, bool *exists = nullptr)
+/** Text of the first child element of that name; "" when there is none. */
+const char *ChildValue(pugi::xml_node node, const char *name)
 {
     const pugi::xml_node c = XmlFindChild(node, name);
-    if (exists)
-        *exists = static_cast<bool>(c);
-    return c ? QString::fromUtf8(c.text().get()) : QString();
-}
-
-float ToSingle(const QString &text, float def)
-{
-    if (text.isEmpty())
-        return def;
-    const auto v = TryStrToFloatInv(text);
-    if (!v)
-        return def;
-    // A value beyond single precision would turn into infinity: treat it as unreadable.
-    if (std::isfinite(static_cast<double>(*v)) &&
-        std::fabs(static_cast<double>(*v)) > static_cast<double>(std::numeric_limits<float>::max()))
-        return def;
-    return static_cast<float>(*v);
+    return c ? c.text().get() : "";
 }
 
 pugi::xml_attribute EnsureAttr(pugi::xml_node node, const char *name)
@@ -207,37 +184,63 @@ pugi::xml_node XmlFindChild(pugi::xml_node Node, const QString &Name) { return X
 bool XmlHasChild(pugi::xml_node Node, const char *Name) { return static_cast<bool>(XmlFindChild(Node, Name)); }
 bool XmlHasChild(pugi::xml_node Node, const QString &Name) { return XmlHasChild(Node, Name.toUtf8().constData()); }
 
+// ---- values already found ------------------------------------------------------
+float XmlUtf8ToSingle(const char *Text, float Default)
+{
+    const auto v = TryUtf8ToFloatInv(Text);
+    if (!v)
+        return Default;
+    // A value beyond single precision would turn into infinity: treat it as unreadable.
+    if (std::isfinite(static_cast<double>(*v)) &&
+        std::fabs(static_cast<double>(*v)) > static_cast<double>(std::numeric_limits<float>::max()))
+        return Default;
+    return static_cast<float>(*v);
+}
+bool XmlAttrBool(pugi::xml_attribute Attr, bool Default)
+{
+    // The written forms first: a project index holds several per page.
+    const char *v = Attr.value();
+    if (std::strcmp(v, "True") == 0)
+        return true;
+    if (std::strcmp(v, "False") == 0)
+        return false;
+    return Utf8ToBoolDef(v, Default);
+}
+qint32 XmlAttrInt(pugi::xml_attribute Attr, qint32 Default) { return Utf8ToIntDef(Attr.value(), Default); }
+qint64 XmlAttrInt64(pugi::xml_attribute Attr, qint64 Default) { return Utf8ToInt64Def(Attr.value(), Default); }
+float XmlAttrFloat(pugi::xml_attribute Attr, float Default) { return XmlUtf8ToSingle(Attr.value(), Default); }
+QString XmlAttrStr(pugi::xml_attribute Attr, const QString &Default)
+{
+    return Attr ? QString::fromUtf8(Attr.value()) : Default;
+}
+bool XmlTextBool(pugi::xml_node Child, bool Default) { return Utf8ToBoolDef(Child ? Child.text().get() : "", Default); }
+qint32 XmlTextInt(pugi::xml_node Child, qint32 Default) { return Utf8ToIntDef(Child ? Child.text().get() : "", Default); }
+float XmlTextFloat(pugi::xml_node Child, float Default) { return XmlUtf8ToSingle(Child ? Child.text().get() : "", Default); }
+QString XmlTextStr(pugi::xml_node Child, const QString &Default)
+{
+    return Child ? QString::fromUtf8(Child.text().get()) : Default;
+}
+
 // ---- attributes ----------------------------------------------------------------
 bool XmlGetAttrBool(pugi::xml_node Node, const char *Name, bool Default)
 {
-    // The written forms are read without a detour through QString: a project
-    // index holds several per page.
-    const pugi::xml_attribute a = Node.attribute(Name);
-    if (a) {
-        if (std::strcmp(a.value(), "True") == 0)
-            return true;
-        if (std::strcmp(a.value(), "False") == 0)
-            return false;
-    }
-    return StrToBoolDef(a ? QString::fromUtf8(a.value()) : QString(), Default);
+    return XmlAttrBool(Node.attribute(Name), Default);
 }
 qint32 XmlGetAttrInt(pugi::xml_node Node, const char *Name, qint32 Default)
 {
-    return StrToIntDef(AttrText(Node, Name), Default);
+    return XmlAttrInt(Node.attribute(Name), Default);
 }
 qint64 XmlGetAttrInt64(pugi::xml_node Node, const char *Name, qint64 Default)
 {
-    return StrToInt64Def(AttrText(Node, Name), Default);
+    return XmlAttrInt64(Node.attribute(Name), Default);
 }
 float XmlGetAttrFloat(pugi::xml_node Node, const char *Name, float Default)
 {
-    return ToSingle(AttrText(Node, Name), Default);
+    return XmlAttrFloat(Node.attribute(Name), Default);
 }
 QString XmlGetAttrStr(pugi::xml_node Node, const char *Name, const QString &Default)
 {
-    bool exists = false;
-    const QString v = AttrText(Node, Name, &exists);
-    return exists ? v : Default;
+    return XmlAttrStr(Node.attribute(Name), Default);
 }
 
 bool XmlGetAttrBool(pugi::xml_node Node, const QString &Name, bool Default) { return XmlGetAttrBool(Node, Name.toUtf8().constData(), Default); }
@@ -292,25 +295,23 @@ void XmlSetAttrStr(pugi::xml_node Node, const QString &Name, const QString &Valu
 // ---- child texts -------------------------------------------------------------------
 bool XmlGetChildBool(pugi::xml_node Node, const char *ChildName, bool Default)
 {
-    return StrToBoolDef(ChildText(Node, ChildName), Default);
+    return Utf8ToBoolDef(ChildValue(Node, ChildName), Default);
 }
 qint32 XmlGetChildInt(pugi::xml_node Node, const char *ChildName, qint32 Default)
 {
-    return StrToIntDef(ChildText(Node, ChildName), Default);
+    return Utf8ToIntDef(ChildValue(Node, ChildName), Default);
 }
 qint64 XmlGetChildInt64(pugi::xml_node Node, const char *ChildName, qint64 Default)
 {
-    return StrToInt64Def(ChildText(Node, ChildName), Default);
+    return Utf8ToInt64Def(ChildValue(Node, ChildName), Default);
 }
 float XmlGetChildFloat(pugi::xml_node Node, const char *ChildName, float Default)
 {
-    return ToSingle(ChildText(Node, ChildName), Default);
+    return XmlUtf8ToSingle(ChildValue(Node, ChildName), Default);
 }
 QString XmlGetChildStr(pugi::xml_node Node, const char *ChildName, const QString &Default)
 {
-    bool exists = false;
-    const QString v = ChildText(Node, ChildName, &exists);
-    return exists ? v : Default;
+    return XmlTextStr(XmlFindChild(Node, ChildName), Default);
 }
 
 bool XmlGetChildBool(pugi::xml_node Node, const QString &ChildName, bool Default) { return XmlGetChildBool(Node, ChildName.toUtf8().constData(), Default); }

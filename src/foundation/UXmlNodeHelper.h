@@ -66,6 +66,22 @@ pugi::xml_node XmlFindChild(pugi::xml_node Node, const QString &Name);
 bool XmlHasChild(pugi::xml_node Node, const char *Name);
 bool XmlHasChild(pugi::xml_node Node, const QString &Name);
 
+// ---- values already found ------------------------------------------------------
+/** Readings of an attribute (or a child element's text) found by the caller,
+ *  e.g. in one pass over an element: the same results as the getters by name
+ *  below, and an empty attribute/node reads as a missing one. Numbers and
+ *  Booleans are read from pugixml's text without a QString. */
+float XmlUtf8ToSingle(const char *Text, float Default);
+bool XmlAttrBool(pugi::xml_attribute Attr, bool Default);
+qint32 XmlAttrInt(pugi::xml_attribute Attr, qint32 Default);
+qint64 XmlAttrInt64(pugi::xml_attribute Attr, qint64 Default);
+float XmlAttrFloat(pugi::xml_attribute Attr, float Default);
+QString XmlAttrStr(pugi::xml_attribute Attr, const QString &Default = QString());
+bool XmlTextBool(pugi::xml_node Child, bool Default);
+qint32 XmlTextInt(pugi::xml_node Child, qint32 Default);
+float XmlTextFloat(pugi::xml_node Child, float Default);
+QString XmlTextStr(pugi::xml_node Child, const QString &Default = QString());
+
 // ---- attributes --------------------------------------------------------------
 bool XmlGetAttrBool(pugi::xml_node Node, const char *Name, bool Default);
 qint32 XmlGetAttrInt(pugi::xml_node Node, const char *Name, qint32 Default);

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <clocale>
+#include <locale.h>
 
 namespace {
 
@@ -57,42 +59,206 @@ QString FloatToStrInv(long double value)
     return TidyExponent(buf);
 }
 
-std::optional<long double> TryStrToFloatInv(const QString &text)
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The blanks QString::trimmed removes from ASCII text.
+bool IsAsciiBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+/** [b, e) is the text without its surrounding blanks when it is all ASCII;
+ *  false for text with any other byte (its blanks and letter cases are left
+ *  to QString). A null text is "". */
+bool AsciiTrimmed(const char *utf8, const char *&b, const char *&e)
 {
-    const QByteArray t = text.trimmed().toLatin1();
-    if (t.isEmpty())
-        return std::nullopt;
+    static const char kEmpty[] = "";
+    const char *p = utf8 ? utf8 : kEmpty;
+    const char *q = p;
+    for (; *q; ++q)
+        if (static_cast<unsigned char>(*q) >= 0x80)
+            return false;
+    while (p < q && IsAsciiBlank(*p))
+        ++p;
+    while (q > p && IsAsciiBlank(q[-1]))
+        --q;
+    b = p;
+    e = q;
+    return true;
+}
+
+/** ASCII letters compared without regard to case; other bytes exactly. */
+bool SameAsciiNoCase(const char *a, const char *b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x + ('a' - 'A'));
+        if (y >= 'A' && y <= 'Z')
+            y = char(y + ('a' - 'A'));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// Powers of ten that extended precision holds exactly (5^27 < 2^64).
+constexpr long double kExactPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                       1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                       1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+locale_t CNumericLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c;
+}
+
+/** Strict invariant parse of text without surrounding blanks: an optional
+ *  sign, digits with at most one ".", an optional exponent. */
+std::optional<long double> ParseFloatText(const char *b, const char *e)
+{
     // Only digits, sign, one ".", and an exponent: strtold alone would accept
     // hex floats, "inf" and leading blanks in the middle.
-    int i = 0;
-    const int n = t.size();
-    if (t[i] == '+' || t[i] == '-')
-        ++i;
-    int digits = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) { ++i; ++digits; }
-    if (i < n && t[i] == '.') {
-        ++i;
-        while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) { ++i; ++digits; }
+    const char *p = b;
+    if (p == e)
+        return std::nullopt;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    // The value is mantissa * 10^scale while the mantissa's 19 digits stay exact.
+    quint64 mantissa = 0;
+    int significant = 0, scale = 0, digits = 0;
+    bool exact = true;
+    auto take = [&](int d, bool fraction) {
+        if (mantissa == 0 && d == 0) {
+            if (fraction)
+                --scale;
+            return;
+        }
+        if (significant < 19) {
+            mantissa = mantissa * 10 + quint64(d);
+            ++significant;
+            if (fraction)
+                --scale;
+        } else {
+            if (d != 0)
+                exact = false;
+            if (!fraction)
+                ++scale;
+        }
+    };
+    for (; p < e && IsDigit(*p); ++p, ++digits)
+        take(*p - '0', false);
+    if (p < e && *p == '.') {
+        for (++p; p < e && IsDigit(*p); ++p, ++digits)
+            take(*p - '0', true);
     }
     if (digits == 0)
         return std::nullopt;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-'))
-            ++i;
+    long exponent = 0;
+    if (p < e && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExp = false;
+        if (p < e && (*p == '+' || *p == '-'))
+            negativeExp = *p++ == '-';
         int expDigits = 0;
-        while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) { ++i; ++expDigits; }
+        for (; p < e && IsDigit(*p); ++p, ++expDigits) {
+            if (exponent < 100000)
+                exponent = exponent * 10 + (*p - '0');
+        }
         if (expDigits == 0)
             return std::nullopt;
+        if (negativeExp)
+            exponent = -exponent;
     }
-    if (i != n)
+    if (p != e)
         return std::nullopt;
-    errno = 0;
+    if (mantissa == 0)
+        return negative ? -0.0L : 0.0L;
+    const long total = long(scale) + exponent;
+    if (exact && total >= -27 && total <= 27) {
+        // Both operands are exact, so the one rounding of the product or the
+        // quotient is the correctly rounded value, as strtold gives it.
+        long double v = static_cast<long double>(mantissa);
+        if (total >= 0)
+            v *= kExactPow10[total];
+        else
+            v /= kExactPow10[-total];
+        return negative ? -v : v;
+    }
+    // Long or far-out numbers: the C library, always with "." as the separator.
+    char small[64];
+    QByteArray large;
+    const size_t n = size_t(e - b);
+    char *buf = small;
+    if (n >= sizeof small) {
+        large = QByteArray(b, qsizetype(n));
+        buf = large.data();
+    } else {
+        std::memcpy(small, b, n);
+        small[n] = '\0';
+    }
     char *end = nullptr;
-    const long double v = std::strtold(t.constData(), &end);
-    if (end != t.constData() + n)
+    const long double v = strtold_l(buf, &end, CNumericLocale());
+    if (end != buf + n)
         return std::nullopt;
     return v;
+}
+
+/** Reading of a decimal whole number from UTF-8. */
+enum class TIntRead { Value, Unreadable, AskQString };
+
+TIntRead ReadDecimalInt64(const char *utf8, qint64 &out)
+{
+    const char *b = nullptr, *e = nullptr;
+    if (!AsciiTrimmed(utf8, b, e))
+        return TIntRead::AskQString;
+    if (b == e)
+        return TIntRead::Unreadable;
+    const char *p = b;
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+    // Hexadecimal ("$1F", "0x1F") is rare in files: the QString form reads it.
+    if (p < e && (*p == '$' || (*p == '0' && p + 1 < e && (p[1] == 'x' || p[1] == 'X'))))
+        return TIntRead::AskQString;
+    if (p == e)
+        return TIntRead::Unreadable;
+    quint64 magnitude = 0;
+    constexpr quint64 kMax = std::numeric_limits<quint64>::max();
+    for (; p < e; ++p) {
+        if (!IsDigit(*p))
+            return TIntRead::Unreadable;
+        const quint64 d = quint64(*p - '0');
+        if (magnitude > (kMax - d) / 10)
+            return TIntRead::Unreadable;
+        magnitude = magnitude * 10 + d;
+    }
+    if (negative) {
+        if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max()) + 1)
+            return TIntRead::Unreadable;
+        out = static_cast<qint64>(0 - magnitude);
+        return TIntRead::Value;
+    }
+    if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max()))
+        return TIntRead::Unreadable;
+    out = static_cast<qint64>(magnitude);
+    return TIntRead::Value;
+}
+
+} // namespace
+
+std::optional<long double> TryStrToFloatInv(const QString &text)
+{
+    const QByteArray t = text.trimmed().toLatin1();
+    return ParseFloatText(t.constData(), t.constData() + t.size());
+}
+
+std::optional<long double> TryUtf8ToFloatInv(const char *utf8)
+{
+    const char *b = nullptr, *e = nullptr;
+    if (!AsciiTrimmed(utf8, b, e))
+        return TryStrToFloatInv(QString::fromUtf8(utf8));
+    return ParseFloatText(b, e);
 }
 
 long double StrToFloatInv(const QString &text)
@@ -122,6 +288,21 @@ bool StrToBoolDef(const QString &text, bool def)
     if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     if (auto v = TryStrToFloatInv(t))
+        return *v != 0;
+    return def;
+}
+
+bool Utf8ToBoolDef(const char *utf8, bool def)
+{
+    const char *b = nullptr, *e = nullptr;
+    if (!AsciiTrimmed(utf8, b, e))
+        return StrToBoolDef(QString::fromUtf8(utf8), def);
+    const size_t n = size_t(e - b);
+    if (n == 4 && SameAsciiNoCase(b, "true", 4))
+        return true;
+    if (n == 5 && SameAsciiNoCase(b, "false", 5))
+        return false;
+    if (auto v = ParseFloatText(b, e))
         return *v != 0;
     return def;
 }
@@ -185,6 +366,35 @@ qint32 StrToIntDef(const QString &text, qint32 def)
     return def;
 }
 
+qint64 Utf8ToInt64Def(const char *utf8, qint64 def)
+{
+    qint64 v = 0;
+    switch (ReadDecimalInt64(utf8, v)) {
+    case TIntRead::Value:
+        return v;
+    case TIntRead::Unreadable:
+        return def;
+    case TIntRead::AskQString:
+        break;
+    }
+    return StrToInt64Def(QString::fromUtf8(utf8), def);
+}
+
+qint32 Utf8ToIntDef(const char *utf8, qint32 def)
+{
+    qint64 v = 0;
+    switch (ReadDecimalInt64(utf8, v)) {
+    case TIntRead::Value:
+        return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()
+                   ? static_cast<qint32>(v) : def;
+    case TIntRead::Unreadable:
+        return def;
+    case TIntRead::AskQString:
+        break;
+    }
+    return StrToIntDef(QString::fromUtf8(utf8), def);
+}
+
 QString ColorToXmlStr(quint32 argb)
 {
     return QString::number(argb);
@@ -212,6 +422,25 @@ quint32 XmlStrToColorDef(const QString &text, quint32 def)
     return static_cast<quint32>(v);
 }
 
+quint32 XmlUtf8ToColorDef(const char *utf8, quint32 def)
+{
+    const char *b = nullptr, *e = nullptr;
+    qint64 v = 0;
+    if (!AsciiTrimmed(utf8, b, e) || (b < e && *b == '#'))
+        return XmlStrToColorDef(QString::fromUtf8(utf8), def);
+    switch (ReadDecimalInt64(utf8, v)) {
+    case TIntRead::Value:
+        if (v == std::numeric_limits<qint64>::min() || v < std::numeric_limits<qint32>::min() || v > 0xFFFFFFFFLL)
+            return def;
+        return static_cast<quint32>(v);
+    case TIntRead::Unreadable:
+        return def;
+    case TIntRead::AskQString:
+        break;
+    }
+    return XmlStrToColorDef(QString::fromUtf8(utf8), def);
+}
+
 qint32 ColorToSigned(quint32 argb)
 {
     return static_cast<qint32>(argb);
@@ -224,6 +453,22 @@ int EnumValueFromName(const QMetaEnum &meta, const QString &name)
     const QString n = name.trimmed();
     for (int i = 0; i < meta.keyCount(); ++i) {
         if (n.compare(QLatin1String(meta.key(i)), Qt::CaseInsensitive) == 0)
+            return meta.value(i);
+    }
+    return meta.value(0);
+}
+
+int EnumValueFromUtf8Name(const QMetaEnum &meta, const char *utf8)
+{
+    if (!meta.isValid() || meta.keyCount() == 0)
+        return 0;
+    const char *b = nullptr, *e = nullptr;
+    if (!AsciiTrimmed(utf8, b, e))
+        return EnumValueFromName(meta, QString::fromUtf8(utf8));
+    const size_t n = size_t(e - b);
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        const char *key = meta.key(i);
+        if (std::strlen(key) == n && SameAsciiNoCase(b, key, n))
             return meta.value(i);
     }
     return meta.value(0);

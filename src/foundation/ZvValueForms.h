@@ -39,10 +39,21 @@ bool StrToBoolDef(const QString &text, bool def);
 qint32 StrToIntDef(const QString &text, qint32 def);
 qint64 StrToInt64Def(const QString &text, qint64 def);
 
+/** The same readings straight from UTF-8 text (an XML attribute's value, an
+ *  element's text), for every input the result of the QString form above.
+ *  Plain ASCII text is read in place without building a QString; text with
+ *  other bytes (whose blanks and letter cases only QString knows) and the
+ *  rare hexadecimal forms go through the QString form. Null reads as "". */
+std::optional<long double> TryUtf8ToFloatInv(const char *utf8);
+bool Utf8ToBoolDef(const char *utf8, bool def);
+qint32 Utf8ToIntDef(const char *utf8, qint32 def);
+qint64 Utf8ToInt64Def(const char *utf8, qint64 def);
+
 /** Colours in XML: unsigned decimal ARGB. Reads accept a signed 32-bit number
  *  too (options files store them signed), and "#AARRGGBB"/"#RRGGBB". */
 QString ColorToXmlStr(quint32 argb);
 quint32 XmlStrToColorDef(const QString &text, quint32 def);
+quint32 XmlUtf8ToColorDef(const char *utf8, quint32 def);
 /** Colours in the options file: the same bits as a signed 32-bit number. */
 qint32 ColorToSigned(quint32 argb);
 
@@ -50,11 +61,21 @@ qint32 ColorToSigned(quint32 argb);
  *  empty name gives the enumeration's first value. */
 int EnumValueFromName(const QMetaEnum &meta, const QString &name);
 QString EnumNameOfValue(const QMetaEnum &meta, int value);
+/** The same from UTF-8 text; ASCII names are compared in place. */
+int EnumValueFromUtf8Name(const QMetaEnum &meta, const char *utf8);
 
 template <typename E>
 E EnumFromName(const QString &name)
 {
     return static_cast<E>(EnumValueFromName(QMetaEnum::fromType<E>(), name));
+}
+
+template <typename E>
+E EnumFromUtf8Name(const char *utf8)
+{
+    // Looking the enumeration up by name costs more than reading one value.
+    static const QMetaEnum meta = QMetaEnum::fromType<E>();
+    return static_cast<E>(EnumValueFromUtf8Name(meta, utf8));
 }
 
 template <typename E>

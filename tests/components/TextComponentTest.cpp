@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <sstream>
+
 using namespace comtest;
 
 namespace {
@@ -169,10 +171,13 @@ TEST_F(TextComponent, UnknownAlignmentNamesReadAsTheirDefaults)
     EXPECT_EQ(com->TextHAlign(), HaLeft);
     EXPECT_EQ(com->TextVAlign(), VaMiddle);
 
-    // a missing textSet reads the defaults and is created
+    // a missing textSet reads the defaults; the element stays as it was
     node.child("controlProperties").remove_child("textSet");
+    std::ostringstream before, after;
+    node.print(before, "", pugi::format_raw);
     com->XMLToProperty(node);
-    EXPECT_TRUE(node.child("controlProperties").child("textSet"));
+    node.print(after, "", pugi::format_raw);
+    EXPECT_EQ(after.str(), before.str());
     EXPECT_EQ(com->TextSize(), 12);
     EXPECT_EQ(com->TextColor(), 0xFF000000u);
 }

@@ -1,0 +1,159 @@
+// A page is built straight from its own XML: loading it must leave every byte
+// of the stored page as it was (apart from the z-order numbering a first load
+// gives it), whether the load succeeds or fails part-way.
+
+#include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
+
+#include <components/UZorvComFactory.h>
+#include <components/UZorvGroup.h>
+#include <components/UZorvMaster.h>
+#include <document/UZorvComXmlHelpers.h>
+#include <editor/UZorvMasterCommands.h>
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+using pagexml::Control;
+using pagexml::NodeXml;
+
+/** Plain groups built by the factory keep their children's XML until asked,
+ *  while it lives; the factory's own creators are back afterwards. */
+struct TDeferringGroups
+{
+    TDeferringGroups()
+    {
+        GlobalFactory().RegisterCreator(QStringLiteral("__group__"),
+                                        [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
+                                           IPageWorker *c) -> TZorvComponent * {
+                                            auto *group = new TZorvGroup(g, z, d, id, c);
+                                            group->SetImmediatelyResolveChildNodes(false);
+                                            return group;
+                                        });
+    }
+    ~TDeferringGroups() { ZvRegisterComponents(); }
+};
+
+class PageLoadReadOnlyTest : public PageWorkerFixture
+{
+protected:
+    PageLoadReadOnlyTest() : PageWorkerFixture(QSize(1000, 800)) {}
+
+    QString StoredXml() const { return NodeXml(Page->PageDocument()->ControlsData()); }
+
+    /** One component of every kind the factory knows, groups nested two deep,
+     *  a master instance, then an element that is no component, elements of every kind that hold nothing but
+     *  their place (every part a kind reads is missing), a state, links and
+     *  an instance of a master that no longer exists. Returns how many kinds were made. */
+    int BuildEveryKind()
+    {
+        LoadWith(QString());
+        TZorvRootGroup *root = Worker->RootGroup();
+        int made = 0, i = 0;
+        for (const TZorvComTypeEntry &e : TZorvFactory::TypeTable()) {
+            const QPointF at(10 + 60 * (i % 12), 10 + 50 * (i / 12));
+            ++i;
+            if (e.TypeID == QLatin1String("Master"))
+                continue; // an instance needs its master page: made from a selection below
+            try {
+                if (root->CreateNewCom(QString::fromLatin1(e.TypeID), at, false, QString()))
+                    ++made;
+            } catch (const std::exception &) {
+                // A kind this project cannot hold (a mobile-only one on the web).
+            }
+        }
+        QList<TZorvComponent *> nested;
+        root->CreateComItemsByXMLStr(
+            QStringLiteral("<controls>%1</controls>")
+                .arg(Control("G", "__group__", 0, 700, 500,
+                             Control("G1", "Shape", 0) + Control("G2", "Label", 1) +
+                                 Control("H", "__group__", 2, 0, 0, Control("H1", "Shape", 0) + Control("H2", "Label", 1)))),
+            &nested, QPointF(), zmAuto);
+        // Two shapes become a master instance with a master page.
+        root->SelNone(false);
+        int picked = 0;
+        for (TZorvComponent *c : root->Items())
+            if (picked < 2 && c->TypeID() == QLatin1String("Shape") && ++picked)
+                root->AddComToSelItems(c);
+        EXPECT_NE(MasterSelection(*Worker, false), nullptr);
+        EXPECT_TRUE(Worker->SavePageComsData(true));
+
+        pugi::xml_node controls = Page->PageDocument()->ControlsData();
+        // An element that is no component takes a z-order number: every component
+        // after it is built one place lower than its stored number says.
+        QString bare = QStringLiteral("<note/>");
+        for (const TZorvComTypeEntry &e : TZorvFactory::TypeTable())
+            bare += QStringLiteral(R"(<control controlID="bare-%1" controlTypeID="%1" zOrder="0" x="5" y="5" w="30" h="20"><controlProperties/></control>)")
+                        .arg(QString::fromLatin1(e.TypeID));
+        bare += QStringLiteral(R"(<control controlID="st" controlTypeID="Button" x="5" y="5" w="30" h="20"><controlProperties><states><state propName="Color" stateType="Hover" isChecked="True" value="123" varType="3"/></states><links animate="AmNone"><link targetPageID="none" linkType="ltPageLink"/></links></controlProperties></control>)");
+        bare += QStringLiteral(R"(<control controlID="lost" controlTypeID="Master" masterID="{no-such-master}" x="5" y="5" w="30" h="20"/>)");
+        pugi::xml_document frag;
+        const QByteArray b = bare.toUtf8();
+        EXPECT_TRUE(frag.load_buffer(b.constData(), size_t(b.size())));
+        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
+            controls.append_copy(c);
+        // Numbered as a first load would number it: what is left to check is the rest.
+        RenumberZOrder(controls);
+        return made;
+    }
+};
+
+TEST_F(PageLoadReadOnlyTest, LoadingEveryKindLeavesTheStoredPageByteForByte)
+{
+    const int made = BuildEveryKind();
+    EXPECT_GT(made, 100);
+    for (const bool deferred : {false, true}) {
+        std::optional<TDeferringGroups> deferring;
+        if (deferred)
+            deferring.emplace();
+        const QString before = StoredXml();
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false)) << deferred;
+        EXPECT_EQ(StoredXml(), before) << "a good load, deferred " << deferred;
+        EXPECT_GT(Worker->RootGroup()->ItemCount(), 2 * made);
+
+        // An unknown kind half-way: the part built before it read the page too.
+        pugi::xml_node controls = Page->PageDocument()->ControlsData();
+        pugi::xml_node middle = controls.first_child();
+        for (int n = 0; n < made; ++n)
+            middle = middle.next_sibling();
+        pugi::xml_node bad = controls.insert_child_before("control", middle);
+        bad.append_attribute("controlID") = "bad";
+        bad.append_attribute("controlTypeID") = "NoSuchKind";
+        bad.append_attribute("zOrder") = "3";
+        const QString withBad = StoredXml();
+        EXPECT_FALSE(Worker->LoadPage(Page, false, false));
+        EXPECT_EQ(StoredXml(), withBad) << "a failed load, deferred " << deferred;
+        controls.remove_child(bad);
+    }
+}
+
+TEST_F(PageLoadReadOnlyTest, EveryKindSavesWhatItReadFromThePage)
+{
+    BuildEveryKind();
+    // The first load reads the hand-written elements and the lost master (whose
+    // page it makes again); from then on a load and a save give the same text.
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    ASSERT_TRUE(Worker->SavePageComsData(true));
+    // A master instance shows its master's children, and an avatar its parts,
+    // with new IDs at each build.
+    static const QRegularExpression guid(QStringLiteral("\\{?[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}?"));
+    auto saved = [&] { return StoredXml().replace(guid, QStringLiteral("{id}")); };
+    const QString first = saved();
+    for (const bool deferred : {false, true}) {
+        std::optional<TDeferringGroups> deferring;
+        if (deferred)
+            deferring.emplace();
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        QString now = saved();
+        if (deferred) // the count is of the components built, and a deferring group built none yet
+            now.replace(QRegularExpression(QStringLiteral("^<controls controlCount=\"\\d+\"")),
+                        first.left(first.indexOf(QLatin1Char('>'))));
+        EXPECT_EQ(now, first) << "deferred " << deferred;
+    }
+}
+
+} // namespace
