@@ -184,6 +184,60 @@ pugi::xml_node XmlFindChild(pugi::xml_node Node, const QString &Name) { return X
 bool XmlHasChild(pugi::xml_node Node, const char *Name) { return static_cast<bool>(XmlFindChild(Node, Name)); }
 bool XmlHasChild(pugi::xml_node Node, const QString &Name) { return XmlHasChild(Node, Name.toUtf8().constData()); }
 
+// ---- several names in one pass ---------------------------------------------------
+TXmlNameSet::TXmlNameSet(std::initializer_list<const char *> Names)
+{
+    std::fill(std::begin(FHead), std::end(FHead), qint8(-1));
+    Q_ASSERT(Names.size() <= size_t(kMax));
+    // Chained in list order under their first byte, so the earlier of two
+    // names with the same first byte is tried first.
+    qint8 *tail[256];
+    for (int b = 0; b < 256; ++b)
+        tail[b] = &FHead[b];
+    for (const char *name : Names) {
+        if (FSize == kMax || !name || !*name)
+            break;
+        FNames[FSize] = name;
+        FNext[FSize] = -1;
+        qint8 *&t = tail[static_cast<unsigned char>(name[0])];
+        *t = qint8(FSize);
+        t = &FNext[FSize];
+        ++FSize;
+    }
+}
+
+void XmlCollectAttrs(pugi::xml_node Node, const TXmlNameSet &Names, pugi::xml_attribute *Out)
+{
+    int left = Names.Size();
+    for (pugi::xml_attribute a = Node.first_attribute(); a && left > 0; a = a.next_attribute()) {
+        const int i = Names.IndexOf(a.name());
+        if (i >= 0 && !Out[i]) {
+            Out[i] = a;
+            --left;
+        }
+    }
+}
+
+bool XmlCollectChildren(pugi::xml_node Node, const TXmlNameSet &Names, pugi::xml_node *Out)
+{
+    bool other = false;
+    int left = Names.Size();
+    for (pugi::xml_node c = Node.first_child(); c && left > 0; c = c.next_sibling()) {
+        const int i = Names.IndexOf(c.name());
+        if (i < 0)
+            continue;
+        if (c.type() != pugi::node_element) {
+            other = true;
+            continue;
+        }
+        if (!Out[i]) {
+            Out[i] = c;
+            --left;
+        }
+    }
+    return other;
+}
+
 // ---- values already found ------------------------------------------------------
 float XmlUtf8ToSingle(const char *Text, float Default)
 {
