@@ -21,7 +21,6 @@ TZorvShapeBase::TZorvShapeBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
                                const QString &AComTypeID, IPageWorker *AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
-    FThickness = std::make_unique<TRange>(1, 0, 20, 1);
     SetIsAutoDrawlSkin(false);
     if (MeasuredW() > 0 && MeasuredH() > 0)
         SetSize(QSizeF(MeasuredW(), MeasuredH()));
@@ -38,13 +37,13 @@ void TZorvShapeBase::SetThickness(TRange *ARange)
 {
     if (!ARange)
         return;
-    FThickness->CopyFrom(ARange);
+    FThickness.CopyFrom(ARange);
     Repaint();
 }
 
 QPainterPath TZorvShapeBase::OutlinePath() const
 {
-    const double half = BorderVisible() ? FThickness->Value() / 2 : 0;
+    const double half = BorderVisible() ? FThickness.Value() / 2 : 0;
     QPainterPath path;
     BuildShapePath(FShapeType, LocalRect().adjusted(half, half, -half, -half), TdZero, path, 0);
     return path;
@@ -57,8 +56,8 @@ void TZorvShapeBase::DrawContent(QPainter *APainter)
     APainter->save();
     APainter->setRenderHint(QPainter::Antialiasing, true);
     APainter->setBrush(QColor::fromRgba(GetColor()));
-    if (BorderVisible() && FThickness->Value() > 0)
-        APainter->setPen(QPen(QColor::fromRgba(BorderColor()), FThickness->Value()));
+    if (BorderVisible() && FThickness.Value() > 0)
+        APainter->setPen(QPen(QColor::fromRgba(BorderColor()), FThickness.Value()));
     else
         APainter->setPen(Qt::NoPen);
     APainter->drawPath(OutlinePath());
@@ -72,7 +71,7 @@ void TZorvShapeBase::PropertyToXML(pugi::xml_node ANode)
     if (!props)
         props = ANode.append_child("controlProperties");
     XmlSetChildStr(props, "shapeType", EnumToName(FShapeType));
-    XmlSetChildStr(props, "thickness", FloatToStrInv(FThickness->Value()));
+    XmlSetChildStr(props, "thickness", FloatToStrInv(FThickness.Value()));
 }
 
 void TZorvShapeBase::XMLToProperty(pugi::xml_node ANode)
@@ -84,7 +83,7 @@ void TZorvShapeBase::XMLToProperty(pugi::xml_node ANode)
     const char *type = kc[0] ? kc[0].text().get() : "";
     if (*type)
         SetShapeType(EnumFromUtf8Name<TShapeType>(type));
-    FThickness->SetValue(XmlTextFloat(kc[1], FThickness->Value()));
+    FThickness.SetValue(XmlTextFloat(kc[1], FThickness.Value()));
 }
 
 TZorvCircle::TZorvCircle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,

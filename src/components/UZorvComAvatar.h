@@ -30,9 +30,9 @@ public:
 
     TShapeType ShapeType() const { return FShapeType; }
     void SetShapeType(TShapeType AValue);
-    TRange *Thickness() const { return FThickness.get(); }
+    TRange *Thickness() const { return FThickness.Object(); }
     void SetThickness(TRange *ARange);
-    float ThicknessValue() const { return FThickness->Value(); }
+    float ThicknessValue() const { return FThickness.Value(); }
     /** The outline as drawn, in local coordinates. */
     QPainterPath OutlinePath() const;
 
@@ -44,7 +44,7 @@ protected:
 
 private:
     TShapeType FShapeType = SbRectangle;
-    std::unique_ptr<TRange> FThickness;
+    TRangeField FThickness{1, 0, 20, 1};
 };
 
 /** The shape kind ("Shape"). */

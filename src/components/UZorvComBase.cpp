@@ -153,14 +153,6 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
         FID = QString::fromLatin1(ZvFreeComponentID);
     }
 
-    FVerticalProgress = std::make_unique<TRange>(0, 0, 100, 10);
-    FHorizontalProgress = std::make_unique<TRange>(0, 0, 100, 10);
-    FAlpha = std::make_unique<TRange>(1, 0, 1, 0.1f);
-    FAlpha100 = std::make_unique<TRange>(100, 0, 100, 10);
-    FRotation = std::make_unique<TRange>(0, -360, 360, 1);
-    FLinkAniDuration = std::make_unique<TRange>(400, 0, 1000000, 100);
-    FLinkAniAutoDelay = std::make_unique<TRange>(0, 0, 1000000, 100);
-
     // Links and entries: one of each over the whole component.
     const bool showFlags = GetAppOption()->Worker()->IsShowComLinkFlag;
     FLinkFlagVisible = FInteractiveFlagVisible = FRemarkTextFlagVisible = showFlags;
@@ -413,8 +405,14 @@ void TZorvComponent::SetRotationCenter(const QPointF &AValue)
 
 void TZorvComponent::SetRotation(const TRange *ARange)
 {
-    FRotation->CopyFrom(ARange);
-    SetRotateAngle(FRotation->Value());
+    FRotation.CopyFrom(ARange);
+    SetRotateAngle(FRotation.Value());
+}
+
+void TZorvComponent::SetRotationValue(float AValue)
+{
+    FRotation.CopyFromNewDatas(AValue, -360, 360, 1);
+    SetRotateAngle(FRotation.Value());
 }
 
 void TZorvComponent::ApplyTransform()
@@ -580,23 +578,30 @@ void TZorvComponent::SetBorderVisible(bool AValue)
 
 void TZorvComponent::SetAlpha(const TRange *ARange)
 {
-    FAlpha->CopyFrom(ARange);
-    setOpacity(FAlpha->Value());
+    if (!ARange)
+        return;
+    FAlpha.CopyFrom(ARange);
+    setOpacity(FAlpha.Value());
+}
+
+void TZorvComponent::SetAlphaValue(float AValue)
+{
+    FAlpha.CopyFromNewDatas(AValue, 0, 1, 0.1f);
+    setOpacity(FAlpha.Value());
 }
 
 TRange *TZorvComponent::GetAlpha100() const
 {
-    FAlpha100->CopyFromNewDatas(FAlpha->Value() * 100, 0, 100, 10);
-    return FAlpha100.get();
+    FAlpha100.CopyFromNewDatas(FAlpha.Value() * 100, 0, 100, 10);
+    return FAlpha100.Object();
 }
 
 void TZorvComponent::SetAlpha100(TRange *ARange)
 {
     if (!ARange)
         return;
-    FAlpha->SetValue(ARange->Value() / 100);
-    TRange copy(FAlpha->Value(), FAlpha->Min(), FAlpha->Max(), FAlpha->Frequency());
-    SetAlpha(&copy);
+    FAlpha.SetValue(ARange->Value() / 100);
+    setOpacity(FAlpha.Value());
 }
 
 void TZorvComponent::SetStatus(TZorvComStatus2 AValue)
@@ -751,13 +756,13 @@ void TZorvComponent::SetShowVerticalScrollBar(bool AValue)
 
 void TZorvComponent::SetHScrollProgress(const TRange *ARange)
 {
-    FHorizontalProgress->CopyFrom(ARange);
+    FHorizontalProgress.CopyFrom(ARange);
     Repaint();
 }
 
 void TZorvComponent::SetVScrollProgress(const TRange *ARange)
 {
-    FVerticalProgress->CopyFrom(ARange);
+    FVerticalProgress.CopyFrom(ARange);
     Repaint();
 }
 
@@ -870,11 +875,11 @@ void TZorvComponent::PropertyToXML(pugi::xml_node ANode)
     XmlSetAttrStr(basic, "borderColor", ColorToXmlStr(FBorderColor));
     XmlSetAttrBool(basic, "isAutoSize", FIsAutoSize);
     XmlSetAttrStr(basic, "status", EnumToName(FStatus));
-    XmlSetAttrFloat(basic, "opacity", FAlpha->Value());
+    XmlSetAttrFloat(basic, "opacity", FAlpha.Value());
     XmlSetAttrBool(basic, "isCommentCom", FIsCommentCom);
     XmlSetAttrBool(basic, "canMove", FCanMove);
     XmlSetAttrStr(basic, "alias", URLEncodeSafe(FAlias));
-    XmlSetAttrFloat(basic, "rotation", FRotation->Value());
+    XmlSetAttrFloat(basic, "rotation", FRotation.Value());
 
     WriteStates(props.append_child("states"));
     if (!FExternalURL.isEmpty())
@@ -882,9 +887,9 @@ void TZorvComponent::PropertyToXML(pugi::xml_node ANode)
     if (!FRemarkText.isEmpty())
         XmlSetChildStr(props, "remarkText", URLEncodeSafe(FRemarkText));
     XmlSetChildBool(props, "verticalScrollbarShow", FIsShowVerticalbar);
-    XmlSetChildInt(props, "verticalScrollbarProgress", int(std::trunc(FVerticalProgress->Value())));
+    XmlSetChildInt(props, "verticalScrollbarProgress", int(std::trunc(FVerticalProgress.Value())));
     XmlSetChildBool(props, "horizontalScrollbarShow", FIsShowHorizontalBar);
-    XmlSetChildInt(props, "horizontalScrollbarProgress", int(std::trunc(FHorizontalProgress->Value())));
+    XmlSetChildInt(props, "horizontalScrollbarProgress", int(std::trunc(FHorizontalProgress.Value())));
 
     FLinks->ExportToXML(props.append_child("links"));
     FInteractiveEntries->ExportXml(props.append_child("interactiveData"), FID);
@@ -963,10 +968,8 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
         SetBorderColor(XmlUtf8ToColorDef(ba[BaBorderColor].value(), 0xFF666666));
         SetIsAutoSize(XmlAttrBool(ba[BaIsAutoSize], false));
         FStatus = EnumFromUtf8Name<TZorvComStatus2>(ba[BaStatus].value());
-        const TRange alpha(XmlAttrFloat(ba[BaOpacity], 1), 0, 1, 0.1f);
-        SetAlpha(&alpha);
-        const TRange rotation(XmlAttrFloat(ba[BaRotation], 0), -360, 360, 1);
-        SetRotation(&rotation);
+        SetAlphaValue(XmlAttrFloat(ba[BaOpacity], 1));
+        SetRotationValue(XmlAttrFloat(ba[BaRotation], 0));
 
         ReadStates(pc[PcStates]);
 
@@ -976,9 +979,9 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
         SetExternalURL(URLDecodeSafe(XmlTextStr(pc[PcExternalURL])));
         FRemarkText = URLDecodeSafe(XmlTextStr(pc[PcRemarkText]));
         FIsShowVerticalbar = XmlTextBool(pc[PcVShow], false);
-        FVerticalProgress->SetValue(XmlTextFloat(pc[PcVProgress], 30));
+        FVerticalProgress.SetValue(XmlTextFloat(pc[PcVProgress], 30));
         FIsShowHorizontalBar = XmlTextBool(pc[PcHShow], false);
-        FHorizontalProgress->SetValue(XmlTextFloat(pc[PcHProgress], 30));
+        FHorizontalProgress.SetValue(XmlTextFloat(pc[PcHProgress], 30));
 
         if (pugi::xml_node links = pc[PcLinks]) {
             FLinks->ImportFromXML(links);
@@ -1011,7 +1014,7 @@ void TZorvComponent::ReadStates(pugi::xml_node AStates)
         const int varType = XmlGetAttrInt(n, "varType", 0);
         const bool typed = varType == 3 || varType == 20 || varType == 11 || varType == 4;
         if (!typed && state->PropName() == QLatin1String("Alpha100")) {
-            state->Value = FAlpha->Value() * 100;
+            state->Value = FAlpha.Value() * 100;
         } else if (!InteractiveValueFromText(text, varType, state->Value)) {
             RaiseConvert(text, varType);
         }
@@ -1137,8 +1140,8 @@ void TZorvComponent::SetComponentPropValue(const QString &APropName, const QVari
 
 TRange *TZorvComponent::GetLinkAniDuration() const
 {
-    FLinkAniDuration->SetValue(float(FLinks->AnimateDuration()));
-    return FLinkAniDuration.get();
+    FLinkAniDuration.SetValue(float(FLinks->AnimateDuration()));
+    return FLinkAniDuration.Object();
 }
 
 void TZorvComponent::SetLinkAniDuration(TRange *ARange)
@@ -1146,7 +1149,7 @@ void TZorvComponent::SetLinkAniDuration(TRange *ARange)
     if (!ARange)
         return;
     FLinks->SetAnimateDuration(qint32(std::nearbyint(ARange->Value())));
-    FLinkAniDuration->CopyFrom(ARange);
+    FLinkAniDuration.CopyFrom(ARange);
 }
 
 void TZorvComponent::SetXMLStrToLinkList(const QString &AText)

@@ -158,8 +158,11 @@ public:
     /** Relative to the size: (0.5, 0.5) is the centre. */
     QPointF RotationCenter() const { return FRotationCenter; }
     void SetRotationCenter(const QPointF &AValue);
-    TRange *Rotation() const { return FRotation.get(); }
+    TRange *Rotation() const { return FRotation.Object(); }
+    float RotationValue() const { return FRotation.Value(); }
     void SetRotation(const TRange *ARange);
+    /** The value with the standard bounds -360..360, step 1. */
+    void SetRotationValue(float AValue);
     QRectF LocalRect() const { return QRectF(0, 0, FWidth, FHeight); }
     /** The bounds in the parent's coordinates. */
     virtual QRectF GetValidBound() const;
@@ -207,8 +210,12 @@ public:
     bool BorderVisible() const { return FBorderVisible; }
     void SetBorderVisible(bool AValue);
     quint32 BackgroundColor() const { return FBackgroundColor; }
-    TRange *Alpha() const { return FAlpha.get(); }
-    virtual void SetAlpha(const TRange *ARange);
+    TRange *Alpha() const { return FAlpha.Object(); }
+    float AlphaValue() const { return FAlpha.Value(); }
+    /** Copies the whole range (a null one changes nothing) and shows the value. */
+    void SetAlpha(const TRange *ARange);
+    /** The value with the standard bounds 0..1, step 0.1. */
+    void SetAlphaValue(float AValue);
     TRange *GetAlpha100() const;
     void SetAlpha100(TRange *ARange);
     TZorvComStatus2 Status() const { return FStatus; }
@@ -307,8 +314,8 @@ public:
     bool ShowVerticalScrollBar() const { return FIsShowVerticalbar; }
     void SetShowHorizontalScrollBar(bool AValue);
     void SetShowVerticalScrollBar(bool AValue);
-    TRange *HScrollProgress() const { return FHorizontalProgress.get(); }
-    TRange *VScrollProgress() const { return FVerticalProgress.get(); }
+    TRange *HScrollProgress() const { return FHorizontalProgress.Object(); }
+    TRange *VScrollProgress() const { return FVerticalProgress.Object(); }
     void SetHScrollProgress(const TRange *ARange);
     void SetVScrollProgress(const TRange *ARange);
     const QList<THiddenEnumEntry> &HiddenEnumList() const { return FHiddenEnumList; }
@@ -408,7 +415,7 @@ public:
     /** The link list's duration as the range's value. */
     TRange *GetLinkAniDuration() const;
     void SetLinkAniDuration(TRange *ARange);
-    TRange *LinkAniAutoDelay() const { return FLinkAniAutoDelay.get(); }
+    TRange *LinkAniAutoDelay() const { return FLinkAniAutoDelay.Object(); }
     /** The links as XML text under a root "links". */
     QString GetLinkListXMLStr() const { return FLinks->ToXmlStr(); }
     /** Replaces the links from such a text; a malformed text raises and changes nothing. */
@@ -619,13 +626,13 @@ private:
     quint32 FBorderColor = 0xFF666666;
     quint32 FBackgroundColor = 0xFFFFFFFF;
     bool FBorderVisible = true;
-    std::unique_ptr<TRange> FAlpha;
-    std::unique_ptr<TRange> FAlpha100;
-    std::unique_ptr<TRange> FRotation;
-    std::unique_ptr<TRange> FVerticalProgress;
-    std::unique_ptr<TRange> FHorizontalProgress;
-    std::unique_ptr<TRange> FLinkAniDuration;
-    std::unique_ptr<TRange> FLinkAniAutoDelay;
+    TRangeField FAlpha{1, 0, 1, 0.1f};
+    mutable TRangeField FAlpha100{100, 0, 100, 10};
+    TRangeField FRotation{0, -360, 360, 1};
+    TRangeField FVerticalProgress{0, 0, 100, 10};
+    TRangeField FHorizontalProgress{0, 0, 100, 10};
+    mutable TRangeField FLinkAniDuration{400, 0, 1000000, 100};
+    TRangeField FLinkAniAutoDelay{0, 0, 1000000, 100};
     TZorvComStatus2 FStatus = MsEnabled;
     QString FCaption;
     QString FAlias;

@@ -228,7 +228,7 @@ void TZorvComponent::DrawScrollBars(QPainter &ACanvas)
             const QRectF inner = track.adjusted(3, 14, -3, -14);
             const double t = inner.height() * 21 / 80;
             if (inner.height() > t && !vThumb.isNull()) {
-                const double s = (track.height() - 30 - t) * FVerticalProgress->Value() / 100;
+                const double s = (track.height() - 30 - t) * FVerticalProgress.Value() / 100;
                 const double Wt = vThumb.width(), Ht = vThumb.height();
                 const double L = inner.left(), R = inner.right(), T = inner.top() + s;
                 DrawPiece(ACanvas, QRectF(QPointF(L, T), QPointF(R, T + 2)), vThumb, QRectF(0, 0, Wt, 2));
@@ -249,7 +249,7 @@ void TZorvComponent::DrawScrollBars(QPainter &ACanvas)
             const QRectF inner = track.adjusted(14, 3, -14, -3);
             const double t = inner.width() * 21 / 80;
             if (inner.width() > t && !hThumb.isNull()) {
-                const double s = (track.width() - 30 - t) * FHorizontalProgress->Value() / 100;
+                const double s = (track.width() - 30 - t) * FHorizontalProgress.Value() / 100;
                 const double Wt = hThumb.width(), Ht = hThumb.height();
                 const double T = inner.top(), B = inner.bottom(), L = inner.left() + s;
                 DrawPiece(ACanvas, QRectF(QPointF(L, T), QPointF(L + 2, B)), hThumb, QRectF(0, 0, 2, Ht));

@@ -135,7 +135,6 @@ TZorvTextComponent::TZorvTextComponent(TZorvGroupBase *AParentGroup, int AZOrder
                                        const QString &AComTypeID, IPageWorker *AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
-    FLineSpacingMultiple = std::make_unique<TRange>(1, 1, 10, 0.1f);
     FLineSpacingValue = 0;
     FIsInputingWhenPreview = false;
     // The base constructor ran its own defaults; the text's follow here.
@@ -447,9 +446,9 @@ void TZorvTextComponent::SetTextWordWrap(bool AValue)
 
 void TZorvTextComponent::SetLineSpacingMultiple(const TRange *AValue)
 {
-    if (!AValue || AValue->Value() == FLineSpacingMultiple->Value())
+    if (!AValue || AValue->Value() == FLineSpacingMultiple.Value())
         return;
-    FLineSpacingMultiple->CopyFrom(AValue);
+    FLineSpacingMultiple.CopyFrom(AValue);
     DoSetLineSpacingMultiple();
     SetIsNeedMeasureSize(true);
     Repaint();
@@ -533,7 +532,7 @@ void TZorvTextComponent::ApplyCanvasFont(QPainter *ACanvas)
     ACanvas->setFont(CanvasFont());
     ACanvas->setPen(ArgbColor(FTextColor));
     const QFontMetricsF fm(ACanvas->font());
-    FLineSpacingValue = LineSpacingFor(fm.boundingRect(QStringLiteral("YLj")).height(), FLineSpacingMultiple->Value());
+    FLineSpacingValue = LineSpacingFor(fm.boundingRect(QStringLiteral("YLj")).height(), FLineSpacingMultiple.Value());
 }
 
 void TZorvTextComponent::DoSetIsAutoSize(bool AValue)
@@ -737,7 +736,7 @@ void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
         XmlSetChildStr(textSet, "text", URLEncodeSafe(FText));
     XmlSetAttrStr(textSet, "textColor", ColorToXmlStr(FTextColor));
     XmlSetAttrInt(textSet, "textSize", FTextSize);
-    XmlSetAttrFloat(textSet, "lineSpacingMultiple", FLineSpacingMultiple->Value());
+    XmlSetAttrFloat(textSet, "lineSpacingMultiple", FLineSpacingMultiple.Value());
     XmlSetAttrStr(textSet, "textAlign", EnumToName(FTextHAlign));
     XmlSetAttrStr(textSet, "textVAlign", EnumToName(FTextVAlign));
     XmlSetAttrBool(textSet, "textWordWrap", FTextWordWrap);
@@ -777,7 +776,7 @@ void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
     SetTextHAlign(EnumFromNameOr<THoriAlign>(XmlGetAttrStr(textSet, "textAlign", QString()), HaLeft));
     SetTextVAlign(EnumFromNameOr<TVertAlign>(XmlGetAttrStr(textSet, "textVAlign", QString()), VaMiddle));
     SetTextWordWrap(XmlGetAttrBool(textSet, "textWordWrap", true));
-    FLineSpacingMultiple->SetValue(XmlGetAttrFloat(textSet, "lineSpacingMultiple", 1));
+    FLineSpacingMultiple.SetValue(XmlGetAttrFloat(textSet, "lineSpacingMultiple", 1));
     SetUseDefaultTextSize(XmlGetAttrBool(textSet, "useDefaultTextSize", true));
     SetSelectedIndex(XmlGetChildInt(props, "selectedIndex", 0));
     SetSelectedColor(

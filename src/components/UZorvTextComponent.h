@@ -126,7 +126,7 @@ public:
     void SetTextVAlignEnum(TTextVAlignEnum *AValue);
     bool TextWordwrap() const { return FTextWordWrap; }
     void SetTextWordWrap(bool AValue);
-    TRange *LineSpacingMultiple() const { return FLineSpacingMultiple.get(); }
+    TRange *LineSpacingMultiple() const { return FLineSpacingMultiple.Object(); }
     void SetLineSpacingMultiple(const TRange *AValue);
     float LineSpacingValue() const { return FLineSpacingValue; }
     int TextPadding() const { return FTextPadding; }
@@ -238,7 +238,7 @@ private:
     std::unique_ptr<TFontStylesEnum> FTextFontStylesEnum;
     std::unique_ptr<TTextHAlignEnum> FTextHAlignEnum;
     std::unique_ptr<TTextVAlignEnum> FTextVAlignEnum;
-    std::unique_ptr<TRange> FLineSpacingMultiple;
+    TRangeField FLineSpacingMultiple{1, 1, 10, 0.1f};
     float FLineSpacingValue = 0;
     int CountOfSetText = 0;
     bool FIsNeedMeasureSize = true;

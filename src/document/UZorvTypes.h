@@ -190,6 +190,70 @@ private:
     float FValue = 0;
 };
 
+/**
+ * A range a component owns: four numbers held in place, and a TRange object
+ * only once something asks for one (the property system and the inspector
+ * hand ranges out by pointer). A page builds thousands of components, most of
+ * whose ranges are never asked for; two heap objects per range each time
+ * would cost more than reading the component. Once made, the object holds the
+ * values, so a change made through the pointer reads back here.
+ */
+class TRangeField
+{
+public:
+    TRangeField(float AValue, float AMin, float AMax, float AFrequency)
+        : FValue(AValue), FMin(AMin), FMax(AMax), FFrequency(AFrequency)
+    {
+    }
+    TRangeField(const TRangeField &) = delete;
+    TRangeField &operator=(const TRangeField &) = delete;
+
+    float Value() const { return FObject ? FObject->Value() : FValue; }
+    float Min() const { return FObject ? FObject->Min() : FMin; }
+    float Max() const { return FObject ? FObject->Max() : FMax; }
+    float Frequency() const { return FObject ? FObject->Frequency() : FFrequency; }
+    void SetValue(float AValue)
+    {
+        if (FObject)
+            FObject->SetValue(AValue);
+        else
+            FValue = AValue;
+    }
+    /** A null source changes nothing. */
+    void CopyFrom(const TRange *ASource)
+    {
+        if (ASource)
+            CopyFromNewDatas(ASource->Value(), ASource->Min(), ASource->Max(), ASource->Frequency());
+    }
+    void CopyFromNewDatas(float AValue, float AMin, float AMax, float AFrequency)
+    {
+        if (FObject) {
+            FObject->CopyFromNewDatas(AValue, AMin, AMax, AFrequency);
+        } else {
+            FValue = AValue;
+            FMin = AMin;
+            FMax = AMax;
+            FFrequency = AFrequency;
+        }
+    }
+    /** The range as an object, made with the current values on first request;
+     *  it lives as long as the field. */
+    TRange *Object() const
+    {
+        if (!FObject)
+            FObject = std::make_unique<TRange>(FValue, FMin, FMax, FFrequency);
+        return FObject.get();
+    }
+    bool HasObject() const { return FObject != nullptr; }
+
+private:
+    mutable std::unique_ptr<TRange> FObject;
+    float FValue;
+    float FMin;
+    float FMax;
+    float FFrequency;
+};
+
 /** One property's values recorded for an undo step. */
 class IUndoValue
 {

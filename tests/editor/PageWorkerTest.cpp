@@ -9,6 +9,7 @@
 #include <document/UZorvLinksData.h>
 #include <editor/UZorvPageWorker.h>
 
+#include <components/UZorvComAvatar.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
@@ -192,6 +193,65 @@ TEST_F(PageWorkerTest, InspectorAssignmentClampsAndRecordsOneStep)
     EXPECT_EQ(a->X(), 30.0f);
     Worker->UndoManager()->Redo();
     EXPECT_EQ(a->X(), 0.0f);
+}
+
+TEST_F(PageWorkerTest, RangesReadWriteUndoRestoreAndSaveThroughTheirNames)
+{
+    SetControls(QStringLiteral(
+        R"(<control controlID="S" controlTypeID="Shape" zOrder="0" x="10" y="10" w="40" h="30"><controlProperties>)"
+        R"(<basic opacity="0.5" rotation="30"/><states><state propName="Thickness" stateType="state_mouseOver" )"
+        R"(isChecked="True" value="9" varType="4"/></states><thickness>3</thickness></controlProperties></control>)"));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    auto *s = qobject_cast<TZorvShapeBase *>(Worker->RootGroup()->Items()[0]);
+    ASSERT_NE(s, nullptr);
+    // Range objects asked for after the load carry the loaded values and their bounds.
+    EXPECT_FLOAT_EQ(s->Thickness()->Value(), 3);
+    EXPECT_FLOAT_EQ(s->Thickness()->Max(), 20);
+    EXPECT_FLOAT_EQ(s->Rotation()->Value(), 30);
+    EXPECT_FLOAT_EQ(s->Rotation()->Min(), -360);
+    EXPECT_FLOAT_EQ(s->Alpha()->Value(), 0.5f);
+    EXPECT_FLOAT_EQ(s->Alpha()->Frequency(), 0.1f);
+    EXPECT_FLOAT_EQ(s->RotateAngle(), 30);
+    EXPECT_NEAR(s->opacity(), 0.5, 1e-6);
+
+    const struct
+    {
+        const char *prop;
+        double from, to;
+        std::function<double()> read;
+        const char *saved;
+    } cases[] = {
+        {"Thickness", 3, 5, [&] { return double(s->ThicknessValue()); }, "<thickness>5</thickness>"},
+        {"Alpha100", 50, 40, [&] { return s->AlphaValue() * 100.0; }, R"(opacity="0.4)"},
+        {"LinkAniDuration", 500, 800, [&] { return double(s->Links().AnimateDuration()); }, R"(animateDuration="800")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.prop);
+        EXPECT_NEAR(s->GetComponentPropValue(QString::fromLatin1(c.prop)).toDouble(), c.from, 1e-4);
+        Worker->AssignComPropValue({s}, QString::fromLatin1(c.prop), c.to);
+        EXPECT_NEAR(c.read(), c.to, 1e-4);
+        EXPECT_NEAR(s->GetComponentPropValue(QString::fromLatin1(c.prop)).toDouble(), c.to, 1e-4);
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        EXPECT_TRUE(StoredXml().contains(QString::fromLatin1(c.saved))) << StoredXml().toStdString();
+        Worker->UndoManager()->Undo();
+        EXPECT_NEAR(c.read(), c.from, 1e-4);
+        Worker->UndoManager()->Redo();
+        EXPECT_NEAR(c.read(), c.to, 1e-4);
+    }
+    EXPECT_NEAR(s->opacity(), 0.4, 1e-6);
+
+    // The stored state sets the range by name and gives the old value back.
+    s->SaveStatesOldValues();
+    s->ApplyState(QStringLiteral("state_mouseOver"));
+    EXPECT_FLOAT_EQ(s->ThicknessValue(), 9);
+    s->RestoreState(QStringLiteral("state_mouseOver"));
+    EXPECT_FLOAT_EQ(s->ThicknessValue(), 5);
+
+    // A change made through the object is what the component reads and saves.
+    s->Thickness()->SetValue(7);
+    EXPECT_FLOAT_EQ(s->ThicknessValue(), 7);
+    ASSERT_TRUE(Worker->SavePageComsData(true));
+    EXPECT_TRUE(StoredXml().contains(QStringLiteral("<thickness>7</thickness>")));
 }
 
 TEST_F(PageWorkerTest, GroupPathLookups)
