@@ -175,9 +175,14 @@ void XmlCopyNode(pugi::xml_node Target, pugi::xml_node Source)
 
 pugi::xml_node XmlFindChild(pugi::xml_node Node, const char *Name)
 {
-    for (pugi::xml_node c = Node.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && std::strcmp(c.name(), Name) == 0)
+    // The first byte tells most names apart without a call to strcmp (a
+    // page's numbering looks for a group's children in every control).
+    const char first = Name[0];
+    for (pugi::xml_node c = Node.first_child(); c; c = c.next_sibling()) {
+        const char *n = c.name();
+        if (n[0] == first && std::strcmp(n, Name) == 0 && c.type() == pugi::node_element)
             return c;
+    }
     return {};
 }
 pugi::xml_node XmlFindChild(pugi::xml_node Node, const QString &Name) { return XmlFindChild(Node, Name.toUtf8().constData()); }
@@ -254,9 +259,9 @@ bool XmlAttrBool(pugi::xml_attribute Attr, bool Default)
 {
     // The written forms first: a project index holds several per page.
     const char *v = Attr.value();
-    if (std::strcmp(v, "True") == 0)
+    if (v[0] == 'T' && v[1] == 'r' && v[2] == 'u' && v[3] == 'e' && v[4] == '\0')
         return true;
-    if (std::strcmp(v, "False") == 0)
+    if (v[0] == 'F' && v[1] == 'a' && v[2] == 'l' && v[3] == 's' && v[4] == 'e' && v[5] == '\0')
         return false;
     return Utf8ToBoolDef(v, Default);
 }
