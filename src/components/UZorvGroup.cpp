@@ -20,6 +20,7 @@
 #include <QGraphicsScene>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -364,8 +365,19 @@ void TZorvGroup::CreateComItemsByXMLNode(pugi::xml_node ComItemsNode, QList<TZor
         w->GroupContentChanged(0);
 }
 
+void TZorvGroup::CreateComItemsByPageXML(pugi::xml_node AControls, QList<TZorvComponent *> *AResultList,
+                                         TZOrderRestore &ARestore)
+{
+    if (AResultList)
+        AResultList->clear();
+    BuildChildrenFromXML(this, false, zmForceEqual, QPointF(), AResultList, AControls, &ARestore);
+    if (IGroupWorker *w = GroupWorker())
+        w->GroupContentChanged(0);
+}
+
 void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCreateComFromXMLZOrderMode AMode,
-                                      QPointF AOffsetPos, QList<TZorvComponent *> *AResultList, pugi::xml_node ANode)
+                                      QPointF AOffsetPos, QList<TZorvComponent *> *AResultList, pugi::xml_node ANode,
+                                      TZOrderRestore *ANumbering)
 {
     if (!ANode)
         return;
@@ -373,9 +385,35 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
     IGroupWorker *w = GroupWorker();
     const bool inPreview = pw && pw->IsPreview();
     int count = 0;
-    for (pugi::xml_node el = ANode.child("control"); el; el = el.next_sibling("control")) {
+    // Numbering while reading (one walk of the page instead of two): every element
+    // takes the next number, one that is no component too, and what is not built
+    // from here is numbered whole before anything reads it.
+    auto innerControls = [](pugi::xml_node AElement) {
+        return XmlFindChild(XmlFindChild(AElement, "controlProperties"), "groupChildrenDescriptors");
+    };
+    auto nextElement = [](pugi::xml_node n) {
+        do
+            n = n.next_sibling();
+        while (n && n.type() != pugi::node_element);
+        return n;
+    };
+    pugi::xml_node first = ANode.child("control");
+    if (ANumbering) {
+        first = ANode.first_child();
+        if (first && first.type() != pugi::node_element)
+            first = nextElement(first);
+    }
+    int index = 0;
+    for (pugi::xml_node el = first; el; el = ANumbering ? nextElement(el) : el.next_sibling("control")) {
+        if (ANumbering) {
+            SetZOrderAttr(el, index++, ANumbering);
+            if (std::strcmp(el.name(), "control") != 0) {
+                RenumberZOrder(innerControls(el), ANumbering);
+                continue;
+            }
+        }
         const QString storedID = XmlGetAttrStr(el, "controlID");
-        const int storedZ = XmlGetAttrInt(el, "zOrder", 0);
+        const int storedZ = ANumbering ? index - 1 : XmlGetAttrInt(el, "zOrder", 0);
         QString typeID = XmlGetAttrStr(el, "controlTypeID");
         TReadOverlay overlay(el);
         if (AIsRepeater && typeID == QLatin1String("__group__")) {
@@ -386,6 +424,8 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         if (!CanContainComType(typeID)) {
             // One element the group may not hold must not drop every later one.
             WriteLog(QStringLiteral("TZorvGroup: a \"%1\" cannot be placed in this group; skipped.").arg(typeID));
+            if (ANumbering)
+                RenumberZOrder(innerControls(el), ANumbering);
             continue;
         }
         int factoryZ = -1;
@@ -442,6 +482,10 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
                 overlay.Set("y", QByteArray::number(int(std::nearbyint(pos.y()))));
             }
         }
+        TZorvGroup *g = AsGroup(com);
+        const bool childrenBuiltHere = g && typeID != QLatin1String("Master") && g->ImmediatelyResolveChildNodes();
+        if (ANumbering && !childrenBuiltHere)
+            RenumberZOrder(innerControls(el), ANumbering);
         com->SetXmlNode(el);
         overlay.Restore();
         if (!inPreview) {
@@ -452,13 +496,13 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         }
         if (ATarget == this && AResultList)
             AResultList->append(com);
-        TZorvGroup *g = AsGroup(com);
         if (g && typeID != QLatin1String("Master")) {
             if (g->ImmediatelyResolveChildNodes()) {
                 const TCreateComFromXMLZOrderMode inner =
                     (AMode == zmReference || AMode == zmAuto) ? zmAuto : zmForceEqual;
                 g->BuildChildrenFromXML(g, false, inner, QPointF(), nullptr,
-                                        el.child("controlProperties").child("groupChildrenDescriptors"));
+                                        el.child("controlProperties").child("groupChildrenDescriptors"),
+                                        childrenBuiltHere ? ANumbering : nullptr);
             }
             g->doAfterNewComCreated();
         } else if (g) {

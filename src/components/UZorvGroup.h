@@ -20,6 +20,7 @@ class TZorvAbstractDocument;
 class TZorvGroup;
 class TZorvRootGroup;
 class TPageDocument;
+class TZOrderRestore;
 
 /** Where components built from XML go in the child list and whether they keep their stored IDs. */
 enum TCreateComFromXMLZOrderMode { zmForceEqual, zmReference, zmAuto, zmReferenceEx, zmForceEqualEx };
@@ -121,6 +122,12 @@ public:
     void CreateComItemsByXMLNode(pugi::xml_node ComItemsNode, QList<TZorvComponent *> *AResultList, QPointF OffsetPos,
                                  TCreateComFromXMLZOrderMode ZOrderMode, bool IsAddUndo = false,
                                  bool IsForceAsRepeater = false);
+    /** A page's components from its "controls" element, as CreateComItemsByXMLNode
+     *  with zmForceEqual, each element given "zOrder" 0, 1, 2, ... per level (as
+     *  RenumberZOrder does) before it is read; ARestore records every change, so a
+     *  build that fails can put the page back as stored. */
+    void CreateComItemsByPageXML(pugi::xml_node AControls, QList<TZorvComponent *> *AResultList,
+                                 TZOrderRestore &ARestore);
     void ResolveChildNodes();
     TZorvComponent *ImportCom(const QString &XMLDataStr, QList<TZorvComponent *> *AList, QPointF Pos);
     void CloneCom(QPointF Offset);
@@ -220,8 +227,10 @@ protected:
         AList.removeIf([AKey](const TKeyed<F> &e) { return e.Key == AKey; });
     }
 
+    /** ANumbering: number the elements as they are read (CreateComItemsByPageXML). */
     void BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCreateComFromXMLZOrderMode AMode,
-                              QPointF AOffsetPos, QList<TZorvComponent *> *AResultList, pugi::xml_node ANode);
+                              QPointF AOffsetPos, QList<TZorvComponent *> *AResultList, pugi::xml_node ANode,
+                              TZOrderRestore *ANumbering = nullptr);
     void RemoveChildCom(TZorvComponent *ACom, bool IsAddUndo, bool AutoUnGroup);
     /** Takes a child out of the list and the scene without freeing it. */
     void DetachChild(TZorvComponent *ACom);

@@ -172,16 +172,14 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                 FRootGroup->CreateComItemsByXMLNode(XmlFindChild(copy->document_element(), "controls"), &result,
                                                     QPointF(), zmForceEqual);
             } else {
-                // The page is numbered in place (one pass; a page loaded before
-                // changes nothing), then built straight from its own XML:
-                // reading a component never changes the element it reads, and
-                // what a kind keeps for later it copies. A page that fails to
-                // build gets its old numbers back: its document stays exactly
-                // as stored.
+                // Built straight from the page's own XML, numbering it in place
+                // as it is read (a page loaded before changes nothing): reading a
+                // component never changes the element it reads, and what a kind
+                // keeps for later it copies. A page that fails to build gets its
+                // old numbers back: its document stays exactly as stored.
                 TZOrderRestore restore;
-                RenumberZOrder(pageDoc->ControlsData(), &restore);
                 try {
-                    FRootGroup->CreateComItemsByXMLNode(pageDoc->ControlsData(), &result, QPointF(), zmForceEqual);
+                    FRootGroup->CreateComItemsByPageXML(pageDoc->ControlsData(), &result, restore);
                 } catch (...) {
                     restore.Restore();
                     throw;

@@ -15,6 +15,9 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 using pagexml::Control;
@@ -43,6 +46,39 @@ protected:
     PageLoadReadOnlyTest() : PageWorkerFixture(QSize(1000, 800)) {}
 
     QString StoredXml() const { return NodeXml(Page->PageDocument()->ControlsData()); }
+
+    /** The shown tree as a save would write it, the IDs a build makes new each
+     *  time (a master instance's children, an avatar's parts) masked. */
+    QString TreeXml() const
+    {
+        static const QRegularExpression guid(QStringLiteral("\\{?[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}?"));
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("controls");
+        for (TZorvComponent *c : Worker->RootGroup()->Items())
+            c->PropertyToXML(root.append_child("control"));
+        return NodeXml(root).replace(guid, QStringLiteral("{id}"));
+    }
+
+    /** Every element RenumberZOrder numbers gets no number, one that is no
+     *  number, or a wrong one, in turn. */
+    static void ScrambleZOrders(pugi::xml_node AControls)
+    {
+        int k = 0;
+        std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node ALevel) {
+            for (pugi::xml_node c = ALevel.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element)
+                    continue;
+                c.remove_attribute("zOrder");
+                if (k % 3 == 1)
+                    c.append_attribute("zOrder") = "x1";
+                else if (k % 3 == 2)
+                    c.append_attribute("zOrder") = k + 7;
+                ++k;
+                walk(c.child("controlProperties").child("groupChildrenDescriptors"));
+            }
+        };
+        walk(AControls);
+    }
 
     /** One component of every kind the factory knows, groups nested two deep,
      *  a master instance, then an element that is no component, elements of every kind that hold nothing but
@@ -82,9 +118,18 @@ protected:
         EXPECT_TRUE(Worker->SavePageComsData(true));
 
         pugi::xml_node controls = Page->PageDocument()->ControlsData();
-        // An element that is no component takes a z-order number: every component
-        // after it is built one place lower than its stored number says.
-        QString bare = QStringLiteral("<note/>");
+        // An element that is no component takes a z-order number (and so do the
+        // controls inside it): every component after it is built one place lower
+        // than its stored number says. The same for a master instance inside a
+        // group, which is skipped.
+        const QString inner = QStringLiteral(
+            R"(<controlProperties><groupChildrenDescriptors><control controlID="in-%1" controlTypeID="Button"/><control controlID="in-%1-2" controlTypeID="Button"/></groupChildrenDescriptors></controlProperties>)");
+        QString bare = QStringLiteral("<note>%1</note>").arg(inner.arg(QStringLiteral("note")));
+        bare += Control("SK", "__group__", 0, 5, 5,
+                        Control("SK1", "Button", 0) +
+                            QStringLiteral(R"(<control controlID="SKM" controlTypeID="Master" masterID="x">%1</control>)")
+                                .arg(inner.arg(QStringLiteral("skipped"))) +
+                            Control("SK2", "Button", 2));
         for (const TZorvComTypeEntry &e : TZorvFactory::TypeTable())
             bare += QStringLiteral(R"(<control controlID="bare-%1" controlTypeID="%1" zOrder="0" x="5" y="5" w="30" h="20"><controlProperties/></control>)")
                         .arg(QString::fromLatin1(e.TypeID));
@@ -95,27 +140,27 @@ protected:
         EXPECT_TRUE(frag.load_buffer(b.constData(), size_t(b.size())));
         for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
             controls.append_copy(c);
-        // Numbered as a first load would number it: what is left to check is the rest.
-        RenumberZOrder(controls);
         return made;
     }
 };
 
-TEST_F(PageLoadReadOnlyTest, LoadingEveryKindLeavesTheStoredPageByteForByte)
+TEST_F(PageLoadReadOnlyTest, LoadingEveryKindOnlyNumbersTheStoredPage)
 {
     const int made = BuildEveryKind();
     EXPECT_GT(made, 100);
+    pugi::xml_node controls = Page->PageDocument()->ControlsData();
     for (const bool deferred : {false, true}) {
         std::optional<TDeferringGroups> deferring;
         if (deferred)
             deferring.emplace();
-        const QString before = StoredXml();
-        ASSERT_TRUE(Worker->LoadPage(Page, false, false)) << deferred;
-        EXPECT_EQ(StoredXml(), before) << "a good load, deferred " << deferred;
-        EXPECT_GT(Worker->RootGroup()->ItemCount(), 2 * made);
+        // Numbers missing, not numbers, out of order, at every level; a good load
+        // gives exactly what RenumberZOrder gives, and nothing else changes.
+        ScrambleZOrders(controls);
+        pugi::xml_document numbered;
+        RenumberZOrder(numbered.append_copy(controls));
+        const QString expected = NodeXml(numbered.first_child());
 
         // An unknown kind half-way: the part built before it read the page too.
-        pugi::xml_node controls = Page->PageDocument()->ControlsData();
         pugi::xml_node middle = controls.first_child();
         for (int n = 0; n < made; ++n)
             middle = middle.next_sibling();
@@ -127,6 +172,16 @@ TEST_F(PageLoadReadOnlyTest, LoadingEveryKindLeavesTheStoredPageByteForByte)
         EXPECT_FALSE(Worker->LoadPage(Page, false, false));
         EXPECT_EQ(StoredXml(), withBad) << "a failed load, deferred " << deferred;
         controls.remove_child(bad);
+
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false)) << deferred;
+        EXPECT_EQ(StoredXml(), expected) << "a good load, deferred " << deferred;
+        EXPECT_GT(Worker->RootGroup()->ItemCount(), 2 * made);
+        // Every component read its element (and its parts', and the children it
+        // keeps) already numbered: the tree equals one read from a numbered page.
+        const QString tree = TreeXml();
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false)) << deferred;
+        EXPECT_EQ(StoredXml(), expected) << "loaded again, deferred " << deferred;
+        EXPECT_EQ(TreeXml(), tree) << "deferred " << deferred;
     }
 }
 
@@ -139,8 +194,10 @@ TEST_F(PageLoadReadOnlyTest, EveryKindSavesWhatItReadFromThePage)
     ASSERT_TRUE(Worker->SavePageComsData(true));
     // A master instance shows its master's children, and an avatar its parts,
     // with new IDs at each build.
-    static const QRegularExpression guid(QStringLiteral("\\{?[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}?"));
-    auto saved = [&] { return StoredXml().replace(guid, QStringLiteral("{id}")); };
+    auto saved = [&] {
+        static const QRegularExpression guid(QStringLiteral("\\{?[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}?"));
+        return StoredXml().replace(guid, QStringLiteral("{id}"));
+    };
     const QString first = saved();
     for (const bool deferred : {false, true}) {
         std::optional<TDeferringGroups> deferring;
