@@ -77,11 +77,13 @@ void TZorvShapeBase::PropertyToXML(pugi::xml_node ANode)
 void TZorvShapeBase::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvComponent::XMLToProperty(ANode);
-    const pugi::xml_node props = ANode.child("controlProperties");
-    const QString type = XmlGetChildStr(props, "shapeType");
-    if (!type.isEmpty())
-        SetShapeType(EnumFromName<TShapeType>(type));
-    FThickness.SetValue(XmlGetChildFloat(props, "thickness", FThickness.Value()));
+    static const TXmlNameSet names{"shapeType", "thickness"};
+    pugi::xml_node kc[2];
+    XmlCollectChildren(ANode.child("controlProperties"), names, kc);
+    const char *type = kc[0] ? kc[0].text().get() : "";
+    if (*type)
+        SetShapeType(EnumFromUtf8Name<TShapeType>(type));
+    FThickness.SetValue(XmlTextFloat(kc[1], FThickness.Value()));
 }
 
 TZorvCircle::TZorvCircle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,

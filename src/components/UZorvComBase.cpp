@@ -912,57 +912,85 @@ void TZorvComponent::WriteStates(pugi::xml_node AStates) const
 
 void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
 {
+    // Each element's attributes and children are gathered in one pass, then
+    // read in the order the setters below have always been called in.
+    enum { CaCaption, CaIsShow, CaX, CaY, CaW, CaH, CaMeasuredW, CaMeasuredH, CaZOrder, CaLocked, CaSizeLocked, CaCount };
+    static const TXmlNameSet controlAttrs{"caption", "isShow", "x", "y", "w", "h", "measuredW", "measuredH",
+                                          "zOrder", "locked", "sizeLocked"};
+    pugi::xml_attribute ca[CaCount];
+    XmlCollectAttrs(ANode, controlAttrs, ca);
+
     const QPointF scale = CurrentPageScale();
-    if (ANode.attribute("caption"))
-        FCaption = URLDecodeSafe(XmlGetAttrStr(ANode, "caption"));
+    if (ca[CaCaption])
+        FCaption = URLDecodeSafe(XmlAttrStr(ca[CaCaption]));
     else
         FCaption = GetDisplayName();
-    FIsShow = XmlGetAttrBool(ANode, "isShow", true);
+    FIsShow = XmlAttrBool(ca[CaIsShow], true);
     // A number too large for a float reads as the default, as unreadable text does.
     auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
-    const float rawX = finite(XmlGetAttrFloat(ANode, "x", 0));
-    const float rawY = finite(XmlGetAttrFloat(ANode, "y", 0));
-    const float rawW = finite(XmlGetAttrFloat(ANode, "w", 0));
-    const float rawH = finite(XmlGetAttrFloat(ANode, "h", 0));
-    FMeasuredW = XmlGetAttrInt(ANode, "measuredW", 0);
-    FMeasuredH = XmlGetAttrInt(ANode, "measuredH", 0);
-    FZOrder = XmlGetAttrInt(ANode, "zOrder", 0);
-    FIsLocked = XmlGetAttrBool(ANode, "locked", false);
-    SetSizeLocked(XmlGetAttrBool(ANode, "sizeLocked", false));
+    const float rawX = finite(XmlAttrFloat(ca[CaX], 0));
+    const float rawY = finite(XmlAttrFloat(ca[CaY], 0));
+    const float rawW = finite(XmlAttrFloat(ca[CaW], 0));
+    const float rawH = finite(XmlAttrFloat(ca[CaH], 0));
+    FMeasuredW = XmlAttrInt(ca[CaMeasuredW], 0);
+    FMeasuredH = XmlAttrInt(ca[CaMeasuredH], 0);
+    FZOrder = XmlAttrInt(ca[CaZOrder], 0);
+    FIsLocked = XmlAttrBool(ca[CaLocked], false);
+    SetSizeLocked(XmlAttrBool(ca[CaSizeLocked], false));
 
     FHitTest = true;
 
     if (pugi::xml_node props = ANode.child("controlProperties")) {
+        enum { PcBasic, PcStates, PcExternalURL, PcRemarkText, PcVShow, PcVProgress, PcHShow, PcHProgress, PcLinks,
+               PcEntries, PcCount };
+        static const TXmlNameSet propChildren{"basic", "states", "externalURL", "remarkText", "verticalScrollbarShow",
+                                              "verticalScrollbarProgress", "horizontalScrollbarShow",
+                                              "horizontalScrollbarProgress", "links", "interactiveData"};
+        pugi::xml_node pc[PcCount];
+        if (XmlCollectChildren(props, propChildren, pc)) {
+            // A processing instruction bears one of the names: these four take
+            // whatever node comes first, as pugixml's child() does.
+            pc[PcBasic] = props.child("basic");
+            pc[PcStates] = props.child("states");
+            pc[PcLinks] = props.child("links");
+            pc[PcEntries] = props.child("interactiveData");
+        }
+        enum { BaColor, BaBorderVisible, BaBorderColor, BaIsAutoSize, BaStatus, BaOpacity, BaRotation, BaIsCommentCom,
+               BaCanMove, BaAlias, BaCount };
+        static const TXmlNameSet basicAttrs{"color", "borderVisible", "borderColor", "isAutoSize", "status",
+                                            "opacity", "rotation", "isCommentCom", "canMove", "alias"};
+        pugi::xml_attribute ba[BaCount];
         // An element without <basic> reads as the defaults; the element is never changed.
-        const pugi::xml_node basic = props.child("basic");
-        SetColor(XmlStrToColorDef(XmlGetAttrStr(basic, "color"), 0xFFFFFFFF));
-        SetBorderVisible(XmlGetAttrBool(basic, "borderVisible", false));
-        SetBorderColor(XmlStrToColorDef(XmlGetAttrStr(basic, "borderColor"), 0xFF666666));
-        SetIsAutoSize(XmlGetAttrBool(basic, "isAutoSize", false));
-        FStatus = EnumFromName<TZorvComStatus2>(XmlGetAttrStr(basic, "status"));
-        SetAlphaValue(XmlGetAttrFloat(basic, "opacity", 1));
-        SetRotationValue(XmlGetAttrFloat(basic, "rotation", 0));
+        const pugi::xml_node basic = pc[PcBasic];
+        XmlCollectAttrs(basic, basicAttrs, ba);
+        SetColor(XmlUtf8ToColorDef(ba[BaColor].value(), 0xFFFFFFFF));
+        SetBorderVisible(XmlAttrBool(ba[BaBorderVisible], false));
+        SetBorderColor(XmlUtf8ToColorDef(ba[BaBorderColor].value(), 0xFF666666));
+        SetIsAutoSize(XmlAttrBool(ba[BaIsAutoSize], false));
+        FStatus = EnumFromUtf8Name<TZorvComStatus2>(ba[BaStatus].value());
+        SetAlphaValue(XmlAttrFloat(ba[BaOpacity], 1));
+        SetRotationValue(XmlAttrFloat(ba[BaRotation], 0));
 
-        ReadStates(props.child("states"));
+        ReadStates(pc[PcStates]);
 
-        FIsCommentCom = XmlGetAttrBool(basic, "isCommentCom", false);
-        FCanMove = XmlGetAttrBool(basic, "canMove", true);
-        FAlias = URLDecodeSafe(XmlGetAttrStr(basic, "alias"));
-        SetExternalURL(URLDecodeSafe(XmlGetChildStr(props, "externalURL")));
-        FRemarkText = URLDecodeSafe(XmlGetChildStr(props, "remarkText"));
-        FIsShowVerticalbar = XmlGetChildBool(props, "verticalScrollbarShow", false);
-        FVerticalProgress.SetValue(XmlGetChildFloat(props, "verticalScrollbarProgress", 30));
-        FIsShowHorizontalBar = XmlGetChildBool(props, "horizontalScrollbarShow", false);
-        FHorizontalProgress.SetValue(XmlGetChildFloat(props, "horizontalScrollbarProgress", 30));
+        FIsCommentCom = XmlAttrBool(ba[BaIsCommentCom], false);
+        FCanMove = XmlAttrBool(ba[BaCanMove], true);
+        FAlias = URLDecodeSafe(XmlAttrStr(ba[BaAlias]));
+        SetExternalURL(URLDecodeSafe(XmlTextStr(pc[PcExternalURL])));
+        FRemarkText = URLDecodeSafe(XmlTextStr(pc[PcRemarkText]));
+        FIsShowVerticalbar = XmlTextBool(pc[PcVShow], false);
+        FVerticalProgress.SetValue(XmlTextFloat(pc[PcVProgress], 30));
+        FIsShowHorizontalBar = XmlTextBool(pc[PcHShow], false);
+        FHorizontalProgress.SetValue(XmlTextFloat(pc[PcHProgress], 30));
 
-        if (pugi::xml_node links = props.child("links")) {
+        if (pugi::xml_node links = pc[PcLinks]) {
             FLinks->ImportFromXML(links);
             for (TZorvLink *link : FLinks->Items())
                 link->OnLinkChange = [this](TZorvLink *) { Repaint(); };
             if (!IsMobilePlatform())
                 FLinks->SetAnimate(AmNone);
         }
-        if (pugi::xml_node entries = props.child("interactiveData"))
+        if (pugi::xml_node entries = pc[PcEntries])
             FInteractiveEntries->ImportXml(entries, FID);
     }
 

@@ -754,32 +754,56 @@ void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
     pugi::xml_node props = ANode.child("controlProperties");
     if (!props)
         return;
+    // Each element's attributes and children are gathered in one pass, then
+    // read in the order the setters below have always been called in.
+    enum { PcTextSet, PcSelectedIndex, PcSelectedColor, PcTextPadding, PcCount };
+    static const TXmlNameSet propChildren{"textSet", "selectedIndex", "selectedColor", "textPadding"};
+    pugi::xml_node pc[PcCount];
+    if (XmlCollectChildren(props, propChildren, pc))
+        pc[PcTextSet] = props.child("textSet"); // a processing instruction of that name comes first for child()
     // Missing parts read as the defaults: reading never changes the element.
-    const pugi::xml_node textSet = props.child("textSet");
-    const pugi::xml_node font = textSet.child("font");
+    const pugi::xml_node textSet = pc[PcTextSet];
+    enum { TcText, TcFont, TcCount };
+    static const TXmlNameSet textSetChildren{"text", "font"};
+    pugi::xml_node tc[TcCount];
+    if (XmlCollectChildren(textSet, textSetChildren, tc))
+        tc[TcFont] = textSet.child("font");
+    const pugi::xml_node font = tc[TcFont];
+    enum { TaTextSize, TaTextStyles, TaTextColor, TaTextAlign, TaTextVAlign, TaTextWordWrap, TaLineSpacingMultiple,
+           TaUseDefaultTextSize, TaCount };
+    static const TXmlNameSet textSetAttrs{"textSize", "textStyles", "textColor", "textAlign", "textVAlign",
+                                          "textWordWrap", "lineSpacingMultiple", "useDefaultTextSize"};
+    pugi::xml_attribute ta[TaCount];
+    XmlCollectAttrs(textSet, textSetAttrs, ta);
+    enum { FaWeight, FaIsBold, FaIsItalic, FaFamily, FaDisplayName, FaPostScript, FaWeightStyle, FaCount };
+    static const TXmlNameSet fontAttrs{"weight", "isBold", "isItalic", "family", "displayName", "postScript",
+                                       "weightStyle"};
+    pugi::xml_attribute fa[FaCount];
+    XmlCollectAttrs(font, fontAttrs, fa);
 
-    SetMultilineText(URLDecodeSafe(XmlGetChildStr(textSet, "text", QString())));
-    SetTextSize(XmlGetAttrInt(textSet, "textSize", 12));
-    FFontInfo.Weight = quint32(std::max(0, XmlGetAttrInt(font, "weight", 0)));
-    FFontInfo.IsBold = XmlGetAttrBool(font, "isBold", false);
-    FFontInfo.IsItalic = XmlGetAttrBool(font, "isItalic", false);
-    const QString family = URLDecodeSafe(XmlGetAttrStr(font, "family", QString()));
+    SetMultilineText(URLDecodeSafe(XmlTextStr(tc[TcText])));
+    SetTextSize(XmlAttrInt(ta[TaTextSize], 12));
+    FFontInfo.Weight = quint32(std::max(0, XmlAttrInt(fa[FaWeight], 0)));
+    FFontInfo.IsBold = XmlAttrBool(fa[FaIsBold], false);
+    FFontInfo.IsItalic = XmlAttrBool(fa[FaIsItalic], false);
+    const QString family = URLDecodeSafe(XmlAttrStr(fa[FaFamily]));
     FFontInfo.Family = family;
-    FFontInfo.DisplayName = URLDecodeSafe(XmlGetAttrStr(font, "displayName", QString()));
-    FFontInfo.PostScript = URLDecodeSafe(XmlGetAttrStr(font, "postScript", QString()));
+    FFontInfo.DisplayName = URLDecodeSafe(XmlAttrStr(fa[FaDisplayName]));
+    FFontInfo.PostScript = URLDecodeSafe(XmlAttrStr(fa[FaPostScript]));
     // Clearing the name makes the family setter look the family up again.
     FFontInfo.Family.clear();
     SetTextFontFamily(family);
-    SetFontWeightStyle(URLDecodeSafe(XmlGetAttrStr(font, "weightStyle", QString())));
-    SetTextFontStyles(FontStylesFromString(XmlGetAttrStr(textSet, "textStyles", QStringLiteral("[]"))));
-    SetTextColor(XmlStrToColorDef(XmlGetAttrStr(textSet, "textColor", QString()), 0xFF000000u));
-    SetTextHAlign(EnumFromNameOr<THoriAlign>(XmlGetAttrStr(textSet, "textAlign", QString()), HaLeft));
-    SetTextVAlign(EnumFromNameOr<TVertAlign>(XmlGetAttrStr(textSet, "textVAlign", QString()), VaMiddle));
-    SetTextWordWrap(XmlGetAttrBool(textSet, "textWordWrap", true));
-    FLineSpacingMultiple.SetValue(XmlGetAttrFloat(textSet, "lineSpacingMultiple", 1));
-    SetUseDefaultTextSize(XmlGetAttrBool(textSet, "useDefaultTextSize", true));
-    SetSelectedIndex(XmlGetChildInt(props, "selectedIndex", 0));
-    SetSelectedColor(
-        XmlStrToColorDef(XmlGetChildStr(props, "selectedColor", QString()), ComModelManager().DefaultSelectedColor()));
-    FTextPadding = XmlGetChildInt(props, "textPadding", 0);
+    SetFontWeightStyle(URLDecodeSafe(XmlAttrStr(fa[FaWeightStyle])));
+    SetTextFontStyles(FontStylesFromString(XmlAttrStr(ta[TaTextStyles], QStringLiteral("[]"))));
+    SetTextColor(XmlUtf8ToColorDef(ta[TaTextColor].value(), 0xFF000000u));
+    SetTextHAlign(EnumFromNameOr<THoriAlign>(XmlAttrStr(ta[TaTextAlign]), HaLeft));
+    SetTextVAlign(EnumFromNameOr<TVertAlign>(XmlAttrStr(ta[TaTextVAlign]), VaMiddle));
+    SetTextWordWrap(XmlAttrBool(ta[TaTextWordWrap], true));
+    FLineSpacingMultiple.SetValue(XmlAttrFloat(ta[TaLineSpacingMultiple], 1));
+    SetUseDefaultTextSize(XmlAttrBool(ta[TaUseDefaultTextSize], true));
+    SetSelectedIndex(XmlTextInt(pc[PcSelectedIndex], 0));
+    const pugi::xml_node selectedColor = pc[PcSelectedColor];
+    SetSelectedColor(XmlUtf8ToColorDef(selectedColor ? selectedColor.text().get() : "",
+                                       ComModelManager().DefaultSelectedColor()));
+    FTextPadding = XmlTextInt(pc[PcTextPadding], 0);
 }

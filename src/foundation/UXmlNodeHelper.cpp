@@ -175,14 +175,73 @@ void XmlCopyNode(pugi::xml_node Target, pugi::xml_node Source)
 
 pugi::xml_node XmlFindChild(pugi::xml_node Node, const char *Name)
 {
-    for (pugi::xml_node c = Node.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && std::strcmp(c.name(), Name) == 0)
+    // The first byte tells most names apart without a call to strcmp (a
+    // page's numbering looks for a group's children in every control).
+    const char first = Name[0];
+    for (pugi::xml_node c = Node.first_child(); c; c = c.next_sibling()) {
+        const char *n = c.name();
+        if (n[0] == first && std::strcmp(n, Name) == 0 && c.type() == pugi::node_element)
             return c;
+    }
     return {};
 }
 pugi::xml_node XmlFindChild(pugi::xml_node Node, const QString &Name) { return XmlFindChild(Node, Name.toUtf8().constData()); }
 bool XmlHasChild(pugi::xml_node Node, const char *Name) { return static_cast<bool>(XmlFindChild(Node, Name)); }
 bool XmlHasChild(pugi::xml_node Node, const QString &Name) { return XmlHasChild(Node, Name.toUtf8().constData()); }
+
+// ---- several names in one pass ---------------------------------------------------
+TXmlNameSet::TXmlNameSet(std::initializer_list<const char *> Names)
+{
+    std::fill(std::begin(FHead), std::end(FHead), qint8(-1));
+    Q_ASSERT(Names.size() <= size_t(kMax));
+    // Chained in list order under their first byte, so the earlier of two
+    // names with the same first byte is tried first.
+    qint8 *tail[256];
+    for (int b = 0; b < 256; ++b)
+        tail[b] = &FHead[b];
+    for (const char *name : Names) {
+        if (FSize == kMax || !name || !*name)
+            break;
+        FNames[FSize] = name;
+        FNext[FSize] = -1;
+        qint8 *&t = tail[static_cast<unsigned char>(name[0])];
+        *t = qint8(FSize);
+        t = &FNext[FSize];
+        ++FSize;
+    }
+}
+
+void XmlCollectAttrs(pugi::xml_node Node, const TXmlNameSet &Names, pugi::xml_attribute *Out)
+{
+    int left = Names.Size();
+    for (pugi::xml_attribute a = Node.first_attribute(); a && left > 0; a = a.next_attribute()) {
+        const int i = Names.IndexOf(a.name());
+        if (i >= 0 && !Out[i]) {
+            Out[i] = a;
+            --left;
+        }
+    }
+}
+
+bool XmlCollectChildren(pugi::xml_node Node, const TXmlNameSet &Names, pugi::xml_node *Out)
+{
+    bool other = false;
+    int left = Names.Size();
+    for (pugi::xml_node c = Node.first_child(); c && left > 0; c = c.next_sibling()) {
+        const int i = Names.IndexOf(c.name());
+        if (i < 0)
+            continue;
+        if (c.type() != pugi::node_element) {
+            other = true;
+            continue;
+        }
+        if (!Out[i]) {
+            Out[i] = c;
+            --left;
+        }
+    }
+    return other;
+}
 
 // ---- values already found ------------------------------------------------------
 float XmlUtf8ToSingle(const char *Text, float Default)
@@ -200,9 +259,9 @@ bool XmlAttrBool(pugi::xml_attribute Attr, bool Default)
 {
     // The written forms first: a project index holds several per page.
     const char *v = Attr.value();
-    if (std::strcmp(v, "True") == 0)
+    if (v[0] == 'T' && v[1] == 'r' && v[2] == 'u' && v[3] == 'e' && v[4] == '\0')
         return true;
-    if (std::strcmp(v, "False") == 0)
+    if (v[0] == 'F' && v[1] == 'a' && v[2] == 'l' && v[3] == 's' && v[4] == 'e' && v[5] == '\0')
         return false;
     return Utf8ToBoolDef(v, Default);
 }

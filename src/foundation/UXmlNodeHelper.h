@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 /**
@@ -81,6 +83,41 @@ bool XmlTextBool(pugi::xml_node Child, bool Default);
 qint32 XmlTextInt(pugi::xml_node Child, qint32 Default);
 float XmlTextFloat(pugi::xml_node Child, float Default);
 QString XmlTextStr(pugi::xml_node Child, const QString &Default = QString());
+
+// ---- several names in one pass -------------------------------------------------
+/** A fixed list of names (at most 32, none empty) found by their first byte:
+ *  telling which of them a name is costs one comparison for most names. */
+class TXmlNameSet
+{
+public:
+    TXmlNameSet(std::initializer_list<const char *> Names);
+    int Size() const { return FSize; }
+    /** Index of Name in the list, -1 when it is none of them. */
+    int IndexOf(const char *Name) const
+    {
+        for (int i = FHead[static_cast<unsigned char>(Name[0])]; i >= 0; i = FNext[i])
+            if (std::strcmp(Name + 1, FNames[i] + 1) == 0)
+                return i;
+        return -1;
+    }
+
+private:
+    static constexpr int kMax = 32;
+    const char *FNames[kMax] = {};
+    qint8 FNext[kMax] = {};
+    qint8 FHead[256];
+    int FSize = 0;
+};
+
+/** Out[i] (Names.Size() slots, empty on entry) becomes the first attribute
+ *  named Names[i], as Node.attribute would find it; one pass over the element. */
+void XmlCollectAttrs(pugi::xml_node Node, const TXmlNameSet &Names, pugi::xml_attribute *Out);
+/** Out[i] (empty on entry) becomes the first child element named Names[i], as
+ *  XmlFindChild would find it; one pass over the children. True when a child
+ *  that is no element (a processing instruction) bears one of the names:
+ *  pugixml's child(name) would give that one, so callers using child()
+ *  semantics must look again. */
+bool XmlCollectChildren(pugi::xml_node Node, const TXmlNameSet &Names, pugi::xml_node *Out);
 
 // ---- attributes --------------------------------------------------------------
 bool XmlGetAttrBool(pugi::xml_node Node, const char *Name, bool Default);

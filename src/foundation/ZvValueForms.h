@@ -64,24 +64,31 @@ QString EnumNameOfValue(const QMetaEnum &meta, int value);
 /** The same from UTF-8 text; ASCII names are compared in place. */
 int EnumValueFromUtf8Name(const QMetaEnum &meta, const char *utf8);
 
+// Looking an enumeration up by name costs more than reading one value: each
+// type's meta enumeration is found once.
+template <typename E>
+const QMetaEnum &MetaEnumOf()
+{
+    static const QMetaEnum meta = QMetaEnum::fromType<E>();
+    return meta;
+}
+
 template <typename E>
 E EnumFromName(const QString &name)
 {
-    return static_cast<E>(EnumValueFromName(QMetaEnum::fromType<E>(), name));
+    return static_cast<E>(EnumValueFromName(MetaEnumOf<E>(), name));
 }
 
 template <typename E>
 E EnumFromUtf8Name(const char *utf8)
 {
-    // Looking the enumeration up by name costs more than reading one value.
-    static const QMetaEnum meta = QMetaEnum::fromType<E>();
-    return static_cast<E>(EnumValueFromUtf8Name(meta, utf8));
+    return static_cast<E>(EnumValueFromUtf8Name(MetaEnumOf<E>(), utf8));
 }
 
 template <typename E>
 QString EnumToName(E value)
 {
-    return EnumNameOfValue(QMetaEnum::fromType<E>(), static_cast<int>(value));
+    return EnumNameOfValue(MetaEnumOf<E>(), static_cast<int>(value));
 }
 
 /** Sets in files: the names of the members in value order, comma-separated
@@ -96,13 +103,13 @@ quint64 EnumSetBitsFromStr(const QMetaEnum &meta, const QString &text);
 template <typename E>
 QString EnumSetToStr(const TEnumSet<E> &set)
 {
-    return EnumSetBitsToStr(QMetaEnum::fromType<E>(), set.Bits());
+    return EnumSetBitsToStr(MetaEnumOf<E>(), set.Bits());
 }
 
 template <typename E>
 TEnumSet<E> EnumSetFromStr(const QString &text)
 {
-    return TEnumSet<E>::FromBits(EnumSetBitsFromStr(QMetaEnum::fromType<E>(), text));
+    return TEnumSet<E>::FromBits(EnumSetBitsFromStr(MetaEnumOf<E>(), text));
 }
 
 /** Single-precision equality with the design's tolerance: equal when the

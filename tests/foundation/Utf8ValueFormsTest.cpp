@@ -305,3 +305,40 @@ TEST(Utf8ValueForms, TextWithNothingToDecodeComesBackUnchanged)
     const QString lone = QString(QChar(0xD800)) + QLatin1Char('x');
     EXPECT_EQ(URLDecodeSafe(lone), RefUrlDecode(lone));
 }
+
+TEST(Utf8ValueForms, OnePassFindsWhatTheLookupsByNameFind)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(R"(<n x="1" xy="2" y="3" x="4" caption="c" capt="d" zOrder="5">)"
+                                R"(text<a/><b>1</b><?links pi?><ab/><a>second</a><links/><b2/></n>)",
+                                pugi::parse_default | pugi::parse_pi));
+    const pugi::xml_node n = doc.child("n");
+    const TXmlNameSet attrs{"x", "y", "caption", "zOrder", "missing", "xy"};
+    pugi::xml_attribute a[6];
+    XmlCollectAttrs(n, attrs, a);
+    for (int i = 0; i < attrs.Size(); ++i) {
+        const char *name[] = {"x", "y", "caption", "zOrder", "missing", "xy"};
+        EXPECT_EQ(a[i], n.attribute(name[i])) << name[i];
+    }
+    EXPECT_STREQ(a[0].value(), "1"); // the first of two
+    EXPECT_EQ(attrs.IndexOf(""), -1);
+    EXPECT_EQ(attrs.IndexOf("xyz"), -1);
+    EXPECT_EQ(attrs.IndexOf("captio"), -1);
+
+    const TXmlNameSet kids{"a", "b", "ab", "c"};
+    pugi::xml_node k[4];
+    EXPECT_FALSE(XmlCollectChildren(n, kids, k));
+    for (const char *name : {"a", "b", "ab", "c"})
+        EXPECT_EQ(k[kids.IndexOf(name)], XmlFindChild(n, name)) << name;
+    EXPECT_STREQ(k[0].text().get(), ""); // the first <a/>, not the second
+    // A processing instruction named like a wanted child is reported: child() would pick it.
+    const TXmlNameSet withLinks{"links"};
+    pugi::xml_node l[1];
+    EXPECT_TRUE(XmlCollectChildren(n, withLinks, l));
+    EXPECT_EQ(l[0], XmlFindChild(n, "links"));
+    EXPECT_EQ(n.child("links").type(), pugi::node_pi);
+    // Nothing to find in an empty node.
+    pugi::xml_node none[4];
+    EXPECT_FALSE(XmlCollectChildren(pugi::xml_node(), kids, none));
+    EXPECT_FALSE(none[0]);
+}
