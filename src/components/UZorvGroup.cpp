@@ -388,8 +388,19 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
     // Numbering while reading (one walk of the page instead of two): every element
     // takes the next number, one that is no component too, and what is not built
     // from here is numbered whole before anything reads it.
+    // Most elements hold no children: the names are told apart by their first
+    // letter before a whole comparison (the same element XmlFindChild finds).
     auto innerControls = [](pugi::xml_node AElement) {
-        return XmlFindChild(XmlFindChild(AElement, "controlProperties"), "groupChildrenDescriptors");
+        for (pugi::xml_node c = XmlFindChild(AElement, "controlProperties").first_child(); c; c = c.next_sibling()) {
+            const char *name = c.name();
+            if (name[0] == 'g' && c.type() == pugi::node_element && std::strcmp(name, "groupChildrenDescriptors") == 0)
+                return c;
+        }
+        return pugi::xml_node();
+    };
+    auto numberInside = [&](pugi::xml_node AElement) {
+        if (const pugi::xml_node inner = innerControls(AElement))
+            RenumberZOrder(inner, ANumbering);
     };
     auto nextElement = [](pugi::xml_node n) {
         do
@@ -408,7 +419,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         if (ANumbering) {
             SetZOrderAttr(el, index++, ANumbering);
             if (std::strcmp(el.name(), "control") != 0) {
-                RenumberZOrder(innerControls(el), ANumbering);
+                numberInside(el);
                 continue;
             }
         }
@@ -425,7 +436,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             // One element the group may not hold must not drop every later one.
             WriteLog(QStringLiteral("TZorvGroup: a \"%1\" cannot be placed in this group; skipped.").arg(typeID));
             if (ANumbering)
-                RenumberZOrder(innerControls(el), ANumbering);
+                numberInside(el);
             continue;
         }
         int factoryZ = -1;
@@ -444,14 +455,17 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         }
         const bool takesStoredID = AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx;
         SetNextComTakesStoredID(takesStoredID);
+        SetNextComIsRead(true);
         TZorvComponent *com = nullptr;
         try {
             com = GlobalFactory().CreateComponent(typeID, ATarget, factoryZ);
         } catch (...) {
             SetNextComTakesStoredID(false);
+            SetNextComIsRead(false);
             throw;
         }
         SetNextComTakesStoredID(false);
+        SetNextComIsRead(false);
         if (!com)
             RaiseError(QStringLiteral("Unknown component type \"%1\".").arg(typeID));
         // The constructor put the component at its z-order argument (or on top).
@@ -485,7 +499,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         TZorvGroup *g = AsGroup(com);
         const bool childrenBuiltHere = g && typeID != QLatin1String("Master") && g->ImmediatelyResolveChildNodes();
         if (ANumbering && !childrenBuiltHere)
-            RenumberZOrder(innerControls(el), ANumbering);
+            numberInside(el);
         com->SetXmlNode(el);
         overlay.Restore();
         if (!inPreview) {
