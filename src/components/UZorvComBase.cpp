@@ -117,6 +117,19 @@ QMetaProperty FirstEnumProperty(const QObject *obj)
 
 namespace {
 thread_local bool GNextComTakesStoredID = false;
+thread_local bool GNextComIsRead = false;
+
+/** Mouse over and mouse down with the current language's captions: built again
+ *  only when the language changed, copied without allocating otherwise. */
+const QList<TZorvComStateReco> &BaseStatesSupported()
+{
+    thread_local QList<TZorvComStateReco> list;
+    const QString &over = MessageTable[msgStateMouseOver];
+    const QString &down = MessageTable[msgEventMouseDown];
+    if (list.size() != 2 || list[0].Caption != over || list[1].Caption != down)
+        list = {{QString::fromLatin1(kStateMouseOver), over}, {QString::fromLatin1(kStateMouseDown), down}};
+    return list;
+}
 } // namespace
 
 void TZorvComponent::SetNextComTakesStoredID(bool AValue)
@@ -124,11 +137,17 @@ void TZorvComponent::SetNextComTakesStoredID(bool AValue)
     GNextComTakesStoredID = AValue;
 }
 
+void TZorvComponent::SetNextComIsRead(bool AValue)
+{
+    GNextComIsRead = AValue;
+}
+
 TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *, const QString &AComTypeID,
                                IPageWorker *AContext)
     : QGraphicsObject(nullptr)
 {
     const bool storedID = std::exchange(GNextComTakesStoredID, false);
+    FFirstReadReusesDefaults = std::exchange(GNextComIsRead, false);
     if (AComTypeID.isEmpty())
         throw EHalvikError(QStringLiteral("Com type ID error. "));
     FContext = AParentGroup ? nullptr : AContext;
@@ -156,22 +175,18 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
     // Links and entries: one of each over the whole component.
     const bool showFlags = GetAppOption()->Worker()->IsShowComLinkFlag;
     FLinkFlagVisible = FInteractiveFlagVisible = FRemarkTextFlagVisible = showFlags;
-    FLinks = std::make_unique<TZorvLinks>();
     const TZorvPlatform platform = ProjectPlatform();
     if (AParentGroup && (platform == MtWeb || platform == MtDesktop || platform == MtBlank))
-        FLinks->SetAnimate(AmNone);
+        FLinks.SetAnimate(AmNone);
     else
-        FLinks->SetAnimate(GetAppOption()->Worker()->LastLinkAnimateType);
+        FLinks.SetAnimate(GetAppOption()->Worker()->LastLinkAnimateType);
     ____AddLink(QString(), nullptr);
-    FInteractiveEntries = std::make_unique<TInteractiveEntries>();
     ____AddEntry(nullptr);
     // The supported commands are built once the kind is complete
     // (AfterConstruction), shared with the components of the same kind.
 
-    // States.
-    FStates = std::make_unique<TZorvComStateList>(this);
-    AddStateSupported(QLatin1String(kStateMouseOver), MessageTable[msgStateMouseOver]);
-    AddStateSupported(QLatin1String(kStateMouseDown), MessageTable[msgEventMouseDown]);
+    // The states every component offers, one list shared by all of them.
+    FStatesSupported = BaseStatesSupported();
 
     LoadModelDefaults();
 
@@ -185,8 +200,8 @@ void TZorvComponent::AfterConstruction()
     if (auto *comment = dynamic_cast<ICommentCom *>(this))
         FIsCommentCom = comment->IsComment();
     BuildInteractiveCmdsSupported();
-    if (FLinks->Count() > 0)
-        InitNewLink(FLinks->Items(0));
+    if (FLinks.Count() > 0)
+        InitNewLink(FLinks.Items(0));
     FNormalSizeMode = FSizeModes;
 }
 
@@ -194,12 +209,9 @@ TZorvComponent::~TZorvComponent()
 {
     if (TZorvGroupBase *group = ParentGroup())
         group->RemoveItem(this);
-    if (FStates)
-        FStates->DisposeAll();
-    if (FLinks) {
-        for (TZorvLink *link : FLinks->Items())
-            link->OnLinkChange = nullptr;
-    }
+    FStates.DisposeAll();
+    for (TZorvLink *link : FLinks.Items())
+        link->OnLinkChange = nullptr;
 }
 
 QString TZorvComponent::GetDisplayName()
@@ -424,6 +436,11 @@ void TZorvComponent::ApplyTransform()
     t.rotate(FRotateAngle);
     t.translate(-c.x(), -c.y());
     t.scale(FScaleX, FScaleY);
+    // The graphics item makes its transform record on the first call even for
+    // the transform it already has (none); every resize of an unrotated
+    // component while a page loads would make one.
+    if (t == transform())
+        return;
     setTransform(t);
 }
 
@@ -891,13 +908,13 @@ void TZorvComponent::PropertyToXML(pugi::xml_node ANode)
     XmlSetChildBool(props, "horizontalScrollbarShow", FIsShowHorizontalBar);
     XmlSetChildInt(props, "horizontalScrollbarProgress", int(std::trunc(FHorizontalProgress.Value())));
 
-    FLinks->ExportToXML(props.append_child("links"));
-    FInteractiveEntries->ExportXml(props.append_child("interactiveData"), FID);
+    FLinks.ExportToXML(props.append_child("links"));
+    FInteractiveEntries.ExportXml(props.append_child("interactiveData"), FID);
 }
 
 void TZorvComponent::WriteStates(pugi::xml_node AStates) const
 {
-    for (const TZorvComState *state : std::as_const(*FStates)) {
+    for (const TZorvComState *state : std::as_const(FStates)) {
         pugi::xml_node n = AStates.append_child("state");
         XmlSetAttrStr(n, "propName", state->PropName());
         XmlSetAttrStr(n, "stateType", state->StateType());
@@ -984,15 +1001,16 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
         FHorizontalProgress.SetValue(XmlTextFloat(pc[PcHProgress], 30));
 
         if (pugi::xml_node links = pc[PcLinks]) {
-            FLinks->ImportFromXML(links);
-            for (TZorvLink *link : FLinks->Items())
+            FLinks.ImportFromXML(links, FFirstReadReusesDefaults);
+            for (TZorvLink *link : FLinks.Items())
                 link->OnLinkChange = [this](TZorvLink *) { Repaint(); };
             if (!IsMobilePlatform())
-                FLinks->SetAnimate(AmNone);
+                FLinks.SetAnimate(AmNone);
         }
         if (pugi::xml_node entries = pc[PcEntries])
-            FInteractiveEntries->ImportXml(entries, FID);
+            FInteractiveEntries.ImportXml(entries, FID, FFirstReadReusesDefaults);
     }
+    FFirstReadReusesDefaults = false;
 
     // -1 stands for the catalogue's measured size at every page scale.
     SetWidth(rawW == -1 ? float(FMeasuredW) : float(rawW * scale.x()));
@@ -1018,7 +1036,7 @@ void TZorvComponent::ReadStates(pugi::xml_node AStates)
         } else if (!InteractiveValueFromText(text, varType, state->Value)) {
             RaiseConvert(text, varType);
         }
-        FStates->append(state.release());
+        FStates.append(state.release());
     }
 }
 
@@ -1140,7 +1158,7 @@ void TZorvComponent::SetComponentPropValue(const QString &APropName, const QVari
 
 TRange *TZorvComponent::GetLinkAniDuration() const
 {
-    FLinkAniDuration.SetValue(float(FLinks->AnimateDuration()));
+    FLinkAniDuration.SetValue(float(FLinks.AnimateDuration()));
     return FLinkAniDuration.Object();
 }
 
@@ -1148,14 +1166,14 @@ void TZorvComponent::SetLinkAniDuration(TRange *ARange)
 {
     if (!ARange)
         return;
-    FLinks->SetAnimateDuration(qint32(std::nearbyint(ARange->Value())));
+    FLinks.SetAnimateDuration(qint32(std::nearbyint(ARange->Value())));
     FLinkAniDuration.CopyFrom(ARange);
 }
 
 void TZorvComponent::SetXMLStrToLinkList(const QString &AText)
 {
-    FLinks->ImportFromXMLStr(AText);
-    for (TZorvLink *link : FLinks->Items())
+    FLinks.ImportFromXMLStr(AText);
+    for (TZorvLink *link : FLinks.Items())
         link->OnLinkChange = [this](TZorvLink *) { Repaint(); };
     if (IPageWorker *w = GetPageWorker())
         w->NotifyPropertiesChange(this, {QStringLiteral("LinkContent")}, false);
@@ -1163,7 +1181,7 @@ void TZorvComponent::SetXMLStrToLinkList(const QString &AText)
 
 TZorvLink *TZorvComponent::____AddLink(const QString &ATargetPageID, const TZorvLinkArea *AArea)
 {
-    TZorvLink *link = FLinks->Add();
+    TZorvLink *link = FLinks.Add();
     link->SetTargetPageID(ATargetPageID);
     if (AArea)
         link->Area().Assign(*AArea);
@@ -1176,7 +1194,7 @@ TZorvLink *TZorvComponent::____AddLink(const QString &ATargetPageID, const TZorv
 
 TInteractiveEntry *TZorvComponent::____AddEntry(const TZorvLinkArea *AArea)
 {
-    TInteractiveEntry *entry = FInteractiveEntries->Add();
+    TInteractiveEntry *entry = FInteractiveEntries.Add();
     if (AArea)
         entry->Area().Assign(*AArea);
     else
@@ -1186,7 +1204,7 @@ TInteractiveEntry *TZorvComponent::____AddEntry(const TZorvLinkArea *AArea)
 
 void TZorvComponent::ClearInteractiveDatas()
 {
-    FInteractiveEntries->Clear();
+    FInteractiveEntries.Clear();
     AddWholeAreaEntry();
 }
 
@@ -1194,7 +1212,7 @@ void TZorvComponent::EmptyLink(const QString &ATargetPageID)
 {
     if (ATargetPageID.isEmpty())
         return;
-    for (TZorvLink *link : FLinks->Items()) {
+    for (TZorvLink *link : FLinks.Items()) {
         if (link->TargetPageID() == ATargetPageID) {
             link->SetTargetPageID(QString());
             link->Area().Coords = QRectF(0, 0, 0, 0);
@@ -1206,18 +1224,18 @@ void TZorvComponent::EmptyLink(const QString &ATargetPageID)
 void TZorvComponent::UpdateDefaultLinkArea()
 {
     const QRectF padded = GetPaddedRect();
-    if (FLinks->Count() > 0)
-        FLinks->Items(0)->Area().Coords = padded;
-    if (FInteractiveEntries->Count() > 0)
-        FInteractiveEntries->Items(0)->Area().Coords = padded;
+    if (FLinks.Count() > 0)
+        FLinks.Items(0)->Area().Coords = padded;
+    if (FInteractiveEntries.Count() > 0)
+        FInteractiveEntries.Items(0)->Area().Coords = padded;
 }
 
 void TZorvComponent::SyncEntryAreaWithLink(int AIndex)
 {
-    if (AIndex < 0 || AIndex >= FLinks->Count() || AIndex >= FInteractiveEntries->Count())
+    if (AIndex < 0 || AIndex >= FLinks.Count() || AIndex >= FInteractiveEntries.Count())
         return;
-    TZorvLinkArea &entryArea = FInteractiveEntries->Items(AIndex)->Area();
-    const TZorvLinkArea &linkArea = FLinks->Items(AIndex)->Area();
+    TZorvLinkArea &entryArea = FInteractiveEntries.Items(AIndex)->Area();
+    const TZorvLinkArea &linkArea = FLinks.Items(AIndex)->Area();
     entryArea.Coords = linkArea.Coords;
     entryArea.Shape = linkArea.Shape;
 }
@@ -1231,7 +1249,7 @@ QString TZorvComponent::QueryCanSetAsInteractiveTarget(TInteractiveEntry *AEntry
     if (!ATargetCom->IsSupportSetAsTarget())
         reason = MessageTable[msgInteractionNotSuportAsTarget];
     if (AEntry && ATargetCom->inherits("TZorvPopupPanelBase") && AEntry->FindTarget(AEventType, ATargetCom->ID())) {
-        if (FInteractiveEntries->Count() <= 1)
+        if (FInteractiveEntries.Count() <= 1)
             reason = FormatMsg(msgInteractionNotSupportPopupPanelUnique, {GetDisplayName()});
         else
             reason = FormatMsg(msgInteractionNotSupportPopupPanelUniqueEntry, {GetDisplayName(), AEntry->Title});
@@ -1246,7 +1264,7 @@ void TZorvComponent::AddInteractiveCmd(TInteractiveEntry *AEntry, const QString 
     if (!AEntry || !ATargetCom)
         throw EHalvikError(QStringLiteral("A entry parameter must be assigned."));
     ARecord = AEntry->CreateNewTarget(AEventType, ATargetCom->ID(), true);
-    ARecord.EntryIndex = FInteractiveEntries->GetIndexByItem(AEntry);
+    ARecord.EntryIndex = FInteractiveEntries.GetIndexByItem(AEntry);
     auto command = std::make_shared<TInteractiveCommand>();
     if (const TInteractiveCommand *supported = ATargetCom->InteractiveCmdsSupportedView().FindByName(ACommandName))
         command->Assign(*supported);
@@ -1266,7 +1284,7 @@ void TZorvComponent::RemoveInteractiveTargetByID(const QString &ATargetID)
 {
     if (!LastInteractiveRec.Target || LastInteractiveRec.Target->TargetID == ATargetID)
         LastInteractiveRec.Clear();
-    for (TInteractiveEntry *entry : FInteractiveEntries->Items())
+    for (TInteractiveEntry *entry : FInteractiveEntries.Items())
         entry->RemoveTargetByID(ATargetID);
 }
 
@@ -1305,7 +1323,7 @@ void TZorvComponent::ApplyState(const QString &AStateType)
         return;
     if (dynamic_cast<ICompositeCom *>(this))
         return;
-    for (TZorvComState *state : std::as_const(*FStates)) {
+    for (TZorvComState *state : std::as_const(FStates)) {
         if (state->IsChecked && state->StateType() == AStateType)
             SetComponentPropValue(state->PropName(), state->Value);
     }
@@ -1316,7 +1334,7 @@ void TZorvComponent::RestoreState(const QString &AStateType)
 {
     if (dynamic_cast<ICompositeCom *>(this))
         return;
-    for (TZorvComState *state : std::as_const(*FStates)) {
+    for (TZorvComState *state : std::as_const(FStates)) {
         if (state->IsChecked && state->StateType() == AStateType)
             SetComponentPropValue(state->PropName(), state->OldValue);
     }
@@ -1327,7 +1345,7 @@ void TZorvComponent::RestoreAllStates()
 {
     if (dynamic_cast<ICompositeCom *>(this))
         return;
-    for (TZorvComState *state : std::as_const(*FStates)) {
+    for (TZorvComState *state : std::as_const(FStates)) {
         if (state->IsChecked)
             SetComponentPropValue(state->PropName(), state->OldValue);
     }
@@ -1338,7 +1356,7 @@ void TZorvComponent::SaveStatesOldValues()
 {
     if (dynamic_cast<ICompositeCom *>(this))
         return;
-    for (TZorvComState *state : std::as_const(*FStates)) {
+    for (TZorvComState *state : std::as_const(FStates)) {
         if (state->IsChecked)
             state->OldValue = GetComponentPropValue(state->PropName());
     }
@@ -1347,9 +1365,9 @@ void TZorvComponent::SaveStatesOldValues()
 
 bool TZorvComponent::HasCheckedStates() const
 {
-    if (FStates->isEmpty())
+    if (FStates.isEmpty())
         return false;
-    for (const TZorvComState *state : std::as_const(*FStates)) {
+    for (const TZorvComState *state : std::as_const(FStates)) {
         if (!state->IsChecked)
             return false;
     }
@@ -1407,8 +1425,8 @@ QList<TEventReco> TZorvComponent::QueryInteractiveEventsSupported(TZorvComponent
 
 TZorvGroupBase::~TZorvGroupBase()
 {
-    const QList<TZorvComponent *> items = FItems;
-    FItems.clear();
+    // Taken, not copied and cleared: clearing a shared list allocates a new one.
+    const QList<TZorvComponent *> items = std::exchange(FItems, {});
     for (TZorvComponent *com : items) {
         com->SetParentGroupLink(nullptr);
         delete com;

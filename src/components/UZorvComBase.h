@@ -395,8 +395,8 @@ public:
     QVariant GetPropObjectValue(const QString &APropName, QObject *AObject) const;
 
     // --- links, entries, external address -------------------------------
-    TZorvLinks &Links() const { return *FLinks; }
-    TInteractiveEntries &InteractiveEntries() const { return *FInteractiveEntries; }
+    TZorvLinks &Links() const { return FLinks; }
+    TInteractiveEntries &InteractiveEntries() const { return FInteractiveEntries; }
     /** Built once the kind is complete (AfterConstruction), or on first use.
      *  Components whose kinds built the same commands share one list until one
      *  of them asks for it here: it then gets a list of its own to change. */
@@ -409,15 +409,15 @@ public:
     const QString &IgnoreRestorePropName() const { return FIgnoreRestorePropName; }
     void SetIgnoreRestorePropName(const QString &AValue) { FIgnoreRestorePropName = AValue; }
     TInteractiveRecord LastInteractiveRec;
-    TPageLinkEventType GetLinkEvent() const { return FLinks->EventType(); }
+    TPageLinkEventType GetLinkEvent() const { return FLinks.EventType(); }
     /** Sets the trigger on the list and on every link. */
-    void SetLinkEvent(TPageLinkEventType AValue) { FLinks->SetEventType(AValue); }
+    void SetLinkEvent(TPageLinkEventType AValue) { FLinks.SetEventType(AValue); }
     /** The link list's duration as the range's value. */
     TRange *GetLinkAniDuration() const;
     void SetLinkAniDuration(TRange *ARange);
     TRange *LinkAniAutoDelay() const { return FLinkAniAutoDelay.Object(); }
     /** The links as XML text under a root "links". */
-    QString GetLinkListXMLStr() const { return FLinks->ToXmlStr(); }
+    QString GetLinkListXMLStr() const { return FLinks.ToXmlStr(); }
     /** Replaces the links from such a text; a malformed text raises and changes nothing. */
     void SetXMLStrToLinkList(const QString &AText);
     /** A new link to @p ATargetPageID over a copy of @p AArea (the whole local rectangle when null). */
@@ -432,8 +432,8 @@ public:
     /** Link 0 and entry 0 cover the padded rectangle. */
     virtual void UpdateDefaultLinkArea();
     void SyncEntryAreaWithLink(int AIndex);
-    bool HasAvailablePageLink() const { return FLinks->HasAvailablePageLink(); }
-    bool HasAvailableEntry() const { return FInteractiveEntries->HasAvailableEntry(); }
+    bool HasAvailablePageLink() const { return FLinks.HasAvailablePageLink(); }
+    bool HasAvailableEntry() const { return FInteractiveEntries.HasAvailableEntry(); }
     /** Empty when @p ATargetCom may become a target of the entry's event, else the reason. */
     QString QueryCanSetAsInteractiveTarget(TInteractiveEntry *AEntry, const QString &AEventType,
                                            const QString &ACommandName, TZorvComponent *ATargetCom);
@@ -446,7 +446,7 @@ public:
     void RemoveInteractiveTargetByID(const QString &ATargetID);
     bool HasTerminteCmd(const TZorvComponent *ATargetCom) const
     {
-        return FInteractiveEntries->HasTerminateCmd(ATargetCom);
+        return FInteractiveEntries.HasTerminateCmd(ATargetCom);
     }
     /** Puts back the property values interactions changed (except the ignored one). */
     void RestorePropsForInteraction();
@@ -454,7 +454,7 @@ public:
     void SetExternalURL(const QString &AValue);
 
     // --- states ---------------------------------------------------------
-    TZorvComStateList &States() { return *FStates; }
+    TZorvComStateList &States() { return FStates; }
     const QList<TZorvComStateReco> &StatesSupported() const { return FStatesSupported; }
     bool IsInState() const { return FIsInState; }
     void ApplyState(const QString &AStateType);
@@ -558,6 +558,10 @@ protected:
     /** For builders that give the next component constructed on this thread
      *  its stored ID straight after: it then makes no GUID of its own. */
     static void SetNextComTakesStoredID(bool AValue);
+    /** For builders that read the next component constructed on this thread
+     *  from an element straight after (SetXmlNode): that first read reads
+     *  the element's links and entries into the default ones. */
+    static void SetNextComIsRead(bool AValue);
     /** Paints the kind's own content; the base draws nothing. */
     virtual void DrawContent(QPainter *) {}
     /** Runs before the content is drawn (text kinds measure here). */
@@ -690,8 +694,9 @@ private:
     QGraphicsPixmapItem *FRemarkFlag = nullptr; // child item, freed with the component
     bool FRemarkTextShowed = false;
 
-    std::unique_ptr<TZorvLinks> FLinks;
-    std::unique_ptr<TInteractiveEntries> FInteractiveEntries;
+    // Members, handed out as mutable through const getters as before.
+    mutable TZorvLinks FLinks;
+    mutable TInteractiveEntries FInteractiveEntries;
     // Shared with every component that built the same commands (copy on write).
     std::shared_ptr<TInteractiveCommandList> FInteractiveCmdsSupported;
     bool FInteractiveCmdsBuilt = false;
@@ -701,9 +706,11 @@ private:
     QList<TPropNameValue> FInteractivePropDictionary;
     QString FIgnoreRestorePropName;
 
-    std::unique_ptr<TZorvComStateList> FStates;
+    TZorvComStateList FStates{this};
     QList<TZorvComStateReco> FStatesSupported;
     bool FIsInState = false;
+    // Built to be read at once: the first read reuses the default link and entry.
+    bool FFirstReadReusesDefaults = false;
 };
 
 /**

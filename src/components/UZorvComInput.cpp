@@ -304,11 +304,11 @@ quint32 TZorvComponent::TickNow() const
 void TZorvComponent::FillTrigger(TTriggerRecord &ARecord, const QPointF &APoint) const
 {
     ARecord.Clear();
-    ARecord.Entry = FInteractiveEntries->GetEntryByMousePoint(APoint);
-    ARecord.Link = FLinks->GetLinkByPoint(APoint);
+    ARecord.Entry = FInteractiveEntries.GetEntryByMousePoint(APoint);
+    ARecord.Link = FLinks.GetLinkByPoint(APoint);
     if (ARecord.Link) {
-        ARecord.Link->Animate = FLinks->Animate();
-        ARecord.Link->AnimateDuration = FLinks->AnimateDuration();
+        ARecord.Link->Animate = FLinks.Animate();
+        ARecord.Link->AnimateDuration = FLinks.AnimateDuration();
     }
 }
 
@@ -319,13 +319,13 @@ bool TZorvComponent::HasPageLinkOrComInteraction(const TTriggerRecord &ARecord) 
 
 TZorvLink *TZorvComponent::GetPageLinkByPoint(const QPointF &APoint) const
 {
-    return FLinks->GetLinkByPoint(APoint);
+    return FLinks.GetLinkByPoint(APoint);
 }
 
 int TZorvComponent::GetLinkIndexByPoint(const QPointF &APoint) const
 {
-    for (int i = 0; i < FLinks->Count(); ++i) {
-        if (FLinks->Items(i)->ContainsPoint(APoint))
+    for (int i = 0; i < FLinks.Count(); ++i) {
+        if (FLinks.Items(i)->ContainsPoint(APoint))
             return i;
     }
     return -1;
@@ -438,7 +438,7 @@ void TZorvComponent::DoLongPressTimer()
     TComInputState &in = InputState();
     if (in.LongPressTimer)
         in.LongPressTimer->stop();
-    StartInteraction(QStringLiteral("atLongPress"), FInteractiveEntries->GetEntryByMousePoint(in.MouseDownPoint),
+    StartInteraction(QStringLiteral("atLongPress"), FInteractiveEntries.GetEntryByMousePoint(in.MouseDownPoint),
                      nullptr);
 }
 
@@ -451,7 +451,7 @@ void TZorvComponent::MouseMove(TShiftState, float X, float Y)
     FLinkAreaHoverIndex = -1;
     TTriggerRecord rec;
     FillTrigger(rec, in.MousePos);
-    if (FInteractiveEntries->Count() > 1) {
+    if (FInteractiveEntries.Count() > 1) {
         if (!IsEditorPreview() && !in.LastHoverTriggerArea.contains(in.MousePos)) {
             if (rec.Link != in.OldTrigger.Link || rec.Entry != in.OldTrigger.Entry) {
                 in.OldTrigger = rec;
@@ -469,13 +469,13 @@ void TZorvComponent::MouseMove(TShiftState, float X, float Y)
     if (IsEditorPreview() && FIsShow) {
         const bool hand = HasPageLinkOrComInteraction(rec) || !FExternalURL.isEmpty();
         setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        FLinkAreaHoverIndex = rec.Link ? int(FLinks->Items().indexOf(rec.Link.data())) : -1;
+        FLinkAreaHoverIndex = rec.Link ? int(FLinks.Items().indexOf(rec.Link.data())) : -1;
         if (FLinkAreaHoverIndex < 0)
-            FLinkAreaHoverIndex = rec.Entry ? FInteractiveEntries->GetIndexByItem(rec.Entry.data()) : -1;
+            FLinkAreaHoverIndex = rec.Entry ? FInteractiveEntries.GetIndexByItem(rec.Entry.data()) : -1;
         Repaint();
         // Moving from one area of a multi-area component to another leaves the
         // area the pointer was over: its "atMouseLeave" runs for that entry.
-        if (!IsMobilePlatform() && FInteractiveEntries->Count() > 1)
+        if (!IsMobilePlatform() && FInteractiveEntries.Count() > 1)
             TriggerInteraction(QStringLiteral("atMouseLeave"), in.LastHoverTrigger, false);
     } else {
         unsetCursor();
@@ -500,10 +500,10 @@ void TZorvComponent::DoMouseEnter()
         return;
     FIsHovered = true;
     Repaint();
-    if (FLinks->Count() != 1)
+    if (FLinks.Count() != 1)
         return;
     TTriggerRecord rec;
-    FillTrigger(rec, FLinks->Items(0)->Area().Coords.topLeft());
+    FillTrigger(rec, FLinks.Items(0)->Area().Coords.topLeft());
     if (FIsPreview && FIsShow) {
         if (!IsMobilePlatform()) {
             TriggerInteraction(QStringLiteral("atMouseEnter"), rec, false);
@@ -744,7 +744,7 @@ void TZorvComponent::ApplyPreviewHitTest()
         const bool nestedPlainGroup =
             parent && parent->TypeID() == QLatin1String("__group__") && parent->ParentGroup();
         const bool statesChecked = HasCheckedStates();
-        if (nestedPlainGroup && !FLinks->HasAvailablePageLink() && !FInteractiveEntries->HasAvailableEntry() &&
+        if (nestedPlainGroup && !FLinks.HasAvailablePageLink() && !FInteractiveEntries.HasAvailableEntry() &&
             FExternalURL.isEmpty() && !statesChecked) {
             FHitTest = false; // clicks go to the group
             return;

@@ -273,7 +273,7 @@ void TZorvComponent::AfterPaint(QPainter &ACanvas)
         return;
     }
     DrawSelectionState(ACanvas);
-    for (int i = 0; i < FLinks->Count(); ++i) {
+    for (int i = 0; i < FLinks.Count(); ++i) {
         SyncEntryAreaWithLink(i);
         DrawLinkFlags(ACanvas, i);
     }
@@ -326,10 +326,10 @@ void TZorvComponent::DrawLinkFlags(QPainter &ACanvas, int AIndex)
 {
     TZorvLink *link = nullptr;
     TInteractiveEntry *entry = nullptr;
-    if (AIndex >= 0 && AIndex < FLinks->Count()) {
-        link = FLinks->Items(AIndex);
-        if (AIndex < FInteractiveEntries->Count())
-            entry = FInteractiveEntries->Items(AIndex);
+    if (AIndex >= 0 && AIndex < FLinks.Count()) {
+        link = FLinks.Items(AIndex);
+        if (AIndex < FInteractiveEntries.Count())
+            entry = FInteractiveEntries.Items(AIndex);
     }
     const double z = EditorScaleValue();
     const QRectF local = LocalRect();
@@ -367,16 +367,16 @@ void TZorvComponent::DrawLinkAreas(QPainter &ACanvas)
         return;
     const bool invisual = TZorvFactory::IsInvisualInteractiveCom(FTypeID);
     ACanvas.save();
-    for (int i = 0; i < FLinks->Count(); ++i) {
+    for (int i = 0; i < FLinks.Count(); ++i) {
         double o = FIsShow ? FLinkAreaOpacity : 0;
-        TZorvLink *link = FLinks->Items(i);
+        TZorvLink *link = FLinks.Items(i);
         if (link->IsValidPageLink()) {
             if (FIsShowLinkAreaWhenHover && i == FLinkAreaHoverIndex && FIsShow)
                 o = 0.3;
             ACanvas.setOpacity(o);
             ACanvas.fillRect(link->Area().Coords, Argb(kPageLinkArea));
-        } else if (!invisual && i < FInteractiveEntries->Count()) {
-            TInteractiveEntry *entry = FInteractiveEntries->Items(i);
+        } else if (!invisual && i < FInteractiveEntries.Count()) {
+            TInteractiveEntry *entry = FInteractiveEntries.Items(i);
             if (entry->IsValidEntry()) {
                 if (FIsShowLinkAreaWhenHover && i == FLinkAreaHoverIndex && FIsShow)
                     o = 0.3;

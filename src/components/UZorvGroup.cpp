@@ -455,14 +455,17 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         }
         const bool takesStoredID = AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx;
         SetNextComTakesStoredID(takesStoredID);
+        SetNextComIsRead(true);
         TZorvComponent *com = nullptr;
         try {
             com = GlobalFactory().CreateComponent(typeID, ATarget, factoryZ);
         } catch (...) {
             SetNextComTakesStoredID(false);
+            SetNextComIsRead(false);
             throw;
         }
         SetNextComTakesStoredID(false);
+        SetNextComIsRead(false);
         if (!com)
             RaiseError(QStringLiteral("Unknown component type \"%1\".").arg(typeID));
         // The constructor put the component at its z-order argument (or on top).

@@ -531,6 +531,18 @@ TInteractiveEntry::TInteractiveEntry(TZorvLinkArea::TNoID)
 
 TInteractiveEntry::~TInteractiveEntry() = default;
 
+void TInteractiveEntry::ResetForRead()
+{
+    Title.clear();
+    FArea = TZorvLinkArea(TZorvLinkArea::TNoID{});
+    if (FData && FData.use_count() == 1) {
+        FData->EventItems.Clear();
+        FData->Title.clear();
+    } else {
+        FData = std::make_shared<TInteractiveData>();
+    }
+}
+
 bool TInteractiveEntry::IsValidEntry() const
 {
     return FData && !FData->EventItems.IsEmpty() && !IsZeroRect(FArea.Coords);

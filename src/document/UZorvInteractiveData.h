@@ -393,6 +393,9 @@ private:
     friend class TInteractiveEntries;
     /** For the XML reader, which gives the area its stored ID. */
     explicit TInteractiveEntry(TZorvLinkArea::TNoID);
+    /** Back to what the reader's constructor makes, for reading into this entry
+     *  again; data someone else shares is left to them and replaced. */
+    void ResetForRead();
 
     TZorvLinkArea FArea;
     std::shared_ptr<TInteractiveData> FData;
@@ -426,8 +429,11 @@ public:
     /** Replaces the element's content with the entries. ComID is the owning
      *  component's control ID. */
     void ExportXml(pugi::xml_node AXmlNode, const QString &ComID) const;
-    /** Replaces all entries with those of the element. */
-    void ImportXml(pugi::xml_node AXmlNode, const QString &ComID);
+    /** Replaces all entries with those of the element. With AReuseEntries the
+     *  entries there are are read into again (the same objects) instead of
+     *  freed and made anew: for a new component's first read, whose default
+     *  entry nothing points at yet. */
+    void ImportXml(pugi::xml_node AXmlNode, const QString &ComID, bool AReuseEntries = false);
 
 private:
     QList<TInteractiveEntry *> FItems;

@@ -394,22 +394,37 @@ void TInteractiveEntries::ExportXml(pugi::xml_node AXmlNode, const QString &ComI
     }
 }
 
-void TInteractiveEntries::ImportXml(pugi::xml_node AXmlNode, const QString &ComID)
+void TInteractiveEntries::ImportXml(pugi::xml_node AXmlNode, const QString &ComID, bool AReuseEntries)
 {
     Q_UNUSED(ComID) // self references are kept as written
-    Clear();
+    if (!AReuseEntries || !AXmlNode)
+        Clear();
     if (!AXmlNode)
         return;
+    // Entries kept are read into again; whatever is left over at the end goes.
+    qsizetype count = 0;
     ForEachElement(AXmlNode, [&](pugi::xml_node n) {
-        auto *entry = new TInteractiveEntry(TZorvLinkArea::TNoID{});
+        TInteractiveEntry *entry;
+        if (count < FItems.size()) {
+            entry = FItems[count];
+            entry->ResetForRead();
+        } else {
+            entry = new TInteractiveEntry(TZorvLinkArea::TNoID{});
+            FItems.append(entry);
+        }
         try {
             ImportEntry(n, *entry);
         } catch (const std::exception &e) {
-            // A broken entry costs only itself.
+            // A broken entry costs only itself: the next one is read into its place.
             WriteLog(QStringLiteral("Interaction entry skipped: %1").arg(QString::fromUtf8(e.what())));
-            delete entry;
             return;
         }
-        FItems.append(entry);
+        ++count;
     });
+    if (count == 0) {
+        Clear();
+        return;
+    }
+    while (FItems.size() > count)
+        delete FItems.takeLast();
 }

@@ -34,6 +34,21 @@ TZorvLink::TZorvLink(TZorvLinkArea::TNoID) : Title(MessageTable[msgLink]), FArea
 
 TZorvLink::~TZorvLink() = default;
 
+void TZorvLink::ResetForRead()
+{
+    Title = MessageTable[msgLink];
+    Enabled = true;
+    EventType = AtClick;
+    Animate = AmNone;
+    AnimateDuration = 500;
+    AnimateAutoDelay = 0;
+    LinkType = ltPageLink;
+    IsApplyIncludePage = false;
+    OnLinkChange = nullptr;
+    FTargetPageID.clear();
+    FArea = TZorvLinkArea(TZorvLinkArea::TNoID{});
+}
+
 void TZorvLink::SetTargetPageID(const QString &Value)
 {
     FTargetPageID = Value;
@@ -196,7 +211,7 @@ void TZorvLinks::ExportToXML(pugi::xml_node AXmlNode) const
     }
 }
 
-void TZorvLinks::ImportFromXML(pugi::xml_node AXmlNode)
+void TZorvLinks::ImportFromXML(pugi::xml_node AXmlNode, bool AReuseLinks)
 {
     if (!AXmlNode)
         return;
@@ -204,14 +219,29 @@ void TZorvLinks::ImportFromXML(pugi::xml_node AXmlNode)
     FAnimateDuration = AttrInt(AXmlNode, "animateDuration", 500);
     FAnimateAutoDelay = AttrInt(AXmlNode, "animateAutoDelay", 0);
     FEventType = EnumAttr<TPageLinkEventType>(AXmlNode, "eventType");
-    {
-        const QList<TZorvLink *> items = std::exchange(FItems, {});
-        qDeleteAll(items);
-    }
+    auto dropFrom = [this](qsizetype AFrom) {
+        if (AFrom == 0) {
+            const QList<TZorvLink *> items = std::exchange(FItems, {});
+            qDeleteAll(items);
+        }
+        while (FItems.size() > AFrom)
+            delete FItems.takeLast();
+    };
+    if (!AReuseLinks)
+        dropFrom(0);
+    // Links kept are read into again; whatever is left over at the end goes.
+    qsizetype count = 0;
     for (pugi::xml_node n = AXmlNode.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
-        auto *link = new TZorvLink(TZorvLinkArea::TNoID{});
+        TZorvLink *link;
+        if (count < FItems.size()) {
+            link = FItems[count];
+            link->ResetForRead();
+        } else {
+            link = new TZorvLink(TZorvLinkArea::TNoID{});
+            FItems.append(link);
+        }
         try {
             link->SetTargetPageID(AttrStr(n, "targetPageID"));
             link->LinkType = StrToLinkType(QString::fromUtf8(n.attribute("linkType").value()));
@@ -229,11 +259,12 @@ void TZorvLinks::ImportFromXML(pugi::xml_node AXmlNode)
                 link->FArea.ID = TZorvLinkArea().ID;
             }
         } catch (...) {
-            delete link;
+            dropFrom(count);
             throw;
         }
-        FItems.append(link);
+        ++count;
     }
+    dropFrom(count);
 }
 
 QString TZorvLinks::ToXmlStr() const

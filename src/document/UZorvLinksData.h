@@ -67,19 +67,24 @@ private:
     friend class TZorvLinks;
     /** For the XML reader, which gives the area its stored ID. */
     explicit TZorvLink(TZorvLinkArea::TNoID);
+    /** Back to what the reader's constructor makes, for reading into this link again. */
+    void ResetForRead();
 
     QString FTargetPageID;
     TZorvLinkArea FArea;
 };
 
-/** The page links of one component with their shared trigger and transition. */
-class TZorvLinks : public QObject
+/** The page links of one component with their shared trigger and transition.
+ *  A plain member of every component (no QObject: nothing observes the list
+ *  itself, the links are the QObjects that trigger records point at). */
+class TZorvLinks
 {
-    Q_OBJECT
 public:
     /** Empty, AtClick, AmNone, 500 ms, no delay. */
     TZorvLinks();
-    ~TZorvLinks() override;
+    ~TZorvLinks();
+    TZorvLinks(const TZorvLinks &) = delete;
+    TZorvLinks &operator=(const TZorvLinks &) = delete;
 
     const QList<TZorvLink *> &Items() const { return FItems; }
     TZorvLink *Items(int index) const { return FItems.at(index); }
@@ -114,8 +119,11 @@ public:
     /** Replaces the element's content with the links. */
     void ExportToXML(pugi::xml_node AXmlNode) const;
     /** Replaces all links with those of the element; nothing for a null element.
-     *  An XML failure while a link is read drops that link and passes on. */
-    void ImportFromXML(pugi::xml_node AXmlNode);
+     *  An XML failure while a link is read drops that link and passes on.
+     *  With AReuseLinks the links there are are read into again (the same
+     *  objects) instead of freed and made anew: for a new component's first
+     *  read, whose default link nothing points at yet. */
+    void ImportFromXML(pugi::xml_node AXmlNode, bool AReuseLinks = false);
     /** The links under a new root element "links", as indented XML text. */
     QString ToXmlStr() const;
     /** Parses the text and reads its root element; a malformed text raises

@@ -254,6 +254,97 @@ TEST_F(PageWorkerTest, RangesReadWriteUndoRestoreAndSaveThroughTheirNames)
     EXPECT_TRUE(StoredXml().contains(QStringLiteral("<thickness>7</thickness>")));
 }
 
+TEST_F(PageWorkerTest, LoadedComponentsHaveExactlyTheStoredLinksAndEntries)
+{
+    // A shape with two links and two entries (one with an event), as the program writes it.
+    LoadWith(Control("S", "Shape", 0));
+    {
+        TZorvComponent *s = Worker->RootGroup()->Items()[0];
+        s->Links().Items(0)->SetTargetPageID(QStringLiteral("P1"));
+        TZorvLinkArea half;
+        half.Coords = QRectF(0, 0, 20, 15);
+        s->____AddLink(QStringLiteral("P2"), &half);
+        s->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("S"), true);
+        s->____AddEntry(&half);
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+    }
+    const QString full = StoredXml();
+    // The stored page with the component's links and entries element emptied or taken out.
+    auto edited = [&](bool AKeepElements) {
+        pugi::xml_document d;
+        const QByteArray b = full.toUtf8();
+        d.load_buffer(b.constData(), size_t(b.size()));
+        pugi::xml_node props = d.first_child().child("control").child("controlProperties");
+        for (const char *name : {"links", "interactiveData"}) {
+            pugi::xml_node n = props.child(name);
+            if (!AKeepElements)
+                props.remove_child(n);
+            else
+                while (n.first_child())
+                    n.remove_child(n.first_child());
+        }
+        return NodeXml(d.first_child());
+    };
+    const struct
+    {
+        const char *name;
+        QString stored;
+        int links, entries;
+        bool savesAsStored;
+    } cases[] = {
+        {"two of each", full, 2, 2, true},
+        {"empty lists", edited(true), 0, 0, true},
+        {"none stored", edited(false), 1, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The stored text is the whole controls element; the page gets its children.
+        pugi::xml_document d;
+        const QByteArray b = c.stored.toUtf8();
+        ASSERT_TRUE(d.load_buffer(b.constData(), size_t(b.size())));
+        SetControls(NodeXml(d.first_child().child("control")));
+        auto storedControl = [&] { return NodeXml(Page->PageDocument()->ControlsData().child("control")); };
+        const QString before = storedControl();
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        TZorvComponent *s = Worker->RootGroup()->Items()[0];
+        ASSERT_EQ(s->Links().Count(), c.links);
+        ASSERT_EQ(s->InteractiveEntries().Count(), c.entries);
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        if (c.savesAsStored)
+            EXPECT_EQ(storedControl().toStdString(), before.toStdString());
+        // The same element read into a component that was not built for reading.
+        pugi::xml_node el = Page->PageDocument()->ControlsData().child("control");
+        std::unique_ptr<TZorvComponent> direct(GlobalFactory().CreateComponent(QStringLiteral("Shape"), nullptr, -2));
+        direct->SetPageWorker(Worker.get());
+        direct->_ResetID_(QStringLiteral("S"));
+        direct->SetXmlNode(el);
+        ASSERT_EQ(direct->Links().Count(), c.links);
+        ASSERT_EQ(direct->InteractiveEntries().Count(), c.entries);
+        if (c.savesAsStored) {
+            EXPECT_EQ(NodeXml(direct->GetXmlNode()).toStdString(), NodeXml(s->GetXmlNode()).toStdString());
+        } else {
+            // The default link and entry: the same places as a component read
+            // without them, each with an area ID of its own.
+            for (TZorvComponent *x : {s, direct.get()}) {
+                EXPECT_EQ(x->Links().Items(0)->Area().Coords, direct->Links().Items(0)->Area().Coords);
+                EXPECT_EQ(x->InteractiveEntries().Items(0)->Area().Coords,
+                          direct->InteractiveEntries().Items(0)->Area().Coords);
+                EXPECT_EQ(x->Links().Items(0)->Area().ID.size(), 38);
+                EXPECT_EQ(x->InteractiveEntries().Items(0)->Area().ID.size(), 38);
+                EXPECT_NE(x->Links().Items(0)->Area().ID, x->InteractiveEntries().Items(0)->Area().ID);
+            }
+        }
+        // A later read (an undo, a paste of properties) frees the old links and
+        // entries: whoever still points at them sees them gone.
+        QPointer<TZorvLink> oldLink = s->Links().Count() ? s->Links().Items(0) : nullptr;
+        QPointer<TInteractiveEntry> oldEntry = s->InteractiveEntries().Count() ? s->InteractiveEntries().Items(0) : nullptr;
+        s->SetXmlNode(el);
+        EXPECT_TRUE(oldLink.isNull());
+        EXPECT_TRUE(oldEntry.isNull());
+        EXPECT_EQ(s->Links().Count(), c.links);
+    }
+}
+
 TEST_F(PageWorkerTest, GroupPathLookups)
 {
     LoadWith(Control("A", "__group__", 0, 10, 10, Control("A1", "Button", 0)) +
