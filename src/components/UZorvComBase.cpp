@@ -126,7 +126,7 @@ const QList<TZorvComStateReco> &BaseStatesSupported()
     thread_local QList<TZorvComStateReco> list;
     const QString &over = MessageTable[msgStateMouseOver];
     const QString &down = MessageTable[msgEventMouseDown];
-    if (list.size() != 2 || list[0].Caption != over || list[1].Caption != down)
+    if (list.size() != 2 || list.at(0).Caption != over || list.at(1).Caption != down)
         list = {{QString::fromLatin1(kStateMouseOver), over}, {QString::fromLatin1(kStateMouseDown), down}};
     return list;
 }

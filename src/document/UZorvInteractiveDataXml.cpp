@@ -4,6 +4,7 @@
 #include "UZorvInteractiveXmlForms.h"
 
 #include <foundation/HalvikLogger.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/ZvValueForms.h>
 
@@ -239,11 +240,15 @@ void ImportEntry(pugi::xml_node n, TInteractiveEntry &entry)
 {
     entry.Title = AttrDecoded(n, "title");
     if (pugi::xml_node area = n.child("area")) {
+        enum { ArShape, ArAlt, ArID, ArCoords, ArCount };
+        static const TXmlNameSet areaNames{"shape", "alt", "ID", "coords"};
+        pugi::xml_attribute aa[ArCount];
+        XmlCollectAttrs(area, areaNames, aa);
         TZorvLinkArea &a = entry.Area();
-        a.Shape = static_cast<TZorvLinkAreaShape>(AttrInt(area, "shape", 0));
-        a.Alt = AttrStr(area, "alt");
-        a.ID = AttrStr(area, "ID");
-        a.Coords = AttrCoords(area, "coords");
+        a.Shape = static_cast<TZorvLinkAreaShape>(AttrInt(aa[ArShape], 0));
+        a.Alt = AttrStr(aa[ArAlt]);
+        a.ID = AttrStr(aa[ArID]);
+        a.Coords = AttrCoords(aa[ArCoords]);
     } else {
         entry.Area().ID = TZorvLinkArea().ID;
     }

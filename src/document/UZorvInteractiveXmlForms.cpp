@@ -206,12 +206,13 @@ QString CoordsToStr(const QRectF &ARect)
 }
 
 
-QString AttrStr(pugi::xml_node ANode, const char *AName)
+QString AttrStr(pugi::xml_attribute AAttr)
 {
-    const pugi::xml_attribute a = ANode.attribute(AName);
-    const char *v = a.value();
+    const char *v = AAttr.value();
     return *v ? QString::fromUtf8(v) : QString();
 }
+
+QString AttrStr(pugi::xml_node ANode, const char *AName) { return AttrStr(ANode.attribute(AName)); }
 
 QString DecodedStr(const char *v)
 {
@@ -222,7 +223,9 @@ QString DecodedStr(const char *v)
     return URLDecodeSafe(QString::fromUtf8(v));
 }
 
-QString AttrDecoded(pugi::xml_node ANode, const char *AName) { return DecodedStr(ANode.attribute(AName).value()); }
+QString AttrDecoded(pugi::xml_attribute AAttr) { return DecodedStr(AAttr.value()); }
+
+QString AttrDecoded(pugi::xml_node ANode, const char *AName) { return AttrDecoded(ANode.attribute(AName)); }
 
 QString NameStr(const char *AText)
 {
@@ -308,20 +311,28 @@ std::optional<double> ParseFloat(const char *AText)
     return std::nullopt;
 }
 
+bool AttrBool(pugi::xml_attribute AAttr, bool ADefault)
+{
+    if (!AAttr)
+        return ADefault;
+    return ParseBool(AAttr.value()).value_or(ADefault);
+}
+
 bool AttrBool(pugi::xml_node ANode, const char *AName, bool ADefault)
 {
-    const pugi::xml_attribute a = ANode.attribute(AName);
-    if (!a)
+    return AttrBool(ANode.attribute(AName), ADefault);
+}
+
+qint32 AttrInt(pugi::xml_attribute AAttr, qint32 ADefault)
+{
+    if (!AAttr)
         return ADefault;
-    return ParseBool(a.value()).value_or(ADefault);
+    return ParseInt32(AAttr.value()).value_or(ADefault);
 }
 
 qint32 AttrInt(pugi::xml_node ANode, const char *AName, qint32 ADefault)
 {
-    const pugi::xml_attribute a = ANode.attribute(AName);
-    if (!a)
-        return ADefault;
-    return ParseInt32(a.value()).value_or(ADefault);
+    return AttrInt(ANode.attribute(AName), ADefault);
 }
 
 std::optional<QRectF> StrToCoords(const char *AText)
@@ -350,9 +361,11 @@ std::optional<QRectF> StrToCoords(const char *AText)
     return QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
 }
 
-QRectF AttrCoords(pugi::xml_node ANode, const char *AName)
+QRectF AttrCoords(pugi::xml_attribute AAttr)
 {
-    return StrToCoords(ANode.attribute(AName).value()).value_or(QRectF());
+    return StrToCoords(AAttr.value()).value_or(QRectF());
 }
+
+QRectF AttrCoords(pugi::xml_node ANode, const char *AName) { return AttrCoords(ANode.attribute(AName)); }
 
 } // namespace ZvInteractiveXml

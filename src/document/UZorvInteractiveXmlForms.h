@@ -32,6 +32,12 @@ bool AttrBool(pugi::xml_node ANode, const char *AName, bool ADefault = false);
 qint32 AttrInt(pugi::xml_node ANode, const char *AName, qint32 ADefault);
 /** The rectangle text; (0,0,0,0) when it does not read. */
 QRectF AttrCoords(pugi::xml_node ANode, const char *AName);
+/** The same readings of an attribute already found (a null one reads as missing). */
+QString AttrStr(pugi::xml_attribute AAttr);
+QString AttrDecoded(pugi::xml_attribute AAttr);
+bool AttrBool(pugi::xml_attribute AAttr, bool ADefault = false);
+qint32 AttrInt(pugi::xml_attribute AAttr, qint32 ADefault);
+QRectF AttrCoords(pugi::xml_attribute AAttr);
 
 /**
  * Writes an element as if it had been emptied first, but reuses the

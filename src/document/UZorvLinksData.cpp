@@ -18,11 +18,10 @@ bool IsZeroRect(const QRectF &r)
     return r.left() == 0 && r.top() == 0 && r.right() == 0 && r.bottom() == 0;
 }
 
-template <typename E>
-E EnumAttr(pugi::xml_node n, const char *name)
-{
-    return EnumFromName<E>(QString::fromUtf8(n.attribute(name).value()));
-}
+// What a links element and a link are read from, each found in one pass.
+enum { LsAnimate, LsDuration, LsDelay, LsEvent, LsCount };
+enum { LkTarget, LkType, LkApplyInclude, LkTitle, LkCount };
+enum { ArShape, ArAlt, ArID, ArCoords, ArCount };
 
 } // namespace
 
@@ -215,10 +214,15 @@ void TZorvLinks::ImportFromXML(pugi::xml_node AXmlNode, bool AReuseLinks)
 {
     if (!AXmlNode)
         return;
-    FAnimate = EnumAttr<TZorvLinkAnimateType>(AXmlNode, "animate");
-    FAnimateDuration = AttrInt(AXmlNode, "animateDuration", 500);
-    FAnimateAutoDelay = AttrInt(AXmlNode, "animateAutoDelay", 0);
-    FEventType = EnumAttr<TPageLinkEventType>(AXmlNode, "eventType");
+    static const TXmlNameSet listNames{"animate", "animateDuration", "animateAutoDelay", "eventType"};
+    static const TXmlNameSet linkNames{"targetPageID", "linkType", "isApplyIncludePage", "title"};
+    static const TXmlNameSet areaNames{"shape", "alt", "ID", "coords"};
+    pugi::xml_attribute la[LsCount];
+    XmlCollectAttrs(AXmlNode, listNames, la);
+    FAnimate = EnumFromUtf8Name<TZorvLinkAnimateType>(la[LsAnimate].value());
+    FAnimateDuration = AttrInt(la[LsDuration], 500);
+    FAnimateAutoDelay = AttrInt(la[LsDelay], 0);
+    FEventType = EnumFromUtf8Name<TPageLinkEventType>(la[LsEvent].value());
     auto dropFrom = [this](qsizetype AFrom) {
         if (AFrom == 0) {
             const QList<TZorvLink *> items = std::exchange(FItems, {});
@@ -243,18 +247,22 @@ void TZorvLinks::ImportFromXML(pugi::xml_node AXmlNode, bool AReuseLinks)
             FItems.append(link);
         }
         try {
-            link->SetTargetPageID(AttrStr(n, "targetPageID"));
-            link->LinkType = StrToLinkType(QString::fromUtf8(n.attribute("linkType").value()));
-            link->IsApplyIncludePage = AttrBool(n, "isApplyIncludePage");
-            link->Title = AttrDecoded(n, "title");
+            pugi::xml_attribute ka[LkCount];
+            XmlCollectAttrs(n, linkNames, ka);
+            link->SetTargetPageID(AttrStr(ka[LkTarget]));
+            link->LinkType = EnumFromUtf8Name<TZorvLinkType>(ka[LkType].value());
+            link->IsApplyIncludePage = AttrBool(ka[LkApplyInclude]);
+            link->Title = AttrDecoded(ka[LkTitle]);
             link->EventType = FEventType;
             link->AnimateAutoDelay = FAnimateAutoDelay;
             if (pugi::xml_node an = n.child("area")) {
+                pugi::xml_attribute aa[ArCount];
+                XmlCollectAttrs(an, areaNames, aa);
                 TZorvLinkArea &a = link->FArea;
-                a.Coords = AttrCoords(an, "coords");
-                a.Alt = AttrStr(an, "alt");
-                a.ID = AttrStr(an, "ID");
-                a.Shape = static_cast<TZorvLinkAreaShape>(AttrInt(an, "shape", 0));
+                a.Coords = AttrCoords(aa[ArCoords]);
+                a.Alt = AttrStr(aa[ArAlt]);
+                a.ID = AttrStr(aa[ArID]);
+                a.Shape = static_cast<TZorvLinkAreaShape>(AttrInt(aa[ArShape], 0));
             } else {
                 link->FArea.ID = TZorvLinkArea().ID;
             }

@@ -394,3 +394,66 @@ TEST(InteractiveXml, FastFloatFormsMatchTheInvariantForms)
     EXPECT_FALSE(ZvInteractiveXml::StrToCoords("(1,2,3)").has_value());
     EXPECT_FALSE(ZvInteractiveXml::StrToCoords("(1,2,3,4,5)").has_value());
 }
+
+// The list and link settings read as the names they stand for (letter case and
+// blanks aside), the first of repeated attributes counts, and what does not read
+// gives the first value or the default; reading into the links there are gives
+// the same links as reading into an empty list.
+TEST(PageLinks, OddSettingsReadTheSameIntoKeptOrNewLinks)
+{
+    const struct
+    {
+        const char *attrs, *linkAttrs;
+        TZorvLinkAnimateType animate;
+        TPageLinkEventType event;
+        qint32 duration;
+        TZorvLinkType type;
+        bool include;
+    } cases[] = {
+        {R"(animate="AmPushLeft" eventType="AtDoubleClick" animateDuration="700")",
+         R"(linkType="ltIncludePage" isApplyIncludePage="True")", AmPushLeft, AtDoubleClick, 700, ltIncludePage, true},
+        {R"(animate=" ampushleft " eventType="atdoubleclick" animateDuration="x")", R"(linkType=" LTINCLUDEPAGE ")",
+         AmPushLeft, AtDoubleClick, 500, ltIncludePage, false},
+        {R"(animate="nothing" eventType="" animateDuration="700" animateDuration="1")",
+         R"(linkType="ltIncludePage" linkType="ltPageLink" isApplyIncludePage="1")", TZorvLinkAnimateType(0),
+         TPageLinkEventType(0), 700, ltIncludePage, true},
+        {"", "", TZorvLinkAnimateType(0), TPageLinkEventType(0), 500, ltPageLink, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.attrs) + " | " + c.linkAttrs);
+        const QByteArray xml = QByteArray("<links ") + c.attrs + "><link targetPageID=\"P\" " + c.linkAttrs +
+                               R"x( title="a+b"><area shape="1" alt="x" ID="{A}" coords="(1,2,3,4)"/></link>)x" +
+                               "<link targetPageID=\"Q\"/></links>";
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size())));
+        for (const int kept : {0, 1, 3}) {
+            TZorvLinks links;
+            for (int i = 0; i < kept; ++i)
+                links.Add()->SetTargetPageID(QStringLiteral("old"));
+            if (kept > 0) // a kept link is read as a new one: no change reported while reading
+                links.Items(0)->OnLinkChange = [](TZorvLink *) { ADD_FAILURE(); };
+            links.ImportFromXML(doc.first_child(), true);
+            ASSERT_EQ(links.Count(), 2) << kept;
+            EXPECT_EQ(links.Animate(), c.animate);
+            EXPECT_EQ(links.EventType(), c.event);
+            EXPECT_EQ(links.AnimateDuration(), c.duration);
+            const TZorvLink *l = links.Items(0);
+            EXPECT_EQ(l->LinkType, c.type);
+            EXPECT_EQ(l->IsApplyIncludePage, c.include);
+            EXPECT_EQ(l->EventType, c.event);
+            EXPECT_EQ(l->Animate, AmNone);
+            EXPECT_EQ(l->AnimateDuration, 500);
+            EXPECT_EQ(l->Title, QStringLiteral("a b"));
+            EXPECT_EQ(l->Area().ID, QStringLiteral("{A}"));
+            EXPECT_EQ(l->Area().Alt, QStringLiteral("x"));
+            EXPECT_EQ(l->Area().Coords, QRectF(QPointF(1, 2), QPointF(3, 4)));
+            EXPECT_EQ(int(l->Area().Shape), 1);
+            const TZorvLink *q = links.Items(1);
+            EXPECT_EQ(q->TargetPageID(), QStringLiteral("Q"));
+            EXPECT_TRUE(q->Title.isEmpty()) << "a missing title reads as none";
+            EXPECT_EQ(q->LinkType, ltPageLink);
+            EXPECT_EQ(q->Area().ID.size(), 38) << "a link without an area gets an ID of its own";
+            EXPECT_FALSE(bool(q->OnLinkChange));
+        }
+    }
+}
