@@ -487,7 +487,9 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             // Only an insertion below the top moves the others' numbers.
             if (now != ATarget->FItems.size() - 1)
                 ATarget->ResetComsZOrder();
-            overlay.Set("zOrder", QByteArray::number(com->ZOrder()));
+            // A page being numbered already reads the place taken, as a rule.
+            if (!ANumbering || com->ZOrder() != storedZ)
+                overlay.Set("zOrder", QByteArray::number(com->ZOrder()));
             if (AMode != zmForceEqual && ATarget == this) {
                 QPointF pos(XmlGetAttrFloat(el, "x", 0) + AOffsetPos.x(), XmlGetAttrFloat(el, "y", 0) + AOffsetPos.y());
                 if (w)
