@@ -1055,7 +1055,7 @@ pugi::xml_node TZorvComponent::GetXmlNode()
 
 void TZorvComponent::SetXmlNode(pugi::xml_node ANode)
 {
-    if (XmlGetAttrStr(ANode, "controlTypeID") != FTypeID)
+    if (!XmlUtf8Equals(ANode.attribute("controlTypeID").value(), FTypeID))
         throw EHalvikError(QStringLiteral("Type different, cannot set this value to component xml data."));
     XMLToProperty(ANode);
 }

@@ -784,8 +784,8 @@ QString URLDecodeSafe(const QString &text)
                 break;
             }
         }
-        if (i == n && n > 0)
-            return text;
+        if (i == n) // an empty text decodes to an empty, not a null, string
+            return n > 0 ? text : QStringLiteral("");
     }
     QByteArray bytes;
     bytes.reserve(text.size());

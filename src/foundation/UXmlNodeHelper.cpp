@@ -246,6 +246,19 @@ bool XmlCollectChildren(pugi::xml_node Node, const TXmlNameSet &Names, pugi::xml
 // ---- values already found ------------------------------------------------------
 float XmlUtf8ToSingle(const char *Text, float Default)
 {
+    // Whole numbers of up to nine digits, most of what files hold, skip the
+    // general reader: exact as integers, rounded to single as it would round.
+    if (Text) {
+        const char *p = Text + (Text[0] == '-');
+        qint32 whole = 0;
+        int n = 0;
+        for (; n < 9 && p[n] >= '0' && p[n] <= '9'; ++n)
+            whole = whole * 10 + (p[n] - '0');
+        if (n > 0 && p[n] == '\0') {
+            const float f = static_cast<float>(whole);
+            return p != Text ? -f : f;
+        }
+    }
     const auto v = TryUtf8ToFloatInv(Text);
     if (!v)
         return Default;
@@ -255,16 +268,37 @@ float XmlUtf8ToSingle(const char *Text, float Default)
         return Default;
     return static_cast<float>(*v);
 }
-bool XmlAttrBool(pugi::xml_attribute Attr, bool Default)
+bool XmlUtf8Equals(const char *Text, const QString &S)
+{
+    const char16_t *u = reinterpret_cast<const char16_t *>(S.constData());
+    const qsizetype n = S.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(Text[i]);
+        if (c == 0)
+            return false; // S is longer (a QString made from the text ends at its NUL)
+        if (c >= 0x80)
+            return QString::fromUtf8(Text) == S;
+        if (u[i] != c)
+            return false;
+    }
+    return Text[n] == '\0';
+}
+namespace {
+
+bool Utf8Bool(const char *v, bool Default)
 {
     // The written forms first: a project index holds several per page.
-    const char *v = Attr.value();
     if (v[0] == 'T' && v[1] == 'r' && v[2] == 'u' && v[3] == 'e' && v[4] == '\0')
         return true;
     if (v[0] == 'F' && v[1] == 'a' && v[2] == 'l' && v[3] == 's' && v[4] == 'e' && v[5] == '\0')
         return false;
     return Utf8ToBoolDef(v, Default);
 }
+
+} // namespace
+
+bool XmlAttrBool(pugi::xml_attribute Attr, bool Default) { return Utf8Bool(Attr.value(), Default); }
 qint32 XmlAttrInt(pugi::xml_attribute Attr, qint32 Default) { return Utf8ToIntDef(Attr.value(), Default); }
 qint64 XmlAttrInt64(pugi::xml_attribute Attr, qint64 Default) { return Utf8ToInt64Def(Attr.value(), Default); }
 float XmlAttrFloat(pugi::xml_attribute Attr, float Default) { return XmlUtf8ToSingle(Attr.value(), Default); }
@@ -272,7 +306,7 @@ QString XmlAttrStr(pugi::xml_attribute Attr, const QString &Default)
 {
     return Attr ? QString::fromUtf8(Attr.value()) : Default;
 }
-bool XmlTextBool(pugi::xml_node Child, bool Default) { return Utf8ToBoolDef(Child ? Child.text().get() : "", Default); }
+bool XmlTextBool(pugi::xml_node Child, bool Default) { return Utf8Bool(Child ? Child.text().get() : "", Default); }
 qint32 XmlTextInt(pugi::xml_node Child, qint32 Default) { return Utf8ToIntDef(Child ? Child.text().get() : "", Default); }
 float XmlTextFloat(pugi::xml_node Child, float Default) { return XmlUtf8ToSingle(Child ? Child.text().get() : "", Default); }
 QString XmlTextStr(pugi::xml_node Child, const QString &Default)
@@ -354,7 +388,7 @@ void XmlSetAttrStr(pugi::xml_node Node, const QString &Name, const QString &Valu
 // ---- child texts -------------------------------------------------------------------
 bool XmlGetChildBool(pugi::xml_node Node, const char *ChildName, bool Default)
 {
-    return Utf8ToBoolDef(ChildValue(Node, ChildName), Default);
+    return Utf8Bool(ChildValue(Node, ChildName), Default);
 }
 qint32 XmlGetChildInt(pugi::xml_node Node, const char *ChildName, qint32 Default)
 {

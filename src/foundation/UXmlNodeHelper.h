@@ -74,6 +74,8 @@ bool XmlHasChild(pugi::xml_node Node, const QString &Name);
  *  below, and an empty attribute/node reads as a missing one. Numbers and
  *  Booleans are read from pugixml's text without a QString. */
 float XmlUtf8ToSingle(const char *Text, float Default);
+/** QString::fromUtf8(Text) == S, without building a QString for ASCII text. */
+bool XmlUtf8Equals(const char *Text, const QString &S);
 bool XmlAttrBool(pugi::xml_attribute Attr, bool Default);
 qint32 XmlAttrInt(pugi::xml_attribute Attr, qint32 Default);
 qint64 XmlAttrInt64(pugi::xml_attribute Attr, qint64 Default);

@@ -207,11 +207,9 @@ std::optional<long double> ParseFloatText(const char *b, const char *e)
 /** Reading of a decimal whole number from UTF-8. */
 enum class TIntRead { Value, Unreadable, AskQString };
 
-TIntRead ReadDecimalInt64(const char *utf8, qint64 &out)
+/** [b, e): ASCII text without surrounding blanks. */
+TIntRead ReadDecimalInt64(const char *b, const char *e, qint64 &out)
 {
-    const char *b = nullptr, *e = nullptr;
-    if (!AsciiTrimmed(utf8, b, e))
-        return TIntRead::AskQString;
     if (b == e)
         return TIntRead::Unreadable;
     const char *p = b;
@@ -229,7 +227,7 @@ TIntRead ReadDecimalInt64(const char *utf8, qint64 &out)
         if (!IsDigit(*p))
             return TIntRead::Unreadable;
         const quint64 d = quint64(*p - '0');
-        if (magnitude > (kMax - d) / 10)
+        if (magnitude > kMax / 10 || (magnitude == kMax / 10 && d > kMax % 10))
             return TIntRead::Unreadable;
         magnitude = magnitude * 10 + d;
     }
@@ -243,6 +241,14 @@ TIntRead ReadDecimalInt64(const char *utf8, qint64 &out)
         return TIntRead::Unreadable;
     out = static_cast<qint64>(magnitude);
     return TIntRead::Value;
+}
+
+TIntRead ReadDecimalInt64(const char *utf8, qint64 &out)
+{
+    const char *b = nullptr, *e = nullptr;
+    if (!AsciiTrimmed(utf8, b, e))
+        return TIntRead::AskQString;
+    return ReadDecimalInt64(b, e, out);
 }
 
 } // namespace
@@ -428,7 +434,7 @@ quint32 XmlUtf8ToColorDef(const char *utf8, quint32 def)
     qint64 v = 0;
     if (!AsciiTrimmed(utf8, b, e) || (b < e && *b == '#'))
         return XmlStrToColorDef(QString::fromUtf8(utf8), def);
-    switch (ReadDecimalInt64(utf8, v)) {
+    switch (ReadDecimalInt64(b, e, v)) {
     case TIntRead::Value:
         if (v == std::numeric_limits<qint64>::min() || v < std::numeric_limits<qint32>::min() || v > 0xFFFFFFFFLL)
             return def;

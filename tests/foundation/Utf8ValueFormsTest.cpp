@@ -247,6 +247,9 @@ TEST(Utf8ValueForms, ReadsEveryInputAsTheQStringReadersDid)
         ASSERT_EQ(XmlGetAttrInt64(n, "v", 5), StrToInt64Def(q, 5));
         ASSERT_EQ(XmlGetChildInt(n, "c", 5), StrToIntDef(q, 5));
         ASSERT_EQ(XmlGetChildInt64(n, "c", 5), StrToInt64Def(q, 5));
+        for (const QString &other : {q, q + QLatin1Char('x'), q.left(q.size() - 1), QString(), QStringLiteral("1"),
+                                     QString::fromUtf8("\xc3\xa9")})
+            ASSERT_EQ(XmlUtf8Equals(s, other), q == other) << other.toStdString();
         ASSERT_EQ(XmlGetAttrStr(n, "v", QStringLiteral("d")), q);
         ASSERT_EQ(XmlGetChildStr(n, "c", QStringLiteral("d")), q);
     }
@@ -302,6 +305,10 @@ TEST(Utf8ValueForms, TextWithNothingToDecodeComesBackUnchanged)
     EXPECT_EQ(decoded, plain);
     EXPECT_TRUE(decoded.isSharedWith(plain));
     EXPECT_EQ(URLDecodeSafe(QStringLiteral("a+b%21")), QStringLiteral("a b!"));
+    for (const QString &empty : {QString(), QString(QLatin1String(""))}) {
+        EXPECT_EQ(URLDecodeSafe(empty).isNull(), RefUrlDecode(empty).isNull());
+        EXPECT_TRUE(URLDecodeSafe(empty).isEmpty());
+    }
     const QString lone = QString(QChar(0xD800)) + QLatin1Char('x');
     EXPECT_EQ(URLDecodeSafe(lone), RefUrlDecode(lone));
 }
