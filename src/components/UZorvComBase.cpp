@@ -217,8 +217,8 @@ TZorvComponent::~TZorvComponent()
     if (TZorvGroupBase *group = ParentGroup())
         group->RemoveItem(this);
     FStates.DisposeAll();
-    for (TZorvLink *link : FLinks.Items())
-        link->OnLinkChange = nullptr;
+    // The links go with the member list right after; nothing calls their
+    // change callback on the way.
 }
 
 QString TZorvComponent::GetDisplayName()
