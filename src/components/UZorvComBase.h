@@ -689,7 +689,12 @@ private:
     bool FCanDrawModelSkin = true;
     bool FIsAutoDrawlSkin = true;
     bool FIsActualBorderVisible = true;
-    QImage FGreyHorzTrack, FGreyHorzThumb, FGreyVertTrack, FGreyVertThumb;
+    // Grey scroll-bar pictures of a disabled component, made when first drawn.
+    struct TGreyScrollPictures
+    {
+        QImage HorzTrack, HorzThumb, VertTrack, VertThumb;
+    };
+    std::unique_ptr<TGreyScrollPictures> FGreyScroll;
     std::unique_ptr<TComInputState> FInput;
     QGraphicsPixmapItem *FRemarkFlag = nullptr; // child item, freed with the component
     bool FRemarkTextShowed = false;

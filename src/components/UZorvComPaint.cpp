@@ -187,29 +187,31 @@ void TZorvComponent::DrawNoShowState(QPainter &ACanvas)
 void TZorvComponent::DrawScrollBars(QPainter &ACanvas)
 {
     const bool disabled = FStatus == MsDisabled;
+    if (disabled && (FIsShowHorizontalBar || FIsShowVerticalbar) && !FGreyScroll)
+        FGreyScroll = std::make_unique<TGreyScrollPictures>();
     QImage hTrack, hThumb, vTrack, vThumb;
     if (FIsShowHorizontalBar) {
         hTrack = ScrollPicture("horizontalScrollbar.png");
         hThumb = ScrollPicture("horizontalScrollbar_thumb.png");
-        if (disabled && FGreyHorzTrack.isNull()) {
-            FGreyHorzTrack = GreyCopy(hTrack);
-            FGreyHorzThumb = GreyCopy(hThumb);
+        if (disabled && FGreyScroll->HorzTrack.isNull()) {
+            FGreyScroll->HorzTrack = GreyCopy(hTrack);
+            FGreyScroll->HorzThumb = GreyCopy(hThumb);
         }
         if (disabled) {
-            hTrack = FGreyHorzTrack;
-            hThumb = FGreyHorzThumb;
+            hTrack = FGreyScroll->HorzTrack;
+            hThumb = FGreyScroll->HorzThumb;
         }
     }
     if (FIsShowVerticalbar) {
         vTrack = ScrollPicture("verticalScrollbar.png");
         vThumb = ScrollPicture("verticalScrollbar_thumb.png");
-        if (disabled && FGreyVertTrack.isNull()) {
-            FGreyVertTrack = GreyCopy(vTrack);
-            FGreyVertThumb = GreyCopy(vThumb);
+        if (disabled && FGreyScroll->VertTrack.isNull()) {
+            FGreyScroll->VertTrack = GreyCopy(vTrack);
+            FGreyScroll->VertThumb = GreyCopy(vThumb);
         }
         if (disabled) {
-            vTrack = FGreyVertTrack;
-            vThumb = FGreyVertThumb;
+            vTrack = FGreyScroll->VertTrack;
+            vThumb = FGreyScroll->VertThumb;
         }
     }
     const QRectF local = LocalRect();

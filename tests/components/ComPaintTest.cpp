@@ -261,6 +261,24 @@ TEST_F(ComPaint, VerticalScrollBarNeedsMoreThanThirtyUnits)
     EXPECT_GT(tallInk, 100);
 }
 
+TEST_F(ComPaint, DisabledComponentDrawsItsGreyScrollBarsEachTime)
+{
+    TZorvComponent *com = Place(QStringLiteral("__group__"), QRectF(0, 0, 120, 120));
+    com->SetBorderVisible(false);
+    com->SetShowVerticalScrollBar(true);
+    com->SetShowHorizontalScrollBar(true);
+    com->SetStatus(MsDisabled);
+    // The grey pictures are made on the first drawing and reused on the next.
+    const QImage first = RenderPage(*Scene, QRectF(0, 0, 120, 120), 1);
+    const QImage second = RenderPage(*Scene, QRectF(0, 0, 120, 120), 1);
+    int ink = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 100; x < 120; ++x)
+            ink += first.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(first, second);
+}
+
 TEST_F(ComPaint, ThumbRunsFromInnerTopToInnerBottom)
 {
     TZorvComponent *com = Place(QStringLiteral("__group__"), QRectF(0, 0, 40, 200));
