@@ -310,6 +310,8 @@ TEST_F(ComponentXml, AttributesAndChildrenInAnyOrderReadAlike)
         reverseAttrs(control);
         pugi::xml_node props = control.child("controlProperties");
         reverseAttrs(props.child("basic"));
+        for (pugi::xml_node state : props.child("states").children())
+            reverseAttrs(state);
         std::vector<pugi::xml_node> children;
         for (pugi::xml_node c : props.children())
             children.push_back(c);
