@@ -687,6 +687,9 @@ void TZorvComponent::SetCanMove(bool AValue)
 
 void TZorvComponent::SetIsSelected(bool AValue)
 {
+    // Clearing a selection walks every component of a group: only those whose look changes repaint.
+    if (FIsSelected == AValue)
+        return;
     FIsSelected = AValue;
     Repaint();
 }
