@@ -180,8 +180,15 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
         FLinks.SetAnimate(AmNone);
     else
         FLinks.SetAnimate(GetAppOption()->Worker()->LastLinkAnimateType);
-    ____AddLink(QString(), nullptr);
-    ____AddEntry(nullptr);
+    if (FFirstReadReusesDefaults) {
+        // Read at once: the element's areas bring their IDs (XMLToProperty
+        // gives these new ones when it has none), a GUID made here would go.
+        SetUpNewLink(FLinks.Add(TZorvLinkArea::TNoID{}), QString(), nullptr);
+        SetUpNewEntry(FInteractiveEntries.Add(TZorvLinkArea::TNoID{}), nullptr);
+    } else {
+        ____AddLink(QString(), nullptr);
+        ____AddEntry(nullptr);
+    }
     // The supported commands are built once the kind is complete
     // (AfterConstruction), shared with the components of the same kind.
 
@@ -210,8 +217,8 @@ TZorvComponent::~TZorvComponent()
     if (TZorvGroupBase *group = ParentGroup())
         group->RemoveItem(this);
     FStates.DisposeAll();
-    for (TZorvLink *link : FLinks.Items())
-        link->OnLinkChange = nullptr;
+    // The links go with the member list right after; nothing calls their
+    // change callback on the way.
 }
 
 QString TZorvComponent::GetDisplayName()
@@ -960,6 +967,7 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
 
     FHitTest = true;
 
+    bool linksRead = false, entriesRead = false;
     if (pugi::xml_node props = ANode.child("controlProperties")) {
         enum { PcBasic, PcStates, PcExternalURL, PcRemarkText, PcVShow, PcVProgress, PcHShow, PcHProgress, PcLinks,
                PcEntries, PcCount };
@@ -1004,16 +1012,30 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
         FHorizontalProgress.SetValue(XmlTextFloat(pc[PcHProgress], 30));
 
         if (pugi::xml_node links = pc[PcLinks]) {
+            linksRead = true;
             FLinks.ImportFromXML(links, FFirstReadReusesDefaults);
             for (TZorvLink *link : FLinks.Items())
                 link->OnLinkChange = [this](TZorvLink *) { Repaint(); };
             if (!IsMobilePlatform())
                 FLinks.SetAnimate(AmNone);
         }
-        if (pugi::xml_node entries = pc[PcEntries])
+        if (pugi::xml_node entries = pc[PcEntries]) {
+            entriesRead = true;
             FInteractiveEntries.ImportXml(entries, FID, FFirstReadReusesDefaults);
+        }
     }
-    FFirstReadReusesDefaults = false;
+    if (FFirstReadReusesDefaults) {
+        // The default link and entry the element did not replace get their area IDs now.
+        FFirstReadReusesDefaults = false;
+        if (!linksRead)
+            for (TZorvLink *link : FLinks.Items())
+                if (link->Area().ID.isEmpty())
+                    link->Area().ID = TZorvLinkArea().ID;
+        if (!entriesRead)
+            for (TInteractiveEntry *entry : FInteractiveEntries.Items())
+                if (entry->Area().ID.isEmpty())
+                    entry->Area().ID = TZorvLinkArea().ID;
+    }
 
     // -1 stands for the catalogue's measured size at every page scale.
     SetWidth(rawW == -1 ? float(FMeasuredW) : float(rawW * scale.x()));
@@ -1188,7 +1210,11 @@ void TZorvComponent::SetXMLStrToLinkList(const QString &AText)
 
 TZorvLink *TZorvComponent::____AddLink(const QString &ATargetPageID, const TZorvLinkArea *AArea)
 {
-    TZorvLink *link = FLinks.Add();
+    return SetUpNewLink(FLinks.Add(), ATargetPageID, AArea);
+}
+
+TZorvLink *TZorvComponent::SetUpNewLink(TZorvLink *link, const QString &ATargetPageID, const TZorvLinkArea *AArea)
+{
     link->SetTargetPageID(ATargetPageID);
     if (AArea)
         link->Area().Assign(*AArea);
@@ -1201,7 +1227,11 @@ TZorvLink *TZorvComponent::____AddLink(const QString &ATargetPageID, const TZorv
 
 TInteractiveEntry *TZorvComponent::____AddEntry(const TZorvLinkArea *AArea)
 {
-    TInteractiveEntry *entry = FInteractiveEntries.Add();
+    return SetUpNewEntry(FInteractiveEntries.Add(), AArea);
+}
+
+TInteractiveEntry *TZorvComponent::SetUpNewEntry(TInteractiveEntry *entry, const TZorvLinkArea *AArea)
+{
     if (AArea)
         entry->Area().Assign(*AArea);
     else

@@ -709,8 +709,11 @@ private:
     TZorvComStateList FStates{this};
     QList<TZorvComStateReco> FStatesSupported;
     bool FIsInState = false;
-    // Built to be read at once: the first read reuses the default link and entry.
+    // Built to be read at once: the first read reuses the default link and entry,
+    // whose areas get their IDs there (from the element, or new ones without).
     bool FFirstReadReusesDefaults = false;
+    TZorvLink *SetUpNewLink(TZorvLink *ALink, const QString &ATargetPageID, const TZorvLinkArea *AArea);
+    TInteractiveEntry *SetUpNewEntry(TInteractiveEntry *AEntry, const TZorvLinkArea *AArea);
 };
 
 /**

@@ -5,11 +5,29 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
 
+#include <atomic>
+
 namespace {
 
 const TZorvComTypeEntry kTypeTable[] = {
 #include "UZorvComTypeTable.inc"
 };
+
+std::atomic<quint64> GCreatorsGeneration{0};
+
+/** A creator found for a type ID, as long as its factory's creators stay as they were. */
+struct TRecentCreator
+{
+    quint64 Generation = 0;
+    QString TypeID;
+    const TZorvComCreator *Creator = nullptr;
+};
+
+// A page holds a few kinds over and over: comparing the type text with the
+// last few asked for costs less than hashing it for the table.
+constexpr int kRecentCreators = 4;
+thread_local TRecentCreator GRecentCreators[kRecentCreators];
+thread_local int GRecentCreatorNext = 0;
 
 bool IsInvisualType(const QString &id)
 {
@@ -38,8 +56,14 @@ bool IsPopupContainerCom(const TZorvComponent *ACom)
     return ACom && (ACom->inherits("TZorvPopupPanelBase") || IsInvisualType(ACom->TypeID()));
 }
 
+void TZorvFactory::CreatorsChanged()
+{
+    FGeneration = ++GCreatorsGeneration;
+}
+
 TZorvFactory::TZorvFactory()
 {
+    CreatorsChanged();
     for (const TZorvComTypeEntry &e : kTypeTable) {
         if (e.IsGroup) {
             FCreators.insert(QString::fromLatin1(e.TypeID),
@@ -64,12 +88,24 @@ const QList<TZorvComTypeEntry> &TZorvFactory::TypeTable()
 TZorvComponent *TZorvFactory::CreateComponent(const QString &ATypeID, TZorvGroupBase *AGroup, int AZOrder,
                                               IPageWorker *AContext) const
 {
-    const auto it = FCreators.constFind(ATypeID);
-    if (it == FCreators.constEnd()) {
-        WriteLog(ATypeID + QStringLiteral(" not found"));
-        throw EHalvikError(ATypeID + QStringLiteral(" not found."));
+    const TZorvComCreator *creator = nullptr;
+    for (const TRecentCreator &r : GRecentCreators) {
+        if (r.Generation == FGeneration && r.TypeID == ATypeID) {
+            creator = r.Creator;
+            break;
+        }
     }
-    TZorvComponent *com = (*it)(AGroup, AZOrder, nullptr, ATypeID, AContext);
+    if (!creator) {
+        const auto it = FCreators.constFind(ATypeID);
+        if (it == FCreators.constEnd()) {
+            WriteLog(ATypeID + QStringLiteral(" not found"));
+            throw EHalvikError(ATypeID + QStringLiteral(" not found."));
+        }
+        creator = &it.value();
+        GRecentCreators[GRecentCreatorNext] = {FGeneration, ATypeID, creator};
+        GRecentCreatorNext = (GRecentCreatorNext + 1) % kRecentCreators;
+    }
+    TZorvComponent *com = (*creator)(AGroup, AZOrder, nullptr, ATypeID, AContext);
     com->AfterConstruction();
     return com;
 }
@@ -79,6 +115,7 @@ void TZorvFactory::RegisterCreator(const QString &ATypeID, TZorvComCreator ACrea
     if (!FCreators.contains(ATypeID))
         throw EHalvikError(ATypeID + QStringLiteral(" not found."));
     FCreators.insert(ATypeID, std::move(ACreator));
+    CreatorsChanged();
 }
 
 QString TZorvFactory::ClassNameOf(const QString &ATypeID) const

@@ -85,6 +85,11 @@ public:
 
 private:
     QHash<QString, TZorvComCreator> FCreators;
+    // Changes with every change of FCreators (unique across factories): the
+    // creators each thread remembers for the last type IDs asked for hold
+    // only while it is the same.
+    quint64 FGeneration = 0;
+    void CreatorsChanged();
 };
 
 /** The one factory of the program. */

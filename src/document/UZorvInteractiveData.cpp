@@ -635,6 +635,12 @@ TInteractiveEntry *TInteractiveEntries::Add()
     return FItems.last();
 }
 
+TInteractiveEntry *TInteractiveEntries::Add(TZorvLinkArea::TNoID)
+{
+    FItems.append(new TInteractiveEntry(TZorvLinkArea::TNoID{}));
+    return FItems.last();
+}
+
 void TInteractiveEntries::Delete(int index) { delete FItems.takeAt(index); }
 
 void TInteractiveEntries::Clear()

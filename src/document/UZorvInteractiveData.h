@@ -416,6 +416,8 @@ public:
     TInteractiveEntry *Items(int index) const { return FItems.at(index); }
     /** Appends a new entry and returns it. */
     TInteractiveEntry *Add();
+    /** The same with an area without ID, for an entry whose ID is about to be read. */
+    TInteractiveEntry *Add(TZorvLinkArea::TNoID);
     /** Destroys the entry at that index. */
     void Delete(int index);
     void Clear();

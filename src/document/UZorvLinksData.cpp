@@ -106,7 +106,16 @@ TZorvLinks::~TZorvLinks()
 
 TZorvLink *TZorvLinks::Add()
 {
-    auto *link = new TZorvLink;
+    return AddNew(new TZorvLink);
+}
+
+TZorvLink *TZorvLinks::Add(TZorvLinkArea::TNoID)
+{
+    return AddNew(new TZorvLink(TZorvLinkArea::TNoID{}));
+}
+
+TZorvLink *TZorvLinks::AddNew(TZorvLink *link)
+{
     link->EventType = FEventType;
     link->Animate = FAnimate;
     link->AnimateDuration = FAnimateDuration;

@@ -94,6 +94,8 @@ public:
     bool OnlyOneLink() const { return FItems.size() == 1; }
     /** Appends a new link (with the list's trigger and transition) and returns it. */
     TZorvLink *Add();
+    /** The same with an area without ID, for a link whose ID is about to be read. */
+    TZorvLink *Add(TZorvLinkArea::TNoID);
     /** Destroys the link at that index. */
     void Delete(int index);
 
@@ -131,6 +133,8 @@ public:
     void ImportFromXMLStr(const QString &ASource);
 
 private:
+    TZorvLink *AddNew(TZorvLink *link);
+
     QList<TZorvLink *> FItems;
     TPageLinkEventType FEventType = AtClick;
     TZorvLinkAnimateType FAnimate = AmNone;

@@ -156,6 +156,43 @@ TEST_F(Factory, RegisteredCreatorReplacesTheGenericClass)
     EXPECT_NE(dynamic_cast<TKind *>(com), nullptr);
 }
 
+TEST_F(Factory, EachRequestGetsTheCreatorItsFactoryHasNow)
+{
+    struct TKindA : public TZorvGenericCom
+    {
+        using TZorvGenericCom::TZorvGenericCom;
+    };
+    struct TKindB : public TZorvGenericCom
+    {
+        using TZorvGenericCom::TZorvGenericCom;
+    };
+    // Private factories: the global table stays as it is.
+    TZorvFactory a, b;
+    b.RegisterCreator(QStringLiteral("Button"),
+                      [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, IPageWorker *c) {
+                          return new TKindB(g, z, d, id, c);
+                      });
+    // More kinds than are remembered, twice round, and two factories in turn.
+    const QStringList types{"Button", "Label", "Shape", "Button", "TextArea", "CheckBox", "Label", "Button"};
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &t : types) {
+            TZorvComponent *fromA = a.CreateComponent(t, Root.get(), -1);
+            TZorvComponent *fromB = b.CreateComponent(t, Root.get(), -1);
+            EXPECT_EQ(fromA->TypeID(), t);
+            EXPECT_EQ(fromB->TypeID(), t);
+            EXPECT_EQ(dynamic_cast<TKindB *>(fromA), nullptr);
+            EXPECT_EQ(dynamic_cast<TKindB *>(fromB) != nullptr, t == QLatin1String("Button")) << t.toStdString();
+        }
+    }
+    // A creator registered after the type was just asked for is the one used.
+    a.RegisterCreator(QStringLiteral("Button"),
+                      [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, IPageWorker *c) {
+                          return new TKindA(g, z, d, id, c);
+                      });
+    EXPECT_NE(dynamic_cast<TKindA *>(a.CreateComponent(QStringLiteral("Button"), Root.get(), -1)), nullptr);
+    EXPECT_THROW(a.CreateComponent(QStringLiteral("NoSuchKind"), Root.get(), -1), EHalvikError);
+}
+
 namespace {
 // A kind with its own name, commands, link set-up and comment flag, as later kinds will have.
 class TOwnKind : public TZorvGenericCom, public ICommentCom

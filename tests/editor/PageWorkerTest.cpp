@@ -270,12 +270,12 @@ TEST_F(PageWorkerTest, LoadedComponentsHaveExactlyTheStoredLinksAndEntries)
     }
     const QString full = StoredXml();
     // The stored page with the component's links and entries element emptied or taken out.
-    auto edited = [&](bool AKeepElements) {
+    auto edited = [&](bool AKeepElements, std::initializer_list<const char *> ANames = {"links", "interactiveData"}) {
         pugi::xml_document d;
         const QByteArray b = full.toUtf8();
         d.load_buffer(b.constData(), size_t(b.size()));
         pugi::xml_node props = d.first_child().child("control").child("controlProperties");
-        for (const char *name : {"links", "interactiveData"}) {
+        for (const char *name : ANames) {
             pugi::xml_node n = props.child(name);
             if (!AKeepElements)
                 props.remove_child(n);
@@ -283,6 +283,8 @@ TEST_F(PageWorkerTest, LoadedComponentsHaveExactlyTheStoredLinksAndEntries)
                 while (n.first_child())
                     n.remove_child(n.first_child());
         }
+        // A stored area ID that is empty stays so.
+        props.child("links").child("link").child("area").attribute("ID").set_value("");
         return NodeXml(d.first_child());
     };
     const struct
@@ -295,6 +297,7 @@ TEST_F(PageWorkerTest, LoadedComponentsHaveExactlyTheStoredLinksAndEntries)
         {"two of each", full, 2, 2, true},
         {"empty lists", edited(true), 0, 0, true},
         {"none stored", edited(false), 1, 1, false},
+        {"no entries stored", edited(false, {"interactiveData"}), 2, 1, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,11 +328,12 @@ TEST_F(PageWorkerTest, LoadedComponentsHaveExactlyTheStoredLinksAndEntries)
         } else {
             // The default link and entry: the same places as a component read
             // without them, each with an area ID of its own.
+            const bool linkStored = c.links == 2;
             for (TZorvComponent *x : {s, direct.get()}) {
                 EXPECT_EQ(x->Links().Items(0)->Area().Coords, direct->Links().Items(0)->Area().Coords);
                 EXPECT_EQ(x->InteractiveEntries().Items(0)->Area().Coords,
                           direct->InteractiveEntries().Items(0)->Area().Coords);
-                EXPECT_EQ(x->Links().Items(0)->Area().ID.size(), 38);
+                EXPECT_EQ(x->Links().Items(0)->Area().ID.size(), linkStored ? 0 : 38);
                 EXPECT_EQ(x->InteractiveEntries().Items(0)->Area().ID.size(), 38);
                 EXPECT_NE(x->Links().Items(0)->Area().ID, x->InteractiveEntries().Items(0)->Area().ID);
             }
