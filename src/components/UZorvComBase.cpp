@@ -1046,15 +1046,19 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
 
 void TZorvComponent::ReadStates(pugi::xml_node AStates)
 {
+    enum { SaPropName, SaStateType, SaIsChecked, SaValue, SaVarType, SaCount };
+    static const TXmlNameSet stateAttrs{"propName", "stateType", "isChecked", "value", "varType"};
     for (pugi::xml_node n = AStates.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
-        auto state = std::make_unique<TZorvComState>(XmlGetAttrStr(n, "propName"), XmlGetAttrStr(n, "stateType"));
-        state->IsChecked = XmlGetAttrBool(n, "isChecked", false);
-        QString text = XmlGetAttrStr(n, "value");
+        pugi::xml_attribute sa[SaCount];
+        XmlCollectAttrs(n, stateAttrs, sa);
+        auto state = std::make_unique<TZorvComState>(XmlAttrStr(sa[SaPropName]), XmlAttrStr(sa[SaStateType]));
+        state->IsChecked = XmlAttrBool(sa[SaIsChecked], false);
+        QString text = XmlAttrStr(sa[SaValue]);
         if (IsTextProp(state->PropName()))
             text = URLDecodeSafe(text);
-        const int varType = XmlGetAttrInt(n, "varType", 0);
+        const int varType = XmlAttrInt(sa[SaVarType], 0);
         const bool typed = varType == 3 || varType == 20 || varType == 11 || varType == 4;
         if (!typed && state->PropName() == QLatin1String("Alpha100")) {
             state->Value = FAlpha.Value() * 100;

@@ -198,7 +198,8 @@ std::optional<long double> ParseFloatText(const char *b, const char *e)
         small[n] = '\0';
     }
     char *end = nullptr;
-    const long double v = strtold_l(buf, &end, CNumericLocale());
+    const locale_t c = CNumericLocale();
+    const long double v = c ? strtold_l(buf, &end, c) : std::strtold(buf, &end);
     if (end != buf + n)
         return std::nullopt;
     return v;

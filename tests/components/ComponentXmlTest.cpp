@@ -287,3 +287,39 @@ TEST_F(ComponentXml, OutOfRangeGeometryStaysWritable)
     EXPECT_STREQ(out.attribute("y").value(), "0");
     EXPECT_STREQ(out.attribute("h").value(), "20");
 }
+
+TEST_F(ComponentXml, AttributesAndChildrenInAnyOrderReadAlike)
+{
+    // Values are gathered by name in one pass: neither their order nor a later
+    // repeat of a name (the first counts, as a lookup by name finds it) changes what is read.
+    for (const char *xml : kRoundTrips) {
+        const QByteArray expected = Written(Load(xml));
+        pugi::xml_document shuffled;
+        ASSERT_TRUE(shuffled.load_string(xml));
+        auto reverseAttrs = [](pugi::xml_node n) {
+            std::vector<std::pair<std::string, std::string>> attrs;
+            for (pugi::xml_attribute a : n.attributes())
+                attrs.emplace_back(a.name(), a.value());
+            n.remove_attributes();
+            for (auto it = attrs.rbegin(); it != attrs.rend(); ++it)
+                n.append_attribute(it->first.c_str()).set_value(it->second.c_str());
+            for (const auto &[name, value] : attrs)
+                n.append_attribute(name.c_str()).set_value("999"); // later repeats are never read
+        };
+        pugi::xml_node control = shuffled.first_child();
+        reverseAttrs(control);
+        pugi::xml_node props = control.child("controlProperties");
+        reverseAttrs(props.child("basic"));
+        for (pugi::xml_node state : props.child("states").children())
+            reverseAttrs(state);
+        std::vector<pugi::xml_node> children;
+        for (pugi::xml_node c : props.children())
+            children.push_back(c);
+        for (pugi::xml_node c : children) {
+            props.prepend_move(c);
+            props.append_child(c.name()).text().set("999");
+        }
+        const QByteArray text = XmlNodeToBytes(control);
+        EXPECT_EQ(Written(Load(text.constData())), expected) << text.constData();
+    }
+}
