@@ -4,11 +4,17 @@
 
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionGraphicsItem>
 
 namespace {
 
 const char *const kLayerProperty = "zvAfterPaintLayer";
+
+// Every repaint asks for its scene's layer, and the scene's property is found
+// by name: the layer found last is kept with its scene while both live.
+thread_local QPointer<QGraphicsScene> GLastScene;
+thread_local QPointer<TZorvAfterPaintLayer> GLastLayer;
 
 TZorvComponent *AsComponent(QGraphicsItem *AItem)
 {
@@ -28,6 +34,8 @@ TZorvAfterPaintLayer::TZorvAfterPaintLayer()
 
 TZorvAfterPaintLayer::~TZorvAfterPaintLayer()
 {
+    if (GLastLayer == this)
+        GLastLayer = nullptr;
     if (QGraphicsScene *s = scene())
         s->setProperty(kLayerProperty, QVariant());
 }
@@ -36,7 +44,14 @@ TZorvAfterPaintLayer *TZorvAfterPaintLayer::Find(const QGraphicsScene *AScene)
 {
     if (!AScene)
         return nullptr;
-    return static_cast<TZorvAfterPaintLayer *>(AScene->property(kLayerProperty).value<void *>());
+    if (GLastLayer && GLastScene == AScene)
+        return GLastLayer;
+    auto *layer = static_cast<TZorvAfterPaintLayer *>(AScene->property(kLayerProperty).value<void *>());
+    if (layer) {
+        GLastScene = const_cast<QGraphicsScene *>(AScene);
+        GLastLayer = layer;
+    }
+    return layer;
 }
 
 TZorvAfterPaintLayer *TZorvAfterPaintLayer::Install(QGraphicsScene *AScene)

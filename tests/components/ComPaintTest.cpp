@@ -346,3 +346,25 @@ TEST_F(ComPaint, HintsOfTheComponentAreCancelledByTheRemarkMarkerAndTheHintFlag)
     com->SetRemarkText(QStringLiteral("Ask the client"));
     EXPECT_TRUE(com->toolTip().isEmpty());
 }
+
+TEST_F(ComPaint, EachSceneFindsItsOwnLayerWhileItLives)
+{
+    EXPECT_EQ(TZorvAfterPaintLayer::Find(Scene.get()), Layer);
+    EXPECT_EQ(TZorvAfterPaintLayer::Install(Scene.get()), Layer) << "one layer per scene";
+    {
+        QGraphicsScene other;
+        EXPECT_EQ(TZorvAfterPaintLayer::Find(&other), nullptr);
+        TZorvAfterPaintLayer *otherLayer = TZorvAfterPaintLayer::Install(&other);
+        ASSERT_NE(otherLayer, nullptr);
+        EXPECT_NE(otherLayer, Layer);
+        for (int round = 0; round < 2; ++round) { // asked in turn
+            EXPECT_EQ(TZorvAfterPaintLayer::Find(&other), otherLayer);
+            EXPECT_EQ(TZorvAfterPaintLayer::Find(Scene.get()), Layer);
+        }
+        EXPECT_EQ(TZorvAfterPaintLayer::Find(&other), otherLayer);
+        delete otherLayer;
+        EXPECT_EQ(TZorvAfterPaintLayer::Find(&other), nullptr) << "a freed layer is found no more";
+        EXPECT_EQ(TZorvAfterPaintLayer::Find(Scene.get()), Layer);
+    }
+    EXPECT_EQ(TZorvAfterPaintLayer::Find(nullptr), nullptr);
+}
