@@ -625,7 +625,7 @@ bool TZorvComponent::TriggerInteraction(const QString &AEventType, const TTrigge
     if (match && !dynamic_cast<IIncludePage *>(this)) {
         // The page changes outside this mouse handler.
         QPointer<TZorvComponent> self = this;
-        QPointer<TZorvLink> link = ATrigger.Link;
+        TTrackedPtr<TZorvLink> link = ATrigger.Link;
         CallByTimeOut(10, [self, link] {
             if (self && link && self->OnTriggerLinkEvent)
                 self->OnTriggerLinkEvent(self, link);

@@ -356,14 +356,14 @@ struct TInteractiveRecord
     void Clear() { *this = TInteractiveRecord(); }
 };
 
-/** One entry: a title, a hot spot on the component and its events. */
-class TInteractiveEntry : public QObject
+/** One entry: a title, a hot spot on the component and its events. Watched
+ *  through TTrackedPtr (trigger records, link bars, the target pick). */
+class TInteractiveEntry : public TTrackedObject
 {
-    Q_OBJECT
 public:
     /** A new area and empty data. */
     TInteractiveEntry();
-    ~TInteractiveEntry() override;
+    ~TInteractiveEntry();
 
     QString Title;
     TZorvLinkArea &Area() { return FArea; }

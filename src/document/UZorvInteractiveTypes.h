@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantAnimation>
 
+#include <memory>
+
 /** Enumerations of the interaction model; stored by value name in the interaction XML. */
 namespace UZorvInteractiveTypes {
 Q_NAMESPACE
@@ -50,6 +52,72 @@ Q_ENUM_NS(TZorvLinkDragType)
 } // namespace UZorvInteractiveTypes
 
 using namespace UZorvInteractiveTypes;
+
+/**
+ * Base of plain objects that TTrackedPtr may watch, as QPointer watches a
+ * QObject: every component has a link and an entry, few of which are ever
+ * watched (by a trigger record or a link bar), and a QObject each would cost
+ * more than the rest of them. The token a watcher shares is made by the first one.
+ */
+class TTrackedObject
+{
+public:
+    TTrackedObject() = default;
+    TTrackedObject(const TTrackedObject &) = delete;
+    TTrackedObject &operator=(const TTrackedObject &) = delete;
+
+protected:
+    ~TTrackedObject()
+    {
+        if (FAlive)
+            *FAlive = false;
+    }
+
+private:
+    template <typename T>
+    friend class TTrackedPtr;
+    const std::shared_ptr<bool> &AliveToken() const
+    {
+        if (!FAlive)
+            FAlive = std::make_shared<bool>(true);
+        return FAlive;
+    }
+    mutable std::shared_ptr<bool> FAlive;
+};
+
+/** A pointer to a TTrackedObject that reads as null once the object is gone
+ *  (QPointer's use, for objects that are no QObject). */
+template <typename T>
+class TTrackedPtr
+{
+public:
+    TTrackedPtr() = default;
+    TTrackedPtr(std::nullptr_t) {}
+    TTrackedPtr(T *AObject) { Watch(AObject); }
+    TTrackedPtr &operator=(T *AObject)
+    {
+        Watch(AObject);
+        return *this;
+    }
+    T *data() const { return FAlive && *FAlive ? FObject : nullptr; }
+    operator T *() const { return data(); }
+    T *operator->() const { return data(); }
+    T &operator*() const { return *data(); }
+    bool isNull() const { return data() == nullptr; }
+    void clear() { Watch(nullptr); }
+
+private:
+    void Watch(T *AObject)
+    {
+        FObject = AObject;
+        if (AObject)
+            FAlive = static_cast<const TTrackedObject *>(AObject)->AliveToken();
+        else
+            FAlive.reset();
+    }
+    T *FObject = nullptr;
+    std::shared_ptr<bool> FAlive;
+};
 
 /** A link area (hot spot) of a component. */
 class TZorvLinkArea

@@ -23,15 +23,15 @@ inline const QString ZorvLinkCommandBack = QStringLiteral("command:back");
 
 using TZorvLinkChangeEvent = std::function<void(TZorvLink *Sender)>;
 
-/** One page link of a component: a target page and a hot spot. */
-class TZorvLink : public QObject
+/** One page link of a component: a target page and a hot spot. Watched
+ *  through TTrackedPtr (trigger records, link bars). */
+class TZorvLink : public TTrackedObject
 {
-    Q_OBJECT
 public:
     /** Enabled, AtClick, AmNone, 500 ms, no delay, the current language's "Link"
      *  title, a fresh area. */
     TZorvLink();
-    ~TZorvLink() override;
+    ~TZorvLink();
 
     QString Title;
     bool Enabled = true;
@@ -75,8 +75,7 @@ private:
 };
 
 /** The page links of one component with their shared trigger and transition.
- *  A plain member of every component (no QObject: nothing observes the list
- *  itself, the links are the QObjects that trigger records point at). */
+ *  A plain member of every component. */
 class TZorvLinks
 {
 public:
@@ -145,8 +144,8 @@ private:
 /** The page link and the interaction entry under the pointer; a vanished one reads as null. */
 struct TTriggerRecord
 {
-    QPointer<TZorvLink> Link;
-    QPointer<TInteractiveEntry> Entry;
+    TTrackedPtr<TZorvLink> Link;
+    TTrackedPtr<TInteractiveEntry> Entry;
     QPointer<TInteractiveState> State;
 
     void Clear() { *this = TTriggerRecord(); }

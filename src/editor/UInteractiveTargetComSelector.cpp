@@ -86,7 +86,7 @@ void PostInteractiveTargetSelect(TZorvPageWorker *AWorker, TZorvComponent *ASelC
         return;
     QPointer<TZorvPageWorker> worker(AWorker);
     QPointer<TZorvComponent> source(ASelCom);
-    QPointer<TInteractiveEntry> entry(AEntry);
+    TTrackedPtr<TInteractiveEntry> entry(AEntry);
     QTimer::singleShot(0, AWorker, [=] {
         TInteractiveRecord rec;
         bool ok = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <document/UZorvInteractiveTypes.h>
 #include <platform/ZvInput.h>
 
 #include <QImage>
@@ -58,8 +59,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
-    QPointer<TZorvLink> FLink;
-    QPointer<TInteractiveEntry> FEntry;
+    TTrackedPtr<TZorvLink> FLink;
+    TTrackedPtr<TInteractiveEntry> FEntry;
     bool FIsHovered = false;
 };
 
@@ -98,8 +99,8 @@ public:
 
 private:
     QPointer<TZorvPage> FCurrentPage;
-    QPointer<TZorvLink> FLink;
-    QPointer<TInteractiveEntry> FEntry;
+    TTrackedPtr<TZorvLink> FLink;
+    TTrackedPtr<TInteractiveEntry> FEntry;
     TZorvLinkDragButton *FDragBtn = nullptr;
     bool FIsCanShow = true;
     bool FIsVertLayout = false;

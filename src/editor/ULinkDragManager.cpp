@@ -539,7 +539,7 @@ void TZorvLinkDragManager::SelectInteractiveTarget(const QString &ATargetID)
         value = sn->StackPanelSniffIndex();
     }
     QPointer<TZorvComponent> source(FSelCom);
-    QPointer<TInteractiveEntry> entry(FCurrentLnkDragBtn ? FCurrentLnkDragBtn->Entry() : nullptr);
+    TTrackedPtr<TInteractiveEntry> entry(FCurrentLnkDragBtn ? FCurrentLnkDragBtn->Entry() : nullptr);
     QPointer<TZorvLinkDragManager> self(this);
     // The pick opens a dialog: it runs once the drop has been handled.
     QTimer::singleShot(0, this, [self, source, entry, ATargetID, param, value] {

@@ -254,7 +254,7 @@ TEST(InteractiveModel, EntriesHitTestOnlyValidEntriesWithHalfOpenEdges)
     EXPECT_TRUE(entries.HasTerminateCmd(&target));
     EXPECT_FALSE(entries.HasTerminateCmd(&other));
 
-    QPointer<TInteractiveEntry> watch = hit;
+    TTrackedPtr<TInteractiveEntry> watch = hit;
     entries.Delete(2);
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(entries.Count(), 2);

@@ -337,7 +337,7 @@ TEST(PageLinks, ListSettingsReachTheLinksAndCopiesKeepTheirOwnType)
     EXPECT_EQ(copy.Animate(), AmFade);
     EXPECT_EQ(changes, 1) << "copying calls no change handler";
 
-    QPointer<TZorvLink> watch = a;
+    TTrackedPtr<TZorvLink> watch = a;
     TTriggerRecord rec;
     rec.Link = a;
     links.Clear();
@@ -456,4 +456,42 @@ TEST(PageLinks, OddSettingsReadTheSameIntoKeptOrNewLinks)
             EXPECT_FALSE(bool(q->OnLinkChange));
         }
     }
+}
+
+TEST(PageLinks, TrackedPointersReadNullOnceTheirLinkIsGone)
+{
+    TZorvLinks links;
+    TZorvLink *a = links.Add();
+    TZorvLink *b = links.Add();
+    TTrackedPtr<TZorvLink> p = a, copy = p, other = b, none;
+    TTrackedPtr<TZorvLink> later;
+    later = a;
+    EXPECT_EQ(p.data(), a);
+    EXPECT_EQ(copy.data(), a);
+    EXPECT_EQ(later.data(), a);
+    EXPECT_TRUE(none.isNull());
+    EXPECT_TRUE(p == copy) << "compared as the objects they point at";
+    EXPECT_FALSE(p == other);
+    p->Title = QStringLiteral("t");
+    EXPECT_EQ(a->Title, QStringLiteral("t"));
+
+    links.Delete(0); // a goes
+    EXPECT_TRUE(p.isNull());
+    EXPECT_TRUE(copy.isNull());
+    EXPECT_TRUE(later.isNull());
+    EXPECT_EQ(other.data(), b) << "only the freed link's watchers";
+    p = b;
+    EXPECT_EQ(p.data(), b);
+    p = nullptr;
+    EXPECT_TRUE(p.isNull());
+
+    TTriggerRecord rec;
+    rec.Link = b;
+    TTriggerRecord kept = rec;
+    rec.Clear();
+    EXPECT_TRUE(rec.Link.isNull());
+    EXPECT_EQ(kept.Link.data(), b);
+    links.Clear();
+    EXPECT_TRUE(kept.Link.isNull());
+    EXPECT_TRUE(other.isNull());
 }

@@ -340,8 +340,8 @@ TEST_F(PageWorkerTest, LoadedComponentsHaveExactlyTheStoredLinksAndEntries)
         }
         // A later read (an undo, a paste of properties) frees the old links and
         // entries: whoever still points at them sees them gone.
-        QPointer<TZorvLink> oldLink = s->Links().Count() ? s->Links().Items(0) : nullptr;
-        QPointer<TInteractiveEntry> oldEntry = s->InteractiveEntries().Count() ? s->InteractiveEntries().Items(0) : nullptr;
+        TTrackedPtr<TZorvLink> oldLink = s->Links().Count() ? s->Links().Items(0) : nullptr;
+        TTrackedPtr<TInteractiveEntry> oldEntry = s->InteractiveEntries().Count() ? s->InteractiveEntries().Items(0) : nullptr;
         s->SetXmlNode(el);
         EXPECT_TRUE(oldLink.isNull());
         EXPECT_TRUE(oldEntry.isNull());
