@@ -212,6 +212,21 @@ protected:
 };
 } // namespace
 
+TEST_F(Factory, OnlyCommentKindsComeOutAsComments)
+{
+    TZorvFactory factory;
+    factory.RegisterCreator(QStringLiteral("StickyNote"),
+                            [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, IPageWorker *c) {
+                                return new TOwnKind(g, z, d, id, c);
+                            });
+    // More classes than are remembered, asked in turn.
+    const QStringList types{"Button", "StickyNote", "Label", "Shape", "TextArea", "CheckBox", "StickyNote", "Button"};
+    for (int round = 0; round < 2; ++round)
+        for (const QString &t : types)
+            EXPECT_EQ(factory.CreateComponent(t, Root.get(), -1)->IsCommentCom(), t == QLatin1String("StickyNote"))
+                << t.toStdString();
+}
+
 TEST_F(Factory, CreatedKindsGetTheirOwnOverrides)
 {
     TZorvFactory factory;
