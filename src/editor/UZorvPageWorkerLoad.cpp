@@ -33,7 +33,7 @@ struct TRestore
     ~TRestore() { Ref = Value; }
 };
 
-/** The scene without its index while a whole page goes in or out; the BSP index is back after. */
+/** The scene without its index while a whole page is built; the BSP index is back after. */
 struct TBulkSceneChange
 {
     explicit TBulkSceneChange(QGraphicsScene *AScene) : Scene(AScene)
@@ -77,13 +77,12 @@ void TZorvPageWorker::Clear(bool ADelayFreeCom, bool NeedSave)
         // loaded over another one) cost O(n^2). The scene's queued polish is
         // delivered first, as the event loop would, so the list is empty.
         QCoreApplication::sendPostedEvents(FScene, QEvent::MetaCall);
-        {
-            // Taking thousands of items out of the BSP index one by one costs
-            // O(n) each; without an index they go at once and the index is
-            // rebuilt in one pass when next asked.
-            TBulkSceneChange bulk(FScene);
-            FRootGroup->DeleteAllComs(ADelayFreeCom);
-        }
+        // The scene keeps its index while the tree goes: an indexed item freed
+        // is only noted for one purge later, and items not indexed yet (a page
+        // never drawn) wait in a list newest first, where the last child, freed
+        // first, is found at once. Switching the index off here would instead
+        // give every freed item a search of a list sorted by address.
+        FRootGroup->DeleteAllComs(ADelayFreeCom);
         // An edited group was just freed: the root is the only group left to be active.
         FActiveGroup = FRootGroup;
         FGroupChainItems.clear();
