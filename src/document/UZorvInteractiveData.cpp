@@ -522,10 +522,10 @@ void TInteractiveData::AssignTo(TInteractiveData &Dest) const
 
 // ---- entries ----------------------------------------------------------------
 
-TInteractiveEntry::TInteractiveEntry() : FData(std::make_shared<TInteractiveData>()) {}
+TInteractiveEntry::TInteractiveEntry() = default;
 
 TInteractiveEntry::TInteractiveEntry(TZorvLinkArea::TNoID)
-    : FArea(TZorvLinkArea::TNoID{}), FData(std::make_shared<TInteractiveData>())
+    : FArea(TZorvLinkArea::TNoID{})
 {
 }
 
@@ -535,11 +535,11 @@ void TInteractiveEntry::ResetForRead()
 {
     Title.clear();
     FArea = TZorvLinkArea(TZorvLinkArea::TNoID{});
-    if (FData && FData.use_count() == 1) {
+    if (FData.use_count() == 1) {
         FData->EventItems.Clear();
         FData->Title.clear();
     } else {
-        FData = std::make_shared<TInteractiveData>();
+        FData.reset(); // made again when asked for
     }
 }
 
@@ -555,9 +555,10 @@ TInteractiveRecord TInteractiveEntry::CreateNewTarget(const QString &AEventType,
 {
     if (ATargetID.isEmpty())
         RaiseError(QStringLiteral("TargetID can not be a null string."));
-    TInteractiveEvent *event = FData->EventItems.Find(AEventType);
+    TInteractiveData *data = EnsureData();
+    TInteractiveEvent *event = data->EventItems.Find(AEventType);
     if (!event) {
-        event = FData->EventItems.Add();
+        event = data->EventItems.Add();
         event->EventType = AEventType;
     }
     if (event->BehaviourItems.IsEmpty())
@@ -567,7 +568,7 @@ TInteractiveRecord TInteractiveEntry::CreateNewTarget(const QString &AEventType,
         event->IsChecked = true;
         behaviour->IsChecked = true;
     }
-    TInteractiveTarget *target = FData->FindTarget(AEventType, ATargetID);
+    TInteractiveTarget *target = data->FindTarget(AEventType, ATargetID);
     if (!target) {
         target = behaviour->TargetItems.Add();
         target->TargetID = ATargetID;
@@ -592,6 +593,8 @@ bool TInteractiveEntry::ExistTargetCmdName(const QString &AEventType, const QStr
 
 void TInteractiveEntry::RemoveTargetByID(const QString &TargetID)
 {
+    if (!FData)
+        return;
     TInteractiveEventList &events = FData->EventItems;
     for (int i = events.Count() - 1; i >= 0; --i) {
         TInteractiveEvent *e = events[i];

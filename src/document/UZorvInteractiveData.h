@@ -368,8 +368,15 @@ public:
     QString Title;
     TZorvLinkArea &Area() { return FArea; }
     const TZorvLinkArea &Area() const { return FArea; }
-    TInteractiveData *Data() const { return FData.get(); }
-    std::shared_ptr<TInteractiveData> SharedData() const { return FData; }
+    /** The events, made empty on first request: most entries of a page have none. */
+    TInteractiveData *Data() const { return EnsureData(); }
+    std::shared_ptr<TInteractiveData> SharedData() const
+    {
+        EnsureData();
+        return FData;
+    }
+    /** The events when there are any made, else null (for readers that make nothing). */
+    const TInteractiveData *DataIfMade() const { return FData.get(); }
 
     /** At least one event and an area rectangle other than (0,0,0,0). */
     bool IsValidEntry() const;
@@ -397,8 +404,15 @@ private:
      *  again; data someone else shares is left to them and replaced. */
     void ResetForRead();
 
+    TInteractiveData *EnsureData() const
+    {
+        if (!FData)
+            FData = std::make_shared<TInteractiveData>();
+        return FData.get();
+    }
+
     TZorvLinkArea FArea;
-    std::shared_ptr<TInteractiveData> FData;
+    mutable std::shared_ptr<TInteractiveData> FData;
 };
 
 /** All interaction entries of one component. */

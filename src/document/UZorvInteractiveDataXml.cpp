@@ -255,8 +255,11 @@ void ImportEntry(pugi::xml_node n, TInteractiveEntry &entry)
     pugi::xml_node events = n.child("events");
     if (!events)
         return;
+    const pugi::xml_attribute title = events.attribute("title");
+    if (!*title.value() && !events.first_child())
+        return; // nothing to read: the entry makes its events when asked
     TInteractiveData &data = *entry.Data();
-    data.Title = AttrDecoded(events, "title");
+    data.Title = AttrDecoded(title);
     ForEachElement(events, [&](pugi::xml_node en) {
         auto event = std::make_shared<TInteractiveEvent>();
         event->BehaviourItems.Clear();
@@ -377,9 +380,11 @@ void TInteractiveEntries::ExportXml(pugi::xml_node AXmlNode, const QString &ComI
             aw.AttrCoords("coords", a.Coords);
         }
         TElementWriter evs(ew.Child("events"));
-        const TInteractiveData &data = *entry->Data();
-        evs.AttrEncoded("title", data.Title);
-        for (const auto &e : data.EventItems) {
+        const TInteractiveData *data = entry->DataIfMade();
+        evs.AttrEncoded("title", data ? data->Title : QString());
+        if (!data)
+            continue;
+        for (const auto &e : data->EventItems) {
             if (e->BehaviourItems.IsEmpty())
                 continue;
             TElementWriter evw(evs.Child("event"));

@@ -495,3 +495,45 @@ TEST(PageLinks, TrackedPointersReadNullOnceTheirLinkIsGone)
     EXPECT_TRUE(kept.Link.isNull());
     EXPECT_TRUE(other.isNull());
 }
+
+// An entry makes its events when first asked for; reading and writing an
+// entry without events makes none and writes the same as one with empty events.
+TEST(InteractiveXml, EventsAreMadeOnlyWhenThereIsSomethingInThem)
+{
+    const struct
+    {
+        const char *events;
+        bool made;
+    } cases[] = {
+        {R"(<events title=""/>)", false},
+        {R"(<events/>)", false},
+        {R"(<events title="a+b"/>)", true},
+        {R"(<events title=""><event eventType="atClick" isChecked="True"><behaviour title="" isChecked="True" isWait="False" isLoop="False" execMode="emSequence"/></event></events>)",
+         true},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.events);
+        const QByteArray xml = QByteArray(R"x(<interactiveData><entry title=""><area shape="0" alt="" ID="{E}" coords="(0,0,5,5)"/>)x") +
+                               c.events + "</entry></interactiveData>";
+        pugi::xml_document in = Parse(xml);
+        for (const bool reuse : {false, true}) {
+            TInteractiveEntries entries;
+            entries.Add()->Data()->Title = QStringLiteral("old"); // read over when reused
+            entries.ImportXml(in.first_child(), QStringLiteral("C"), reuse);
+            ASSERT_EQ(entries.Count(), 1);
+            const TInteractiveEntry *e = entries.Items(0);
+            if (!reuse) // a reused entry keeps the events object it had, emptied
+                EXPECT_EQ(e->DataIfMade() != nullptr, c.made);
+            if (c.made && std::strstr(c.events, "a+b"))
+                EXPECT_EQ(e->DataIfMade()->Title, QStringLiteral("a b"));
+            pugi::xml_document out, outMade;
+            entries.ExportXml(out.append_child("interactiveData"), QStringLiteral("C"));
+            entries.Items(0)->Data(); // made now if it was not
+            entries.ExportXml(outMade.append_child("interactiveData"), QStringLiteral("C"));
+            EXPECT_EQ(XmlSaveToBytes(out).toStdString(), XmlSaveToBytes(outMade).toStdString());
+            if (std::strstr(c.events, "title=")) // written back as read
+                EXPECT_EQ(XmlSaveToBytes(out).toStdString(), XmlSaveToBytes(in).toStdString());
+        }
+    }
+}
