@@ -16,6 +16,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -35,7 +36,7 @@ TZorvArrowBase::TZorvArrowBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
 {
     SetSizeModes({});
     SetMinSize(QSizeF(1, 1));
-    FThickness = std::make_unique<TRange>(IsSketchSkin() ? 2.f : 1.f, 1, 5, 1);
+    FThickness.SetValue(IsSketchSkin() ? 2.f : 1.f);
     TZorvComponent::SetColor(0xFF666666);
     FTextBorderColor = 0xFF666666;
     FTextBackgroundColor = 0xFFFFFFFF;
@@ -436,7 +437,7 @@ void TZorvArrowBase::SetThickness(TRange *ARange)
 {
     if (!ARange)
         return;
-    FThickness->CopyFromNewDatas(ARange->Value(), ARange->Min(), ARange->Max(), ARange->Frequency());
+    FThickness.CopyFrom(ARange);
     Refit();
     Repaint();
 }
@@ -644,7 +645,7 @@ void TZorvArrowBase::PrepareDraw(QPainter &ACanvas)
 
 void TZorvArrowBase::DrawContent(QPainter *APainter)
 {
-    if (!FThickness || !APainter)
+    if (!APainter)
         return;
     QPainter &c = *APainter;
     c.save();
@@ -710,8 +711,7 @@ void TZorvArrowBase::PropertyToXML(pugi::xml_node ANode)
     XmlSetChildStr(props, "controlPoint", pt(FControlPoint));
     XmlSetChildStr(props, "startPoint", pt(FStartPoint));
     XmlSetChildStr(props, "endPoint", pt(FEndPoint));
-    if (FThickness)
-        XmlSetChildStr(props, "thickness", FloatToStrInv(FThickness->Value()));
+    XmlSetChildStr(props, "thickness", FloatToStrInv(FThickness.Value()));
     XmlSetChildStr(props, "dashMode", EnumToName(FDashMode));
     XmlSetChildStr(props, "textBackgroundColor", ColorToXmlStr(FTextBackgroundColor));
     XmlSetChildStr(props, "textBorderColor", ColorToXmlStr(FTextBorderColor));
@@ -728,29 +728,31 @@ void TZorvArrowBase::XMLToProperty(pugi::xml_node ANode)
     const pugi::xml_node props = ANode.child("controlProperties");
     if (!props)
         return;
-    FControlPoint = ParsePointPart(XmlGetChildStr(props, "controlPoint"));
-    FStartPoint = ParsePointPart(XmlGetChildStr(props, "startPoint"));
-    FEndPoint = ParsePointPart(XmlGetChildStr(props, "endPoint"));
-    TRange th;
-    th.CopyFrom(FThickness.get());
-    th.SetValue(XmlGetChildFloat(props, "thickness", 0));
-    FThickness->CopyFrom(&th);
-    const QString dash = XmlGetChildStr(props, "dashMode");
+    static const TXmlNameSet names{"controlPoint",        "startPoint",      "endPoint",       "thickness",
+                                   "dashMode",            "textBackgroundColor", "textBorderColor", "showStartArrow",
+                                   "showEndArrow",        "isCurved",        "isTextPosCenter"};
+    pugi::xml_node kc[11];
+    XmlCollectChildren(props, names, kc);
+    FControlPoint = ParsePointPart(XmlTextStr(kc[0]));
+    FStartPoint = ParsePointPart(XmlTextStr(kc[1]));
+    FEndPoint = ParsePointPart(XmlTextStr(kc[2]));
+    FThickness.SetValue(XmlTextFloat(kc[3], 0));
     // A name that is no dash pattern draws solid.
-    FDashMode = EnumFromName<TZorvStrokeDash>(dash);
-    FTextBackgroundColor = quint32(XmlGetChildInt64(props, "textBackgroundColor", 0xFFFFFFFF));
-    FTextBorderColor = quint32(XmlGetChildInt64(props, "textBorderColor", 0xFF000000));
+    FDashMode = EnumFromUtf8Name<TZorvStrokeDash>(kc[4] ? kc[4].text().get() : "");
+    FTextBackgroundColor = quint32(XmlTextInt64(kc[5], 0xFFFFFFFF));
+    FTextBorderColor = quint32(XmlTextInt64(kc[6], 0xFF000000));
+    auto isOne = [](pugi::xml_node c) { return c && std::strcmp(c.text().get(), "1") == 0; };
     int modes = 0;
-    if (XmlGetChildStr(props, "showStartArrow") == QLatin1String("1"))
+    if (isOne(kc[7]))
         modes |= maStartArrow;
-    if (XmlGetChildStr(props, "showEndArrow") == QLatin1String("1"))
+    if (isOne(kc[8]))
         modes |= maEndArrow;
     FArrowPointShowModes = modes;
-    FIsCurved = XmlGetChildBool(props, "isCurved", false);
+    FIsCurved = XmlTextBool(kc[9], false);
     if (FIsCurved)
         FControlPoint = QPointF(std::min(FStartPoint.x(), FEndPoint.x()) + std::abs(FEndPoint.x() - FStartPoint.x()) / 2,
                                 std::min(FStartPoint.y(), FEndPoint.y()) + std::abs(FEndPoint.y() - FStartPoint.y()) / 2);
-    SetIsTextPosCenter(XmlGetChildBool(props, "isTextPosCenter", true));
+    SetIsTextPosCenter(XmlTextBool(kc[10], true));
     FOldPos = pos();
     Refit();
     RebuildCurve();

@@ -76,9 +76,9 @@ public:
     void MakeStraightAtCreation(ICurveAdjuster *AAdjuster);
     int ArrowPointShowModes() const { return FArrowPointShowModes; }
     void SetArrowPointShowModes(int AValue);
-    TRange *Thickness() const { return FThickness.get(); }
+    TRange *Thickness() const { return FThickness.Object(); }
     void SetThickness(TRange *ARange);
-    float ThicknessValue() const { return FThickness ? FThickness->Value() : 0; }
+    float ThicknessValue() const { return FThickness.Value(); }
     TZorvStrokeDash DashMode() const { return FDashMode; }
     void SetDashMode(TZorvStrokeDash AValue);
     quint32 TextBackgroundColor() const { return FTextBackgroundColor; }
@@ -149,7 +149,7 @@ private:
     QFont CaptionFont() const;
 
     TZorvStrokeDash FDashMode = SdSolid;
-    std::unique_ptr<TRange> FThickness;
+    TRangeField FThickness{1, 1, 5, 1};
     bool FIsCurved = false;
     ICurveAdjuster *FCurveAdjuster = nullptr;
     QPointF FCurveCenterPoint;

@@ -115,8 +115,7 @@ QImage ApplyImageFitMode(const QImage &APicture, TImageFitMode AMode, const QSiz
 TZorvImage::TZorvImage(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
                        const QString &AComTypeID, IPageWorker *AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID.isEmpty() ? QStringLiteral("Image") : AComTypeID,
-                     AContext),
-      FRadius(std::make_unique<TRange>(0, 0, 100000, 4))
+                     AContext)
 {
     SetMinSize(QSizeF(1, 1));
     SetSize(QSizeF(150, 150));
@@ -462,8 +461,7 @@ void TZorvImage::SetShapeType(TShapeType AValue)
 
 void TZorvImage::SetRadius(TRange *ARange)
 {
-    if (ARange && ARange != FRadius.get())
-        FRadius->CopyFrom(ARange);
+    FRadius.CopyFrom(ARange);
     VerifyRadius();
     FreeDrawingBitmap();
     Repaint();
@@ -480,16 +478,16 @@ void TZorvImage::SetRadiusIsPercent(bool AValue)
 float TZorvImage::UsedRadiusValue() const
 {
     if (!FRadiusIsPercent)
-        return FRadius->Value();
-    return FRadius->Value() / 100.0f * std::floor(std::min(Width(), Height()) / 2);
+        return FRadius.Value();
+    return FRadius.Value() / 100.0f * std::floor(std::min(Width(), Height()) / 2);
 }
 
 void TZorvImage::VerifyRadius()
 {
     const float limit = FRadiusIsPercent ? 100.0f : std::floor(std::min(Width(), Height()) / 2);
-    if (FRadius->Value() > limit)
+    if (FRadius.Value() > limit)
     {
-        FRadius->SetValue(limit);
+        FRadius.SetValue(limit);
         NotifyChanged({QStringLiteral("Radius")});
     }
 }
@@ -695,7 +693,7 @@ void TZorvImage::PropertyToXML(pugi::xml_node ANode)
         props = ANode.append_child("controlProperties");
     XmlSetChildStr(props, "rotationAngle", EnumToName(FRotationAngle));
     XmlSetChildStr(props, "clipShapeType", EnumToName(FShapeType));
-    XmlSetChildFloat(props, "radius", FRadius->Value());
+    XmlSetChildFloat(props, "radius", FRadius.Value());
     XmlSetChildBool(props, "radiusIsPercent", FRadiusIsPercent);
     XmlSetChildStr(props, "URL", FURL);
     XmlSetChildBool(props, "FlipHorizontal", FFlipHorizontal);
@@ -707,22 +705,25 @@ void TZorvImage::PropertyToXML(pugi::xml_node ANode)
 void TZorvImage::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvComponent::XMLToProperty(ANode);
-    const pugi::xml_node props = ANode.child("controlProperties");
-    const QString rot = XmlGetChildStr(props, "rotationAngle");
-    FRotationAngle = rot.isEmpty() ? TdZero : EnumFromName<TRotationAngle>(rot);
-    const QString shape = XmlGetChildStr(props, "clipShapeType");
-    FShapeType = shape.isEmpty() ? SbRectangle : EnumFromName<TShapeType>(shape);
+    static const TXmlNameSet names{"rotationAngle", "clipShapeType", "radiusIsPercent", "radius",   "FlipHorizontal",
+                                   "FlipVertical",  "fitMode",       "showText",        "URL"};
+    pugi::xml_node kc[9];
+    XmlCollectChildren(ANode.child("controlProperties"), names, kc);
+    const char *rot = kc[0] ? kc[0].text().get() : "";
+    FRotationAngle = *rot ? EnumFromUtf8Name<TRotationAngle>(rot) : TdZero;
+    const char *shape = kc[1] ? kc[1].text().get() : "";
+    FShapeType = *shape ? EnumFromUtf8Name<TShapeType>(shape) : SbRectangle;
     SetIsSnapAlignInnerRect(FShapeType == SbRectangle);
-    FRadiusIsPercent = XmlGetChildBool(props, "radiusIsPercent", true);
-    FRadius->SetValue(XmlGetChildFloat(props, "radius", 0));
+    FRadiusIsPercent = XmlTextBool(kc[2], true);
+    FRadius.SetValue(XmlTextFloat(kc[3], 0));
     VerifyRadius();
     FHasInited = true;
-    FFlipHorizontal = XmlGetChildBool(props, "FlipHorizontal", false);
-    FFlipVertical = XmlGetChildBool(props, "FlipVertical", false);
-    const int fit = XmlGetChildInt(props, "fitMode", int(fmStretch));
+    FFlipHorizontal = XmlTextBool(kc[4], false);
+    FFlipVertical = XmlTextBool(kc[5], false);
+    const int fit = XmlTextInt(kc[6], int(fmStretch));
     FFitMode = (fit >= int(fmFit) && fit <= int(fmCenter)) ? TImageFitMode(fit) : fmStretch;
-    FShowText = XmlGetChildBool(props, "showText", false);
-    SetURL(XmlGetChildStr(props, "URL"));
+    FShowText = XmlTextBool(kc[7], false);
+    SetURL(XmlTextStr(kc[8]));
     SetBorderVisible(false);
     FreeDrawingBitmap();
 }

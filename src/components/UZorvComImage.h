@@ -68,7 +68,7 @@ public:
     void SetRotationAngle(TRotationAngle AValue);
     TShapeType ShapeType() const { return FShapeType; }
     void SetShapeType(TShapeType AValue);
-    TRange *Radius() const { return FRadius.get(); }
+    TRange *Radius() const { return FRadius.Object(); }
     void SetRadius(TRange *ARange);
     bool RadiusIsPercent() const { return FRadiusIsPercent; }
     void SetRadiusIsPercent(bool AValue);
@@ -82,7 +82,7 @@ public:
     void SetFitMode(TImageFitMode AValue);
     bool ShowText() const { return FShowText; }
     void SetShowText(bool AValue);
-    bool IsPlainRectangle() const { return FShapeType == SbRectangle && FRadius->Value() == 0; }
+    bool IsPlainRectangle() const { return FShapeType == SbRectangle && FRadius.Value() == 0; }
 
     /** The import command: the import-image dialog, then one undo step for what changed. */
     void LoadImage();
@@ -126,7 +126,7 @@ private:
     bool FHasInited = false;
     TRotationAngle FRotationAngle = TdZero;
     TShapeType FShapeType = SbRectangle;
-    std::unique_ptr<TRange> FRadius;
+    TRangeField FRadius{0, 0, 100000, 4};
     bool FRadiusIsPercent = false;
     QPainterPath FClipMaskPath;
     bool FFlipHorizontal = false;

@@ -308,6 +308,7 @@ QString XmlAttrStr(pugi::xml_attribute Attr, const QString &Default)
 }
 bool XmlTextBool(pugi::xml_node Child, bool Default) { return Utf8Bool(Child ? Child.text().get() : "", Default); }
 qint32 XmlTextInt(pugi::xml_node Child, qint32 Default) { return Utf8ToIntDef(Child ? Child.text().get() : "", Default); }
+qint64 XmlTextInt64(pugi::xml_node Child, qint64 Default) { return Utf8ToInt64Def(Child ? Child.text().get() : "", Default); }
 float XmlTextFloat(pugi::xml_node Child, float Default) { return XmlUtf8ToSingle(Child ? Child.text().get() : "", Default); }
 QString XmlTextStr(pugi::xml_node Child, const QString &Default)
 {

@@ -83,6 +83,7 @@ float XmlAttrFloat(pugi::xml_attribute Attr, float Default);
 QString XmlAttrStr(pugi::xml_attribute Attr, const QString &Default = QString());
 bool XmlTextBool(pugi::xml_node Child, bool Default);
 qint32 XmlTextInt(pugi::xml_node Child, qint32 Default);
+qint64 XmlTextInt64(pugi::xml_node Child, qint64 Default);
 float XmlTextFloat(pugi::xml_node Child, float Default);
 QString XmlTextStr(pugi::xml_node Child, const QString &Default = QString());
 
