@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -115,8 +116,6 @@ TZorvTreeEx::TZorvTreeEx(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData
                          const QString &AComTypeID, IPageWorker *AContext)
     : TZorvTextComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
-    FItemHeight = std::make_unique<TRange>(32, 16, 180, 1);
-    FSize = std::make_unique<TRange>(13, 5, 32, 1);
     FIconStyle = isSquare;
     SetIsAutoDrawlSkin(false);
     FIconVisible = true;
@@ -240,9 +239,9 @@ void TZorvTreeEx::DoSetBorderVisible(bool AValue)
 
 void TZorvTreeEx::SetIconSize(TRange *ARange)
 {
-    if (!ARange || ARange->Value() == FSize->Value())
+    if (!ARange || ARange->Value() == FSize.Value())
         return;
-    FSize->SetValue(ARange->Value());
+    FSize.SetValue(ARange->Value());
     Repaint();
 }
 
@@ -250,10 +249,10 @@ void TZorvTreeEx::SetItemHeight(TRange *ARange)
 {
     if (!ARange)
         return;
-    FItemHeight->SetValue(ARange->Value());
-    FSize->SetMax(FItemHeight->Value() - 2);
-    if (FSize->Value() > FSize->Max())
-        FSize->SetValue(FSize->Max());
+    FItemHeight.SetValue(ARange->Value());
+    FSize.CopyFromNewDatas(FSize.Value(), FSize.Min(), FItemHeight.Value() - 2, FSize.Frequency());
+    if (FSize.Value() > FSize.Max())
+        FSize.SetValue(FSize.Max());
     if (IPageWorker *w = GetPageWorker())
         w->NotifyPropertiesChange(this, {QStringLiteral("IconSize")}, true);
     Repaint();
@@ -452,8 +451,8 @@ void TZorvTreeEx::DrawContent(QPainter *APainter)
     }
     c.setPen(QPen(QColor::fromRgba(FIconColor), strokeW, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
 
-    const double rowH = FItemHeight->Value();
-    const double iconSize = FSize->Value();
+    const double rowH = FItemHeight.Value();
+    const double iconSize = FSize.Value();
     const double x0 = inner.left() + 4;
     const double W = Width(), H = Height();
     const bool disabled = Status() == MsDisabled;
@@ -569,11 +568,11 @@ void TZorvTreeEx::PropertyToXML(pugi::xml_node ANode)
     if (!props)
         props = ANode.append_child("controlProperties");
     XmlSetChildBool(props, "borderStyle", IsAutoDrawlSkin());
-    XmlSetChildStr(props, "iconSize", QString::number(int(std::nearbyint(FSize->Value()))));
+    XmlSetChildStr(props, "iconSize", QString::number(int(std::nearbyint(FSize.Value()))));
     XmlSetChildStr(props, "iconColor", ColorToXmlStr(FIconColor));
     XmlSetChildStr(props, "iconStyle", EnumToName(FIconStyle));
     XmlSetChildBool(props, "iconVisible", FIconVisible);
-    XmlSetChildStr(props, "itemHeight", QString::number(int(std::nearbyint(FItemHeight->Value()))));
+    XmlSetChildStr(props, "itemHeight", QString::number(int(std::nearbyint(FItemHeight.Value()))));
     XmlSetChildBool(props, "checkboxvisible", FCheckBoxVisible);
     XmlSetChildBool(props, "treelinevisible", FTreeLineVisible);
 }
@@ -581,16 +580,18 @@ void TZorvTreeEx::PropertyToXML(pugi::xml_node ANode)
 void TZorvTreeEx::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvTextComponent::XMLToProperty(ANode);
-    const pugi::xml_node props = ANode.child("controlProperties");
-    SetIsAutoDrawlSkin(XmlGetChildBool(props, "borderStyle", true));
-    FSize->SetValue(float(XmlGetChildInt(props, "iconSize", 13)));
-    FIconColor = quint32(XmlGetChildInt64(props, "iconColor", TextColor()));
-    const QString style = XmlGetChildStr(props, "iconStyle");
-    FIconStyle = style == QLatin1String("isArrow") ? isArrow : isSquare;
-    FIconVisible = XmlGetChildBool(props, "iconVisible", true);
-    FItemHeight->SetValue(float(XmlGetChildInt(props, "itemHeight", 0)));
-    FCheckBoxVisible = XmlGetChildBool(props, "checkboxvisible", false);
-    FTreeLineVisible = XmlGetChildBool(props, "treelinevisible", true);
+    static const TXmlNameSet names{"borderStyle", "iconSize",        "iconColor",      "iconStyle",
+                                   "iconVisible", "itemHeight",      "checkboxvisible", "treelinevisible"};
+    pugi::xml_node kc[8];
+    XmlCollectChildren(ANode.child("controlProperties"), names, kc);
+    SetIsAutoDrawlSkin(XmlTextBool(kc[0], true));
+    FSize.SetValue(float(XmlTextInt(kc[1], 13)));
+    FIconColor = quint32(XmlTextInt64(kc[2], TextColor()));
+    FIconStyle = kc[3] && std::strcmp(kc[3].text().get(), "isArrow") == 0 ? isArrow : isSquare;
+    FIconVisible = XmlTextBool(kc[4], true);
+    FItemHeight.SetValue(float(XmlTextInt(kc[5], 0)));
+    FCheckBoxVisible = XmlTextBool(kc[6], false);
+    FTreeLineVisible = XmlTextBool(kc[7], true);
 }
 
 void ZvRegisterTreeKind()

@@ -73,9 +73,9 @@ public:
     ~TZorvTreeEx() override;
 
     const QList<TNodeData *> &Nodes() const { return FNodeList; }
-    TRange *IconSize() const { return FSize.get(); }
+    TRange *IconSize() const { return FSize.Object(); }
     void SetIconSize(TRange *ARange);
-    TRange *ItemHeight() const { return FItemHeight.get(); }
+    TRange *ItemHeight() const { return FItemHeight.Object(); }
     /** The row height; the icon size is clamped to the row height less 2. */
     void SetItemHeight(TRange *ARange);
     TTreeIconStyle NodeIconStyle() const { return FIconStyle; }
@@ -122,8 +122,8 @@ private:
     void DrawTreeLines(QPainter &ACanvas);
 
     QList<TNodeData *> FNodeList;
-    std::unique_ptr<TRange> FItemHeight;
-    std::unique_ptr<TRange> FSize;
+    TRangeField FItemHeight{32, 16, 180, 1};
+    TRangeField FSize{13, 5, 32, 1};
     TTreeIconStyle FIconStyle = isSquare;
     quint32 FIconColor = 0xFF666666;
     bool FIconVisible = true;

@@ -20,10 +20,7 @@ quint32 WithAlpha(quint32 AColor, int AAlpha) { return (AColor & 0x00FFFFFFu) | 
 
 TZorvPopupPanelBase::TZorvPopupPanelBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
                                          const QString &AComTypeID, IPageWorker *AContext)
-    : TZorvInvisualInteractiveCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
-      FDelayBeforePopup(std::make_unique<TRange>(0, 0, 1000000, 100)),
-      FAniDuration(std::make_unique<TRange>(200, 0, 1000000, 100)),
-      FPositionMargin(std::make_unique<TRange>(0, 0, 10000, 1))
+    : TZorvInvisualInteractiveCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetEditMode(emCreateDeleteChildDeny);
     SetIsSupportSetAsSource(false);
@@ -61,19 +58,18 @@ void TZorvPopupPanelBase::SetIsShowBackground(bool AValue)
 void TZorvPopupPanelBase::SetDelayBeforePopup(TRange *ARange)
 {
     if (ARange)
-        FDelayBeforePopup->SetValue(ARange->Value());
+        FDelayBeforePopup.SetValue(ARange->Value());
 }
 
 void TZorvPopupPanelBase::SetAniDuration(TRange *ARange)
 {
-    if (ARange && ARange != FAniDuration.get())
-        FAniDuration->CopyFrom(ARange);
+    FAniDuration.CopyFrom(ARange);
 }
 
 void TZorvPopupPanelBase::SetPositionMargin(TRange *ARange)
 {
     if (ARange)
-        FPositionMargin->SetValue(ARange->Value());
+        FPositionMargin.SetValue(ARange->Value());
 }
 
 void TZorvPopupPanelBase::SetPositionPolicy(TPopupPanelPositionPolicy AValue)
@@ -153,8 +149,8 @@ void TZorvPopupPanelBase::SetCurrentCmdParamValue(const QVariant &AValue)
     in.AniTypeMobile = FAniType_Mobile;
     in.AniType = FAniType;
     in.IsBackgroundFade = FIsBackgroundFade;
-    in.AniDuration = FAniDuration->Value();
-    in.DelayBeforePopup = FDelayBeforePopup->Value();
+    in.AniDuration = FAniDuration.Value();
+    in.DelayBeforePopup = FDelayBeforePopup.Value();
     in.Content = QRectF(FContent->X(), FContent->Y(), FContent->Width(), FContent->Height());
     in.ContentMinSize = FContent->GetMinSize();
     in.Root = RootSize();
@@ -169,7 +165,7 @@ QPointF TZorvPopupPanelBase::CalcPopupPosition()
     in.Policy = FPositionPolicy;
     in.ScreenMode = FPositionScreenMode;
     in.ComMode = FPositionComMode;
-    in.Margin = FPositionMargin->Value();
+    in.Margin = FPositionMargin.Value();
     in.Content = QRectF(FContent->X(), FContent->Y(), FContent->Width(), FContent->Height());
     in.Screen = RootSize();
     in.IsMobile = IsMobilePlatform() || ProjectPlatform() == MtPad;
@@ -222,10 +218,10 @@ void TZorvPopupPanelBase::PropertyToXML(pugi::xml_node ComNode)
     XmlSetAttrStr(p, "closeByClickMode", EnumToName(FCloseByClickMode));
     XmlSetAttrStr(p, "closeByKeyModes", FCloseByKeyModes);
     XmlSetAttrBool(p, "isShowBackground", FIsShowBackground);
-    XmlSetAttrStr(p, "delayBeforePopup", FloatToStrInv(FDelayBeforePopup->Value()));
-    XmlSetAttrStr(p, "aniDuration", FloatToStrInv(FAniDuration->Value()));
+    XmlSetAttrStr(p, "delayBeforePopup", FloatToStrInv(FDelayBeforePopup.Value()));
+    XmlSetAttrStr(p, "aniDuration", FloatToStrInv(FAniDuration.Value()));
     XmlSetAttrStr(p, "positionPolicy", EnumToName(FPositionPolicy));
-    XmlSetAttrStr(p, "positionMargin", FloatToStrInv(FPositionMargin->Value()));
+    XmlSetAttrStr(p, "positionMargin", FloatToStrInv(FPositionMargin.Value()));
     XmlSetAttrStr(p, "positionScreenMode", EnumToName(FPositionScreenMode));
     XmlSetAttrStr(p, "positionComMode", EnumToName(FPositionComMode));
 }
@@ -233,19 +229,25 @@ void TZorvPopupPanelBase::PropertyToXML(pugi::xml_node ComNode)
 void TZorvPopupPanelBase::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvInvisualInteractiveCom::XMLToProperty(ANode);
-    const pugi::xml_node p = ANode.child("controlProperties");
-    FIsBackgroundFade = XmlGetAttrBool(p, "isBackgroundFade", false);
-    FAniType_Mobile = EnumFromName<TPopupPanelAniType_Mobile>(XmlGetAttrStr(p, "aniType_Mobile", "aniFade"));
-    FAniType = EnumFromName<TPopupPanelAniType>(XmlGetAttrStr(p, "aniType", "dnFade"));
-    FCloseByClickMode = EnumFromName<TPopupPanelCloseByClickMode>(XmlGetAttrStr(p, "closeByClickMode", "cmClickOutSizeArea"));
-    FCloseByKeyModes = XmlGetAttrStr(p, "closeByKeyModes", "[kmEsc,kmEnter]");
-    FIsShowBackground = XmlGetAttrBool(p, "isShowBackground", false);
-    FDelayBeforePopup->SetValue(XmlGetAttrFloat(p, "delayBeforePopup", 0));
-    FAniDuration->SetValue(XmlGetAttrFloat(p, "aniDuration", 200));
-    SetPositionPolicy(EnumFromName<TPopupPanelPositionPolicy>(XmlGetAttrStr(p, "positionPolicy", "ppFree")));
-    FPositionMargin->SetValue(XmlGetAttrFloat(p, "positionMargin", 0));
-    FPositionScreenMode = EnumFromName<TPopupPositoinScreenMode>(XmlGetAttrStr(p, "positionScreenMode", "psCenter"));
-    FPositionComMode = EnumFromName<TPopupPositoinComMode>(XmlGetAttrStr(p, "positionComMode", "pcBottom"));
+    static const TXmlNameSet names{"isBackgroundFade",   "aniType_Mobile",  "aniType",         "closeByClickMode",
+                                   "closeByKeyModes",    "isShowBackground", "delayBeforePopup", "aniDuration",
+                                   "positionPolicy",     "positionMargin",  "positionScreenMode", "positionComMode"};
+    pugi::xml_attribute a[12];
+    XmlCollectAttrs(ANode.child("controlProperties"), names, a);
+    // A missing attribute reads as its default name; a present one, even empty, as itself.
+    auto name = [&a](int i, const char *ADefault) { return a[i] ? a[i].value() : ADefault; };
+    FIsBackgroundFade = XmlAttrBool(a[0], false);
+    FAniType_Mobile = EnumFromUtf8Name<TPopupPanelAniType_Mobile>(name(1, "aniFade"));
+    FAniType = EnumFromUtf8Name<TPopupPanelAniType>(name(2, "dnFade"));
+    FCloseByClickMode = EnumFromUtf8Name<TPopupPanelCloseByClickMode>(name(3, "cmClickOutSizeArea"));
+    FCloseByKeyModes = XmlAttrStr(a[4], QStringLiteral("[kmEsc,kmEnter]"));
+    FIsShowBackground = XmlAttrBool(a[5], false);
+    FDelayBeforePopup.SetValue(XmlAttrFloat(a[6], 0));
+    FAniDuration.SetValue(XmlAttrFloat(a[7], 200));
+    SetPositionPolicy(EnumFromUtf8Name<TPopupPanelPositionPolicy>(name(8, "ppFree")));
+    FPositionMargin.SetValue(XmlAttrFloat(a[9], 0));
+    FPositionScreenMode = EnumFromUtf8Name<TPopupPositoinScreenMode>(name(10, "psCenter"));
+    FPositionComMode = EnumFromUtf8Name<TPopupPositoinComMode>(name(11, "pcBottom"));
 }
 
 // --- kinds ----------------------------------------------------------------------

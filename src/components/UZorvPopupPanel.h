@@ -46,16 +46,16 @@ public:
     void SetIsBackgroundFade(bool AValue) { FIsBackgroundFade = AValue; }
     bool IsShowBackground() const { return FIsShowBackground; }
     void SetIsShowBackground(bool AValue);
-    TRange *DelayBeforePopup() const { return FDelayBeforePopup.get(); }
+    TRange *DelayBeforePopup() const { return FDelayBeforePopup.Object(); }
     void SetDelayBeforePopup(TRange *ARange);
-    TRange *AniDuration() const { return FAniDuration.get(); }
+    TRange *AniDuration() const { return FAniDuration.Object(); }
     void SetAniDuration(TRange *ARange);
     TPopupPanelCloseByClickMode CloseByClickMode() const { return FCloseByClickMode; }
     void SetCloseByClickMode(TPopupPanelCloseByClickMode AValue) { FCloseByClickMode = AValue; }
     TPopupPanelPositionPolicy PositionPolicy() const { return FPositionPolicy; }
     /** ppScreenFix is refused on a blank project (a warning every other refusal). */
     void SetPositionPolicy(TPopupPanelPositionPolicy AValue);
-    TRange *PositionMargin() const { return FPositionMargin.get(); }
+    TRange *PositionMargin() const { return FPositionMargin.Object(); }
     void SetPositionMargin(TRange *ARange);
     TPopupPositoinScreenMode PositionScreenMode() const { return FPositionScreenMode; }
     void SetPositionScreenMode(TPopupPositoinScreenMode AValue) { FPositionScreenMode = AValue; }
@@ -123,9 +123,9 @@ protected:
     float FOldBackgroundAlpha = 112;
     TPopupPanelCloseByClickMode FCloseByClickMode = cmClickOutSizeArea;
     QString FCloseByKeyModes = QStringLiteral("[kmEsc,kmEnter]");
-    std::unique_ptr<TRange> FDelayBeforePopup;
-    std::unique_ptr<TRange> FAniDuration;
-    std::unique_ptr<TRange> FPositionMargin;
+    TRangeField FDelayBeforePopup{0, 0, 1000000, 100};
+    TRangeField FAniDuration{200, 0, 1000000, 100};
+    TRangeField FPositionMargin{0, 0, 10000, 1};
     QPointF FOldContentPosition;
     bool FContentPosChanged = false;
     TPopupPanelPositionPolicy FPositionPolicy = ppFree;
