@@ -506,13 +506,17 @@ void TZorvAvatarEx::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvGroupBase::XMLToProperty(ANode);
     const pugi::xml_node props = ANode.child("controlProperties");
-    FAvatarType = EnumOrDefault(XmlGetChildStr(props, "avatartype"), TZorvAvatarStyle::Contact);
-    FAvatarBorderColor = quint32(XmlGetChildInt64(props, "avatarbordcolor", 0));
-    FAvatarColor = quint32(XmlGetChildInt64(props, "avatarcolor", 0));
-    FAvatarColorSetIsEnabled = XmlGetChildBool(props, "avatarcolorsetisenabled", false);
-    FAvatarShapeStyleIsCircle = XmlGetChildBool(props, "avatarshapestyleiscircle", false);
-    FColorStyle = EnumOrDefault(XmlGetChildStr(props, "colorstyle"), asNormal);
-    FAvatarShapeStyle = EnumOrDefault(XmlGetChildStr(props, "avatarshapestyle"), asRect);
+    static const TXmlNameSet names{"avatartype",     "avatarbordcolor",          "avatarcolor",      "avatarcolorsetisenabled",
+                                   "avatarshapestyleiscircle", "colorstyle", "avatarshapestyle"};
+    pugi::xml_node kc[7];
+    XmlCollectChildren(props, names, kc);
+    FAvatarType = EnumOrDefault(XmlTextStr(kc[0]), TZorvAvatarStyle::Contact);
+    FAvatarBorderColor = quint32(XmlTextInt64(kc[1], 0));
+    FAvatarColor = quint32(XmlTextInt64(kc[2], 0));
+    FAvatarColorSetIsEnabled = XmlTextBool(kc[3], false);
+    FAvatarShapeStyleIsCircle = XmlTextBool(kc[4], false);
+    FColorStyle = EnumOrDefault(XmlTextStr(kc[5]), asNormal);
+    FAvatarShapeStyle = EnumOrDefault(XmlTextStr(kc[6]), asRect);
     // Each stored part gives its values to the part of the same alias.
     for (pugi::xml_node c = props.child("groupChildrenDescriptors").child("control"); c;
          c = c.next_sibling("control")) {

@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace {
@@ -23,6 +25,12 @@ class KindRangesRead : public PageWorkerFixture
 protected:
     KindRangesRead() : PageWorkerFixture(QSize(1000, 800)) {}
     QString StoredXml() const { return NodeXml(Page->PageDocument()->ControlsData()); }
+    /** The stored text with the avatar's parts' identifiers blanked: each load gives them new ones. */
+    QString StoredXmlWithoutPartIDs() const
+    {
+        static const QRegularExpression guid(QStringLiteral(R"(controlID="[0-9A-F]{8}-[0-9A-F-]{27}")"));
+        return StoredXml().replace(guid, QStringLiteral(R"(controlID="")"));
+    }
 };
 
 /** Reverses the element's children and its attributes, then appends a second
@@ -66,6 +74,7 @@ TEST_F(KindRangesRead, RangesWorkByNameAndAReorderedElementWithRepeatsSavesAsThe
         {"PopupPanel", "DelayBeforePopup", 0, 300, R"(delayBeforePopup="300")"},
         {"PopupPanel", "AniDuration", 200, 500, R"(aniDuration="500")"},
         {"PopupPanel", "PositionMargin", 0, 8, R"(positionMargin="8")"},
+        {"AvatarEx", "Thickness", 2, 3, "<thickness>3</thickness>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.type) + "." + c.prop);
@@ -90,7 +99,7 @@ TEST_F(KindRangesRead, RangesWorkByNameAndAReorderedElementWithRepeatsSavesAsThe
         ASSERT_TRUE(Worker->SavePageComsData(true));
         LoadWith(NodeXml(Page->PageDocument()->ControlsData().child("control")));
         ASSERT_TRUE(Worker->SavePageComsData(true));
-        const QString original = StoredXml();
+        const QString original = StoredXmlWithoutPartIDs();
         EXPECT_TRUE(original.contains(QString::fromLatin1(c.saved))) << original.toStdString();
 
         // The same element with its properties in reverse order and every name
@@ -102,7 +111,7 @@ TEST_F(KindRangesRead, RangesWorkByNameAndAReorderedElementWithRepeatsSavesAsThe
         ShuffleAndRepeat(props);
         LoadWith(NodeXml(doc.first_child().child("control")));
         ASSERT_TRUE(Worker->SavePageComsData(true));
-        EXPECT_EQ(StoredXml().toStdString(), original.toStdString());
+        EXPECT_EQ(StoredXmlWithoutPartIDs().toStdString(), original.toStdString());
     }
 }
 
