@@ -998,6 +998,29 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
     FHitTest = true;
 
     bool linksRead = false, entriesRead = false;
+    // Only the first read reuses the defaults, even one that fails half-way
+    // (the component stays where it was built): the default link and entry
+    // the element did not replace get their area IDs on every way out.
+    const bool reuseDefaults = std::exchange(FFirstReadReusesDefaults, false);
+    struct TDefaultIDs
+    {
+        TZorvComponent &Com;
+        const bool &Reuse, &LinksRead, &EntriesRead;
+        ~TDefaultIDs()
+        {
+            if (!Reuse)
+                return;
+            if (!LinksRead)
+                for (TZorvLink *link : Com.FLinks.Items())
+                    if (link->Area().ID.isEmpty())
+                        link->Area().ID = TZorvLinkArea().ID;
+            if (!EntriesRead)
+                for (TInteractiveEntry *entry : Com.FInteractiveEntries.Items())
+                    if (entry->Area().ID.isEmpty())
+                        entry->Area().ID = TZorvLinkArea().ID;
+        }
+    };
+    const TDefaultIDs defaultIDs{*this, reuseDefaults, linksRead, entriesRead};
     if (pugi::xml_node props = ANode.child("controlProperties")) {
         enum { PcBasic, PcStates, PcExternalURL, PcRemarkText, PcVShow, PcVProgress, PcHShow, PcHProgress, PcLinks,
                PcEntries, PcCount };
@@ -1043,7 +1066,7 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
 
         if (pugi::xml_node links = pc[PcLinks]) {
             linksRead = true;
-            FLinks.ImportFromXML(links, FFirstReadReusesDefaults);
+            FLinks.ImportFromXML(links, reuseDefaults);
             for (TZorvLink *link : FLinks.Items())
                 link->OnLinkChange = [this](TZorvLink *) { Repaint(); };
             if (!IsMobilePlatform())
@@ -1051,20 +1074,8 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
         }
         if (pugi::xml_node entries = pc[PcEntries]) {
             entriesRead = true;
-            FInteractiveEntries.ImportXml(entries, FID, FFirstReadReusesDefaults);
+            FInteractiveEntries.ImportXml(entries, FID, reuseDefaults);
         }
-    }
-    if (FFirstReadReusesDefaults) {
-        // The default link and entry the element did not replace get their area IDs now.
-        FFirstReadReusesDefaults = false;
-        if (!linksRead)
-            for (TZorvLink *link : FLinks.Items())
-                if (link->Area().ID.isEmpty())
-                    link->Area().ID = TZorvLinkArea().ID;
-        if (!entriesRead)
-            for (TInteractiveEntry *entry : FInteractiveEntries.Items())
-                if (entry->Area().ID.isEmpty())
-                    entry->Area().ID = TZorvLinkArea().ID;
     }
 
     // -1 stands for the catalogue's measured size at every page scale.

@@ -254,6 +254,37 @@ TEST_F(PageWorkerTest, RangesReadWriteUndoRestoreAndSaveThroughTheirNames)
     EXPECT_TRUE(StoredXml().contains(QStringLiteral("<thickness>7</thickness>")));
 }
 
+TEST_F(PageWorkerTest, AComponentWhoseFirstReadFailsKeepsIdentifiedDefaultsAndReadsAfreshLater)
+{
+    // A bad state value stops the read before the links: the component stays in
+    // the group (as it always has) with its default link and entry.
+    TZorvRootGroup *root = Worker->RootGroup();
+    const QString bad = QStringLiteral(
+        R"(<controls><control controlID="A" controlTypeID="Shape" zOrder="0" x="1" y="1" w="40" h="30">)"
+        R"(<controlProperties><states><state propName="Color" stateType="mouseOver" isChecked="True" value="zz" varType="3"/>)"
+        R"(</states></controlProperties></control></controls>)");
+    EXPECT_ANY_THROW(root->CreateComItemsByXMLStr(bad, nullptr, QPointF(), zmForceEqual));
+    ASSERT_EQ(root->ItemCount(), 1);
+    TZorvComponent *a = root->Items()[0];
+    ASSERT_EQ(a->Links().Count(), 1);
+    ASSERT_EQ(a->InteractiveEntries().Count(), 1);
+    EXPECT_FALSE(a->Links().Items(0)->Area().ID.isEmpty());
+    EXPECT_FALSE(a->InteractiveEntries().Items(0)->Area().ID.isEmpty());
+    // Any later read makes its links and entries anew: a watcher of the old ones sees them go.
+    TTrackedPtr<TZorvLink> oldLink = a->Links().Items(0);
+    TTrackedPtr<TInteractiveEntry> oldEntry = a->InteractiveEntries().Items(0);
+    pugi::xml_document d;
+    ASSERT_TRUE(d.load_string(R"(<control controlID="A" controlTypeID="Shape" zOrder="0" x="1" y="1" w="40" h="30">)"
+                              R"(<controlProperties><links><link targetPageID="P"><area ID="L" coords="0,0,5,5"/></link></links>)"
+                              R"(<interactiveData><entry title="E"><area ID="N" coords="0,0,5,5"/></entry></interactiveData>)"
+                              R"(</controlProperties></control>)"));
+    a->SetXmlNode(d.first_child());
+    EXPECT_TRUE(oldLink.isNull());
+    EXPECT_TRUE(oldEntry.isNull());
+    ASSERT_EQ(a->Links().Count(), 1);
+    EXPECT_EQ(a->Links().Items(0)->Area().ID, QStringLiteral("L"));
+}
+
 TEST_F(PageWorkerTest, LoadedComponentsHaveExactlyTheStoredLinksAndEntries)
 {
     // A shape with two links and two entries (one with an event), as the program writes it.
