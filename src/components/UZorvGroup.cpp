@@ -963,6 +963,17 @@ void TZorvGroup::PropertyToXML(pugi::xml_node ComNode)
         c->PropertyToXML(desc.append_child("control"));
 }
 
+void TZorvGroup::SetIsPreviewTree(bool AValue)
+{
+    SetIsPreview(AValue);
+    for (TZorvComponent *c : FItems) {
+        if (auto *g = qobject_cast<TZorvGroup *>(c))
+            g->SetIsPreviewTree(AValue);
+        else
+            c->SetIsPreview(AValue);
+    }
+}
+
 void TZorvGroup::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvGroupBase::XMLToProperty(ANode);

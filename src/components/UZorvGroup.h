@@ -198,6 +198,7 @@ public:
     void PropertyToXML(pugi::xml_node ComNode) override;
     /** With children deferred, also keeps the element's children until ResolveChildNodes. */
     void XMLToProperty(pugi::xml_node ANode) override;
+    /** Switches this group and every component below it to or from preview. */
     void SetIsPreviewTree(bool AValue);
 
     // --- hooks -------------------------------------------------------------------

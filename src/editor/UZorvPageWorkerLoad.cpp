@@ -44,17 +44,6 @@ struct TBulkSceneChange
     QGraphicsScene *Scene;
 };
 
-void SetPreviewTree(TZorvGroup *AGroup, bool AValue)
-{
-    AGroup->SetIsPreview(AValue);
-    for (TZorvComponent *c : AGroup->Items()) {
-        if (auto *g = qobject_cast<TZorvGroup *>(c))
-            SetPreviewTree(g, AValue);
-        else
-            c->SetIsPreview(AValue);
-    }
-}
-
 } // namespace
 
 // ---- unloading -------------------------------------------------------------------
@@ -201,7 +190,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                 pageDoc->SetMobilePageRatio(FProjectParams.PageRatio);
         }
         FUndoManager->SetPageID(APage->ID());
-        SetPreviewTree(FRootGroup, FIsPreview);
+        FRootGroup->SetIsPreviewTree(FIsPreview);
         setVisible(true);
         if (OnAfterPageLoad)
             OnAfterPageLoad(this, APage);
@@ -273,7 +262,7 @@ void TZorvPageWorker::SetIsPreview(bool AValue)
         if (auto *shell = dynamic_cast<TZorvShellFrame *>(FShellFrame))
             shell->SetIsPreview(AValue);
         if (FRootGroup)
-            SetPreviewTree(FRootGroup, AValue);
+            FRootGroup->SetIsPreviewTree(AValue);
     }
     setFocus();
 }

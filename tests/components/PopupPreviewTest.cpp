@@ -52,17 +52,6 @@ public:
     }
 };
 
-void SetPreviewTree(TZorvGroup *AGroup, bool AValue)
-{
-    AGroup->SetIsPreview(AValue);
-    for (TZorvComponent *c : AGroup->Items()) {
-        if (auto *g = qobject_cast<TZorvGroup *>(c))
-            SetPreviewTree(g, AValue);
-        else
-            c->SetIsPreview(AValue);
-    }
-}
-
 class PopupPreviewTest : public CatalogueSuite
 {
 protected:
@@ -94,7 +83,7 @@ protected:
     void EnterPreview()
     {
         Context.FIsPreview = true;
-        SetPreviewTree(Page.get(), true);
+        Page.get()->SetIsPreviewTree(true);
     }
     TInteractiveEvent *Fire() const
     {
@@ -177,7 +166,7 @@ TEST_F(PopupPreviewTest, InPreviewTheContentFloatsUnderTheRootAndComesBackAfterw
     Request(vbShow);
     EXPECT_TRUE(Popup->IsOpened());
     Context.FIsPreview = false;
-    SetPreviewTree(Page.get(), false);
+    Page.get()->SetIsPreviewTree(false);
     EXPECT_EQ(content->parentItem(), Popup);
     EXPECT_EQ(QRectF(content->X(), content->Y(), content->Width(), content->Height()), before);
     EXPECT_FALSE(Popup->IsOpened());
