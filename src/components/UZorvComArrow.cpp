@@ -730,9 +730,13 @@ void TZorvArrowBase::XMLToProperty(pugi::xml_node ANode)
         return;
     static const TXmlNameSet names{"controlPoint",        "startPoint",      "endPoint",       "thickness",
                                    "dashMode",            "textBackgroundColor", "textBorderColor", "showStartArrow",
-                                   "showEndArrow",        "isCurved",        "isTextPosCenter"};
-    pugi::xml_node kc[11];
+                                   "showEndArrow",        "isCurved",        "isTextPosCenter", "selectedIndex"};
+    pugi::xml_node kc[12];
     XmlCollectChildren(props, names, kc);
+    // An arrow never has items, so the text component's reading clamps every
+    // stored index to -1 and a new arrow's 0 would not survive a reload: the
+    // index is carried as stored (missing: 0, as on a new arrow).
+    AssignSelectedIndexField(XmlTextInt(kc[11], 0));
     FControlPoint = ParsePointPart(XmlTextStr(kc[0]));
     FStartPoint = ParsePointPart(XmlTextStr(kc[1]));
     FEndPoint = ParsePointPart(XmlTextStr(kc[2]));

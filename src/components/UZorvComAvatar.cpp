@@ -517,17 +517,28 @@ void TZorvAvatarEx::XMLToProperty(pugi::xml_node ANode)
     FAvatarShapeStyleIsCircle = XmlTextBool(kc[4], false);
     FColorStyle = EnumOrDefault(XmlTextStr(kc[5]), asNormal);
     FAvatarShapeStyle = EnumOrDefault(XmlTextStr(kc[6]), asRect);
-    // Each stored part gives its values to the part of the same alias.
+    // Each stored part gives its values to the part of the same alias. The
+    // parts were made with new IDs; where the avatar took the ID its element
+    // stores (a page load, an undo), each part takes its stored one too, so
+    // whatever refers to a part by ID still finds it. A copy (the avatar has an
+    // ID of its own) keeps the new ones; an empty or already taken ID is not used.
+    const bool keepsStoredIDs = XmlGetAttrStr(ANode, "controlID") == ID();
+    QStringList taken{ID()};
     for (pugi::xml_node c = props.child("groupChildrenDescriptors").child("control"); c;
          c = c.next_sibling("control")) {
         const QString type = XmlGetAttrStr(c, "controlTypeID");
         TZorvComponent *part = type == QLatin1String("Shape") ? static_cast<TZorvComponent *>(FShape)
                                : type == QLatin1String("Icon") ? static_cast<TZorvComponent *>(FIcon)
                                                                 : nullptr;
-        if (part) {
-            const QString id = part->ID();
-            part->XMLToProperty(c);
-            part->_ResetID_(id);
+        if (!part)
+            continue;
+        part->XMLToProperty(c);
+        if (!keepsStoredIDs)
+            continue;
+        const QString stored = XmlGetAttrStr(c, "controlID");
+        if (!stored.isEmpty() && !taken.contains(stored)) {
+            part->_ResetID_(stored);
+            taken.append(stored);
         }
     }
     BindChildComs();

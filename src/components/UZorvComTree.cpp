@@ -589,7 +589,8 @@ void TZorvTreeEx::XMLToProperty(pugi::xml_node ANode)
     FIconColor = quint32(XmlTextInt64(kc[2], TextColor()));
     FIconStyle = kc[3] && std::strcmp(kc[3].text().get(), "isArrow") == 0 ? isArrow : isSquare;
     FIconVisible = XmlTextBool(kc[4], true);
-    FItemHeight.SetValue(float(XmlTextInt(kc[5], 0)));
+    // Rows of height 0 would draw nothing: a missing row height is a new tree's.
+    FItemHeight.SetValue(float(XmlTextInt(kc[5], kNewItemHeight)));
     FCheckBoxVisible = XmlTextBool(kc[6], false);
     FTreeLineVisible = XmlTextBool(kc[7], true);
 }

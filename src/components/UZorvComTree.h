@@ -121,8 +121,11 @@ private:
     void DrawNodeIcon(QPainter &ACanvas, const TNodeData &ANode, const QRectF &ARect);
     void DrawTreeLines(QPainter &ACanvas);
 
+    /** A new tree's row height; also what an element without one reads as. */
+    static constexpr int kNewItemHeight = 32;
+
     QList<TNodeData *> FNodeList;
-    TRangeField FItemHeight{32, 16, 180, 1};
+    TRangeField FItemHeight{kNewItemHeight, 16, 180, 1};
     TRangeField FSize{13, 5, 32, 1};
     TTreeIconStyle FIconStyle = isSquare;
     quint32 FIconColor = 0xFF666666;

@@ -224,6 +224,9 @@ protected:
     void UpdateInspectorPropsEnabled() override;
     /** Sets the text field without the setter's side effects (kinds' default texts). */
     void AssignTextField(const QString &AValue) { FText = AValue; }
+    /** Sets the selected index as given, without the clamp to the items: for
+     *  kinds that never have items and only carry the stored value along. */
+    void AssignSelectedIndexField(int AValue) { FSelectedIndex = AValue; }
     void SetInputRect(const QRectF &AValue) { FInputRect = AValue; }
 
 private:

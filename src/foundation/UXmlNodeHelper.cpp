@@ -194,8 +194,7 @@ TXmlNameSet::TXmlNameSet(std::initializer_list<const char *> Names)
 {
     std::fill(std::begin(FHead), std::end(FHead), qint8(-1));
     Q_ASSERT(Names.size() <= size_t(kMax));
-    // Chained in list order under their first byte, so the earlier of two
-    // names with the same first byte is tried first.
+    // Chained in list order, so the earlier of two names in one chain is tried first.
     qint8 *tail[256];
     for (int b = 0; b < 256; ++b)
         tail[b] = &FHead[b];
@@ -204,7 +203,7 @@ TXmlNameSet::TXmlNameSet(std::initializer_list<const char *> Names)
             break;
         FNames[FSize] = name;
         FNext[FSize] = -1;
-        qint8 *&t = tail[static_cast<unsigned char>(name[0])];
+        qint8 *&t = tail[Bucket(static_cast<unsigned char>(name[0]), static_cast<unsigned char>(name[1]))];
         *t = qint8(FSize);
         t = &FNext[FSize];
         ++FSize;

@@ -98,13 +98,28 @@ public:
     /** Index of Name in the list, -1 when it is none of them. */
     int IndexOf(const char *Name) const
     {
-        for (int i = FHead[static_cast<unsigned char>(Name[0])]; i >= 0; i = FNext[i])
-            if (std::strcmp(Name + 1, FNames[i] + 1) == 0)
+        const unsigned char c0 = static_cast<unsigned char>(Name[0]);
+        const unsigned char c1 = c0 ? static_cast<unsigned char>(Name[1]) : 0;
+        for (int i = FHead[Bucket(c0, c1)]; i >= 0; i = FNext[i]) {
+            const char *n = FNames[i];
+            if (static_cast<unsigned char>(n[0]) != c0 || static_cast<unsigned char>(n[1]) != c1)
+                continue;
+            if (c1 == 0)
                 return i;
+            // Names are short and mostly differ early: a plain loop beats a call.
+            const char *a = Name + 2, *b = n + 2;
+            while (*a == *b && *a)
+                ++a, ++b;
+            if (*a == *b)
+                return i;
+        }
         return -1;
     }
 
 private:
+    // Chained by their first two bytes: names of one element often share the
+    // first ("controlID", "controlTypeID", "caption", "canMove").
+    static unsigned Bucket(unsigned char A0, unsigned char A1) { return (A0 * 31u + A1) & 255u; }
     static constexpr int kMax = 32;
     const char *FNames[kMax] = {};
     qint8 FNext[kMax] = {};

@@ -11,8 +11,6 @@
 
 #include <pugixml.hpp>
 
-#include <QRegularExpression>
-
 #include <vector>
 
 namespace {
@@ -25,12 +23,6 @@ class KindRangesRead : public PageWorkerFixture
 protected:
     KindRangesRead() : PageWorkerFixture(QSize(1000, 800)) {}
     QString StoredXml() const { return NodeXml(Page->PageDocument()->ControlsData()); }
-    /** The stored text with the avatar's parts' identifiers blanked: each load gives them new ones. */
-    QString StoredXmlWithoutPartIDs() const
-    {
-        static const QRegularExpression guid(QStringLiteral(R"(controlID="[0-9A-F]{8}-[0-9A-F-]{27}")"));
-        return StoredXml().replace(guid, QStringLiteral(R"(controlID="")"));
-    }
 };
 
 /** Reverses the element's children and its attributes, then appends a second
@@ -70,7 +62,7 @@ TEST_F(KindRangesRead, RangesWorkByNameAndAReorderedElementWithRepeatsSavesAsThe
         {"Arrow", "Thickness", 1, 4, "<thickness>4</thickness>"},
         {"Line", "Thickness", 1, 3, "<thickness>3</thickness>"},
         {"Tree", "IconSize", 13, 20, "<iconSize>20</iconSize>"},
-        {"Tree", "ItemHeight", 0, 40, "<itemHeight>40</itemHeight>"},
+        {"Tree", "ItemHeight", 32, 40, "<itemHeight>40</itemHeight>"},
         {"PopupPanel", "DelayBeforePopup", 0, 300, R"(delayBeforePopup="300")"},
         {"PopupPanel", "AniDuration", 200, 500, R"(aniDuration="500")"},
         {"PopupPanel", "PositionMargin", 0, 8, R"(positionMargin="8")"},
@@ -99,7 +91,7 @@ TEST_F(KindRangesRead, RangesWorkByNameAndAReorderedElementWithRepeatsSavesAsThe
         ASSERT_TRUE(Worker->SavePageComsData(true));
         LoadWith(NodeXml(Page->PageDocument()->ControlsData().child("control")));
         ASSERT_TRUE(Worker->SavePageComsData(true));
-        const QString original = StoredXmlWithoutPartIDs();
+        const QString original = StoredXml();
         EXPECT_TRUE(original.contains(QString::fromLatin1(c.saved))) << original.toStdString();
 
         // The same element with its properties in reverse order and every name
@@ -111,7 +103,7 @@ TEST_F(KindRangesRead, RangesWorkByNameAndAReorderedElementWithRepeatsSavesAsThe
         ShuffleAndRepeat(props);
         LoadWith(NodeXml(doc.first_child().child("control")));
         ASSERT_TRUE(Worker->SavePageComsData(true));
-        EXPECT_EQ(StoredXmlWithoutPartIDs().toStdString(), original.toStdString());
+        EXPECT_EQ(StoredXml().toStdString(), original.toStdString());
     }
 }
 

@@ -48,7 +48,7 @@ protected:
     QString StoredXml() const { return NodeXml(Page->PageDocument()->ControlsData()); }
 
     /** The shown tree as a save would write it, the IDs a build makes new each
-     *  time (a master instance's children, an avatar's parts) masked. */
+     *  time (a master instance's children) masked. */
     QString TreeXml() const
     {
         static const QRegularExpression guid(QStringLiteral("\\{?[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}?"));
@@ -192,8 +192,7 @@ TEST_F(PageLoadReadOnlyTest, EveryKindSavesWhatItReadFromThePage)
     // page it makes again); from then on a load and a save give the same text.
     ASSERT_TRUE(Worker->LoadPage(Page, false, false));
     ASSERT_TRUE(Worker->SavePageComsData(true));
-    // A master instance shows its master's children, and an avatar its parts,
-    // with new IDs at each build.
+    // A master instance shows its master's children with new IDs at each build.
     auto saved = [&] {
         static const QRegularExpression guid(QStringLiteral("\\{?[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}?"));
         return StoredXml().replace(guid, QStringLiteral("{id}"));

@@ -2,6 +2,8 @@
 // text must give what the QString readers gave before, for every input. The
 // earlier readers are kept below as the reference.
 
+#include <algorithm>
+#include <cstring>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
@@ -331,6 +333,24 @@ TEST(Utf8ValueForms, OnePassFindsWhatTheLookupsByNameFind)
     EXPECT_EQ(attrs.IndexOf(""), -1);
     EXPECT_EQ(attrs.IndexOf("xyz"), -1);
     EXPECT_EQ(attrs.IndexOf("captio"), -1);
+
+    // Names sharing their first bytes, one- and two-byte names, names whose
+    // chains meet, a repeated name (the first wins), and near misses of each.
+    const char *many[] = {"controlID", "controlTypeID", "caption", "canMove", "c", "co", "color", "h", "horizontalScrollbarShow",
+                          "horizontalScrollbarProgress", "A", "aA", "B", "bA", "\xC3\xA9t\xC3\xA9", "co", "x"};
+    const TXmlNameSet set{"controlID", "controlTypeID", "caption", "canMove", "c", "co", "color", "h", "horizontalScrollbarShow",
+                          "horizontalScrollbarProgress", "A", "aA", "B", "bA", "\xC3\xA9t\xC3\xA9", "co", "x"};
+    ASSERT_EQ(set.Size(), int(std::size(many)));
+    for (int i = 0; i < int(std::size(many)); ++i) {
+        const int first = int(std::find_if(std::begin(many), std::end(many),
+                                           [&](const char *m) { return std::strcmp(m, many[i]) == 0; }) -
+                              std::begin(many));
+        EXPECT_EQ(set.IndexOf(many[i]), first) << many[i];
+        const QByteArray name(many[i]);
+        for (const QByteArray &miss : {name + "x", name.chopped(1), "z" + name, name.toUpper() + "Q"})
+            if (std::find_if(std::begin(many), std::end(many), [&](const char *m) { return miss == m; }) == std::end(many))
+                EXPECT_EQ(set.IndexOf(miss.constData()), -1) << miss.constData();
+    }
 
     const TXmlNameSet kids{"a", "b", "ab", "c"};
     pugi::xml_node k[4];
