@@ -16,10 +16,10 @@ namespace {
 struct TProcessState {
     QTemporaryDir dataDir;
     QTemporaryDir scratch;
-    std::unique_ptr<QGuiApplication> app;
+    std::unique_ptr<QCoreApplication> app;
 };
 
-TProcessState *State()
+TProcessState *State(TAppMaker AMake = nullptr)
 {
     static TProcessState *state = nullptr;
     if (!state) {
@@ -31,7 +31,7 @@ TProcessState *State()
             static int argc = 1;
             static char name[] = "zv-fuzz";
             static char *argv[] = {name, nullptr};
-            state->app = std::make_unique<QGuiApplication>(argc, argv);
+            state->app.reset(AMake ? AMake(argc, argv) : new QGuiApplication(argc, argv));
         }
         QCoreApplication::setOrganizationName(QStringLiteral("ZorvaneFuzz"));
         QCoreApplication::setApplicationName(QStringLiteral("ZorvaneFuzz"));
@@ -41,9 +41,9 @@ TProcessState *State()
 
 } // namespace
 
-void SetUp()
+void SetUp(TAppMaker AMake)
 {
-    State();
+    State(AMake);
 }
 
 QString ScratchRoot()

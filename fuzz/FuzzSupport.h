@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstddef>
@@ -8,9 +9,14 @@
 
 namespace zvfuzz {
 
+/** Makes the process's application when a target needs more than a
+ *  QGuiApplication (widgets): argc and argv live to the end of the process. */
+using TAppMaker = QCoreApplication *(*)(int &argc, char **argv);
+
 /** Once per process: an offscreen Qt application and a data folder of its
- *  own, so nothing a target does reaches the user's settings. */
-void SetUp();
+ *  own, so nothing a target does reaches the user's settings. AMake makes the
+ *  application (a QGuiApplication when null); only the first call's counts. */
+void SetUp(TAppMaker AMake = nullptr);
 
 /** A folder of this process for files a target writes; emptied by Scratch(). */
 QString ScratchRoot();

@@ -19,7 +19,8 @@
     X(secured_settings)                                                                                                \
     X(ini)                                                                                                             \
     X(language_table)                                                                                                  \
-    X(hex_cipher)
+    X(hex_cipher)                                                                                                      \
+    X(canvas_page)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

@@ -51,7 +51,8 @@ cmake --build "$build" --parallel "${ZV_JOBS:-$(nproc)}" --target zv_fuzz_all
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(zip_buffer zip_file project_open page_xml index_xml options secured_settings ini language_table hex_cipher)
+  targets=(zip_buffer zip_file project_open page_xml index_xml options secured_settings ini language_table hex_cipher
+    canvas_page)
 fi
 
 # Seeds: the stored corpus and the tests' fixtures, by the kind of bytes each
@@ -120,8 +121,11 @@ run_target() {
   local t="$1"
   local corpus="$build/corpus/$t"
   mkdir -p "$corpus" "$findings/$t"
+  # A target's dictionary of names, when it has one, and its length cap.
+  local extra=(-max_len=16384)
+  if [ -f "fuzz/$t.dict" ]; then extra=(-dict="fuzz/$t.dict" -max_len=4000); fi
   echo "fuzzing $t for ${seconds}s"
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=16384 \
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 "${extra[@]}" \
     -timeout=30 -print_final_stats=1 -artifact_prefix="$findings/$t/" "$corpus" "$seeds/$t" \
     >"$findings/$t.log" 2>&1 || true
 }

@@ -752,8 +752,13 @@ void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvComponent::XMLToProperty(ANode);
     pugi::xml_node props = ANode.child("controlProperties");
-    if (!props)
+    if (!props) {
+        // The kind's own defaults stay, but the selection still names an item
+        // (or none), as a stored index read below would: otherwise the index
+        // written next reads back as another one.
+        SetSelectedIndex(FSelectedIndex);
         return;
+    }
     // Each element's attributes and children are gathered in one pass, then
     // read in the order the setters below have always been called in.
     enum { PcTextSet, PcSelectedIndex, PcSelectedColor, PcTextPadding, PcCount };

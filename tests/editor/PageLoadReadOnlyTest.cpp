@@ -212,4 +212,28 @@ TEST_F(PageLoadReadOnlyTest, EveryKindSavesWhatItReadFromThePage)
     }
 }
 
+TEST_F(PageLoadReadOnlyTest, AKindWithoutPropertiesSavesWhatItReadsBack)
+{
+    // An element of bare attributes keeps each kind's own defaults; what the
+    // first save writes of them, every later load reads back unchanged (a line
+    // once wrote a selected item it does not have, read back as none).
+    QString controls;
+    int z = 0;
+    for (const TZorvComTypeEntry &e : TZorvFactory::TypeTable())
+        if (e.TypeID != QLatin1String("Master"))
+            controls += QStringLiteral(R"(<control controlID="k%1" controlTypeID="%2" zOrder="%1" x="5" y="5" w="40" h="30"/>)")
+                            .arg(z++)
+                            .arg(QString::fromLatin1(e.TypeID));
+    SetControls(controls);
+    static const QRegularExpression guid(QStringLiteral("\\{?[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}?"));
+    auto cycle = [&] {
+        EXPECT_TRUE(Worker->LoadPage(Page, false, false));
+        EXPECT_TRUE(Worker->SavePageComsData(true));
+        return StoredXml().replace(guid, QStringLiteral("{id}"));
+    };
+    const QString first = cycle();
+    EXPECT_GT(Worker->RootGroup()->ItemCount(), 100);
+    EXPECT_EQ(cycle(), first);
+}
+
 } // namespace

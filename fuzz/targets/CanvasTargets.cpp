@@ -1,0 +1,177 @@
+// Building a page onto the canvas: the bytes are a page's "controls" element,
+// loaded by a page worker as a page of a one-page web project is loaded.
+//
+// What the program promises:
+//  - a load that fails leaves the page's stored XML byte for byte as it was;
+//  - what a good load built, saved, loads again and saves to the same text;
+//  - no crash, sanitizer report or hang on the way.
+//
+// Linked apart from the other targets: it needs the widgets, the components
+// and the editor.
+
+#include "../FuzzSupport.h"
+#include "../FuzzTargets.h"
+
+#include <components/ZvComponentsRegistration.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvPages.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <QApplication>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+using namespace zvfuzz;
+
+namespace {
+
+QCoreApplication *MakeWidgetsApp(int &argc, char **argv)
+{
+    return new QApplication(argc, argv);
+}
+
+void SetUpCanvas()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    SetUp(&MakeWidgetsApp);
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    ZvRegisterComponents();
+    CurrentProjectType = ptPersonalProject;
+}
+
+/** How the input is parsed: besides what a stored page keeps, comments and
+ *  processing instructions stay (an upgraded page's text keeps them), so the
+ *  readers meet every kind of node among a control's children. */
+constexpr unsigned kInputParse = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+
+/** A master instance whose masterID is this text refers to the project's one
+ *  master page (whose ID is new in every project). */
+constexpr const char *kMasterPlaceholder = "@master";
+
+void PointAtMaster(pugi::xml_node ANode, const QByteArray &AMasterID)
+{
+    for (pugi::xml_node n = ANode; n;) {
+        if (n.type() == pugi::node_element)
+            for (pugi::xml_attribute a : n.attributes())
+                if (std::strcmp(a.name(), "masterID") == 0 && std::strcmp(a.value(), kMasterPlaceholder) == 0)
+                    a.set_value(AMasterID.constData());
+        // Iterative, document order: a deep input must not overflow the stack here.
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != ANode && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == ANode)
+            break;
+        n = n.next_sibling();
+    }
+}
+
+/** The text with each GUID replaced by its rank of first appearance: an
+ *  avatar's parts and a master instance's children get new IDs at every build
+ *  by design, while which IDs are equal to which must stay. */
+QString RankGuids(const QByteArray &AText)
+{
+    static const QRegularExpression guid(QStringLiteral("[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}"));
+    const QString text = QString::fromUtf8(AText);
+    QString out;
+    QHash<QString, int> rank;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = guid.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(at, m.capturedStart() - at);
+        const QString id = m.captured().toUpper();
+        const int r = rank.value(id, int(rank.size()));
+        rank.insert(id, r);
+        out += QStringLiteral("#%1").arg(r);
+        at = m.capturedEnd();
+    }
+    out += QStringView(text).mid(at);
+    return out;
+}
+
+/** The first line where two texts differ, with its number. */
+QString FirstDifference(const QString &A, const QString &B)
+{
+    const QStringList a = A.split(QLatin1Char('\n')), b = B.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString x = a.value(i), y = b.value(i);
+        if (x != y)
+            return QStringLiteral("line %1:\n  %2\n  %3").arg(i + 1).arg(x, y);
+    }
+    return QString();
+}
+
+struct TCanvasPage
+{
+    TCanvasPage()
+    {
+        Doc = std::make_unique<TZorvDocument>();
+        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
+        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
+        Master = Doc->AddMaster(QStringLiteral("M"));
+        Master->MasterDocument()->LoadFromXml(QStringLiteral(
+            R"(<control controlID="MC" controlTypeID="__group__" x="0" y="0" w="60" h="40"><controlProperties><groupChildrenDescriptors>)"
+            R"(<control controlID="MC1" controlTypeID="Shape" zOrder="0" x="0" y="0" w="60" h="40"/>)"
+            R"(<control controlID="MC2" controlTypeID="Label" zOrder="1" x="5" y="5" w="50" h="20" caption="M"/>)"
+            R"(</groupChildrenDescriptors></controlProperties></control>)"));
+        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
+        Page->PageDocument()->SetPageSize(QSize(800, 600));
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->resize(QSize(800, 600));
+        Worker->SetDocument(Doc.get());
+    }
+    ~TCanvasPage()
+    {
+        Worker.reset();
+        Doc.reset();
+    }
+    QByteArray Stored() const { return Page->PageDocument()->WriteToBytes(); }
+
+    std::unique_ptr<TZorvDocument> Doc;
+    TZorvMasterPage *Master = nullptr;
+    TZorvPage *Page = nullptr;
+    std::unique_ptr<TZorvPageWorker> Worker;
+};
+
+} // namespace
+
+int ZvFuzz_canvas_page(const uint8_t *data, size_t size)
+{
+    SetUpCanvas();
+    pugi::xml_document input;
+    if (!input.load_buffer(data, size, kInputParse) || !input.document_element())
+        return 0;
+    TCanvasPage canvas;
+    pugi::xml_node controls = canvas.Page->PageDocument()->ControlsData();
+    Check(bool(controls), "a new page has a controls element");
+    XmlCopyNode(controls, input.document_element());
+    PointAtMaster(controls, canvas.Master->ID().toUtf8());
+
+    const QByteArray before = canvas.Stored();
+    if (!canvas.Worker->LoadPage(canvas.Page, false, false)) {
+        Check(canvas.Stored() == before, "a failed load leaves the stored page as it was");
+        return 0;
+    }
+    Check(canvas.Worker->SavePageComsData(true), "a loaded page saves");
+    const QString first = RankGuids(canvas.Stored());
+    Check(canvas.Worker->LoadPage(canvas.Page, false, false), "a saved page loads again");
+    Check(canvas.Worker->SavePageComsData(true), "a page loaded again saves");
+    const QString second = RankGuids(canvas.Stored());
+    Check(second == first, QStringLiteral("a saved page loads and saves to the same text, %1\nfirst save:\n%2")
+                               .arg(FirstDifference(first, second), first));
+    return 0;
+}
