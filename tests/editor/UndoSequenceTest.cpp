@@ -168,9 +168,10 @@ protected:
             TZorvGroup *child = SomeChildGroup(ARandom);
             if (!child)
                 return QStringLiteral("-");
+            const QString id = child->ID();
             g->SelOneItem(child);
             Worker->UnGroup(true, true);
-            return QStringLiteral("ungroup %1").arg(child->ID());
+            return QStringLiteral("ungroup %1").arg(id);
         }
         case 7:
             if (g->ItemCount() < 4 || !SelectSome(ARandom, 1 + ARandom.Below(2)))
@@ -291,9 +292,8 @@ protected:
     }
 
     TZorvPage *Other = nullptr;
-    /** The kinds of step RandomEdit takes (bit i: case i). Grouping (5) and
-     *  entering or leaving a group (11) do not come back exactly yet. */
-    unsigned Kinds = ~0u & ~(1u << 5) & ~(1u << 11);
+    /** The kinds of step RandomEdit takes (bit i: case i). */
+    unsigned Kinds = ~0u;
 };
 
 class UndoSequenceSeeds : public UndoSequenceTest, public ::testing::WithParamInterface<uint64_t>
@@ -342,6 +342,67 @@ TEST_F(UndoSequenceTest, OnlyTheLastStepsWithinTheCapUndo)
     EXPECT_FALSE(Undo()->CanUndo());
     Undo()->Undo();
     EXPECT_TRUE(Saved() == texts[n - TUndoPage::MaxCommands]);
+}
+
+/** Leaving fits a group to its children; taking the leave back, or an entry, puts back the unfitted group. */
+TEST_F(UndoSequenceTest, LeavingAGroupFitsItAndUndoPutsBackItsFormerSize)
+{
+    // H is 100 x 50; its children cover 90 x 40.
+    LoadWith(SizedControl("H", "__group__", 0, 20, 30, 100, 50,
+                          Control("H1", "Shape", 0, 0, 0) + Control("H2", "Button", 1, 50, 10)));
+    const QString before = Saved();
+    auto *h = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("H", false));
+    ASSERT_NE(h, nullptr);
+    for (const bool leaveFirst : {true, false}) {
+        SCOPED_TRACE(leaveFirst ? "leave, undo leave, undo entry" : "entry undone");
+        Worker->EditGroup(h, true);
+        if (leaveFirst) {
+            Worker->EndEditGroup(h, true);
+            EXPECT_EQ(h->Width(), 90.0f) << "fitted";
+            Undo()->Undo();
+            EXPECT_TRUE(h->IsEditing());
+            EXPECT_TRUE(Saved() == before);
+        }
+        Undo()->Undo();
+        EXPECT_FALSE(h->IsEditing());
+        EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
+        EXPECT_EQ(QRectF(h->X(), h->Y(), h->Width(), h->Height()), QRectF(20, 30, 100, 50));
+        Undo()->Redo();
+        if (leaveFirst) {
+            Undo()->Redo();
+            EXPECT_EQ(h->Width(), 90.0f) << "fitted again";
+            Undo()->Undo();
+            Undo()->Undo();
+        } else
+            Undo()->Undo();
+    }
+}
+
+/** Redoing a grouping gives back the very group: its link and entry keep their IDs. */
+TEST_F(UndoSequenceTest, RedoneGroupIsTheGroupThatWasMade)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Shape", 1, 100, 10) + Control("C", "Label", 2, 200, 10));
+    TZorvRootGroup *root = Worker->RootGroup();
+    root->AddComToSelItems(root->GetComByID("A", false));
+    root->AddComToSelItems(root->GetComByID("C", false));
+    TZorvGroup *g = Worker->Group(true);
+    ASSERT_NE(g, nullptr);
+    ASSERT_GT(g->Links().Count() + g->InteractiveEntries().Count(), 0);
+    const QString id = g->ID();
+    const QString grouped = Saved();
+    Undo()->Undo();
+    Undo()->Redo();
+    EXPECT_TRUE(Saved() == grouped) << FirstDifference(grouped, Saved()).toStdString();
+    EXPECT_EQ(root->ChildIDs(), QStringList({"B", id}));
+    ASSERT_EQ(root->SelItems().size(), 1);
+    EXPECT_EQ(root->SelItems().first()->ID(), id);
+    // A later step names the group by its ID and still finds it.
+    Worker->AssignComPropValue({root->SelItems().first()}, QStringLiteral("X"), 300.0);
+    Undo()->Undo();
+    Undo()->Undo();
+    Undo()->Redo();
+    Undo()->Redo();
+    EXPECT_EQ(root->GetComByID(id, false)->X(), 300.0f);
 }
 
 } // namespace
