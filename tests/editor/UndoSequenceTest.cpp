@@ -124,7 +124,7 @@ protected:
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
         static const char *kinds[] = {"Button", "Label", "Shape", "Image"};
-        const int kind = ARandom.Below(19);
+        const int kind = ARandom.Below(20);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
         switch (kind) {
@@ -291,6 +291,13 @@ protected:
             frame->MouseUp(mbLeft, copy ? TShiftState(ssAlt) : TShiftState(), from + d);
             return QStringLiteral("%1 by %2,%3").arg(resize ? "drag grip" : copy ? "drag copy" : "drag").arg(d.x()).arg(d.y());
         }
+        case 19:
+            // Away to another page and back: the history stays, the page is built anew.
+            if (ARandom.Below(3) != 0)
+                return QStringLiteral("-");
+            EXPECT_TRUE(Worker->LoadPage(Other, false, true));
+            EXPECT_TRUE(Worker->LoadPage(Page, false, true));
+            return QStringLiteral("reload");
         case 13: {
             // The interaction editor's step: the entry's data before, then the changed entry.
             if (!SelectSome(ARandom, 1))
@@ -448,6 +455,43 @@ TEST_F(UndoSequenceTest, LeavingAGroupFitsItAndUndoPutsBackItsFormerSize)
         } else
             Undo()->Undo();
     }
+}
+
+/**
+ * Switching pages ends a group's edit without a step, so a redo can run an
+ * ungrouping or deletion of the group being edited: the editor leaves it first.
+ */
+TEST_F(UndoSequenceTest, RedoneUngroupOfTheEditedGroupLeavesItFirst)
+{
+    LoadFixture();
+    TZorvRootGroup *root = Worker->RootGroup();
+    Worker->EditGroup(qobject_cast<TZorvGroup *>(root->GetComByID("G", false)), true);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    root = Worker->RootGroup();
+    ASSERT_EQ(Worker->ActiveGroup(), root);
+    const QString entered = Saved();
+    root->SelOneItem(root->GetComByID("G", false));
+    Worker->UnGroup(true, true);
+    const QString ungrouped = Saved();
+    Undo()->Undo();
+    Undo()->Undo();
+    Undo()->Redo();
+    ASSERT_EQ(Worker->ActiveGroup()->ID(), QStringLiteral("G"));
+    Undo()->Redo();
+    EXPECT_EQ(Worker->ActiveGroup(), root);
+    EXPECT_TRUE(Saved() == ungrouped) << FirstDifference(ungrouped, Saved()).toStdString();
+    EXPECT_EQ(root->GetComByID("G", false), nullptr);
+    // Undone, the ungrouped group is back; deleting the group being edited leaves it as well.
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
+    Worker->EditGroup(qobject_cast<TZorvGroup *>(root->GetComByID("G", false)), false);
+    ASSERT_EQ(Worker->ActiveGroup()->ID(), QStringLiteral("G"));
+    root->DeleteCom2(root->GetComByID("G", false), true, false, false);
+    EXPECT_EQ(Worker->ActiveGroup(), root);
+    EXPECT_TRUE(Worker->GroupChainItems().isEmpty());
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
 }
 
 /** Redoing a grouping gives back the very group: its link and entry keep their IDs. */
