@@ -4,6 +4,8 @@
 
 #include <foundation/UZorvEnums.h>
 
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,9 @@ public:
     /** A component the step names, with its snapshot when the undo re-creates it. */
     void AddComponent(TZorvComponent *ACom, bool AWithSnapshot);
     void SetGroupCom(TZorvComponent *AGroup, bool AWithSnapshot);
+    /** A grouping's parent order just after it: with the new group's snapshot, redo
+     *  puts back that very group (its links and entries keep their IDs). */
+    void SetOrderAfter(QStringList AOrder) { FOrderAfter = std::move(AOrder); }
     QString GroupID() const { return FGroupID; }
     QStringList ComIDs() const { return FComIDs; }
     int GetContentCount() const override { return FGroupID.isEmpty() ? 0 : 1; }
@@ -38,7 +43,7 @@ private:
     TZorvGroup *Parent() const;
     TGroupType FType;
     QString FParentPath;
-    QStringList FOrderBefore;
+    QStringList FOrderBefore, FOrderAfter;
     QStringList FComIDs;
     QString FComsXml;
     QString FGroupID;
@@ -65,12 +70,21 @@ public:
     /** AGroup: the group to enter; AUnGroup: the group to leave (AGroup when nil). */
     TEditGroupCmd(TEditGroupType AType, TZorvComponent *AGroup, TZorvComponent *AUnGroup);
     int GetContentCount() const override { return FGroupID.isEmpty() ? 0 : 1; }
-    void Execute() override { Apply(FType != egtEditGroup); }
+    void Execute() override;
     void UnExecute() override { Apply(FType == egtEditGroup); }
     QString ToString() const override;
+    /** Remembers where AGroup and its children are while it is being edited:
+     *  leaving fits a group to its children, and undo puts back what was there. */
+    void KeepGeometry(TZorvGroup *AGroup);
 
 private:
+    struct TKeptRect
+    {
+        QString GroupPath, ControlID;
+        QRectF Rect;
+    };
     void Apply(bool AEnter);
+    QList<TKeptRect> FKept;
     TEditGroupType FType;
     QString FGroupPath, FGroupID;
     QString FUnGroupPath, FUnGroupID;

@@ -145,9 +145,11 @@ void TZorvPageWorker::EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *
 
     if (TZorvGroup *inner = AGroup->GetChildGroupIfIgnoreSelfEdit())
         EditGroup(inner, IsAddUndo, AUnGroup ? AUnGroup : AGroup);
-    else if (IsAddUndo)
-        AddUndo(FUndoManager.get(), std::make_unique<TEditGroupCmd>(egtEditGroup, AUnGroup ? AUnGroup : AGroup, AGroup),
-                "EditGroup");
+    else if (IsAddUndo) {
+        auto cmd = std::make_unique<TEditGroupCmd>(egtEditGroup, AUnGroup ? AUnGroup : AGroup, AGroup);
+        cmd->KeepGeometry(AGroup);
+        AddUndo(FUndoManager.get(), std::move(cmd), "EditGroup");
+    }
     FHitIndex.Dirty = true;
     RaiseGroupChainChange();
 }
@@ -159,6 +161,12 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
         return;
     }
     AGroup->SelNone(false);
+    // Taken before the group is fitted to its children, so undo can put it back.
+    std::unique_ptr<TEditGroupCmd> cmd;
+    if (IsAddUndo) {
+        cmd = std::make_unique<TEditGroupCmd>(egtEndEditGroup, AGroup, AUnGroup ? AUnGroup : AGroup);
+        cmd->KeepGeometry(AGroup);
+    }
     if (AGroup->IsChildrenLayoutAutoSize() && AGroup->ItemCount() > 0) {
         // The group follows its children: it moves by their rectangle's offset and takes
         // its size, and they move back by the same amount, so nothing moves on the page.
@@ -194,9 +202,8 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
         EndEditGroup(FActiveGroup, IsAddUndo, AUnGroup ? AUnGroup : AGroup);
         return;
     }
-    if (IsAddUndo)
-        AddUndo(FUndoManager.get(),
-                std::make_unique<TEditGroupCmd>(egtEndEditGroup, AGroup, AUnGroup ? AUnGroup : AGroup), "EndEditGroup");
+    if (cmd)
+        AddUndo(FUndoManager.get(), std::move(cmd), "EndEditGroup");
     // An edited repeater cell is repeated in every other cell (its own step, after
     // the end of the edit, so undo takes it back first).
     if (IsAddUndo)
@@ -238,6 +245,41 @@ void EnterOrLeaveGroup(const TPageCommandBase &ACmd, const QString &AGroupPath, 
         ACmd.PageWorker()->EditGroup(g, false);
     else
         ACmd.PageWorker()->EndEditGroup(g, false);
+}
+
+void TEditGroupCmd::KeepGeometry(TZorvGroup *AGroup)
+{
+    FKept.clear();
+    if (!AGroup)
+        return;
+    FKept.append({ComGroupPath(AGroup), AGroup->ID(), QRectF(AGroup->X(), AGroup->Y(), AGroup->Width(), AGroup->Height())});
+    for (TZorvComponent *c : AGroup->Items())
+        FKept.append({ComGroupPath(c), c->ID(), QRectF(c->X(), c->Y(), c->Width(), c->Height())});
+}
+
+void TEditGroupCmd::Execute()
+{
+    Apply(FType != egtEditGroup);
+    // Leaving may have fitted the group to its children (and entering keeps the
+    // fit of the leave taken back): the group and its children go back to where
+    // they were while it was being edited.
+    TZorvGroup *group = nullptr;
+    for (qsizetype i = 0; i < FKept.size(); ++i) {
+        TZorvComponent *c = FindCom(FKept[i].GroupPath, FKept[i].ControlID);
+        if (!c)
+            continue;
+        if (i == 0) {
+            group = qobject_cast<TZorvGroup *>(c);
+            if (!group)
+                return;
+        }
+        const QRectF &r = FKept[i].Rect;
+        c->SetPoisition(float(r.x()), float(r.y()));
+        c->SetSize(r.size());
+    }
+    if (group && !group->IsEditing())
+        for (TZorvComponent *c : group->Items())
+            PageWorker()->RecordComLayoutRatios(c, 0, 0, group);
 }
 
 void TEditGroupCmd::Apply(bool AEnter)

@@ -101,7 +101,8 @@ TZorvGroup *TZorvPageWorker::GroupItem(QList<TZorvComponent *> ASelItems, bool I
     P->SelOneItem(G);
 
     if (cmd) {
-        cmd->SetGroupCom(G, false);
+        cmd->SetGroupCom(G, true);
+        cmd->SetOrderAfter(P->ChildIDs());
         try {
             FUndoManager->AddCommand(std::move(cmd));
         } catch (const std::exception &e) {
@@ -243,7 +244,22 @@ void TGroupCmd::UnExecute()
     // Redo: the same operation again, the group keeping its ID.
     TZorvGroup *P = Parent();
     TZorvPageWorker *w = PageWorker();
-    if (FType == GtGroup) {
+    if (FType == GtGroup && !FGroupXml.isEmpty()) {
+        // The page is as it was before the grouping: the group as it was made then
+        // takes its children's place, rather than a new one with new link and entry IDs.
+        for (const QString &id : FComIDs)
+            if (TZorvComponent *c = P->GetComByID(id, false))
+                P->DeleteCom2(c, false, false, false);
+        QList<TZorvComponent *> made;
+        P->CreateComItemsByXMLStr(QStringLiteral("<controls>%1</controls>").arg(FGroupXml), &made, QPointF(),
+                                  zmForceEqual);
+        P->ApplyChildOrder(FOrderAfter);
+        P->SelNone(false);
+        for (TZorvComponent *c : made)
+            P->AddComToSelItems(c);
+        P->SelCurrentItems();
+        w->ContentChanged(CcUndo);
+    } else if (FType == GtGroup) {
         QList<TZorvComponent *> coms;
         for (const QString &id : FComIDs)
             if (TZorvComponent *c = P->GetComByID(id, false))

@@ -1,0 +1,408 @@
+// Long mixed sequences of editing steps, undone and redone against the page
+// as saved after every step. Each command has its own round trip elsewhere;
+// here the commands meet: a nudge after a z-order change after a grouping, a
+// deletion of something an earlier step changed, a property step inside an
+// entered group, more steps than the history keeps, a new step after undo.
+#include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
+
+#include <editor/UGroupSelection.h>
+#include <editor/UPageArrange.h>
+#include <editor/UUndo.h>
+#include <editor/UUndoCommands.h>
+
+#include <components/UZorvGroup.h>
+#include <document/UZorvInteractiveData.h>
+#include <document/UZorvLinksData.h>
+#include <document/UZorvTypes.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace {
+
+using pagexml::Control;
+using pagexml::NodeXml;
+using pagexml::SizedControl;
+
+/** A small deterministic generator (the same numbers with every library). */
+class TRandom
+{
+public:
+    explicit TRandom(uint64_t ASeed) : FState(ASeed * 0x9E3779B97F4A7C15ull + 1) {}
+    /** 0 .. AN - 1. */
+    int Below(int AN)
+    {
+        FState ^= FState << 13;
+        FState ^= FState >> 7;
+        FState ^= FState << 17;
+        return AN <= 0 ? 0 : int(FState % uint64_t(AN));
+    }
+
+private:
+    uint64_t FState;
+};
+
+/** Where two texts part, with some of each around it. */
+QString FirstDifference(const QString &AExpected, const QString &AActual)
+{
+    qsizetype i = 0;
+    while (i < AExpected.size() && i < AActual.size() && AExpected[i] == AActual[i])
+        ++i;
+    const qsizetype from = std::max<qsizetype>(0, i - 120);
+    return QStringLiteral("at %1\n  expected: ...%2\n  actual:   ...%3")
+        .arg(i)
+        .arg(AExpected.mid(from, 300), AActual.mid(from, 300));
+}
+
+class UndoSequenceTest : public PageWorkerFixture
+{
+protected:
+    UndoSequenceTest() : PageWorkerFixture(QSize(1000, 800)) {}
+
+    void SetUp() override
+    {
+        PageWorkerFixture::SetUp();
+        Other = Doc->AddPage(Doc->MainModule(), QStringLiteral("Q"));
+    }
+
+    /** A dozen components of four kinds, a group holding a nested group, a link and an entry. */
+    void LoadFixture()
+    {
+        const QString link = QStringLiteral(
+            R"(<control controlID="B1" controlTypeID="Button" zOrder="0" x="20" y="20" w="80" h="30"><controlProperties>)"
+            R"(<links><link targetPageID="%1" linkType="ltPageLink"><area ID="L1" coords="0,0,80,30"/></link></links>)"
+            R"(<interactiveData><entry title="E"><area ID="N1" coords="0,0,80,30"/></entry></interactiveData>)"
+            R"(</controlProperties></control>)")
+                                 .arg(Page->ID());
+        const QString inner = Control("H1", "Shape", 0, 0, 0) + Control("H2", "Button", 1, 50, 10);
+        const QString group = Control("G1", "Label", 0, 0, 0) + Control("G2", "Shape", 1, 60, 0) +
+                              SizedControl("H", "__group__", 2, 0, 40, 100, 50, inner) +
+                              Control("G3", "Image", 3, 120, 40);
+        LoadWith(link + Control("L1", "Label", 1, 140, 20) + Control("S1", "Shape", 2, 260, 20) +
+                 Control("I1", "Image", 3, 380, 20) + SizedControl("G", "__group__", 4, 40, 200, 200, 120, group) +
+                 Control("B2", "Button", 5, 400, 200) + Control("L2", "Label", 6, 500, 260) +
+                 Control("S2", "Shape", 7, 600, 300));
+    }
+
+    QString Saved()
+    {
+        Worker->SavePageComsData(false);
+        return NodeXml(Page->PageDocument()->ControlsData());
+    }
+    TUndoManager *Undo() const { return Worker->UndoManager(); }
+    TUndoPage *Stack() const { return Worker->UndoManager()->CurrentPage(); }
+
+    /** Selects AN distinct children of the active group; false when it has fewer. */
+    bool SelectSome(TRandom &ARandom, int AN)
+    {
+        TZorvGroup *g = Worker->ActiveGroup();
+        const QList<TZorvComponent *> items = g->Items();
+        if (items.size() < AN)
+            return false;
+        g->SelNone(false);
+        QList<TZorvComponent *> left = items;
+        for (int i = 0; i < AN; ++i)
+            g->AddComToSelItems(left.takeAt(ARandom.Below(int(left.size()))));
+        return true;
+    }
+    TZorvGroup *SomeChildGroup(TRandom &ARandom) const
+    {
+        QList<TZorvGroup *> groups;
+        for (TZorvComponent *c : Worker->ActiveGroup()->Items())
+            if (auto *g = qobject_cast<TZorvGroup *>(c); g && c->TypeID() == QLatin1String("__group__"))
+                groups << g;
+        return groups.isEmpty() ? nullptr : groups[ARandom.Below(int(groups.size()))];
+    }
+
+    /** One random editing step through the paths the editor's commands take; its name. */
+    QString RandomEdit(TRandom &ARandom)
+    {
+        TZorvGroup *g = Worker->ActiveGroup();
+        static const char *props[] = {"X", "Y", "Width", "Height"};
+        static const char *kinds[] = {"Button", "Label", "Shape", "Image"};
+        const int kind = ARandom.Below(14);
+        if (!(Kinds & (1u << kind)))
+            return QStringLiteral("-");
+        switch (kind) {
+        case 0:
+        case 1: {
+            if (!SelectSome(ARandom, 1))
+                return QStringLiteral("-");
+            TZorvComponent *c = g->SelItems().first();
+            const QString prop = QString::fromLatin1(props[ARandom.Below(4)]);
+            // Now and then beyond the work area, so the assignment is clamped.
+            const double value = ARandom.Below(5) == 0 ? 1500.0 - ARandom.Below(3000) : 5 + ARandom.Below(300);
+            Worker->AssignComPropValue({c}, prop, value);
+            return QStringLiteral("property %1.%2=%3").arg(c->ID(), prop).arg(value);
+        }
+        case 2: {
+            if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            const auto dir = TPosDirection(ARandom.Below(4));
+            MoveCom(*Worker, dir, ARandom.Below(2) == 0);
+            return QStringLiteral("nudge %1").arg(int(dir));
+        }
+        case 3: {
+            if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            const auto dir = TPosDirection(ARandom.Below(4));
+            SizeComByOnePixel(*Worker, dir);
+            return QStringLiteral("size %1").arg(int(dir));
+        }
+        case 4: {
+            if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            const auto mode = TComsZOrderMode(ARandom.Below(4));
+            g->ChangeComsZOrder(mode);
+            return QStringLiteral("z-order %1").arg(int(mode));
+        }
+        case 5:
+            if (!SelectSome(ARandom, 2 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            Worker->Group(true);
+            return QStringLiteral("group");
+        case 6: {
+            TZorvGroup *child = SomeChildGroup(ARandom);
+            if (!child)
+                return QStringLiteral("-");
+            const QString id = child->ID();
+            g->SelOneItem(child);
+            Worker->UnGroup(true, true);
+            return QStringLiteral("ungroup %1").arg(id);
+        }
+        case 7:
+            if (g->ItemCount() < 4 || !SelectSome(ARandom, 1 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            DeleteSelComs(*Worker, true);
+            return QStringLiteral("delete");
+        case 8: {
+            const QString kind = QString::fromLatin1(kinds[ARandom.Below(4)]);
+            g->SelNone(false);
+            g->CreateNewCom(kind, QPointF(10 + ARandom.Below(500), 10 + ARandom.Below(400)), true, QString());
+            return QStringLiteral("add %1").arg(kind);
+        }
+        case 9:
+            if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            g->CloneCom(QPointF(12, 8));
+            return QStringLiteral("duplicate");
+        case 10:
+            if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            LockComs(*Worker);
+            return QStringLiteral("lock");
+        case 11: {
+            if (ARandom.Below(2) == 0 && g != Worker->RootGroup()) {
+                Worker->EndEditGroup(g, true);
+                return QStringLiteral("leave %1").arg(g->ID());
+            }
+            TZorvGroup *child = SomeChildGroup(ARandom);
+            if (!child)
+                return QStringLiteral("-");
+            Worker->EditGroup(child, true);
+            return QStringLiteral("enter %1").arg(child->ID());
+        }
+        case 12: {
+            // The link bar's retargeting: the old links as the undo value, then the inspector path.
+            if (!SelectSome(ARandom, 1))
+                return QStringLiteral("-");
+            TZorvComponent *c = g->SelItems().first();
+            if (c->Links().Count() == 0)
+                return QStringLiteral("-");
+            TUndoValueImpl old;
+            old.SetPropName(QStringLiteral("LinkContent"));
+            old.AddValue(c->GetLinkListXMLStr());
+            TZorvLink *l = c->Links().Items(0);
+            l->SetTargetPageID(l->TargetPageID() == Other->ID() ? Page->ID() : Other->ID());
+            Worker->AssignComPropValue({c}, QStringLiteral("LinkContent"), c->GetLinkListXMLStr(), &old, true);
+            return QStringLiteral("link %1").arg(c->ID());
+        }
+        default: {
+            // The interaction editor's step: the entry's data before, then the changed entry.
+            if (!SelectSome(ARandom, 1))
+                return QStringLiteral("-");
+            TZorvComponent *c = g->SelItems().first();
+            if (c->InteractiveEntries().Count() == 0)
+                return QStringLiteral("-");
+            TInteractiveEntry *e = c->InteractiveEntries().Items(0);
+            TInteractiveData old;
+            e->Data()->AssignTo(old);
+            e->Data()->Title = QStringLiteral("T%1").arg(ARandom.Below(1000));
+            Undo()->AddCommand(std::make_unique<TInteractiveCmd>(c, old, 0));
+            return QStringLiteral("entry %1").arg(c->ID());
+        }
+        }
+    }
+
+    /**
+     * Runs random edits until ASteps of them were recorded. Texts[0] is the page
+     * before, Texts[i] the page after the i-th recorded step; an edit that
+     * records nothing must leave the page as it was.
+     */
+    void Record(TRandom &ARandom, int ASteps, QStringList &ATexts, QStringList &ANames)
+    {
+        if (ATexts.isEmpty())
+            ATexts << Saved();
+        int guard = 0;
+        while (ANames.size() < ASteps && ++guard < ASteps * 20) {
+            const TCommandBase *top = Stack()->Header() ? Stack()->Command(Stack()->Header() - 1) : nullptr;
+            const int header = Stack()->Header();
+            const QString name = RandomEdit(ARandom);
+            const TCommandBase *newTop = Stack()->Header() ? Stack()->Command(Stack()->Header() - 1) : nullptr;
+            const QString text = Saved();
+            if (newTop == top && Stack()->Header() == header) {
+                ASSERT_TRUE(text == ATexts.last()) << "\"" << name.toStdString() << "\" changed the page without a step: "
+                                               << FirstDifference(ATexts.last(), text).toStdString();
+                continue;
+            }
+            ASSERT_FALSE(Stack()->CanRedo()) << name.toStdString();
+            ATexts << text;
+            ANames << name;
+        }
+        ASSERT_EQ(ANames.size(), ASteps);
+    }
+
+    /** Undoes AN steps from AAt (the recorded step now on top), checking each; the new top. */
+    int UndoChecked(int AAt, int AN, const QStringList &ATexts, const QStringList &ANames)
+    {
+        for (int i = 0; i < AN; ++i, --AAt) {
+            Undo()->Undo();
+            const QString text = Saved();
+            EXPECT_TRUE(text == ATexts[AAt - 1]) << "undoing step " << AAt << " \"" << ANames[AAt - 1].toStdString()
+                                             << "\": " << FirstDifference(ATexts[AAt - 1], text).toStdString();
+            if (text != ATexts[AAt - 1])
+                return -1;
+        }
+        return AAt;
+    }
+    int RedoChecked(int AAt, int AN, const QStringList &ATexts, const QStringList &ANames)
+    {
+        for (int i = 0; i < AN; ++i, ++AAt) {
+            Undo()->Redo();
+            const QString text = Saved();
+            EXPECT_TRUE(text == ATexts[AAt + 1]) << "redoing step " << AAt + 1 << " \"" << ANames[AAt].toStdString()
+                                             << "\": " << FirstDifference(ATexts[AAt + 1], text).toStdString();
+            if (text != ATexts[AAt + 1])
+                return -1;
+        }
+        return AAt;
+    }
+
+    TZorvPage *Other = nullptr;
+    /** The kinds of step RandomEdit takes (bit i: case i). */
+    unsigned Kinds = ~0u;
+};
+
+class UndoSequenceSeeds : public UndoSequenceTest, public ::testing::WithParamInterface<uint64_t>
+{
+};
+
+TEST_P(UndoSequenceSeeds, UndoRedoAndANewBranchGiveBackEveryRecordedPage)
+{
+    LoadFixture();
+    TRandom random(GetParam());
+    QStringList texts, names;
+    const int n = 40;
+    ASSERT_NO_FATAL_FAILURE(Record(random, n, texts, names));
+    ASSERT_EQ(Stack()->Header(), n);
+
+    ASSERT_EQ(UndoChecked(n, n, texts, names), 0);
+    EXPECT_FALSE(Undo()->CanUndo());
+    ASSERT_EQ(RedoChecked(0, n, texts, names), n);
+    EXPECT_FALSE(Undo()->CanRedo());
+
+    // Half way back, a new step drops what could have been redone.
+    ASSERT_EQ(UndoChecked(n, n / 2, texts, names), n - n / 2);
+    QStringList branchTexts{texts[n - n / 2]}, branchNames;
+    ASSERT_NO_FATAL_FAILURE(Record(random, 1, branchTexts, branchNames));
+    EXPECT_FALSE(Undo()->CanRedo());
+    EXPECT_EQ(Stack()->Count(), n - n / 2 + 1);
+    EXPECT_TRUE(Saved() == branchTexts[1]);
+    Undo()->Redo();
+    EXPECT_TRUE(Saved() == branchTexts[1]) << "nothing left to redo";
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == texts[n - n / 2]) << "the new step undone: " << branchNames[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoSequenceSeeds, ::testing::Values(1u, 2u, 3u, 5u, 8u, 13u),
+                         [](const auto &AInfo) { return "Seed" + std::to_string(AInfo.param); });
+
+TEST_F(UndoSequenceTest, OnlyTheLastStepsWithinTheCapUndo)
+{
+    LoadFixture();
+    TRandom random(21);
+    QStringList texts, names;
+    const int n = TUndoPage::MaxCommands + 15;
+    ASSERT_NO_FATAL_FAILURE(Record(random, n, texts, names));
+    EXPECT_EQ(Stack()->Count(), TUndoPage::MaxCommands);
+    ASSERT_EQ(UndoChecked(n, TUndoPage::MaxCommands, texts, names), n - TUndoPage::MaxCommands);
+    EXPECT_FALSE(Undo()->CanUndo());
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == texts[n - TUndoPage::MaxCommands]);
+}
+
+/** Leaving fits a group to its children; taking the leave back, or an entry, puts back the unfitted group. */
+TEST_F(UndoSequenceTest, LeavingAGroupFitsItAndUndoPutsBackItsFormerSize)
+{
+    // H is 100 x 50; its children cover 90 x 40.
+    LoadWith(SizedControl("H", "__group__", 0, 20, 30, 100, 50,
+                          Control("H1", "Shape", 0, 0, 0) + Control("H2", "Button", 1, 50, 10)));
+    const QString before = Saved();
+    auto *h = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("H", false));
+    ASSERT_NE(h, nullptr);
+    for (const bool leaveFirst : {true, false}) {
+        SCOPED_TRACE(leaveFirst ? "leave, undo leave, undo entry" : "entry undone");
+        Worker->EditGroup(h, true);
+        if (leaveFirst) {
+            Worker->EndEditGroup(h, true);
+            EXPECT_EQ(h->Width(), 90.0f) << "fitted";
+            Undo()->Undo();
+            EXPECT_TRUE(h->IsEditing());
+            EXPECT_TRUE(Saved() == before);
+        }
+        Undo()->Undo();
+        EXPECT_FALSE(h->IsEditing());
+        EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
+        EXPECT_EQ(QRectF(h->X(), h->Y(), h->Width(), h->Height()), QRectF(20, 30, 100, 50));
+        Undo()->Redo();
+        if (leaveFirst) {
+            Undo()->Redo();
+            EXPECT_EQ(h->Width(), 90.0f) << "fitted again";
+            Undo()->Undo();
+            Undo()->Undo();
+        } else
+            Undo()->Undo();
+    }
+}
+
+/** Redoing a grouping gives back the very group: its link and entry keep their IDs. */
+TEST_F(UndoSequenceTest, RedoneGroupIsTheGroupThatWasMade)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Shape", 1, 100, 10) + Control("C", "Label", 2, 200, 10));
+    TZorvRootGroup *root = Worker->RootGroup();
+    root->AddComToSelItems(root->GetComByID("A", false));
+    root->AddComToSelItems(root->GetComByID("C", false));
+    TZorvGroup *g = Worker->Group(true);
+    ASSERT_NE(g, nullptr);
+    ASSERT_GT(g->Links().Count() + g->InteractiveEntries().Count(), 0);
+    const QString id = g->ID();
+    const QString grouped = Saved();
+    Undo()->Undo();
+    Undo()->Redo();
+    EXPECT_TRUE(Saved() == grouped) << FirstDifference(grouped, Saved()).toStdString();
+    EXPECT_EQ(root->ChildIDs(), QStringList({"B", id}));
+    ASSERT_EQ(root->SelItems().size(), 1);
+    EXPECT_EQ(root->SelItems().first()->ID(), id);
+    // A later step names the group by its ID and still finds it.
+    Worker->AssignComPropValue({root->SelItems().first()}, QStringLiteral("X"), 300.0);
+    Undo()->Undo();
+    Undo()->Undo();
+    Undo()->Redo();
+    Undo()->Redo();
+    EXPECT_EQ(root->GetComByID(id, false)->X(), 300.0f);
+}
+
+} // namespace
