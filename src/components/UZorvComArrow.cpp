@@ -214,7 +214,9 @@ void TZorvArrowBase::Refit()
     if (IsAdjusterEditingSelf())
         TakePointsFromAdjuster();
     RebuildCurve();
-    const QPointF tl = mapToParent(FCurveRect.topLeft());
+    // The box is placed unturned (a rotation turns the finished box about its
+    // centre): mapping through the rotation would move a rotated line at every refit.
+    const QPointF tl = pos() + FCurveRect.topLeft();
     const QPointF P(RoundI(tl.x()), RoundI(tl.y()));
     const double dx = RoundI(X() - P.x()), dy = RoundI(Y() - P.y());
     setPos(P);

@@ -42,7 +42,8 @@ enum TPageLinkEventType { AtClick, AtRightClick, AtDoubleClick };
 Q_ENUM_NS(TPageLinkEventType)
 enum TScrollPosition { spTop, spCenter, spBottom };
 Q_ENUM_NS(TScrollPosition)
-enum TZorvLinkAreaShape { StRectangle, StPath };
+// Any stored number is kept and written back: the program only carries the shape.
+enum TZorvLinkAreaShape : int { StRectangle, StPath };
 Q_ENUM_NS(TZorvLinkAreaShape)
 enum TEventCategory { ecBasic, ecExtand, ecSpecial };
 Q_ENUM_NS(TEventCategory)

@@ -458,6 +458,19 @@ TEST(PageLinks, OddSettingsReadTheSameIntoKeptOrNewLinks)
     }
 }
 
+TEST(InteractiveXml, AnAreaShapeOfAnyNumberIsWrittenBackAsRead)
+{
+    // Only two shapes are known, but the shape is carried, never drawn: a
+    // damaged or newer file's number is kept, not turned into another one.
+    for (const char *shape : {"5", "-1", "2147483647"}) {
+        const QByteArray xml = QByteArray(R"x(<controlProperties><interactiveData><entry title=""><area shape=")x") +
+                               shape + R"x(" alt="" ID="{E}" coords="(0,0,5,5)"/></entry></interactiveData><links><link targetPageID="" linkType="ltPageLink" isApplyIncludePage="False" title=""><area shape=")x" +
+                               shape + R"x(" alt="" ID="{L}" coords="(0,0,5,5)"/></link></links></controlProperties>)x";
+        const QByteArray written = RoundTrip(xml, QStringLiteral("C"));
+        EXPECT_EQ(written.count(QByteArray("shape=\"") + shape + '"'), 2) << written.constData();
+    }
+}
+
 TEST(PageLinks, TrackedPointersReadNullOnceTheirLinkIsGone)
 {
     TZorvLinks links;

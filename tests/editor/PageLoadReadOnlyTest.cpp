@@ -236,4 +236,25 @@ TEST_F(PageLoadReadOnlyTest, AKindWithoutPropertiesSavesWhatItReadsBack)
     EXPECT_EQ(cycle(), first);
 }
 
+TEST_F(PageLoadReadOnlyTest, ARotatedLineStaysWhereItIsLoadAfterLoad)
+{
+    // A line's box follows its curve at every load; turned, it once moved by
+    // the turn each time the page was loaded and saved.
+    for (const char *kind : {"Line", "Arrow"})
+        for (const char *rotation : {"1", "45", "-90", "180"}) {
+            SCOPED_TRACE(std::string(kind) + " " + rotation);
+            SetControls(QStringLiteral(R"(<control controlID="L" controlTypeID="%1" zOrder="0" x="100" y="80" w="60" h="40"><controlProperties><basic rotation="%2"/><startPoint>(0,0)</startPoint><endPoint>(60,40)</endPoint><controlPoint>(30,20)</controlPoint></controlProperties></control>)")
+                            .arg(QLatin1String(kind), QLatin1String(rotation)));
+            QString first;
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+                ASSERT_TRUE(Worker->SavePageComsData(true));
+                if (i == 0)
+                    first = StoredXml();
+                else
+                    EXPECT_EQ(StoredXml(), first) << "save " << i + 1;
+            }
+        }
+}
+
 } // namespace
