@@ -102,6 +102,8 @@ void ChangeComsSize(TZorvPageWorker& AWorker, TComsSizeMode AMode, float AValue)
     {
         TZorvComponent* C = Sel[I];
         const QSizeF Want = Sizes[size_t(I)];
+        const QVariant OldGeometry = ComGeometryContent(C);
+        const QSizeF OldSize(C->Width(), C->Height());
         if (Want.width() != C->Width())
         {
             const float Old = C->Width();
@@ -114,6 +116,7 @@ void ChangeComsSize(TZorvPageWorker& AWorker, TComsSizeMode AMode, float AValue)
             C->SetHeight(float(Want.height()));
             Cmd->AddPropValue(C, kH, double(Old), double(C->Height()), false, false);
         }
+        AddGeometryContent(*Cmd, C, OldGeometry, OldSize);
     }
     AWorker.UpdateSelection(true);
     Record(AWorker, std::move(Cmd));
@@ -173,6 +176,7 @@ void SizeComByOnePixel(TZorvPageWorker& AWorker, TPosDirection ADirection)
     for (TZorvComponent* C : Sel)
     {
         const float OW = C->Width(), OH = C->Height();
+        const QVariant OldGeometry = ComGeometryContent(C);
         if (!C->SizeLocked() && !C->IsAutoSize() && C->SizeModes().Contains(Mode))
         {
             const QSizeF Min = C->GetMinSize();
@@ -203,6 +207,7 @@ void SizeComByOnePixel(TZorvPageWorker& AWorker, TPosDirection ADirection)
         }
         Cmd->AddPropValue(C, kW, double(OW), double(C->Width()), false, false);
         Cmd->AddPropValue(C, kH, double(OH), double(C->Height()), false, false);
+        AddGeometryContent(*Cmd, C, OldGeometry, QSizeF(OW, OH));
     }
     Record(AWorker, std::move(Cmd));
     if (Changed)

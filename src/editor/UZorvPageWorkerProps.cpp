@@ -111,6 +111,8 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList
                           (type == QMetaType::UInt || type == QMetaType::QColor);
     const bool record = !isColour || hasUndoValue;
     QList<QList<TUndoKeyValue>> old;
+    QList<QVariant> oldGeometry;
+    QList<QSizeF> oldSizes;
     if (record) {
         for (qsizetype i = 0; i < AComList.size(); ++i) {
             TZorvComponent *c = AComList[i];
@@ -121,6 +123,9 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList
                 if (n != PropName && Publishes(c, n))
                     values.append(TUndoKeyValue(n, c->GetComponentPropValue(n)));
             old.append(values);
+            oldGeometry.append(CompanionNames(PropName).contains(QLatin1String("Width")) ? ComGeometryContent(c)
+                                                                                          : QVariant());
+            oldSizes.append(QSizeF(c->Width(), c->Height()));
         }
     }
     FIsValueFromInspector = true;
@@ -160,11 +165,13 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList
     if (record) {
         try {
             auto cmd = std::make_unique<TPropertyCmd>();
-            for (qsizetype i = 0; i < AComList.size(); ++i)
+            for (qsizetype i = 0; i < AComList.size(); ++i) {
                 for (const TUndoKeyValue &kv : old[i])
                     cmd->AddPropValue(AComList[i], kv.PropName, kv.Value,
                                       AComList[i]->GetComponentPropValue(kv.PropName), IsCompressedName(kv.PropName),
                                       false);
+                AddGeometryContent(*cmd, AComList[i], oldGeometry[i], oldSizes[i]);
+            }
             FUndoManager->AddCommand(std::move(cmd));
         } catch (const std::exception &e) {
             WriteLog(QStringLiteral("TZorvPageWorker.AssignComPropValue: %1").arg(QString::fromUtf8(e.what())));

@@ -85,7 +85,7 @@ protected:
         LoadWith(link + Control("L1", "Label", 1, 140, 20) + Control("S1", "Shape", 2, 260, 20) +
                  Control("I1", "Image", 3, 380, 20) + SizedControl("G", "__group__", 4, 40, 200, 200, 120, group) +
                  Control("B2", "Button", 5, 400, 200) + Control("L2", "Label", 6, 500, 260) +
-                 Control("S2", "Shape", 7, 600, 300));
+                 Control("S2", "Arrow", 7, 600, 300));
     }
 
     QString Saved()
@@ -123,7 +123,7 @@ protected:
     {
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
-        static const char *kinds[] = {"Button", "Label", "Shape", "Image"};
+        static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow"};
         const int kind = ARandom.Below(20);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
@@ -180,7 +180,7 @@ protected:
             DeleteSelComs(*Worker, true);
             return QStringLiteral("delete");
         case 8: {
-            const QString kind = QString::fromLatin1(kinds[ARandom.Below(4)]);
+            const QString kind = QString::fromLatin1(kinds[ARandom.Below(5)]);
             g->SelNone(false);
             g->CreateNewCom(kind, QPointF(10 + ARandom.Below(500), 10 + ARandom.Below(400)), true, QString());
             return QStringLiteral("add %1").arg(kind);
@@ -492,6 +492,66 @@ TEST_F(UndoSequenceTest, RedoneUngroupOfTheEditedGroupLeavesItFirst)
     EXPECT_TRUE(Worker->GroupChainItems().isEmpty());
     Undo()->Undo();
     EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
+}
+
+/** An arrow's size follows its points: each way of sizing it is undone and redone exactly. */
+TEST_F(UndoSequenceTest, ArrowSizeStepsComeBackExactly)
+{
+    LoadWith(Control("B", "Shape", 0, 300, 100));
+    TZorvRootGroup *root = Worker->RootGroup();
+    // A new arrow, as the designer draws it.
+    TZorvComponent *arrow = root->CreateNewCom(QStringLiteral("Arrow"), QPointF(100, 100), false, QString());
+    ASSERT_NE(arrow, nullptr);
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const QList<Step> steps{
+        {"inspector width", [&] { Worker->AssignComPropValue({arrow}, QStringLiteral("Width"), 140.0); }},
+        {"inspector height", [&] { Worker->AssignComPropValue({arrow}, QStringLiteral("Height"), 34.0); }},
+        {"inspector negative width", [&] { Worker->AssignComPropValue({arrow}, QStringLiteral("Width"), -300.0); }},
+        {"move then inspector width",
+         [&] {
+             MoveCom(*Worker, DtRight, false);
+             Worker->AssignComPropValue({arrow}, QStringLiteral("Width"), 90.0);
+         }},
+        {"turned, then inspector width",
+         [&] {
+             Worker->AssignComPropValue({arrow}, QStringLiteral("RotateAngle"), 30.0);
+             Worker->AssignComPropValue({arrow}, QStringLiteral("Width"), 120.0);
+         }},
+        {"same size",
+         [&] {
+             root->AddComToSelItems(root->GetComByID("B", false));
+             ChangeComsSize(*Worker, CsByValueHori, 77);
+         }},
+        {"grip drag",
+         [&] {
+             TZorvSelectFrame *frame = Worker->SelectFrame();
+             frame->Refresh();
+             const QPointF corner(frame->ControlSize().width(), frame->ControlSize().height());
+             frame->MouseDown(mbLeft, TShiftState(ssLeft), corner);
+             frame->MouseMove(TShiftState(ssLeft), corner + QPointF(30, 20));
+             frame->MouseUp(mbLeft, TShiftState(), corner + QPointF(30, 20));
+         }},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        root->SelOneItem(arrow);
+        const QString before = Saved();
+        const int header = Stack()->Header();
+        s.run();
+        const QString after = Saved();
+        ASSERT_NE(before, after);
+        const int made = Stack()->Header() - header;
+        for (int i = 0; i < made; ++i)
+            Undo()->Undo();
+        EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
+        for (int i = 0; i < made; ++i)
+            Undo()->Redo();
+        EXPECT_TRUE(Saved() == after) << FirstDifference(after, Saved()).toStdString();
+    }
 }
 
 /** Redoing a grouping gives back the very group: its link and entry keep their IDs. */
