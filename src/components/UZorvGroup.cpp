@@ -645,6 +645,8 @@ void TZorvGroup::RemoveChildCom(TZorvComponent *ACom, bool IsAddUndo, bool AutoU
     IGroupWorker *w = GroupWorker();
     if (IsAddUndo && w)
         w->AddComsDeleteUndoCommand({ACom});
+    if (w)
+        w->BeforeComDeleted(ACom);
     DetachChild(ACom);
     delete ACom;
     ResetComsZOrder();
@@ -684,6 +686,8 @@ void TZorvGroup::DeleteSelComs(bool IsAddUndo)
     if (IsAddUndo && w)
         w->AddComsDeleteUndoCommand(sel);
     for (qsizetype i = sel.size() - 1; i >= 0; --i) {
+        if (w)
+            w->BeforeComDeleted(sel[i]);
         DetachChild(sel[i]);
         delete sel[i];
     }

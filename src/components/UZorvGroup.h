@@ -59,6 +59,8 @@ public:
     /** A master instance's children, built from its master page: the editor
      *  drops their interaction targets that the page lacks once it is loaded. */
     virtual void CacheAllMasterChildItems(const QList<TZorvComponent *> &AItems) { Q_UNUSED(AItems); }
+    /** ACom is about to be deleted: the editor stops editing it and the groups inside it. */
+    virtual void BeforeComDeleted(TZorvComponent *ACom) { Q_UNUSED(ACom); }
 };
 
 /**

@@ -335,6 +335,7 @@ public:
     TZorvAbstractDocument *WorkerDocument() const override;
     bool CheckCanEdit(const char *AOperation) const override;
     void CacheAllMasterChildItems(const QList<TZorvComponent *> &AItems) override;
+    void BeforeComDeleted(TZorvComponent *ACom) override;
     /** Drops, from the cached master children, the interaction targets the page lacks; empties the cache. */
     void ClearMasterChildTargets();
 

@@ -219,6 +219,29 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
         UpdateMasterAfterEdit(*this, AGroup);
 }
 
+void TZorvPageWorker::BeforeComDeleted(TZorvComponent *ACom)
+{
+    // Editing state is not part of the history (a page switch ends it without a
+    // step), so undo or redo can delete or dissolve the group being edited: it
+    // and the edited groups inside it are left first, without steps of their own.
+    auto inside = [ACom](const TZorvComponent *c) {
+        for (; c; c = c->ParentGroup())
+            if (c == ACom)
+                return true;
+        return false;
+    };
+    while (FActiveGroup && FActiveGroup != FRootGroup && inside(FActiveGroup)) {
+        TZorvGroup *g = FActiveGroup;
+        EndEditGroup(g, false);
+        if (FActiveGroup == g) {
+            // Not marked as edited: step out all the same.
+            auto *parent = qobject_cast<TZorvGroup *>(g->ParentGroup());
+            FGroupChainItems.removeAll(QPointer<TZorvGroup>(g));
+            FActiveGroup = parent ? parent : FRootGroup;
+        }
+    }
+}
+
 void TZorvPageWorker::EndEditAllGroup()
 {
     while (ActiveGroupIsInEdit())

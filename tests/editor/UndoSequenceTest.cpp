@@ -10,6 +10,7 @@
 #include <editor/UPageArrange.h>
 #include <editor/UUndo.h>
 #include <editor/UUndoCommands.h>
+#include <editor/UZorvSelectFrame.h>
 
 #include <components/UZorvGroup.h>
 #include <document/UZorvInteractiveData.h>
@@ -123,7 +124,7 @@ protected:
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
         static const char *kinds[] = {"Button", "Label", "Shape", "Image"};
-        const int kind = ARandom.Below(14);
+        const int kind = ARandom.Below(20);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
         switch (kind) {
@@ -220,7 +221,84 @@ protected:
             Worker->AssignComPropValue({c}, QStringLiteral("LinkContent"), c->GetLinkListXMLStr(), &old, true);
             return QStringLiteral("link %1").arg(c->ID());
         }
-        default: {
+        case 14: {
+            // Other inspector values: texts (a remark is stored compressed), visibility, rotation.
+            if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            static const char *names[] = {"Caption", "RemarkText", "IsShow", "RotateAngle"};
+            const QString prop = QString::fromLatin1(names[ARandom.Below(4)]);
+            QVariant value;
+            if (prop == QLatin1String("IsShow"))
+                value = ARandom.Below(2) == 0;
+            else if (prop == QLatin1String("RotateAngle"))
+                value = double(ARandom.Below(360));
+            else
+                value = QStringLiteral("t%1").arg(ARandom.Below(100));
+            Worker->AssignComPropValue(g->SelItems(), prop, value);
+            return QStringLiteral("property %1=%2").arg(prop, value.toString());
+        }
+        case 15: {
+            if (!SelectSome(ARandom, 2 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            switch (ARandom.Below(3)) {
+            case 0: {
+                const auto mode = TComsAlignment(ARandom.Below(6));
+                ChangeComsAlignment(*Worker, mode);
+                return QStringLiteral("align %1").arg(int(mode));
+            }
+            case 1: {
+                const auto mode = ARandom.Below(2) == 0 ? CaEqualSpaceHori : CaEqualSpaceVert;
+                SetComsEqualSpace(*Worker, mode);
+                return QStringLiteral("space %1").arg(int(mode));
+            }
+            default: {
+                const auto mode = TComsSizeMode(ARandom.Below(6));
+                ChangeComsSize(*Worker, mode, float(20 + ARandom.Below(100)));
+                return QStringLiteral("same size %1").arg(int(mode));
+            }
+            }
+        }
+        case 16: {
+            // Inside an edited group: deleting every child but one dissolves it, every child deletes it.
+            if (g == Worker->RootGroup() || g->ItemCount() < 1)
+                return QStringLiteral("-");
+            const bool all = ARandom.Below(2) == 0;
+            if (!SelectSome(ARandom, all ? int(g->ItemCount()) : std::max(1, int(g->ItemCount()) - 1)))
+                return QStringLiteral("-");
+            DeleteSelComs(*Worker, true);
+            return all ? QStringLiteral("delete all of the group") : QStringLiteral("delete all but one");
+        }
+        case 17:
+            if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            LockComsSizeSwitch(*Worker);
+            return QStringLiteral("size lock");
+        case 18: {
+            // A mouse drag on the selection frame: a move (with Alt a copy) or a corner grip.
+            if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            TZorvSelectFrame *frame = Worker->SelectFrame();
+            frame->Refresh();
+            const QSizeF size = frame->ControlSize();
+            const QPointF d(ARandom.Below(81) - 40, ARandom.Below(81) - 40);
+            const bool resize = ARandom.Below(3) == 0;
+            const bool copy = !resize && ARandom.Below(4) == 0;
+            const QPointF from = resize ? QPointF(size.width(), size.height()) : QPointF(size.width() / 2, size.height() / 2);
+            const TShiftState shift = copy ? TShiftState(ssLeft) | ssAlt : TShiftState(ssLeft);
+            frame->MouseDown(mbLeft, TShiftState(ssLeft), from);
+            frame->MouseMove(TShiftState(ssLeft), from + d / 2);
+            frame->MouseMove(shift, from + d);
+            frame->MouseUp(mbLeft, copy ? TShiftState(ssAlt) : TShiftState(), from + d);
+            return QStringLiteral("%1 by %2,%3").arg(resize ? "drag grip" : copy ? "drag copy" : "drag").arg(d.x()).arg(d.y());
+        }
+        case 19:
+            // Away to another page and back: the history stays, the page is built anew.
+            if (ARandom.Below(3) != 0)
+                return QStringLiteral("-");
+            EXPECT_TRUE(Worker->LoadPage(Other, false, true));
+            EXPECT_TRUE(Worker->LoadPage(Page, false, true));
+            return QStringLiteral("reload");
+        case 13: {
             // The interaction editor's step: the entry's data before, then the changed entry.
             if (!SelectSome(ARandom, 1))
                 return QStringLiteral("-");
@@ -235,6 +313,7 @@ protected:
             return QStringLiteral("entry %1").arg(c->ID());
         }
         }
+        return QStringLiteral("-");
     }
 
     /**
@@ -376,6 +455,43 @@ TEST_F(UndoSequenceTest, LeavingAGroupFitsItAndUndoPutsBackItsFormerSize)
         } else
             Undo()->Undo();
     }
+}
+
+/**
+ * Switching pages ends a group's edit without a step, so a redo can run an
+ * ungrouping or deletion of the group being edited: the editor leaves it first.
+ */
+TEST_F(UndoSequenceTest, RedoneUngroupOfTheEditedGroupLeavesItFirst)
+{
+    LoadFixture();
+    TZorvRootGroup *root = Worker->RootGroup();
+    Worker->EditGroup(qobject_cast<TZorvGroup *>(root->GetComByID("G", false)), true);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    root = Worker->RootGroup();
+    ASSERT_EQ(Worker->ActiveGroup(), root);
+    const QString entered = Saved();
+    root->SelOneItem(root->GetComByID("G", false));
+    Worker->UnGroup(true, true);
+    const QString ungrouped = Saved();
+    Undo()->Undo();
+    Undo()->Undo();
+    Undo()->Redo();
+    ASSERT_EQ(Worker->ActiveGroup()->ID(), QStringLiteral("G"));
+    Undo()->Redo();
+    EXPECT_EQ(Worker->ActiveGroup(), root);
+    EXPECT_TRUE(Saved() == ungrouped) << FirstDifference(ungrouped, Saved()).toStdString();
+    EXPECT_EQ(root->GetComByID("G", false), nullptr);
+    // Undone, the ungrouped group is back; deleting the group being edited leaves it as well.
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
+    Worker->EditGroup(qobject_cast<TZorvGroup *>(root->GetComByID("G", false)), false);
+    ASSERT_EQ(Worker->ActiveGroup()->ID(), QStringLiteral("G"));
+    root->DeleteCom2(root->GetComByID("G", false), true, false, false);
+    EXPECT_EQ(Worker->ActiveGroup(), root);
+    EXPECT_TRUE(Worker->GroupChainItems().isEmpty());
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
 }
 
 /** Redoing a grouping gives back the very group: its link and entry keep their IDs. */
