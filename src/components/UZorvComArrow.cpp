@@ -370,6 +370,9 @@ void TZorvArrowBase::RecordCoordinateStep(const QString &AOld)
     FCoordinateContent = BuildCoordinateContent();
     if (AOld == FCoordinateContent)
         return;
+    // A value set through the inspector is one step there, with the geometry in it.
+    if (IPageWorker *w = GetPageWorker(); w && w->IsValueFromInspector())
+        return;
     if (IComEditorHooks *hooks = ComEditorHooks(this))
         hooks->AddPropertyUndoCommand(this, {TUndoKeyValue(QStringLiteral("CoordinateContent"), AOld)},
                                       {TUndoKeyValue(QStringLiteral("CoordinateContent"), FCoordinateContent)});

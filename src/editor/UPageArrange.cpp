@@ -103,7 +103,6 @@ void ChangeComsSize(TZorvPageWorker& AWorker, TComsSizeMode AMode, float AValue)
         TZorvComponent* C = Sel[I];
         const QSizeF Want = Sizes[size_t(I)];
         const QVariant OldGeometry = ComGeometryContent(C);
-        const QSizeF OldSize(C->Width(), C->Height());
         if (Want.width() != C->Width())
         {
             const float Old = C->Width();
@@ -116,7 +115,7 @@ void ChangeComsSize(TZorvPageWorker& AWorker, TComsSizeMode AMode, float AValue)
             C->SetHeight(float(Want.height()));
             Cmd->AddPropValue(C, kH, double(Old), double(C->Height()), false, false);
         }
-        AddGeometryContent(*Cmd, C, OldGeometry, OldSize);
+        AddGeometryContent(*Cmd, C, OldGeometry);
     }
     AWorker.UpdateSelection(true);
     Record(AWorker, std::move(Cmd));
@@ -207,7 +206,7 @@ void SizeComByOnePixel(TZorvPageWorker& AWorker, TPosDirection ADirection)
         }
         Cmd->AddPropValue(C, kW, double(OW), double(C->Width()), false, false);
         Cmd->AddPropValue(C, kH, double(OH), double(C->Height()), false, false);
-        AddGeometryContent(*Cmd, C, OldGeometry, QSizeF(OW, OH));
+        AddGeometryContent(*Cmd, C, OldGeometry);
     }
     Record(AWorker, std::move(Cmd));
     if (Changed)

@@ -428,10 +428,9 @@ QVariant ComGeometryContent(TZorvComponent *ACom)
            QStringLiteral("|(%1,%2)").arg(double(ACom->Width()), 0, 'g', 9).arg(double(ACom->Height()), 0, 'g', 9);
 }
 
-void AddGeometryContent(TPropertyCmd &ACmd, TZorvComponent *ACom, const QVariant &AOld, const QSizeF &AOldSize)
+void AddGeometryContent(TPropertyCmd &ACmd, TZorvComponent *ACom, const QVariant &AOld)
 {
-    // A move alone is put back by X and Y; only a change of size moves the points.
-    if (!AOld.isValid() || (ACom->Width() == AOldSize.width() && ACom->Height() == AOldSize.height()))
+    if (!AOld.isValid())
         return;
     const QVariant now = ComGeometryContent(ACom);
     if (now.toString() != AOld.toString())

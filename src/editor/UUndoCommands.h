@@ -181,9 +181,8 @@ private:
  * geometry step records this text too, last, and undo and redo end on it.
  */
 QVariant ComGeometryContent(TZorvComponent *ACom);
-/** Adds the geometry text (AOld: ComGeometryContent before the change, AOldSize the size
- *  then) when the step changed the component's size. */
-void AddGeometryContent(TPropertyCmd &ACmd, TZorvComponent *ACom, const QVariant &AOld, const QSizeF &AOldSize);
+/** Adds the geometry text (AOld: ComGeometryContent before the change) when it changed. */
+void AddGeometryContent(TPropertyCmd &ACmd, TZorvComponent *ACom, const QVariant &AOld);
 
 /** The group path of a component ("" for a child of the page root). */
 QString ComGroupPath(TZorvComponent *ACom);

@@ -112,7 +112,6 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList
     const bool record = !isColour || hasUndoValue;
     QList<QList<TUndoKeyValue>> old;
     QList<QVariant> oldGeometry;
-    QList<QSizeF> oldSizes;
     if (record) {
         for (qsizetype i = 0; i < AComList.size(); ++i) {
             TZorvComponent *c = AComList[i];
@@ -123,9 +122,8 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList
                 if (n != PropName && Publishes(c, n))
                     values.append(TUndoKeyValue(n, c->GetComponentPropValue(n)));
             old.append(values);
-            oldGeometry.append(CompanionNames(PropName).contains(QLatin1String("Width")) ? ComGeometryContent(c)
-                                                                                          : QVariant());
-            oldSizes.append(QSizeF(c->Width(), c->Height()));
+            // Any value may move the points a component's box follows (an arrow's curve, heads, stroke).
+            oldGeometry.append(ComGeometryContent(c));
         }
     }
     FIsValueFromInspector = true;
@@ -170,7 +168,7 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList
                     cmd->AddPropValue(AComList[i], kv.PropName, kv.Value,
                                       AComList[i]->GetComponentPropValue(kv.PropName), IsCompressedName(kv.PropName),
                                       false);
-                AddGeometryContent(*cmd, AComList[i], oldGeometry[i], oldSizes[i]);
+                AddGeometryContent(*cmd, AComList[i], oldGeometry[i]);
             }
             FUndoManager->AddCommand(std::move(cmd));
         } catch (const std::exception &e) {

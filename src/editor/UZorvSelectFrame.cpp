@@ -739,7 +739,7 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
         Cmd->AddPropValue(C, QStringLiteral("Y"), Old[I].y(), double(C->Y()), false, false);
         Cmd->AddPropValue(C, QStringLiteral("Width"), Old[I].width(), double(C->Width()), false, false);
         Cmd->AddPropValue(C, QStringLiteral("Height"), Old[I].height(), double(C->Height()), false, false);
-        AddGeometryContent(*Cmd, C, OldGeometry[I], Old[I].size());
+        AddGeometryContent(*Cmd, C, OldGeometry[I]);
     }
     if (TUndoManager *U = FPageWorker->UndoManager())
         U->AddCommand(std::move(Cmd));

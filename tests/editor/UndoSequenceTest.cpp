@@ -225,10 +225,12 @@ protected:
             // Other inspector values: texts (a remark is stored compressed), visibility, rotation.
             if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
                 return QStringLiteral("-");
-            static const char *names[] = {"Caption", "RemarkText", "IsShow", "RotateAngle"};
-            const QString prop = QString::fromLatin1(names[ARandom.Below(4)]);
+            static const char *names[] = {"Caption", "RemarkText", "IsShow", "RotateAngle", "IsCurved"};
+            QString prop = QString::fromLatin1(names[ARandom.Below(5)]);
+            if (prop == QLatin1String("IsCurved") && g->SelItems().first()->TypeID() != QLatin1String("Arrow"))
+                prop = QStringLiteral("IsShow");
             QVariant value;
-            if (prop == QLatin1String("IsShow"))
+            if (prop == QLatin1String("IsShow") || prop == QLatin1String("IsCurved"))
                 value = ARandom.Below(2) == 0;
             else if (prop == QLatin1String("RotateAngle"))
                 value = double(ARandom.Below(360));
@@ -552,6 +554,55 @@ TEST_F(UndoSequenceTest, ArrowSizeStepsComeBackExactly)
             Undo()->Redo();
         EXPECT_TRUE(Saved() == after) << FirstDifference(after, Saved()).toStdString();
     }
+}
+
+/** A step of an arrow's points after a move is one step and takes back only itself. */
+TEST_F(UndoSequenceTest, ArrowPointStepAfterAMoveKeepsTheMove)
+{
+    LoadWith(Control("B", "Shape", 0, 300, 100));
+    TZorvRootGroup *root = Worker->RootGroup();
+    TZorvComponent *arrow = root->CreateNewCom(QStringLiteral("Arrow"), QPointF(100, 100), false, QString());
+    ASSERT_NE(arrow, nullptr);
+    root->SelOneItem(arrow);
+    MoveCom(*Worker, DtRight, false);
+    MoveCom(*Worker, DtDown, false);
+    const QString moved = Saved();
+    const int header = Stack()->Header();
+    const bool curved = arrow->GetComponentPropValue(QStringLiteral("IsCurved")).toBool();
+    Worker->AssignComPropValue({arrow}, QStringLiteral("IsCurved"), !curved);
+    const QString changed = Saved();
+    ASSERT_EQ(Stack()->Header(), header + 1) << "one step";
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == moved) << FirstDifference(moved, Saved()).toStdString();
+    EXPECT_EQ(arrow->X(), 101.0f);
+    Undo()->Redo();
+    EXPECT_TRUE(Saved() == changed) << FirstDifference(changed, Saved()).toStdString();
+}
+
+/** An edited group whose outer group is dissolved under it can still be left. */
+TEST_F(UndoSequenceTest, EditedGroupOutlivesItsDissolvedOuterGroup)
+{
+    LoadFixture();
+    auto group = [&](const char *AID) {
+        return qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID(QString::fromLatin1(AID), true));
+    };
+    Worker->EditGroup(group("G"), true);
+    Worker->EditGroup(group("H"), true);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    Worker->RootGroup()->SelOneItem(group("G"));
+    Worker->UnGroup(true, true);
+    for (int i = 0; i < 3; ++i)
+        Undo()->Undo();
+    for (int i = 0; i < 3; ++i)
+        Undo()->Redo();
+    // H is edited at the page root now; G, above it when it was entered, is gone.
+    ASSERT_EQ(Worker->ActiveGroup(), group("H"));
+    EXPECT_EQ(group("G"), nullptr);
+    Worker->EndEditAllGroup();
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    EXPECT_FALSE(group("H")->IsEditing());
+    EXPECT_EQ(group("H")->ParentGroup(), Worker->RootGroup());
 }
 
 /** Redoing a grouping gives back the very group: its link and entry keep their IDs. */
