@@ -3,6 +3,8 @@
 //
 // What the program promises:
 //  - a load that fails leaves the page's stored XML byte for byte as it was;
+//  - a good load changes nothing in the stored controls but their z-order
+//    numbers, which become what RenumberZOrder gives;
 //  - what a good load built, saved, loads again and saves to the same text;
 //  - no crash, sanitizer report or hang on the way.
 //
@@ -14,6 +16,7 @@
 
 #include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
+#include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvPageDocument_new.h>
@@ -162,10 +165,17 @@ int ZvFuzz_canvas_page(const uint8_t *data, size_t size)
     PointAtMaster(controls, canvas.Master->ID().toUtf8());
 
     const QByteArray before = canvas.Stored();
+    pugi::xml_document numbered;
+    RenumberZOrder(numbered.append_copy(controls));
+    const QByteArray expected = XmlNodeToBytes(numbered.first_child());
     if (!canvas.Worker->LoadPage(canvas.Page, false, false)) {
         Check(canvas.Stored() == before, "a failed load leaves the stored page as it was");
         return 0;
     }
+    Check(XmlNodeToBytes(controls) == expected,
+          QStringLiteral("a good load only numbers the stored controls, %1")
+              .arg(FirstDifference(QString::fromUtf8(XmlNodeToBytes(numbered.first_child(), true)),
+                                   QString::fromUtf8(XmlNodeToBytes(controls, true)))));
     Check(canvas.Worker->SavePageComsData(true), "a loaded page saves");
     const QString first = RankGuids(canvas.Stored());
     Check(canvas.Worker->LoadPage(canvas.Page, false, false), "a saved page loads again");
