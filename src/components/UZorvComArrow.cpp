@@ -130,7 +130,23 @@ void TZorvArrowBase::SetCoordinateContent(const QString &AValue)
         PassPointsToAdjuster();
     setPos(pos);
     FOldPos = pos;
-    Refit();
+    if (parts.size() > 4) {
+        // A whole geometry with its size, as an undo step keeps it: taken as it
+        // was, not fitted again (a fit of a turned arrow can land a pixel away).
+        const QPointF size = part(4);
+        FInRefit = true;
+        SetWidth(float(size.x()));
+        SetHeight(float(size.y()));
+        FInRefit = false;
+        RebuildCurve();
+        ComputeHeadAngles();
+        if (IsAdjusterEditingSelf()) {
+            PassPointsToAdjuster();
+            FCurveAdjuster->SetArrowRect(ParentBounds());
+        }
+        Repaint();
+    } else
+        Refit();
     FCoordinateContent = BuildCoordinateContent();
 }
 
@@ -329,6 +345,10 @@ void TZorvArrowBase::MouseDown(TMouseButton AButton, TShiftState AShift, float X
 
 void TZorvArrowBase::DoAdjusterChanging()
 {
+    // The geometry before the drag, for its undo step: moves since the last step
+    // do not refresh the kept text.
+    if (!FIsChanging)
+        FCoordinateContent = BuildCoordinateContent();
     FIsChanging = true;
     if (IsAdjusterEditingSelf())
         TakePointsFromAdjuster();
@@ -349,6 +369,9 @@ void TZorvArrowBase::RecordCoordinateStep(const QString &AOld)
 {
     FCoordinateContent = BuildCoordinateContent();
     if (AOld == FCoordinateContent)
+        return;
+    // A value set through the inspector is one step there, with the geometry in it.
+    if (IPageWorker *w = GetPageWorker(); w && w->IsValueFromInspector())
         return;
     if (IComEditorHooks *hooks = ComEditorHooks(this))
         hooks->AddPropertyUndoCommand(this, {TUndoKeyValue(QStringLiteral("CoordinateContent"), AOld)},
@@ -401,7 +424,7 @@ void TZorvArrowBase::DoResized()
 
 void TZorvArrowBase::SetIsCurved(bool AValue)
 {
-    const QString old = FCoordinateContent;
+    const QString old = BuildCoordinateContent();
     FIsCurved = AValue;
     if (AValue) {
         const double mx = std::min(FStartPoint.x(), FEndPoint.x()) + std::abs(FEndPoint.x() - FStartPoint.x()) / 2;

@@ -60,8 +60,10 @@ public:
     const QList<QPointF> &CurvePoints() const { return FCurvePoints; }
     QPointF CurveCenterPoint() const { return FCurveCenterPoint; }
     QRectF CurveRect() const { return FCurveRect; }
-    QString CoordinateContent() const { return FCoordinateContent; }
-    /** Control, start, end and position from the text; then refit. */
+    /** The geometry now; while the curve adjuster drags a point, the geometry from before the drag. */
+    QString CoordinateContent() const { return FIsChanging ? FCoordinateContent : BuildCoordinateContent(); }
+    /** Control, start, end and position from the text; then refit. A fifth part
+     *  "(w,h)" gives the size as well, and the geometry is taken without a refit. */
     void SetCoordinateContent(const QString &AValue);
     /** The geometry as text: "(cx,cy)|(sx,sy)|(ex,ey)|(X,Y)". */
     QString BuildCoordinateContent() const;

@@ -932,12 +932,13 @@ void TZorvGroup::SetIsEditing(bool AValue)
         FGroupClipchildrenRecordList.clear();
         for (TZorvGroup *g = this; g; g = dynamic_cast<TZorvGroup *>(g->ParentGroup())) {
             const bool clips = g->flags().testFlag(QGraphicsItem::ItemClipsChildrenToShape);
-            FGroupClipchildrenRecordList.append({g, clips});
+            FGroupClipchildrenRecordList.append({QPointer<TZorvGroup>(g), clips});
             g->setFlag(QGraphicsItem::ItemClipsChildrenToShape, false);
         }
     } else {
         for (const auto &[g, clips] : FGroupClipchildrenRecordList)
-            g->setFlag(QGraphicsItem::ItemClipsChildrenToShape, clips);
+            if (g)
+                g->setFlag(QGraphicsItem::ItemClipsChildrenToShape, clips);
         FGroupClipchildrenRecordList.clear();
     }
     if (OnEditingStateChange)

@@ -245,7 +245,8 @@ protected:
     QList<TKeyed<TNotifyEvent>> FZOrderChangedEvents;
     QList<TKeyed<TNotifyEvent>> FSelectedsChangedEvents;
     QList<TKeyed<TNotifyEvent>> FEditChangedEvents;
-    QList<std::pair<TZorvGroup *, bool>> FGroupClipchildrenRecordList;
+    // Guarded: a group above may be dissolved or deleted while this one is edited.
+    QList<std::pair<QPointer<TZorvGroup>, bool>> FGroupClipchildrenRecordList;
     bool FIsStopZOrderChangedNotify = false;
     bool FIsStopEditChangedNotify = false;
     bool FImmediatelyResolveChildNodes = true;

@@ -102,6 +102,7 @@ void ChangeComsSize(TZorvPageWorker& AWorker, TComsSizeMode AMode, float AValue)
     {
         TZorvComponent* C = Sel[I];
         const QSizeF Want = Sizes[size_t(I)];
+        const QVariant OldGeometry = ComGeometryContent(C);
         if (Want.width() != C->Width())
         {
             const float Old = C->Width();
@@ -114,6 +115,7 @@ void ChangeComsSize(TZorvPageWorker& AWorker, TComsSizeMode AMode, float AValue)
             C->SetHeight(float(Want.height()));
             Cmd->AddPropValue(C, kH, double(Old), double(C->Height()), false, false);
         }
+        AddGeometryContent(*Cmd, C, OldGeometry);
     }
     AWorker.UpdateSelection(true);
     Record(AWorker, std::move(Cmd));
@@ -173,6 +175,7 @@ void SizeComByOnePixel(TZorvPageWorker& AWorker, TPosDirection ADirection)
     for (TZorvComponent* C : Sel)
     {
         const float OW = C->Width(), OH = C->Height();
+        const QVariant OldGeometry = ComGeometryContent(C);
         if (!C->SizeLocked() && !C->IsAutoSize() && C->SizeModes().Contains(Mode))
         {
             const QSizeF Min = C->GetMinSize();
@@ -203,6 +206,7 @@ void SizeComByOnePixel(TZorvPageWorker& AWorker, TPosDirection ADirection)
         }
         Cmd->AddPropValue(C, kW, double(OW), double(C->Width()), false, false);
         Cmd->AddPropValue(C, kH, double(OH), double(C->Height()), false, false);
+        AddGeometryContent(*Cmd, C, OldGeometry);
     }
     Record(AWorker, std::move(Cmd));
     if (Changed)

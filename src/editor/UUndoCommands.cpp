@@ -418,6 +418,25 @@ void AddComsDeleteUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvCompone
     });
 }
 
+QVariant ComGeometryContent(TZorvComponent *ACom)
+{
+    static const char *const name = "CoordinateContent";
+    if (!ACom || ACom->metaObject()->indexOfProperty(name) < 0)
+        return QVariant();
+    // With the size, so that undo puts back the very box and does not fit it again.
+    return ACom->GetComponentPropValue(QString::fromLatin1(name)).toString() +
+           QStringLiteral("|(%1,%2)").arg(double(ACom->Width()), 0, 'g', 9).arg(double(ACom->Height()), 0, 'g', 9);
+}
+
+void AddGeometryContent(TPropertyCmd &ACmd, TZorvComponent *ACom, const QVariant &AOld)
+{
+    if (!AOld.isValid())
+        return;
+    const QVariant now = ComGeometryContent(ACom);
+    if (now.toString() != AOld.toString())
+        ACmd.AddPropValue(ACom, QStringLiteral("CoordinateContent"), AOld, now, true, false);
+}
+
 void AddComsLockUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs, TLockType AType)
 {
     if (AComs.isEmpty())

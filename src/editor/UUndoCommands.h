@@ -5,6 +5,7 @@
 #include <foundation/UZorvEnums.h>
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -172,6 +173,16 @@ private:
     int FLastEntryIndex = 0;
     QString FLastEventType, FLastTargetID, FLastCmdName;
 };
+
+/**
+ * The whole geometry of a component whose size follows other data (an arrow's
+ * points), as the text of its property; null for other components. Setting
+ * width and height back does not give such a component its points back, so a
+ * geometry step records this text too, last, and undo and redo end on it.
+ */
+QVariant ComGeometryContent(TZorvComponent *ACom);
+/** Adds the geometry text (AOld: ComGeometryContent before the change) when it changed. */
+void AddGeometryContent(TPropertyCmd &ACmd, TZorvComponent *ACom, const QVariant &AOld);
 
 /** The group path of a component ("" for a child of the page root). */
 QString ComGroupPath(TZorvComponent *ACom);

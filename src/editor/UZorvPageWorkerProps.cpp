@@ -111,6 +111,7 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList
                           (type == QMetaType::UInt || type == QMetaType::QColor);
     const bool record = !isColour || hasUndoValue;
     QList<QList<TUndoKeyValue>> old;
+    QList<QVariant> oldGeometry;
     if (record) {
         for (qsizetype i = 0; i < AComList.size(); ++i) {
             TZorvComponent *c = AComList[i];
@@ -121,6 +122,8 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList
                 if (n != PropName && Publishes(c, n))
                     values.append(TUndoKeyValue(n, c->GetComponentPropValue(n)));
             old.append(values);
+            // Any value may move the points a component's box follows (an arrow's curve, heads, stroke).
+            oldGeometry.append(ComGeometryContent(c));
         }
     }
     FIsValueFromInspector = true;
@@ -160,11 +163,13 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList
     if (record) {
         try {
             auto cmd = std::make_unique<TPropertyCmd>();
-            for (qsizetype i = 0; i < AComList.size(); ++i)
+            for (qsizetype i = 0; i < AComList.size(); ++i) {
                 for (const TUndoKeyValue &kv : old[i])
                     cmd->AddPropValue(AComList[i], kv.PropName, kv.Value,
                                       AComList[i]->GetComponentPropValue(kv.PropName), IsCompressedName(kv.PropName),
                                       false);
+                AddGeometryContent(*cmd, AComList[i], oldGeometry[i]);
+            }
             FUndoManager->AddCommand(std::move(cmd));
         } catch (const std::exception &e) {
             WriteLog(QStringLiteral("TZorvPageWorker.AssignComPropValue: %1").arg(QString::fromUtf8(e.what())));

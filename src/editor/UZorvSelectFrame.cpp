@@ -705,8 +705,11 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
     FIsProportionSizing = false;
     const QList<TZorvComponent *> Sel = G->SelItems();
     QList<QRectF> Old;
-    for (TZorvComponent *C : Sel)
+    QList<QVariant> OldGeometry;
+    for (TZorvComponent *C : Sel) {
         Old << QRectF(C->X(), C->Y(), C->Width(), C->Height());
+        OldGeometry << ComGeometryContent(C);
+    }
     const bool Moved = (FIsMouseDown || FCanSize_L || FCanSize_LT || FCanSize_LB || FCanSize_T || FCanSize_RT) &&
                        mapToScene(APos) != FPressScenePos;
     const bool WasSizing = FSizing;
@@ -736,6 +739,7 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
         Cmd->AddPropValue(C, QStringLiteral("Y"), Old[I].y(), double(C->Y()), false, false);
         Cmd->AddPropValue(C, QStringLiteral("Width"), Old[I].width(), double(C->Width()), false, false);
         Cmd->AddPropValue(C, QStringLiteral("Height"), Old[I].height(), double(C->Height()), false, false);
+        AddGeometryContent(*Cmd, C, OldGeometry[I]);
     }
     if (TUndoManager *U = FPageWorker->UndoManager())
         U->AddCommand(std::move(Cmd));

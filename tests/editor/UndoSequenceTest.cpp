@@ -85,7 +85,7 @@ protected:
         LoadWith(link + Control("L1", "Label", 1, 140, 20) + Control("S1", "Shape", 2, 260, 20) +
                  Control("I1", "Image", 3, 380, 20) + SizedControl("G", "__group__", 4, 40, 200, 200, 120, group) +
                  Control("B2", "Button", 5, 400, 200) + Control("L2", "Label", 6, 500, 260) +
-                 Control("S2", "Shape", 7, 600, 300));
+                 Control("S2", "Arrow", 7, 600, 300));
     }
 
     QString Saved()
@@ -123,7 +123,7 @@ protected:
     {
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
-        static const char *kinds[] = {"Button", "Label", "Shape", "Image"};
+        static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow"};
         const int kind = ARandom.Below(20);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
@@ -180,7 +180,7 @@ protected:
             DeleteSelComs(*Worker, true);
             return QStringLiteral("delete");
         case 8: {
-            const QString kind = QString::fromLatin1(kinds[ARandom.Below(4)]);
+            const QString kind = QString::fromLatin1(kinds[ARandom.Below(5)]);
             g->SelNone(false);
             g->CreateNewCom(kind, QPointF(10 + ARandom.Below(500), 10 + ARandom.Below(400)), true, QString());
             return QStringLiteral("add %1").arg(kind);
@@ -225,10 +225,12 @@ protected:
             // Other inspector values: texts (a remark is stored compressed), visibility, rotation.
             if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
                 return QStringLiteral("-");
-            static const char *names[] = {"Caption", "RemarkText", "IsShow", "RotateAngle"};
-            const QString prop = QString::fromLatin1(names[ARandom.Below(4)]);
+            static const char *names[] = {"Caption", "RemarkText", "IsShow", "RotateAngle", "IsCurved"};
+            QString prop = QString::fromLatin1(names[ARandom.Below(5)]);
+            if (prop == QLatin1String("IsCurved") && g->SelItems().first()->TypeID() != QLatin1String("Arrow"))
+                prop = QStringLiteral("IsShow");
             QVariant value;
-            if (prop == QLatin1String("IsShow"))
+            if (prop == QLatin1String("IsShow") || prop == QLatin1String("IsCurved"))
                 value = ARandom.Below(2) == 0;
             else if (prop == QLatin1String("RotateAngle"))
                 value = double(ARandom.Below(360));
@@ -492,6 +494,115 @@ TEST_F(UndoSequenceTest, RedoneUngroupOfTheEditedGroupLeavesItFirst)
     EXPECT_TRUE(Worker->GroupChainItems().isEmpty());
     Undo()->Undo();
     EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
+}
+
+/** An arrow's size follows its points: each way of sizing it is undone and redone exactly. */
+TEST_F(UndoSequenceTest, ArrowSizeStepsComeBackExactly)
+{
+    LoadWith(Control("B", "Shape", 0, 300, 100));
+    TZorvRootGroup *root = Worker->RootGroup();
+    // A new arrow, as the designer draws it.
+    TZorvComponent *arrow = root->CreateNewCom(QStringLiteral("Arrow"), QPointF(100, 100), false, QString());
+    ASSERT_NE(arrow, nullptr);
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const QList<Step> steps{
+        {"inspector width", [&] { Worker->AssignComPropValue({arrow}, QStringLiteral("Width"), 140.0); }},
+        {"inspector height", [&] { Worker->AssignComPropValue({arrow}, QStringLiteral("Height"), 34.0); }},
+        {"inspector negative width", [&] { Worker->AssignComPropValue({arrow}, QStringLiteral("Width"), -300.0); }},
+        {"move then inspector width",
+         [&] {
+             MoveCom(*Worker, DtRight, false);
+             Worker->AssignComPropValue({arrow}, QStringLiteral("Width"), 90.0);
+         }},
+        {"turned, then inspector width",
+         [&] {
+             Worker->AssignComPropValue({arrow}, QStringLiteral("RotateAngle"), 30.0);
+             Worker->AssignComPropValue({arrow}, QStringLiteral("Width"), 120.0);
+         }},
+        {"same size",
+         [&] {
+             root->AddComToSelItems(root->GetComByID("B", false));
+             ChangeComsSize(*Worker, CsByValueHori, 77);
+         }},
+        {"grip drag",
+         [&] {
+             TZorvSelectFrame *frame = Worker->SelectFrame();
+             frame->Refresh();
+             const QPointF corner(frame->ControlSize().width(), frame->ControlSize().height());
+             frame->MouseDown(mbLeft, TShiftState(ssLeft), corner);
+             frame->MouseMove(TShiftState(ssLeft), corner + QPointF(30, 20));
+             frame->MouseUp(mbLeft, TShiftState(), corner + QPointF(30, 20));
+         }},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        root->SelOneItem(arrow);
+        const QString before = Saved();
+        const int header = Stack()->Header();
+        s.run();
+        const QString after = Saved();
+        ASSERT_NE(before, after);
+        const int made = Stack()->Header() - header;
+        for (int i = 0; i < made; ++i)
+            Undo()->Undo();
+        EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
+        for (int i = 0; i < made; ++i)
+            Undo()->Redo();
+        EXPECT_TRUE(Saved() == after) << FirstDifference(after, Saved()).toStdString();
+    }
+}
+
+/** A step of an arrow's points after a move is one step and takes back only itself. */
+TEST_F(UndoSequenceTest, ArrowPointStepAfterAMoveKeepsTheMove)
+{
+    LoadWith(Control("B", "Shape", 0, 300, 100));
+    TZorvRootGroup *root = Worker->RootGroup();
+    TZorvComponent *arrow = root->CreateNewCom(QStringLiteral("Arrow"), QPointF(100, 100), false, QString());
+    ASSERT_NE(arrow, nullptr);
+    root->SelOneItem(arrow);
+    MoveCom(*Worker, DtRight, false);
+    MoveCom(*Worker, DtDown, false);
+    const QString moved = Saved();
+    const int header = Stack()->Header();
+    const bool curved = arrow->GetComponentPropValue(QStringLiteral("IsCurved")).toBool();
+    Worker->AssignComPropValue({arrow}, QStringLiteral("IsCurved"), !curved);
+    const QString changed = Saved();
+    ASSERT_EQ(Stack()->Header(), header + 1) << "one step";
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == moved) << FirstDifference(moved, Saved()).toStdString();
+    EXPECT_EQ(arrow->X(), 101.0f);
+    Undo()->Redo();
+    EXPECT_TRUE(Saved() == changed) << FirstDifference(changed, Saved()).toStdString();
+}
+
+/** An edited group whose outer group is dissolved under it can still be left. */
+TEST_F(UndoSequenceTest, EditedGroupOutlivesItsDissolvedOuterGroup)
+{
+    LoadFixture();
+    auto group = [&](const char *AID) {
+        return qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID(QString::fromLatin1(AID), true));
+    };
+    Worker->EditGroup(group("G"), true);
+    Worker->EditGroup(group("H"), true);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    Worker->RootGroup()->SelOneItem(group("G"));
+    Worker->UnGroup(true, true);
+    for (int i = 0; i < 3; ++i)
+        Undo()->Undo();
+    for (int i = 0; i < 3; ++i)
+        Undo()->Redo();
+    // H is edited at the page root now; G, above it when it was entered, is gone.
+    ASSERT_EQ(Worker->ActiveGroup(), group("H"));
+    EXPECT_EQ(group("G"), nullptr);
+    Worker->EndEditAllGroup();
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    EXPECT_FALSE(group("H")->IsEditing());
+    EXPECT_EQ(group("H")->ParentGroup(), Worker->RootGroup());
 }
 
 /** Redoing a grouping gives back the very group: its link and entry keep their IDs. */
