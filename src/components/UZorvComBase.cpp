@@ -983,8 +983,13 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
     else
         FCaption = GetDisplayName();
     FIsShow = XmlAttrBool(ca[CaIsShow], true);
-    // A number too large for a float reads as the default, as unreadable text does.
-    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    // A number too large for a float reads as the default, as unreadable text
+    // does; one beyond the file's whole numbers as the nearest they hold, which
+    // is what a save writes (a part placed from the larger one would move).
+    auto finite = [](float v) {
+        return std::isfinite(v) ? std::clamp(v, float(std::numeric_limits<int>::min()), float(std::numeric_limits<int>::max()))
+                                : 0.0f;
+    };
     const float rawX = finite(XmlAttrFloat(ca[CaX], 0));
     const float rawY = finite(XmlAttrFloat(ca[CaY], 0));
     const float rawW = finite(XmlAttrFloat(ca[CaW], 0));

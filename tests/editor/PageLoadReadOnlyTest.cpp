@@ -257,4 +257,24 @@ TEST_F(PageLoadReadOnlyTest, ARotatedLineStaysWhereItIsLoadAfterLoad)
         }
 }
 
+TEST_F(PageLoadReadOnlyTest, APlaceBeyondTheFilesNumbersReadsAsTheNearestOneItHolds)
+{
+    // The file holds whole 32-bit numbers; a larger place or size once stayed
+    // in the component, and the parts an avatar places from its size moved at
+    // the next load of what was saved.
+    for (const char *attrs : {R"(x="150" y="40" w="3000000000" h="30")", R"(x="-9e15" y="4e9" w="40" h="5e30")",
+                              R"(x="4000000000000009223372036854775803" y="0" w="4000000000000009223372036854775803" h="30")"}) {
+        SCOPED_TRACE(attrs);
+        SetControls(QStringLiteral(R"(<control controlID="a" controlTypeID="AvatarEx" zOrder="0" %1/>)").arg(QLatin1String(attrs)));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        static const QRegularExpression guid(QStringLiteral("\\{?[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}?"));
+        const QString first = StoredXml().replace(guid, QStringLiteral("{id}"));
+        EXPECT_TRUE(first.contains(QLatin1String("=\"2147483647\"")) || first.contains(QLatin1String("=\"-2147483648\"")));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        EXPECT_EQ(StoredXml().replace(guid, QStringLiteral("{id}")), first);
+    }
+}
+
 } // namespace

@@ -328,7 +328,7 @@ protected:
         if (ATexts.isEmpty())
             ATexts << Saved();
         int guard = 0;
-        while (ANames.size() < ASteps && ++guard < ASteps * 20) {
+        while (ANames.size() < ASteps && ++guard < ASteps * 20 + 200) {
             const TCommandBase *top = Stack()->Header() ? Stack()->Command(Stack()->Header() - 1) : nullptr;
             const int header = Stack()->Header();
             const QString name = RandomEdit(ARandom);
