@@ -8,18 +8,25 @@
 
 #include <editor/UGroupSelection.h>
 #include <editor/UPageArrange.h>
+#include <editor/UZorvMasterCommands.h>
 #include <editor/UUndo.h>
 #include <editor/UUndoCommands.h>
 #include <editor/UZorvSelectFrame.h>
 
 #include <components/UZorvGroup.h>
+#include <components/UZorvMaster.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvTypes.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 #include <functional>
 
 namespace {
@@ -88,10 +95,38 @@ protected:
                  Control("S2", "Arrow", 7, 600, 300));
     }
 
+    /**
+     * The page as saved. The components inside a master instance get new IDs on
+     * every load (each instance of a master has its own), so those IDs are
+     * numbered instead; everything else is compared as it is.
+     */
     QString Saved()
     {
+        // Painting keeps a component's default link and entry areas on its size;
+        // the editor paints after every change, so the page is painted first here too.
+        QImage shown(160, 120, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&shown);
+            Worker->scene()->render(&painter, QRectF(), Worker->scene()->sceneRect());
+        }
         Worker->SavePageComsData(false);
-        return NodeXml(Page->PageDocument()->ControlsData());
+        pugi::xml_document copy;
+        pugi::xml_node controls = copy.append_copy(Page->PageDocument()->ControlsData());
+        int n = 0;
+        for (const pugi::xpath_node &m : controls.select_nodes(".//control[@controlTypeID='Master']"))
+            for (const pugi::xpath_node &c : m.node().select_nodes(".//control"))
+                c.node().attribute("controlID").set_value(QStringLiteral("inside-%1").arg(++n).toUtf8().constData());
+        // A size is stored in whole units, an area in the fractions it was painted at:
+        // a page load gives the area of the stored size, so areas compare rounded.
+        for (const pugi::xpath_node &a : controls.select_nodes(".//area[@coords]")) {
+            pugi::xml_attribute coords = a.node().attribute("coords");
+            QString text = QString::fromUtf8(coords.value());
+            QStringList parts = text.mid(1, text.size() - 2).split(QLatin1Char(','));
+            for (QString &part : parts)
+                part = QString::number(std::nearbyint(part.toDouble()));
+            coords.set_value(QStringLiteral("(%1)").arg(parts.join(QLatin1Char(','))).toUtf8().constData());
+        }
+        return NodeXml(controls);
     }
     TUndoManager *Undo() const { return Worker->UndoManager(); }
     TUndoPage *Stack() const { return Worker->UndoManager()->CurrentPage(); }
@@ -124,7 +159,7 @@ protected:
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
         static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow"};
-        const int kind = ARandom.Below(20);
+        const int kind = ARandom.Below(22);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
         switch (kind) {
@@ -300,6 +335,33 @@ protected:
             EXPECT_TRUE(Worker->LoadPage(Other, false, true));
             EXPECT_TRUE(Worker->LoadPage(Page, false, true));
             return QStringLiteral("reload");
+        case 20: {
+            // A master made of the selection, or an instance dissolved back into its children.
+            QList<TZorvMaster *> masters;
+            for (TZorvComponent *c : g->Items())
+                if (auto *m = qobject_cast<TZorvMaster *>(c))
+                    masters << m;
+            if (!masters.isEmpty() && ARandom.Below(2) == 0) {
+                TZorvMaster *m = masters[ARandom.Below(int(masters.size()))];
+                const QString id = m->ID();
+                g->SelOneItem(m);
+                UnMasterSelection(*Worker, true, ARandom.Below(2) == 0, nullptr);
+                return QStringLiteral("unmaster %1").arg(id);
+            }
+            if (!SelectSome(ARandom, 1 + ARandom.Below(3)))
+                return QStringLiteral("-");
+            TZorvMaster *m = MasterSelection(*Worker, true);
+            return QStringLiteral("master %1").arg(m ? m->ID() : QStringLiteral("none"));
+        }
+        case 21: {
+            // The format painter: one child's look onto one or two others.
+            if (!SelectSome(ARandom, 2 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            QList<TZorvComponent *> targets = g->SelItems();
+            TZorvComponent *source = targets.takeAt(ARandom.Below(int(targets.size())));
+            Worker->CopyComStyle(source, targets, true);
+            return QStringLiteral("style %1 -> %2").arg(source->ID()).arg(targets.size());
+        }
         case 13: {
             // The interaction editor's step: the entry's data before, then the changed entry.
             if (!SelectSome(ARandom, 1))
@@ -354,8 +416,15 @@ protected:
             const QString text = Saved();
             EXPECT_TRUE(text == ATexts[AAt - 1]) << "undoing step " << AAt << " \"" << ANames[AAt - 1].toStdString()
                                              << "\": " << FirstDifference(ATexts[AAt - 1], text).toStdString();
-            if (text != ATexts[AAt - 1])
+            if (text != ATexts[AAt - 1]) {
+                if (qEnvironmentVariableIsSet("ZV_DUMP")) { // LOCAL
+                    QFile a("/tmp/zv-exp.xml"), b("/tmp/zv-act.xml"), c("/tmp/zv-after.xml");
+                    a.open(QIODevice::WriteOnly); a.write(ATexts[AAt - 1].toUtf8());
+                    b.open(QIODevice::WriteOnly); b.write(text.toUtf8());
+                    c.open(QIODevice::WriteOnly); c.write(ATexts[AAt].toUtf8());
+                }
                 return -1;
+            }
         }
         return AAt;
     }
@@ -407,6 +476,29 @@ TEST_P(UndoSequenceSeeds, UndoRedoAndANewBranchGiveBackEveryRecordedPage)
     Undo()->Undo();
     EXPECT_TRUE(Saved() == texts[n - n / 2]) << "the new step undone: " << branchNames[0].toStdString();
 }
+
+// LOCAL-BEGIN
+TEST_F(UndoSequenceTest, DISABLED_LocalSeeds)
+{
+    const int from = qEnvironmentVariableIntValue("ZV_FROM"), to = qEnvironmentVariableIntValue("ZV_TO");
+    const int n = qEnvironmentVariableIntValue("ZV_N");
+    for (int seed = from; seed <= to; ++seed) {
+        SCOPED_TRACE(seed);
+        LoadFixture();
+        Undo()->Clear();
+        TRandom random{uint64_t(seed)};
+        QStringList texts, names;
+        Record(random, n, texts, names);
+        if (HasFailure()) { printf("FAIL seed %d (record)\n", seed); return; }
+        const int keep = Stack()->Header();
+        if (UndoChecked(keep, keep, texts, names) != 0 || RedoChecked(0, keep, texts, names) != keep) {
+            printf("FAIL seed %d\n", seed);
+            for (int i = 0; i < names.size(); ++i) printf("  %d %s\n", i + 1, qPrintable(names[i]));
+            return;
+        }
+    }
+}
+// LOCAL-END
 
 INSTANTIATE_TEST_SUITE_P(Seeds, UndoSequenceSeeds, ::testing::Values(1u, 2u, 3u, 5u, 8u, 13u),
                          [](const auto &AInfo) { return "Seed" + std::to_string(AInfo.param); });
@@ -630,6 +722,44 @@ TEST_F(UndoSequenceTest, RedoneGroupIsTheGroupThatWasMade)
     Undo()->Redo();
     Undo()->Redo();
     EXPECT_EQ(root->GetComByID(id, false)->X(), 300.0f);
+}
+
+} // namespace
+namespace {
+
+/**
+ * A master instance lives on the page itself (a group refuses one when its page
+ * is read): neither making a master inside an edited group nor grouping an
+ * instance is done, so nothing is lost on the next load or undo.
+ */
+TEST_F(UndoSequenceTest, MasterInstancesStayOnThePageItself)
+{
+    LoadFixture();
+    TZorvRootGroup *root = Worker->RootGroup();
+    auto *g = qobject_cast<TZorvGroup *>(root->GetComByID("G", false));
+    Worker->EditGroup(g, true);
+    const QString entered = Saved();
+    const int header = Stack()->Header();
+    g->SelNone(false);
+    g->AddComToSelItems(g->GetComByID("G1", false));
+    g->AddComToSelItems(g->GetComByID("G2", false));
+    EXPECT_EQ(MasterSelection(*Worker, true), nullptr);
+    EXPECT_EQ(Stack()->Header(), header);
+    EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
+    Worker->EndEditAllGroup();
+
+    root->SelNone(false);
+    root->AddComToSelItems(root->GetComByID("B1", false));
+    root->AddComToSelItems(root->GetComByID("L1", false));
+    TZorvMaster *m = MasterSelection(*Worker, true);
+    ASSERT_NE(m, nullptr);
+    const QString mastered = Saved();
+    root->AddComToSelItems(root->GetComByID("S1", false));
+    EXPECT_EQ(Worker->Group(true), nullptr);
+    EXPECT_TRUE(Saved() == mastered) << FirstDifference(mastered, Saved()).toStdString();
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    EXPECT_TRUE(Saved() == mastered) << FirstDifference(mastered, Saved()).toStdString();
 }
 
 } // namespace
