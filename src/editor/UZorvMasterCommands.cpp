@@ -68,10 +68,13 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
     TZorvGroup *a = AWorker.ActiveGroup();
     if (!a || a->SelItems().isEmpty() || (IsAddUndo && !AWorker.CheckCanEdit("making a master")))
         return nullptr;
-    // An instance lives on the page itself only: inside a group it would be
-    // dropped by the next save and load.
+    // An instance lives on the page itself only: inside a group or another
+    // instance it would be dropped by the next save and load.
     if (!a->CanContainComType(QStringLiteral("Master")))
         return nullptr;
+    for (TZorvComponent *c : a->SelItems())
+        if (IsMasterCom(c))
+            return nullptr;
     QList<TZorvComponent *> sel = a->SelItems();
     const QStringList orderBefore = a->ChildIDs();
     std::sort(sel.begin(), sel.end(), [](TZorvComponent *x, TZorvComponent *y) { return x->ZOrder() < y->ZOrder(); });
