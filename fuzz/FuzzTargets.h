@@ -20,7 +20,8 @@
     X(ini)                                                                                                             \
     X(language_table)                                                                                                  \
     X(hex_cipher)                                                                                                      \
-    X(canvas_page)
+    X(canvas_page)                                                                                                     \
+    X(canvas_paste)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

@@ -16,6 +16,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvValueForms.h>
 
 #include <QGraphicsScene>
 
@@ -360,9 +361,31 @@ void TZorvGroup::CreateComItemsByXMLNode(pugi::xml_node ComItemsNode, QList<TZor
 {
     if (AResultList)
         AResultList->clear();
-    BuildChildrenFromXML(this, IsForceAsRepeater, ZOrderMode, OffsetPos, AResultList, ComItemsNode);
+    // All or nothing: an element that cannot be built (an unknown kind, say)
+    // takes away what was built before it, so outside XML that fails leaves
+    // the group as it was instead of half pasted and outside the undo history.
+    QList<TZorvComponent *> made;
+    try {
+        BuildChildrenFromXML(this, IsForceAsRepeater, ZOrderMode, OffsetPos, &made, ComItemsNode);
+    } catch (...) {
+        DropBuiltChildren(made);
+        throw;
+    }
+    if (AResultList)
+        *AResultList = made;
     if (IGroupWorker *w = GroupWorker())
         w->GroupContentChanged(0);
+}
+
+void TZorvGroup::DropBuiltChildren(const QList<TZorvComponent *> &AMade)
+{
+    for (qsizetype i = AMade.size() - 1; i >= 0; --i) {
+        TZorvComponent *com = AMade[i];
+        DetachChild(com);
+        delete com;
+    }
+    if (!AMade.isEmpty() && !(GetPageWorker() && GetPageWorker()->IsPreview()))
+        ResetComsZOrder();
 }
 
 void TZorvGroup::CreateComItemsByPageXML(pugi::xml_node AControls, QList<TZorvComponent *> *AResultList,
@@ -494,8 +517,9 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
                 QPointF pos(XmlGetAttrFloat(el, "x", 0) + AOffsetPos.x(), XmlGetAttrFloat(el, "y", 0) + AOffsetPos.y());
                 if (w)
                     pos = w->VerifyComPos(pos, XmlGetAttrFloat(el, "w", 0), XmlGetAttrFloat(el, "h", 0));
-                overlay.Set("x", QByteArray::number(int(std::nearbyint(pos.x()))));
-                overlay.Set("y", QByteArray::number(int(std::nearbyint(pos.y()))));
+                // Pasted XML may hold any number: kept inside int's range.
+                overlay.Set("x", QByteArray::number(RoundHalfEvenToInt(pos.x())));
+                overlay.Set("y", QByteArray::number(RoundHalfEvenToInt(pos.y())));
             }
         }
         TZorvGroup *g = AsGroup(com);

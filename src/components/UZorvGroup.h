@@ -237,6 +237,8 @@ protected:
     void RemoveChildCom(TZorvComponent *ACom, bool IsAddUndo, bool AutoUnGroup);
     /** Takes a child out of the list and the scene without freeing it. */
     void DetachChild(TZorvComponent *ACom);
+    /** Frees the children one CreateComItemsByXMLNode built before it failed. */
+    void DropBuiltChildren(const QList<TZorvComponent *> &AMade);
 
     QList<TZorvComponent *> FSelItems;
     QList<TZorvComponent *> FDelayFreeItems;

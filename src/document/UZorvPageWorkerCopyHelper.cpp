@@ -24,6 +24,10 @@ namespace {
 
 double Round(double v) { return std::nearbyint(v); }
 
+/** A coordinate as the sheet stores it: a sheet may come from any program,
+ *  with any number in it. */
+int ToCoord(double v) { return RoundHalfEvenToInt(v); }
+
 QString AttrStr(pugi::xml_node n, const char *name) { return QString::fromUtf8(n.attribute(name).value()); }
 int AttrInt(pugi::xml_node n, const char *name) { return StrToIntDef(AttrStr(n, name), 0); }
 void SetAttrInt(pugi::xml_node n, const char *name, int v)
@@ -56,16 +60,17 @@ QRectF BoundsOf(const QList<pugi::xml_node> &controls)
     double l = 0, t = 0, r = 0, b = 0;
     bool first = true;
     for (pugi::xml_node c : controls) {
-        const int x = AttrInt(c, "x"), y = AttrInt(c, "y"), w = AttrInt(c, "w"), h = AttrInt(c, "h");
+        // In double: a stored x near int's end plus its width must not overflow.
+        const double x = AttrInt(c, "x"), y = AttrInt(c, "y"), w = AttrInt(c, "w"), h = AttrInt(c, "h");
         if (first) {
             l = x; t = y; r = x + w; b = y + h;
             first = false;
             continue;
         }
-        l = std::min<double>(l, x);
-        t = std::min<double>(t, y);
-        r = std::max<double>(r, x + w);
-        b = std::max<double>(b, y + h);
+        l = std::min(l, x);
+        t = std::min(t, y);
+        r = std::max(r, x + w);
+        b = std::max(b, y + h);
     }
     return QRectF(QPointF(l, t), QPointF(r, b));
 }
@@ -89,14 +94,14 @@ struct TSheetMover
 
     void Move(double dx, double dy)
     {
-        const int ix = int(Round(dx)), iy = int(Round(dy));
+        const int ix = ToCoord(dx), iy = ToCoord(dy);
         if (ix == 0 && iy == 0)
             return;
         for (pugi::xml_node c : Controls) {
-            SetAttrInt(c, "x", AttrInt(c, "x") + ix);
-            SetAttrInt(c, "y", AttrInt(c, "y") + iy);
+            SetAttrInt(c, "x", ToCoord(double(AttrInt(c, "x")) + ix));
+            SetAttrInt(c, "y", ToCoord(double(AttrInt(c, "y")) + iy));
         }
-        R.translate(ix, iy);
+        R = BoundsOf(Controls);
     }
 
     void MoveTopLeftTo(QPointF p) { Move(p.x() - R.left(), p.y() - R.top()); }
@@ -111,13 +116,13 @@ struct TSheetMover
     {
         const bool vHoldsWs = ContainsPoint(v, ws.topLeft()) && ContainsPoint(v, ws.bottomRight());
         MoveTopLeftTo(vHoldsWs ? v.topLeft() : ws.topLeft());
-        const int capW = int(Round(ws.width())), capH = int(Round(ws.height()));
+        const int capW = ToCoord(ws.width()), capH = ToCoord(ws.height());
         for (pugi::xml_node c : Controls) {
             const QPointF p = Worker.VerifyComPos(float(AttrInt(c, "x")), float(AttrInt(c, "y")),
                                                   float(std::min(AttrInt(c, "w"), capW)),
                                                   float(std::min(AttrInt(c, "h"), capH)));
-            SetAttrInt(c, "x", int(Round(p.x())));
-            SetAttrInt(c, "y", int(Round(p.y())));
+            SetAttrInt(c, "x", ToCoord(p.x()));
+            SetAttrInt(c, "y", ToCoord(p.y()));
         }
         R = BoundsOf(Controls);
     }

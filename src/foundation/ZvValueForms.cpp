@@ -501,6 +501,18 @@ double RoundHalfEven(double value)
     return std::nearbyint(value);
 }
 
+int RoundHalfEvenToInt(double value)
+{
+    const double r = std::nearbyint(value);
+    if (std::isnan(r))
+        return 0;
+    if (r <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (r >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(r);
+}
+
 double RoundHalfUp(double value)
 {
     const double f = std::floor(value);

@@ -121,6 +121,10 @@ bool SameValueF(float a, float b);
  *  program's usual rounding for stored and computed values. */
 double RoundHalfEven(double value);
 
+/** RoundHalfEven as an int, held inside int's range (a number from outside
+ *  XML may be any size; NaN gives 0). */
+int RoundHalfEvenToInt(double value);
+
 /** Rounds halves towards plus infinity (2.5 gives 3, -2.5 gives -2): used
  *  where a line must land on the same pixel row whichever side it comes from. */
 double RoundHalfUp(double value);

@@ -4,6 +4,9 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 class EnumHolder : public QObject
@@ -77,6 +80,17 @@ TEST(ValueForms, StrictIntegers)
     EXPECT_EQ(StrToIntDef(QStringLiteral("$FF"), 7), 255);
     EXPECT_EQ(StrToInt64Def(QStringLiteral("9000000000"), 0), 9000000000LL);
     EXPECT_EQ(StrToInt64Def(QStringLiteral("-9223372036854775808"), 0), std::numeric_limits<qint64>::min());
+}
+
+TEST(ValueForms, RoundToIntHalvesToEvenAndStaysInsideIntsRange)
+{
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    struct Case { double v; int out; };
+    const Case cases[] = {{2.5, 2},          {-2.5, -2},       {3.5, 4},     {2147483646.6, hi}, {2147483647.0, hi},
+                          {1e11, hi},        {-1e11, lo},      {-2147483648.0, lo}, {1e308, hi},  {-1e308, lo},
+                          {std::numeric_limits<double>::infinity(), hi}, {std::nan(""), 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(RoundHalfEvenToInt(c.v), c.out) << c.v;
 }
 
 TEST(ValueForms, Colours)
