@@ -1,5 +1,6 @@
 #include "UZorvMasterCommands.h"
 
+#include "UUndoCommands.h"
 #include "UUserLibTransfer.h"
 #include "UZorvPageWorkerClipboard.h"
 #include "UZorvPageWorker.h"
@@ -39,6 +40,26 @@ struct TSuspendNotification
     }
 };
 
+/** Every component inside AGroup, depth first. */
+QList<TZorvComponent *> Descendants(TZorvGroup *AGroup)
+{
+    QList<TZorvComponent *> result;
+    for (TZorvComponent *c : AGroup->Items()) {
+        result << c;
+        if (auto *g = qobject_cast<TZorvGroup *>(c))
+            result << Descendants(g);
+    }
+    return result;
+}
+
+QStringList DescendantIDs(TZorvGroup *AGroup)
+{
+    QStringList ids;
+    for (TZorvComponent *c : Descendants(AGroup))
+        ids << c->ID();
+    return ids;
+}
+
 } // namespace
 
 TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QString &ANewGroupID,
@@ -47,7 +68,15 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
     TZorvGroup *a = AWorker.ActiveGroup();
     if (!a || a->SelItems().isEmpty() || (IsAddUndo && !AWorker.CheckCanEdit("making a master")))
         return nullptr;
+    // An instance lives on the page itself only: inside a group or another
+    // instance it would be dropped by the next save and load.
+    if (!a->CanContainComType(QStringLiteral("Master")))
+        return nullptr;
+    for (TZorvComponent *c : a->SelItems())
+        if (IsMasterCom(c))
+            return nullptr;
     QList<TZorvComponent *> sel = a->SelItems();
+    const QStringList orderBefore = a->ChildIDs();
     std::sort(sel.begin(), sel.end(), [](TZorvComponent *x, TZorvComponent *y) { return x->ZOrder() < y->ZOrder(); });
 
     a->SetIsStopZOrdeChangedNotify(true);
@@ -108,8 +137,14 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
         QStringList ids;
         for (TZorvComponent *c : sel)
             ids << c->ID();
-        AWorker.UndoManager()->AddCommand(std::make_unique<TMasterCmd>(
-            TMasterCmd::GtMaster, master->GetGroupPathToRootGroup(), master->ID(), ids, master->MasterID()));
+    {
+        auto cmd = std::make_unique<TMasterCmd>(TMasterCmd::GtMaster, master->GetGroupPathToRootGroup(), master->ID(),
+                                                ids, master->MasterID());
+        cmd->SetOutsideIDs(DescendantIDs(master));
+        cmd->SetOrderBefore(orderBefore);
+        cmd->SetInstance(ComXmlText(master), a->ChildIDs());
+        AWorker.UndoManager()->AddCommand(std::move(cmd));
+    }
     }
     return master;
 }
@@ -127,6 +162,9 @@ void UnMasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, bool IsSelComsA
     QStringList childIDs;
     for (TZorvComponent *c : master->Items())
         childIDs << c->ID();
+    const QStringList outsideIDs = DescendantIDs(master);
+    const QString instanceXml = IsAddUndo ? ComXmlText(master) : QString();
+    const QStringList orderWith = a->ChildIDs();
 
     a->SetIsStopZOrdeChangedNotify(true);
     a->SelNone(false);
@@ -155,8 +193,12 @@ void UnMasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, bool IsSelComsA
     a->ResetComsZOrder();
     a->SelCurrentItems();
     if (IsAddUndo && AWorker.UndoManager())
-        AWorker.UndoManager()->AddCommand(
-            std::make_unique<TMasterCmd>(TMasterCmd::GtUnMaster, path, id, childIDs, masterID));
+    {
+        auto cmd = std::make_unique<TMasterCmd>(TMasterCmd::GtUnMaster, path, id, childIDs, masterID);
+        cmd->SetOutsideIDs(outsideIDs);
+        cmd->SetInstance(instanceXml, orderWith);
+        AWorker.UndoManager()->AddCommand(std::move(cmd));
+    }
 }
 
 TMasterCmd::TMasterCmd(TKind AKind, const QString &AGroupPath, const QString &AInstanceID,
@@ -175,6 +217,20 @@ void TMasterCmd::DoMaster()
         RaiseError(QStringLiteral("The components of the master step are gone."));
     w->SetActiveGroup(group);
     group->SelNone(false);
+    if (!FInstanceXml.isEmpty()) {
+        // The instance that was there, with its own IDs and properties; its
+        // children are read from its master page as on every load.
+        for (const QString &id : FChildIDs)
+            if (TZorvComponent *c = group->GetComByID(id, false))
+                group->DeleteCom2(c, false, false, false);
+        QList<TZorvComponent *> made;
+        group->CreateComItemsByXMLStr(QStringLiteral("<controls>%1</controls>").arg(FInstanceXml), &made, QPointF(),
+                                      zmForceEqual);
+        group->ApplyChildOrder(FOrderWith);
+        if (!made.isEmpty())
+            group->SelOneItem(made.first());
+        return;
+    }
     for (const QString &id : FChildIDs)
         if (TZorvComponent *c = FindCom(FGroupPath, id))
             group->AddComToSelItems(c);
@@ -191,7 +247,16 @@ void TMasterCmd::DoUnMaster()
     w->SetActiveGroup(group);
     group->SelNone(false);
     group->AddComToSelItems(m);
+    // A page load gives an instance's components new IDs (each instance of a master
+    // has its own); the steps around this one know them by the IDs they had outside.
+    auto *instance = qobject_cast<TZorvGroup *>(m);
+    const QList<TZorvComponent *> inside = instance ? Descendants(instance) : QList<TZorvComponent *>();
     UnMasterSelection(*w, false, false, nullptr);
+    if (inside.size() == FOutsideIDs.size())
+        for (qsizetype i = 0; i < inside.size(); ++i)
+            inside[i]->_ResetID_(FOutsideIDs[i]);
+    if (!FOrderBefore.isEmpty())
+        group->ApplyChildOrder(FOrderBefore);
 }
 
 void TMasterCmd::Execute()

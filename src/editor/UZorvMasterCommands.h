@@ -37,6 +37,20 @@ public:
     void Execute() override;
     void UnExecute() override;
     QString ToString() const override;
+    /** The IDs of every component inside the instance (depth first) that later steps
+     *  know them by; dissolving the instance in undo or redo gives them back. */
+    void SetOutsideIDs(const QStringList &AIDs) { FOutsideIDs = AIDs; }
+    /** The parent's child order before a master was made: undo puts it back
+     *  (the selection need not have been one run of the z-order). */
+    void SetOrderBefore(const QStringList &AIDs) { FOrderBefore = AIDs; }
+    /** The instance as it was on the page (its own link and entry areas, its
+     *  properties) and its parent's child order with it: making the master again
+     *  in undo or redo gives back that very instance. */
+    void SetInstance(const QString &AXml, const QStringList &AOrderWith)
+    {
+        FInstanceXml = AXml;
+        FOrderWith = AOrderWith;
+    }
 
 private:
     void DoMaster();
@@ -44,5 +58,6 @@ private:
 
     TKind FKind;
     QString FGroupPath, FInstanceID, FMasterPageID;
-    QStringList FChildIDs;
+    QStringList FChildIDs, FOutsideIDs, FOrderBefore, FOrderWith;
+    QString FInstanceXml;
 };

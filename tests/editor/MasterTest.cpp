@@ -114,8 +114,8 @@ TEST_F(MasterTest, MasterUndoRedoUndoLeavesOneMasterPage)
     TUndoManager *undo = Worker->UndoManager();
     ASSERT_TRUE(undo->CanUndo());
     undo->Undo();
-    // Undo dissolves the instance: the children come back at its place, in their order.
-    EXPECT_EQ(Worker->RootGroup()->ChildIDs(), QStringList({"C0", "C2", "C1", "C3", "C4", "C5"}));
+    // Undo dissolves the instance: the children come back where they were in the z-order.
+    EXPECT_EQ(Worker->RootGroup()->ChildIDs(), QStringList({"C0", "C1", "C2", "C3", "C4", "C5"}));
     EXPECT_EQ(Worker->RootGroup()->Items()[3]->pos(), QPointF(160, 50)) << "back at its page position";
     undo->Redo();
     auto *again = qobject_cast<TZorvMaster *>(Worker->RootGroup()->Items().value(2));

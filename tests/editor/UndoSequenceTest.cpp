@@ -8,11 +8,13 @@
 
 #include <editor/UGroupSelection.h>
 #include <editor/UPageArrange.h>
+#include <editor/UZorvMasterCommands.h>
 #include <editor/UUndo.h>
 #include <editor/UUndoCommands.h>
 #include <editor/UZorvSelectFrame.h>
 
 #include <components/UZorvGroup.h>
+#include <components/UZorvMaster.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvTypes.h>
@@ -88,10 +90,26 @@ protected:
                  Control("S2", "Arrow", 7, 600, 300));
     }
 
+    /**
+     * The page as saved. The components inside a master instance get new IDs on
+     * every load (each instance of a master has its own), so those IDs are
+     * numbered instead; areas' rectangles are left out (below).
+     */
     QString Saved()
     {
         Worker->SavePageComsData(false);
-        return NodeXml(Page->PageDocument()->ControlsData());
+        pugi::xml_document copy;
+        pugi::xml_node controls = copy.append_copy(Page->PageDocument()->ControlsData());
+        int n = 0;
+        for (const pugi::xpath_node &m : controls.select_nodes(".//control[@controlTypeID='Master']"))
+            for (const pugi::xpath_node &c : m.node().select_nodes(".//control"))
+                c.node().attribute("controlID").set_value(QStringLiteral("inside-%1").arg(++n).toUtf8().constData());
+        // A component's default link and entry areas follow its size when it is
+        // painted (a hidden one is not), so they tell when the page was last painted
+        // rather than what it holds: they are left out.
+        for (const pugi::xpath_node &a : controls.select_nodes(".//area[@coords]"))
+            a.node().remove_attribute("coords");
+        return NodeXml(controls);
     }
     TUndoManager *Undo() const { return Worker->UndoManager(); }
     TUndoPage *Stack() const { return Worker->UndoManager()->CurrentPage(); }
@@ -109,6 +127,14 @@ protected:
             g->AddComToSelItems(left.takeAt(ARandom.Below(int(left.size()))));
         return true;
     }
+    /** Whether the selection holds a master instance: an instance takes its master's size when read, so sizing one is left out. */
+    bool SelectionHasInstance() const
+    {
+        for (TZorvComponent *c : Worker->ActiveGroup()->SelItems())
+            if (qobject_cast<TZorvMaster *>(c))
+                return true;
+        return false;
+    }
     TZorvGroup *SomeChildGroup(TRandom &ARandom) const
     {
         QList<TZorvGroup *> groups;
@@ -124,7 +150,7 @@ protected:
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
         static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow"};
-        const int kind = ARandom.Below(20);
+        const int kind = ARandom.Below(22);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
         switch (kind) {
@@ -133,7 +159,10 @@ protected:
             if (!SelectSome(ARandom, 1))
                 return QStringLiteral("-");
             TZorvComponent *c = g->SelItems().first();
-            const QString prop = QString::fromLatin1(props[ARandom.Below(4)]);
+            QString prop = QString::fromLatin1(props[ARandom.Below(4)]);
+            // An instance takes its master's size when it is read: sizing one is left out.
+            if (qobject_cast<TZorvMaster *>(c) && (prop == QLatin1String("Width") || prop == QLatin1String("Height")))
+                prop = prop == QLatin1String("Width") ? QStringLiteral("X") : QStringLiteral("Y");
             // Now and then beyond the work area, so the assignment is clamped.
             const double value = ARandom.Below(5) == 0 ? 1500.0 - ARandom.Below(3000) : 5 + ARandom.Below(300);
             Worker->AssignComPropValue({c}, prop, value);
@@ -150,6 +179,8 @@ protected:
             if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
                 return QStringLiteral("-");
             const auto dir = TPosDirection(ARandom.Below(4));
+            if (SelectionHasInstance())
+                return QStringLiteral("-");
             SizeComByOnePixel(*Worker, dir);
             return QStringLiteral("size %1").arg(int(dir));
         }
@@ -255,6 +286,8 @@ protected:
             }
             default: {
                 const auto mode = TComsSizeMode(ARandom.Below(6));
+                if (SelectionHasInstance())
+                    return QStringLiteral("-");
                 ChangeComsSize(*Worker, mode, float(20 + ARandom.Below(100)));
                 return QStringLiteral("same size %1").arg(int(mode));
             }
@@ -283,7 +316,7 @@ protected:
             frame->Refresh();
             const QSizeF size = frame->ControlSize();
             const QPointF d(ARandom.Below(81) - 40, ARandom.Below(81) - 40);
-            const bool resize = ARandom.Below(3) == 0;
+            const bool resize = ARandom.Below(3) == 0 && !SelectionHasInstance();
             const bool copy = !resize && ARandom.Below(4) == 0;
             const QPointF from = resize ? QPointF(size.width(), size.height()) : QPointF(size.width() / 2, size.height() / 2);
             const TShiftState shift = copy ? TShiftState(ssLeft) | ssAlt : TShiftState(ssLeft);
@@ -300,6 +333,38 @@ protected:
             EXPECT_TRUE(Worker->LoadPage(Other, false, true));
             EXPECT_TRUE(Worker->LoadPage(Page, false, true));
             return QStringLiteral("reload");
+        case 20: {
+            // A master made of the selection, or an instance dissolved back into its children.
+            QList<TZorvMaster *> masters;
+            for (TZorvComponent *c : g->Items())
+                if (auto *m = qobject_cast<TZorvMaster *>(c))
+                    masters << m;
+            if (!masters.isEmpty() && ARandom.Below(2) == 0) {
+                TZorvMaster *m = masters[ARandom.Below(int(masters.size()))];
+                const QString id = m->ID();
+                g->SelOneItem(m);
+                UnMasterSelection(*Worker, true, ARandom.Below(2) == 0, nullptr);
+                return QStringLiteral("unmaster %1").arg(id);
+            }
+            if (!SelectSome(ARandom, 1 + ARandom.Below(3)))
+                return QStringLiteral("-");
+            TZorvMaster *m = MasterSelection(*Worker, true);
+            return QStringLiteral("master %1").arg(m ? m->ID() : QStringLiteral("none"));
+        }
+        case 21: {
+            // The format painter: one child's look onto one or two others.
+            if (!SelectSome(ARandom, 2 + ARandom.Below(2)))
+                return QStringLiteral("-");
+            QList<TZorvComponent *> targets = g->SelItems();
+            TZorvComponent *source = targets.takeAt(ARandom.Below(int(targets.size())));
+            // An image reads its border as off whatever was stored, so a border painted
+            // onto one would not come back from a re-creation: images take no style here.
+            targets.removeIf([](TZorvComponent *c) { return c->TypeID() == QLatin1String("Image"); });
+            if (targets.isEmpty())
+                return QStringLiteral("-");
+            Worker->CopyComStyle(source, targets, true);
+            return QStringLiteral("style %1 -> %2").arg(source->ID()).arg(targets.size());
+        }
         case 13: {
             // The interaction editor's step: the entry's data before, then the changed entry.
             if (!SelectSome(ARandom, 1))
@@ -630,6 +695,45 @@ TEST_F(UndoSequenceTest, RedoneGroupIsTheGroupThatWasMade)
     Undo()->Redo();
     Undo()->Redo();
     EXPECT_EQ(root->GetComByID(id, false)->X(), 300.0f);
+}
+
+} // namespace
+namespace {
+
+/**
+ * A master instance lives on the page itself (a group refuses one when its page
+ * is read): making a master inside an edited group, grouping an instance or
+ * making a master of one are not done, so nothing is lost on the next load or undo.
+ */
+TEST_F(UndoSequenceTest, MasterInstancesStayOnThePageItself)
+{
+    LoadFixture();
+    TZorvRootGroup *root = Worker->RootGroup();
+    auto *g = qobject_cast<TZorvGroup *>(root->GetComByID("G", false));
+    Worker->EditGroup(g, true);
+    const QString entered = Saved();
+    const int header = Stack()->Header();
+    g->SelNone(false);
+    g->AddComToSelItems(g->GetComByID("G1", false));
+    g->AddComToSelItems(g->GetComByID("G2", false));
+    EXPECT_EQ(MasterSelection(*Worker, true), nullptr);
+    EXPECT_EQ(Stack()->Header(), header);
+    EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
+    Worker->EndEditAllGroup();
+
+    root->SelNone(false);
+    root->AddComToSelItems(root->GetComByID("B1", false));
+    root->AddComToSelItems(root->GetComByID("L1", false));
+    TZorvMaster *m = MasterSelection(*Worker, true);
+    ASSERT_NE(m, nullptr);
+    const QString mastered = Saved();
+    root->AddComToSelItems(root->GetComByID("S1", false));
+    EXPECT_EQ(Worker->Group(true), nullptr);
+    EXPECT_EQ(MasterSelection(*Worker, true), nullptr) << "no instance inside an instance";
+    EXPECT_TRUE(Saved() == mastered) << FirstDifference(mastered, Saved()).toStdString();
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    EXPECT_TRUE(Saved() == mastered) << FirstDifference(mastered, Saved()).toStdString();
 }
 
 } // namespace
