@@ -76,6 +76,11 @@ public:
     /** Remembers where AGroup and its children are while it is being edited:
      *  leaving fits a group to its children, and undo puts back what was there. */
     void KeepGeometry(TZorvGroup *AGroup);
+    /** Also remembers AGroup and its children, applied after what is kept already
+     *  (a group entered or left together with the group it sits in). */
+    void AppendGeometry(TZorvGroup *AGroup);
+    /** Takes over what AInner kept, applied after this step's own. */
+    void AppendKept(const TEditGroupCmd &AInner) { FKept += AInner.FKept; }
 
 private:
     struct TKeptRect

@@ -147,12 +147,23 @@ void TZorvPageWorker::EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *
         EditGroup(inner, IsAddUndo, AUnGroup ? AUnGroup : AGroup);
     else if (IsAddUndo) {
         auto cmd = std::make_unique<TEditGroupCmd>(egtEditGroup, AUnGroup ? AUnGroup : AGroup, AGroup);
-        cmd->KeepGeometry(AGroup);
+        // Undoing the entry leaves the inner group and the one it was entered through.
+        if (AUnGroup && AUnGroup != AGroup) {
+            cmd->KeepGeometry(AUnGroup);
+            cmd->AppendGeometry(AGroup);
+        } else
+            cmd->KeepGeometry(AGroup);
         AddUndo(FUndoManager.get(), std::move(cmd), "EditGroup");
     }
     FHitIndex.Dirty = true;
     RaiseGroupChainChange();
 }
+
+namespace {
+/** The step of a group being left together with its parent, while the parent's
+ *  own leave is recorded (nested calls on the editor's thread only). */
+const TEditGroupCmd *LeftWithInner = nullptr;
+} // namespace
 
 void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *AUnGroup)
 {
@@ -166,6 +177,12 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
     if (IsAddUndo) {
         cmd = std::make_unique<TEditGroupCmd>(egtEndEditGroup, AGroup, AUnGroup ? AUnGroup : AGroup);
         cmd->KeepGeometry(AGroup);
+        // Left together with a group inside it that was just fitted: what that
+        // group kept before its fit is put back after this group's own.
+        if (LeftWithInner) {
+            cmd->AppendKept(*LeftWithInner);
+            LeftWithInner = nullptr;
+        }
     }
     if (AGroup->IsChildrenLayoutAutoSize() && AGroup->ItemCount() > 0) {
         // The group follows its children: it moves by their rectangle's offset and takes
@@ -199,7 +216,10 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
     FHitIndex.Dirty = true;
     RaiseGroupChainChange();
     if (AGroup->IsIgnoreParentGroupEdit() && FActiveGroup != FRootGroup) {
+        // One step at the outer level, which also keeps this group's own geometry.
+        LeftWithInner = cmd.get();
         EndEditGroup(FActiveGroup, IsAddUndo, AUnGroup ? AUnGroup : AGroup);
+        LeftWithInner = nullptr;
         return;
     }
     if (cmd)
@@ -273,6 +293,11 @@ void EnterOrLeaveGroup(const TPageCommandBase &ACmd, const QString &AGroupPath, 
 void TEditGroupCmd::KeepGeometry(TZorvGroup *AGroup)
 {
     FKept.clear();
+    AppendGeometry(AGroup);
+}
+
+void TEditGroupCmd::AppendGeometry(TZorvGroup *AGroup)
+{
     if (!AGroup)
         return;
     FKept.append({ComGroupPath(AGroup), AGroup->ID(), QRectF(AGroup->X(), AGroup->Y(), AGroup->Width(), AGroup->Height())});

@@ -644,6 +644,43 @@ TEST_F(UndoSequenceTest, ArrowPointStepAfterAMoveKeepsTheMove)
     EXPECT_TRUE(Saved() == changed) << FirstDifference(changed, Saved()).toStdString();
 }
 
+/**
+ * A popup panel is edited through its content group: leaving the content fits
+ * it to its children and leaves the panel too, in one step; undo puts the
+ * content back as it was while edited.
+ */
+TEST_F(UndoSequenceTest, LeavingAPopupsContentUndoesItsFitToo)
+{
+    LoadWith(Control("B", "Button", 0, 10, 10));
+    // A new panel, as the designer places it: it makes its content group.
+    auto *panel = qobject_cast<TZorvGroup *>(
+        Worker->RootGroup()->CreateNewCom(QStringLiteral("PopupPanel"), QPointF(100, 100), false, QString()));
+    ASSERT_NE(panel, nullptr);
+    Worker->EditGroup(panel, true);
+    TZorvGroup *content = Worker->ActiveGroup();
+    ASSERT_NE(content, panel);
+    ASSERT_TRUE(content->IsIgnoreParentGroupEdit());
+    content->SelNone(false);
+    // A child away from the content's corner, so leaving fits the content to it.
+    ASSERT_NE(content->CreateNewCom(QStringLiteral("Button"), QPointF(160, 150), false, QString()), nullptr);
+    const QString edited = Saved();
+    const int header = Stack()->Header();
+    Worker->EndEditGroup(content, true);
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    ASSERT_EQ(Stack()->Header(), header + 1) << "one step";
+    const QString left = Saved();
+    ASSERT_NE(left, edited) << "the content was fitted";
+    Undo()->Undo();
+    EXPECT_EQ(Worker->ActiveGroup(), content);
+    EXPECT_TRUE(Saved() == edited) << FirstDifference(edited, Saved()).toStdString();
+    Undo()->Redo();
+    EXPECT_TRUE(Saved() == left) << FirstDifference(left, Saved()).toStdString();
+    // Undoing the entry leaves both again: the content as it was before.
+    Undo()->Undo();
+    Undo()->Undo();
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+}
+
 /** An edited group whose outer group is dissolved under it can still be left. */
 TEST_F(UndoSequenceTest, EditedGroupOutlivesItsDissolvedOuterGroup)
 {
