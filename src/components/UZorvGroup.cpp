@@ -503,6 +503,10 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             ATarget->MoveItem(int(now), int(want));
             now = want;
         }
+        // Listed at once: a component that fails to read below is taken away
+        // with the others of the same failed build (CreateComItemsByXMLNode).
+        if (ATarget == this && AResultList)
+            AResultList->append(com);
         com->SetZOrder(int(now));
         if (takesStoredID)
             com->_ResetID_(storedID);
@@ -534,8 +538,6 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             }
             com->SetHitTest(ATarget->IsEditing() && !com->Locked());
         }
-        if (ATarget == this && AResultList)
-            AResultList->append(com);
         if (g && typeID != QLatin1String("Master")) {
             if (g->ImmediatelyResolveChildNodes()) {
                 const TCreateComFromXMLZOrderMode inner =

@@ -256,16 +256,19 @@ TEST_F(PageWorkerTest, RangesReadWriteUndoRestoreAndSaveThroughTheirNames)
 
 TEST_F(PageWorkerTest, AComponentWhoseFirstReadFailsKeepsIdentifiedDefaultsAndReadsAfreshLater)
 {
-    // A bad state value stops the read before the links: the component stays in
-    // the group (as it always has) with its default link and entry.
+    // A bad state value stops the read before the links: the component keeps
+    // its default link and entry. (A build from XML that fails takes the
+    // component away again; here it is made and read on its own.)
     TZorvRootGroup *root = Worker->RootGroup();
-    const QString bad = QStringLiteral(
-        R"(<controls><control controlID="A" controlTypeID="Shape" zOrder="0" x="1" y="1" w="40" h="30">)"
+    pugi::xml_document bad;
+    ASSERT_TRUE(bad.load_string(
+        R"(<control controlID="A" controlTypeID="Shape" zOrder="0" x="1" y="1" w="40" h="30">)"
         R"(<controlProperties><states><state propName="Color" stateType="mouseOver" isChecked="True" value="zz" varType="3"/>)"
-        R"(</states></controlProperties></control></controls>)");
-    EXPECT_ANY_THROW(root->CreateComItemsByXMLStr(bad, nullptr, QPointF(), zmForceEqual));
+        R"(</states></controlProperties></control>)"));
+    TZorvComponent *a = GlobalFactory().CreateComponent(QStringLiteral("Shape"), root, -1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_ANY_THROW(a->SetXmlNode(bad.first_child()));
     ASSERT_EQ(root->ItemCount(), 1);
-    TZorvComponent *a = root->Items()[0];
     ASSERT_EQ(a->Links().Count(), 1);
     ASSERT_EQ(a->InteractiveEntries().Count(), 1);
     EXPECT_FALSE(a->Links().Items(0)->Area().ID.isEmpty());

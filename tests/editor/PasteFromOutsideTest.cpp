@@ -85,6 +85,9 @@ TEST_P(PasteFromOutsideTest, ASheetThatCannotBeBuiltWholeIsRefusedAndLeavesThePa
     const QString cases[] = {
         // The unknown kind after components already built.
         good + QStringLiteral(R"(<control controlID="M" controlTypeID="Master" masterID="none" x="60" y="300" w="40" h="30"/>)") + unknown,
+        // A component that fails to read its own properties, after one built.
+        good + QStringLiteral(R"(<control controlID="N" controlTypeID="Shape" x="60" y="300" w="40" h="30"><controlProperties>)"
+                              R"(<states><state propName="ZOrder" value="1.5" varType="3"/></states></controlProperties></control>)"),
         // The unknown kind deep inside a group built before it.
         QStringLiteral(R"(<control controlID="H" controlTypeID="__group__" x="5" y="300" w="100" h="60"><controlProperties>)"
                        R"(<groupChildrenDescriptors>%1%2</groupChildrenDescriptors></controlProperties></control>)")
