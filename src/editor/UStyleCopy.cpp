@@ -1,4 +1,5 @@
 #include "UStyleCopy.h"
+#include "UUndoCommands.h"
 
 #include <components/UZorvComBase.h>
 
@@ -103,18 +104,27 @@ void TPropertyValuesCmd::AddPropValue(TZorvComponent *ACom, const QString &AProp
     FChanges.append({ACom->GetGroupPathToRootGroup(), ACom->ID(), APropName, AOld, ANew});
 }
 
+namespace {
+/** A component's geometry text: put back after its other values, which may move its points. */
+bool IsGeometry(const QString &AName) { return AName == QLatin1String("CoordinateContent"); }
+} // namespace
+
 void TPropertyValuesCmd::Execute()
 {
-    for (auto it = FChanges.crbegin(); it != FChanges.crend(); ++it)
-        if (TZorvComponent *c = FResolver ? FResolver(it->GroupPath, it->ControlID) : nullptr)
-            c->SetComponentPropValue(it->PropName, it->OldValue);
+    for (const bool geometry : {false, true})
+        for (auto it = FChanges.crbegin(); it != FChanges.crend(); ++it)
+            if (IsGeometry(it->PropName) == geometry)
+                if (TZorvComponent *c = FResolver ? FResolver(it->GroupPath, it->ControlID) : nullptr)
+                    c->SetComponentPropValue(it->PropName, it->OldValue);
 }
 
 void TPropertyValuesCmd::UnExecute()
 {
-    for (const TChange &ch : FChanges)
-        if (TZorvComponent *c = FResolver ? FResolver(ch.GroupPath, ch.ControlID) : nullptr)
-            c->SetComponentPropValue(ch.PropName, ch.NewValue);
+    for (const bool geometry : {false, true})
+        for (const TChange &ch : FChanges)
+            if (IsGeometry(ch.PropName) == geometry)
+                if (TZorvComponent *c = FResolver ? FResolver(ch.GroupPath, ch.ControlID) : nullptr)
+                    c->SetComponentPropValue(ch.PropName, ch.NewValue);
 }
 
 QString TPropertyValuesCmd::ToString() const
@@ -158,8 +168,13 @@ std::unique_ptr<TPropertyValuesCmd> CopyComStyle(TZorvComponent *ASource, const 
             values.append({n, s});
             cmd->AddPropValue(target, n, o, s);
         }
+        // Some values move a component's points (an arrow's curve): its geometry
+        // text goes into the step too, so undo and redo end on the exact shape.
+        const QVariant geometryBefore = ComGeometryContent(target);
         for (const TValue &v : values)
             target->SetComponentPropValue(v.Name, v.Source);
+        if (geometryBefore.isValid() && !values.isEmpty())
+            cmd->AddPropValue(target, QStringLiteral("CoordinateContent"), geometryBefore, ComGeometryContent(target));
         if (IsNotifyPropertiesChange)
             if (IPageWorker *w = target->GetPageWorker())
                 w->UpdateSelection(true);

@@ -7,21 +7,29 @@
 #include "PageXmlHelpers.h"
 
 #include <editor/UGroupSelection.h>
+#include <editor/UCropFrameGeometry.h>
+#include <editor/UImageCropBreak.h>
 #include <editor/UPageArrange.h>
 #include <editor/UZorvMasterCommands.h>
 #include <editor/UUndo.h>
 #include <editor/UUndoCommands.h>
 #include <editor/UZorvSelectFrame.h>
 
+#include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvTypes.h>
+#include <foundation/UZorvDataDirs.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
 #include <functional>
 
 namespace {
@@ -69,6 +77,17 @@ protected:
     {
         PageWorkerFixture::SetUp();
         Other = Doc->AddPage(Doc->MainModule(), QStringLiteral("Q"));
+        // Cropped and broken pictures are written below the temporary folder.
+        SetTempBaseDir(Dir.path());
+        Picture = Dir.filePath(QStringLiteral("picture.png"));
+        QImage img(80, 60, QImage::Format_ARGB32);
+        img.fill(QColor(Qt::red));
+        ASSERT_TRUE(img.save(Picture, "PNG"));
+    }
+    void TearDown() override
+    {
+        PageWorkerFixture::TearDown();
+        SetTempBaseDir(QString());
     }
 
     /** A dozen components of four kinds, a group holding a nested group, a link and an entry. */
@@ -88,6 +107,10 @@ protected:
                  Control("I1", "Image", 3, 380, 20) + SizedControl("G", "__group__", 4, 40, 200, 200, 120, group) +
                  Control("B2", "Button", 5, 400, 200) + Control("L2", "Label", 6, 500, 260) +
                  Control("S2", "Arrow", 7, 600, 300));
+        // I1 and G3 show a picture, so they can be cropped and broken.
+        for (const char *id : {"I1", "G3"})
+            if (auto *img = qobject_cast<TZorvImage *>(Worker->RootGroup()->GetComByID(QString::fromLatin1(id), true)))
+                img->SetURL(Picture);
     }
 
     /**
@@ -150,7 +173,7 @@ protected:
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
         static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow"};
-        const int kind = ARandom.Below(22);
+        const int kind = ARandom.Below(23);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
         switch (kind) {
@@ -348,6 +371,12 @@ protected:
             }
             if (!SelectSome(ARandom, 1 + ARandom.Below(3)))
                 return QStringLiteral("-");
+            // A read limits an instance to the canvas: none larger is made here.
+            QRectF frame;
+            for (TZorvComponent *c : g->SelItems())
+                frame |= c->GetValidBound();
+            if (frame.width() > Worker->width() || frame.height() > Worker->height())
+                return QStringLiteral("-");
             TZorvMaster *m = MasterSelection(*Worker, true);
             return QStringLiteral("master %1").arg(m ? m->ID() : QStringLiteral("none"));
         }
@@ -364,6 +393,31 @@ protected:
                 return QStringLiteral("-");
             Worker->CopyComStyle(source, targets, true);
             return QStringLiteral("style %1 -> %2").arg(source->ID()).arg(targets.size());
+        }
+        case 22: {
+            // The image tools: crop to a part, clone a part, break at a point.
+            QList<TZorvImage *> images;
+            for (TZorvComponent *c : g->Items())
+                if (auto *img = qobject_cast<TZorvImage *>(c); img && img->SourceBmp2())
+                    images << img;
+            if (images.isEmpty())
+                return QStringLiteral("-");
+            TZorvImage *img = images[ARandom.Below(int(images.size()))];
+            const QString id = img->ID();
+            g->SelOneItem(img);
+            // Whole units, as the tools give them (the crop frame rounds its rectangle,
+            // the break tool follows the mouse).
+            const QPointF at(img->Width() * (1 + ARandom.Below(3)) / 4, img->Height() * (1 + ARandom.Below(3)) / 4);
+            const QPointF scene = img->mapToScene(at);
+            const QPointF whole(std::nearbyint(scene.x()), std::nearbyint(scene.y()));
+            const int tool = ARandom.Below(3);
+            if (tool == 2) {
+                BreakImage(*Worker, img, whole, TBreakMode(ARandom.Below(3)));
+                return QStringLiteral("break %1").arg(id);
+            }
+            const QRectF part = RoundCropRect(QRectF(whole, QSizeF(img->Width() / 3, img->Height() / 3)));
+            CropImage(*Worker, img, part, tool == 0 ? TCropMode::Crop : TCropMode::Clone);
+            return QStringLiteral("%1 %2").arg(tool == 0 ? "crop" : "clone part of", id);
         }
         case 13: {
             // The interaction editor's step: the entry's data before, then the changed entry.
@@ -438,6 +492,8 @@ protected:
     }
 
     TZorvPage *Other = nullptr;
+    QTemporaryDir Dir;
+    QString Picture;
     /** The kinds of step RandomEdit takes (bit i: case i). */
     unsigned Kinds = ~0u;
 };
@@ -679,6 +735,22 @@ TEST_F(UndoSequenceTest, LeavingAPopupsContentUndoesItsFitToo)
     Undo()->Undo();
     Undo()->Undo();
     EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+}
+
+/**
+ * The format painter onto a curved arrow (step 57 of this seed) moved its curve's
+ * control point, which undo did not put back: the step keeps the arrow's geometry
+ * now. A replay of the sequence that showed it.
+ */
+TEST_F(UndoSequenceTest, StyleOntoACurvedArrowUndoesItsCurve)
+{
+    LoadFixture();
+    TRandom random(1105);
+    QStringList texts, names;
+    const int n = 60;
+    ASSERT_NO_FATAL_FAILURE(Record(random, n, texts, names));
+    ASSERT_EQ(UndoChecked(n, n, texts, names), 0);
+    ASSERT_EQ(RedoChecked(0, n, texts, names), n);
 }
 
 /** An edited group whose outer group is dissolved under it can still be left. */
