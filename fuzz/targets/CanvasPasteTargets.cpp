@@ -16,12 +16,11 @@
 
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
+#include "CanvasFuzzSupport.h"
 
 #include <components/UZorvGroup.h>
-#include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
-#include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
@@ -31,9 +30,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QHash>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <pugixml.hpp>
@@ -46,23 +43,6 @@
 using namespace zvfuzz;
 
 namespace {
-
-QCoreApplication *MakeWidgetsApp(int &argc, char **argv)
-{
-    return new QApplication(argc, argv);
-}
-
-void SetUpCanvas()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    SetUp(&MakeWidgetsApp);
-    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-    ZvRegisterComponents();
-    CurrentProjectType = ptPersonalProject;
-}
 
 /** In the pasted text these stand for the project's master page and the
  *  page pasted into (both IDs are new in every project), so that inputs can
@@ -79,41 +59,6 @@ const char *const kPageControls =
     R"(<control controlID="G1" controlTypeID="Shape" zOrder="0" x="0" y="0" w="100" h="60"/>)"
     R"(<control controlID="G2" controlTypeID="Button" zOrder="1" x="20" y="70" w="80" h="30" caption="G2"/>)"
     R"(</groupChildrenDescriptors></controlProperties></control>)";
-
-/** The text with each GUID replaced by its rank of first appearance: a
- *  master instance's children get new IDs at every build by design, while
- *  which IDs are equal to which must stay. */
-QString RankGuids(const QByteArray &AText)
-{
-    static const QRegularExpression guid(QStringLiteral("[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}"));
-    const QString text = QString::fromUtf8(AText);
-    QString out;
-    QHash<QString, int> rank;
-    qsizetype at = 0;
-    for (QRegularExpressionMatchIterator it = guid.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(at, m.capturedStart() - at);
-        const QString id = m.captured().toUpper();
-        const int r = rank.value(id, int(rank.size()));
-        rank.insert(id, r);
-        out += QStringLiteral("#%1").arg(r);
-        at = m.capturedEnd();
-    }
-    out += QStringView(text).mid(at);
-    return out;
-}
-
-/** The first line where two texts differ, with its number. */
-QString FirstDifference(const QString &A, const QString &B)
-{
-    const QStringList a = A.split(QLatin1Char('\n')), b = B.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const QString x = a.value(i), y = b.value(i);
-        if (x != y)
-            return QStringLiteral("line %1:\n  %2\n  %3").arg(i + 1).arg(x, y);
-    }
-    return QString();
-}
 
 /** The first control ID held by two controls of the stored page, else empty. */
 QString RepeatedControlID(const QByteArray &APage)

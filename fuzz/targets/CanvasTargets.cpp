@@ -13,12 +13,11 @@
 
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
+#include "CanvasFuzzSupport.h"
 
-#include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvDocument.h>
-#include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPages.h>
@@ -26,8 +25,6 @@
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QApplication>
-#include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -36,23 +33,6 @@
 using namespace zvfuzz;
 
 namespace {
-
-QCoreApplication *MakeWidgetsApp(int &argc, char **argv)
-{
-    return new QApplication(argc, argv);
-}
-
-void SetUpCanvas()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    SetUp(&MakeWidgetsApp);
-    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-    ZvRegisterComponents();
-    CurrentProjectType = ptPersonalProject;
-}
 
 /** How the input is parsed: besides what a stored page keeps, comments and
  *  processing instructions stay (an upgraded page's text keeps them), so the
@@ -81,41 +61,6 @@ void PointAtMaster(pugi::xml_node ANode, const QByteArray &AMasterID)
             break;
         n = n.next_sibling();
     }
-}
-
-/** The text with each GUID replaced by its rank of first appearance: an
- *  avatar's parts and a master instance's children get new IDs at every build
- *  by design, while which IDs are equal to which must stay. */
-QString RankGuids(const QByteArray &AText)
-{
-    static const QRegularExpression guid(QStringLiteral("[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}"));
-    const QString text = QString::fromUtf8(AText);
-    QString out;
-    QHash<QString, int> rank;
-    qsizetype at = 0;
-    for (QRegularExpressionMatchIterator it = guid.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(at, m.capturedStart() - at);
-        const QString id = m.captured().toUpper();
-        const int r = rank.value(id, int(rank.size()));
-        rank.insert(id, r);
-        out += QStringLiteral("#%1").arg(r);
-        at = m.capturedEnd();
-    }
-    out += QStringView(text).mid(at);
-    return out;
-}
-
-/** The first line where two texts differ, with its number. */
-QString FirstDifference(const QString &A, const QString &B)
-{
-    const QStringList a = A.split(QLatin1Char('\n')), b = B.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const QString x = a.value(i), y = b.value(i);
-        if (x != y)
-            return QStringLiteral("line %1:\n  %2\n  %3").arg(i + 1).arg(x, y);
-    }
-    return QString();
 }
 
 struct TCanvasPage
