@@ -6,7 +6,11 @@
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageFactory.h>
+#include <document/UZorvPages.h>
+#include <editor/UZorvPageWorker.h>
 
 #include <QApplication>
 #include <QHash>
@@ -67,6 +71,31 @@ QString FirstDifference(const QString &A, const QString &B)
             return QStringLiteral("line %1:\n  %2\n  %3").arg(i + 1).arg(x, y);
     }
     return QString();
+}
+
+TCanvasProject::TCanvasProject()
+{
+    Doc = std::make_unique<TZorvDocument>();
+    Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
+    Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
+    Master = Doc->AddMaster(QStringLiteral("M"));
+    Master->MasterDocument()->LoadFromXml(QStringLiteral(
+        R"(<control controlID="MC" controlTypeID="__group__" x="0" y="0" w="60" h="40"><controlProperties><groupChildrenDescriptors>)"
+        R"(<control controlID="MC1" controlTypeID="Shape" zOrder="0" x="0" y="0" w="60" h="40"/>)"
+        R"(<control controlID="MC2" controlTypeID="Label" zOrder="1" x="5" y="5" w="50" h="20" caption="M"/>)"
+        R"(</groupChildrenDescriptors></controlProperties></control>)"));
+    Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
+    Page->PageDocument()->SetPageSize(QSize(800, 600));
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(QSize(800, 600));
+    Worker->SetDocument(Doc.get());
+}
+
+TCanvasProject::~TCanvasProject()
+{
+    // The worker shows components of the document's pages: it goes first.
+    Worker.reset();
+    Doc.reset();
 }
 
 } // namespace zvfuzz

@@ -6,6 +6,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class TZorvDocument;
+class TZorvMasterPage;
+class TZorvPage;
+class TZorvPageWorker;
+
 namespace zvfuzz {
 
 /** Once per process: the fuzz set-up with a QApplication, the project
@@ -19,5 +26,20 @@ QString RankGuids(const QByteArray &AText);
 
 /** The first line where two texts differ, with its number. */
 QString FirstDifference(const QString &A, const QString &B);
+
+/** A web project (pages of 800 x 600) with one master page, a group of a
+ *  shape and a label, one empty page and a page worker on the project. */
+struct TCanvasProject
+{
+    TCanvasProject();
+    ~TCanvasProject();
+    TCanvasProject(const TCanvasProject &) = delete;
+    TCanvasProject &operator=(const TCanvasProject &) = delete;
+
+    std::unique_ptr<TZorvDocument> Doc;
+    TZorvMasterPage *Master = nullptr;
+    TZorvPage *Page = nullptr;
+    std::unique_ptr<TZorvPageWorker> Worker;
+};
 
 } // namespace zvfuzz

@@ -115,35 +115,16 @@ private:
     std::unique_ptr<QMimeData> FOld;
 };
 
-struct TPastePage
+struct TPastePage : TCanvasProject
 {
     TPastePage()
     {
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
-        Master = Doc->AddMaster(QStringLiteral("M"));
-        Master->MasterDocument()->LoadFromXml(QStringLiteral(
-            R"(<control controlID="MC" controlTypeID="__group__" x="0" y="0" w="60" h="40"><controlProperties><groupChildrenDescriptors>)"
-            R"(<control controlID="MC1" controlTypeID="Shape" zOrder="0" x="0" y="0" w="60" h="40"/>)"
-            R"(<control controlID="MC2" controlTypeID="Label" zOrder="1" x="5" y="5" w="50" h="20" caption="M"/>)"
-            R"(</groupChildrenDescriptors></controlProperties></control>)"));
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(800, 600));
         pugi::xml_document frag;
         Check(bool(frag.load_string(kPageControls)), "the fixed page is XML");
         pugi::xml_node controls = Page->PageDocument()->ControlsData();
         for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
             controls.append_copy(c);
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->resize(QSize(800, 600));
-        Worker->SetDocument(Doc.get());
         Check(Worker->LoadPage(Page, false, false), "the fixed page loads");
-    }
-    ~TPastePage()
-    {
-        Worker.reset();
-        Doc.reset();
     }
     /** The page as the worker saves it; the group being edited stays entered. */
     QByteArray Saved()
@@ -152,11 +133,6 @@ struct TPastePage
         return Page->PageDocument()->WriteToBytes();
     }
     int Steps() const { return Worker->UndoManager()->CurrentPage()->Header(); }
-
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvMasterPage *Master = nullptr;
-    TZorvPage *Page = nullptr;
-    std::unique_ptr<TZorvPageWorker> Worker;
 };
 
 /** One paste of AText, into the page or into its group entered for editing,

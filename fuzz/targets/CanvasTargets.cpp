@@ -63,36 +63,10 @@ void PointAtMaster(pugi::xml_node ANode, const QByteArray &AMasterID)
     }
 }
 
-struct TCanvasPage
+/** The project with the page's stored text at hand. */
+struct TCanvasPage : TCanvasProject
 {
-    TCanvasPage()
-    {
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
-        Master = Doc->AddMaster(QStringLiteral("M"));
-        Master->MasterDocument()->LoadFromXml(QStringLiteral(
-            R"(<control controlID="MC" controlTypeID="__group__" x="0" y="0" w="60" h="40"><controlProperties><groupChildrenDescriptors>)"
-            R"(<control controlID="MC1" controlTypeID="Shape" zOrder="0" x="0" y="0" w="60" h="40"/>)"
-            R"(<control controlID="MC2" controlTypeID="Label" zOrder="1" x="5" y="5" w="50" h="20" caption="M"/>)"
-            R"(</groupChildrenDescriptors></controlProperties></control>)"));
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(800, 600));
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->resize(QSize(800, 600));
-        Worker->SetDocument(Doc.get());
-    }
-    ~TCanvasPage()
-    {
-        Worker.reset();
-        Doc.reset();
-    }
     QByteArray Stored() const { return Page->PageDocument()->WriteToBytes(); }
-
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvMasterPage *Master = nullptr;
-    TZorvPage *Page = nullptr;
-    std::unique_ptr<TZorvPageWorker> Worker;
 };
 
 } // namespace
