@@ -122,8 +122,16 @@ run_target() {
   local corpus="$build/corpus/$t"
   mkdir -p "$corpus" "$findings/$t"
   # A target's dictionary of names, when it has one, and its length cap.
+  # A dictionary may take in others ("# with: NAME.dict" lines): libFuzzer reads one file.
   local extra=(-max_len=16384)
-  if [ -f "fuzz/$t.dict" ]; then extra=(-dict="fuzz/$t.dict" -max_len=4000); fi
+  if [ -f "fuzz/$t.dict" ]; then
+    local dict="$build/dicts/$t.dict"
+    mkdir -p "$build/dicts"
+    cat "fuzz/$t.dict" >"$dict"
+    local with
+    for with in $(sed -n 's/^# with: *//p' "fuzz/$t.dict"); do cat "fuzz/$with" >>"$dict"; done
+    extra=(-dict="$dict" -max_len=4000)
+  fi
   echo "fuzzing $t for ${seconds}s"
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 "${extra[@]}" \
     -timeout=30 -print_final_stats=1 -artifact_prefix="$findings/$t/" "$corpus" "$seeds/$t" \
