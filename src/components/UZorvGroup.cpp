@@ -823,6 +823,18 @@ QStringList TZorvGroup::ChildIDs() const
     return ids;
 }
 
+QList<TZorvComponent *> TZorvGroup::ReplaceChildrenByXml(const QStringList &AIDs, const QString &AElementsXml,
+                                                         const QStringList &AOrder)
+{
+    for (const QString &id : AIDs)
+        if (TZorvComponent *c = GetComByID(id, false))
+            DeleteCom2(c, false, false, false);
+    QList<TZorvComponent *> made;
+    CreateComItemsByXMLStr(QStringLiteral("<controls>%1</controls>").arg(AElementsXml), &made, QPointF(), zmForceEqual);
+    ApplyChildOrder(AOrder);
+    return made;
+}
+
 void TZorvGroup::ApplyChildOrder(const QStringList &AIDs)
 {
     int to = 0;

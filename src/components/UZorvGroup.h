@@ -147,6 +147,11 @@ public:
     QStringList ChildIDs() const;
     /** Puts the children into the order of AIDs (IDs not present are skipped, children not named stay after). */
     void ApplyChildOrder(const QStringList &AIDs);
+    /** The children AIDs give way to the components of AElementsXml (saved
+     *  elements, read with their own IDs), then the children take AOrder;
+     *  returns the components made. */
+    QList<TZorvComponent *> ReplaceChildrenByXml(const QStringList &AIDs, const QString &AElementsXml,
+                                                 const QStringList &AOrder);
     void ResetComsZOrder() override;
     void InsertItem(TZorvComponent *ACom, int AIndex) override;
     /** The child's index, -1 when it is not a child. */

@@ -398,6 +398,8 @@ public:
 
 private:
     friend class TInteractiveEntries;
+    template <typename T>
+    friend T *TakeItemForRead(QList<T *> &, qsizetype);
     /** For the XML reader, which gives the area its stored ID. */
     explicit TInteractiveEntry(TZorvLinkArea::TNoID);
     /** Back to what the reader's constructor makes, for reading into this entry

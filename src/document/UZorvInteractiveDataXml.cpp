@@ -414,14 +414,7 @@ void TInteractiveEntries::ImportXml(pugi::xml_node AXmlNode, const QString &ComI
     // Entries kept are read into again; whatever is left over at the end goes.
     qsizetype count = 0;
     ForEachElement(AXmlNode, [&](pugi::xml_node n) {
-        TInteractiveEntry *entry;
-        if (count < FItems.size()) {
-            entry = FItems[count];
-            entry->ResetForRead();
-        } else {
-            entry = new TInteractiveEntry(TZorvLinkArea::TNoID{});
-            FItems.append(entry);
-        }
+        TInteractiveEntry *entry = TakeItemForRead(FItems, count);
         try {
             ImportEntry(n, *entry);
         } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEasingCurve>
+#include <QList>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -139,6 +140,20 @@ public:
     QRectF Coords;
     QString Alt;
 };
+
+/** The item a read fills at AIndex: the one kept there, emptied, or a new
+ *  one appended (its area without an ID: the element brings that). Links and
+ *  interaction entries are read into the ones a component already has. */
+template <typename T>
+T *TakeItemForRead(QList<T *> &AItems, qsizetype AIndex)
+{
+    if (AIndex < AItems.size()) {
+        AItems[AIndex]->ResetForRead();
+        return AItems[AIndex];
+    }
+    AItems.append(new T(TZorvLinkArea::TNoID{}));
+    return AItems.last();
+}
 
 /**
  * A float animation that remembers whether it ended by being cut short, so

@@ -27,23 +27,22 @@ enum { ArShape, ArAlt, ArID, ArCoords, ArCount };
 
 // ---- one link -----------------------------------------------------------------
 
-TZorvLink::TZorvLink() : Title(MessageTable[msgLink]) {}
+TZorvLink::TZorvLink()
+{
+    Title = MessageTable[msgLink];
+}
 
-TZorvLink::TZorvLink(TZorvLinkArea::TNoID) : Title(MessageTable[msgLink]), FArea(TZorvLinkArea::TNoID{}) {}
+TZorvLink::TZorvLink(TZorvLinkArea::TNoID) : FArea(TZorvLinkArea::TNoID{})
+{
+    Title = MessageTable[msgLink];
+}
 
 TZorvLink::~TZorvLink() = default;
 
 void TZorvLink::ResetForRead()
 {
+    static_cast<TZorvLinkValues &>(*this) = TZorvLinkValues();
     Title = MessageTable[msgLink];
-    Enabled = true;
-    EventType = AtClick;
-    Animate = AmNone;
-    AnimateDuration = 500;
-    AnimateAutoDelay = 0;
-    LinkType = ltPageLink;
-    IsApplyIncludePage = false;
-    OnLinkChange = nullptr;
     FTargetPageID.clear();
     FArea = TZorvLinkArea(TZorvLinkArea::TNoID{});
 }
@@ -247,14 +246,7 @@ void TZorvLinks::ImportFromXML(pugi::xml_node AXmlNode, bool AReuseLinks)
     for (pugi::xml_node n = AXmlNode.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element)
             continue;
-        TZorvLink *link;
-        if (count < FItems.size()) {
-            link = FItems[count];
-            link->ResetForRead();
-        } else {
-            link = new TZorvLink(TZorvLinkArea::TNoID{});
-            FItems.append(link);
-        }
+        TZorvLink *link = TakeItemForRead(FItems, count);
         try {
             pugi::xml_attribute ka[LkCount];
             XmlCollectAttrs(n, linkNames, ka);

@@ -23,16 +23,9 @@ inline const QString ZorvLinkCommandBack = QStringLiteral("command:back");
 
 using TZorvLinkChangeEvent = std::function<void(TZorvLink *Sender)>;
 
-/** One page link of a component: a target page and a hot spot. Watched
- *  through TTrackedPtr (trigger records, link bars). */
-class TZorvLink : public TTrackedObject
+/** A link's own plain values, as a new link has them (its title aside). */
+struct TZorvLinkValues
 {
-public:
-    /** Enabled, AtClick, AmNone, 500 ms, no delay, the current language's "Link"
-     *  title, a fresh area. */
-    TZorvLink();
-    ~TZorvLink();
-
     QString Title;
     bool Enabled = true;
     TPageLinkEventType EventType = AtClick;
@@ -43,6 +36,17 @@ public:
     bool IsApplyIncludePage = false;
     /** Called after the target was set through SetTargetPageID. */
     TZorvLinkChangeEvent OnLinkChange;
+};
+
+/** One page link of a component: a target page and a hot spot. Watched
+ *  through TTrackedPtr (trigger records, link bars). */
+class TZorvLink : public TTrackedObject, public TZorvLinkValues
+{
+public:
+    /** Enabled, AtClick, AmNone, 500 ms, no delay, the current language's "Link"
+     *  title, a fresh area. */
+    TZorvLink();
+    ~TZorvLink();
 
     const QString &TargetPageID() const { return FTargetPageID; }
     /** Stores the target and calls OnLinkChange. */
@@ -65,6 +69,8 @@ public:
 
 private:
     friend class TZorvLinks;
+    template <typename T>
+    friend T *TakeItemForRead(QList<T *> &, qsizetype);
     /** For the XML reader, which gives the area its stored ID. */
     explicit TZorvLink(TZorvLinkArea::TNoID);
     /** Back to what the reader's constructor makes, for reading into this link again. */

@@ -220,13 +220,7 @@ void TMasterCmd::DoMaster()
     if (!FInstanceXml.isEmpty()) {
         // The instance that was there, with its own IDs and properties; its
         // children are read from its master page as on every load.
-        for (const QString &id : FChildIDs)
-            if (TZorvComponent *c = group->GetComByID(id, false))
-                group->DeleteCom2(c, false, false, false);
-        QList<TZorvComponent *> made;
-        group->CreateComItemsByXMLStr(QStringLiteral("<controls>%1</controls>").arg(FInstanceXml), &made, QPointF(),
-                                      zmForceEqual);
-        group->ApplyChildOrder(FOrderWith);
+        const QList<TZorvComponent *> made = group->ReplaceChildrenByXml(FChildIDs, FInstanceXml, FOrderWith);
         if (!made.isEmpty())
             group->SelOneItem(made.first());
         return;

@@ -251,13 +251,7 @@ void TGroupCmd::UnExecute()
     if (FType == GtGroup && !FGroupXml.isEmpty()) {
         // The page is as it was before the grouping: the group as it was made then
         // takes its children's place, rather than a new one with new link and entry IDs.
-        for (const QString &id : FComIDs)
-            if (TZorvComponent *c = P->GetComByID(id, false))
-                P->DeleteCom2(c, false, false, false);
-        QList<TZorvComponent *> made;
-        P->CreateComItemsByXMLStr(QStringLiteral("<controls>%1</controls>").arg(FGroupXml), &made, QPointF(),
-                                  zmForceEqual);
-        P->ApplyChildOrder(FOrderAfter);
+        const QList<TZorvComponent *> made = P->ReplaceChildrenByXml(FComIDs, FGroupXml, FOrderAfter);
         P->SelNone(false);
         for (TZorvComponent *c : made)
             P->AddComToSelItems(c);
