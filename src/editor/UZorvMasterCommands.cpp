@@ -72,8 +72,9 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
     // instance it would be dropped by the next save and load.
     if (!a->CanContainComType(QStringLiteral("Master")))
         return nullptr;
+    // Nor a popup container: the instance's children are read into a group, which refuses one.
     for (TZorvComponent *c : a->SelItems())
-        if (IsMasterCom(c))
+        if (IsMasterCom(c) || TZorvFactory::IsInvisualInteractiveCom(c->TypeID()))
             return nullptr;
     QList<TZorvComponent *> sel = a->SelItems();
     const QStringList orderBefore = a->ChildIDs();

@@ -44,6 +44,10 @@ TZorvGroup *TZorvPageWorker::GroupItem(QList<TZorvComponent *> ASelItems, bool I
     // lose it on the next save and load.
     if (std::any_of(ASelItems.cbegin(), ASelItems.cend(), [](TZorvComponent *c) { return IsMasterCom(c); }))
         return nullptr;
+    // So does a popup container (it sits in the page's root group only).
+    if (std::any_of(ASelItems.cbegin(), ASelItems.cend(),
+                    [](TZorvComponent *c) { return TZorvFactory::IsInvisualInteractiveCom(c->TypeID()); }))
+        return nullptr;
     std::sort(ASelItems.begin(), ASelItems.end(),
               [P](TZorvComponent *a, TZorvComponent *b) { return P->IndexOfItem(a) < P->IndexOfItem(b); });
 
