@@ -256,7 +256,12 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
     // A closing project tears its pages down: nothing may follow their selection any more.
     if (const IZorvAppStatus *app = GetAppStatusService(); app && app->AppStatus() == TZorvAppStatus::asClosingProject)
         return;
-    RefreshSelectFrame();
+    {
+        // The frame follows the selection (and would take the toolbar along): the
+        // toolbar's refresh below places it, once.
+        const TAssistToolbar::THoldPlacement held(FindAssistToolbar(*this));
+        RefreshSelectFrame();
+    }
     if (FActiveGroup)
         FActiveGroup->update();
     if (IsTrigerChangeEvent)
