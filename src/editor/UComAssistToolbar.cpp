@@ -495,7 +495,7 @@ void TAssistToolbar::MeasureSize()
 
 void TAssistToolbar::FollowSelection()
 {
-    if (!FPageWorker || FPageWorker->GetIsPreview() || !FCanShow)
+    if (FHeld > 0 || !FPageWorker || FPageWorker->GetIsPreview() || !FCanShow)
         return;
     TZorvComponent *c = SelectedOne();
     if (!c || c != FCurrentSelCom)
@@ -518,6 +518,7 @@ void TAssistToolbar::UpdatePos()
                                        TZorvCoordSpace::Window);
     const QPointF origin = parentWidget()->mapTo(window, QPoint(0, 0));
     const QRectF scrollArea(FPageWorker->viewport()->mapTo(window, QPoint(0, 0)), FPageWorker->viewport()->size());
+    ++FPlacements;
     const TAssistToolbarPlacement at = PlaceAssistToolbar(comRect, origin, scrollArea, size(), FCanShow);
     if (at.Hide) {
         HideSelf();

@@ -436,11 +436,7 @@ protected:
                 return QStringLiteral("-");
             QList<TZorvComponent *> targets = g->SelItems();
             TZorvComponent *source = targets.takeAt(ARandom.Below(int(targets.size())));
-            // An image reads its border as off whatever was stored, so a border painted
-            // onto one would not come back from a re-creation: images take no style here.
-            targets.removeIf([](TZorvComponent *c) { return c->TypeID() == QLatin1String("Image"); });
-            if (targets.isEmpty())
-                return QStringLiteral("-");
+            // Images too: the painter gives one no border (it reads its border as off).
             Worker->CopyComStyle(source, targets, true);
             return QStringLiteral("style %1 -> %2").arg(source->ID()).arg(targets.size());
         }
