@@ -348,8 +348,14 @@ TAssistToolbar::TAssistToolbar(TZorvPageWorker *APageWorker)
     if (APageWorker) {
         RegisterAssistToolbar(APageWorker, this);
         // Scrolling moves it.
-        connect(APageWorker->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdatePos(); });
-        connect(APageWorker->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdatePos(); });
+        connect(APageWorker->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (FHeld == 0)
+                UpdatePos();
+        });
+        connect(APageWorker->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (FHeld == 0)
+                UpdatePos();
+        });
         // Hidden while the selection frame is dragged; back beside the component when it settles.
         if (TZorvSelectFrame *frame = APageWorker->SelectFrame()) {
             auto frameMoved = [this, frame] {

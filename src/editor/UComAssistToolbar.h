@@ -132,8 +132,9 @@ public:
     void SetCurrentSelCom(TZorvComponent *ACom);
     TZorvComAssistActionKinds ActionKinds() const { return FActionKinds; }
     bool CanShow() const { return FCanShow; }
-    /** While one lives, FollowSelection does nothing: a caller that refreshes the
-     *  toolbar right after places it once, not also on the way. */
+    /** While one lives, FollowSelection and scrolling do not place it: a caller
+     *  that refreshes or places the toolbar right after places it once, not also
+     *  on the way. */
     class THoldPlacement
     {
     public:

@@ -295,8 +295,8 @@ TEST_F(AssistToolbarTest, TheToolbarFollowsZoomAndNudges)
 
 namespace {
 
-/** A selection update places the toolbar once: the frame it follows does not place it on the way. */
-TEST_F(AssistToolbarTest, ASelectionUpdatePlacesTheToolbarOnce)
+/** A selection update or a zoom places the toolbar once: the frame and the scroll bars do not place it on the way. */
+TEST_F(AssistToolbarTest, ASelectionUpdateOrAZoomPlacesTheToolbarOnce)
 {
     GivePicture();
     TZorvComponent *button = Worker->RootGroup()->GetComByID(QStringLiteral("B"), true);
@@ -315,6 +315,11 @@ TEST_F(AssistToolbarTest, ASelectionUpdatePlacesTheToolbarOnce)
     Worker->ActiveGroup()->SelOneItem(Img);
     EXPECT_EQ(Bar->Placements(), 4);
     EXPECT_FALSE(Bar->isHidden());
+    // A zoom scrolls (both bars) to keep the selection in place: placed once, at the end.
+    Worker->SetScaleValue(2);
+    EXPECT_EQ(Bar->Placements(), 5);
+    const QRectF zoomed(Worker->viewport()->mapTo(Worker->window(), QPoint(0, 0)), Worker->viewport()->size());
+    EXPECT_EQ(Bar->pos(), PlaceAssistToolbar(ComRect(Img), QPointF(0, 0), zoomed, Bar->size(), true).Pos);
 }
 
 } // namespace
