@@ -4,6 +4,8 @@
 
 #include <document/UZorvComModels.h>
 #include <foundation/HalvikError.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvValueForms.h>
 
 #include <QFont>
 #include <QLinearGradient>
@@ -101,6 +103,7 @@ TZorvInvisualInteractiveCom::TZorvInvisualInteractiveCom(TZorvGroupBase *AParent
     setFlag(QGraphicsItem::ItemClipsChildrenToShape, false);
     SetSize(QSizeF(46, 46));
     SetSizeModes(TComSizeModes{});
+    setFlag(QGraphicsItem::ItemSendsGeometryChanges, true);
     // Editing opens the placeholder into its editing view; ending it closes it.
     AddGroupEditChangedNotify(this, [this] {
         if (IsEditing())
@@ -135,7 +138,9 @@ void TZorvInvisualInteractiveCom::Open()
     // the page root (popup containers live only there).
     if (TZorvGroupBase *parent = ParentGroup(); parent && parent != root)
         r.translate(-parent->mapToItem(root, QPointF(0, 0)));
+    FPlacing = true;
     SetPoisition(float(r.x()), float(r.y()));
+    FPlacing = false;
     SetSize(r.size());
     for (TZorvComponent *c : Items())
     {
@@ -154,6 +159,7 @@ void TZorvInvisualInteractiveCom::Close()
         return;
     if (!RootGroup())
         RaiseError(QStringLiteral("Root group not found."));
+    FIsOpened = false;
     SetPoisition(float(FOldBound.x()), float(FOldBound.y()));
     SetSize(FOldBound.size());
     for (TZorvComponent *c : Items())
@@ -167,7 +173,6 @@ void TZorvInvisualInteractiveCom::Close()
             if (c != this && c->Locked())
                 c->SetHitTest(false);
     Repaint();
-    FIsOpened = false;
 }
 
 QRectF TZorvInvisualInteractiveCom::GetPlaceholderAbsoluteRect() const
@@ -182,6 +187,39 @@ void TZorvInvisualInteractiveCom::doAfterNewComCreated()
     SetSize(QSizeF(46, 46));
     for (TZorvComponent *c : Items())
         c->setVisible(false);
+}
+
+QVariant TZorvInvisualInteractiveCom::itemChange(GraphicsItemChange AChange, const QVariant &AValue)
+{
+    // Open, it covers the page only while it is edited. A coordinate given to it
+    // meanwhile (a move redone while it happens to be edited again) is where its
+    // placeholder goes: it takes it when it closes. X and Y are set one at a time,
+    // each keeping the other as it is, so only a changed one is taken.
+    if (AChange == ItemPositionChange && FIsOpened && !FPlacing)
+    {
+        const QPointF to = AValue.toPointF(), now = pos();
+        if (to.x() != now.x())
+            FOldBound.moveLeft(to.x());
+        if (to.y() != now.y())
+            FOldBound.moveTop(to.y());
+        return now;
+    }
+    return TZorvCreateChildableGroup::itemChange(AChange, AValue);
+}
+
+void TZorvInvisualInteractiveCom::PropertyToXML(pugi::xml_node ComNode)
+{
+    TZorvCreateChildableGroup::PropertyToXML(ComNode);
+    if (!FIsOpened)
+        return;
+    // Open, it covers the page only while it is edited: a page saved meanwhile
+    // keeps the placeholder where it was, as it is read back.
+    const QPointF scale = CurrentPageScale();
+    const auto whole = [](double AValue, double AScale) { return RoundHalfEvenToInt(AValue / (AScale == 0 ? 1 : AScale)); };
+    XmlSetAttrInt(ComNode, "x", whole(FOldBound.x(), scale.x()));
+    XmlSetAttrInt(ComNode, "y", whole(FOldBound.y(), scale.y()));
+    XmlSetAttrInt(ComNode, "w", whole(FOldBound.width(), scale.x()));
+    XmlSetAttrInt(ComNode, "h", whole(FOldBound.height(), scale.y()));
 }
 
 void TZorvInvisualInteractiveCom::DoSetIsPreview(bool AValue)

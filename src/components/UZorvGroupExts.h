@@ -87,6 +87,8 @@ public:
     QRectF GetPlaceholderAbsoluteRect() const;
 
     void doAfterNewComCreated() override;
+    /** Stores the placeholder's bounds, also while it is open for editing. */
+    void PropertyToXML(pugi::xml_node ComNode) override;
 
     // IComTextInputer: the caption, never typed in place.
     bool IsMultilineText() const override { return false; }
@@ -103,9 +105,13 @@ protected:
     void doBeforeInteractionStart() override;
     bool doBeforeSkipPage() override;
     void UpdateInspectorPropsEnabled() override;
+    /** While open, a position given to it is its placeholder's (see the source). */
+    QVariant itemChange(GraphicsItemChange AChange, const QVariant &AValue) override;
 
     bool FIsOpened = false;
     QRectF FOldBound;
+    /** Open and Close place it themselves. */
+    bool FPlacing = false;
 };
 
 /** Registers the group variants' kinds with the factory (none of their own yet: the popup content goes with the popups). */

@@ -34,6 +34,13 @@ QSizeF TZorvMaster::GetMinSize() const
     return Items().isEmpty() ? QSizeF(10, 10) : TZorvCreateChildableGroup::GetMinSize();
 }
 
+void TZorvMaster::UpdateInspectorPropsEnabled()
+{
+    TZorvCreateChildableGroup::UpdateInspectorPropsEnabled();
+    for (const char *name : {"SizeLocked", "ExternalURL", "IsCommentCom", "RemarkText", "Width", "Height"})
+        SetPropEnableOnInspector(QString::fromLatin1(name), false);
+}
+
 void TZorvMaster::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvCreateChildableGroup::PropertyToXML(ComNode);

@@ -21,6 +21,10 @@ public:
     void doInitNewCom() override;
     /** 10 x 10 while empty, else the group's usual minimum. */
     QSizeF GetMinSize() const override;
+    /** The group's rules; then the rows an instance cannot keep are disabled:
+     *  its size (it takes its master's size whenever it is read), its size lock,
+     *  external URL, comment flag and remark. */
+    void UpdateInspectorPropsEnabled() override;
     void PropertyToXML(pugi::xml_node ComNode) override;
     /** Finds (or, from the instance's own copy, recreates) its master page,
      *  takes the master's properties, caps the size by the editor's canvas

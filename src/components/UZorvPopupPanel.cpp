@@ -37,8 +37,11 @@ QSizeF TZorvPopupPanelBase::RootSize()
 void TZorvPopupPanelBase::SetColor(quint32 AValue)
 {
     TZorvInvisualInteractiveCom::SetColor(AValue);
+    // The backdrop takes the colour as a page read back sets it up (clear while
+    // hidden, with the remembered alpha while shown): taking the colour as it is
+    // showed it only until the next load.
     if (FBackground)
-        FBackground->SetColor(AValue);
+        SetIsShowBackground(FIsShowBackground);
 }
 
 void TZorvPopupPanelBase::SetIsShowBackground(bool AValue)

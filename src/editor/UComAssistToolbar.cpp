@@ -348,8 +348,14 @@ TAssistToolbar::TAssistToolbar(TZorvPageWorker *APageWorker)
     if (APageWorker) {
         RegisterAssistToolbar(APageWorker, this);
         // Scrolling moves it.
-        connect(APageWorker->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdatePos(); });
-        connect(APageWorker->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { UpdatePos(); });
+        connect(APageWorker->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (FHeld == 0)
+                UpdatePos();
+        });
+        connect(APageWorker->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (FHeld == 0)
+                UpdatePos();
+        });
         // Hidden while the selection frame is dragged; back beside the component when it settles.
         if (TZorvSelectFrame *frame = APageWorker->SelectFrame()) {
             auto frameMoved = [this, frame] {
@@ -495,7 +501,7 @@ void TAssistToolbar::MeasureSize()
 
 void TAssistToolbar::FollowSelection()
 {
-    if (!FPageWorker || FPageWorker->GetIsPreview() || !FCanShow)
+    if (FHeld > 0 || !FPageWorker || FPageWorker->GetIsPreview() || !FCanShow)
         return;
     TZorvComponent *c = SelectedOne();
     if (!c || c != FCurrentSelCom)
@@ -518,6 +524,7 @@ void TAssistToolbar::UpdatePos()
                                        TZorvCoordSpace::Window);
     const QPointF origin = parentWidget()->mapTo(window, QPoint(0, 0));
     const QRectF scrollArea(FPageWorker->viewport()->mapTo(window, QPoint(0, 0)), FPageWorker->viewport()->size());
+    ++FPlacements;
     const TAssistToolbarPlacement at = PlaceAssistToolbar(comRect, origin, scrollArea, size(), FCanShow);
     if (at.Hide) {
         HideSelf();

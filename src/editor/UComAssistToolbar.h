@@ -132,6 +132,30 @@ public:
     void SetCurrentSelCom(TZorvComponent *ACom);
     TZorvComAssistActionKinds ActionKinds() const { return FActionKinds; }
     bool CanShow() const { return FCanShow; }
+    /** While one lives, FollowSelection and scrolling do not place it: a caller
+     *  that refreshes or places the toolbar right after places it once, not also
+     *  on the way. */
+    class THoldPlacement
+    {
+    public:
+        explicit THoldPlacement(TAssistToolbar *ABar) : FBar(ABar)
+        {
+            if (FBar)
+                ++FBar->FHeld;
+        }
+        ~THoldPlacement()
+        {
+            if (FBar)
+                --FBar->FHeld;
+        }
+        THoldPlacement(const THoldPlacement &) = delete;
+        THoldPlacement &operator=(const THoldPlacement &) = delete;
+
+    private:
+        QPointer<TAssistToolbar> FBar;
+    };
+    /** How many times it was placed beside a component (each placement maps and moves it). */
+    int Placements() const { return FPlacements; }
     /** The control of a kind's item, nil for none. */
     QWidget *ItemControl(TZorvComAssistActionKind AKind) const;
     /** Hands an action to the selected component, then raises OnActionExecute. */
@@ -155,6 +179,8 @@ private:
     TZorvComAssistActionKinds FActionKinds;
     QPointer<TZorvComponent> FCurrentSelCom;
     bool FCanShow = false;
+    int FPlacements = 0;
+    int FHeld = 0;
     QList<QWidget *> FControls;
     TMessageSubscription FClearSubscription;
 };

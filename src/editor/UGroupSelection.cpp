@@ -173,7 +173,7 @@ TZorvComponent *FindLockedComByPoint(const TZorvGroup *AGroup, const QPointF &AP
 
 namespace {
 
-bool ContainsCom(const TZorvGroup *AGroup, const TZorvComponent *ACom)
+bool ContainsCom(const TZorvGroupBase *AGroup, const TZorvComponent *ACom)
 {
     for (TZorvGroupBase *P = ACom ? ACom->ParentGroup() : nullptr; P; P = P->ParentGroup())
         if (P == AGroup)
@@ -190,7 +190,7 @@ QStringList ComPathIDs(const TZorvComponent *ASelCom)
     return IDs;
 }
 
-bool CanFindChild(TZorvGroup *AGroup, TZorvComponent *ASelCom)
+bool CanFindChild(const TZorvGroupBase *AGroup, const TZorvComponent *ASelCom)
 {
     if (AGroup == ASelCom)
         return false;
@@ -203,7 +203,7 @@ bool CanFindChild(TZorvGroup *AGroup, TZorvComponent *ASelCom)
 
 } // namespace
 
-TZorvComponent *DoFindTopInteractiveTargetCom(TZorvGroup *AGroup, TZorvComponent *ASelCom, const QPointF &AScenePos)
+TZorvComponent *DoFindTopInteractiveTargetCom(TZorvGroupBase *AGroup, TZorvComponent *ASelCom, const QPointF &AScenePos)
 {
     if (!AGroup)
         return nullptr;
@@ -211,7 +211,8 @@ TZorvComponent *DoFindTopInteractiveTargetCom(TZorvGroup *AGroup, TZorvComponent
     const QList<TZorvComponent *> &Items = AGroup->Items();
     for (qsizetype I = Items.size() - 1; I >= 0; --I) {
         TZorvComponent *C = Items[I];
-        if (!C->inherits("TZorvBorder") && C->ContainSelectionPoints(C->mapFromScene(AScenePos))) {
+        // A child not shown (a stacked panel's other layers) is not under the mouse.
+        if (C->isVisible() && !C->inherits("TZorvBorder") && C->ContainSelectionPoints(C->mapFromScene(AScenePos))) {
             Result = C;
             break;
         }
@@ -219,32 +220,38 @@ TZorvComponent *DoFindTopInteractiveTargetCom(TZorvGroup *AGroup, TZorvComponent
         if (G && G->IsEditing() && ContainsCom(G, ASelCom))
             Result = C;
     }
-    if (TZorvGroup *G = AsGroup(Result); G && CanFindChild(G, ASelCom))
+    // Any kind of group is searched further, composites included.
+    if (auto *G = dynamic_cast<TZorvGroupBase *>(Result); G && CanFindChild(G, ASelCom))
         if (TZorvComponent *Inner = DoFindTopInteractiveTargetCom(G, ASelCom, AScenePos))
             Result = Inner;
-    if (!Result && !AGroup->IsRootGroup() &&
-        AGroup->mapRectToScene(AGroup->LocalRect()).contains(AScenePos))
+    if (!Result && !AGroup->IsRootGroup() && AGroup->mapRectToScene(AGroup->LocalRect()).contains(AScenePos))
         Result = AGroup;
+    return Result;
+}
+
+TZorvComponent *FindInteractiveTargetOf(TZorvGroupBase *AGroup, TZorvComponent *ASource, const QPointF &AScenePos)
+{
+    if (!AGroup || !ASource)
+        return nullptr;
+    TZorvComponent *Result = DoFindTopInteractiveTargetCom(AGroup, ASource, AScenePos);
+    while (Result && !Result->IsSupportSetAsTarget())
+        Result = Result->ParentGroup();
+    if (auto *G = dynamic_cast<TZorvGroupBase *>(Result); G && G->IsRootGroup())
+        return nullptr;
+    if (Result) {
+        TZorvGroupBase *P = Result->ParentGroup();
+        if (P && P->inherits("TZorvMaster") && P->LocalRect() == Result->LocalRect())
+            Result = P;
+    }
     return Result;
 }
 
 TZorvComponent *FindTopInteractiveTargetCom(TZorvPageWorker &AWorker, TZorvGroup *AGroup, const QPointF &AScenePos)
 {
     TZorvGroup *Active = AWorker.ActiveGroup();
-    if (!AGroup || !Active || Active->SelItems().isEmpty())
+    if (!Active || Active->SelItems().isEmpty())
         return nullptr;
-    TZorvComponent *Source = Active->SelItems().first();
-    TZorvComponent *Result = DoFindTopInteractiveTargetCom(AGroup, Source, AScenePos);
-    while (Result && !Result->IsSupportSetAsTarget())
-        Result = qobject_cast<TZorvComponent *>(Result->ParentGroup());
-    if (Result && qobject_cast<TZorvGroup *>(Result) && qobject_cast<TZorvGroup *>(Result)->IsRootGroup())
-        return nullptr;
-    if (Result) {
-        auto *P = qobject_cast<TZorvGroup *>(Result->ParentGroup());
-        if (P && P->inherits("TZorvMaster") && P->LocalRect() == Result->LocalRect())
-            Result = P;
-    }
-    return Result;
+    return FindInteractiveTargetOf(AGroup, Active->SelItems().first(), AScenePos);
 }
 
 // ---- size modes and z-order ------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 class TZorvComponent;
 class TZorvGroup;
+class TZorvGroupBase;
 class TZorvPageWorker;
 
 /** Selects every child that may be edited and is not locked; with several
@@ -32,7 +33,16 @@ TZorvComponent *FindLockedComByPoint(const TZorvGroup *AGroup, const QPointF &AP
 /** The component a link from the active group's first selected child would
  *  aim at, at the scene point; nil when none may be a target. */
 TZorvComponent *FindTopInteractiveTargetCom(TZorvPageWorker &AWorker, TZorvGroup *AGroup, const QPointF &AScenePos);
-TZorvComponent *DoFindTopInteractiveTargetCom(TZorvGroup *AGroup, TZorvComponent *ASelCom, const QPointF &AScenePos);
+/**
+ * The topmost component under a scene point, searched from AGroup down, that may
+ * become a target of an interaction of ASource: groups are searched into where the
+ * source lives (and scroll views and panels always), hidden children are passed
+ * over, components that refuse to be targets hand over to their group, the page
+ * root never is one, and a master instance stands for a child that fills it.
+ * The one search both the link drag and the group's own query use.
+ */
+TZorvComponent *FindInteractiveTargetOf(TZorvGroupBase *AGroup, TZorvComponent *ASource, const QPointF &AScenePos);
+TZorvComponent *DoFindTopInteractiveTargetCom(TZorvGroupBase *AGroup, TZorvComponent *ASelCom, const QPointF &AScenePos);
 
 /** A group's resize directions and minimum size from its children (only for
  *  groups that follow their children; masters and composites keep theirs). */

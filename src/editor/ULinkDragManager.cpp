@@ -1,5 +1,6 @@
 #include "ULinkDragManager.h"
 
+#include "UGroupSelection.h"
 #include "UInteractiveTargetComSelector.h"
 #include "ULinkBarList.h"
 #include "ULinkDragButtons.h"
@@ -50,68 +51,7 @@ bool Contains(const TZorvComponent *AGroup, const TZorvComponent *ACom)
     return false;
 }
 
-/** The IDs of ACom's parent group and each further ancestor. */
-QStringList PathIDs(const TZorvComponent *ACom)
-{
-    QStringList ids;
-    for (const TZorvGroupBase *g = ACom ? ACom->ParentGroup() : nullptr; g; g = g->ParentGroup())
-        ids << g->ID();
-    return ids;
-}
-
-bool SelectablePoint(const TZorvComponent *ACom, const QPointF &AScenePos)
-{
-    return ACom->isVisible() && ACom->ContainSelectionPoints(ACom->mapFromScene(AScenePos));
-}
-
-TZorvComponent *DoFindTopInteractiveTargetCom(TZorvPageWorker &AWorker, const TZorvGroupBase *AGroup,
-                                              TZorvComponent *ASel, const QPointF &AScenePos)
-{
-    TZorvComponent *result = nullptr;
-    const QList<TZorvComponent *> &items = AGroup->Items();
-    const QList<TZorvGroup *> chain = AWorker.GroupChainItems();
-    for (qsizetype i = items.size() - 1; i >= 0; --i) {
-        TZorvComponent *c = items[i];
-        if (!c->inherits("TZorvBorder") && SelectablePoint(c, AScenePos)) {
-            result = c;
-            break;
-        }
-        if (auto *g = qobject_cast<TZorvGroup *>(c); g && chain.contains(g) && Contains(g, ASel))
-            result = c;
-    }
-    if (auto *g = dynamic_cast<TZorvGroupBase *>(result)) {
-        const TZorvGroupBase *parent = g->ParentGroup();
-        const bool canFindChild =
-            result != ASel &&
-            (Contains(g, ASel) || g->TypeID() == QLatin1String("ScrollView") ||
-             (parent && parent->TypeID() == QLatin1String("ScrollView")) || g->TypeID() == QLatin1String("Panel") ||
-             PathIDs(ASel).contains(g->ID()));
-        if (canFindChild)
-            if (TZorvComponent *inner = DoFindTopInteractiveTargetCom(AWorker, g, ASel, AScenePos))
-                result = inner;
-    }
-    if (!result && !AGroup->IsRootGroup() && AGroup->GetAbsoluteRect().contains(AScenePos))
-        result = const_cast<TZorvGroupBase *>(AGroup);
-    return result;
-}
-
 } // namespace
-
-TZorvComponent *FindTopInteractiveTargetCom(TZorvPageWorker &AWorker, TZorvComponent *ASource,
-                                            const QPointF &AScenePos)
-{
-    if (!ASource || !AWorker.RootGroup())
-        return nullptr;
-    TZorvComponent *c = DoFindTopInteractiveTargetCom(AWorker, AWorker.RootGroup(), ASource, AScenePos);
-    while (c && !c->IsSupportSetAsTarget())
-        c = c->ParentGroup();
-    if (!c || (dynamic_cast<TZorvGroupBase *>(c) && static_cast<TZorvGroupBase *>(c)->IsRootGroup()))
-        return nullptr;
-    TZorvGroupBase *parent = c->ParentGroup();
-    if (parent && parent->inherits("TZorvMaster") && parent->LocalRect() == c->LocalRect())
-        return parent;
-    return c;
-}
 
 // ---- TPageLinkSniffer ------------------------------------------------------------
 
@@ -421,7 +361,7 @@ void TZorvLinkDragManager::DoSnifferAnchorMove(QObject *, TShiftState, QPointF A
             FProjectDisplay->CloseZoomer();
         const QPointF scene = MapWorkPoint(FPageWorker, FMainForm->mapTo(FMainForm->window(), APos),
                                            TZorvCoordSpace::Window, TZorvCoordSpace::Scene);
-        TZorvComponent *c = FindTopInteractiveTargetCom(*FPageWorker, FSelCom, scene);
+        TZorvComponent *c = FindInteractiveTargetOf(FPageWorker->RootGroup(), FSelCom, scene);
         if (c) {
             sn->SetActiveCom(c);
             sn->SetActiveEnabled(true);

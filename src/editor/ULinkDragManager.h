@@ -49,15 +49,6 @@ public:
     virtual void SetMoveOverItem(TZorvAbstractNode *ANode) = 0;
 };
 
-/**
- * The topmost component under a scene point that may become a target of an
- * interaction of ASource: groups are searched into where the source lives
- * (and scroll views and panels always), components that refuse to be targets
- * hand over to their group, the page root never is one, and a master
- * instance stands for a child that fills it.
- */
-TZorvComponent *FindTopInteractiveTargetCom(TZorvPageWorker &AWorker, TZorvComponent *ASource,
-                                            const QPointF &AScenePos);
 
 /**
  * The transparent layer over the main window's content while a link is

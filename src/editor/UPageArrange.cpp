@@ -1,5 +1,6 @@
 #include "editor/UPageArrange.h"
 
+#include "components/UZorvComFactory.h"
 #include "components/UZorvGroup.h"
 #include "components/UZorvTextComponent.h"
 #include "editor/UCanvasKeys.h"
@@ -101,6 +102,10 @@ void ChangeComsSize(TZorvPageWorker& AWorker, TComsSizeMode AMode, float AValue)
     for (qsizetype I = 0; I < Sel.size(); ++I)
     {
         TZorvComponent* C = Sel[I];
+        // An instance takes its master's size whenever it is read: it keeps its
+        // own (and still counts as a size to match).
+        if (IsMasterCom(C))
+            continue;
         const QSizeF Want = Sizes[size_t(I)];
         const QVariant OldGeometry = ComGeometryContent(C);
         if (Want.width() != C->Width())

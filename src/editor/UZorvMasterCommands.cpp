@@ -1,5 +1,6 @@
 #include "UZorvMasterCommands.h"
 
+#include "UStoredUnits.h"
 #include "UUndoCommands.h"
 #include "UUserLibTransfer.h"
 #include "UZorvPageWorkerClipboard.h"
@@ -72,8 +73,9 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
     // instance it would be dropped by the next save and load.
     if (!a->CanContainComType(QStringLiteral("Master")))
         return nullptr;
+    // Nor a popup container: the instance's children are read into a group, which refuses one.
     for (TZorvComponent *c : a->SelItems())
-        if (IsMasterCom(c))
+        if (IsMasterCom(c) || TZorvFactory::IsInvisualInteractiveCom(c->TypeID()))
             return nullptr;
     QList<TZorvComponent *> sel = a->SelItems();
     const QStringList orderBefore = a->ChildIDs();
@@ -101,12 +103,16 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
     a->ResetComsZOrder();
 
     master->SetMinSize(QSizeF(1, 1));
-    master->SetPoisition(float(frame.x()), float(frame.y()));
+    // In whole units, as the page and the master page store them: the instance
+    // read back (or re-created by undo) then holds its children where this one does.
+    const QPointF at = StoredPoint(*master, frame.topLeft());
+    master->SetPoisition(float(at.x()), float(at.y()));
     master->SetSize(frame.size());
     for (TZorvComponent *c : sel)
     {
         c->SetIsSelected(false);
-        c->SetPoisition(float(c->X() - frame.x()), float(c->Y() - frame.y()));
+        const QPointF inside = StoredPoint(*master, QPointF(c->X(), c->Y())) - at;
+        c->SetPoisition(float(inside.x()), float(inside.y()));
         c->SetHitTest(false);
         master->InsertItem(c, -1);
     }
@@ -174,8 +180,10 @@ void UnMasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, bool IsSelComsA
     for (auto it = children.crbegin(); it != children.crend(); ++it)
     {
         TZorvComponent *c = *it;
+        // From the stored values: an instance read from the page has only those.
+        const QPointF onPage = StoredPosition(*c) + StoredPosition(*master);
         master->RemoveItem(c);
-        c->SetPoisition(c->X() + master->X(), c->Y() + master->Y());
+        c->SetPoisition(float(onPage.x()), float(onPage.y()));
         a->InsertItem(c, at);
         if (!c->Locked())
             c->SetHitTest(true);

@@ -321,6 +321,10 @@ void TEditGroupCmd::Execute()
             if (!group)
                 return;
         }
+        // A popup container opens into the page while edited and closes back to
+        // its placeholder: entering or leaving it sets its bounds.
+        if (IsInvisualInteractiveCom(c->TypeID()))
+            continue;
         const QRectF &r = FKept[i].Rect;
         c->SetPoisition(float(r.x()), float(r.y()));
         c->SetSize(r.size());

@@ -1,5 +1,6 @@
 // Grouping and ungrouping on the page, and their undo step.
 
+#include "UStoredUnits.h"
 #include "UZorvGroupCmd.h"
 #include "UZorvPageWorker.h"
 
@@ -44,6 +45,10 @@ TZorvGroup *TZorvPageWorker::GroupItem(QList<TZorvComponent *> ASelItems, bool I
     // lose it on the next save and load.
     if (std::any_of(ASelItems.cbegin(), ASelItems.cend(), [](TZorvComponent *c) { return IsMasterCom(c); }))
         return nullptr;
+    // So does a popup container (it sits in the page's root group only).
+    if (std::any_of(ASelItems.cbegin(), ASelItems.cend(),
+                    [](TZorvComponent *c) { return TZorvFactory::IsInvisualInteractiveCom(c->TypeID()); }))
+        return nullptr;
     std::sort(ASelItems.begin(), ASelItems.end(),
               [P](TZorvComponent *a, TZorvComponent *b) { return P->IndexOfItem(a) < P->IndexOfItem(b); });
 
@@ -86,13 +91,18 @@ TZorvGroup *TZorvPageWorker::GroupItem(QList<TZorvComponent *> ASelItems, bool I
     P->SetIsStopZOrdeChangedNotify(false);
 
     G->SetMinSize(QSizeF(1, 1));
-    G->SetPoisition(float(frame.x()), float(frame.y()));
+    // The group and its children each are stored in whole units: placed from the
+    // values a save keeps, the children are, after a load or after ungrouping,
+    // where the page had them (a sum of two roundings is not the rounded sum).
+    const QPointF at = StoredPoint(*G, frame.topLeft());
+    G->SetPoisition(float(at.x()), float(at.y()));
     G->SetSize(frame.size());
     bool allComments = true;
     for (int k = 0; k < ASelItems.size(); ++k) {
         TZorvComponent *c = ASelItems[k];
         c->SetIsSelected(false);
-        c->SetPoisition(float(c->X() - frame.x()), float(c->Y() - frame.y()));
+        const QPointF inside = StoredPoint(*G, QPointF(c->X(), c->Y())) - at;
+        c->SetPoisition(float(inside.x()), float(inside.y()));
         // Clicks on a former child now go to the group.
         c->SetHitTest(false);
         G->InsertItem(c, -1);
@@ -142,15 +152,18 @@ void TZorvPageWorker::UnGroupItem(TZorvGroup *AGroup, bool IsAddUndo, bool IsSel
     }
     P->SelNone(false);
     const int at = P->IndexOfItem(AGroup);
-    const QPointF offset(AGroup->X(), AGroup->Y());
+    // From the values a save keeps, so a group read back from the page (or
+    // re-created by undo) puts its children where this one does.
+    const QPointF offset = StoredPosition(*AGroup);
     const QList<TZorvComponent *> children = AGroup->Items();
     QList<TZorvComponent *> moved;
     for (int i = int(children.size()) - 1; i >= 0; --i) {
         TZorvComponent *c = children[i];
+        const QPointF onParent = StoredPoint(*AGroup, QPointF(c->X(), c->Y())) + offset;
         AGroup->RemoveComToSelItems(c);
         AGroup->RemoveItem(c);
         c->SetIsCommentCom(AGroup->IsCommentCom());
-        c->SetPoisition(float(c->X() + offset.x()), float(c->Y() + offset.y()));
+        c->SetPoisition(float(onParent.x()), float(onParent.y()));
         if (!c->Locked())
             c->SetHitTest(true);
         c->SetVisible(true);

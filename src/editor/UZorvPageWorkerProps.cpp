@@ -5,6 +5,7 @@
 
 #include "UUndoCommands.h"
 
+#include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <controls/UZorvAppStatusIntf.h>
 #include <document/UZorvComModels.h>
@@ -99,9 +100,20 @@ QPointF TZorvPageWorker::VerifyComPos(const QPointF &APos, float AWidth, float A
 
 // ---- property changes -------------------------------------------------------------
 
-void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList, const QString &PropName,
+void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenComs, const QString &PropName,
                                          const QVariant &Value, IUndoValue *UndoValue, bool IsUpdateComSelection)
 {
+    // A master instance takes its master's size whenever it is read: a size given
+    // to one would be gone at the next load, so it keeps the size it has.
+    // At[i]: the index in AGivenComs of AComList[i] (the undo value's order).
+    QList<TZorvComponent *> AComList;
+    QList<qsizetype> At;
+    const bool isSize = PropName == QLatin1String("Width") || PropName == QLatin1String("Height");
+    for (qsizetype i = 0; i < AGivenComs.size(); ++i)
+        if (!(isSize && IsMasterCom(AGivenComs[i]))) {
+            AComList.append(AGivenComs[i]);
+            At.append(i);
+        }
     if (AComList.isEmpty() || !CheckCanEdit("assigning a property"))
         return;
     const bool hasUndoValue = UndoValue && !UndoValue->GetPropName().isEmpty();
@@ -116,7 +128,7 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AComList
         for (qsizetype i = 0; i < AComList.size(); ++i) {
             TZorvComponent *c = AComList[i];
             QList<TUndoKeyValue> values;
-            values.append(TUndoKeyValue(PropName, hasUndoValue ? UndoValue->GetValues().value(i)
+            values.append(TUndoKeyValue(PropName, hasUndoValue ? UndoValue->GetValues().value(At[i])
                                                                : c->GetComponentPropValue(PropName)));
             for (const QString &n : CompanionNames(PropName))
                 if (n != PropName && Publishes(c, n))
@@ -244,7 +256,12 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
     // A closing project tears its pages down: nothing may follow their selection any more.
     if (const IZorvAppStatus *app = GetAppStatusService(); app && app->AppStatus() == TZorvAppStatus::asClosingProject)
         return;
-    RefreshSelectFrame();
+    {
+        // The frame follows the selection (and would take the toolbar along): the
+        // toolbar's refresh below places it, once.
+        const TAssistToolbar::THoldPlacement held(FindAssistToolbar(*this));
+        RefreshSelectFrame();
+    }
     if (FActiveGroup)
         FActiveGroup->update();
     if (IsTrigerChangeEvent)

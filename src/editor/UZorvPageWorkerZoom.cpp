@@ -70,14 +70,18 @@ void TZorvPageWorker::SetScaleValue(double AValue)
     }
     const QPointF anchor = selection ? selection->center() : viewCentre;
     const QPoint screenBefore = mapFromScene(anchor);
-    setTransform(QTransform::fromScale(value, value));
-    UpdateSceneRect();
-    // Shift the scroll position so that the anchor is where it was.
-    const QPoint screenAfter = mapFromScene(anchor);
-    const QPoint shift = screenAfter - screenBefore;
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift.x());
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + shift.y());
-    FZoom.SetScaleValue(value);
+    {
+        // The quick-action toolbar is placed once, at the end, not on every scroll on the way.
+        const TAssistToolbar::THoldPlacement held(FindAssistToolbar(*this));
+        setTransform(QTransform::fromScale(value, value));
+        UpdateSceneRect();
+        // Shift the scroll position so that the anchor is where it was.
+        const QPoint screenAfter = mapFromScene(anchor);
+        const QPoint shift = screenAfter - screenBefore;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + shift.y());
+        FZoom.SetScaleValue(value);
+    }
     if (auto *layer = TZorvAfterPaintLayer::Find(FScene))
         layer->update();
     if (TZorvLinkBarList *bars = FindLinkBarList(*this))

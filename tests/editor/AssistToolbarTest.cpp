@@ -292,3 +292,34 @@ TEST_F(AssistToolbarTest, TheToolbarFollowsZoomAndNudges)
     Worker->SetScaleValue(1);
     EXPECT_TRUE(Bar->isHidden());
 }
+
+namespace {
+
+/** A selection update or a zoom places the toolbar once: the frame and the scroll bars do not place it on the way. */
+TEST_F(AssistToolbarTest, ASelectionUpdateOrAZoomPlacesTheToolbarOnce)
+{
+    GivePicture();
+    TZorvComponent *button = Worker->RootGroup()->GetComByID(QStringLiteral("B"), true);
+    Worker->ActiveGroup()->SelOneItem(Img); // updates the selection
+    EXPECT_EQ(Bar->Placements(), 1);
+    Worker->UpdateSelection(true); // the same selection, as after most edits
+    EXPECT_EQ(Bar->Placements(), 2);
+    // Moved through the inspector, which updates the selection: the frame moves too.
+    Worker->AssignComPropValue({Img}, QStringLiteral("X"), 150.0, nullptr, true);
+    EXPECT_EQ(Bar->Placements(), 3);
+    const QRectF scroll(Worker->viewport()->mapTo(Worker->window(), QPoint(0, 0)), Worker->viewport()->size());
+    EXPECT_EQ(Bar->pos(), PlaceAssistToolbar(ComRect(Img), QPointF(0, 0), scroll, Bar->size(), true).Pos);
+    // Away to a component without quick actions (hidden, not placed) and back.
+    Worker->ActiveGroup()->SelOneItem(button);
+    EXPECT_TRUE(Bar->isHidden());
+    Worker->ActiveGroup()->SelOneItem(Img);
+    EXPECT_EQ(Bar->Placements(), 4);
+    EXPECT_FALSE(Bar->isHidden());
+    // A zoom scrolls (both bars) to keep the selection in place: placed once, at the end.
+    Worker->SetScaleValue(2);
+    EXPECT_EQ(Bar->Placements(), 5);
+    const QRectF zoomed(Worker->viewport()->mapTo(Worker->window(), QPoint(0, 0)), Worker->viewport()->size());
+    EXPECT_EQ(Bar->pos(), PlaceAssistToolbar(ComRect(Img), QPointF(0, 0), zoomed, Bar->size(), true).Pos);
+}
+
+} // namespace

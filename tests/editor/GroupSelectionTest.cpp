@@ -156,6 +156,19 @@ TEST_F(GroupSelectionTest, InteractionTargetUnderAPoint)
     EXPECT_EQ(FindTopInteractiveTargetCom(*Worker, Root(), OnB), nullptr);  // its parent is the page
 }
 
+/** The search the link drag uses too: a child not shown is not under the mouse. */
+TEST_F(GroupSelectionTest, InteractionTargetPassesOverHiddenChildren)
+{
+    LoadWith(Control("S", "Image", 0, 0, 0) + Control("B", "Image", 1, 100, 0) + Control("U", "Image", 2, 100, 0));
+    Root()->SelOneItem(Com("S"));
+    const QPointF OnB = Scene(Com("B"), {5, 5});
+    EXPECT_EQ(FindInteractiveTargetOf(Root(), Com("S"), OnB), Com("U")) << "the upper of two";
+    Com("U")->setVisible(false);
+    EXPECT_EQ(FindInteractiveTargetOf(Root(), Com("S"), OnB), Com("B"));
+    EXPECT_EQ(FindTopInteractiveTargetCom(*Worker, Root(), OnB), Com("B"));
+    EXPECT_EQ(FindInteractiveTargetOf(Root(), nullptr, OnB), nullptr) << "no source";
+}
+
 class FakeSnapshotter : public IComSnapshotter
 {
 public:

@@ -11,6 +11,7 @@
 #include <editor/UImageCropBreak.h>
 #include <editor/UPageArrange.h>
 #include <editor/UZorvMasterCommands.h>
+#include <editor/UZorvMultiPanelCmd.h>
 #include <editor/UUndo.h>
 #include <editor/UUndoCommands.h>
 #include <editor/UZorvSelectFrame.h>
@@ -18,6 +19,8 @@
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
+#include <components/UZorvRepeater.h>
+#include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvTypes.h>
@@ -27,8 +30,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <QClipboard>
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -56,9 +62,16 @@ private:
     uint64_t FState;
 };
 
-/** Where two texts part, with some of each around it. */
+/** Where two texts part, with some of each around it (with ZV_UNDO_DUMP=DIR both texts go there, indented). */
 QString FirstDifference(const QString &AExpected, const QString &AActual)
 {
+    if (const QString dir = qEnvironmentVariable("ZV_UNDO_DUMP"); !dir.isEmpty())
+        for (const auto &[name, text] : {std::pair{"expected", AExpected}, std::pair{"actual", AActual}}) {
+            pugi::xml_document d;
+            const QByteArray b = text.toUtf8();
+            d.load_buffer(b.constData(), size_t(b.size()));
+            d.save_file(QStringLiteral("%1/%2.xml").arg(dir, QLatin1String(name)).toUtf8().constData(), "  ");
+        }
     qsizetype i = 0;
     while (i < AExpected.size() && i < AActual.size() && AExpected[i] == AActual[i])
         ++i;
@@ -83,11 +96,21 @@ protected:
         QImage img(80, 60, QImage::Format_ARGB32);
         img.fill(QColor(Qt::red));
         ASSERT_TRUE(img.save(Picture, "PNG"));
+        // Copy and paste go through the clipboard: what it held is put back after.
+        if (const QMimeData *held = QGuiApplication::clipboard()->mimeData()) {
+            Clipboard = std::make_unique<QMimeData>();
+            for (const QString &f : held->formats())
+                Clipboard->setData(f, held->data(f));
+        }
     }
     void TearDown() override
     {
         PageWorkerFixture::TearDown();
         SetTempBaseDir(QString());
+        if (Clipboard && !Clipboard->formats().isEmpty())
+            QGuiApplication::clipboard()->setMimeData(Clipboard.release());
+        else
+            QGuiApplication::clipboard()->clear();
     }
 
     /** A dozen components of four kinds, a group holding a nested group, a link and an entry. */
@@ -103,10 +126,23 @@ protected:
         const QString group = Control("G1", "Label", 0, 0, 0) + Control("G2", "Shape", 1, 60, 0) +
                               SizedControl("H", "__group__", 2, 0, 40, 100, 50, inner) +
                               Control("G3", "Image", 3, 120, 40);
+        // A repeater of two cells and a container of two stacked panels.
+        auto cell = [](const QString &AID, int AZ, int AX) {
+            return SizedControl(AID, "RepeaterChildItem", AZ, AX, 0, 100, 40,
+                                SizedControl(AID + "B", "Button", 0, 0, 0, 100, 40) +
+                                    SizedControl(AID + "L", "Label", 1, 10, 5, 30, 10));
+        };
+        const QString repeater = SizedControl("R", "Repeater", 8, 40, 420, 240, 60, cell("C0", 0, 0) + cell("C1", 1, 120));
+        const QString panels =
+            SizedControl("P", "__group__", 9, 560, 420, 140, 90,
+                         SizedControl("P1", "__group__", 0, 0, 0, 140, 90,
+                                      Control("P1B", "Button", 0, 0, 0) + Control("P1L", "Label", 1, 20, 50)) +
+                             SizedControl("P2", "__group__", 1, 0, 0, 140, 90,
+                                          Control("P2S", "Shape", 0, 0, 0) + Control("P2L", "Label", 1, 30, 40)));
         LoadWith(link + Control("L1", "Label", 1, 140, 20) + Control("S1", "Shape", 2, 260, 20) +
                  Control("I1", "Image", 3, 380, 20) + SizedControl("G", "__group__", 4, 40, 200, 200, 120, group) +
                  Control("B2", "Button", 5, 400, 200) + Control("L2", "Label", 6, 500, 260) +
-                 Control("S2", "Arrow", 7, 600, 300));
+                 Control("S2", "Arrow", 7, 600, 300) + (Wide ? repeater + panels : QString()));
         // I1 and G3 show a picture, so they can be cropped and broken.
         for (const char *id : {"I1", "G3"})
             if (auto *img = qobject_cast<TZorvImage *>(Worker->RootGroup()->GetComByID(QString::fromLatin1(id), true)))
@@ -150,19 +186,28 @@ protected:
             g->AddComToSelItems(left.takeAt(ARandom.Below(int(left.size()))));
         return true;
     }
-    /** Whether the selection holds a master instance: an instance takes its master's size when read, so sizing one is left out. */
+    /**
+     * Whether the selection holds a master instance or a component that cannot be
+     * sized (a popup panel's placeholder): both take their size when read, so
+     * sizing them is left out.
+     */
     bool SelectionHasInstance() const
     {
         for (TZorvComponent *c : Worker->ActiveGroup()->SelItems())
-            if (qobject_cast<TZorvMaster *>(c))
+            if (qobject_cast<TZorvMaster *>(c) || c->SizeModes().IsEmpty())
                 return true;
         return false;
     }
-    TZorvGroup *SomeChildGroup(TRandom &ARandom) const
+    /** A plain group among the active group's children; to enter, also a repeater, a cell or a popup panel. */
+    TZorvGroup *SomeChildGroup(TRandom &ARandom, bool AToEnter = false) const
     {
         QList<TZorvGroup *> groups;
         for (TZorvComponent *c : Worker->ActiveGroup()->Items())
-            if (auto *g = qobject_cast<TZorvGroup *>(c); g && c->TypeID() == QLatin1String("__group__"))
+            if (auto *g = qobject_cast<TZorvGroup *>(c);
+                g && (c->TypeID() == QLatin1String("__group__") ||
+                      (AToEnter && Wide &&
+                       (qobject_cast<TZorvRepeater *>(c) || qobject_cast<TZorvRepeaterChildItem *>(c) ||
+                        c->inherits("TZorvPopupPanelBase")))))
                 groups << g;
         return groups.isEmpty() ? nullptr : groups[ARandom.Below(int(groups.size()))];
     }
@@ -172,8 +217,8 @@ protected:
     {
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
-        static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow"};
-        const int kind = ARandom.Below(23);
+        static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow", "PopupPanel", "HoverPanel"};
+        const int kind = ARandom.Below(Wide ? 26 : 23);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
         switch (kind) {
@@ -186,6 +231,11 @@ protected:
             // An instance takes its master's size when it is read: sizing one is left out.
             if (qobject_cast<TZorvMaster *>(c) && (prop == QLatin1String("Width") || prop == QLatin1String("Height")))
                 prop = prop == QLatin1String("Width") ? QStringLiteral("X") : QStringLiteral("Y");
+            // Nor a size the inspector does not offer (a popup panel's placeholder is read back 46 x 46).
+            if (prop == QLatin1String("Width") && !c->SizeModes().Contains(SmHori))
+                prop = QStringLiteral("X");
+            if (prop == QLatin1String("Height") && !c->SizeModes().Contains(SmVert))
+                prop = QStringLiteral("Y");
             // Now and then beyond the work area, so the assignment is clamped.
             const double value = ARandom.Below(5) == 0 ? 1500.0 - ARandom.Below(3000) : 5 + ARandom.Below(300);
             Worker->AssignComPropValue({c}, prop, value);
@@ -234,7 +284,7 @@ protected:
             DeleteSelComs(*Worker, true);
             return QStringLiteral("delete");
         case 8: {
-            const QString kind = QString::fromLatin1(kinds[ARandom.Below(5)]);
+            const QString kind = QString::fromLatin1(kinds[ARandom.Below(Wide ? 7 : 5)]);
             g->SelNone(false);
             g->CreateNewCom(kind, QPointF(10 + ARandom.Below(500), 10 + ARandom.Below(400)), true, QString());
             return QStringLiteral("add %1").arg(kind);
@@ -254,7 +304,7 @@ protected:
                 Worker->EndEditGroup(g, true);
                 return QStringLiteral("leave %1").arg(g->ID());
             }
-            TZorvGroup *child = SomeChildGroup(ARandom);
+            TZorvGroup *child = SomeChildGroup(ARandom, true);
             if (!child)
                 return QStringLiteral("-");
             Worker->EditGroup(child, true);
@@ -386,11 +436,7 @@ protected:
                 return QStringLiteral("-");
             QList<TZorvComponent *> targets = g->SelItems();
             TZorvComponent *source = targets.takeAt(ARandom.Below(int(targets.size())));
-            // An image reads its border as off whatever was stored, so a border painted
-            // onto one would not come back from a re-creation: images take no style here.
-            targets.removeIf([](TZorvComponent *c) { return c->TypeID() == QLatin1String("Image"); });
-            if (targets.isEmpty())
-                return QStringLiteral("-");
+            // Images too: the painter gives one no border (it reads its border as off).
             Worker->CopyComStyle(source, targets, true);
             return QStringLiteral("style %1 -> %2").arg(source->ID()).arg(targets.size());
         }
@@ -419,6 +465,63 @@ protected:
             CropImage(*Worker, img, part, tool == 0 ? TCropMode::Crop : TCropMode::Clone);
             return QStringLiteral("%1 %2").arg(tool == 0 ? "crop" : "clone part of", id);
         }
+        case 23: {
+            // Copy and paste within the page: groups holding groups, instances, links and entries.
+            if (!SelectSome(ARandom, 1 + ARandom.Below(3)) || !Worker->CopyComToClipboard())
+                return QStringLiteral("-");
+            QList<TZorvComponent *> made;
+            const bool samePlace = ARandom.Below(2) == 0;
+            Worker->PasteComFromClipboard(made, samePlace, QPointF(ARandom.Below(300), ARandom.Below(200)));
+            return QStringLiteral("paste %1%2").arg(made.size()).arg(samePlace ? " at the remembered place" : "");
+        }
+        case 24: {
+            // The import path (a library drop): copies of children as a sheet, at a point.
+            if (!SelectSome(ARandom, 1 + ARandom.Below(3)))
+                return QStringLiteral("-");
+            QList<TZorvComponent *> sources = g->SelItems();
+            std::stable_sort(sources.begin(), sources.end(),
+                             [](TZorvComponent *a, TZorvComponent *b) { return a->ZOrder() < b->ZOrder(); });
+            QString sheet;
+            for (TZorvComponent *c : sources)
+                sheet += ComXmlText(c);
+            QList<TZorvComponent *> made;
+            try {
+                g->ImportCom(QStringLiteral("<controls>%1</controls>").arg(sheet), &made,
+                             QPointF(ARandom.Below(400), ARandom.Below(300)));
+            } catch (const std::exception &) {
+            }
+            return QStringLiteral("import %1").arg(made.size());
+        }
+        case 25: {
+            // The child panels of a panel container: one added (a copy of a panel), or a
+            // panel or a part of one deleted, each as the container's panel step.
+            TZorvComponent *container = Worker->RootGroup()->GetComByID(QStringLiteral("P"), true);
+            auto *p = qobject_cast<TZorvGroup *>(container);
+            // Inside a master instance the panels are the master's (read from its page).
+            for (TZorvComponent *c = container; p && c; c = c->ParentGroup())
+                if (qobject_cast<TZorvMaster *>(c))
+                    p = nullptr;
+            if (!p || p->ItemCount() == 0)
+                return QStringLiteral("-");
+            TZorvComponent *panel = p->Items()[ARandom.Below(int(p->ItemCount()))];
+            if (ARandom.Below(2) == 0) {
+                QString text = QStringLiteral("<controls>%1</controls>").arg(ComXmlText(panel));
+                RemapControlIdsInText(text, int(p->ItemCount()));
+                QList<TZorvComponent *> made;
+                p->CreateComItemsByXMLStr(text, &made, QPointF(), zmForceEqual);
+                AddMultiPanelAddUndoCommand(Worker.get(), p, made);
+                return QStringLiteral("add panel %1").arg(made.size());
+            }
+            TZorvComponent *gone = panel;
+            if (auto *inside = qobject_cast<TZorvGroup *>(panel); inside && inside->ItemCount() > 2 && ARandom.Below(2) == 0)
+                gone = inside->Items()[ARandom.Below(int(inside->ItemCount()))];
+            if (p->ItemCount() < 2 && gone == panel)
+                return QStringLiteral("-");
+            const QString id = gone->ID();
+            AddMultiPanelDelUndoCommand(Worker.get(), p, {gone});
+            qobject_cast<TZorvGroup *>(gone->ParentGroup())->DeleteCom2(gone, false, false, false);
+            return QStringLiteral("delete panel %1").arg(id);
+        }
         case 13: {
             // The interaction editor's step: the entry's data before, then the changed entry.
             if (!SelectSome(ARandom, 1))
@@ -438,9 +541,11 @@ protected:
     }
 
     /**
-     * Runs random edits until ASteps of them were recorded. Texts[0] is the page
-     * before, Texts[i] the page after the i-th recorded step; an edit that
-     * records nothing must leave the page as it was.
+     * Runs random edits until at least ASteps steps were recorded. Texts[0] is the
+     * page before, Texts[i] the page after the i-th recorded step; an edit that
+     * records nothing must leave the page as it was. An edit may record more than
+     * one step (leaving a repeater's cell: the end of the edit, then the repeat):
+     * the pages between them are not known (empty texts, not compared).
      */
     void Record(TRandom &ARandom, int ASteps, QStringList &ATexts, QStringList &ANames)
     {
@@ -459,10 +564,25 @@ protected:
                 continue;
             }
             ASSERT_FALSE(Stack()->CanRedo()) << name.toStdString();
+            for (int i = header + 1; i < Stack()->Header(); ++i) {
+                ATexts << QString();
+                ANames << name + QStringLiteral(" (part)");
+            }
+            if (qEnvironmentVariableIsSet("ZV_UNDO_TRACE"))
+                qInfo("step %d: %s (active %s)", int(ANames.size()) + 1, qPrintable(name),
+                      qPrintable(Worker->ActiveGroup()->ID()));
+            if (qEnvironmentVariableIsSet("ZV_UNDO_TRACE_TYPE")) {
+                QList<TZorvComponent *> all;
+                Worker->RootGroup()->GetAllChildComs(all);
+                for (TZorvComponent *c : all)
+                    if (c->TypeID() == qEnvironmentVariable("ZV_UNDO_TRACE_TYPE"))
+                        qInfo("   %s %s %g,%g %gx%g", qPrintable(c->TypeID()), qPrintable(c->ID()), c->X(), c->Y(),
+                              c->Width(), c->Height());
+            }
             ATexts << text;
             ANames << name;
         }
-        ASSERT_EQ(ANames.size(), ASteps);
+        ASSERT_GE(ANames.size(), ASteps);
     }
 
     /** Undoes AN steps from AAt (the recorded step now on top), checking each; the new top. */
@@ -471,6 +591,8 @@ protected:
         for (int i = 0; i < AN; ++i, --AAt) {
             Undo()->Undo();
             const QString text = Saved();
+            if (ATexts[AAt - 1].isEmpty())
+                continue;
             EXPECT_TRUE(text == ATexts[AAt - 1]) << "undoing step " << AAt << " \"" << ANames[AAt - 1].toStdString()
                                              << "\": " << FirstDifference(ATexts[AAt - 1], text).toStdString();
             if (text != ATexts[AAt - 1])
@@ -483,6 +605,8 @@ protected:
         for (int i = 0; i < AN; ++i, ++AAt) {
             Undo()->Redo();
             const QString text = Saved();
+            if (ATexts[AAt + 1].isEmpty())
+                continue;
             EXPECT_TRUE(text == ATexts[AAt + 1]) << "redoing step " << AAt + 1 << " \"" << ANames[AAt].toStdString()
                                              << "\": " << FirstDifference(ATexts[AAt + 1], text).toStdString();
             if (text != ATexts[AAt + 1])
@@ -496,40 +620,71 @@ protected:
     QString Picture;
     /** The kinds of step RandomEdit takes (bit i: case i). */
     unsigned Kinds = ~0u;
+    /** With the repeater, the panel container, paste, import and panel steps (off: the mix of before). */
+    bool Wide = true;
+    std::unique_ptr<QMimeData> Clipboard;
 };
 
 class UndoSequenceSeeds : public UndoSequenceTest, public ::testing::WithParamInterface<uint64_t>
 {
 };
 
+/**
+ * The seeds and the number of steps: six seeds at 40 steps, or for a longer
+ * sweep by hand ZV_UNDO_SEEDS="FROM-TO" and ZV_UNDO_STEPS=N.
+ */
+std::vector<uint64_t> SweepSeeds()
+{
+    const QStringList range = qEnvironmentVariable("ZV_UNDO_SEEDS").split(QLatin1Char('-'));
+    if (range.size() != 2)
+        return {1u, 2u, 3u, 5u, 8u, 13u};
+    std::vector<uint64_t> seeds;
+    for (uint64_t i = range[0].toULongLong(); i <= range[1].toULongLong(); ++i)
+        seeds.push_back(i);
+    return seeds;
+}
+int SweepSteps()
+{
+    const int n = qEnvironmentVariableIntValue("ZV_UNDO_STEPS");
+    return n > 0 ? std::min(n, int(TUndoPage::MaxCommands)) : 40;
+}
+
 TEST_P(UndoSequenceSeeds, UndoRedoAndANewBranchGiveBackEveryRecordedPage)
 {
     LoadFixture();
     TRandom random(GetParam());
     QStringList texts, names;
-    const int n = 40;
-    ASSERT_NO_FATAL_FAILURE(Record(random, n, texts, names));
+    ASSERT_NO_FATAL_FAILURE(Record(random, SweepSteps(), texts, names));
+    const int n = int(names.size());
     ASSERT_EQ(Stack()->Header(), n);
 
     ASSERT_EQ(UndoChecked(n, n, texts, names), 0);
     EXPECT_FALSE(Undo()->CanUndo());
     ASSERT_EQ(RedoChecked(0, n, texts, names), n);
     EXPECT_FALSE(Undo()->CanRedo());
+    // Saved and read back, the page is the same, and so is it read a second time.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+        ASSERT_TRUE(Saved() == texts[n]) << "read back " << i + 1 << ": " << FirstDifference(texts[n], Saved()).toStdString();
+    }
 
     // Half way back, a new step drops what could have been redone.
     ASSERT_EQ(UndoChecked(n, n / 2, texts, names), n - n / 2);
-    QStringList branchTexts{texts[n - n / 2]}, branchNames;
+    QStringList branchTexts{Saved()}, branchNames;
     ASSERT_NO_FATAL_FAILURE(Record(random, 1, branchTexts, branchNames));
     EXPECT_FALSE(Undo()->CanRedo());
-    EXPECT_EQ(Stack()->Count(), n - n / 2 + 1);
-    EXPECT_TRUE(Saved() == branchTexts[1]);
+    const int made = int(branchNames.size());
+    EXPECT_EQ(Stack()->Count(), n - n / 2 + made);
+    EXPECT_TRUE(Saved() == branchTexts.last());
     Undo()->Redo();
-    EXPECT_TRUE(Saved() == branchTexts[1]) << "nothing left to redo";
-    Undo()->Undo();
-    EXPECT_TRUE(Saved() == texts[n - n / 2]) << "the new step undone: " << branchNames[0].toStdString();
+    EXPECT_TRUE(Saved() == branchTexts.last()) << "nothing left to redo";
+    for (int i = 0; i < made; ++i)
+        Undo()->Undo();
+    EXPECT_TRUE(Saved() == branchTexts[0]) << "the new step undone: " << branchNames[0].toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, UndoSequenceSeeds, ::testing::Values(1u, 2u, 3u, 5u, 8u, 13u),
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoSequenceSeeds, ::testing::ValuesIn(SweepSeeds()),
                          [](const auto &AInfo) { return "Seed" + std::to_string(AInfo.param); });
 
 TEST_F(UndoSequenceTest, OnlyTheLastStepsWithinTheCapUndo)
@@ -537,8 +692,8 @@ TEST_F(UndoSequenceTest, OnlyTheLastStepsWithinTheCapUndo)
     LoadFixture();
     TRandom random(21);
     QStringList texts, names;
-    const int n = TUndoPage::MaxCommands + 15;
-    ASSERT_NO_FATAL_FAILURE(Record(random, n, texts, names));
+    ASSERT_NO_FATAL_FAILURE(Record(random, TUndoPage::MaxCommands + 15, texts, names));
+    const int n = int(names.size());
     EXPECT_EQ(Stack()->Count(), TUndoPage::MaxCommands);
     ASSERT_EQ(UndoChecked(n, TUndoPage::MaxCommands, texts, names), n - TUndoPage::MaxCommands);
     EXPECT_FALSE(Undo()->CanUndo());
@@ -744,11 +899,12 @@ TEST_F(UndoSequenceTest, LeavingAPopupsContentUndoesItsFitToo)
  */
 TEST_F(UndoSequenceTest, StyleOntoACurvedArrowUndoesItsCurve)
 {
+    Wide = false;
     LoadFixture();
     TRandom random(1105);
     QStringList texts, names;
-    const int n = 60;
-    ASSERT_NO_FATAL_FAILURE(Record(random, n, texts, names));
+    ASSERT_NO_FATAL_FAILURE(Record(random, 60, texts, names));
+    const int n = int(names.size());
     ASSERT_EQ(UndoChecked(n, n, texts, names), 0);
     ASSERT_EQ(RedoChecked(0, n, texts, names), n);
 }
@@ -843,6 +999,133 @@ TEST_F(UndoSequenceTest, MasterInstancesStayOnThePageItself)
     ASSERT_TRUE(Worker->LoadPage(Other, false, true));
     ASSERT_TRUE(Worker->LoadPage(Page, false, true));
     EXPECT_TRUE(Saved() == mastered) << FirstDifference(mastered, Saved()).toStdString();
+}
+
+} // namespace
+namespace {
+
+/** A popup panel as the designer places it on the page (46 x 46 placeholder). */
+TZorvGroup *NewPopup(TZorvPageWorker &AWorker, QPointF AAt)
+{
+    return qobject_cast<TZorvGroup *>(
+        AWorker.RootGroup()->CreateNewCom(QStringLiteral("PopupPanel"), AAt, false, QString()));
+}
+
+/**
+ * A popup panel lives in the page's root group only (a group refuses one when
+ * the page is read): grouping one or making a master of one is not done, so
+ * nothing is lost on the next load.
+ */
+TEST_F(UndoSequenceTest, PopupPanelsStayOnThePageItself)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Label", 1, 100, 10));
+    TZorvRootGroup *root = Worker->RootGroup();
+    TZorvGroup *popup = NewPopup(*Worker, QPointF(300, 200));
+    ASSERT_NE(popup, nullptr);
+    const QString before = Saved();
+    const int header = Stack()->Header();
+    for (const bool master : {false, true}) {
+        SCOPED_TRACE(master ? "master" : "group");
+        root->SelNone(false);
+        root->AddComToSelItems(root->GetComByID("A", false));
+        root->AddComToSelItems(popup);
+        ASSERT_EQ(root->SelItems().size(), 2);
+        if (master)
+            EXPECT_EQ(MasterSelection(*Worker, true), nullptr);
+        else
+            EXPECT_EQ(Worker->Group(true), nullptr);
+        EXPECT_EQ(Stack()->Header(), header);
+        EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
+    }
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
+}
+
+/**
+ * A popup panel opens over the page while it is edited. The page saved meanwhile
+ * keeps its placeholder, and undoing the entry closes it back to the placeholder.
+ */
+TEST_F(UndoSequenceTest, AnOpenPopupPanelIsSavedAndUndoneAsItsPlaceholder)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    TZorvGroup *popup = NewPopup(*Worker, QPointF(300, 200));
+    ASSERT_NE(popup, nullptr);
+    const QRectF placeholder(popup->X(), popup->Y(), popup->Width(), popup->Height());
+    const QString closed = Saved();
+    Worker->EditGroup(popup, true);
+    ASSERT_NE(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()), placeholder) << "open";
+    EXPECT_TRUE(Saved() == closed) << FirstDifference(closed, Saved()).toStdString();
+    Worker->Reload();
+    EXPECT_TRUE(Saved() == closed) << "read back: " << FirstDifference(closed, Saved()).toStdString();
+
+    popup = qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().last());
+    Worker->EditGroup(popup, true);
+    const QString open = Saved();
+    Undo()->Undo();
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()), placeholder);
+    EXPECT_TRUE(Saved() == closed) << FirstDifference(closed, Saved()).toStdString();
+    Undo()->Redo();
+    EXPECT_TRUE(Saved() == open) << FirstDifference(open, Saved()).toStdString();
+    EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()).size(),
+              QSizeF(Worker->RootGroup()->Width(), Worker->RootGroup()->Height()));
+}
+
+/**
+ * Editing state is not part of the history: a move of a popup panel recorded
+ * while it was closed can be redone while it is open (edited) again. The move
+ * is its placeholder's, which goes there when the popup closes.
+ */
+TEST_F(UndoSequenceTest, AMoveRedoneWhileThePopupIsOpenMovesItsPlaceholder)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    TZorvGroup *popup = NewPopup(*Worker, QPointF(300, 200));
+    ASSERT_NE(popup, nullptr);
+    const QString id = popup->ID();
+    Worker->EditGroup(popup, true);
+    // Away and back: the edit ends without a step.
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    popup = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID(id, false));
+    ASSERT_NE(popup, nullptr);
+    Worker->AssignComPropValue({popup}, QStringLiteral("X"), 100.0);
+    Worker->AssignComPropValue({popup}, QStringLiteral("Y"), 150.0);
+    const QString moved = Saved();
+    for (int i = 0; i < 3; ++i)
+        Undo()->Undo();
+    for (int i = 0; i < 3; ++i)
+        Undo()->Redo();
+    ASSERT_EQ(Worker->ActiveGroup()->ParentGroup(), popup) << "its content is edited again";
+    EXPECT_TRUE(Saved() == moved) << FirstDifference(moved, Saved()).toStdString();
+    Worker->EndEditGroup(Worker->ActiveGroup(), false);
+    EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()), QRectF(100, 150, 46, 46));
+    EXPECT_TRUE(Saved() == moved) << FirstDifference(moved, Saved()).toStdString();
+}
+
+/** A colour given to a popup panel whose backdrop is hidden reads back as it was set. */
+TEST_F(UndoSequenceTest, PopupColourWithTheBackdropHiddenReadsBackTheSame)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    TZorvGroup *popup = NewPopup(*Worker, QPointF(300, 200));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_FALSE(popup->GetComponentPropValue(QStringLiteral("IsShowBackground")).toBool());
+    Worker->AssignComPropValue({popup}, QStringLiteral("Color"), QVariant::fromValue(quint32(0xFF336699u)));
+    const QString coloured = Saved();
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    EXPECT_TRUE(Saved() == coloured) << FirstDifference(coloured, Saved()).toStdString();
+    // The same with the backdrop shown (as read back).
+    popup = qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().last());
+    Worker->AssignComPropValue({popup}, QStringLiteral("IsShowBackground"), true);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    popup = qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().last());
+    Worker->AssignComPropValue({popup}, QStringLiteral("Color"), QVariant::fromValue(quint32(0xFF112233u)));
+    const QString shown = Saved();
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    EXPECT_TRUE(Saved() == shown) << FirstDifference(shown, Saved()).toStdString();
 }
 
 } // namespace

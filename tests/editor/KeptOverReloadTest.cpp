@@ -1,0 +1,273 @@
+// Edits that a save and a load must give back: a style painted onto an image, the
+// size of a master instance, and the places of components after grouping and
+// dissolving with positions that are not whole units.
+#include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
+
+#include <editor/UPageArrange.h>
+#include <editor/UUndo.h>
+#include <editor/UZorvMasterCommands.h>
+
+#include <components/UZorvComImage.h>
+#include <components/UZorvGroup.h>
+#include <components/UZorvMaster.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pagexml::Control;
+using pagexml::NodeXml;
+using pagexml::SizedControl;
+
+class KeptOverReloadTest : public PageWorkerFixture
+{
+protected:
+    KeptOverReloadTest() : PageWorkerFixture(QSize(1000, 800)) {}
+
+    void SetUp() override
+    {
+        PageWorkerFixture::SetUp();
+        Other = Doc->AddPage(Doc->MainModule(), QStringLiteral("Q"));
+    }
+
+    /** The page as saved; components inside an instance (new IDs at every read) are numbered. */
+    QString Saved()
+    {
+        Worker->SavePageComsData(false);
+        pugi::xml_document copy;
+        pugi::xml_node controls = copy.append_copy(Page->PageDocument()->ControlsData());
+        int n = 0;
+        for (const pugi::xpath_node &m : controls.select_nodes(".//control[@controlTypeID='Master']"))
+            for (const pugi::xpath_node &c : m.node().select_nodes(".//control"))
+                c.node().attribute("controlID").set_value(QStringLiteral("inside-%1").arg(++n).toUtf8().constData());
+        for (const pugi::xpath_node &a : controls.select_nodes(".//area[@coords]"))
+            a.node().remove_attribute("coords");
+        return NodeXml(controls);
+    }
+    /** Away to another page and back: the page is read from what was saved. */
+    void Reload()
+    {
+        ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    }
+    TZorvComponent *Com(const QString &AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
+    void Select(const QStringList &AIDs)
+    {
+        TZorvGroup *root = Worker->RootGroup();
+        root->SelNone(false);
+        for (const QString &id : AIDs)
+            root->AddComToSelItems(Com(id));
+    }
+    /** The x and y the saved page gives a top-level control. */
+    QPoint SavedPos(const QString &AID)
+    {
+        Worker->SavePageComsData(false);
+        const pugi::xml_node c = Page->PageDocument()->ControlsData().find_child_by_attribute(
+            "control", "controlID", AID.toUtf8().constData());
+        return QPoint(c.attribute("x").as_int(-999), c.attribute("y").as_int(-999));
+    }
+    TUndoManager *Undo() const { return Worker->UndoManager(); }
+
+    TZorvPage *Other = nullptr;
+};
+
+// ---- style onto images --------------------------------------------------------------------
+
+TEST_F(KeptOverReloadTest, ThePainterGivesAnImageNoBorderItWouldLoseOnTheNextLoad)
+{
+    LoadWith(Control("S", "Shape", 0, 10, 10) + Control("L", "Label", 1, 100, 10) + Control("I", "Image", 2, 200, 10));
+    TZorvComponent *shape = Com("S"), *label = Com("L"), *image = Com("I");
+    shape->SetBorderVisible(true);
+    label->SetBorderVisible(false);
+    ASSERT_FALSE(image->BorderVisible());
+    const QString before = Saved();
+
+    Worker->CopyComStyle(shape, {label, image}, true);
+    EXPECT_TRUE(label->BorderVisible()) << "other kinds take the border";
+    EXPECT_FALSE(image->BorderVisible()) << "an image reads its border as off: it is not painted on";
+    const QString painted = Saved();
+    ASSERT_NE(painted.toStdString(), before.toStdString());
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    EXPECT_EQ(Saved().toStdString(), painted.toStdString()) << "everything painted comes back from the page file";
+    Undo()->Undo();
+    EXPECT_EQ(Saved().toStdString(), before.toStdString());
+    Undo()->Redo();
+    EXPECT_EQ(Saved().toStdString(), painted.toStdString());
+
+    // Turning an image's border off is kept, so a borderless look still takes it away.
+    Com("I")->SetBorderVisible(true);
+    Worker->CopyComStyle(Com("L"), {Com("I")}, true);
+    EXPECT_TRUE(Com("I")->BorderVisible()) << "the label has a border now";
+    Com("L")->SetBorderVisible(false);
+    Worker->CopyComStyle(Com("L"), {Com("I")}, true);
+    EXPECT_FALSE(Com("I")->BorderVisible());
+}
+
+// ---- the size of a master instance --------------------------------------------------------
+
+class InstanceSizeTest : public KeptOverReloadTest
+{
+protected:
+    void SetUp() override
+    {
+        KeptOverReloadTest::SetUp();
+        LoadWith(SizedControl("A", "Button", 0, 20, 20, 60, 30) + SizedControl("B", "Button", 1, 100, 20, 60, 30) +
+                 SizedControl("C", "Button", 2, 300, 200, 90, 50));
+        Select({"A", "B"});
+        TZorvMaster *m = MasterSelection(*Worker, true);
+        ASSERT_NE(m, nullptr);
+        Instance = m->ID();
+    }
+    TZorvComponent *Inst() const { return Com(Instance); }
+    QString Instance;
+};
+
+TEST_F(InstanceSizeTest, TheInspectorSizesNoInstanceButTheOthersItIsGiven)
+{
+    ASSERT_EQ(QSizeF(Inst()->Width(), Inst()->Height()), QSizeF(140, 30));
+    const int steps = Undo()->CurrentPage()->Header();
+    const QString before = Saved();
+    Worker->AssignComPropValue({Inst()}, QStringLiteral("Width"), 300.0);
+    Worker->AssignComPropValue({Inst()}, QStringLiteral("Height"), 90.0);
+    EXPECT_EQ(QSizeF(Inst()->Width(), Inst()->Height()), QSizeF(140, 30));
+    EXPECT_EQ(Undo()->CurrentPage()->Header(), steps) << "nothing changed, no step";
+    EXPECT_EQ(Saved().toStdString(), before.toStdString());
+
+    // With another component: that one is sized, in one step.
+    Worker->AssignComPropValue({Inst(), Com("C")}, QStringLiteral("Width"), 120.0);
+    EXPECT_EQ(Inst()->Width(), 140);
+    EXPECT_EQ(Com("C")->Width(), 120);
+    EXPECT_EQ(Undo()->CurrentPage()->Header(), steps + 1);
+    const QString sized = Saved();
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    EXPECT_EQ(Saved().toStdString(), sized.toStdString());
+    Undo()->Undo();
+    EXPECT_EQ(Saved().toStdString(), before.toStdString());
+
+    // Moving an instance is kept, and still allowed.
+    Worker->AssignComPropValue({Inst()}, QStringLiteral("X"), 50.0);
+    EXPECT_EQ(Inst()->X(), 50);
+}
+
+TEST_F(InstanceSizeTest, SameSizeLeavesAnInstanceAsItIsAndStillMatchesIt)
+{
+    Select({Instance, "C"});
+    ChangeComsSize(*Worker, CsGrowToLargestHori, -1);
+    EXPECT_EQ(Inst()->Width(), 140);
+    EXPECT_EQ(Com("C")->Width(), 140) << "the instance's width is a width to match";
+    ChangeComsSize(*Worker, CsShrikToSmallestVert, -1);
+    EXPECT_EQ(Inst()->Height(), 30);
+    EXPECT_EQ(Com("C")->Height(), 30);
+    ChangeComsSize(*Worker, CsByValueHori, 200);
+    EXPECT_EQ(Inst()->Width(), 140);
+    EXPECT_EQ(Com("C")->Width(), 200);
+    const QString sized = Saved();
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    EXPECT_EQ(Saved().toStdString(), sized.toStdString());
+}
+
+TEST_F(InstanceSizeTest, TheInspectorShowsAnInstancesSizeReadOnly)
+{
+    QMap<QString, bool> enabled;
+    Worker->OnComEnableChangeFromInspector = [&](QObject *, const QString &AName, bool AEnable) {
+        enabled[AName] = AEnable;
+    };
+    Inst()->SetPropInitiaToInspector();
+    for (const char *name : {"Width", "Height", "SizeLocked", "ExternalURL", "IsCommentCom", "RemarkText"})
+        EXPECT_EQ(enabled.value(QString::fromLatin1(name), true), false) << name;
+    enabled.clear();
+    Com("C")->SetPropInitiaToInspector();
+    EXPECT_FALSE(enabled.contains(QStringLiteral("Width"))) << "a button's size stays editable";
+    Worker->OnComEnableChangeFromInspector = nullptr;
+}
+
+// ---- positions that are not whole units ---------------------------------------------------
+
+class FractionalPlacesTest : public KeptOverReloadTest
+{
+protected:
+    void SetUp() override
+    {
+        KeptOverReloadTest::SetUp();
+        LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Button", 1, 60, 100) +
+                 Control("C", "Button", 2, 300, 300));
+        // As a grip drag of several components or same size leaves them.
+        Com("A")->SetPoisition(10.4f, 10.6f);
+        Com("B")->SetPoisition(15.8f, 100.4f);
+    }
+};
+
+TEST_F(FractionalPlacesTest, AMasterAndItsDissolveGiveBackWhereThePageHadTheComponents)
+{
+    const QString before = Saved();
+    ASSERT_EQ(SavedPos("B"), QPoint(16, 100));
+    Select({"A", "B"});
+    TZorvMaster *m = MasterSelection(*Worker, true);
+    ASSERT_NE(m, nullptr);
+    const QString id = m->ID();
+    const QString mastered = Saved();
+
+    // Read back from the page, the instance shows B where the page had it.
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    EXPECT_EQ(Saved().toStdString(), mastered.toStdString());
+    auto *read = qobject_cast<TZorvMaster *>(Com(id));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->ItemCount(), 2);
+    EXPECT_EQ(read->X() + read->Items()[1]->X(), 16);
+    EXPECT_EQ(read->Y() + read->Items()[1]->Y(), 100);
+
+    // Undo dissolves the instance read from the page; redo re-creates it; undo again.
+    Undo()->Undo();
+    EXPECT_EQ(Saved().toStdString(), before.toStdString());
+    Undo()->Redo();
+    EXPECT_EQ(Saved().toStdString(), mastered.toStdString());
+    Undo()->Undo();
+    EXPECT_EQ(Saved().toStdString(), before.toStdString());
+
+    // A dissolve of a live instance and its redo from the re-created one agree.
+    Undo()->Redo();
+    Select({id});
+    Com(id)->SetPoisition(20.5f, 30.5f); // centred by an alignment, say
+    QList<TZorvComponent *> result; // from the last child to the first
+    UnMasterSelection(*Worker, true, true, &result);
+    ASSERT_EQ(result.size(), 2);
+    EXPECT_EQ(SavedPos(result.first()->ID()), QPoint(20 + 6, 30 + 89)) << "the instance's stored place plus B's";
+    const QString dissolved = Saved();
+    Undo()->Undo();
+    Undo()->Redo();
+    EXPECT_EQ(Saved().toStdString(), dissolved.toStdString());
+}
+
+TEST_F(FractionalPlacesTest, AGroupAndItsUngroupGiveBackWhereThePageHadTheComponents)
+{
+    const QString before = Saved();
+    Select({"A", "B"});
+    TZorvGroup *g = Worker->GroupItem(Worker->RootGroup()->SelItems(), true, QString());
+    ASSERT_NE(g, nullptr);
+    const QString id = g->ID();
+    const QString grouped = Saved();
+
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    EXPECT_EQ(Saved().toStdString(), grouped.toStdString());
+    Select({id});
+    Worker->UnGroup(true, true);
+    EXPECT_EQ(Saved().toStdString(), before.toStdString()) << "grouped, read back and ungrouped: where they were";
+    Undo()->Undo();
+    Undo()->Undo();
+    EXPECT_EQ(Saved().toStdString(), before.toStdString());
+
+    // Moved to half units (an alignment centres it), ungrouped, and the ungroup redone
+    // on the group undo re-created from the page file.
+    Undo()->Redo();
+    Select({id});
+    Com(id)->SetPoisition(20.5f, 31.5f);
+    Worker->UnGroup(true, true);
+    const QString ungrouped = Saved();
+    EXPECT_EQ(SavedPos("B"), QPoint(20 + 6, 32 + 89));
+    Undo()->Undo();
+    Undo()->Redo();
+    EXPECT_EQ(Saved().toStdString(), ungrouped.toStdString());
+}
+
+} // namespace
