@@ -1510,7 +1510,8 @@ TZorvGroupBase::~TZorvGroupBase()
 {
     // Taken, not copied and cleared: clearing a shared list allocates a new one.
     const QList<TZorvComponent *> items = std::exchange(FItems, {});
-    for (TZorvComponent *com : items) {
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        TZorvComponent *com = items[i];
         com->SetParentGroupLink(nullptr);
         delete com;
     }

@@ -20,6 +20,7 @@
 
 #include <QGraphicsScene>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -54,6 +55,30 @@ void PrefetchElement(pugi::xml_node AElement)
     if (const char *p = reinterpret_cast<const char *>(AElement.internal_object()))
         for (int k = 0; k < kBytes; k += 64)
             __builtin_prefetch(p + k);
+}
+
+/** An element's kind as text, one shared copy per kind: every component keeps
+ *  its kind's name, and a page holds a handful of kinds thousands of times.
+ *  Gives exactly what XmlAttrStr gives. */
+QString KindText(pugi::xml_attribute AAttr)
+{
+    if (!AAttr)
+        return QString();
+    struct TKnown
+    {
+        QByteArray Utf8;
+        QString Text;
+    };
+    thread_local std::array<TKnown, 8> known;
+    thread_local size_t next = 0;
+    const char *value = AAttr.value();
+    for (const TKnown &k : known)
+        if (!k.Utf8.isNull() && std::strcmp(k.Utf8.constData(), value) == 0)
+            return k.Text;
+    const QString text = XmlAttrStr(AAttr);
+    known[next] = {QByteArray(value), text};
+    next = (next + 1) % known.size();
+    return text;
 }
 
 /** Attributes a build gives an element for the component's own reading (kind,
@@ -457,16 +482,20 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
     int index = 0;
     for (pugi::xml_node el = first; el; el = ANumbering ? nextElement(el) : el.next_sibling("control")) {
         PrefetchElement(el.next_sibling());
+        // The three the build itself reads, in one pass over the element's attributes.
+        static const TXmlNameSet buildAttrs{"controlID", "controlTypeID", "zOrder"};
+        pugi::xml_attribute attrs[3];
+        XmlCollectAttrs(el, buildAttrs, attrs);
         if (ANumbering) {
-            SetZOrderAttr(el, index++, ANumbering);
+            SetZOrderAttr(el, attrs[2], index++, ANumbering);
             if (std::strcmp(el.name(), "control") != 0) {
                 numberInside(el);
                 continue;
             }
         }
-        const QString storedID = XmlGetAttrStr(el, "controlID");
-        const int storedZ = ANumbering ? index - 1 : XmlGetAttrInt(el, "zOrder", 0);
-        QString typeID = XmlGetAttrStr(el, "controlTypeID");
+        const QString storedID = XmlAttrStr(attrs[0]);
+        const int storedZ = ANumbering ? index - 1 : XmlAttrInt(attrs[2], 0);
+        QString typeID = KindText(attrs[1]);
         TReadOverlay overlay(el);
         if (AIsRepeater && typeID == QLatin1String("__group__")) {
             typeID = QStringLiteral("RepeaterChildItem");

@@ -262,10 +262,14 @@ void TZOrderRestore::Restore()
 
 void SetZOrderAttr(pugi::xml_node AControl, int AZ, TZOrderRestore *ARestore)
 {
+    SetZOrderAttr(AControl, AControl.attribute("zOrder"), AZ, ARestore);
+}
+
+void SetZOrderAttr(pugi::xml_node AControl, pugi::xml_attribute a, int AZ, TZOrderRestore *ARestore)
+{
     char text[16];
     const auto end = std::to_chars(text, text + sizeof(text) - 1, AZ).ptr;
     *end = '\0';
-    pugi::xml_attribute a = AControl.attribute("zOrder");
     if (a && std::strcmp(a.value(), text) == 0)
         return;
     if (ARestore)

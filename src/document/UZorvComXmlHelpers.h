@@ -72,6 +72,8 @@ void RenumberZOrder(pugi::xml_node ANode, TZOrderRestore *ARestore = nullptr);
  *  already reads exactly so (a page loaded over and over keeps its numbers,
  *  and each write costs a search of the attributes and a conversion). */
 void SetZOrderAttr(pugi::xml_node AControl, int AZ, TZOrderRestore *ARestore = nullptr);
+/** The same with the control's first "zOrder" attribute already found (null: it has none). */
+void SetZOrderAttr(pugi::xml_node AControl, pugi::xml_attribute AZOrder, int AZ, TZOrderRestore *ARestore);
 /** ltPageLink for any name that is not a value. */
 TZorvLinkType StrToLinkType(const QString &AName);
 
