@@ -48,6 +48,15 @@ TZorvRepeater *PropagateRepeaterCellEdit(TZorvPageWorker &AWorker, TZorvComponen
     TZorvRepeater *rep = cell ? TZorvRepeater::GetParentRepeater(cell) : nullptr;
     if (!rep || !AWorker.CheckCanEdit("repeating a cell's layout"))
         return nullptr;
+    RecordRepeaterLayoutChange(AWorker, rep, [&] { rep->ResetResetReset(AEditedGroup); });
+    return rep;
+}
+
+void RecordRepeaterLayoutChange(TZorvPageWorker &AWorker, TZorvRepeater *ARep, const std::function<void()> &AChange)
+{
+    TZorvRepeater *rep = ARep;
+    if (!rep)
+        return;
 
     // The step records the geometry the repeat changes and the cells it adds:
     // the repeater itself stays (it may be the group being edited).
@@ -63,7 +72,7 @@ TZorvRepeater *PropagateRepeaterCellEdit(TZorvPageWorker &AWorker, TZorvComponen
         was.append({c, QRectF(c->X(), c->Y(), c->Width(), c->Height())});
 
     const TZorvRepeater::TSeedState seedBefore = rep->SeedState();
-    rep->ResetResetReset(AEditedGroup);
+    AChange();
 
     auto props = std::make_unique<TPropertyCmd>();
     props->IsAutoSelected = false;
@@ -102,12 +111,11 @@ TZorvRepeater *PropagateRepeaterCellEdit(TZorvPageWorker &AWorker, TZorvComponen
         // reach cells grown later even after that change is undone, since no step
         // takes the seed back.
         rep->SetSeedState(seedBefore);
-        return rep;
+        return;
     }
     step->AddCommand(std::make_unique<TRepeaterSeedCmd>(rep, seedBefore));
     if (AWorker.UndoManager())
         AWorker.UndoManager()->AddCommand(std::move(step));
     if (AWorker.CurrentPage())
         AWorker.CurrentPage()->SetIsModified(true);
-    return rep;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class TZorvComponent;
 class TZorvPageWorker;
 class TZorvRepeater;
@@ -14,3 +16,11 @@ class TZorvRepeater;
  * was. Answers the repeater, nil when AEditedGroup is not in a cell.
  */
 TZorvRepeater *PropagateRepeaterCellEdit(TZorvPageWorker &AWorker, TZorvComponent *AEditedGroup);
+
+/**
+ * Runs AChange, a change of ARep's layout, and records what it changed as one
+ * undo step as above (cells' bounds, cells added, the seed before and after).
+ * When nothing changed, nothing is recorded and the seed is put back. The
+ * caller checks that the page may be edited. The repeater's gap drag uses it.
+ */
+void RecordRepeaterLayoutChange(TZorvPageWorker &AWorker, TZorvRepeater *ARep, const std::function<void()> &AChange);

@@ -6,6 +6,7 @@
 #include "components/UZorvGroup.h"
 #include "components/UZorvRepeater.h"
 #include "editor/UCanvasEditing.h"
+#include "editor/URepeaterCellEdit.h"
 #include "editor/UZorvPageWorker.h"
 
 #include <QKeyEvent>
@@ -124,9 +125,12 @@ void TZorvSelectFrame::DoGapChange(TComSizeModes AMode, double AHoriGap, double 
 {
     TZorvGroup *G = Group();
     auto *R = G ? qobject_cast<TZorvRepeater *>(G->GetSelOneItem()) : nullptr;
-    if (!R)
+    if (!R || !FPageWorker->CheckCanEdit("changing a repeater's gap"))
         return;
-    R->ResetLayout(AMode, R->ChidWidth(), R->ChildHeight(), float(AHoriGap), float(AVertGap));
+    // One undo step, like a repeat of a cell's layout.
+    RecordRepeaterLayoutChange(*FPageWorker, R, [&] {
+        R->ResetLayout(AMode, R->ChidWidth(), R->ChildHeight(), float(AHoriGap), float(AVertGap));
+    });
     Refresh();
 }
 

@@ -218,7 +218,7 @@ protected:
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
         static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow", "PopupPanel", "HoverPanel"};
-        const int kind = ARandom.Below(Wide ? 26 : 23);
+        const int kind = ARandom.Below(Wide ? 28 : 23);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
         switch (kind) {
@@ -521,6 +521,56 @@ protected:
             AddMultiPanelDelUndoCommand(Worker.get(), p, {gone});
             qobject_cast<TZorvGroup *>(gone->ParentGroup())->DeleteCom2(gone, false, false, false);
             return QStringLiteral("delete panel %1").arg(id);
+        }
+        case 26: {
+            // A repeater's cell edited: into the repeater and a cell, one part moved or
+            // sized, the cell left (its layout repeated in the other cells, more cells
+            // when it got narrower), sometimes the repeater left too.
+            TZorvRepeater *rep = nullptr;
+            for (TZorvComponent *c : g->Items())
+                if (auto *r = qobject_cast<TZorvRepeater *>(c))
+                    rep = r;
+            if (!rep || rep->ItemCount() == 0)
+                return QStringLiteral("-");
+            auto *cell = qobject_cast<TZorvGroup *>(rep->Items()[ARandom.Below(int(rep->ItemCount()))]);
+            if (!cell || cell->ItemCount() == 0)
+                return QStringLiteral("-");
+            Worker->EditGroup(rep, true);
+            Worker->EditGroup(cell, true);
+            if (Worker->ActiveGroup() != cell)
+                return QStringLiteral("repeater %1 not entered").arg(rep->ID());
+            TZorvComponent *part = cell->Items()[ARandom.Below(int(cell->ItemCount()))];
+            const QString prop = QString::fromLatin1(props[ARandom.Below(4)]);
+            const double value = prop == QLatin1String("X") || prop == QLatin1String("Y") ? ARandom.Below(60)
+                                                                                          : 10 + ARandom.Below(110);
+            Worker->AssignComPropValue({part}, prop, value);
+            Worker->EndEditGroup(cell, true);
+            const bool out = ARandom.Below(2) == 0;
+            if (out && Worker->ActiveGroup() == rep)
+                Worker->EndEditGroup(rep, true);
+            return QStringLiteral("cell %1.%2=%3%4").arg(part->ID(), prop).arg(value).arg(out ? ", left" : "");
+        }
+        case 27: {
+            // A repeater's column or row gap dragged on the selection frame.
+            TZorvRepeater *rep = nullptr;
+            for (TZorvComponent *c : g->Items())
+                if (auto *r = qobject_cast<TZorvRepeater *>(c))
+                    rep = r;
+            const bool hori = ARandom.Below(2) == 0;
+            if (!rep || (hori ? rep->HoriGridValues() : rep->VertGridValues()).size() < 2)
+                return QStringLiteral("-");
+            g->SelOneItem(rep);
+            TZorvSelectFrame *frame = Worker->SelectFrame();
+            frame->Refresh();
+            const float at = (hori ? rep->HoriGridValues() : rep->VertGridValues())[1];
+            const QPointF from = hori ? QPointF(at + 1, frame->ControlSize().height() / 2)
+                                      : QPointF(frame->ControlSize().width() / 2, at + 1);
+            const QPointF d = hori ? QPointF(ARandom.Below(41) - 15, 0) : QPointF(0, ARandom.Below(41) - 15);
+            frame->MouseMove(TShiftState(), from);
+            frame->MouseDown(mbLeft, TShiftState(ssLeft), from);
+            frame->MouseMove(TShiftState(ssLeft), from + d);
+            frame->MouseUp(mbLeft, TShiftState(), from + d);
+            return QStringLiteral("gap %1 by %2").arg(hori ? "column" : "row").arg(hori ? d.x() : d.y());
         }
         case 13: {
             // The interaction editor's step: the entry's data before, then the changed entry.
@@ -1101,6 +1151,37 @@ TEST_F(UndoSequenceTest, AMoveRedoneWhileThePopupIsOpenMovesItsPlaceholder)
     Worker->EndEditGroup(Worker->ActiveGroup(), false);
     EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()), QRectF(100, 150, 46, 46));
     EXPECT_TRUE(Saved() == moved) << FirstDifference(moved, Saved()).toStdString();
+}
+
+/** Dragging a repeater's gap re-lays its cells out in one step that undo and redo take back and forth. */
+TEST_F(UndoSequenceTest, ARepeaterGapDragIsOneStep)
+{
+    LoadFixture();
+    auto *rep = qobject_cast<TZorvRepeater *>(Worker->RootGroup()->GetComByID(QStringLiteral("R"), false));
+    ASSERT_NE(rep, nullptr);
+    ASSERT_GE(rep->HoriGridValues().size(), 2);
+    const float gap = rep->HoriGap();
+    const QString before = Saved();
+    const int header = Stack()->Header();
+    Worker->RootGroup()->SelOneItem(rep);
+    TZorvSelectFrame *frame = Worker->SelectFrame();
+    frame->Refresh();
+    const QPointF from(rep->HoriGridValues()[1] + 1, frame->ControlSize().height() / 2);
+    frame->MouseMove(TShiftState(), from);
+    frame->MouseDown(mbLeft, TShiftState(ssLeft), from);
+    frame->MouseMove(TShiftState(ssLeft), from + QPointF(10, 0));
+    frame->MouseUp(mbLeft, TShiftState(), from + QPointF(10, 0));
+    const float wider = rep->HoriGap();
+    ASSERT_GT(wider, gap);
+    const QString after = Saved();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(Stack()->Header(), header + 1) << "one step";
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
+    EXPECT_EQ(rep->HoriGap(), gap) << "the gap cells grow with";
+    Undo()->Redo();
+    EXPECT_TRUE(Saved() == after) << FirstDifference(after, Saved()).toStdString();
+    EXPECT_EQ(rep->HoriGap(), wider);
 }
 
 /** A colour given to a popup panel whose backdrop is hidden reads back as it was set. */
