@@ -89,11 +89,18 @@ std::shared_ptr<TInteractiveCommandList> SharedList(const TSteps &ASteps)
     };
     thread_local QHash<size_t, std::vector<TEntry>> lists;
     thread_local int count = 0;
+    // A page's components come mostly in runs of one kind: the list handed
+    // out last is compared first, without hashing the steps.
+    thread_local TEntry last;
+    if (last.List && SameSteps(last.Steps, ASteps))
+        return last.List;
     const size_t h = HashOf(ASteps);
     if (auto it = lists.find(h); it != lists.end()) {
         for (const TEntry &e : *it)
-            if (SameSteps(e.Steps, ASteps))
+            if (SameSteps(e.Steps, ASteps)) {
+                last = e;
                 return e.List;
+            }
     }
     // Texts named at construction could make the set grow without end: it
     // starts again past a bound (components keep the lists they hold).
@@ -105,6 +112,7 @@ std::shared_ptr<TInteractiveCommandList> SharedList(const TSteps &ASteps)
     for (const TStep &s : ASteps)
         ApplyStep(*list, s);
     lists[h].push_back({ASteps, list});
+    last = {ASteps, list};
     ++count;
     return list;
 }

@@ -294,21 +294,45 @@ std::optional<bool> ParseBool(const char *AText)
     return a;
 }
 
-std::optional<double> ParseFloat(const char *AText)
+namespace {
+
+/** ParseFloat of the text from ABegin to AEnd. */
+std::optional<double> ParseFloatIn(const char *ABegin, const char *AEnd)
 {
     // The plain form ("-12.5", "3E-5") without the detour through QString;
     // anything else (blanks, "+") takes the general road.
-    const char c0 = AText[0];
-    if ((c0 >= '0' && c0 <= '9') || (c0 == '-' && AText[1] >= '0' && AText[1] <= '9')) {
-        const char *end = AText + std::strlen(AText);
+    const char *p = ABegin;
+    const bool negative = p < AEnd && *p == '-';
+    if (negative)
+        ++p;
+    if (p < AEnd && *p >= '0' && *p <= '9') {
+        // Whole numbers of up to 15 digits (most coordinates) are exact in a
+        // double: the value itself, as the general reading gives it ("-0" too).
+        if (AEnd - p <= 15) {
+            qint64 whole = 0;
+            const char *q = p;
+            while (q < AEnd && *q >= '0' && *q <= '9')
+                whole = whole * 10 + (*q++ - '0');
+            if (q == AEnd) {
+                const double v = static_cast<double>(whole);
+                return negative ? -v : v;
+            }
+        }
         double v = 0;
-        const auto r = std::from_chars(AText, end, v, std::chars_format::general);
-        if (r.ec == std::errc() && r.ptr == end)
+        const auto r = std::from_chars(ABegin, AEnd, v, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == AEnd)
             return v;
     }
-    if (const auto v = TryStrToFloatInv(QString::fromUtf8(AText)))
+    if (const auto v = TryStrToFloatInv(QString::fromUtf8(ABegin, static_cast<qsizetype>(AEnd - ABegin))))
         return static_cast<double>(*v);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> ParseFloat(const char *AText)
+{
+    return ParseFloatIn(AText, AText + std::strlen(AText));
 }
 
 bool AttrBool(pugi::xml_attribute AAttr, bool ADefault)
@@ -351,7 +375,8 @@ std::optional<QRectF> StrToCoords(const char *AText)
             ++p;
         if (count == 4)
             return std::nullopt;
-        const auto f = ParseFloat(std::string(start, static_cast<size_t>(p - start)).c_str());
+        // Read where it stands: no copy of each number.
+        const auto f = ParseFloatIn(start, p);
         if (!f)
             return std::nullopt;
         v[count++] = *f;

@@ -473,9 +473,16 @@ int EnumValueFromUtf8Name(const QMetaEnum &meta, const char *utf8)
     if (!AsciiTrimmed(utf8, b, e))
         return EnumValueFromName(meta, QString::fromUtf8(utf8));
     const size_t n = size_t(e - b);
-    for (int i = 0; i < meta.keyCount(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
+    // Each name compared up to its end or the first difference (most differ
+    // at the first letter): no length taken of every name.
+    const int count = meta.keyCount();
+    for (int i = 0; i < count; ++i) {
         const char *key = meta.key(i);
-        if (std::strlen(key) == n && SameAsciiNoCase(b, key, n))
+        size_t k = 0;
+        while (k < n && key[k] && lower(key[k]) == lower(b[k]))
+            ++k;
+        if (k == n && key[k] == '\0')
             return meta.value(i);
     }
     return meta.value(0);

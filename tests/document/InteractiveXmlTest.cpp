@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <vector>
+
 namespace {
 
 QVariant U8(int v) { return QVariant::fromValue(static_cast<uchar>(v)); }
@@ -393,6 +399,77 @@ TEST(InteractiveXml, FastFloatFormsMatchTheInvariantForms)
     EXPECT_EQ(ZvInteractiveXml::StrToCoords("( 1,2.5,3,4 )"), QRectF(QPointF(1, 2.5), QPointF(3, 4)));
     EXPECT_FALSE(ZvInteractiveXml::StrToCoords("(1,2,3)").has_value());
     EXPECT_FALSE(ZvInteractiveXml::StrToCoords("(1,2,3,4,5)").has_value());
+}
+
+// Numbers and coordinates read where they stand (whole numbers directly) give
+// exactly what reading a copy of each number the general way gave: the value
+// bit for bit (the sign of zero too), or nothing.
+TEST(InteractiveXml, NumbersReadInPlaceMatchTheCopiedReading)
+{
+    auto reference = [](const std::string &AText) -> std::optional<double> {
+        const char *t = AText.c_str();
+        if ((t[0] >= '0' && t[0] <= '9') || (t[0] == '-' && t[1] >= '0' && t[1] <= '9')) {
+            double v = 0;
+            const auto r = std::from_chars(t, t + AText.size(), v, std::chars_format::general);
+            if (r.ec == std::errc() && r.ptr == t + AText.size())
+                return v;
+        }
+        if (const auto v = TryStrToFloatInv(QString::fromStdString(AText)))
+            return static_cast<double>(*v);
+        return std::nullopt;
+    };
+    auto same = [](std::optional<double> a, std::optional<double> b) {
+        return a.has_value() == b.has_value() && (!a || std::memcmp(&*a, &*b, sizeof(double)) == 0);
+    };
+    std::vector<std::string> texts = {"0", "-0", "00", "-000", "7", "-7", "007", "60", "123456789012345",
+                                      "999999999999999", "-999999999999999", "1234567890123456", "9007199254740993",
+                                      "99999999999999999999", "1.5", "-2.25", "1e3", "1E3", "0.1", "12a", "1-2", "--1",
+                                      "-", "", " 1", "1 ", "+1", "0x10", "1.", ".5", "-.5", "1e", "inf", "\xd9\xa1"};
+    std::mt19937 rng(5);
+    for (int i = 0; i < 2000; ++i) {
+        const long long v = static_cast<long long>(rng() % 2000000001) - 1000000000;
+        texts.push_back(std::to_string(v));
+        texts.push_back(std::to_string(v) + "." + std::to_string(rng() % 1000));
+    }
+    for (const std::string &t : texts)
+        EXPECT_TRUE(same(ZvInteractiveXml::ParseFloat(t.c_str()), reference(t))) << t;
+    // Coordinates: split at brackets and commas, four numbers, each read as above.
+    auto coords = [&](const std::string &AText) -> std::optional<QRectF> {
+        std::vector<double> v;
+        size_t i = 0;
+        while (i < AText.size()) {
+            while (i < AText.size() && std::strchr("(),", AText[i]))
+                ++i;
+            if (i >= AText.size())
+                break;
+            size_t j = i;
+            while (j < AText.size() && !std::strchr("(),", AText[j]))
+                ++j;
+            const auto f = reference(AText.substr(i, j - i));
+            if (v.size() == 4 || !f)
+                return std::nullopt;
+            v.push_back(*f);
+            i = j;
+        }
+        if (v.size() != 4)
+            return std::nullopt;
+        return QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+    };
+    std::vector<std::string> boxes = {"(0,0,60,60)", "(-0,0,-5,7)", "(1.5,2,3e1,4)", "(1,2,3)", "(1,2,3,4,5)",
+                                      "((1,,2),3,4)", "( 1,2,3,4 )", "(1,2,3,4a)", "", "()", "1,2,3,4",
+                                      "(123456789012345,1,2,3)", "(+1,2,3,4)", "(1 ,2,3,4)"};
+    for (int i = 0; i < 500; ++i)
+        boxes.push_back("(" + texts[rng() % texts.size()] + "," + texts[rng() % texts.size()] + "," +
+                        texts[rng() % texts.size()] + "," + texts[rng() % texts.size()] + ")");
+    for (const std::string &b : boxes) {
+        const auto got = ZvInteractiveXml::StrToCoords(b.c_str()), want = coords(b);
+        ASSERT_EQ(got.has_value(), want.has_value()) << b;
+        if (got) {
+            const double g[4] = {got->left(), got->top(), got->right(), got->bottom()};
+            const double w[4] = {want->left(), want->top(), want->right(), want->bottom()};
+            EXPECT_EQ(std::memcmp(g, w, sizeof g), 0) << b;
+        }
+    }
 }
 
 // The list and link settings read as the names they stand for (letter case and

@@ -298,6 +298,12 @@ TEST(Utf8ValueForms, MissingValuesGiveTheDefaultAndSomeResultsArePinned)
     EXPECT_EQ(XmlUtf8ToColorDef("#FF0000", 0), 0xFFFF0000u);
     EXPECT_EQ(XmlUtf8ToColorDef("-1", 0), 0xFFFFFFFFu);
     EXPECT_EQ(EnumValueFromUtf8Name(QMetaEnum::fromType<Qt::Alignment>(), " alignright "), int(Qt::AlignRight));
+    // Names that begin other names, differ only in case or by one letter at the end.
+    const QMetaEnum align = QMetaEnum::fromType<Qt::Alignment>();
+    for (const char *name : {"AlignLeft", "alignleft", "ALIGNLEADING", "AlignLef", "AlignLeftX", "AlignLeftt", "Align",
+                             "AlignHorizontal_Mask", "alignhorizontal_mas", " AlignTop\t", "AlignTo p", "", " ", "A",
+                             "AlignAbsolute", "AlignVCenter", "AlignVCente", "AlignVCenterr"})
+        EXPECT_EQ(EnumValueFromUtf8Name(align, name), EnumValueFromName(align, QString::fromUtf8(name))) << name;
 }
 
 TEST(Utf8ValueForms, TextWithNothingToDecodeComesBackUnchanged)
