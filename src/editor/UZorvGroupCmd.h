@@ -56,6 +56,16 @@ private:
  */
 void EnterOrLeaveGroup(const TPageCommandBase &ACmd, const QString &AGroupPath, const QString &AGroupID, bool AEnter);
 
+/**
+ * Leaves edited groups until the active group is AStop, one of the groups
+ * holding it, or the page root,
+ * for a step replayed while other groups are edited than when it was recorded
+ * (the edit state is not part of the history). No group stays marked as edited
+ * and no popup stays open over the page; as a leave without a step of its own
+ * changes nothing on the page, what leaving fitted is put back.
+ */
+void LeaveEditedGroupsUpTo(TZorvPageWorker &AWorker, TZorvGroup *AStop);
+
 enum TEditGroupType { egtEditGroup, egtEndEditGroup };
 
 /**

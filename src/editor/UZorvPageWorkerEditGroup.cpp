@@ -264,6 +264,32 @@ void TZorvPageWorker::BeforeComDeleted(TZorvComponent *ACom)
     }
 }
 
+void LeaveEditedGroupsUpTo(TZorvPageWorker &AWorker, TZorvGroup *AStop)
+{
+    auto holdsStop = [AStop](const TZorvComponent *AGroup) {
+        for (const TZorvComponent *c = AStop; c; c = c->ParentGroup())
+            if (c == AGroup)
+                return true;
+        return false;
+    };
+    while (AWorker.ActiveGroup() != AWorker.RootGroup() && !holdsStop(AWorker.ActiveGroup())) {
+        TZorvGroup *g = AWorker.ActiveGroup();
+        QList<std::pair<QPointer<TZorvComponent>, QRectF>> was{{g, QRectF(g->X(), g->Y(), g->Width(), g->Height())}};
+        for (TZorvComponent *c : g->Items())
+            was.append({c, QRectF(c->X(), c->Y(), c->Width(), c->Height())});
+        AWorker.EndEditGroup(g, false);
+        for (const auto &[c, r] : was)
+            if (c) {
+                c->SetPoisition(float(r.x()), float(r.y()));
+                c->SetSize(r.size());
+            }
+        for (TZorvComponent *c : g->Items())
+            AWorker.RecordComLayoutRatios(c, 0, 0, g);
+        if (AWorker.ActiveGroup() == g)
+            break;
+    }
+}
+
 void TZorvPageWorker::EndEditAllGroup()
 {
     while (ActiveGroupIsInEdit())
@@ -286,9 +312,11 @@ void EnterOrLeaveGroup(const TPageCommandBase &ACmd, const QString &AGroupPath, 
     auto *g = qobject_cast<TZorvGroup *>(ACmd.FindCom(AGroupPath, AGroupID));
     if (!g)
         return;
-    if (AEnter)
+    if (AEnter) {
+        // Replayed while another group is edited than when it was recorded: that edit ends first.
+        LeaveEditedGroupsUpTo(*ACmd.PageWorker(), qobject_cast<TZorvGroup *>(g->ParentGroup()));
         ACmd.PageWorker()->EditGroup(g, false);
-    else
+    } else
         ACmd.PageWorker()->EndEditGroup(g, false);
 }
 

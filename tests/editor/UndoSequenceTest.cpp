@@ -18,6 +18,7 @@
 
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvGroupExts.h>
 #include <components/UZorvMaster.h>
 #include <components/UZorvRepeater.h>
 #include <document/UZorvAbstractDocument.h>
@@ -660,8 +661,8 @@ protected:
         Worker->RootGroup()->GetAllChildComs(all);
         for (TZorvComponent *c : all)
             if (c->TypeID() == qEnvironmentVariable("ZV_UNDO_TRACE_TYPE"))
-                qInfo("   %s %s %g,%g %gx%g", qPrintable(c->TypeID()), qPrintable(c->ID()), c->X(), c->Y(), c->Width(),
-                      c->Height());
+                qInfo("   %s %s %g,%g %gx%g%s", qPrintable(c->TypeID()), qPrintable(c->ID()), c->X(), c->Y(), c->Width(),
+                      c->Height(), qobject_cast<TZorvGroup *>(c) && qobject_cast<TZorvGroup *>(c)->IsEditing() ? " editing" : "");
     }
 
     /** Undoes AN steps from AAt (the recorded step now on top), checking each; the new top. */
@@ -1158,8 +1159,9 @@ TEST_F(UndoSequenceTest, AnOpenPopupPanelIsSavedAndUndoneAsItsPlaceholder)
 
 /**
  * Editing state is not part of the history: a move of a popup panel recorded
- * while it was closed can be redone while it is open (edited) again. The move
- * is its placeholder's, which goes there when the popup closes.
+ * while it was closed can be redone while it is open (edited) again. It is
+ * closed first, so the move is its placeholder's (also to the very corner the
+ * open popup covers the page from).
  */
 TEST_F(UndoSequenceTest, AMoveRedoneWhileThePopupIsOpenMovesItsPlaceholder)
 {
@@ -1173,17 +1175,17 @@ TEST_F(UndoSequenceTest, AMoveRedoneWhileThePopupIsOpenMovesItsPlaceholder)
     ASSERT_TRUE(Worker->LoadPage(Page, false, true));
     popup = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID(id, false));
     ASSERT_NE(popup, nullptr);
-    Worker->AssignComPropValue({popup}, QStringLiteral("X"), 100.0);
+    Worker->AssignComPropValue({popup}, QStringLiteral("X"), 0.0);
     Worker->AssignComPropValue({popup}, QStringLiteral("Y"), 150.0);
     const QString moved = Saved();
     for (int i = 0; i < 3; ++i)
         Undo()->Undo();
-    for (int i = 0; i < 3; ++i)
-        Undo()->Redo();
+    Undo()->Redo();
     ASSERT_EQ(Worker->ActiveGroup()->ParentGroup(), popup) << "its content is edited again";
-    EXPECT_TRUE(Saved() == moved) << FirstDifference(moved, Saved()).toStdString();
-    Worker->EndEditGroup(Worker->ActiveGroup(), false);
-    EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()), QRectF(100, 150, 46, 46));
+    Undo()->Redo();
+    Undo()->Redo();
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()), QRectF(0, 150, 46, 46));
     EXPECT_TRUE(Saved() == moved) << FirstDifference(moved, Saved()).toStdString();
 }
 
@@ -1307,6 +1309,86 @@ TEST_F(UndoSequenceTest, ALeaveRedoneAfterItsEditEndedStillFits)
     Undo()->Redo();
     EXPECT_EQ(h()->Width(), 90.0f);
     EXPECT_TRUE(Saved() == fitted) << FirstDifference(fitted, Saved()).toStdString();
+}
+
+} // namespace
+namespace {
+
+/**
+ * A master step replayed while a group is edited again (a page switch ended the
+ * edit when the step was recorded) leaves the edited group first: no popup stays
+ * open over the page, no group stays marked as edited, and nothing is fitted.
+ */
+TEST_F(UndoSequenceTest, AMasterStepRedoneWhileAGroupIsEditedLeavesItAsItIs)
+{
+    for (const bool popup : {true, false}) {
+        SCOPED_TRACE(popup ? "popup panel" : "group");
+        // H is 100 x 50; its children cover 90 x 40, so a leave would fit it.
+        LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Label", 1, 100, 10) +
+                 SizedControl("H", "__group__", 2, 20, 300, 100, 50,
+                              Control("H1", "Shape", 0, 0, 0) + Control("H2", "Button", 1, 50, 10)));
+        TZorvRootGroup *root = Worker->RootGroup();
+        TZorvGroup *edited = popup ? NewPopup(*Worker, QPointF(300, 200))
+                                   : qobject_cast<TZorvGroup *>(root->GetComByID("H", false));
+        ASSERT_NE(edited, nullptr);
+        const QString id = edited->ID();
+        const int header = Stack()->Header();
+        Worker->EditGroup(edited, true);
+        ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+        root = Worker->RootGroup();
+        root->SelNone(false);
+        root->AddComToSelItems(root->GetComByID("A", false));
+        root->AddComToSelItems(root->GetComByID("B", false));
+        ASSERT_NE(MasterSelection(*Worker, true), nullptr);
+        const QString mastered = Saved();
+        const int made = Stack()->Header() - header;
+        for (int i = 0; i < made; ++i)
+            Undo()->Undo();
+        for (int i = 0; i < made; ++i)
+            Undo()->Redo();
+        EXPECT_EQ(Worker->ActiveGroup(), root);
+        EXPECT_TRUE(Worker->GroupChainItems().isEmpty());
+        auto *g = qobject_cast<TZorvGroup *>(root->GetComByID(id, false));
+        ASSERT_NE(g, nullptr);
+        EXPECT_FALSE(g->IsEditing());
+        if (auto *p = qobject_cast<TZorvInvisualInteractiveCom *>(g))
+            EXPECT_FALSE(p->IsOpened());
+        EXPECT_TRUE(Saved() == mastered) << FirstDifference(mastered, Saved()).toStdString();
+    }
+}
+
+} // namespace
+namespace {
+
+/** An entry replayed while a popup panel is open (its edit had ended when the entry was recorded) closes the popup first. */
+TEST_F(UndoSequenceTest, AnEntryRedoneWhileAPopupIsOpenClosesThePopup)
+{
+    LoadWith(SizedControl("H", "__group__", 0, 20, 300, 100, 50,
+                          Control("H1", "Shape", 0, 0, 0) + Control("H2", "Button", 1, 50, 10)));
+    TZorvGroup *popup = NewPopup(*Worker, QPointF(300, 200));
+    ASSERT_NE(popup, nullptr);
+    const QString id = popup->ID();
+    const int header = Stack()->Header();
+    Worker->EditGroup(popup, true);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("H", false)), true);
+    const QString entered = Saved();
+    const int made = Stack()->Header() - header;
+    for (int i = 0; i < made; ++i)
+        Undo()->Undo();
+    Undo()->Redo();
+    auto *p = qobject_cast<TZorvInvisualInteractiveCom *>(Worker->RootGroup()->GetComByID(id, false));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->IsOpened());
+    for (int i = 1; i < made; ++i)
+        Undo()->Redo();
+    EXPECT_FALSE(p->IsOpened());
+    EXPECT_FALSE(p->IsEditing());
+    EXPECT_EQ(Worker->ActiveGroup()->ID(), QStringLiteral("H"));
+    EXPECT_EQ(Worker->GroupChainItems().size(), 1);
+    EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
 }
 
 } // namespace
