@@ -724,6 +724,11 @@ void TZorvImage::XMLToProperty(pugi::xml_node ANode)
     FFitMode = (fit >= int(fmFit) && fit <= int(fmCenter)) ? TImageFitMode(fit) : fmStretch;
     FShowText = XmlTextBool(kc[7], false);
     SetURL(XmlTextStr(kc[8]));
-    SetBorderVisible(false);
+    // The border is on only when the element says so: "True" in its basic values
+    // (read above) turns it on, "False" or no value leaves it off. A user's border
+    // thus comes back from the page, undo, paste and clone, while pages that never
+    // had one read as before. Without controlProperties nothing was read: off.
+    if (!ANode.child("controlProperties"))
+        SetBorderVisible(false);
     FreeDrawingBitmap();
 }

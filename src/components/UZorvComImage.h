@@ -104,6 +104,8 @@ protected:
     void DrawContent(QPainter *APainter) override;
     void DoResized() override;
     void DoSetIsAutoSize(bool AValue) override;
+    /** A clip shape is cut inside the border: the rendering follows the border. */
+    void DoSetBorderVisible(bool) override { FreeDrawingBitmap(); }
     void UpdateInspectorPropsEnabled() override;
 
 private:

@@ -2,7 +2,6 @@
 #include "UUndoCommands.h"
 
 #include <components/UZorvComBase.h>
-#include <components/UZorvComImage.h>
 
 #include <QMetaProperty>
 #include <QSet>
@@ -37,18 +36,6 @@ bool Publishes(const TZorvComponent *ACom, const QString &AName)
         if (AName.compare(QLatin1String(meta->property(i).name()), Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-/**
- * Whether ATarget keeps AValue of AName over a save and a load. An image reads
- * its border as off whatever was stored, so a border painted onto one would be
- * gone at the next load (or re-creation by undo); turning it off is kept.
- */
-bool KeepsStyleValue(const TZorvComponent *ATarget, const QString &AName, const QVariant &AValue)
-{
-    if (qobject_cast<const TZorvImage *>(ATarget) && AName.compare(QLatin1String("BorderVisible"), Qt::CaseInsensitive) == 0)
-        return !AValue.toBool();
-    return true;
 }
 
 } // namespace
@@ -177,8 +164,6 @@ std::unique_ptr<TPropertyValuesCmd> CopyComStyle(TZorvComponent *ASource, const 
             if (!Publishes(target, n))
                 continue;
             const QVariant s = ASource->GetComponentPropValue(n);
-            if (!KeepsStyleValue(target, n, s))
-                continue;
             const QVariant o = target->GetComponentPropValue(n);
             values.append({n, s});
             cmd->AddPropValue(target, n, o, s);

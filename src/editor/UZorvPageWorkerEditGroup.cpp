@@ -203,6 +203,8 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
             c->SetIsSelected(false);
         }
     }
+    if (cmd)
+        cmd->KeepFit(AGroup);
     UnfreezeSiblings(AGroup);
     FGroupChainItems.removeAll(QPointer<TZorvGroup>(AGroup));
     AGroup->SetIsEditing(false);
@@ -305,33 +307,56 @@ void TEditGroupCmd::AppendGeometry(TZorvGroup *AGroup)
         FKept.append({ComGroupPath(c), c->ID(), QRectF(c->X(), c->Y(), c->Width(), c->Height())});
 }
 
+void TEditGroupCmd::KeepFit(TZorvGroup *AGroup)
+{
+    if (!AGroup)
+        return;
+    FKeptAfter.append({ComGroupPath(AGroup), AGroup->ID(), QRectF(AGroup->X(), AGroup->Y(), AGroup->Width(), AGroup->Height())});
+    for (TZorvComponent *c : AGroup->Items())
+        FKeptAfter.append({ComGroupPath(c), c->ID(), QRectF(c->X(), c->Y(), c->Width(), c->Height())});
+}
+
 void TEditGroupCmd::Execute()
 {
     Apply(FType != egtEditGroup);
     // Leaving may have fitted the group to its children (and entering keeps the
     // fit of the leave taken back): the group and its children go back to where
     // they were while it was being edited.
+    PutBack(FKept);
+}
+
+void TEditGroupCmd::UnExecute()
+{
+    Apply(FType == egtEditGroup);
+    // A leave again: its fit as it was, also when the group was no longer being edited.
+    if (FType == egtEndEditGroup)
+        PutBack(FKeptAfter);
+}
+
+bool TEditGroupCmd::PutBack(const QList<TKeptRect> &AKept)
+{
     TZorvGroup *group = nullptr;
-    for (qsizetype i = 0; i < FKept.size(); ++i) {
-        TZorvComponent *c = FindCom(FKept[i].GroupPath, FKept[i].ControlID);
+    for (qsizetype i = 0; i < AKept.size(); ++i) {
+        TZorvComponent *c = FindCom(AKept[i].GroupPath, AKept[i].ControlID);
         if (!c)
             continue;
         if (i == 0) {
             group = qobject_cast<TZorvGroup *>(c);
             if (!group)
-                return;
+                return false;
         }
         // A popup container opens into the page while edited and closes back to
         // its placeholder: entering or leaving it sets its bounds.
         if (IsInvisualInteractiveCom(c->TypeID()))
             continue;
-        const QRectF &r = FKept[i].Rect;
+        const QRectF &r = AKept[i].Rect;
         c->SetPoisition(float(r.x()), float(r.y()));
         c->SetSize(r.size());
     }
     if (group && !group->IsEditing())
         for (TZorvComponent *c : group->Items())
             PageWorker()->RecordComLayoutRatios(c, 0, 0, group);
+    return group != nullptr;
 }
 
 void TEditGroupCmd::Apply(bool AEnter)

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 using namespace comtest;
@@ -239,11 +241,11 @@ TEST_F(ImageComponentTest, XmlValuesAndTheirForms)
     EXPECT_STREQ(props.child_value("FlipVertical"), "True");
     EXPECT_EQ(QString::fromUtf8(props.child_value("URL")), p);
 
-    // A stored border is dropped on reading; the values come back.
+    // A stored border comes back with the other values.
     props.child("basic").attribute("borderVisible").set_value("True");
     TZorvImage *copy = NewImage();
     copy->SetXmlNode(node);
-    EXPECT_FALSE(copy->BorderVisible());
+    EXPECT_TRUE(copy->BorderVisible());
     EXPECT_EQ(copy->FitMode(), fmFit);
     EXPECT_EQ(copy->ShapeType(), SbEllipse);
     EXPECT_EQ(copy->RotationAngle(), TdNinety);
@@ -259,6 +261,42 @@ TEST_F(ImageComponentTest, XmlValuesAndTheirForms)
     EXPECT_EQ(fresh->FitMode(), fmStretch);
     EXPECT_FALSE(fresh->ShowText());
     EXPECT_TRUE(fresh->RadiusIsPercent());
+}
+
+TEST_F(ImageComponentTest, TheBorderIsOnOnlyWhereTheElementSaysSo)
+{
+    // The element of an image with its border on, edited per row.
+    TZorvImage *source = NewImage();
+    source->SetBorderVisible(true);
+    const pugi::xml_node written = source->GetXmlNode();
+    ASSERT_STREQ(written.child("controlProperties").child("basic").attribute("borderVisible").value(), "True");
+
+    struct Row
+    {
+        const char *Name;
+        std::function<void(pugi::xml_node)> Edit;
+        bool On;
+    } rows[] = {
+        {"as written", [](pugi::xml_node) {}, true},
+        {"True in any case", [](pugi::xml_node b) { b.attribute("borderVisible").set_value("true"); }, true},
+        {"False", [](pugi::xml_node b) { b.attribute("borderVisible").set_value("False"); }, false},
+        {"unreadable", [](pugi::xml_node b) { b.attribute("borderVisible").set_value("yes"); }, false},
+        {"no value", [](pugi::xml_node b) { b.remove_attribute("borderVisible"); }, false},
+        {"no basic values", [](pugi::xml_node b) { b.parent().remove_child(b); }, false},
+        {"no properties at all", [](pugi::xml_node b) { b.parent().parent().remove_child(b.parent()); }, false},
+    };
+    for (const Row &row : rows) {
+        pugi::xml_document doc;
+        pugi::xml_node node = doc.append_copy(written);
+        row.Edit(node.child("controlProperties").child("basic"));
+        // Read into an image whose border is on, and into one whose border is off.
+        for (const bool before : {true, false}) {
+            TZorvImage *img = NewImage();
+            img->SetBorderVisible(before);
+            img->SetXmlNode(node);
+            EXPECT_EQ(img->BorderVisible(), row.On) << row.Name << ", border on before: " << before;
+        }
+    }
 }
 
 TEST_F(ImageComponentTest, AMissingPictureKeepsItsReferenceThroughASave)
@@ -400,6 +438,48 @@ TEST_F(ImageComponentTest, PlaceholderAndClippedPictureLookRight)
     const QImage turned = Render(img, QString());
     // Mirrored, then turned by half: red back on the left.
     EXPECT_EQ(QColor(turned.pixel(10 + 40, 10 + 50)), QColor(Qt::red));
+}
+
+TEST_F(ImageComponentTest, AReadBorderIsDrawnRoundThePicture)
+{
+    const QString shots = qEnvironmentVariable("ZV_SHOT_DIR");
+    const QString pic = Save("border.png", Quadrants(160, 100));
+    for (const TShapeType shape : {SbRectangle, SbEllipse}) {
+        for (const bool on : {true, false}) {
+            TZorvImage *img = NewImage();
+            img->SetSize(QSizeF(160, 100));
+            img->SetURL(pic);
+            img->SetShapeType(shape);
+            img->SetBorderColor(0xFF00C000);
+            img->SetBorderVisible(on);
+            TZorvImage *read = NewImage();
+            read->SetXmlNode(img->GetXmlNode());
+            ASSERT_EQ(read->BorderVisible(), on);
+            const QImage shot =
+                Render(read, shots.isEmpty() ? QString()
+                                             : QStringLiteral("%1/image-border-%2-%3.png")
+                                                   .arg(shots, shape == SbRectangle ? "rect" : "ellipse",
+                                                        on ? "on" : "off"));
+            // The 1-unit stroke lies on the edge pixels, a little smoothed.
+            const auto green = [](const QColor &c) { return c.green() > 0xA0 && c.red() < 0x20 && c.blue() < 0x20; };
+            // The left and right ends of the middle row: the edge of both outlines.
+            const QColor left = shot.pixel(10 + 0, 10 + 50), right = shot.pixel(10 + 159, 10 + 50);
+            if (on) {
+                EXPECT_TRUE(green(left)) << int(shape) << " " << left.name().toStdString();
+                EXPECT_TRUE(green(right)) << int(shape) << " " << right.name().toStdString();
+            } else {
+                EXPECT_EQ(left, QColor(Qt::red)) << int(shape);
+                EXPECT_EQ(right, QColor(Qt::blue)) << int(shape);
+            }
+            // The picture inside is untouched.
+            EXPECT_EQ(QColor(shot.pixel(10 + 40, 10 + 50)), QColor(Qt::red));
+            EXPECT_EQ(QColor(shot.pixel(10 + 120, 10 + 50)), QColor(Qt::blue));
+            if (shape == SbRectangle && on) {
+                EXPECT_TRUE(green(shot.pixel(10 + 80, 10 + 0))) << "top edge";
+                EXPECT_TRUE(green(shot.pixel(10 + 80, 10 + 99))) << "bottom edge";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -125,6 +125,23 @@ TEST(ComDocStrategy, DiffModeLeavesOutDefaults)
     EXPECT_EQ(ChildText(f, "TextSize"), "20");
 }
 
+TEST(ComDocStrategy, AnImagesBorderComesBackInEitherMode)
+{
+    // An image's border on equals the type's default and is left out by the diff
+    // mode; reading gives the default back, so both settings return in both modes.
+    for (const TComSaveMode mode : {csmSaveAll, csmSaveDiffParts})
+        for (const bool on : {true, false}) {
+            TTestDocument doc;
+            TZorvComData *d = doc.CreateComData(QStringLiteral("Image"));
+            d->SetBoolean("BorderVisible", on);
+            TTestDocument other;
+            const QString text = QStringLiteral("<list>%1</list>").arg(d->WriteToString(mode));
+            const QList<TZorvComData *> read = other.ParseComXmlStr(text);
+            ASSERT_EQ(read.size(), 1);
+            EXPECT_EQ(read[0]->GetBoolean("BorderVisible"), on) << int(mode);
+        }
+}
+
 TEST(ComDocStrategy, RoundTripThroughParseComXmlStr)
 {
     TTestDocument doc;

@@ -1,9 +1,10 @@
-// Edits that a save and a load must give back: a style painted onto an image, the
-// size of a master instance, and the places of components after grouping and
-// dissolving with positions that are not whole units.
+// Edits that a save and a load must give back: an image's border (set or painted,
+// also through undo, paste and clone), the size of a master instance, and the places
+// of components after grouping and dissolving with positions that are not whole units.
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
 
+#include <document/UZorvPageWorkerCopyHelper.h>
 #include <editor/UPageArrange.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvMasterCommands.h>
@@ -11,6 +12,12 @@
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
+#include <foundation/UZorvaneOptions.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +81,7 @@ protected:
 
 // ---- style onto images --------------------------------------------------------------------
 
-TEST_F(KeptOverReloadTest, ThePainterGivesAnImageNoBorderItWouldLoseOnTheNextLoad)
+TEST_F(KeptOverReloadTest, ThePainterGivesAnImageTheBorderAndTheNextLoadKeepsIt)
 {
     LoadWith(Control("S", "Shape", 0, 10, 10) + Control("L", "Label", 1, 100, 10) + Control("I", "Image", 2, 200, 10));
     TZorvComponent *shape = Com("S"), *label = Com("L"), *image = Com("I");
@@ -84,24 +91,123 @@ TEST_F(KeptOverReloadTest, ThePainterGivesAnImageNoBorderItWouldLoseOnTheNextLoa
     const QString before = Saved();
 
     Worker->CopyComStyle(shape, {label, image}, true);
-    EXPECT_TRUE(label->BorderVisible()) << "other kinds take the border";
-    EXPECT_FALSE(image->BorderVisible()) << "an image reads its border as off: it is not painted on";
+    EXPECT_TRUE(label->BorderVisible());
+    EXPECT_TRUE(image->BorderVisible()) << "an image takes the border like the other kinds";
     const QString painted = Saved();
     ASSERT_NE(painted.toStdString(), before.toStdString());
     ASSERT_NO_FATAL_FAILURE(Reload());
+    EXPECT_TRUE(Com("I")->BorderVisible()) << "the painted border comes back from the page file";
     EXPECT_EQ(Saved().toStdString(), painted.toStdString()) << "everything painted comes back from the page file";
     Undo()->Undo();
+    EXPECT_FALSE(Com("I")->BorderVisible());
     EXPECT_EQ(Saved().toStdString(), before.toStdString());
     Undo()->Redo();
     EXPECT_EQ(Saved().toStdString(), painted.toStdString());
 
-    // Turning an image's border off is kept, so a borderless look still takes it away.
-    Com("I")->SetBorderVisible(true);
-    Worker->CopyComStyle(Com("L"), {Com("I")}, true);
-    EXPECT_TRUE(Com("I")->BorderVisible()) << "the label has a border now";
+    // A borderless look takes an image's border away again, over a load as well.
     Com("L")->SetBorderVisible(false);
     Worker->CopyComStyle(Com("L"), {Com("I")}, true);
     EXPECT_FALSE(Com("I")->BorderVisible());
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    EXPECT_FALSE(Com("I")->BorderVisible());
+}
+
+class ImageBorderKeptTest : public KeptOverReloadTest
+{
+protected:
+    void SetUp() override
+    {
+        KeptOverReloadTest::SetUp();
+        FOldSamePlace = GetAppOption()->Worker()->IsPasteComAtSamePlace;
+        GetAppOption()->Worker()->IsPasteComAtSamePlace = false;
+        QGuiApplication::clipboard()->clear();
+        CopyHelper().ResetCounter();
+    }
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        CopyHelper().ResetCounter();
+        GetAppOption()->Worker()->IsPasteComAtSamePlace = FOldSamePlace;
+        KeptOverReloadTest::TearDown();
+    }
+
+private:
+    bool FOldSamePlace = false;
+};
+
+TEST_F(ImageBorderKeptTest, AnImagesBorderComesBackWhereverTheImageIsMadeAgain)
+{
+    // Each way reports the image it made again, after each of its steps.
+    using TCheck = std::function<void(const QString &AStep, TZorvComponent *AImage)>;
+    struct TWay
+    {
+        const char *Name;
+        std::function<void(const TCheck &)> Run;
+    };
+    const TWay ways[] = {
+        {"save and load",
+         [&](const TCheck &check) {
+             const QString saved = Saved();
+             ASSERT_NO_FATAL_FAILURE(Reload());
+             check("loaded", Com("I"));
+             EXPECT_EQ(Saved().toStdString(), saved.toStdString()) << "the page text is the same after a load";
+         }},
+        {"grouping and its undo",
+         [&](const TCheck &check) {
+             const QString saved = Saved();
+             Select({"I", "L"});
+             ASSERT_NE(Worker->GroupItem(Worker->RootGroup()->SelItems(), true, QStringLiteral("G")), nullptr);
+             check("grouped", Com("I"));
+             Undo()->Undo();
+             check("grouping undone", Com("I"));
+             EXPECT_EQ(Saved().toStdString(), saved.toStdString());
+             Undo()->Redo();
+             check("grouping redone", Com("I"));
+             Select({"G"});
+             Worker->UnGroup(true, true);
+             check("ungrouped", Com("I"));
+             Undo()->Undo();
+             check("ungrouping undone", Com("I"));
+             Undo()->Redo();
+             check("ungrouping redone", Com("I"));
+         }},
+        {"copy and paste",
+         [&](const TCheck &check) {
+             Select({"I"});
+             ASSERT_TRUE(Worker->CopyComToClipboard());
+             QList<TZorvComponent *> made;
+             Worker->PasteComFromClipboard(made, true, QPointF());
+             ASSERT_EQ(made.size(), 1);
+             const QString id = made[0]->ID();
+             check("pasted", made[0]);
+             Undo()->Undo();
+             Undo()->Redo();
+             check("paste redone", Com(id));
+         }},
+        {"clone",
+         [&](const TCheck &check) {
+             Select({"I"});
+             Worker->RootGroup()->CloneCom(QPointF(20, 20));
+             const QList<TZorvComponent *> made = Worker->RootGroup()->SelItems();
+             ASSERT_EQ(made.size(), 1);
+             ASSERT_NE(made[0]->ID(), QStringLiteral("I"));
+             check("cloned", made[0]);
+         }},
+    };
+    for (const TWay &way : ways)
+        for (const bool on : {true, false}) {
+            LoadWith(Control("L", "Label", 0, 10, 10) + Control("I", "Image", 1, 100, 10));
+            const QString plain = Saved();
+            Worker->AssignComPropValue({Com("I")}, QStringLiteral("BorderVisible"), on);
+            ASSERT_EQ(Com("I")->BorderVisible(), on);
+            if (!on)
+                ASSERT_EQ(Saved().toStdString(), plain.toStdString());
+            way.Run([&](const QString &AStep, TZorvComponent *AImage) {
+                ASSERT_NE(qobject_cast<TZorvImage *>(AImage), nullptr) << way.Name << ", " << AStep.toStdString();
+                EXPECT_EQ(AImage->BorderVisible(), on)
+                    << way.Name << ", " << AStep.toStdString() << ", border " << (on ? "on" : "off");
+            });
+        }
 }
 
 // ---- the size of a master instance --------------------------------------------------------

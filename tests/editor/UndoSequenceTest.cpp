@@ -20,11 +20,13 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
 #include <components/UZorvRepeater.h>
+#include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvTypes.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,7 @@ protected:
         QImage img(80, 60, QImage::Format_ARGB32);
         img.fill(QColor(Qt::red));
         ASSERT_TRUE(img.save(Picture, "PNG"));
+        OldPromptUpdateMaster = GetAppOption()->IsPromptUpdateMaster;
         // Copy and paste go through the clipboard: what it held is put back after.
         if (const QMimeData *held = QGuiApplication::clipboard()->mimeData()) {
             Clipboard = std::make_unique<QMimeData>();
@@ -107,6 +110,7 @@ protected:
     {
         PageWorkerFixture::TearDown();
         SetTempBaseDir(QString());
+        GetAppOption()->IsPromptUpdateMaster = OldPromptUpdateMaster;
         if (Clipboard && !Clipboard->formats().isEmpty())
             QGuiApplication::clipboard()->setMimeData(Clipboard.release());
         else
@@ -218,7 +222,7 @@ protected:
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
         static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow", "PopupPanel", "HoverPanel"};
-        const int kind = ARandom.Below(Wide ? 28 : 23);
+        const int kind = ARandom.Below(Wide ? 29 : 23);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
         switch (kind) {
@@ -572,6 +576,25 @@ protected:
             frame->MouseUp(mbLeft, TShiftState(), from + d);
             return QStringLiteral("gap %1 by %2").arg(hori ? "column" : "row").arg(hori ? d.x() : d.y());
         }
+        case 28: {
+            // Inside a master instance (one read from the page can be edited in place):
+            // entered without the question, a child moved, left (written into the master page).
+            QList<TZorvMaster *> masters;
+            for (TZorvComponent *c : g->Items())
+                if (auto *m = qobject_cast<TZorvMaster *>(c); m && m->EditMode() != emReadonly && m->ItemCount() > 0)
+                    masters << m;
+            if (masters.isEmpty())
+                return QStringLiteral("-");
+            TZorvMaster *m = masters[ARandom.Below(int(masters.size()))];
+            GetAppOption()->IsPromptUpdateMaster = false;
+            Worker->EditGroup(m, true);
+            if (Worker->ActiveGroup() != m)
+                return QStringLiteral("master %1 not entered").arg(m->ID());
+            TZorvComponent *part = m->Items()[ARandom.Below(int(m->ItemCount()))];
+            Worker->AssignComPropValue({part}, QStringLiteral("X"), double(ARandom.Below(100)));
+            Worker->EndEditGroup(m, true);
+            return QStringLiteral("inside master");
+        }
         case 13: {
             // The interaction editor's step: the entry's data before, then the changed entry.
             if (!SelectSome(ARandom, 1))
@@ -619,20 +642,26 @@ protected:
                 ANames << name + QStringLiteral(" (part)");
             }
             if (qEnvironmentVariableIsSet("ZV_UNDO_TRACE"))
-                qInfo("step %d: %s (active %s)", int(ANames.size()) + 1, qPrintable(name),
-                      qPrintable(Worker->ActiveGroup()->ID()));
-            if (qEnvironmentVariableIsSet("ZV_UNDO_TRACE_TYPE")) {
-                QList<TZorvComponent *> all;
-                Worker->RootGroup()->GetAllChildComs(all);
-                for (TZorvComponent *c : all)
-                    if (c->TypeID() == qEnvironmentVariable("ZV_UNDO_TRACE_TYPE"))
-                        qInfo("   %s %s %g,%g %gx%g", qPrintable(c->TypeID()), qPrintable(c->ID()), c->X(), c->Y(),
-                              c->Width(), c->Height());
-            }
+                qInfo("step %d: %s (active %s%s)", int(ANames.size()) + 1, qPrintable(name),
+                      qPrintable(Worker->ActiveGroup()->ID()), Worker->ActiveGroup()->IsEditing() ? ", editing" : "");
+            TraceKind();
             ATexts << text;
             ANames << name;
         }
         ASSERT_GE(ANames.size(), ASteps);
+    }
+
+    /** With ZV_UNDO_TRACE_TYPE=KIND: the bounds of every component of that kind. */
+    void TraceKind() const
+    {
+        if (!qEnvironmentVariableIsSet("ZV_UNDO_TRACE_TYPE"))
+            return;
+        QList<TZorvComponent *> all;
+        Worker->RootGroup()->GetAllChildComs(all);
+        for (TZorvComponent *c : all)
+            if (c->TypeID() == qEnvironmentVariable("ZV_UNDO_TRACE_TYPE"))
+                qInfo("   %s %s %g,%g %gx%g", qPrintable(c->TypeID()), qPrintable(c->ID()), c->X(), c->Y(), c->Width(),
+                      c->Height());
     }
 
     /** Undoes AN steps from AAt (the recorded step now on top), checking each; the new top. */
@@ -654,6 +683,10 @@ protected:
     {
         for (int i = 0; i < AN; ++i, ++AAt) {
             Undo()->Redo();
+            if (qEnvironmentVariableIsSet("ZV_UNDO_TRACE"))
+                qInfo("redo %d: %s (active %s%s)", AAt + 1, qPrintable(ANames[AAt]),
+                      qPrintable(Worker->ActiveGroup()->ID()), Worker->ActiveGroup()->IsEditing() ? ", editing" : "");
+            TraceKind();
             const QString text = Saved();
             if (ATexts[AAt + 1].isEmpty())
                 continue;
@@ -673,6 +706,7 @@ protected:
     /** With the repeater, the panel container, paste, import and panel steps (off: the mix of before). */
     bool Wide = true;
     std::unique_ptr<QMimeData> Clipboard;
+    bool OldPromptUpdateMaster = true;
 };
 
 class UndoSequenceSeeds : public UndoSequenceTest, public ::testing::WithParamInterface<uint64_t>
@@ -1207,6 +1241,72 @@ TEST_F(UndoSequenceTest, PopupColourWithTheBackdropHiddenReadsBackTheSame)
     ASSERT_TRUE(Worker->LoadPage(Other, false, true));
     ASSERT_TRUE(Worker->LoadPage(Page, false, true));
     EXPECT_TRUE(Saved() == shown) << FirstDifference(shown, Saved()).toStdString();
+}
+
+} // namespace
+namespace {
+
+/**
+ * An instance edited in place writes its master page: that is one step too,
+ * so undo gives back the master's content from before (the steps recorded
+ * inside name children that get new IDs when the page is rebuilt).
+ */
+TEST_F(UndoSequenceTest, AnInstanceEditedInPlaceIsUndoneAndRedoneWhole)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Label", 1, 100, 10) + Control("C", "Shape", 2, 300, 10));
+    TZorvRootGroup *root = Worker->RootGroup();
+    root->SelNone(false);
+    root->AddComToSelItems(root->GetComByID("A", false));
+    root->AddComToSelItems(root->GetComByID("B", false));
+    TZorvMaster *m = MasterSelection(*Worker, true);
+    ASSERT_NE(m, nullptr);
+    const QString id = m->ID();
+    // Read back from the page, the instance can be entered.
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    m = qobject_cast<TZorvMaster *>(Worker->RootGroup()->GetComByID(id, false));
+    ASSERT_NE(m, nullptr);
+    TZorvAbstractPageDocument *masterDoc = Doc->FindMasterByID(m->MasterID())->MasterDocument();
+    auto masterText = [&] { return NodeXml(masterDoc->GetControlsData()); };
+    const QString before = Saved(), masterBefore = masterText();
+    const int header = Stack()->Header();
+    GetAppOption()->IsPromptUpdateMaster = false;
+    Worker->EditGroup(m, true);
+    ASSERT_EQ(Worker->ActiveGroup(), m);
+    Worker->AssignComPropValue({m->Items().last()}, QStringLiteral("X"), 70.0);
+    Worker->EndEditGroup(m, true);
+    const QString after = Saved(), masterAfter = masterText();
+    ASSERT_NE(masterAfter, masterBefore) << "written into the master page";
+    const int made = Stack()->Header() - header;
+    for (int i = 0; i < made; ++i)
+        Undo()->Undo();
+    EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
+    EXPECT_TRUE(masterText() == masterBefore) << FirstDifference(masterBefore, masterText()).toStdString();
+    for (int i = 0; i < made; ++i)
+        Undo()->Redo();
+    EXPECT_TRUE(Saved() == after) << FirstDifference(after, Saved()).toStdString();
+    EXPECT_TRUE(masterText() == masterAfter) << FirstDifference(masterAfter, masterText()).toStdString();
+}
+
+/** Redoing a leave fits the group as leaving did, also when its edit already ended (a page switch). */
+TEST_F(UndoSequenceTest, ALeaveRedoneAfterItsEditEndedStillFits)
+{
+    // H is 100 x 50; its children cover 90 x 40.
+    LoadWith(SizedControl("H", "__group__", 0, 20, 30, 100, 50,
+                          Control("H1", "Shape", 0, 0, 0) + Control("H2", "Button", 1, 50, 10)));
+    auto h = [&] { return qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("H", false)); };
+    Worker->EditGroup(h(), true);
+    Worker->EndEditGroup(h(), true);
+    const QString fitted = Saved();
+    ASSERT_EQ(h()->Width(), 90.0f);
+    Undo()->Undo();
+    ASSERT_TRUE(h()->IsEditing());
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    ASSERT_FALSE(h()->IsEditing());
+    Undo()->Redo();
+    EXPECT_EQ(h()->Width(), 90.0f);
+    EXPECT_TRUE(Saved() == fitted) << FirstDifference(fitted, Saved()).toStdString();
 }
 
 } // namespace
