@@ -474,10 +474,15 @@ protected:
             // Copy and paste within the page: groups holding groups, instances, links and entries.
             if (!SelectSome(ARandom, 1 + ARandom.Below(3)) || !Worker->CopyComToClipboard())
                 return QStringLiteral("-");
+            QStringList kinds;
+            for (TZorvComponent *c : g->SelItems())
+                kinds << c->TypeID();
             QList<TZorvComponent *> made;
             const bool samePlace = ARandom.Below(2) == 0;
             Worker->PasteComFromClipboard(made, samePlace, QPointF(ARandom.Below(300), ARandom.Below(200)));
-            return QStringLiteral("paste %1%2").arg(made.size()).arg(samePlace ? " at the remembered place" : "");
+            return QStringLiteral("paste %1 of %2%3")
+                .arg(made.size())
+                .arg(kinds.join(','), samePlace ? " at the remembered place" : "");
         }
         case 24: {
             // The import path (a library drop): copies of children as a sheet, at a point.
@@ -731,7 +736,8 @@ std::vector<uint64_t> SweepSeeds()
 int SweepSteps()
 {
     const int n = qEnvironmentVariableIntValue("ZV_UNDO_STEPS");
-    return n > 0 ? std::min(n, int(TUndoPage::MaxCommands)) : 40;
+    // One edit may record a few steps (a cell edit up to six): all of them stay within the cap.
+    return n > 0 ? std::min(n, int(TUndoPage::MaxCommands) - 8) : 40;
 }
 
 TEST_P(UndoSequenceSeeds, UndoRedoAndANewBranchGiveBackEveryRecordedPage)
