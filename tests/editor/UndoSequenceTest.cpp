@@ -223,7 +223,7 @@ protected:
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
         static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow", "PopupPanel", "HoverPanel"};
-        const int kind = ARandom.Below(Wide ? 29 : 23);
+        const int kind = ARandom.Below(Wide ? 30 : 23);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
         switch (kind) {
@@ -600,6 +600,25 @@ protected:
             Worker->AssignComPropValue({part}, QStringLiteral("X"), double(ARandom.Below(100)));
             Worker->EndEditGroup(m, true);
             return QStringLiteral("inside master");
+        }
+        case 29: {
+            // Into preview and back, as the preview's caller does it: edits end (their leaves
+            // are steps) and the page is saved, the page runs from a copy, and editing starts
+            // again on the page as stored.
+            if (ARandom.Below(2) != 0)
+                return QStringLiteral("-");
+            Worker->EndEditAllGroup();
+            Worker->SavePageComsData(true);
+            Worker->SetIsPreview(true);
+            try {
+                Worker->LoadPageInPreviewState(Page, nullptr, 0, false, false);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "the page does not load in preview: " << e.what();
+            }
+            Worker->Clear(false, true);
+            Worker->SetIsPreview(false);
+            EXPECT_TRUE(Worker->LoadPage(Page, false, false));
+            return QStringLiteral("preview");
         }
         case 13: {
             // The interaction editor's step: the entry's data before, then the changed entry.
@@ -1395,6 +1414,44 @@ TEST_F(UndoSequenceTest, AnEntryRedoneWhileAPopupIsOpenClosesThePopup)
     EXPECT_EQ(Worker->ActiveGroup()->ID(), QStringLiteral("H"));
     EXPECT_EQ(Worker->GroupChainItems().size(), 1);
     EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
+}
+
+} // namespace
+namespace {
+
+/**
+ * Redoing an addition inside a popup's content when the popup is not edited
+ * (a page switch ended the edit) enters the content through the popup, which
+ * opens; leaving it again is one step that undo takes back.
+ */
+TEST_F(UndoSequenceTest, ARedoneAdditionInAPopupsContentEntersThroughThePopup)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    TZorvGroup *popup = NewPopup(*Worker, QPointF(300, 200));
+    ASSERT_NE(popup, nullptr);
+    const QString id = popup->ID();
+    Worker->EditGroup(popup, true);
+    TZorvGroup *content = Worker->ActiveGroup();
+    ASSERT_NE(content, popup);
+    content->SelNone(false);
+    ASSERT_NE(content->CreateNewCom(QStringLiteral("Button"), QPointF(320, 260), true, QString()), nullptr);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    Undo()->Undo();
+    Undo()->Redo();
+    auto *p = qobject_cast<TZorvInvisualInteractiveCom *>(Worker->RootGroup()->GetComByID(id, false));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsOpened());
+    EXPECT_EQ(Worker->ActiveGroup()->ParentGroup(), p);
+    ASSERT_EQ(Worker->GroupChainItems().size(), 2);
+    const QString open = Saved();
+    const int header = Stack()->Header();
+    Worker->EndEditAllGroup();
+    EXPECT_FALSE(p->IsOpened());
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    ASSERT_EQ(Stack()->Header(), header + 1) << "the leave is a step";
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == open) << FirstDifference(open, Saved()).toStdString();
 }
 
 } // namespace
