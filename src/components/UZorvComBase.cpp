@@ -467,12 +467,16 @@ void TZorvComponent::SetRotationValue(float AValue)
 void TZorvComponent::ApplyTransform()
 {
     // Scale first, then the rotation about the relative centre of the scaled box.
-    const QPointF c(FRotationCenter.x() * FWidth * FScaleX, FRotationCenter.y() * FHeight * FScaleY);
     QTransform t;
-    t.translate(c.x(), c.y());
-    t.rotate(FRotateAngle);
-    t.translate(-c.x(), -c.y());
-    t.scale(FScaleX, FScaleY);
+    // Unrotated and unscaled (most components, set several times while a page
+    // loads): the steps below give the identity, which is what t already is.
+    if (FRotateAngle != 0 || FScaleX != 1 || FScaleY != 1) {
+        const QPointF c(FRotationCenter.x() * FWidth * FScaleX, FRotationCenter.y() * FHeight * FScaleY);
+        t.translate(c.x(), c.y());
+        t.rotate(FRotateAngle);
+        t.translate(-c.x(), -c.y());
+        t.scale(FScaleX, FScaleY);
+    }
     // The graphics item makes its transform record on the first call even for
     // the transform it already has (none); every resize of an unrotated
     // component while a page loads would make one.

@@ -103,7 +103,6 @@ TZorvInvisualInteractiveCom::TZorvInvisualInteractiveCom(TZorvGroupBase *AParent
     setFlag(QGraphicsItem::ItemClipsChildrenToShape, false);
     SetSize(QSizeF(46, 46));
     SetSizeModes(TComSizeModes{});
-    setFlag(QGraphicsItem::ItemSendsGeometryChanges, true);
     // Editing opens the placeholder into its editing view; ending it closes it.
     AddGroupEditChangedNotify(this, [this] {
         if (IsEditing())
@@ -138,9 +137,7 @@ void TZorvInvisualInteractiveCom::Open()
     // the page root (popup containers live only there).
     if (TZorvGroupBase *parent = ParentGroup(); parent && parent != root)
         r.translate(-parent->mapToItem(root, QPointF(0, 0)));
-    FPlacing = true;
     SetPoisition(float(r.x()), float(r.y()));
-    FPlacing = false;
     SetSize(r.size());
     for (TZorvComponent *c : Items())
     {
@@ -159,7 +156,6 @@ void TZorvInvisualInteractiveCom::Close()
         return;
     if (!RootGroup())
         RaiseError(QStringLiteral("Root group not found."));
-    FIsOpened = false;
     SetPoisition(float(FOldBound.x()), float(FOldBound.y()));
     SetSize(FOldBound.size());
     for (TZorvComponent *c : Items())
@@ -173,6 +169,7 @@ void TZorvInvisualInteractiveCom::Close()
             if (c != this && c->Locked())
                 c->SetHitTest(false);
     Repaint();
+    FIsOpened = false;
 }
 
 QRectF TZorvInvisualInteractiveCom::GetPlaceholderAbsoluteRect() const
@@ -187,24 +184,6 @@ void TZorvInvisualInteractiveCom::doAfterNewComCreated()
     SetSize(QSizeF(46, 46));
     for (TZorvComponent *c : Items())
         c->setVisible(false);
-}
-
-QVariant TZorvInvisualInteractiveCom::itemChange(GraphicsItemChange AChange, const QVariant &AValue)
-{
-    // Open, it covers the page only while it is edited. A coordinate given to it
-    // meanwhile (a move redone while it happens to be edited again) is where its
-    // placeholder goes: it takes it when it closes. X and Y are set one at a time,
-    // each keeping the other as it is, so only a changed one is taken.
-    if (AChange == ItemPositionChange && FIsOpened && !FPlacing)
-    {
-        const QPointF to = AValue.toPointF(), now = pos();
-        if (to.x() != now.x())
-            FOldBound.moveLeft(to.x());
-        if (to.y() != now.y())
-            FOldBound.moveTop(to.y());
-        return now;
-    }
-    return TZorvCreateChildableGroup::itemChange(AChange, AValue);
 }
 
 void TZorvInvisualInteractiveCom::PropertyToXML(pugi::xml_node ComNode)

@@ -105,13 +105,9 @@ protected:
     void doBeforeInteractionStart() override;
     bool doBeforeSkipPage() override;
     void UpdateInspectorPropsEnabled() override;
-    /** While open, a position given to it is its placeholder's (see the source). */
-    QVariant itemChange(GraphicsItemChange AChange, const QVariant &AValue) override;
 
     bool FIsOpened = false;
     QRectF FOldBound;
-    /** Open and Close place it themselves. */
-    bool FPlacing = false;
 };
 
 /** Registers the group variants' kinds with the factory (none of their own yet: the popup content goes with the popups). */

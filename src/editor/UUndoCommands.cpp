@@ -1,8 +1,10 @@
 #include "UUndoCommands.h"
 
+#include "UZorvGroupCmd.h"
 #include "UZorvPageWorker.h"
 
 #include <components/UZorvGroup.h>
+#include <components/UZorvGroupExts.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <document/UZorvInteractiveData.h>
@@ -229,6 +231,11 @@ void TPropertyCmd::ApplyValues(bool AIsUndo)
         TZorvComponent *c = FindCom(path, id);
         if (!c)
             continue;
+        // A popup container open for editing covers the page: its bounds then are
+        // not its own, so it is left (editing is not part of the history) before a
+        // position recorded while it was closed is put back.
+        if (auto *popup = qobject_cast<TZorvInvisualInteractiveCom *>(c); popup && popup->IsOpened())
+            LeaveEditedGroupsUpTo(*PageWorker(), qobject_cast<TZorvGroup *>(popup->ParentGroup()));
         for (const TPropEntry &e : FPropContent.value(key)) {
             QVariant v = AIsUndo ? e.OldValue : e.Value;
             if (e.IsCompress)

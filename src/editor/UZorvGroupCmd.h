@@ -56,6 +56,16 @@ private:
  */
 void EnterOrLeaveGroup(const TPageCommandBase &ACmd, const QString &AGroupPath, const QString &AGroupID, bool AEnter);
 
+/**
+ * Leaves edited groups until the active group is AStop, one of the groups
+ * holding it, or the page root,
+ * for a step replayed while other groups are edited than when it was recorded
+ * (the edit state is not part of the history). No group stays marked as edited
+ * and no popup stays open over the page; as a leave without a step of its own
+ * changes nothing on the page, what leaving fitted is put back.
+ */
+void LeaveEditedGroupsUpTo(TZorvPageWorker &AWorker, TZorvGroup *AStop);
+
 enum TEditGroupType { egtEditGroup, egtEndEditGroup };
 
 /**
@@ -71,7 +81,7 @@ public:
     TEditGroupCmd(TEditGroupType AType, TZorvComponent *AGroup, TZorvComponent *AUnGroup);
     int GetContentCount() const override { return FGroupID.isEmpty() ? 0 : 1; }
     void Execute() override;
-    void UnExecute() override { Apply(FType == egtEditGroup); }
+    void UnExecute() override;
     QString ToString() const override;
     /** Remembers where AGroup and its children are while it is being edited:
      *  leaving fits a group to its children, and undo puts back what was there. */
@@ -79,8 +89,17 @@ public:
     /** Also remembers AGroup and its children, applied after what is kept already
      *  (a group entered or left together with the group it sits in). */
     void AppendGeometry(TZorvGroup *AGroup);
-    /** Takes over what AInner kept, applied after this step's own. */
-    void AppendKept(const TEditGroupCmd &AInner) { FKept += AInner.FKept; }
+    /** Takes over what AInner kept, applied after this step's own (its fit
+     *  below, applied before this step's own fit). */
+    void AppendKept(const TEditGroupCmd &AInner)
+    {
+        FKept += AInner.FKept;
+        FKeptAfter = AInner.FKeptAfter + FKeptAfter;
+    }
+    /** Remembers where a group just left and its children are after its fit:
+     *  redoing the leave puts them there even when the group is not being
+     *  edited by then (a page switch or another step ended its edit). */
+    void KeepFit(TZorvGroup *AGroup);
 
 private:
     struct TKeptRect
@@ -89,7 +108,9 @@ private:
         QRectF Rect;
     };
     void Apply(bool AEnter);
-    QList<TKeptRect> FKept;
+    /** Puts AKept back; true when its first entry (the group) was found. */
+    bool PutBack(const QList<TKeptRect> &AKept);
+    QList<TKeptRect> FKept, FKeptAfter;
     TEditGroupType FType;
     QString FGroupPath, FGroupID;
     QString FUnGroupPath, FUnGroupID;

@@ -2,6 +2,7 @@
 
 #include "UStoredUnits.h"
 #include "UUndoCommands.h"
+#include "UZorvGroupCmd.h"
 #include "UUserLibTransfer.h"
 #include "UZorvPageWorkerClipboard.h"
 #include "UZorvPageWorker.h"
@@ -223,6 +224,8 @@ void TMasterCmd::DoMaster()
     auto *group = first ? dynamic_cast<TZorvGroup *>(first->ParentGroup()) : nullptr;
     if (!group)
         RaiseError(QStringLiteral("The components of the master step are gone."));
+    // A step replayed while a group is edited (the edit state is not part of the history).
+    LeaveEditedGroupsUpTo(*w, group);
     w->SetActiveGroup(group);
     group->SelNone(false);
     if (!FInstanceXml.isEmpty()) {
@@ -246,6 +249,8 @@ void TMasterCmd::DoUnMaster()
     auto *group = m ? dynamic_cast<TZorvGroup *>(m->ParentGroup()) : nullptr;
     if (!group)
         RaiseError(QStringLiteral("The master instance of the step is gone."));
+    // A step replayed while a group is edited (the edit state is not part of the history).
+    LeaveEditedGroupsUpTo(*w, group);
     w->SetActiveGroup(group);
     group->SelNone(false);
     group->AddComToSelItems(m);

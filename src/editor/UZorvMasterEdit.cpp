@@ -2,6 +2,8 @@
 
 #include "UZorvMasterEdit.h"
 
+#include "UUndo.h"
+#include "UUndoCommands.h"
 #include "UUserLibTransfer.h"
 #include "UZorvPageWorker.h"
 
@@ -15,6 +17,7 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvaneOptions.h>
 
+#include <optional>
 #include <sstream>
 
 QStringList MasterPageReferences(TZorvAbstractDocument *ADocument, const QString &AMasterID)
@@ -80,6 +83,82 @@ bool ConfirmEditMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
     return true;
 }
 
+namespace {
+
+QString NodeText(pugi::xml_node ANode)
+{
+    std::ostringstream os;
+    ANode.print(os, "", pugi::format_raw);
+    return QString::fromStdString(os.str());
+}
+
+/**
+ * The master page's content takes AXml, the master page and every page using it
+ * are marked modified, and the page is written back and rebuilt (every instance
+ * of the master on it shows the content); the instance AInstanceID is selected
+ * again and its picture becomes the master's thumbnail.
+ */
+void WriteMasterContent(TZorvPageWorker &AWorker, TZorvMasterPage *AMaster, const QString &AXml,
+                        const QString &AInstanceID, const std::optional<QPointF> &APlace = std::nullopt)
+{
+    TZorvAbstractDocument *doc = AWorker.WorkerDocument();
+    AMaster->MasterDocument()->LoadFromXml(AXml);
+    AMaster->SetIsModified(true);
+    for (const QString &id : AMaster->ToPageReferenceArray())
+        if (TZorvPage *p = doc ? doc->FindPageByID(id) : nullptr)
+            p->SetIsModified(true);
+    AWorker.SavePageComsData(false);
+    AWorker.Reload();
+    TZorvRootGroup *root = AWorker.RootGroup();
+    if (!root)
+        return;
+    for (TZorvComponent *c : root->Items())
+        if (c->ID() == AInstanceID && qobject_cast<TZorvMaster *>(c)) {
+            if (APlace)
+                c->SetPoisition(float(APlace->x()), float(APlace->y()));
+            root->SelOneItem(c);
+            const QImage thumb = SnapComponentsBitmap({c}, true, 1.0);
+            if (!thumb.isNull())
+                AMaster->SetThumb(thumb);
+            break;
+        }
+}
+
+/**
+ * An edit of a master instance written into its master page: undo puts the
+ * master's content from before back, redo the edited one (both written back
+ * and the page rebuilt, as the edit did), the instance where leaving it put it.
+ * The steps recorded inside the instance name its children, which get new IDs
+ * whenever the page is read, so they cannot be redone: this step gives the
+ * edit back whole (without it undo left the master page edited).
+ */
+class TMasterContentCmd : public TPageCommandBase
+{
+public:
+    TMasterContentCmd(QString AMasterID, QString AInstanceID, QString ABefore, QString AAfter, QPointF APlace)
+        : FMasterID(std::move(AMasterID)), FInstanceID(std::move(AInstanceID)), FBefore(std::move(ABefore)),
+          FAfter(std::move(AAfter)), FPlace(APlace)
+    {
+    }
+    int GetContentCount() const override { return 1; }
+    void Execute() override { Apply(FBefore); }
+    void UnExecute() override { Apply(FAfter); }
+    QString ToString() const override { return QStringLiteral("TMasterContentCmd %1").arg(FMasterID); }
+
+private:
+    void Apply(const QString &AXml)
+    {
+        TZorvPageWorker *w = PageWorker();
+        TZorvAbstractDocument *doc = w ? w->WorkerDocument() : nullptr;
+        if (TZorvMasterPage *master = doc ? doc->FindMasterByID(FMasterID) : nullptr)
+            WriteMasterContent(*w, master, AXml, FInstanceID, FPlace);
+    }
+    QString FMasterID, FInstanceID, FBefore, FAfter;
+    QPointF FPlace;
+};
+
+} // namespace
+
 void UpdateMasterAfterEdit(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
 {
     auto *m = qobject_cast<TZorvMaster *>(AGroup);
@@ -91,26 +170,11 @@ void UpdateMasterAfterEdit(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
     TZorvMasterPage *master = doc ? doc->FindMasterByID(m->MasterID()) : nullptr;
     if (!master)
         return;
-    std::ostringstream os;
-    m->GetXmlNode().print(os, "", pugi::format_raw);
-    master->MasterDocument()->LoadFromXml(QString::fromStdString(os.str()));
-    const QImage thumb = SnapComponentsBitmap({m}, true, 1.0);
-    if (!thumb.isNull())
-        master->SetThumb(thumb);
-    master->SetIsModified(true);
-    for (const QString &id : master->ToPageReferenceArray())
-        if (TZorvPage *p = doc->FindPageByID(id))
-            p->SetIsModified(true);
-    const QString instanceID = m->ID();
-    // The page is written and rebuilt, so every instance of the master on it shows the edit.
-    AWorker.SavePageComsData(false);
-    AWorker.Reload();
-    TZorvRootGroup *root = AWorker.RootGroup();
-    if (!root)
-        return;
-    for (TZorvComponent *c : root->Items())
-        if (c->ID() == instanceID && qobject_cast<TZorvMaster *>(c)) {
-            root->SelOneItem(c);
-            break;
-        }
+    const QString before = NodeText(master->MasterDocument()->MasterCtrlData());
+    const QString after = NodeText(m->GetXmlNode());
+    const QString masterID = m->MasterID(), instanceID = m->ID();
+    const QPointF place = m->pos();
+    WriteMasterContent(AWorker, master, after, instanceID);
+    if (TUndoManager *undo = AWorker.UndoManager())
+        undo->AddCommand(std::make_unique<TMasterContentCmd>(masterID, instanceID, before, after, place));
 }

@@ -203,6 +203,8 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
             c->SetIsSelected(false);
         }
     }
+    if (cmd)
+        cmd->KeepFit(AGroup);
     UnfreezeSiblings(AGroup);
     FGroupChainItems.removeAll(QPointer<TZorvGroup>(AGroup));
     AGroup->SetIsEditing(false);
@@ -262,6 +264,32 @@ void TZorvPageWorker::BeforeComDeleted(TZorvComponent *ACom)
     }
 }
 
+void LeaveEditedGroupsUpTo(TZorvPageWorker &AWorker, TZorvGroup *AStop)
+{
+    auto holdsStop = [AStop](const TZorvComponent *AGroup) {
+        for (const TZorvComponent *c = AStop; c; c = c->ParentGroup())
+            if (c == AGroup)
+                return true;
+        return false;
+    };
+    while (AWorker.ActiveGroup() != AWorker.RootGroup() && !holdsStop(AWorker.ActiveGroup())) {
+        TZorvGroup *g = AWorker.ActiveGroup();
+        QList<std::pair<QPointer<TZorvComponent>, QRectF>> was{{g, QRectF(g->X(), g->Y(), g->Width(), g->Height())}};
+        for (TZorvComponent *c : g->Items())
+            was.append({c, QRectF(c->X(), c->Y(), c->Width(), c->Height())});
+        AWorker.EndEditGroup(g, false);
+        for (const auto &[c, r] : was)
+            if (c) {
+                c->SetPoisition(float(r.x()), float(r.y()));
+                c->SetSize(r.size());
+            }
+        for (TZorvComponent *c : g->Items())
+            AWorker.RecordComLayoutRatios(c, 0, 0, g);
+        if (AWorker.ActiveGroup() == g)
+            break;
+    }
+}
+
 void TZorvPageWorker::EndEditAllGroup()
 {
     while (ActiveGroupIsInEdit())
@@ -284,9 +312,11 @@ void EnterOrLeaveGroup(const TPageCommandBase &ACmd, const QString &AGroupPath, 
     auto *g = qobject_cast<TZorvGroup *>(ACmd.FindCom(AGroupPath, AGroupID));
     if (!g)
         return;
-    if (AEnter)
+    if (AEnter) {
+        // Replayed while another group is edited than when it was recorded: that edit ends first.
+        LeaveEditedGroupsUpTo(*ACmd.PageWorker(), qobject_cast<TZorvGroup *>(g->ParentGroup()));
         ACmd.PageWorker()->EditGroup(g, false);
-    else
+    } else
         ACmd.PageWorker()->EndEditGroup(g, false);
 }
 
@@ -305,33 +335,56 @@ void TEditGroupCmd::AppendGeometry(TZorvGroup *AGroup)
         FKept.append({ComGroupPath(c), c->ID(), QRectF(c->X(), c->Y(), c->Width(), c->Height())});
 }
 
+void TEditGroupCmd::KeepFit(TZorvGroup *AGroup)
+{
+    if (!AGroup)
+        return;
+    FKeptAfter.append({ComGroupPath(AGroup), AGroup->ID(), QRectF(AGroup->X(), AGroup->Y(), AGroup->Width(), AGroup->Height())});
+    for (TZorvComponent *c : AGroup->Items())
+        FKeptAfter.append({ComGroupPath(c), c->ID(), QRectF(c->X(), c->Y(), c->Width(), c->Height())});
+}
+
 void TEditGroupCmd::Execute()
 {
     Apply(FType != egtEditGroup);
     // Leaving may have fitted the group to its children (and entering keeps the
     // fit of the leave taken back): the group and its children go back to where
     // they were while it was being edited.
+    PutBack(FKept);
+}
+
+void TEditGroupCmd::UnExecute()
+{
+    Apply(FType == egtEditGroup);
+    // A leave again: its fit as it was, also when the group was no longer being edited.
+    if (FType == egtEndEditGroup)
+        PutBack(FKeptAfter);
+}
+
+bool TEditGroupCmd::PutBack(const QList<TKeptRect> &AKept)
+{
     TZorvGroup *group = nullptr;
-    for (qsizetype i = 0; i < FKept.size(); ++i) {
-        TZorvComponent *c = FindCom(FKept[i].GroupPath, FKept[i].ControlID);
+    for (qsizetype i = 0; i < AKept.size(); ++i) {
+        TZorvComponent *c = FindCom(AKept[i].GroupPath, AKept[i].ControlID);
         if (!c)
             continue;
         if (i == 0) {
             group = qobject_cast<TZorvGroup *>(c);
             if (!group)
-                return;
+                return false;
         }
         // A popup container opens into the page while edited and closes back to
         // its placeholder: entering or leaving it sets its bounds.
         if (IsInvisualInteractiveCom(c->TypeID()))
             continue;
-        const QRectF &r = FKept[i].Rect;
+        const QRectF &r = AKept[i].Rect;
         c->SetPoisition(float(r.x()), float(r.y()));
         c->SetSize(r.size());
     }
     if (group && !group->IsEditing())
         for (TZorvComponent *c : group->Items())
             PageWorker()->RecordComLayoutRatios(c, 0, 0, group);
+    return group != nullptr;
 }
 
 void TEditGroupCmd::Apply(bool AEnter)

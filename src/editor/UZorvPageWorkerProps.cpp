@@ -578,9 +578,15 @@ void TZorvPageWorker::SelComsInSpecifiedGroup(const QString &AGroupPath, const Q
     auto *group = qobject_cast<TZorvGroup *>(GetComByGroupIDPath(AGroupPath, QString(), false));
     if (!group)
         return;
-    // An undo that restores a selection inside a group enters that group first.
-    if (!group->IsRootGroup() && !group->IsEditing())
-        EditGroup(group, true);
+    // An undo that restores a selection inside a group enters that group first;
+    // a group edited through its parent only (a popup's content) through the parent.
+    if (!group->IsRootGroup() && !group->IsEditing()) {
+        TZorvGroup *enter = group;
+        if (auto *parent = qobject_cast<TZorvGroup *>(group->ParentGroup());
+            parent && group->IsIgnoreParentGroupEdit() && !parent->IsRootGroup() && !parent->IsEditing())
+            enter = parent;
+        EditGroup(enter, true);
+    }
     if (AIDs.isEmpty())
         return;
     group->SelNone(false);

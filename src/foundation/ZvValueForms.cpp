@@ -488,6 +488,29 @@ int EnumValueFromUtf8Name(const QMetaEnum &meta, const char *utf8)
     return meta.value(0);
 }
 
+TEnumNames::TEnumNames(const QMetaEnum &meta) : FMeta(meta)
+{
+    if (!meta.isValid())
+        return;
+    FNames.reserve(size_t(meta.keyCount()));
+    for (int i = 0; i < meta.keyCount(); ++i)
+        FNames.push_back({meta.key(i), std::strlen(meta.key(i)), meta.value(i)});
+}
+
+int TEnumNames::ValueOf(const char *utf8) const
+{
+    if (FNames.empty())
+        return 0;
+    const char *b = nullptr, *e = nullptr;
+    if (!AsciiTrimmed(utf8, b, e))
+        return EnumValueFromName(FMeta, QString::fromUtf8(utf8));
+    const size_t n = size_t(e - b);
+    for (const TName &name : FNames)
+        if (name.Length == n && SameAsciiNoCase(b, name.Text, n))
+            return name.Value;
+    return FNames.front().Value;
+}
+
 QString EnumNameOfValue(const QMetaEnum &meta, int value)
 {
     if (!meta.isValid())

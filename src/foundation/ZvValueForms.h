@@ -7,6 +7,7 @@
 #include "UZorvEnums.h"
 
 #include <optional>
+#include <vector>
 
 /**
  * The exact text forms that every file of the program uses for scalar values.
@@ -79,10 +80,31 @@ E EnumFromName(const QString &name)
     return static_cast<E>(EnumValueFromName(MetaEnumOf<E>(), name));
 }
 
+/** An enumeration's names with their lengths, taken from its meta enumeration
+ *  once: a page reads the same few enumerations thousands of times. */
+class TEnumNames
+{
+public:
+    explicit TEnumNames(const QMetaEnum &meta);
+    /** EnumValueFromUtf8Name(meta, utf8). */
+    int ValueOf(const char *utf8) const;
+
+private:
+    struct TName
+    {
+        const char *Text;
+        size_t Length;
+        int Value;
+    };
+    QMetaEnum FMeta;
+    std::vector<TName> FNames;
+};
+
 template <typename E>
 E EnumFromUtf8Name(const char *utf8)
 {
-    return static_cast<E>(EnumValueFromUtf8Name(MetaEnumOf<E>(), utf8));
+    static const TEnumNames names(MetaEnumOf<E>());
+    return static_cast<E>(names.ValueOf(utf8));
 }
 
 template <typename E>

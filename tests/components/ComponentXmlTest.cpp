@@ -51,6 +51,45 @@ TEST_F(ComponentXml, ReadsAndWritesBackByteForByte)
     }
 }
 
+// The item's transform after every change of size, rotation, centre or scale is
+// the scale, then the rotation about the relative centre of the scaled box; back
+// at no rotation and no scale it is the identity again.
+TEST_F(ComponentXml, TransformFollowsRotationScaleAndSize)
+{
+    TZorvComponent *com = NewCom(QStringLiteral("Shape"));
+    auto expected = [com] {
+        const QPointF c(com->RotationCenter().x() * com->Width() * com->ScaleX(),
+                        com->RotationCenter().y() * com->Height() * com->ScaleY());
+        QTransform t;
+        t.translate(c.x(), c.y());
+        t.rotate(com->RotateAngle());
+        t.translate(-c.x(), -c.y());
+        t.scale(com->ScaleX(), com->ScaleY());
+        return t;
+    };
+    const struct
+    {
+        float Angle, ScaleX, ScaleY, Width, Height;
+        QPointF Centre;
+    } steps[] = {
+        {0, 1, 1, 80, 40, {0.5, 0.5}},     {30, 1, 1, 80, 40, {0.5, 0.5}},   {30, 1, 1, 100, 40, {0.5, 0.5}},
+        {0, 1, 1, 100, 40, {0.5, 0.5}},    {0, 2, 1, 100, 40, {0.5, 0.5}},   {0, 2, 0.5f, 60, 40, {0, 1}},
+        {-90, 2, 0.5f, 60, 40, {0, 1}},    {0, 1, 1, 60, 40, {0, 1}},        {360, 1, 1, 60, 40, {0.5, 0.5}},
+        {0, 1, 1, 60, 40, {0.5, 0.5}},     {0.001f, 1, 1, 7, 9, {0.25, 0.75}}, {0, 1, 1, 7, 9, {0.25, 0.75}},
+    };
+    for (const auto &s : steps) {
+        com->SetRotationCenter(s.Centre);
+        com->SetWidth(s.Width);
+        com->SetHeight(s.Height);
+        com->SetScaleX(s.ScaleX);
+        com->SetScaleY(s.ScaleY);
+        com->SetRotateAngle(s.Angle);
+        EXPECT_EQ(com->transform(), expected()) << s.Angle << " " << s.ScaleX << " " << s.ScaleY;
+        if (s.Angle == 0 && s.ScaleX == 1 && s.ScaleY == 1)
+            EXPECT_TRUE(com->transform().isIdentity());
+    }
+}
+
 TEST_F(ComponentXml, ReadValuesLandInTheComponent)
 {
     TZorvComponent *com = Load(kRoundTrips[1]);

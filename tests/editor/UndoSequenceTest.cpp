@@ -18,13 +18,16 @@
 
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvGroupExts.h>
 #include <components/UZorvMaster.h>
 #include <components/UZorvRepeater.h>
+#include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvTypes.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,7 @@ protected:
         QImage img(80, 60, QImage::Format_ARGB32);
         img.fill(QColor(Qt::red));
         ASSERT_TRUE(img.save(Picture, "PNG"));
+        OldPromptUpdateMaster = GetAppOption()->IsPromptUpdateMaster;
         // Copy and paste go through the clipboard: what it held is put back after.
         if (const QMimeData *held = QGuiApplication::clipboard()->mimeData()) {
             Clipboard = std::make_unique<QMimeData>();
@@ -107,6 +111,7 @@ protected:
     {
         PageWorkerFixture::TearDown();
         SetTempBaseDir(QString());
+        GetAppOption()->IsPromptUpdateMaster = OldPromptUpdateMaster;
         if (Clipboard && !Clipboard->formats().isEmpty())
             QGuiApplication::clipboard()->setMimeData(Clipboard.release());
         else
@@ -218,7 +223,7 @@ protected:
         TZorvGroup *g = Worker->ActiveGroup();
         static const char *props[] = {"X", "Y", "Width", "Height"};
         static const char *kinds[] = {"Button", "Label", "Shape", "Image", "Arrow", "PopupPanel", "HoverPanel"};
-        const int kind = ARandom.Below(Wide ? 28 : 23);
+        const int kind = ARandom.Below(Wide ? 30 : 23);
         if (!(Kinds & (1u << kind)))
             return QStringLiteral("-");
         switch (kind) {
@@ -469,10 +474,15 @@ protected:
             // Copy and paste within the page: groups holding groups, instances, links and entries.
             if (!SelectSome(ARandom, 1 + ARandom.Below(3)) || !Worker->CopyComToClipboard())
                 return QStringLiteral("-");
+            QStringList kinds;
+            for (TZorvComponent *c : g->SelItems())
+                kinds << c->TypeID();
             QList<TZorvComponent *> made;
             const bool samePlace = ARandom.Below(2) == 0;
             Worker->PasteComFromClipboard(made, samePlace, QPointF(ARandom.Below(300), ARandom.Below(200)));
-            return QStringLiteral("paste %1%2").arg(made.size()).arg(samePlace ? " at the remembered place" : "");
+            return QStringLiteral("paste %1 of %2%3")
+                .arg(made.size())
+                .arg(kinds.join(','), samePlace ? " at the remembered place" : "");
         }
         case 24: {
             // The import path (a library drop): copies of children as a sheet, at a point.
@@ -572,6 +582,44 @@ protected:
             frame->MouseUp(mbLeft, TShiftState(), from + d);
             return QStringLiteral("gap %1 by %2").arg(hori ? "column" : "row").arg(hori ? d.x() : d.y());
         }
+        case 28: {
+            // Inside a master instance (one read from the page can be edited in place):
+            // entered without the question, a child moved, left (written into the master page).
+            QList<TZorvMaster *> masters;
+            for (TZorvComponent *c : g->Items())
+                if (auto *m = qobject_cast<TZorvMaster *>(c); m && m->EditMode() != emReadonly && m->ItemCount() > 0)
+                    masters << m;
+            if (masters.isEmpty())
+                return QStringLiteral("-");
+            TZorvMaster *m = masters[ARandom.Below(int(masters.size()))];
+            GetAppOption()->IsPromptUpdateMaster = false;
+            Worker->EditGroup(m, true);
+            if (Worker->ActiveGroup() != m)
+                return QStringLiteral("master %1 not entered").arg(m->ID());
+            TZorvComponent *part = m->Items()[ARandom.Below(int(m->ItemCount()))];
+            Worker->AssignComPropValue({part}, QStringLiteral("X"), double(ARandom.Below(100)));
+            Worker->EndEditGroup(m, true);
+            return QStringLiteral("inside master");
+        }
+        case 29: {
+            // Into preview and back, as the preview's caller does it: edits end (their leaves
+            // are steps) and the page is saved, the page runs from a copy, and editing starts
+            // again on the page as stored.
+            if (ARandom.Below(2) != 0)
+                return QStringLiteral("-");
+            Worker->EndEditAllGroup();
+            Worker->SavePageComsData(true);
+            Worker->SetIsPreview(true);
+            try {
+                Worker->LoadPageInPreviewState(Page, nullptr, 0, false, false);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "the page does not load in preview: " << e.what();
+            }
+            Worker->Clear(false, true);
+            Worker->SetIsPreview(false);
+            EXPECT_TRUE(Worker->LoadPage(Page, false, false));
+            return QStringLiteral("preview");
+        }
         case 13: {
             // The interaction editor's step: the entry's data before, then the changed entry.
             if (!SelectSome(ARandom, 1))
@@ -619,20 +667,26 @@ protected:
                 ANames << name + QStringLiteral(" (part)");
             }
             if (qEnvironmentVariableIsSet("ZV_UNDO_TRACE"))
-                qInfo("step %d: %s (active %s)", int(ANames.size()) + 1, qPrintable(name),
-                      qPrintable(Worker->ActiveGroup()->ID()));
-            if (qEnvironmentVariableIsSet("ZV_UNDO_TRACE_TYPE")) {
-                QList<TZorvComponent *> all;
-                Worker->RootGroup()->GetAllChildComs(all);
-                for (TZorvComponent *c : all)
-                    if (c->TypeID() == qEnvironmentVariable("ZV_UNDO_TRACE_TYPE"))
-                        qInfo("   %s %s %g,%g %gx%g", qPrintable(c->TypeID()), qPrintable(c->ID()), c->X(), c->Y(),
-                              c->Width(), c->Height());
-            }
+                qInfo("step %d: %s (active %s%s)", int(ANames.size()) + 1, qPrintable(name),
+                      qPrintable(Worker->ActiveGroup()->ID()), Worker->ActiveGroup()->IsEditing() ? ", editing" : "");
+            TraceKind();
             ATexts << text;
             ANames << name;
         }
         ASSERT_GE(ANames.size(), ASteps);
+    }
+
+    /** With ZV_UNDO_TRACE_TYPE=KIND: the bounds of every component of that kind. */
+    void TraceKind() const
+    {
+        if (!qEnvironmentVariableIsSet("ZV_UNDO_TRACE_TYPE"))
+            return;
+        QList<TZorvComponent *> all;
+        Worker->RootGroup()->GetAllChildComs(all);
+        for (TZorvComponent *c : all)
+            if (c->TypeID() == qEnvironmentVariable("ZV_UNDO_TRACE_TYPE"))
+                qInfo("   %s %s %g,%g %gx%g%s", qPrintable(c->TypeID()), qPrintable(c->ID()), c->X(), c->Y(), c->Width(),
+                      c->Height(), qobject_cast<TZorvGroup *>(c) && qobject_cast<TZorvGroup *>(c)->IsEditing() ? " editing" : "");
     }
 
     /** Undoes AN steps from AAt (the recorded step now on top), checking each; the new top. */
@@ -654,6 +708,10 @@ protected:
     {
         for (int i = 0; i < AN; ++i, ++AAt) {
             Undo()->Redo();
+            if (qEnvironmentVariableIsSet("ZV_UNDO_TRACE"))
+                qInfo("redo %d: %s (active %s%s)", AAt + 1, qPrintable(ANames[AAt]),
+                      qPrintable(Worker->ActiveGroup()->ID()), Worker->ActiveGroup()->IsEditing() ? ", editing" : "");
+            TraceKind();
             const QString text = Saved();
             if (ATexts[AAt + 1].isEmpty())
                 continue;
@@ -673,6 +731,7 @@ protected:
     /** With the repeater, the panel container, paste, import and panel steps (off: the mix of before). */
     bool Wide = true;
     std::unique_ptr<QMimeData> Clipboard;
+    bool OldPromptUpdateMaster = true;
 };
 
 class UndoSequenceSeeds : public UndoSequenceTest, public ::testing::WithParamInterface<uint64_t>
@@ -696,7 +755,8 @@ std::vector<uint64_t> SweepSeeds()
 int SweepSteps()
 {
     const int n = qEnvironmentVariableIntValue("ZV_UNDO_STEPS");
-    return n > 0 ? std::min(n, int(TUndoPage::MaxCommands)) : 40;
+    // One edit may record a few steps (a cell edit up to six): all of them stay within the cap.
+    return n > 0 ? std::min(n, int(TUndoPage::MaxCommands) - 8) : 40;
 }
 
 TEST_P(UndoSequenceSeeds, UndoRedoAndANewBranchGiveBackEveryRecordedPage)
@@ -1124,8 +1184,9 @@ TEST_F(UndoSequenceTest, AnOpenPopupPanelIsSavedAndUndoneAsItsPlaceholder)
 
 /**
  * Editing state is not part of the history: a move of a popup panel recorded
- * while it was closed can be redone while it is open (edited) again. The move
- * is its placeholder's, which goes there when the popup closes.
+ * while it was closed can be redone while it is open (edited) again. It is
+ * closed first, so the move is its placeholder's (also to the very corner the
+ * open popup covers the page from).
  */
 TEST_F(UndoSequenceTest, AMoveRedoneWhileThePopupIsOpenMovesItsPlaceholder)
 {
@@ -1139,17 +1200,17 @@ TEST_F(UndoSequenceTest, AMoveRedoneWhileThePopupIsOpenMovesItsPlaceholder)
     ASSERT_TRUE(Worker->LoadPage(Page, false, true));
     popup = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID(id, false));
     ASSERT_NE(popup, nullptr);
-    Worker->AssignComPropValue({popup}, QStringLiteral("X"), 100.0);
+    Worker->AssignComPropValue({popup}, QStringLiteral("X"), 0.0);
     Worker->AssignComPropValue({popup}, QStringLiteral("Y"), 150.0);
     const QString moved = Saved();
     for (int i = 0; i < 3; ++i)
         Undo()->Undo();
-    for (int i = 0; i < 3; ++i)
-        Undo()->Redo();
+    Undo()->Redo();
     ASSERT_EQ(Worker->ActiveGroup()->ParentGroup(), popup) << "its content is edited again";
-    EXPECT_TRUE(Saved() == moved) << FirstDifference(moved, Saved()).toStdString();
-    Worker->EndEditGroup(Worker->ActiveGroup(), false);
-    EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()), QRectF(100, 150, 46, 46));
+    Undo()->Redo();
+    Undo()->Redo();
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()), QRectF(0, 150, 46, 46));
     EXPECT_TRUE(Saved() == moved) << FirstDifference(moved, Saved()).toStdString();
 }
 
@@ -1207,6 +1268,190 @@ TEST_F(UndoSequenceTest, PopupColourWithTheBackdropHiddenReadsBackTheSame)
     ASSERT_TRUE(Worker->LoadPage(Other, false, true));
     ASSERT_TRUE(Worker->LoadPage(Page, false, true));
     EXPECT_TRUE(Saved() == shown) << FirstDifference(shown, Saved()).toStdString();
+}
+
+} // namespace
+namespace {
+
+/**
+ * An instance edited in place writes its master page: that is one step too,
+ * so undo gives back the master's content from before (the steps recorded
+ * inside name children that get new IDs when the page is rebuilt).
+ */
+TEST_F(UndoSequenceTest, AnInstanceEditedInPlaceIsUndoneAndRedoneWhole)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Label", 1, 100, 10) + Control("C", "Shape", 2, 300, 10));
+    TZorvRootGroup *root = Worker->RootGroup();
+    root->SelNone(false);
+    root->AddComToSelItems(root->GetComByID("A", false));
+    root->AddComToSelItems(root->GetComByID("B", false));
+    TZorvMaster *m = MasterSelection(*Worker, true);
+    ASSERT_NE(m, nullptr);
+    const QString id = m->ID();
+    // Read back from the page, the instance can be entered.
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    m = qobject_cast<TZorvMaster *>(Worker->RootGroup()->GetComByID(id, false));
+    ASSERT_NE(m, nullptr);
+    TZorvAbstractPageDocument *masterDoc = Doc->FindMasterByID(m->MasterID())->MasterDocument();
+    auto masterText = [&] { return NodeXml(masterDoc->GetControlsData()); };
+    const QString before = Saved(), masterBefore = masterText();
+    const int header = Stack()->Header();
+    GetAppOption()->IsPromptUpdateMaster = false;
+    Worker->EditGroup(m, true);
+    ASSERT_EQ(Worker->ActiveGroup(), m);
+    Worker->AssignComPropValue({m->Items().last()}, QStringLiteral("X"), 70.0);
+    Worker->EndEditGroup(m, true);
+    const QString after = Saved(), masterAfter = masterText();
+    ASSERT_NE(masterAfter, masterBefore) << "written into the master page";
+    const int made = Stack()->Header() - header;
+    for (int i = 0; i < made; ++i)
+        Undo()->Undo();
+    EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
+    EXPECT_TRUE(masterText() == masterBefore) << FirstDifference(masterBefore, masterText()).toStdString();
+    for (int i = 0; i < made; ++i)
+        Undo()->Redo();
+    EXPECT_TRUE(Saved() == after) << FirstDifference(after, Saved()).toStdString();
+    EXPECT_TRUE(masterText() == masterAfter) << FirstDifference(masterAfter, masterText()).toStdString();
+}
+
+/** Redoing a leave fits the group as leaving did, also when its edit already ended (a page switch). */
+TEST_F(UndoSequenceTest, ALeaveRedoneAfterItsEditEndedStillFits)
+{
+    // H is 100 x 50; its children cover 90 x 40.
+    LoadWith(SizedControl("H", "__group__", 0, 20, 30, 100, 50,
+                          Control("H1", "Shape", 0, 0, 0) + Control("H2", "Button", 1, 50, 10)));
+    auto h = [&] { return qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("H", false)); };
+    Worker->EditGroup(h(), true);
+    Worker->EndEditGroup(h(), true);
+    const QString fitted = Saved();
+    ASSERT_EQ(h()->Width(), 90.0f);
+    Undo()->Undo();
+    ASSERT_TRUE(h()->IsEditing());
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    ASSERT_FALSE(h()->IsEditing());
+    Undo()->Redo();
+    EXPECT_EQ(h()->Width(), 90.0f);
+    EXPECT_TRUE(Saved() == fitted) << FirstDifference(fitted, Saved()).toStdString();
+}
+
+} // namespace
+namespace {
+
+/**
+ * A master step replayed while a group is edited again (a page switch ended the
+ * edit when the step was recorded) leaves the edited group first: no popup stays
+ * open over the page, no group stays marked as edited, and nothing is fitted.
+ */
+TEST_F(UndoSequenceTest, AMasterStepRedoneWhileAGroupIsEditedLeavesItAsItIs)
+{
+    for (const bool popup : {true, false}) {
+        SCOPED_TRACE(popup ? "popup panel" : "group");
+        // H is 100 x 50; its children cover 90 x 40, so a leave would fit it.
+        LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Label", 1, 100, 10) +
+                 SizedControl("H", "__group__", 2, 20, 300, 100, 50,
+                              Control("H1", "Shape", 0, 0, 0) + Control("H2", "Button", 1, 50, 10)));
+        TZorvRootGroup *root = Worker->RootGroup();
+        TZorvGroup *edited = popup ? NewPopup(*Worker, QPointF(300, 200))
+                                   : qobject_cast<TZorvGroup *>(root->GetComByID("H", false));
+        ASSERT_NE(edited, nullptr);
+        const QString id = edited->ID();
+        const int header = Stack()->Header();
+        Worker->EditGroup(edited, true);
+        ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+        root = Worker->RootGroup();
+        root->SelNone(false);
+        root->AddComToSelItems(root->GetComByID("A", false));
+        root->AddComToSelItems(root->GetComByID("B", false));
+        ASSERT_NE(MasterSelection(*Worker, true), nullptr);
+        const QString mastered = Saved();
+        const int made = Stack()->Header() - header;
+        for (int i = 0; i < made; ++i)
+            Undo()->Undo();
+        for (int i = 0; i < made; ++i)
+            Undo()->Redo();
+        EXPECT_EQ(Worker->ActiveGroup(), root);
+        EXPECT_TRUE(Worker->GroupChainItems().isEmpty());
+        auto *g = qobject_cast<TZorvGroup *>(root->GetComByID(id, false));
+        ASSERT_NE(g, nullptr);
+        EXPECT_FALSE(g->IsEditing());
+        if (auto *p = qobject_cast<TZorvInvisualInteractiveCom *>(g))
+            EXPECT_FALSE(p->IsOpened());
+        EXPECT_TRUE(Saved() == mastered) << FirstDifference(mastered, Saved()).toStdString();
+    }
+}
+
+} // namespace
+namespace {
+
+/** An entry replayed while a popup panel is open (its edit had ended when the entry was recorded) closes the popup first. */
+TEST_F(UndoSequenceTest, AnEntryRedoneWhileAPopupIsOpenClosesThePopup)
+{
+    LoadWith(SizedControl("H", "__group__", 0, 20, 300, 100, 50,
+                          Control("H1", "Shape", 0, 0, 0) + Control("H2", "Button", 1, 50, 10)));
+    TZorvGroup *popup = NewPopup(*Worker, QPointF(300, 200));
+    ASSERT_NE(popup, nullptr);
+    const QString id = popup->ID();
+    const int header = Stack()->Header();
+    Worker->EditGroup(popup, true);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("H", false)), true);
+    const QString entered = Saved();
+    const int made = Stack()->Header() - header;
+    for (int i = 0; i < made; ++i)
+        Undo()->Undo();
+    Undo()->Redo();
+    auto *p = qobject_cast<TZorvInvisualInteractiveCom *>(Worker->RootGroup()->GetComByID(id, false));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->IsOpened());
+    for (int i = 1; i < made; ++i)
+        Undo()->Redo();
+    EXPECT_FALSE(p->IsOpened());
+    EXPECT_FALSE(p->IsEditing());
+    EXPECT_EQ(Worker->ActiveGroup()->ID(), QStringLiteral("H"));
+    EXPECT_EQ(Worker->GroupChainItems().size(), 1);
+    EXPECT_TRUE(Saved() == entered) << FirstDifference(entered, Saved()).toStdString();
+}
+
+} // namespace
+namespace {
+
+/**
+ * Redoing an addition inside a popup's content when the popup is not edited
+ * (a page switch ended the edit) enters the content through the popup, which
+ * opens; leaving it again is one step that undo takes back.
+ */
+TEST_F(UndoSequenceTest, ARedoneAdditionInAPopupsContentEntersThroughThePopup)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    TZorvGroup *popup = NewPopup(*Worker, QPointF(300, 200));
+    ASSERT_NE(popup, nullptr);
+    const QString id = popup->ID();
+    Worker->EditGroup(popup, true);
+    TZorvGroup *content = Worker->ActiveGroup();
+    ASSERT_NE(content, popup);
+    content->SelNone(false);
+    ASSERT_NE(content->CreateNewCom(QStringLiteral("Button"), QPointF(320, 260), true, QString()), nullptr);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    Undo()->Undo();
+    Undo()->Redo();
+    auto *p = qobject_cast<TZorvInvisualInteractiveCom *>(Worker->RootGroup()->GetComByID(id, false));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsOpened());
+    EXPECT_EQ(Worker->ActiveGroup()->ParentGroup(), p);
+    ASSERT_EQ(Worker->GroupChainItems().size(), 2);
+    const QString open = Saved();
+    const int header = Stack()->Header();
+    Worker->EndEditAllGroup();
+    EXPECT_FALSE(p->IsOpened());
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    ASSERT_EQ(Stack()->Header(), header + 1) << "the leave is a step";
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == open) << FirstDifference(open, Saved()).toStdString();
 }
 
 } // namespace

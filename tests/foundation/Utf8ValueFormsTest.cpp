@@ -212,6 +212,7 @@ TEST(Utf8ValueForms, ReadsEveryInputAsTheQStringReadersDid)
 {
     const std::vector<std::string> inputs = Inputs();
     const QMetaEnum align = QMetaEnum::fromType<Qt::Alignment>();
+    const TEnumNames alignNames(align);
     pugi::xml_document doc;
     pugi::xml_node n = doc.append_child("n");
     pugi::xml_attribute a = n.append_attribute("v");
@@ -230,6 +231,7 @@ TEST(Utf8ValueForms, ReadsEveryInputAsTheQStringReadersDid)
         ASSERT_EQ(Utf8ToInt64Def(s, -77), StrToInt64Def(q, -77));
         ASSERT_EQ(XmlUtf8ToColorDef(s, 0x12345678u), XmlStrToColorDef(q, 0x12345678u));
         ASSERT_EQ(EnumValueFromUtf8Name(align, s), EnumValueFromName(align, q));
+        ASSERT_EQ(alignNames.ValueOf(s), EnumValueFromName(align, q));
         const QString decoded = URLDecodeSafe(q), reference = RefUrlDecode(q);
         ASSERT_EQ(decoded, reference);
         ASSERT_EQ(decoded.isNull(), reference.isNull());
@@ -303,7 +305,11 @@ TEST(Utf8ValueForms, MissingValuesGiveTheDefaultAndSomeResultsArePinned)
     for (const char *name : {"AlignLeft", "alignleft", "ALIGNLEADING", "AlignLef", "AlignLeftX", "AlignLeftt", "Align",
                              "AlignHorizontal_Mask", "alignhorizontal_mas", " AlignTop\t", "AlignTo p", "", " ", "A",
                              "AlignAbsolute", "AlignVCenter", "AlignVCente", "AlignVCenterr"})
+    {
         EXPECT_EQ(EnumValueFromUtf8Name(align, name), EnumValueFromName(align, QString::fromUtf8(name))) << name;
+        EXPECT_EQ(TEnumNames(align).ValueOf(name), EnumValueFromName(align, QString::fromUtf8(name))) << name;
+    }
+    EXPECT_EQ(TEnumNames(QMetaEnum()).ValueOf("AlignLeft"), EnumValueFromUtf8Name(QMetaEnum(), "AlignLeft"));
 }
 
 TEST(Utf8ValueForms, TextWithNothingToDecodeComesBackUnchanged)
