@@ -662,7 +662,15 @@ protected:
                 continue;
             }
             ASSERT_FALSE(Stack()->CanRedo()) << name.toStdString();
-            for (int i = header + 1; i < Stack()->Header(); ++i) {
+            // How many steps the edit recorded: where the step on top before now is
+            // (at the cap, older steps fall off the bottom).
+            int made = Stack()->Header();
+            for (int j = Stack()->Header() - 1; j >= 0; --j)
+                if (Stack()->Command(j) == top) {
+                    made = Stack()->Header() - 1 - j;
+                    break;
+                }
+            for (int i = 1; i < made; ++i) {
                 ATexts << QString();
                 ANames << name + QStringLiteral(" (part)");
             }
@@ -807,8 +815,9 @@ TEST_F(UndoSequenceTest, OnlyTheLastStepsWithinTheCapUndo)
     EXPECT_EQ(Stack()->Count(), TUndoPage::MaxCommands);
     ASSERT_EQ(UndoChecked(n, TUndoPage::MaxCommands, texts, names), n - TUndoPage::MaxCommands);
     EXPECT_FALSE(Undo()->CanUndo());
+    const QString bottom = Saved();
     Undo()->Undo();
-    EXPECT_TRUE(Saved() == texts[n - TUndoPage::MaxCommands]);
+    EXPECT_TRUE(Saved() == bottom) << "nothing more to undo";
 }
 
 /** Leaving fits a group to its children; taking the leave back, or an entry, puts back the unfitted group. */
