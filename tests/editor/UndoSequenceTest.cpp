@@ -1464,3 +1464,25 @@ TEST_F(UndoSequenceTest, ARedoneAdditionInAPopupsContentEntersThroughThePopup)
 }
 
 } // namespace
+namespace {
+
+/**
+ * A cell's repeat gives the parts of the other cells the size of the part at
+ * the same place; an arrow there (cells edited apart may hold different kinds)
+ * follows with its points, which undo did not give back (step 45 of this seed,
+ * leaving a cell on the way into preview): the repeat keeps the arrow's
+ * geometry now. A replay of the sequence that showed it (a hand-made cell pair
+ * did not resize the arrow), so a change of the mix may stop reaching the case.
+ */
+TEST_F(UndoSequenceTest, ACellRepeatSizingAnArrowUndoesItsPoints)
+{
+    LoadFixture();
+    TRandom random(5361);
+    QStringList texts, names;
+    ASSERT_NO_FATAL_FAILURE(Record(random, 60, texts, names));
+    const int n = int(names.size());
+    ASSERT_EQ(UndoChecked(n, n, texts, names), 0);
+    ASSERT_EQ(RedoChecked(0, n, texts, names), n);
+}
+
+} // namespace
