@@ -6,6 +6,8 @@
 //  - a good load changes nothing in the stored controls but their z-order
 //    numbers, which become what RenumberZOrder gives;
 //  - what a good load built, saved, loads again and saves to the same text;
+//  - an edit after a load (every selectable component deleted, one step)
+//    undoes to the page as loaded and redoes to the page without them;
 //  - no crash, sanitizer report or hang on the way.
 //
 // Linked apart from the other targets: it needs the widgets, the components
@@ -21,6 +23,9 @@
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPages.h>
+#include <components/UZorvGroup.h>
+#include <editor/UGroupSelection.h>
+#include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UXmlNodeHelper.h>
 
@@ -28,6 +33,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 using namespace zvfuzz;
@@ -102,5 +108,34 @@ int ZvFuzz_canvas_page(const uint8_t *data, size_t size)
     const QString second = RankGuids(canvas.Stored());
     Check(second == first, QStringLiteral("a saved page loads and saves to the same text, %1\nfirst save:\n%2")
                                .arg(FirstDifference(first, second), first));
+
+    // An edit after the load, undone and redone: the delete of everything the
+    // user may select (select all, Delete).
+    TZorvGroup *root = canvas.Worker->RootGroup();
+    SelAll(root);
+    if (root->SelItems().isEmpty())
+        return 0;
+    TUndoManager *undo = canvas.Worker->UndoManager();
+    const int steps = undo->CurrentPage()->Header();
+    DeleteSelComs(*canvas.Worker, true);
+    Check(undo->CurrentPage()->Header() == steps + 1, "deleting the selection is one step");
+    Check(canvas.Worker->SavePageComsData(true), "a page with its selection deleted saves");
+    const QString deleted = RankGuids(canvas.Stored());
+    const auto step = [&](bool AUndo) {
+        try {
+            AUndo ? undo->Undo() : undo->Redo();
+        } catch (const std::exception &e) {
+            Check(false, QStringLiteral("%1 a delete raises: %2")
+                             .arg(AUndo ? QStringLiteral("undoing") : QStringLiteral("redoing"), QString::fromUtf8(e.what())));
+        }
+        Check(canvas.Worker->SavePageComsData(true), "a page saves after undo or redo");
+        return RankGuids(canvas.Stored());
+    };
+    const QString undone = step(true);
+    Check(undone == second, QStringLiteral("undoing a delete after a load gives the page as loaded, %1")
+                                .arg(FirstDifference(second, undone)));
+    const QString redone = step(false);
+    Check(redone == deleted, QStringLiteral("redoing a delete after a load gives the page without the selection, %1")
+                                 .arg(FirstDifference(deleted, redone)));
     return 0;
 }

@@ -523,7 +523,10 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         case zmAuto:
             break;
         }
-        const bool takesStoredID = AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx;
+        // A component stored without an ID gets a new one: undo, links and
+        // interactions find components by their IDs, and none finds an empty one.
+        const bool takesStoredID =
+            (AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx) && !storedID.isEmpty();
         SetNextComTakesStoredID(takesStoredID);
         SetNextComIsRead(true);
         TZorvComponent *com = nullptr;

@@ -10,11 +10,26 @@
 #include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
 #include <document/UZorvLinksData.h>
+#include <foundation/ZvValueForms.h>
 
 #include <QScrollBar>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+/** A bar's place over the viewport, rounded and held where a widget's place
+ *  may be: a link's area comes from the page as any number (1e15 wide), and a
+ *  bar that far away is out of sight either way. */
+int WidgetCoord(double AValue)
+{
+    return std::clamp(RoundHalfEvenToInt(AValue), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+} // namespace
 
 TZorvLinkBarList::TZorvLinkBarList(TZorvPageWorker *AWorker) : QObject(AWorker), FWorker(AWorker)
 {
@@ -204,7 +219,7 @@ void TZorvLinkBarList::LayoutLinkBars()
         bar->SetIsCanShow(place.IsCanShow);
         const QPointF vp =
             MapWorkPoint(FWorker, c->mapToScene(place.Pos), TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport);
-        bar->move(int(std::nearbyint(vp.x())), int(std::nearbyint(vp.y())));
+        bar->move(WidgetCoord(vp.x()), WidgetCoord(vp.y()));
     }
 }
 

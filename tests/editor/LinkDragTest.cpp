@@ -480,6 +480,18 @@ TEST_F(LinkDragTest, RightPressStartsNoDragAndAnEmptyAreaShowsNoBar)
     EXPECT_FALSE(Bar()->isVisible());
 }
 
+TEST_F(LinkDragTest, ALinkAreaFarOutsideThePageKeepsItsBarFarOnItsOwnSide)
+{
+    // A page's link area may hold any number: its bar goes far off on the
+    // area's side (right, above), held where a widget's place can be.
+    QString button = QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48));
+    button.replace(QLatin1String("coords=\"(0,0,120,48)\""), QLatin1String("coords=\"(0,-3e12,1e15,48)\""));
+    LoadWith(button);
+    SelectOnly("A");
+    ASSERT_EQ(LinkBarList(*Worker).Bars().size(), 1);
+    EXPECT_EQ(Bar()->pos(), QPoint(QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX));
+}
+
 TEST_F(LinkDragTest, AnIncludedPageHandleOffersOnlyPagesAndPassesTheLinkToItsChildren)
 {
     TZorvPage *target = Doc->AddPage(Doc->MainModule(), QStringLiteral("Target"));

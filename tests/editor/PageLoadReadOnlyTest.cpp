@@ -9,6 +9,8 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
 #include <document/UZorvComXmlHelpers.h>
+#include <editor/UGroupSelection.h>
+#include <editor/UUndo.h>
 #include <editor/UZorvMasterCommands.h>
 
 #include <gtest/gtest.h>
@@ -274,6 +276,32 @@ TEST_F(PageLoadReadOnlyTest, APlaceBeyondTheFilesNumbersReadsAsTheNearestOneItHo
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
         ASSERT_TRUE(Worker->SavePageComsData(true));
         EXPECT_EQ(StoredXml().replace(guid, QStringLiteral("{id}")), first);
+    }
+}
+
+TEST_F(PageLoadReadOnlyTest, AComponentStoredWithoutAnIDGetsOneOfItsOwnThatUndoFinds)
+{
+    // Undo finds a component by its ID: one stored without an ID (none or an
+    // empty one) once kept the empty ID, and redoing its delete left it on the page.
+    for (const char *id : {"", R"(controlID="")"}) {
+        SCOPED_TRACE(id);
+        SetControls(QStringLiteral(R"(<control %1 controlTypeID="Button" zOrder="0" x="10" y="10" w="80" h="30"/>)"
+                                   R"(<control controlID="b" controlTypeID="Label" zOrder="1" x="10" y="60" w="80" h="30"/>)")
+                        .arg(QLatin1String(id)));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        TZorvRootGroup *root = Worker->RootGroup();
+        ASSERT_EQ(root->ItemCount(), 2);
+        TZorvComponent *a = root->Items().first();
+        EXPECT_FALSE(a->ID().isEmpty());
+        EXPECT_NE(a->ID(), QLatin1String("b"));
+        root->SelOneItem(a);
+        DeleteSelComs(*Worker, true);
+        ASSERT_EQ(root->ItemCount(), 1);
+        Worker->UndoManager()->Undo();
+        ASSERT_EQ(root->ItemCount(), 2);
+        Worker->UndoManager()->Redo();
+        ASSERT_EQ(root->ItemCount(), 1);
+        EXPECT_EQ(root->Items().first()->ID(), QLatin1String("b"));
     }
 }
 
