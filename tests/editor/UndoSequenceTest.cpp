@@ -748,7 +748,7 @@ class UndoSequenceSeeds : public UndoSequenceTest, public ::testing::WithParamIn
 
 /**
  * The seeds and the number of steps: six seeds at 40 steps, or for a longer
- * sweep by hand ZV_UNDO_SEEDS="FROM-TO" and ZV_UNDO_STEPS=N.
+ * sweep by hand ZV_UNDO_SEEDS="FROM-TO" and ZV_UNDO_STEPS=N (and ZV_UNDO_KINDS below).
  */
 std::vector<uint64_t> SweepSeeds()
 {
@@ -769,6 +769,12 @@ int SweepSteps()
 
 TEST_P(UndoSequenceSeeds, UndoRedoAndANewBranchGiveBackEveryRecordedPage)
 {
+    // ZV_UNDO_KINDS="11,23,26": only those kinds of step (a sweep aimed at a few).
+    if (const QString only = qEnvironmentVariable("ZV_UNDO_KINDS"); !only.isEmpty()) {
+        Kinds = 0;
+        for (const QString &k : only.split(QLatin1Char(',')))
+            Kinds |= 1u << k.trimmed().toUInt();
+    }
     LoadFixture();
     TRandom random(GetParam());
     QStringList texts, names;
