@@ -152,6 +152,21 @@ protected:
         for (const char *id : {"I1", "G3"})
             if (auto *img = qobject_cast<TZorvImage *>(Worker->RootGroup()->GetComByID(QString::fromLatin1(id), true)))
                 img->SetURL(Picture);
+        // For a sweep by hand (ZV_UNDO_RICH): a master instance of B2 and L2 and a popup panel
+        // from the start, read back from the page (so the instance can be edited in place).
+        if (Wide && qEnvironmentVariableIsSet("ZV_UNDO_RICH")) {
+            TZorvRootGroup *root = Worker->RootGroup();
+            root->SelNone(false);
+            root->AddComToSelItems(root->GetComByID(QStringLiteral("B2"), false));
+            root->AddComToSelItems(root->GetComByID(QStringLiteral("L2"), false));
+            ASSERT_NE(MasterSelection(*Worker, false), nullptr);
+            ASSERT_NE(root->CreateNewCom(QStringLiteral("PopupPanel"), QPointF(700, 40), false, QString()), nullptr);
+            ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+            ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+            for (const char *id : {"I1", "G3"})
+                if (auto *img = qobject_cast<TZorvImage *>(Worker->RootGroup()->GetComByID(QString::fromLatin1(id), true)))
+                    img->SetURL(Picture);
+        }
     }
 
     /**
