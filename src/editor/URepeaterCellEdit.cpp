@@ -64,12 +64,13 @@ void RecordRepeaterLayoutChange(TZorvPageWorker &AWorker, TZorvRepeater *ARep, c
     {
         QPointer<TZorvComponent> Com;
         QRectF Bounds;
+        QVariant Geometry; // an arrow's points follow its size: kept as the other size steps keep them
     };
     QList<TZorvComponent *> before;
     rep->GetAllChildComs(before);
     QList<TWas> was;
     for (TZorvComponent *c : before)
-        was.append({c, QRectF(c->X(), c->Y(), c->Width(), c->Height())});
+        was.append({c, QRectF(c->X(), c->Y(), c->Width(), c->Height()), ComGeometryContent(c)});
 
     const TZorvRepeater::TSeedState seedBefore = rep->SeedState();
     AChange();
@@ -89,6 +90,7 @@ void RecordRepeaterLayoutChange(TZorvPageWorker &AWorker, TZorvRepeater *ARep, c
         for (const auto &[name, v] : values)
             if (v.first != v.second)
                 props->AddPropValue(c, QString::fromLatin1(name), v.first, v.second, false, true);
+        AddGeometryContent(*props, c, w.Geometry);
     }
     QList<TZorvComponent *> added;
     for (TZorvComponent *c : rep->Items())

@@ -152,6 +152,21 @@ protected:
         for (const char *id : {"I1", "G3"})
             if (auto *img = qobject_cast<TZorvImage *>(Worker->RootGroup()->GetComByID(QString::fromLatin1(id), true)))
                 img->SetURL(Picture);
+        // For a sweep by hand (ZV_UNDO_RICH): a master instance of B2 and L2 and a popup panel
+        // from the start, read back from the page (so the instance can be edited in place).
+        if (Wide && qEnvironmentVariableIsSet("ZV_UNDO_RICH")) {
+            TZorvRootGroup *root = Worker->RootGroup();
+            root->SelNone(false);
+            root->AddComToSelItems(root->GetComByID(QStringLiteral("B2"), false));
+            root->AddComToSelItems(root->GetComByID(QStringLiteral("L2"), false));
+            ASSERT_NE(MasterSelection(*Worker, false), nullptr);
+            ASSERT_NE(root->CreateNewCom(QStringLiteral("PopupPanel"), QPointF(700, 40), false, QString()), nullptr);
+            ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+            ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+            for (const char *id : {"I1", "G3"})
+                if (auto *img = qobject_cast<TZorvImage *>(Worker->RootGroup()->GetComByID(QString::fromLatin1(id), true)))
+                    img->SetURL(Picture);
+        }
     }
 
     /**
@@ -748,7 +763,7 @@ class UndoSequenceSeeds : public UndoSequenceTest, public ::testing::WithParamIn
 
 /**
  * The seeds and the number of steps: six seeds at 40 steps, or for a longer
- * sweep by hand ZV_UNDO_SEEDS="FROM-TO" and ZV_UNDO_STEPS=N.
+ * sweep by hand ZV_UNDO_SEEDS="FROM-TO" and ZV_UNDO_STEPS=N (and ZV_UNDO_KINDS below).
  */
 std::vector<uint64_t> SweepSeeds()
 {
@@ -769,6 +784,12 @@ int SweepSteps()
 
 TEST_P(UndoSequenceSeeds, UndoRedoAndANewBranchGiveBackEveryRecordedPage)
 {
+    // ZV_UNDO_KINDS="11,23,26": only those kinds of step (a sweep aimed at a few).
+    if (const QString only = qEnvironmentVariable("ZV_UNDO_KINDS"); !only.isEmpty()) {
+        Kinds = 0;
+        for (const QString &k : only.split(QLatin1Char(',')))
+            Kinds |= 1u << k.trimmed().toUInt();
+    }
     LoadFixture();
     TRandom random(GetParam());
     QStringList texts, names;
@@ -1461,6 +1482,28 @@ TEST_F(UndoSequenceTest, ARedoneAdditionInAPopupsContentEntersThroughThePopup)
     ASSERT_EQ(Stack()->Header(), header + 1) << "the leave is a step";
     Undo()->Undo();
     EXPECT_TRUE(Saved() == open) << FirstDifference(open, Saved()).toStdString();
+}
+
+} // namespace
+namespace {
+
+/**
+ * A cell's repeat gives the parts of the other cells the size of the part at
+ * the same place; an arrow there (cells edited apart may hold different kinds)
+ * follows with its points, which undo did not give back (step 45 of this seed,
+ * leaving a cell on the way into preview): the repeat keeps the arrow's
+ * geometry now. A replay of the sequence that showed it (a hand-made cell pair
+ * did not resize the arrow), so a change of the mix may stop reaching the case.
+ */
+TEST_F(UndoSequenceTest, ACellRepeatSizingAnArrowUndoesItsPoints)
+{
+    LoadFixture();
+    TRandom random(5361);
+    QStringList texts, names;
+    ASSERT_NO_FATAL_FAILURE(Record(random, 60, texts, names));
+    const int n = int(names.size());
+    ASSERT_EQ(UndoChecked(n, n, texts, names), 0);
+    ASSERT_EQ(RedoChecked(0, n, texts, names), n);
 }
 
 } // namespace
