@@ -19,11 +19,15 @@
 #include <foundation/ZvValueForms.h>
 
 #include <QGraphicsScene>
-#include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,6 +127,56 @@ private:
     };
     pugi::xml_node FElement;
     std::vector<TOld> FOld;
+};
+
+/** The stored IDs one build met, by a hash of their text: a page holds
+ *  thousands of components and, as a rule, no ID twice, so a component costs
+ *  one hash and no allocation; a hash met before is confirmed by the group's
+ *  components themselves (a repeated ID, or two texts of one hash). */
+class TStoredIDs
+{
+public:
+    /** Whether a component of AGroup already holds AID (notes the ID). */
+    bool Taken(const QString &AID, const QList<TZorvComponent *> &AGroup)
+    {
+        const std::u16string_view text(reinterpret_cast<const char16_t *>(AID.utf16()), size_t(AID.size()));
+        const size_t hash = std::hash<std::u16string_view>{}(text) | 1; // 0 marks a free slot
+        if ((FCount + 1) * 2 > FSlots.size())
+            Grow();
+        if (Note(hash))
+            return false;
+        for (const TZorvComponent *c : AGroup)
+            if (c->ID() == AID)
+                return true;
+        return false;
+    }
+
+private:
+    /** True when the hash was new. */
+    bool Note(size_t AHash)
+    {
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = AHash & mask;; i = (i + 1) & mask) {
+            if (FSlots[i] == 0) {
+                FSlots[i] = AHash;
+                ++FCount;
+                return true;
+            }
+            if (FSlots[i] == AHash)
+                return false;
+        }
+    }
+    void Grow()
+    {
+        const std::vector<size_t> old = std::exchange(FSlots, std::vector<size_t>(std::max<size_t>(64, FSlots.size() * 2)));
+        FCount = 0;
+        for (size_t h : old)
+            if (h != 0)
+                Note(h);
+    }
+
+    std::vector<size_t> FSlots;
+    size_t FCount = 0;
 };
 
 } // namespace
@@ -481,7 +535,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             first = nextElement(first);
     }
     int index = 0;
-    QSet<QString> storedIDs;
+    TStoredIDs storedIDs;
     for (pugi::xml_node el = first; el; el = ANumbering ? nextElement(el) : el.next_sibling("control")) {
         PrefetchElement(el.next_sibling());
         // The three the build itself reads, in one pass over the element's attributes.
@@ -530,11 +584,8 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         // and ID, and would find none, or the other one.
         bool takesStoredID =
             (AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx) && !storedID.isEmpty();
-        if (takesStoredID) {
-            const qsizetype before = storedIDs.size();
-            storedIDs.insert(storedID);
-            takesStoredID = storedIDs.size() != before;
-        }
+        if (takesStoredID && storedIDs.Taken(storedID, ATarget->FItems))
+            takesStoredID = false;
         SetNextComTakesStoredID(takesStoredID);
         SetNextComIsRead(true);
         TZorvComponent *com = nullptr;
