@@ -6,6 +6,8 @@
 //  - a good load changes nothing in the stored controls but their z-order
 //    numbers, which become what RenumberZOrder gives;
 //  - what a good load built, saved, loads again and saves to the same text;
+//  - the saved controls of one group hold distinct IDs (undo finds a component
+//    by its group and ID);
 //  - an edit after a load (every selectable component deleted, one step)
 //    undoes to the page as loaded and redoes to the page without them;
 //  - no crash, sanitizer report or hang on the way.
@@ -30,6 +32,7 @@
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QApplication>
+#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -69,6 +72,38 @@ void PointAtMaster(pugi::xml_node ANode, const QByteArray &AMasterID)
     }
 }
 
+/** The first control ID two controls of one group of the saved page share, else empty. */
+QString RepeatedSiblingID(const QByteArray &APage)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(APage.constData(), size_t(APage.size())))
+        return QStringLiteral("(the saved page is no XML)");
+    QString found;
+    // Iterative, document order: every element's control children compared among themselves.
+    for (pugi::xml_node n = doc.first_child(); n && found.isEmpty();) {
+        if (n.type() == pugi::node_element) {
+            QSet<QString> seen;
+            for (pugi::xml_node c = n.child("control"); c; c = c.next_sibling("control")) {
+                const QString id = QString::fromUtf8(c.attribute("controlID").value());
+                if (seen.contains(id)) {
+                    found = id.isEmpty() ? QStringLiteral("(empty)") : id;
+                    break;
+                }
+                seen.insert(id);
+            }
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling())
+            n = n.parent();
+        if (n)
+            n = n.next_sibling();
+    }
+    return found;
+}
+
 /** The project with the page's stored text at hand. */
 struct TCanvasPage : TCanvasProject
 {
@@ -102,6 +137,8 @@ int ZvFuzz_canvas_page(const uint8_t *data, size_t size)
               .arg(FirstDifference(QString::fromUtf8(XmlNodeToBytes(numbered.first_child(), true)),
                                    QString::fromUtf8(XmlNodeToBytes(controls, true)))));
     Check(canvas.Worker->SavePageComsData(true), "a loaded page saves");
+    const QString repeated = RepeatedSiblingID(canvas.Stored());
+    Check(repeated.isEmpty(), QStringLiteral("the controls of a group hold distinct IDs, %1 is not").arg(repeated));
     const QString first = RankGuids(canvas.Stored());
     Check(canvas.Worker->LoadPage(canvas.Page, false, false), "a saved page loads again");
     Check(canvas.Worker->SavePageComsData(true), "a page loaded again saves");

@@ -19,6 +19,7 @@
 #include <foundation/ZvValueForms.h>
 
 #include <QGraphicsScene>
+#include <QSet>
 
 #include <array>
 #include <cmath>
@@ -480,6 +481,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             first = nextElement(first);
     }
     int index = 0;
+    QSet<QString> storedIDs;
     for (pugi::xml_node el = first; el; el = ANumbering ? nextElement(el) : el.next_sibling("control")) {
         PrefetchElement(el.next_sibling());
         // The three the build itself reads, in one pass over the element's attributes.
@@ -523,10 +525,16 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         case zmAuto:
             break;
         }
-        // A component stored without an ID gets a new one: undo, links and
-        // interactions find components by their IDs, and none finds an empty one.
-        const bool takesStoredID =
+        // A component stored without an ID, or with one an earlier component of
+        // this build took, gets a new one: undo finds a component by its group
+        // and ID, and would find none, or the other one.
+        bool takesStoredID =
             (AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx) && !storedID.isEmpty();
+        if (takesStoredID) {
+            const qsizetype before = storedIDs.size();
+            storedIDs.insert(storedID);
+            takesStoredID = storedIDs.size() != before;
+        }
         SetNextComTakesStoredID(takesStoredID);
         SetNextComIsRead(true);
         TZorvComponent *com = nullptr;

@@ -279,21 +279,31 @@ TEST_F(PageLoadReadOnlyTest, APlaceBeyondTheFilesNumbersReadsAsTheNearestOneItHo
     }
 }
 
-TEST_F(PageLoadReadOnlyTest, AComponentStoredWithoutAnIDGetsOneOfItsOwnThatUndoFinds)
+TEST_F(PageLoadReadOnlyTest, AComponentStoredWithoutAnIDOrWithATakenOneGetsOneOfItsOwnThatUndoFinds)
 {
-    // Undo finds a component by its ID: one stored without an ID (none or an
-    // empty one) once kept the empty ID, and redoing its delete left it on the page.
-    for (const char *id : {"", R"(controlID="")"}) {
+    // Undo finds a component by its group and ID: one stored without an ID
+    // (none or an empty one) once kept the empty ID, and redoing its delete left
+    // it on the page; one stored with the ID of an earlier one had its move
+    // undone on the other (that is, not at all).
+    for (const char *id : {"", R"(controlID="")", R"(controlID="b")"}) {
         SCOPED_TRACE(id);
-        SetControls(QStringLiteral(R"(<control %1 controlTypeID="Button" zOrder="0" x="10" y="10" w="80" h="30"/>)"
-                                   R"(<control controlID="b" controlTypeID="Label" zOrder="1" x="10" y="60" w="80" h="30"/>)")
+        SetControls(QStringLiteral(R"(<control controlID="b" controlTypeID="Label" zOrder="0" x="10" y="60" w="80" h="30"/>)"
+                                   R"(<control %1 controlTypeID="Button" zOrder="1" x="10" y="10" w="80" h="30"/>)")
                         .arg(QLatin1String(id)));
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
         TZorvRootGroup *root = Worker->RootGroup();
         ASSERT_EQ(root->ItemCount(), 2);
-        TZorvComponent *a = root->Items().first();
+        TZorvComponent *a = root->Items().last();
         EXPECT_FALSE(a->ID().isEmpty());
         EXPECT_NE(a->ID(), QLatin1String("b"));
+        EXPECT_EQ(root->Items().first()->ID(), QLatin1String("b"));
+
+        Worker->AssignComPropValue({a}, QStringLiteral("X"), 300);
+        ASSERT_EQ(a->x(), 300);
+        Worker->UndoManager()->Undo();
+        EXPECT_EQ(a->x(), 10);
+        EXPECT_EQ(root->Items().first()->x(), 10);
+
         root->SelOneItem(a);
         DeleteSelComs(*Worker, true);
         ASSERT_EQ(root->ItemCount(), 1);
