@@ -1,5 +1,6 @@
 #include "UZorvComBase.h"
 
+#include "UZorvComFactory.h"
 #include "UZorvComInterface.h"
 
 #include <document/UZorvComModels.h>
@@ -579,6 +580,12 @@ void TZorvComponent::UpdateInspectorPropsEnabled()
     SetPropEnableOnInspector(QStringLiteral("IsAutoSize"), !FSizeLocked);
     SetPropEnableOnInspector(QStringLiteral("VScrollProgress"), FIsShowVerticalbar);
     SetPropEnableOnInspector(QStringLiteral("HScrollProgress"), FIsShowHorizontalBar);
+    // The editor gives such a component no size (it would not survive a load): shown read-only.
+    if (IsSizeFixedWhenRead(this))
+    {
+        SetPropEnableOnInspector(QStringLiteral("Width"), false);
+        SetPropEnableOnInspector(QStringLiteral("Height"), false);
+    }
 }
 
 QRectF TZorvComponent::GetSkinContentRect() const

@@ -56,6 +56,13 @@ bool IsPopupContainerCom(const TZorvComponent *ACom)
     return ACom && (ACom->inherits("TZorvPopupPanelBase") || IsInvisualType(ACom->TypeID()));
 }
 
+bool IsSizeFixedWhenRead(const TZorvComponent *ACom)
+{
+    // Only the placeholder on the page: a popup's content (or a sliding drawer's panel)
+    // is an ordinary child and keeps the size it is given.
+    return IsMasterCom(ACom) || IsPopupContainerCom(ACom);
+}
+
 void TZorvFactory::CreatorsChanged()
 {
     FGeneration = ++GCreatorsGeneration;

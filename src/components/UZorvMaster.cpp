@@ -37,7 +37,7 @@ QSizeF TZorvMaster::GetMinSize() const
 void TZorvMaster::UpdateInspectorPropsEnabled()
 {
     TZorvCreateChildableGroup::UpdateInspectorPropsEnabled();
-    for (const char *name : {"SizeLocked", "ExternalURL", "IsCommentCom", "RemarkText", "Width", "Height"})
+    for (const char *name : {"SizeLocked", "ExternalURL", "IsCommentCom", "RemarkText"})
         SetPropEnableOnInspector(QString::fromLatin1(name), false);
 }
 

@@ -102,9 +102,9 @@ void ChangeComsSize(TZorvPageWorker& AWorker, TComsSizeMode AMode, float AValue)
     for (qsizetype I = 0; I < Sel.size(); ++I)
     {
         TZorvComponent* C = Sel[I];
-        // An instance takes its master's size whenever it is read: it keeps its
-        // own (and still counts as a size to match).
-        if (IsMasterCom(C))
+        // An instance or a popup's placeholder gets its size back whenever it is
+        // read: it keeps its own (and still counts as a size to match).
+        if (IsSizeFixedWhenRead(C))
             continue;
         const QSizeF Want = Sizes[size_t(I)];
         const QVariant OldGeometry = ComGeometryContent(C);

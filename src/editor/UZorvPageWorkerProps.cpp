@@ -103,14 +103,14 @@ QPointF TZorvPageWorker::VerifyComPos(const QPointF &APos, float AWidth, float A
 void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenComs, const QString &PropName,
                                          const QVariant &Value, IUndoValue *UndoValue, bool IsUpdateComSelection)
 {
-    // A master instance takes its master's size whenever it is read: a size given
-    // to one would be gone at the next load, so it keeps the size it has.
+    // A master instance or a popup's placeholder gets its size back whenever it is
+    // read: a size given to one would be gone at the next load, so it keeps its own.
     // At[i]: the index in AGivenComs of AComList[i] (the undo value's order).
     QList<TZorvComponent *> AComList;
     QList<qsizetype> At;
     const bool isSize = PropName == QLatin1String("Width") || PropName == QLatin1String("Height");
     for (qsizetype i = 0; i < AGivenComs.size(); ++i)
-        if (!(isSize && IsMasterCom(AGivenComs[i]))) {
+        if (!(isSize && IsSizeFixedWhenRead(AGivenComs[i]))) {
             AComList.append(AGivenComs[i]);
             At.append(i);
         }

@@ -1,5 +1,5 @@
 // Edits that a save and a load must give back: an image's border (set or painted,
-// also through undo, paste and clone), the size of a master instance, and the places
+// also through undo, paste and clone), the size of a master instance or a popup's placeholder, and the places
 // of components after grouping and dissolving with positions that are not whole units.
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
@@ -210,9 +210,22 @@ TEST_F(ImageBorderKeptTest, AnImagesBorderComesBackWhereverTheImageIsMadeAgain)
         }
 }
 
-// ---- the size of a master instance --------------------------------------------------------
+// ---- the size of a master instance or a popup's placeholder ------------------------------
 
-class InstanceSizeTest : public KeptOverReloadTest
+/** A component whose size a load gives back (its kind's), next to A, B and C (90 x 50). */
+struct TFixedSizeRow
+{
+    const char *Name;
+    bool IsInstance;     // else a popup panel's placeholder
+    QSizeF Size;         // what every load gives it
+    float LargestWidth;  // C after growing to the largest width of the two
+    float SmallestHeight; // C after shrinking to the smallest height of the two
+    std::vector<const char *> AlsoReadOnly;
+};
+
+void PrintTo(const TFixedSizeRow &ARow, std::ostream *AOut) { *AOut << ARow.Name; }
+
+class SizeFixedWhenReadTest : public KeptOverReloadTest, public ::testing::WithParamInterface<TFixedSizeRow>
 {
 protected:
     void SetUp() override
@@ -220,29 +233,43 @@ protected:
         KeptOverReloadTest::SetUp();
         LoadWith(SizedControl("A", "Button", 0, 20, 20, 60, 30) + SizedControl("B", "Button", 1, 100, 20, 60, 30) +
                  SizedControl("C", "Button", 2, 300, 200, 90, 50));
-        Select({"A", "B"});
-        TZorvMaster *m = MasterSelection(*Worker, true);
-        ASSERT_NE(m, nullptr);
-        Instance = m->ID();
+        TZorvComponent *fixed = nullptr;
+        if (GetParam().IsInstance) {
+            Select({"A", "B"});
+            fixed = MasterSelection(*Worker, true);
+        } else {
+            fixed = Worker->RootGroup()->CreateNewCom(QStringLiteral("PopupPanel"), QPointF(500, 400), false, QString());
+        }
+        ASSERT_NE(fixed, nullptr);
+        Fixed = fixed->ID();
+        ASSERT_EQ(QSizeF(Fix()->Width(), Fix()->Height()), GetParam().Size);
     }
-    TZorvComponent *Inst() const { return Com(Instance); }
-    QString Instance;
+    TZorvComponent *Fix() const { return Com(Fixed); }
+    QString Fixed;
 };
 
-TEST_F(InstanceSizeTest, TheInspectorSizesNoInstanceButTheOthersItIsGiven)
+const TFixedSizeRow kFixedSizeRows[] = {
+    {"instance", true, QSizeF(140, 30), 140, 30, {"SizeLocked", "ExternalURL", "IsCommentCom", "RemarkText"}},
+    {"popup", false, QSizeF(46, 46), 90, 46, {"SizeLocked", "ExternalURL", "IsCommentCom"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SizeFixedWhenReadTest, ::testing::ValuesIn(kFixedSizeRows),
+                         [](const ::testing::TestParamInfo<TFixedSizeRow> &AInfo) { return std::string(AInfo.param.Name); });
+
+TEST_P(SizeFixedWhenReadTest, TheInspectorSizesItNotButTheOthersItIsGiven)
 {
-    ASSERT_EQ(QSizeF(Inst()->Width(), Inst()->Height()), QSizeF(140, 30));
+    const QSizeF size = GetParam().Size;
     const int steps = Undo()->CurrentPage()->Header();
     const QString before = Saved();
-    Worker->AssignComPropValue({Inst()}, QStringLiteral("Width"), 300.0);
-    Worker->AssignComPropValue({Inst()}, QStringLiteral("Height"), 90.0);
-    EXPECT_EQ(QSizeF(Inst()->Width(), Inst()->Height()), QSizeF(140, 30));
+    Worker->AssignComPropValue({Fix()}, QStringLiteral("Width"), 300.0);
+    Worker->AssignComPropValue({Fix()}, QStringLiteral("Height"), 90.0);
+    EXPECT_EQ(QSizeF(Fix()->Width(), Fix()->Height()), size);
     EXPECT_EQ(Undo()->CurrentPage()->Header(), steps) << "nothing changed, no step";
     EXPECT_EQ(Saved().toStdString(), before.toStdString());
 
     // With another component: that one is sized, in one step.
-    Worker->AssignComPropValue({Inst(), Com("C")}, QStringLiteral("Width"), 120.0);
-    EXPECT_EQ(Inst()->Width(), 140);
+    Worker->AssignComPropValue({Fix(), Com("C")}, QStringLiteral("Width"), 120.0);
+    EXPECT_EQ(Fix()->Width(), size.width());
     EXPECT_EQ(Com("C")->Width(), 120);
     EXPECT_EQ(Undo()->CurrentPage()->Header(), steps + 1);
     const QString sized = Saved();
@@ -251,41 +278,78 @@ TEST_F(InstanceSizeTest, TheInspectorSizesNoInstanceButTheOthersItIsGiven)
     Undo()->Undo();
     EXPECT_EQ(Saved().toStdString(), before.toStdString());
 
-    // Moving an instance is kept, and still allowed.
-    Worker->AssignComPropValue({Inst()}, QStringLiteral("X"), 50.0);
-    EXPECT_EQ(Inst()->X(), 50);
+    // Moving it is kept, and still allowed.
+    Worker->AssignComPropValue({Fix()}, QStringLiteral("X"), 50.0);
+    EXPECT_EQ(Fix()->X(), 50);
 }
 
-TEST_F(InstanceSizeTest, SameSizeLeavesAnInstanceAsItIsAndStillMatchesIt)
+TEST_P(SizeFixedWhenReadTest, SameSizeLeavesItAsItIsAndStillMatchesIt)
 {
-    Select({Instance, "C"});
+    const QSizeF size = GetParam().Size;
+    Select({Fixed, "C"});
     ChangeComsSize(*Worker, CsGrowToLargestHori, -1);
-    EXPECT_EQ(Inst()->Width(), 140);
-    EXPECT_EQ(Com("C")->Width(), 140) << "the instance's width is a width to match";
+    EXPECT_EQ(Fix()->Width(), size.width());
+    EXPECT_EQ(Com("C")->Width(), GetParam().LargestWidth);
     ChangeComsSize(*Worker, CsShrikToSmallestVert, -1);
-    EXPECT_EQ(Inst()->Height(), 30);
-    EXPECT_EQ(Com("C")->Height(), 30);
+    EXPECT_EQ(Fix()->Height(), size.height());
+    EXPECT_EQ(Com("C")->Height(), GetParam().SmallestHeight) << "its height is a height to match";
     ChangeComsSize(*Worker, CsByValueHori, 200);
-    EXPECT_EQ(Inst()->Width(), 140);
+    EXPECT_EQ(Fix()->Width(), size.width());
     EXPECT_EQ(Com("C")->Width(), 200);
     const QString sized = Saved();
     ASSERT_NO_FATAL_FAILURE(Reload());
     EXPECT_EQ(Saved().toStdString(), sized.toStdString());
 }
 
-TEST_F(InstanceSizeTest, TheInspectorShowsAnInstancesSizeReadOnly)
+TEST_P(SizeFixedWhenReadTest, TheInspectorShowsItsSizeReadOnly)
 {
     QMap<QString, bool> enabled;
     Worker->OnComEnableChangeFromInspector = [&](QObject *, const QString &AName, bool AEnable) {
         enabled[AName] = AEnable;
     };
-    Inst()->SetPropInitiaToInspector();
-    for (const char *name : {"Width", "Height", "SizeLocked", "ExternalURL", "IsCommentCom", "RemarkText"})
+    Fix()->SetPropInitiaToInspector();
+    std::vector<const char *> names{"Width", "Height"};
+    names.insert(names.end(), GetParam().AlsoReadOnly.begin(), GetParam().AlsoReadOnly.end());
+    for (const char *name : names)
         EXPECT_EQ(enabled.value(QString::fromLatin1(name), true), false) << name;
     enabled.clear();
     Com("C")->SetPropInitiaToInspector();
     EXPECT_FALSE(enabled.contains(QStringLiteral("Width"))) << "a button's size stays editable";
     Worker->OnComEnableChangeFromInspector = nullptr;
+}
+
+/** Only the placeholder is fixed: the content of a popup being edited is sized, and keeps it. */
+TEST_F(KeptOverReloadTest, APopupsContentIsSizedWhileThePopupIsEdited)
+{
+    LoadWith(SizedControl("C", "Button", 0, 300, 200, 90, 50));
+    auto *popup = qobject_cast<TZorvGroup *>(
+        Worker->RootGroup()->CreateNewCom(QStringLiteral("PopupPanel"), QPointF(500, 400), false, QString()));
+    ASSERT_NE(popup, nullptr);
+    const QString popupID = popup->ID();
+    Worker->EditGroup(popup, true);
+    TZorvGroup *content = Worker->ActiveGroup();
+    ASSERT_NE(content, popup);
+    const QString contentID = content->ID();
+
+    QMap<QString, bool> enabled;
+    Worker->OnComEnableChangeFromInspector = [&](QObject *, const QString &AName, bool AEnable) {
+        enabled[AName] = AEnable;
+    };
+    content->SetPropInitiaToInspector();
+    Worker->OnComEnableChangeFromInspector = nullptr;
+    EXPECT_TRUE(enabled.value(QStringLiteral("Width"), true));
+    EXPECT_TRUE(enabled.value(QStringLiteral("Height"), true));
+
+    const int steps = Undo()->CurrentPage()->Header();
+    Worker->AssignComPropValue({content}, QStringLiteral("Width"), 420.0);
+    Worker->AssignComPropValue({content}, QStringLiteral("Height"), 260.0);
+    EXPECT_EQ(QSizeF(content->Width(), content->Height()), QSizeF(420, 260));
+    EXPECT_EQ(Undo()->CurrentPage()->Header(), steps + 2);
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    TZorvComponent *read = Com(contentID);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(QSizeF(read->Width(), read->Height()), QSizeF(420, 260));
+    EXPECT_EQ(QSizeF(Com(popupID)->Width(), Com(popupID)->Height()), QSizeF(46, 46));
 }
 
 // ---- positions that are not whole units ---------------------------------------------------
