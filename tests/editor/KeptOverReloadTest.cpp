@@ -1,6 +1,7 @@
 // Edits that a save and a load must give back: an image's border (set or painted,
 // also through undo, paste and clone), the size of a master instance or a popup's placeholder, and the places
 // of components after grouping and dissolving with positions that are not whole units.
+#include "ClipboardForTest.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
 
@@ -38,20 +39,7 @@ protected:
         Other = Doc->AddPage(Doc->MainModule(), QStringLiteral("Q"));
     }
 
-    /** The page as saved; components inside an instance (new IDs at every read) are numbered. */
-    QString Saved()
-    {
-        Worker->SavePageComsData(false);
-        pugi::xml_document copy;
-        pugi::xml_node controls = copy.append_copy(Page->PageDocument()->ControlsData());
-        int n = 0;
-        for (const pugi::xpath_node &m : controls.select_nodes(".//control[@controlTypeID='Master']"))
-            for (const pugi::xpath_node &c : m.node().select_nodes(".//control"))
-                c.node().attribute("controlID").set_value(QStringLiteral("inside-%1").arg(++n).toUtf8().constData());
-        for (const pugi::xpath_node &a : controls.select_nodes(".//area[@coords]"))
-            a.node().remove_attribute("coords");
-        return NodeXml(controls);
-    }
+    QString Saved() { return SavedForComparison(); }
     /** Away to another page and back: the page is read from what was saved. */
     void Reload()
     {
@@ -114,25 +102,8 @@ TEST_F(KeptOverReloadTest, ThePainterGivesAnImageTheBorderAndTheNextLoadKeepsIt)
 
 class ImageBorderKeptTest : public KeptOverReloadTest
 {
-protected:
-    void SetUp() override
-    {
-        KeptOverReloadTest::SetUp();
-        FOldSamePlace = GetAppOption()->Worker()->IsPasteComAtSamePlace;
-        GetAppOption()->Worker()->IsPasteComAtSamePlace = false;
-        QGuiApplication::clipboard()->clear();
-        CopyHelper().ResetCounter();
-    }
-    void TearDown() override
-    {
-        QGuiApplication::clipboard()->clear();
-        CopyHelper().ResetCounter();
-        GetAppOption()->Worker()->IsPasteComAtSamePlace = FOldSamePlace;
-        KeptOverReloadTest::TearDown();
-    }
-
 private:
-    bool FOldSamePlace = false;
+    TClipboardForTest FClipboard;
 };
 
 TEST_F(ImageBorderKeptTest, AnImagesBorderComesBackWhereverTheImageIsMadeAgain)

@@ -1,3 +1,4 @@
+#include "ClipboardForTest.h"
 #include "PageWorkerFixture.h"
 
 #include <components/UZorvComImage.h>
@@ -36,22 +37,6 @@ class PageWorkerClipboardTest : public PageWorkerFixture
 protected:
     PageWorkerClipboardTest() : PageWorkerFixture(QSize(1000, 800)) {}
 
-    void SetUp() override
-    {
-        PageWorkerFixture::SetUp();
-        FOldSamePlace = GetAppOption()->Worker()->IsPasteComAtSamePlace;
-        GetAppOption()->Worker()->IsPasteComAtSamePlace = false;
-        QGuiApplication::clipboard()->clear();
-        CopyHelper().ResetCounter();
-    }
-    void TearDown() override
-    {
-        QGuiApplication::clipboard()->clear();
-        CopyHelper().ResetCounter();
-        GetAppOption()->Worker()->IsPasteComAtSamePlace = FOldSamePlace;
-        PageWorkerFixture::TearDown();
-    }
-
     TZorvComponent *Com(const QString &AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
     void Select(const QStringList &AIDs)
     {
@@ -63,7 +48,7 @@ protected:
     int Steps() const { return Worker->UndoManager()->CurrentPage()->Header(); }
 
 private:
-    bool FOldSamePlace = false;
+    TClipboardForTest FClipboard;
 };
 
 TEST_F(PageWorkerClipboardTest, CopyRemembersASingleComponentAsStyleSourceAndLeavesTheClipboardWithoutSelection)

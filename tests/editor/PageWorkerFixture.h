@@ -14,6 +14,8 @@
 #include <document/UZorvPages.h>
 #include <foundation/UXmlNodeHelper.h>
 
+#include "PageXmlHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,6 +64,27 @@ protected:
         frag.load_buffer(b.constData(), size_t(b.size()));
         for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
             controls.append_copy(c);
+    }
+
+    /**
+     * The page as saved, for comparing two states of it. The components inside a
+     * master instance get new IDs on every load (each instance of a master has its
+     * own), so those IDs are numbered instead. A component's default link and entry
+     * areas follow its size when it is painted (a hidden one is not), so they tell
+     * when the page was last painted rather than what it holds: they are left out.
+     */
+    QString SavedForComparison()
+    {
+        Worker->SavePageComsData(false);
+        pugi::xml_document copy;
+        pugi::xml_node controls = copy.append_copy(Page->PageDocument()->ControlsData());
+        int n = 0;
+        for (const pugi::xpath_node &m : controls.select_nodes(".//control[@controlTypeID='Master']"))
+            for (const pugi::xpath_node &c : m.node().select_nodes(".//control"))
+                c.node().attribute("controlID").set_value(QStringLiteral("inside-%1").arg(++n).toUtf8().constData());
+        for (const pugi::xpath_node &a : controls.select_nodes(".//area[@coords]"))
+            a.node().remove_attribute("coords");
+        return pagexml::NodeXml(controls);
     }
 
     std::unique_ptr<TZorvDocument> Doc;

@@ -2,6 +2,7 @@
 // cannot be built whole is refused and leaves the page as it was; numbers of
 // any size paste inside int's range.
 
+#include "ClipboardForTest.h"
 #include "PageWorkerFixture.h"
 
 #include <components/UZorvGroup.h>
@@ -41,23 +42,12 @@ protected:
     void SetUp() override
     {
         PageWorkerFixture::SetUp();
-        FOldSamePlace = GetAppOption()->Worker()->IsPasteComAtSamePlace;
-        GetAppOption()->Worker()->IsPasteComAtSamePlace = false;
-        CopyHelper().ResetCounter();
         LoadWith(QString::fromUtf8(kPage));
         if (IntoGroup()) {
             Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("G", true)), false);
             ASSERT_EQ(Worker->ActiveGroup()->ID(), "G");
         }
     }
-    void TearDown() override
-    {
-        QGuiApplication::clipboard()->clear();
-        CopyHelper().ResetCounter();
-        GetAppOption()->Worker()->IsPasteComAtSamePlace = FOldSamePlace;
-        PageWorkerFixture::TearDown();
-    }
-
     bool IntoGroup() const { return GetParam(); }
     /** The editor's paste: at the remembered place into the page, at an offset into the group. */
     QList<TZorvComponent *> Paste(const QString &AText)
@@ -75,7 +65,7 @@ protected:
     int Steps() const { return Worker->UndoManager()->CurrentPage()->Header(); }
 
 private:
-    bool FOldSamePlace = false;
+    TClipboardForTest FClipboard;
 };
 
 TEST_P(PasteFromOutsideTest, ASheetThatCannotBeBuiltWholeIsRefusedAndLeavesThePageAsItWas)

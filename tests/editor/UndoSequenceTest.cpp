@@ -16,6 +16,7 @@
 #include <editor/UUndoCommands.h>
 #include <editor/UZorvSelectFrame.h>
 
+#include <components/UZorvComFactory.h>
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvGroupExts.h>
@@ -169,27 +170,7 @@ protected:
         }
     }
 
-    /**
-     * The page as saved. The components inside a master instance get new IDs on
-     * every load (each instance of a master has its own), so those IDs are
-     * numbered instead; areas' rectangles are left out (below).
-     */
-    QString Saved()
-    {
-        Worker->SavePageComsData(false);
-        pugi::xml_document copy;
-        pugi::xml_node controls = copy.append_copy(Page->PageDocument()->ControlsData());
-        int n = 0;
-        for (const pugi::xpath_node &m : controls.select_nodes(".//control[@controlTypeID='Master']"))
-            for (const pugi::xpath_node &c : m.node().select_nodes(".//control"))
-                c.node().attribute("controlID").set_value(QStringLiteral("inside-%1").arg(++n).toUtf8().constData());
-        // A component's default link and entry areas follow its size when it is
-        // painted (a hidden one is not), so they tell when the page was last painted
-        // rather than what it holds: they are left out.
-        for (const pugi::xpath_node &a : controls.select_nodes(".//area[@coords]"))
-            a.node().remove_attribute("coords");
-        return NodeXml(controls);
-    }
+    QString Saved() { return SavedForComparison(); }
     TUndoManager *Undo() const { return Worker->UndoManager(); }
     TUndoPage *Stack() const { return Worker->UndoManager()->CurrentPage(); }
 
@@ -205,18 +186,6 @@ protected:
         for (int i = 0; i < AN; ++i)
             g->AddComToSelItems(left.takeAt(ARandom.Below(int(left.size()))));
         return true;
-    }
-    /**
-     * Whether the selection holds a master instance or a component that cannot be
-     * sized (a popup panel's placeholder): both take their size when read, so
-     * sizing them is left out.
-     */
-    bool SelectionHasInstance() const
-    {
-        for (TZorvComponent *c : Worker->ActiveGroup()->SelItems())
-            if (qobject_cast<TZorvMaster *>(c) || c->SizeModes().IsEmpty())
-                return true;
-        return false;
     }
     /** A plain group among the active group's children; to enter, also a repeater, a cell or a popup panel. */
     TZorvGroup *SomeChildGroup(TRandom &ARandom, bool AToEnter = false) const
@@ -248,14 +217,15 @@ protected:
                 return QStringLiteral("-");
             TZorvComponent *c = g->SelItems().first();
             QString prop = QString::fromLatin1(props[ARandom.Below(4)]);
-            // An instance takes its master's size when it is read: sizing one is left out.
-            if (qobject_cast<TZorvMaster *>(c) && (prop == QLatin1String("Width") || prop == QLatin1String("Height")))
-                prop = prop == QLatin1String("Width") ? QStringLiteral("X") : QStringLiteral("Y");
-            // Nor a size the inspector does not offer (a popup panel's placeholder is read back 46 x 46).
-            if (prop == QLatin1String("Width") && !c->SizeModes().Contains(SmHori))
-                prop = QStringLiteral("X");
-            if (prop == QLatin1String("Height") && !c->SizeModes().Contains(SmVert))
-                prop = QStringLiteral("Y");
+            // A size the kind has not (a fixed width or height) is left out; an
+            // instance's or a popup placeholder's is asked for, and must be refused
+            // without a step, as a load would put it back.
+            if (!IsSizeFixedWhenRead(c)) {
+                if (prop == QLatin1String("Width") && !c->SizeModes().Contains(SmHori))
+                    prop = QStringLiteral("X");
+                if (prop == QLatin1String("Height") && !c->SizeModes().Contains(SmVert))
+                    prop = QStringLiteral("Y");
+            }
             // Now and then beyond the work area, so the assignment is clamped.
             const double value = ARandom.Below(5) == 0 ? 1500.0 - ARandom.Below(3000) : 5 + ARandom.Below(300);
             Worker->AssignComPropValue({c}, prop, value);
@@ -272,8 +242,6 @@ protected:
             if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
                 return QStringLiteral("-");
             const auto dir = TPosDirection(ARandom.Below(4));
-            if (SelectionHasInstance())
-                return QStringLiteral("-");
             SizeComByOnePixel(*Worker, dir);
             return QStringLiteral("size %1").arg(int(dir));
         }
@@ -379,8 +347,6 @@ protected:
             }
             default: {
                 const auto mode = TComsSizeMode(ARandom.Below(6));
-                if (SelectionHasInstance())
-                    return QStringLiteral("-");
                 ChangeComsSize(*Worker, mode, float(20 + ARandom.Below(100)));
                 return QStringLiteral("same size %1").arg(int(mode));
             }
@@ -409,7 +375,7 @@ protected:
             frame->Refresh();
             const QSizeF size = frame->ControlSize();
             const QPointF d(ARandom.Below(81) - 40, ARandom.Below(81) - 40);
-            const bool resize = ARandom.Below(3) == 0 && !SelectionHasInstance();
+            const bool resize = ARandom.Below(3) == 0;
             const bool copy = !resize && ARandom.Below(4) == 0;
             const QPointF from = resize ? QPointF(size.width(), size.height()) : QPointF(size.width() / 2, size.height() / 2);
             const TShiftState shift = copy ? TShiftState(ssLeft) | ssAlt : TShiftState(ssLeft);
