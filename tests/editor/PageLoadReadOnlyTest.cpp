@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -312,6 +313,35 @@ TEST_F(PageLoadReadOnlyTest, AComponentStoredWithoutAnIDOrWithATakenOneGetsOneOf
         Worker->UndoManager()->Redo();
         ASSERT_EQ(root->ItemCount(), 1);
         EXPECT_EQ(root->Items().first()->ID(), QLatin1String("b"));
+    }
+}
+
+TEST_F(PageLoadReadOnlyTest, OnAPageOfManyComponentsOnlyTheRepeatedIDsAreGivenNewOnes)
+{
+    // Hundreds of IDs, many alike but for a character, every seventh component
+    // repeating an earlier one's: each first holder keeps its ID, each later one
+    // gets an ID no other component has.
+    QString controls;
+    QStringList stored;
+    for (int i = 0; i < 700; ++i) {
+        const QString id = i % 7 == 6 ? stored[(i * 31) % stored.size()] : QStringLiteral("c%1").arg(i);
+        stored << id;
+        controls += QStringLiteral(R"(<control controlID="%1" controlTypeID="Label" zOrder="%2" x="%3" y="10" w="8" h="8"/>)")
+                        .arg(id)
+                        .arg(i)
+                        .arg(i % 90 * 8);
+    }
+    SetControls(controls);
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    const QList<TZorvComponent *> items = Worker->RootGroup()->Items();
+    ASSERT_EQ(items.size(), 700);
+    QSet<QString> seen;
+    for (int i = 0; i < 700; ++i) {
+        const QString id = items[i]->ID();
+        EXPECT_EQ(id == stored[i], i % 7 != 6) << i;
+        EXPECT_FALSE(id.isEmpty()) << i;
+        EXPECT_TRUE(!seen.contains(id)) << i << " " << id.toStdString();
+        seen.insert(id);
     }
 }
 
