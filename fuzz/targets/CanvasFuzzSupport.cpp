@@ -12,12 +12,16 @@
 #include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
 
+#include <pugixml.hpp>
+
 #include <QApplication>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zvfuzz {
 
@@ -69,6 +73,46 @@ QString FirstDifference(const QString &A, const QString &B)
         const QString x = a.value(i), y = b.value(i);
         if (x != y)
             return QStringLiteral("line %1:\n  %2\n  %3").arg(i + 1).arg(x, y);
+    }
+    return QString();
+}
+
+QString RepeatedControlID(const QByteArray &APage, TIDScope AScope)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(APage.constData(), size_t(APage.size())))
+        return QStringLiteral("(the page is no XML)");
+    // False when AID was noted before.
+    const auto note = [](QSet<QString> &ASeen, pugi::xml_node AControl, QString &AID) {
+        AID = QString::fromUtf8(AControl.attribute("controlID").value());
+        if (ASeen.contains(AID))
+            return false;
+        ASeen.insert(AID);
+        return true;
+    };
+    const auto shown = [](const QString &AID) { return AID.isEmpty() ? QStringLiteral("(empty)") : AID; };
+    QSet<QString> onPage;
+    QString id;
+    // Iterative, in document order: a fuzzed page may nest deeper than a stack allows.
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        if (n.type() == pugi::node_element) {
+            if (AScope == TIDScope::Siblings) {
+                QSet<QString> seen;
+                for (pugi::xml_node c = n.child("control"); c; c = c.next_sibling("control"))
+                    if (!note(seen, c, id))
+                        return shown(id);
+            } else if (std::strcmp(n.name(), "control") == 0 && !note(onPage, n, id)) {
+                return shown(id);
+            }
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && !n.next_sibling())
+            n = n.parent();
+        if (n)
+            n = n.next_sibling();
     }
     return QString();
 }

@@ -27,6 +27,14 @@ QString RankGuids(const QByteArray &AText);
 /** The first line where two texts differ, with its number. */
 QString FirstDifference(const QString &A, const QString &B);
 
+/** Where control IDs must differ: among all the page's controls, or only
+ *  among the controls of one group. */
+enum class TIDScope { Page, Siblings };
+
+/** The first control ID two controls of the page's text share within AScope
+ *  ("(empty)" for a missing or empty one), else an empty text. */
+QString RepeatedControlID(const QByteArray &APage, TIDScope AScope);
+
 /** A web project (pages of 800 x 600) with one master page, a group of a
  *  shape and a label, one empty page and a page worker on the project. */
 struct TCanvasProject

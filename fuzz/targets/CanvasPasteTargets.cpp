@@ -31,12 +31,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QSet>
 
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -59,32 +57,6 @@ const char *const kPageControls =
     R"(<control controlID="G1" controlTypeID="Shape" zOrder="0" x="0" y="0" w="100" h="60"/>)"
     R"(<control controlID="G2" controlTypeID="Button" zOrder="1" x="20" y="70" w="80" h="30" caption="G2"/>)"
     R"(</groupChildrenDescriptors></controlProperties></control>)";
-
-/** The first control ID held by two controls of the stored page, else empty. */
-QString RepeatedControlID(const QByteArray &APage)
-{
-    pugi::xml_document doc;
-    if (!doc.load_buffer(APage.constData(), size_t(APage.size())))
-        return QStringLiteral("(the stored page is no XML)");
-    QSet<QString> seen;
-    for (pugi::xml_node n = doc.first_child(); n;) {
-        if (n.type() == pugi::node_element && std::strcmp(n.name(), "control") == 0) {
-            const QString id = QString::fromUtf8(n.attribute("controlID").value());
-            if (seen.contains(id))
-                return id.isEmpty() ? QStringLiteral("(empty)") : id;
-            seen.insert(id);
-        }
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && !n.next_sibling())
-            n = n.parent();
-        if (n)
-            n = n.next_sibling();
-    }
-    return QString();
-}
 
 /** The clipboard's text for the length of one input, given back after. */
 class TClipboardText
@@ -174,7 +146,7 @@ void PasteOnce(const QString &AText, bool AIntoGroup)
         return;
     }
     const QByteArray pasted = canvas.Saved();
-    const QString repeated = RepeatedControlID(pasted);
+    const QString repeated = RepeatedControlID(pasted, TIDScope::Page);
     Check(repeated.isEmpty(), QStringLiteral("every control ID on the pasted page is unique, %1 is not").arg(repeated));
     Check(canvas.Steps() == steps + 1, "a paste is one step");
 

@@ -32,7 +32,6 @@
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QApplication>
-#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -72,38 +71,6 @@ void PointAtMaster(pugi::xml_node ANode, const QByteArray &AMasterID)
     }
 }
 
-/** The first control ID two controls of one group of the saved page share, else empty. */
-QString RepeatedSiblingID(const QByteArray &APage)
-{
-    pugi::xml_document doc;
-    if (!doc.load_buffer(APage.constData(), size_t(APage.size())))
-        return QStringLiteral("(the saved page is no XML)");
-    QString found;
-    // Iterative, document order: every element's control children compared among themselves.
-    for (pugi::xml_node n = doc.first_child(); n && found.isEmpty();) {
-        if (n.type() == pugi::node_element) {
-            QSet<QString> seen;
-            for (pugi::xml_node c = n.child("control"); c; c = c.next_sibling("control")) {
-                const QString id = QString::fromUtf8(c.attribute("controlID").value());
-                if (seen.contains(id)) {
-                    found = id.isEmpty() ? QStringLiteral("(empty)") : id;
-                    break;
-                }
-                seen.insert(id);
-            }
-        }
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && !n.next_sibling())
-            n = n.parent();
-        if (n)
-            n = n.next_sibling();
-    }
-    return found;
-}
-
 /** The project with the page's stored text at hand. */
 struct TCanvasPage : TCanvasProject
 {
@@ -137,7 +104,7 @@ int ZvFuzz_canvas_page(const uint8_t *data, size_t size)
               .arg(FirstDifference(QString::fromUtf8(XmlNodeToBytes(numbered.first_child(), true)),
                                    QString::fromUtf8(XmlNodeToBytes(controls, true)))));
     Check(canvas.Worker->SavePageComsData(true), "a loaded page saves");
-    const QString repeated = RepeatedSiblingID(canvas.Stored());
+    const QString repeated = RepeatedControlID(canvas.Stored(), TIDScope::Siblings);
     Check(repeated.isEmpty(), QStringLiteral("the controls of a group hold distinct IDs, %1 is not").arg(repeated));
     const QString first = RankGuids(canvas.Stored());
     Check(canvas.Worker->LoadPage(canvas.Page, false, false), "a saved page loads again");

@@ -46,14 +46,6 @@ protected:
         ASSERT_TRUE(Worker->LoadPage(Other, false, true));
         ASSERT_TRUE(Worker->LoadPage(Page, false, true));
     }
-    TZorvComponent *Com(const QString &AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
-    void Select(const QStringList &AIDs)
-    {
-        TZorvGroup *root = Worker->RootGroup();
-        root->SelNone(false);
-        for (const QString &id : AIDs)
-            root->AddComToSelItems(Com(id));
-    }
     /** The x and y the saved page gives a top-level control. */
     QPoint SavedPos(const QString &AID)
     {

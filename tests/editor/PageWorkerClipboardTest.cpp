@@ -37,14 +37,6 @@ class PageWorkerClipboardTest : public PageWorkerFixture
 protected:
     PageWorkerClipboardTest() : PageWorkerFixture(QSize(1000, 800)) {}
 
-    TZorvComponent *Com(const QString &AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
-    void Select(const QStringList &AIDs)
-    {
-        TZorvGroup *root = Worker->RootGroup();
-        root->SelNone(false);
-        for (const QString &id : AIDs)
-            root->AddComToSelItems(Com(id));
-    }
     int Steps() const { return Worker->UndoManager()->CurrentPage()->Header(); }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <editor/UZorvPageWorker.h>
 
+#include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
@@ -64,6 +65,17 @@ protected:
         frag.load_buffer(b.constData(), size_t(b.size()));
         for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
             controls.append_copy(c);
+    }
+
+    /** The component of that ID anywhere on the page. */
+    TZorvComponent *Com(const QString &AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
+    /** Exactly those components selected on the page. */
+    void Select(const QStringList &AIDs)
+    {
+        TZorvGroup *root = Worker->RootGroup();
+        root->SelNone(false);
+        for (const QString &id : AIDs)
+            root->AddComToSelItems(Com(id));
     }
 
     /**

@@ -25,7 +25,6 @@ class RepeaterCellEditTest : public PageWorkerFixture
 protected:
     RepeaterCellEditTest() : PageWorkerFixture(QSize(1000, 800)) {}
     TZorvRepeater *Rep() const { return qobject_cast<TZorvRepeater *>(Worker->RootGroup()->GetComByID("R", false)); }
-    TZorvComponent *Com(const QString &AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
     static QRectF Bounds(TZorvComponent *c) { return QRectF(c->X(), c->Y(), c->Width(), c->Height()); }
 };
 

@@ -25,13 +25,6 @@ class TransformCommandsTest : public PageWorkerFixture
 protected:
     TransformCommandsTest() : PageWorkerFixture(QSize(1000, 800)) {}
 
-    TZorvComponent *Com(const QString &AID) const { return Worker->RootGroup()->GetComByID(AID, true); }
-    void Select(const QStringList &AIDs)
-    {
-        Worker->RootGroup()->SelNone(false);
-        for (const QString &id : AIDs)
-            Worker->RootGroup()->AddComToSelItems(Com(id));
-    }
     int Steps() const { return Worker->UndoManager()->CurrentPage()->Header(); }
     zvtest::TScriptedAlerts Alerts;
 };
