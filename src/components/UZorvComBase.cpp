@@ -32,18 +32,6 @@ namespace {
 const char *const kStateMouseOver = "state_mouseOver";
 const char *const kStateMouseDown = "state_mouseDown";
 
-// The XML stores whole page units; halves go to the even neighbour.
-int ScaledToXml(double value, double scale)
-{
-    if (scale == 0)
-        scale = 1;
-    const double r = std::nearbyint(value / scale);
-    // A value no whole number can hold is written as the nearest one that can.
-    if (!std::isfinite(r))
-        return 0;
-    return int(std::clamp(r, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-}
-
 bool IsTextProp(const QString &propName)
 {
     return propName == QLatin1String("Text") || propName == QLatin1String("MultilineText");
@@ -113,6 +101,17 @@ QMetaProperty FirstEnumProperty(const QObject *obj)
 }
 
 } // namespace
+
+int ScaledToXml(double value, double scale)
+{
+    if (scale == 0)
+        scale = 1;
+    const double r = std::nearbyint(value / scale);
+    // A value no whole number can hold is written as the nearest one that can.
+    if (!std::isfinite(r))
+        return 0;
+    return int(std::clamp(r, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+}
 
 // ---------------------------------------------------------------------------
 // construction

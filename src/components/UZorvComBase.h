@@ -40,6 +40,10 @@ using TComSizeModes = TEnumSet<TDirection>;
 /** The ID every component created without a parent group carries, and so the page root's ID. */
 inline constexpr const char *ZvFreeComponentID = "621CFE42-60CC-48BB-A615-C257C072AFEF";
 
+/** AValue (page units at AScale; 0 counts as 1) as the page file stores it: whole
+ *  units, halves to the even neighbour, held inside int's range (0 when no number). */
+int ScaledToXml(double AValue, double AScale);
+
 /** A component's position and size as ratios of its container. */
 struct TRectRatios
 {

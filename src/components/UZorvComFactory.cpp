@@ -63,6 +63,11 @@ bool IsSizeFixedWhenRead(const TZorvComponent *ACom)
     return IsMasterCom(ACom) || IsPopupContainerCom(ACom);
 }
 
+bool IsPageRootOnlyCom(const TZorvComponent *ACom)
+{
+    return IsMasterCom(ACom) || (ACom && TZorvFactory::IsInvisualInteractiveCom(ACom->TypeID()));
+}
+
 void TZorvFactory::CreatorsChanged()
 {
     FGeneration = ++GCreatorsGeneration;

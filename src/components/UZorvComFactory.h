@@ -103,3 +103,7 @@ bool IsPopupContainerCom(const TZorvComponent *ACom);
  *  master's size, a popup container's placeholder is always 46 x 46): a size given to it in the
  *  editor would be gone at the next load, so the editor does not give it one. */
 bool IsSizeFixedWhenRead(const TZorvComponent *ACom);
+/** The component sits in the page's root group only (a master instance, a popup
+ *  container): a group made around it, or an instance's content, would drop it
+ *  on the next load, so neither is made. */
+bool IsPageRootOnlyCom(const TZorvComponent *ACom);

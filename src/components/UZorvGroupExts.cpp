@@ -5,7 +5,6 @@
 #include <document/UZorvComModels.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UXmlNodeHelper.h>
-#include <foundation/ZvValueForms.h>
 
 #include <QFont>
 #include <QLinearGradient>
@@ -194,11 +193,10 @@ void TZorvInvisualInteractiveCom::PropertyToXML(pugi::xml_node ComNode)
     // Open, it covers the page only while it is edited: a page saved meanwhile
     // keeps the placeholder where it was, as it is read back.
     const QPointF scale = CurrentPageScale();
-    const auto whole = [](double AValue, double AScale) { return RoundHalfEvenToInt(AValue / (AScale == 0 ? 1 : AScale)); };
-    XmlSetAttrInt(ComNode, "x", whole(FOldBound.x(), scale.x()));
-    XmlSetAttrInt(ComNode, "y", whole(FOldBound.y(), scale.y()));
-    XmlSetAttrInt(ComNode, "w", whole(FOldBound.width(), scale.x()));
-    XmlSetAttrInt(ComNode, "h", whole(FOldBound.height(), scale.y()));
+    XmlSetAttrInt(ComNode, "x", ScaledToXml(FOldBound.x(), scale.x()));
+    XmlSetAttrInt(ComNode, "y", ScaledToXml(FOldBound.y(), scale.y()));
+    XmlSetAttrInt(ComNode, "w", ScaledToXml(FOldBound.width(), scale.x()));
+    XmlSetAttrInt(ComNode, "h", ScaledToXml(FOldBound.height(), scale.y()));
 }
 
 void TZorvInvisualInteractiveCom::DoSetIsPreview(bool AValue)

@@ -12,7 +12,6 @@
 #include <QGraphicsView>
 
 #include <cmath>
-#include <sstream>
 
 TZorvMaster::TZorvMaster(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
                          const QString &AComTypeID, IPageWorker *AContext)
@@ -66,9 +65,7 @@ void TZorvMaster::XMLToProperty(pugi::xml_node AStored)
             master = doc->AddMaster(QString());
             FMasterID = master->ID();
             XmlSetAttrStr(ANode, "masterID", FMasterID);
-            std::ostringstream os;
-            ANode.print(os, "", pugi::format_raw);
-            master->MasterDocument()->LoadFromXml(QString::fromStdString(os.str()));
+            master->MasterDocument()->LoadFromXml(XmlNodeStr(ANode));
         }
         const pugi::xml_node ctrl = master->MasterDocument()->MasterCtrlData();
         ANode.append_copy(ctrl.child("controlProperties"));

@@ -7,15 +7,10 @@
 
 #include <QPointF>
 
-#include <cmath>
-
 /** AValue as stored and read back at AScale (a scale of 0 counts as 1). */
 inline double StoredUnits(double AValue, double AScale)
 {
-    if (AScale == 0)
-        AScale = 1;
-    const double r = std::nearbyint(AValue / AScale);
-    return std::isfinite(r) ? r * AScale : 0;
+    return ScaledToXml(AValue, AScale) * (AScale == 0 ? 1 : AScale);
 }
 
 /** APoint (in ACom's page units) as stored and read back. */

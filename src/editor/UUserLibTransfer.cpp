@@ -9,6 +9,7 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvAlert.h>
 
 #include <QClipboard>
@@ -17,16 +18,8 @@
 #include <QPainter>
 
 #include <memory>
-#include <sstream>
 
 namespace {
-
-QString NodeText(pugi::xml_node ANode)
-{
-    std::ostringstream os;
-    ANode.print(os, "", pugi::format_raw);
-    return QString::fromStdString(os.str());
-}
 
 void PaintTree(QPainter &APainter, TZorvComponent *ACom)
 {
@@ -91,7 +84,7 @@ bool AddComToUserLib(IZorvUserLibAsset &ALib, const QString &AName, const QList<
             if (auto *img = qobject_cast<TZorvImage *>(c))
                 if (!img->URL().isEmpty() && !QFileInfo::exists(img->URL()))
                     throw EFileNotFoundError(QStringLiteral("Image file not found: %1").arg(img->URL()));
-            xml << NodeText(c->GetXmlNode());
+            xml << XmlNodeStr(c->GetXmlNode());
         }
         TZorvUserLibComAssetEntry e;
         e.Name = AName;
@@ -131,6 +124,6 @@ void AddImageToUserLib(IZorvUserLibAsset &ALib, const QString &AFileName, IPageW
     TZorvUserLibComAssetEntry e;
     e.Name = name;
     e.Thumb = CreateFittedBitmap(SnapComponentsBitmap({img}, false, 1.0), QSizeF(100, 100));
-    e.Source = QStringLiteral("<ComponentLib>") + NodeText(img->GetXmlNode()) + QStringLiteral("</ComponentLib>");
+    e.Source = QStringLiteral("<ComponentLib>") + XmlNodeStr(img->GetXmlNode()) + QStringLiteral("</ComponentLib>");
     ALib.Add(e);
 }

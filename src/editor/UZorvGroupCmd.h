@@ -108,8 +108,10 @@ private:
         QRectF Rect;
     };
     void Apply(bool AEnter);
-    /** Puts AKept back; true when its first entry (the group) was found. */
-    bool PutBack(const QList<TKeptRect> &AKept);
+    /** Adds AGroup's and its children's places to AKept. */
+    static void AddGeometry(QList<TKeptRect> &AKept, TZorvGroup *AGroup);
+    /** Puts AKept back (nothing when its first entry, the group, is not a group). */
+    void PutBack(const QList<TKeptRect> &AKept);
     QList<TKeptRect> FKept, FKeptAfter;
     TEditGroupType FType;
     QString FGroupPath, FGroupID;

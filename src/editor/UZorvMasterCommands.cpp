@@ -13,18 +13,11 @@
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <foundation/HalvikError.h>
+#include <foundation/UXmlNodeHelper.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace {
-
-QString NodeText(pugi::xml_node ANode)
-{
-    std::ostringstream os;
-    ANode.print(os, "", pugi::format_raw);
-    return QString::fromStdString(os.str());
-}
 
 /** Keeps the document's notifications suspended for a scope, also when it raises. */
 struct TSuspendNotification
@@ -42,15 +35,11 @@ struct TSuspendNotification
     }
 };
 
-/** Every component inside AGroup, depth first. */
+/** Every component inside AGroup, in GetAllChildComs's order. */
 QList<TZorvComponent *> Descendants(TZorvGroup *AGroup)
 {
     QList<TZorvComponent *> result;
-    for (TZorvComponent *c : AGroup->Items()) {
-        result << c;
-        if (auto *g = qobject_cast<TZorvGroup *>(c))
-            result << Descendants(g);
-    }
+    AGroup->GetAllChildComs(result);
     return result;
 }
 
@@ -74,9 +63,10 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
     // instance it would be dropped by the next save and load.
     if (!a->CanContainComType(QStringLiteral("Master")))
         return nullptr;
-    // Nor a popup container: the instance's children are read into a group, which refuses one.
+    // Nor around an instance or a popup container: the instance's children are
+    // read into a group, which refuses them.
     for (TZorvComponent *c : a->SelItems())
-        if (IsMasterCom(c) || TZorvFactory::IsInvisualInteractiveCom(c->TypeID()))
+        if (IsPageRootOnlyCom(c))
             return nullptr;
     QList<TZorvComponent *> sel = a->SelItems();
     const QStringList orderBefore = a->ChildIDs();
@@ -136,7 +126,7 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
         if (!thumb.isNull())
             page->SetThumb(thumb);
         master->SetMasterID(page->ID());
-        page->MasterDocument()->LoadFromXml(NodeText(master->GetXmlNode()));
+        page->MasterDocument()->LoadFromXml(XmlNodeStr(master->GetXmlNode()));
         page->SetIsModified(true);
     }
     if (IsAddUndo && AWorker.UndoManager())

@@ -37,7 +37,7 @@ public:
     void Execute() override;
     void UnExecute() override;
     QString ToString() const override;
-    /** The IDs of every component inside the instance (depth first) that later steps
+    /** The IDs of every component inside the instance (GetAllChildComs's order) that later steps
      *  know them by; dissolving the instance in undo or redo gives them back. */
     void SetOutsideIDs(const QStringList &AIDs) { FOutsideIDs = AIDs; }
     /** The parent's child order before a master was made: undo puts it back

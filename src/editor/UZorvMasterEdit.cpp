@@ -14,11 +14,11 @@
 #include <document/UZorvPages.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <optional>
-#include <sstream>
 
 QStringList MasterPageReferences(TZorvAbstractDocument *ADocument, const QString &AMasterID)
 {
@@ -84,13 +84,6 @@ bool ConfirmEditMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
 }
 
 namespace {
-
-QString NodeText(pugi::xml_node ANode)
-{
-    std::ostringstream os;
-    ANode.print(os, "", pugi::format_raw);
-    return QString::fromStdString(os.str());
-}
 
 /**
  * The master page's content takes AXml, the master page and every page using it
@@ -170,8 +163,8 @@ void UpdateMasterAfterEdit(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
     TZorvMasterPage *master = doc ? doc->FindMasterByID(m->MasterID()) : nullptr;
     if (!master)
         return;
-    const QString before = NodeText(master->MasterDocument()->MasterCtrlData());
-    const QString after = NodeText(m->GetXmlNode());
+    const QString before = XmlNodeStr(master->MasterDocument()->MasterCtrlData());
+    const QString after = XmlNodeStr(m->GetXmlNode());
     const QString masterID = m->MasterID(), instanceID = m->ID();
     const QPointF place = m->pos();
     WriteMasterContent(AWorker, master, after, instanceID);

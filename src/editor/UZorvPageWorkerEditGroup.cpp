@@ -328,20 +328,21 @@ void TEditGroupCmd::KeepGeometry(TZorvGroup *AGroup)
 
 void TEditGroupCmd::AppendGeometry(TZorvGroup *AGroup)
 {
-    if (!AGroup)
-        return;
-    FKept.append({ComGroupPath(AGroup), AGroup->ID(), QRectF(AGroup->X(), AGroup->Y(), AGroup->Width(), AGroup->Height())});
-    for (TZorvComponent *c : AGroup->Items())
-        FKept.append({ComGroupPath(c), c->ID(), QRectF(c->X(), c->Y(), c->Width(), c->Height())});
+    AddGeometry(FKept, AGroup);
 }
 
 void TEditGroupCmd::KeepFit(TZorvGroup *AGroup)
 {
+    AddGeometry(FKeptAfter, AGroup);
+}
+
+void TEditGroupCmd::AddGeometry(QList<TKeptRect> &AKept, TZorvGroup *AGroup)
+{
     if (!AGroup)
         return;
-    FKeptAfter.append({ComGroupPath(AGroup), AGroup->ID(), QRectF(AGroup->X(), AGroup->Y(), AGroup->Width(), AGroup->Height())});
+    AKept.append({ComGroupPath(AGroup), AGroup->ID(), QRectF(AGroup->X(), AGroup->Y(), AGroup->Width(), AGroup->Height())});
     for (TZorvComponent *c : AGroup->Items())
-        FKeptAfter.append({ComGroupPath(c), c->ID(), QRectF(c->X(), c->Y(), c->Width(), c->Height())});
+        AKept.append({ComGroupPath(c), c->ID(), QRectF(c->X(), c->Y(), c->Width(), c->Height())});
 }
 
 void TEditGroupCmd::Execute()
@@ -361,7 +362,7 @@ void TEditGroupCmd::UnExecute()
         PutBack(FKeptAfter);
 }
 
-bool TEditGroupCmd::PutBack(const QList<TKeptRect> &AKept)
+void TEditGroupCmd::PutBack(const QList<TKeptRect> &AKept)
 {
     TZorvGroup *group = nullptr;
     for (qsizetype i = 0; i < AKept.size(); ++i) {
@@ -371,7 +372,7 @@ bool TEditGroupCmd::PutBack(const QList<TKeptRect> &AKept)
         if (i == 0) {
             group = qobject_cast<TZorvGroup *>(c);
             if (!group)
-                return false;
+                return;
         }
         // A popup container opens into the page while edited and closes back to
         // its placeholder: entering or leaving it sets its bounds.
@@ -384,7 +385,6 @@ bool TEditGroupCmd::PutBack(const QList<TKeptRect> &AKept)
     if (group && !group->IsEditing())
         for (TZorvComponent *c : group->Items())
             PageWorker()->RecordComLayoutRatios(c, 0, 0, group);
-    return group != nullptr;
 }
 
 void TEditGroupCmd::Apply(bool AEnter)

@@ -41,13 +41,9 @@ TZorvGroup *TZorvPageWorker::GroupItem(QList<TZorvComponent *> ASelItems, bool I
         return nullptr;
     // Components of another parent cannot join this group: they are left where they are.
     ASelItems.removeIf([P](TZorvComponent *c) { return !c || c->ParentGroup() != P; });
-    // A master instance lives on the page itself only: a group holding one would
-    // lose it on the next save and load.
-    if (std::any_of(ASelItems.cbegin(), ASelItems.cend(), [](TZorvComponent *c) { return IsMasterCom(c); }))
-        return nullptr;
-    // So does a popup container (it sits in the page's root group only).
-    if (std::any_of(ASelItems.cbegin(), ASelItems.cend(),
-                    [](TZorvComponent *c) { return TZorvFactory::IsInvisualInteractiveCom(c->TypeID()); }))
+    // A master instance or a popup container lives on the page itself only: a
+    // group holding one would lose it on the next save and load.
+    if (std::any_of(ASelItems.cbegin(), ASelItems.cend(), [](TZorvComponent *c) { return IsPageRootOnlyCom(c); }))
         return nullptr;
     std::sort(ASelItems.begin(), ASelItems.end(),
               [P](TZorvComponent *a, TZorvComponent *b) { return P->IndexOfItem(a) < P->IndexOfItem(b); });

@@ -42,6 +42,8 @@ bool XmlLoadInPlace(pugi::xml_document &doc, QByteArray &data, QString *error = 
 QByteArray XmlSaveToBytes(const pugi::xml_document &doc, bool indent = true, bool withDeclaration = true);
 /** One node (and its subtree) as UTF-8 text without a declaration. */
 QByteArray XmlNodeToBytes(pugi::xml_node node, bool indent = false);
+/** The node as one line of XML text. */
+inline QString XmlNodeStr(pugi::xml_node node) { return QString::fromUtf8(XmlNodeToBytes(node)); }
 
 // ---- node and child operations ---------------------------------------------
 /** Deletes all attributes and all children of the node. */
