@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include <cctype>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -223,38 +224,50 @@ protected:
         EXPECT_SAME_XML((this->*ASaved)(), AAfter) << "redo of " << AWhat;
     }
 
-    /** Pastes the clipboard once; the components pasted. */
-    QList<TZorvComponent *> Paste()
+    /**
+     * The subject copied by AMake (with the subject alone selected; it returns
+     * the copies), AShift away from it: the copy saves as the original but for
+     * its IDs and place, the original is untouched, and undo removes exactly the
+     * copy while redo brings it back as it was.
+     */
+    void CheckCopy(const char *AWhat, QPointF AShift, const std::function<QList<TZorvComponent *>()> &AMake)
     {
-        QList<TZorvComponent *> made;
-        Worker->PasteComFromClipboard(made, true, QPointF());
-        return made;
-    }
-
-    void CheckPaste(bool ASamePlace)
-    {
-        const bool oldSame = GetAppOption()->Worker()->IsPasteComAtSamePlace;
-        GetAppOption()->Worker()->IsPasteComAtSamePlace = ASamePlace;
-        const char *what = ASamePlace ? "a paste in place" : "a paste";
         const QString before = PageXml();
         const QString original = ElementXml(SubjectID);
         Select({SubjectID});
-        ASSERT_TRUE(Worker->CopyComToClipboard());
         const int steps = Steps();
-        const QList<TZorvComponent *> made = Paste();
-        GetAppOption()->Worker()->IsPasteComAtSamePlace = oldSame;
-        ASSERT_EQ(made.size(), 1) << what;
+        const QList<TZorvComponent *> made = AMake();
+        ASSERT_EQ(made.size(), 1) << AWhat;
         const QString copyID = made.first()->ID();
         EXPECT_NE(copyID, SubjectID);
         const QString after = PageXml();
-        EXPECT_SAME_XML(ElementXml(SubjectID), original) << what << " leaves the original as it was";
+        EXPECT_SAME_XML(ElementXml(SubjectID), original) << AWhat << " leaves the original as it was";
         pugi::xml_document o;
         o.load_string(original.toUtf8().constData());
-        EXPECT_SAME_XML(AsOriginal(o.first_child(), Element(copyID), ASamePlace ? QPointF() : QPointF(6, 6)), original)
-            << what << ": the copy saves as the original but for its IDs and place";
-        ExpectUndoRedoExact(before, after, steps, what);
+        EXPECT_SAME_XML(AsOriginal(o.first_child(), Element(copyID), AShift), original)
+            << AWhat << ": the copy saves as the original but for its IDs and place";
+        ExpectUndoRedoExact(before, after, steps, AWhat);
         Undo();
         EXPECT_EQ(Worker->RootGroup()->GetComByID(copyID, true), nullptr) << "undo removes the copy";
+    }
+
+    /** Copies the selection to the clipboard and pastes it, the paste setting as given. */
+    QList<TZorvComponent *> CopyAndPaste(bool ASamePlace)
+    {
+        QList<TZorvComponent *> made;
+        if (!Worker->CopyComToClipboard())
+            return made;
+        bool &samePlace = GetAppOption()->Worker()->IsPasteComAtSamePlace;
+        const bool old = samePlace;
+        samePlace = ASamePlace;
+        try {
+            Worker->PasteComFromClipboard(made, true, QPointF());
+        } catch (...) {
+            samePlace = old;
+            throw;
+        }
+        samePlace = old;
+        return made;
     }
 
     QString Type;
@@ -268,12 +281,20 @@ private:
 
 TEST_P(KindStructure, CopyAndPasteMakeAnEqualCopyThatUndoRemovesExactly)
 {
-    CheckPaste(false);
+    CheckCopy("a paste", QPointF(6, 6), [this] { return CopyAndPaste(false); });
 }
 
 TEST_P(KindStructure, APasteInPlaceMakesAnEqualCopyThatUndoRemovesExactly)
 {
-    CheckPaste(true);
+    CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); });
+}
+
+TEST_P(KindStructure, DuplicateMakesAnEqualCopyThatUndoRemovesExactly)
+{
+    CheckCopy("a duplicate", QPointF(12, 8), [this] {
+        Worker->RootGroup()->CloneCom(QPointF(12, 8));
+        return Worker->RootGroup()->SelItems();
+    });
 }
 
 TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
