@@ -11,6 +11,7 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
 #include <editor/UGroupSelection.h>
+#include <editor/UUserLibTransfer.h>
 #include <editor/UZorvMasterCommands.h>
 #include <foundation/UZorvaneOptions.h>
 
@@ -18,6 +19,8 @@
 
 #include <pugixml.hpp>
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QHash>
 
 #include <algorithm>
@@ -175,7 +178,12 @@ public:
         ASSERT_NE(Subject, nullptr) << GetParam();
         SubjectID = Subject->ID();
         PartnerID = Partner->ID();
-        // Written once and read back, as the user meets it on opening the page.
+        // A click on it acts on the other component: a copy keeps that target, which is on the page.
+        if (Subject->InteractiveEntries().Count() > 0)
+            Subject->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), PartnerID, true);
+        // Painted (a default link or entry area takes the size it is painted at), written
+        // once and read back, as the user meets it on opening the page.
+        EXPECT_FALSE(Look(SubjectID).startsWith(QLatin1String("0x0"))) << "it has a picture";
         ASSERT_TRUE(Worker->SavePageComsData(true));
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
         Subject = Com(SubjectID);
@@ -209,6 +217,25 @@ protected:
         const std::string query = ".//control[@controlID='" + AID.toStdString() + "']";
         return Page->PageDocument()->ControlsData().select_node(query.c_str()).node();
     }
+    /** What the user sees of the component of that ID: its picture, and whether it takes the mouse and moves. */
+    QString Look(const QString &AID)
+    {
+        TZorvComponent *c = Com(AID);
+        if (!c)
+            return QStringLiteral("gone");
+        const QImage picture = SnapComponentsBitmap({c}, false, 1.0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return QStringLiteral("%1x%2 %3 hit %4 move %5 shown %6")
+            .arg(picture.width())
+            .arg(picture.height())
+            .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()))
+            .arg(c->HitTest())
+            .arg(c->CanMove())
+            .arg(c->Visible());
+    }
     int Steps() const { return Worker->UndoManager()->CurrentPage()->Header(); }
     void Undo() { Worker->UndoManager()->Undo(); }
     void Redo() { Worker->UndoManager()->Redo(); }
@@ -234,6 +261,7 @@ protected:
     {
         const QString before = PageXml();
         const QString original = ElementXml(SubjectID);
+        const QString look = Look(SubjectID);
         Select({SubjectID});
         const int steps = Steps();
         const QList<TZorvComponent *> made = AMake();
@@ -246,9 +274,12 @@ protected:
         o.load_string(original.toUtf8().constData());
         EXPECT_SAME_XML(AsOriginal(o.first_child(), Element(copyID), AShift), original)
             << AWhat << ": the copy saves as the original but for its IDs and place";
+        EXPECT_EQ(Look(SubjectID), look) << AWhat;
+        EXPECT_EQ(Look(copyID), look) << AWhat << ": the copy looks as the original";
         ExpectUndoRedoExact(before, after, steps, AWhat);
         Undo();
         EXPECT_EQ(Worker->RootGroup()->GetComByID(copyID, true), nullptr) << "undo removes the copy";
+        EXPECT_EQ(Look(SubjectID), look) << "undo of " << AWhat;
     }
 
     /** Copies the selection to the clipboard and pastes it, the paste setting as given. */
@@ -301,6 +332,7 @@ TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
 {
     const QString before = PageXml();
     const QString original = ElementXml(SubjectID);
+    const QString look = Look(SubjectID);
     Select({SubjectID, PartnerID});
     int steps = Steps();
     TZorvGroup *g = Worker->Group(true);
@@ -314,12 +346,16 @@ TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
     const QString groupID = g->ID();
     const QString grouped = PageXml();
     ExpectUndoRedoExact(before, grouped, steps, "grouping");
+    Undo();
+    EXPECT_EQ(Look(SubjectID), look) << "grouping undone";
+    Redo();
 
     Select({groupID});
     steps = Steps();
     Worker->UnGroup(true, false);
     ASSERT_EQ(Worker->RootGroup()->GetComByID(groupID, true), nullptr);
     EXPECT_SAME_XML(ElementXml(SubjectID), original) << "ungrouped as it was before grouping";
+    EXPECT_EQ(Look(SubjectID), look) << "ungrouped";
     const QString ungrouped = PageXml();
     EXPECT_SAME_XML(ungrouped, before) << "the page as before grouping";
     ExpectUndoRedoExact(grouped, ungrouped, steps, "ungrouping");
@@ -328,6 +364,7 @@ TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
 TEST_P(KindStructure, DeleteThenUndoGivesThePageBackByteForByte)
 {
     const QString before = PageXml();
+    const QString look = Look(SubjectID);
     Select({SubjectID});
     const int steps = Steps();
     DeleteSelComs(*Worker, true);
@@ -335,7 +372,7 @@ TEST_P(KindStructure, DeleteThenUndoGivesThePageBackByteForByte)
     const QString after = PageXml();
     ExpectUndoRedoExact(before, after, steps, "deleting");
     Undo();
-    EXPECT_NE(Worker->RootGroup()->GetComByID(SubjectID, true), nullptr);
+    EXPECT_EQ(Look(SubjectID), look) << "deleting undone";
 }
 
 TEST_P(KindStructure, MasterAndUnmasterUndoExactly)
@@ -346,6 +383,7 @@ TEST_P(KindStructure, MasterAndUnmasterUndoExactly)
         return;
     const QString before = SavedForComparison();
     const QString original = ElementIn(before, SubjectID);
+    const QString look = Look(SubjectID);
     Select({SubjectID});
     int steps = Steps();
     TZorvMaster *m = MasterSelection(*Worker, true);
@@ -365,11 +403,13 @@ TEST_P(KindStructure, MasterAndUnmasterUndoExactly)
     d.load_string(ElementIn(dissolved, out.first()->ID()).toUtf8().constData());
     EXPECT_SAME_XML(AsOriginal(o.first_child(), d.first_child(), QPointF()), original)
         << "the instance dissolves into the component as it was";
+    EXPECT_EQ(Look(out.first()->ID()), look) << "dissolved";
     ExpectUndoRedoExact(mastered, dissolved, steps, "dissolving the instance",
                         &KindStructure::SavedForComparison);
     Undo();
     Undo();
     EXPECT_SAME_XML(SavedForComparison(), before) << "both undone";
+    EXPECT_EQ(Look(SubjectID), look) << "both undone";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure, ::testing::ValuesIn(KindIDs()),
