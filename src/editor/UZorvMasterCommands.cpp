@@ -35,11 +35,22 @@ struct TSuspendNotification
     }
 };
 
-/** Every component inside AGroup, in GetAllChildComs's order. */
+/** Every component inside AGroup, in GetAllChildComs's order, the parts of a
+ *  composite kind (an avatar's shape and icon) included: an instance built
+ *  again gives them new IDs too, and links may name them. */
+void CollectDescendants(const TZorvGroupBase *AGroup, QList<TZorvComponent *> &AList)
+{
+    for (TZorvComponent *c : AGroup->Items()) {
+        if (const auto *g = qobject_cast<const TZorvGroupBase *>(c))
+            CollectDescendants(g, AList);
+        AList.append(c);
+    }
+}
+
 QList<TZorvComponent *> Descendants(TZorvGroup *AGroup)
 {
     QList<TZorvComponent *> result;
-    AGroup->GetAllChildComs(result);
+    CollectDescendants(AGroup, result);
     return result;
 }
 

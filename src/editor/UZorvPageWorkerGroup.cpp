@@ -152,13 +152,22 @@ void TZorvPageWorker::UnGroupItem(TZorvGroup *AGroup, bool IsAddUndo, bool IsSel
     // re-created by undo) puts its children where this one does.
     const QPointF offset = StoredPosition(*AGroup);
     const QList<TZorvComponent *> children = AGroup->Items();
+    // A group is a comment when all its children are. While it still says what
+    // grouping made of its children, each keeps its own flag (a comment arrow
+    // grouped with a button stays a comment); once the user marked the group
+    // otherwise, that mark holds for every child.
+    const bool madeComment =
+        !children.isEmpty() &&
+        std::all_of(children.cbegin(), children.cend(), [](TZorvComponent *c) { return c->IsCommentCom(); });
+    const bool groupMarked = AGroup->IsCommentCom() != madeComment;
     QList<TZorvComponent *> moved;
     for (int i = int(children.size()) - 1; i >= 0; --i) {
         TZorvComponent *c = children[i];
         const QPointF onParent = StoredPoint(*AGroup, QPointF(c->X(), c->Y())) + offset;
         AGroup->RemoveComToSelItems(c);
         AGroup->RemoveItem(c);
-        c->SetIsCommentCom(AGroup->IsCommentCom());
+        if (groupMarked)
+            c->SetIsCommentCom(AGroup->IsCommentCom());
         c->SetPoisition(float(onParent.x()), float(onParent.y()));
         if (!c->Locked())
             c->SetHitTest(true);

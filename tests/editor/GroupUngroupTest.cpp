@@ -87,6 +87,32 @@ TEST_F(GroupUngroupTest, GroupingTheTopmostAppendsAndCommentsOnlyFromComments)
     EXPECT_EQ(Worker->UndoManager()->CanUndo(), false) << "without IsAddUndo nothing is recorded";
 }
 
+TEST_F(GroupUngroupTest, UngroupingKeepsEachChildsCommentMarkUnlessTheGroupWasMarkedSince)
+{
+    // (comment marks of C0 and C1, the group's mark set after grouping or not) -> the marks after ungrouping
+    const struct
+    {
+        bool First, Second;
+        int GroupMark; // -1: left as grouping made it
+        bool FirstAfter, SecondAfter;
+    } cases[] = {
+        {true, false, -1, true, false}, {true, true, -1, true, true},  {true, false, 1, true, true},
+        {true, true, 0, false, false},  {false, false, 1, true, true}, {false, false, -1, false, false},
+    };
+    for (const auto &c : cases) {
+        LoadEight();
+        Root()->Items()[0]->SetIsCommentCom(c.First);
+        Root()->Items()[1]->SetIsCommentCom(c.Second);
+        TZorvGroup *g = Worker->GroupItem({Root()->Items()[0], Root()->Items()[1]}, false);
+        ASSERT_NE(g, nullptr);
+        if (c.GroupMark >= 0)
+            g->SetIsCommentCom(c.GroupMark == 1);
+        Worker->UnGroupItem(g, false, false);
+        EXPECT_EQ(Root()->GetComByID("C0", false)->IsCommentCom(), c.FirstAfter) << c.First << c.Second << c.GroupMark;
+        EXPECT_EQ(Root()->GetComByID("C1", false)->IsCommentCom(), c.SecondAfter) << c.First << c.Second << c.GroupMark;
+    }
+}
+
 TEST_F(GroupUngroupTest, UngroupMovesChildrenOutAtTheGroupsPlace)
 {
     LoadWith(Control("A", "Image", 0, 0, 0) +
