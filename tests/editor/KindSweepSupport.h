@@ -1,0 +1,275 @@
+#pragma once
+
+// Sweeps over every component kind: the kinds that stand alone on a page, the
+// properties the inspector writes by name, and for each a valid value unlike
+// the one a component has, put in as the inspector puts it.
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvComFactory.h>
+#include <components/UZorvTextComponent.h>
+#include <document/UZorvTypes.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/HalvikFonts.h>
+
+#include <QMetaEnum>
+#include <QMetaProperty>
+#include <QPointF>
+#include <QStringList>
+#include <QVariant>
+
+#include <cmath>
+#include <vector>
+
+namespace kindsweep {
+
+/**
+ * The installed font families in the program's font catalogue while it lives
+ * (a text's family and weight style are chosen from it); a catalogue it found
+ * empty is emptied again.
+ */
+class TScopedFontCatalogue
+{
+public:
+    TScopedFontCatalogue() : FWasEmpty(GetFontManager()->AvailableFamilies().isEmpty())
+    {
+        if (FWasEmpty)
+            GetFontManager()->Load();
+    }
+    ~TScopedFontCatalogue()
+    {
+        if (FWasEmpty)
+            GetFontManager()->Clear();
+    }
+    TScopedFontCatalogue(const TScopedFontCatalogue &) = delete;
+    TScopedFontCatalogue &operator=(const TScopedFontCatalogue &) = delete;
+
+private:
+    bool FWasEmpty;
+};
+
+/** A kind of the factory's table left out of a sweep, and why. */
+struct TSkippedKind
+{
+    const char *TypeID;
+    const char *Reason;
+};
+
+/** The kinds that cannot stand alone on a web page's root group. */
+inline const std::vector<TSkippedKind> &SkippedKinds()
+{
+    static const std::vector<TSkippedKind> kinds = {
+        {"SlidingDrawer", "made in mobile projects only: the factory refuses it on a web page"},
+        {"Master", "an instance of a master of the project: it is made from a master, never new on its own"},
+    };
+    return kinds;
+}
+
+/** Why the kind is left out; empty for a kind a sweep takes. */
+inline QString SkipReason(const QString &ATypeID)
+{
+    for (const TSkippedKind &k : SkippedKinds())
+        if (ATypeID == QLatin1String(k.TypeID))
+            return QString::fromLatin1(k.Reason);
+    return QString();
+}
+
+/** Every type ID of the factory's table that stands alone on a page, in table order. */
+inline QStringList PageKinds()
+{
+    QStringList ids;
+    for (const TZorvComTypeEntry &e : TZorvFactory::TypeTable())
+        if (SkipReason(QString::fromLatin1(e.TypeID)).isEmpty())
+            ids << QString::fromLatin1(e.TypeID);
+    return ids;
+}
+
+/** The property the component's name lookup finds (the most derived of that name). */
+inline QMetaProperty FindProperty(const TZorvComponent *ACom, const QString &AName)
+{
+    const QMetaObject *meta = ACom->metaObject();
+    for (int i = meta->propertyCount() - 1; i >= TZorvComponent::staticMetaObject.propertyOffset(); --i)
+        if (AName == QLatin1String(meta->property(i).name()))
+            return meta->property(i);
+    return QMetaProperty();
+}
+
+/** The writable properties the component publishes from the component base down, each name once. */
+inline QStringList WritableProps(const TZorvComponent *ACom)
+{
+    QStringList names;
+    const QMetaObject *meta = ACom->metaObject();
+    for (int i = TZorvComponent::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i)
+        if (meta->property(i).isWritable())
+            names << QString::fromLatin1(meta->property(i).name());
+    names.removeDuplicates();
+    return names;
+}
+
+/** The enumeration of an enumeration-valued property (also one declared in a namespace). */
+inline QMetaEnum EnumOf(const QMetaProperty &AProp)
+{
+    if (AProp.isEnumType())
+        return AProp.enumerator();
+    const QMetaType type = AProp.metaType();
+    if (!type.flags().testFlag(QMetaType::IsEnumeration) || !type.metaObject())
+        return QMetaEnum();
+    QByteArray name = type.name();
+    name = name.mid(name.lastIndexOf(':') + 1);
+    const int index = type.metaObject()->indexOfEnumerator(name.constData());
+    return index >= 0 ? type.metaObject()->enumerator(index) : QMetaEnum();
+}
+
+/** The name after ACurrent in the enumeration (the first after the last). */
+inline QString OtherEnumName(const QMetaEnum &AEnum, const QString &ACurrent)
+{
+    if (!AEnum.isValid() || AEnum.keyCount() < 2)
+        return QString();
+    for (int i = 0; i < AEnum.keyCount(); ++i)
+        if (ACurrent == QLatin1String(AEnum.key(i)))
+            return QString::fromLatin1(AEnum.key((i + 1) % AEnum.keyCount()));
+    return QString::fromLatin1(AEnum.key(0));
+}
+
+/** A text unlike ACurrent with a non-ASCII letter and characters XML must escape. */
+inline QString OtherText(const QString &ACurrent)
+{
+    const QString text = QStringLiteral("Grüße <1> & \"2\"");
+    return ACurrent == text ? QStringLiteral("Übung 'a' < b") : text;
+}
+
+/** A colour unlike ACurrent, opaque. */
+inline quint32 OtherColor(quint32 ACurrent)
+{
+    return ACurrent == 0xFF3A7BD5u ? 0xFFD5533Au : 0xFF3A7BD5u;
+}
+
+/** A number of the range unlike its value: three steps above its low end (or one step off the value). */
+inline float OtherRangeValue(const TRange &ARange)
+{
+    const float step = ARange.Frequency() > 0 ? ARange.Frequency() : 1;
+    float v = ARange.Min() + 3 * step;
+    if (v > ARange.Max())
+        v = ARange.Max();
+    if (std::abs(v - ARange.Value()) < step / 2)
+        v = v + step <= ARange.Max() ? v + step : v - 2 * step;
+    return v;
+}
+
+/** The first entry of AList unlike ACurrent; empty when there is none. */
+inline QString OtherOf(const QStringList &AList, const QString &ACurrent)
+{
+    for (const QString &s : AList)
+        if (!s.isEmpty() && s != ACurrent)
+            return s;
+    return QString();
+}
+
+/**
+ * A valid value for the component's property AName unlike the one it has, in
+ * the form the inspector hands over (enumerations and object properties by
+ * their text); null when there is none to make. A text's family and weight
+ * style come from the font catalogue (see TScopedFontCatalogue).
+ */
+inline QVariant OtherValue(TZorvComponent *ACom, const QString &AName)
+{
+    const QMetaProperty p = FindProperty(ACom, AName);
+    if (!p.isValid() || !p.isWritable())
+        return QVariant();
+    const QVariant current = ACom->GetComponentPropValue(AName);
+
+    // Values whose valid forms depend on the property rather than its type.
+    if (AName == QLatin1String("X") || AName == QLatin1String("Y"))
+        return double(current.toDouble() + 13);
+    if (AName == QLatin1String("Width") || AName == QLatin1String("Height"))
+        return double(current.toDouble() + 17);
+    if (AName == QLatin1String("ScaleX") || AName == QLatin1String("ScaleY"))
+        return current.toDouble() == 2 ? 1.5 : 2.0;
+    if (AName == QLatin1String("RotateAngle"))
+        return current.toDouble() == 30 ? 45.0 : 30.0;
+    if (AName == QLatin1String("RotationCenter"))
+        return current.toPointF() == QPointF(0.25, 0.75) ? QPointF(0.75, 0.25) : QPointF(0.25, 0.75);
+    if (AName == QLatin1String("ExternalURL") || AName == QLatin1String("URL"))
+        return current.toString() == QLatin1String("https://example.org/ä?a=1&b=<2>")
+                   ? QStringLiteral("https://example.org/ö")
+                   : QStringLiteral("https://example.org/ä?a=1&b=<2>");
+    if (AName == QLatin1String("TextSize"))
+        return current.toInt() == 18 ? 20 : 18;
+    if (AName == QLatin1String("ArrowPointShowModes"))
+        return (current.toInt() + 1) % 4;
+    if (AName == QLatin1String("SelectedIndex"))
+        return current.toInt() == 1 ? 0 : 1;
+    if (AName == QLatin1String("TextFontFamily")) {
+        const QString family = OtherOf(GetFontManager()->AvailableFamilies(), current.toString());
+        return family.isEmpty() ? QVariant() : QVariant(family);
+    }
+    if (AName == QLatin1String("FontWeightStyle")) {
+        auto *text = qobject_cast<TZorvTextComponent *>(ACom);
+        const QString style = text ? OtherOf(text->FontWeightStyleList(), current.toString()) : QString();
+        return style.isEmpty() ? QVariant() : QVariant(style);
+    }
+    if (AName == QLatin1String("LinkContent") || AName == QLatin1String("CoordinateContent"))
+        return QVariant(); // structured texts, with their own sweeps
+
+    if (p.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+        QObject *obj = p.read(ACom).value<QObject *>();
+        if (auto *range = qobject_cast<TRange *>(obj))
+            return double(OtherRangeValue(*range));
+        if (qobject_cast<TIconEnum *>(obj)) {
+            const QMetaObject *meta = obj->metaObject();
+            for (int i = TIconEnum::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i)
+                if (const QMetaEnum e = EnumOf(meta->property(i)); e.isValid()) {
+                    const QString name = OtherEnumName(e, current.toString());
+                    return name.isEmpty() ? QVariant() : QVariant(name);
+                }
+        }
+        return QVariant();
+    }
+    if (const QMetaEnum e = EnumOf(p); e.isValid()) {
+        const QString name = OtherEnumName(e, current.toString());
+        return name.isEmpty() ? QVariant() : QVariant(name);
+    }
+    switch (p.metaType().id()) {
+    case QMetaType::Bool:
+        return !current.toBool();
+    case QMetaType::UInt:
+        return quint32(OtherColor(current.toUInt()));
+    case QMetaType::Int:
+        return current.toInt() + 1;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return current.toDouble() == 6 ? 8.0 : 6.0;
+    case QMetaType::QString:
+        return OtherText(current.toString());
+    case QMetaType::QStringList:
+        return current.toStringList() == QStringList{QStringLiteral("Eins"), QStringLiteral("Zwei & drei <é>")}
+                   ? QStringList{QStringLiteral("Drei")}
+                   : QStringList{QStringLiteral("Eins"), QStringLiteral("Zwei & drei <é>")};
+    default:
+        return QVariant();
+    }
+}
+
+/** The property holds a colour (a colour editor applies it live and hands the value from before). */
+inline bool IsColorProp(TZorvComponent *ACom, const QString &AName)
+{
+    const QMetaProperty p = FindProperty(ACom, AName);
+    return AName.contains(QLatin1String("Color"), Qt::CaseInsensitive) && p.isValid() &&
+           (p.metaType().id() == QMetaType::UInt || p.metaType().id() == QMetaType::QColor);
+}
+
+/** Puts AValue into the component's property the way the inspector does: one undo step. */
+inline void AssignAsInspector(TZorvPageWorker *AWorker, TZorvComponent *ACom, const QString &AName,
+                              const QVariant &AValue)
+{
+    if (IsColorProp(ACom, AName)) {
+        TUndoValueImpl before;
+        before.SetPropName(AName);
+        before.AddValue(ACom->GetComponentPropValue(AName));
+        ACom->SetComponentPropValue(AName, AValue);
+        AWorker->AssignComPropValue({ACom}, AName, AValue, &before);
+    } else {
+        AWorker->AssignComPropValue({ACom}, AName, AValue);
+    }
+}
+
+} // namespace kindsweep
