@@ -4,6 +4,7 @@
 // give back the page exactly as it was saved before and after it.
 
 #include "ClipboardForTest.h"
+#include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
 
@@ -13,6 +14,8 @@
 #include <editor/UGroupSelection.h>
 #include <editor/UUserLibTransfer.h>
 #include <editor/UZorvMasterCommands.h>
+#include <foundation/USysUtils.h>
+#include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,9 @@
 #include <pugixml.hpp>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QCryptographicHash>
 #include <QHash>
 
@@ -29,6 +35,7 @@
 #include <functional>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -44,7 +51,6 @@ struct TKindException
 };
 
 const TKindException kExceptions[] = {
-    {"Master", "all", "an instance is made from a selection with a master page, never on its own"},
     {"AlertWindow", "group", "a popup container lives on the page itself only: a group around it would lose it"},
     {"HoverPanel", "group", "a popup container lives on the page itself only"},
     {"PopupMenu", "group", "a popup container lives on the page itself only"},
@@ -66,12 +72,17 @@ bool IsException(const QString &AType, const char *AOperation)
     return false;
 }
 
+/** Kinds the project of the web refuses: made on a phone's project. */
+const char *const kPhoneKinds[] = {"SlidingDrawer"};
+
+/** The kinds that stand on a page root (the sweeps' list), and those made on a phone's project. */
 std::vector<std::string> KindIDs()
 {
     std::vector<std::string> ids;
-    for (const TZorvComTypeEntry &e : TZorvFactory::TypeTable())
-        if (!IsException(QString::fromLatin1(e.TypeID), "all"))
-            ids.emplace_back(e.TypeID);
+    for (const QString &id : kindsweep::PageKinds())
+        ids.push_back(id.toStdString());
+    for (const char *k : kPhoneKinds)
+        ids.emplace_back(k);
     return ids;
 }
 
@@ -142,10 +153,10 @@ std::string Difference(const QString &AActual, const QString &AExpected)
 
 #define EXPECT_SAME_XML(AActual, AExpected) EXPECT_EQ(Difference((AActual), (AExpected)), std::string())
 
-/** Kinds the project of the web refuses: made on a phone's project. */
-const char *const kPhoneKinds[] = {"SlidingDrawer"};
+/** A kind, and whether its component has every property the inspector writes given another value first. */
+using TKindCase = std::tuple<std::string, bool>;
 
-class KindStructure : public PageWorkerFixture, public ::testing::WithParamInterface<std::string>
+class KindStructure : public PageWorkerFixture, public ::testing::WithParamInterface<TKindCase>
 {
 protected:
     KindStructure() : PageWorkerFixture(QSize(1000, 800)) {}
@@ -156,7 +167,7 @@ public:
     void SetUp() override
     {
         PageWorkerFixture::SetUp();
-        Type = QString::fromStdString(GetParam());
+        Type = QString::fromStdString(std::get<0>(GetParam()));
         for (const char *k : kPhoneKinds)
             if (Type == QLatin1String(k)) {
                 Worker.reset();
@@ -173,11 +184,13 @@ public:
         try {
             Subject = root->CreateNewCom(Type, QPointF(123, 87), false, QString());
         } catch (const std::exception &e) {
-            FAIL() << "a new " << GetParam() << " cannot be made on the page: " << e.what();
+            FAIL() << "a new " << Type.toStdString() << " cannot be made on the page: " << e.what();
         }
-        ASSERT_NE(Subject, nullptr) << GetParam();
+        ASSERT_NE(Subject, nullptr) << Type.toStdString();
         SubjectID = Subject->ID();
         PartnerID = Partner->ID();
+        if (std::get<1>(GetParam()))
+            GiveOtherValues(Subject);
         // A click on it acts on the other component: a copy keeps that target, which is on the page.
         if (Subject->InteractiveEntries().Count() > 0)
             Subject->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), PartnerID, true);
@@ -189,6 +202,33 @@ public:
         Subject = Com(SubjectID);
         Partner = Com(PartnerID);
         ASSERT_NE(Subject, nullptr) << "read back";
+        Look(SubjectID); // painted as read, before anything is compared
+    }
+    void TearDown() override
+    {
+        PageWorkerFixture::TearDown();
+        if (!FPicture.isEmpty())
+            QFile::remove(FPicture);
+    }
+
+    /** Every property the inspector writes takes another valid value, as the inspector puts it. */
+    void GiveOtherValues(TZorvComponent *ACom)
+    {
+        for (const QString &name : kindsweep::WritableProps(ACom)) {
+            const QVariant value = kindsweep::OtherValue(ACom, name);
+            if (value.isValid())
+                kindsweep::AssignAsInspector(Worker.get(), ACom, name, value);
+        }
+        // A picture is one the program keeps in its own folder, as a picture the user
+        // adds is: a paste leaves out any other (the sheet may come from elsewhere).
+        if (kindsweep::FindProperty(ACom, QStringLiteral("URL")).isValid()) {
+            QDir().mkpath(GetAppTempDir());
+            FPicture = QDir(GetAppTempDir()).filePath(QStringLiteral("kind-structure-%1.png").arg(NewGuidString()));
+            QImage picture(24, 16, QImage::Format_ARGB32);
+            picture.fill(QColor(200, 40, 90));
+            ASSERT_TRUE(picture.save(FPicture, "PNG"));
+            kindsweep::AssignAsInspector(Worker.get(), ACom, QStringLiteral("URL"), FPicture);
+        }
     }
 
     /** The page's components as saved, byte for byte. */
@@ -259,9 +299,9 @@ protected:
      */
     void CheckCopy(const char *AWhat, QPointF AShift, const std::function<QList<TZorvComponent *>()> &AMake)
     {
+        const QString look = Look(SubjectID);
         const QString before = PageXml();
         const QString original = ElementXml(SubjectID);
-        const QString look = Look(SubjectID);
         Select({SubjectID});
         const int steps = Steps();
         const QList<TZorvComponent *> made = AMake();
@@ -308,6 +348,8 @@ protected:
 
 private:
     TClipboardForTest FClipboard;
+    kindsweep::TScopedFontCatalogue FFonts;
+    QString FPicture;
 };
 
 TEST_P(KindStructure, CopyAndPasteMakeAnEqualCopyThatUndoRemovesExactly)
@@ -330,9 +372,9 @@ TEST_P(KindStructure, DuplicateMakesAnEqualCopyThatUndoRemovesExactly)
 
 TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
 {
+    const QString look = Look(SubjectID);
     const QString before = PageXml();
     const QString original = ElementXml(SubjectID);
-    const QString look = Look(SubjectID);
     Select({SubjectID, PartnerID});
     int steps = Steps();
     TZorvGroup *g = Worker->Group(true);
@@ -363,8 +405,8 @@ TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
 
 TEST_P(KindStructure, DeleteThenUndoGivesThePageBackByteForByte)
 {
-    const QString before = PageXml();
     const QString look = Look(SubjectID);
+    const QString before = PageXml();
     Select({SubjectID});
     const int steps = Steps();
     DeleteSelComs(*Worker, true);
@@ -381,9 +423,9 @@ TEST_P(KindStructure, MasterAndUnmasterUndoExactly)
     EXPECT_EQ(can, !IsException(Type, "master")) << "whether a master may be made of it";
     if (!can)
         return;
+    const QString look = Look(SubjectID);
     const QString before = SavedForComparison();
     const QString original = ElementIn(before, SubjectID);
-    const QString look = Look(SubjectID);
     Select({SubjectID});
     int steps = Steps();
     TZorvMaster *m = MasterSelection(*Worker, true);
@@ -412,12 +454,12 @@ TEST_P(KindStructure, MasterAndUnmasterUndoExactly)
     EXPECT_EQ(Look(SubjectID), look) << "both undone";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure, ::testing::ValuesIn(KindIDs()),
-                         [](const ::testing::TestParamInfo<std::string> &AInfo) {
+INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure, ::testing::Combine(::testing::ValuesIn(KindIDs()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<TKindCase> &AInfo) {
                              std::string name;
-                             for (char ch : AInfo.param)
+                             for (char ch : std::get<0>(AInfo.param))
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+                             return name + (std::get<1>(AInfo.param) ? "_Edited" : "_New");
                          });
 
 } // namespace
