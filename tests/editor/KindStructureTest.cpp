@@ -4,6 +4,7 @@
 // give back the page exactly as it was saved before and after it.
 
 #include "ClipboardForTest.h"
+#include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
 
@@ -11,13 +12,21 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
 #include <editor/UGroupSelection.h>
+#include <editor/UUserLibTransfer.h>
 #include <editor/UZorvMasterCommands.h>
+#include <foundation/USysUtils.h>
+#include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QCryptographicHash>
 #include <QHash>
 
 #include <algorithm>
@@ -26,6 +35,7 @@
 #include <functional>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -41,7 +51,6 @@ struct TKindException
 };
 
 const TKindException kExceptions[] = {
-    {"Master", "all", "an instance is made from a selection with a master page, never on its own"},
     {"AlertWindow", "group", "a popup container lives on the page itself only: a group around it would lose it"},
     {"HoverPanel", "group", "a popup container lives on the page itself only"},
     {"PopupMenu", "group", "a popup container lives on the page itself only"},
@@ -63,12 +72,17 @@ bool IsException(const QString &AType, const char *AOperation)
     return false;
 }
 
+/** Kinds the project of the web refuses: made on a phone's project. */
+const char *const kPhoneKinds[] = {"SlidingDrawer"};
+
+/** The kinds that stand on a page root (the sweeps' list), and those made on a phone's project. */
 std::vector<std::string> KindIDs()
 {
     std::vector<std::string> ids;
-    for (const TZorvComTypeEntry &e : TZorvFactory::TypeTable())
-        if (!IsException(QString::fromLatin1(e.TypeID), "all"))
-            ids.emplace_back(e.TypeID);
+    for (const QString &id : kindsweep::PageKinds())
+        ids.push_back(id.toStdString());
+    for (const char *k : kPhoneKinds)
+        ids.emplace_back(k);
     return ids;
 }
 
@@ -139,10 +153,10 @@ std::string Difference(const QString &AActual, const QString &AExpected)
 
 #define EXPECT_SAME_XML(AActual, AExpected) EXPECT_EQ(Difference((AActual), (AExpected)), std::string())
 
-/** Kinds the project of the web refuses: made on a phone's project. */
-const char *const kPhoneKinds[] = {"SlidingDrawer"};
+/** A kind, and whether its component has every property the inspector writes given another value first. */
+using TKindCase = std::tuple<std::string, bool>;
 
-class KindStructure : public PageWorkerFixture, public ::testing::WithParamInterface<std::string>
+class KindStructure : public PageWorkerFixture, public ::testing::WithParamInterface<TKindCase>
 {
 protected:
     KindStructure() : PageWorkerFixture(QSize(1000, 800)) {}
@@ -153,7 +167,7 @@ public:
     void SetUp() override
     {
         PageWorkerFixture::SetUp();
-        Type = QString::fromStdString(GetParam());
+        Type = QString::fromStdString(std::get<0>(GetParam()));
         for (const char *k : kPhoneKinds)
             if (Type == QLatin1String(k)) {
                 Worker.reset();
@@ -170,17 +184,51 @@ public:
         try {
             Subject = root->CreateNewCom(Type, QPointF(123, 87), false, QString());
         } catch (const std::exception &e) {
-            FAIL() << "a new " << GetParam() << " cannot be made on the page: " << e.what();
+            FAIL() << "a new " << Type.toStdString() << " cannot be made on the page: " << e.what();
         }
-        ASSERT_NE(Subject, nullptr) << GetParam();
+        ASSERT_NE(Subject, nullptr) << Type.toStdString();
         SubjectID = Subject->ID();
         PartnerID = Partner->ID();
-        // Written once and read back, as the user meets it on opening the page.
+        if (std::get<1>(GetParam()))
+            GiveOtherValues(Subject);
+        // A click on it acts on the other component: a copy keeps that target, which is on the page.
+        if (Subject->InteractiveEntries().Count() > 0)
+            Subject->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), PartnerID, true);
+        // Painted (a default link or entry area takes the size it is painted at), written
+        // once and read back, as the user meets it on opening the page.
+        EXPECT_FALSE(Look(SubjectID).startsWith(QLatin1String("0x0"))) << "it has a picture";
         ASSERT_TRUE(Worker->SavePageComsData(true));
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
         Subject = Com(SubjectID);
         Partner = Com(PartnerID);
         ASSERT_NE(Subject, nullptr) << "read back";
+        Look(SubjectID); // painted as read, before anything is compared
+    }
+    void TearDown() override
+    {
+        PageWorkerFixture::TearDown();
+        if (!FPicture.isEmpty())
+            QFile::remove(FPicture);
+    }
+
+    /** Every property the inspector writes takes another valid value, as the inspector puts it. */
+    void GiveOtherValues(TZorvComponent *ACom)
+    {
+        for (const QString &name : kindsweep::WritableProps(ACom)) {
+            const QVariant value = kindsweep::OtherValue(ACom, name);
+            if (value.isValid())
+                kindsweep::AssignAsInspector(Worker.get(), ACom, name, value);
+        }
+        // A picture is one the program keeps in its own folder, as a picture the user
+        // adds is: a paste leaves out any other (the sheet may come from elsewhere).
+        if (kindsweep::FindProperty(ACom, QStringLiteral("URL")).isValid()) {
+            QDir().mkpath(GetAppTempDir());
+            FPicture = QDir(GetAppTempDir()).filePath(QStringLiteral("kind-structure-%1.png").arg(NewGuidString()));
+            QImage picture(24, 16, QImage::Format_ARGB32);
+            picture.fill(QColor(200, 40, 90));
+            ASSERT_TRUE(picture.save(FPicture, "PNG"));
+            kindsweep::AssignAsInspector(Worker.get(), ACom, QStringLiteral("URL"), FPicture);
+        }
     }
 
     /** The page's components as saved, byte for byte. */
@@ -209,6 +257,25 @@ protected:
         const std::string query = ".//control[@controlID='" + AID.toStdString() + "']";
         return Page->PageDocument()->ControlsData().select_node(query.c_str()).node();
     }
+    /** What the user sees of the component of that ID: its picture, and whether it takes the mouse and moves. */
+    QString Look(const QString &AID)
+    {
+        TZorvComponent *c = Com(AID);
+        if (!c)
+            return QStringLiteral("gone");
+        const QImage picture = SnapComponentsBitmap({c}, false, 1.0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return QStringLiteral("%1x%2 %3 hit %4 move %5 shown %6")
+            .arg(picture.width())
+            .arg(picture.height())
+            .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()))
+            .arg(c->HitTest())
+            .arg(c->CanMove())
+            .arg(c->Visible());
+    }
     int Steps() const { return Worker->UndoManager()->CurrentPage()->Header(); }
     void Undo() { Worker->UndoManager()->Undo(); }
     void Redo() { Worker->UndoManager()->Redo(); }
@@ -232,6 +299,7 @@ protected:
      */
     void CheckCopy(const char *AWhat, QPointF AShift, const std::function<QList<TZorvComponent *>()> &AMake)
     {
+        const QString look = Look(SubjectID);
         const QString before = PageXml();
         const QString original = ElementXml(SubjectID);
         Select({SubjectID});
@@ -246,9 +314,12 @@ protected:
         o.load_string(original.toUtf8().constData());
         EXPECT_SAME_XML(AsOriginal(o.first_child(), Element(copyID), AShift), original)
             << AWhat << ": the copy saves as the original but for its IDs and place";
+        EXPECT_EQ(Look(SubjectID), look) << AWhat;
+        EXPECT_EQ(Look(copyID), look) << AWhat << ": the copy looks as the original";
         ExpectUndoRedoExact(before, after, steps, AWhat);
         Undo();
         EXPECT_EQ(Worker->RootGroup()->GetComByID(copyID, true), nullptr) << "undo removes the copy";
+        EXPECT_EQ(Look(SubjectID), look) << "undo of " << AWhat;
     }
 
     /** Copies the selection to the clipboard and pastes it, the paste setting as given. */
@@ -277,6 +348,8 @@ protected:
 
 private:
     TClipboardForTest FClipboard;
+    kindsweep::TScopedFontCatalogue FFonts;
+    QString FPicture;
 };
 
 TEST_P(KindStructure, CopyAndPasteMakeAnEqualCopyThatUndoRemovesExactly)
@@ -299,6 +372,7 @@ TEST_P(KindStructure, DuplicateMakesAnEqualCopyThatUndoRemovesExactly)
 
 TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
 {
+    const QString look = Look(SubjectID);
     const QString before = PageXml();
     const QString original = ElementXml(SubjectID);
     Select({SubjectID, PartnerID});
@@ -314,12 +388,16 @@ TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
     const QString groupID = g->ID();
     const QString grouped = PageXml();
     ExpectUndoRedoExact(before, grouped, steps, "grouping");
+    Undo();
+    EXPECT_EQ(Look(SubjectID), look) << "grouping undone";
+    Redo();
 
     Select({groupID});
     steps = Steps();
     Worker->UnGroup(true, false);
     ASSERT_EQ(Worker->RootGroup()->GetComByID(groupID, true), nullptr);
     EXPECT_SAME_XML(ElementXml(SubjectID), original) << "ungrouped as it was before grouping";
+    EXPECT_EQ(Look(SubjectID), look) << "ungrouped";
     const QString ungrouped = PageXml();
     EXPECT_SAME_XML(ungrouped, before) << "the page as before grouping";
     ExpectUndoRedoExact(grouped, ungrouped, steps, "ungrouping");
@@ -327,6 +405,7 @@ TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
 
 TEST_P(KindStructure, DeleteThenUndoGivesThePageBackByteForByte)
 {
+    const QString look = Look(SubjectID);
     const QString before = PageXml();
     Select({SubjectID});
     const int steps = Steps();
@@ -335,7 +414,7 @@ TEST_P(KindStructure, DeleteThenUndoGivesThePageBackByteForByte)
     const QString after = PageXml();
     ExpectUndoRedoExact(before, after, steps, "deleting");
     Undo();
-    EXPECT_NE(Worker->RootGroup()->GetComByID(SubjectID, true), nullptr);
+    EXPECT_EQ(Look(SubjectID), look) << "deleting undone";
 }
 
 TEST_P(KindStructure, MasterAndUnmasterUndoExactly)
@@ -344,6 +423,7 @@ TEST_P(KindStructure, MasterAndUnmasterUndoExactly)
     EXPECT_EQ(can, !IsException(Type, "master")) << "whether a master may be made of it";
     if (!can)
         return;
+    const QString look = Look(SubjectID);
     const QString before = SavedForComparison();
     const QString original = ElementIn(before, SubjectID);
     Select({SubjectID});
@@ -365,19 +445,21 @@ TEST_P(KindStructure, MasterAndUnmasterUndoExactly)
     d.load_string(ElementIn(dissolved, out.first()->ID()).toUtf8().constData());
     EXPECT_SAME_XML(AsOriginal(o.first_child(), d.first_child(), QPointF()), original)
         << "the instance dissolves into the component as it was";
+    EXPECT_EQ(Look(out.first()->ID()), look) << "dissolved";
     ExpectUndoRedoExact(mastered, dissolved, steps, "dissolving the instance",
                         &KindStructure::SavedForComparison);
     Undo();
     Undo();
     EXPECT_SAME_XML(SavedForComparison(), before) << "both undone";
+    EXPECT_EQ(Look(SubjectID), look) << "both undone";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure, ::testing::ValuesIn(KindIDs()),
-                         [](const ::testing::TestParamInfo<std::string> &AInfo) {
+INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure, ::testing::Combine(::testing::ValuesIn(KindIDs()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<TKindCase> &AInfo) {
                              std::string name;
-                             for (char ch : AInfo.param)
+                             for (char ch : std::get<0>(AInfo.param))
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
+                             return name + (std::get<1>(AInfo.param) ? "_Edited" : "_New");
                          });
 
 } // namespace
