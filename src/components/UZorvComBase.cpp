@@ -83,7 +83,9 @@ QMetaEnum PropEnum(const QMetaProperty &p)
     return index >= 0 ? meta->enumerator(index) : QMetaEnum();
 }
 
-// The first enumeration-valued property of an icon enumeration, in name order.
+// The first enumeration- or set-valued property of an icon enumeration, in name
+// order. An icon enumeration publishes a set as its bracketed text (the font
+// styles' "[fsBold,fsItalic]"): its one text property is that set.
 QMetaProperty FirstEnumProperty(const QObject *obj)
 {
     const QMetaObject *meta = obj->metaObject();
@@ -91,7 +93,8 @@ QMetaProperty FirstEnumProperty(const QObject *obj)
     for (int i = TIconEnum::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i) {
         const QMetaProperty p = meta->property(i);
         const bool isEnum = p.isEnumType() || p.metaType().flags().testFlag(QMetaType::IsEnumeration);
-        const bool isSetText = QByteArray(p.typeName()).startsWith("TEnumSet");
+        const bool isSetText = QByteArray(p.typeName()).startsWith("TEnumSet") ||
+                               p.metaType().id() == QMetaType::QString;
         if (!isEnum && !isSetText)
             continue;
         if (!best.isValid() || qstrcmp(p.name(), best.name()) < 0)

@@ -317,7 +317,11 @@ void TZorvTextComponent::LoadFontFamily(const QString &AFamily)
         if (!member) {
             // Neither is installed here: the page keeps the family it asked for,
             // so saving it on this machine does not lose the designer's choice.
+            // Changed from another family, nothing of that family's face stays
+            // (a read clears the family first and keeps the face it read).
             FFamilyMembers = nullptr;
+            if (!FFontInfo.Family.isEmpty())
+                FFontInfo = TFontInfo();
             FFontInfo.Family = AFamily.isEmpty() ? fallback : AFamily;
         }
     }

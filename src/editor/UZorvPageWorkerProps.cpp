@@ -3,6 +3,7 @@
 #include "UComAssistToolbar.h"
 #include "UZorvSelectFrame.h"
 
+#include "UEntriesCmd.h"
 #include "UUndoCommands.h"
 
 #include <components/UZorvComFactory.h>
@@ -124,6 +125,7 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
     const bool record = !isColour || hasUndoValue;
     QList<QList<TUndoKeyValue>> old;
     QList<QVariant> oldGeometry;
+    QStringList oldEntries;
     if (record) {
         for (qsizetype i = 0; i < AComList.size(); ++i) {
             TZorvComponent *c = AComList[i];
@@ -136,6 +138,8 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
             old.append(values);
             // Any value may move the points a component's box follows (an arrow's curve, heads, stroke).
             oldGeometry.append(ComGeometryContent(c));
+            // A value may rebuild the interaction entries (a text's items each carry one).
+            oldEntries.append(ComEntriesXml(c));
         }
     }
     FIsValueFromInspector = true;
@@ -182,7 +186,17 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
                                       false);
                 AddGeometryContent(*cmd, AComList[i], oldGeometry[i]);
             }
-            FUndoManager->AddCommand(std::move(cmd));
+            // Entries the change rebuilt are put back whole, after the values that rebuild them.
+            auto step = std::make_unique<TCmdArray>();
+            for (qsizetype i = 0; i < AComList.size(); ++i)
+                if (auto entries = std::make_unique<TEntriesCmd>(AComList[i], oldEntries[i]); entries->HasContent())
+                    step->AddCommand(std::move(entries));
+            if (step->GetContentCount() == 0) {
+                FUndoManager->AddCommand(std::move(cmd));
+            } else {
+                step->AddCommand(std::move(cmd));
+                FUndoManager->AddCommand(std::move(step));
+            }
         } catch (const std::exception &e) {
             WriteLog(QStringLiteral("TZorvPageWorker.AssignComPropValue: %1").arg(QString::fromUtf8(e.what())));
         }

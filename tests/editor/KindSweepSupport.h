@@ -216,11 +216,17 @@ inline QVariant OtherValue(TZorvComponent *ACom, const QString &AName)
             return double(OtherRangeValue(*range));
         if (qobject_cast<TIconEnum *>(obj)) {
             const QMetaObject *meta = obj->metaObject();
-            for (int i = TIconEnum::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i)
+            for (int i = TIconEnum::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i) {
                 if (const QMetaEnum e = EnumOf(meta->property(i)); e.isValid()) {
                     const QString name = OtherEnumName(e, current.toString());
                     return name.isEmpty() ? QVariant() : QVariant(name);
                 }
+                // A set, by its text: the font styles are the one set an icon enumeration holds.
+                if (meta->property(i).metaType().id() == QMetaType::QString)
+                    return current.toString() == QLatin1String("[fsBold,fsUnderline]")
+                               ? QStringLiteral("[fsItalic]")
+                               : QStringLiteral("[fsBold,fsUnderline]");
+            }
         }
         return QVariant();
     }

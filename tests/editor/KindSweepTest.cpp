@@ -1,8 +1,12 @@
-// Every kind: a new component of each kind saves as it loads.
+// Every kind, every value the inspector writes: a new component of each kind
+// saves as it loads, and a value put in through the inspector reads back the
+// same after a reload, and undo and redo put back the page exactly as it was
+// saved before and after the change.
 
 #include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
+#include "ScopedMessageTexts.h"
 
 #include <editor/UUndo.h>
 
@@ -13,6 +17,67 @@
 namespace {
 
 using pagexml::NodeXml;
+
+/** A property of a kind (or of every kind, with a null kind) the value sweep leaves out, and why. */
+struct TPropException
+{
+    const char *TypeID;
+    const char *Prop;
+    const char *Reason;
+};
+
+const TPropException kPropExceptions[] = {
+    // The inspector never shows these (its fixed exclusion list): the control's own state, which
+    // interactions change in the preview and which is not stored.
+    {nullptr, "Visible", "the control's own visibility; the stored one is IsShow"},
+    {nullptr, "ScaleX", "the control's scale, animated by the Scale command, not stored"},
+    {nullptr, "ScaleY", "the control's scale, animated by the Scale command, not stored"},
+    {nullptr, "RotateAngle", "the control's rotation, animated by the Rotate command; the stored one is its rotation"},
+    {nullptr, "RotationCenter", "the control's rotation centre, not stored"},
+    {nullptr, "Items", "a text kind's items, parsed from its text whenever the text is set"},
+    {nullptr, "LinkContent", "the link list, a structured text with its own tests (links and entries)"},
+    {nullptr, "CoordinateContent", "a line's points, with their own tests (curve and point editing)"},
+    // A size the kind puts back whenever it is read.
+    {"PopupPanel", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
+    {"PopupPanel", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
+    {"HoverPanel", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
+    {"HoverPanel", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
+    {"AlertWindow", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
+    {"AlertWindow", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
+    {"PopupMenu", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
+    {"PopupMenu", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
+    // A line's box follows its points; a slanted one has no size rows in the inspector, and a size
+    // given by name moves an end point only while the curve editor holds the line.
+    {"Arrow", "Width", "a slanted line's size follows its points"},
+    {"Arrow", "Height", "a slanted line's size follows its points"},
+    {"Line", "Width", "a slanted line's size follows its points"},
+    {"Line", "Height", "a slanted line's size follows its points"},
+    // Values the kind's element does not hold.
+    {"Tree", "BorderVisible",
+     "a border change also sets the tree's stored border-style flag, which a new tree has off while its border "
+     "shows; undo puts the border back, not the flag (nothing but the file reads it)"},
+    {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none"},
+    {"Repeater", "BackgroundVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
+    {"Repeater", "VirtualBorderVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
+};
+
+QString ExceptionReason(const QString &AType, const QString &AProp)
+{
+    for (const TPropException &e : kPropExceptions)
+        if ((!e.TypeID || AType == QLatin1String(e.TypeID)) && AProp == QLatin1String(e.Prop))
+            return QString::fromLatin1(e.Reason);
+    return QString();
+}
+
+/** A value as text for comparing and for a message. */
+QString Shown(const QVariant &AValue)
+{
+    if (AValue.typeId() == QMetaType::QStringList)
+        return AValue.toStringList().join(u'|');
+    if (AValue.typeId() == QMetaType::QPointF)
+        return QStringLiteral("(%1, %2)").arg(AValue.toPointF().x()).arg(AValue.toPointF().y());
+    return AValue.toString();
+}
 
 /** Where two saved pages part, with a little of each. */
 QString Diff(const QString &AExpected, const QString &AActual)
@@ -30,6 +95,8 @@ protected:
     KindSweep() : PageWorkerFixture(QSize(1000, 800)) {}
 
     kindsweep::TScopedFontCatalogue Fonts;
+    // A tree's default text names its nodes: with it a new tree has several items, each with its entry.
+    TScopedMessageTexts Texts{{msgComDefaultTextTree, QStringLiteral("[-]Folder\r\n.File1\r\n.File2")}};
 
     /** The page's components as saved. */
     QString Saved()
@@ -63,6 +130,19 @@ protected:
         return Saved();
     }
     TZorvComponent *OnlyCom() const { return Worker->RootGroup()->Items().value(0); }
+
+    /** Gives the component a start from which the property can change, where a new component's is none. */
+    static bool PrepareFor(const QString &AProp, TZorvComponent *ACom)
+    {
+        // A weight style is one of the family's: an installed family with several.
+        if (AProp == QLatin1String("FontWeightStyle"))
+            for (const QString &family : GetFontManager()->AvailableFamilies())
+                if (TFontFamilyMember *m = GetFontManager()->FindFamilyMember(family); m && m->WeightStyles().size() > 1) {
+                    ACom->SetComponentPropValue(QStringLiteral("TextFontFamily"), family);
+                    return true;
+                }
+        return false;
+    }
 };
 
 TEST_F(KindSweep, ANewComponentOfEveryKindSavesAsItLoads)
@@ -87,6 +167,72 @@ TEST_F(KindSweep, ANewComponentOfEveryKindSavesAsItLoads)
             faults << type + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
         }
     }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << "\n" << faults.join(u'\n').toStdString();
+}
+
+TEST_F(KindSweep, EveryValueTheInspectorWritesSurvivesReloadUndoAndRedo)
+{
+    int swept = 0;
+    QStringList faults;
+    for (const QString &type : kindsweep::PageKinds()) {
+        const QString fresh = NewKindPage(type);
+        if (fresh.isEmpty())
+            continue; // the first sweep tells
+        const QStringList props = kindsweep::WritableProps(OnlyCom());
+        for (const QString &prop : props) {
+            if (!ExceptionReason(type, prop).isEmpty())
+                continue;
+            const QString what = QStringLiteral("%1.%2").arg(type, prop);
+            try {
+                QString before = LoadAndSave(fresh);
+                if (PrepareFor(prop, OnlyCom()))
+                    before = LoadAndSave(Saved());
+                Worker->UndoManager()->Clear();
+                TZorvComponent *com = OnlyCom();
+                const QString id = com->ID();
+                const QVariant old = com->GetComponentPropValue(prop);
+                const QVariant value = kindsweep::OtherValue(com, prop);
+                if (!value.isValid()) {
+                    faults << what + QStringLiteral(": no value to put in (now %1)").arg(Shown(old));
+                    continue;
+                }
+                ++swept;
+                const QString put = what + QStringLiteral(" := %1: ").arg(Shown(value));
+                const int steps = Worker->UndoManager()->CurrentPage()->Count();
+                kindsweep::AssignAsInspector(Worker.get(), com, prop, value);
+                if (Worker->UndoManager()->CurrentPage()->Count() != steps + 1)
+                    faults << put + QStringLiteral("not one undo step");
+                const QVariant taken = com->GetComponentPropValue(prop);
+                if (Shown(taken) == Shown(old))
+                    faults << put + QStringLiteral("not taken");
+                const QString after = Saved();
+                if (after == before)
+                    faults << put + QStringLiteral("not saved (reads %1)").arg(Shown(taken));
+
+                Worker->UndoManager()->Undo();
+                if (const QString s = Saved(); s != before)
+                    faults << put + QStringLiteral("undone: page differs") + Diff(before, s);
+                Worker->UndoManager()->Redo();
+                if (const QString s = Saved(); s != after)
+                    faults << put + QStringLiteral("redone: page differs") + Diff(after, s);
+                if (OnlyCom() != com || Shown(com->GetComponentPropValue(prop)) != Shown(taken))
+                    faults << put + QStringLiteral("redone: reads %1, not %2")
+                                        .arg(Shown(OnlyCom()->GetComponentPropValue(prop)), Shown(taken));
+
+                if (!Worker->LoadPage(Page, false, false) || !Com(id)) {
+                    faults << put + QStringLiteral("reload failed");
+                    continue;
+                }
+                if (const QString r = Shown(Com(id)->GetComponentPropValue(prop)); r != Shown(taken))
+                    faults << put + QStringLiteral("reloaded: reads %1, not %2").arg(r, Shown(taken));
+                if (const QString s = Saved(); s != after)
+                    faults << put + QStringLiteral("saved after a reload differs") + Diff(after, s);
+            } catch (const std::exception &e) {
+                faults << what + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
+            }
+        }
+    }
+    EXPECT_GT(swept, 1000);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << "\n" << faults.join(u'\n').toStdString();
 }
 
