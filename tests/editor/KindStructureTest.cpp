@@ -176,6 +176,7 @@ public:
     void SetUp() override
     {
         PageWorkerFixture::SetUp();
+        FLinkedPageID = Page->ID();
         Type = QString::fromStdString(std::get<0>(GetParam()));
         for (const char *k : kPhoneKinds)
             if (Type == QLatin1String(k)) {
@@ -223,6 +224,10 @@ public:
         Partner = Com(PartnerID);
         ASSERT_NE(Subject, nullptr) << "read back";
         Look(SubjectID); // painted as read, before anything is compared
+        if (FWithState)
+            EXPECT_TRUE(ElementXml(SubjectID).contains(QLatin1String("<state "))) << "its state is saved";
+        if (FWithLink)
+            EXPECT_TRUE(ElementXml(SubjectID).contains(FLinkedPageID)) << "its link is saved";
         if (std::get<1>(GetParam()) == sHalfUnits) {
             // The page holds whole units: a live place between them is saved rounded (halves
             // to even), and every edit below must keep to what the page holds.
@@ -244,6 +249,19 @@ public:
             const QVariant value = kindsweep::OtherValue(ACom, name);
             if (value.isValid())
                 kindsweep::AssignAsInspector(Worker.get(), ACom, name, value);
+        }
+        // A click on it opens the page the fixture made first.
+        if (ACom->Links().Count() > 0) {
+            ACom->Links().Items(0)->SetTargetPageID(FLinkedPageID);
+            FWithLink = true;
+        }
+        // A colour it shows in a state it supports (the pointer over it, say).
+        if (!ACom->StatesSupported().isEmpty() && kindsweep::FindProperty(ACom, QStringLiteral("Color")).isValid()) {
+            TZorvComState state(QStringLiteral("Color"), ACom->StatesSupported().first().StateType);
+            state.IsChecked = true;
+            state.Value = quint32(0xFF21A366u);
+            ACom->States().UpdateItem(&state);
+            FWithState = true;
         }
         // A picture is one the program keeps in its own folder, as a picture the user
         // adds is: a paste leaves out any other (the sheet may come from elsewhere).
@@ -405,6 +423,8 @@ private:
     kindsweep::TScopedFontCatalogue FFonts;
     QStringList FPictures;
     int FPages = 0;
+    bool FWithState = false, FWithLink = false;
+    QString FLinkedPageID;
     TZorvPage *FOther = nullptr;
 };
 
