@@ -8,11 +8,15 @@
 #include "PageXmlHelpers.h"
 #include "ScopedMessageTexts.h"
 
+#include <components/UZorvComImage.h>
 #include <editor/UUndo.h>
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QPointF>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -144,8 +148,20 @@ protected:
     QList<TZorvComponent *> Coms() const { return Worker->RootGroup()->Items(); }
 
     /** Gives the component a start from which the property can change, where a new component's is none. */
-    static bool PrepareFor(const QString &AProp, TZorvComponent *ACom)
+    bool PrepareFor(const QString &AProp, TZorvComponent *ACom)
     {
+        // An image's values act on its picture (a turn swaps its sides): one that shows one.
+        if (auto *image = qobject_cast<TZorvImage *>(ACom); image && AProp != QLatin1String("URL")) {
+            if (Picture.isEmpty()) {
+                Picture = PictureDir.filePath(QStringLiteral("picture.png"));
+                QImage img(80, 50, QImage::Format_ARGB32);
+                img.fill(QColor(Qt::darkCyan));
+                EXPECT_TRUE(img.save(Picture, "PNG"));
+            }
+            image->SetURL(Picture);
+            image->SetSize(QSizeF(120, 70)); // not square, near the page's top
+            return true;
+        }
         // A weight style is one of the family's: an installed family with several.
         if (AProp == QLatin1String("FontWeightStyle"))
             for (const QString &family : GetFontManager()->AvailableFamilies())
@@ -277,6 +293,8 @@ protected:
     }
 
     TZorvPlatform Platform = MtWeb;
+    QTemporaryDir PictureDir;
+    QString Picture;
 };
 
 std::string Report(const QStringList &AFaults)
