@@ -153,8 +153,16 @@ std::string Difference(const QString &AActual, const QString &AExpected)
 
 #define EXPECT_SAME_XML(AActual, AExpected) EXPECT_EQ(Difference((AActual), (AExpected)), std::string())
 
-/** A kind, and whether its component has every property the inspector writes given another value first. */
-using TKindCase = std::tuple<std::string, bool>;
+/** How the component stands before the edits. */
+enum TStart {
+    sNew,       // as made
+    sEdited,    // every property the inspector writes given another value
+    sHalfUnits, // edited, then moved to half units (as an alignment may put it), not saved since
+};
+const char *const kStartNames[] = {"New", "Edited", "HalfUnits"};
+
+/** A kind, and how its component stands before the edits. */
+using TKindCase = std::tuple<std::string, TStart>;
 
 class KindStructure : public PageWorkerFixture, public ::testing::WithParamInterface<TKindCase>
 {
@@ -176,6 +184,14 @@ public:
                 Worker->resize(1000, 800);
                 Worker->SetDocument(Doc.get());
             }
+    }
+
+    /** A page holding the component of the kind (as the start says) and a shape, read back as saved. */
+    void Prepare()
+    {
+        // A page of its own, so that its history holds only what is done here.
+        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P%1").arg(++FPages));
+        Page->PageDocument()->SetPageSize(QSize(800, 600));
         LoadWith(QString());
         TZorvRootGroup *root = Worker->RootGroup();
         // A second component for the group: below the one looked at, away from it.
@@ -189,7 +205,7 @@ public:
         ASSERT_NE(Subject, nullptr) << Type.toStdString();
         SubjectID = Subject->ID();
         PartnerID = Partner->ID();
-        if (std::get<1>(GetParam()))
+        if (std::get<1>(GetParam()) != sNew)
             GiveOtherValues(Subject);
         // A click on it acts on the other component: a copy keeps that target, which is on the page.
         if (Subject->InteractiveEntries().Count() > 0)
@@ -203,12 +219,18 @@ public:
         Partner = Com(PartnerID);
         ASSERT_NE(Subject, nullptr) << "read back";
         Look(SubjectID); // painted as read, before anything is compared
+        if (std::get<1>(GetParam()) == sHalfUnits) {
+            // The page holds whole units: a live place between them is saved rounded (halves
+            // to even), and every edit below must keep to what the page holds.
+            Subject->SetPoisition(float(Subject->X() + 0.5), float(Subject->Y() - 0.5));
+            Partner->SetPoisition(700.5f, 600.5f);
+        }
     }
     void TearDown() override
     {
         PageWorkerFixture::TearDown();
-        if (!FPicture.isEmpty())
-            QFile::remove(FPicture);
+        for (const QString &picture : std::as_const(FPictures))
+            QFile::remove(picture);
     }
 
     /** Every property the inspector writes takes another valid value, as the inspector puts it. */
@@ -223,11 +245,11 @@ public:
         // adds is: a paste leaves out any other (the sheet may come from elsewhere).
         if (kindsweep::FindProperty(ACom, QStringLiteral("URL")).isValid()) {
             QDir().mkpath(GetAppTempDir());
-            FPicture = QDir(GetAppTempDir()).filePath(QStringLiteral("kind-structure-%1.png").arg(NewGuidString()));
+            FPictures << QDir(GetAppTempDir()).filePath(QStringLiteral("kind-structure-%1.png").arg(NewGuidString()));
             QImage picture(24, 16, QImage::Format_ARGB32);
             picture.fill(QColor(200, 40, 90));
-            ASSERT_TRUE(picture.save(FPicture, "PNG"));
-            kindsweep::AssignAsInspector(Worker.get(), ACom, QStringLiteral("URL"), FPicture);
+            ASSERT_TRUE(picture.save(FPictures.last(), "PNG"));
+            kindsweep::AssignAsInspector(Worker.get(), ACom, QStringLiteral("URL"), FPictures.last());
         }
     }
 
@@ -280,15 +302,17 @@ protected:
     void Undo() { Worker->UndoManager()->Undo(); }
     void Redo() { Worker->UndoManager()->Redo(); }
 
-    /** One undoable step taken by AStep: undo gives back ABefore, redo what the step left. */
+    /** The last step was one undo step: undo gives back ABefore, redo AAfter, twice over. */
     void ExpectUndoRedoExact(const QString &ABefore, const QString &AAfter, int AStepsBefore, const char *AWhat,
                              QString (KindStructure::*ASaved)() = &KindStructure::PageXml)
     {
         EXPECT_EQ(Steps(), AStepsBefore + 1) << AWhat << " is one undo step";
-        Undo();
-        EXPECT_SAME_XML((this->*ASaved)(), ABefore) << "undo of " << AWhat;
-        Redo();
-        EXPECT_SAME_XML((this->*ASaved)(), AAfter) << "redo of " << AWhat;
+        for (int round = 1; round <= 2; ++round) {
+            Undo();
+            EXPECT_SAME_XML((this->*ASaved)(), ABefore) << "undo of " << AWhat << ", round " << round;
+            Redo();
+            EXPECT_SAME_XML((this->*ASaved)(), AAfter) << "redo of " << AWhat << ", round " << round;
+        }
     }
 
     /**
@@ -341,6 +365,13 @@ protected:
         return made;
     }
 
+    /** Group with the shape, then ungroup: the component and the page as before; each step undoes exactly. */
+    void CheckGroupAndUngroup();
+    /** Delete, then undo: the page byte for byte as before; redo as after. */
+    void CheckDeleteAndUndo();
+    /** A master of it, then its instance dissolved: each step and both undo exactly. */
+    void CheckMasterAndUnmaster();
+
     QString Type;
     TZorvComponent *Subject = nullptr;
     TZorvComponent *Partner = nullptr;
@@ -349,28 +380,11 @@ protected:
 private:
     TClipboardForTest FClipboard;
     kindsweep::TScopedFontCatalogue FFonts;
-    QString FPicture;
+    QStringList FPictures;
+    int FPages = 0;
 };
 
-TEST_P(KindStructure, CopyAndPasteMakeAnEqualCopyThatUndoRemovesExactly)
-{
-    CheckCopy("a paste", QPointF(6, 6), [this] { return CopyAndPaste(false); });
-}
-
-TEST_P(KindStructure, APasteInPlaceMakesAnEqualCopyThatUndoRemovesExactly)
-{
-    CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); });
-}
-
-TEST_P(KindStructure, DuplicateMakesAnEqualCopyThatUndoRemovesExactly)
-{
-    CheckCopy("a duplicate", QPointF(12, 8), [this] {
-        Worker->RootGroup()->CloneCom(QPointF(12, 8));
-        return Worker->RootGroup()->SelItems();
-    });
-}
-
-TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
+void KindStructure::CheckGroupAndUngroup()
 {
     const QString look = Look(SubjectID);
     const QString before = PageXml();
@@ -403,7 +417,7 @@ TEST_P(KindStructure, GroupAndUngroupKeepTheComponentAndUndoEachStepExactly)
     ExpectUndoRedoExact(grouped, ungrouped, steps, "ungrouping");
 }
 
-TEST_P(KindStructure, DeleteThenUndoGivesThePageBackByteForByte)
+void KindStructure::CheckDeleteAndUndo()
 {
     const QString look = Look(SubjectID);
     const QString before = PageXml();
@@ -417,7 +431,7 @@ TEST_P(KindStructure, DeleteThenUndoGivesThePageBackByteForByte)
     EXPECT_EQ(Look(SubjectID), look) << "deleting undone";
 }
 
-TEST_P(KindStructure, MasterAndUnmasterUndoExactly)
+void KindStructure::CheckMasterAndUnmaster()
 {
     const bool can = TZorvFactory::CanTranstlateToMaster(Subject);
     EXPECT_EQ(can, !IsException(Type, "master")) << "whether a master may be made of it";
@@ -454,12 +468,43 @@ TEST_P(KindStructure, MasterAndUnmasterUndoExactly)
     EXPECT_EQ(Look(SubjectID), look) << "both undone";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure, ::testing::Combine(::testing::ValuesIn(KindIDs()), ::testing::Bool()),
+TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Run;
+    } edits[] = {
+        {"copy and paste", [this] { CheckCopy("a paste", QPointF(6, 6), [this] { return CopyAndPaste(false); }); }},
+        {"paste in place", [this] { CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); }); }},
+        {"duplicate",
+         [this] {
+             CheckCopy("a duplicate", QPointF(12, 8), [this] {
+                 Worker->RootGroup()->CloneCom(QPointF(12, 8));
+                 return Worker->RootGroup()->SelItems();
+             });
+         }},
+        {"group and ungroup", [this] { CheckGroupAndUngroup(); }},
+        {"delete", [this] { CheckDeleteAndUndo(); }},
+        {"master and unmaster", [this] { CheckMasterAndUnmaster(); }},
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.Name);
+        // Each edit on a page of its own, made as the start says.
+        Prepare();
+        if (HasFatalFailure())
+            return;
+        edit.Run();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure,
+                         ::testing::Combine(::testing::ValuesIn(KindIDs()), ::testing::Values(sNew, sEdited, sHalfUnits)),
                          [](const ::testing::TestParamInfo<TKindCase> &AInfo) {
                              std::string name;
                              for (char ch : std::get<0>(AInfo.param))
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name + (std::get<1>(AInfo.param) ? "_Edited" : "_New");
+                             return name + "_" + kStartNames[std::get<1>(AInfo.param)];
                          });
 
 } // namespace
