@@ -388,6 +388,8 @@ protected:
     /** Grouped with the shape, the group entered and the shape deleted: the group dissolves and the
      *  component is back as it was; the deletion undoes exactly. */
     void CheckDissolveByDelete();
+    /** Copied, then pasted on another page: an equal copy there, which undo removes exactly. */
+    void CheckPasteOnAnotherPage();
     /** Delete, then undo: the page byte for byte as before; redo as after. */
     void CheckDeleteAndUndo();
     /** A master of it, then its instance dissolved: each step and both undo exactly. */
@@ -471,6 +473,40 @@ void KindStructure::CheckDissolveByDelete()
     ExpectUndoRedoExact(grouped, PageXml(), steps, "deleting the other one of a group");
 }
 
+void KindStructure::CheckPasteOnAnotherPage()
+{
+    const QString look = Look(SubjectID);
+    const QString original = ElementXml(SubjectID);
+    Select({SubjectID});
+    ASSERT_TRUE(Worker->CopyComToClipboard());
+    Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P%1").arg(++FPages));
+    Page->PageDocument()->SetPageSize(QSize(800, 600));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    const QString before = PageXml();
+    const int steps = Steps();
+    QList<TZorvComponent *> made;
+    Worker->PasteComFromClipboard(made, true, QPointF());
+    ASSERT_EQ(made.size(), 1);
+    const QString copyID = made.first()->ID();
+    const QString after = PageXml();
+    // The copy lands where the original is (that place is in view); its click target on
+    // the other component, which is not on this page, is left out.
+    pugi::xml_document o;
+    o.load_string(original.toUtf8().constData());
+    const std::string target = ".//target[@targetID='" + PartnerID.toStdString() + "']";
+    for (const pugi::xpath_node &t : o.select_nodes(target.c_str()))
+        t.parent().remove_child(t.node());
+    for (const pugi::xpath_node &e : o.select_nodes(".//event[not(.//target)]")) // an event left acting on nothing
+        e.parent().remove_child(e.node());
+    const QString expected = NodeXml(o.first_child());
+    pugi::xml_document copy; // read as the expected text was, so that both print alike
+    copy.load_string(NodeXml(Element(copyID)).toUtf8().constData());
+    EXPECT_SAME_XML(AsOriginal(o.first_child(), copy.first_child(), QPointF()), expected)
+        << "the copy saves as the original but for its IDs and the target that is not on this page";
+    EXPECT_EQ(Look(copyID), look);
+    ExpectUndoRedoExact(before, after, steps, "a paste on another page");
+}
+
 void KindStructure::CheckDeleteAndUndo()
 {
     const QString look = Look(SubjectID);
@@ -533,6 +569,7 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
     } edits[] = {
         {"copy and paste", [this] { CheckCopy("a paste", QPointF(6, 6), [this] { return CopyAndPaste(false); }); }},
         {"paste in place", [this] { CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); }); }},
+        {"paste on another page", [this] { CheckPasteOnAnotherPage(); }},
         {"duplicate",
          [this] {
              CheckCopy("a duplicate", QPointF(12, 8), [this] {
