@@ -408,6 +408,8 @@ protected:
     void CheckDissolveByDelete();
     /** The component and the shape copied together by AMake: each copy acts on the other copy. */
     void CheckCopyBoth(const char *AWhat, QPointF AShift, const std::function<QList<TZorvComponent *>()> &AMake);
+    /** Copied, then pasted into a group being edited: an equal copy there, which undo removes exactly. */
+    void CheckPasteIntoAGroup();
     /** Copied, then pasted on another page: an equal copy there, which undo removes exactly. */
     void CheckPasteOnAnotherPage();
     /** Delete, then undo: the page byte for byte as before; redo as after. */
@@ -523,6 +525,47 @@ void KindStructure::CheckCopyBoth(const char *AWhat, QPointF AShift,
     ExpectUndoRedoExact(before, after, steps, AWhat);
 }
 
+void KindStructure::CheckPasteIntoAGroup()
+{
+    TZorvRootGroup *root = Worker->RootGroup();
+    TZorvComponent *a = root->CreateNewCom(QStringLiteral("Shape"), QPointF(400, 380), false, QString());
+    TZorvComponent *b = root->CreateNewCom(QStringLiteral("Shape"), QPointF(520, 470), false, QString());
+    ASSERT_TRUE(a && b);
+    TZorvGroup *g = Worker->GroupItem({a, b}, false);
+    ASSERT_NE(g, nullptr);
+    const QString look = Look(SubjectID);
+    const QString original = ElementXml(SubjectID);
+    Select({SubjectID});
+    ASSERT_TRUE(Worker->CopyComToClipboard());
+    Worker->EditGroup(g, false);
+    ASSERT_EQ(Worker->ActiveGroup(), g);
+    const QString before = PageXml();
+    const int steps = Steps();
+    QList<TZorvComponent *> made;
+    Worker->PasteComFromClipboard(made, true, QPointF());
+    if (IsException(Type, "group")) {
+        EXPECT_TRUE(made.isEmpty()) << "a group takes no popup container";
+        EXPECT_EQ(Steps(), steps);
+        EXPECT_SAME_XML(PageXml(), before);
+        return;
+    }
+    ASSERT_EQ(made.size(), 1);
+    ASSERT_EQ(made.first()->ParentGroup(), g);
+    const QString copyID = made.first()->ID();
+    const QString after = PageXml();
+    // Its place is the group's business; all else is the original's.
+    pugi::xml_document o;
+    o.load_string(original.toUtf8().constData());
+    const pugi::xml_node copy = Element(copyID);
+    const QPointF shift(copy.attribute("x").as_double() - o.first_child().attribute("x").as_double(),
+                        copy.attribute("y").as_double() - o.first_child().attribute("y").as_double());
+    EXPECT_SAME_XML(AsOriginal(o.first_child(), copy, shift), original)
+        << "the copy in the group saves as the original but for its IDs and place";
+    EXPECT_EQ(Look(copyID).section(QLatin1Char(' '), 0, 1), look.section(QLatin1Char(' '), 0, 1))
+        << "the copy looks as the original";
+    ExpectUndoRedoExact(before, after, steps, "a paste into a group");
+}
+
 void KindStructure::CheckPasteOnAnotherPage()
 {
     const QString look = Look(SubjectID);
@@ -620,6 +663,7 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
         {"copy and paste", [this] { CheckCopy("a paste", QPointF(6, 6), [this] { return CopyAndPaste(false); }); }},
         {"paste in place", [this] { CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); }); }},
         {"paste on another page", [this] { CheckPasteOnAnotherPage(); }},
+        {"paste into a group", [this] { CheckPasteIntoAGroup(); }},
         {"duplicate",
          [this] {
              CheckCopy("a duplicate", QPointF(12, 8), [this] {
