@@ -171,7 +171,8 @@ protected:
     KindStructure() : PageWorkerFixture(QSize(1000, 800)) {}
 
 public:
-    using PageWorkerFixture::SavedForComparison;
+    /** The page as saved, the content of master instances numbered (each build gives it new IDs). */
+    QString SavedInstancesNumbered() { return SavedForComparison(true); }
 
     void SetUp() override
     {
@@ -621,22 +622,22 @@ void KindStructure::CheckMasterAndUnmaster()
     if (!can)
         return;
     const QString look = Look(SubjectID);
-    const QString before = SavedForComparison();
+    const QString before = SavedInstancesNumbered();
     const QString original = ElementIn(before, SubjectID);
     Select({SubjectID});
     int steps = Steps();
     TZorvMaster *m = MasterSelection(*Worker, true);
     ASSERT_NE(m, nullptr);
     const QString instanceID = m->ID();
-    const QString mastered = SavedForComparison();
-    ExpectUndoRedoExact(before, mastered, steps, "making a master", &KindStructure::SavedForComparison);
+    const QString mastered = SavedInstancesNumbered();
+    ExpectUndoRedoExact(before, mastered, steps, "making a master", &KindStructure::SavedInstancesNumbered);
 
     Select({instanceID});
     steps = Steps();
     QList<TZorvComponent *> out;
     UnMasterSelection(*Worker, true, false, &out);
     ASSERT_EQ(out.size(), 1);
-    const QString dissolved = SavedForComparison();
+    const QString dissolved = SavedInstancesNumbered();
     pugi::xml_document o, d;
     o.load_string(original.toUtf8().constData());
     d.load_string(ElementIn(dissolved, out.first()->ID()).toUtf8().constData());
@@ -646,10 +647,10 @@ void KindStructure::CheckMasterAndUnmaster()
     EXPECT_SAME_XML(ElementIn(dissolved, PartnerID), ElementIn(before, PartnerID))
         << "the other component still acts on it";
     ExpectUndoRedoExact(mastered, dissolved, steps, "dissolving the instance",
-                        &KindStructure::SavedForComparison);
+                        &KindStructure::SavedInstancesNumbered);
     Undo();
     Undo();
-    EXPECT_SAME_XML(SavedForComparison(), before) << "both undone";
+    EXPECT_SAME_XML(SavedInstancesNumbered(), before) << "both undone";
     EXPECT_EQ(Look(SubjectID), look) << "both undone";
 }
 
