@@ -40,22 +40,26 @@ void TZorvPopupPanelBase::SetColor(quint32 AValue)
     // The backdrop takes the colour as a page read back sets it up (clear while
     // hidden, with the remembered alpha while shown): taking the colour as it is
     // showed it only until the next load.
-    if (FBackground)
-        SetIsShowBackground(FIsShowBackground);
+    ApplyBackdropColor();
 }
 
 void TZorvPopupPanelBase::SetIsShowBackground(bool AValue)
 {
+    // Switched off, the backdrop remembers the alpha it showed, and gives it back
+    // when switched on again. Taken from the backdrop, not from the popup's own
+    // colour: undo of the switch then gives back the very backdrop, and a colour
+    // given meanwhile does not change what a read back would show.
+    if (!AValue && FIsShowBackground && FBackground)
+        FOldBackgroundAlpha = float(FBackground->GetColor() >> 24);
     FIsShowBackground = AValue;
-    if (!FBackground)
-        return;
-    if (AValue)
-        FBackground->SetColor(WithAlpha(GetColor(), int(Round(FOldBackgroundAlpha / 255.0 * 255.0))));
-    else
-    {
-        FOldBackgroundAlpha = float(GetColor() >> 24);
-        FBackground->SetColor(WithAlpha(GetColor(), 0));
-    }
+    ApplyBackdropColor();
+}
+
+void TZorvPopupPanelBase::ApplyBackdropColor()
+{
+    if (FBackground)
+        FBackground->SetColor(
+            WithAlpha(GetColor(), FIsShowBackground ? int(Round(FOldBackgroundAlpha / 255.0 * 255.0)) : 0));
 }
 
 void TZorvPopupPanelBase::SetDelayBeforePopup(TRange *ARange)
