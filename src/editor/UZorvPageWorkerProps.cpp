@@ -4,6 +4,7 @@
 #include "UZorvSelectFrame.h"
 
 #include "UEntriesCmd.h"
+#include "UStyleCopy.h"
 #include "UUndoCommands.h"
 
 #include <components/UZorvComFactory.h>
@@ -42,7 +43,7 @@ QStringList CompanionNames(const QString &AName)
         return {QStringLiteral("FontWeightStyle"), QStringLiteral("TextFontFamily"), QStringLiteral("TextFontStyles")};
     if (IsGeometry(AName))
         return GeometryNames;
-    return {};
+    return SideValueNames(AName);
 }
 
 bool IsCompressedName(const QString &AName)
