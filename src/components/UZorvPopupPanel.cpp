@@ -40,26 +40,28 @@ void TZorvPopupPanelBase::SetColor(quint32 AValue)
     // The backdrop takes the colour as a page read back sets it up (clear while
     // hidden, with the remembered alpha while shown): taking the colour as it is
     // showed it only until the next load.
-    ApplyBackdropColor();
+    if (FBackground)
+        SetIsShowBackground(FIsShowBackground);
 }
 
 void TZorvPopupPanelBase::SetIsShowBackground(bool AValue)
 {
-    // Switched off, the backdrop remembers the alpha it showed, and gives it back
-    // when switched on again. Taken from the backdrop, not from the popup's own
-    // colour: undo of the switch then gives back the very backdrop, and a colour
-    // given meanwhile does not change what a read back would show.
-    if (!AValue && FIsShowBackground && FBackground)
-        FOldBackgroundAlpha = float(FBackground->GetColor() >> 24);
+    const bool wasShown = FIsShowBackground;
     FIsShowBackground = AValue;
-    ApplyBackdropColor();
-}
-
-void TZorvPopupPanelBase::ApplyBackdropColor()
-{
-    if (FBackground)
-        FBackground->SetColor(
-            WithAlpha(GetColor(), FIsShowBackground ? int(Round(FOldBackgroundAlpha / 255.0 * 255.0)) : 0));
+    if (!FBackground)
+        return;
+    if (AValue)
+        FBackground->SetColor(WithAlpha(GetColor(), int(Round(FOldBackgroundAlpha / 255.0 * 255.0))));
+    else
+    {
+        // Remember the alpha the backdrop showed with, and only when it was showing:
+        // taking the popup colour's alpha (or a hidden backdrop's 0) made a colour
+        // change followed by showing the backdrop (a style paste, its undo) show an
+        // alpha the page does not keep, so a reload or an undo dimmed differently.
+        if (wasShown)
+            FOldBackgroundAlpha = float(FBackground->GetColor() >> 24);
+        FBackground->SetColor(WithAlpha(GetColor(), 0));
+    }
 }
 
 void TZorvPopupPanelBase::SetDelayBeforePopup(TRange *ARange)

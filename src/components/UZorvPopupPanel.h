@@ -109,8 +109,6 @@ public:
 protected:
     void UpdateInspectorPropsEnabled() override;
     QSizeF RootSize();
-    /** The backdrop's colour: the popup's, clear while switched off, with the remembered alpha while on. */
-    void ApplyBackdropColor();
 
     TZorvComponent *FBackground = nullptr;
     TZorvComponent *FContent = nullptr;

@@ -4,6 +4,7 @@
 #include "UZorvSelectFrame.h"
 
 #include "UEntriesCmd.h"
+#include "UStyleCopy.h"
 #include "UUndoCommands.h"
 
 #include <components/UZorvComFactory.h>
@@ -44,7 +45,7 @@ QStringList CompanionNames(const QString &AName)
                 QStringLiteral("StylesEnum")};
     if (IsGeometry(AName))
         return GeometryNames;
-    return {};
+    return SideValueNames(AName);
 }
 
 bool IsCompressedName(const QString &AName)

@@ -60,9 +60,6 @@ const TPropException kPropExceptions[] = {
     {"Line", "Width", "a slanted line's size follows its points"},
     {"Line", "Height", "a slanted line's size follows its points"},
     // Values the kind's element does not hold.
-    {"Tree", "BorderVisible",
-     "a border change also sets the tree's stored border-style flag, which a new tree has off while its border "
-     "shows; undo puts the border back, not the flag (nothing but the file reads it)"},
     {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none"},
     {"Repeater", "BackgroundVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
     {"Repeater", "VirtualBorderVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
