@@ -234,6 +234,12 @@ void TZorvTreeEx::DoSetBorderVisible(bool AValue)
     Repaint();
 }
 
+void TZorvTreeEx::SetAutoDrawlSkin(bool AValue)
+{
+    SetIsAutoDrawlSkin(AValue);
+    Repaint();
+}
+
 // ---------------------------------------------------------------------------
 // properties
 
