@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -289,6 +290,79 @@ protected:
             AFaults << put + QStringLiteral("saved after a reload differs") + Diff(pages.last(), s);
     }
 
+    /**
+     * Every page kind given every value at once, one step after the other:
+     * reloaded, each value reads as it was given and the page saves the same;
+     * all steps undone, the page saves as the new component's; all redone, as
+     * with every value.
+     */
+    QStringList AllValuesFaults()
+    {
+        QStringList faults;
+        for (const QString &type : kindsweep::PageKinds(Platform)) {
+            try {
+                QString fresh = NewKindPage(type);
+                if (fresh.isEmpty())
+                    continue;
+                for (const QString &prop : kindsweep::WritableProps(OnlyCom()))
+                    if (PrepareFor(prop, OnlyCom()))
+                        break;
+                fresh = LoadAndSave(Saved());
+                Worker->UndoManager()->Clear();
+                TZorvComponent *com = OnlyCom();
+                // A row the kind switches off in the inspector (an avatar's colours under a colour
+                // style) takes no value from it meanwhile.
+                QSet<QString> off;
+                Worker->OnComEnableChangeFromInspector = [&off](QObject *, const QString &AName, bool AEnable) {
+                    if (AEnable)
+                        off.remove(AName);
+                    else
+                        off.insert(AName);
+                };
+                com->SetPropInitiaToInspector();
+                QStringList given;
+                QStringList values;
+                for (const QString &prop : kindsweep::WritableProps(com)) {
+                    if (!ExceptionReason(type, prop).isEmpty() || prop == QLatin1String("FontWeightStyle") ||
+                        off.contains(prop))
+                        continue;
+                    const QVariant value = kindsweep::OtherValue(com, prop);
+                    if (!value.isValid())
+                        continue;
+                    kindsweep::AssignAsInspector(Worker.get(), com, prop, value);
+                    given << prop;
+                }
+                Worker->OnComEnableChangeFromInspector = nullptr;
+                for (const QString &prop : given)
+                    values << Shown(com->GetComponentPropValue(prop));
+                const QString after = Saved();
+                const int steps = Worker->UndoManager()->CurrentPage()->Header();
+                for (int i = 0; i < steps; ++i)
+                    Worker->UndoManager()->Undo();
+                if (const QString s = Saved(); s != fresh)
+                    faults << type + QStringLiteral(": all undone, the page differs") + Diff(fresh, s);
+                for (int i = 0; i < steps; ++i)
+                    Worker->UndoManager()->Redo();
+                if (const QString s = Saved(); s != after)
+                    faults << type + QStringLiteral(": all redone, the page differs") + Diff(after, s);
+                if (!Worker->LoadPage(Page, false, false) || !OnlyCom()) {
+                    faults << type + QStringLiteral(": reload failed");
+                    continue;
+                }
+                for (qsizetype i = 0; i < given.size(); ++i)
+                    if (const QString v = Shown(OnlyCom()->GetComponentPropValue(given[i])); v != values[i])
+                        faults << type + QStringLiteral(".%1 with every value, reloaded: reads %2, not %3")
+                                             .arg(given[i], v, values[i]);
+                if (const QString s = Saved(); s != after)
+                    faults << type + QStringLiteral(": with every value, saved after a reload differs") + Diff(after, s);
+            } catch (const std::exception &e) {
+                Worker->OnComEnableChangeFromInspector = nullptr;
+                faults << type + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
+            }
+        }
+        return faults;
+    }
+
     TZorvPlatform Platform = MtWeb;
     QTemporaryDir PictureDir;
     QString Picture;
@@ -317,6 +391,19 @@ TEST_F(KindSweep, EveryValueTheInspectorWritesSurvivesReloadUndoAndRedo)
     int swept = 0;
     const QStringList faults = ValueFaults(1, swept);
     EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryKindWithEveryValueGivenSurvivesReloadAndUndoesToNew)
+{
+    const QStringList faults = AllValuesFaults();
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryKindWithEveryValueGivenInAMobileProject)
+{
+    UsePlatform(MtMobile);
+    const QStringList faults = AllValuesFaults();
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
 
