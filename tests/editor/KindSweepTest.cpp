@@ -8,7 +8,9 @@
 #include "PageXmlHelpers.h"
 #include "ScopedMessageTexts.h"
 
+#include <components/UZorvComFactory.h>
 #include <components/UZorvComImage.h>
+#include <components/UZorvGroup.h>
 #include <editor/UUndo.h>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,19 @@ protected:
             if (!c)
                 return QString();
         }
+        if (InGroup) {
+            // Grouped with a button, where the kind may be grouped at all.
+            TZorvRootGroup *root = Worker->RootGroup();
+            if (IsPageRootOnlyCom(root->Items().first()))
+                return QString();
+            TZorvComponent *partner = root->CreateNewCom(QStringLiteral("Button"), QPointF(400, 300), false, QString());
+            PartnerID = partner->ID();
+            root->SelNone(false);
+            for (TZorvComponent *c : root->Items())
+                root->AddComToSelItems(c);
+            if (!Worker->Group(false))
+                return QString();
+        }
         return Saved();
     }
     /** Loads the page from its controls element AControls and saves it. */
@@ -143,7 +158,17 @@ protected:
         return Saved();
     }
     TZorvComponent *OnlyCom() const { return Worker->RootGroup()->Items().value(0); }
-    QList<TZorvComponent *> Coms() const { return Worker->RootGroup()->Items(); }
+    /** The components of the kind: the page's, or those in the group with the button. */
+    QList<TZorvComponent *> Coms() const
+    {
+        QList<TZorvComponent *> coms = Worker->RootGroup()->Items();
+        if (!InGroup)
+            return coms;
+        auto *group = qobject_cast<TZorvGroup *>(coms.value(0));
+        coms = group ? group->Items() : QList<TZorvComponent *>();
+        coms.removeIf([this](TZorvComponent *c) { return c->ID() == PartnerID; });
+        return coms;
+    }
 
     /** Gives the component a start from which the property can change, where a new component's is none. */
     bool PrepareFor(const QString &AProp, TZorvComponent *ACom)
@@ -209,8 +234,8 @@ protected:
         for (const QString &type : kindsweep::PageKinds(Platform)) {
             const QString fresh = NewKindPage(type, ACount);
             if (fresh.isEmpty())
-                continue; // the sweep of new kinds tells
-            const QStringList props = kindsweep::WritableProps(OnlyCom());
+                continue; // the sweep of new kinds tells; a kind that stays out of groups
+            const QStringList props = kindsweep::WritableProps(Coms().first());
             for (const QString &prop : props) {
                 if (!ExceptionReason(type, prop).isEmpty())
                     continue;
@@ -234,6 +259,8 @@ protected:
             prepared = PrepareFor(AProp, c) || prepared;
         if (prepared)
             before = LoadAndSave(Saved());
+        if (InGroup) // the values are given inside the group, as the designer edits it
+            Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().first()), false);
         Worker->UndoManager()->Clear();
         const QList<TZorvComponent *> coms = Coms();
         QStringList ids;
@@ -364,6 +391,9 @@ protected:
     }
 
     TZorvPlatform Platform = MtWeb;
+    /** The value sweep's components sit in a group with a button, entered for the values. */
+    bool InGroup = false;
+    QString PartnerID;
     QTemporaryDir PictureDir;
     QString Picture;
 };
@@ -411,6 +441,15 @@ TEST_F(KindSweep, EveryValueGivenToTwoComponentsAtOnceIsOneStepForBoth)
 {
     int swept = 0;
     const QStringList faults = ValueFaults(2, swept);
+    EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryValueGivenInsideAnEnteredGroupSurvivesReloadUndoAndRedo)
+{
+    InGroup = true;
+    int swept = 0;
+    const QStringList faults = ValueFaults(1, swept);
     EXPECT_GT(swept, 2000);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
