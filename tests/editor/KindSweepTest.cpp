@@ -390,6 +390,69 @@ protected:
         return faults;
     }
 
+    /** The names of an enumeration-valued property (also one held by an icon enumeration); empty for another. */
+    static QStringList EnumNames(TZorvComponent *ACom, const QString &AProp)
+    {
+        const QMetaProperty p = kindsweep::FindProperty(ACom, AProp);
+        QMetaEnum e = kindsweep::EnumOf(p);
+        if (!e.isValid() && p.metaType().flags().testFlag(QMetaType::PointerToQObject))
+            if (QObject *obj = p.read(ACom).value<QObject *>(); qobject_cast<TIconEnum *>(obj))
+                for (int i = TIconEnum::staticMetaObject.propertyOffset(); i < obj->metaObject()->propertyCount() && !e.isValid(); ++i)
+                    e = kindsweep::EnumOf(obj->metaObject()->property(i));
+        QStringList names;
+        for (int i = 0; e.isValid() && i < e.keyCount(); ++i)
+            names << QString::fromLatin1(e.key(i));
+        return names;
+    }
+
+    /**
+     * Every name of every enumeration-valued property of every page kind: put
+     * in from the new component's value, one step; undone the page saves as
+     * before, redone as after; reloaded the name reads the same.
+     */
+    QStringList EnumFaults(int &ASwept)
+    {
+        QStringList faults;
+        for (const QString &type : kindsweep::PageKinds(Platform)) {
+            const QString fresh = NewKindPage(type);
+            if (fresh.isEmpty())
+                continue;
+            for (const QString &prop : kindsweep::WritableProps(OnlyCom())) {
+                if (!ExceptionReason(type, prop).isEmpty())
+                    continue;
+                for (const QString &name : EnumNames(OnlyCom(), prop)) {
+                    const QString what = QStringLiteral("%1.%2 := %3: ").arg(type, prop, name);
+                    const QString before = LoadAndSave(fresh);
+                    TZorvComponent *com = OnlyCom();
+                    if (PrepareFor(prop, com))
+                        continue; // an image's turns are swept from a picture above
+                    if (Shown(com->GetComponentPropValue(prop)) == name)
+                        continue;
+                    ++ASwept;
+                    Worker->UndoManager()->Clear();
+                    kindsweep::AssignAsInspector(Worker.get(), com, prop, name);
+                    const QString taken = Shown(com->GetComponentPropValue(prop));
+                    if (taken != name) {
+                        faults << what + QStringLiteral("reads %1").arg(taken);
+                        continue;
+                    }
+                    const QString after = Saved();
+                    Worker->UndoManager()->Undo();
+                    if (const QString s = Saved(); s != before)
+                        faults << what + QStringLiteral("undone: page differs") + Diff(before, s);
+                    Worker->UndoManager()->Redo();
+                    if (const QString s = Saved(); s != after)
+                        faults << what + QStringLiteral("redone: page differs") + Diff(after, s);
+                    if (const QString s = LoadAndSave(after); s != after)
+                        faults << what + QStringLiteral("saved after a reload differs") + Diff(after, s);
+                    if (const QString v = Shown(OnlyCom()->GetComponentPropValue(prop)); v != name)
+                        faults << what + QStringLiteral("reloaded: reads %1").arg(v);
+                }
+            }
+        }
+        return faults;
+    }
+
     TZorvPlatform Platform = MtWeb;
     /** The value sweep's components sit in a group with a button, entered for the values. */
     bool InGroup = false;
@@ -452,6 +515,18 @@ TEST_F(KindSweep, EveryValueGivenInsideAnEnteredGroupSurvivesReloadUndoAndRedo)
     const QStringList faults = ValueFaults(1, swept);
     EXPECT_GT(swept, 2000);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryNameOfEveryEnumerationSurvivesReloadUndoAndRedo)
+{
+    for (const TZorvPlatform platform : {MtWeb, MtMobile}) {
+        SCOPED_TRACE(platform == MtWeb ? "web" : "mobile");
+        UsePlatform(platform);
+        int swept = 0;
+        const QStringList faults = EnumFaults(swept);
+        EXPECT_GT(swept, 300);
+        EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+    }
 }
 
 TEST_F(KindSweep, EveryValueSurvivesReloadUndoAndRedoInAMobileProject)
