@@ -8,7 +8,9 @@
 #include "PageXmlHelpers.h"
 #include "ScopedMessageTexts.h"
 
+#include <components/UZorvComFactory.h>
 #include <components/UZorvComImage.h>
+#include <components/UZorvGroup.h>
 #include <editor/UUndo.h>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,19 @@ protected:
             if (!c)
                 return QString();
         }
+        if (InGroup) {
+            // Grouped with a button, where the kind may be grouped at all.
+            TZorvRootGroup *root = Worker->RootGroup();
+            if (IsPageRootOnlyCom(root->Items().first()))
+                return QString();
+            TZorvComponent *partner = root->CreateNewCom(QStringLiteral("Button"), QPointF(400, 300), false, QString());
+            PartnerID = partner->ID();
+            root->SelNone(false);
+            for (TZorvComponent *c : root->Items())
+                root->AddComToSelItems(c);
+            if (!Worker->Group(false))
+                return QString();
+        }
         return Saved();
     }
     /** Loads the page from its controls element AControls and saves it. */
@@ -143,7 +158,17 @@ protected:
         return Saved();
     }
     TZorvComponent *OnlyCom() const { return Worker->RootGroup()->Items().value(0); }
-    QList<TZorvComponent *> Coms() const { return Worker->RootGroup()->Items(); }
+    /** The components of the kind: the page's, or those in the group with the button. */
+    QList<TZorvComponent *> Coms() const
+    {
+        QList<TZorvComponent *> coms = Worker->RootGroup()->Items();
+        if (!InGroup)
+            return coms;
+        auto *group = qobject_cast<TZorvGroup *>(coms.value(0));
+        coms = group ? group->Items() : QList<TZorvComponent *>();
+        coms.removeIf([this](TZorvComponent *c) { return c->ID() == PartnerID; });
+        return coms;
+    }
 
     /** Gives the component a start from which the property can change, where a new component's is none. */
     bool PrepareFor(const QString &AProp, TZorvComponent *ACom)
@@ -209,8 +234,8 @@ protected:
         for (const QString &type : kindsweep::PageKinds(Platform)) {
             const QString fresh = NewKindPage(type, ACount);
             if (fresh.isEmpty())
-                continue; // the sweep of new kinds tells
-            const QStringList props = kindsweep::WritableProps(OnlyCom());
+                continue; // the sweep of new kinds tells; a kind that stays out of groups
+            const QStringList props = kindsweep::WritableProps(Coms().first());
             for (const QString &prop : props) {
                 if (!ExceptionReason(type, prop).isEmpty())
                     continue;
@@ -234,6 +259,8 @@ protected:
             prepared = PrepareFor(AProp, c) || prepared;
         if (prepared)
             before = LoadAndSave(Saved());
+        if (InGroup) // the values are given inside the group, as the designer edits it
+            Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().first()), false);
         Worker->UndoManager()->Clear();
         const QList<TZorvComponent *> coms = Coms();
         QStringList ids;
@@ -363,7 +390,73 @@ protected:
         return faults;
     }
 
+    /** The names of an enumeration-valued property (also one held by an icon enumeration); empty for another. */
+    static QStringList EnumNames(TZorvComponent *ACom, const QString &AProp)
+    {
+        const QMetaProperty p = kindsweep::FindProperty(ACom, AProp);
+        QMetaEnum e = kindsweep::EnumOf(p);
+        if (!e.isValid() && p.metaType().flags().testFlag(QMetaType::PointerToQObject))
+            if (QObject *obj = p.read(ACom).value<QObject *>(); qobject_cast<TIconEnum *>(obj))
+                for (int i = TIconEnum::staticMetaObject.propertyOffset(); i < obj->metaObject()->propertyCount() && !e.isValid(); ++i)
+                    e = kindsweep::EnumOf(obj->metaObject()->property(i));
+        QStringList names;
+        for (int i = 0; e.isValid() && i < e.keyCount(); ++i)
+            names << QString::fromLatin1(e.key(i));
+        return names;
+    }
+
+    /**
+     * Every name of every enumeration-valued property of every page kind: put
+     * in from the new component's value, one step; undone the page saves as
+     * before, redone as after; reloaded the name reads the same.
+     */
+    QStringList EnumFaults(int &ASwept)
+    {
+        QStringList faults;
+        for (const QString &type : kindsweep::PageKinds(Platform)) {
+            const QString fresh = NewKindPage(type);
+            if (fresh.isEmpty())
+                continue;
+            for (const QString &prop : kindsweep::WritableProps(OnlyCom())) {
+                if (!ExceptionReason(type, prop).isEmpty())
+                    continue;
+                for (const QString &name : EnumNames(OnlyCom(), prop)) {
+                    const QString what = QStringLiteral("%1.%2 := %3: ").arg(type, prop, name);
+                    const QString before = LoadAndSave(fresh);
+                    TZorvComponent *com = OnlyCom();
+                    if (PrepareFor(prop, com))
+                        continue; // an image's turns are swept from a picture above
+                    if (Shown(com->GetComponentPropValue(prop)) == name)
+                        continue;
+                    ++ASwept;
+                    Worker->UndoManager()->Clear();
+                    kindsweep::AssignAsInspector(Worker.get(), com, prop, name);
+                    const QString taken = Shown(com->GetComponentPropValue(prop));
+                    if (taken != name) {
+                        faults << what + QStringLiteral("reads %1").arg(taken);
+                        continue;
+                    }
+                    const QString after = Saved();
+                    Worker->UndoManager()->Undo();
+                    if (const QString s = Saved(); s != before)
+                        faults << what + QStringLiteral("undone: page differs") + Diff(before, s);
+                    Worker->UndoManager()->Redo();
+                    if (const QString s = Saved(); s != after)
+                        faults << what + QStringLiteral("redone: page differs") + Diff(after, s);
+                    if (const QString s = LoadAndSave(after); s != after)
+                        faults << what + QStringLiteral("saved after a reload differs") + Diff(after, s);
+                    if (const QString v = Shown(OnlyCom()->GetComponentPropValue(prop)); v != name)
+                        faults << what + QStringLiteral("reloaded: reads %1").arg(v);
+                }
+            }
+        }
+        return faults;
+    }
+
     TZorvPlatform Platform = MtWeb;
+    /** The value sweep's components sit in a group with a button, entered for the values. */
+    bool InGroup = false;
+    QString PartnerID;
     QTemporaryDir PictureDir;
     QString Picture;
 };
@@ -413,6 +506,27 @@ TEST_F(KindSweep, EveryValueGivenToTwoComponentsAtOnceIsOneStepForBoth)
     const QStringList faults = ValueFaults(2, swept);
     EXPECT_GT(swept, 2000);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryValueGivenInsideAnEnteredGroupSurvivesReloadUndoAndRedo)
+{
+    InGroup = true;
+    int swept = 0;
+    const QStringList faults = ValueFaults(1, swept);
+    EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryNameOfEveryEnumerationSurvivesReloadUndoAndRedo)
+{
+    for (const TZorvPlatform platform : {MtWeb, MtMobile}) {
+        SCOPED_TRACE(platform == MtWeb ? "web" : "mobile");
+        UsePlatform(platform);
+        int swept = 0;
+        const QStringList faults = EnumFaults(swept);
+        EXPECT_GT(swept, 300);
+        EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+    }
 }
 
 TEST_F(KindSweep, EveryValueSurvivesReloadUndoAndRedoInAMobileProject)
