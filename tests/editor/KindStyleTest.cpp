@@ -31,11 +31,16 @@ namespace {
 
 using pagexml::NodeXml;
 
-/** Varied targets every kind's style is pasted onto: texts, shapes, lines, inputs, lists, containers, a group. */
-const char *const kTargets[] = {"Label",    "Button",   "Shape", "Arrow",    "TextInput", "CheckBox",
-                                "ComboBox", "DataGrid", "Tree",  "Tabs",     "Panel",     "__group__"};
+/**
+ * Varied targets every kind's style is pasted onto: a text kind, shapes, lines, a picture, an
+ * icon, an avatar, a list, a cover flow, a repeater, a popup container and a group (most kinds
+ * of the table are still the generic component, with the base's style values only).
+ */
+const char *const kTargets[] = {"Label", "Shape",  "Circle",    "Arrow",    "Line",       "Image",    "Icon",
+                                "AvatarEx", "Tree", "CoverFlow", "Repeater", "PopupPanel", "__group__"};
 /** Varied sources painted onto every kind. */
-const char *const kSources[] = {"Button", "Shape", "Label", "Arrow", "TextArea", "DataGrid", "Switch", "Tabs"};
+const char *const kSources[] = {"Button", "Shape", "Arrow", "Line", "Image", "Icon", "AvatarEx", "Tree", "CoverFlow",
+                                "HoverPanel"};
 
 /** A value as text, for comparing and for a message. */
 QString Shown(const QVariant &AValue)
@@ -249,7 +254,7 @@ protected:
         a.load_string(AAfter.toUtf8().constData());
         QStringList out;
         for (const QString &id : AIDs) {
-            const std::string query = "/controls/control[@controlID='" + id.toStdString() + "']";
+            const std::string query = "//control[@controlID='" + id.toStdString() + "']";
             const QString eb = NodeXml(b.select_node(query.c_str()).node());
             const QString ea = NodeXml(a.select_node(query.c_str()).node());
             if (eb != ea)
@@ -261,9 +266,10 @@ protected:
 
     /**
      * A page holding the source of the kind, its style given other values, and a
-     * new component of each target kind, each with an entry: saved and read back,
-     * then the source's style pasted onto all targets the way APath says. Every
-     * fault found is added to Faults, named by AWhat and the target's kind.
+     * new component of each target kind (for the painter also two inside a group),
+     * each with an entry: saved and read back, then the source's style pasted onto
+     * all targets the way APath says. Every fault found is added to Faults, named
+     * by the source's and the target's kind.
      */
     void PasteOnto(const QString &ASourceType, const QStringList &ATargetTypes, TPath APath)
     {
@@ -278,6 +284,20 @@ protected:
             const QPointF place(40 + (i % 12) * 80, 180 + (i / 12) * 60);
             if (TZorvComponent *t = Make(ATargetTypes[i], place))
                 ids << t->ID();
+        }
+        // The painter reaches into the group the user works in: two targets inside a group,
+        // found again by their group path when the step is undone and redone.
+        if (APath == TPath::FormatPainter) {
+            TZorvComponent *a = Make(QStringLiteral("Label"), QPointF(40, 120));
+            TZorvComponent *b = Make(QStringLiteral("Tree"), QPointF(140, 120));
+            if (a && b) {
+                const QStringList inside{a->ID(), b->ID()};
+                Select(inside);
+                if (Worker->Group(false))
+                    ids << inside;
+                else
+                    Faults << QStringLiteral("no group made for the targets inside one");
+            }
         }
         for (const QString &id : ids)
             GiveContent(Com(id), sourceID);
@@ -437,6 +457,9 @@ TEST_P(KindStyleFrom, PastedOntoVariedTargetsUndoesExactlyAndKeepsTheirContent)
     for (const char *t : kTargets)
         targets << QString::fromLatin1(t);
     targets << QString::fromStdString(GetParam());
+    // Every kind onto every kind takes some 15 seconds: by hand only.
+    if (qEnvironmentVariableIntValue("ZV_KINDSTYLE_ALL_PAIRS") == 1)
+        targets = kindsweep::PageKinds();
     PasteOnto(QString::fromStdString(GetParam()), targets, TPath::CopyAndPasteStyle);
     ExpectNoFaults(int(targets.size()));
 }
