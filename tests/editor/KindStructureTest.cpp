@@ -10,6 +10,7 @@
 
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvImageCache.h>
 #include <components/UZorvMaster.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UUserLibTransfer.h>
@@ -177,6 +178,7 @@ public:
     void SetUp() override
     {
         PageWorkerFixture::SetUp();
+        FCachedPictures = ImageCache().Count();
         FLinkedPageID = Page->ID();
         Type = QString::fromStdString(std::get<0>(GetParam()));
         for (const char *k : kPhoneKinds)
@@ -241,6 +243,7 @@ public:
         PageWorkerFixture::TearDown();
         for (const QString &picture : std::as_const(FPictures))
             QFile::remove(picture);
+        EXPECT_EQ(ImageCache().Count(), FCachedPictures) << "every picture taken from the cache is given back";
     }
 
     /** Every property the inspector writes takes another valid value, as the inspector puts it. */
@@ -429,6 +432,7 @@ private:
     QStringList FPictures;
     int FPages = 0;
     bool FWithState = false, FWithLink = false;
+    int FCachedPictures = 0;
     QString FLinkedPageID;
     TZorvPage *FOther = nullptr;
 };
