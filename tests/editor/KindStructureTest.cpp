@@ -229,6 +229,8 @@ public:
         Look(SubjectID); // painted as read, before anything is compared
         if (FWithState)
             EXPECT_TRUE(ElementXml(SubjectID).contains(QLatin1String("<state "))) << "its state is saved";
+        if (!FContentID.isEmpty())
+            EXPECT_NE(Com(FContentID), nullptr) << "its content is saved";
         if (FWithLink)
             EXPECT_TRUE(ElementXml(SubjectID).contains(FLinkedPageID)) << "its link is saved";
         if (std::get<1>(GetParam()) == sHalfUnits) {
@@ -253,6 +255,30 @@ public:
             const QVariant value = kindsweep::OtherValue(ACom, name);
             if (value.isValid())
                 kindsweep::AssignAsInspector(Worker.get(), ACom, name, value);
+        }
+        // Content of the user's own, where the kind holds children (a container's panel, a group).
+        if (auto *own = qobject_cast<TZorvGroup *>(ACom)) {
+            QList<TZorvComponent *> inside;
+            own->GetAllChildComs(inside);
+            QList<TZorvGroup *> holders{own};
+            for (TZorvComponent *c : inside)
+                if (auto *g = qobject_cast<TZorvGroup *>(c))
+                    holders << g;
+            for (TZorvGroup *g : holders) {
+                if (g->EditMode() == emCreateDeleteChildDeny)
+                    continue;
+                TZorvComponent *label = nullptr;
+                try {
+                    label = g->CreateNewCom(QStringLiteral("Label"), QPointF(4, 4), false, QString());
+                } catch (const std::exception &) {
+                    continue; // a holder that refuses it
+                }
+                if (label) {
+                    label->SetCaption(QStringLiteral("Inside <ä>"));
+                    FContentID = label->ID();
+                    break;
+                }
+            }
         }
         // A click on it opens the page the fixture made first.
         if (ACom->Links().Count() > 0) {
@@ -434,6 +460,7 @@ private:
     QStringList FPictures;
     int FPages = 0;
     bool FWithState = false, FWithLink = false;
+    QString FContentID;
     int FCachedPictures = 0;
     QString FLinkedPageID;
     TZorvPage *FOther = nullptr;
