@@ -316,6 +316,13 @@ void DeleteSelComs(TZorvPageWorker &AWorker, bool IsAddUndo)
         G->DeleteSelComs(IsAddUndo);
         return;
     }
+    // The group dissolved for want of children is ungrouped with its comment mark judged from
+    // the children it had: a mark that followed them leaves the last one its own.
+    auto unGroupSelected = [&AWorker, IsAddUndo](TZorvGroup *AGroup, bool AMarked) {
+        TZorvGroup *A = AWorker.ActiveGroup();
+        if (A && A->SelItems().size() == 1 && A->SelItems().first() == AGroup)
+            AWorker.UnGroupItem(AGroup, IsAddUndo, true, nullptr, AMarked);
+    };
     TUndoManager *U = IsAddUndo ? AWorker.UndoManager() : nullptr;
     if (U)
         U->BeginCompound();
@@ -325,18 +332,20 @@ void DeleteSelComs(TZorvPageWorker &AWorker, bool IsAddUndo)
             AWorker.EndEditGroup(G, IsAddUndo);
             auto *P = qobject_cast<TZorvGroup *>(G->ParentGroup());
             if (P) {
+                const bool parentMarked = TZorvPageWorker::IsCommentMarkSetOnGroup(P);
                 P->DeleteCom2(G, IsAddUndo, false, false);
                 P->SelNone(true);
                 if (P != Root && !P->IsAllowEmpty() && P->ItemCount() == 1) {
                     AWorker.EndEditGroup(P, IsAddUndo);
-                    AWorker.UnGroup(IsAddUndo, true);
+                    unGroupSelected(P, parentMarked);
                 }
             }
         } else {
             // One child stays: it goes to the parent and the group dissolves.
+            const bool marked = TZorvPageWorker::IsCommentMarkSetOnGroup(G);
             G->DeleteSelComs(IsAddUndo);
             AWorker.EndEditGroup(G, IsAddUndo);
-            AWorker.UnGroup(IsAddUndo, true);
+            unGroupSelected(G, marked);
             if (TZorvGroup *A = AWorker.ActiveGroup())
                 A->SelNone(true);
         }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TZorvGroup;
 
 /**
@@ -32,6 +34,8 @@ public:
     /** A grouping's parent order just after it: with the new group's snapshot, redo
      *  puts back that very group (its links and entries keep their IDs). */
     void SetOrderAfter(QStringList AOrder) { FOrderAfter = std::move(AOrder); }
+    /** An ungrouping's judgement of the group's comment mark (see UnGroupItem): redo gives the same. */
+    void SetGroupMarked(bool AValue) { FGroupMarked = AValue; }
     QString GroupID() const { return FGroupID; }
     QStringList ComIDs() const { return FComIDs; }
     int GetContentCount() const override { return FGroupID.isEmpty() ? 0 : 1; }
@@ -48,6 +52,7 @@ private:
     QString FComsXml;
     QString FGroupID;
     QString FGroupXml;
+    std::optional<bool> FGroupMarked;
 };
 
 /**

@@ -25,6 +25,7 @@
 #include <functional>
 #include <vector>
 #include <memory>
+#include <optional>
 
 class TZorvPage;
 class TZorvSelectFrame;
@@ -255,8 +256,14 @@ public:
     TZorvGroup *GroupItem(QList<TZorvComponent *> ASelItems, bool IsAddUndo, const QString &ANewGroupID = QString());
     /** Dissolves the single selected group of the active group; nothing otherwise. */
     void UnGroup(bool IsAddUndo, bool IsSelComsAfterUnGroup, QList<TZorvComponent *> *ResultComList = nullptr);
+    /** AGroupMarked: whether the group's comment mark was set on the group rather than made from its
+     *  children (then every child takes it; otherwise each keeps its own); unset, it is judged from the
+     *  children the group has now (`IsCommentMarkSetOnGroup`). */
     void UnGroupItem(TZorvGroup *AGroup, bool IsAddUndo, bool IsSelComsAfterUnGroup,
-                     QList<TZorvComponent *> *ResultComList = nullptr);
+                     QList<TZorvComponent *> *ResultComList = nullptr,
+                     std::optional<bool> AGroupMarked = std::nullopt);
+    /** The group's comment mark differs from what its children make of it (a comment when all are). */
+    static bool IsCommentMarkSetOnGroup(const TZorvGroup *AGroup);
 
     // --- editing a group in place ----------------------------------------------------
     /** Enters AGroup: its children become editable, everything outside it is frozen.

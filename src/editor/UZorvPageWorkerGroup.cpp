@@ -133,18 +133,34 @@ void TZorvPageWorker::UnGroup(bool IsAddUndo, bool IsSelComsAfterUnGroup, QList<
         UnGroupItem(g, IsAddUndo, IsSelComsAfterUnGroup, ResultComList);
 }
 
+bool TZorvPageWorker::IsCommentMarkSetOnGroup(const TZorvGroup *AGroup)
+{
+    if (!AGroup)
+        return false;
+    const QList<TZorvComponent *> &children = AGroup->Items();
+    const bool made = !children.isEmpty() && std::all_of(children.cbegin(), children.cend(),
+                                                         [](TZorvComponent *c) { return c->IsCommentCom(); });
+    return AGroup->IsCommentCom() != made;
+}
+
 void TZorvPageWorker::UnGroupItem(TZorvGroup *AGroup, bool IsAddUndo, bool IsSelComsAfterUnGroup,
-                                  QList<TZorvComponent *> *ResultComList)
+                                  QList<TZorvComponent *> *ResultComList, std::optional<bool> AGroupMarked)
 {
     auto *P = AGroup ? qobject_cast<TZorvGroup *>(AGroup->ParentGroup()) : nullptr;
     if (!P)
         return;
     if (IsAddUndo && !CheckCanEdit("ungrouping"))
         return;
+    // A group is a comment when all its children are. While it still says what
+    // grouping made of its children, each keeps its own mark (a comment arrow
+    // grouped with a button stays a comment); once the user marked the group
+    // otherwise, that mark holds for every child.
+    const bool groupMarked = AGroupMarked.value_or(IsCommentMarkSetOnGroup(AGroup));
     std::unique_ptr<TGroupCmd> cmd;
     if (IsAddUndo) {
         cmd = std::make_unique<TGroupCmd>(GtUnGroup, ChildrenPath(P), P->ChildIDs());
         cmd->SetGroupCom(AGroup, true);
+        cmd->SetGroupMarked(groupMarked);
     }
     P->SelNone(false);
     const int at = P->IndexOfItem(AGroup);
@@ -152,14 +168,6 @@ void TZorvPageWorker::UnGroupItem(TZorvGroup *AGroup, bool IsAddUndo, bool IsSel
     // re-created by undo) puts its children where this one does.
     const QPointF offset = StoredPosition(*AGroup);
     const QList<TZorvComponent *> children = AGroup->Items();
-    // A group is a comment when all its children are. While it still says what
-    // grouping made of its children, each keeps its own flag (a comment arrow
-    // grouped with a button stays a comment); once the user marked the group
-    // otherwise, that mark holds for every child.
-    const bool madeComment =
-        !children.isEmpty() &&
-        std::all_of(children.cbegin(), children.cend(), [](TZorvComponent *c) { return c->IsCommentCom(); });
-    const bool groupMarked = AGroup->IsCommentCom() != madeComment;
     QList<TZorvComponent *> moved;
     for (int i = int(children.size()) - 1; i >= 0; --i) {
         TZorvComponent *c = children[i];
@@ -282,7 +290,7 @@ void TGroupCmd::UnExecute()
                 coms << c;
         w->GroupItem(coms, false, FGroupID);
     } else if (auto *g = qobject_cast<TZorvGroup *>(P->GetComByID(FGroupID, false)))
-        w->UnGroupItem(g, false, false, nullptr);
+        w->UnGroupItem(g, false, false, nullptr, FGroupMarked);
 }
 
 QString TGroupCmd::ToString() const

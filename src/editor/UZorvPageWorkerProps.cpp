@@ -125,6 +125,7 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
     const bool record = !isColour || hasUndoValue;
     QList<QList<TUndoKeyValue>> old;
     QList<QVariant> oldGeometry;
+    QList<QList<TUndoKeyValue>> oldBox;
     QStringList oldEntries;
     if (record) {
         for (qsizetype i = 0; i < AComList.size(); ++i) {
@@ -136,6 +137,14 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
                 if (n != PropName && Publishes(c, n))
                     values.append(TUndoKeyValue(n, c->GetComponentPropValue(n)));
             old.append(values);
+            // Any value may move or turn the box (an image turned by a quarter swaps its sides about its
+            // centre, once it has read its element or shown its inspector rows): the box goes back with
+            // the value, also where the value left it, since the same value may turn it when put back.
+            QList<TUndoKeyValue> box;
+            for (const QString &n : GeometryNames)
+                if (!CompanionNames(PropName).contains(n))
+                    box.append(TUndoKeyValue(n, c->GetComponentPropValue(n)));
+            oldBox.append(box);
             // Any value may move the points a component's box follows (an arrow's curve, heads, stroke).
             oldGeometry.append(ComGeometryContent(c));
             // A value may rebuild the interaction entries (a text's items each carry one).
@@ -184,6 +193,9 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
                     cmd->AddPropValue(AComList[i], kv.PropName, kv.Value,
                                       AComList[i]->GetComponentPropValue(kv.PropName), IsCompressedName(kv.PropName),
                                       false);
+                for (const TUndoKeyValue &kv : oldBox[i])
+                    cmd->AddPropValue(AComList[i], kv.PropName, kv.Value, AComList[i]->GetComponentPropValue(kv.PropName),
+                                      false, false);
                 AddGeometryContent(*cmd, AComList[i], oldGeometry[i]);
             }
             // Entries the change rebuilt are put back whole, after the values that rebuild them.

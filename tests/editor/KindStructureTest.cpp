@@ -46,7 +46,7 @@ using pagexml::NodeXml;
 struct TKindException
 {
     const char *TypeID;
-    const char *Operation; // "group", "master", or "all"
+    const char *Operation; // "group", "master" or "dissolve"
     const char *Reason;
 };
 
@@ -61,13 +61,14 @@ const TKindException kExceptions[] = {
     {"PopupMenu", "master", "a popup container is not made a master"},
     {"PopupPanel", "master", "a popup container is not made a master"},
     {"SlidingDrawer", "master", "a popup container is not made a master"},
+    {"PopupPanelContent", "dissolve",
+     "entering a group that holds a popup's content enters the content instead (IsIgnoreParentGroupEdit)"},
 };
 
 bool IsException(const QString &AType, const char *AOperation)
 {
     for (const TKindException &e : kExceptions)
-        if (AType == QLatin1String(e.TypeID) &&
-            (std::strcmp(e.Operation, AOperation) == 0 || std::strcmp(e.Operation, "all") == 0))
+        if (AType == QLatin1String(e.TypeID) && std::strcmp(e.Operation, AOperation) == 0)
             return true;
     return false;
 }
@@ -207,9 +208,12 @@ public:
         PartnerID = Partner->ID();
         if (std::get<1>(GetParam()) != sNew)
             GiveOtherValues(Subject);
-        // A click on it acts on the other component: a copy keeps that target, which is on the page.
+        // A click on it acts on the other component (a copy keeps that target, which is on
+        // the page), and a click on the other component acts on it.
         if (Subject->InteractiveEntries().Count() > 0)
             Subject->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), PartnerID, true);
+        ASSERT_GT(Partner->InteractiveEntries().Count(), 0);
+        Partner->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), SubjectID, true);
         // Painted (a default link or entry area takes the size it is painted at), written
         // once and read back, as the user meets it on opening the page.
         EXPECT_FALSE(Look(SubjectID).startsWith(QLatin1String("0x0"))) << "it has a picture";
@@ -307,12 +311,26 @@ protected:
                              QString (KindStructure::*ASaved)() = &KindStructure::PageXml)
     {
         EXPECT_EQ(Steps(), AStepsBefore + 1) << AWhat << " is one undo step";
-        for (int round = 1; round <= 2; ++round) {
+        // The last round after a visit to another page each time: the page is built anew from what it saved.
+        for (int round = 1; round <= 3; ++round) {
+            if (round == 3)
+                VisitAnotherPage();
             Undo();
             EXPECT_SAME_XML((this->*ASaved)(), ABefore) << "undo of " << AWhat << ", round " << round;
+            if (round == 3)
+                VisitAnotherPage();
             Redo();
             EXPECT_SAME_XML((this->*ASaved)(), AAfter) << "redo of " << AWhat << ", round " << round;
         }
+    }
+
+    /** Another page is opened, then this one again. */
+    void VisitAnotherPage()
+    {
+        if (!FOther)
+            FOther = Doc->AddPage(Doc->MainModule(), QStringLiteral("Other"));
+        ASSERT_TRUE(Worker->LoadPage(FOther, false, false));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
     }
 
     /**
@@ -367,6 +385,11 @@ protected:
 
     /** Group with the shape, then ungroup: the component and the page as before; each step undoes exactly. */
     void CheckGroupAndUngroup();
+    /** Grouped with the shape, the group entered and the shape deleted: the group dissolves and the
+     *  component is back as it was; the deletion undoes exactly. */
+    void CheckDissolveByDelete();
+    /** Copied, then pasted on another page: an equal copy there, which undo removes exactly. */
+    void CheckPasteOnAnotherPage();
     /** Delete, then undo: the page byte for byte as before; redo as after. */
     void CheckDeleteAndUndo();
     /** A master of it, then its instance dissolved: each step and both undo exactly. */
@@ -382,6 +405,7 @@ private:
     kindsweep::TScopedFontCatalogue FFonts;
     QStringList FPictures;
     int FPages = 0;
+    TZorvPage *FOther = nullptr;
 };
 
 void KindStructure::CheckGroupAndUngroup()
@@ -415,6 +439,72 @@ void KindStructure::CheckGroupAndUngroup()
     const QString ungrouped = PageXml();
     EXPECT_SAME_XML(ungrouped, before) << "the page as before grouping";
     ExpectUndoRedoExact(grouped, ungrouped, steps, "ungrouping");
+}
+
+void KindStructure::CheckDissolveByDelete()
+{
+    if (IsException(Type, "group"))
+        return;
+    const QString look = Look(SubjectID);
+    const QString original = ElementXml(SubjectID);
+    Select({SubjectID, PartnerID});
+    TZorvGroup *g = Worker->Group(true);
+    ASSERT_NE(g, nullptr);
+    Worker->EditGroup(g, true);
+    if (IsException(Type, "dissolve")) {
+        EXPECT_NE(Worker->ActiveGroup(), g);
+        return;
+    }
+    ASSERT_EQ(Worker->ActiveGroup(), g);
+    const QString grouped = PageXml();
+    g->SelNone(false);
+    g->AddComToSelItems(Com(PartnerID));
+    const int steps = Steps();
+    DeleteSelComs(*Worker, true);
+    ASSERT_EQ(Com(PartnerID), nullptr);
+    ASSERT_NE(Com(SubjectID), nullptr);
+    EXPECT_EQ(Com(SubjectID)->ParentGroup(), Worker->RootGroup()) << "the group dissolved";
+    pugi::xml_document o;
+    o.load_string(original.toUtf8().constData());
+    ASSERT_TRUE(Worker->SavePageComsData(false));
+    EXPECT_SAME_XML(AsOriginal(o.first_child(), Element(SubjectID), QPointF()), original)
+        << "left alone in its group, it is back as it was (the one below it gone)";
+    EXPECT_EQ(Look(SubjectID), look);
+    ExpectUndoRedoExact(grouped, PageXml(), steps, "deleting the other one of a group");
+}
+
+void KindStructure::CheckPasteOnAnotherPage()
+{
+    const QString look = Look(SubjectID);
+    const QString original = ElementXml(SubjectID);
+    Select({SubjectID});
+    ASSERT_TRUE(Worker->CopyComToClipboard());
+    Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P%1").arg(++FPages));
+    Page->PageDocument()->SetPageSize(QSize(800, 600));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    const QString before = PageXml();
+    const int steps = Steps();
+    QList<TZorvComponent *> made;
+    Worker->PasteComFromClipboard(made, true, QPointF());
+    ASSERT_EQ(made.size(), 1);
+    const QString copyID = made.first()->ID();
+    const QString after = PageXml();
+    // The copy lands where the original is (that place is in view); its click target on
+    // the other component, which is not on this page, is left out.
+    pugi::xml_document o;
+    o.load_string(original.toUtf8().constData());
+    const std::string target = ".//target[@targetID='" + PartnerID.toStdString() + "']";
+    for (const pugi::xpath_node &t : o.select_nodes(target.c_str()))
+        t.parent().remove_child(t.node());
+    for (const pugi::xpath_node &e : o.select_nodes(".//event[not(.//target)]")) // an event left acting on nothing
+        e.parent().remove_child(e.node());
+    const QString expected = NodeXml(o.first_child());
+    pugi::xml_document copy; // read as the expected text was, so that both print alike
+    copy.load_string(NodeXml(Element(copyID)).toUtf8().constData());
+    EXPECT_SAME_XML(AsOriginal(o.first_child(), copy.first_child(), QPointF()), expected)
+        << "the copy saves as the original but for its IDs and the target that is not on this page";
+    EXPECT_EQ(Look(copyID), look);
+    ExpectUndoRedoExact(before, after, steps, "a paste on another page");
 }
 
 void KindStructure::CheckDeleteAndUndo()
@@ -460,6 +550,8 @@ void KindStructure::CheckMasterAndUnmaster()
     EXPECT_SAME_XML(AsOriginal(o.first_child(), d.first_child(), QPointF()), original)
         << "the instance dissolves into the component as it was";
     EXPECT_EQ(Look(out.first()->ID()), look) << "dissolved";
+    EXPECT_SAME_XML(ElementIn(dissolved, PartnerID), ElementIn(before, PartnerID))
+        << "the other component still acts on it";
     ExpectUndoRedoExact(mastered, dissolved, steps, "dissolving the instance",
                         &KindStructure::SavedForComparison);
     Undo();
@@ -477,6 +569,7 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
     } edits[] = {
         {"copy and paste", [this] { CheckCopy("a paste", QPointF(6, 6), [this] { return CopyAndPaste(false); }); }},
         {"paste in place", [this] { CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); }); }},
+        {"paste on another page", [this] { CheckPasteOnAnotherPage(); }},
         {"duplicate",
          [this] {
              CheckCopy("a duplicate", QPointF(12, 8), [this] {
@@ -486,6 +579,7 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
          }},
         {"group and ungroup", [this] { CheckGroupAndUngroup(); }},
         {"delete", [this] { CheckDeleteAndUndo(); }},
+        {"delete the other one of a group", [this] { CheckDissolveByDelete(); }},
         {"master and unmaster", [this] { CheckMasterAndUnmaster(); }},
     };
     for (const auto &edit : edits) {

@@ -52,33 +52,35 @@ struct TSkippedKind
 {
     const char *TypeID;
     const char *Reason;
+    bool StandsOnMobile = false; // stands alone on a mobile or pad page
 };
 
 /** The kinds that cannot stand alone on a web page's root group. */
 inline const std::vector<TSkippedKind> &SkippedKinds()
 {
     static const std::vector<TSkippedKind> kinds = {
-        {"SlidingDrawer", "made in mobile projects only: the factory refuses it on a web page"},
+        {"SlidingDrawer", "made in mobile projects only: the factory refuses it on a web page", true},
         {"Master", "an instance of a master of the project: it is made from a master, never new on its own"},
     };
     return kinds;
 }
 
-/** Why the kind is left out; empty for a kind a sweep takes. */
-inline QString SkipReason(const QString &ATypeID)
+/** Why the kind is left out on a page of that platform; empty for a kind a sweep takes. */
+inline QString SkipReason(const QString &ATypeID, TZorvPlatform APlatform = MtWeb)
 {
+    const bool mobile = APlatform == MtMobile || APlatform == MtPad;
     for (const TSkippedKind &k : SkippedKinds())
-        if (ATypeID == QLatin1String(k.TypeID))
+        if (ATypeID == QLatin1String(k.TypeID) && !(mobile && k.StandsOnMobile))
             return QString::fromLatin1(k.Reason);
     return QString();
 }
 
-/** Every type ID of the factory's table that stands alone on a page, in table order. */
-inline QStringList PageKinds()
+/** Every type ID of the factory's table that stands alone on a page of that platform, in table order. */
+inline QStringList PageKinds(TZorvPlatform APlatform = MtWeb)
 {
     QStringList ids;
     for (const TZorvComTypeEntry &e : TZorvFactory::TypeTable())
-        if (SkipReason(QString::fromLatin1(e.TypeID)).isEmpty())
+        if (SkipReason(QString::fromLatin1(e.TypeID), APlatform).isEmpty())
             ids << QString::fromLatin1(e.TypeID);
     return ids;
 }
@@ -188,8 +190,8 @@ inline QVariant OtherValue(TZorvComponent *ACom, const QString &AName)
         return current.toDouble() == 30 ? 45.0 : 30.0;
     if (AName == QLatin1String("RotationCenter"))
         return current.toPointF() == QPointF(0.25, 0.75) ? QPointF(0.75, 0.25) : QPointF(0.25, 0.75);
-    if (AName == QLatin1String("ExternalURL") || AName == QLatin1String("URL"))
-        return current.toString() == QLatin1String("https://example.org/ä?a=1&b=<2>")
+    if (AName == QLatin1String("ExternalURL") || AName == QLatin1String("URL")) // a component may normalise it
+        return current.toString().startsWith(QStringLiteral("https://example.org/ä"))
                    ? QStringLiteral("https://example.org/ö")
                    : QStringLiteral("https://example.org/ä?a=1&b=<2>");
     if (AName == QLatin1String("TextSize"))
@@ -263,19 +265,26 @@ inline bool IsColorProp(TZorvComponent *ACom, const QString &AName)
            (p.metaType().id() == QMetaType::UInt || p.metaType().id() == QMetaType::QColor);
 }
 
-/** Puts AValue into the component's property the way the inspector does: one undo step. */
+/** Puts AValue into the components' property the way the inspector does: one undo step. */
+inline void AssignAsInspector(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs, const QString &AName,
+                              const QVariant &AValue)
+{
+    if (!AComs.isEmpty() && IsColorProp(AComs.first(), AName)) {
+        TUndoValueImpl before;
+        before.SetPropName(AName);
+        for (TZorvComponent *c : AComs) {
+            before.AddValue(c->GetComponentPropValue(AName));
+            c->SetComponentPropValue(AName, AValue);
+        }
+        AWorker->AssignComPropValue(AComs, AName, AValue, &before);
+    } else {
+        AWorker->AssignComPropValue(AComs, AName, AValue);
+    }
+}
 inline void AssignAsInspector(TZorvPageWorker *AWorker, TZorvComponent *ACom, const QString &AName,
                               const QVariant &AValue)
 {
-    if (IsColorProp(ACom, AName)) {
-        TUndoValueImpl before;
-        before.SetPropName(AName);
-        before.AddValue(ACom->GetComponentPropValue(AName));
-        ACom->SetComponentPropValue(AName, AValue);
-        AWorker->AssignComPropValue({ACom}, AName, AValue, &before);
-    } else {
-        AWorker->AssignComPropValue({ACom}, AName, AValue);
-    }
+    AssignAsInspector(AWorker, QList<TZorvComponent *>{ACom}, AName, AValue);
 }
 
 } // namespace kindsweep

@@ -8,11 +8,15 @@
 #include "PageXmlHelpers.h"
 #include "ScopedMessageTexts.h"
 
+#include <components/UZorvComImage.h>
 #include <editor/UUndo.h>
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QPointF>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -46,6 +50,8 @@ const TPropException kPropExceptions[] = {
     {"AlertWindow", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
     {"PopupMenu", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
     {"PopupMenu", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
+    {"SlidingDrawer", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
+    {"SlidingDrawer", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
     // A line's box follows its points; a slanted one has no size rows in the inspector, and a size
     // given by name moves an end point only while the curve editor holds the line.
     {"Arrow", "Width", "a slanted line's size follows its points"},
@@ -104,18 +110,27 @@ protected:
         EXPECT_TRUE(Worker->SavePageComsData(true));
         return NodeXml(Page->PageDocument()->ControlsData());
     }
-    /** The controls of a page holding a new component of the kind only. */
-    QString NewKindPage(const QString &AType)
+    /** Makes the project one of that platform (the page worker with it). */
+    void UsePlatform(TZorvPlatform APlatform)
+    {
+        Platform = APlatform;
+        Doc->ProjectParam().Params.ZorvPlatform = APlatform;
+        Worker->ResetProjectParams(Doc->ProjectParam().Params);
+    }
+    /** The controls of a page holding ACount new components of the kind only. */
+    QString NewKindPage(const QString &AType, int ACount = 1)
     {
         LoadWith(QString());
-        TZorvComponent *c = nullptr;
-        try {
-            c = Worker->RootGroup()->CreateNewCom(AType, QPointF(20, 20), false, QString());
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << AType.toStdString() << " cannot be made: " << e.what();
+        for (int i = 0; i < ACount; ++i) {
+            TZorvComponent *c = nullptr;
+            try {
+                c = Worker->RootGroup()->CreateNewCom(AType, QPointF(20 + 90 * i, 20), false, QString());
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << AType.toStdString() << " cannot be made: " << e.what();
+            }
+            if (!c)
+                return QString();
         }
-        if (!c)
-            return QString();
         return Saved();
     }
     /** Loads the page from its controls element AControls and saves it. */
@@ -130,10 +145,23 @@ protected:
         return Saved();
     }
     TZorvComponent *OnlyCom() const { return Worker->RootGroup()->Items().value(0); }
+    QList<TZorvComponent *> Coms() const { return Worker->RootGroup()->Items(); }
 
     /** Gives the component a start from which the property can change, where a new component's is none. */
-    static bool PrepareFor(const QString &AProp, TZorvComponent *ACom)
+    bool PrepareFor(const QString &AProp, TZorvComponent *ACom)
     {
+        // An image's values act on its picture (a turn swaps its sides): one that shows one.
+        if (auto *image = qobject_cast<TZorvImage *>(ACom); image && AProp != QLatin1String("URL")) {
+            if (Picture.isEmpty()) {
+                Picture = PictureDir.filePath(QStringLiteral("picture.png"));
+                QImage img(80, 50, QImage::Format_ARGB32);
+                img.fill(QColor(Qt::darkCyan));
+                EXPECT_TRUE(img.save(Picture, "PNG"));
+            }
+            image->SetURL(Picture);
+            image->SetSize(QSizeF(120, 70)); // not square, near the page's top
+            return true;
+        }
         // A weight style is one of the family's: an installed family with several.
         if (AProp == QLatin1String("FontWeightStyle"))
             for (const QString &family : GetFontManager()->AvailableFamilies())
@@ -143,97 +171,173 @@ protected:
                 }
         return false;
     }
+
+    /** Every page kind new on the page: saved, loaded and saved again, twice, gives the same text and ID. */
+    QStringList NewKindFaults()
+    {
+        QStringList faults;
+        for (const QString &type : kindsweep::PageKinds(Platform)) {
+            try {
+                const QString fresh = NewKindPage(type);
+                if (fresh.isEmpty() || Worker->RootGroup()->ItemCount() != 1) {
+                    faults << type + QStringLiteral(": not made");
+                    continue;
+                }
+                const QString id = OnlyCom()->ID();
+                for (int i = 0; i < 2; ++i) {
+                    const QString again = LoadAndSave(fresh);
+                    if (again != fresh)
+                        faults << type + QStringLiteral(": load %1 saves differently").arg(i + 1) + Diff(fresh, again);
+                    if (Worker->RootGroup()->ItemCount() != 1 || OnlyCom()->ID() != id)
+                        faults << type + QStringLiteral(": load %1 has not the one component").arg(i + 1);
+                }
+            } catch (const std::exception &e) {
+                faults << type + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
+            }
+        }
+        return faults;
+    }
+
+    /**
+     * Every writable property of every page kind, on ACount new components of
+     * the kind selected together: two values put in one after the other as
+     * the inspector puts them, each one undo step that the components take;
+     * undone twice the page saves as before, redone twice as after the second;
+     * reloaded, every component reads the value and the page saves the same.
+     */
+    QStringList ValueFaults(int ACount, int &ASwept)
+    {
+        QStringList faults;
+        for (const QString &type : kindsweep::PageKinds(Platform)) {
+            const QString fresh = NewKindPage(type, ACount);
+            if (fresh.isEmpty())
+                continue; // the sweep of new kinds tells
+            const QStringList props = kindsweep::WritableProps(OnlyCom());
+            for (const QString &prop : props) {
+                if (!ExceptionReason(type, prop).isEmpty())
+                    continue;
+                const QString what = QStringLiteral("%1.%2").arg(type, prop);
+                try {
+                    ValueFaults(fresh, prop, what, faults, ASwept);
+                } catch (const std::exception &e) {
+                    faults << what + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
+                }
+            }
+        }
+        return faults;
+    }
+
+    void ValueFaults(const QString &AFresh, const QString &AProp, const QString &AWhat, QStringList &AFaults,
+                     int &ASwept)
+    {
+        QString before = LoadAndSave(AFresh);
+        bool prepared = false;
+        for (TZorvComponent *c : Coms())
+            prepared = PrepareFor(AProp, c) || prepared;
+        if (prepared)
+            before = LoadAndSave(Saved());
+        Worker->UndoManager()->Clear();
+        const QList<TZorvComponent *> coms = Coms();
+        QStringList ids;
+        for (TZorvComponent *c : coms)
+            ids << c->ID();
+        // Two values in turn: from the one the component has, and from the one it was given.
+        QStringList pages{before};
+        QStringList taken;
+        for (int step = 0; step < 2; ++step) {
+            const QVariant old = coms.first()->GetComponentPropValue(AProp);
+            const QVariant value = kindsweep::OtherValue(coms.first(), AProp);
+            if (!value.isValid()) {
+                AFaults << AWhat + QStringLiteral(": no value to put in (now %1)").arg(Shown(old));
+                return;
+            }
+            ++ASwept;
+            const QString put = AWhat + QStringLiteral(" := %1: ").arg(Shown(value));
+            const int steps = Worker->UndoManager()->CurrentPage()->Count();
+            kindsweep::AssignAsInspector(Worker.get(), coms, AProp, value);
+            if (Worker->UndoManager()->CurrentPage()->Count() != steps + 1)
+                AFaults << put + QStringLiteral("not one undo step");
+            taken << Shown(coms.first()->GetComponentPropValue(AProp));
+            for (TZorvComponent *c : coms)
+                if (const QString v = Shown(c->GetComponentPropValue(AProp)); v == Shown(old) || v != taken.last())
+                    AFaults << put + QStringLiteral("not taken (reads %1)").arg(v);
+            pages << Saved();
+            if (pages.last() == pages[step])
+                AFaults << put + QStringLiteral("not saved (reads %1)").arg(taken.last());
+        }
+        const QString put = AWhat + QStringLiteral(" := %1: ").arg(taken.join(QStringLiteral(", then ")));
+        for (int step = 1; step >= 0; --step) {
+            Worker->UndoManager()->Undo();
+            if (const QString s = Saved(); s != pages[step])
+                AFaults << put + QStringLiteral("undone to %1: page differs").arg(step) + Diff(pages[step], s);
+        }
+        for (int step = 1; step <= 2; ++step) {
+            Worker->UndoManager()->Redo();
+            if (const QString s = Saved(); s != pages[step])
+                AFaults << put + QStringLiteral("redone to %1: page differs").arg(step) + Diff(pages[step], s);
+        }
+        for (TZorvComponent *c : coms)
+            if (const QString v = Shown(c->GetComponentPropValue(AProp)); v != taken.last())
+                AFaults << put + QStringLiteral("redone: reads %1").arg(v);
+
+        if (!Worker->LoadPage(Page, false, false)) {
+            AFaults << put + QStringLiteral("reload failed");
+            return;
+        }
+        for (const QString &id : ids)
+            if (const QString v = Com(id) ? Shown(Com(id)->GetComponentPropValue(AProp)) : QStringLiteral("-");
+                v != taken.last())
+                AFaults << put + QStringLiteral("reloaded: reads %1").arg(v);
+        if (const QString s = Saved(); s != pages.last())
+            AFaults << put + QStringLiteral("saved after a reload differs") + Diff(pages.last(), s);
+    }
+
+    TZorvPlatform Platform = MtWeb;
+    QTemporaryDir PictureDir;
+    QString Picture;
 };
+
+std::string Report(const QStringList &AFaults)
+{
+    return QStringLiteral("%1 faults\n%2").arg(AFaults.size()).arg(AFaults.join(u'\n')).toStdString();
+}
 
 TEST_F(KindSweep, ANewComponentOfEveryKindSavesAsItLoads)
 {
-    QStringList faults;
-    for (const QString &type : kindsweep::PageKinds()) {
-        try {
-            const QString fresh = NewKindPage(type);
-            if (fresh.isEmpty() || Worker->RootGroup()->ItemCount() != 1) {
-                faults << type + QStringLiteral(": not made");
-                continue;
-            }
-            const QString id = OnlyCom()->ID();
-            for (int i = 0; i < 2; ++i) {
-                const QString again = LoadAndSave(fresh);
-                if (again != fresh)
-                    faults << type + QStringLiteral(": load %1 saves differently").arg(i + 1) + Diff(fresh, again);
-                if (Worker->RootGroup()->ItemCount() != 1 || OnlyCom()->ID() != id)
-                    faults << type + QStringLiteral(": load %1 has not the one component").arg(i + 1);
-            }
-        } catch (const std::exception &e) {
-            faults << type + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
-        }
-    }
-    EXPECT_TRUE(faults.isEmpty()) << faults.size() << "\n" << faults.join(u'\n').toStdString();
+    const QStringList faults = NewKindFaults();
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, ANewComponentOfEveryKindSavesAsItLoadsInAMobileProject)
+{
+    UsePlatform(MtMobile);
+    const QStringList faults = NewKindFaults();
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
 
 TEST_F(KindSweep, EveryValueTheInspectorWritesSurvivesReloadUndoAndRedo)
 {
     int swept = 0;
-    QStringList faults;
-    for (const QString &type : kindsweep::PageKinds()) {
-        const QString fresh = NewKindPage(type);
-        if (fresh.isEmpty())
-            continue; // the first sweep tells
-        const QStringList props = kindsweep::WritableProps(OnlyCom());
-        for (const QString &prop : props) {
-            if (!ExceptionReason(type, prop).isEmpty())
-                continue;
-            const QString what = QStringLiteral("%1.%2").arg(type, prop);
-            try {
-                QString before = LoadAndSave(fresh);
-                if (PrepareFor(prop, OnlyCom()))
-                    before = LoadAndSave(Saved());
-                Worker->UndoManager()->Clear();
-                TZorvComponent *com = OnlyCom();
-                const QString id = com->ID();
-                const QVariant old = com->GetComponentPropValue(prop);
-                const QVariant value = kindsweep::OtherValue(com, prop);
-                if (!value.isValid()) {
-                    faults << what + QStringLiteral(": no value to put in (now %1)").arg(Shown(old));
-                    continue;
-                }
-                ++swept;
-                const QString put = what + QStringLiteral(" := %1: ").arg(Shown(value));
-                const int steps = Worker->UndoManager()->CurrentPage()->Count();
-                kindsweep::AssignAsInspector(Worker.get(), com, prop, value);
-                if (Worker->UndoManager()->CurrentPage()->Count() != steps + 1)
-                    faults << put + QStringLiteral("not one undo step");
-                const QVariant taken = com->GetComponentPropValue(prop);
-                if (Shown(taken) == Shown(old))
-                    faults << put + QStringLiteral("not taken");
-                const QString after = Saved();
-                if (after == before)
-                    faults << put + QStringLiteral("not saved (reads %1)").arg(Shown(taken));
+    const QStringList faults = ValueFaults(1, swept);
+    EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
 
-                Worker->UndoManager()->Undo();
-                if (const QString s = Saved(); s != before)
-                    faults << put + QStringLiteral("undone: page differs") + Diff(before, s);
-                Worker->UndoManager()->Redo();
-                if (const QString s = Saved(); s != after)
-                    faults << put + QStringLiteral("redone: page differs") + Diff(after, s);
-                if (OnlyCom() != com || Shown(com->GetComponentPropValue(prop)) != Shown(taken))
-                    faults << put + QStringLiteral("redone: reads %1, not %2")
-                                        .arg(Shown(OnlyCom()->GetComponentPropValue(prop)), Shown(taken));
+TEST_F(KindSweep, EveryValueGivenToTwoComponentsAtOnceIsOneStepForBoth)
+{
+    int swept = 0;
+    const QStringList faults = ValueFaults(2, swept);
+    EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
 
-                if (!Worker->LoadPage(Page, false, false) || !Com(id)) {
-                    faults << put + QStringLiteral("reload failed");
-                    continue;
-                }
-                if (const QString r = Shown(Com(id)->GetComponentPropValue(prop)); r != Shown(taken))
-                    faults << put + QStringLiteral("reloaded: reads %1, not %2").arg(r, Shown(taken));
-                if (const QString s = Saved(); s != after)
-                    faults << put + QStringLiteral("saved after a reload differs") + Diff(after, s);
-            } catch (const std::exception &e) {
-                faults << what + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
-            }
-        }
-    }
-    EXPECT_GT(swept, 1000);
-    EXPECT_TRUE(faults.isEmpty()) << faults.size() << "\n" << faults.join(u'\n').toStdString();
+TEST_F(KindSweep, EveryValueSurvivesReloadUndoAndRedoInAMobileProject)
+{
+    UsePlatform(MtMobile);
+    int swept = 0;
+    const QStringList faults = ValueFaults(1, swept);
+    EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // here the commands meet: a nudge after a z-order change after a grouping, a
 // deletion of something an earlier step changed, a property step inside an
 // entered group, more steps than the history keeps, a new step after undo.
+#include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
 
@@ -317,6 +318,24 @@ protected:
             // Other inspector values: texts (a remark is stored compressed), visibility, rotation.
             if (!SelectSome(ARandom, 1 + ARandom.Below(2)))
                 return QStringLiteral("-");
+            // Or any value of the first one's kind (the others take it where they have it).
+            if (ARandom.Below(2) == 0) {
+                TZorvComponent *first = g->SelItems().first();
+                // Geometry has its own steps; structured texts have theirs; a tree's border leaves its
+                // stored flag on undo (see the kind sweep).
+                static const QStringList apart{"X", "Y", "Width", "Height", "LinkContent", "CoordinateContent"};
+                QStringList names;
+                for (const QString &n : kindsweep::WritableProps(first))
+                    if (!apart.contains(n) &&
+                        !(first->TypeID() == QLatin1String("Tree") && n == QLatin1String("BorderVisible")))
+                        names << n;
+                const QString prop = names.value(ARandom.Below(int(names.size())));
+                const QVariant value = kindsweep::OtherValue(first, prop);
+                if (!value.isValid())
+                    return QStringLiteral("-");
+                kindsweep::AssignAsInspector(Worker.get(), g->SelItems(), prop, value);
+                return QStringLiteral("property %1=%2").arg(prop, value.toString());
+            }
             static const char *names[] = {"Caption", "RemarkText", "IsShow", "RotateAngle", "IsCurved"};
             QString prop = QString::fromLatin1(names[ARandom.Below(5)]);
             if (prop == QLatin1String("IsCurved") && g->SelItems().first()->TypeID() != QLatin1String("Arrow"))
@@ -1239,6 +1258,31 @@ TEST_F(UndoSequenceTest, ARepeaterGapDragIsOneStep)
     Undo()->Redo();
     EXPECT_TRUE(Saved() == after) << FirstDifference(after, Saved()).toStdString();
     EXPECT_EQ(rep->HoriGap(), wider);
+}
+
+/**
+ * A new image without a picture turned by a quarter keeps its box (it turns
+ * its box only once it has read its element or shown its inspector rows); read
+ * back since, the same turn undone or redone would turn its box: the step puts
+ * back the box it had.
+ */
+TEST_F(UndoSequenceTest, AnImageTurnReadBackSinceComesBackWithItsBox)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    auto *image = qobject_cast<TZorvImage *>(
+        Worker->RootGroup()->CreateNewCom(QStringLiteral("Image"), QPointF(200, 100), false, QString()));
+    ASSERT_NE(image, nullptr);
+    image->SetSize(QSizeF(120, 70));
+    const QString before = Saved();
+    Worker->AssignComPropValue({image}, QStringLiteral("RotationAngle"), QStringLiteral("TdNinety"));
+    const QString after = Saved();
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    Undo()->Undo();
+    EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
+    Undo()->Redo();
+    EXPECT_TRUE(Saved() == after) << FirstDifference(after, Saved()).toStdString();
 }
 
 /** A colour given to a popup panel whose backdrop is hidden reads back as it was set. */
