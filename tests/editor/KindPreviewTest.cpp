@@ -36,9 +36,6 @@ namespace {
 
 using pagexml::NodeXml;
 
-/** Kinds the web project refuses: they run on a phone's project. */
-const char *const kPhoneKinds[] = {"SlidingDrawer"};
-
 /** The interaction run time as the preview sees it: records what a click starts. */
 class TRecordingRunTime : public IInteractiveManager
 {
@@ -102,13 +99,16 @@ const char *const kStartNames[] = {"New", "Edited"};
 
 using TKindCase = std::tuple<std::string, TStart>;
 
+/** The kinds that stand alone on a web page, then those that stand alone on a phone's page only. */
 std::vector<std::string> KindIDs()
 {
+    const QStringList web = kindsweep::PageKinds();
     std::vector<std::string> ids;
-    for (const QString &id : kindsweep::PageKinds())
+    for (const QString &id : web)
         ids.push_back(id.toStdString());
-    for (const char *k : kPhoneKinds)
-        ids.emplace_back(k);
+    for (const QString &id : kindsweep::PageKinds(MtMobile))
+        if (!web.contains(id))
+            ids.push_back(id.toStdString());
     return ids;
 }
 
@@ -299,14 +299,14 @@ protected:
     {
         PreviewRun::SetUp();
         Type = QString::fromStdString(std::get<0>(GetParam()));
-        for (const char *k : kPhoneKinds)
-            if (Type == QLatin1String(k)) {
-                Worker.reset();
-                Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
-                Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-                Worker->resize(1000, 800);
-                Worker->SetDocument(Doc.get());
-            }
+        if (!kindsweep::PageKinds().contains(Type)) {
+            // A kind of phone projects only: the page is a phone's.
+            Worker.reset();
+            Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
+            Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+            Worker->resize(1000, 800);
+            Worker->SetDocument(Doc.get());
+        }
     }
 
     /** The page holds the component of the kind (as the start says) and a shape its click aims at. */
