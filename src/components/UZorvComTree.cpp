@@ -233,6 +233,12 @@ void TZorvTreeEx::DoSetBorderVisible(bool AValue)
     Repaint();
 }
 
+void TZorvTreeEx::SetAutoDrawlSkin(bool AValue)
+{
+    SetIsAutoDrawlSkin(AValue);
+    Repaint();
+}
+
 // ---------------------------------------------------------------------------
 // properties
 

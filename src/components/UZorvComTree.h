@@ -38,6 +38,9 @@ class TZorvTreeEx : public TZorvTextComponent
     Q_PROPERTY(bool IconVisible READ IconVisible WRITE SetIconVisible)
     Q_PROPERTY(bool CheckBoxVisible READ CheckBoxVisible WRITE SetCheckBoxVisible)
     Q_PROPERTY(bool TreeLineVisible READ TreeLineVisible WRITE SetTreeLineVisible)
+    // The stored border-style flag: a border change sets it, and a new tree has it off
+    // while its border shows, so a step that changes the border records it by name too.
+    Q_PROPERTY(bool AutoDrawlSkin READ IsAutoDrawlSkin WRITE SetAutoDrawlSkin)
 
 public:
     enum TNodeType { NtExpansion, NtClose };
@@ -88,6 +91,7 @@ public:
     void SetCheckBoxVisible(bool AValue);
     bool TreeLineVisible() const { return FTreeLineVisible; }
     void SetTreeLineVisible(bool AValue);
+    void SetAutoDrawlSkin(bool AValue);
 
     /** A preview press at @p ALocal: a folder glyph toggles, then a check box. */
     void PreviewMouseDown(const QPointF &ALocal);

@@ -46,6 +46,7 @@ void TZorvPopupPanelBase::SetColor(quint32 AValue)
 
 void TZorvPopupPanelBase::SetIsShowBackground(bool AValue)
 {
+    const bool wasShown = FIsShowBackground;
     FIsShowBackground = AValue;
     if (!FBackground)
         return;
@@ -53,7 +54,12 @@ void TZorvPopupPanelBase::SetIsShowBackground(bool AValue)
         FBackground->SetColor(WithAlpha(GetColor(), int(Round(FOldBackgroundAlpha / 255.0 * 255.0))));
     else
     {
-        FOldBackgroundAlpha = float(GetColor() >> 24);
+        // Remember the alpha the backdrop showed with, and only when it was showing:
+        // taking the popup colour's alpha (or a hidden backdrop's 0) made a colour
+        // change followed by showing the backdrop (a style paste, its undo) show an
+        // alpha the page does not keep, so a reload or an undo dimmed differently.
+        if (wasShown)
+            FOldBackgroundAlpha = float(FBackground->GetColor() >> 24);
         FBackground->SetColor(WithAlpha(GetColor(), 0));
     }
 }

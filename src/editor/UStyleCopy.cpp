@@ -75,6 +75,13 @@ bool IsStyleCopyProperty(const QString &APropName)
     return folded.contains(APropName.toLower());
 }
 
+QStringList SideValueNames(const QString &APropName)
+{
+    if (APropName.compare(QLatin1String("BorderVisible"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("AutoDrawlSkin")};
+    return {};
+}
+
 TZorvComponent *FindComByGroupPath(TZorvGroupBase *ARoot, const QString &AGroupPath, const QString &AControlID)
 {
     if (!ARoot)
@@ -97,9 +104,9 @@ TZorvComponent *FindComByGroupPath(TZorvGroupBase *ARoot, const QString &AGroupP
 }
 
 void TPropertyValuesCmd::AddPropValue(TZorvComponent *ACom, const QString &APropName, const QVariant &AOld,
-                                      const QVariant &ANew)
+                                      const QVariant &ANew, bool IsKeepEqual)
 {
-    if (!ACom || AOld == ANew)
+    if (!ACom || (AOld == ANew && !IsKeepEqual))
         return;
     FChanges.append({ACom->GetGroupPathToRootGroup(), ACom->ID(), APropName, AOld, ANew});
 }
@@ -156,23 +163,30 @@ std::unique_ptr<TPropertyValuesCmd> CopyComStyle(TZorvComponent *ASource, const 
         struct TValue
         {
             QString Name;
-            QVariant Source;
+            QVariant Source, Old;
         };
-        QList<TValue> values;
+        QList<TValue> values, sideValues;
         for (const QString &n : names)
         {
             if (!Publishes(target, n))
                 continue;
-            const QVariant s = ASource->GetComponentPropValue(n);
-            const QVariant o = target->GetComponentPropValue(n);
-            values.append({n, s});
-            cmd->AddPropValue(target, n, o, s);
+            values.append({n, ASource->GetComponentPropValue(n), target->GetComponentPropValue(n)});
+            if (values.last().Old != values.last().Source)
+                for (const QString &side : SideValueNames(n))
+                    if (Publishes(target, side))
+                        sideValues.append({side, QVariant(), target->GetComponentPropValue(side)});
         }
         // Some values move a component's points (an arrow's curve): its geometry
         // text goes into the step too, so undo and redo end on the exact shape.
         const QVariant geometryBefore = ComGeometryContent(target);
         for (const TValue &v : values)
             target->SetComponentPropValue(v.Name, v.Source);
+        // Side values first: undo runs backwards, so they are put back after the
+        // values that set them (also when the value setting them left them as they were).
+        for (const TValue &v : sideValues)
+            cmd->AddPropValue(target, v.Name, v.Old, target->GetComponentPropValue(v.Name), true);
+        for (const TValue &v : values)
+            cmd->AddPropValue(target, v.Name, v.Old, v.Source);
         if (geometryBefore.isValid() && !values.isEmpty())
             cmd->AddPropValue(target, QStringLiteral("CoordinateContent"), geometryBefore, ComGeometryContent(target));
         if (IsNotifyPropertiesChange)

@@ -32,6 +32,13 @@ const QStringList &BuiltInStylePropNames();
 /** Whether @p APropName is a style property: the registered query, else the built-in list. */
 bool IsStyleCopyProperty(const QString &APropName);
 
+/**
+ * The values a kind sets along with @p APropName that the page keeps and no
+ * other step puts back (a tree's stored border-style flag goes with its
+ * border): a step changing the value records these too, put back after it.
+ */
+QStringList SideValueNames(const QString &APropName);
+
 /** Finds a component by its group path (group IDs below the page root, joined by ",") and control ID. */
 using TComResolver = std::function<TZorvComponent *(const QString &AGroupPath, const QString &AControlID)>;
 
@@ -48,8 +55,9 @@ class TPropertyValuesCmd : public TCommandBase
 {
 public:
     explicit TPropertyValuesCmd(TComResolver AResolver) : FResolver(std::move(AResolver)) {}
-    /** Records one change; nothing when old and new are equal. */
-    void AddPropValue(TZorvComponent *ACom, const QString &APropName, const QVariant &AOld, const QVariant &ANew);
+    /** Records one change; nothing when old and new are equal, unless @p IsKeepEqual. */
+    void AddPropValue(TZorvComponent *ACom, const QString &APropName, const QVariant &AOld, const QVariant &ANew,
+                      bool IsKeepEqual = false);
     int GetContentCount() const override { return int(FChanges.size()); }
     void SetPageWorker(IUndoHost *Worker) override { FPageWorker = Worker; }
     void Execute() override;

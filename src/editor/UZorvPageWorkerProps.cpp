@@ -4,6 +4,7 @@
 #include "UZorvSelectFrame.h"
 
 #include "UEntriesCmd.h"
+#include "UStyleCopy.h"
 #include "UUndoCommands.h"
 
 #include <components/UZorvComFactory.h>
@@ -37,12 +38,14 @@ QStringList CompanionNames(const QString &AName)
         return GeometryNames;
     if (AName == QLatin1String("Text") || AName == QLatin1String("MultilineText"))
         return {QStringLiteral("LinkContent")};
+    // The styles pick the family's face (bold, italic), and the face the styles: they go back together.
     if (AName == QLatin1String("FontWeightStyle") || AName == QLatin1String("TextFontFamily") ||
-        AName == QLatin1String("TextFontStyles"))
-        return {QStringLiteral("FontWeightStyle"), QStringLiteral("TextFontFamily"), QStringLiteral("TextFontStyles")};
+        AName == QLatin1String("TextFontStyles") || AName == QLatin1String("StylesEnum"))
+        return {QStringLiteral("FontWeightStyle"), QStringLiteral("TextFontFamily"), QStringLiteral("TextFontStyles"),
+                QStringLiteral("StylesEnum")};
     if (IsGeometry(AName))
         return GeometryNames;
-    return {};
+    return SideValueNames(AName);
 }
 
 bool IsCompressedName(const QString &AName)

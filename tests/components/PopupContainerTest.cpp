@@ -110,6 +110,18 @@ TEST_F(PopupContainerTest, TheBackdropKeepsItsAlphaWhileSwitchedOff)
     EXPECT_EQ(popup->GetColor(), 0x70000000u) << "the popup's own colour never changes";
 }
 
+TEST_F(PopupContainerTest, TheBackdropShowsWithItsOwnAlphaAfterAColourChange)
+{
+    auto *popup = Drop<TZorvPopupPanel>("PopupPanel");
+    popup->SetColor(0xFF336699u); // while the backdrop is hidden
+    popup->SetIsShowBackground(true);
+    EXPECT_EQ(popup->Background()->GetColor(), 0x70336699u) << "as the page read back shows it";
+    popup->SetIsShowBackground(false);
+    popup->SetColor(0x70000000u);
+    popup->SetIsShowBackground(true);
+    EXPECT_EQ(popup->Background()->GetColor(), 0x70000000u) << "a paste undone shows as before";
+}
+
 TEST_F(PopupContainerTest, ScreenFixIsRefusedOnABlankProjectWarningOnlyEveryOtherTime)
 {
     zvtest::TScriptedAlerts alerts;

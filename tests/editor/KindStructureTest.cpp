@@ -176,6 +176,7 @@ public:
     void SetUp() override
     {
         PageWorkerFixture::SetUp();
+        FLinkedPageID = Page->ID();
         Type = QString::fromStdString(std::get<0>(GetParam()));
         for (const char *k : kPhoneKinds)
             if (Type == QLatin1String(k)) {
@@ -223,6 +224,10 @@ public:
         Partner = Com(PartnerID);
         ASSERT_NE(Subject, nullptr) << "read back";
         Look(SubjectID); // painted as read, before anything is compared
+        if (FWithState)
+            EXPECT_TRUE(ElementXml(SubjectID).contains(QLatin1String("<state "))) << "its state is saved";
+        if (FWithLink)
+            EXPECT_TRUE(ElementXml(SubjectID).contains(FLinkedPageID)) << "its link is saved";
         if (std::get<1>(GetParam()) == sHalfUnits) {
             // The page holds whole units: a live place between them is saved rounded (halves
             // to even), and every edit below must keep to what the page holds.
@@ -244,6 +249,19 @@ public:
             const QVariant value = kindsweep::OtherValue(ACom, name);
             if (value.isValid())
                 kindsweep::AssignAsInspector(Worker.get(), ACom, name, value);
+        }
+        // A click on it opens the page the fixture made first.
+        if (ACom->Links().Count() > 0) {
+            ACom->Links().Items(0)->SetTargetPageID(FLinkedPageID);
+            FWithLink = true;
+        }
+        // A colour it shows in a state it supports (the pointer over it, say).
+        if (!ACom->StatesSupported().isEmpty() && kindsweep::FindProperty(ACom, QStringLiteral("Color")).isValid()) {
+            TZorvComState state(QStringLiteral("Color"), ACom->StatesSupported().first().StateType);
+            state.IsChecked = true;
+            state.Value = quint32(0xFF21A366u);
+            ACom->States().UpdateItem(&state);
+            FWithState = true;
         }
         // A picture is one the program keeps in its own folder, as a picture the user
         // adds is: a paste leaves out any other (the sheet may come from elsewhere).
@@ -388,6 +406,8 @@ protected:
     /** Grouped with the shape, the group entered and the shape deleted: the group dissolves and the
      *  component is back as it was; the deletion undoes exactly. */
     void CheckDissolveByDelete();
+    /** The component and the shape copied together by AMake: each copy acts on the other copy. */
+    void CheckCopyBoth(const char *AWhat, QPointF AShift, const std::function<QList<TZorvComponent *>()> &AMake);
     /** Copied, then pasted on another page: an equal copy there, which undo removes exactly. */
     void CheckPasteOnAnotherPage();
     /** Delete, then undo: the page byte for byte as before; redo as after. */
@@ -405,6 +425,8 @@ private:
     kindsweep::TScopedFontCatalogue FFonts;
     QStringList FPictures;
     int FPages = 0;
+    bool FWithState = false, FWithLink = false;
+    QString FLinkedPageID;
     TZorvPage *FOther = nullptr;
 };
 
@@ -471,6 +493,34 @@ void KindStructure::CheckDissolveByDelete()
         << "left alone in its group, it is back as it was (the one below it gone)";
     EXPECT_EQ(Look(SubjectID), look);
     ExpectUndoRedoExact(grouped, PageXml(), steps, "deleting the other one of a group");
+}
+
+void KindStructure::CheckCopyBoth(const char *AWhat, QPointF AShift,
+                                  const std::function<QList<TZorvComponent *>()> &AMake)
+{
+    const QString before = PageXml();
+    const QString original = ElementXml(SubjectID);
+    Select({SubjectID, PartnerID});
+    const int steps = Steps();
+    const QList<TZorvComponent *> made = AMake();
+    ASSERT_EQ(made.size(), 2) << AWhat;
+    // In drawing order, as the originals: the shape was made first.
+    const QString partnerCopy = made[0]->ID(), subjectCopy = made[1]->ID();
+    const QString after = PageXml();
+    pugi::xml_document o;
+    o.load_string(original.toUtf8().constData());
+    EXPECT_SAME_XML(AsOriginal(o.first_child(), Element(subjectCopy), AShift), original) << AWhat;
+    // Each copy acts on the other copy, not on the other original.
+    auto targets = [this](const QString &AID) {
+        QStringList ids;
+        for (const pugi::xpath_node &t : Element(AID).select_nodes(".//target"))
+            ids << QString::fromUtf8(t.node().attribute("targetID").value());
+        return ids;
+    };
+    EXPECT_EQ(targets(partnerCopy), QStringList{subjectCopy}) << AWhat;
+    if (Com(subjectCopy)->InteractiveEntries().Count() > 0)
+        EXPECT_EQ(targets(subjectCopy), QStringList{partnerCopy}) << AWhat;
+    ExpectUndoRedoExact(before, after, steps, AWhat);
 }
 
 void KindStructure::CheckPasteOnAnotherPage()
@@ -577,6 +627,18 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
                  return Worker->RootGroup()->SelItems();
              });
          }},
+        {"copy and paste of both",
+         [this] { CheckCopyBoth("a paste of both", QPointF(6, 6), [this] { return CopyAndPaste(false); }); }},
+        {"duplicate of both",
+         [this] {
+             CheckCopyBoth("a duplicate of both", QPointF(12, 8), [this] {
+                 Worker->RootGroup()->CloneCom(QPointF(12, 8));
+                 QList<TZorvComponent *> made = Worker->RootGroup()->SelItems();
+                 std::sort(made.begin(), made.end(),
+                           [](TZorvComponent *a, TZorvComponent *b) { return a->ZOrder() < b->ZOrder(); });
+                 return made;
+             });
+         }},
         {"group and ungroup", [this] { CheckGroupAndUngroup(); }},
         {"delete", [this] { CheckDeleteAndUndo(); }},
         {"delete the other one of a group", [this] { CheckDissolveByDelete(); }},
@@ -593,7 +655,8 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure,
-                         ::testing::Combine(::testing::ValuesIn(KindIDs()), ::testing::Values(sNew, sEdited, sHalfUnits)),
+                         ::testing::Combine(::testing::ValuesIn(KindIDs()),
+                                            ::testing::Values(sNew, sEdited, sHalfUnits)),
                          [](const ::testing::TestParamInfo<TKindCase> &AInfo) {
                              std::string name;
                              for (char ch : std::get<0>(AInfo.param))

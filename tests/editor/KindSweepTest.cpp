@@ -8,7 +8,9 @@
 #include "PageXmlHelpers.h"
 #include "ScopedMessageTexts.h"
 
+#include <components/UZorvComFactory.h>
 #include <components/UZorvComImage.h>
+#include <components/UZorvGroup.h>
 #include <editor/UUndo.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -59,9 +62,6 @@ const TPropException kPropExceptions[] = {
     {"Line", "Width", "a slanted line's size follows its points"},
     {"Line", "Height", "a slanted line's size follows its points"},
     // Values the kind's element does not hold.
-    {"Tree", "BorderVisible",
-     "a border change also sets the tree's stored border-style flag, which a new tree has off while its border "
-     "shows; undo puts the border back, not the flag (nothing but the file reads it)"},
     {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none"},
     {"Repeater", "BackgroundVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
     {"Repeater", "VirtualBorderVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
@@ -131,6 +131,19 @@ protected:
             if (!c)
                 return QString();
         }
+        if (InGroup) {
+            // Grouped with a button, where the kind may be grouped at all.
+            TZorvRootGroup *root = Worker->RootGroup();
+            if (IsPageRootOnlyCom(root->Items().first()))
+                return QString();
+            TZorvComponent *partner = root->CreateNewCom(QStringLiteral("Button"), QPointF(400, 300), false, QString());
+            PartnerID = partner->ID();
+            root->SelNone(false);
+            for (TZorvComponent *c : root->Items())
+                root->AddComToSelItems(c);
+            if (!Worker->Group(false))
+                return QString();
+        }
         return Saved();
     }
     /** Loads the page from its controls element AControls and saves it. */
@@ -145,7 +158,17 @@ protected:
         return Saved();
     }
     TZorvComponent *OnlyCom() const { return Worker->RootGroup()->Items().value(0); }
-    QList<TZorvComponent *> Coms() const { return Worker->RootGroup()->Items(); }
+    /** The components of the kind: the page's, or those in the group with the button. */
+    QList<TZorvComponent *> Coms() const
+    {
+        QList<TZorvComponent *> coms = Worker->RootGroup()->Items();
+        if (!InGroup)
+            return coms;
+        auto *group = qobject_cast<TZorvGroup *>(coms.value(0));
+        coms = group ? group->Items() : QList<TZorvComponent *>();
+        coms.removeIf([this](TZorvComponent *c) { return c->ID() == PartnerID; });
+        return coms;
+    }
 
     /** Gives the component a start from which the property can change, where a new component's is none. */
     bool PrepareFor(const QString &AProp, TZorvComponent *ACom)
@@ -211,8 +234,8 @@ protected:
         for (const QString &type : kindsweep::PageKinds(Platform)) {
             const QString fresh = NewKindPage(type, ACount);
             if (fresh.isEmpty())
-                continue; // the sweep of new kinds tells
-            const QStringList props = kindsweep::WritableProps(OnlyCom());
+                continue; // the sweep of new kinds tells; a kind that stays out of groups
+            const QStringList props = kindsweep::WritableProps(Coms().first());
             for (const QString &prop : props) {
                 if (!ExceptionReason(type, prop).isEmpty())
                     continue;
@@ -236,6 +259,8 @@ protected:
             prepared = PrepareFor(AProp, c) || prepared;
         if (prepared)
             before = LoadAndSave(Saved());
+        if (InGroup) // the values are given inside the group, as the designer edits it
+            Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().first()), false);
         Worker->UndoManager()->Clear();
         const QList<TZorvComponent *> coms = Coms();
         QStringList ids;
@@ -292,7 +317,146 @@ protected:
             AFaults << put + QStringLiteral("saved after a reload differs") + Diff(pages.last(), s);
     }
 
+    /**
+     * Every page kind given every value at once, one step after the other:
+     * reloaded, each value reads as it was given and the page saves the same;
+     * all steps undone, the page saves as the new component's; all redone, as
+     * with every value.
+     */
+    QStringList AllValuesFaults()
+    {
+        QStringList faults;
+        for (const QString &type : kindsweep::PageKinds(Platform)) {
+            try {
+                QString fresh = NewKindPage(type);
+                if (fresh.isEmpty())
+                    continue;
+                for (const QString &prop : kindsweep::WritableProps(OnlyCom()))
+                    if (PrepareFor(prop, OnlyCom()))
+                        break;
+                fresh = LoadAndSave(Saved());
+                Worker->UndoManager()->Clear();
+                TZorvComponent *com = OnlyCom();
+                // A row the kind switches off in the inspector (an avatar's colours under a colour
+                // style) takes no value from it meanwhile.
+                QSet<QString> off;
+                Worker->OnComEnableChangeFromInspector = [&off](QObject *, const QString &AName, bool AEnable) {
+                    if (AEnable)
+                        off.remove(AName);
+                    else
+                        off.insert(AName);
+                };
+                com->SetPropInitiaToInspector();
+                QStringList given;
+                QStringList values;
+                for (const QString &prop : kindsweep::WritableProps(com)) {
+                    if (!ExceptionReason(type, prop).isEmpty() || prop == QLatin1String("FontWeightStyle") ||
+                        off.contains(prop))
+                        continue;
+                    const QVariant value = kindsweep::OtherValue(com, prop);
+                    if (!value.isValid())
+                        continue;
+                    kindsweep::AssignAsInspector(Worker.get(), com, prop, value);
+                    given << prop;
+                }
+                Worker->OnComEnableChangeFromInspector = nullptr;
+                for (const QString &prop : given)
+                    values << Shown(com->GetComponentPropValue(prop));
+                const QString after = Saved();
+                const int steps = Worker->UndoManager()->CurrentPage()->Header();
+                for (int i = 0; i < steps; ++i)
+                    Worker->UndoManager()->Undo();
+                if (const QString s = Saved(); s != fresh)
+                    faults << type + QStringLiteral(": all undone, the page differs") + Diff(fresh, s);
+                for (int i = 0; i < steps; ++i)
+                    Worker->UndoManager()->Redo();
+                if (const QString s = Saved(); s != after)
+                    faults << type + QStringLiteral(": all redone, the page differs") + Diff(after, s);
+                if (!Worker->LoadPage(Page, false, false) || !OnlyCom()) {
+                    faults << type + QStringLiteral(": reload failed");
+                    continue;
+                }
+                for (qsizetype i = 0; i < given.size(); ++i)
+                    if (const QString v = Shown(OnlyCom()->GetComponentPropValue(given[i])); v != values[i])
+                        faults << type + QStringLiteral(".%1 with every value, reloaded: reads %2, not %3")
+                                             .arg(given[i], v, values[i]);
+                if (const QString s = Saved(); s != after)
+                    faults << type + QStringLiteral(": with every value, saved after a reload differs") + Diff(after, s);
+            } catch (const std::exception &e) {
+                Worker->OnComEnableChangeFromInspector = nullptr;
+                faults << type + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
+            }
+        }
+        return faults;
+    }
+
+    /** The names of an enumeration-valued property (also one held by an icon enumeration); empty for another. */
+    static QStringList EnumNames(TZorvComponent *ACom, const QString &AProp)
+    {
+        const QMetaProperty p = kindsweep::FindProperty(ACom, AProp);
+        QMetaEnum e = kindsweep::EnumOf(p);
+        if (!e.isValid() && p.metaType().flags().testFlag(QMetaType::PointerToQObject))
+            if (QObject *obj = p.read(ACom).value<QObject *>(); qobject_cast<TIconEnum *>(obj))
+                for (int i = TIconEnum::staticMetaObject.propertyOffset(); i < obj->metaObject()->propertyCount() && !e.isValid(); ++i)
+                    e = kindsweep::EnumOf(obj->metaObject()->property(i));
+        QStringList names;
+        for (int i = 0; e.isValid() && i < e.keyCount(); ++i)
+            names << QString::fromLatin1(e.key(i));
+        return names;
+    }
+
+    /**
+     * Every name of every enumeration-valued property of every page kind: put
+     * in from the new component's value, one step; undone the page saves as
+     * before, redone as after; reloaded the name reads the same.
+     */
+    QStringList EnumFaults(int &ASwept)
+    {
+        QStringList faults;
+        for (const QString &type : kindsweep::PageKinds(Platform)) {
+            const QString fresh = NewKindPage(type);
+            if (fresh.isEmpty())
+                continue;
+            for (const QString &prop : kindsweep::WritableProps(OnlyCom())) {
+                if (!ExceptionReason(type, prop).isEmpty())
+                    continue;
+                for (const QString &name : EnumNames(OnlyCom(), prop)) {
+                    const QString what = QStringLiteral("%1.%2 := %3: ").arg(type, prop, name);
+                    const QString before = LoadAndSave(fresh);
+                    TZorvComponent *com = OnlyCom();
+                    if (PrepareFor(prop, com))
+                        continue; // an image's turns are swept from a picture above
+                    if (Shown(com->GetComponentPropValue(prop)) == name)
+                        continue;
+                    ++ASwept;
+                    Worker->UndoManager()->Clear();
+                    kindsweep::AssignAsInspector(Worker.get(), com, prop, name);
+                    const QString taken = Shown(com->GetComponentPropValue(prop));
+                    if (taken != name) {
+                        faults << what + QStringLiteral("reads %1").arg(taken);
+                        continue;
+                    }
+                    const QString after = Saved();
+                    Worker->UndoManager()->Undo();
+                    if (const QString s = Saved(); s != before)
+                        faults << what + QStringLiteral("undone: page differs") + Diff(before, s);
+                    Worker->UndoManager()->Redo();
+                    if (const QString s = Saved(); s != after)
+                        faults << what + QStringLiteral("redone: page differs") + Diff(after, s);
+                    if (const QString s = LoadAndSave(after); s != after)
+                        faults << what + QStringLiteral("saved after a reload differs") + Diff(after, s);
+                    if (const QString v = Shown(OnlyCom()->GetComponentPropValue(prop)); v != name)
+                        faults << what + QStringLiteral("reloaded: reads %1").arg(v);
+                }
+            }
+        }
+        return faults;
+    }
+
     TZorvPlatform Platform = MtWeb;
+    /** The value sweep's components sit in a group with a button, entered for the values. */
+    bool InGroup = false;
+    QString PartnerID;
     QTemporaryDir PictureDir;
     QString Picture;
 };
@@ -323,12 +487,46 @@ TEST_F(KindSweep, EveryValueTheInspectorWritesSurvivesReloadUndoAndRedo)
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
 
+TEST_F(KindSweep, EveryKindWithEveryValueGivenSurvivesReloadAndUndoesToNew)
+{
+    const QStringList faults = AllValuesFaults();
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryKindWithEveryValueGivenInAMobileProject)
+{
+    UsePlatform(MtMobile);
+    const QStringList faults = AllValuesFaults();
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
 TEST_F(KindSweep, EveryValueGivenToTwoComponentsAtOnceIsOneStepForBoth)
 {
     int swept = 0;
     const QStringList faults = ValueFaults(2, swept);
     EXPECT_GT(swept, 2000);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryValueGivenInsideAnEnteredGroupSurvivesReloadUndoAndRedo)
+{
+    InGroup = true;
+    int swept = 0;
+    const QStringList faults = ValueFaults(1, swept);
+    EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryNameOfEveryEnumerationSurvivesReloadUndoAndRedo)
+{
+    for (const TZorvPlatform platform : {MtWeb, MtMobile}) {
+        SCOPED_TRACE(platform == MtWeb ? "web" : "mobile");
+        UsePlatform(platform);
+        int swept = 0;
+        const QStringList faults = EnumFaults(swept);
+        EXPECT_GT(swept, 300);
+        EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+    }
 }
 
 TEST_F(KindSweep, EveryValueSurvivesReloadUndoAndRedoInAMobileProject)

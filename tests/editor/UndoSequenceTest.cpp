@@ -321,13 +321,11 @@ protected:
             // Or any value of the first one's kind (the others take it where they have it).
             if (ARandom.Below(2) == 0) {
                 TZorvComponent *first = g->SelItems().first();
-                // Geometry has its own steps; structured texts have theirs; a tree's border leaves its
-                // stored flag on undo (see the kind sweep).
+                // Geometry has its own steps; structured texts have theirs.
                 static const QStringList apart{"X", "Y", "Width", "Height", "LinkContent", "CoordinateContent"};
                 QStringList names;
                 for (const QString &n : kindsweep::WritableProps(first))
-                    if (!apart.contains(n) &&
-                        !(first->TypeID() == QLatin1String("Tree") && n == QLatin1String("BorderVisible")))
+                    if (!apart.contains(n))
                         names << n;
                 const QString prop = names.value(ARandom.Below(int(names.size())));
                 const QVariant value = kindsweep::OtherValue(first, prop);
