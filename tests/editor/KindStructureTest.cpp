@@ -171,7 +171,8 @@ protected:
     KindStructure() : PageWorkerFixture(QSize(1000, 800)) {}
 
 public:
-    using PageWorkerFixture::SavedForComparison;
+    /** The page as saved, the content of master instances numbered (each build gives it new IDs). */
+    QString SavedInstancesNumbered() { return SavedForComparison(true); }
 
     void SetUp() override
     {
@@ -408,6 +409,8 @@ protected:
     void CheckDissolveByDelete();
     /** The component and the shape copied together by AMake: each copy acts on the other copy. */
     void CheckCopyBoth(const char *AWhat, QPointF AShift, const std::function<QList<TZorvComponent *>()> &AMake);
+    /** Copied, then pasted into a group being edited: an equal copy there, which undo removes exactly. */
+    void CheckPasteIntoAGroup();
     /** Copied, then pasted on another page: an equal copy there, which undo removes exactly. */
     void CheckPasteOnAnotherPage();
     /** Delete, then undo: the page byte for byte as before; redo as after. */
@@ -523,6 +526,47 @@ void KindStructure::CheckCopyBoth(const char *AWhat, QPointF AShift,
     ExpectUndoRedoExact(before, after, steps, AWhat);
 }
 
+void KindStructure::CheckPasteIntoAGroup()
+{
+    TZorvRootGroup *root = Worker->RootGroup();
+    TZorvComponent *a = root->CreateNewCom(QStringLiteral("Shape"), QPointF(400, 380), false, QString());
+    TZorvComponent *b = root->CreateNewCom(QStringLiteral("Shape"), QPointF(520, 470), false, QString());
+    ASSERT_TRUE(a && b);
+    TZorvGroup *g = Worker->GroupItem({a, b}, false);
+    ASSERT_NE(g, nullptr);
+    const QString look = Look(SubjectID);
+    const QString original = ElementXml(SubjectID);
+    Select({SubjectID});
+    ASSERT_TRUE(Worker->CopyComToClipboard());
+    Worker->EditGroup(g, false);
+    ASSERT_EQ(Worker->ActiveGroup(), g);
+    const QString before = PageXml();
+    const int steps = Steps();
+    QList<TZorvComponent *> made;
+    Worker->PasteComFromClipboard(made, true, QPointF());
+    if (IsException(Type, "group")) {
+        EXPECT_TRUE(made.isEmpty()) << "a group takes no popup container";
+        EXPECT_EQ(Steps(), steps);
+        EXPECT_SAME_XML(PageXml(), before);
+        return;
+    }
+    ASSERT_EQ(made.size(), 1);
+    ASSERT_EQ(made.first()->ParentGroup(), g);
+    const QString copyID = made.first()->ID();
+    const QString after = PageXml();
+    // Its place is the group's business; all else is the original's.
+    pugi::xml_document o;
+    o.load_string(original.toUtf8().constData());
+    const pugi::xml_node copy = Element(copyID);
+    const QPointF shift(copy.attribute("x").as_double() - o.first_child().attribute("x").as_double(),
+                        copy.attribute("y").as_double() - o.first_child().attribute("y").as_double());
+    EXPECT_SAME_XML(AsOriginal(o.first_child(), copy, shift), original)
+        << "the copy in the group saves as the original but for its IDs and place";
+    EXPECT_EQ(Look(copyID).section(QLatin1Char(' '), 0, 1), look.section(QLatin1Char(' '), 0, 1))
+        << "the copy looks as the original";
+    ExpectUndoRedoExact(before, after, steps, "a paste into a group");
+}
+
 void KindStructure::CheckPasteOnAnotherPage()
 {
     const QString look = Look(SubjectID);
@@ -578,22 +622,22 @@ void KindStructure::CheckMasterAndUnmaster()
     if (!can)
         return;
     const QString look = Look(SubjectID);
-    const QString before = SavedForComparison();
+    const QString before = SavedInstancesNumbered();
     const QString original = ElementIn(before, SubjectID);
     Select({SubjectID});
     int steps = Steps();
     TZorvMaster *m = MasterSelection(*Worker, true);
     ASSERT_NE(m, nullptr);
     const QString instanceID = m->ID();
-    const QString mastered = SavedForComparison();
-    ExpectUndoRedoExact(before, mastered, steps, "making a master", &KindStructure::SavedForComparison);
+    const QString mastered = SavedInstancesNumbered();
+    ExpectUndoRedoExact(before, mastered, steps, "making a master", &KindStructure::SavedInstancesNumbered);
 
     Select({instanceID});
     steps = Steps();
     QList<TZorvComponent *> out;
     UnMasterSelection(*Worker, true, false, &out);
     ASSERT_EQ(out.size(), 1);
-    const QString dissolved = SavedForComparison();
+    const QString dissolved = SavedInstancesNumbered();
     pugi::xml_document o, d;
     o.load_string(original.toUtf8().constData());
     d.load_string(ElementIn(dissolved, out.first()->ID()).toUtf8().constData());
@@ -603,10 +647,10 @@ void KindStructure::CheckMasterAndUnmaster()
     EXPECT_SAME_XML(ElementIn(dissolved, PartnerID), ElementIn(before, PartnerID))
         << "the other component still acts on it";
     ExpectUndoRedoExact(mastered, dissolved, steps, "dissolving the instance",
-                        &KindStructure::SavedForComparison);
+                        &KindStructure::SavedInstancesNumbered);
     Undo();
     Undo();
-    EXPECT_SAME_XML(SavedForComparison(), before) << "both undone";
+    EXPECT_SAME_XML(SavedInstancesNumbered(), before) << "both undone";
     EXPECT_EQ(Look(SubjectID), look) << "both undone";
 }
 
@@ -620,6 +664,7 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
         {"copy and paste", [this] { CheckCopy("a paste", QPointF(6, 6), [this] { return CopyAndPaste(false); }); }},
         {"paste in place", [this] { CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); }); }},
         {"paste on another page", [this] { CheckPasteOnAnotherPage(); }},
+        {"paste into a group", [this] { CheckPasteIntoAGroup(); }},
         {"duplicate",
          [this] {
              CheckCopy("a duplicate", QPointF(12, 8), [this] {

@@ -3,7 +3,8 @@
 // (one of its own among them), and components of every kind painted from a few
 // varied sources. The paste is one undo step (none when nothing changes), undo
 // and redo give back the saved page exactly, a reload keeps what the paste set,
-// and a target's text, items, links, entries and place stay as they were.
+// and a target's text, items, links, entries and place stay as they were. The
+// format painter's click on the middle of a component of every kind paints it.
 
 #include "ClipboardForTest.h"
 #include "KindSweepSupport.h"
@@ -13,14 +14,17 @@
 
 #include <editor/UStyleCopy.h>
 #include <editor/UUndo.h>
+#include <editor/UZorvLockLayers.h>
 #include <editor/UZorvPageWorkerClipboard.h>
 
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
 
+#include <QApplication>
 #include <QHash>
 #include <QPointF>
+#include <QTest>
 #include <QWidget>
 
 #include <cctype>
@@ -482,5 +486,88 @@ TEST_P(KindStyleOnto, EveryKindPaintedUndoesExactlyAndKeepsItsContent)
 INSTANTIATE_TEST_SUITE_P(FixedSources, KindStyleOnto,
                          ::testing::ValuesIn(std::vector<std::string>(std::begin(kSources), std::end(kSources))),
                          TestName);
+
+} // namespace
+
+// ---- the format painter's click on the middle of a component of every kind -----------------------
+
+namespace {
+
+/** Kinds a click on the middle of does not paint, and why (the band reaches them). */
+const TFollower kNotPaintedByClick[] = {
+    {"Border", "", "a panel's frame layer: the top-most lookup passes over it, a click goes through to what lies below"},
+};
+
+bool IsNotPaintedByClick(const QString &AType)
+{
+    for (const TFollower &f : kNotPaintedByClick)
+        if (AType == QLatin1String(f.TypeID))
+            return true;
+    return false;
+}
+
+class KindStyleClick : public KindStyle
+{
+};
+
+TEST_F(KindStyleClick, AClickOnTheMiddleOfEveryKindPaintsItInOneStep)
+{
+    QWidget window;
+    window.resize(1200, 900);
+    Worker->setParent(&window);
+    Worker->move(50, 40);
+    Worker->show();
+    auto *layer = new TFormatPainterLayer(&window);
+    layer->resize(window.size());
+    TPageWorkerFormatPainterHost host(*Worker, layer);
+    layer->SetPageWorker(&host);
+    window.show();
+    QApplication::processEvents();
+
+    int painted = 0;
+    for (const QString &type : kindsweep::PageKinds()) {
+        LoadWith(QString());
+        TZorvComponent *source = Make(QStringLiteral("Shape"), QPointF(20, 20));
+        TZorvComponent *target = Make(type, QPointF(300, 200));
+        if (!source || !target)
+            continue;
+        GiveOtherStyle(source);
+        const QString sourceID = source->ID(), targetID = target->ID();
+        if (!Reload())
+            continue;
+        source = Com(sourceID);
+        target = Com(targetID);
+        const QHash<QString, QString> before = Style(target);
+        const QString page = PageXml();
+        Worker->UndoManager()->Clear();
+        const int steps = Steps();
+        Select({sourceID});
+        // Its box is in its group's coordinates.
+        const QPointF middle =
+            target->mapToItem(Worker->Content(), target->mapFromParent(target->GetValidBound().center()));
+        const QPoint atView = Worker->mapFromScene(Worker->Content()->mapToScene(middle));
+        const QPoint atLayer = layer->mapFromGlobal(Worker->viewport()->mapToGlobal(atView));
+        TZorvComponent *hit = host.TopMostComAt(host.LayerToContent(atLayer));
+        layer->SetIsOpen(true);
+        QTest::mouseClick(layer, Qt::LeftButton, {}, atLayer);
+        layer->SetIsOpen(false);
+        const bool changed = PageXml() != page;
+        if (Steps() != steps + (changed ? 1 : 0))
+            Faults << type + QStringLiteral(": %1 steps for a click").arg(Steps() - steps);
+        if (IsNotPaintedByClick(type)) {
+            if (changed)
+                Faults << type + QStringLiteral(": a click painted it, out of the exceptions table");
+        } else if (Style(target) == before)
+            Faults << type + QStringLiteral(": a click on its middle did not paint it (under the click: %1)")
+                                 .arg(hit ? hit->TypeID() + QLatin1Char(' ') + hit->ID() : QStringLiteral("nothing"));
+        else
+            ++painted;
+    }
+    delete layer;
+    Worker->setParent(nullptr);
+    EXPECT_TRUE(Faults.isEmpty()) << Faults.size() << " of " << kindsweep::PageKinds().size() << "\n"
+                                  << Faults.join(u'\n').toStdString();
+    EXPECT_EQ(painted, int(kindsweep::PageKinds().size() - std::size(kNotPaintedByClick)));
+}
 
 } // namespace

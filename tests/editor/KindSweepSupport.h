@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -269,7 +270,7 @@ inline bool IsColorProp(TZorvComponent *ACom, const QString &AName)
 inline void AssignAsInspector(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs, const QString &AName,
                               const QVariant &AValue)
 {
-    if (!AComs.isEmpty() && IsColorProp(AComs.first(), AName)) {
+    if (std::any_of(AComs.begin(), AComs.end(), [&](TZorvComponent *c) { return IsColorProp(c, AName); })) {
         TUndoValueImpl before;
         before.SetPropName(AName);
         for (TZorvComponent *c : AComs) {

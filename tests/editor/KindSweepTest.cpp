@@ -131,6 +131,11 @@ protected:
             if (!c)
                 return QString();
         }
+        if (!MixWith.isEmpty()) {
+            TZorvComponent *partner =
+                Worker->RootGroup()->CreateNewCom(MixWith, QPointF(400, 300), false, QString());
+            PartnerID = partner->ID();
+        }
         if (InGroup) {
             // Grouped with a button, where the kind may be grouped at all.
             TZorvRootGroup *root = Worker->RootGroup();
@@ -162,8 +167,10 @@ protected:
     QList<TZorvComponent *> Coms() const
     {
         QList<TZorvComponent *> coms = Worker->RootGroup()->Items();
-        if (!InGroup)
+        if (!InGroup) {
+            coms.removeIf([this](TZorvComponent *c) { return c->ID() == PartnerID; });
             return coms;
+        }
         auto *group = qobject_cast<TZorvGroup *>(coms.value(0));
         coms = group ? group->Items() : QList<TZorvComponent *>();
         coms.removeIf([this](TZorvComponent *c) { return c->ID() == PartnerID; });
@@ -239,6 +246,9 @@ protected:
             for (const QString &prop : props) {
                 if (!ExceptionReason(type, prop).isEmpty())
                     continue;
+                // The inspector shows a mixed selection the values every selected component has.
+                if (!MixWith.isEmpty() && !kindsweep::FindProperty(Com(PartnerID), prop).isValid())
+                    continue;
                 const QString what = QStringLiteral("%1.%2").arg(type, prop);
                 try {
                     ValueFaults(fresh, prop, what, faults, ASwept);
@@ -279,9 +289,11 @@ protected:
             ++ASwept;
             const QString put = AWhat + QStringLiteral(" := %1: ").arg(Shown(value));
             const int steps = Worker->UndoManager()->CurrentPage()->Count();
-            kindsweep::AssignAsInspector(Worker.get(), coms, AProp, value);
+            // With a partner of another kind, both are selected and take the value where they have it.
+            kindsweep::AssignAsInspector(Worker.get(), MixWith.isEmpty() ? coms : Worker->RootGroup()->Items(), AProp,
+                                         value);
             if (Worker->UndoManager()->CurrentPage()->Count() != steps + 1)
-                AFaults << put + QStringLiteral("not one undo step");
+                AFaults << put + QStringLiteral("not one undo step (%1)").arg(Worker->UndoManager()->CurrentPage()->Count() - steps);
             taken << Shown(coms.first()->GetComponentPropValue(AProp));
             for (TZorvComponent *c : coms)
                 if (const QString v = Shown(c->GetComponentPropValue(AProp)); v == Shown(old) || v != taken.last())
@@ -456,6 +468,8 @@ protected:
     TZorvPlatform Platform = MtWeb;
     /** The value sweep's components sit in a group with a button, entered for the values. */
     bool InGroup = false;
+    /** The value sweep's components are selected with one of this kind. */
+    QString MixWith;
     QString PartnerID;
     QTemporaryDir PictureDir;
     QString Picture;
@@ -515,6 +529,18 @@ TEST_F(KindSweep, EveryValueGivenInsideAnEnteredGroupSurvivesReloadUndoAndRedo)
     const QStringList faults = ValueFaults(1, swept);
     EXPECT_GT(swept, 2000);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryValueGivenWithAComponentOfAnotherKindSelected)
+{
+    for (const char *other : {"Arrow", "Image", "Tree"}) {
+        SCOPED_TRACE(other);
+        MixWith = QString::fromLatin1(other);
+        int swept = 0;
+        const QStringList faults = ValueFaults(1, swept);
+        EXPECT_GT(swept, 2000);
+        EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+    }
 }
 
 TEST_F(KindSweep, EveryNameOfEveryEnumerationSurvivesReloadUndoAndRedo)

@@ -83,9 +83,10 @@ protected:
      * master instance get new IDs on every load (each instance of a master has its
      * own), so those IDs are numbered instead. A component's default link and entry
      * areas follow its size when it is painted (a hidden one is not), so they tell
-     * when the page was last painted rather than what it holds: they are left out.
+     * when the page was last painted rather than what it holds: they are left out,
+     * unless AWithAreaCoords (for a page painted before each save).
      */
-    QString SavedForComparison()
+    QString SavedForComparison(bool AWithAreaCoords = false)
     {
         Worker->SavePageComsData(false);
         pugi::xml_document copy;
@@ -94,8 +95,9 @@ protected:
         for (const pugi::xpath_node &m : controls.select_nodes(".//control[@controlTypeID='Master']"))
             for (const pugi::xpath_node &c : m.node().select_nodes(".//control"))
                 c.node().attribute("controlID").set_value(QStringLiteral("inside-%1").arg(++n).toUtf8().constData());
-        for (const pugi::xpath_node &a : controls.select_nodes(".//area[@coords]"))
-            a.node().remove_attribute("coords");
+        if (!AWithAreaCoords)
+            for (const pugi::xpath_node &a : controls.select_nodes(".//area[@coords]"))
+                a.node().remove_attribute("coords");
         return pagexml::NodeXml(controls);
     }
 
