@@ -11,6 +11,7 @@
 #include <components/UZorvComFactory.h>
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvPopupPanel.h>
 #include <editor/UUndo.h>
 
 #include <gtest/gtest.h>
@@ -121,14 +122,23 @@ protected:
     QString NewKindPage(const QString &AType, int ACount = 1)
     {
         LoadWith(QString());
+        TZorvGroup *target = Worker->RootGroup();
+        if (InPopup) {
+            // In a popup panel's content, where the kind may be put at all.
+            auto *popup = qobject_cast<TZorvPopupPanelBase *>(
+                target->CreateNewCom(QStringLiteral("PopupPanel"), QPointF(600, 400), false, QString()));
+            target = popup ? qobject_cast<TZorvGroup *>(popup->Content()) : nullptr;
+            if (!target)
+                return QString();
+        }
         for (int i = 0; i < ACount; ++i) {
             TZorvComponent *c = nullptr;
             try {
-                c = Worker->RootGroup()->CreateNewCom(AType, QPointF(20 + 90 * i, 20), false, QString());
+                c = target->CreateNewCom(AType, QPointF(20 + 90 * i, 20), false, QString());
             } catch (const std::exception &e) {
                 ADD_FAILURE() << AType.toStdString() << " cannot be made: " << e.what();
             }
-            if (!c)
+            if (!c || (InPopup && IsPageRootOnlyCom(c)))
                 return QString();
         }
         if (!MixWith.isEmpty()) {
@@ -167,6 +177,11 @@ protected:
     QList<TZorvComponent *> Coms() const
     {
         QList<TZorvComponent *> coms = Worker->RootGroup()->Items();
+        if (InPopup) {
+            auto *popup = qobject_cast<TZorvPopupPanelBase *>(coms.value(0));
+            auto *content = popup ? qobject_cast<TZorvGroup *>(popup->Content()) : nullptr;
+            return content ? content->Items() : QList<TZorvComponent *>();
+        }
         if (!InGroup) {
             coms.removeIf([this](TZorvComponent *c) { return c->ID() == PartnerID; });
             return coms;
@@ -271,6 +286,11 @@ protected:
             before = LoadAndSave(Saved());
         if (InGroup) // the values are given inside the group, as the designer edits it
             Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().first()), false);
+        if (InPopup) { // opened, its content entered
+            auto *popup = qobject_cast<TZorvPopupPanelBase *>(Worker->RootGroup()->Items().first());
+            Worker->EditGroup(popup, false);
+            Worker->EditGroup(qobject_cast<TZorvGroup *>(popup->Content()), false);
+        }
         Worker->UndoManager()->Clear();
         const QList<TZorvComponent *> coms = Coms();
         QStringList ids;
@@ -468,6 +488,8 @@ protected:
     TZorvPlatform Platform = MtWeb;
     /** The value sweep's components sit in a group with a button, entered for the values. */
     bool InGroup = false;
+    /** The value sweep's components sit in a popup panel's content, opened and entered for the values. */
+    bool InPopup = false;
     /** The value sweep's components are selected with one of this kind. */
     QString MixWith;
     QString PartnerID;
@@ -525,6 +547,15 @@ TEST_F(KindSweep, EveryValueGivenToTwoComponentsAtOnceIsOneStepForBoth)
 TEST_F(KindSweep, EveryValueGivenInsideAnEnteredGroupSurvivesReloadUndoAndRedo)
 {
     InGroup = true;
+    int swept = 0;
+    const QStringList faults = ValueFaults(1, swept);
+    EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryValueGivenInsideAnOpenPopupSurvivesReloadUndoAndRedo)
+{
+    InPopup = true;
     int swept = 0;
     const QStringList faults = ValueFaults(1, swept);
     EXPECT_GT(swept, 2000);
