@@ -10,6 +10,7 @@
 
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvImageCache.h>
 #include <components/UZorvMaster.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UUserLibTransfer.h>
@@ -177,6 +178,7 @@ public:
     void SetUp() override
     {
         PageWorkerFixture::SetUp();
+        FCachedPictures = ImageCache().Count();
         FLinkedPageID = Page->ID();
         Type = QString::fromStdString(std::get<0>(GetParam()));
         for (const char *k : kPhoneKinds)
@@ -227,6 +229,8 @@ public:
         Look(SubjectID); // painted as read, before anything is compared
         if (FWithState)
             EXPECT_TRUE(ElementXml(SubjectID).contains(QLatin1String("<state "))) << "its state is saved";
+        if (!FContentID.isEmpty())
+            EXPECT_NE(Com(FContentID), nullptr) << "its content is saved";
         if (FWithLink)
             EXPECT_TRUE(ElementXml(SubjectID).contains(FLinkedPageID)) << "its link is saved";
         if (std::get<1>(GetParam()) == sHalfUnits) {
@@ -241,6 +245,7 @@ public:
         PageWorkerFixture::TearDown();
         for (const QString &picture : std::as_const(FPictures))
             QFile::remove(picture);
+        EXPECT_EQ(ImageCache().Count(), FCachedPictures) << "every picture taken from the cache is given back";
     }
 
     /** Every property the inspector writes takes another valid value, as the inspector puts it. */
@@ -250,6 +255,30 @@ public:
             const QVariant value = kindsweep::OtherValue(ACom, name);
             if (value.isValid())
                 kindsweep::AssignAsInspector(Worker.get(), ACom, name, value);
+        }
+        // Content of the user's own, where the kind holds children (a container's panel, a group).
+        if (auto *own = qobject_cast<TZorvGroup *>(ACom)) {
+            QList<TZorvComponent *> inside;
+            own->GetAllChildComs(inside);
+            QList<TZorvGroup *> holders{own};
+            for (TZorvComponent *c : inside)
+                if (auto *g = qobject_cast<TZorvGroup *>(c))
+                    holders << g;
+            for (TZorvGroup *g : holders) {
+                if (g->EditMode() == emCreateDeleteChildDeny)
+                    continue;
+                TZorvComponent *label = nullptr;
+                try {
+                    label = g->CreateNewCom(QStringLiteral("Label"), QPointF(4, 4), false, QString());
+                } catch (const std::exception &) {
+                    continue; // a holder that refuses it
+                }
+                if (label) {
+                    label->SetCaption(QStringLiteral("Inside <ä>"));
+                    FContentID = label->ID();
+                    break;
+                }
+            }
         }
         // A click on it opens the page the fixture made first.
         if (ACom->Links().Count() > 0) {
@@ -413,6 +442,8 @@ protected:
     void CheckPasteIntoAGroup();
     /** Copied, then pasted on another page: an equal copy there, which undo removes exactly. */
     void CheckPasteOnAnotherPage();
+    /** Grouped with the shape and a label, the group entered, the component deleted: exact undo and redo. */
+    void CheckDeleteInsideAGroup();
     /** Delete, then undo: the page byte for byte as before; redo as after. */
     void CheckDeleteAndUndo();
     /** A master of it, then its instance dissolved: each step and both undo exactly. */
@@ -429,6 +460,8 @@ private:
     QStringList FPictures;
     int FPages = 0;
     bool FWithState = false, FWithLink = false;
+    QString FContentID;
+    int FCachedPictures = 0;
     QString FLinkedPageID;
     TZorvPage *FOther = nullptr;
 };
@@ -601,6 +634,32 @@ void KindStructure::CheckPasteOnAnotherPage()
     ExpectUndoRedoExact(before, after, steps, "a paste on another page");
 }
 
+void KindStructure::CheckDeleteInsideAGroup()
+{
+    if (IsException(Type, "group") || IsException(Type, "dissolve"))
+        return;
+    TZorvComponent *third =
+        Worker->RootGroup()->CreateNewCom(QStringLiteral("Label"), QPointF(300, 500), false, QString());
+    ASSERT_NE(third, nullptr);
+    const QString thirdID = third->ID();
+    const QString look = Look(SubjectID);
+    Select({SubjectID, PartnerID, thirdID});
+    TZorvGroup *g = Worker->Group(true);
+    ASSERT_NE(g, nullptr);
+    Worker->EditGroup(g, true);
+    ASSERT_EQ(Worker->ActiveGroup(), g);
+    const QString before = PageXml();
+    g->SelNone(false);
+    g->AddComToSelItems(Com(SubjectID));
+    const int steps = Steps();
+    DeleteSelComs(*Worker, true);
+    ASSERT_EQ(Com(SubjectID), nullptr);
+    ASSERT_EQ(Com(PartnerID)->ParentGroup(), g) << "two children left: the group stays";
+    ExpectUndoRedoExact(before, PageXml(), steps, "deleting inside a group");
+    Undo();
+    EXPECT_EQ(Look(SubjectID).section(QLatin1Char(' '), 0, 1), look.section(QLatin1Char(' '), 0, 1));
+}
+
 void KindStructure::CheckDeleteAndUndo()
 {
     const QString look = Look(SubjectID);
@@ -687,6 +746,7 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
         {"group and ungroup", [this] { CheckGroupAndUngroup(); }},
         {"delete", [this] { CheckDeleteAndUndo(); }},
         {"delete the other one of a group", [this] { CheckDissolveByDelete(); }},
+        {"delete inside a group", [this] { CheckDeleteInsideAGroup(); }},
         {"master and unmaster", [this] { CheckMasterAndUnmaster(); }},
     };
     for (const auto &edit : edits) {

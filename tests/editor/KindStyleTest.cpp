@@ -12,6 +12,7 @@
 #include "PageXmlHelpers.h"
 #include "ScopedMessageTexts.h"
 
+#include <components/UZorvPopupPanel.h>
 #include <editor/UStyleCopy.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvLockLayers.h>
@@ -270,7 +271,8 @@ protected:
 
     /**
      * A page holding the source of the kind, its style given other values, and a
-     * new component of each target kind (for the painter also two inside a group),
+     * new component of each target kind (for the painter also two inside a group
+     * and one inside a popup panel's content),
      * each with an entry: saved and read back, then the source's style pasted onto
      * all targets the way APath says. Every fault found is added to Faults, named
      * by the source's and the target's kind.
@@ -302,6 +304,11 @@ protected:
                 else
                     Faults << QStringLiteral("no group made for the targets inside one");
             }
+            // And one inside a popup panel's content.
+            if (auto *popup = qobject_cast<TZorvPopupPanelBase *>(Make(QStringLiteral("PopupPanel"), QPointF(700, 100))))
+                if (auto *content = qobject_cast<TZorvGroup *>(popup->Content()))
+                    if (TZorvComponent *c = content->CreateNewCom(QStringLiteral("Shape"), QPointF(10, 10), false, QString()))
+                        ids << c->ID();
         }
         for (const QString &id : ids)
             GiveContent(Com(id), sourceID);
