@@ -160,8 +160,9 @@ enum TStart {
     sNew,       // as made
     sEdited,    // every property the inspector writes given another value
     sHalfUnits, // edited, then moved to half units (as an alignment may put it), not saved since
+    sPhone,     // edited, on a phone's project
 };
-const char *const kStartNames[] = {"New", "Edited", "HalfUnits"};
+const char *const kStartNames[] = {"New", "Edited", "HalfUnits", "Phone"};
 
 /** A kind, and how its component stands before the edits. */
 using TKindCase = std::tuple<std::string, TStart>;
@@ -181,14 +182,16 @@ public:
         FCachedPictures = ImageCache().Count();
         FLinkedPageID = Page->ID();
         Type = QString::fromStdString(std::get<0>(GetParam()));
+        bool phone = std::get<1>(GetParam()) == sPhone;
         for (const char *k : kPhoneKinds)
-            if (Type == QLatin1String(k)) {
-                Worker.reset();
-                Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
-                Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-                Worker->resize(1000, 800);
-                Worker->SetDocument(Doc.get());
-            }
+            phone = phone || Type == QLatin1String(k);
+        if (phone) {
+            Worker.reset();
+            Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
+            Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+            Worker->resize(1000, 800);
+            Worker->SetDocument(Doc.get());
+        }
     }
 
     /** A page holding the component of the kind (as the start says) and a shape, read back as saved. */
@@ -761,7 +764,7 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure,
                          ::testing::Combine(::testing::ValuesIn(KindIDs()),
-                                            ::testing::Values(sNew, sEdited, sHalfUnits)),
+                                            ::testing::Values(sNew, sEdited, sHalfUnits, sPhone)),
                          [](const ::testing::TestParamInfo<TKindCase> &AInfo) {
                              std::string name;
                              for (char ch : std::get<0>(AInfo.param))
