@@ -160,8 +160,9 @@ enum TStart {
     sNew,       // as made
     sEdited,    // every property the inspector writes given another value
     sHalfUnits, // edited, then moved to half units (as an alignment may put it), not saved since
+    sPhone,     // edited, on a phone's project
 };
-const char *const kStartNames[] = {"New", "Edited", "HalfUnits"};
+const char *const kStartNames[] = {"New", "Edited", "HalfUnits", "Phone"};
 
 /** A kind, and how its component stands before the edits. */
 using TKindCase = std::tuple<std::string, TStart>;
@@ -181,14 +182,16 @@ public:
         FCachedPictures = ImageCache().Count();
         FLinkedPageID = Page->ID();
         Type = QString::fromStdString(std::get<0>(GetParam()));
+        bool phone = std::get<1>(GetParam()) == sPhone;
         for (const char *k : kPhoneKinds)
-            if (Type == QLatin1String(k)) {
-                Worker.reset();
-                Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
-                Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-                Worker->resize(1000, 800);
-                Worker->SetDocument(Doc.get());
-            }
+            phone = phone || Type == QLatin1String(k);
+        if (phone) {
+            Worker.reset();
+            Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
+            Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+            Worker->resize(1000, 800);
+            Worker->SetDocument(Doc.get());
+        }
     }
 
     /** A page holding the component of the kind (as the start says) and a shape, read back as saved. */
@@ -229,6 +232,8 @@ public:
         Look(SubjectID); // painted as read, before anything is compared
         if (FWithState)
             EXPECT_TRUE(ElementXml(SubjectID).contains(QLatin1String("<state "))) << "its state is saved";
+        if (!FContentID.isEmpty())
+            EXPECT_NE(Com(FContentID), nullptr) << "its content is saved";
         if (FWithLink)
             EXPECT_TRUE(ElementXml(SubjectID).contains(FLinkedPageID)) << "its link is saved";
         if (std::get<1>(GetParam()) == sHalfUnits) {
@@ -253,6 +258,30 @@ public:
             const QVariant value = kindsweep::OtherValue(ACom, name);
             if (value.isValid())
                 kindsweep::AssignAsInspector(Worker.get(), ACom, name, value);
+        }
+        // Content of the user's own, where the kind holds children (a container's panel, a group).
+        if (auto *own = qobject_cast<TZorvGroup *>(ACom)) {
+            QList<TZorvComponent *> inside;
+            own->GetAllChildComs(inside);
+            QList<TZorvGroup *> holders{own};
+            for (TZorvComponent *c : inside)
+                if (auto *g = qobject_cast<TZorvGroup *>(c))
+                    holders << g;
+            for (TZorvGroup *g : holders) {
+                if (g->EditMode() == emCreateDeleteChildDeny)
+                    continue;
+                TZorvComponent *label = nullptr;
+                try {
+                    label = g->CreateNewCom(QStringLiteral("Label"), QPointF(4, 4), false, QString());
+                } catch (const std::exception &) {
+                    continue; // a holder that refuses it
+                }
+                if (label) {
+                    label->SetCaption(QStringLiteral("Inside <ä>"));
+                    FContentID = label->ID();
+                    break;
+                }
+            }
         }
         // A click on it opens the page the fixture made first.
         if (ACom->Links().Count() > 0) {
@@ -434,6 +463,7 @@ private:
     QStringList FPictures;
     int FPages = 0;
     bool FWithState = false, FWithLink = false;
+    QString FContentID;
     int FCachedPictures = 0;
     QString FLinkedPageID;
     TZorvPage *FOther = nullptr;
@@ -734,7 +764,7 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure,
                          ::testing::Combine(::testing::ValuesIn(KindIDs()),
-                                            ::testing::Values(sNew, sEdited, sHalfUnits)),
+                                            ::testing::Values(sNew, sEdited, sHalfUnits, sPhone)),
                          [](const ::testing::TestParamInfo<TKindCase> &AInfo) {
                              std::string name;
                              for (char ch : std::get<0>(AInfo.param))
