@@ -13,6 +13,7 @@
 #include <components/UZorvComInput.h>
 #include <components/UZorvComTree.h>
 #include <components/UZorvGroup.h>
+#include <editor/UPreviewStop.h>
 #include <document/UZorvInteractiveData.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UZorvServices.h>
@@ -23,10 +24,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGraphicsSceneMouseEvent>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <tuple>
@@ -63,12 +67,12 @@ struct TNoClickKind
     const char *Reason;
 };
 
+const char *const kPopupContainer = "a popup container: in preview its placeholder takes no mouse, and its popup "
+                                    "opens only from an interaction, which the interaction run time runs";
+
 const TNoClickKind kNoClickKinds[] = {
-    {"AlertWindow", "a popup container: in preview its placeholder takes no mouse, its popup opens from an interaction"},
-    {"HoverPanel", "a popup container: in preview its placeholder takes no mouse, its popup opens from an interaction"},
-    {"PopupMenu", "a popup container: in preview its placeholder takes no mouse, its popup opens from an interaction"},
-    {"PopupPanel", "a popup container: in preview its placeholder takes no mouse, its popup opens from an interaction"},
-    {"SlidingDrawer", "a popup container: in preview its placeholder takes no mouse, its popup opens from an interaction"},
+    {"AlertWindow", kPopupContainer}, {"HoverPanel", kPopupContainer},    {"PopupMenu", kPopupContainer},
+    {"PopupPanel", kPopupContainer},  {"SlidingDrawer", kPopupContainer},
 };
 
 QString NoClickReason(const QString &AType)
@@ -146,15 +150,23 @@ protected:
     void SetUp() override
     {
         PageWorkerFixture::SetUp();
-        FOldShellOpen = SetShellOpenHandler([this](const QUrl &AUrl) {
-            Opened << AUrl.toString();
-            return true;
-        });
+        // An external address followed in preview opens nothing from a test run.
+        FOldShellOpen = SetShellOpenHandler([](const QUrl &) { return true; });
     }
     void TearDown() override
     {
         PageWorkerFixture::TearDown();
         SetShellOpenHandler(FOldShellOpen);
+    }
+
+    /** The project and its worker become the platform's. */
+    void UsePlatform(TZorvPlatform APlatform)
+    {
+        Worker.reset();
+        Doc->ProjectParam().Params.ZorvPlatform = APlatform;
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->resize(1000, 800);
+        Worker->SetDocument(Doc.get());
     }
 
     /** The scene drawn as the canvas draws it (link and entry areas take the size they are painted at). */
@@ -163,7 +175,8 @@ protected:
         QImage image(Worker->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
-        Worker->scene()->render(&painter, QRectF(image.rect()), Worker->mapToScene(Worker->viewport()->rect()).boundingRect());
+        const QRectF shown = Worker->mapToScene(Worker->viewport()->rect()).boundingRect();
+        Worker->scene()->render(&painter, QRectF(image.rect()), shown);
         return image;
     }
 
@@ -192,7 +205,8 @@ protected:
         const TUndoPage *page = Worker->UndoManager()->CurrentPage();
         if (!page)
             return QStringLiteral("none");
-        QString out = QStringLiteral("%1/%2 save %3:").arg(page->Header()).arg(page->Count()).arg(page->IsAtSavePoint());
+        QString out =
+            QStringLiteral("%1/%2 save %3:").arg(page->Header()).arg(page->Count()).arg(page->IsAtSavePoint());
         for (int i = 0; i < page->Count(); ++i)
             out += QStringLiteral(" %1").arg(quintptr(page->Command(i)), 0, 16);
         return out;
@@ -227,14 +241,16 @@ protected:
     {
         Ticks += 250; // within a double click's time of the click before
         SendMouse(QEvent::GraphicsSceneMouseMove, AScenePos, AButton);
-        SendMouse(ADouble ? QEvent::GraphicsSceneMouseDoubleClick : QEvent::GraphicsSceneMousePress, AScenePos, AButton);
+        const QEvent::Type press = ADouble ? QEvent::GraphicsSceneMouseDoubleClick : QEvent::GraphicsSceneMousePress;
+        SendMouse(press, AScenePos, AButton);
         Ticks += 60;
         SendMouse(QEvent::GraphicsSceneMouseRelease, AScenePos, AButton);
         // What a click starts a moment later (page links, popups) runs before the next one.
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 12)
+        do
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (t.elapsed() < ClickPause);
     }
 
     /** The stored page run in preview (built from a copy of it). */
@@ -263,7 +279,8 @@ protected:
             Click(r.center());
             Click(r.center(), Qt::LeftButton, true);
             // Where its items and parts lie.
-            for (const QPointF &f : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+            for (const QPointF &f :
+                 {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
                 if (!c)
                     break;
                 const QRectF now = c->sceneBoundingRect();
@@ -275,9 +292,13 @@ protected:
         Paint();
     }
 
-    /** Leaving preview: the run page goes, the editor loads the stored page again. */
+    /** Leaving preview: the preview stops, the run page goes, the editor loads the stored page again. */
     void LeavePreview()
     {
+        // The stop waits until every component finished its preview action.
+        bool ready = false;
+        BeforeStopPreviewAction(*Worker, [&] { ready = true; });
+        ASSERT_TRUE(ready) << "every component lets the preview stop";
         Worker->Clear(false, true);
         Worker->SetIsPreview(false);
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
@@ -285,12 +306,11 @@ protected:
     }
 
     quint32 Ticks = 100000;
-    QStringList Opened;
+    int ClickPause = 12; // milliseconds of events run after each click
 
 private:
     TShellOpenHandler FOldShellOpen;
 };
-
 
 class KindPreview : public PreviewRun, public ::testing::WithParamInterface<TKindCase>
 {
@@ -299,20 +319,15 @@ protected:
     {
         PreviewRun::SetUp();
         Type = QString::fromStdString(std::get<0>(GetParam()));
-        if (!kindsweep::PageKinds().contains(Type)) {
-            // A kind of phone projects only: the page is a phone's.
-            Worker.reset();
-            Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
-            Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-            Worker->resize(1000, 800);
-            Worker->SetDocument(Doc.get());
-        }
+        if (!kindsweep::PageKinds().contains(Type))
+            UsePlatform(MtMobile); // a kind of phone projects only
     }
 
     /** The page holds the component of the kind (as the start says) and a shape its click aims at. */
     void Prepare()
     {
         LoadWith(QString());
+        NewValues = NewKindValues();
         TZorvRootGroup *root = Worker->RootGroup();
         TZorvComponent *partner = root->CreateNewCom(QStringLiteral("Shape"), QPointF(700, 500), false, QString());
         ASSERT_NE(partner, nullptr);
@@ -345,8 +360,28 @@ protected:
         Paint();
     }
 
+    /**
+     * What a new component of the kind reads (its IDs aside), made and removed
+     * again: the defaults a kind shares between its components stay as they were.
+     */
+    QStringList NewKindValues()
+    {
+        TZorvComponent *c = Worker->RootGroup()->CreateNewCom(Type, QPointF(400, 300), false, QString());
+        if (!c)
+            return {QStringLiteral("none")};
+        static const QRegularExpression guid(QStringLiteral("\\{[0-9A-Fa-f-]{36}\\}"));
+        QStringList out;
+        for (const QString &name : kindsweep::WritableProps(c))
+            if (!name.endsWith(QLatin1String("ID")))
+                out << QStringLiteral("%1=%2").arg(
+                    name, VarToStrInv(c->GetComponentPropValue(name)).replace(guid, QStringLiteral("{id}")));
+        Worker->RootGroup()->DeleteCom2(c, false, false, false);
+        return out;
+    }
+
     QString Type;
     QString SubjectID;
+    QStringList NewValues;
 };
 
 TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
@@ -375,6 +410,8 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
     EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
     EXPECT_EQ(runTime.Started.count(SubjectID) > 0, NoClickReason(Type).isEmpty())
         << "the clicks reached it: " << runTime.Started.join(u' ').toStdString();
+    EXPECT_EQ(Difference(NewKindValues().join(u'\n'), NewValues.join(u'\n')), std::string())
+        << "a new component of the kind reads as before";
 }
 
 // A tree's folders open and close and its check boxes tick on clicks through
@@ -428,6 +465,75 @@ TEST_F(PreviewRun, TreeAnswersCanvasClicksInPreviewAndTheStoredTreeStaysAsItWas)
         EXPECT_EQ(n->CheckBoxCheckeState, TZorvTreeEx::NoChecked);
     }
 }
+
+// Every kind side by side on one page, as a user's page holds many: run,
+// clicked through, and left together, the page stays as it was; on a web
+// page and on a phone's (where a click is a short press and the slide-in
+// drawer stands as well).
+class EveryKindOnOnePage : public PreviewRun, public ::testing::WithParamInterface<TZorvPlatform>
+{
+};
+
+TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
+{
+    UsePlatform(GetParam());
+    kindsweep::TScopedFontCatalogue fonts;
+    zvtest::TScriptedAlerts alerts;
+    TRecordingRunTime runTime;
+    Page->PageDocument()->SetPageSize(QSize(2400, 9000));
+    LoadWith(QString());
+    TZorvRootGroup *root = Worker->RootGroup();
+    TZorvComponent *partner = root->CreateNewCom(QStringLiteral("Shape"), QPointF(0, 0), false, QString());
+    ASSERT_NE(partner, nullptr);
+    partner->SetPoisition(10, 10);
+    QHash<QString, QString> kinds; // ID -> kind
+    float x = 10, y = 200, rowHeight = 0;
+    for (const QString &type : kindsweep::PageKinds(GetParam())) {
+        TZorvComponent *c = root->CreateNewCom(type, QPointF(0, 0), false, QString());
+        ASSERT_NE(c, nullptr) << type.toStdString();
+        if (x > 10 && x + c->Width() > 2380) {
+            x = 10;
+            y += rowHeight + 30;
+            rowHeight = 0;
+        }
+        c->SetPoisition(x, y);
+        x += float(c->Width()) + 30;
+        rowHeight = std::max(rowHeight, float(c->Height()));
+        kinds.insert(c->ID(), type);
+        if (c->InteractiveEntries().Count() > 0)
+            c->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), partner->ID(), true);
+    }
+    ASSERT_LT(y + rowHeight, 9000.0f) << "every kind on the page";
+    Worker->AssignComPropValue({partner}, QStringLiteral("X"), 20.0);
+    Worker->UndoManager()->Undo();
+    ASSERT_TRUE(Worker->SavePageComsData(true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    Paint();
+    const QByteArray before = Saved();
+    const QStringList values = Values();
+    const QString history = History();
+    const QString leftovers = Leftovers();
+
+    ClickPause = 0;
+    ASSERT_NO_FATAL_FAILURE(EnterPreview());
+    ClickEveryComponent();
+    ASSERT_NO_FATAL_FAILURE(LeavePreview());
+
+    EXPECT_EQ(Difference(QString::fromUtf8(Page->PageDocument()->WriteToBytes()), QString::fromUtf8(before)),
+              std::string());
+    EXPECT_EQ(History(), history);
+    EXPECT_EQ(Values(), values);
+    EXPECT_EQ(Difference(QString::fromUtf8(Saved()), QString::fromUtf8(before)), std::string());
+    EXPECT_EQ(Leftovers(), leftovers);
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        EXPECT_EQ(runTime.Started.contains(it.key()), NoClickReason(it.value()).isEmpty())
+            << it.value().toStdString() << ": the clicks reached it among the others";
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, EveryKindOnOnePage, ::testing::Values(MtWeb, MtMobile),
+                         [](const ::testing::TestParamInfo<TZorvPlatform> &AInfo) {
+                             return std::string(AInfo.param == MtWeb ? "Web" : "Phone");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindPreview,
                          ::testing::Combine(::testing::ValuesIn(KindIDs()), ::testing::Values(sNew, sEdited)),
