@@ -113,7 +113,7 @@ void LockComsSizeSwitch(TZorvPageWorker &AWorker)
 
 void UnLockCom(TZorvPageWorker &AWorker, TZorvComponent *ACom, bool IsAddUndo)
 {
-    if (!ACom)
+    if (!ACom || (IsAddUndo && !AWorker.CheckCanEdit("unlocking a component")))
         return;
     ACom->SetIsLocked(false, true);
     if (IsAddUndo)
@@ -122,7 +122,7 @@ void UnLockCom(TZorvPageWorker &AWorker, TZorvComponent *ACom, bool IsAddUndo)
 
 void UnLockComSize(TZorvPageWorker &AWorker, TZorvComponent *ACom, bool IsAddUndo)
 {
-    if (!ACom)
+    if (!ACom || (IsAddUndo && !AWorker.CheckCanEdit("unlocking a component's size")))
         return;
     ACom->SetSizeLocked(false);
     if (IsAddUndo && AWorker.UndoManager()) {
