@@ -1,7 +1,8 @@
-// Every kind through the structural edits of the canvas: copy and paste, a
-// paste in place, group and ungroup, delete, master and unmaster. What the
-// user sees and what is saved is kept by each, and undo and redo of each step
-// give back the page exactly as it was saved before and after it.
+// Every kind through the structural edits of the canvas: copy and paste (in
+// place, on another page, into a group), duplicate, group and ungroup, a group
+// dissolved by a deletion, a move in the stacking, delete, master and unmaster.
+// What the user sees and what is saved is kept by each, and undo and redo of
+// each step give back the page exactly as it was saved before and after it.
 
 #include "ClipboardForTest.h"
 #include "KindSweepSupport.h"
@@ -23,17 +24,16 @@
 
 #include <pugixml.hpp>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QCryptographicHash>
 #include <QHash>
+#include <QImage>
 
 #include <algorithm>
-
 #include <cctype>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
