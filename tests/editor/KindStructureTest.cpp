@@ -39,6 +39,7 @@
 
 namespace {
 
+using pagexml::Difference;
 using pagexml::NodeXml;
 
 /** An edit a kind takes no part in, and why the editor refuses it. */
@@ -139,21 +140,6 @@ QString AsOriginal(pugi::xml_node AOriginal, pugi::xml_node ACopy, QPointF AShif
     for (auto it = ids.cbegin(); it != ids.cend(); ++it)
         text.replace(it.key(), it.value());
     return text;
-}
-
-/** Where two saved texts part, with some text around it; empty when they are equal. */
-std::string Difference(const QString &AActual, const QString &AExpected)
-{
-    if (AActual == AExpected)
-        return std::string();
-    qsizetype i = 0;
-    while (i < AActual.size() && i < AExpected.size() && AActual[i] == AExpected[i])
-        ++i;
-    const qsizetype from = std::max<qsizetype>(0, i - 120);
-    return QStringLiteral("at %1\n  is: ...%2\n  was: ...%3")
-        .arg(i)
-        .arg(AActual.mid(from, 300), AExpected.mid(from, 300))
-        .toStdString();
 }
 
 #define EXPECT_SAME_XML(AActual, AExpected) EXPECT_EQ(Difference((AActual), (AExpected)), std::string())
