@@ -283,11 +283,18 @@ void MoveComToZOrder(TZorvGroup *AGroup, TZorvComponent *ACom, int AToZOrder)
 {
     if (!AGroup || !ACom || ACom->ParentGroup() != AGroup)
         return;
-    ACom->DoChangeZOrder(AToZOrder, true);
+    // The step records the order the group ends with, popups back on top: redo gives
+    // that order again, and a move that changes nothing is no step.
+    const QStringList Before = AGroup->ChildIDs();
+    ACom->DoChangeZOrder(AToZOrder, false);
     AGroup->SetInvisualComsBringtoFront();
     AGroup->SetIsStopZOrdeChangedNotify(false);
+    const QStringList After = AGroup->ChildIDs();
+    IGroupWorker *W = AGroup->GroupWorker();
+    if (W && Before != After)
+        W->AddGroupOrderUndoCommand(AGroup, Before, After);
     AGroup->NotificationComsZOrderChanged();
-    if (IGroupWorker *W = AGroup->GroupWorker())
+    if (W)
         W->GroupContentChanged(CcComProperyChanged);
 }
 
