@@ -339,6 +339,17 @@ protected:
                 AFaults << put + QStringLiteral("not saved (reads %1)").arg(taken.last());
         }
         const QString put = AWhat + QStringLiteral(" := %1: ").arg(taken.join(QStringLiteral(", then ")));
+        if (SwitchPages) {
+            // Away to another page and back: the components are read anew, the steps stay.
+            if (!Other)
+                Other = Doc->AddPage(Doc->MainModule(), QStringLiteral("Q"));
+            if (!Worker->LoadPage(Other, false, true) || !Worker->LoadPage(Page, false, true)) {
+                AFaults << put + QStringLiteral("page switch failed");
+                return;
+            }
+            if (const QString s = Saved(); s != pages.last())
+                AFaults << put + QStringLiteral("back from another page, the page differs") + Diff(pages.last(), s);
+        }
         for (int step = 1; step >= 0; --step) {
             Worker->UndoManager()->Undo();
             if (const QString s = Saved(); s != pages[step])
@@ -349,8 +360,9 @@ protected:
             if (const QString s = Saved(); s != pages[step])
                 AFaults << put + QStringLiteral("redone to %1: page differs").arg(step) + Diff(pages[step], s);
         }
-        for (TZorvComponent *c : coms)
-            if (const QString v = Shown(c->GetComponentPropValue(AProp)); v != taken.last())
+        for (const QString &id : ids)
+            if (const QString v = Com(id) ? Shown(Com(id)->GetComponentPropValue(AProp)) : QStringLiteral("-");
+                v != taken.last())
                 AFaults << put + QStringLiteral("redone: reads %1").arg(v);
 
         if (!Worker->LoadPage(Page, false, false)) {
@@ -506,6 +518,9 @@ protected:
     TZorvPlatform Platform = MtWeb;
     /** The value sweep's components sit in a group with a button, entered for the values. */
     bool InGroup = false;
+    /** The value sweep goes to another page and back before undoing and redoing. */
+    bool SwitchPages = false;
+    TZorvPage *Other = nullptr;
     /** The value sweep's components sit in a popup panel's content, opened and entered for the values. */
     bool InPopup = false;
     /** The value sweep's components are selected with one of this kind. */
@@ -563,6 +578,15 @@ TEST_F(KindSweep, EveryKindWithEveryValueGivenInsideAGroupAndAPopup)
         const QStringList faults = AllValuesFaults();
         EXPECT_TRUE(faults.isEmpty()) << Report(faults);
     }
+}
+
+TEST_F(KindSweep, EveryValueUndoneAndRedoneAfterAVisitToAnotherPage)
+{
+    SwitchPages = true;
+    int swept = 0;
+    const QStringList faults = ValueFaults(1, swept);
+    EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
 
 TEST_F(KindSweep, EveryValueGivenToTwoComponentsAtOnceIsOneStepForBoth)
