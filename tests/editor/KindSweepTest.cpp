@@ -192,6 +192,18 @@ protected:
         return coms;
     }
 
+    /** Enters the group or the popup the components sit in, as the designer edits them there. */
+    void EnterHolder()
+    {
+        if (InGroup)
+            Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().first()), false);
+        if (InPopup) { // opened, its content entered
+            auto *popup = qobject_cast<TZorvPopupPanelBase *>(Worker->RootGroup()->Items().first());
+            Worker->EditGroup(popup, false);
+            Worker->EditGroup(qobject_cast<TZorvGroup *>(popup->Content()), false);
+        }
+    }
+
     /** Gives the component a start from which the property can change, where a new component's is none. */
     bool PrepareFor(const QString &AProp, TZorvComponent *ACom)
     {
@@ -253,10 +265,20 @@ protected:
     QStringList ValueFaults(int ACount, int &ASwept)
     {
         QStringList faults;
+        // Where the components sit or what is selected with them, one kind of each class is enough:
+        // the kinds a class stands for differ in their defaults only, which the plain sweep covers.
+        const bool onePerClass = InGroup || InPopup || !MixWith.isEmpty();
+        QSet<QByteArray> classes;
         for (const QString &type : kindsweep::PageKinds(Platform)) {
             const QString fresh = NewKindPage(type, ACount);
             if (fresh.isEmpty())
                 continue; // the sweep of new kinds tells; a kind that stays out of groups
+            if (onePerClass && !Coms().isEmpty()) {
+                const QByteArray cls = Coms().first()->metaObject()->className();
+                if (classes.contains(cls))
+                    continue;
+                classes.insert(cls);
+            }
             const QStringList props = kindsweep::WritableProps(Coms().first());
             for (const QString &prop : props) {
                 if (!ExceptionReason(type, prop).isEmpty())
@@ -284,13 +306,7 @@ protected:
             prepared = PrepareFor(AProp, c) || prepared;
         if (prepared)
             before = LoadAndSave(Saved());
-        if (InGroup) // the values are given inside the group, as the designer edits it
-            Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().first()), false);
-        if (InPopup) { // opened, its content entered
-            auto *popup = qobject_cast<TZorvPopupPanelBase *>(Worker->RootGroup()->Items().first());
-            Worker->EditGroup(popup, false);
-            Worker->EditGroup(qobject_cast<TZorvGroup *>(popup->Content()), false);
-        }
+        EnterHolder();
         Worker->UndoManager()->Clear();
         const QList<TZorvComponent *> coms = Coms();
         QStringList ids;
@@ -323,6 +339,17 @@ protected:
                 AFaults << put + QStringLiteral("not saved (reads %1)").arg(taken.last());
         }
         const QString put = AWhat + QStringLiteral(" := %1: ").arg(taken.join(QStringLiteral(", then ")));
+        if (SwitchPages) {
+            // Away to another page and back: the components are read anew, the steps stay.
+            if (!Other)
+                Other = Doc->AddPage(Doc->MainModule(), QStringLiteral("Q"));
+            if (!Worker->LoadPage(Other, false, true) || !Worker->LoadPage(Page, false, true)) {
+                AFaults << put + QStringLiteral("page switch failed");
+                return;
+            }
+            if (const QString s = Saved(); s != pages.last())
+                AFaults << put + QStringLiteral("back from another page, the page differs") + Diff(pages.last(), s);
+        }
         for (int step = 1; step >= 0; --step) {
             Worker->UndoManager()->Undo();
             if (const QString s = Saved(); s != pages[step])
@@ -333,8 +360,9 @@ protected:
             if (const QString s = Saved(); s != pages[step])
                 AFaults << put + QStringLiteral("redone to %1: page differs").arg(step) + Diff(pages[step], s);
         }
-        for (TZorvComponent *c : coms)
-            if (const QString v = Shown(c->GetComponentPropValue(AProp)); v != taken.last())
+        for (const QString &id : ids)
+            if (const QString v = Com(id) ? Shown(Com(id)->GetComponentPropValue(AProp)) : QStringLiteral("-");
+                v != taken.last())
                 AFaults << put + QStringLiteral("redone: reads %1").arg(v);
 
         if (!Worker->LoadPage(Page, false, false)) {
@@ -363,12 +391,14 @@ protected:
                 QString fresh = NewKindPage(type);
                 if (fresh.isEmpty())
                     continue;
-                for (const QString &prop : kindsweep::WritableProps(OnlyCom()))
-                    if (PrepareFor(prop, OnlyCom()))
+                for (const QString &prop : kindsweep::WritableProps(Coms().first()))
+                    if (PrepareFor(prop, Coms().first()))
                         break;
                 fresh = LoadAndSave(Saved());
+                EnterHolder();
                 Worker->UndoManager()->Clear();
-                TZorvComponent *com = OnlyCom();
+                TZorvComponent *com = Coms().first();
+                const QString id = com->ID();
                 // A row the kind switches off in the inspector (an avatar's colours under a colour
                 // style) takes no value from it meanwhile.
                 QSet<QString> off;
@@ -404,12 +434,12 @@ protected:
                     Worker->UndoManager()->Redo();
                 if (const QString s = Saved(); s != after)
                     faults << type + QStringLiteral(": all redone, the page differs") + Diff(after, s);
-                if (!Worker->LoadPage(Page, false, false) || !OnlyCom()) {
+                if (!Worker->LoadPage(Page, false, false) || !Com(id)) {
                     faults << type + QStringLiteral(": reload failed");
                     continue;
                 }
                 for (qsizetype i = 0; i < given.size(); ++i)
-                    if (const QString v = Shown(OnlyCom()->GetComponentPropValue(given[i])); v != values[i])
+                    if (const QString v = Shown(Com(id)->GetComponentPropValue(given[i])); v != values[i])
                         faults << type + QStringLiteral(".%1 with every value, reloaded: reads %2, not %3")
                                              .arg(given[i], v, values[i]);
                 if (const QString s = Saved(); s != after)
@@ -488,6 +518,9 @@ protected:
     TZorvPlatform Platform = MtWeb;
     /** The value sweep's components sit in a group with a button, entered for the values. */
     bool InGroup = false;
+    /** The value sweep goes to another page and back before undoing and redoing. */
+    bool SwitchPages = false;
+    TZorvPage *Other = nullptr;
     /** The value sweep's components sit in a popup panel's content, opened and entered for the values. */
     bool InPopup = false;
     /** The value sweep's components are selected with one of this kind. */
@@ -536,6 +569,26 @@ TEST_F(KindSweep, EveryKindWithEveryValueGivenInAMobileProject)
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
 
+TEST_F(KindSweep, EveryKindWithEveryValueGivenInsideAGroupAndAPopup)
+{
+    for (const bool popup : {false, true}) {
+        SCOPED_TRACE(popup ? "popup" : "group");
+        InGroup = !popup;
+        InPopup = popup;
+        const QStringList faults = AllValuesFaults();
+        EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+    }
+}
+
+TEST_F(KindSweep, EveryValueUndoneAndRedoneAfterAVisitToAnotherPage)
+{
+    SwitchPages = true;
+    int swept = 0;
+    const QStringList faults = ValueFaults(1, swept);
+    EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
 TEST_F(KindSweep, EveryValueGivenToTwoComponentsAtOnceIsOneStepForBoth)
 {
     int swept = 0;
@@ -549,7 +602,7 @@ TEST_F(KindSweep, EveryValueGivenInsideAnEnteredGroupSurvivesReloadUndoAndRedo)
     InGroup = true;
     int swept = 0;
     const QStringList faults = ValueFaults(1, swept);
-    EXPECT_GT(swept, 2000);
+    EXPECT_GT(swept, 200);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
 
@@ -558,7 +611,7 @@ TEST_F(KindSweep, EveryValueGivenInsideAnOpenPopupSurvivesReloadUndoAndRedo)
     InPopup = true;
     int swept = 0;
     const QStringList faults = ValueFaults(1, swept);
-    EXPECT_GT(swept, 2000);
+    EXPECT_GT(swept, 200);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
 
@@ -569,7 +622,7 @@ TEST_F(KindSweep, EveryValueGivenWithAComponentOfAnotherKindSelected)
         MixWith = QString::fromLatin1(other);
         int swept = 0;
         const QStringList faults = ValueFaults(1, swept);
-        EXPECT_GT(swept, 2000);
+        EXPECT_GT(swept, 100);
         EXPECT_TRUE(faults.isEmpty()) << Report(faults);
     }
 }
