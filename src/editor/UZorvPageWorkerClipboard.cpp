@@ -67,9 +67,27 @@ bool IsOnPage(TZorvComponent *ACom, const TZorvGroupBase *ARoot)
     return true;
 }
 
+/** The worker's page scale, a side of 0 counting as 1. */
+QPointF SheetScale(const TZorvPageWorker &AWorker)
+{
+    const QPointF s = AWorker.PageScale();
+    return QPointF(s.x() == 0 ? 1 : s.x(), s.y() == 0 ? 1 : s.y());
+}
+
+/** A rectangle of the canvas in the units a sheet holds (the page's stored units). */
+QRectF ToSheetUnits(const QRectF &ARect, QPointF AScale)
+{
+    return QRectF(ARect.left() / AScale.x(), ARect.top() / AScale.y(), ARect.width() / AScale.x(),
+                  ARect.height() / AScale.y());
+}
+
 } // namespace
 
-// ---- the sheet's view of the canvas ---------------------------------------------------------------
+// ---- the sheet's view of the canvas
+// A sheet holds places and sizes as the page stores them; on a page shown at a
+// scale the canvas is measured times that scale, so every place and area the
+// sheet is compared with is handed over divided back (or a paste that fits is
+// moved as if it did not). ---------------------------------------------------------------
 
 TZorvPlatform TPageWorkerSheetContext::ProjectPlatform() const
 {
@@ -89,29 +107,33 @@ QString TPageWorkerSheetContext::CurrentProjectID() const
 
 QSizeF TPageWorkerSheetContext::ContentSize() const
 {
-    return FWorker.GetContentSize();
+    const QPointF s = SheetScale(FWorker);
+    const QSizeF c = FWorker.GetContentSize();
+    return QSizeF(c.width() / s.x(), c.height() / s.y());
 }
 
 QRectF TPageWorkerSheetContext::VisibleContentRect() const
 {
-    return FWorker.GetActualVisualWorkContentRect();
+    return ToSheetUnits(FWorker.GetActualVisualWorkContentRect(), SheetScale(FWorker));
 }
 
 QRectF TPageWorkerSheetContext::ViewportRect() const
 {
     // The view scrolls the page itself: its scroll position in page pixels is
     // the visible part's top-left.
-    return FWorker.GetActualVisualWorkContentRect();
+    return ToSheetUnits(FWorker.GetActualVisualWorkContentRect(), SheetScale(FWorker));
 }
 
 QRectF TPageWorkerSheetContext::GetComsAvailablePositionArea() const
 {
-    return FWorker.GetComsAvailablePositionArea();
+    return ToSheetUnits(FWorker.GetComsAvailablePositionArea(), SheetScale(FWorker));
 }
 
 QPointF TPageWorkerSheetContext::VerifyComPos(float posX, float posY, float w, float h) const
 {
-    return FWorker.VerifyComPos(QPointF(posX, posY), w, h);
+    const QPointF s = SheetScale(FWorker);
+    const QPointF p = FWorker.VerifyComPos(QPointF(posX * s.x(), posY * s.y()), float(w * s.x()), float(h * s.y()));
+    return QPointF(p.x() / s.x(), p.y() / s.y());
 }
 
 void TPageWorkerSheetContext::ClearInvalidInteractiveTarget(const QList<QObject *> &comList)

@@ -183,11 +183,12 @@ public:
         bool phone = AStart == sPhone;
         for (const char *k : kPhoneKinds)
             phone = phone || Type == QLatin1String(k);
-        if (!phone)
+        if (!phone && Scale == QPointF(1, 1))
             return;
         Worker.reset();
-        Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        if (phone)
+            Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
+        Worker = kindsweep::MakePageWorker(Doc->ProjectParam().Params, Scale);
         Worker->resize(1000, 800);
         Worker->SetDocument(Doc.get());
     }
@@ -455,6 +456,7 @@ protected:
 
     QString Type;
     TStart Start = sNew;
+    QPointF Scale{1, 1}; // the scale the page is shown at from the next start on
     TZorvComponent *Subject = nullptr;
     TZorvComponent *Partner = nullptr;
     QString SubjectID, PartnerID;
@@ -795,6 +797,79 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
             edit.Run();
         }
     }
+}
+
+TEST_P(KindStructure, AtAPageScaleValuesAndEditsKeepThePage)
+{
+    // Pages whose stored size differs from their frame's: places and sizes are
+    // read times the scale and saved divided back, rounded.
+    const QPointF scales[] = {QPointF(1.5, 1.25), QPointF(0.75, 0.6)};
+    const char *const values[] = {"X", "Y", "Width", "Height", "RotateAngle", "ScaleX", "RotationCenter", "TextSize"};
+    for (const QPointF scale : scales) {
+        SCOPED_TRACE(QStringLiteral("scale %1 x %2").arg(scale.x()).arg(scale.y()).toStdString());
+        Scale = scale;
+        StartAs(sNew);
+
+        // New, saved, read back and saved again: the same text, twice over.
+        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("New at %1").arg(scale.x()));
+        Page->PageDocument()->SetPageSize(QSize(800, 600));
+        LoadWith(QString());
+        TZorvComponent *made = nullptr;
+        try {
+            made = Worker->RootGroup()->CreateNewCom(Type, QPointF(123, 87), false, QString());
+        } catch (const std::exception &e) {
+            FAIL() << "a new " << Type.toStdString() << " cannot be made on the page: " << e.what();
+        }
+        ASSERT_NE(made, nullptr);
+        const QString madeID = made->ID();
+        // A default link or entry area takes the size the component is painted at, which a
+        // page at a scale gives back only to the stored units: those are left out.
+        Look(madeID);
+        const QString first = SavedForComparison();
+        for (int round = 1; round <= 2; ++round) {
+            ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+            Look(madeID);
+            EXPECT_SAME_XML(SavedForComparison(), first) << "read back and saved, round " << round;
+        }
+
+        // Values as the inspector puts them: undo and redo exact, kept when read back.
+        Prepare();
+        if (HasFatalFailure())
+            return;
+        for (const char *name : values) {
+            const QVariant value = kindsweep::OtherValue(Subject, QString::fromLatin1(name));
+            if (!value.isValid())
+                continue;
+            SCOPED_TRACE(name);
+            const QString before = PageXml();
+            const int steps = Steps();
+            kindsweep::AssignAsInspector(Worker.get(), Subject, QString::fromLatin1(name), value);
+            const QString after = PageXml();
+            if (after == before)
+                continue; // a value the kind keeps to itself (a size it measures, say)
+            ExpectUndoRedoExact(before, after, steps, name);
+            VisitAnotherPage();
+            EXPECT_SAME_XML(PageXml(), after) << name << " read back";
+            Subject = Com(SubjectID);
+            ASSERT_NE(Subject, nullptr);
+        }
+
+        // Structure edits, each on a page of its own.
+        const std::pair<const char *, std::function<void()>> edits[] = {
+            {"group and ungroup", [this] { CheckGroupAndUngroup(); }},
+            {"paste in place",
+             [this] { CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); }); }},
+            {"delete", [this] { CheckDeleteAndUndo(); }},
+        };
+        for (const auto &edit : edits) {
+            SCOPED_TRACE(edit.first);
+            Prepare();
+            if (HasFatalFailure())
+                return;
+            edit.second();
+        }
+    }
+    Scale = QPointF(1, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure, ::testing::ValuesIn(KindIDs()),

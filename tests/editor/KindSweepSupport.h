@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace kindsweep {
@@ -47,6 +48,29 @@ public:
 private:
     bool FWasEmpty;
 };
+
+/**
+ * A page worker that shows every page at a fixed scale, as one whose stored
+ * size differs from the size its frame gives: components read their place and
+ * size times the scale and save them divided back.
+ */
+class TScaledPageWorker : public TZorvPageWorker
+{
+public:
+    TScaledPageWorker(const TZorvProjectParams &AParams, QPointF AScale) : TZorvPageWorker(AParams), FScale(AScale) {}
+    QPointF PageScale() const override { return FScale; }
+
+private:
+    QPointF FScale;
+};
+
+/** A page worker at that scale (a plain one at 1 x 1). */
+inline std::unique_ptr<TZorvPageWorker> MakePageWorker(const TZorvProjectParams &AParams, QPointF AScale)
+{
+    if (AScale == QPointF(1, 1))
+        return std::make_unique<TZorvPageWorker>(AParams);
+    return std::make_unique<TScaledPageWorker>(AParams, AScale);
+}
 
 /** A kind of the factory's table left out of a sweep, and why. */
 struct TSkippedKind
