@@ -278,7 +278,15 @@ void TZorvAvatarEx::LayoutChildComs()
     FShape->setPos(0, 0);
     FShape->SetSize(QSizeF(Width(), Height()));
     const float b = BorderAllowance();
-    const float iw = (FShape->Width() - b) * 0.85f, ih = (FShape->Height() - b) * 0.85f;
+    // The icon follows the size the page stores: on a page shown at a scale the
+    // live size is given back only to those units, and an icon laid out from
+    // the live one would be saved one unit off after the page is read again.
+    const QPointF scale = CurrentPageScale();
+    const float sw = float(ScaledToXml(FShape->Width(), scale.x()) * (scale.x() == 0 ? 1 : scale.x()));
+    const float sh = float(ScaledToXml(FShape->Height(), scale.y()) * (scale.y() == 0 ? 1 : scale.y()));
+    const bool scaled = scale != QPointF(1, 1);
+    const float baseW = scaled ? sw : FShape->Width(), baseH = scaled ? sh : FShape->Height();
+    const float iw = (baseW - b) * 0.85f, ih = (baseH - b) * 0.85f;
     const float border = FShape->ThicknessValue();
     if (FShape->Width() < iw + border * 2 && FShape->BorderVisible()) {
         FIcon->setVisible(false);
@@ -291,8 +299,8 @@ void TZorvAvatarEx::LayoutChildComs()
     // The base's minimum size must not keep a small avatar's icon from following.
     FIcon->SetMinSize(QSizeF(0, 0));
     FIcon->SetSize(QSizeF(iw, ih));
-    const float x = FShape->X() + float(std::nearbyint((FShape->Width() - iw) / 2));
-    const float y = FShape->Y() + FShape->Height() - ih - b / 2;
+    const float x = FShape->X() + float(std::nearbyint((baseW - iw) / 2));
+    const float y = FShape->Y() + baseH - ih - b / 2;
     FIcon->setPos(x, y);
 }
 
