@@ -58,9 +58,13 @@ bool IsPopupContainerCom(const TZorvComponent *ACom)
 
 bool IsSizeFixedWhenRead(const TZorvComponent *ACom)
 {
-    // Only the placeholder on the page: a popup's content (or a sliding drawer's panel)
-    // is an ordinary child and keeps the size it is given.
-    return IsMasterCom(ACom) || IsPopupContainerCom(ACom);
+    // Only the placeholder on the page and its backdrop (which a read sizes to the
+    // page): a popup's content (or a sliding drawer's panel) is an ordinary child
+    // and keeps the size it is given.
+    if (IsMasterCom(ACom) || IsPopupContainerCom(ACom))
+        return true;
+    const TZorvGroupBase *parent = ACom ? ACom->ParentGroup() : nullptr;
+    return parent && IsPopupContainerCom(parent) && ACom->Alias() == QLatin1String("background");
 }
 
 bool IsPageRootOnlyCom(const TZorvComponent *ACom)

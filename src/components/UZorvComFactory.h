@@ -100,8 +100,8 @@ bool IsMasterCom(const TZorvComponent *ACom);
 /** The component is a popup container (popup panel, hover panel, alert window, popup menu, sliding drawer). */
 bool IsPopupContainerCom(const TZorvComponent *ACom);
 /** The component's size is fixed by its kind whenever it is read (a master instance takes its
- *  master's size, a popup container's placeholder is always 46 x 46): a size given to it in the
- *  editor would be gone at the next load, so the editor does not give it one. */
+ *  master's size, a popup container's placeholder is always 46 x 46, its backdrop the page's size):
+ *  a size given to it in the editor would be gone at the next load, so the editor does not give it one. */
 bool IsSizeFixedWhenRead(const TZorvComponent *ACom);
 /** The component sits in the page's root group only (a master instance, a popup
  *  container): a group made around it, or an instance's content, would drop it

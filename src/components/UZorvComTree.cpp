@@ -7,7 +7,6 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -360,18 +359,19 @@ void TZorvTreeEx::PreviewDblClick(const QPointF &ALocal)
     }
 }
 
-void TZorvTreeEx::mousePressEvent(QGraphicsSceneMouseEvent *AEvent)
+void TZorvTreeEx::MouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y)
 {
-    if (IsPreview())
-        PreviewMouseDown(AEvent->pos());
-    TZorvTextComponent::mousePressEvent(AEvent);
-}
-
-void TZorvTreeEx::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *AEvent)
-{
-    if (IsPreview())
-        PreviewDblClick(AEvent->pos());
-    TZorvTextComponent::mouseDoubleClickEvent(AEvent);
+    // The canvas's input dispatcher takes every scene mouse event and hands the
+    // press on here (an item's own mouse handlers never run). A double click
+    // arrives as a press marked double: the press toggles first, as any press,
+    // then the double click on the row.
+    if (IsPreview() && isEnabled()) {
+        const QPointF local(X, Y);
+        PreviewMouseDown(local);
+        if (AShift.testFlag(ssDouble))
+            PreviewDblClick(local);
+    }
+    TZorvTextComponent::MouseDown(AButton, AShift, X, Y);
 }
 
 // ---------------------------------------------------------------------------

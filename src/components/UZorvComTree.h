@@ -112,8 +112,7 @@ protected:
     void DoSetBorderVisible(bool AValue) override;
     void DoSetIsPreview(bool AValue) override;
     void DrawContent(QPainter *APainter) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent *AEvent) override;
-    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *AEvent) override;
+    void MouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y) override;
 
 private:
     void ClearNodes();

@@ -542,6 +542,9 @@ QImage TZorvComModelManager::LoadAssetBitmap(const QString &key, const QString &
 
 TZorvComModelManager &ComModelManager()
 {
+    // The picture cache is made before the catalogue, so that it is destroyed
+    // after it: the catalogue empties the cache when it goes at the program's end.
+    ResourceCache();
     static TZorvComModelManager manager;
     return manager;
 }

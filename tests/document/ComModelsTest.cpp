@@ -576,3 +576,16 @@ TEST(ComModelPictures, SearchTextCheckCatchesTypos)
     ASSERT_EQ(rc, 0) << output.toStdString();
     EXPECT_EQ(QString::fromUtf8(output), expected);
 }
+
+// The catalogue empties the picture cache when it goes at the program's end:
+// the cache must still be there then, whichever of the two was first used (a
+// scroll bar painted before any picture was asked for makes the catalogue first).
+TEST(ComModelPictures, TheCatalogueMadeBeforeThePictureCacheEndsCleanly)
+{
+    if (!zvtest::InOwnProcess())
+        return;
+    TZorvComModelManager &mm = ComModelManager();
+    const QString name = QStringLiteral("VScrollBar_thumb");
+    mm.LoadAssetBitmap(name, mm.GetComponentAssetRoot() + QLatin1Char('/') + name);
+    // The process ends here; the test in its own process fails when that end does.
+}

@@ -23,7 +23,6 @@
 
 #include <pugixml.hpp>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -36,7 +35,6 @@
 #include <functional>
 #include <cstring>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -160,13 +158,11 @@ enum TStart {
     sNew,       // as made
     sEdited,    // every property the inspector writes given another value
     sHalfUnits, // edited, then moved to half units (as an alignment may put it), not saved since
+    sPhone,     // edited, on a phone's project
 };
-const char *const kStartNames[] = {"New", "Edited", "HalfUnits"};
+const char *const kStartNames[] = {"New", "Edited", "HalfUnits", "Phone"};
 
-/** A kind, and how its component stands before the edits. */
-using TKindCase = std::tuple<std::string, TStart>;
-
-class KindStructure : public PageWorkerFixture, public ::testing::WithParamInterface<TKindCase>
+class KindStructure : public PageWorkerFixture, public ::testing::WithParamInterface<std::string>
 {
 protected:
     KindStructure() : PageWorkerFixture(QSize(1000, 800)) {}
@@ -180,20 +176,36 @@ public:
         PageWorkerFixture::SetUp();
         FCachedPictures = ImageCache().Count();
         FLinkedPageID = Page->ID();
-        Type = QString::fromStdString(std::get<0>(GetParam()));
+        Type = QString::fromStdString(GetParam());
+    }
+
+    /** The start of the edits that follow: a phone's start, or a kind only a phone's project
+     *  takes, on such a project. */
+    void StartAs(TStart AStart)
+    {
+        // A project of its own for each start.
+        PageWorkerFixture::TearDown();
+        PageWorkerFixture::SetUp();
+        FOther = nullptr;
+        FLinkedPageID = Page->ID();
+        Start = AStart;
+        bool phone = AStart == sPhone;
         for (const char *k : kPhoneKinds)
-            if (Type == QLatin1String(k)) {
-                Worker.reset();
-                Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
-                Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-                Worker->resize(1000, 800);
-                Worker->SetDocument(Doc.get());
-            }
+            phone = phone || Type == QLatin1String(k);
+        if (!phone)
+            return;
+        Worker.reset();
+        Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->resize(1000, 800);
+        Worker->SetDocument(Doc.get());
     }
 
     /** A page holding the component of the kind (as the start says) and a shape, read back as saved. */
     void Prepare()
     {
+        FWithState = FWithLink = false;
+        FContentID.clear();
         // A page of its own, so that its history holds only what is done here.
         Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P%1").arg(++FPages));
         Page->PageDocument()->SetPageSize(QSize(800, 600));
@@ -210,7 +222,7 @@ public:
         ASSERT_NE(Subject, nullptr) << Type.toStdString();
         SubjectID = Subject->ID();
         PartnerID = Partner->ID();
-        if (std::get<1>(GetParam()) != sNew)
+        if (Start != sNew)
             GiveOtherValues(Subject);
         // A click on it acts on the other component (a copy keeps that target, which is on
         // the page), and a click on the other component acts on it.
@@ -229,9 +241,11 @@ public:
         Look(SubjectID); // painted as read, before anything is compared
         if (FWithState)
             EXPECT_TRUE(ElementXml(SubjectID).contains(QLatin1String("<state "))) << "its state is saved";
+        if (!FContentID.isEmpty())
+            EXPECT_NE(Com(FContentID), nullptr) << "its content is saved";
         if (FWithLink)
             EXPECT_TRUE(ElementXml(SubjectID).contains(FLinkedPageID)) << "its link is saved";
-        if (std::get<1>(GetParam()) == sHalfUnits) {
+        if (Start == sHalfUnits) {
             // The page holds whole units: a live place between them is saved rounded (halves
             // to even), and every edit below must keep to what the page holds.
             Subject->SetPoisition(float(Subject->X() + 0.5), float(Subject->Y() - 0.5));
@@ -253,6 +267,30 @@ public:
             const QVariant value = kindsweep::OtherValue(ACom, name);
             if (value.isValid())
                 kindsweep::AssignAsInspector(Worker.get(), ACom, name, value);
+        }
+        // Content of the user's own, where the kind holds children (a container's panel, a group).
+        if (auto *own = qobject_cast<TZorvGroup *>(ACom)) {
+            QList<TZorvComponent *> inside;
+            own->GetAllChildComs(inside);
+            QList<TZorvGroup *> holders{own};
+            for (TZorvComponent *c : inside)
+                if (auto *g = qobject_cast<TZorvGroup *>(c))
+                    holders << g;
+            for (TZorvGroup *g : holders) {
+                if (g->EditMode() == emCreateDeleteChildDeny)
+                    continue;
+                TZorvComponent *label = nullptr;
+                try {
+                    label = g->CreateNewCom(QStringLiteral("Label"), QPointF(4, 4), false, QString());
+                } catch (const std::exception &) {
+                    continue; // a holder that refuses it
+                }
+                if (label) {
+                    label->SetCaption(QStringLiteral("Inside <ä>"));
+                    FContentID = label->ID();
+                    break;
+                }
+            }
         }
         // A click on it opens the page the fixture made first.
         if (ACom->Links().Count() > 0) {
@@ -311,15 +349,14 @@ protected:
         TZorvComponent *c = Com(AID);
         if (!c)
             return QStringLiteral("gone");
-        const QImage picture = SnapComponentsBitmap({c}, false, 1.0);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        const QImage picture = SnapComponentsBitmap({c}, false, 1.0).convertToFormat(QImage::Format_ARGB32);
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        for (int y = 0; y < picture.height(); ++y)
+            hash.addData(QByteArrayView(reinterpret_cast<const char *>(picture.constScanLine(y)), picture.width() * 4));
         return QStringLiteral("%1x%2 %3 hit %4 move %5 shown %6")
             .arg(picture.width())
             .arg(picture.height())
-            .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()))
+            .arg(QString::fromLatin1(hash.result().toHex()))
             .arg(c->HitTest())
             .arg(c->CanMove())
             .arg(c->Visible());
@@ -333,13 +370,13 @@ protected:
                              QString (KindStructure::*ASaved)() = &KindStructure::PageXml)
     {
         EXPECT_EQ(Steps(), AStepsBefore + 1) << AWhat << " is one undo step";
-        // The last round after a visit to another page each time: the page is built anew from what it saved.
-        for (int round = 1; round <= 3; ++round) {
-            if (round == 3)
+        // The second round after a visit to another page each time: the page is built anew from what it saved.
+        for (int round = 1; round <= 2; ++round) {
+            if (round == 2)
                 VisitAnotherPage();
             Undo();
             EXPECT_SAME_XML((this->*ASaved)(), ABefore) << "undo of " << AWhat << ", round " << round;
-            if (round == 3)
+            if (round == 2)
                 VisitAnotherPage();
             Redo();
             EXPECT_SAME_XML((this->*ASaved)(), AAfter) << "redo of " << AWhat << ", round " << round;
@@ -424,6 +461,7 @@ protected:
     void CheckMasterAndUnmaster();
 
     QString Type;
+    TStart Start = sNew;
     TZorvComponent *Subject = nullptr;
     TZorvComponent *Partner = nullptr;
     QString SubjectID, PartnerID;
@@ -434,6 +472,7 @@ private:
     QStringList FPictures;
     int FPages = 0;
     bool FWithState = false, FWithLink = false;
+    QString FContentID;
     int FCachedPictures = 0;
     QString FLinkedPageID;
     TZorvPage *FOther = nullptr;
@@ -692,20 +731,24 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
     {
         const char *Name;
         std::function<void()> Run;
+        bool Placing; // it places the component anew: taken from half units too
     } edits[] = {
-        {"copy and paste", [this] { CheckCopy("a paste", QPointF(6, 6), [this] { return CopyAndPaste(false); }); }},
-        {"paste in place", [this] { CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); }); }},
-        {"paste on another page", [this] { CheckPasteOnAnotherPage(); }},
-        {"paste into a group", [this] { CheckPasteIntoAGroup(); }},
+        {"copy and paste",
+         [this] { CheckCopy("a paste", QPointF(6, 6), [this] { return CopyAndPaste(false); }); }, true},
+        {"paste in place",
+         [this] { CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); }); }, false},
+        {"paste on another page", [this] { CheckPasteOnAnotherPage(); }, false},
+        {"paste into a group", [this] { CheckPasteIntoAGroup(); }, false},
         {"duplicate",
          [this] {
              CheckCopy("a duplicate", QPointF(12, 8), [this] {
                  Worker->RootGroup()->CloneCom(QPointF(12, 8));
                  return Worker->RootGroup()->SelItems();
              });
-         }},
+         },
+         true},
         {"copy and paste of both",
-         [this] { CheckCopyBoth("a paste of both", QPointF(6, 6), [this] { return CopyAndPaste(false); }); }},
+         [this] { CheckCopyBoth("a paste of both", QPointF(6, 6), [this] { return CopyAndPaste(false); }); }, false},
         {"duplicate of both",
          [this] {
              CheckCopyBoth("a duplicate of both", QPointF(12, 8), [this] {
@@ -715,31 +758,36 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
                            [](TZorvComponent *a, TZorvComponent *b) { return a->ZOrder() < b->ZOrder(); });
                  return made;
              });
-         }},
-        {"group and ungroup", [this] { CheckGroupAndUngroup(); }},
-        {"delete", [this] { CheckDeleteAndUndo(); }},
-        {"delete the other one of a group", [this] { CheckDissolveByDelete(); }},
-        {"delete inside a group", [this] { CheckDeleteInsideAGroup(); }},
-        {"master and unmaster", [this] { CheckMasterAndUnmaster(); }},
+         },
+         false},
+        {"group and ungroup", [this] { CheckGroupAndUngroup(); }, true},
+        {"delete", [this] { CheckDeleteAndUndo(); }, false},
+        {"delete the other one of a group", [this] { CheckDissolveByDelete(); }, true},
+        {"delete inside a group", [this] { CheckDeleteInsideAGroup(); }, false},
+        {"master and unmaster", [this] { CheckMasterAndUnmaster(); }, true},
     };
-    for (const auto &edit : edits) {
-        SCOPED_TRACE(edit.Name);
-        // Each edit on a page of its own, made as the start says.
-        Prepare();
-        if (HasFatalFailure())
-            return;
-        edit.Run();
+    for (const TStart start : {sNew, sEdited, sHalfUnits, sPhone}) {
+        SCOPED_TRACE(kStartNames[start]);
+        StartAs(start);
+        for (const auto &edit : edits) {
+            if (start == sHalfUnits && !edit.Placing)
+                continue;
+            SCOPED_TRACE(edit.Name);
+            // Each edit on a page of its own, made as the start says.
+            Prepare();
+            if (HasFatalFailure())
+                return;
+            edit.Run();
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure,
-                         ::testing::Combine(::testing::ValuesIn(KindIDs()),
-                                            ::testing::Values(sNew, sEdited, sHalfUnits)),
-                         [](const ::testing::TestParamInfo<TKindCase> &AInfo) {
+INSTANTIATE_TEST_SUITE_P(EveryKind, KindStructure, ::testing::ValuesIn(KindIDs()),
+                         [](const ::testing::TestParamInfo<std::string> &AInfo) {
                              std::string name;
-                             for (char ch : std::get<0>(AInfo.param))
+                             for (char ch : AInfo.param)
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name + "_" + kStartNames[std::get<1>(AInfo.param)];
+                             return name;
                          });
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvGroupExts.h>
 #include <components/UZorvMaster.h>
+#include <components/UZorvPopupPanel.h>
 #include <components/UZorvRepeater.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
@@ -1281,6 +1282,30 @@ TEST_F(UndoSequenceTest, AnImageTurnReadBackSinceComesBackWithItsBox)
     EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
     Undo()->Redo();
     EXPECT_TRUE(Saved() == after) << FirstDifference(after, Saved()).toStdString();
+}
+
+/**
+ * A popup's backdrop takes the page's size whenever it is read: a size given
+ * to it (the inspector, sizing it with others) is refused, as a load would
+ * put the page's back.
+ */
+TEST_F(UndoSequenceTest, APopupsBackdropKeepsThePagesSize)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    auto *popup = qobject_cast<TZorvPopupPanelBase *>(NewPopup(*Worker, QPointF(300, 200)));
+    ASSERT_TRUE(popup && popup->HasPopupParts());
+    TZorvComponent *backdrop = popup->Background();
+    EXPECT_TRUE(IsSizeFixedWhenRead(backdrop));
+    EXPECT_FALSE(IsSizeFixedWhenRead(popup->Content()));
+    const QSizeF page(backdrop->Width(), backdrop->Height());
+    const QString before = Saved();
+    const int header = Stack()->Header();
+    Worker->AssignComPropValue({backdrop}, QStringLiteral("Width"), 114.0);
+    EXPECT_EQ(QSizeF(backdrop->Width(), backdrop->Height()), page);
+    EXPECT_EQ(Stack()->Header(), header);
+    ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+    EXPECT_TRUE(Saved() == before) << FirstDifference(before, Saved()).toStdString();
 }
 
 /** A colour given to a popup panel whose backdrop is hidden reads back as it was set. */

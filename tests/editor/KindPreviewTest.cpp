@@ -1,0 +1,547 @@
+// Every kind in preview: a page holding the component is saved, run in
+// preview, clicked in its middle (twice, the second click a double click) and
+// about, and left again. Running a page is looking at it: the stored page
+// stays byte for byte as it was, the history gains no step and loses none,
+// the components read back as before, and nothing the preview opened is left
+// behind on the canvas.
+
+#include "KindSweepSupport.h"
+#include "PageWorkerFixture.h"
+#include "PageXmlHelpers.h"
+#include "ScriptedAlerts.h"
+
+#include <components/UZorvComInput.h>
+#include <components/UZorvComTree.h>
+#include <components/UZorvGroup.h>
+#include <editor/UPreviewStop.h>
+#include <document/UZorvInteractiveData.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UZorvServices.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGraphicsSceneMouseEvent>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using pagexml::NodeXml;
+
+/** The interaction run time as the preview sees it: records what a click starts. */
+class TRecordingRunTime : public IInteractiveManager
+{
+public:
+    TRecordingRunTime() { TZorvServices::RegisterService(this, 0); }
+    ~TRecordingRunTime() override { TZorvServices::UnRegisterService(this); }
+    TRecordingRunTime(const TRecordingRunTime &) = delete;
+    TRecordingRunTime &operator=(const TRecordingRunTime &) = delete;
+
+    bool IsRunning() const override { return false; }
+    void Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *, TZorvComponent *) override
+    {
+        Started << ASourceCom->ID();
+    }
+    void TerminateAll() override {}
+    void SetTerminateFinishProc(std::function<void()>) override {}
+
+    QStringList Started;
+};
+
+/** A kind whose component a click in preview does not reach, and why. */
+struct TNoClickKind
+{
+    const char *TypeID;
+    const char *Reason;
+};
+
+const char *const kPopupContainer = "a popup container: in preview its placeholder takes no mouse, and its popup "
+                                    "opens only from an interaction, which the interaction run time runs";
+
+const TNoClickKind kNoClickKinds[] = {
+    {"AlertWindow", kPopupContainer}, {"HoverPanel", kPopupContainer},    {"PopupMenu", kPopupContainer},
+    {"PopupPanel", kPopupContainer},  {"SlidingDrawer", kPopupContainer},
+};
+
+QString NoClickReason(const QString &AType)
+{
+    for (const TNoClickKind &k : kNoClickKinds)
+        if (AType == QLatin1String(k.TypeID))
+            return QString::fromLatin1(k.Reason);
+    return QString();
+}
+
+/** Properties the edited start leaves as made: they hide the component in preview, where nothing clicks it. */
+const char *const kShownProps[] = {"Visible", "IsShow", "IsCommentCom"};
+
+bool IsShownProp(const QString &AName)
+{
+    for (const char *p : kShownProps)
+        if (AName == QLatin1String(p))
+            return true;
+    return false;
+}
+
+/** How the component stands before the preview. */
+enum TStart {
+    sNew,    // as made
+    sEdited, // every property the inspector writes given another value
+};
+const char *const kStartNames[] = {"New", "Edited"};
+
+using TKindCase = std::tuple<std::string, TStart>;
+
+/** The kinds that stand alone on a web page, then those that stand alone on a phone's page only. */
+std::vector<std::string> KindIDs()
+{
+    const QStringList web = kindsweep::PageKinds();
+    std::vector<std::string> ids;
+    for (const QString &id : web)
+        ids.push_back(id.toStdString());
+    for (const QString &id : kindsweep::PageKinds(MtMobile))
+        if (!web.contains(id))
+            ids.push_back(id.toStdString());
+    return ids;
+}
+
+/** Every component of the tree below AGroup, a group before its children. */
+void CollectDeep(TZorvGroup *AGroup, QList<TZorvComponent *> &AOut)
+{
+    for (TZorvComponent *c : AGroup->Items()) {
+        AOut << c;
+        if (auto *g = qobject_cast<TZorvGroup *>(c))
+            CollectDeep(g, AOut);
+    }
+}
+
+/** Where two texts part, with some text around it; empty when they are equal. */
+std::string Difference(const QString &AActual, const QString &AExpected)
+{
+    if (AActual == AExpected)
+        return std::string();
+    qsizetype i = 0;
+    while (i < AActual.size() && i < AExpected.size() && AActual[i] == AExpected[i])
+        ++i;
+    const qsizetype from = std::max<qsizetype>(0, i - 120);
+    return QStringLiteral("at %1\n  is: ...%2\n  was: ...%3")
+        .arg(i)
+        .arg(AActual.mid(from, 300), AExpected.mid(from, 300))
+        .toStdString();
+}
+
+/** A page worker whose page is run in preview and clicked through the canvas, as the user does. */
+class PreviewRun : public PageWorkerFixture
+{
+protected:
+    PreviewRun() : PageWorkerFixture(QSize(1000, 800)) {}
+
+    void SetUp() override
+    {
+        PageWorkerFixture::SetUp();
+        // An external address followed in preview opens nothing from a test run.
+        FOldShellOpen = SetShellOpenHandler([](const QUrl &) { return true; });
+    }
+    void TearDown() override
+    {
+        PageWorkerFixture::TearDown();
+        SetShellOpenHandler(FOldShellOpen);
+    }
+
+    /** The project and its worker become the platform's. */
+    void UsePlatform(TZorvPlatform APlatform)
+    {
+        Worker.reset();
+        Doc->ProjectParam().Params.ZorvPlatform = APlatform;
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->resize(1000, 800);
+        Worker->SetDocument(Doc.get());
+    }
+
+    /** The scene drawn as the canvas draws it (link and entry areas take the size they are painted at). */
+    QImage Paint()
+    {
+        QImage image(Worker->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const QRectF shown = Worker->mapToScene(Worker->viewport()->rect()).boundingRect();
+        Worker->scene()->render(&painter, QRectF(image.rect()), shown);
+        return image;
+    }
+
+    /** The stored page as bytes, after the worker wrote the canvas into it. */
+    QByteArray Saved()
+    {
+        EXPECT_TRUE(Worker->SavePageComsData(false));
+        return Page->PageDocument()->WriteToBytes();
+    }
+
+    /** Every writable property of every component on the page, as text. */
+    QStringList Values()
+    {
+        QList<TZorvComponent *> all;
+        CollectDeep(Worker->RootGroup(), all);
+        QStringList out;
+        for (TZorvComponent *c : all)
+            for (const QString &name : kindsweep::WritableProps(c))
+                out << QStringLiteral("%1.%2=%3").arg(c->ID(), name, VarToStrInv(c->GetComponentPropValue(name)));
+        return out;
+    }
+
+    /** The history of the page: its steps (the same objects), where it stands, and its save point. */
+    QString History() const
+    {
+        const TUndoPage *page = Worker->UndoManager()->CurrentPage();
+        if (!page)
+            return QStringLiteral("none");
+        QString out =
+            QStringLiteral("%1/%2 save %3:").arg(page->Header()).arg(page->Count()).arg(page->IsAtSavePoint());
+        for (int i = 0; i < page->Count(); ++i)
+            out += QStringLiteral(" %1").arg(quintptr(page->Command(i)), 0, 16);
+        return out;
+    }
+
+    /** What the canvas shows besides the page's components: the scene's items and the open windows. */
+    QString Leftovers() const
+    {
+        QStringList windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                windows << QString::fromLatin1(w->metaObject()->className());
+        windows.sort();
+        return QStringLiteral("%1 items, windows: %2").arg(Worker->scene()->items().size()).arg(windows.join(u','));
+    }
+
+    void SendMouse(QEvent::Type AType, const QPointF &AScenePos, Qt::MouseButton AButton)
+    {
+        QGraphicsSceneMouseEvent e(AType);
+        e.setScenePos(AScenePos);
+        e.setButton(AType == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : AButton);
+        e.setButtons(AType == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::MouseButtons(AButton));
+        QCoreApplication::sendEvent(Worker->scene(), &e);
+    }
+
+    /**
+     * A click at the scene point as the mouse makes it: moved there, pressed,
+     * released. The second press of a double click reaches the scene as a
+     * double click.
+     */
+    void Click(const QPointF &AScenePos, Qt::MouseButton AButton = Qt::LeftButton, bool ADouble = false)
+    {
+        Ticks += 250; // within a double click's time of the click before
+        SendMouse(QEvent::GraphicsSceneMouseMove, AScenePos, AButton);
+        const QEvent::Type press = ADouble ? QEvent::GraphicsSceneMouseDoubleClick : QEvent::GraphicsSceneMousePress;
+        SendMouse(press, AScenePos, AButton);
+        Ticks += 60;
+        SendMouse(QEvent::GraphicsSceneMouseRelease, AScenePos, AButton);
+        // What a click starts a moment later (page links, popups) runs before the next one.
+        QElapsedTimer t;
+        t.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (t.elapsed() < ClickPause);
+    }
+
+    /** The stored page run in preview (built from a copy of it). */
+    void EnterPreview()
+    {
+        Worker->SetIsPreview(true);
+        Worker->LoadPageInPreviewState(Page, nullptr, 0, false, false);
+        TZorvInputDispatcher *dispatcher = TZorvInputDispatcher::Find(Worker->scene());
+        ASSERT_NE(dispatcher, nullptr);
+        dispatcher->TickCount = [this] { return Ticks; };
+        Paint();
+    }
+
+    /** Each component clicked in its middle, then double-clicked there, then about it, then with the right button. */
+    void ClickEveryComponent()
+    {
+        QList<TZorvComponent *> all;
+        CollectDeep(Worker->RootGroup(), all);
+        QList<QPointer<TZorvComponent>> coms;
+        for (TZorvComponent *c : all)
+            coms << c;
+        for (const QPointer<TZorvComponent> &c : std::as_const(coms)) {
+            if (!c || !c->isVisible())
+                continue;
+            const QRectF r = c->sceneBoundingRect();
+            Click(r.center());
+            Click(r.center(), Qt::LeftButton, true);
+            // Where its items and parts lie.
+            for (const QPointF &f :
+                 {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)}) {
+                if (!c)
+                    break;
+                const QRectF now = c->sceneBoundingRect();
+                Click(QPointF(now.left() + now.width() * f.x(), now.top() + now.height() * f.y()));
+            }
+            if (c)
+                Click(c->sceneBoundingRect().center(), Qt::RightButton);
+        }
+        Paint();
+    }
+
+    /** Leaving preview: the preview stops, the run page goes, the editor loads the stored page again. */
+    void LeavePreview()
+    {
+        // The stop waits until every component finished its preview action.
+        bool ready = false;
+        BeforeStopPreviewAction(*Worker, [&] { ready = true; });
+        ASSERT_TRUE(ready) << "every component lets the preview stop";
+        Worker->Clear(false, true);
+        Worker->SetIsPreview(false);
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        Paint();
+    }
+
+    quint32 Ticks = 100000;
+    int ClickPause = 12; // milliseconds of events run after each click
+
+private:
+    TShellOpenHandler FOldShellOpen;
+};
+
+class KindPreview : public PreviewRun, public ::testing::WithParamInterface<TKindCase>
+{
+protected:
+    void SetUp() override
+    {
+        PreviewRun::SetUp();
+        Type = QString::fromStdString(std::get<0>(GetParam()));
+        if (!kindsweep::PageKinds().contains(Type))
+            UsePlatform(MtMobile); // a kind of phone projects only
+    }
+
+    /** The page holds the component of the kind (as the start says) and a shape its click aims at. */
+    void Prepare()
+    {
+        LoadWith(QString());
+        NewValues = NewKindValues();
+        TZorvRootGroup *root = Worker->RootGroup();
+        TZorvComponent *partner = root->CreateNewCom(QStringLiteral("Shape"), QPointF(700, 500), false, QString());
+        ASSERT_NE(partner, nullptr);
+        TZorvComponent *subject = nullptr;
+        try {
+            subject = root->CreateNewCom(Type, QPointF(123, 87), false, QString());
+        } catch (const std::exception &e) {
+            FAIL() << "a new " << Type.toStdString() << " cannot be made on the page: " << e.what();
+        }
+        ASSERT_NE(subject, nullptr);
+        SubjectID = subject->ID();
+        if (std::get<1>(GetParam()) == sEdited) {
+            for (const QString &name : kindsweep::WritableProps(subject)) {
+                if (IsShownProp(name))
+                    continue;
+                const QVariant value = kindsweep::OtherValue(subject, name);
+                if (value.isValid())
+                    kindsweep::AssignAsInspector(Worker.get(), subject, name, value);
+            }
+        }
+        if (subject->InteractiveEntries().Count() > 0)
+            subject->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), partner->ID(), true);
+        // A step undone: a preview that added a step would also drop this redo.
+        Worker->AssignComPropValue({partner}, QStringLiteral("X"), 710.0);
+        Worker->UndoManager()->Undo();
+        // Written once and read back, painted, as the user meets it on opening the page.
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        ASSERT_NE(Com(SubjectID), nullptr) << "read back";
+        Paint();
+    }
+
+    /**
+     * What a new component of the kind reads (its IDs aside), made and removed
+     * again: the defaults a kind shares between its components stay as they were.
+     */
+    QStringList NewKindValues()
+    {
+        TZorvComponent *c = Worker->RootGroup()->CreateNewCom(Type, QPointF(400, 300), false, QString());
+        if (!c)
+            return {QStringLiteral("none")};
+        static const QRegularExpression guid(QStringLiteral("\\{[0-9A-Fa-f-]{36}\\}"));
+        QStringList out;
+        for (const QString &name : kindsweep::WritableProps(c))
+            if (!name.endsWith(QLatin1String("ID")))
+                out << QStringLiteral("%1=%2").arg(
+                    name, VarToStrInv(c->GetComponentPropValue(name)).replace(guid, QStringLiteral("{id}")));
+        Worker->RootGroup()->DeleteCom2(c, false, false, false);
+        return out;
+    }
+
+    QString Type;
+    QString SubjectID;
+    QStringList NewValues;
+};
+
+TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
+{
+    kindsweep::TScopedFontCatalogue fonts;
+    zvtest::TScriptedAlerts alerts;
+    TRecordingRunTime runTime;
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const QByteArray before = Saved();
+    const QStringList values = Values();
+    const QString history = History();
+    const QString leftovers = Leftovers();
+
+    ASSERT_NO_FATAL_FAILURE(EnterPreview());
+    ClickEveryComponent();
+    ASSERT_NO_FATAL_FAILURE(LeavePreview());
+
+    EXPECT_EQ(Difference(QString::fromUtf8(Page->PageDocument()->WriteToBytes()), QString::fromUtf8(before)),
+              std::string())
+        << "the stored page, before the editor writes it again";
+    EXPECT_EQ(History(), history) << "no step added, none lost";
+    EXPECT_EQ(Values(), values);
+    EXPECT_EQ(Difference(QString::fromUtf8(Saved()), QString::fromUtf8(before)), std::string())
+        << "the page as the editor writes it again";
+    EXPECT_EQ(Leftovers(), leftovers) << "nothing the preview opened stays on the canvas";
+    EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
+    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, NoClickReason(Type).isEmpty())
+        << "the clicks reached it: " << runTime.Started.join(u' ').toStdString();
+    EXPECT_EQ(Difference(NewKindValues().join(u'\n'), NewValues.join(u'\n')), std::string())
+        << "a new component of the kind reads as before";
+}
+
+// A tree's folders open and close and its check boxes tick on clicks through
+// the canvas in preview; the stored tree stays as it was.
+TEST_F(PreviewRun, TreeAnswersCanvasClicksInPreviewAndTheStoredTreeStaysAsItWas)
+{
+    TRecordingRunTime runTime;
+    LoadWith(QString());
+    auto *made = qobject_cast<TZorvTreeEx *>(
+        Worker->RootGroup()->CreateNewCom(QStringLiteral("Tree"), QPointF(40, 30), false, QString()));
+    ASSERT_NE(made, nullptr);
+    const QString id = made->ID();
+    made->SetText(QStringLiteral("[+]Folder\r\n.Child\r\n[-]Open\r\n.Inner"));
+    made->SetCheckBoxVisible(true);
+    ASSERT_TRUE(Worker->SavePageComsData(true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    Paint();
+    const QByteArray before = Saved();
+
+    ASSERT_NO_FATAL_FAILURE(EnterPreview());
+    auto *tree = qobject_cast<TZorvTreeEx *>(Com(id));
+    ASSERT_NE(tree, nullptr);
+    const auto node = [&](int i) { return tree->Nodes()[i]; };
+    ASSERT_EQ(tree->Nodes().size(), 4);
+    EXPECT_FALSE(node(1)->NodeVisiblestate) << "a closed folder hides its child in preview";
+    const auto at = [&](const QRectF &ALocal) { return tree->mapToScene(ALocal.center()); };
+
+    Click(at(node(0)->NodeArea));
+    EXPECT_EQ(node(0)->NodeType, TZorvTreeEx::NtClose) << "a click on its glyph opens the folder";
+    EXPECT_TRUE(node(1)->NodeVisiblestate);
+    Paint();
+    Click(at(node(1)->CheckBoxArea));
+    EXPECT_EQ(node(1)->CheckBoxCheckeState, TZorvTreeEx::Checked);
+    EXPECT_EQ(node(0)->CheckBoxCheckeState, TZorvTreeEx::Checked) << "its only child ticked ticks the folder";
+    // A double click on a folder's row (off glyph and box) toggles it once.
+    QRectF row = node(2)->ItemArea;
+    row.setLeft(node(2)->IconArea.right() + 1);
+    Click(tree->mapToScene(row.center()));
+    EXPECT_EQ(node(2)->NodeType, TZorvTreeEx::NtClose) << "a single click on the row is no toggle";
+    Click(tree->mapToScene(row.center()), Qt::LeftButton, true);
+    EXPECT_EQ(node(2)->NodeType, TZorvTreeEx::NtExpansion);
+    EXPECT_FALSE(node(3)->NodeVisiblestate);
+    EXPECT_EQ(runTime.Started.size(), 0) << "no interaction was set";
+
+    ASSERT_NO_FATAL_FAILURE(LeavePreview());
+    EXPECT_EQ(Saved(), before);
+    auto *back = qobject_cast<TZorvTreeEx *>(Com(id));
+    ASSERT_NE(back, nullptr);
+    for (const TZorvTreeEx::TNodeData *n : back->Nodes()) {
+        EXPECT_TRUE(n->NodeVisiblestate) << "the editor shows every row";
+        EXPECT_EQ(n->CheckBoxCheckeState, TZorvTreeEx::NoChecked);
+    }
+}
+
+// Every kind side by side on one page, as a user's page holds many: run,
+// clicked through, and left together, the page stays as it was; on a web
+// page and on a phone's (where a click is a short press and the slide-in
+// drawer stands as well).
+class EveryKindOnOnePage : public PreviewRun, public ::testing::WithParamInterface<TZorvPlatform>
+{
+};
+
+TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
+{
+    UsePlatform(GetParam());
+    kindsweep::TScopedFontCatalogue fonts;
+    zvtest::TScriptedAlerts alerts;
+    TRecordingRunTime runTime;
+    Page->PageDocument()->SetPageSize(QSize(2400, 9000));
+    LoadWith(QString());
+    TZorvRootGroup *root = Worker->RootGroup();
+    TZorvComponent *partner = root->CreateNewCom(QStringLiteral("Shape"), QPointF(0, 0), false, QString());
+    ASSERT_NE(partner, nullptr);
+    partner->SetPoisition(10, 10);
+    QHash<QString, QString> kinds; // ID -> kind
+    float x = 10, y = 200, rowHeight = 0;
+    for (const QString &type : kindsweep::PageKinds(GetParam())) {
+        TZorvComponent *c = root->CreateNewCom(type, QPointF(0, 0), false, QString());
+        ASSERT_NE(c, nullptr) << type.toStdString();
+        if (x > 10 && x + c->Width() > 2380) {
+            x = 10;
+            y += rowHeight + 30;
+            rowHeight = 0;
+        }
+        c->SetPoisition(x, y);
+        x += float(c->Width()) + 30;
+        rowHeight = std::max(rowHeight, float(c->Height()));
+        kinds.insert(c->ID(), type);
+        if (c->InteractiveEntries().Count() > 0)
+            c->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), partner->ID(), true);
+    }
+    ASSERT_LT(y + rowHeight, 9000.0f) << "every kind on the page";
+    Worker->AssignComPropValue({partner}, QStringLiteral("X"), 20.0);
+    Worker->UndoManager()->Undo();
+    ASSERT_TRUE(Worker->SavePageComsData(true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    Paint();
+    const QByteArray before = Saved();
+    const QStringList values = Values();
+    const QString history = History();
+    const QString leftovers = Leftovers();
+
+    ClickPause = 0;
+    ASSERT_NO_FATAL_FAILURE(EnterPreview());
+    ClickEveryComponent();
+    ASSERT_NO_FATAL_FAILURE(LeavePreview());
+
+    EXPECT_EQ(Difference(QString::fromUtf8(Page->PageDocument()->WriteToBytes()), QString::fromUtf8(before)),
+              std::string());
+    EXPECT_EQ(History(), history);
+    EXPECT_EQ(Values(), values);
+    EXPECT_EQ(Difference(QString::fromUtf8(Saved()), QString::fromUtf8(before)), std::string());
+    EXPECT_EQ(Leftovers(), leftovers);
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        EXPECT_EQ(runTime.Started.contains(it.key()), NoClickReason(it.value()).isEmpty())
+            << it.value().toStdString() << ": the clicks reached it among the others";
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, EveryKindOnOnePage, ::testing::Values(MtWeb, MtMobile),
+                         [](const ::testing::TestParamInfo<TZorvPlatform> &AInfo) {
+                             return std::string(AInfo.param == MtWeb ? "Web" : "Phone");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, KindPreview,
+                         ::testing::Combine(::testing::ValuesIn(KindIDs()), ::testing::Values(sNew, sEdited)),
+                         [](const ::testing::TestParamInfo<TKindCase> &AInfo) {
+                             std::string name;
+                             for (char ch : std::get<0>(AInfo.param))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name + "_" + kStartNames[std::get<1>(AInfo.param)];
+                         });
+
+} // namespace
