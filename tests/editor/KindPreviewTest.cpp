@@ -13,6 +13,8 @@
 #include <components/UZorvComInput.h>
 #include <components/UZorvComTree.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvPopupHookHost.h>
+#include <components/UZorvPopupPanel.h>
 #include <editor/UPreviewStop.h>
 #include <document/UZorvInteractiveData.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -53,11 +55,56 @@ public:
     void Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *, TZorvComponent *) override
     {
         Started << ASourceCom->ID();
+        // A popup's show or hide script, run to its end as soon as events run (the press that
+        // started it goes on first): its parts shown or hidden, then finished.
+        if (auto *popup = qobject_cast<TZorvPopupPanelBase *>(ASourceCom); popup && popup->HasPopupParts()) {
+            QMetaObject::invokeMethod(
+                popup,
+                [popup] {
+                    const bool show = popup->IsPopupShowing();
+                    popup->Background()->setVisible(show && popup->IsShowBackground());
+                    popup->Content()->setVisible(show);
+                    popup->doAfterInteractionFinish(false);
+                },
+                Qt::QueuedConnection);
+        }
     }
     void TerminateAll() override {}
     void SetTerminateFinishProc(std::function<void()>) override {}
 
     QStringList Started;
+};
+
+/** The main form's side of a showing popup: keeps the popups' mouse-down hooks and hands them every press. */
+class TRecordingPopupHost : public IPopupHookHost
+{
+public:
+    TRecordingPopupHost(TZorvPageWorker *AWorker) : FWorker(AWorker) { TZorvServices::RegisterService(this, 0); }
+    ~TRecordingPopupHost() override { TZorvServices::UnRegisterService(this); }
+    TRecordingPopupHost(const TRecordingPopupHost &) = delete;
+    TRecordingPopupHost &operator=(const TRecordingPopupHost &) = delete;
+
+    void HookMouseDown(const void *AKey, THandler AHandler) override { Hooks.insert(AKey, std::move(AHandler)); }
+    void UnHookMouseDown(const void *AKey) override { Hooks.remove(AKey); }
+    /** Form points are scene points here. */
+    QPointF FormToPage(const QPointF &AFormPoint) const override
+    {
+        return FWorker->RootGroup()->mapFromScene(AFormPoint);
+    }
+    QString CurrentPageID() const override { return FWorker->CurrentPage() ? FWorker->CurrentPage()->ID() : QString(); }
+
+    /** A press in the form, before the canvas sees it. */
+    void Press(const QPointF &AScenePos)
+    {
+        const QList<THandler> hooks = Hooks.values();
+        for (const THandler &h : hooks)
+            h(mbLeft, ssLeft, float(AScenePos.x()), float(AScenePos.y()));
+    }
+
+    QHash<const void *, THandler> Hooks;
+
+private:
+    TZorvPageWorker *FWorker;
 };
 
 /** A kind whose component a click in preview does not reach, and why. */
@@ -73,7 +120,7 @@ const char *const kPopupContainer = "a popup container: in preview its placehold
 const TNoClickKind kNoClickKinds[] = {
     {"AlertWindow", kPopupContainer}, {"HoverPanel", kPopupContainer},    {"PopupMenu", kPopupContainer},
     {"PopupPanel", kPopupContainer},  {"SlidingDrawer", kPopupContainer},
-};
+}; // opened as their show script does, they are swept by PopupInPreview
 
 QString NoClickReason(const QString &AType)
 {
@@ -241,6 +288,8 @@ protected:
     {
         Ticks += 250; // within a double click's time of the click before
         SendMouse(QEvent::GraphicsSceneMouseMove, AScenePos, AButton);
+        if (PopupHost && AButton == Qt::LeftButton)
+            PopupHost->Press(AScenePos);
         const QEvent::Type press = ADouble ? QEvent::GraphicsSceneMouseDoubleClick : QEvent::GraphicsSceneMousePress;
         SendMouse(press, AScenePos, AButton);
         Ticks += 60;
@@ -307,6 +356,7 @@ protected:
 
     quint32 Ticks = 100000;
     int ClickPause = 12; // milliseconds of events run after each click
+    TRecordingPopupHost *PopupHost = nullptr; // the form's popup hooks, when a test keeps them
 
 private:
     TShellOpenHandler FOldShellOpen;
@@ -534,6 +584,89 @@ INSTANTIATE_TEST_SUITE_P(Platforms, EveryKindOnOnePage, ::testing::Values(MtWeb,
                          [](const ::testing::TestParamInfo<TZorvPlatform> &AInfo) {
                              return std::string(AInfo.param == MtWeb ? "Web" : "Phone");
                          });
+
+// A popup container opened in preview (as its show script does), clicked in
+// and around, closed by a click outside and opened again, then left open
+// when the preview stops: the stored page stays as it was and no popup keeps
+// a hook on the form.
+class PopupInPreview : public PreviewRun, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(PopupInPreview, LeftOpenItLeavesThePageAsItWas)
+{
+    const QString type = QString::fromStdString(GetParam());
+    if (!kindsweep::PageKinds().contains(type))
+        UsePlatform(MtMobile);
+    TRecordingRunTime runTime;
+    TRecordingPopupHost host(Worker.get());
+    PopupHost = &host;
+    LoadWith(QString());
+    TZorvRootGroup *root = Worker->RootGroup();
+    TZorvComponent *partner = root->CreateNewCom(QStringLiteral("Shape"), QPointF(0, 0), false, QString());
+    ASSERT_NE(partner, nullptr);
+    partner->SetPoisition(20, 20);
+    auto *popup = qobject_cast<TZorvPopupPanelBase *>(root->CreateNewCom(type, QPointF(0, 0), false, QString()));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->HasPopupParts());
+    const QString popupID = popup->ID();
+    QString insideID;
+    if (auto *content = qobject_cast<TZorvGroup *>(popup->Content())) {
+        // Something inside to click, aiming at the shape.
+        content->SetIsForceCreateChild(true);
+        TZorvComponent *inside = content->CreateNewCom(QStringLiteral("Button"), QPointF(0, 0), false, QString());
+        content->SetIsForceCreateChild(false);
+        ASSERT_NE(inside, nullptr);
+        inside->SetPoisition(5, 5);
+        inside->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), partner->ID(), true);
+        insideID = inside->ID();
+    }
+    ASSERT_TRUE(Worker->SavePageComsData(true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    Paint();
+    const QByteArray before = Saved();
+    const QStringList values = Values();
+    const QString history = History();
+    const QString leftovers = Leftovers();
+
+    ASSERT_NO_FATAL_FAILURE(EnterPreview());
+    const auto running = [&] { return qobject_cast<TZorvPopupPanelBase *>(Com(popupID)); };
+    ASSERT_NE(running(), nullptr);
+    running()->RequestVisibility(vbShow, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(running()->IsOpened());
+    EXPECT_EQ(host.Hooks.size(), 1) << "the open popup watches the form's presses";
+    Paint();
+    if (!insideID.isEmpty()) {
+        TZorvComponent *inside = Com(insideID);
+        ASSERT_NE(inside, nullptr);
+        Click(inside->sceneBoundingRect().center());
+        EXPECT_TRUE(runTime.Started.contains(insideID)) << "a click inside the open popup reaches its content";
+    }
+    ClickEveryComponent(); // the page about it too: a click outside may close it
+    if (running() && !running()->IsOpened()) {
+        running()->RequestVisibility(vbShow, nullptr);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(running() && running()->IsOpened()) << "open when the preview stops";
+    ASSERT_NO_FATAL_FAILURE(LeavePreview());
+    PopupHost = nullptr;
+
+    EXPECT_EQ(Difference(QString::fromUtf8(Page->PageDocument()->WriteToBytes()), QString::fromUtf8(before)),
+              std::string());
+    EXPECT_EQ(History(), history);
+    EXPECT_EQ(Values(), values);
+    EXPECT_EQ(Difference(QString::fromUtf8(Saved()), QString::fromUtf8(before)), std::string());
+    EXPECT_EQ(Leftovers(), leftovers);
+    EXPECT_TRUE(host.Hooks.isEmpty()) << "no popup of the stopped preview watches the form";
+    auto *back = qobject_cast<TZorvPopupPanelBase *>(Com(popupID));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->IsOpened()) << "the editor shows the placeholder closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(PopupKinds, PopupInPreview,
+                         ::testing::Values("AlertWindow", "HoverPanel", "PopupMenu", "PopupPanel", "SlidingDrawer"),
+                         [](const ::testing::TestParamInfo<std::string> &AInfo) { return AInfo.param; });
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindPreview,
                          ::testing::Combine(::testing::ValuesIn(KindIDs()), ::testing::Values(sNew, sEdited)),
