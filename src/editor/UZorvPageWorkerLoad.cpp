@@ -50,7 +50,10 @@ struct TBulkSceneChange
 
 void TZorvPageWorker::Clear(bool ADelayFreeCom, bool NeedSave)
 {
-    if (!FCurrentPage)
+    // The shown page's object may have gone without the canvas being unloaded
+    // (its project closed or reopened): its components are still here and go,
+    // unsaved, before another page is built over them.
+    if (!FCurrentPage && FRootGroup->ItemCount() == 0)
         return;
     const TPageWorkerStatus old = FWorkerStatus == WsDestroy ? WsDestroy : WsNormal;
     FWorkerStatus = WsClearingPage;
@@ -78,7 +81,8 @@ void TZorvPageWorker::Clear(bool ADelayFreeCom, bool NeedSave)
         FFreezeComItems.clear();
         FAllMasterChildItems.clear();
         CopyHelper().ResetCounter();
-        FUndoManager->ReleasePage(FCurrentPage->ID());
+        if (FCurrentPage)
+            FUndoManager->ReleasePage(FCurrentPage->ID());
         SetCurrentPageInternal(nullptr);
     } catch (...) {
         FWorkerStatus = old;

@@ -727,4 +727,62 @@ TEST_F(ProjectRoundTrip, AFailedSaveKeepsTheCanvasAndTheFileAndSaysSo)
     EXPECT_TRUE(ReadFaults(canvas, Reads()).isEmpty()) << Report(ReadFaults(canvas, Reads()));
 }
 
+TEST_F(ProjectRoundTrip, ClosingWithASaveWritesTheCanvasWithItsGroupEditEnded)
+{
+    CreateProject(MtWeb);
+    TZorvPage *first = PM->Document()->GetFirstPage();
+    const QString firstID = first->ID();
+    Show(first);
+    TZorvRootGroup *root = Worker->RootGroup();
+    TZorvComponent *c = root->CreateNewCom(QStringLiteral("Button"), QPointF(20, 20), true, QString());
+    TZorvComponent *d = root->CreateNewCom(QStringLiteral("Label"), QPointF(140, 20), true, QString());
+    root->SelNone(false);
+    root->AddComToSelItems(c);
+    root->AddComToSelItems(d);
+    TZorvGroup *group = Worker->Group(true);
+    ASSERT_NE(group, nullptr);
+    const QString groupID = group->ID(), cID = c->ID();
+    Shell.Answer = Dir.filePath(QStringLiteral("Closing"));
+    ASSERT_TRUE(PM->Save());
+
+    // A child changed inside the entered group; the project closed with "save".
+    Worker->EditGroup(group, false);
+    kindsweep::AssignAsInspector(Worker.get(), group->GetComByID(cID, false), QStringLiteral("Y"), 90.0);
+    Boxes.Answers << arYes;
+    EXPECT_EQ(PM->CloseProject(), TProjectCloseStatus(pcsCloseOK) | pcsCloseSave);
+    EXPECT_FALSE(group->IsEditing());
+    const QString closed = StoredText(first);
+
+    Reopen(Shell.Answer + QStringLiteral(".zv"));
+    Show(PageByID(firstID));
+    EXPECT_EQ(Saved().toStdString(), closed.toStdString());
+    auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID(groupID, false));
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->GetComByID(cID, false), nullptr);
+    EXPECT_EQ(g->GetComByID(cID, false)->Y(), 90);
+}
+
+TEST_F(ProjectRoundTrip, AProjectReopenedUnderTheCanvasLeavesNoneOfItsComponentsThere)
+{
+    CreateProject(MtWeb);
+    TZorvPage *first = PM->Document()->GetFirstPage();
+    const QString firstID = first->ID();
+    Show(first);
+    ASSERT_NE(NewEditedCom(QStringLiteral("Button"), QPointF(20, 20)), nullptr);
+    Shell.Answer = Dir.filePath(QStringLiteral("Under"));
+    ASSERT_TRUE(PM->Save());
+    const QString saved = Saved();
+
+    // The canvas as the only listener: nothing empties it before the project's pages go.
+    PM->Events().RegisterEvents(Worker.get());
+    const bool reloaded = PM->ReloadProject();
+    PM->Events().RegisterEvents(&Events);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(Worker->CurrentPage(), nullptr);
+    Worker->SetDocument(PM->Document());
+    Show(PageByID(firstID));
+    EXPECT_EQ(Worker->RootGroup()->ItemCount(), 1);
+    EXPECT_EQ(Saved().toStdString(), saved.toStdString());
+}
+
 } // namespace
