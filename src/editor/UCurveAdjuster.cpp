@@ -193,6 +193,9 @@ void TCurvedLineAdujster::TargetMouseDown(TMouseButton AButton, TShiftState AShi
         FDragType = DgEndPoint;
     else
         FDragType = DgNone;
+    // Under the team lock a handle is not dragged: the press goes on as one off the handles.
+    if (FDragType != DgNone && FPageWorker && !FPageWorker->CheckCanEdit("adjusting a curve"))
+        FDragType = DgNone;
     if (FDragType != DgNone) {
         // The dispatcher gave us the capture with the press: moves and the release come here.
         update();

@@ -113,7 +113,7 @@ void LockComsSizeSwitch(TZorvPageWorker &AWorker)
 
 void UnLockCom(TZorvPageWorker &AWorker, TZorvComponent *ACom, bool IsAddUndo)
 {
-    if (!ACom)
+    if (!ACom || (IsAddUndo && !AWorker.CheckCanEdit("unlocking a component")))
         return;
     ACom->SetIsLocked(false, true);
     if (IsAddUndo)
@@ -122,7 +122,7 @@ void UnLockCom(TZorvPageWorker &AWorker, TZorvComponent *ACom, bool IsAddUndo)
 
 void UnLockComSize(TZorvPageWorker &AWorker, TZorvComponent *ACom, bool IsAddUndo)
 {
-    if (!ACom)
+    if (!ACom || (IsAddUndo && !AWorker.CheckCanEdit("unlocking a component's size")))
         return;
     ACom->SetSizeLocked(false);
     if (IsAddUndo && AWorker.UndoManager()) {
@@ -283,11 +283,18 @@ void MoveComToZOrder(TZorvGroup *AGroup, TZorvComponent *ACom, int AToZOrder)
 {
     if (!AGroup || !ACom || ACom->ParentGroup() != AGroup)
         return;
-    ACom->DoChangeZOrder(AToZOrder, true);
+    // The step records the order the group ends with, popups back on top: redo gives
+    // that order again, and a move that changes nothing is no step.
+    const QStringList Before = AGroup->ChildIDs();
+    ACom->DoChangeZOrder(AToZOrder, false);
     AGroup->SetInvisualComsBringtoFront();
     AGroup->SetIsStopZOrdeChangedNotify(false);
+    const QStringList After = AGroup->ChildIDs();
+    IGroupWorker *W = AGroup->GroupWorker();
+    if (W && Before != After)
+        W->AddGroupOrderUndoCommand(AGroup, Before, After);
     AGroup->NotificationComsZOrderChanged();
-    if (IGroupWorker *W = AGroup->GroupWorker())
+    if (W)
         W->GroupContentChanged(CcComProperyChanged);
 }
 

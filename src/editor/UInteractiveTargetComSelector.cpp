@@ -53,7 +53,7 @@ bool RunInteractiveTargetSelect(TInteractiveTargetComSelector &ASelector, TZorvC
                                 const QVariant &AValue, TInteractiveRecord &AResult)
 {
     TZorvPageWorker *worker = ASelector.PageWorker();
-    if (!worker || !ASelCom || !AEntry || !AEntry->Data())
+    if (!worker || !ASelCom || !AEntry || !AEntry->Data() || !worker->CheckCanEdit("setting an interaction"))
         return false;
     TInteractiveData oldData;
     AEntry->Data()->AssignTo(oldData);

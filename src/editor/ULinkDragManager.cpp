@@ -492,7 +492,8 @@ void TZorvLinkDragManager::UpdateComLink(const QString &ANewTargetID, const QStr
 {
     TZorvComponent *sel = FSelCom;
     TZorvLink *link = FCurrentLnkDragBtn ? FCurrentLnkDragBtn->Link() : nullptr;
-    if (!sel || !link)
+    // The link is changed in place before the change is handed on: the lock is asked first.
+    if (!sel || !link || (FPageWorker && !FPageWorker->CheckCanEdit("changing a link")))
         return;
     const QList<TZorvComponent *> comList{sel};
     auto undo = std::make_unique<TUndoValueImpl>();

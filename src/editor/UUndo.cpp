@@ -201,6 +201,10 @@ void TUndoManager::AddCommand(std::unique_ptr<TCommandBase> ACmd)
         return;
     if (!FCurrentPage)
         RaiseError(QStringLiteral("The undo page is null."));
+    // Nothing changes a page that may not be edited, so no step is recorded on it either: a step
+    // of something that only looks (entering a group) would throw away the steps to redo.
+    if (!FPageWorker->IsPageEditable())
+        return;
     ACmd->SetPageWorker(FPageWorker);
     if (FCompoundDepth > 0 && FCompound) {
         FCompound->AddCommand(std::move(ACmd));

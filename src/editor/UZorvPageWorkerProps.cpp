@@ -118,13 +118,20 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
             AComList.append(AGivenComs[i]);
             At.append(i);
         }
-    if (AComList.isEmpty() || !CheckCanEdit("assigning a property"))
+    if (AComList.isEmpty())
         return;
     const bool hasUndoValue = UndoValue && !UndoValue->GetPropName().isEmpty();
     // Colour editors apply colours live and hand the values from before the edit.
     const int type = AComList.last()->property(PropName.toUtf8().constData()).userType();
     const bool isColour = PropName.contains(QLatin1String("Color"), Qt::CaseInsensitive) &&
                           (type == QMetaType::UInt || type == QMetaType::QColor);
+    if (!CheckCanEdit("assigning a property")) {
+        // Refused: a colour the editor applied live goes back to the value from before.
+        if (isColour && hasUndoValue)
+            for (qsizetype i = 0; i < AComList.size(); ++i)
+                AComList[i]->SetComponentPropValue(UndoValue->GetPropName(), UndoValue->GetValues().value(At[i]));
+        return;
+    }
     const bool record = !isColour || hasUndoValue;
     QList<QList<TUndoKeyValue>> old;
     QList<QVariant> oldGeometry;

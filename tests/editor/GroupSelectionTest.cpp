@@ -127,6 +127,13 @@ TEST_F(GroupSelectionTest, MovingToAZOrderKeepsPopupsOnTopAndUndoes)
     EXPECT_EQ(Root()->ChildIDs(), QStringList({"B", "C", "A", "P"}));
     Worker->UndoManager()->Undo();
     EXPECT_EQ(Root()->ChildIDs(), QStringList({"A", "B", "C", "P"}));
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(Root()->ChildIDs(), QStringList({"B", "C", "A", "P"})) << "redo keeps the popup on top";
+    // The popup cannot leave the top: nothing changes, and nothing is recorded.
+    const int steps = Worker->UndoManager()->CurrentPage()->Header();
+    MoveComToZOrder(Root(), Com("P"), 0);
+    EXPECT_EQ(Root()->ChildIDs(), QStringList({"B", "C", "A", "P"}));
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), steps);
 }
 
 TEST_F(GroupSelectionTest, SendingAPopupToBackLeavesItOnTop)

@@ -45,7 +45,7 @@ using pagexml::NodeXml;
 struct TKindException
 {
     const char *TypeID;
-    const char *Operation; // "group", "master" or "dissolve"
+    const char *Operation; // "group", "master", "dissolve" or "zorder"
     const char *Reason;
 };
 
@@ -60,6 +60,11 @@ const TKindException kExceptions[] = {
     {"PopupMenu", "master", "a popup container is not made a master"},
     {"PopupPanel", "master", "a popup container is not made a master"},
     {"SlidingDrawer", "master", "a popup container is not made a master"},
+    {"AlertWindow", "zorder", "a popup container stays above the page's other components"},
+    {"HoverPanel", "zorder", "a popup container stays above the page's other components"},
+    {"PopupMenu", "zorder", "a popup container stays above the page's other components"},
+    {"PopupPanel", "zorder", "a popup container stays above the page's other components"},
+    {"SlidingDrawer", "zorder", "a popup container stays above the page's other components"},
     {"PopupPanelContent", "dissolve",
      "entering a group that holds a popup's content enters the content instead (IsIgnoreParentGroupEdit)"},
 };
@@ -455,6 +460,8 @@ protected:
     void CheckPasteOnAnotherPage();
     /** Grouped with the shape and a label, the group entered, the component deleted: exact undo and redo. */
     void CheckDeleteInsideAGroup();
+    /** Moved below the shape in the stacking: as it was, and exact under undo and redo. */
+    void CheckMoveBelow();
     /** Delete, then undo: the page byte for byte as before; redo as after. */
     void CheckDeleteAndUndo();
     /** A master of it, then its instance dissolved: each step and both undo exactly. */
@@ -672,6 +679,27 @@ void KindStructure::CheckDeleteInsideAGroup()
     EXPECT_EQ(Look(SubjectID).section(QLatin1Char(' '), 0, 1), look.section(QLatin1Char(' '), 0, 1));
 }
 
+void KindStructure::CheckMoveBelow()
+{
+    const QString before = PageXml();
+    const QString original = ElementXml(SubjectID);
+    const int steps = Steps();
+    MoveComToZOrder(Worker->RootGroup(), Com(SubjectID), 0);
+    if (IsException(Type, "zorder")) {
+        EXPECT_NE(Worker->RootGroup()->Items().first(), Com(SubjectID));
+        EXPECT_SAME_XML(PageXml(), before);
+        EXPECT_EQ(Steps(), steps) << "nothing moved, nothing recorded";
+        return;
+    }
+    ASSERT_EQ(Worker->RootGroup()->Items().first(), Com(SubjectID));
+    pugi::xml_document o;
+    o.load_string(original.toUtf8().constData());
+    ASSERT_TRUE(Worker->SavePageComsData(false));
+    EXPECT_SAME_XML(AsOriginal(o.first_child(), Element(SubjectID), QPointF()), original)
+        << "moved below the other one, it is as it was";
+    ExpectUndoRedoExact(before, PageXml(), steps, "moving it below the other one");
+}
+
 void KindStructure::CheckDeleteAndUndo()
 {
     const QString look = Look(SubjectID);
@@ -761,6 +789,7 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
          },
          false},
         {"group and ungroup", [this] { CheckGroupAndUngroup(); }, true},
+        {"move below", [this] { CheckMoveBelow(); }, false},
         {"delete", [this] { CheckDeleteAndUndo(); }, false},
         {"delete the other one of a group", [this] { CheckDissolveByDelete(); }, true},
         {"delete inside a group", [this] { CheckDeleteInsideAGroup(); }, false},

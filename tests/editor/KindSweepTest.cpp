@@ -144,6 +144,18 @@ protected:
         return coms;
     }
 
+    /** Enters the group or the popup the components sit in, as the designer edits them there. */
+    void EnterHolder()
+    {
+        if (InGroup)
+            Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().first()), false);
+        if (InPopup) { // opened, its content entered
+            auto *popup = qobject_cast<TZorvPopupPanelBase *>(Worker->RootGroup()->Items().first());
+            Worker->EditGroup(popup, false);
+            Worker->EditGroup(qobject_cast<TZorvGroup *>(popup->Content()), false);
+        }
+    }
+
     /** Gives the component a start from which the property can change, where a new component's is none. */
     bool PrepareFor(const QString &AProp, TZorvComponent *ACom)
     {
@@ -236,13 +248,7 @@ protected:
             prepared = PrepareFor(AProp, c) || prepared;
         if (prepared)
             before = LoadAndSave(Saved());
-        if (InGroup) // the values are given inside the group, as the designer edits it
-            Worker->EditGroup(qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().first()), false);
-        if (InPopup) { // opened, its content entered
-            auto *popup = qobject_cast<TZorvPopupPanelBase *>(Worker->RootGroup()->Items().first());
-            Worker->EditGroup(popup, false);
-            Worker->EditGroup(qobject_cast<TZorvGroup *>(popup->Content()), false);
-        }
+        EnterHolder();
         Worker->UndoManager()->Clear();
         const QList<TZorvComponent *> coms = Coms();
         QStringList ids;
@@ -315,12 +321,14 @@ protected:
                 QString fresh = NewKindPage(type);
                 if (fresh.isEmpty())
                     continue;
-                for (const QString &prop : kindsweep::WritableProps(OnlyCom()))
-                    if (PrepareFor(prop, OnlyCom()))
+                for (const QString &prop : kindsweep::WritableProps(Coms().first()))
+                    if (PrepareFor(prop, Coms().first()))
                         break;
                 fresh = LoadAndSave(Saved());
+                EnterHolder();
                 Worker->UndoManager()->Clear();
-                TZorvComponent *com = OnlyCom();
+                TZorvComponent *com = Coms().first();
+                const QString id = com->ID();
                 // A row the kind switches off in the inspector (an avatar's colours under a colour
                 // style) takes no value from it meanwhile.
                 QSet<QString> off;
@@ -356,12 +364,12 @@ protected:
                     Worker->UndoManager()->Redo();
                 if (const QString s = Saved(); s != after)
                     faults << type + QStringLiteral(": all redone, the page differs") + Diff(after, s);
-                if (!Worker->LoadPage(Page, false, false) || !OnlyCom()) {
+                if (!Worker->LoadPage(Page, false, false) || !Com(id)) {
                     faults << type + QStringLiteral(": reload failed");
                     continue;
                 }
                 for (qsizetype i = 0; i < given.size(); ++i)
-                    if (const QString v = Shown(OnlyCom()->GetComponentPropValue(given[i])); v != values[i])
+                    if (const QString v = Shown(Com(id)->GetComponentPropValue(given[i])); v != values[i])
                         faults << type + QStringLiteral(".%1 with every value, reloaded: reads %2, not %3")
                                              .arg(given[i], v, values[i]);
                 if (const QString s = Saved(); s != after)
@@ -486,6 +494,17 @@ TEST_F(KindSweep, EveryKindWithEveryValueGivenInAMobileProject)
     UsePlatform(MtMobile);
     const QStringList faults = AllValuesFaults();
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
+TEST_F(KindSweep, EveryKindWithEveryValueGivenInsideAGroupAndAPopup)
+{
+    for (const bool popup : {false, true}) {
+        SCOPED_TRACE(popup ? "popup" : "group");
+        InGroup = !popup;
+        InPopup = popup;
+        const QStringList faults = AllValuesFaults();
+        EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+    }
 }
 
 TEST_F(KindSweep, EveryValueGivenToTwoComponentsAtOnceIsOneStepForBoth)

@@ -322,8 +322,12 @@ protected:
             // Or any value of the first one's kind (the others take it where they have it).
             if (ARandom.Below(2) == 0) {
                 TZorvComponent *first = g->SelItems().first();
-                // Geometry has its own steps; structured texts have theirs.
-                static const QStringList apart{"X", "Y", "Width", "Height", "LinkContent", "CoordinateContent"};
+                // Geometry has its own steps; structured texts have theirs; what the inspector never
+                // shows (the control's own visibility, scale and turn, a text's items, a picture's path) is
+                // not the designer's to give.
+                static const QStringList apart{"X",       "Y",      "Width",       "Height",         "LinkContent",
+                                               "CoordinateContent", "Visible",     "ScaleX",         "ScaleY",
+                                               "RotateAngle",       "RotationCenter", "Items",       "URL"};
                 QStringList names;
                 for (const QString &n : kindsweep::WritableProps(first))
                     if (!apart.contains(n))
