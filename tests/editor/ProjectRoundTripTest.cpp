@@ -27,8 +27,11 @@
 #include <editor/UZorvMasterCommands.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/USysUtils.h>
+#include <foundation/UZorvDataDirs.h>
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -260,6 +263,13 @@ protected:
         return faults;
     }
 
+    /** The values the shown page's components read now, kept as the page's values before any save. */
+    void Remember()
+    {
+        if (Worker->CurrentPage())
+            Edited.insert(Worker->CurrentPage()->ID(), Reads());
+    }
+
     /** A picture an image shows. */
     QString Picture()
     {
@@ -316,6 +326,7 @@ protected:
             if (i % APerPage == 0) {
                 pages << (pages.isEmpty() ? PM->Document()->GetFirstPage()
                                           : AddPage(QStringLiteral("Kinds %1").arg(pages.size() + 1)));
+                Remember();
                 Show(pages.last());
             }
             const int slot = int(i % APerPage);
@@ -377,24 +388,35 @@ protected:
      */
     void ExpectRoundTrip(const QStringList &APageIDs, const QString &AName, qsizetype AValues)
     {
-        // The values the canvas shows now, before anything writes the shown page back.
+        // The values the canvas shows now, before anything writes the shown page back, and the
+        // other pages' text as their page documents hold it.
         const QString shownID = Worker->CurrentPage()->ID();
-        const QMap<QString, QString> shownReads = Reads();
+        Remember();
+        QMap<QString, QString> texts;
+        for (const QString &id : APageIDs)
+            if (id != shownID)
+                texts.insert(id, StoredText(PageByID(id)));
 
         Shell.Answer = Dir.filePath(AName);
         ASSERT_TRUE(PM->Save()) << GRoundTripAlert->Alerts.join(u'|').toStdString();
         const QString file = PM->FileName();
         EXPECT_FALSE(PM->Document()->IsModified());
-        // The pages as the saved project holds them.
+        // The pages as the saved project holds them: as they were before the save, the shown one
+        // written back by it.
+        for (auto it = texts.begin(); it != texts.end(); ++it)
+            EXPECT_EQ(StoredText(PageByID(it.key())).toStdString(), it.value().toStdString()) << "changed by the save";
         const QList<TPageState> before = States(APageIDs);
         qsizetype values = 0;
-        for (const TPageState &s : before)
+        for (const TPageState &s : before) {
             values += s.Reads.size();
+            if (texts.contains(s.ID) && s.Text != texts[s.ID])
+                ADD_FAILURE() << "a page's text changed by the save" << Diff(texts[s.ID], s.Text).toStdString();
+            if (Edited.contains(s.ID))
+                EXPECT_TRUE(ReadFaults(Edited[s.ID], s.Reads).isEmpty())
+                    << (s.ID == shownID ? "the shown page, written back by the save: " : "a page after the save: ")
+                    << Report(ReadFaults(Edited[s.ID], s.Reads));
+        }
         EXPECT_GE(values, AValues) << "values compared";
-        for (const TPageState &s : before)
-            if (s.ID == shownID)
-                EXPECT_TRUE(ReadFaults(shownReads, s.Reads).isEmpty())
-                    << "the shown page, written back by the save: " << Report(ReadFaults(shownReads, s.Reads));
 
         Reopen(file);
         EXPECT_FALSE(PM->Document()->IsModified());
@@ -446,6 +468,8 @@ protected:
     std::unique_ptr<TZorvPageWorker> Worker;
     /** Values given through the inspector. */
     int Given = 0;
+    /** Each page's values as read on the canvas before the save (`Remember`), by page ID. */
+    QMap<QString, QMap<QString, QString>> Edited;
 
 private:
     TZorvProjectType FOldProjectType = ptPersonalProject;
@@ -521,6 +545,7 @@ TEST_F(ProjectRoundTrip, GroupMasterLinkAndInteractionSurviveSaveReopenAndSaveAs
     const QString aID = a->ID(), bID = b->ID(), groupID = group->ID();
 
     // The master's instance on the other page; then back, with one more change left on the canvas.
+    Remember();
     Show(second);
     QList<TZorvComponent *> made;
     Worker->RootGroup()->CreateComItemsByXMLStr(
@@ -529,6 +554,7 @@ TEST_F(ProjectRoundTrip, GroupMasterLinkAndInteractionSurviveSaveReopenAndSaveAs
             .arg(masterID),
         &made, QPointF(), zmForceEqual);
     ASSERT_EQ(made.size(), 1);
+    Remember();
     Show(first);
     kindsweep::AssignAsInspector(Worker.get(), Worker->RootGroup()->GetComByID(aID, false), QStringLiteral("X"), 77.0);
 
@@ -783,6 +809,40 @@ TEST_F(ProjectRoundTrip, AProjectReopenedUnderTheCanvasLeavesNoneOfItsComponents
     Show(PageByID(firstID));
     EXPECT_EQ(Worker->RootGroup()->ItemCount(), 1);
     EXPECT_EQ(Saved().toStdString(), saved.toStdString());
+}
+
+TEST_F(ProjectRoundTrip, APictureTheUserAddedTravelsInTheProjectFile)
+{
+    CreateProject(MtWeb);
+    TZorvPage *first = PM->Document()->GetFirstPage();
+    const QString firstID = first->ID();
+    Show(first);
+    // A picture as the program keeps one the user adds: a file in its own folder.
+    QDir().mkpath(GetAppTempDir());
+    const QString picture = QDir(GetAppTempDir()).filePath(QStringLiteral("round-trip-%1.png").arg(NewGuidString()));
+    QImage img(24, 16, QImage::Format_ARGB32);
+    img.fill(QColor(200, 40, 90));
+    ASSERT_TRUE(img.save(picture, "PNG"));
+    auto *image = qobject_cast<TZorvImage *>(
+        Worker->RootGroup()->CreateNewCom(QStringLiteral("Image"), QPointF(20, 20), true, QString()));
+    ASSERT_NE(image, nullptr);
+    kindsweep::AssignAsInspector(Worker.get(), image, QStringLiteral("URL"), picture);
+    const QString id = image->ID();
+    Shell.Answer = Dir.filePath(QStringLiteral("Picture"));
+    ASSERT_TRUE(PM->Save());
+    const QString file = PM->FileName();
+
+    // Gone from where it was added: the reopened project shows it from its own file.
+    Events.Worker = nullptr;
+    Worker.reset();
+    QFile::remove(picture);
+    Reopen(file);
+    Show(PageByID(firstID));
+    auto *again = qobject_cast<TZorvImage *>(Worker->RootGroup()->GetComByID(id, false));
+    ASSERT_NE(again, nullptr);
+    const QImage shown(again->GetComponentPropValue(QStringLiteral("URL")).toString());
+    ASSERT_EQ(shown.size(), QSize(24, 16)) << again->GetComponentPropValue(QStringLiteral("URL")).toString().toStdString();
+    EXPECT_EQ(shown.pixelColor(3, 3), QColor(200, 40, 90));
 }
 
 } // namespace
