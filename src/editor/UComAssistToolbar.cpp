@@ -429,6 +429,9 @@ void TAssistToolbar::RunAction(TZorvComAssistActionKind AKind, const QVariant &A
     auto *intf = dynamic_cast<IAssistToolbarCom *>(c);
     if (!intf)
         return;
+    // Every quick action but the preview changes the component: under the team lock they are refused.
+    if (AKind != asPlay && FPageWorker && !FPageWorker->CheckCanEdit("a quick action"))
+        return;
     try {
         intf->SetValue(AKind, AValue);
     } catch (const std::exception &e) {

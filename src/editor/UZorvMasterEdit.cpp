@@ -157,6 +157,9 @@ void UpdateMasterAfterEdit(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
     auto *m = qobject_cast<TZorvMaster *>(AGroup);
     if (!m || AWorker.Status() == WsClearingPage || AWorker.Status() == WsDestroy)
         return;
+    // Nothing inside changed under the team lock: the master is not written back (nor the page reloaded).
+    if (!AWorker.CheckCanEdit("writing a master back"))
+        return;
     if (TZorvGroup *a = AWorker.ActiveGroup())
         a->SelNone(true);
     TZorvAbstractDocument *doc = AWorker.WorkerDocument();

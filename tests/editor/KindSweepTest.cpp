@@ -217,10 +217,20 @@ protected:
     QStringList ValueFaults(int ACount, int &ASwept)
     {
         QStringList faults;
+        // Where the components sit or what is selected with them, one kind of each class is enough:
+        // the kinds a class stands for differ in their defaults only, which the plain sweep covers.
+        const bool onePerClass = InGroup || InPopup || !MixWith.isEmpty();
+        QSet<QByteArray> classes;
         for (const QString &type : kindsweep::PageKinds(Platform)) {
             const QString fresh = NewKindPage(type, ACount);
             if (fresh.isEmpty())
                 continue; // the sweep of new kinds tells; a kind that stays out of groups
+            if (onePerClass && !Coms().isEmpty()) {
+                const QByteArray cls = Coms().first()->metaObject()->className();
+                if (classes.contains(cls))
+                    continue;
+                classes.insert(cls);
+            }
             const QStringList props = kindsweep::WritableProps(Coms().first());
             for (const QString &prop : props) {
                 if (!ExceptionReason(type, prop).isEmpty())
@@ -281,6 +291,17 @@ protected:
                 AFaults << put + QStringLiteral("not saved (reads %1)").arg(taken.last());
         }
         const QString put = AWhat + QStringLiteral(" := %1: ").arg(taken.join(QStringLiteral(", then ")));
+        if (SwitchPages) {
+            // Away to another page and back: the components are read anew, the steps stay.
+            if (!Other)
+                Other = Doc->AddPage(Doc->MainModule(), QStringLiteral("Q"));
+            if (!Worker->LoadPage(Other, false, true) || !Worker->LoadPage(Page, false, true)) {
+                AFaults << put + QStringLiteral("page switch failed");
+                return;
+            }
+            if (const QString s = Saved(); s != pages.last())
+                AFaults << put + QStringLiteral("back from another page, the page differs") + Diff(pages.last(), s);
+        }
         for (int step = 1; step >= 0; --step) {
             Worker->UndoManager()->Undo();
             if (const QString s = Saved(); s != pages[step])
@@ -291,8 +312,9 @@ protected:
             if (const QString s = Saved(); s != pages[step])
                 AFaults << put + QStringLiteral("redone to %1: page differs").arg(step) + Diff(pages[step], s);
         }
-        for (TZorvComponent *c : coms)
-            if (const QString v = Shown(c->GetComponentPropValue(AProp)); v != taken.last())
+        for (const QString &id : ids)
+            if (const QString v = Com(id) ? Shown(Com(id)->GetComponentPropValue(AProp)) : QStringLiteral("-");
+                v != taken.last())
                 AFaults << put + QStringLiteral("redone: reads %1").arg(v);
 
         if (!Worker->LoadPage(Page, false, false)) {
@@ -448,6 +470,9 @@ protected:
     TZorvPlatform Platform = MtWeb;
     /** The value sweep's components sit in a group with a button, entered for the values. */
     bool InGroup = false;
+    /** The value sweep goes to another page and back before undoing and redoing. */
+    bool SwitchPages = false;
+    TZorvPage *Other = nullptr;
     /** The value sweep's components sit in a popup panel's content, opened and entered for the values. */
     bool InPopup = false;
     /** The value sweep's components are selected with one of this kind. */
@@ -507,6 +532,15 @@ TEST_F(KindSweep, EveryKindWithEveryValueGivenInsideAGroupAndAPopup)
     }
 }
 
+TEST_F(KindSweep, EveryValueUndoneAndRedoneAfterAVisitToAnotherPage)
+{
+    SwitchPages = true;
+    int swept = 0;
+    const QStringList faults = ValueFaults(1, swept);
+    EXPECT_GT(swept, 2000);
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+}
+
 TEST_F(KindSweep, EveryValueGivenToTwoComponentsAtOnceIsOneStepForBoth)
 {
     int swept = 0;
@@ -520,7 +554,7 @@ TEST_F(KindSweep, EveryValueGivenInsideAnEnteredGroupSurvivesReloadUndoAndRedo)
     InGroup = true;
     int swept = 0;
     const QStringList faults = ValueFaults(1, swept);
-    EXPECT_GT(swept, 2000);
+    EXPECT_GT(swept, 200);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
 
@@ -529,7 +563,7 @@ TEST_F(KindSweep, EveryValueGivenInsideAnOpenPopupSurvivesReloadUndoAndRedo)
     InPopup = true;
     int swept = 0;
     const QStringList faults = ValueFaults(1, swept);
-    EXPECT_GT(swept, 2000);
+    EXPECT_GT(swept, 200);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults);
 }
 
@@ -540,7 +574,7 @@ TEST_F(KindSweep, EveryValueGivenWithAComponentOfAnotherKindSelected)
         MixWith = QString::fromLatin1(other);
         int swept = 0;
         const QStringList faults = ValueFaults(1, swept);
-        EXPECT_GT(swept, 2000);
+        EXPECT_GT(swept, 100);
         EXPECT_TRUE(faults.isEmpty()) << Report(faults);
     }
 }

@@ -19,6 +19,7 @@
 #include <components/UZorvMaster.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvTypes.h>
+#include <editor/UComAssistToolbar.h>
 #include <editor/UCurveAdjuster.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UImageCropBreak.h>
@@ -366,6 +367,10 @@ protected:
                  TZorvImage *i = Image();
                  CropImage(*w, i, i->mapRectToScene(QRectF(10, 10, 60, 40)), TCropMode::Clone);
              }},
+            {"quick action: turn a picture", image, [=] { AssistToolbar(*w).RunAction(asRotation, QVariant()); }},
+            {"quick action: flip a picture", image, [=] { AssistToolbar(*w).RunAction(asHFlip, QVariant()); }},
+            {"quick action: flip a picture upside down", image,
+             [=] { AssistToolbar(*w).RunAction(asVFlip, QVariant()); }},
             {"break a picture", image, [=] { BreakImage(*w, Image(), SceneCentre(Image()), BmVH); }},
             {"lock components", b, [=] { LockComs(*w); }},
             {"lock sizes", b, [=] { LockComsSizeSwitch(*w); }},
@@ -512,6 +517,13 @@ TEST_F(LockedPageTest, WhatOnlyLooksAtThePageStillWorksAndChangesNothingStored)
              w->EditGroup(g, true);
              const bool entered = w->ActiveGroup() == g;
              w->EndEditGroup(g, true);
+             return entered && w->ActiveGroup() == w->RootGroup();
+         }},
+        {"enter and leave a master instance", [=] {
+             auto *m = qobject_cast<TZorvGroup *>(Com("M"));
+             w->EditGroup(m, true);
+             const bool entered = w->ActiveGroup() == m;
+             w->EndEditGroup(m, true);
              return entered && w->ActiveGroup() == w->RootGroup();
          }},
         {"show an arrow's handles", [=] {
