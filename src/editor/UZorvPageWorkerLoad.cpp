@@ -2,6 +2,7 @@
 
 #include "UUndoCommands.h"
 #include "UTextInput.h"
+#include "UZorvMasterEdit.h"
 #include "UZorvSelectFrame.h"
 #include "UZorvShellFrame.h"
 
@@ -221,9 +222,16 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     if (!FCurrentPage || FIsPreview)
         return false;
     if (AEndGroupEdit) {
-        for (TZorvGroup *g = FActiveGroup; g && g != FRootGroup; g = qobject_cast<TZorvGroup *>(g->ParentGroup()))
+        QList<TZorvGroup *> ended;
+        for (TZorvGroup *g = FActiveGroup; g && g != FRootGroup; g = qobject_cast<TZorvGroup *>(g->ParentGroup())) {
             g->SetIsEditing(false);
+            ended << g;
+        }
         FActiveGroup = FRootGroup;
+        // A master instance edited in place keeps its edit in its master page,
+        // as leaving it does; its page holds only the reference.
+        for (TZorvGroup *g : std::as_const(ended))
+            WriteEditedMaster(*this, g);
     }
     TZorvPageDocument *pageDoc = FCurrentPage->PageDocument();
     // Written into a scratch node first: a component that fails to write

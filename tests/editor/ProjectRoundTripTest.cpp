@@ -29,6 +29,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/USysUtils.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <QColor>
 #include <QDir>
@@ -843,6 +844,68 @@ TEST_F(ProjectRoundTrip, APictureTheUserAddedTravelsInTheProjectFile)
     const QImage shown(again->GetComponentPropValue(QStringLiteral("URL")).toString());
     ASSERT_EQ(shown.size(), QSize(24, 16)) << again->GetComponentPropValue(QStringLiteral("URL")).toString().toStdString();
     EXPECT_EQ(shown.pixelColor(3, 3), QColor(200, 40, 90));
+}
+
+TEST_F(ProjectRoundTrip, AMasterEditedInPlaceKeepsItsEditWhenThePageIsLeftOrTheProjectClosed)
+{
+    struct TNoMasterPrompt
+    {
+        bool Old = GetAppOption()->IsPromptUpdateMaster;
+        TNoMasterPrompt() { GetAppOption()->IsPromptUpdateMaster = false; }
+        ~TNoMasterPrompt() { GetAppOption()->IsPromptUpdateMaster = Old; }
+    } noPrompt;
+    enum TWay { Left, Switched, Closed };
+    float expected = -1, original = -1;
+    for (const TWay way : {Left, Switched, Closed}) {
+        SCOPED_TRACE(way == Left ? "left" : way == Switched ? "another page shown" : "closed with save");
+        CreateProject(MtWeb);
+        TZorvPage *first = PM->Document()->GetFirstPage();
+        TZorvPage *second = AddPage(QStringLiteral("Second"));
+        const QString firstID = first->ID(), secondID = second->ID();
+        Show(first);
+        TZorvRootGroup *root = Worker->RootGroup();
+        root->SelNone(false);
+        root->AddComToSelItems(root->CreateNewCom(QStringLiteral("Button"), QPointF(20, 20), true, QString()));
+        root->AddComToSelItems(root->CreateNewCom(QStringLiteral("Label"), QPointF(140, 20), true, QString()));
+        TZorvMaster *master = MasterSelection(*Worker, true);
+        ASSERT_NE(master, nullptr);
+        const QString instanceID = master->ID();
+        Shell.Answer = Dir.filePath(QStringLiteral("Master%1").arg(int(way)));
+        ASSERT_TRUE(PM->Save());
+        const QString file = PM->FileName();
+        Show(second);
+        Show(PageByID(firstID));
+
+        // The instance entered and a part of it moved; then left, or the page left, or the project closed with "save".
+        auto *instance = qobject_cast<TZorvMaster *>(Worker->RootGroup()->GetComByID(instanceID, false));
+        ASSERT_NE(instance, nullptr);
+        original = instance->Items().value(1)->Y();
+        Worker->EditGroup(instance, true);
+        ASSERT_EQ(Worker->ActiveGroup(), instance);
+        kindsweep::AssignAsInspector(Worker.get(), instance->Items().value(1), QStringLiteral("Y"), 95.0);
+        if (way == Closed) {
+            Boxes.Answers << arYes;
+            EXPECT_EQ(PM->CloseProject(), TProjectCloseStatus(pcsCloseOK) | pcsCloseSave);
+        } else {
+            if (way == Left)
+                Worker->EndEditGroup(instance, true);
+            Show(PageByID(secondID));
+            EXPECT_TRUE(PM->Document()->IsModified());
+            ASSERT_TRUE(PM->Save());
+        }
+        Reopen(file);
+        Show(PageByID(firstID));
+        auto *again = qobject_cast<TZorvMaster *>(Worker->RootGroup()->GetComByID(instanceID, false));
+        ASSERT_NE(again, nullptr);
+        ASSERT_EQ(again->ItemCount(), 2);
+        if (way == Left)
+            expected = again->Items()[1]->Y();
+        EXPECT_NE(again->Items()[1]->Y(), original);
+        EXPECT_EQ(again->Items()[1]->Y(), expected);
+        Events.Worker = nullptr;
+        Worker.reset();
+        PM->CloseProject();
+    }
 }
 
 } // namespace
