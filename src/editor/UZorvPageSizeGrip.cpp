@@ -137,8 +137,8 @@ bool TZorvPageSizeGrip::HitSizeGrip()
         FCanSize_RB = z.Grip == TPageGrip::RB;
         FCanSize_R = z.Grip == TPageGrip::R;
         FCanSize_B = z.Grip == TPageGrip::B;
-        // No page resize while a group is edited in place.
-        return !FWorker->ActiveGroupIsInEdit();
+        // No page resize while a group is edited in place, nor under the team lock.
+        return !FWorker->ActiveGroupIsInEdit() && FWorker->CheckCanEdit("resizing the page");
     }
     return false;
 }

@@ -91,8 +91,12 @@ TZorvScreenOrientation TZorvPageWorker::ScreenOrientation() const
 
 void TZorvPageWorker::SetScreenOrientation(TZorvScreenOrientation AValue)
 {
-    if (FCurrentPage && FCurrentPage->IsLoaded() && FProjectParams.ZorvPlatform == MtMobile &&
-        FCurrentPage->PageDocument()->ScreenOrientation() != AValue) {
+    const bool turns = FCurrentPage && FCurrentPage->IsLoaded() && FProjectParams.ZorvPlatform == MtMobile &&
+                       FCurrentPage->PageDocument()->ScreenOrientation() != AValue;
+    // Under the team lock the page is not turned, and there is no turn to tell.
+    if (turns && !CheckCanEdit("turning the page"))
+        return;
+    if (turns) {
         FCurrentPage->PageDocument()->SetScreenOrientation(AValue);
         ReLayoutByOrientation();
     }

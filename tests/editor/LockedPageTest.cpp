@@ -593,4 +593,29 @@ TEST_F(LockedPageTest, ALinkDragLeavesALockedPagesLinksAsTheyWere)
     EXPECT_EQ(Com("A")->Links().Items(0)->TargetPageID(), target->ID()) << "the link stays";
 }
 
+/** The screen-rotate button of a phone page, on a locked page and once the lock is given back. */
+TEST_F(LockedPageTest, APhonePageTurnsOnlyOnceTheLockIsGivenBack)
+{
+    Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
+    Doc->ProjectParam().Params.FDefaultPageSize = QSize(375, 667);
+    Page->PageDocument()->SetZorvPlatform(MtMobile);
+    Page->PageDocument()->SetDefaultPageSize(QSize(375, 667));
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(900, 900);
+    Worker->SetDocument(Doc.get());
+    LoadWith(QString());
+    int told = 0;
+    Worker->OnOrientationChanged = [&](TZorvPageWorker *, TZorvScreenOrientation) { ++told; };
+    const QSizeF size = Worker->GetContentSize();
+    Lock(TLockWay::Message);
+    Worker->RotateButtonClick();
+    EXPECT_EQ(Page->PageDocument()->ScreenOrientation(), MoPortrait);
+    EXPECT_EQ(Worker->GetContentSize(), size);
+    EXPECT_EQ(told, 0);
+    Unlock();
+    Worker->RotateButtonClick();
+    EXPECT_EQ(Page->PageDocument()->ScreenOrientation(), MoLandscape);
+    EXPECT_EQ(told, 1);
+}
+
 } // namespace

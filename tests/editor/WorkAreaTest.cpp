@@ -551,6 +551,21 @@ TEST_F(WorkAreaTest, NoPageResizeWhileAGroupIsEdited)
     EXPECT_EQ(Worker->Content()->Size(), QSizeF(320, 480));
 }
 
+TEST_F(WorkAreaTest, NoPageResizeOnALockedPageAndAgainOnceItIsGivenBack)
+{
+    Platform = MtMobile;
+    Make(QSize(320, 480), QSize(600, 760));
+    CurrentProjectType = ptTeamProject;
+    TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TZorvPageLockedMessage>(false));
+    // Pressed on the frame itself, past the lock layer.
+    const QPointF from = ViewAtPage(Worker, QPointF(160, 480 + Worker->ShellFramePadding().bottom() / 2));
+    Drag(Worker->viewport(), from, from + QPointF(0, 50));
+    EXPECT_EQ(Worker->Content()->Size(), QSizeF(320, 480));
+    TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TZorvPageLockedMessage>(true));
+    Drag(Worker->viewport(), from, from + QPointF(0, 50));
+    EXPECT_GT(Worker->Content()->Size().height(), 480);
+}
+
 TEST_F(WorkAreaTest, DesktopPageResizesFromCornerAndRightEdge)
 {
     Platform = MtDesktop;
