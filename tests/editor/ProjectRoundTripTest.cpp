@@ -14,6 +14,7 @@
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
+#include <components/UZorvPopupPanel.h>
 #include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
@@ -527,6 +528,12 @@ TEST_F(ProjectRoundTrip, GroupMasterLinkAndInteractionSurviveSaveReopenAndSaveAs
     TZorvComponent *c = make("Label", 20, 120), *d = make("Button", 140, 120);
     TZorvComponent *e = make("Button", 20, 220), *f = make("Label", 140, 220);
     ASSERT_TRUE(a && b && c && d && e && f);
+    // A popup panel with content of its own.
+    auto *popup = qobject_cast<TZorvPopupPanelBase *>(make("PopupPanel", 400, 300));
+    ASSERT_NE(popup, nullptr);
+    auto *content = qobject_cast<TZorvGroup *>(popup->Content());
+    ASSERT_NE(content, nullptr);
+    ASSERT_NE(content->CreateNewCom(QStringLiteral("Label"), QPointF(10, 10), true, QString()), nullptr);
     root->SelNone(false);
     root->AddComToSelItems(c);
     root->AddComToSelItems(d);
