@@ -8,6 +8,7 @@
 #include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
+#include "ScopedMessageTexts.h"
 #include "ScriptedAlerts.h"
 
 #include <components/UZorvComInput.h>
@@ -15,6 +16,7 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvPopupHookHost.h>
 #include <components/UZorvPopupPanel.h>
+#include <document/UZorvComModels.h>
 #include <editor/UPreviewStop.h>
 #include <document/UZorvInteractiveData.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -34,12 +36,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 namespace {
 
+using pagexml::Difference;
 using pagexml::NodeXml;
 
 /** The interaction run time as the preview sees it: records what a click starts. */
@@ -141,12 +145,51 @@ bool IsShownProp(const QString &AName)
     return false;
 }
 
+/**
+ * The built-in component catalogue loaded, as the program has it, while it
+ * lives (kinds take their sizes, texts and parsed items from it), with a new
+ * tree's rows as the English language table has them; a catalogue that was
+ * not loaded is emptied again.
+ */
+class TScopedComponentCatalogue
+{
+public:
+    TScopedComponentCatalogue()
+        : FSkin(ComModelManager().ComponentSkinType()), FWasLoaded(ComModelManager().GetModel("Button") != nullptr),
+          FTexts({{msgComDefaultTextTree, QStringLiteral("[-]Unfold folder1\r\n.[-]Folder1\r\n..File1\r\n..File2\r\n"
+                                                         ".File1\r\n.File2\r\n.[+]Folded folder2\r\n..File1")}})
+    {
+        if (FWasLoaded)
+            return;
+        ComModelManager().Init(McSketch);
+        FLoaded = ComModelManager().Load();
+    }
+    ~TScopedComponentCatalogue()
+    {
+        if (FWasLoaded)
+            return;
+        ComModelManager().Init(FSkin);
+        ComModelManager().Clear();
+    }
+    TScopedComponentCatalogue(const TScopedComponentCatalogue &) = delete;
+    TScopedComponentCatalogue &operator=(const TScopedComponentCatalogue &) = delete;
+
+    bool Loaded() const { return FWasLoaded || FLoaded; }
+
+private:
+    TZorvComponentSkinType FSkin;
+    bool FWasLoaded;
+    bool FLoaded = false;
+    TScopedMessageTexts FTexts;
+};
+
 /** How the component stands before the preview. */
 enum TStart {
-    sNew,    // as made
-    sEdited, // every property the inspector writes given another value
+    sNew,       // as made
+    sEdited,    // every property the inspector writes given another value
+    sCatalogue, // as made with the component catalogue loaded, as in the program
 };
-const char *const kStartNames[] = {"New", "Edited"};
+const char *const kStartNames[] = {"New", "Edited", "Catalogue"};
 
 using TKindCase = std::tuple<std::string, TStart>;
 
@@ -163,6 +206,13 @@ std::vector<std::string> KindIDs()
     return ids;
 }
 
+/** A click anywhere on ACom (on each of its items' entries) starts an interaction aimed at ATarget. */
+void AimClicksAt(TZorvComponent *ACom, TZorvComponent *ATarget)
+{
+    for (int i = 0; i < ACom->InteractiveEntries().Count(); ++i)
+        ACom->InteractiveEntries().Items(i)->CreateNewTarget(QStringLiteral("atClick"), ATarget->ID(), true);
+}
+
 /** Every component of the tree below AGroup, a group before its children. */
 void CollectDeep(TZorvGroup *AGroup, QList<TZorvComponent *> &AOut)
 {
@@ -171,21 +221,6 @@ void CollectDeep(TZorvGroup *AGroup, QList<TZorvComponent *> &AOut)
         if (auto *g = qobject_cast<TZorvGroup *>(c))
             CollectDeep(g, AOut);
     }
-}
-
-/** Where two texts part, with some text around it; empty when they are equal. */
-std::string Difference(const QString &AActual, const QString &AExpected)
-{
-    if (AActual == AExpected)
-        return std::string();
-    qsizetype i = 0;
-    while (i < AActual.size() && i < AExpected.size() && AActual[i] == AExpected[i])
-        ++i;
-    const qsizetype from = std::max<qsizetype>(0, i - 120);
-    return QStringLiteral("at %1\n  is: ...%2\n  was: ...%3")
-        .arg(i)
-        .arg(AActual.mid(from, 300), AExpected.mid(from, 300))
-        .toStdString();
 }
 
 /** A page worker whose page is run in preview and clicked through the canvas, as the user does. */
@@ -398,8 +433,7 @@ protected:
                     kindsweep::AssignAsInspector(Worker.get(), subject, name, value);
             }
         }
-        if (subject->InteractiveEntries().Count() > 0)
-            subject->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), partner->ID(), true);
+        AimClicksAt(subject, partner);
         // A step undone: a preview that added a step would also drop this redo.
         Worker->AssignComPropValue({partner}, QStringLiteral("X"), 710.0);
         Worker->UndoManager()->Undo();
@@ -437,6 +471,11 @@ protected:
 TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
 {
     kindsweep::TScopedFontCatalogue fonts;
+    std::optional<TScopedComponentCatalogue> catalogue;
+    if (std::get<1>(GetParam()) == sCatalogue) {
+        catalogue.emplace();
+        ASSERT_TRUE(catalogue->Loaded());
+    }
     zvtest::TScriptedAlerts alerts;
     TRecordingRunTime runTime;
     ASSERT_NO_FATAL_FAILURE(Prepare());
@@ -528,6 +567,8 @@ TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
 {
     UsePlatform(GetParam());
     kindsweep::TScopedFontCatalogue fonts;
+    TScopedComponentCatalogue catalogue; // sizes, texts and items as in the program
+    ASSERT_TRUE(catalogue.Loaded());
     zvtest::TScriptedAlerts alerts;
     TRecordingRunTime runTime;
     Page->PageDocument()->SetPageSize(QSize(2400, 9000));
@@ -550,8 +591,7 @@ TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
         x += float(c->Width()) + 30;
         rowHeight = std::max(rowHeight, float(c->Height()));
         kinds.insert(c->ID(), type);
-        if (c->InteractiveEntries().Count() > 0)
-            c->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), partner->ID(), true);
+        AimClicksAt(c, partner);
     }
     ASSERT_LT(y + rowHeight, 9000.0f) << "every kind on the page";
     Worker->AssignComPropValue({partner}, QStringLiteral("X"), 20.0);
@@ -669,7 +709,8 @@ INSTANTIATE_TEST_SUITE_P(PopupKinds, PopupInPreview,
                          [](const ::testing::TestParamInfo<std::string> &AInfo) { return AInfo.param; });
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindPreview,
-                         ::testing::Combine(::testing::ValuesIn(KindIDs()), ::testing::Values(sNew, sEdited)),
+                         ::testing::Combine(::testing::ValuesIn(KindIDs()),
+                                            ::testing::Values(sNew, sEdited, sCatalogue)),
                          [](const ::testing::TestParamInfo<TKindCase> &AInfo) {
                              std::string name;
                              for (char ch : std::get<0>(AInfo.param))
