@@ -43,6 +43,7 @@
 
 namespace {
 
+using pagexml::Difference;
 using pagexml::NodeXml;
 
 /** The interaction run time as the preview sees it: records what a click starts. */
@@ -220,21 +221,6 @@ void CollectDeep(TZorvGroup *AGroup, QList<TZorvComponent *> &AOut)
         if (auto *g = qobject_cast<TZorvGroup *>(c))
             CollectDeep(g, AOut);
     }
-}
-
-/** Where two texts part, with some text around it; empty when they are equal. */
-std::string Difference(const QString &AActual, const QString &AExpected)
-{
-    if (AActual == AExpected)
-        return std::string();
-    qsizetype i = 0;
-    while (i < AActual.size() && i < AExpected.size() && AActual[i] == AExpected[i])
-        ++i;
-    const qsizetype from = std::max<qsizetype>(0, i - 120);
-    return QStringLiteral("at %1\n  is: ...%2\n  was: ...%3")
-        .arg(i)
-        .arg(AActual.mid(from, 300), AExpected.mid(from, 300))
-        .toStdString();
 }
 
 /** A page worker whose page is run in preview and clicked through the canvas, as the user does. */

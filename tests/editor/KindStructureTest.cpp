@@ -1,7 +1,8 @@
-// Every kind through the structural edits of the canvas: copy and paste, a
-// paste in place, group and ungroup, delete, master and unmaster. What the
-// user sees and what is saved is kept by each, and undo and redo of each step
-// give back the page exactly as it was saved before and after it.
+// Every kind through the structural edits of the canvas: copy and paste (in
+// place, on another page, into a group), duplicate, group and ungroup, a group
+// dissolved by a deletion, a move in the stacking, delete, master and unmaster.
+// What the user sees and what is saved is kept by each, and undo and redo of
+// each step give back the page exactly as it was saved before and after it.
 
 #include "ClipboardForTest.h"
 #include "KindSweepSupport.h"
@@ -23,22 +24,22 @@
 
 #include <pugixml.hpp>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QCryptographicHash>
 #include <QHash>
+#include <QImage>
 
 #include <algorithm>
-
 #include <cctype>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using pagexml::Difference;
 using pagexml::NodeXml;
 
 /** An edit a kind takes no part in, and why the editor refuses it. */
@@ -139,21 +140,6 @@ QString AsOriginal(pugi::xml_node AOriginal, pugi::xml_node ACopy, QPointF AShif
     for (auto it = ids.cbegin(); it != ids.cend(); ++it)
         text.replace(it.key(), it.value());
     return text;
-}
-
-/** Where two saved texts part, with some text around it; empty when they are equal. */
-std::string Difference(const QString &AActual, const QString &AExpected)
-{
-    if (AActual == AExpected)
-        return std::string();
-    qsizetype i = 0;
-    while (i < AActual.size() && i < AExpected.size() && AActual[i] == AExpected[i])
-        ++i;
-    const qsizetype from = std::max<qsizetype>(0, i - 120);
-    return QStringLiteral("at %1\n  is: ...%2\n  was: ...%3")
-        .arg(i)
-        .arg(AActual.mid(from, 300), AExpected.mid(from, 300))
-        .toStdString();
 }
 
 #define EXPECT_SAME_XML(AActual, AExpected) EXPECT_EQ(Difference((AActual), (AExpected)), std::string())

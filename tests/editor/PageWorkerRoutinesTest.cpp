@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
 
-/** A demo folder beside the test program, removed again afterwards unless it was there before. */
+/**
+ * A demo folder beside the test program, removed again afterwards unless it was
+ * there before. Test programs running side by side share it: each has a file of
+ * its own there, and the folder goes only once it is empty.
+ */
 class DemoFolder : public ::testing::Test
 {
 protected:
@@ -18,14 +23,15 @@ protected:
     {
         FHadDemo = QDir(GetDemoDir()).exists();
         ASSERT_TRUE(QDir().mkpath(GetDemoDir()));
-        Demo = QDir(GetDemoDir()).filePath(QStringLiteral("routines-test-demo.zv"));
+        Demo = QDir(GetDemoDir())
+                   .filePath(QStringLiteral("routines-test-demo-%1.zv").arg(QCoreApplication::applicationPid()));
         Touch(Demo);
     }
     void TearDown() override
     {
         QFile::remove(Demo);
         if (!FHadDemo)
-            QDir(GetDemoDir()).removeRecursively();
+            QDir().rmdir(GetDemoDir());
     }
     static void Touch(const QString &path)
     {

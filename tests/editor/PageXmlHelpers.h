@@ -6,9 +6,27 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
 
 namespace pagexml {
+
+/** Where two texts part, with some text around it; empty when they are equal
+ *  (a failed comparison of two saved pages shows where they differ). */
+inline std::string Difference(const QString &AActual, const QString &AExpected)
+{
+    if (AActual == AExpected)
+        return std::string();
+    qsizetype i = 0;
+    while (i < AActual.size() && i < AExpected.size() && AActual[i] == AExpected[i])
+        ++i;
+    const qsizetype from = std::max<qsizetype>(0, i - 120);
+    return QStringLiteral("at %1\n  is: ...%2\n  was: ...%3")
+        .arg(i)
+        .arg(AActual.mid(from, 300), AExpected.mid(from, 300))
+        .toStdString();
+}
 
 /** A node as one line of XML. */
 inline QString NodeXml(pugi::xml_node ANode)
