@@ -1,6 +1,7 @@
 #include "UZorvComCoverFlow.h"
 
 #include "UZorvComEditorHooks.h"
+#include "UZorvGroup.h"
 #include "UZorvComFactory.h"
 
 #include <document/UZorvComModels.h>
@@ -132,6 +133,9 @@ bool TZorvCoverFlow::DoExecuteReturnKey()
 
 void TZorvCoverFlow::LoadImage()
 {
+    // The picture takes the place of the one shown: on a page that may not be edited nothing is asked.
+    if (auto *w = dynamic_cast<IGroupWorker *>(GetPageWorker()); w && !w->CheckCanEdit("putting in a picture"))
+        return;
     const QString oldURL = FURL;
     auto *dialog = TZorvServices::Get<IImportImageDialog>();
     if (!dialog) {

@@ -1,6 +1,7 @@
 #include "UZorvComImage.h"
 
 #include "UZorvComEditorHooks.h"
+#include "UZorvGroup.h"
 #include "UZorvImageCache.h"
 
 #include <document/UZorvDocument.h>
@@ -560,6 +561,9 @@ void TZorvImage::UpdateInspectorPropsEnabled()
 
 void TZorvImage::LoadImage()
 {
+    // The picture takes the place of the one shown: on a page that may not be edited nothing is asked.
+    if (auto *w = dynamic_cast<IGroupWorker *>(GetPageWorker()); w && !w->CheckCanEdit("putting in a picture"))
+        return;
     const QString oldURL = FURL;
     const float oldW = Width(), oldH = Height();
     auto *dialog = TZorvServices::Get<IImportImageDialog>();

@@ -85,6 +85,16 @@ bool ConfirmEditMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
 
 namespace {
 
+/** The master page's content takes AXml; it and every page using it are marked modified. */
+void SetMasterContent(TZorvAbstractDocument *ADocument, TZorvMasterPage *AMaster, const QString &AXml)
+{
+    AMaster->MasterDocument()->LoadFromXml(AXml);
+    AMaster->SetIsModified(true);
+    for (const QString &id : AMaster->ToPageReferenceArray())
+        if (TZorvPage *p = ADocument ? ADocument->FindPageByID(id) : nullptr)
+            p->SetIsModified(true);
+}
+
 /**
  * The master page's content takes AXml, the master page and every page using it
  * are marked modified, and the page is written back and rebuilt (every instance
@@ -94,12 +104,7 @@ namespace {
 void WriteMasterContent(TZorvPageWorker &AWorker, TZorvMasterPage *AMaster, const QString &AXml,
                         const QString &AInstanceID, const std::optional<QPointF> &APlace = std::nullopt)
 {
-    TZorvAbstractDocument *doc = AWorker.WorkerDocument();
-    AMaster->MasterDocument()->LoadFromXml(AXml);
-    AMaster->SetIsModified(true);
-    for (const QString &id : AMaster->ToPageReferenceArray())
-        if (TZorvPage *p = doc ? doc->FindPageByID(id) : nullptr)
-            p->SetIsModified(true);
+    SetMasterContent(AWorker.WorkerDocument(), AMaster, AXml);
     AWorker.SavePageComsData(false);
     AWorker.Reload();
     TZorvRootGroup *root = AWorker.RootGroup();
@@ -173,4 +178,14 @@ void UpdateMasterAfterEdit(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
     WriteMasterContent(AWorker, master, after, instanceID);
     if (TUndoManager *undo = AWorker.UndoManager())
         undo->AddCommand(std::make_unique<TMasterContentCmd>(masterID, instanceID, before, after, place));
+}
+
+void WriteEditedMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
+{
+    auto *m = qobject_cast<TZorvMaster *>(AGroup);
+    if (!m || !AWorker.CheckCanEdit("writing a master back"))
+        return;
+    TZorvAbstractDocument *doc = AWorker.WorkerDocument();
+    if (TZorvMasterPage *master = doc ? doc->FindMasterByID(m->MasterID()) : nullptr)
+        SetMasterContent(doc, master, XmlNodeStr(m->GetXmlNode()));
 }

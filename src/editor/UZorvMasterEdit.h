@@ -33,3 +33,12 @@ bool ConfirmEditMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup);
  * is selected again. Nothing for other groups.
  */
 void UpdateMasterAfterEdit(TZorvPageWorker &AWorker, TZorvGroup *AGroup);
+
+/**
+ * A master instance whose edit ends without being left (its page is written
+ * while it is edited, as when another page is shown or the project is closed
+ * with a save): its content becomes the master page's, and the master page and
+ * every page using it are marked modified; the page is not rebuilt and no undo
+ * step is recorded. Nothing for other groups.
+ */
+void WriteEditedMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup);

@@ -2,6 +2,7 @@
 
 #include <QGraphicsPixmapItem>
 #include "UCanvasKeyBindings.h"
+#include "UPageWorkerRoutines.h"
 #include "UZorvSelectFrame.h"
 #include "UZorvTopLayer.h"
 
@@ -214,6 +215,10 @@ void TZorvPageWorker::DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode
     case PmRemove:
         if (APage && APage == FCurrentPage)
             Clear(false, false);
+        else if (APage)
+            // The document drops stored links to the page; the shown page's
+            // components would write theirs back when it is next saved.
+            ClearLinksToPage(this, APage->ID());
         break;
     default:
         break;

@@ -132,7 +132,8 @@ public:
 
     // --- page events -----------------------------------------------------
     /** PmOnlySave writes the canvas back, PmReload rebuilds it from the page,
-     *  PmRemove of the shown page unloads it. */
+     *  PmRemove of the shown page unloads it, of another page clears the
+     *  shown components' links to it. */
     void DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode) override;
 
     std::function<void(TZorvPageWorker *Sender, const QString &ErrorMsg)> OnError;

@@ -2,6 +2,7 @@
 
 #include "UUndoCommands.h"
 #include "UTextInput.h"
+#include "UZorvMasterEdit.h"
 #include "UZorvSelectFrame.h"
 #include "UZorvShellFrame.h"
 
@@ -50,7 +51,10 @@ struct TBulkSceneChange
 
 void TZorvPageWorker::Clear(bool ADelayFreeCom, bool NeedSave)
 {
-    if (!FCurrentPage)
+    // The shown page's object may have gone without the canvas being unloaded
+    // (its project closed or reopened): its components are still here and go,
+    // unsaved, before another page is built over them.
+    if (!FCurrentPage && FRootGroup->ItemCount() == 0)
         return;
     const TPageWorkerStatus old = FWorkerStatus == WsDestroy ? WsDestroy : WsNormal;
     FWorkerStatus = WsClearingPage;
@@ -78,7 +82,8 @@ void TZorvPageWorker::Clear(bool ADelayFreeCom, bool NeedSave)
         FFreezeComItems.clear();
         FAllMasterChildItems.clear();
         CopyHelper().ResetCounter();
-        FUndoManager->ReleasePage(FCurrentPage->ID());
+        if (FCurrentPage)
+            FUndoManager->ReleasePage(FCurrentPage->ID());
         SetCurrentPageInternal(nullptr);
     } catch (...) {
         FWorkerStatus = old;
@@ -217,9 +222,16 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     if (!FCurrentPage || FIsPreview)
         return false;
     if (AEndGroupEdit) {
-        for (TZorvGroup *g = FActiveGroup; g && g != FRootGroup; g = qobject_cast<TZorvGroup *>(g->ParentGroup()))
+        QList<TZorvGroup *> ended;
+        for (TZorvGroup *g = FActiveGroup; g && g != FRootGroup; g = qobject_cast<TZorvGroup *>(g->ParentGroup())) {
             g->SetIsEditing(false);
+            ended << g;
+        }
         FActiveGroup = FRootGroup;
+        // A master instance edited in place keeps its edit in its master page,
+        // as leaving it does; its page holds only the reference.
+        for (TZorvGroup *g : std::as_const(ended))
+            WriteEditedMaster(*this, g);
     }
     TZorvPageDocument *pageDoc = FCurrentPage->PageDocument();
     // Written into a scratch node first: a component that fails to write

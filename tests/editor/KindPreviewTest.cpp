@@ -708,6 +708,54 @@ INSTANTIATE_TEST_SUITE_P(PopupKinds, PopupInPreview,
                          ::testing::Values("AlertWindow", "HoverPanel", "PopupMenu", "PopupPanel", "SlidingDrawer"),
                          [](const ::testing::TestParamInfo<std::string> &AInfo) { return AInfo.param; });
 
+// On a phone a press held 800 ms is a long press, not a click; a press still
+// held when the preview stops leaves nothing running behind it.
+TEST_F(PreviewRun, APhonesLongPressAndAPressHeldThroughTheStopLeaveThePageAsItWas)
+{
+    UsePlatform(MtMobile);
+    TRecordingRunTime runTime;
+    LoadWith(QString());
+    TZorvRootGroup *root = Worker->RootGroup();
+    TZorvComponent *partner = root->CreateNewCom(QStringLiteral("Shape"), QPointF(0, 0), false, QString());
+    TZorvComponent *button = root->CreateNewCom(QStringLiteral("Button"), QPointF(0, 0), false, QString());
+    ASSERT_TRUE(partner && button);
+    partner->SetPoisition(300, 300);
+    button->SetPoisition(40, 40);
+    const QString id = button->ID();
+    button->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atLongPress"), partner->ID(), true);
+    ASSERT_TRUE(Worker->SavePageComsData(true));
+    ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+    Paint();
+    const QByteArray before = Saved();
+    const QString history = History();
+    const QString leftovers = Leftovers();
+    const auto wait = [](int AMs) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < AMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(EnterPreview());
+    const QPointF middle = Com(id)->sceneBoundingRect().center();
+    SendMouse(QEvent::GraphicsSceneMouseMove, middle, Qt::LeftButton);
+    SendMouse(QEvent::GraphicsSceneMousePress, middle, Qt::LeftButton);
+    wait(850);
+    Ticks += 850;
+    SendMouse(QEvent::GraphicsSceneMouseRelease, middle, Qt::LeftButton);
+    EXPECT_EQ(runTime.Started, QStringList({id})) << "the long press ran once, the release no click";
+
+    runTime.Started.clear();
+    SendMouse(QEvent::GraphicsSceneMousePress, middle, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(LeavePreview()); // the press still held
+    wait(850);
+    SendMouse(QEvent::GraphicsSceneMouseRelease, middle, Qt::LeftButton);
+    EXPECT_TRUE(runTime.Started.isEmpty()) << "nothing of the stopped preview runs";
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(History(), history);
+    EXPECT_EQ(Leftovers(), leftovers);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindPreview,
                          ::testing::Combine(::testing::ValuesIn(KindIDs()),
                                             ::testing::Values(sNew, sEdited, sCatalogue)),

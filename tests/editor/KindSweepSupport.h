@@ -110,6 +110,61 @@ inline QStringList PageKinds(TZorvPlatform APlatform = MtWeb)
     return ids;
 }
 
+/** A property of a kind (or of every kind, with a null kind) the value sweep leaves out, and why. */
+struct TPropException
+{
+    const char *TypeID;
+    const char *Prop;
+    const char *Reason;
+};
+
+inline const std::vector<TPropException> &PropExceptions()
+{
+    static const std::vector<TPropException> exceptions = {
+        // The inspector never shows these (its fixed exclusion list): the control's own state, which
+        // interactions change in the preview and which is not stored.
+        {nullptr, "Visible", "the control's own visibility; the stored one is IsShow"},
+        {nullptr, "ScaleX", "the control's scale, animated by the Scale command, not stored"},
+        {nullptr, "ScaleY", "the control's scale, animated by the Scale command, not stored"},
+        {nullptr, "RotateAngle", "the control's rotation, animated by the Rotate command; the stored one is its rotation"},
+        {nullptr, "RotationCenter", "the control's rotation centre, not stored"},
+        {nullptr, "Items", "a text kind's items, parsed from its text whenever the text is set"},
+        {nullptr, "LinkContent", "the link list, a structured text with its own tests (links and entries)"},
+        {nullptr, "CoordinateContent", "a line's points, with their own tests (curve and point editing)"},
+        // A size the kind puts back whenever it is read.
+        {"PopupPanel", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
+        {"PopupPanel", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
+        {"HoverPanel", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
+        {"HoverPanel", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
+        {"AlertWindow", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
+        {"AlertWindow", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
+        {"PopupMenu", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
+        {"PopupMenu", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
+        {"SlidingDrawer", "Width", "a popup's placeholder is 46 x 46 whenever it is read"},
+        {"SlidingDrawer", "Height", "a popup's placeholder is 46 x 46 whenever it is read"},
+        // A line's box follows its points; a slanted one has no size rows in the inspector, and a size
+        // given by name moves an end point only while the curve editor holds the line.
+        {"Arrow", "Width", "a slanted line's size follows its points"},
+        {"Arrow", "Height", "a slanted line's size follows its points"},
+        {"Line", "Width", "a slanted line's size follows its points"},
+        {"Line", "Height", "a slanted line's size follows its points"},
+        // Values the kind's element does not hold.
+        {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none"},
+        {"Repeater", "BackgroundVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
+        {"Repeater", "VirtualBorderVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
+    };
+    return exceptions;
+}
+
+/** Why a value sweep leaves the kind's property out; empty for one it takes. */
+inline QString ExceptionReason(const QString &AType, const QString &AProp)
+{
+    for (const TPropException &e : PropExceptions())
+        if ((!e.TypeID || AType == QLatin1String(e.TypeID)) && AProp == QLatin1String(e.Prop))
+            return QString::fromLatin1(e.Reason);
+    return QString();
+}
+
 /** The property the component's name lookup finds (the most derived of that name). */
 inline QMetaProperty FindProperty(const TZorvComponent *ACom, const QString &AName)
 {

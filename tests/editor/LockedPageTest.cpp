@@ -19,6 +19,8 @@
 #include <components/UZorvMaster.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvTypes.h>
+#include <components/UZorvComEditorHooks.h>
+#include <editor/UCanvasEditing.h>
 #include <editor/UComAssistToolbar.h>
 #include <editor/UCurveAdjuster.h>
 #include <editor/UGroupSelection.h>
@@ -33,6 +35,7 @@
 #include <editor/UUndo.h>
 #include <editor/UZorvMasterCommands.h>
 #include <editor/UZorvPageWorkerClipboard.h>
+#include <foundation/UZorvServices.h>
 #include <platform/ZvMessaging.h>
 
 #include <QColor>
@@ -87,6 +90,26 @@ QString LinkedButton(const QString &AID, int AZ, int AX, int AY)
         .arg(AY);
 }
 
+/** While it lives, the picture dialog of the program: it answers with a small picture. */
+class TScopedPictureDialog : public IImportImageDialog
+{
+public:
+    TScopedPictureDialog() { TZorvServices::RegisterService(this); }
+    ~TScopedPictureDialog() override { TZorvServices::UnRegisterService(this); }
+    TScopedPictureDialog(const TScopedPictureDialog &) = delete;
+    TScopedPictureDialog &operator=(const TScopedPictureDialog &) = delete;
+    bool ShowImportImageDialog(bool, const QSizeF &, TImportImageResult &AResult) override
+    {
+        ++Shown;
+        AResult.Bitmap = QImage(30, 20, QImage::Format_ARGB32);
+        AResult.Bitmap.fill(Qt::magenta);
+        AResult.FilePath = QStringLiteral("/picked.png");
+        AResult.KeepPictureSize = true;
+        return true;
+    }
+    int Shown = 0;
+};
+
 /** One way of changing the page: the components it acts on (selected first) and what it does. */
 struct TChangePath
 {
@@ -122,8 +145,8 @@ protected:
 
     /**
      * The page: a group of two buttons, two buttons, a label, a locked circle,
-     * an arrow, an image with a picture, a popup panel, a repeater and a master
-     * instance; a history of two steps, one of them undone; nothing selected.
+     * an arrow, an image with a picture, a popup panel, a repeater, a cover flow,
+     * a master instance and a button with a page link; a history of two steps, one of them undone; nothing selected.
      */
     void BuildPage()
     {
@@ -147,6 +170,7 @@ protected:
             make("Image", "Image", QPointF(40, 420));
             make("Popup", "PopupPanel", QPointF(600, 420));
             make("Repeater", "Repeater", QPointF(300, 560));
+            make("CoverFlow", "CoverFlow", QPointF(700, 560));
             const QString picture = PictureDir.filePath(QStringLiteral("picture.png"));
             QImage img(80, 50, QImage::Format_ARGB32);
             img.fill(QColor(Qt::darkCyan));
@@ -234,6 +258,8 @@ protected:
     TState State()
     {
         TState s;
+        // A page that does not save would compare as the one saved before.
+        EXPECT_TRUE(Worker->SavePageComsData(false)) << "the page did not save";
         s.Saved = SavedForComparison();
         s.Steps = Steps();
         s.Position = Position();
@@ -371,6 +397,23 @@ protected:
             {"quick action: flip a picture", image, [=] { AssistToolbar(*w).RunAction(asHFlip, QVariant()); }},
             {"quick action: flip a picture upside down", image,
              [=] { AssistToolbar(*w).RunAction(asVFlip, QVariant()); }},
+            {"Return on a picture", image,
+             [=] {
+                 TScopedPictureDialog dialog;
+                 ExecuteReturnKey(*w);
+             }},
+            {"Return on a cover flow", {QStringLiteral("CoverFlow")},
+             [=] {
+                 TScopedPictureDialog dialog;
+                 ExecuteReturnKey(*w);
+             }},
+            {"double click a picture", image,
+             [=] {
+                 TScopedPictureDialog dialog;
+                 const QPointF at = SceneCentre(Image());
+                 Dispatcher->Press(at, mbLeft, TShiftState(ssLeft) | ssDouble);
+                 Dispatcher->Release(at, mbLeft, TShiftState());
+             }},
             {"break a picture", image, [=] { BreakImage(*w, Image(), SceneCentre(Image()), BmVH); }},
             {"lock components", b, [=] { LockComs(*w); }},
             {"lock sizes", b, [=] { LockComsSizeSwitch(*w); }},
