@@ -799,6 +799,23 @@ TEST_P(KindStructure, EveryEditKeepsTheComponentAndUndoesExactly)
     }
 }
 
+/** Edits of a rotated and stretched component on a page at a scale that do not yet keep it in place. */
+bool IsOpenAtScale(const QString &AType, const char *AEdit)
+{
+    static const struct
+    {
+        const char *TypeID, *Edit;
+    } open[] = {
+        {"Arrow", "group and ungroup"}, // ungrouped one unit left of where it was
+        {"Line", "group and ungroup"},  // ungrouped one unit left of where it was
+        {"Tree", "paste in place"},     // pasted higher than the original
+    };
+    for (const auto &o : open)
+        if (AType == QLatin1String(o.TypeID) && std::strcmp(AEdit, o.Edit) == 0)
+            return true;
+    return false;
+}
+
 TEST_P(KindStructure, AtAPageScaleValuesAndEditsKeepThePage)
 {
     // Pages whose stored size differs from their frame's: places and sizes are
@@ -854,19 +871,26 @@ TEST_P(KindStructure, AtAPageScaleValuesAndEditsKeepThePage)
             ASSERT_NE(Subject, nullptr);
         }
 
-        // Structure edits, each on a page of its own.
+        // Structure edits, each on a page of its own, from a new component and from one
+        // whose every property the inspector writes has another value.
         const std::pair<const char *, std::function<void()>> edits[] = {
             {"group and ungroup", [this] { CheckGroupAndUngroup(); }},
             {"paste in place",
              [this] { CheckCopy("a paste in place", QPointF(), [this] { return CopyAndPaste(true); }); }},
             {"delete", [this] { CheckDeleteAndUndo(); }},
         };
-        for (const auto &edit : edits) {
-            SCOPED_TRACE(edit.first);
-            Prepare();
-            if (HasFatalFailure())
-                return;
-            edit.second();
+        for (const TStart start : {sNew, sEdited}) {
+            SCOPED_TRACE(kStartNames[start]);
+            StartAs(start);
+            for (const auto &edit : edits) {
+                if (start == sEdited && IsOpenAtScale(Type, edit.first))
+                    continue;
+                SCOPED_TRACE(edit.first);
+                Prepare();
+                if (HasFatalFailure())
+                    return;
+                edit.second();
+            }
         }
     }
     Scale = QPointF(1, 1);
