@@ -47,25 +47,8 @@ const char *const kTargets[] = {"Label", "Shape",  "Circle",    "Arrow",    "Lin
 const char *const kSources[] = {"Button", "Shape", "Arrow", "Line", "Image", "Icon", "AvatarEx", "Tree", "CoverFlow",
                                 "HoverPanel"};
 
-/** A value as text, for comparing and for a message. */
-QString Shown(const QVariant &AValue)
-{
-    if (AValue.typeId() == QMetaType::QStringList)
-        return AValue.toStringList().join(u'|');
-    if (AValue.typeId() == QMetaType::QPointF)
-        return QStringLiteral("(%1, %2)").arg(AValue.toPointF().x()).arg(AValue.toPointF().y());
-    return AValue.toString();
-}
-
-/** Where two saved texts part, with a little of each. */
-QString Diff(const QString &AExpected, const QString &AActual)
-{
-    qsizetype i = 0;
-    while (i < AExpected.size() && i < AActual.size() && AExpected[i] == AActual[i])
-        ++i;
-    const qsizetype from = std::max<qsizetype>(0, i - 60);
-    return QStringLiteral("\n    was: ...%1\n    now: ...%2").arg(AExpected.mid(from, 160), AActual.mid(from, 160));
-}
+using kindsweep::Shown;
+using kindsweep::Diff;
 
 /** The writable properties of the component a style paste carries over. */
 QStringList StyleProps(const TZorvComponent *ACom)

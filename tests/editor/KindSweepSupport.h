@@ -11,6 +11,8 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikFonts.h>
 
+#include "PageXmlHelpers.h"
+
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QPointF>
@@ -365,6 +367,22 @@ inline void AssignAsInspector(TZorvPageWorker *AWorker, TZorvComponent *ACom, co
                               const QVariant &AValue)
 {
     AssignAsInspector(AWorker, QList<TZorvComponent *>{ACom}, AName, AValue);
+}
+
+/** A value as text, for comparing and for a message. */
+inline QString Shown(const QVariant &AValue)
+{
+    if (AValue.typeId() == QMetaType::QStringList)
+        return AValue.toStringList().join(u'|');
+    if (AValue.typeId() == QMetaType::QPointF)
+        return QStringLiteral("(%1, %2)").arg(AValue.toPointF().x()).arg(AValue.toPointF().y());
+    return AValue.toString();
+}
+
+/** Where two saved texts part, to follow a fault's line. */
+inline QString Diff(const QString &AExpected, const QString &AActual)
+{
+    return QStringLiteral("\n    ") + QString::fromStdString(pagexml::Difference(AActual, AExpected));
 }
 
 } // namespace kindsweep

@@ -28,25 +28,8 @@ using pagexml::NodeXml;
 
 using kindsweep::ExceptionReason;
 
-/** A value as text for comparing and for a message. */
-QString Shown(const QVariant &AValue)
-{
-    if (AValue.typeId() == QMetaType::QStringList)
-        return AValue.toStringList().join(u'|');
-    if (AValue.typeId() == QMetaType::QPointF)
-        return QStringLiteral("(%1, %2)").arg(AValue.toPointF().x()).arg(AValue.toPointF().y());
-    return AValue.toString();
-}
-
-/** Where two saved pages part, with a little of each. */
-QString Diff(const QString &AExpected, const QString &AActual)
-{
-    qsizetype i = 0;
-    while (i < AExpected.size() && i < AActual.size() && AExpected[i] == AActual[i])
-        ++i;
-    const qsizetype from = std::max<qsizetype>(0, i - 40);
-    return QStringLiteral("\n    was: ...%1\n    now: ...%2").arg(AExpected.mid(from, 120), AActual.mid(from, 120));
-}
+using kindsweep::Shown;
+using kindsweep::Diff;
 
 class KindSweep : public PageWorkerFixture
 {

@@ -134,25 +134,8 @@ public:
     std::function<void(TPageChangeMode)> OnPageChange;
 };
 
-/** A value as text, for comparing and for a message. */
-QString Shown(const QVariant &AValue)
-{
-    if (AValue.typeId() == QMetaType::QStringList)
-        return AValue.toStringList().join(u'|');
-    if (AValue.typeId() == QMetaType::QPointF)
-        return QStringLiteral("(%1, %2)").arg(AValue.toPointF().x()).arg(AValue.toPointF().y());
-    return AValue.toString();
-}
-
-/** Where two texts part, with a little of each. */
-QString Diff(const QString &AExpected, const QString &AActual)
-{
-    qsizetype i = 0;
-    while (i < AExpected.size() && i < AActual.size() && AExpected[i] == AActual[i])
-        ++i;
-    const qsizetype from = std::max<qsizetype>(0, i - 60);
-    return QStringLiteral("\n    was: ...%1\n    now: ...%2").arg(AExpected.mid(from, 160), AActual.mid(from, 160));
-}
+using kindsweep::Shown;
+using kindsweep::Diff;
 
 /** Every component below AGroup, depth first; a master instance's insides (new IDs on every load) left out. */
 void Walk(TZorvGroupBase *AGroup, const std::function<void(TZorvComponent *)> &AVisit)
