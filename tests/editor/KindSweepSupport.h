@@ -16,6 +16,7 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QPointF>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -368,6 +369,33 @@ inline void AssignAsInspector(TZorvPageWorker *AWorker, TZorvComponent *ACom, co
 {
     AssignAsInspector(AWorker, QList<TZorvComponent *>{ACom}, AName, AValue);
 }
+
+/**
+ * The inspector rows a component switches off while it is shown there (an
+ * avatar's colours under a colour style): such a row takes no value meanwhile.
+ * Listens to the worker from SetPropInitiaToInspector on, while it lives.
+ */
+class TSwitchedOffRows
+{
+public:
+    explicit TSwitchedOffRows(TZorvPageWorker *AWorker) : FWorker(AWorker)
+    {
+        FWorker->OnComEnableChangeFromInspector = [this](QObject *, const QString &AName, bool AEnable) {
+            if (AEnable)
+                FOff.remove(AName);
+            else
+                FOff.insert(AName);
+        };
+    }
+    ~TSwitchedOffRows() { FWorker->OnComEnableChangeFromInspector = nullptr; }
+    TSwitchedOffRows(const TSwitchedOffRows &) = delete;
+    TSwitchedOffRows &operator=(const TSwitchedOffRows &) = delete;
+    bool Contains(const QString &AName) const { return FOff.contains(AName); }
+
+private:
+    TZorvPageWorker *FWorker;
+    QSet<QString> FOff;
+};
 
 /** A value as text, for comparing and for a message. */
 inline QString Shown(const QVariant &AValue)

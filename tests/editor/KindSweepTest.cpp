@@ -334,29 +334,22 @@ protected:
                 Worker->UndoManager()->Clear();
                 TZorvComponent *com = Coms().first();
                 const QString id = com->ID();
-                // A row the kind switches off in the inspector (an avatar's colours under a colour
-                // style) takes no value from it meanwhile.
-                QSet<QString> off;
-                Worker->OnComEnableChangeFromInspector = [&off](QObject *, const QString &AName, bool AEnable) {
-                    if (AEnable)
-                        off.remove(AName);
-                    else
-                        off.insert(AName);
-                };
-                com->SetPropInitiaToInspector();
                 QStringList given;
                 QStringList values;
-                for (const QString &prop : kindsweep::WritableProps(com)) {
-                    if (!ExceptionReason(type, prop).isEmpty() || prop == QLatin1String("FontWeightStyle") ||
-                        off.contains(prop))
-                        continue;
-                    const QVariant value = kindsweep::OtherValue(com, prop);
-                    if (!value.isValid())
-                        continue;
-                    kindsweep::AssignAsInspector(Worker.get(), com, prop, value);
-                    given << prop;
+                {
+                    const kindsweep::TSwitchedOffRows off(Worker.get());
+                    com->SetPropInitiaToInspector();
+                    for (const QString &prop : kindsweep::WritableProps(com)) {
+                        if (!ExceptionReason(type, prop).isEmpty() || prop == QLatin1String("FontWeightStyle") ||
+                            off.Contains(prop))
+                            continue;
+                        const QVariant value = kindsweep::OtherValue(com, prop);
+                        if (!value.isValid())
+                            continue;
+                        kindsweep::AssignAsInspector(Worker.get(), com, prop, value);
+                        given << prop;
+                    }
                 }
-                Worker->OnComEnableChangeFromInspector = nullptr;
                 for (const QString &prop : given)
                     values << Shown(com->GetComponentPropValue(prop));
                 const QString after = Saved();
@@ -380,7 +373,6 @@ protected:
                 if (const QString s = Saved(); s != after)
                     faults << type + QStringLiteral(": with every value, saved after a reload differs") + Diff(after, s);
             } catch (const std::exception &e) {
-                Worker->OnComEnableChangeFromInspector = nullptr;
                 faults << type + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
             }
         }

@@ -277,18 +277,11 @@ protected:
             image->SetURL(Picture());
             image->SetSize(QSizeF(120, 70));
         }
-        // A row the kind switches off in the inspector takes no value from it meanwhile.
-        QSet<QString> off;
-        Worker->OnComEnableChangeFromInspector = [&off](QObject *, const QString &AName, bool AEnable) {
-            if (AEnable)
-                off.remove(AName);
-            else
-                off.insert(AName);
-        };
+        const kindsweep::TSwitchedOffRows off(Worker.get());
         com->SetPropInitiaToInspector();
         for (const QString &prop : kindsweep::WritableProps(com)) {
             if (!kindsweep::ExceptionReason(AType, prop).isEmpty() || prop == QLatin1String("FontWeightStyle") ||
-                (qobject_cast<TZorvImage *>(com) && prop == QLatin1String("URL")) || off.contains(prop))
+                (qobject_cast<TZorvImage *>(com) && prop == QLatin1String("URL")) || off.Contains(prop))
                 continue;
             const QVariant value = kindsweep::OtherValue(com, prop);
             if (value.isValid()) {
@@ -296,7 +289,6 @@ protected:
                 ++Given;
             }
         }
-        Worker->OnComEnableChangeFromInspector = nullptr;
         return com;
     }
 
@@ -319,7 +311,6 @@ protected:
                 if (!NewEditedCom(AKinds[i], QPointF(20 + 110 * (slot % 6), 20 + 120 * (slot / 6))))
                     AMissing << AKinds[i];
             } catch (const std::exception &e) {
-                Worker->OnComEnableChangeFromInspector = nullptr;
                 AMissing << AKinds[i] + QStringLiteral(" raised ") + QString::fromUtf8(e.what());
             }
         }
