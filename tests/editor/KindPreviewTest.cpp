@@ -305,6 +305,28 @@ protected:
         return QStringLiteral("%1 items, windows: %2").arg(Worker->scene()->items().size()).arg(windows.join(u','));
     }
 
+    /** What a preview must leave as it was: the stored page, its values, the history, the canvas. */
+    struct TPageState
+    {
+        QByteArray Saved;
+        QStringList Values;
+        QString History, Leftovers;
+    };
+    TPageState State() { return {Saved(), Values(), History(), Leftovers()}; }
+
+    /** The page as ABefore once preview has stopped: as stored, then as the editor writes it again. */
+    void ExpectAsBefore(const TPageState &ABefore)
+    {
+        EXPECT_EQ(Difference(QString::fromUtf8(Page->PageDocument()->WriteToBytes()), QString::fromUtf8(ABefore.Saved)),
+                  std::string())
+            << "the stored page, before the editor writes it again";
+        EXPECT_EQ(History(), ABefore.History) << "no step added, none lost";
+        EXPECT_EQ(Values(), ABefore.Values);
+        EXPECT_EQ(Difference(QString::fromUtf8(Saved()), QString::fromUtf8(ABefore.Saved)), std::string())
+            << "the page as the editor writes it again";
+        EXPECT_EQ(Leftovers(), ABefore.Leftovers) << "nothing the preview opened stays on the canvas";
+    }
+
     void SendMouse(QEvent::Type AType, const QPointF &AScenePos, Qt::MouseButton AButton)
     {
         QGraphicsSceneMouseEvent e(AType);
@@ -479,23 +501,13 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
     zvtest::TScriptedAlerts alerts;
     TRecordingRunTime runTime;
     ASSERT_NO_FATAL_FAILURE(Prepare());
-    const QByteArray before = Saved();
-    const QStringList values = Values();
-    const QString history = History();
-    const QString leftovers = Leftovers();
+    const TPageState before = State();
 
     ASSERT_NO_FATAL_FAILURE(EnterPreview());
     ClickEveryComponent();
     ASSERT_NO_FATAL_FAILURE(LeavePreview());
 
-    EXPECT_EQ(Difference(QString::fromUtf8(Page->PageDocument()->WriteToBytes()), QString::fromUtf8(before)),
-              std::string())
-        << "the stored page, before the editor writes it again";
-    EXPECT_EQ(History(), history) << "no step added, none lost";
-    EXPECT_EQ(Values(), values);
-    EXPECT_EQ(Difference(QString::fromUtf8(Saved()), QString::fromUtf8(before)), std::string())
-        << "the page as the editor writes it again";
-    EXPECT_EQ(Leftovers(), leftovers) << "nothing the preview opened stays on the canvas";
+    ExpectAsBefore(before);
     EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
     EXPECT_EQ(runTime.Started.count(SubjectID) > 0, NoClickReason(Type).isEmpty())
         << "the clicks reached it: " << runTime.Started.join(u' ').toStdString();
@@ -599,22 +611,14 @@ TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
     ASSERT_TRUE(Worker->SavePageComsData(true));
     ASSERT_TRUE(Worker->LoadPage(Page, false, false));
     Paint();
-    const QByteArray before = Saved();
-    const QStringList values = Values();
-    const QString history = History();
-    const QString leftovers = Leftovers();
+    const TPageState before = State();
 
     ClickPause = 0;
     ASSERT_NO_FATAL_FAILURE(EnterPreview());
     ClickEveryComponent();
     ASSERT_NO_FATAL_FAILURE(LeavePreview());
 
-    EXPECT_EQ(Difference(QString::fromUtf8(Page->PageDocument()->WriteToBytes()), QString::fromUtf8(before)),
-              std::string());
-    EXPECT_EQ(History(), history);
-    EXPECT_EQ(Values(), values);
-    EXPECT_EQ(Difference(QString::fromUtf8(Saved()), QString::fromUtf8(before)), std::string());
-    EXPECT_EQ(Leftovers(), leftovers);
+    ExpectAsBefore(before);
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
         EXPECT_EQ(runTime.Started.contains(it.key()), NoClickReason(it.value()).isEmpty())
             << it.value().toStdString() << ": the clicks reached it among the others";
@@ -664,10 +668,7 @@ TEST_P(PopupInPreview, LeftOpenItLeavesThePageAsItWas)
     ASSERT_TRUE(Worker->SavePageComsData(true));
     ASSERT_TRUE(Worker->LoadPage(Page, false, false));
     Paint();
-    const QByteArray before = Saved();
-    const QStringList values = Values();
-    const QString history = History();
-    const QString leftovers = Leftovers();
+    const TPageState before = State();
 
     ASSERT_NO_FATAL_FAILURE(EnterPreview());
     const auto running = [&] { return qobject_cast<TZorvPopupPanelBase *>(Com(popupID)); };
@@ -692,12 +693,7 @@ TEST_P(PopupInPreview, LeftOpenItLeavesThePageAsItWas)
     ASSERT_NO_FATAL_FAILURE(LeavePreview());
     PopupHost = nullptr;
 
-    EXPECT_EQ(Difference(QString::fromUtf8(Page->PageDocument()->WriteToBytes()), QString::fromUtf8(before)),
-              std::string());
-    EXPECT_EQ(History(), history);
-    EXPECT_EQ(Values(), values);
-    EXPECT_EQ(Difference(QString::fromUtf8(Saved()), QString::fromUtf8(before)), std::string());
-    EXPECT_EQ(Leftovers(), leftovers);
+    ExpectAsBefore(before);
     EXPECT_TRUE(host.Hooks.isEmpty()) << "no popup of the stopped preview watches the form";
     auto *back = qobject_cast<TZorvPopupPanelBase *>(Com(popupID));
     ASSERT_NE(back, nullptr);
