@@ -10,6 +10,7 @@
 #include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
+#include "TextInputerForTest.h"
 
 #include <ScriptedAlerts.h>
 #include <components/UZorvComArrow.h>
@@ -53,26 +54,6 @@ namespace {
 
 using pagexml::Control;
 using pagexml::SizedControl;
-
-/** A text editor over the canvas that only remembers what it was given. */
-class TQuietInputer : public ITextInputer
-{
-public:
-    void Popup(TZorvComponent *AMaster, QPointF, const QString &AText) override
-    {
-        FMaster = AMaster;
-        Typed = AText;
-        Visible = true;
-    }
-    bool IsVisible() const override { return Visible; }
-    TZorvComponent *Master() const override { return FMaster; }
-    QString Text() const override { return Typed; }
-    void Hide() override { Visible = false; }
-
-    TZorvComponent *FMaster = nullptr;
-    QString Typed;
-    bool Visible = false;
-};
 
 /** A button at (AX, AY) whose click links to no page yet: its link shows a handle to drag. */
 QString LinkedButton(const QString &AID, int AZ, int AX, int AY)
@@ -421,7 +402,7 @@ protected:
             {"unlock a size", {}, [=] { UnLockComSize(*w, Com("K"), true); }},
             {"text in place", text,
              [=] {
-                 TQuietInputer in;
+                 TTextInputerForTest in;
                  if (!ShowTextInputer(*w, in))
                      in.Popup(Com("Arrow"), SceneCentre(Com("Arrow")), QString());
                  in.Typed = QStringLiteral("Neu <getippt>");

@@ -110,7 +110,7 @@ TEST_F(PageArrangeTest, NudgeAtTheEdgeRecordsNothingAndGridStepMovesAll)
 }
 
 #include <components/UZorvTextComponent.h>
-#include <editor/UTextInput.h>
+#include "TextInputerForTest.h"
 
 namespace {
 
@@ -123,27 +123,7 @@ public:
     TTextCom(TZorvGroupBase *AGroup, int AZ) : TZorvTextComponent(AGroup, AZ, nullptr, QStringLiteral("Label")) {}
 };
 
-/** The text editor as the canvas sees it. */
-class TFakeInputer : public ITextInputer
-{
-public:
-    void Popup(TZorvComponent *AMaster, QPointF AScenePos, const QString &AText) override
-    {
-        FMaster = AMaster;
-        Pos = AScenePos;
-        Typed = AText;
-        Visible = true;
-    }
-    bool IsVisible() const override { return Visible; }
-    TZorvComponent *Master() const override { return FMaster; }
-    QString Text() const override { return Typed; }
-    void Hide() override { Visible = false; }
-
-    TZorvComponent *FMaster = nullptr;
-    QPointF Pos;
-    QString Typed;
-    bool Visible = false;
-};
+using TFakeInputer = TTextInputerForTest;
 
 }  // namespace
 

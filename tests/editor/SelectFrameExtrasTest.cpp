@@ -4,6 +4,7 @@
 // flags and the repeater gap handle.
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
+#include "TextInputerForTest.h"
 
 #include <editor/UCanvasEditing.h>
 #include <editor/UTextInput.h>
@@ -40,25 +41,13 @@ public:
     TPlainText(TZorvGroupBase *AGroup, int AZ) : TZorvTextComponent(AGroup, AZ, nullptr, QStringLiteral("Label")) {}
 };
 
-class TServiceInputer : public ITextInputer, public IServiceBase
+/** The text editor as a service of the form: it lies over the canvas and takes its own clicks. */
+class TServiceInputer : public TTextInputerForTest, public IServiceBase
 {
 public:
-    void Popup(TZorvComponent *AMaster, QPointF, const QString &AText) override
-    {
-        FMaster = AMaster;
-        Typed = AText;
-        Visible = true;
-    }
-    bool IsVisible() const override { return Visible; }
-    TZorvComponent *Master() const override { return FMaster; }
-    QString Text() const override { return Typed; }
-    void Hide() override { Visible = false; }
     bool IsOpenOverCanvas() const override { return true; }
     bool ContainsFormPoint(const QPoint &APos) const override { return Bounds.contains(APos); }
 
-    TZorvComponent *FMaster = nullptr;
-    QString Typed;
-    bool Visible = false;
     QRect Bounds{0, 0, 100, 30};
 };
 
