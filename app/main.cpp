@@ -66,6 +66,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "Zorvane: %s\n", qPrintable(AMsg));
         };
         container->SetWorker(worker);
+        ZvKeepGuideLinesInPages(container);
         window.setCentralWidget(container);
         if (!ZvShowPageInWorkArea(container, page)) {
             std::fprintf(stderr, "Zorvane: the page \"%s\" cannot be shown.\n", qPrintable(page->Title()));

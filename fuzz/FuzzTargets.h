@@ -21,7 +21,13 @@
     X(language_table)                                                                                                  \
     X(hex_cipher)                                                                                                      \
     X(canvas_page)                                                                                                     \
-    X(canvas_paste)
+    X(canvas_paste)                                                                                                     \
+    X(http_reply)                                                                                                      \
+    X(old_options)                                                                                                     \
+    X(global_colors)                                                                                                   \
+    X(instances_state)                                                                                                 \
+    X(service_form)                                                                                                    \
+    X(backup_property)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

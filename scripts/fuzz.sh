@@ -52,7 +52,7 @@ cmake --build "$build" --parallel "${ZV_JOBS:-$(nproc)}" --target zv_fuzz_all
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(zip_buffer zip_file project_open page_xml index_xml options secured_settings ini language_table hex_cipher
-    canvas_page canvas_paste)
+    canvas_page canvas_paste http_reply old_options global_colors instances_state service_form backup_property)
 fi
 
 # Seeds: the stored corpus and the tests' fixtures, by the kind of bytes each

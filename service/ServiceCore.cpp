@@ -146,13 +146,16 @@ bool ParseMultipart(const QByteArray &body, const QByteArray &boundary, QList<TF
 
 TServiceInput ReadInput(const QHttpServerRequest &request)
 {
+    return ReadInputParts(request.query(), HeaderValue(request, "Content-Type"), request.body());
+}
+
+TServiceInput ReadInputParts(const QUrlQuery &query, const QByteArray &type, const QByteArray &body)
+{
     TServiceInput input;
-    const auto items = request.query().queryItems(QUrl::FullyDecoded);
+    const auto items = query.queryItems(QUrl::FullyDecoded);
     for (const auto &item : items)
         input.Query.append({item.first, item.second});
 
-    const QByteArray type = HeaderValue(request, "Content-Type");
-    const QByteArray body = request.body();
     if (type.toLower().startsWith("multipart/form-data")) {
         QByteArray boundary;
         HeaderParameter(type, "boundary", &boundary);

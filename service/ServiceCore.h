@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUrlQuery>
 
 class QHttpServer;
 
@@ -43,6 +44,8 @@ struct TServiceInput {
 
 /** Reads the query and the body (url-encoded or multipart) of a request. */
 TServiceInput ReadInput(const QHttpServerRequest &request);
+/** The same from the request's parts: its query, its Content-Type header and its body. */
+TServiceInput ReadInputParts(const QUrlQuery &query, const QByteArray &contentType, const QByteArray &body);
 
 /** Splits a multipart/form-data body; false when the body is damaged. */
 bool ParseMultipart(const QByteArray &body, const QByteArray &boundary, QList<TFormPart> *parts);

@@ -238,6 +238,8 @@ public:
     void StartAutoScroll();
     void StopAutoScroll();
     bool IsAutoScrolling() const { return FIsAutoScrolling; }
+    /** The timer of the steps (null before the first start). */
+    QTimer *AutoScrollTimer() const { return FAutoScrollTimer; }
     std::function<void(TZorvPageWorker *Sender)> OnAutoScrollStep;
 
     // --- preview display flags (UZorvPageWorkerDisplay.cpp) -----------------------

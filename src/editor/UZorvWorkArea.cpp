@@ -13,6 +13,8 @@
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
 
+#include <algorithm>
+
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -994,11 +996,37 @@ void TZorvPageWorkContainer::SetIsPreview(bool AValue)
 
 // --- showing a page ---------------------------------------------------------------------------------
 
+namespace {
+
+bool SameGuideLines(const QList<TGuideLineValue> &A, const QList<TGuideLineValue> &B)
+{
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TGuideLineValue &X, const TGuideLineValue &Y) {
+        return X.IsHori == Y.IsHori && X.IsLocked == Y.IsLocked && X.Value == Y.Value;
+    });
+}
+
+/** The container's lines into the shown page when they differ from what it
+ *  holds: a deleted line fires no change, and the page must still be written. */
+void StoreChangedGuideLines(TZorvPageWorkContainer *AContainer)
+{
+    TZorvPageWorker *w = AContainer ? AContainer->Worker() : nullptr;
+    TZorvPage *page = w ? w->CurrentPage() : nullptr;
+    if (!page)
+        return;
+    const QList<TGuideLineValue> lines = AContainer->GuideLineValueList();
+    if (!SameGuideLines(page->PageDocument()->GuideLineValueList().value_or(QList<TGuideLineValue>()), lines))
+        ZvStoreGuideLines(AContainer, page);
+}
+
+} // namespace
+
 bool ZvShowPageInWorkArea(TZorvPageWorkContainer *AContainer, TZorvPage *APage)
 {
     TZorvPageWorker *w = AContainer ? AContainer->Worker() : nullptr;
     if (!w || !APage)
         return false;
+    // Leaving a page keeps its guide lines in it before they go.
+    StoreChangedGuideLines(AContainer);
     AContainer->DeleteAllGuideLines();
     // The device frame goes around the page once per worker; it follows every later load.
     if (!w->findChild<TZorvPageShell *>(QString(), Qt::FindDirectChildrenOnly))
@@ -1024,6 +1052,30 @@ void ZvStoreGuideLines(TZorvPageWorkContainer *AContainer, TZorvPage *APage)
         return;
     APage->PageDocument()->SetGuideLineValueList(AContainer->GuideLineValueList());
     APage->SetIsModified(true);
+}
+
+void ZvKeepGuideLinesInPages(TZorvPageWorkContainer *AContainer)
+{
+    if (!AContainer)
+        return;
+    AContainer->OnGuideLineValueChanged = [](TZorvPageWorkContainer *Sender, int, float) {
+        TZorvPageWorker *w = Sender->Worker();
+        if (!w || !w->CurrentPage())
+            return;
+        ZvStoreGuideLines(Sender, w->CurrentPage());
+        TWorkerData &opt = *GetAppOption()->Worker();
+        opt.IsLastShowGuideLines = Sender->IsShowGuideLines();
+        opt.IsShowGuideLines = Sender->IsShowGuideLines();
+    };
+}
+
+void ZvWriteShownPageBeforeSave(TZorvPageWorkContainer *AContainer, bool AClosingProject)
+{
+    TZorvPageWorker *w = AContainer ? AContainer->Worker() : nullptr;
+    if (!w || !w->CurrentPage())
+        return;
+    w->SavePageComsData(AClosingProject);
+    StoreChangedGuideLines(AContainer);
 }
 
 // ---- link-set mask -------------------------------------------------------------------------------

@@ -358,3 +358,12 @@ class TZorvPage;
 bool ZvShowPageInWorkArea(TZorvPageWorkContainer *AContainer, TZorvPage *APage);
 /** Writes the container's guide lines into APage's document and marks it modified. */
 void ZvStoreGuideLines(TZorvPageWorkContainer *AContainer, TZorvPage *APage);
+/** Keeps the guide lines of the page shown in the container in that page: every
+ *  release of a guide line stores them (the page is then modified) and the
+ *  editor options take the lines' shown state. ZvShowPageInWorkArea stores them
+ *  before it leaves a page. Takes the container's OnGuideLineValueChanged. */
+void ZvKeepGuideLinesInPages(TZorvPageWorkContainer *AContainer);
+/** Before the project is saved: the shown page's components and guide lines are
+ *  written into its page document (group editing ended first when the project
+ *  closes), so that the save takes them. */
+void ZvWriteShownPageBeforeSave(TZorvPageWorkContainer *AContainer, bool AClosingProject);

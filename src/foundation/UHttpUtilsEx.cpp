@@ -209,23 +209,15 @@ void THTTP::ReplyHandler(const QString &Text)
         FIndicatorShown = false;
     }
     FDone = true;
-    QJsonObject object;
-    try {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(Text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
-            throw EHalvikError(QStringLiteral("Invalid JSON reply: %1").arg(error.errorString()));
-        if (!doc.isObject())
-            throw EHalvikError(QStringLiteral("Invalid JSON reply: not an object"));
-        object = doc.object();
-        const int code = object.value(QStringLiteral("code")).toVariant().toInt();
-        if (code != 0) {
-            ReportFailure(object.value(QStringLiteral("message")).toVariant().toString(), code);
-        } else if (OnSuccess) {
-            OnSuccess(object);
+    const TApiReply reply = ReadApiReply(Text);
+    if (!reply.Success) {
+        ReportFailure(reply.Message, reply.Code);
+    } else if (OnSuccess) {
+        try {
+            OnSuccess(reply.Object);
+        } catch (const std::exception &e) {
+            ReportFailure(ExceptionMessage(e), -2);
         }
-    } catch (const std::exception &e) {
-        ReportFailure(ExceptionMessage(e), -2);
     }
     Release();
 }
@@ -263,6 +255,28 @@ void THTTP::Release()
     if (FRequest)
         FRequest->disconnect(this);
     deleteLater();
+}
+
+TApiReply ReadApiReply(const QString &Text)
+{
+    TApiReply reply;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(Text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        reply.Message = QStringLiteral("Invalid JSON reply: %1").arg(error.errorString());
+        return reply;
+    }
+    if (!doc.isObject()) {
+        reply.Message = QStringLiteral("Invalid JSON reply: not an object");
+        return reply;
+    }
+    reply.Readable = true;
+    reply.Object = doc.object();
+    reply.Code = reply.Object.value(QStringLiteral("code")).toVariant().toInt();
+    reply.Success = reply.Code == 0;
+    if (!reply.Success)
+        reply.Message = reply.Object.value(QStringLiteral("message")).toVariant().toString();
+    return reply;
 }
 
 // ---------------------------------------------------------------- downloads and uploads
@@ -329,22 +343,13 @@ void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams, std:
     if (AProgress)
         uploader->OnProgressProc = AProgress;
     uploader->OnComplete = [this, AFail, ASuccess](TDownloader *Sender) {
-        const QString text = static_cast<TFileUploader *>(Sender)->Response();
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        const TApiReply reply = ReadApiReply(static_cast<TFileUploader *>(Sender)->Response());
+        if (reply.Success) {
+            if (ASuccess)
+                ASuccess(reply.Object);
+        } else if (AFail) {
             // An unreadable reply is a failure, never a success.
-            if (AFail)
-                AFail(RequestErrorMessage(hEUnKnown));
-        } else {
-            const QJsonObject object = doc.object();
-            const int code = object.value(QStringLiteral("code")).toVariant().toInt();
-            if (code != 0) {
-                if (AFail)
-                    AFail(object.value(QStringLiteral("message")).toVariant().toString());
-            } else if (ASuccess) {
-                ASuccess(object);
-            }
+            AFail(reply.Readable ? reply.Message : RequestErrorMessage(hEUnKnown));
         }
         deleteLater();
     };

@@ -53,6 +53,20 @@ void SetDefaultRequestOwner(std::function<QObject *()> Provider);
 QString HttpMessage(const char *MessageId, const char *English);
 QString RequestErrorMessage(THttpError Error);
 
+/** What a reply of the web service says: "code" 0 with its object is a
+ *  success; anything else (another code, text that is not one JSON object) a
+ *  failure with its message. Every reader of a reply goes through here. */
+struct TApiReply {
+    bool Success = false;
+    /** False when the text is not one JSON object. */
+    bool Readable = false;
+    /** The service's code; -2 when the text is not readable. */
+    int Code = -2;
+    QString Message;
+    QJsonObject Object;
+};
+TApiReply ReadApiReply(const QString &Text);
+
 /** One API call of the web service: adds the token and the client version, splits the
  *  JSON reply into success and failure, and frees itself after its one outcome. When
  *  its owner goes first it delivers nothing and frees itself quietly. */

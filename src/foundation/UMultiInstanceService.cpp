@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,7 +117,9 @@ void TMultiInstanceManager::StartServer()
 
 bool TMultiInstanceManager::IsProcessAlive(qint64 Pid)
 {
-    if (Pid <= 0)
+    // A handle from a damaged state file may not fit a process ID: cut down, it
+    // could name a process group (-1: every process) that always answers.
+    if (Pid <= 0 || Pid > std::numeric_limits<pid_t>::max())
         return false;
     return ::kill(static_cast<pid_t>(Pid), 0) == 0 || errno == EPERM;
 }

@@ -194,8 +194,14 @@ bool AsBool(const QJsonValue &v)
 
 qint64 AsInt(const QJsonValue &v)
 {
-    if (v.isDouble())
-        return static_cast<qint64>(std::trunc(v.toDouble()));
+    if (v.isDouble()) {
+        // A number beyond 64 bits is no count the options hold: it reads as an
+        // unreadable text does (converting it would be undefined).
+        const double d = std::trunc(v.toDouble());
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            return 0;
+        return static_cast<qint64>(d);
+    }
     if (v.isString())
         return StrToInt64Def(v.toString(), 0);
     if (v.isBool())

@@ -110,6 +110,15 @@ bool AddWarmUp(std::function<void()> AWarmUp)
     return true;
 }
 
+std::string StateText()
+{
+    std::string text;
+    const std::vector<std::string> all = ReadAll();
+    for (size_t i = 0; i < all.size(); ++i)
+        text += Probes()[i].Name + ": " + all[i] + '\n';
+    return text;
+}
+
 std::string AddressText(const void *APointer)
 {
     char text[32];

@@ -15,6 +15,10 @@ using TStateProbe = std::function<std::string()>;
  *  true, to be used from a static initialiser. */
 bool AddStateProbe(const char *AName, TStateProbe AProbe);
 
+/** What every probe reads now, one "name: text" line each: a call made a
+ *  second time (a registration) must leave it as the first call did. */
+std::string StateText();
+
 /** A pointer as text, for probes that tell which object is installed. */
 std::string AddressText(const void *APointer);
 

@@ -72,6 +72,21 @@ TEST_F(Factory, CreatesEveryKnownType)
     EXPECT_LT(withModel, 146);
 }
 
+TEST_F(Factory, TextKindsStillStandInAsGenericComponentsAfterStartUp)
+{
+    // The text base exists, but no text kind registers a class of its own yet: the
+    // architecture notes say so, and this fails once one does.
+    ZvRegisterComponents();
+    for (const char *id : {"Label", "TextArea", "TextField", "TextInput", "LabelTextInput"}) {
+        std::unique_ptr<TZorvComponent> com(GlobalFactory().CreateComponent(QString::fromLatin1(id), Root.get(), -1));
+        ASSERT_NE(com, nullptr) << id;
+        EXPECT_TRUE(com->inherits("TZorvGenericCom")) << id;
+        EXPECT_FALSE(com->inherits("TZorvTextComponent")) << id;
+    }
+    std::unique_ptr<TZorvComponent> image(GlobalFactory().CreateComponent(QStringLiteral("Image"), Root.get(), -1));
+    EXPECT_FALSE(image->inherits("TZorvGenericCom")) << "a built kind has its own class";
+}
+
 TEST_F(Factory, UnknownIdsRaise)
 {
     for (const char *id : {"button", "Contextual ActionBar", "", "Button "}) {

@@ -409,6 +409,7 @@ TEST_F(ProjectDocumentTest, FailuresToOpenAreClear)
     QByteArray brokenBytes = broken.Zip();
     const QByteArray before = brokenBytes;
     EXPECT_THROW(OpenRW(brokenBytes), EHalvikError);
+    EXPECT_EQ(brokenBytes, before) << "a failed open leaves the file untouched";
 }
 
 TEST_F(ProjectDocumentTest, MissingPageEntryOpensEmptyAndIsWrittenByTheNextFullSave)

@@ -1,6 +1,7 @@
 #include <document/ZvDocumentRegistration.h>
 #include <gtest/gtest.h>
 
+#include <StateGuard.h>
 #include <TestSupport.h>
 
 TEST(DocumentRegistration, CanBeCalledTwice)
@@ -10,6 +11,9 @@ TEST(DocumentRegistration, CanBeCalledTwice)
     if (!zvtest::InOwnProcess())
         return;
     ZvRegisterDocument();
+    // What the first call left (subscriptions, displays, services...) the
+    // second leaves as it is.
+    const std::string once = zvtest::StateText();
     ZvRegisterDocument();
-    SUCCEED();
+    EXPECT_EQ(zvtest::StateText(), once);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <StateGuard.h>
 #include <TestSupport.h>
 
 // main() and the tests both call the registration; a second call must not
@@ -13,6 +14,9 @@ TEST(EditorRegistration, CanBeCalledTwice)
     if (!zvtest::InOwnProcess())
         return;
     ZvRegisterEditor();
+    // What the first call left (subscriptions, displays, services...) the
+    // second leaves as it is.
+    const std::string once = zvtest::StateText();
     ZvRegisterEditor();
-    SUCCEED();
+    EXPECT_EQ(zvtest::StateText(), once);
 }

@@ -318,7 +318,8 @@ protected:
      * all steps undone, the page saves as the new component's; all redone, as
      * with every value.
      */
-    QStringList AllValuesFaults()
+    /** ASwept: how many kinds were given their values and reloaded. */
+    QStringList AllValuesFaults(int *ASwept = nullptr)
     {
         QStringList faults;
         for (const QString &type : kindsweep::PageKinds(Platform)) {
@@ -372,6 +373,8 @@ protected:
                                              .arg(given[i], v, values[i]);
                 if (const QString s = Saved(); s != after)
                     faults << type + QStringLiteral(": with every value, saved after a reload differs") + Diff(after, s);
+                if (ASwept && !given.isEmpty())
+                    ++*ASwept;
             } catch (const std::exception &e) {
                 faults << type + QStringLiteral(": raised ") + QString::fromUtf8(e.what());
             }
@@ -502,7 +505,10 @@ TEST_F(KindSweep, EveryKindWithEveryValueGivenInsideAGroupAndAPopup)
         SCOPED_TRACE(popup ? "popup" : "group");
         InGroup = !popup;
         InPopup = popup;
-        const QStringList faults = AllValuesFaults();
+        int swept = 0;
+        const QStringList faults = AllValuesFaults(&swept);
+        std::printf("kinds swept %d of %d\n", swept, int(kindsweep::PageKinds(Platform).size()));
+        EXPECT_GT(swept, 0);
         EXPECT_TRUE(faults.isEmpty()) << Report(faults);
     }
 }

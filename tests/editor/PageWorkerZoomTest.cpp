@@ -148,7 +148,9 @@ TEST_F(PageWorkerZoom, TheViewShowsTheSelectionFrameAboveTheComponents)
     EXPECT_GT(frame, 0);
 }
 
-#include <QEventLoop>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QTimerEvent>
 
 TEST_F(PageWorkerZoom, VisibleContentRectFollowsTheZoom)
 {
@@ -169,16 +171,21 @@ TEST_F(PageWorkerZoom, AutoScrollStepsEveryTenMillisecondsUntilStopped)
     EXPECT_FALSE(Worker->IsAutoScrolling());
     Worker->StartAutoScroll();
     EXPECT_TRUE(Worker->IsAutoScrolling());
-    QEventLoop loop;
-    QTimer::singleShot(60, &loop, &QEventLoop::quit);
-    loop.exec();
+    QTimer *timer = Worker->AutoScrollTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 10);
+    // The timer's ticks, sent by hand: each is one step, without waiting for real time.
+    const auto tick = [&] {
+        QTimerEvent e(timer->timerId());
+        QCoreApplication::sendEvent(timer, &e);
+    };
+    tick();
+    tick();
+    EXPECT_EQ(steps, 2);
     Worker->StopAutoScroll();
     EXPECT_FALSE(Worker->IsAutoScrolling());
-    EXPECT_GE(steps, 2);
-    const int after = steps;
-    QTimer::singleShot(30, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_EQ(steps, after);
+    EXPECT_FALSE(timer->isActive()) << "a stopped scroll gets no more ticks";
 }
 
 namespace {

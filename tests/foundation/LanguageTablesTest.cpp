@@ -79,6 +79,15 @@ QHash<QString, QStringList> ReadSource()
     return rows;
 }
 
+/** The rows of messages.tsv below its header line. */
+qsizetype SourceRowCount()
+{
+    QFile f(QStringLiteral(ZV_TEST_DATA_DIR "/../../../tools/language/messages.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts).size() - 1;
+}
+
 // Placeholders a caller fills and the line-break escapes, in order of appearance.
 QStringList Placeholders(const QString &text)
 {
@@ -119,11 +128,13 @@ TEST_P(BuiltInLanguageTable, HasTheFormAndEveryKeyInOrder)
     EXPECT_EQ(text.count(u'\n'), ZorvMessageCount + 1);
 
     const TPropertyFileReader table = ReadTable(tableCase.languageKey);
-    // The count follows messages.tsv (checked below), so adding a message needs no edit here.
+    // The count follows messages.tsv exactly (one identifier per row, no key twice), so adding
+    // a message needs no edit here.
     ASSERT_GE(ZorvMessageCount, 1764);
     ASSERT_EQ(table.Count(), ZorvMessageCount);
     const QStringList keys = IdentifierKeys();
     const QHash<QString, QStringList> source = ReadSource();
+    ASSERT_EQ(SourceRowCount(), ZorvMessageCount);
     ASSERT_EQ(source.size(), ZorvMessageCount);
     for (int i = 0; i < ZorvMessageCount; ++i) {
         ASSERT_EQ(table.Names(i), keys.at(i)) << "row " << i;

@@ -161,3 +161,21 @@ TEST(MultiInstance, DisabledInstanceWritesNothingAndDamagedStateIsIgnored)
     M.IncrementProcessCount();
     EXPECT_EQ(M.GetProcessCount(), 1);
 }
+
+TEST(MultiInstance, AHandleThatIsNoProcessIDIsNeverAlive)
+{
+    // 4294967295 cut down to a process ID is -1, which every process answers.
+    for (const qint64 Handle : {qint64(0), qint64(-1), qint64(4294967295LL), qint64(1) << 40, qint64(1) << 31})
+        EXPECT_FALSE(TMultiInstanceManager::IsProcessAlive(Handle)) << Handle;
+    EXPECT_TRUE(TMultiInstanceManager::IsProcessAlive(QCoreApplication::applicationPid()));
+
+    // A damaged state file's entry with such a handle holds no project open.
+    QTemporaryDir Dir;
+    QFile F(Dir.path() + QStringLiteral("/instances.xml"));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("<Zorvane><projects><project path='" + QFile::encodeName(Dir.path()) +
+            "%2Fa.zv' handle='4294967295'/></projects></Zorvane>");
+    F.close();
+    TMultiInstanceManager M(Dir.path(), false);
+    EXPECT_FALSE(M.IsProjectOpened(Dir.path() + QStringLiteral("/a.zv")));
+}

@@ -226,6 +226,19 @@ TEST_F(OptionMigration, NamedValuesAndAbsentMembers)
                                        QJsonObject{{QStringLiteral("IsCheckUpdate"), QStringLiteral("False")}}}}));
 }
 
+TEST_F(OptionMigration, WholeNumbersAreCutTowardZeroAndOnesBeyondSixtyFourBitsReadAsZero)
+{
+    const struct { double old; double converted; } cases[] = {
+        {12.7, 12}, {-4.2, -4}, {3e40, 0}, {-3e40, 0}, {9.3e18, 0}, {-9.3e18, 0}, {1e300, 0},
+    };
+    for (const auto &c : cases) {
+        const QJsonObject old{{QStringLiteral("app"), QJsonObject{{QStringLiteral("networkMode"), c.old}}}};
+        QJsonObject converted;
+        MigrateOptionValues(converted, old);
+        EXPECT_EQ(converted.value(QStringLiteral("NetworkMode")), QJsonValue(c.converted)) << c.old;
+    }
+}
+
 TEST_F(OptionMigration, OldMembersMatchWithoutRegardToCaseAndOverwriteInPlace)
 {
     const QJsonObject old{{QStringLiteral("APP"), QJsonObject{{QStringLiteral("ISSHOWSTARTUPFORM"), false}}}};

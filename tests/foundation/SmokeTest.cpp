@@ -1,6 +1,7 @@
 #include <foundation/ZvFoundationRegistration.h>
 #include <gtest/gtest.h>
 
+#include <StateGuard.h>
 #include <TestSupport.h>
 
 TEST(FoundationRegistration, CanBeCalledTwice)
@@ -10,6 +11,9 @@ TEST(FoundationRegistration, CanBeCalledTwice)
     if (!zvtest::InOwnProcess())
         return;
     ZvRegisterFoundation();
+    // What the first call left (subscriptions, displays, services...) the
+    // second leaves as it is.
+    const std::string once = zvtest::StateText();
     ZvRegisterFoundation();
-    SUCCEED();
+    EXPECT_EQ(zvtest::StateText(), once);
 }

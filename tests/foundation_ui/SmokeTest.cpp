@@ -1,6 +1,7 @@
 #include <foundation_ui/ZvFoundationUiRegistration.h>
 #include <gtest/gtest.h>
 
+#include <StateGuard.h>
 #include <TestSupport.h>
 
 TEST(FoundationUiRegistration, CanBeCalledTwice)
@@ -10,6 +11,9 @@ TEST(FoundationUiRegistration, CanBeCalledTwice)
     if (!zvtest::InOwnProcess())
         return;
     ZvRegisterFoundationUi();
+    // What the first call left (subscriptions, displays, services...) the
+    // second leaves as it is.
+    const std::string once = zvtest::StateText();
     ZvRegisterFoundationUi();
-    SUCCEED();
+    EXPECT_EQ(zvtest::StateText(), once);
 }

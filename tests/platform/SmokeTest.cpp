@@ -1,6 +1,7 @@
 #include <platform/ZvPlatformRegistration.h>
 #include <gtest/gtest.h>
 
+#include <StateGuard.h>
 #include <TestSupport.h>
 
 TEST(PlatformRegistration, CanBeCalledTwice)
@@ -10,6 +11,9 @@ TEST(PlatformRegistration, CanBeCalledTwice)
     if (!zvtest::InOwnProcess())
         return;
     ZvRegisterPlatform();
+    // What the first call left (subscriptions, displays, services...) the
+    // second leaves as it is.
+    const std::string once = zvtest::StateText();
     ZvRegisterPlatform();
-    SUCCEED();
+    EXPECT_EQ(zvtest::StateText(), once);
 }
