@@ -507,8 +507,8 @@ TEST_F(KindSweep, EveryKindWithEveryValueGivenInsideAGroupAndAPopup)
         InPopup = popup;
         int swept = 0;
         const QStringList faults = AllValuesFaults(&swept);
-        std::printf("kinds swept %d of %d\n", swept, int(kindsweep::PageKinds(Platform).size()));
-        EXPECT_GT(swept, 0);
+        // 140 of 144 kinds may be grouped or put in a popup's content.
+        EXPECT_GT(swept, 130);
         EXPECT_TRUE(faults.isEmpty()) << Report(faults);
     }
 }
