@@ -144,7 +144,8 @@ inline QString Extras(pugi::xml_node AControl)
 }
 
 
-/** Adds what KindElement gives a kind beyond the base's part to an element the program wrote. */
+/** Adds what KindElement gives a kind beyond the base's part to an element the program wrote; a
+ *  picture's name ("URL") empty, as a paste leaves any outside the program's folders. */
 inline void AddExtras(pugi::xml_node AControl)
 {
     const QString type = QString::fromUtf8(AControl.attribute("controlTypeID").value());
@@ -156,7 +157,7 @@ inline void AddExtras(pugi::xml_node AControl)
     pugi::xml_document doc;
     QString text = QStringLiteral("<x>");
     for (qsizetype i = 0; i < extras.size(); ++i)
-        text += ExtraChild(extras[i], int(i));
+        text += extras[i] == QLatin1String("URL") ? QStringLiteral("<URL/>") : ExtraChild(extras[i], int(i));
     const QByteArray bytes = (text + QStringLiteral("</x>")).toUtf8();
     doc.load_buffer(bytes.constData(), size_t(bytes.size()));
     pugi::xml_node after = props.child("basic");
