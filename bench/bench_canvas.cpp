@@ -138,28 +138,37 @@ struct TCanvas
 // Freed at the end of main, before the program's exit handlers run.
 std::unique_ptr<TCanvas> GSmall;
 
-TCanvas &Small()
+/** The canvas in ASlot, made at first use: 5,000 components, or the page AXml when given. */
+TCanvas &Made(std::unique_ptr<TCanvas> &ASlot, const QByteArray &AXml = QByteArray())
 {
-    if (!GSmall) {
-        GSmall = std::make_unique<TCanvas>(5000);
-        GSmall->PutXml();
+    if (!ASlot) {
+        ASlot = std::make_unique<TCanvas>(AXml.isEmpty() ? 5000 : 0);
+        if (!AXml.isEmpty())
+            ASlot->Xml = AXml;
+        ASlot->PutXml();
     }
-    return *GSmall;
+    return *ASlot;
 }
 
-void BM_LoadPageOntoCanvas(benchmark::State &state)
+TCanvas &Small() { return Made(GSmall); }
+
+/** The page's text parsed in place, then its components built into the scene (and written back). */
+void LoadOntoCanvas(benchmark::State &state, TCanvas &c, bool ASave)
 {
-    TCanvas &c = Small();
     for (auto _ : state) {
-        // The page's text parsed in place, then its components built into the scene.
         pugi::xml_document doc;
         QByteArray bytes = c.Xml;
         XmlLoadInPlace(doc, bytes);
         benchmark::DoNotOptimize(doc.first_child());
-        if (!c.Worker->LoadPage(c.Page, false, false))
+        if (!c.Worker->LoadPage(c.Page, false, false) || (ASave && !c.Worker->SavePageComsData(true)))
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(c.Worker->RootGroup()->ItemCount());
     }
+}
+
+void BM_LoadPageOntoCanvas(benchmark::State &state)
+{
+    LoadOntoCanvas(state, Small(), false);
 }
 
 void BM_ParseInPlace(benchmark::State &state)
@@ -179,28 +188,11 @@ BENCHMARK(BM_ParseInPlace)->Unit(benchmark::kMillisecond);
 std::unique_ptr<TCanvas> GGeneric;
 
 /** 5,000 generic components, each with five children and two attributes the base does not read. */
-TCanvas &Generic()
-{
-    if (!GGeneric) {
-        GGeneric = std::make_unique<TCanvas>(0);
-        GGeneric->Xml = GenericPageXml(5000, 5);
-        GGeneric->PutXml();
-    }
-    return *GGeneric;
-}
+TCanvas &Generic() { return Made(GGeneric, GenericPageXml(5000, 5)); }
 
 void BM_GenericLoadAndSave(benchmark::State &state)
 {
-    TCanvas &c = Generic();
-    for (auto _ : state) {
-        // As the canvas meets a page: its text parsed in place, built, then written back.
-        pugi::xml_document doc;
-        QByteArray bytes = c.Xml;
-        XmlLoadInPlace(doc, bytes);
-        benchmark::DoNotOptimize(doc.first_child());
-        if (!c.Worker->LoadPage(c.Page, false, false) || !c.Worker->SavePageComsData(true))
-            state.SkipWithError("load or save failed");
-    }
+    LoadOntoCanvas(state, Generic(), true);
 }
 
 void BM_GenericParsePrint(benchmark::State &state)

@@ -78,7 +78,8 @@ void PointAtMaster(pugi::xml_node ANode, const QByteArray &AMasterID)
 
 /** What a control element stores beyond the component base's part, as text in
  *  stored order: its attributes, those of "controlProperties" and "basic",
- *  and every other child of the element and of its "controlProperties". */
+ *  and every other child (but comments and processing instructions) of the
+ *  element, of its "controlProperties" and of "basic". */
 QString BeyondTheBase(pugi::xml_node AControl)
 {
     static const char *const controlAttrs[] = {"controlID", "controlTypeID", "isShow", "caption", "x", "y", "w", "h",
@@ -92,6 +93,8 @@ QString BeyondTheBase(pugi::xml_node AControl)
         return std::any_of(std::begin(AList), std::end(AList), [AName](const char *n) { return std::strcmp(n, AName) == 0; });
     };
     auto named = [](pugi::xml_node n) { return n.type() == pugi::node_element || n.type() == pugi::node_pi; };
+    // Comments and processing instructions hold no value: they are not kept.
+    auto valueless = [](pugi::xml_node n) { return n.type() == pugi::node_comment || n.type() == pugi::node_pi; };
     QString out;
     // The first of a name counts: a repeated attribute is written once.
     auto attrs = [&](pugi::xml_node AElement, const auto &AList) {
@@ -110,20 +113,24 @@ QString BeyondTheBase(pugi::xml_node AControl)
     const bool propsIsElement = props.type() == pugi::node_element;
     attrs(AControl, controlAttrs);
     for (pugi::xml_node c : AControl.children())
-        if (!(named(c) && std::strcmp(c.name(), "controlProperties") == 0))
+        if (!(named(c) && std::strcmp(c.name(), "controlProperties") == 0) && !valueless(c))
             out += QString::fromUtf8(XmlNodeToBytes(c));
+    // Missing parts hold nothing: the same text as empty ones.
     if (!propsIsElement)
-        return out;
+        return out + QStringLiteral("||");
     attrs(props, none);
     const pugi::xml_node basic = props.child("basic");
     if (basic.type() == pugi::node_element)
         attrs(basic, basicAttrs);
+    else
+        out += u'|';
     for (pugi::xml_node c : props.children())
-        if (!(named(c) && among(c.name(), propChildren)))
+        if (!(named(c) && among(c.name(), propChildren)) && !valueless(c))
             out += QString::fromUtf8(XmlNodeToBytes(c));
     if (basic.type() == pugi::node_element)
         for (pugi::xml_node c : basic.children())
-            out += QString::fromUtf8(XmlNodeToBytes(c));
+            if (!valueless(c))
+                out += QString::fromUtf8(XmlNodeToBytes(c));
     return out;
 }
 

@@ -51,6 +51,14 @@ bool IsNamedNode(pugi::xml_node ANode)
     return t == pugi::node_element || t == pugi::node_pi;
 }
 
+/** A node that holds a value: an element, or text. Comments and processing
+ *  instructions hold none, and a snapshot read back (an undo) drops them. */
+bool IsValueNode(pugi::xml_node ANode)
+{
+    const pugi::xml_node_type t = ANode.type();
+    return t == pugi::node_element || t == pugi::node_pcdata || t == pugi::node_cdata;
+}
+
 /** The level's element below AParent as the reading found it (first node of that name, as child() finds it). */
 pugi::xml_node LevelElement(pugi::xml_node AParent, TZorvXmlReadNames::TLevel ALevel)
 {
@@ -114,7 +122,7 @@ std::unique_ptr<TZorvKeptXml> TZorvKeptXml::Take(pugi::xml_node AElement, const 
             const int index = IsNamedNode(c) ? ANames.ChildIndex(lv, c.name()) : -1;
             if (index >= 0) {
                 order[l].append(qint16(index));
-            } else {
+            } else if (IsValueNode(c)) {
                 CopyChild(level(l), c);
                 order[l].append(kKept);
             }

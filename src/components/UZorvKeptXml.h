@@ -52,7 +52,8 @@ private:
 
 /**
  * What a component keeps of the element it read and does not read itself:
- * the attributes and children named in no TZorvXmlReadNames, as the element's
+ * the attributes and children (elements and text; comments and processing
+ * instructions hold no value) named in no TZorvXmlReadNames, as the element's
  * parsed nodes, never interpreted. Written back unchanged: attributes after
  * the component's own (one the component writes itself wins), children at
  * their stored places among the children the component writes, which take
