@@ -171,15 +171,22 @@ void BM_LoadPageOntoCanvas(benchmark::State &state)
     LoadOntoCanvas(state, Small(), false);
 }
 
-void BM_ParseInPlace(benchmark::State &state)
+/** The page's text parsed in place (and printed again). */
+void ParseText(benchmark::State &state, TCanvas &c, bool APrint)
 {
-    TCanvas &c = Small();
     for (auto _ : state) {
         pugi::xml_document doc;
         QByteArray bytes = c.Xml;
         XmlLoadInPlace(doc, bytes);
         benchmark::DoNotOptimize(doc.first_child());
+        if (APrint)
+            benchmark::DoNotOptimize(XmlNodeToBytes(doc.document_element()).size());
     }
+}
+
+void BM_ParseInPlace(benchmark::State &state)
+{
+    ParseText(state, Small(), false);
 }
 
 BENCHMARK(BM_LoadPageOntoCanvas)->Unit(benchmark::kMillisecond);
@@ -197,13 +204,7 @@ void BM_GenericLoadAndSave(benchmark::State &state)
 
 void BM_GenericParsePrint(benchmark::State &state)
 {
-    TCanvas &c = Generic();
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        QByteArray bytes = c.Xml;
-        XmlLoadInPlace(doc, bytes);
-        benchmark::DoNotOptimize(XmlNodeToBytes(doc.document_element()).size());
-    }
+    ParseText(state, Generic(), true);
 }
 
 BENCHMARK(BM_GenericLoadAndSave)->Unit(benchmark::kMillisecond);
