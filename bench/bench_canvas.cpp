@@ -1,5 +1,7 @@
-// Loading a page onto the canvas against parsing its XML, and finding the
-// top-most component under a point on a large page.
+// Loading a page onto the canvas against parsing its XML, a page of kinds not
+// built yet (which keep what they do not read) loaded and saved against
+// parsing and printing it, and finding the top-most component under a point
+// on a large page.
 
 #include "BenchSupport.h"
 
@@ -17,10 +19,13 @@
 #include <components/UZorvGroup.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvXmlArena.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -68,6 +73,32 @@ QByteArray PageXml(int ACount, int AWidth, int AHeight)
     return out;
 }
 
+/** Kinds the factory has no class for yet: each keeps what the base does not read. */
+const char *const kGenericKinds[] = {"Button", "Label", "List", "Switch", "Tab", "DataGrid", "ComboBox"};
+
+/** A page of ACount generic components on a grid, each with AChildren children and two attributes the
+ *  component base does not read (AChildren 0: the same page without them). */
+QByteArray GenericPageXml(int ACount, int AChildren)
+{
+    QByteArray out = "<controls>";
+    out.reserve(ACount * (300 + AChildren * 40));
+    for (int i = 0; i < ACount; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out += "<control controlID=\"G" + n + "\" controlTypeID=\"" + kGenericKinds[i % std::size(kGenericKinds)] +
+               "\" zOrder=\"" + n + "\" x=\"" + QByteArray::number((i % 70) * 28) + "\" y=\"" +
+               QByteArray::number((i / 70) * 28) + "\" w=\"26\" h=\"26\" caption=\"Text\"";
+        if (AChildren > 0)
+            out += " isHitTestInPreview=\"True\" isClipArea=\"False\"";
+        out += "><controlProperties><basic color=\"4294967295\"/>";
+        for (int k = 0; k < AChildren; ++k)
+            out += "<own" + QByteArray::number(k) + ">" + QByteArray::number(k * 7 + i) + "</own" +
+                   QByteArray::number(k) + ">";
+        out += "</controlProperties></control>";
+    }
+    out += "</controls>";
+    return out;
+}
+
 struct TCanvas
 {
     explicit TCanvas(int ACount, int AWidth = 2000, int AHeight = 2000)
@@ -107,43 +138,77 @@ struct TCanvas
 // Freed at the end of main, before the program's exit handlers run.
 std::unique_ptr<TCanvas> GSmall;
 
-TCanvas &Small()
+/** The canvas in ASlot, made at first use: 5,000 components, or the page AXml when given. */
+TCanvas &Made(std::unique_ptr<TCanvas> &ASlot, const QByteArray &AXml = QByteArray())
 {
-    if (!GSmall) {
-        GSmall = std::make_unique<TCanvas>(5000);
-        GSmall->PutXml();
+    if (!ASlot) {
+        ASlot = std::make_unique<TCanvas>(AXml.isEmpty() ? 5000 : 0);
+        if (!AXml.isEmpty())
+            ASlot->Xml = AXml;
+        ASlot->PutXml();
     }
-    return *GSmall;
+    return *ASlot;
 }
 
-void BM_LoadPageOntoCanvas(benchmark::State &state)
+TCanvas &Small() { return Made(GSmall); }
+
+/** The page's text parsed in place, then its components built into the scene (and written back). */
+void LoadOntoCanvas(benchmark::State &state, TCanvas &c, bool ASave)
 {
-    TCanvas &c = Small();
     for (auto _ : state) {
-        // The page's text parsed in place, then its components built into the scene.
         pugi::xml_document doc;
         QByteArray bytes = c.Xml;
         XmlLoadInPlace(doc, bytes);
         benchmark::DoNotOptimize(doc.first_child());
-        if (!c.Worker->LoadPage(c.Page, false, false))
+        if (!c.Worker->LoadPage(c.Page, false, false) || (ASave && !c.Worker->SavePageComsData(true)))
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(c.Worker->RootGroup()->ItemCount());
     }
 }
 
-void BM_ParseInPlace(benchmark::State &state)
+void BM_LoadPageOntoCanvas(benchmark::State &state)
 {
-    TCanvas &c = Small();
+    LoadOntoCanvas(state, Small(), false);
+}
+
+/** The page's text parsed in place (and printed again). */
+void ParseText(benchmark::State &state, TCanvas &c, bool APrint)
+{
     for (auto _ : state) {
         pugi::xml_document doc;
         QByteArray bytes = c.Xml;
         XmlLoadInPlace(doc, bytes);
         benchmark::DoNotOptimize(doc.first_child());
+        if (APrint)
+            benchmark::DoNotOptimize(XmlNodeToBytes(doc.document_element()).size());
     }
+}
+
+void BM_ParseInPlace(benchmark::State &state)
+{
+    ParseText(state, Small(), false);
 }
 
 BENCHMARK(BM_LoadPageOntoCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseInPlace)->Unit(benchmark::kMillisecond);
+
+std::unique_ptr<TCanvas> GGeneric;
+
+/** 5,000 generic components, each with five children and two attributes the base does not read. */
+TCanvas &Generic() { return Made(GGeneric, GenericPageXml(5000, 5)); }
+
+void BM_GenericLoadAndSave(benchmark::State &state)
+{
+    LoadOntoCanvas(state, Generic(), true);
+}
+
+void BM_GenericParsePrint(benchmark::State &state)
+{
+    ParseText(state, Generic(), true);
+}
+
+BENCHMARK(BM_GenericLoadAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenericParsePrint)->Unit(benchmark::kMillisecond);
 
 /** The page's top-level rectangles and captions, for drawing them raw. */
 struct TRawItem
@@ -234,6 +299,42 @@ BENCHMARK(BM_RepaintView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Drag500)->Unit(benchmark::kMillisecond);
 
+/** Heap and parser memory in use now. */
+size_t MemoryInUse()
+{
+    return size_t(mallinfo2().uordblks) + ZvXmlArenaInUseBytes();
+}
+
+/** What the values 5,000 generic components keep (ten children each) cost, against what the page's
+ *  text costs parsed: the same page loaded with and without the children, the difference over the
+ *  parse of the text with them. */
+double KeptMemoryVsParsed()
+{
+    auto loadCost = [](int AChildren) {
+        TCanvas c(0);
+        c.Xml = GenericPageXml(5000, AChildren);
+        pugi::xml_document doc;
+        QByteArray bytes = c.Xml;
+        XmlLoadInPlace(doc, bytes);
+        XmlCopyNode(c.Page->PageDocument()->ControlsData(), doc.document_element());
+        const size_t before = MemoryInUse();
+        if (!c.Worker->LoadPage(c.Page, false, false))
+            return size_t(0);
+        return MemoryInUse() - before;
+    };
+    const QByteArray text = GenericPageXml(5000, 10);
+    const size_t before = MemoryInUse();
+    size_t parsed = 0;
+    {
+        pugi::xml_document doc;
+        QByteArray bytes = text;
+        XmlLoadInPlace(doc, bytes);
+        parsed = MemoryInUse() - before;
+    }
+    const size_t with = loadCost(10), without = loadCost(0);
+    return parsed > 0 && with > without ? double(with - without) / double(parsed) : 0;
+}
+
 /** Mean microseconds per top-most lookup at random points of a 100,000-component page. */
 double HitTestMicroseconds()
 {
@@ -308,9 +409,12 @@ int main(int argc, char **argv)
     zvbench::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("load_vs_parse", "BM_LoadPageOntoCanvas", "BM_ParseInPlace");
+    reporter.PrintRatio("generic_roundtrip_vs_parse", "BM_GenericLoadAndSave", "BM_GenericParsePrint");
     reporter.PrintRatio("repaint_vs_raw", "BM_RepaintView", "BM_RepaintRaw");
     reporter.PrintRatio("drag500_vs_raw", "BM_Drag500", "BM_RepaintRaw");
     GSmall.reset();
+    GGeneric.reset();
+    std::printf("ratio generic_kept_memory_vs_parsed %.3f\n", KeptMemoryVsParsed());
     std::printf("hit_test_us %.3f\n", HitTestMicroseconds());
     std::printf("marquee_1000_arrows_ms %.3f\n", MarqueeOverArrowsMilliseconds());
     std::fflush(stdout);

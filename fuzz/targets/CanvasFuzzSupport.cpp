@@ -2,6 +2,7 @@
 
 #include "../FuzzSupport.h"
 
+#include <components/UZorvComFactory.h>
 #include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocumentTreeTypes.h>
@@ -77,6 +78,23 @@ QString FirstDifference(const QString &A, const QString &B)
     return QString();
 }
 
+bool IsUnbuiltKind(const char *AType)
+{
+    static QHash<QByteArray, bool> known;
+    const QByteArray type(AType);
+    const auto it = known.constFind(type);
+    if (it != known.constEnd())
+        return *it;
+    bool unbuilt = false;
+    try {
+        std::unique_ptr<TZorvComponent> c(GlobalFactory().CreateComponent(QString::fromUtf8(type), nullptr, -2));
+        unbuilt = qobject_cast<TZorvGenericCom *>(c.get()) || qobject_cast<TZorvGenericGroup *>(c.get());
+    } catch (const std::exception &) {
+    }
+    known.insert(type, unbuilt);
+    return unbuilt;
+}
+
 QString RepeatedControlID(const QByteArray &APage, TIDScope AScope)
 {
     pugi::xml_document doc;
@@ -105,7 +123,10 @@ QString RepeatedControlID(const QByteArray &APage, TIDScope AScope)
                 return shown(id);
             }
         }
-        if (n.first_child()) {
+        // What an unbuilt kind keeps is data: controls in it are never built.
+        const bool data = n.type() == pugi::node_element && std::strcmp(n.name(), "control") == 0 &&
+                          IsUnbuiltKind(n.attribute("controlTypeID").value());
+        if (n.first_child() && !data) {
             n = n.first_child();
             continue;
         }

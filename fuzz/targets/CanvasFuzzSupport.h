@@ -34,6 +34,10 @@ enum class TIDScope { Page, Siblings };
 /** The first control ID two controls of the page's text share within AScope
  *  ("(empty)" for a missing or empty one), else an empty text. */
 QString RepeatedControlID(const QByteArray &APage, TIDScope AScope);
+/** The factory makes a stand-in for the type ID, a kind whose class is not
+ *  built yet: what its element holds beyond the base's part is data to it
+ *  (controls inside it too, which are never built). */
+bool IsUnbuiltKind(const char *AType);
 
 /** A web project (pages of 800 x 600) with one master page, a group of a
  *  shape and a label, one empty page and a page worker on the project. */

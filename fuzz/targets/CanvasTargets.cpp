@@ -8,6 +8,9 @@
 //  - what a good load built, saved, loads again and saves to the same text;
 //  - the saved controls of one group hold distinct IDs (undo finds a component
 //    by its group and ID);
+//  - a kind whose class is not built yet writes back, unchanged and in their
+//    order, the attributes and children its element stores beyond the
+//    component base's;
 //  - an edit after a load (every selectable component deleted, one step)
 //    undoes to the page as loaded and redoes to the page without them;
 //  - no crash, sanitizer report or hang on the way.
@@ -25,6 +28,7 @@
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPages.h>
+#include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UUndo.h>
@@ -32,6 +36,7 @@
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -71,6 +76,84 @@ void PointAtMaster(pugi::xml_node ANode, const QByteArray &AMasterID)
     }
 }
 
+/** What a control element stores beyond the component base's part, as text in
+ *  stored order: its attributes, those of "controlProperties" and "basic",
+ *  and every other child (but comments and processing instructions) of the
+ *  element, of its "controlProperties" and of "basic". */
+QString BeyondTheBase(pugi::xml_node AControl)
+{
+    static const char *const controlAttrs[] = {"controlID", "controlTypeID", "isShow", "caption", "x", "y", "w", "h",
+                                               "measuredW", "measuredH", "zOrder", "locked", "sizeLocked"};
+    static const char *const basicAttrs[] = {"color", "borderVisible", "borderColor", "isAutoSize", "status",
+                                             "opacity", "isCommentCom", "canMove", "alias", "rotation"};
+    static const char *const propChildren[] = {"basic", "states", "externalURL", "remarkText", "verticalScrollbarShow",
+                                               "verticalScrollbarProgress", "horizontalScrollbarShow",
+                                               "horizontalScrollbarProgress", "links", "interactiveData"};
+    auto among = [](const char *AName, const auto &AList) {
+        return std::any_of(std::begin(AList), std::end(AList), [AName](const char *n) { return std::strcmp(n, AName) == 0; });
+    };
+    auto named = [](pugi::xml_node n) { return n.type() == pugi::node_element || n.type() == pugi::node_pi; };
+    // Comments and processing instructions hold no value: they are not kept.
+    auto valueless = [](pugi::xml_node n) { return n.type() == pugi::node_comment || n.type() == pugi::node_pi; };
+    QString out;
+    // The first of a name counts: a repeated attribute is written once.
+    auto attrs = [&](pugi::xml_node AElement, const auto &AList) {
+        QStringList seen;
+        for (pugi::xml_attribute a : AElement.attributes()) {
+            const QString name = QString::fromUtf8(a.name());
+            if (among(a.name(), AList) || seen.contains(name))
+                continue;
+            seen << name;
+            out += QStringLiteral("@%1=%2 ").arg(name, QString::fromUtf8(a.value()));
+        }
+        out += u'|';
+    };
+    static const char *const none[] = {""};
+    const pugi::xml_node props = AControl.child("controlProperties");
+    const bool propsIsElement = props.type() == pugi::node_element;
+    attrs(AControl, controlAttrs);
+    for (pugi::xml_node c : AControl.children())
+        if (!(named(c) && std::strcmp(c.name(), "controlProperties") == 0) && !valueless(c))
+            out += QString::fromUtf8(XmlNodeToBytes(c));
+    // Missing parts hold nothing: the same text as empty ones.
+    if (!propsIsElement)
+        return out + QStringLiteral("||");
+    attrs(props, none);
+    const pugi::xml_node basic = props.child("basic");
+    if (basic.type() == pugi::node_element)
+        attrs(basic, basicAttrs);
+    else
+        out += u'|';
+    for (pugi::xml_node c : props.children())
+        if (!(named(c) && among(c.name(), propChildren)) && !valueless(c))
+            out += QString::fromUtf8(XmlNodeToBytes(c));
+    if (basic.type() == pugi::node_element)
+        for (pugi::xml_node c : basic.children())
+            if (!valueless(c))
+                out += QString::fromUtf8(XmlNodeToBytes(c));
+    return out;
+}
+
+/** Each top-level control of an unbuilt kind whose ID is stored once in AControls
+ *  is written back by ASaved (the saved controls) with all it stores beyond the base. */
+void CheckUnbuiltKindsKeepTheirValues(pugi::xml_node AControls, pugi::xml_node ASaved)
+{
+    QHash<QByteArray, int> seen;
+    for (pugi::xml_node c = AControls.child("control"); c; c = c.next_sibling("control"))
+        ++seen[QByteArray(c.attribute("controlID").value())];
+    for (pugi::xml_node c = AControls.child("control"); c; c = c.next_sibling("control")) {
+        const QByteArray id(c.attribute("controlID").value());
+        if (id.isEmpty() || seen.value(id) != 1 || !IsUnbuiltKind(c.attribute("controlTypeID").value()))
+            continue;
+        const pugi::xml_node saved = ASaved.find_child_by_attribute("control", "controlID", id.constData());
+        if (!saved)
+            continue; // a control the group cannot hold is dropped whole
+        const QString was = BeyondTheBase(c), is = BeyondTheBase(saved);
+        Check(was == is, QStringLiteral("an unbuilt kind keeps what it stores beyond the base, %1")
+                             .arg(FirstDifference(was, is)));
+    }
+}
+
 /** The project with the page's stored text at hand. */
 struct TCanvasPage : TCanvasProject
 {
@@ -104,6 +187,7 @@ int ZvFuzz_canvas_page(const uint8_t *data, size_t size)
               .arg(FirstDifference(QString::fromUtf8(XmlNodeToBytes(numbered.first_child(), true)),
                                    QString::fromUtf8(XmlNodeToBytes(controls, true)))));
     Check(canvas.Worker->SavePageComsData(true), "a loaded page saves");
+    CheckUnbuiltKindsKeepTheirValues(numbered.first_child(), controls);
     const QString repeated = RepeatedControlID(canvas.Stored(), TIDScope::Siblings);
     Check(repeated.isEmpty(), QStringLiteral("the controls of a group hold distinct IDs, %1 is not").arg(repeated));
     const QString first = RankGuids(canvas.Stored());

@@ -1,6 +1,7 @@
 #include "UZorvComAvatar.h"
 
 #include "UZorvComFactory.h"
+#include "UZorvKeptXml.h"
 
 #include <controls/UAppRes.h>
 #include <document/UIconLibraryService.h>
@@ -86,6 +87,12 @@ void TZorvShapeBase::XMLToProperty(pugi::xml_node ANode)
     FThickness.SetValue(XmlTextFloat(kc[1], FThickness.Value()));
 }
 
+const TZorvXmlReadNames *TZorvShapeBase::XmlReadNames() const
+{
+    static const TZorvXmlReadNames names(&BaseXmlReadNames(), {.PropertiesChildren = {"shapeType", "thickness"}});
+    return &names;
+}
+
 TZorvCircle::TZorvCircle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
                          const QString &AComTypeID, IPageWorker *AContext)
     : TZorvShapeBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
@@ -157,6 +164,12 @@ void TZorvIcon::XMLToProperty(pugi::xml_node ANode)
     const pugi::xml_node props = ANode.child("controlProperties");
     if (props.child("color"))
         SetColor(quint32(XmlGetChildInt64(props, "color", GetColor())));
+}
+
+const TZorvXmlReadNames *TZorvIcon::XmlReadNames() const
+{
+    static const TZorvXmlReadNames names(&BaseXmlReadNames(), {.PropertiesChildren = {"color"}});
+    return &names;
 }
 
 // ---------------------------------------------------------------------------
@@ -485,7 +498,7 @@ void TZorvAvatarEx::PropertyToXML(pugi::xml_node ANode)
     if (!children)
         children = props.append_child("groupChildrenDescriptors");
     for (TZorvComponent *c : Items())
-        c->PropertyToXML(children.append_child("control"));
+        c->SaveToXmlNode(children.append_child("control"));
     XmlSetChildStr(props, "avatartype", EnumToName(FAvatarType));
     XmlSetChildStr(props, "colorstyle", EnumToName(FColorStyle));
     XmlSetChildStr(props, "avatarshapestyle", EnumToName(FAvatarShapeStyle));

@@ -38,6 +38,8 @@ public:
 
     void PropertyToXML(pugi::xml_node ANode) override;
     void XMLToProperty(pugi::xml_node ANode) override;
+    /** Only type and thickness are read yet: the rest of a stored shape is kept. */
+    const TZorvXmlReadNames *XmlReadNames() const override;
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -82,6 +84,8 @@ public:
 
     void PropertyToXML(pugi::xml_node ANode) override;
     void XMLToProperty(pugi::xml_node ANode) override;
+    /** Only the colour is read yet: the rest of a stored icon (its icon, flips, rotation) is kept. */
+    const TZorvXmlReadNames *XmlReadNames() const override;
 
 protected:
     void DrawContent(QPainter *APainter) override;

@@ -2,6 +2,7 @@
 
 #include "UZorvComFactory.h"
 #include "UZorvComInterface.h"
+#include "UZorvKeptXml.h"
 
 #include <document/UZorvComModels.h>
 #include <document/UZorvCompositeComBase.h>
@@ -980,8 +981,36 @@ void TZorvComponent::WriteStates(pugi::xml_node AStates) const
     }
 }
 
+const TZorvXmlReadNames &TZorvComponent::BaseXmlReadNames()
+{
+    static const TZorvXmlReadNames names(
+        nullptr,
+        {.ControlAttributes = {"controlID", "controlTypeID", "isShow", "caption", "x", "y", "w", "h", "measuredW",
+                               "measuredH", "zOrder", "locked", "sizeLocked"},
+         .ControlChildren = {"controlProperties"},
+         .PropertiesAttributes = {},
+         .PropertiesChildren = {"basic", "states", "externalURL", "remarkText", "verticalScrollbarShow",
+                                "verticalScrollbarProgress", "horizontalScrollbarShow", "horizontalScrollbarProgress",
+                                "links", "interactiveData"},
+         .BasicAttributes = {"color", "borderVisible", "borderColor", "isAutoSize", "status", "opacity", "isCommentCom",
+                             "canMove", "alias", "rotation"}});
+    return names;
+}
+
+void TZorvComponent::SaveToXmlNode(pugi::xml_node ANode)
+{
+    PropertyToXML(ANode);
+    if (FKeptXml)
+        if (const TZorvXmlReadNames *names = XmlReadNames())
+            FKeptXml->WriteInto(ANode, *names);
+}
+
 void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
 {
+    // Taken first, so that a kind's own reading never sees the kept copies.
+    if (const TZorvXmlReadNames *names = XmlReadNames())
+        FKeptXml = TZorvKeptXml::Take(ANode, *names);
+
     // Each element's attributes and children are gathered in one pass, then
     // read in the order the setters below have always been called in.
     enum { CaCaption, CaIsShow, CaX, CaY, CaW, CaH, CaMeasuredW, CaMeasuredH, CaZOrder, CaLocked, CaSizeLocked, CaCount };
@@ -1134,7 +1163,7 @@ pugi::xml_node TZorvComponent::GetXmlNode()
     pugi::xml_document &doc = w ? w->ScratchXmlDocument() : FallbackScratch();
     doc.reset();
     pugi::xml_node node = doc.append_child("control");
-    PropertyToXML(node);
+    SaveToXmlNode(node);
     return node;
 }
 

@@ -33,6 +33,8 @@ class QGraphicsPixmapItem;
 class TZorvComModel;
 class TZorvComData;
 class TZorvGroupBase;
+class TZorvKeptXml;
+class TZorvXmlReadNames;
 
 /** Directions in which the designer may resize a component. */
 using TComSizeModes = TEnumSet<TDirection>;
@@ -65,7 +67,8 @@ using TZorvComPropertyChangeEvent = std::function<void(const QString &APropName,
  *
  * The component keeps no XML of its own: PropertyToXML rebuilds its element
  * wherever it is asked to, and GetXmlNode uses the page worker's scratch
- * document.
+ * document. Only a kind that reads part of its element (XmlReadNames) keeps
+ * the rest, as read, and SaveToXmlNode writes it back.
  *
  * The editor is reached through GetPageWorker: the context handed to the
  * component itself, else its parent group's; nil when there is none.
@@ -377,10 +380,25 @@ public:
     void SetPropInitiaToInspector() { UpdateInspectorPropsEnabled(); }
 
     // --- XML ------------------------------------------------------------
-    /** Rebuilds the component's element in @p ANode (cleared first). */
+    /** Rebuilds the component's element in @p ANode (cleared first) from
+     *  its values: what it reads, not what it kept (SaveToXmlNode). */
     virtual void PropertyToXML(pugi::xml_node ANode);
-    /** Reads the component's values from its element. */
+    /** Reads the component's values from its element; a kind that reads only
+     *  part of it (XmlReadNames) keeps the rest, in place of what it kept before. */
     virtual void XMLToProperty(pugi::xml_node ANode);
+    /** Writes the component's element into @p ANode as a page stores it:
+     *  PropertyToXML, then what the component kept of the element it read,
+     *  at its stored places. Whatever stores, copies or snapshots an element
+     *  calls this rather than PropertyToXML, so nothing kept is lost. */
+    void SaveToXmlNode(pugi::xml_node ANode);
+    /** The names of its element the kind reads, for a kind whose reading is
+     *  not complete: the rest of the element is kept and written back
+     *  unchanged. nullptr (the default) for a kind that reads all it stores. */
+    virtual const TZorvXmlReadNames *XmlReadNames() const { return nullptr; }
+    /** What the component base reads, the set a kind's own set builds on. */
+    static const TZorvXmlReadNames &BaseXmlReadNames();
+    /** What the component kept of the element it last read; nullptr when nothing. */
+    const TZorvKeptXml *KeptXml() const { return FKeptXml.get(); }
     /** The element rebuilt from the component, in the page worker's scratch
      *  document (a process-wide one without page worker); valid until the
      *  next call. */
@@ -717,6 +735,7 @@ private:
 
     TZorvComStateList FStates{this};
     QList<TZorvComStateReco> FStatesSupported;
+    std::unique_ptr<TZorvKeptXml> FKeptXml;
     bool FIsInState = false;
     // Built to be read at once: the first read reuses the default link and entry,
     // whose areas get their IDs there (from the element, or new ones without).

@@ -23,7 +23,8 @@ struct TZorvComTypeEntry
 /**
  * A component of a kind whose own class is not built yet: the base
  * behaviour with its catalogue entry, and the look values published as the
- * kinds publish them.
+ * kinds publish them. It reads what the base reads and keeps every other
+ * value its element stores, so a page shown and saved writes them back.
  */
 class TZorvGenericCom : public TZorvComponent
 {
@@ -38,15 +39,18 @@ class TZorvGenericCom : public TZorvComponent
 public:
     using TZorvComponent::TZorvComponent;
     void SetAlphaRange(TRange *ARange) { SetAlpha(ARange); }
+    const TZorvXmlReadNames *XmlReadNames() const override { return &BaseXmlReadNames(); }
 };
 
-/** The group counterpart of TZorvGenericCom, for the group type IDs until the group classes register. */
+/** The group counterpart of TZorvGenericCom, for the group type IDs until the group classes register;
+ *  its stored children too are kept as data. */
 class TZorvGenericGroup : public TZorvGroupBase
 {
     Q_OBJECT
 public:
     using TZorvGroupBase::TZorvGroupBase;
     QString GetDisplayName() override;
+    const TZorvXmlReadNames *XmlReadNames() const override { return &BaseXmlReadNames(); }
 };
 
 /**

@@ -740,7 +740,7 @@ void TZorvGroup::CloneCom(QPointF Offset)
     std::stable_sort(sources.begin(), sources.end(),
                      [](TZorvComponent *a, TZorvComponent *b) { return a->ZOrder() < b->ZOrder(); });
     for (TZorvComponent *c : sources)
-        c->PropertyToXML(root.append_child("control"));
+        c->SaveToXmlNode(root.append_child("control"));
     RemapControlIds(root, -1);
     SelNone(false);
     FIsStopZOrderChangedNotify = true;
@@ -1112,7 +1112,7 @@ void TZorvGroup::PropertyToXML(pugi::xml_node ComNode)
         for (pugi::xml_node c = FDeferredChildren->first_child().first_child(); c; c = c.next_sibling())
             desc.append_copy(c);
     for (TZorvComponent *c : FItems)
-        c->PropertyToXML(desc.append_child("control"));
+        c->SaveToXmlNode(desc.append_child("control"));
 }
 
 void TZorvGroup::SetIsPreviewTree(bool AValue)

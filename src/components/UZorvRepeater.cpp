@@ -24,7 +24,7 @@ QString TZorvRepeater::CellSheet(TZorvComponent *ACell)
 {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("root");
-    ACell->PropertyToXML(root.append_child("control"));
+    ACell->SaveToXmlNode(root.append_child("control"));
     std::ostringstream os;
     doc.save(os, "", pugi::format_raw | pugi::format_no_declaration);
     return QString::fromStdString(os.str());

@@ -89,7 +89,7 @@ QString ComXmlText(TZorvComponent *ACom)
 {
     pugi::xml_document doc;
     pugi::xml_node n = doc.append_child("control");
-    ACom->PropertyToXML(n);
+    ACom->SaveToXmlNode(n);
     return NodeText(doc);
 }
 

@@ -239,7 +239,7 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     pugi::xml_document scratch;
     pugi::xml_node controls = scratch.append_child("controls");
     for (TZorvComponent *c : FRootGroup->Items())
-        c->PropertyToXML(controls.append_child("control"));
+        c->SaveToXmlNode(controls.append_child("control"));
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     FCurrentPage->BeforeUpdateData();
     try {

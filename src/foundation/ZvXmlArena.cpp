@@ -113,6 +113,7 @@ void *TZvXmlArena::Allocate(size_t ASize)
     }
     block->Backed = 0;
     block->Next = nullptr;
+    FInUseBytes += blockSize;
     return reinterpret_cast<char *>(block) + kHeader;
 }
 
@@ -163,6 +164,7 @@ void TZvXmlArena::Deallocate(void *APointer)
         if (OwnsLocked(APointer)) {
             auto *block = reinterpret_cast<TBlockHeader *>(static_cast<char *>(APointer) - kHeader);
             const size_t blockSize = size_t(block->SizeClass) * kGranule;
+            FInUseBytes -= blockSize;
             if (FKeptFreeBytes + blockSize <= FKeptFree) {
                 block->Backed = 1;
                 FKeptFreeBytes += blockSize;
@@ -195,6 +197,12 @@ size_t TZvXmlArena::MappedBytes() const
     return FMappedBytes;
 }
 
+size_t TZvXmlArena::InUseBytes() const
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FInUseBytes;
+}
+
 size_t TZvXmlArena::KeptFreeBytes() const
 {
     std::lock_guard<std::mutex> lock(FMutex);
@@ -218,4 +226,9 @@ void ZvUseXmlArena()
         GXmlArena = new TZvXmlArena();
         pugi::set_memory_management_functions(ArenaAllocate, ArenaDeallocate);
     });
+}
+
+size_t ZvXmlArenaInUseBytes()
+{
+    return GXmlArena ? GXmlArena->InUseBytes() : 0;
 }

@@ -47,6 +47,8 @@ public:
     size_t MappedBytes() const;
     /** Bytes of freed blocks still backed by memory, ready for reuse. */
     size_t KeptFreeBytes() const;
+    /** Bytes of the blocks handed out and not freed yet. */
+    size_t InUseBytes() const;
     bool Owns(const void *APointer) const;
 
 private:
@@ -59,6 +61,7 @@ private:
     mutable std::mutex FMutex;
     const size_t FKeptFree;
     size_t FKeptFreeBytes = 0;
+    size_t FInUseBytes = 0;
     size_t FMappedBytes = 0;
     std::vector<TBlockHeader *> FFree; // per size class, singly linked
     std::vector<void *> FChunks;
@@ -71,3 +74,6 @@ private:
  *  safe to call again, and documents pugixml built before still free
  *  correctly. Never undone: blocks of the arena must come back to it. */
 void ZvUseXmlArena();
+/** The process arena's InUseBytes (0 before ZvUseXmlArena): with the heap's
+ *  own count, what parsed XML costs (benchmarks weigh memory by it). */
+size_t ZvXmlArenaInUseBytes();

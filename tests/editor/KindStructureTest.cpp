@@ -2,12 +2,15 @@
 // place, on another page, into a group), duplicate, group and ungroup, a group
 // dissolved by a deletion, a move in the stacking, delete, master and unmaster.
 // What the user sees and what is saved is kept by each, and undo and redo of
-// each step give back the page exactly as it was saved before and after it.
+// each step give back the page exactly as it was saved before and after it. A
+// kind not built yet stores values of its own it does not read: they are in
+// what is saved, so every copy and every step keeps them too.
 
 #include "ClipboardForTest.h"
 #include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
+#include "UnbuiltKindSupport.h"
 
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
@@ -226,10 +229,20 @@ public:
         // once and read back, as the user meets it on opening the page.
         EXPECT_FALSE(Look(SubjectID).startsWith(QLatin1String("0x0"))) << "it has a picture";
         ASSERT_TRUE(Worker->SavePageComsData(true));
+        // A kind not built yet stores values of its own it does not read: every edit below keeps them.
+        QString extras;
+        if (qobject_cast<TZorvGenericCom *>(Subject) || qobject_cast<TZorvGenericGroup *>(Subject)) {
+            unbuilt::AddExtras(Element(SubjectID));
+            extras = unbuilt::Extras(Element(SubjectID));
+        }
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
         Subject = Com(SubjectID);
         Partner = Com(PartnerID);
         ASSERT_NE(Subject, nullptr) << "read back";
+        if (!extras.isEmpty()) {
+            ASSERT_TRUE(Worker->SavePageComsData(false));
+            EXPECT_EQ(unbuilt::Extras(Element(SubjectID)).toStdString(), extras.toStdString()) << "its own values kept";
+        }
         Look(SubjectID); // painted as read, before anything is compared
         if (FWithState)
             EXPECT_TRUE(ElementXml(SubjectID).contains(QLatin1String("<state "))) << "its state is saved";

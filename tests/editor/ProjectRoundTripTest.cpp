@@ -10,6 +10,7 @@
 #include "ProjectShellStubs.h"
 #include "ScopedMessageTexts.h"
 #include "ScriptedAlerts.h"
+#include "UnbuiltKindSupport.h"
 
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
@@ -486,6 +487,48 @@ TEST_F(ProjectRoundTrip, PhoneKindsWithEveryValueSurviveSaveReopenAndSaveAs)
     const QList<TZorvPage *> pages = EditKinds(kinds, 2, missing);
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
     ExpectRoundTrip(PageIDs(pages), QStringLiteral("Phone"), 80);
+}
+
+TEST_F(ProjectRoundTrip, UnbuiltKindsKeepTheirOwnValuesThroughSaveReopenAndSaveAs)
+{
+    CreateProject(MtWeb);
+    TZorvPage *first = PM->Document()->GetFirstPage();
+    TZorvPage *second = AddPage(QStringLiteral("Second"));
+    const QString firstID = first->ID();
+    // A page of every kind not built yet as a stored file holds it, with values of the kinds' own.
+    const QStringList kinds = unbuilt::GenericKinds();
+    ASSERT_FALSE(kinds.isEmpty());
+    QString text = QStringLiteral("<controls>");
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+        text += unbuilt::KindElement(QStringLiteral("U%1").arg(i), kinds[i], int(i), int(10 + 70 * (i % 12)),
+                                     int(10 + 50 * (i / 12)));
+    pugi::xml_document stored;
+    const QByteArray bytes = (text + QStringLiteral("</controls>")).toUtf8();
+    ASSERT_TRUE(stored.load_buffer(bytes.constData(), size_t(bytes.size())));
+    XmlCopyNode(first->PageDocument()->ControlsData(), stored.first_child());
+    QMap<QString, QString> extras;
+    for (pugi::xml_node c = stored.first_child().first_child(); c; c = c.next_sibling())
+        extras.insert(QString::fromUtf8(c.attribute("controlID").value()), unbuilt::Extras(c));
+    Show(second);
+    ASSERT_NE(NewEditedCom(QStringLiteral("Button"), QPointF(40, 40)), nullptr);
+    Show(first);
+    ASSERT_EQ(Worker->RootGroup()->ItemCount(), kinds.size());
+
+    ExpectRoundTrip({firstID, second->ID()}, QStringLiteral("Unbuilt"), 100);
+
+    // The last file reopened: each component wrote back what it does not read.
+    Show(PageByID(firstID));
+    EXPECT_TRUE(Worker->SavePageComsData(true));
+    QStringList faults;
+    for (pugi::xml_node c = Worker->CurrentPage()->PageDocument()->ControlsData().child("control"); c;
+         c = c.next_sibling("control")) {
+        const QString id = QString::fromUtf8(c.attribute("controlID").value());
+        if (unbuilt::Extras(c) != extras.value(id))
+            faults << id + QStringLiteral(": ") + unbuilt::Extras(c);
+        extras.remove(id);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << Report(faults);
+    EXPECT_TRUE(extras.isEmpty()) << Report(extras.keys());
 }
 
 TEST_F(ProjectRoundTrip, GroupMasterLinkAndInteractionSurviveSaveReopenAndSaveAs)

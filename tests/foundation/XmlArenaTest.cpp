@@ -77,8 +77,10 @@ TEST(XmlArena, FreedBlocksServeTheNextDocumentUpToTheCap)
     for (int i = 0; i < 8; ++i)
         first.push_back(arena.Allocate(kNodePage));
     const size_t mapped = arena.MappedBytes();
+    EXPECT_EQ(arena.InUseBytes(), 8u * 33 * 1024);
     for (void *p : first)
         arena.Deallocate(p);
+    EXPECT_EQ(arena.InUseBytes(), 0u);
     // Three blocks stay backed; the other five gave their memory back.
     EXPECT_EQ(arena.KeptFreeBytes(), 3u * 33 * 1024);
 
