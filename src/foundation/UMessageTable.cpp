@@ -9,7 +9,9 @@ TMessageTable MessageTable;
 
 TMessageTable::TMessageTable()
 {
-    FStrings.resize(ZorvMessageCount);
+    FStrings.reserve(ZorvMessageCount);
+    for (int i = 0; i < ZorvMessageCount; ++i)
+        FStrings.append(QString::fromLatin1(ZorvMessageKeys[i]));
 }
 
 const QString &TMessageTable::operator[](TZorvMessageID AID) const

@@ -12,7 +12,7 @@
 /**
  * The active language's texts, indexed by message identifier. Replaced as a
  * whole when the language changes; before any language is loaded every text
- * is empty.
+ * is its identifier's key, so a box shown that early still says something.
  */
 class TMessageTable
 {
