@@ -9,9 +9,7 @@ TMessageTable MessageTable;
 
 TMessageTable::TMessageTable()
 {
-    FStrings.reserve(ZorvMessageCount);
-    for (int i = 0; i < ZorvMessageCount; ++i)
-        FStrings.append(QString::fromLatin1(ZorvMessageKeys[i]));
+    FStrings.resize(ZorvMessageCount);
 }
 
 const QString &TMessageTable::operator[](TZorvMessageID AID) const

@@ -12,7 +12,7 @@
 /**
  * The active language's texts, indexed by message identifier. Replaced as a
  * whole when the language changes; before any language is loaded every text
- * is its identifier's key, so a box shown that early still says something.
+ * is empty.
  */
 class TMessageTable
 {

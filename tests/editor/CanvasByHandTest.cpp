@@ -308,3 +308,19 @@ TEST_F(CanvasByHandTest, MasterInstanceShowsItsMasterAtItsStoredBox)
     EXPECT_EQ(XmlGetAttrStr(saved, "h"), QStringLiteral("60"));
     EXPECT_EQ(XmlGetAttrStr(saved, "masterID"), MasterID);
 }
+
+TEST_F(CanvasByHandTest, InstanceOfAMasterWithoutASizeKeepsItsStoredBox)
+{
+    // A master page written without the instance's size (made by hand): the instance's own box stands.
+    TZorvMasterPage *master = Doc->FindMasterByID(MasterID);
+    ASSERT_NE(master, nullptr);
+    pugi::xml_node ctrl = master->MasterDocument()->MasterCtrlData();
+    ctrl.remove_attribute("w");
+    ctrl.remove_attribute("h");
+    Show(Control(QStringLiteral("INST"), QStringLiteral("Master"), 0, 20, 30, 300, 70, QString(),
+                 QStringLiteral(R"( masterID="%1")").arg(MasterID)));
+    TZorvComponent *inst = Com(QStringLiteral("INST"));
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->pos(), QPointF(20, 30));
+    EXPECT_EQ(QSizeF(inst->Width(), inst->Height()), QSizeF(300, 70));
+}

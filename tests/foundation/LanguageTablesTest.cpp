@@ -257,14 +257,3 @@ TEST(BuiltInLanguageTables, CommittedOutputMatchesTheGenerator)
 }
 
 } // namespace
-
-TEST(MessageTableBeforeAnyLanguage, EveryTextIsItsKey)
-{
-    // A box shown before the table is loaded names what it would say, never nothing.
-    const TMessageTable fresh;
-    EXPECT_EQ(fresh[msgOK], QStringLiteral("OK"));
-    EXPECT_EQ(fresh[msgPrompt], QStringLiteral("Prompt"));
-    EXPECT_EQ(fresh[msgProjectFileFormatInvalid], QStringLiteral("ProjectFileFormatInvalid"));
-    for (int i = 0; i < ZorvMessageCount; ++i)
-        EXPECT_FALSE(fresh[TZorvMessageID(i)].isEmpty()) << i;
-}
