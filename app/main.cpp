@@ -14,6 +14,7 @@
 #include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
+#include <foundation/UZorvLanguage.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -39,6 +40,9 @@ int main(int argc, char **argv)
     ZvRegisterControls();
     ZvRegisterComponents();
     ZvRegisterEditor();
+    // Every box from here on, even one before the main window, speaks the user's language.
+    if (!LanguageManager().LoadDefaultLanguage())
+        return 1;
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvane"));

@@ -26,6 +26,12 @@ TProcessState *State(TAppMaker AMake = nullptr)
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         state = new TProcessState; // lives to the end of the process
+        // The application is left to the process's end, but the two folders go
+        // with it: a replay leaves nothing in the temporary folder.
+        std::atexit([] {
+            state->scratch.remove();
+            state->dataDir.remove();
+        });
         qputenv("ZORVANE_DATA_DIR", state->dataDir.path().toUtf8());
         if (!QCoreApplication::instance()) {
             static int argc = 1;
@@ -78,6 +84,8 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     Check(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "scratch file opens");
+    // Inputs stand for settings and projects, which are their owner's alone.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Check(f.write(bytes) == bytes.size(), "scratch file written");
 }
 

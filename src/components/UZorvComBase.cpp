@@ -412,6 +412,8 @@ void TZorvComponent::SetWidth(float AValue)
     FWidth = AValue;
     ApplyTransform();
     DoResized();
+    // What follows the component's box (the selection frame) listens, as it does to x and y.
+    emit widthChanged();
 }
 
 void TZorvComponent::SetHeight(float AValue)
@@ -424,6 +426,7 @@ void TZorvComponent::SetHeight(float AValue)
     FHeight = AValue;
     ApplyTransform();
     DoResized();
+    emit heightChanged();
 }
 
 void TZorvComponent::SetSize(const QSizeF &ASize)
@@ -446,8 +449,11 @@ void TZorvComponent::SetScaleY(float AValue)
 
 void TZorvComponent::SetRotateAngle(float AValue)
 {
+    const bool Changed = AValue != FRotateAngle;
     FRotateAngle = AValue;
     ApplyTransform();
+    if (Changed)
+        emit rotationChanged();
 }
 
 void TZorvComponent::SetRotationCenter(const QPointF &AValue)

@@ -9,8 +9,6 @@
 #include <foundation/USysUtils.h>
 #include <foundation/UXmlNodeHelper.h>
 
-#include <QGraphicsView>
-
 #include <cmath>
 
 TZorvMaster::TZorvMaster(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
@@ -70,13 +68,19 @@ void TZorvMaster::XMLToProperty(pugi::xml_node AStored)
         const pugi::xml_node ctrl = master->MasterDocument()->MasterCtrlData();
         ANode.append_copy(ctrl.child("controlProperties"));
         FMasterName = master->Title();
-        int canvasW = 0, canvasH = 0;
-        if (auto *view = dynamic_cast<QGraphicsView *>(w))
-            canvasW = view->width(), canvasH = view->height();
-        if (canvasW > 0)
-            XmlSetAttrInt(ANode, "w", std::min(XmlGetAttrInt(ctrl, "w", 0), int(std::nearbyint(canvasW))));
-        if (canvasH > 0)
-            XmlSetAttrInt(ANode, "h", std::min(XmlGetAttrInt(ctrl, "h", 0), int(std::nearbyint(canvasH))));
+        // The instance takes its master's size, no larger than the page's canvas.
+        // The canvas is the page content: the editor's widget is not laid out yet
+        // while a page loads (a child widget is 100 x 30 until it is shown). A
+        // master without a size of its own leaves the instance its stored box.
+        const int masterW = XmlGetAttrInt(ctrl, "w", 0), masterH = XmlGetAttrInt(ctrl, "h", 0);
+        if (masterW > 0 && masterH > 0)
+        {
+            int canvasW = 0, canvasH = 0;
+            if (TZorvRootGroup *root = w->WorkerRootGroup())
+                canvasW = int(std::nearbyint(root->Width())), canvasH = int(std::nearbyint(root->Height()));
+            XmlSetAttrInt(ANode, "w", canvasW > 0 ? std::min(masterW, canvasW) : masterW);
+            XmlSetAttrInt(ANode, "h", canvasH > 0 ? std::min(masterH, canvasH) : masterH);
+        }
         RemapControlIds(ANode, -1);
     }
     TZorvCreateChildableGroup::XMLToProperty(ANode);

@@ -532,7 +532,7 @@ void TZorvDocument::ReadPageData(TZorvAbstractPage *APage, const TTreeSource &AS
             FDocumentDataStore->AddBytes(APage->ID(), strategy.GetResourceBytes(path));
         } else {
             APage->CreateNew();
-            WriteLog(QStringLiteral("Page zip path: ") + path + QStringLiteral("does not exist."));
+            WriteLog(QStringLiteral("Page zip path: ") + path + QStringLiteral(" does not exist."));
         }
     } catch (const std::exception &e) {
         // Opening has succeeded by now and cannot fail any more: the page

@@ -12,6 +12,7 @@
 #include <document/UZorvLinksData.h>
 #include <foundation/ZvValueForms.h>
 
+#include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -29,10 +30,54 @@ int WidgetCoord(double AValue)
     return std::clamp(RoundHalfEvenToInt(AValue), -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
+/**
+ * A component takes its default link area from its box when it paints, so a
+ * resize moves the area only at the next paint of the viewport. After each such
+ * paint the bars are laid out again when the area of the bar's first link is not
+ * the one they were placed by.
+ */
+class TLinkAreaWatcher : public QObject
+{
+public:
+    TLinkAreaWatcher(TZorvLinkBarList *AList, QWidget *AViewport) : QObject(AList), FList(AList)
+    {
+        AViewport->installEventFilter(this);
+    }
+    void Placed(const QRectF &AArea) { FPlacedArea = AArea; }
+
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint && !FPending && FList->BarCom()) {
+            FPending = true;
+            QMetaObject::invokeMethod(this, [this] { CheckArea(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void CheckArea()
+    {
+        FPending = false;
+        TZorvComponent *c = FList->BarCom();
+        if (c && c->Links().Count() > 0 && c->Links().Items(0)->Area().Coords != FPlacedArea)
+            FList->RefreshLinkBarsVisibility();
+    }
+
+    TZorvLinkBarList *FList;
+    QRectF FPlacedArea;
+    bool FPending = false;
+};
+
+TLinkAreaWatcher *AreaWatcher(const TZorvLinkBarList *AList)
+{
+    return AList->findChild<TLinkAreaWatcher *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
 
 TZorvLinkBarList::TZorvLinkBarList(TZorvPageWorker *AWorker) : QObject(AWorker), FWorker(AWorker)
 {
+    new TLinkAreaWatcher(this, FWorker->viewport());
     setObjectName(QStringLiteral("LinkBarList"));
     // Bars are widgets over the viewport: a scroll moves the page under them.
     auto relayout = [this] {
@@ -184,6 +229,8 @@ void TZorvLinkBarList::LayoutLinkBars()
         return;
     c->update();
     const TZorvLinks &links = c->Links();
+    if (TLinkAreaWatcher *w = AreaWatcher(this); w && links.Count() > 0)
+        w->Placed(links.Items(0)->Area().Coords);
     const int n = std::min<int>(links.Count(), FBars.size());
     const double s = FWorker->ScaleValue();
     // The component's place and the visible area in the viewport's pixels.

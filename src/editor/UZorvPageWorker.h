@@ -342,6 +342,9 @@ public:
     void AddComsDeleteUndoCommand(const QList<TZorvComponent *> &AComs) override;
     void AddGroupOrderUndoCommand(TZorvGroup *AGroup, const QStringList &ABefore, const QStringList &AAfter) override;
     void RefreshSelectFrame() override;
+    /** The selection's box changed while the selection stayed: the frame, the
+     *  link-drag bars and the quick-action toolbar fit it, the focus stays. */
+    void FollowSelectionBox();
     TZorvAbstractDocument *WorkerDocument() const override;
     bool CheckCanEdit(const char *AOperation) const override;
     void CacheAllMasterChildItems(const QList<TZorvComponent *> &AItems) override;
@@ -406,6 +409,8 @@ protected:
     /** Takes a new shell size after a content size change and tells the listeners. */
     void DoAdjustSize(const QSizeF &AShellSize, const QSizeF &AOldContentSize);
     void SetCurrentPageInternal(TZorvPage *APage);
+    /** The frame fits the selection, then the link-drag bars and the toolbar follow it. */
+    void FitSelectFrame(bool ATakeFocus);
 
     TZorvProjectParams FProjectParams;
     QGraphicsScene *FScene = nullptr;

@@ -323,8 +323,19 @@ void TZorvPageWorker::RefreshAssistToolbar()
 
 void TZorvPageWorker::RefreshSelectFrame()
 {
+    FitSelectFrame(true);
+}
+
+void TZorvPageWorker::FollowSelectionBox()
+{
+    // Nothing was selected anew: the focus stays where the user works (an inspector editor).
+    FitSelectFrame(false);
+}
+
+void TZorvPageWorker::FitSelectFrame(bool ATakeFocus)
+{
     if (FSelFrame)
-        FSelFrame->Refresh();
+        FSelFrame->Refresh(ATakeFocus);
     // The link-drag bars and the quick-action toolbar follow the selection's new place.
     if (TZorvLinkBarList *bars = FindLinkBarList(*this))
         bars->RefreshLinkBarsVisibility();

@@ -169,12 +169,49 @@ QRectF TZorvSelectFrame::boundingRect() const
 
 void TZorvSelectFrame::HideFrame()
 {
+    WatchSelection({});
     setVisible(false);
     setPos(0, 0);
     SetControlSize(QPointF(0, 0));
 }
 
-void TZorvSelectFrame::Refresh()
+void TZorvSelectFrame::WatchSelection(const QList<TZorvComponent *> &AComs)
+{
+    for (const QMetaObject::Connection &C : std::as_const(FWatches))
+        disconnect(C);
+    FWatches.clear();
+    for (TZorvComponent *C : AComs)
+        for (auto Signal : {&QGraphicsObject::xChanged, &QGraphicsObject::yChanged, &QGraphicsObject::widthChanged,
+                            &QGraphicsObject::heightChanged, &QGraphicsObject::rotationChanged})
+            FWatches << connect(C, Signal, this, &TZorvSelectFrame::ScheduleFollow);
+}
+
+void TZorvSelectFrame::ScheduleFollow()
+{
+    // One refit for however many components moved in one step, after the step
+    // has placed them all (a frame drag's release lays them out one by one).
+    if (FFollowPending)
+        return;
+    FFollowPending = true;
+    QMetaObject::invokeMethod(this, &TZorvSelectFrame::FollowSelection, Qt::QueuedConnection);
+}
+
+void TZorvSelectFrame::FollowSelection()
+{
+    FFollowPending = false;
+    // A drag owns the frame until its release, which fits it anew.
+    if (!FPageWorker || !isVisible() || FIsMouseDown || FOriginIsMouseDown || FCloning || FSizing || FGapDragging)
+        return;
+    TZorvGroup *G = Group();
+    if (!G || G->SelItems().isEmpty())
+        return;
+    const QRectF R = G->GetAvailableComsRect(G->SelItems()).translated(PosOffset());
+    if (R.topLeft() == pos() && R.size() == FSize)
+        return;
+    FPageWorker->FollowSelectionBox();
+}
+
+void TZorvSelectFrame::Refresh(bool ATakeFocus)
 {
     TZorvGroup *G = Group();
     if (!G || G->SelItems().isEmpty())
@@ -182,6 +219,7 @@ void TZorvSelectFrame::Refresh()
         HideFrame();
         return;
     }
+    WatchSelection(G->SelItems());
     const QRectF R = G->GetAvailableComsRect(G->SelItems()).translated(PosOffset());
     setPos(R.topLeft());
     SetControlSize(QPointF(R.width(), R.height()));
@@ -197,7 +235,7 @@ void TZorvSelectFrame::Refresh()
     }
     setVisible(true);
     Repaint();
-    if (FPageWorker && !FPageWorker->IsValueFromInspector() && scene())
+    if (ATakeFocus && FPageWorker && !FPageWorker->IsValueFromInspector() && scene())
         setFocus();
 }
 

@@ -45,8 +45,13 @@ public:
     explicit TZorvSelectFrame(TZorvPageWorker *AWorker, QGraphicsItem *AParent);
     ~TZorvSelectFrame() override;
 
-    /** Fits the frame to the active group's selection, or hides it. */
-    void Refresh();
+    /** Fits the frame to the active group's selection, or hides it. The frame
+     *  takes the focus unless ATakeFocus is false or an inspector value is
+     *  being applied. From then on it watches the selected components' boxes:
+     *  whatever moves or resizes one (keys, inspector, undo, the page), the
+     *  frame, its grips and what follows it fit the selection again once
+     *  control is back in the event loop. */
+    void Refresh(bool ATakeFocus = true);
     void HideFrame();
 
     void MouseDown(TMouseButton AButton, TShiftState AShift, QPointF APos);
@@ -168,6 +173,11 @@ private:
     void InvalidateSnapLines();
     QRectF SnapLineSceneRect(const TSnapLine &ALine) const;
     TZorvAfterPaintLayer *Overlay();
+    /** Connects to the box signals of the selected components (dropping earlier ones). */
+    void WatchSelection(const QList<TZorvComponent *> &AComs);
+    void ScheduleFollow();
+    /** Refits the frame when the selection's box no longer matches it (not during a drag). */
+    void FollowSelection();
 
     TZorvPageWorker *FPageWorker;
     QPointer<TZorvAfterPaintLayer> FOverlay;
@@ -196,4 +206,6 @@ private:
         double X, Y, W, H;
     };
     QHash<TZorvComponent *, TRatios> FRatios;
+    QList<QMetaObject::Connection> FWatches;
+    bool FFollowPending = false;
 };

@@ -60,10 +60,20 @@ void TAppOptionBase::Save()
 void TAppOptionBase::KeepDamagedFile() const
 {
     try {
-        const QString fileName = GetFileName();
+        KeepDamagedCopy(GetFileName());
+    } catch (...) {
+    }
+}
+
+void TAppOptionBase::KeepDamagedCopy(const QString &fileName)
+{
+    try {
         const QString bad = fileName + QStringLiteral(".bad");
         QFile::remove(bad);
-        QFile::copy(fileName, bad);
+        // The copy may hold what the settings held (a secured file's secrets):
+        // readable by its owner alone, whatever the damaged file allowed.
+        if (QFile::copy(fileName, bad))
+            QFile::setPermissions(bad, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } catch (...) {
     }
 }

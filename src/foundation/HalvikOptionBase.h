@@ -46,8 +46,12 @@ public:
     virtual bool CheckUpdate() { return false; }
     virtual void Update() {}
 
+    /** Copies a settings file that could not be read to "<file>.bad" (replacing an
+     *  older copy), readable by its owner alone. */
+    static void KeepDamagedCopy(const QString &fileName);
+
 protected:
-    /** Copies a file that could not be read to "<file>.bad" (replacing an older copy). */
+    /** KeepDamagedCopy of this object's file. */
     void KeepDamagedFile() const;
     /** Parses settings text (any byte-order mark honoured, UTF-8 without one). */
     static bool ParseSettings(const QByteArray &bytes, QJsonObject &object);

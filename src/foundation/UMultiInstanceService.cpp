@@ -290,7 +290,7 @@ void TMultiInstanceManager::CheckService()
             FRandCode = FConfigRandCode;
         }
     } catch (const std::exception &E) {
-        WriteLog(QStringLiteral("call TMultiInstanceManager.CheckService function error.") + ExceptionMessage(E));
+        WriteLog(QStringLiteral("call TMultiInstanceManager.CheckService function error. ") + ExceptionMessage(E));
         TZorvLogger::Submit(QStringLiteral("TMultiInstanceManager.CheckService"), ExceptionMessage(E));
     }
 }

@@ -211,7 +211,7 @@ void TLanguageConfig::SaveDefaultLanguage(const TZorvLanguageID &ALanguageID)
         ini.WriteString(QStringLiteral("Default"), QStringLiteral("langDisplay"), ALanguageID.LangDisplay);
         ini.SaveToFile(path);
     } catch (const std::exception &e) {
-        WriteLog(QStringLiteral("TLanguageConfig.SaveDefaultLanguage") + ExceptionMessage(e));
+        WriteLog(QStringLiteral("TLanguageConfig.SaveDefaultLanguage ") + ExceptionMessage(e));
     }
 }
 

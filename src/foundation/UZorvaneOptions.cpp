@@ -409,9 +409,7 @@ TAppOption *GetAppOption()
         instance = LoadAppOptionFile(fileName);
         if (!instance) {
             // Keep the unreadable file for inspection; the next save replaces it.
-            const QString bad = fileName + QStringLiteral(".bad");
-            QFile::remove(bad);
-            QFile::copy(fileName, bad);
+            TAppOptionBase::KeepDamagedCopy(fileName);
         }
     }
     if (!instance)

@@ -3,7 +3,10 @@
 #include "StateGuard.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -43,6 +46,20 @@ int RunTool(const QString &program, const QStringList &args, QByteArray *output,
 bool HaveTool(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+void SaveShot(const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ZV_TEST_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    image.save(QDir(dir).filePath(name));
+}
+
+void SaveShot(const QPixmap &pixmap, const QString &name)
+{
+    SaveShot(pixmap.toImage(), name);
 }
 
 bool InOwnProcess()

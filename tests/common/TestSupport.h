@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
+class QPixmap;
+
 namespace zvtest {
 
 /** Path of a fixture under tests/<suite>/data. Inline so that it sees the
@@ -16,6 +19,12 @@ inline QString DataPath(const QString &relative)
     return relative;
 #endif
 }
+
+/** Saves a picture a test drew, for a person to look at, as a file of that name
+ *  in the folder $ZV_TEST_SHOTS names; without it nothing is written, so a test
+ *  run leaves no file behind. */
+void SaveShot(const QImage &image, const QString &name);
+void SaveShot(const QPixmap &pixmap, const QString &name);
 
 /** Reads a whole file; fails the current test when it cannot. */
 QByteArray ReadAll(const QString &path);

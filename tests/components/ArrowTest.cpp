@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ComTestSupport.h"
 
 #include <components/ZvComponentsRegistration.h>
@@ -273,7 +274,7 @@ TEST_F(Arrow, DrawsTheCurveInItsColourWithHeads)
         scene.render(&p, QRectF(0, 0, 180, 100), QRectF(0, 0, 180, 100));
     }
     scene.removeItem(Root.get());
-    img.save(QDir::temp().filePath(QStringLiteral("zv-arrow-render.png"))); // to look at, outside the source tree
+    zvtest::SaveShot(img, QStringLiteral("zv-arrow-render.png"));
     const QPointF start = a->pos() + a->StartPoint();
     // Stroke colour $FF666666 on the line, left of the caption.
     // A one-pixel straight line sits on the pixel row just above its points, crisp.

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ComTestSupport.h"
 
 #include <TestSupport.h>
@@ -81,7 +82,7 @@ TEST_F(Avatar, NewAvatarIsARectWithTheContactIconStandingAtTheBottom)
     EXPECT_TRUE(a->IsProportionAlways());
 
     const QImage img = Render(a);
-    img.save(QDir::temp().filePath(QStringLiteral("zv-avatar-render.png"))); // to look at, outside the source tree
+    zvtest::SaveShot(img, QStringLiteral("zv-avatar-render.png"));
     EXPECT_EQ(img.pixelColor(60, 110), QColor(Qt::white)); // the icon's shoulders
     EXPECT_EQ(img.pixelColor(10, 10), QColor(0x99, 0x99, 0x99)); // the backdrop
 }

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ComTestSupport.h"
 
 #include <components/UZorvComCoverFlow.h>
@@ -99,7 +100,7 @@ TEST_F(CoverFlow, PictureIsStretchedIntoTheFrontCoverOfTheSkin)
     ASSERT_TRUE(Solid(Qt::red).save(file));
     c->SetURL(file);
     const QImage after = Render(c);
-    after.save(QDir::temp().filePath(QStringLiteral("zv-coverflow-render.png"))); // to look at, outside the source tree
+    zvtest::SaveShot(after, QStringLiteral("zv-coverflow-render.png"));
     // Red fills the cover, whatever the picture's aspect, and nothing outside it.
     EXPECT_EQ(after.pixelColor(int(p.left()) + 3, int(p.top()) + 3), QColor(Qt::red));
     EXPECT_EQ(after.pixelColor(int(p.right()) - 3, int(p.bottom()) - 3), QColor(Qt::red));

@@ -1,4 +1,5 @@
 #include "ComTestSupport.h"
+#include "TestSupport.h"
 #include "ScopedMessageTexts.h"
 
 #include <components/UZorvGroup.h>
@@ -253,7 +254,7 @@ TEST_F(PopupPreviewTest, TheEmptyContentShowsItsEditingHints)
         QPainter p(&shot);
         content->DrawContent(&p);
     }
-    shot.save("/tmp/popup-content-hint.png");
+    zvtest::SaveShot(shot, QStringLiteral("popup-content-hint.png"));
     bool outline = false;
     for (int x = 0; x < 2; ++x)
         for (int y = 90; y < 110; ++y)

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ComTestSupport.h"
 
 #include <components/ZvComponentsRegistration.h>
@@ -197,7 +198,7 @@ TEST_F(Tree, DrawsGlyphsIconsAndText)
     TZorvTreeEx *t = NewTree();
     t->SetSelectedIndex(1);
     const QImage img = Render(t);
-    img.save(QDir::temp().filePath(QStringLiteral("zv-tree-render.png"))); // to look at, outside the source tree
+    zvtest::SaveShot(img, QStringLiteral("zv-tree-render.png"));
     // The selected second row is filled with the selection colour at its right end.
     const QColor sel = img.pixelColor(int(t->Width()) - 10, 32 + 16);
     EXPECT_EQ(sel.rgba(), QColor::fromRgba(t->SelectedColor()).rgba());

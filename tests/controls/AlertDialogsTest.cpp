@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <controls/UAlert.h>
 #include <controls/VaskControls.h>
 
@@ -98,7 +99,7 @@ TEST_F(AlertDialogs, MessageBoxSizeTitleAndText)
         EXPECT_TRUE(d->ButtonYes()->isVisible());
         EXPECT_TRUE(d->ButtonNo()->isVisible());
         EXPECT_FALSE(d->ButtonOK()->isVisible());
-        d->grab().save(QStringLiteral("/tmp/zv-alert.png"));
+        zvtest::SaveShot(d->grab(), QStringLiteral("zv-alert.png"));
     });
     TAlert::YesNo(QStringLiteral("Delete the page?"), QStringLiteral("Pages"));
 
@@ -179,7 +180,7 @@ TEST_F(AlertDialogs, PromptAgainFlags)
             for (int i = 0; i < c.ticks; ++i)
                 box->CheckBox()->click();
             if (c.ticks == 1)
-                d->grab().save(QStringLiteral("/tmp/zv-promptagain.png"));
+                zvtest::SaveShot(d->grab(), QStringLiteral("zv-promptagain.png"));
             d->ButtonYes()->click();
         });
         bool again = true;

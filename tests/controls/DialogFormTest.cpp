@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <controls/UDialogForm.h>
 #include <controls/VaskControls.h>
 
@@ -186,7 +187,7 @@ TEST(DialogForm, DrawsTheBoxTitleAndButtons)
     dlg.show();
     QApplication::processEvents();
     const QImage img = dlg.grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-dialog.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-dialog.png"));
     // Inside the box it is white; the shadow margin stays clear at the top corners.
     EXPECT_EQ(img.pixelColor(36 + 150, 10 + 80), QColor(Qt::white));
     EXPECT_EQ(img.pixelColor(36, 10), QColor(0x90, 0x90, 0x90));

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <controls/VaskControls.h>
 #include <controls/VaskDrawers.h>
 #include <controls/VaskListBox.h>
@@ -34,7 +35,7 @@ TEST(DrawerGroup, OpeningSlidesTheTitlesToTheirPlaces)
     EXPECT_EQ(group.OpenItemIndex(), 1);
     EXPECT_EQ(opened, QList<QObject *>{group.Items()[1]});
     const QImage img = group.grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-drawers.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-drawers.png"));
     EXPECT_EQ(img.pixelColor(100, 285), QColor(Qt::white)); // the last title bar at the bottom
     EXPECT_EQ(img.pixelColor(100, 270), QColor(0xFC, 0x27, 0x2A)); // its top border
     // Opening it again closes it at once, and still reports it.

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <foundation_ui/ZvWidgetAlertDisplay.h>
 
 #include <QApplication>
@@ -21,6 +22,6 @@ TEST(LanguageStringWindow, OneLinePerEntryOnAWhiteWindow)
     window.show();
     QApplication::processEvents();
     const QImage img = window.grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-langerror.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-langerror.png"));
     EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));
 }

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
 
@@ -136,7 +137,7 @@ TEST_F(PromptWindows, CalloutGoesOnTabOrAPressButNotOnOtherKeys)
     Main.show();
     QApplication::processEvents();
     TPromptMessage::Show(edit, QStringLiteral("Wrong value"));
-    Main.grab().save(QStringLiteral("/tmp/zv-callout.png"));
+    zvtest::SaveShot(Main.grab(), QStringLiteral("zv-callout.png"));
 }
 
 TEST_F(PromptWindows, InfoPanelAndOverlay)

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <controls/VaskSearchEdit.h>
 
 #include <foundation/ComSearchInterface.h>
@@ -179,7 +180,7 @@ TEST_F(SearchEdit, DrawsTheDropDown)
     Edit.SelectNextItem();
     QApplication::processEvents();
     const QImage img = Edit.Popup()->grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-search.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-search.png"));
     // The selected second row is highlighted.
     EXPECT_EQ(img.pixelColor(300, 1 + 22 + 11), QColor(0x41, 0xC7, 0xD6));
     EXPECT_NE(img.pixelColor(300, 1 + 11), QColor(0x41, 0xC7, 0xD6));

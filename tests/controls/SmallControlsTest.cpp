@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <controls/VaskSmallControls.h>
 
 #include <QApplication>
@@ -50,7 +51,7 @@ TEST(ProgressBar, Draws)
     bar.resize(102, 20);
     bar.SetValue(50);
     const QImage img = bar.grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-progress.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-progress.png"));
     EXPECT_EQ(img.pixelColor(10, 3), QColor(0xFA, 0xCF, 0x4E));
     EXPECT_EQ(img.pixelColor(90, 3), QColor(Qt::white));
     EXPECT_EQ(img.pixelColor(0, 10), QColor(0x41, 0xC7, 0xD6));

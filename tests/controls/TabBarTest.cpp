@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <controls/VaskControls.h>
 #include <controls/VaskTabButtons.h>
 
@@ -81,12 +82,12 @@ TEST(TabBar, DrawsButtonAndFlatStyles)
     bar.SetText(QStringLiteral("One,Two,Three"));
     bar.SetSelectedIndex(1);
     QImage img = bar.grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-tabs-button.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-tabs-button.png"));
     EXPECT_EQ(img.pixelColor(150, 5), QColor(0x41, 0xC7, 0xD6)); // selected segment filled
     EXPECT_EQ(img.pixelColor(50, 5), QColor(0xF0, 0xF0, 0xF0));
     bar.SetStyle(tsFlat);
     img = bar.grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-tabs-flat.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-tabs-flat.png"));
     EXPECT_EQ(img.pixelColor(150, 28), QColor(0x41, 0xC7, 0xD6)); // 4-pixel bar under the selected
     EXPECT_EQ(img.pixelColor(50, 29), QColor(0x41, 0xC7, 0xD6));  // 1-pixel bottom line
     EXPECT_NE(img.pixelColor(50, 27), QColor(0x41, 0xC7, 0xD6));

@@ -7,6 +7,7 @@
 #include <document/UZorvPageFactory.h>
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
 
@@ -417,7 +418,15 @@ TEST_F(ProjectDocumentTest, MissingPageEntryOpensEmptyAndIsWrittenByTheNextFullS
     TProjectFolder folder(QStringLiteral("basic"));
     QFile::remove(folder.Path(QStringLiteral("ZBX/") + kCart + QStringLiteral(".zbx")));
     QByteArray bytes = folder.Zip();
+    // The log names the missing entry in a readable line.
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("log.txt"));
+    InitLogFile(log);
     auto doc = OpenRW(bytes);
+    InitLogFile(GetLogFileName());
+    EXPECT_TRUE(QString::fromUtf8(zvtest::ReadAll(log))
+                    .contains(QStringLiteral("Page zip path: ZBX/") + kCart + QStringLiteral(".zbx does not exist.")))
+        << zvtest::ReadAll(log).toStdString();
     TZorvPage *cart = doc->FindPageByID(kCart);
     ASSERT_TRUE(cart);
     EXPECT_FALSE(cart->IsModified());

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "PageWorkerFixture.h"
 
 #include <components/UZorvComImage.h>
@@ -108,7 +109,7 @@ TEST_F(AssistToolbarTest, AnImageWithoutPictureOffersImportThenTheImageActions)
     QImage shot(Worker->size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(Qt::white);
     Worker->QWidget::render(&shot);
-    shot.save(QStringLiteral("/tmp/assist-toolbar.png"));
+    zvtest::SaveShot(shot, QStringLiteral("assist-toolbar.png"));
     const QPoint tl = Bar->pos();
     EXPECT_EQ(shot.pixelColor(tl + QPoint(0, 10)).rgb(), QColor::fromRgba(0xFF666666).rgb());
     EXPECT_EQ(shot.pixelColor(tl + QPoint(1, 1)).rgb(), QColor(Qt::white).rgb());

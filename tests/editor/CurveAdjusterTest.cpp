@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "PageWorkerFixture.h"
 
 #include <components/UZorvComArrow.h>
@@ -303,7 +304,7 @@ TEST_F(CurveAdjuster, PaintsGuideLinesAndHandlesInTheSelectionColour)
         QPainter p(&img);
         Worker->Scene()->render(&p, QRectF(QPointF(0, 0), area.size()), area);
     }
-    img.save(QStringLiteral("/tmp/curve_adjuster.png"));
+    zvtest::SaveShot(img, QStringLiteral("curve_adjuster.png"));
     auto at = [&](QPointF AScene) { return img.pixelColor((AScene - area.topLeft()).toPoint()); };
     EXPECT_EQ(at(Adj->StartAbsolutePoint()), QColor(0x41, 0xC7, 0xD6));
     EXPECT_EQ(at(Adj->ControlAbsolutePoint()), QColor(0x41, 0xC7, 0xD6));

@@ -1,5 +1,6 @@
 // Selecting all, locks, searches under a point, size modes of groups, z-order
 // moves, snapshots and deleting inside an edited group.
+#include "TestSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
 
@@ -208,7 +209,7 @@ TEST_F(GroupSelectionTest, TheCanvasSnapshotHoldsOnlyTheSelectedComponents)
     TComSceneSnapshotter Shots;
     const QImage Img = MakeScreenShotForSelComs(Root(), Shots);
     if (qEnvironmentVariableIsSet("ZV_SAVE_PNG"))
-        Img.save(QStringLiteral("/tmp/selshot.png"));
+        zvtest::SaveShot(Img, QStringLiteral("selshot.png"));
     ASSERT_EQ(Img.size(), QSize(200, 40));
     EXPECT_TRUE(Root()->SelItems().isEmpty());
     auto Painted = [&](int AX0, int AX1) {

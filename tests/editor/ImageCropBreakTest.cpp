@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "SheetHeaderStub.h"
 #include "ScopedMessageTexts.h"
 #include "PageWorkerFixture.h"
@@ -325,7 +326,7 @@ TEST(CropToolbars, ButtonsInOrderAndTheRememberedModeChecked)
     QImage shot(crop.size(), QImage::Format_ARGB32_Premultiplied);
     shot.fill(Qt::white);
     crop.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren); // as a child of the overlay
-    shot.save(QStringLiteral("/tmp/crop-toolbar.png"));
+    zvtest::SaveShot(shot, QStringLiteral("crop-toolbar.png"));
     const QColor middle = shot.pixelColor(5, 16);
     EXPECT_NEAR(middle.red(), int(std::nearbyint(0.6 * 0xC7 + 0.4 * 255)), 2);
     EXPECT_LT(shot.pixelColor(0, 16).red(), 120);
@@ -366,7 +367,7 @@ TEST_F(ImageCropBreak, TheCropToolbarClonesOrCopiesThroughForwardedClicks)
     // 10 px inside the top-right corner of the visible work area.
     const QRect vp(Worker->viewport()->mapTo(win, QPoint(0, 0)), Worker->viewport()->size());
     EXPECT_EQ(bar->mapTo(win, QPoint(0, 0)), QPoint(vp.x() + vp.width() - 284 - 10, vp.y() + 10));
-    win->grab().save(QStringLiteral("/tmp/crop-tool.png"));
+    zvtest::SaveShot(win->grab(), QStringLiteral("crop-tool.png"));
 
     // A forwarded arrow key moves the rectangle a pixel.
     const QRectF start = ActiveCropFrame()->CropRect();
@@ -429,7 +430,7 @@ TEST_F(ImageCropBreak, TheBreakToolbarSwitchesTheModeOrCancels)
     EXPECT_EQ(ActiveCropFrame()->BreakMode(), BmV);
     EXPECT_EQ(GetAppOption()->ClipImageBreakMode, int(BmV));
     EXPECT_FALSE(bar->Btn_H->IsChecked());
-    win->grab().save(QStringLiteral("/tmp/break-tool.png"));
+    zvtest::SaveShot(win->grab(), QStringLiteral("break-tool.png"));
 
     // The window grows: the overlay and the toolbar follow.
     win->resize(1100, 800);

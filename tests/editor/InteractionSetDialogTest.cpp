@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "PageWorkerFixture.h"
 
 #include <ScriptedAlerts.h>
@@ -188,7 +189,7 @@ TEST_F(InteractionSetTest, DialogPreselectsTheRememberedChoicesAndRemembersTheNe
     EXPECT_EQ(opts->InteractiveCmdName().Get(QStringLiteral("Button")), names[1]);
 
     dlg.show();
-    dlg.grab().save(QStringLiteral("/tmp/dlg/interaction-set.png"));
+    zvtest::SaveShot(dlg.grab(), QStringLiteral("interaction-set.png"));
 }
 
 TEST_F(InteractionSetTest, DoneFindsANestedTargetAndAddsTheChosenCommand)

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "PageWorkerFixture.h"
 
 #include <ScriptedAlerts.h>
@@ -190,7 +191,7 @@ TEST_F(LinkDragTest, SingleLinkBarSitsAboveTheRightEndAndMovesBelowWithoutRoomAb
     EXPECT_EQ(Bar()->pos(), ViewportPoint(Com("B"), QPointF(120 - 17, 48 + 2)));
 
     QImage shot = Worker->viewport()->grab().toImage();
-    shot.save(QStringLiteral("/tmp/linkdrag_bar_below.png"));
+    zvtest::SaveShot(shot, QStringLiteral("linkdrag_bar_below.png"));
     // The handle's orange-free grey fill (no valid entry) sits at the bar's centre.
     const QColor centre = shot.pixelColor(Bar()->pos() + QPoint(6, 6));
     EXPECT_LT(centre.red(), 200);
@@ -312,7 +313,7 @@ TEST_F(LinkDragTest, SecondDropOnAContentPanelReusesTheCommandAndSetsTheSlot)
     Manager->Sniffer()->MouseMove(ssLeft, tl + QPointF(20, 50));
     EXPECT_EQ(Manager->Sniffer()->StackPanelSniffIndex(), 1);
     const QImage mid = Form->grab().toImage();
-    mid.save(QStringLiteral("/tmp/linkdrag_sniffer.png"));
+    zvtest::SaveShot(mid, QStringLiteral("linkdrag_sniffer.png"));
     const QColor hot = mid.pixelColor((tl + QPointF(150, 50)).toPoint());
     EXPECT_GT(hot.red(), 200);
     EXPECT_LT(hot.blue(), 220) << "the hot slot is tinted with the link colour";
@@ -369,7 +370,7 @@ TEST_F(LinkDragTest, HoverShowsArrowsAtTheTargetPageAndTheTargetComponents)
     EXPECT_TRUE(com->InteractiveCmdText().endsWith(QStringLiteral("...")));
     EXPECT_EQ(com->LineEndPos(), FormPoint(Com("T"), QPointF(50, 0)));
     EXPECT_EQ(com->TargetBound(), QRectF(FormPoint(Com("T"), QPointF(0, 0)), FormPoint(Com("T"), QPointF(100, 40))));
-    Form->grab().save(QStringLiteral("/tmp/linkdrag_indicators.png"));
+    zvtest::SaveShot(Form->grab(), QStringLiteral("linkdrag_indicators.png"));
 
     // A collapsed folder: the arrow points at the folder's row.
     Tree.Collapsed = {Doc->MainModule()};
@@ -402,7 +403,7 @@ TEST(LinkDragButton, OutlineAndFillTellTheStateOfTheLinkAndTheEntry)
     link.Area().Coords = QRectF(0, 0, 10, 10);
     ASSERT_TRUE(link.IsValidLink());
     img = shot();
-    img.save(QStringLiteral("/tmp/linkdrag_handle.png"));
+    zvtest::SaveShot(img, QStringLiteral("linkdrag_handle.png"));
     EXPECT_TRUE(isOrange(img.pixelColor(26, 8))) << "valid link: orange outline";
     EXPECT_FALSE(isOrange(img.pixelColor(26, 26)));
 }

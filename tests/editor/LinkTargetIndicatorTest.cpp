@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <components/UZorvComFactory.h>
 #include <document/UZorvInteractiveData.h>
 #include <editor/ULinkTargetIndicator.h>
@@ -61,7 +62,7 @@ TEST(LinkTargetIndicator, ComponentTargetDrawsLabelArrowAndOutline)
     QImage img(300, 200, QImage::Format_ARGB32);
     img.fill(Qt::white);
     ind.render(&img);
-    img.save(QDir::temp().filePath(QStringLiteral("zv-link-target-indicator.png")));
+    zvtest::SaveShot(img, QStringLiteral("zv-link-target-indicator.png"));
     const QColor line = QColor::fromRgba(TZorvLinkTargetIndicator::LineColor);
     EXPECT_EQ(img.pixelColor(100, 120), QColor(Qt::white)); // inside the outline
     EXPECT_EQ(img.pixelColor(150, 120).red(), line.red()); // the outline's right edge

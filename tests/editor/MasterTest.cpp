@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
 #include <components/ZvComponentsRegistration.h>
@@ -225,7 +226,7 @@ TEST_F(MasterTest, InstancesShowPinkFrames)
         return img;
     };
     const QImage selected = shot(true);
-    selected.save("/tmp/master-selected-frame.png");
+    zvtest::SaveShot(selected, QStringLiteral("master-selected-frame.png"));
     EXPECT_EQ(selected.pixel(0, 20), 0xFFFF33CCu) << "pink stroke";
     const QColor fill = QColor::fromRgb(selected.pixel(30, 20));
     EXPECT_EQ(fill.red(), 255);

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "PageWorkerFixture.h"
 
 #include <components/UZorvComImage.h>
@@ -66,7 +67,7 @@ TEST_F(PopupPreviewPaintTest, AShownPopupsContentIsDrawnCentredAboveThePage)
         QPainter p(&shot);
         Worker->Scene()->render(&p, QRectF(0, 0, 800, 600), Worker->Content()->sceneBoundingRect());
     }
-    shot.save("/tmp/popup-preview.png");
+    zvtest::SaveShot(shot, QStringLiteral("popup-preview.png"));
     // The backdrop covers the page with the popup's colour at the kept alpha; it is
     // drawn by the "Panel" kind, which has no class of its own yet.
     EXPECT_EQ(QRectF(popup->Background()->pos(), QSizeF(popup->Background()->Width(), popup->Background()->Height())),

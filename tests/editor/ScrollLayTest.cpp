@@ -1,6 +1,7 @@
 // The scroll layer of scroll views in preview: limits, drag and wheel
 // scrolling of the focus layer, mobile indicators and their fading.
 
+#include "TestSupport.h"
 #include "PageWorkerFixture.h"
 
 #include <editor/UZorvScrollLay.h>
@@ -245,7 +246,7 @@ TEST_F(ScrollLayTest, ThumbEndsAreRoundOnIOSAndSquareOnAndroid)
         QPainter p(&img);
         l->paint(&p, nullptr, nullptr);
         p.end();
-        img.save(QStringLiteral("/tmp/scrolllay_%1.png").arg(int(AOS)));
+        zvtest::SaveShot(img, QStringLiteral("scrolllay_%1.png").arg(int(AOS)));
         delete o;
         return img;
     };
@@ -278,7 +279,7 @@ TEST_F(ScrollLayTest, DesktopBarsShowOnlyWhereContentOverflowsAndTheCornerIsFill
     QPainter ps(&shot);
     Worker->Scene()->render(&ps, QRectF(0, 0, 200, 150), o->mapRectToScene(QRectF(0, 0, 200, 150)));
     ps.end();
-    shot.save(QStringLiteral("/tmp/scrolllay_desktop.png"));
+    zvtest::SaveShot(shot, QStringLiteral("scrolllay_desktop.png"));
     EXPECT_NE(shot.pixel(192, 60), 0xFFFFFFFFu) << "vertical bar";
     EXPECT_NE(shot.pixel(80, 142), 0xFFFFFFFFu) << "horizontal bar";
 

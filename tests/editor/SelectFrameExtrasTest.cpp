@@ -2,6 +2,7 @@
 // scene (frame first), right click, Shift and Ctrl clicks, double click and
 // keys, bounds from the inspector, hover cursors, proportional corners, link
 // flags and the repeater gap handle.
+#include "TestSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
 #include "TextInputerForTest.h"
@@ -287,7 +288,7 @@ TEST_F(SelectFrameExtrasTest, DraggingARepeaterColumnGapReLaysItOut)
         Worker->Scene()->render(&P, QRectF(0, 0, 340, 190), S(QRectF(80, 80, 340, 190)).boundingRect());
         P.end();
         if (qEnvironmentVariableIsSet("ZV_SAVE_PNG"))
-            Img.save(QStringLiteral("/tmp/gaper.png"));
+            zvtest::SaveShot(Img, QStringLiteral("gaper.png"));
         const QColor Line = Img.pixelColor(20 + 129, 20 + 30);  // x = 129.5 in the frame
         EXPECT_GT(Line.red(), 200);
         EXPECT_LT(Line.green(), 80);

@@ -1,5 +1,6 @@
 // The selection frame: move, Alt-copy, resize, snapping, one undo step per
 // gesture, and what it draws.
+#include "TestSupport.h"
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvSelectFrame.h>
@@ -182,7 +183,7 @@ TEST_F(SelectFrameTest, DrawsOutlineGripsAndSizeLabel)
         Worker->Scene()->render(&P, QRectF(0, 0, 300, 200), Worker->Content()->mapRectToScene(QRectF(0, 0, 300, 200)));
     }
     if (qEnvironmentVariableIsSet("ZV_SAVE_PNG"))
-        Img.save(QStringLiteral("/tmp/selframe.png"));
+        zvtest::SaveShot(Img, QStringLiteral("selframe.png"));
     // Outline in the selection colour along the top edge, half-way between grips.
     EXPECT_EQ(QColor(Img.pixel(130, 100)).rgb() & 0xFFFFFF, 0x41C7D6u);
     // A white grip with a dark rim on the right edge: white inside, dark on its rim, outside the outline.
@@ -290,7 +291,7 @@ TEST_F(SelectFrameTest, GripsGoToTheOverlayAndSnapLinesToTheViewForeground)
     const QImage Scene = Render();
     const QImage View = Worker->viewport()->grab().toImage();
     if (qEnvironmentVariableIsSet("ZV_SAVE_PNG"))
-        View.save(QStringLiteral("/tmp/selframe_view.png"));
+        zvtest::SaveShot(View, QStringLiteral("selframe_view.png"));
     const QPoint OnLine = Worker->mapFromScene(Worker->Content()->mapToScene(QPointF(400, 560)));
     const QColor Line = QColor::fromRgba(GetAppOption()->Worker()->SnapLineColor);
     EXPECT_EQ(QColor(View.pixel(OnLine)).rgb() & 0xFFFFFF, Line.rgb() & 0xFFFFFF);

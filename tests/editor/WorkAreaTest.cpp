@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <editor/UCanvasEditing.h>
@@ -348,7 +349,7 @@ TEST_F(WorkAreaTest, ScreenshotShowsComponentsRulersAndPageFrame)
     Container->AddGuideLine(TGuideLineValue{true, false, 200}, false);
     QApplication::processEvents();
     const QImage img = Container->grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-workarea-shot.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-workarea-shot.png"));
     TZorvRuler *h = Container->HoriRuler();
     // The page edge on the ruler is its red first tick, at the page's left in the window.
     const double edge = Container->RulerOrigin(true);
@@ -391,7 +392,7 @@ TEST_F(WorkAreaTest, EditGroupMaskLeavesTheGroupClearAndDimsTheRest)
     const QPointF tl = MapWorkPoint(Worker, g->scenePos(), TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport);
     EXPECT_EQ(mask->HollowRect(), QRectF(tl + QPointF(1, 1), QSizeF(98, 58)));
     const QImage img = Container->grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-workarea-mask.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-workarea-mask.png"));
     auto at = [&](QPointF APagePoint) {
         const QPointF c = MapWorkPoint(Worker, Worker->Content()->scenePos(), TZorvCoordSpace::Scene,
                                        TZorvCoordSpace::Viewport);
@@ -444,7 +445,7 @@ TEST_F(WorkAreaTest, ScreenshotShowsTheDeviceFrameAroundAPhonePage)
     ASSERT_GT(pad.top(), 10);
     ASSERT_GT(pad.bottom(), 10);
     const QImage img = Container->grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-workarea-phone.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-workarea-phone.png"));
     auto at = [&](QPointF APagePoint) {
         return img.pixelColor(Worker->viewport()->mapTo(Container.get(), ViewAtPage(Worker, APagePoint).toPoint()));
     };
@@ -525,7 +526,7 @@ TEST_F(WorkAreaTest, PhoneBottomFrameDragResizesThePageLive)
     EXPECT_EQ(grip->SizeLabelText(),
               QStringLiteral("320 * %1").arg(std::llround(Worker->Content()->Size().height())));
     const QImage img = Container->grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-workarea-grip.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-workarea-grip.png"));
     const QPoint labelAt = grip->mapTo(Container.get(), grip->SizeLabelRect().topLeft().toPoint() + QPoint(3, 3));
     EXPECT_LT(img.pixelColor(labelAt).lightness(), Container->BackgroundColor().lightness());
     SendMouse(vp, QEvent::MouseButtonRelease, from + QPointF(0, 50), Qt::NoButton);
@@ -637,7 +638,7 @@ TEST_F(WorkAreaTest, LockLayerCoversATeamPageThatMayNotBeEdited)
     EXPECT_TRUE(hit == layer || layer->isAncestorOf(hit));
     SendMouse(layer, QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton);
     EXPECT_TRUE(layer->IsPanelVisible());
-    Container->grab().toImage().save(QStringLiteral("/tmp/zv-workarea-lock.png"));
+    zvtest::SaveShot(Container->grab().toImage(), QStringLiteral("zv-workarea-lock.png"));
     int asked = 0;
     Container->OnChangeLock = [&](TZorvPageWorkContainer *) { ++asked; };
     layer->OnChangeLock(layer);
@@ -729,7 +730,7 @@ TEST_F(WorkAreaScrollViewTest, EditingTheContentShowsTheControllerAtItsStoredScr
     // The mask's hole is the view: the content shows only through it.
     EXPECT_EQ(Container->EditGroupMask()->HollowRect(), QRectF(tl + QPointF(1, 1), QSizeF(198, 148)));
     const QImage img = Container->grab().toImage();
-    img.save(QStringLiteral("/tmp/zv-workarea-scrollview.png"));
+    zvtest::SaveShot(img, QStringLiteral("zv-workarea-scrollview.png"));
     // Leaving the content hides it with its bars.
     Worker->EndEditGroup(Content, false);
     EXPECT_TRUE(c->isHidden());

@@ -67,6 +67,7 @@ TEST_F(SettingsFiles, UnreadableTextIsReplacedByDefaultsAndKeptAside)
         auto settings = TAppOptionBase::Create<TSampleSettings>(file);
         EXPECT_EQ(settings->Data().value(QStringLiteral("Count")).toInt(), 1) << content.constData();
         EXPECT_EQ(ReadFile(file + QStringLiteral(".bad")), content);
+        EXPECT_EQ(FileMode(file + QStringLiteral(".bad")), 0600u) << "kept aside for its owner alone";
         EXPECT_TRUE(ReadFile(file).contains("default"));
     }
 }
@@ -125,9 +126,12 @@ TEST_F(SettingsFiles, TamperedOrTruncatedSecuredFilesReadAsDefaults)
                                 QByteArray()};
     for (const QByteArray &damaged : cases) {
         WriteFile(secured->GetFileName(), damaged);
+        QFile::setPermissions(secured->GetFileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
         auto back = TAppOptionBase::Create<TSampleSecured>();
         EXPECT_EQ(back->Data().value(QStringLiteral("User")).toString(), QString()) << damaged.size();
         EXPECT_EQ(ReadFile(secured->GetFileName() + QStringLiteral(".bad")), damaged);
+        EXPECT_EQ(FileMode(secured->GetFileName() + QStringLiteral(".bad")), 0600u) << damaged.size();
     }
 }
 

@@ -1,0 +1,326 @@
+// The canvas as a user works it: a page of a project shown in the work area
+// (as the program shows it), mouse and keys sent to the real view, and what
+// the user would see read from the scene afterwards.
+
+#include "TestSupport.h"
+
+#include <components/UZorvComFactory.h>
+#include <components/UZorvGroup.h>
+#include <components/UZorvMaster.h>
+#include <components/ZvComponentsRegistration.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvPages.h>
+#include <editor/ULinkBarList.h>
+#include <editor/ULinkDragButtons.h>
+#include <editor/UUndo.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvSelectFrame.h>
+#include <editor/UZorvWorkArea.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QString kMasterID = QStringLiteral("C1000000-0000-4000-8000-0000000000A1");
+
+QString Control(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW, int AH,
+                const QString &AInner = QString(), const QString &AAttrs = QString())
+{
+    return QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="%6" h="%7"%8><controlProperties>%9</controlProperties></control>)")
+        .arg(AID, AType)
+        .arg(AZ)
+        .arg(AX)
+        .arg(AY)
+        .arg(AW)
+        .arg(AH)
+        .arg(AAttrs, AInner);
+}
+
+QString Text(const char *AText)
+{
+    return QStringLiteral("<textSet><text>%1</text></textSet>").arg(QLatin1String(AText));
+}
+
+class CanvasByHandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FOldProjectType = CurrentProjectType;
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        ZvRegisterComponents();
+        CurrentProjectType = ptPersonalProject;
+        Doc = std::make_unique<TZorvDocument>();
+        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
+        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
+        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("Home"));
+        Page->PageDocument()->SetPageSize(QSize(800, 600));
+        Page->PageDocument()->SetBackgroundColor(0xFFFFFFFF);
+        Other = Doc->AddPage(Doc->MainModule(), QStringLiteral("About"));
+        // A header master as a project holds it: one group of a label and a picture, 360 x 60.
+        TZorvMasterPage *master = Doc->AddMaster(QStringLiteral("Header"));
+        MasterID = master->ID();
+        master->MasterDocument()->LoadFromXml(Control(
+            QStringLiteral("MC"), QStringLiteral("Master"), 0, 0, 0, 360, 60,
+            QStringLiteral("<groupChildrenDescriptors>%1%2</groupChildrenDescriptors>")
+                .arg(Control(QStringLiteral("ML"), QStringLiteral("Label"), 0, 10, 15, 120, 30, Text("Header")),
+                     Control(QStringLiteral("MI"), QStringLiteral("Image"), 1, 250, 10, 100, 40)),
+            QStringLiteral(R"( masterID="%1")").arg(MasterID)));
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        Doc.reset();
+        ReleaseFactoryInstance();
+        CurrentProjectType = FOldProjectType;
+    }
+
+    /** The page with these controls, shown in a work area on screen as the program shows it. */
+    void Show(const QString &AControls)
+    {
+        pugi::xml_node controls = Page->PageDocument()->ControlsData();
+        pugi::xml_document frag;
+        const QByteArray b = AControls.toUtf8();
+        frag.load_buffer(b.constData(), size_t(b.size()));
+        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
+            controls.append_copy(c);
+        // The program's window: the work area in the middle, the page loaded before it is shown.
+        Window = std::make_unique<QMainWindow>();
+        Window->resize(1280, 800);
+        auto *container = new TZorvPageWorkContainer(Window.get());
+        Worker = new TZorvPageWorker(Doc->ProjectParam().Params, container);
+        Worker->SetDocument(Doc.get());
+        container->SetWorker(Worker);
+        Window->setCentralWidget(container);
+        ASSERT_TRUE(ZvShowPageInWorkArea(container, Page));
+        Window->show();
+        QApplication::processEvents();
+    }
+
+    TZorvComponent *Com(const QString &AID) const { return Worker->RootGroup()->GetComByID(AID, false); }
+    QPoint ViewPoint(QPointF AScene) const
+    {
+        const QPointF p = MapWorkPoint(Worker, AScene, TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport);
+        return QPoint(int(std::nearbyint(p.x())), int(std::nearbyint(p.y())));
+    }
+    QPoint ViewPoint(TZorvComponent *ACom, QPointF ALocal) const { return ViewPoint(ACom->mapToScene(ALocal)); }
+    static QRectF SceneBox(TZorvComponent *ACom) { return ACom->mapRectToScene(ACom->LocalRect()); }
+    QRectF FrameBox() const
+    {
+        TZorvSelectFrame *f = Worker->SelectFrame();
+        return QRectF(f->scenePos(), f->ControlSize());
+    }
+    QList<TZorvComponent *> Selected() const { return Worker->RootGroup()->SelItems(); }
+
+    void Mouse(QEvent::Type AType, QPoint APos, Qt::MouseButton AButton, Qt::MouseButtons AButtons,
+               Qt::KeyboardModifiers AMods = Qt::NoModifier)
+    {
+        QWidget *vp = Worker->viewport();
+        QMouseEvent e(AType, QPointF(APos), vp->mapToGlobal(QPointF(APos)), AButton, AButtons, AMods);
+        QApplication::sendEvent(vp, &e);
+    }
+    /** What follows the step ran: its paint, and what the paint set off. */
+    static void Settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    void Click(QPoint APos, Qt::KeyboardModifiers AMods = Qt::NoModifier)
+    {
+        Mouse(QEvent::MouseButtonPress, APos, Qt::LeftButton, Qt::LeftButton, AMods);
+        Mouse(QEvent::MouseButtonRelease, APos, Qt::LeftButton, Qt::NoButton, AMods);
+        Settle();
+    }
+    void Drag(QPoint AFrom, QPoint ATo)
+    {
+        Mouse(QEvent::MouseMove, AFrom, Qt::NoButton, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, AFrom, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, (AFrom + ATo) / 2, Qt::NoButton, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, ATo, Qt::NoButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, ATo, Qt::LeftButton, Qt::NoButton);
+        Settle();
+    }
+    void Key(Qt::Key AKey, Qt::KeyboardModifiers AMods = Qt::NoModifier)
+    {
+        QTest::keyClick(Worker, AKey, AMods);
+        Settle();
+    }
+    /** The box of the selection as the components give it. */
+    QRectF SelectionBox() const
+    {
+        QRectF r;
+        for (TZorvComponent *c : Selected())
+            r = r.isNull() ? SceneBox(c) : r.united(SceneBox(c));
+        return r;
+    }
+
+    TZorvProjectType FOldProjectType = ptPersonalProject;
+    std::unique_ptr<TZorvDocument> Doc;
+    TZorvPage *Page = nullptr;
+    TZorvPage *Other = nullptr;
+    QString MasterID;
+    std::unique_ptr<QMainWindow> Window;
+    TZorvPageWorker *Worker = nullptr;
+};
+
+} // namespace
+
+TEST_F(CanvasByHandTest, FrameFollowsEveryChangeOfTheSelectionsBox)
+{
+    Show(Control(QStringLiteral("A"), QStringLiteral("Button"), 0, 100, 200, 120, 40, Text("A")) +
+         Control(QStringLiteral("B"), QStringLiteral("Label"), 1, 300, 200, 100, 30, Text("B")));
+    TZorvComponent *a = Com(QStringLiteral("A"));
+    TZorvComponent *b = Com(QStringLiteral("B"));
+    Click(ViewPoint(a, QPointF(60, 20)));
+    ASSERT_EQ(Selected(), QList<TZorvComponent *>{a});
+    ASSERT_EQ(FrameBox(), SceneBox(a));
+
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QPointF moved;
+    } steps[] = {
+        {"right", Qt::Key_Right, Qt::NoModifier, {1, 0}},
+        {"down", Qt::Key_Down, Qt::NoModifier, {0, 1}},
+        {"shift left", Qt::Key_Left, Qt::ShiftModifier, {-10, 0}},
+        {"shift up", Qt::Key_Up, Qt::ShiftModifier, {0, -10}},
+    };
+    for (const auto &s : steps) {
+        const QPointF before = a->pos();
+        Key(s.key, s.mods);
+        EXPECT_EQ(a->pos() - before, s.moved) << s.name;
+        EXPECT_EQ(FrameBox(), SceneBox(a)) << s.name;
+    }
+    // Alt+arrow sizes by one pixel.
+    Key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(a->Width(), 121);
+    EXPECT_EQ(FrameBox(), SceneBox(a));
+
+    // Undo puts the component back, and the frame with it.
+    Worker->UndoManager()->Undo();
+    Settle();
+    EXPECT_EQ(a->Width(), 120);
+    EXPECT_EQ(FrameBox(), SceneBox(a));
+
+    // Two selected: the frame is the box around both and follows both.
+    Click(ViewPoint(b, QPointF(50, 15)), Qt::ShiftModifier);
+    ASSERT_EQ(Selected().size(), 2);
+    ASSERT_EQ(FrameBox(), SelectionBox());
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(FrameBox(), SelectionBox());
+    EXPECT_EQ(b->pos(), QPointF(310, 201));
+
+    // A value set from outside the keys (the inspector's path) moves it too.
+    Worker->AssignComPropValue(Selected(), QStringLiteral("Y"), 250);
+    Settle();
+    EXPECT_EQ(FrameBox(), SelectionBox());
+}
+
+TEST_F(CanvasByHandTest, LinkHandleFollowsAGripResize)
+{
+    Show(Control(QStringLiteral("A"), QStringLiteral("Button"), 0, 100, 300, 120, 48,
+                 Text("A") + QStringLiteral(R"(<links><link linkType="ltPageLink" targetPageID="%1"/></links>)")
+                                 .arg(Other->ID())));
+    TZorvComponent *a = Com(QStringLiteral("A"));
+    Click(ViewPoint(a, QPointF(60, 24)));
+    ASSERT_EQ(Selected(), QList<TZorvComponent *>{a});
+    const QList<TZorvLinkDragButtonBar *> bars = LinkBarList(*Worker).Bars();
+    ASSERT_EQ(bars.size(), 1);
+    TZorvLinkDragButtonBar *bar = bars.first();
+    ASSERT_TRUE(bar->isVisible());
+    // Above the right end of the component: 4 px in from it, 2 px above it.
+    EXPECT_EQ(bar->pos(), ViewPoint(a, QPointF(120 - 17, -15)));
+
+    // The right grip, 60 px further right.
+    const QPoint grip = ViewPoint(a, QPointF(120, 24));
+    Drag(grip, grip + QPoint(60, 0));
+    ASSERT_EQ(a->Width(), 180);
+    EXPECT_EQ(FrameBox(), SceneBox(a));
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pos(), ViewPoint(a, QPointF(180 - 17, -15)));
+
+    // And back by undo.
+    Worker->UndoManager()->Undo();
+    Settle();
+    ASSERT_EQ(a->Width(), 120);
+    EXPECT_EQ(bar->pos(), ViewPoint(a, QPointF(120 - 17, -15)));
+}
+
+TEST_F(CanvasByHandTest, MasterInstanceShowsItsMasterAtItsStoredBox)
+{
+    Show(Control(QStringLiteral("INST"), QStringLiteral("Master"), 0, 0, 0, 360, 60, QString(),
+                 QStringLiteral(R"( masterID="%1")").arg(MasterID)) +
+         Control(QStringLiteral("L"), QStringLiteral("Label"), 1, 40, 200, 100, 30, Text("Body")));
+    auto *inst = qobject_cast<TZorvMaster *>(Com(QStringLiteral("INST")));
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(SceneBox(inst).size(), QSizeF(360, 60));
+    EXPECT_EQ(inst->pos(), QPointF(0, 0));
+    ASSERT_EQ(inst->ItemCount(), 2);
+    for (TZorvComponent *child : inst->Items())
+        EXPECT_TRUE(SceneBox(inst).contains(SceneBox(child))) << child->TypeID().toStdString();
+
+    // Its content is drawn: the picture of the header (a placeholder without a file) shows on the canvas.
+    const QImage shot = Worker->viewport()->grab().toImage();
+    zvtest::SaveShot(shot, QStringLiteral("master-instance-on-canvas.png"));
+    const QPoint tl = ViewPoint(inst, QPointF(250, 10)), br = ViewPoint(inst, QPointF(350, 50));
+    int inked = 0;
+    for (int y = tl.y(); y < br.y(); ++y)
+        for (int x = tl.x(); x < br.x(); ++x)
+            if (qGray(shot.pixel(x, y)) < 200)
+                ++inked;
+    EXPECT_GT(inked, 100) << "the header's picture is drawn";
+
+    // A click on the header selects the instance; arrow keys move it by one pixel.
+    Click(ViewPoint(inst, QPointF(300, 30)));
+    ASSERT_EQ(Selected(), QList<TZorvComponent *>{inst});
+    EXPECT_EQ(FrameBox(), SceneBox(inst));
+    Key(Qt::Key_Down);
+    EXPECT_EQ(inst->pos(), QPointF(0, 1));
+    EXPECT_EQ(SceneBox(inst).size(), QSizeF(360, 60));
+    Key(Qt::Key_Up);
+
+    // Saved without an edit: the stored box comes back as it was.
+    Worker->SavePageComsData(false);
+    pugi::xml_node saved;
+    for (pugi::xml_node c : Page->PageDocument()->ControlsData().children("control"))
+        if (XmlGetAttrStr(c, "controlID") == QLatin1String("INST"))
+            saved = c;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(XmlGetAttrStr(saved, "x"), QStringLiteral("0"));
+    EXPECT_EQ(XmlGetAttrStr(saved, "y"), QStringLiteral("0"));
+    EXPECT_EQ(XmlGetAttrStr(saved, "w"), QStringLiteral("360"));
+    EXPECT_EQ(XmlGetAttrStr(saved, "h"), QStringLiteral("60"));
+    EXPECT_EQ(XmlGetAttrStr(saved, "masterID"), MasterID);
+}
+
+TEST_F(CanvasByHandTest, InstanceOfAMasterWithoutASizeKeepsItsStoredBox)
+{
+    // A master page written without the instance's size (made by hand): the instance's own box stands.
+    TZorvMasterPage *master = Doc->FindMasterByID(MasterID);
+    ASSERT_NE(master, nullptr);
+    pugi::xml_node ctrl = master->MasterDocument()->MasterCtrlData();
+    ctrl.remove_attribute("w");
+    ctrl.remove_attribute("h");
+    Show(Control(QStringLiteral("INST"), QStringLiteral("Master"), 0, 20, 30, 300, 70, QString(),
+                 QStringLiteral(R"( masterID="%1")").arg(MasterID)));
+    TZorvComponent *inst = Com(QStringLiteral("INST"));
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->pos(), QPointF(20, 30));
+    EXPECT_EQ(QSizeF(inst->Width(), inst->Height()), QSizeF(300, 70));
+}
