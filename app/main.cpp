@@ -1,12 +1,5 @@
-#include <components/ZvComponentsRegistration.h>
-#include <controls/ZvControlsRegistration.h>
-#include <document/UZorvPagesDesktop.h>
-#include <document/ZvDocumentRegistration.h>
-#include <document_ui/ZvDocumentUiRegistration.h>
-#include <editor/ZvEditorRegistration.h>
-#include <foundation/ZvFoundationRegistration.h>
-#include <foundation_ui/ZvFoundationUiRegistration.h>
-#include <platform/ZvPlatformRegistration.h>
+#include <shell/UStartApplication.h>
+#include <shell/UZorvErrorFeedBack.h>
 
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
@@ -22,24 +15,10 @@
 #include <cstdio>
 #include <memory>
 
-int main(int argc, char **argv)
+namespace {
+
+int RunPlaceholderWindow()
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2"));
-
-    // Start-up order: lowest layer first, so every service a higher layer looks up exists.
-    ZvRegisterPlatform();
-    ZvRegisterFoundation();
-    ZvRegisterFoundationUi();
-    ZvRegisterDocument();
-    ZvRegisterDocumentUi();
-    // Fonts, the request hook and the desktop project-manager factory, before any window.
-    RegisterDesktopClasses();
-    ZvRegisterControls();
-    ZvRegisterComponents();
-    ZvRegisterEditor();
-
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvane"));
     window.resize(1280, 800);
@@ -75,9 +54,19 @@ int main(int argc, char **argv)
         window.setWindowTitle(QStringLiteral("%1 - Zorvane").arg(QFileInfo(file).fileName()));
     }
     window.show();
-    const int rc = app.exec();
+    const int rc = QApplication::exec();
     // The canvas goes before the project whose pages it shows.
     if (QWidget *c = window.centralWidget())
         delete c;
     return rc;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TZorvApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2"));
+    return StartApplication(RunPlaceholderWindow);
 }
