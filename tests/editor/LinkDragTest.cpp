@@ -132,6 +132,8 @@ protected:
     void TearDown() override
     {
         delete Manager;
+        // A drag leaves its run-time flag behind ("isLinkDraging" false): put the options back.
+        TAppRuntimeOptions::SetValues(FSavedOptions);
         // The fixture owns the worker: take it out of the window first.
         Worker->setParent(nullptr);
         Form.reset();
@@ -167,6 +169,7 @@ protected:
     QWidget *TreeWidget = nullptr;
     TFakeTree Tree;
     TZorvLinkDragManager *Manager = nullptr;
+    QVariantMap FSavedOptions = TAppRuntimeOptions::Values();
 };
 
 } // namespace
