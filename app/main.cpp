@@ -1,12 +1,5 @@
-#include <components/ZvComponentsRegistration.h>
-#include <controls/ZvControlsRegistration.h>
-#include <document/UZorvPagesDesktop.h>
-#include <document/ZvDocumentRegistration.h>
-#include <document_ui/ZvDocumentUiRegistration.h>
-#include <editor/ZvEditorRegistration.h>
-#include <foundation/ZvFoundationRegistration.h>
-#include <foundation_ui/ZvFoundationUiRegistration.h>
-#include <platform/ZvPlatformRegistration.h>
+#include <shell/UStartApplication.h>
+#include <shell/UZorvErrorFeedBack.h>
 
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
@@ -14,7 +7,6 @@
 #include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
-#include <foundation/UZorvLanguage.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -23,27 +15,10 @@
 #include <cstdio>
 #include <memory>
 
-int main(int argc, char **argv)
+namespace {
+
+int RunPlaceholderWindow()
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2"));
-
-    // Start-up order: lowest layer first, so every service a higher layer looks up exists.
-    ZvRegisterPlatform();
-    ZvRegisterFoundation();
-    ZvRegisterFoundationUi();
-    ZvRegisterDocument();
-    ZvRegisterDocumentUi();
-    // Fonts, the request hook and the desktop project-manager factory, before any window.
-    RegisterDesktopClasses();
-    ZvRegisterControls();
-    ZvRegisterComponents();
-    ZvRegisterEditor();
-    // Every box from here on, even one before the main window, speaks the user's language.
-    if (!LanguageManager().LoadDefaultLanguage())
-        return 1;
-
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvane"));
     window.resize(1280, 800);
@@ -80,9 +55,19 @@ int main(int argc, char **argv)
         window.setWindowTitle(QStringLiteral("%1 - Zorvane").arg(QFileInfo(file).fileName()));
     }
     window.show();
-    const int rc = app.exec();
+    const int rc = QApplication::exec();
     // The canvas goes before the project whose pages it shows.
     if (QWidget *c = window.centralWidget())
         delete c;
     return rc;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TZorvApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2"));
+    return StartApplication(RunPlaceholderWindow);
 }

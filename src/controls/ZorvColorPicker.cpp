@@ -1,5 +1,6 @@
-#include "UZorvAppStatusIntf.h"
 #include "ZorvColorboxs.h"
+
+#include <foundation/UAppStatus.h>
 
 #include <foundation_ui/ZvUiHelpers.h>
 
@@ -62,10 +63,8 @@ void TPicker::Start(QWidget *AWindow)
     FPickPanel->raise();
     FPickPanel->setCursor(Qt::CrossCursor);
     FPickPanel->setFocus(Qt::OtherFocusReason);
-    if (IZorvAppStatus *status = GetAppStatusService()) {
-        status->SetAppStatus(TZorvAppStatus::asSuspend);
-        FHoldsStatus = true;
-    }
+    ZorvAppStatusManager()->SetAppStatus(TZorvAppStatus::asSuspend);
+    FHoldsStatus = true;
     const QPointF pointer = FPickPanel->mapFromGlobal(GetMousePosition());
     if (FPickPanel->rect().contains(pointer.toPoint()))
         Track(static_cast<float>(pointer.x()), static_cast<float>(pointer.y()));
@@ -75,8 +74,7 @@ void TPicker::Finish()
 {
     if (FHoldsStatus) {
         FHoldsStatus = false;
-        if (IZorvAppStatus *status = GetAppStatusService())
-            status->RestoreAppStatus(TZorvAppStatus::asSuspend);
+        ZorvAppStatusManager()->RestoreAppStatus(TZorvAppStatus::asSuspend);
     }
     if (FPickPanel) {
         // Freed after the event that ended the pick (it may be the panel's own).

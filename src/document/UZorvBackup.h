@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QIODevice>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +19,14 @@
 class TBackupManager;
 class QTimer;
 
+namespace UZorvBackupTypes {
+Q_NAMESPACE
 /** Why a backup was made; stored by name in the property entry. */
 enum TBackupMode { bmNormal, bmProjectCovert, bmAdjustment, bmSynchronize };
+Q_ENUM_NS(TBackupMode)
+} // namespace UZorvBackupTypes
+using namespace UZorvBackupTypes;
+
 /** How the listing reads a file: its property entry, or its name only. */
 enum TBackupLoadMode { BlNormal, BlSimple };
 

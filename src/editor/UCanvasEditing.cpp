@@ -8,6 +8,7 @@
 
 #include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
+#include <controls/UAppCustomCursor.h>
 #include <foundation/UZorvServices.h>
 
 #include <QScrollBar>
@@ -147,8 +148,14 @@ void SetIsDragging(TZorvPageWorker &AWorker, bool AValue)
     // frame, marquee) sees no mouse at all.
     AWorker.setInteractive(!AValue);
     AWorker.setDragMode(AValue ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
-    if (!AValue)
+    if (AValue) {
+        TCustomCursor::SetCursor(QStringLiteral("cur_hand2"), 16, 16);
+        const QPoint at = QCursor::pos();
+        TCustomCursor::Show(at.x(), at.y());
+    } else {
+        TCustomCursor::Close();
         AWorker.viewport()->unsetCursor();
+    }
 }
 
 // ---- interactions naming a deleted component ------------------------------------------------

@@ -16,6 +16,7 @@
 #include <document/UZorvProjectEvents.h>
 #include <document/UZorvTypes.h>
 #include <foundation/HalvikLogger.h>
+#include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvAlert.h>
@@ -333,6 +334,8 @@ void TZorvLinkDragManager::DoDragButtonMouseDown(QObject *Sender, TMouseButton A
     FLinkSniffer->show();
     FLinkSniffer->raise();
     FIsLinkDragging = true;
+    // The Escape key, the preview and the scroll views stand still while a link is dragged.
+    TAppRuntimeOptions::SetProperties(QStringLiteral("isLinkDraging"), true);
     if (OnLinkDragManagerStart)
         OnLinkDragManagerStart(this);
 }
@@ -457,6 +460,7 @@ void TZorvLinkDragManager::DoSnifferStop(QObject *)
         WriteLog(QStringLiteral("Link drag end: %1").arg(QString::fromUtf8(e.what())));
     }
     FIsLinkDragging = false;
+    TAppRuntimeOptions::SetProperties(QStringLiteral("isLinkDraging"), false);
     if (OnLinkDragManagerEnd)
         OnLinkDragManagerEnd(this);
 }

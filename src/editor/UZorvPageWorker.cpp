@@ -1,12 +1,14 @@
 #include "UZorvPageWorker.h"
 
 #include <QGraphicsPixmapItem>
+#include "UCanvasEditing.h"
 #include "UCanvasKeyBindings.h"
 #include "UPageWorkerRoutines.h"
 #include "UZorvSelectFrame.h"
 #include "UZorvTopLayer.h"
 
 #include <components/UZorvComInput.h>
+#include <controls/UAppCustomCursor.h>
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvDocumentTreeTypes.h>
@@ -100,6 +102,9 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
 
 TZorvPageWorker::~TZorvPageWorker()
 {
+    // A worker that goes while panned gives the mouse its own cursor back.
+    if (IsDragging(*this))
+        TCustomCursor::Close();
     FWorkerStatus = WsDestroy;
     try {
         Clear(false, true);

@@ -9,7 +9,7 @@
 
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
-#include <controls/UZorvAppStatusIntf.h>
+#include <foundation/UAppStatus.h>
 #include <document/UZorvComModels.h>
 #include <document/UZorvPageDocument_new.h>
 #include <foundation/HalvikLogger.h>
@@ -290,7 +290,7 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
     if (FWorkerStatus != WsNormal)
         return;
     // A closing project tears its pages down: nothing may follow their selection any more.
-    if (const IZorvAppStatus *app = GetAppStatusService(); app && app->AppStatus() == TZorvAppStatus::asClosingProject)
+    if (ZorvAppStatusManager()->AppStatus() == TZorvAppStatus::asClosingProject)
         return;
     {
         // The frame follows the selection (and would take the toolbar along): the

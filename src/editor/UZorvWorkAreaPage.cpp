@@ -17,6 +17,20 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <controls/UAppCustomCursor.h>
+
+namespace {
+
+/** The hand picture of panning: open while the button is up, closed while it is down. */
+void ShowHandCursor(const QString &APicture)
+{
+    TCustomCursor::SetCursor(APicture, 16, 16);
+    const QPoint at = QCursor::pos();
+    TCustomCursor::Show(at.x(), at.y());
+}
+
+} // namespace
+
 void TZorvPageWorkContainer::CreatePageLayers()
 {
     FPageSizeGrip = new TZorvPageSizeGrip(this);
@@ -154,7 +168,7 @@ bool TZorvPageWorkContainer::FilterPageInput(QEvent *AEvent)
                 FIsPanPressed = true;
                 FPanOrigin = e->globalPosition();
                 FPanBase = PosValue();
-                FWorker->viewport()->setCursor(Qt::ClosedHandCursor);
+                ShowHandCursor(QStringLiteral("cur_hand3"));
             }
             return true;
         }
@@ -203,7 +217,7 @@ bool TZorvPageWorkContainer::FilterPageInput(QEvent *AEvent)
     case QEvent::MouseButtonRelease:
         if (IsHandPanning()) {
             FIsPanPressed = false;
-            FWorker->viewport()->setCursor(Qt::OpenHandCursor);
+            ShowHandCursor(QStringLiteral("cur_hand2"));
             return true;
         }
         if (FPageSizeGrip->isVisible()) {

@@ -2,19 +2,28 @@
 
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
+
+/** The return addresses of the calling stack, innermost first (the capture itself left out). */
+std::shared_ptr<const std::vector<void *>> CaptureStackAddresses();
 
 /** Base of every exception the program raises itself: a runtime_error that also
- *  keeps its message as QString, so non-ASCII text survives the round trip. */
+ *  keeps its message as QString, so non-ASCII text survives the round trip, and
+ *  the stack of where it was made, for error reports. */
 class EZvException : public std::runtime_error
 {
 public:
     explicit EZvException(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString()), m_message(message), m_stack(CaptureStackAddresses()) {}
     const QString &Message() const noexcept { return m_message; }
+    /** Where the exception was made (addresses; StackTraceOf resolves them). */
+    const std::vector<void *> &StackAddresses() const noexcept { return *m_stack; }
 
 private:
     QString m_message;
+    std::shared_ptr<const std::vector<void *>> m_stack;
 };
 
 /** The framework's error whose message is meant for the user: operation

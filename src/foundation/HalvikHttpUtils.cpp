@@ -2,6 +2,7 @@
 
 #include "HalvikError.h"
 #include "HalvikLogger.h"
+#include "HalvikSystemUtils.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -800,6 +801,8 @@ void THttpRequest::DispatchSuccess(const QString &WebSource)
     } catch (const std::exception &e) {
         HttpWriteLog(QStringLiteral("HttpRequest callback error. URL = ") + RedactURL(URL()) + QStringLiteral(" info = ") +
                      ExceptionMessage(e));
+        // Nothing above the request catches it: it goes where every uncaught error goes.
+        HandleDeferredException(std::current_exception());
     }
 }
 
@@ -815,6 +818,8 @@ void THttpRequest::DispatchError(THttpError Error)
     } catch (const std::exception &e) {
         HttpWriteLog(QStringLiteral("HttpRequest callback error. URL = ") + RedactURL(URL()) + QStringLiteral(" info = ") +
                      ExceptionMessage(e));
+        // Nothing above the request catches it: it goes where every uncaught error goes.
+        HandleDeferredException(std::current_exception());
     }
 }
 

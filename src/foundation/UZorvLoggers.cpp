@@ -19,7 +19,7 @@ QString &ReportURL()
     return url;
 }
 
-std::shared_ptr<IErrorReportContext> &Context()
+std::shared_ptr<IErrorReportContext> &ContextSlot()
 {
     static std::shared_ptr<IErrorReportContext> context;
     return context;
@@ -39,7 +39,12 @@ QString TZorvLogger::URL()
 
 void TZorvLogger::SetContext(std::shared_ptr<IErrorReportContext> Value)
 {
-    Context() = std::move(Value);
+    ContextSlot() = std::move(Value);
+}
+
+std::shared_ptr<IErrorReportContext> TZorvLogger::Context()
+{
+    return ContextSlot();
 }
 
 QString TZorvLogger::StackTraceText()
@@ -72,7 +77,7 @@ void TZorvLogger::Submit(const QString &Module, const QString &DataSource)
         const QString trace = StackTraceText();
         if (ReportURL().isEmpty())
             return;
-        const IErrorReportContext *context = Context().get();
+        const IErrorReportContext *context = ContextSlot().get();
         auto *request = new THttpRequest(ReportURL());
         request->Method = HmPOST;
         request->AddFormHeader(QStringLiteral("version"), ClientVersion(), FhText);

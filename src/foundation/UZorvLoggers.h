@@ -26,6 +26,8 @@ public:
     static void SetURL(const QString &URL);
     static QString URL();
     static void SetContext(std::shared_ptr<IErrorReportContext> Context);
+    /** The signed-in user of reports (null until the account layer registers it). */
+    static std::shared_ptr<IErrorReportContext> Context();
     /** Never raises and never shows anything. */
     static void Submit(const QString &Module, const QString &DataSource);
     static void Submit(const QString &Module) { Submit(Module, QString()); }

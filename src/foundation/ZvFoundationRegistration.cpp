@@ -3,6 +3,7 @@
 #include "HalvikLogger.h"
 #include "UURLHelper.h"
 #include "UZorvOptionTypes.h"
+#include "UZorvStrArrays.h"
 #include "ZvXmlArena.h"
 
 void ZvRegisterFoundation()
@@ -18,4 +19,5 @@ void ZvRegisterFoundation()
     InitLogFile(GetLogFileName());
     TURLHelper::ListenToLanguageChanges();
     ZvRegisterOptionTypes();
+    RegisterFoundationEnumTexts();
 }

@@ -4,6 +4,7 @@
 
 #include <document/UComDataUpdateServices.h>
 #include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentEnumTexts.h>
 #include <document/UZorvInteractiveCommandFactory.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPagesDesktop.h>
@@ -15,6 +16,7 @@ namespace {
 // Made on first use and subscribed to language changes for good, as in the
 // program: made before the first test, whichever it is.
 const bool GInteractiveCommands = zvtest::AddWarmUp([] { InteractiveCommandFactory(); });
+const bool GEnumTexts = zvtest::AddWarmUp([] { RegisterDocumentEnumTexts(); });
 
 // Tests that open projects use the plain factory; those that need another
 // put it back when they end.

@@ -5,6 +5,8 @@
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UAppRuntimeOptions.h>
+#include <foundation/UAppStatus.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UMultiInstanceService.h>
@@ -12,6 +14,7 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvLoggers.h>
 #include <foundation/UZorvServices.h>
+#include <foundation/UZorvStrArrays.h>
 
 #include <QHash>
 #include <QtGlobal>
@@ -25,6 +28,9 @@ const bool GSitesFilled = zvtest::AddWarmUp([] { TURLHelper::Refill(TURLHelper::
 // The log file too is chosen at start-up, in the run's data folder; else the
 // first line written would bind it to whatever folder a test had set then.
 const bool GLogChosen = zvtest::AddWarmUp([] { InitLogFile(GetLogFileName()); });
+
+// Each library registers its enumeration texts at start-up.
+const bool GEnumTextsRegistered = zvtest::AddWarmUp([] { RegisterFoundationEnumTexts(); });
 
 const bool GLanguage = zvtest::AddStateProbe("the language's message table", [] {
     const QStringList &texts = MessageTable.Strings();
@@ -71,5 +77,26 @@ const bool GLogFile = zvtest::AddStateProbe("the log file", [] { return CurrentL
 
 const bool GDataDir =
     zvtest::AddStateProbe("ZORVANE_DATA_DIR", [] { return qgetenv("ZORVANE_DATA_DIR").toStdString(); });
+
+const bool GAppStatus = zvtest::AddStateProbe("the application status", [] {
+    // Made on first use: a fresh manager counts as none.
+    if (!HasZorvAppStatusManager())
+        return std::string("0 free");
+    const TZorvAppStatusManager *m = ZorvAppStatusManager();
+    return std::to_string(int(m->AppStatus())) + (m->IsAppStatusLocked() ? " held" : " free") +
+        (m->OnChange ? ", a change handler" : "") + (m->StatusProc ? ", a parked open of " : "") +
+        m->FilePath.toStdString();
+});
+
+const bool GRuntimeOptions = zvtest::AddStateProbe("the run-time options",
+                                                   [] { return TAppRuntimeOptions::AsJSON().toStdString(); });
+
+const bool GEnumTexts = zvtest::AddStateProbe("the enumeration texts", [] {
+    std::string names;
+    for (const TEnumTextRegistration &r : EnumTextRegistrations())
+        names += std::string(r.Enum.enumName()) + ':' + std::to_string(r.Texts.size()) + ' ';
+    return names + (HasEnumStrManager() ? "with the manager of " + std::to_string(EnumStrManager().Count()) + " texts"
+                                        : std::string("no manager"));
+});
 
 } // namespace

@@ -1,7 +1,6 @@
-#include <controls/UZorvAppStatusIntf.h>
 #include <controls/ZorvColorboxs.h>
 
-#include <foundation/UZorvServices.h>
+#include <foundation/UAppStatus.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -68,28 +67,6 @@ struct TBoxForm
     }
     /** The palette cell's centre. */
     QPointF PaletteCell(int AIndex) const { return PaletteCells()[AIndex].Rect.center(); }
-};
-
-/** The application status the shell will register, faked. */
-class TFakeAppStatus : public IZorvAppStatus
-{
-public:
-    TFakeAppStatus() { TZorvServices::RegisterService(this); }
-    ~TFakeAppStatus() override { TZorvServices::UnRegisterService(this); }
-    void SetAppStatus(TZorvAppStatus s) override
-    {
-        if (FStatus == TZorvAppStatus::asNormal)
-            FStatus = s;
-    }
-    void RestoreAppStatus(TZorvAppStatus s) override
-    {
-        if (s == FStatus)
-            FStatus = TZorvAppStatus::asNormal;
-    }
-    TZorvAppStatus AppStatus() const override { return FStatus; }
-
-private:
-    TZorvAppStatus FStatus = TZorvAppStatus::asNormal;
 };
 
 QString GrabDir()
@@ -343,7 +320,7 @@ TEST(ColorBox, RecentRowShowsTwentyOfALongerList)
 
 TEST(ColorBox, PickerAppliesOnLeftClickAndCancelsOtherwise)
 {
-    TFakeAppStatus status;
+    TZorvAppStatusManager &status = *ZorvAppStatusManager();
     TBoxForm f;
     auto *red = new QWidget(&f.Form);
     red->setGeometry(300, 300, 40, 40);

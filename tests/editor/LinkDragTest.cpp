@@ -10,6 +10,7 @@
 #include <editor/ULinkBarList.h>
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
+#include <foundation/UAppRuntimeOptions.h>
 #include <editor/UZorvSelectFrame.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
@@ -132,6 +133,8 @@ protected:
     void TearDown() override
     {
         delete Manager;
+        // A drag leaves its run-time flag behind ("isLinkDraging" false): put the options back.
+        TAppRuntimeOptions::SetValues(FSavedOptions);
         // The fixture owns the worker: take it out of the window first.
         Worker->setParent(nullptr);
         Form.reset();
@@ -167,6 +170,7 @@ protected:
     QWidget *TreeWidget = nullptr;
     TFakeTree Tree;
     TZorvLinkDragManager *Manager = nullptr;
+    QVariantMap FSavedOptions = TAppRuntimeOptions::Values();
 };
 
 } // namespace
@@ -589,6 +593,7 @@ TEST_F(LinkDragTest, ThePressedHandleCarriesTheDragToTheTree)
     LoadWith(QString::fromUtf8(ButtonXml("A", 100, 300, 120, 48)));
     SelectOnly("A");
     TZorvLinkDragButton *btn = Bar()->DragBtn();
+    const QVariantMap options = TAppRuntimeOptions::Values();
     // Qt keeps every event of a press on the pressed widget: press, move and release all go to the handle.
     auto send = [&](QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons) {
         QMouseEvent e(AType, APos, btn->mapToGlobal(APos), Qt::LeftButton, AButtons, Qt::NoModifier);
@@ -596,12 +601,17 @@ TEST_F(LinkDragTest, ThePressedHandleCarriesTheDragToTheTree)
     };
     send(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton);
     ASSERT_TRUE(Manager->IsLinkDragging());
+    EXPECT_TRUE(TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging"))) << "other parts learn of the drag";
     EXPECT_EQ(Manager->Sniffer()->StartPos(), MapWidgetPoint(btn, Form.get(), QPointF(6.5, 6.5)));
     const QPointF overTarget = MapWidgetPoint(TreeWidget, btn, QPointF(50, 30));
     send(QEvent::MouseMove, overTarget, Qt::LeftButton);
     EXPECT_EQ(Manager->Sniffer()->AnchorPos(), MapWidgetPoint(TreeWidget, Form.get(), QPointF(50, 30)));
     send(QEvent::MouseButtonRelease, overTarget, Qt::NoButton);
     EXPECT_FALSE(Manager->IsLinkDragging());
+    const QVariant after = TAppRuntimeOptions::GetProperties(QStringLiteral("isLinkDraging"));
+    EXPECT_EQ(after.typeId(), QMetaType::Bool);
+    EXPECT_FALSE(after.toBool());
+    TAppRuntimeOptions::SetValues(options);
     EXPECT_EQ(Com("A")->Links().Items(0)->TargetPageID(), target->ID());
 }
 

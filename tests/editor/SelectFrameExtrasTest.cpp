@@ -15,9 +15,9 @@
 
 #include <components/UZorvComInput.h>
 #include <components/UZorvGroup.h>
-#include <controls/UZorvAppStatusIntf.h>
 #include <components/UZorvRepeater.h>
 #include <components/UZorvTextComponent.h>
+#include <foundation/UAppStatus.h>
 #include <foundation/UZorvServices.h>
 #include <foundation/UZorvaneOptions.h>
 #include <document/UZorvInteractiveData.h>
@@ -420,15 +420,12 @@ TEST_F(SelectFrameExtrasTest, UpdateSelectionDoesNothingWhileAPageLoads)
     Worker->OnSelectedItemChange = nullptr;
 }
 
-/** The shell's application status, held at one value while it is registered. */
-class THeldAppStatus : public IZorvAppStatus
+/** The application status, held at one value while this lives. */
+class THeldAppStatus
 {
 public:
-    explicit THeldAppStatus(TZorvAppStatus AStatus) : FStatus(AStatus) { TZorvServices::RegisterService(this); }
-    ~THeldAppStatus() override { TZorvServices::UnRegisterService(this); }
-    void SetAppStatus(TZorvAppStatus) override {}
-    void RestoreAppStatus(TZorvAppStatus) override {}
-    TZorvAppStatus AppStatus() const override { return FStatus; }
+    explicit THeldAppStatus(TZorvAppStatus AStatus) : FStatus(AStatus) { ZorvAppStatusManager()->SetAppStatus(AStatus); }
+    ~THeldAppStatus() { ZorvAppStatusManager()->RestoreAppStatus(FStatus); }
 
 private:
     TZorvAppStatus FStatus;

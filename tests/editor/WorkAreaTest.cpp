@@ -10,6 +10,8 @@
 
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
+#include <controls/UAppCustomCursor.h>
+#include <controls/UAppRes.h>
 #include <controls/URootUI.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
@@ -603,6 +605,42 @@ TEST_F(WorkAreaTest, HandPanningFollowsTheHandAlongScrollableAxes)
     Drag(Worker->viewport(), QPointF(200, 300), QPointF(150, 200));
     EXPECT_EQ(Container->PosValue(), QPointF(0, 100));
     Container->SetIsHandPanning(false);
+}
+
+TEST_F(WorkAreaTest, SpaceBarPanningShowsTheHandPicturePressedAndReleased)
+{
+    Make(QSize(1600, 1600), QSize(400, 400));
+    auto key = [&](QEvent::Type AType) {
+        QKeyEvent e(AType, Qt::Key_Space, Qt::NoModifier);
+        QCoreApplication::sendEvent(Worker, &e);
+    };
+    auto shownPicture = [] {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        return c ? c->pixmap().toImage().convertToFormat(QImage::Format_ARGB32) : QImage();
+    };
+    const QImage open = ResourceManager().GetPicRes(QStringLiteral("cur_hand2")).convertToFormat(QImage::Format_ARGB32);
+    const QImage closed = ResourceManager().GetPicRes(QStringLiteral("cur_hand3")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(open.isNull());
+    ASSERT_NE(open, closed);
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    key(QEvent::KeyPress);
+    ASSERT_TRUE(Container->IsHandPanning());
+    EXPECT_EQ(shownPicture(), open);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->hotSpot(), QPoint(16, 16));
+    SendMouse(Worker->viewport(), QEvent::MouseButtonPress, QPointF(200, 200), Qt::LeftButton);
+    EXPECT_EQ(shownPicture(), closed);
+    SendMouse(Worker->viewport(), QEvent::MouseButtonRelease, QPointF(200, 200), Qt::NoButton);
+    EXPECT_EQ(shownPicture(), open);
+    key(QEvent::KeyRelease);
+    EXPECT_FALSE(Container->IsHandPanning());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the system cursor is back";
+
+    // A worker that goes while panned gives the cursor back too.
+    key(QEvent::KeyPress);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    Container.reset();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WorkAreaTest, HandPanningOnAWebPageMovesBothWaysAndNotOnAPageThatFits)

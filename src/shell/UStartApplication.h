@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+/** Where an exported viewer's package was restored. */
+struct TAppRestoreParams
+{
+    QString PreviewDir;   ///< the temporary base folder of the viewer
+    QString ProjectPath;  ///< the restored project file
+    QString IconLibPath;  ///< the icon-library base folder of the viewer
+};
+
+/**
+ * The viewer package that an export may append to the program. The export
+ * library puts its resource behind this; until then the program carries no
+ * package.
+ */
+class IExportAppResource
+{
+public:
+    virtual ~IExportAppResource() = default;
+    /** True when this program carries a viewer package. */
+    virtual bool GetIsPreview() = 0;
+    /** Extracts the package's project, preview folder and icon libraries. */
+    virtual void ResotreSource(TAppRestoreParams &AParams) = 0;
+};
+
+/** Replaces the resource (null: the default, which finds no package). */
+void SetExportAppResource(std::shared_ptr<IExportAppResource> AResource);
+IExportAppResource &ExportAppResource();
+
+/** Where the viewer package was restored; empty unless the program runs as a viewer. */
+const TAppRestoreParams &AppRestoreParams();
+
+/** Shows the main window and runs the event loop until it closes; returns the exit code. */
+using TMainWindowRunner = std::function<int()>;
+
+/**
+ * The whole start-up, from the process-wide objects (lowest layer first) to
+ * the main window's event loop, and the clean-up in reverse order afterwards.
+ * Returns the process's exit code: 1 when the language cannot be loaded, 0
+ * after a hand-over to the instance that has the project open.
+ */
+int StartApplication(const TMainWindowRunner &ARunMainWindow);
+
+/** Looks for a viewer package and restores it; sets IsPreviewApp. */
+void RestoreViewerSession();
+/** True when the first argument names an existing project that another
+ *  instance has open; that instance was asked to come forward. */
+bool HandOverToRunningInstance(const QStringList &AArguments);
+/** Takes the application lock, makes the restore requests of other instances
+ *  raise the window, and runs the main window. */
+int RunMainWindow(const TMainWindowRunner &ARunMainWindow);
+
+/** The application lock file in the folder of the instances' shared state. */
+QString ApplicationLockFile();
+/** Whether this process took the application lock (it keeps it to its end). */
+bool ApplicationLockTaken();

@@ -1,0 +1,28 @@
+// What the shell keeps for the whole process, read before and after every test
+// by the state guard.
+#include "StateGuard.h"
+
+#include <shell/UHistoryProjectManager.h>
+#include <shell/UStartApplication.h>
+#include <shell/UZorvErrorFeedBack.h>
+
+#include <document/UZorvTypes.h>
+
+namespace {
+
+const bool GRecent = zvtest::AddStateProbe("the recent projects", [] {
+    if (!HasHistoryProjectManager())
+        return std::string("none");
+    const THistoryProjectManager *m = HistoryProjectManager();
+    return m->HistoryList().join(QLatin1Char('|')).toStdString() + " current " +
+        m->CurrentProjectFileName().toStdString();
+});
+
+const bool GViewer = zvtest::AddStateProbe("the viewer flag", [] {
+    return std::string(IsPreviewApp ? "viewer" : "editor") + ", restored " +
+        AppRestoreParams().ProjectPath.toStdString() + ", resource " + zvtest::AddressText(&ExportAppResource());
+});
+
+const bool GResource = zvtest::AddWarmUp([] { ExportAppResource(); });
+
+} // namespace

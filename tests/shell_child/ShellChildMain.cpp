@@ -1,0 +1,150 @@
+// A program that starts like the real one (StartApplication with all its steps),
+// with a stand-in main window that reports what happens on its standard output,
+// for the start-up tests that need processes of their own:
+//   "window"            the main window was shown
+//   "restore PATH"      another instance asked this one to come forward
+//   "minimised N"       whether the window is still minimised after that
+//   "alert TEXT"        a message box would have been shown
+//   "viewer ..."        the viewer state when the window is shown
+//   "lock-taken N"      whether the application lock was taken (at the end)
+//   "exit N"            the code StartApplication returned
+// Environment: ZV_CHILD_OPEN=PATH marks PATH open in this instance;
+// ZV_CHILD_NO_LANGUAGE=1 offers no language at all; ZV_CHILD_VIEWER=DIR makes
+// the program carry a viewer package whose project and folders lie in DIR;
+// ZV_CHILD_STOP=FILE ends the window once FILE exists (else after 100 ms).
+#include <shell/UStartApplication.h>
+#include <shell/UZorvErrorFeedBack.h>
+
+#include <controls/ZvControlsRegistration.h>
+#include <document/UZorvTypes.h>
+#include <foundation/UMultiInstanceService.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvLanguage.h>
+#include <foundation_ui/ZvFoundationUiRegistration.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+void Say(const QString &ALine)
+{
+    std::printf("%s\n", qPrintable(ALine));
+    std::fflush(stdout);
+}
+
+class TPrintedAlerts : public IAlertDisplay
+{
+public:
+    TAlertResult Ok(const QString &AText, const QString &, int, int) override { return Record(AText, arOk); }
+    TAlertResult OkCanel(const QString &AText, const QString &) override { return Record(AText, arCancel); }
+    TAlertResult YesNo(const QString &AText, const QString &, int, int) override { return Record(AText, arNo); }
+    TAlertResult YesNoCanel(const QString &AText, const QString &) override { return Record(AText, arCancel); }
+    void ShowLanguageStringError(const QString &, const QString &, const QString &AText) override { Record(AText, arOk); }
+
+private:
+    static TAlertResult Record(const QString &AText, TAlertResult AResult)
+    {
+        Say(QStringLiteral("alert ") + AText);
+        return AResult;
+    }
+};
+
+/** Offers no language at all. */
+class TNoLanguages : public TLanguageFactory
+{
+public:
+    class TEmptyList : public ILanguageListLoader
+    {
+    public:
+        QList<TZorvLanguageID> GetApplyLanguages() override { return {}; }
+        void SaveLanguageTypes(const QList<TZorvLanguageID> &) override {}
+        bool CheckLanguageExist(const QString &) const override { return false; }
+        TZorvLanguageID GetLanguageID(const QString &) const override { return {}; }
+    };
+    std::unique_ptr<ILanguageListLoader> CreateListLoader(ILanguageDefaultLocale *) override
+    {
+        return std::make_unique<TEmptyList>();
+    }
+};
+
+/** A viewer package laid out in a folder. */
+class TFolderPackage : public IExportAppResource
+{
+public:
+    explicit TFolderPackage(const QString &ADir) : FDir(ADir) {}
+    bool GetIsPreview() override { return true; }
+    void ResotreSource(TAppRestoreParams &AParams) override
+    {
+        AParams.PreviewDir = FDir + QStringLiteral("/preview");
+        AParams.ProjectPath = FDir + QStringLiteral("/project.zv");
+        AParams.IconLibPath = FDir + QStringLiteral("/icons");
+    }
+
+private:
+    QString FDir;
+};
+
+int RunWindow()
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    Say(QStringLiteral("window"));
+    Say(QStringLiteral("viewer %1 temp %2 icons %3 instances %4")
+            .arg(IsPreviewApp ? 1 : 0)
+            .arg(GetAppTempDir(), GetIconsDir())
+            .arg(MultiInstanceManager() && MultiInstanceManager()->Enable() ? 1 : 0));
+    if (TMultiInstanceManager *m = MultiInstanceManager()) {
+        const QString open = qEnvironmentVariable("ZV_CHILD_OPEN");
+        if (!open.isEmpty())
+            m->SetOpenProject(open);
+        // The owner of the project waits minimised: the request must bring it back.
+        if (!open.isEmpty())
+            window.showMinimized();
+        auto restore = m->OnRestoreRequest;
+        m->OnRestoreRequest = [restore, &window](const QString &APath) {
+            Say(QStringLiteral("restore ") + APath);
+            if (restore)
+                restore(APath);
+            Say(QStringLiteral("minimised %1").arg(window.isMinimized() ? 1 : 0));
+        };
+    }
+    Say(QStringLiteral("ready"));
+    const QString stop = qEnvironmentVariable("ZV_CHILD_STOP");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (stop.isEmpty() || QFileInfo::exists(stop))
+            QCoreApplication::quit();
+    });
+    poll.start(stop.isEmpty() ? 100 : 20);
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TZorvApplication app(argc, argv);
+    // The boxes are printed instead of shown: the lower registrations run first
+    // (they are done once), then the printing display replaces theirs.
+    ZvRegisterFoundationUi();
+    ZvRegisterControls();
+    static TPrintedAlerts alerts;
+    TAlert::SetDisplay(&alerts);
+    if (qEnvironmentVariable("ZV_CHILD_NO_LANGUAGE") == QLatin1String("1"))
+        SetLanguageManager(std::make_unique<TLanguageManager>(std::make_unique<TNoLanguages>()));
+    const QString viewer = qEnvironmentVariable("ZV_CHILD_VIEWER");
+    if (!viewer.isEmpty())
+        SetExportAppResource(std::make_shared<TFolderPackage>(viewer));
+    const int code = StartApplication(RunWindow);
+    Say(QStringLiteral("lock-taken %1").arg(ApplicationLockTaken() ? 1 : 0));
+    Say(QStringLiteral("exit %1").arg(code));
+    return code;
+}
