@@ -6,6 +6,7 @@
 #include <editor/ZvEditorRegistration.h>
 #include <foundation/ZvFoundationRegistration.h>
 #include <foundation_ui/ZvFoundationUiRegistration.h>
+#include <interactions/ZvInteractionsRegistration.h>
 #include <platform/ZvPlatformRegistration.h>
 
 #include <document/UDocumentParams.h>
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     ZvRegisterControls();
     ZvRegisterComponents();
     ZvRegisterEditor();
+    ZvRegisterInteractions();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvane"));

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <components/UZorvComBase.h>
+#include <document/UZorvInteractiveTypes.h>
+
+#include <QPointer>
+#include <QString>
+
+
+/** The component properties an interaction animates, by the path names the
+ *  commands use ("Position.X", "Opacity", "Scale.Y", ...). */
+enum class TZvAniProp {
+    Unknown,
+    PositionX,
+    PositionY,
+    Opacity,
+    ScaleX,
+    ScaleY,
+    RotateAngle,
+    RotationCenterX,
+    RotationCenterY,
+    Width,
+    Height
+};
+
+/** The property of a path, letter case ignored; Unknown for anything else. */
+TZvAniProp AniPropFromPath(const QString &APath);
+/** The path the builder gives a command's short name: "X" is "Position.X",
+ *  "ScaleX" is "Scale.X", "Alpha" is "Opacity"; other names stay as they are. */
+QString AniPathOfName(const QString &AName);
+float ReadAniProp(const TZorvComponent *ACom, TZvAniProp AProp);
+void WriteAniProp(TZorvComponent *ACom, TZvAniProp AProp, float AValue);
+
+/**
+ * A float animation of one property of one component. It holds the
+ * component weakly: a component freed while it runs is simply no longer
+ * written. Like the platform's, it does not start on a hidden component.
+ */
+class TZvPropertyAni : public TZorvFloatAni
+{
+    Q_OBJECT
+public:
+    TZvPropertyAni(TZorvComponent *ATarget, const QString &APropertyPath);
+    ~TZvPropertyAni() override;
+
+    TZorvComponent *Target() const;
+    const QString &PropertyName() const { return FPath; }
+    TZvAniProp Property() const { return FProp; }
+
+    /** Seconds, as the commands give them. */
+    double DurationSec() const { return FDurationSec; }
+    void SetDurationSec(double ASeconds);
+    bool StartFromCurrent = false;
+    float StartFloat = 0;
+    float StopFloat = 0;
+    bool AutoReverse = false;
+    bool Loop = false;
+    /** Easing kind and direction (out when true). */
+    void SetInterpolation(TAniInterpolationType AType, bool AIsOut);
+
+    /** Starts from the current value when asked, else from StartFloat; stays
+     *  stopped when the component is hidden or gone. */
+    void StartAni();
+
+    /** Animations alive in the process (memory checks). */
+    static int LiveCount();
+
+protected:
+    void updateCurrentValue(const QVariant &AValue) override;
+
+private:
+    QPointer<TZorvComponent> FTarget;
+    QString FPath;
+    TZvAniProp FProp;
+    double FDurationSec = 0.2;
+};
