@@ -46,7 +46,7 @@ double ZvVarToFloat(const QVariant &AValue)
             return double(*v);
         RaiseConvert(AValue, "Double");
     }
-    case QMetaType::Bool: return AValue.toBool() ? -1.0 : 0.0;
+    case QMetaType::Bool: return AValue.toBool() ? 1.0 : 0.0;
     default: {
         bool ok = false;
         const double v = AValue.toDouble(&ok);
@@ -220,6 +220,24 @@ void TZorvInteractiveCmdParser::SetRecovery(const QList<TKeyValue> &AValues)
         Command->RecoveryValueArray = AValues;
 }
 
+QList<double> TZorvInteractiveCmdParser::RecoveryFloats(const QStringList &AKeys) const
+{
+    QList<double> values;
+    values.reserve(AKeys.size());
+    for (const QString &key : AKeys)
+        values << RecoveryFloat(key);
+    return values;
+}
+
+void TZorvInteractiveCmdParser::SetRecoveryFloats(const QStringList &AKeys, const QList<double> &AValues)
+{
+    QList<TKeyValue> list;
+    list.reserve(AKeys.size());
+    for (qsizetype i = 0; i < AKeys.size(); ++i)
+        list << TKeyValue(AKeys[i], QVariant(AValues.value(i)));
+    SetRecovery(list);
+}
+
 // ---------------------------------------------------------------------------
 // the parsers (resize, scale and rotate: UZorvInteractiveCmdParseGeometry.cpp)
 
@@ -332,11 +350,14 @@ void TParser_CmdMove::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
 {
     SaveProps({QStringLiteral("X"), QStringLiteral("Y")});
     double fromX, fromY, toX, toY;
+    static const QStringList keys = {QStringLiteral("FromX"), QStringLiteral("FromY"), QStringLiteral("ToX"),
+                                     QStringLiteral("ToY")};
     if (IsDoRecovery()) {
-        fromX = RecoveryFloat(QStringLiteral("FromX"));
-        fromY = RecoveryFloat(QStringLiteral("FromY"));
-        toX = RecoveryFloat(QStringLiteral("ToX"));
-        toY = RecoveryFloat(QStringLiteral("ToY"));
+        const QList<double> r = RecoveryFloats(keys);
+        fromX = r[0];
+        fromY = r[1];
+        toX = r[2];
+        toY = r[3];
     } else {
         const double x = TargetCom->X(), y = TargetCom->Y();
         const double w = TargetCom->Width(), h = TargetCom->Height();
@@ -365,8 +386,7 @@ void TParser_CmdMove::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
             toY = ParamInt(QStringLiteral("MovePlaceVert")) == 2 ? y - h : y + h;
             break;
         }
-        SetRecovery({TKeyValue(QStringLiteral("FromX"), F(toX)), TKeyValue(QStringLiteral("FromY"), F(toY)),
-                     TKeyValue(QStringLiteral("ToX"), F(fromX)), TKeyValue(QStringLiteral("ToY"), F(fromY))});
+        SetRecoveryFloats(keys, {toX, toY, fromX, fromY});
     }
     if (IsNeedAniWork()) {
         BuildAnimations(AAniItems, {QStringLiteral("X"), QStringLiteral("Y")}, {float(fromX), float(fromY)},

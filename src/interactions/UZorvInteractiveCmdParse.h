@@ -71,6 +71,10 @@ protected:
     int RecoveryInt(const QString &AKey) const;
     QVariant RecoveryRaw(const QString &AKey) const;
     void SetRecovery(const QList<TKeyValue> &AValues);
+    /** The recovery values of those keys, in order, as numbers. */
+    QList<double> RecoveryFloats(const QStringList &AKeys) const;
+    /** The recovery list becomes those keys with those numbers (floating values). */
+    void SetRecoveryFloats(const QStringList &AKeys, const QList<double> &AValues);
 
 private:
     bool FIsDoRecovery = false;

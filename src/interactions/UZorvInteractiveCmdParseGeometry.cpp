@@ -59,11 +59,6 @@ TAnchor RotationAnchor(int AMode)
     return TAnchor{0.5, 0.5};
 }
 
-QVariant F(double AValue)
-{
-    return QVariant(AValue);
-}
-
 /** The angle brought into 0..360: whole degrees modulo 360 keeping the sign, the fraction added back. */
 double NormaliseAngle(double AAngle)
 {
@@ -74,22 +69,41 @@ double NormaliseAngle(double AAngle)
     return r;
 }
 
+/** The animations of a geometry command: only the properties that change, in the order added. */
+struct TChangedProps
+{
+    QStringList Names;
+    QList<float> Starts, Stops;
+    void Add(const char *AName, double AFrom, double ATo)
+    {
+        if (AFrom == ATo)
+            return;
+        Names << QLatin1String(AName);
+        Starts << float(AFrom);
+        Stops << float(ATo);
+    }
+};
+
 } // namespace
 
 void TParser_CmdResizeState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
 {
     SaveProps({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Width"), QStringLiteral("Height")});
+    static const QStringList keys = {QStringLiteral("FromX"),     QStringLiteral("FromY"),      QStringLiteral("ToX"),
+                                     QStringLiteral("ToY"),       QStringLiteral("FromWidth"), QStringLiteral("FromHeight"),
+                                     QStringLiteral("ToWidth"),   QStringLiteral("ToHeight")};
     const int direction = ParamInt(QStringLiteral("ResizeDirection"));
     double sx, sy, ex, ey, sw, sh, ew, eh;
     if (IsDoRecovery()) {
-        sx = RecoveryFloat(QStringLiteral("FromX"));
-        sy = RecoveryFloat(QStringLiteral("FromY"));
-        ex = RecoveryFloat(QStringLiteral("ToX"));
-        ey = RecoveryFloat(QStringLiteral("ToY"));
-        sw = RecoveryFloat(QStringLiteral("FromWidth"));
-        sh = RecoveryFloat(QStringLiteral("FromHeight"));
-        ew = RecoveryFloat(QStringLiteral("ToWidth"));
-        eh = RecoveryFloat(QStringLiteral("ToHeight"));
+        const QList<double> r = RecoveryFloats(keys);
+        sx = r[0];
+        sy = r[1];
+        ex = r[2];
+        ey = r[3];
+        sw = r[4];
+        sh = r[5];
+        ew = r[6];
+        eh = r[7];
     } else {
         const double x = TargetCom->X(), y = TargetCom->Y(), w = TargetCom->Width(), h = TargetCom->Height();
         if (ParamBool(QStringLiteral("ValueFromCurrent"))) {
@@ -114,30 +128,19 @@ void TParser_CmdResizeState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
         sy = y + a.Y * (h - sh);
         ex = x + a.X * (w - ew);
         ey = y + a.Y * (h - eh);
-        SetRecovery({TKeyValue(QStringLiteral("FromX"), F(ex)), TKeyValue(QStringLiteral("FromY"), F(ey)),
-                     TKeyValue(QStringLiteral("ToX"), F(sx)), TKeyValue(QStringLiteral("ToY"), F(sy)),
-                     TKeyValue(QStringLiteral("FromWidth"), F(ew)), TKeyValue(QStringLiteral("FromHeight"), F(eh)),
-                     TKeyValue(QStringLiteral("ToWidth"), F(sw)), TKeyValue(QStringLiteral("ToHeight"), F(sh))});
+        SetRecoveryFloats(keys, {ex, ey, sx, sy, ew, eh, sw, sh});
     }
     const bool movesPosition = direction != rdTopLeft;
     if (IsNeedAniWork()) {
-        QStringList names;
-        QList<float> starts, stops;
-        const auto add = [&](const char *AName, double AFrom, double ATo) {
-            if (AFrom == ATo)
-                return;
-            names << QLatin1String(AName);
-            starts << float(AFrom);
-            stops << float(ATo);
-        };
+        TChangedProps changed;
         if (movesPosition) {
-            add("X", sx, ex);
-            add("Y", sy, ey);
+            changed.Add("X", sx, ex);
+            changed.Add("Y", sy, ey);
         }
-        add("Width", sw, ew);
-        add("Height", sh, eh);
-        if (!names.isEmpty())
-            BuildAnimations(AAniItems, names, starts, stops);
+        changed.Add("Width", sw, ew);
+        changed.Add("Height", sh, eh);
+        if (!changed.Names.isEmpty())
+            BuildAnimations(AAniItems, changed.Names, changed.Starts, changed.Stops);
         return;
     }
     QPointer<TZorvComponent> t = TargetCom;
@@ -154,17 +157,21 @@ void TParser_CmdResizeState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
 void TParser_CmdScaleState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
 {
     SaveProps({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("ScaleX"), QStringLiteral("ScaleY")});
+    static const QStringList keys = {QStringLiteral("FromX"),      QStringLiteral("FromY"),      QStringLiteral("ToX"),
+                                     QStringLiteral("ToY"),        QStringLiteral("FromScaleX"), QStringLiteral("FromScaleY"),
+                                     QStringLiteral("ToScaleX"),   QStringLiteral("ToScaleY")};
     const int direction = ParamInt(QStringLiteral("ScaleDirection"));
     double sx, sy, ex, ey, ssx, ssy, esx, esy;
     if (IsDoRecovery()) {
-        sx = RecoveryFloat(QStringLiteral("FromX"));
-        sy = RecoveryFloat(QStringLiteral("FromY"));
-        ex = RecoveryFloat(QStringLiteral("ToX"));
-        ey = RecoveryFloat(QStringLiteral("ToY"));
-        ssx = RecoveryFloat(QStringLiteral("FromScaleX"));
-        ssy = RecoveryFloat(QStringLiteral("FromScaleY"));
-        esx = RecoveryFloat(QStringLiteral("ToScaleX"));
-        esy = RecoveryFloat(QStringLiteral("ToScaleY"));
+        const QList<double> r = RecoveryFloats(keys);
+        sx = r[0];
+        sy = r[1];
+        ex = r[2];
+        ey = r[3];
+        ssx = r[4];
+        ssy = r[5];
+        esx = r[6];
+        esy = r[7];
     } else {
         const double x = TargetCom->X(), y = TargetCom->Y(), w = TargetCom->Width(), h = TargetCom->Height();
         const double curSx = TargetCom->ScaleX(), curSy = TargetCom->ScaleY();
@@ -206,30 +213,19 @@ void TParser_CmdScaleState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
                 sy = y + a.Y * h * (curSy - ssy);
             }
         }
-        SetRecovery({TKeyValue(QStringLiteral("FromX"), F(ex)), TKeyValue(QStringLiteral("FromY"), F(ey)),
-                     TKeyValue(QStringLiteral("ToX"), F(sx)), TKeyValue(QStringLiteral("ToY"), F(sy)),
-                     TKeyValue(QStringLiteral("FromScaleX"), F(esx)), TKeyValue(QStringLiteral("FromScaleY"), F(esy)),
-                     TKeyValue(QStringLiteral("ToScaleX"), F(ssx)), TKeyValue(QStringLiteral("ToScaleY"), F(ssy))});
+        SetRecoveryFloats(keys, {ex, ey, sx, sy, esx, esy, ssx, ssy});
     }
     const bool movesPosition = direction != smTopLeft;
     if (IsNeedAniWork()) {
-        QStringList names;
-        QList<float> starts, stops;
-        const auto add = [&](const char *AName, double AFrom, double ATo) {
-            if (AFrom == ATo)
-                return;
-            names << QLatin1String(AName);
-            starts << float(AFrom);
-            stops << float(ATo);
-        };
+        TChangedProps changed;
         if (movesPosition) {
-            add("X", sx, ex);
-            add("Y", sy, ey);
+            changed.Add("X", sx, ex);
+            changed.Add("Y", sy, ey);
         }
-        add("ScaleX", ssx, esx);
-        add("ScaleY", ssy, esy);
-        if (!names.isEmpty())
-            BuildAnimations(AAniItems, names, starts, stops);
+        changed.Add("ScaleX", ssx, esx);
+        changed.Add("ScaleY", ssy, esy);
+        if (!changed.Names.isEmpty())
+            BuildAnimations(AAniItems, changed.Names, changed.Starts, changed.Stops);
         return;
     }
     QPointer<TZorvComponent> t = TargetCom;
@@ -273,7 +269,7 @@ void TParser_CmdRotateState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
             centre = QPointF(a.X, a.Y);
         }
         TargetCom->SetRotationCenter(centre);
-        SetRecovery({TKeyValue(QStringLiteral("FromAngle"), F(end)), TKeyValue(QStringLiteral("ToAngle"), F(start))});
+        SetRecoveryFloats({QStringLiteral("FromAngle"), QStringLiteral("ToAngle")}, {end, start});
     }
     if (IsNeedAniWork()) {
         BuildAnimations(AAniItems, {QStringLiteral("RotateAngle")}, {float(start)}, {float(end)});

@@ -36,6 +36,20 @@ std::shared_ptr<T> SharedOf(T *ANode)
     return std::shared_ptr<T>(ANode, [](T *) {});
 }
 
+/** Starts the parts of a run: all at once in list order (a part may finish at
+ *  once; the list does not change meanwhile), or only the first, the last
+ *  when the run plays backwards. */
+template <typename W>
+void StartParts(const std::vector<std::unique_ptr<W>> &AItems, TInteractiveExecuteMode AMode, bool AFromLast)
+{
+    if (AMode == emParallel) {
+        for (size_t i = 0; i < AItems.size(); ++i)
+            AItems[i]->Start();
+    } else {
+        (AFromLast ? AItems.back() : AItems.front())->Start();
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -295,13 +309,7 @@ void TInteractiveTargetWorker::Run()
         return;
     }
     FState = wsRunning;
-    if (FTarget->ExecMode == emParallel) {
-        // A command may finish at once; the list does not change meanwhile.
-        for (size_t i = 0; i < FItems.size(); ++i)
-            FItems[i]->Start();
-    } else {
-        (FRecovering ? FItems.back() : FItems.front())->Start();
-    }
+    StartParts(FItems, FTarget->ExecMode, FRecovering);
 }
 
 void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
@@ -402,12 +410,7 @@ void TInteractiveWorker::Run()
         return;
     }
     FState = wsRunning;
-    if (FBehaviour->ExecMode == emParallel) {
-        for (size_t i = 0; i < FItems.size(); ++i)
-            FItems[i]->Start();
-    } else {
-        FItems.front()->Start();
-    }
+    StartParts(FItems, FBehaviour->ExecMode, false);
 }
 
 void TInteractiveWorker::TargetFinished(bool IsByTerminate)

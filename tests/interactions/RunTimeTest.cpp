@@ -3,7 +3,10 @@
 
 #include "InteractionTestSupport.h"
 
+#include <document/UZorvInteractiveCommandFactory.h>
+#include <foundation/UZorvServices.h>
 #include <interactions/UZorvInteractiveAni.h>
+#include <interactions/ZvInteractionsRegistration.h>
 
 using namespace itest;
 
@@ -318,4 +321,15 @@ TEST_F(RunTimeTest, ASourceFreedBeforeTheDeferredStartStartsNothing)
     EXPECT_FALSE(Manager->IsRunning());
     EXPECT_EQ(target->Text(), "");
     EXPECT_TRUE(Manager->LiveWorkers().empty());
+}
+
+TEST(InteractionsRegistration, TheRunTimeBecomesTheProgramsInteractionManagerOnce)
+{
+    const int services = TZorvServices::Count();
+    ZvRegisterInteractions();
+    ZvRegisterInteractions();
+    EXPECT_EQ(TZorvServices::Count(), services + 1);
+    EXPECT_EQ(InteractiveManager(), &TheInteractiveManager());
+    EXPECT_TRUE(GetInteractiveCommandParserClass(QStringLiteral("Rotate")).Create);
+    TZorvServices::UnRegisterService(&TheInteractiveManager());
 }

@@ -193,7 +193,8 @@ TEST_F(TransitionTest, HoveringAnItemPreviewsItsTransitionVerticalOnesIn750Milli
     ASSERT_TRUE(up->TargetRect()->isVisible()) << "the pointer entered the item";
     Clock->Advance(375);
     EXPECT_EQ(up->TargetRect()->pos(), QPoint(0, 10));
-    if (const char *dir = qgetenv("ZV_GRAB_DIR").constData(); dir && *dir)
+    // For a look by hand: ZV_GRAB_DIR=<folder> saves the picker in the middle of the preview.
+    if (const QByteArray dir = qgetenv("ZV_GRAB_DIR"); !dir.isEmpty())
         picker.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/picker-hover.png"));
     Clock->Advance(355);
     EXPECT_EQ(up->TargetRect()->pos(), QPoint(0, 1)) << "still moving after 730 ms";
