@@ -18,7 +18,8 @@
 #include <interactions/UZorvInteractiveCmdParse.h>
 #include <interactions/UZorvInteractiveWorker.h>
 
-#include <QAnimationDriver>
+#include "../tests/interactions/ManualClock.h"
+
 #include <QApplication>
 
 #include <map>
@@ -176,69 +177,8 @@ TPageWorkerContext &BenchContext()
     return context;
 }
 
-/** Qt's animation clock moved by hand; it keeps running once started so steps stay exact. */
-class TBenchDriver : public QAnimationDriver
-{
-public:
-    qint64 Now = 0;
-    qint64 elapsed() const override { return Now; }
-    void StepTo(qint64 AMs)
-    {
-        Now = AMs;
-        advance();
-    }
-
-protected:
-    void stop() override {}
-};
-
-/** The run time's deferred calls and the animations on one manual clock. */
-class TBenchClock
-{
-public:
-    TBenchClock()
-    {
-        FDriver.install();
-        // Always one animation running: Qt restarts its time (and jumps) whenever none does.
-        FKeepAlive.setDuration(1000000);
-        FKeepAlive.setStartValue(0.0);
-        FKeepAlive.setEndValue(1.0);
-        FKeepAlive.setLoopCount(-1);
-        FKeepAlive.start();
-        QCoreApplication::processEvents();
-        FDriver.StepTo(0);
-    }
-    ~TBenchClock()
-    {
-        FKeepAlive.stop();
-        FDriver.uninstall();
-    }
-    TInteractionScheduler Scheduler()
-    {
-        return [this](int AMs, std::function<void()> AProc) {
-            FQueue.emplace(std::make_pair(FNow + std::max(0, AMs), FSeq++), std::move(AProc));
-        };
-    }
-    void Step(int AMs)
-    {
-        FNow += AMs;
-        FDriver.StepTo(FNow);
-        while (!FQueue.empty() && FQueue.begin()->first.first <= FNow) {
-            auto proc = std::move(FQueue.begin()->second);
-            FQueue.erase(FQueue.begin());
-            proc();
-        }
-        QCoreApplication::processEvents();
-    }
-    bool Idle() const { return FQueue.empty(); }
-
-private:
-    TBenchDriver FDriver;
-    QVariantAnimation FKeepAlive;
-    qint64 FNow = 0;
-    quint64 FSeq = 0;
-    std::map<std::pair<qint64, quint64>, std::function<void()>> FQueue;
-};
+/** The suite's manual clock: the run time's deferred calls and Qt's animations. */
+using TBenchClock = itest::TManualClock;
 
 std::shared_ptr<TInteractiveCommand> MakeCommand(const QString &AName, const QVariantMap &AValues)
 {
@@ -387,8 +327,8 @@ void BM_RunQueued(benchmark::State &state)
     for (auto _ : state) {
         page.StartAll();
         do
-            clock.Step(1);
-        while (manager.IsRunning() || !clock.Idle());
+            clock.Advance(1);
+        while (manager.IsRunning() || clock.Pending() > 0);
     }
     TZorvServices::UnRegisterService(&manager);
 }
@@ -434,9 +374,9 @@ void BM_AnimationStep(benchmark::State &state)
     TBenchClock clock;
     for (auto &a : page.Anis)
         a->StartAni();
-    clock.Step(1);
+    clock.Advance(1);
     for (auto _ : state)
-        clock.Step(1);
+        clock.Advance(1);
 }
 BENCHMARK(BM_AnimationStep)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
 
@@ -473,8 +413,8 @@ int RetainedAfterRuns()
     for (int i = 0; i < 10000; ++i) {
         source->StartInteraction(QStringLiteral("atClick"), entry, nullptr);
         do
-            clock.Step(1);
-        while (manager.IsRunning() || !clock.Idle());
+            clock.Advance(1);
+        while (manager.IsRunning() || clock.Pending() > 0);
     }
     const int alive = TInteractiveWorker::LiveCount() + TZvPropertyAni::LiveCount() - before;
     TZorvServices::UnRegisterService(&manager);

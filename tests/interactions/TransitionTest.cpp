@@ -55,9 +55,11 @@ TEST_F(TransitionTest, ThePlayerEndsEachTypeWithTheNewPageInPlace)
         int skipped = 0;
         view.OnPageSkiped = [&](TPageView *) { ++skipped; };
         view.Skip(c.Type, 100, 0);
-        // Started between two steps, the animations join the clock at the next one.
+        // Started between two steps, the animations join the clock at the next one
+        // (or at this one when nothing ran before): half way within a millisecond.
         Clock->Advance(51);
-        EXPECT_EQ(view.NextImg()->pos(), c.MidNew) << int(c.Type);
+        EXPECT_NEAR(view.NextImg()->x(), c.MidNew.x(), 4) << int(c.Type);
+        EXPECT_NEAR(view.NextImg()->y(), c.MidNew.y(), 4) << int(c.Type);
         EXPECT_EQ(skipped, 0);
         Clock->Advance(60);
         EXPECT_EQ(skipped, 1) << int(c.Type);
