@@ -67,9 +67,23 @@ public:
 
 protected:
     void updateCurrentValue(const QVariant &AValue) override;
+    void updateState(QAbstractAnimation::State ANewState, QAbstractAnimation::State AOldState) override;
 
 private:
+    friend class TZvAniTicker;
+    /** Moves the animation on by AMs of the shared clock and writes its value;
+     *  the last step goes through Qt, which ends the animation. */
+    void Tick(int AMs);
+
     QPointer<TZorvComponent> FTarget;
+    // What the shared clock needs per step, taken once at the start.
+    TZorvComponent *FCom = nullptr;
+    QEasingCurve FEasing;
+    int FElapsed = 0;
+    int FLoopMs = 1;
+    int FTickerSlot = -1;
+    float FFrom = 0;
+    bool FLinear = true;
     QString FPath;
     TZvAniProp FProp;
     double FDurationSec = 0.2;
