@@ -333,3 +333,57 @@ TEST(InteractionsRegistration, TheRunTimeBecomesTheProgramsInteractionManagerOnc
     EXPECT_TRUE(GetInteractiveCommandParserClass(QStringLiteral("Rotate")).Create);
     TZorvServices::UnRegisterService(&TheInteractiveManager());
 }
+
+TEST_F(RunTimeTest, APropertyAnimationPlaysEveryStepAsQtsOwnAnimationWould)
+{
+    struct TCase
+    {
+        TAniInterpolationType Easing;
+        bool Out, Reverse, Loop;
+    };
+    const TCase cases[] = {
+        {aiLinear, false, false, false},     {aiAccelerative, false, false, false}, {aiBack, true, false, false},
+        {aiElastic, false, true, false},     {aiBounce, true, false, true},         {aiLinear, false, true, true},
+    };
+    // The first case starts the shared clock; the others join it while another animation runs.
+    TTestBox *other = Box(QStringLiteral("K"), QRectF(0, 0, 10, 10));
+    TZvPropertyAni keeper(other, QStringLiteral("Position.Y"));
+    keeper.SetDurationSec(10);
+    keeper.StopFloat = 100;
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(QStringLiteral("easing %1 out %2 reverse %3 loop %4")
+                         .arg(int(c.Easing)).arg(c.Out).arg(c.Reverse).arg(c.Loop).toStdString());
+        TTestBox *box = Box(QStringLiteral("B%1").arg(n), QRectF(0, 0, 10, 10));
+        TZvPropertyAni ani(box, QStringLiteral("Position.X"));
+        ani.SetDurationSec(0.05);
+        ani.StartFloat = 10;
+        ani.StopFloat = 50;
+        ani.AutoReverse = c.Reverse;
+        ani.Loop = c.Loop;
+        ani.SetInterpolation(c.Easing, c.Out);
+        // The same curve as one of Qt's own animations, started at the same moment of the clock.
+        QVariantAnimation reference;
+        reference.setDuration(c.Reverse ? 100 : 50);
+        if (c.Reverse)
+            reference.setKeyValues({{0.0, QVariant(10.0f)}, {0.5, QVariant(50.0f)}, {1.0, QVariant(10.0f)}});
+        else
+            reference.setKeyValues({{0.0, QVariant(10.0f)}, {1.0, QVariant(50.0f)}});
+        reference.setEasingCurve(ani.easingCurve());
+        reference.setLoopCount(c.Loop ? -1 : 1);
+        Manager->Schedule(0, [&] {
+            ani.StartAni();
+            reference.start();
+        });
+        for (int ms = 0; ms < 260; ms += 3) {
+            Clock->Advance(3);
+            ASSERT_FLOAT_EQ(box->X(), reference.currentValue().toFloat()) << "at " << ms + 3 << " ms";
+            ASSERT_EQ(ani.state(), reference.state()) << "at " << ms + 3 << " ms";
+        }
+        ani.stop();
+        reference.stop();
+        if (n++ == 0)
+            keeper.StartAni();
+    }
+    EXPECT_EQ(keeper.state(), QAbstractAnimation::Running);
+}
