@@ -1,5 +1,7 @@
 // Reading and writing the interaction and page-link subtrees of a large page
-// through the model, against pugixml parsing and printing the same bytes.
+// through the model, against pugixml parsing and printing the same bytes; and
+// playing interactions: parsing commands, the run time on a manual clock, one
+// animation step, and what the run time keeps alive.
 
 #include "BenchSupport.h"
 
@@ -8,7 +10,20 @@
 
 #include <foundation/UXmlNodeHelper.h>
 
-#include <QCoreApplication>
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <foundation/UZorvServices.h>
+#include <document/UZorvInteractiveCommandFactory.h>
+#include <interactions/UZorvInteractiveAni.h>
+#include <interactions/UZorvInteractiveCmdParse.h>
+#include <interactions/UZorvInteractiveWorker.h>
+
+#include "../tests/interactions/ManualClock.h"
+
+#include <QApplication>
+
+#include <map>
+#include <memory>
 
 #include <pugixml.hpp>
 
@@ -153,12 +168,267 @@ void BM_RawParseAndPrint(benchmark::State &state)
 }
 BENCHMARK(BM_RawParseAndPrint)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
+
+// ---- playing interactions -------------------------------------------------------------------
+
+TPageWorkerContext &BenchContext()
+{
+    static TPageWorkerContext context;
+    return context;
+}
+
+/** The suite's manual clock: the run time's deferred calls and Qt's animations. */
+using TBenchClock = itest::TManualClock;
+
+std::shared_ptr<TInteractiveCommand> MakeCommand(const QString &AName, const QVariantMap &AValues)
+{
+    TInteractiveCommandList list;
+    if (AName == QLatin1String("Move"))
+        list.InitMoveCmd();
+    else if (AName == QLatin1String("Resize"))
+        list.InitResizeCmd();
+    else if (AName == QLatin1String("Scale"))
+        list.InitScaleCmd();
+    else if (AName == QLatin1String("Rotate"))
+        list.InitRotateCmd();
+    else if (AName == QLatin1String("Change Visibility"))
+        list.InitVisibilityCmd();
+    else
+        list.InitSetTextCmd(QStringLiteral("t"));
+    for (auto it = AValues.cbegin(); it != AValues.cend(); ++it)
+        list.AssignParam(AName, it.key(), it.value());
+    auto cmd = list.TakeCmd(AName);
+    cmd->IsChecked = true;
+    return cmd;
+}
+
+/** A page of 500 components, each the source and target of four commands, stored and read back. */
+struct TParsePage
+{
+    std::unique_ptr<TZorvRootGroup> Root;
+    QList<TZorvComponent *> Coms;
+    std::string Xml;
+    QList<std::pair<TZorvComponent *, TInteractiveCommand *>> Commands;
+
+    TParsePage()
+    {
+        Root = std::make_unique<TZorvRootGroup>(nullptr, &BenchContext());
+        const char *names[] = {"Move", "Resize", "Scale", "Rotate", "Change Visibility", "Set Text"};
+        pugi::xml_document doc;
+        pugi::xml_node page = doc.append_child("page");
+        for (int c = 0; c < 500; ++c) {
+            auto *com = new TZorvComponent(Root.get(), -1, nullptr, QStringLiteral("Rect"));
+            com->SetPoisition(c, 2 * c);
+            com->SetSize(QSizeF(100, 50));
+            Coms << com;
+            TInteractiveEntries entries;
+            TInteractiveEntry *entry = entries.Add();
+            TInteractiveTarget *target =
+                entry->CreateNewTarget(QStringLiteral("atClick"), com->ID(), true).Target.get();
+            for (int k = 0; k < 4; ++k)
+                target->CommandItems.Add(MakeCommand(QLatin1String(names[(c + k) % 6]), {}));
+            entries.ExportXml(page.append_child("interactiveData"), com->ID());
+        }
+        Xml = Print(doc);
+        // The model the parsers read: the page's entries read back.
+        pugi::xml_document back;
+        back.load_buffer(Xml.data(), Xml.size());
+        int c = 0;
+        for (pugi::xml_node data : back.child("page").children("interactiveData")) {
+            TZorvComponent *com = Coms[c++];
+            com->InteractiveEntries().ImportXml(data, com->ID());
+            TInteractiveEntry *entry = com->InteractiveEntries().Items(0);
+            for (const auto &ev : entry->Data()->EventItems)
+                for (const auto &b : ev->BehaviourItems)
+                    for (const auto &t : b->TargetItems)
+                        for (const auto &cmd : t->CommandItems)
+                            Commands.append({com, cmd.get()});
+        }
+    }
+};
+
+TParsePage &ParsePage()
+{
+    static TParsePage page;
+    return page;
+}
+
+void BM_ParseCommands(benchmark::State &state)
+{
+    TParsePage &page = ParsePage();
+    RegisterInteractiveCmdParsers();
+    QList<TZorvFloatAni *> anis;
+    for (auto _ : state) {
+        for (const auto &[com, cmd] : page.Commands) {
+            std::unique_ptr<TZorvInteractiveCmdParser> parser =
+                GetInteractiveCommandParserClass(cmd->CmdName).Create();
+            parser->Command = cmd;
+            parser->TargetCom = com;
+            parser->ParseCommand(anis);
+            benchmark::DoNotOptimize(parser->IsNeedAniWork());
+            qDeleteAll(anis);
+            anis.clear();
+        }
+    }
+    state.counters["commands"] = double(page.Commands.size());
+}
+BENCHMARK(BM_ParseCommands)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+
+void BM_RawParseInteractiveData(benchmark::State &state)
+{
+    const std::string &xml = ParsePage().Xml;
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        doc.load_buffer(xml.data(), xml.size());
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+}
+BENCHMARK(BM_RawParseInteractiveData)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+
+/** 1,000 sources, each with one behaviour of ten sequential moves (duration 0, no delay) on its own target. */
+struct TRunPage
+{
+    std::unique_ptr<TZorvRootGroup> Root;
+    QList<TZorvComponent *> Sources, Targets;
+    TRunPage()
+    {
+        Root = std::make_unique<TZorvRootGroup>(nullptr, &BenchContext());
+        for (int i = 0; i < 1000; ++i) {
+            auto *source = new TZorvComponent(Root.get(), -1, nullptr, QStringLiteral("Rect"));
+            auto *target = new TZorvComponent(Root.get(), -1, nullptr, QStringLiteral("Rect"));
+            TInteractiveRecord rec = source->InteractiveEntries().Count() > 0
+                                         ? source->InteractiveEntries().Items(0)->CreateNewTarget(
+                                               QStringLiteral("atClick"), target->ID(), true)
+                                         : source->AddWholeAreaEntry()->CreateNewTarget(QStringLiteral("atClick"),
+                                                                                         target->ID(), true);
+            rec.Target->ExecMode = emSequence;
+            for (int k = 0; k < 10; ++k)
+                rec.Target->CommandItems.Add(
+                    MakeCommand(QStringLiteral("Move"), {{"MoveMode", 1}, {"ToX", k}, {"ToY", k}, {"AniDuration", 0}}));
+            Sources << source;
+            Targets << target;
+        }
+    }
+    void StartAll()
+    {
+        for (TZorvComponent *s : std::as_const(Sources))
+            s->StartInteraction(QStringLiteral("atClick"), s->InteractiveEntries().Items(0), nullptr);
+    }
+};
+
+void BM_RunQueued(benchmark::State &state)
+{
+    RegisterInteractiveCmdParsers();
+    TRunPage page;
+    TBenchClock clock;
+    TInteractiveManager manager;
+    manager.SetScheduler(clock.Scheduler());
+    TZorvServices::RegisterService(&manager, 0);
+    for (auto _ : state) {
+        page.StartAll();
+        do
+            clock.Advance(1);
+        while (manager.IsRunning() || clock.Pending() > 0);
+    }
+    TZorvServices::UnRegisterService(&manager);
+}
+BENCHMARK(BM_RunQueued)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+
+void BM_SetValuesDirectly(benchmark::State &state)
+{
+    TRunPage page;
+    for (auto _ : state)
+        for (TZorvComponent *t : std::as_const(page.Targets))
+            for (int k = 0; k < 10; ++k) {
+                t->SetX(float(k));
+                t->SetY(float(k));
+            }
+}
+BENCHMARK(BM_SetValuesDirectly)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+
+/** 200 moves, 400 animations, running on the manual clock. */
+struct TStepPage
+{
+    std::unique_ptr<TZorvRootGroup> Root;
+    QList<TZorvComponent *> Coms;
+    std::vector<std::unique_ptr<TZvPropertyAni>> Anis;
+    TStepPage()
+    {
+        Root = std::make_unique<TZorvRootGroup>(nullptr, &BenchContext());
+        for (int i = 0; i < 200; ++i) {
+            auto *com = new TZorvComponent(Root.get(), -1, nullptr, QStringLiteral("Rect"));
+            Coms << com;
+            for (const char *path : {"Position.X", "Position.Y"}) {
+                auto ani = std::make_unique<TZvPropertyAni>(com, QLatin1String(path));
+                ani->SetDurationSec(1e6);
+                ani->StopFloat = 1e6;
+                Anis.push_back(std::move(ani));
+            }
+        }
+    }
+};
+
+void BM_AnimationStep(benchmark::State &state)
+{
+    TStepPage page;
+    TBenchClock clock;
+    for (auto &a : page.Anis)
+        a->StartAni();
+    clock.Advance(1);
+    for (auto _ : state)
+        clock.Advance(1);
+}
+BENCHMARK(BM_AnimationStep)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
+
+void BM_SetAnimatedValuesDirectly(benchmark::State &state)
+{
+    TStepPage page;
+    float v = 0;
+    for (auto _ : state) {
+        v += 1;
+        for (TZorvComponent *c : std::as_const(page.Coms)) {
+            c->SetX(v);
+            c->SetY(v);
+        }
+    }
+}
+BENCHMARK(BM_SetAnimatedValuesDirectly)->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
+
+/** Workers and animations alive after 10,000 runs of one animated behaviour. */
+int RetainedAfterRuns()
+{
+    RegisterInteractiveCmdParsers();
+    auto root = std::make_unique<TZorvRootGroup>(nullptr, &BenchContext());
+    auto *source = new TZorvComponent(root.get(), -1, nullptr, QStringLiteral("Rect"));
+    auto *target = new TZorvComponent(root.get(), -1, nullptr, QStringLiteral("Rect"));
+    TInteractiveEntry *entry =
+        source->InteractiveEntries().Count() > 0 ? source->InteractiveEntries().Items(0) : source->AddWholeAreaEntry();
+    TInteractiveRecord rec = entry->CreateNewTarget(QStringLiteral("atClick"), target->ID(), true);
+    rec.Target->CommandItems.Add(MakeCommand(QStringLiteral("Move"), {{"ByX", 1}, {"AniDuration", 0}}));
+    TBenchClock clock;
+    TInteractiveManager manager;
+    manager.SetScheduler(clock.Scheduler());
+    TZorvServices::RegisterService(&manager, 0);
+    const int before = TInteractiveWorker::LiveCount() + TZvPropertyAni::LiveCount();
+    for (int i = 0; i < 10000; ++i) {
+        source->StartInteraction(QStringLiteral("atClick"), entry, nullptr);
+        do
+            clock.Advance(1);
+        while (manager.IsRunning() || clock.Pending() > 0);
+    }
+    const int alive = TInteractiveWorker::LiveCount() + TZvPropertyAni::LiveCount() - before;
+    TZorvServices::UnRegisterService(&manager);
+    return alive;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     ZvUseXmlArena();
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     zvbench::RatioReporter reporter(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -167,5 +437,13 @@ int main(int argc, char **argv)
     // Informational: reading alone (parse, read into the model, print).
     reporter.PrintRatio("interaction_read_vs_raw", "BM_ImportOnly/min_warmup_time:0.500",
                         "BM_RawParseAndPrint/min_warmup_time:0.500");
+    reporter.PrintRatio("parse_page_vs_raw", "BM_ParseCommands/min_warmup_time:0.500",
+                        "BM_RawParseInteractiveData/min_warmup_time:0.500");
+    reporter.PrintRatio("run_queued_vs_direct", "BM_RunQueued/min_warmup_time:0.500",
+                        "BM_SetValuesDirectly/min_warmup_time:0.500");
+    reporter.PrintRatio("animation_step_vs_raw", "BM_AnimationStep/min_warmup_time:0.500",
+                        "BM_SetAnimatedValuesDirectly/min_warmup_time:0.500");
+    // One behaviour worker, one target worker, one command worker and its two animations.
+    std::printf("retained_after_runs %d\n", RetainedAfterRuns());
     return 0;
 }

@@ -793,6 +793,20 @@ public:
     /** Run once, when after a termination the last live worker has stopped;
      *  an empty function clears it. */
     virtual void SetTerminateFinishProc(std::function<void()> AProc) = 0;
+    /** Stops what drives @p ATargetCom on behalf of sources other than @p ATerminateSourceCom. */
+    virtual void TerminateWorkerByTargetCom(TZorvComponent *ATerminateSourceCom, TZorvComponent *ATargetCom)
+    {
+        Q_UNUSED(ATerminateSourceCom);
+        Q_UNUSED(ATargetCom);
+    }
+    /** @p ACom is the source or a target of something still running. */
+    virtual bool IsComBusy(const TZorvComponent *ACom) const
+    {
+        Q_UNUSED(ACom);
+        return false;
+    }
+    /** Frees the finished workers kept since earlier runs (a project closes). */
+    virtual void ClearTrashPool() {}
 };
 
 /** The registered interaction run time; nil when none is. */

@@ -2,7 +2,10 @@
 
 #include <foundation/UZorvEnums.h>
 
+#include <QList>
 #include <QPointF>
+#include <QSizeF>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -87,4 +90,45 @@ class IInvalidDragButtonOverTopRule
 public:
     virtual ~IInvalidDragButtonOverTopRule() = default;
     virtual bool IsInvalidDragButtonOverTop() const = 0;
+};
+
+/** Stacked child panels of which one is shown; the "Switch Stack Panel"
+ *  command switches them through the panel's own "atFire" interaction. */
+class IStackPanelCom
+{
+public:
+    virtual ~IStackPanelCom() = default;
+    /** The child panels, in panel order. */
+    virtual QList<TZorvComponent *> GetPanelItems() const = 0;
+    /** The index of the child panel shown. */
+    virtual int GetItemIndex() const = 0;
+    virtual QVariant GetCurrentCmdParamValue() const = 0;
+    /** Stores the value; an index of one of the panels switches to it with the panel's transition. */
+    virtual void SetCurrentCmdParamValue(const QVariant &AValue) = 0;
+    /** The caption of each child panel, in panel order. */
+    virtual QStringList GetChildTags() const = 0;
+};
+
+/** Content panels: child panels brought to the front one at a time; the
+ *  selected index is IStackCom's (values outside the items are ignored). */
+class IContentPanelCom : public IStackCom
+{
+public:
+    /** The child panels, in panel order. */
+    virtual QList<TZorvComponent *> GetPanelItems() const = 0;
+};
+
+/** A scroll view as the "Scroll Position" command drives it. */
+class IScrollViewCom
+{
+public:
+    virtual ~IScrollViewCom() = default;
+    virtual bool CanVertScroll() const = 0;
+    /** Width and height of the scrolled content. */
+    virtual QSizeF GetMaxValue() const = 0;
+    /** The view's own width and height. */
+    virtual QSizeF GetViewPortSize() const = 0;
+    virtual float GetVertPosition() const = 0;
+    /** Stores the position and, in preview, scrolls there keeping the horizontal position. */
+    virtual void SetVertPosition(float AValue) = 0;
 };

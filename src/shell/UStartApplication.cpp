@@ -18,6 +18,7 @@
 #include <document/ZvDocumentRegistration.h>
 #include <document_ui/ZvDocumentUiRegistration.h>
 #include <editor/ZvEditorRegistration.h>
+#include <interactions/ZvInteractionsRegistration.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -135,6 +136,7 @@ void InitializeUnits()
     GlobalFactory();
     ZvRegisterComponents();
     ZvRegisterEditor();
+    ZvRegisterInteractions();
     // 27, 28: the page snapshot cache and the export functions are not built yet.
     // 29: not a viewer until a package says so.
     IsPreviewApp = false;

@@ -267,6 +267,55 @@ def help_picture():
             .path("M24,25 A8,8 0 1 1 35,32.5 C32.5,33.5 32,35 32,38", ACCENT, 4).circle(32, 46, 2.5, "none", ACCENT))
 
 
+# ---------------------------------------------------------------- page transition picker (14 x 14)
+
+def _arrow(pic, direction, color=INK):
+    """A short arrow through the middle of a 14 x 14 picture."""
+    ends = {"left": ((11, 7), (3, 7)), "right": ((3, 7), (11, 7)), "up": ((7, 11), (7, 3)), "down": ((7, 3), (7, 11))}
+    (x1, y1), (x2, y2) = ends[direction]
+    pic.line(x1, y1, x2, y2, color, 1.2)
+    dx, dy = (x2 - x1) / 8.0, (y2 - y1) / 8.0
+    # the head: two strokes back from the tip, at right angles to each other
+    pic.line(x2, y2, x2 - 3 * dx - 3 * dy, y2 - 3 * dy + 3 * dx, color, 1.2)
+    pic.line(x2, y2, x2 - 3 * dx + 3 * dy, y2 - 3 * dy - 3 * dx, color, 1.2)
+    return pic
+
+
+def transition_push(direction):
+    """Two pages side by side, both moving: the old one leaves as the new one enters."""
+    pic = Pic(14)
+    if direction in ("left", "right"):
+        pic.rect(0.75, 2.75, 5.5, 8.5, INK, LIGHT, 0.5, 1).rect(7.75, 2.75, 5.5, 8.5, ACCENT, LIGHT, 0.5, 1)
+    else:
+        pic.rect(2.75, 0.75, 8.5, 5.5, INK, LIGHT, 0.5, 1).rect(2.75, 7.75, 8.5, 5.5, ACCENT, LIGHT, 0.5, 1)
+    return _arrow(pic, direction)
+
+
+def transition_slide(direction):
+    """A new page sliding over the old one, which stays."""
+    pic = Pic(14).rect(0.75, 0.75, 12.5, 12.5, MUTED, LIGHT, 1, 1)
+    if direction == "left":
+        pic.rect(6.75, 0.75, 6.5, 12.5, ACCENT, LIGHT, 0.5, 1)
+    elif direction == "right":
+        pic.rect(0.75, 0.75, 6.5, 12.5, ACCENT, LIGHT, 0.5, 1)
+    elif direction == "up":
+        pic.rect(0.75, 6.75, 12.5, 6.5, ACCENT, LIGHT, 0.5, 1)
+    else:
+        pic.rect(0.75, 0.75, 12.5, 6.5, ACCENT, LIGHT, 0.5, 1)
+    return _arrow(pic, direction)
+
+
+def transition_fade():
+    """Two pages crossing: the new one half drawn over the old."""
+    return (Pic(14).rect(0.75, 0.75, 8.5, 8.5, INK, LIGHT, 1, 1)
+            .rect(4.75, 4.75, 8.5, 8.5, ACCENT, "#D9F4F7", 1, 1))
+
+
+def transition_none():
+    """A page with a stroke through it: no transition."""
+    return Pic(14).rect(1.75, 1.75, 10.5, 10.5, INK, LIGHT, 1, 1).line(3, 11, 11, 3, WARN, 1.2)
+
+
 PICTURES = {
     # text formats of the inspector's icon enumerations
     "bold_d": lambda: letter("B"),
@@ -324,6 +373,17 @@ PICTURES = {
     # device frame and dialogs
     "mobile_screen_rotate": mobile_screen_rotate,
     "help": help_picture,
+    # page transition picker
+    "none": transition_none,
+    "pushLeft": lambda: transition_push("left"),
+    "pushRight": lambda: transition_push("right"),
+    "pushUp": lambda: transition_push("up"),
+    "pushDown": lambda: transition_push("down"),
+    "left": lambda: transition_slide("left"),
+    "right": lambda: transition_slide("right"),
+    "up": lambda: transition_slide("up"),
+    "down": lambda: transition_slide("down"),
+    "fade": transition_fade,
 }
 
 

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <components/UZorvComBase.h>
+#include <document/UZorvInteractiveTypes.h>
+
+#include <QPointer>
+#include <QString>
+
+
+/** The component properties an interaction animates, by the path names the
+ *  commands use ("Position.X", "Opacity", "Scale.Y", ...). */
+enum class TZvAniProp {
+    Unknown,
+    PositionX,
+    PositionY,
+    Opacity,
+    ScaleX,
+    ScaleY,
+    RotateAngle,
+    RotationCenterX,
+    RotationCenterY,
+    Width,
+    Height
+};
+
+/** The property of a path, letter case ignored; Unknown for anything else. */
+TZvAniProp AniPropFromPath(const QString &APath);
+/** The path the builder gives a command's short name: "X" is "Position.X",
+ *  "ScaleX" is "Scale.X", "Alpha" is "Opacity"; other names stay as they are. */
+QString AniPathOfName(const QString &AName);
+float ReadAniProp(const TZorvComponent *ACom, TZvAniProp AProp);
+void WriteAniProp(TZorvComponent *ACom, TZvAniProp AProp, float AValue);
+
+/**
+ * A float animation of one property of one component. It holds the
+ * component weakly: a component freed while it runs is simply no longer
+ * written. Like the platform's, it does not start on a hidden component.
+ */
+class TZvPropertyAni : public TZorvFloatAni
+{
+    Q_OBJECT
+public:
+    TZvPropertyAni(TZorvComponent *ATarget, const QString &APropertyPath);
+    ~TZvPropertyAni() override;
+
+    TZorvComponent *Target() const;
+    const QString &PropertyName() const { return FPath; }
+    TZvAniProp Property() const { return FProp; }
+
+    /** Seconds, as the commands give them. */
+    double DurationSec() const { return FDurationSec; }
+    void SetDurationSec(double ASeconds);
+    bool StartFromCurrent = false;
+    float StartFloat = 0;
+    float StopFloat = 0;
+    bool AutoReverse = false;
+    bool Loop = false;
+    /** Easing kind and direction (out when true). */
+    void SetInterpolation(TAniInterpolationType AType, bool AIsOut);
+
+    /** Starts from the current value when asked, else from StartFloat; stays
+     *  stopped when the component is hidden or gone. */
+    void StartAni();
+
+    /** Animations alive in the process (memory checks). */
+    static int LiveCount();
+
+protected:
+    void updateCurrentValue(const QVariant &AValue) override;
+    void updateState(QAbstractAnimation::State ANewState, QAbstractAnimation::State AOldState) override;
+
+private:
+    friend class TZvAniTicker;
+    /** Moves the animation on by AMs of the shared clock and writes its value;
+     *  the last step goes through Qt, which ends the animation. */
+    void Tick(int AMs);
+
+    QPointer<TZorvComponent> FTarget;
+    // What the shared clock needs per step, taken once at the start.
+    TZorvComponent *FCom = nullptr;
+    QEasingCurve FEasing;
+    int FElapsed = 0;
+    int FLoopMs = 1;
+    int FTickerSlot = -1;
+    float FFrom = 0;
+    bool FLinear = true;
+    QString FPath;
+    TZvAniProp FProp;
+    double FDurationSec = 0.2;
+};

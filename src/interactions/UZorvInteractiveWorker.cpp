@@ -1,0 +1,659 @@
+#include "UZorvInteractiveWorker.h"
+
+#include "UZorvInteractiveAni.h"
+#include "UZorvInteractiveCmdParse.h"
+
+#include <document/UZorvInteractiveCommandFactory.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/HalvikSystemUtils.h>
+
+#include <QSet>
+
+namespace {
+
+int GLiveWorkers = 0;
+
+QString WhatOf(const std::exception &AError)
+{
+    if (auto *z = dynamic_cast<const EZvException *>(&AError))
+        return z->Message();
+    return QString::fromUtf8(AError.what());
+}
+
+TZorvComponent *AsCom(QObject *AObject)
+{
+    return qobject_cast<TZorvComponent *>(AObject);
+}
+
+template <typename T>
+std::shared_ptr<T> SharedOf(T *ANode)
+{
+    if (!ANode)
+        return nullptr;
+    if (std::shared_ptr<T> s = ANode->weak_from_this().lock())
+        return s;
+    // A node nobody shares (built on the stack by a caller): held without owning it.
+    return std::shared_ptr<T>(ANode, [](T *) {});
+}
+
+/** Starts the parts of a run: all at once in list order (a part may finish at
+ *  once; the list does not change meanwhile), or only the first, the last
+ *  when the run plays backwards. */
+template <typename W>
+void StartParts(const std::vector<std::unique_ptr<W>> &AItems, TInteractiveExecuteMode AMode, bool AFromLast)
+{
+    if (AMode == emParallel) {
+        for (size_t i = 0; i < AItems.size(); ++i)
+            AItems[i]->Start();
+    } else {
+        (AFromLast ? AItems.back() : AItems.front())->Start();
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// command worker
+
+TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *AOwner,
+                                                     std::shared_ptr<TInteractiveCommand> ACommand, bool IsRecovery,
+                                                     TZorvComponent *ATargetCom)
+    : FOwner(AOwner), FCommand(std::move(ACommand)), FTargetCom(ATargetCom)
+{
+    ++GLiveWorkers;
+    if (FCommand) {
+        const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(FCommand->CmdName);
+        if (cls.Create)
+            FParser = cls.Create();
+    }
+    if (FParser) {
+        FParser->SetIsDoRecovery(IsRecovery);
+        FParser->Command = FCommand.get();
+        FParser->TargetCom = ATargetCom;
+    }
+}
+
+TInteractiveCommandWorker::~TInteractiveCommandWorker()
+{
+    --GLiveWorkers;
+}
+
+int TInteractiveCommandWorker::LiveCount()
+{
+    return GLiveWorkers;
+}
+
+void TInteractiveCommandWorker::Guarded(const std::function<void()> &AProc)
+{
+    try {
+        AProc();
+    } catch (const std::exception &e) {
+        FOwner->Owner()->Fail(WhatOf(e));
+    } catch (...) {
+        FOwner->Owner()->Fail(QStringLiteral("unknown error"));
+    }
+}
+
+void TInteractiveCommandWorker::Start()
+{
+    if (!FCommand || FState != wsNone || !FParser)
+        return;
+    FAniItems.clear();
+    FOwnedAnis.clear();
+    FItemFinishCount = 0;
+    try {
+        FParser->ParseCommand(FAniItems);
+    } catch (...) {
+        qDeleteAll(FAniItems);
+        FAniItems.clear();
+        throw;
+    }
+    for (TZorvFloatAni *ani : std::as_const(FAniItems)) {
+        FOwnedAnis.emplace_back(ani);
+        QObject::connect(ani, &QAbstractAnimation::finished, ani, [this, ani] { Guarded([&] { AniFinished(ani); }); });
+    }
+    FState = wsRunning;
+    const bool animated = FParser->IsNeedAniWork();
+    if (animated && FAniItems.isEmpty()) {
+        Report(false);
+        return;
+    }
+    const int delay = FCommand->UsedDelay;
+    if (delay < 1) {
+        if (animated)
+            PlayAnimations();
+        else
+            RunDirect();
+        return;
+    }
+    FDelayPending = true;
+    const quint64 ticket = ++FDelayTicket;
+    std::weak_ptr<char> alive = FAlive;
+    FOwner->Owner()->Manager()->Schedule(delay, [this, alive, ticket, animated] {
+        if (alive.expired() || !FDelayPending || ticket != FDelayTicket)
+            return;
+        FDelayPending = false;
+        Guarded([&] {
+            if (animated)
+                PlayAnimations();
+            else
+                RunDirect();
+        });
+    });
+}
+
+void TInteractiveCommandWorker::PlayAnimations()
+{
+    if (FParser->AniBeginProc)
+        FParser->AniBeginProc();
+    const QList<TZorvFloatAni *> items = FAniItems;
+    for (TZorvFloatAni *ani : items) {
+        auto *own = qobject_cast<TZvPropertyAni *>(ani);
+        if (own) {
+            if (own->DurationSec() == 0)
+                own->SetDurationSec(0.001);
+            own->StartAni();
+        } else {
+            if (ani->duration() == 0)
+                ani->setDuration(1);
+            ani->start();
+        }
+        if (ani->state() != QAbstractAnimation::Running) {
+            // Not started (its component is hidden): the command ends here, once.
+            for (TZorvFloatAni *other : items)
+                other->stop();
+            FAniItems.clear();
+            Report(false);
+            return;
+        }
+    }
+}
+
+void TInteractiveCommandWorker::RunDirect()
+{
+    const bool isFire = IsFireInteractiveCommand(FCommand->CmdName);
+    const std::function<void()> proc = FParser->DirectProc;
+    if (isFire) {
+        Report(false);
+        if (proc)
+            proc();
+    } else {
+        if (proc)
+            proc();
+        Report(false);
+    }
+}
+
+void TInteractiveCommandWorker::AniFinished(TZorvFloatAni *AAni)
+{
+    if (!FAniItems.contains(AAni))
+        return;
+    ++FItemFinishCount;
+    if (FItemFinishCount < FAniItems.size())
+        return;
+    FAniItems.clear();
+    FState = wsNone;
+    FItemFinishCount = 0;
+    const bool byTerminate = AAni->IsFinishByTernimate();
+    if (!byTerminate && FParser->AniEndProc)
+        FParser->AniEndProc();
+    Report(byTerminate);
+}
+
+void TInteractiveCommandWorker::Terminate()
+{
+    if (FState == wsNone) {
+        Report(true);
+        return;
+    }
+    if (FDelayPending) {
+        FDelayPending = false;
+        ++FDelayTicket;
+        Report(true);
+        return;
+    }
+    const QList<TZorvFloatAni *> items = FAniItems;
+    for (TZorvFloatAni *ani : items)
+        if (FAniItems.contains(ani) && ani->state() == QAbstractAnimation::Running)
+            ani->Ternimate();
+}
+
+void TInteractiveCommandWorker::Report(bool IsByTerminate)
+{
+    if (OnFinish)
+        OnFinish(this, IsByTerminate);
+}
+
+// ---------------------------------------------------------------------------
+// target worker
+
+TInteractiveTargetWorker::TInteractiveTargetWorker(TInteractiveWorker *AOwner, std::shared_ptr<TInteractiveTarget> ATarget)
+    : FOwner(AOwner), FTarget(std::move(ATarget))
+{
+    ++GLiveWorkers;
+}
+
+TInteractiveTargetWorker::~TInteractiveTargetWorker()
+{
+    --GLiveWorkers;
+}
+
+TInteractiveCommandWorker *TInteractiveTargetWorker::FindCommand(const QString &ACmdName) const
+{
+    for (const auto &w : FItems)
+        if (w->Command() && w->Command()->CmdName == ACmdName)
+            return w.get();
+    return nullptr;
+}
+
+bool TInteractiveTargetWorker::IsRecovering() const
+{
+    return FTarget && FTarget->IsAutoRecovery && FTarget->ShouldRecovery;
+}
+
+void TInteractiveTargetWorker::Reset()
+{
+    FState = wsNone;
+    FTargetItemsTerminating = false;
+    FItemFinishCount = 0;
+}
+
+void TInteractiveTargetWorker::RotateDelays(bool AForward)
+{
+    const auto &cmds = FTarget->CommandItems;
+    const int n = cmds.Count();
+    if (n < 2)
+        return;
+    if (AForward) {
+        const qint32 first = cmds[0]->UsedDelay;
+        for (int i = 0; i < n - 1; ++i)
+            cmds[i]->UsedDelay = cmds[i + 1]->UsedDelay;
+        cmds[n - 1]->UsedDelay = first;
+    } else {
+        const qint32 last = cmds[n - 1]->UsedDelay;
+        for (int i = n - 1; i > 0; --i)
+            cmds[i]->UsedDelay = cmds[i - 1]->UsedDelay;
+        cmds[0]->UsedDelay = last;
+    }
+}
+
+void TInteractiveTargetWorker::Start()
+{
+    if (!FTarget || FState != wsNone)
+        return;
+    Reset();
+    FRecovering = IsRecovering();
+    if (FRecovering && FTarget->ExecMode == emSequence)
+        RotateDelays(true);
+    TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
+    for (int i = 0; i < FTarget->CommandItems.Count(); ++i) {
+        std::shared_ptr<TInteractiveCommand> cmd = FTarget->CommandItems.Shared(i);
+        if (!cmd->IsChecked)
+            continue;
+        if (!GetInteractiveCommandParserClass(cmd->CmdName).Create) {
+            WriteLog(QStringLiteral("Interaction command without a player skipped: ") + cmd->CmdName);
+            continue;
+        }
+        auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, FRecovering, targetCom);
+        worker->OnFinish = [this](void *, bool IsByTerminate) { CommandFinished(IsByTerminate); };
+        FItems.push_back(std::move(worker));
+    }
+    Run();
+}
+
+void TInteractiveTargetWorker::Run()
+{
+    if (FItems.empty()) {
+        if (OnFinish)
+            OnFinish(this, false);
+        return;
+    }
+    FState = wsRunning;
+    StartParts(FItems, FTarget->ExecMode, FRecovering);
+}
+
+void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
+{
+    ++FItemFinishCount;
+    const int total = int(FItems.size());
+    if (FItemFinishCount == total) {
+        FTarget->IsLoop = false;
+        if (FTarget->IsAutoRecovery) {
+            if (FRecovering && FTarget->ExecMode == emSequence)
+                RotateDelays(false);
+            FTarget->ShouldRecovery = !FTarget->ShouldRecovery;
+        }
+        Reset();
+        if (OnFinish)
+            OnFinish(this, IsByTerminate);
+        return;
+    }
+    if (FItemFinishCount < total && FTarget->ExecMode == emSequence && !IsByTerminate && FState == wsRunning &&
+        !FTargetItemsTerminating) {
+        const int next = FRecovering ? total - FItemFinishCount - 1 : FItemFinishCount;
+        FItems[size_t(next)]->Start();
+    }
+}
+
+void TInteractiveTargetWorker::Terminate()
+{
+    if (FState != wsRunning) {
+        if (OnFinish)
+            OnFinish(this, true);
+        return;
+    }
+    FTargetItemsTerminating = true;
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->Terminate();
+}
+
+// ---------------------------------------------------------------------------
+// behaviour worker
+
+TInteractiveWorker::TInteractiveWorker(TInteractiveManager *AManager, TZorvComponent *ASourceCom)
+    : FManager(AManager), FSource(ASourceCom)
+{
+    ++GLiveWorkers;
+}
+
+TInteractiveWorker::~TInteractiveWorker()
+{
+    // Children first: their parsers may still point into the behaviour.
+    FItems.clear();
+    --GLiveWorkers;
+}
+
+int TInteractiveWorker::LiveCount()
+{
+    return GLiveWorkers;
+}
+
+TInteractiveCommandWorker *TInteractiveWorker::FindCommand(const QString &ACmdName) const
+{
+    for (const auto &t : FItems)
+        if (TInteractiveCommandWorker *c = t->FindCommand(ACmdName))
+            return c;
+    return nullptr;
+}
+
+void TInteractiveWorker::Reset()
+{
+    FState = wsNone;
+    FTargetItemsTerminating = false;
+    FItemFinishCount = 0;
+}
+
+void TInteractiveWorker::Start(std::shared_ptr<TInteractiveBehaviour> ABehaviour)
+{
+    FBehaviour = std::move(ABehaviour);
+    if (!FBehaviour || FState != wsNone)
+        return;
+    Reset();
+    for (int i = 0; i < FBehaviour->TargetItems.Count(); ++i) {
+        std::shared_ptr<TInteractiveTarget> target = FBehaviour->TargetItems.Shared(i);
+        if (!target->IsChecked)
+            continue;
+        auto worker = std::make_unique<TInteractiveTargetWorker>(this, target);
+        worker->OnFinish = [this](void *, bool IsByTerminate) { TargetFinished(IsByTerminate); };
+        if (TZorvComponent *com = AsCom(target->TargetCom()))
+            com->SetInteractiveSourceCom(FSource);
+        FItems.push_back(std::move(worker));
+    }
+    Run();
+}
+
+void TInteractiveWorker::Run()
+{
+    if (FItems.empty()) {
+        if (OnFinish)
+            OnFinish(this, false);
+        return;
+    }
+    FState = wsRunning;
+    StartParts(FItems, FBehaviour->ExecMode, false);
+}
+
+void TInteractiveWorker::TargetFinished(bool IsByTerminate)
+{
+    if (FFailing)
+        return;
+    ++FItemFinishCount;
+    const int total = int(FItems.size());
+    if (FItemFinishCount == total) {
+        FBehaviour->IsLoop = false;
+        Reset();
+        if (OnFinish)
+            OnFinish(this, IsByTerminate);
+        return;
+    }
+    if (FItemFinishCount < total && FBehaviour->ExecMode == emSequence && !IsByTerminate && FState == wsRunning &&
+        !FTargetItemsTerminating)
+        FItems[size_t(FItemFinishCount)]->Start();
+}
+
+void TInteractiveWorker::Terminate()
+{
+    if (FState != wsRunning) {
+        if (OnFinish)
+            OnFinish(this, true);
+        return;
+    }
+    FTargetItemsTerminating = true;
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->Terminate();
+}
+
+void TInteractiveWorker::Fail(const QString &AMessage)
+{
+    WriteLog(QStringLiteral("Interaction stopped: ") + AMessage);
+    if (FFailing || FState != wsRunning)
+        return;
+    FFailing = true;
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->Terminate();
+    FFailing = false;
+    Reset();
+    if (OnFinish)
+        OnFinish(this, false);
+}
+
+// ---------------------------------------------------------------------------
+// manager
+
+TInteractiveManager::TInteractiveManager()
+{
+    SetScheduler(nullptr);
+}
+
+TInteractiveManager::~TInteractiveManager()
+{
+    FLive.clear();
+    ClearTrashPool();
+}
+
+void TInteractiveManager::SetScheduler(TInteractionScheduler AScheduler)
+{
+    if (AScheduler)
+        FScheduler = std::move(AScheduler);
+    else
+        FScheduler = [](int AMs, std::function<void()> AProc) { CallByTimeOut(AMs, std::move(AProc)); };
+}
+
+bool TInteractiveManager::IsComBusy(const TZorvComponent *ACom) const
+{
+    if (!ACom)
+        return false;
+    for (const auto &w : FLive) {
+        if (w->State() == wsRunning && w->Source() == ACom)
+            return true;
+        for (const auto &t : w->Items())
+            if (t->State() == wsRunning && t->Target() && t->Target()->TargetCom() == ACom)
+                return true;
+    }
+    return false;
+}
+
+void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *ABehaviour, TZorvComponent *)
+{
+    if (!ABehaviour || !ASourceCom)
+        return;
+    if (IsComBusy(ASourceCom))
+        return;
+    for (int i = ABehaviour->TargetItems.Count() - 1; i >= 0; --i) {
+        TZorvComponent *com = AsCom(ABehaviour->TargetItems[i]->TargetCom());
+        if (com && IsComBusy(com) && !ASourceCom->HasTerminteCmd(com))
+            return;
+    }
+    QPointer<TZorvComponent> source = ASourceCom;
+    std::shared_ptr<TInteractiveBehaviour> behaviour = SharedOf(ABehaviour);
+    std::weak_ptr<char> alive = FAlive;
+    Schedule(10, [this, alive, source, behaviour] {
+        if (!alive.expired())
+            DeferredStart(source, behaviour);
+    });
+}
+
+void TInteractiveManager::DeferredStart(const QPointer<TZorvComponent> &ASource,
+                                        const std::shared_ptr<TInteractiveBehaviour> &B)
+{
+    if (!ASource) {
+        FState = wsNone;
+        FItemFinishCount = 0;
+        return;
+    }
+    for (size_t i = FLive.size(); i-- > 0;) {
+        if (FLive[i]->State() == wsNone) {
+            FTrash.push_back(std::move(FLive[i]));
+            FLive.erase(FLive.begin() + qsizetype(i));
+        }
+    }
+    // Nothing of a finished run is on the stack here: its workers go now.
+    ClearTrashPool();
+    FItemFinishCount = 0;
+    TInteractiveWorker *worker = AddWorker(ASource);
+    FState = wsRunning;
+    worker->OnFinish = [this, worker](void *, bool IsByTerminate) { WorkerFinished(worker, IsByTerminate); };
+    try {
+        worker->Start(B);
+    } catch (const std::exception &e) {
+        worker->Fail(WhatOf(e));
+    } catch (...) {
+        worker->Fail(QStringLiteral("unknown error"));
+    }
+}
+
+TInteractiveWorker *TInteractiveManager::AddWorker(TZorvComponent *ASourceCom)
+{
+    FLive.push_back(std::make_unique<TInteractiveWorker>(this, ASourceCom));
+    return FLive.back().get();
+}
+
+void TInteractiveManager::WorkerFinished(TInteractiveWorker *AWorker, bool IsByTerminate)
+{
+    if (FState == wsNone)
+        return;
+    ++FItemFinishCount;
+    if (TZorvComponent *source = AWorker->Source())
+        source->doAfterInteractionFinish(IsByTerminate);
+    if (FItemFinishCount != int(FLive.size()))
+        return;
+    FState = wsNone;
+    FItemFinishCount = 0;
+    DispatchFinish(IsByTerminate);
+    if (IsByTerminate && FTerminateFinishProc) {
+        // One-shot: a later terminated finish must not run this (page load) again.
+        std::function<void()> proc = std::move(FTerminateFinishProc);
+        FTerminateFinishProc = nullptr;
+        proc();
+    }
+}
+
+void TInteractiveManager::DispatchFinish(bool IsByTerminate)
+{
+    const QList<std::function<void()>> procs = FExtraFinishProcs;
+    FExtraFinishProcs.clear();
+    for (const auto &p : procs)
+        if (p)
+            p();
+    if (OnFinish)
+        OnFinish(this, IsByTerminate);
+}
+
+void TInteractiveManager::RegisterExtraFinishProc(std::function<void()> AProc)
+{
+    FExtraFinishProcs.append(std::move(AProc));
+}
+
+void TInteractiveManager::TerminateAll()
+{
+    if (FState != wsRunning)
+        return;
+    // Only what still runs: a finished worker reporting again would be counted
+    // twice and end the run while others still play.
+    QList<TInteractiveWorker *> running;
+    for (const auto &w : FLive)
+        if (w->State() == wsRunning)
+            running << w.get();
+    for (TInteractiveWorker *w : std::as_const(running))
+        w->Terminate();
+}
+
+void TInteractiveManager::TerminateWorker(TInteractiveWorker *AWorker)
+{
+    if (AWorker)
+        AWorker->Terminate();
+}
+
+TInteractiveWorker *TInteractiveManager::FindWorkerBySourceCom(TZorvComponent *ASourceCom) const
+{
+    for (const auto &w : FLive)
+        if (w->Source() == ASourceCom)
+            return w.get();
+    return nullptr;
+}
+
+void TInteractiveManager::TerminateHoveredWorker(TZorvComponent *ASourceCom)
+{
+    for (const auto &w : FLive)
+        if (w->Source() == ASourceCom && w->FindCommand(QStringLiteral("Hover"))) {
+            TerminateWorker(w.get());
+            return;
+        }
+}
+
+void TInteractiveManager::TerminateWorkerByTargetCom(TZorvComponent *ATerminateSourceCom, TZorvComponent *ATargetCom)
+{
+    if (FState != wsRunning || !ATargetCom)
+        return;
+    try {
+        QList<TInteractiveTargetWorker *> found;
+        for (const auto &w : FLive)
+            for (const auto &t : w->Items()) {
+                TInteractiveTarget *target = t->Target();
+                // Only running targets: a finished one reporting again would be counted twice.
+                if (t->State() != wsRunning || !target || target->TargetID != ATargetCom->ID())
+                    continue;
+                if (target->SourceCom() == ATerminateSourceCom)
+                    continue;
+                if (!found.contains(t.get()))
+                    found << t.get();
+            }
+        for (TInteractiveTargetWorker *t : std::as_const(found))
+            t->Terminate();
+    } catch (...) {
+        // The terminate command itself must not fail the interaction that runs it.
+    }
+}
+
+void TInteractiveManager::ClearTrashPool()
+{
+    try {
+        while (!FTrash.empty()) {
+            std::unique_ptr<TInteractiveWorker> w = std::move(FTrash.back());
+            FTrash.pop_back();
+        }
+    } catch (...) {
+        WriteLog(QStringLiteral("TInteractiveManager.ClearTrashPool Error!"));
+    }
+    FTrash.clear();
+}

@@ -1,0 +1,20 @@
+#include "ZvInteractionsRegistration.h"
+
+#include "UZorvInteractiveCmdParse.h"
+#include "UZorvInteractiveWorker.h"
+
+#include <foundation/UZorvServices.h>
+
+TInteractiveManager &TheInteractiveManager()
+{
+    static TInteractiveManager manager;
+    return manager;
+}
+
+void ZvRegisterInteractions()
+{
+    RegisterInteractiveCmdParsers();
+    TInteractiveManager &manager = TheInteractiveManager();
+    if (TZorvServices::Get<IInteractiveManager>() != &manager)
+        TZorvServices::RegisterService(&manager);
+}

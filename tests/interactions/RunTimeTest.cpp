@@ -1,0 +1,389 @@
+// The run time on the manual clock: starts, sequences, delays, recovery,
+// termination, finish reports and what it keeps alive.
+
+#include "InteractionTestSupport.h"
+
+#include <document/UZorvInteractiveCommandFactory.h>
+#include <foundation/UZorvServices.h>
+#include <interactions/UZorvInteractiveAni.h>
+#include <interactions/ZvInteractionsRegistration.h>
+
+using namespace itest;
+
+namespace {
+
+class RunTimeTest : public InteractionFixture
+{
+protected:
+    /** A source with one behaviour: one target of AMode on ATarget with the commands. */
+    TInteractiveTarget *Wire(TZorvComponent *ASource, TZorvComponent *ATarget, TInteractiveExecuteMode AMode,
+                             const QList<std::pair<QString, QVariantMap>> &ACommands)
+    {
+        TInteractiveTarget *t = AddTarget(Behaviour(ASource), ATarget, AMode);
+        for (const auto &[name, values] : ACommands)
+            AddCommand(t, name, values);
+        return t;
+    }
+    /** Texts a box is given, each with the clock's time since AFrom. */
+    QStringList Timeline;
+    void Record(TTestBox *ABox, qint64 AFrom)
+    {
+        ABox->OnSetText = [this, AFrom](const QString &AText) {
+            Timeline << QStringLiteral("%1@%2").arg(AText).arg(Clock->Now() - AFrom);
+        };
+    }
+    static QVariantMap Text(const QString &AText, int ADelay)
+    {
+        return {{"ToValue", AText}, {"Delay", ADelay}};
+    }
+};
+
+} // namespace
+
+TEST_F(RunTimeTest, AStartWaitsTenMillisecondsThenPlaysAndReportsOnce)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"), QRectF(10, 20, 100, 50));
+    Wire(source, target, emSequence, {{"Move", {{"ByX", 200}, {"AniDuration", 100}}}});
+    Fire(source);
+    Clock->Advance(9);
+    EXPECT_FALSE(Manager->IsRunning());
+    Clock->Advance(1);
+    EXPECT_TRUE(Manager->IsRunning());
+    EXPECT_TRUE(Manager->IsComBusy(source));
+    EXPECT_TRUE(Manager->IsComBusy(target));
+    Clock->Advance(50);
+    EXPECT_GT(target->X(), 10);
+    EXPECT_LT(target->X(), 210);
+    Clock->Advance(60);
+    EXPECT_FLOAT_EQ(target->X(), 210);
+    EXPECT_FALSE(Manager->IsRunning());
+    EXPECT_EQ(Finishes, QList<bool>({false}));
+}
+
+TEST_F(RunTimeTest, ABusySourceOrTargetRefusesAStartUnlessATerminateAimsAtIt)
+{
+    TTestBox *first = Box(QStringLiteral("S1"));
+    TTestBox *other = Box(QStringLiteral("S2"));
+    TTestBox *stopper = Box(QStringLiteral("S3"));
+    TTestBox *target = Box(QStringLiteral("T"), QRectF(0, 0, 10, 10));
+    Wire(first, target, emSequence, {{"Move", {{"ByX", 100}, {"AniDuration", 1000}}}});
+    Wire(other, target, emSequence, {{"Move", {{"ByY", 100}, {"AniDuration", 10}}}});
+    Wire(stopper, target, emSequence, {{"Terminate", {{"AniInterpolation", 0}}}});
+    Fire(first);
+    Clock->Advance(20);
+    ASSERT_TRUE(Manager->IsComBusy(target));
+    Fire(first);
+    Fire(other);
+    Clock->Advance(20);
+    EXPECT_EQ(Manager->LiveWorkers().size(), 1u) << "neither the busy source nor the busy target started again";
+    Fire(stopper);
+    Clock->Advance(10);
+    EXPECT_FALSE(Manager->IsComBusy(target)) << "the terminate stopped the first interaction";
+    EXPECT_FALSE(Manager->IsRunning());
+    EXPECT_LT(target->X(), 100);
+    EXPECT_EQ(Finishes, QList<bool>({false})) << "the stopper's run ends normally, the stopped one by termination";
+}
+
+TEST_F(RunTimeTest, TwoStartsWithinTenMillisecondsForFreeComponentsBothPlay)
+{
+    TTestBox *a = Box(QStringLiteral("A"));
+    TTestBox *b = Box(QStringLiteral("B"));
+    TTestBox *ta = Box(QStringLiteral("TA"), QRectF(0, 0, 10, 10));
+    TTestBox *tb = Box(QStringLiteral("TB"), QRectF(0, 0, 10, 10));
+    Wire(a, ta, emSequence, {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}}}});
+    Wire(b, tb, emSequence, {{"Move", {{"ByX", 7}, {"AniInterpolation", 0}}}});
+    Fire(a);
+    Clock->Advance(3);
+    Fire(b);
+    Clock->Advance(20);
+    EXPECT_FLOAT_EQ(ta->X(), 5);
+    EXPECT_FLOAT_EQ(tb->X(), 7);
+    EXPECT_EQ(Finishes, QList<bool>({false, false}));
+}
+
+TEST_F(RunTimeTest, AutoRecoveryPlaysTheMirrorTimelineEverySecondRun)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"));
+    TInteractiveTarget *t = Wire(source, target, emSequence,
+                                 {{"Set Text", Text("1", 100)}, {"Set Text", Text("2", 200)}, {"Set Text", Text("3", 300)}});
+    t->IsAutoRecovery = true;
+    const QStringList expected[] = {
+        {"1@100", "2@300", "3@600"},
+        {"2@100", "1@400", "@600"}, // from the last command back, waiting 100, 300, 200
+        {"1@100", "2@300", "3@600"},
+    };
+    for (const QStringList &run : expected) {
+        Timeline.clear();
+        Fire(source);
+        Clock->Advance(10);
+        Record(target, Clock->Now());
+        Clock->Advance(700);
+        EXPECT_EQ(Timeline, run);
+    }
+    EXPECT_EQ(Finishes, QList<bool>({false, false, false}));
+    QList<int> delays;
+    for (const auto &c : t->CommandItems)
+        delays << c->UsedDelay;
+    EXPECT_EQ(delays, QList<int>({100, 200, 300})) << "the delays are back in their places";
+}
+
+TEST_F(RunTimeTest, AParallelRecoveryTargetStartsAllItsCommandsAtOnceBothWays)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"), QRectF(0, 0, 10, 10));
+    TInteractiveTarget *t = Wire(source, target, emParallel,
+                                 {{"Move", {{"ByX", 50}, {"AniInterpolation", 0}, {"Delay", 100}}},
+                                  {"Set Text", Text("x", 100)}});
+    t->IsAutoRecovery = true;
+    Fire(source);
+    Clock->Advance(110);
+    EXPECT_FLOAT_EQ(target->X(), 50);
+    EXPECT_EQ(target->Text(), "x");
+    Fire(source);
+    Clock->Advance(110);
+    EXPECT_FLOAT_EQ(target->X(), 0);
+    EXPECT_EQ(target->Text(), "");
+}
+
+TEST_F(RunTimeTest, TerminatingDuringADelayNeverMakesTheChangeAndReportsAtOnce)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"));
+    Wire(source, target, emSequence, {{"Set Text", Text("late", 300)}});
+    int loads = 0;
+    Manager->SetTerminateFinishProc([&] { ++loads; });
+    Fire(source);
+    Clock->Advance(110);
+    Manager->TerminateAll();
+    EXPECT_FALSE(Manager->IsRunning());
+    EXPECT_EQ(Finishes, QList<bool>({true}));
+    EXPECT_EQ(loads, 1);
+    Clock->Advance(500);
+    EXPECT_EQ(target->Text(), "");
+
+    // The procedure is one-shot: a later terminated finish does not run it again.
+    Fire(source);
+    Clock->Advance(20);
+    Manager->TerminateAll();
+    EXPECT_EQ(Finishes, QList<bool>({true, true}));
+    EXPECT_EQ(loads, 1);
+}
+
+TEST_F(RunTimeTest, AFireCommandReportsBeforeItsChangeSoTheNextCommandComesFirst)
+{
+    QStringList log;
+    TTestBox *source = Box(QStringLiteral("S"));
+    auto *stack = new TTestStack(Page.get(), QStringLiteral("K"), 3);
+    stack->Log = &log;
+    Wire(source, stack, emSequence,
+         {{"Switch Stack Panel", {{"SelecedIndex", 2}, {"AniInterpolation", 0}}},
+          {"Set Text", {{"ToValue", QStringLiteral("after")}}}});
+    Fire(source);
+    Clock->Advance(10);
+    EXPECT_EQ(log, QStringList({"text after", "switch 2"}));
+}
+
+TEST_F(RunTimeTest, ADurationOfZeroPlaysOneMillisecond)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"), QRectF(0, 0, 10, 10));
+    Wire(source, target, emSequence, {{"Move", {{"ByX", 40}, {"AniDuration", 0}}}});
+    Fire(source);
+    Clock->Advance(10);
+    ASSERT_EQ(Manager->LiveWorkers().size(), 1u);
+    const auto &cmd = Manager->LiveWorkers()[0]->Items()[0]->Items()[0];
+    ASSERT_EQ(cmd->Items().size(), 2);
+    auto *ani = qobject_cast<TZvPropertyAni *>(cmd->Items()[0]);
+    EXPECT_DOUBLE_EQ(ani->DurationSec(), 0.001);
+    EXPECT_EQ(ani->duration(), 1);
+    Clock->Advance(2);
+    EXPECT_FLOAT_EQ(target->X(), 40);
+    EXPECT_EQ(Finishes, QList<bool>({false}));
+}
+
+TEST_F(RunTimeTest, AnIdleTerminateAllCallsNothing)
+{
+    int calls = 0;
+    Manager->SetTerminateFinishProc([&] { ++calls; });
+    Manager->RegisterExtraFinishProc([&] { ++calls; });
+    Manager->TerminateAll();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(Finishes.isEmpty());
+    EXPECT_FALSE(Manager->IsRunning());
+}
+
+TEST_F(RunTimeTest, AnExtraFinishProcedureRunsAtTheNextFinishOnly)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"));
+    Wire(source, target, emSequence, {{"Set Text", Text("x", 0)}});
+    int calls = 0;
+    Manager->RegisterExtraFinishProc([&] { ++calls; });
+    for (int i = 0; i < 2; ++i) {
+        Fire(source);
+        Clock->Advance(10);
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Finishes.size(), 2);
+}
+
+TEST_F(RunTimeTest, AHiddenComponentsAnimationDoesNotStartAndItsCommandEndsAtOnce)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"), QRectF(0, 0, 10, 10));
+    target->SetVisible(false);
+    Wire(source, target, emSequence, {{"Move", {{"ByX", 40}, {"AniDuration", 500}}}});
+    Fire(source);
+    Clock->Advance(10);
+    EXPECT_FALSE(Manager->IsRunning());
+    EXPECT_EQ(Finishes, QList<bool>({false}));
+    EXPECT_FLOAT_EQ(target->X(), 0);
+}
+
+TEST_F(RunTimeTest, BehavioursOfTargetsInSequencePlayOneTargetAfterTheOther)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *a = Box(QStringLiteral("A"));
+    TTestBox *b = Box(QStringLiteral("B"));
+    TInteractiveBehaviour *beh = Behaviour(source);
+    beh->ExecMode = emSequence;
+    AddCommand(AddTarget(beh, a, emSequence), QStringLiteral("Set Text"), Text("a", 100));
+    AddCommand(AddTarget(beh, b, emSequence), QStringLiteral("Set Text"), Text("b", 100));
+    Fire(source);
+    Clock->Advance(10);
+    const qint64 start = Clock->Now();
+    Record(a, start);
+    Record(b, start);
+    Clock->Advance(300);
+    EXPECT_EQ(Timeline, QStringList({"a@100", "b@200"}));
+}
+
+TEST_F(RunTimeTest, ACommandWithoutAPlayerIsSkippedAndTheRunEndsNormally)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"));
+    Wire(source, target, emSequence, {{"Set Image", {}}, {"Set Text", Text("x", 0)}});
+    Fire(source);
+    Clock->Advance(10);
+    EXPECT_EQ(target->Text(), "x");
+    EXPECT_EQ(Finishes, QList<bool>({false}));
+}
+
+TEST_F(RunTimeTest, APopupCommandOnAPlainComponentEndsTheRunCleanly)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"), QRectF(0, 0, 10, 10));
+    Wire(source, target, emParallel,
+         {{"Move", {{"ByX", 100}, {"AniDuration", 1000}}}, {"Popup State Change", {{"AniInterpolation", 0}}}});
+    Fire(source);
+    Clock->Advance(10);
+    EXPECT_FALSE(Manager->IsRunning());
+    EXPECT_EQ(Finishes, QList<bool>({false}));
+    EXPECT_FALSE(Manager->IsComBusy(target));
+    const float stoppedAt = target->X();
+    Clock->Advance(200);
+    EXPECT_FLOAT_EQ(target->X(), stoppedAt) << "the move was stopped with the run";
+    // The run time takes the next start as usual.
+    Fire(source);
+    Clock->Advance(10);
+    EXPECT_EQ(Finishes, QList<bool>({false, false}));
+}
+
+TEST_F(RunTimeTest, FinishedWorkersAreFreedAtTheNextStart)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"), QRectF(0, 0, 10, 10));
+    Wire(source, target, emParallel,
+         {{"Move", {{"ByX", 1}, {"AniDuration", 0}}}, {"Set Text", Text("x", 0)}});
+    const int workersBefore = TInteractiveWorker::LiveCount();
+    const int anisBefore = TZvPropertyAni::LiveCount();
+    for (int i = 0; i < 20; ++i) {
+        Fire(source);
+        Clock->Advance(12);
+    }
+    EXPECT_EQ(Finishes.size(), 20);
+    // One behaviour, one target and two command workers of the last run; its two animations.
+    EXPECT_EQ(TInteractiveWorker::LiveCount() - workersBefore, 4);
+    EXPECT_EQ(TZvPropertyAni::LiveCount() - anisBefore, 2);
+    EXPECT_EQ(Manager->TrashCount(), 0);
+}
+
+TEST_F(RunTimeTest, ASourceFreedBeforeTheDeferredStartStartsNothing)
+{
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"));
+    Wire(source, target, emSequence, {{"Set Text", Text("x", 0)}});
+    Fire(source);
+    delete source;
+    Clock->Advance(20);
+    EXPECT_FALSE(Manager->IsRunning());
+    EXPECT_EQ(target->Text(), "");
+    EXPECT_TRUE(Manager->LiveWorkers().empty());
+}
+
+TEST(InteractionsRegistration, TheRunTimeBecomesTheProgramsInteractionManagerOnce)
+{
+    const int services = TZorvServices::Count();
+    ZvRegisterInteractions();
+    ZvRegisterInteractions();
+    EXPECT_EQ(TZorvServices::Count(), services + 1);
+    EXPECT_EQ(InteractiveManager(), &TheInteractiveManager());
+    EXPECT_TRUE(GetInteractiveCommandParserClass(QStringLiteral("Rotate")).Create);
+    TZorvServices::UnRegisterService(&TheInteractiveManager());
+}
+
+TEST_F(RunTimeTest, APropertyAnimationPlaysEveryStepAsQtsOwnAnimationWould)
+{
+    struct TCase
+    {
+        TAniInterpolationType Easing;
+        bool Out, Reverse, Loop;
+    };
+    const TCase cases[] = {
+        {aiLinear, false, false, false},     {aiAccelerative, false, false, false}, {aiBack, true, false, false},
+        {aiElastic, false, true, false},     {aiBounce, true, false, true},         {aiLinear, false, true, true},
+    };
+    // The first case starts the shared clock; the others join it while another animation runs.
+    TTestBox *other = Box(QStringLiteral("K"), QRectF(0, 0, 10, 10));
+    TZvPropertyAni keeper(other, QStringLiteral("Position.Y"));
+    keeper.SetDurationSec(10);
+    keeper.StopFloat = 100;
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(QStringLiteral("easing %1 out %2 reverse %3 loop %4")
+                         .arg(int(c.Easing)).arg(c.Out).arg(c.Reverse).arg(c.Loop).toStdString());
+        TTestBox *box = Box(QStringLiteral("B%1").arg(n), QRectF(0, 0, 10, 10));
+        TZvPropertyAni ani(box, QStringLiteral("Position.X"));
+        ani.SetDurationSec(0.05);
+        ani.StartFloat = 10;
+        ani.StopFloat = 50;
+        ani.AutoReverse = c.Reverse;
+        ani.Loop = c.Loop;
+        ani.SetInterpolation(c.Easing, c.Out);
+        // The same curve as one of Qt's own animations, started at the same moment of the clock.
+        QVariantAnimation reference;
+        reference.setDuration(c.Reverse ? 100 : 50);
+        if (c.Reverse)
+            reference.setKeyValues({{0.0, QVariant(10.0f)}, {0.5, QVariant(50.0f)}, {1.0, QVariant(10.0f)}});
+        else
+            reference.setKeyValues({{0.0, QVariant(10.0f)}, {1.0, QVariant(50.0f)}});
+        reference.setEasingCurve(ani.easingCurve());
+        reference.setLoopCount(c.Loop ? -1 : 1);
+        Manager->Schedule(0, [&] {
+            ani.StartAni();
+            reference.start();
+        });
+        for (int ms = 0; ms < 260; ms += 3) {
+            Clock->Advance(3);
+            ASSERT_FLOAT_EQ(box->X(), reference.currentValue().toFloat()) << "at " << ms + 3 << " ms";
+            ASSERT_EQ(ani.state(), reference.state()) << "at " << ms + 3 << " ms";
+        }
+        ani.stop();
+        reference.stop();
+        if (n++ == 0)
+            keeper.StartAni();
+    }
+    EXPECT_EQ(keeper.state(), QAbstractAnimation::Running);
+}
