@@ -6,6 +6,8 @@
 #include <editor/ZvEditorRegistration.h>
 #include <foundation/ZvFoundationRegistration.h>
 #include <foundation_ui/ZvFoundationUiRegistration.h>
+#include <panels/UZorvSimpleProject.h>
+#include <panels/ZvPanelsRegistration.h>
 #include <platform/ZvPlatformRegistration.h>
 
 #include <document/UDocumentParams.h>
@@ -39,6 +41,7 @@ int main(int argc, char **argv)
     ZvRegisterControls();
     ZvRegisterComponents();
     ZvRegisterEditor();
+    ZvRegisterPanels();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvane"));
@@ -51,9 +54,14 @@ int main(int argc, char **argv)
     if (args.size() > 1) {
         const QString file = QFileInfo(args[1]).absoluteFilePath();
         project = std::make_unique<TProjectManager>();
+        project->SetDisplayFactory(ZvProjectTreeFactory());
         TZorvPage *page = nullptr;
-        if (project->OpenProject(nullptr, nullptr, file, false) && project->Document())
-            page = project->Document()->GetFirstPage();
+        if (project->OpenProject(&window, nullptr, file, false) && project->Document()) {
+            // The page the tree opened (the one last open in this project), else the first.
+            page = project->Display() ? project->Display()->GetCurrentOpenPage() : nullptr;
+            if (!page)
+                page = project->Document()->GetFirstPage();
+        }
         if (!page) {
             std::fprintf(stderr, "Zorvane: the project \"%s\" cannot be opened or has no page.\n",
                          qPrintable(file));
@@ -66,7 +74,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "Zorvane: %s\n", qPrintable(AMsg));
         };
         container->SetWorker(worker);
-        window.setCentralWidget(container);
+        // The project tree at the left: a click on a page shows it in the work area.
+        window.setCentralWidget(ZvProjectTreeBeside(project.get(), container, [worker, container](TZorvPage *P) {
+            worker->SavePageComsData(true);
+            ZvShowPageInWorkArea(container, P);
+        }));
         if (!ZvShowPageInWorkArea(container, page)) {
             std::fprintf(stderr, "Zorvane: the page \"%s\" cannot be shown.\n", qPrintable(page->Title()));
             return 1;

@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -465,6 +466,30 @@ void TZorvAbstractNode::MoveToParent(TZorvAbstractNode *AParentNode)
     }
     SetIsModified(true);
     AParentNode->SetIsModified(true);
+}
+
+void TZorvAbstractNode::SetChildOrder(const QList<TZorvAbstractNode *> &AOrder,
+                                      const std::function<bool(TZorvAbstractNode *)> &IsKept)
+{
+    for (TZorvAbstractNode *n : AOrder)
+        CheckTrue(n && !IsAncestorOrSelf(n, this));
+    const QSet<TZorvAbstractNode *> ordered(AOrder.cbegin(), AOrder.cend());
+    QList<TZorvAbstractNode *> kept;
+    for (TZorvAbstractNode *c : std::as_const(FNodeItems)) {
+        if (c->FParentNode != this || ordered.contains(c))
+            continue;
+        if (IsKept && IsKept(c))
+            kept.append(c);
+        else
+            c->FIsListed = false;
+    }
+    for (TZorvAbstractNode *n : AOrder) {
+        if (n->FParentNode != this && n->FIsListed && n->FParentNode)
+            n->FParentNode->FNodeItems.removeOne(n);
+        n->FParentNode = this;
+        n->FIsListed = true;
+    }
+    FNodeItems = AOrder + kept;
 }
 
 namespace {

@@ -122,6 +122,11 @@ public:
     virtual QList<TZorvAbstractNode *> GetAllNodes(bool IsIncludeSelf, const TNodeDataTypes &ANodeTypes) const;
 
     void MoveToParent(TZorvAbstractNode *AParentNode);
+    /** Makes AOrder the node's children, in that order, taking each from its old
+     *  parent, without renaming or notification. A listed child left out of
+     *  AOrder stays, after them, when IsKept accepts it; others are taken to
+     *  be listed elsewhere (a tree writes its order back parent by parent). */
+    void SetChildOrder(const QList<TZorvAbstractNode *> &AOrder, const std::function<bool(TZorvAbstractNode *)> &IsKept);
     TZorvAbstractNode *FindNodeByID(const QString &AID) const;
     bool IsExistNode(const QString &AID) const { return FindNodeByID(AID) != nullptr; }
     int GetAllNodeCount(bool IsIncludeDeleted, bool IsIncludeSelf, const TNodeDataTypes &ANodeTypes) const;
