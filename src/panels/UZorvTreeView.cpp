@@ -175,6 +175,7 @@ TZorvTreeViewItem::TZorvTreeViewItem(TZorvTreeView *ATree) : QTreeWidgetItem(Ite
 
 TZorvTreeViewItem::~TZorvTreeViewItem()
 {
+    QObject::disconnect(FNodeWatch);
     if (FTree)
         FTree->ItemGone(this);
 }
@@ -185,6 +186,10 @@ void TZorvTreeViewItem::SetDataSource(TZorvAbstractNode *ANode)
         RaiseError(QStringLiteral("UnKnown Error."));
     TZorvAbstractNode *old = FDataSource;
     FDataSource = ANode;
+    QObject::disconnect(FNodeWatch);
+    if (ANode && FTree)
+        FNodeWatch = QObject::connect(ANode, &QObject::destroyed, FTree,
+                                      [tree = FTree, ANode] { tree->NodeDestroyed(ANode); });
     if (ANode)
         SetItemType(IsModuleNode(ANode) ? ItModule : ItPage);
     if (FTree)
@@ -323,8 +328,7 @@ void TZorvTreeViewItem::ChangeItemLockInfo()
         FLockHint = MessageTable[msgEnterpriseProjectTreeClickToUnLock];
     } else {
         FLockType = ltLockOthers;
-        FLockHint = MessageTable[msgEnterpriseProjectTreeClickToLockByLocked];
-        FLockHint.replace(QStringLiteral("%s"), lock.UserName);
+        FLockHint = FormatMsg(msgEnterpriseProjectTreeClickToLockByLocked, {lock.UserName});
     }
     FLockVisible = FTree->HasLockBitmap(FLockType);
     FTree->viewport()->update();
@@ -665,6 +669,21 @@ void TZorvTreeView::NodeBound(TZorvTreeViewItem *AItem, TZorvAbstractNode *AOld,
         FItemByNode.insert(ANew, AItem);
 }
 
+void TZorvTreeView::NodeDestroyed(QObject *ANode)
+{
+    auto *key = static_cast<TZorvAbstractNode *>(ANode);
+    TZorvTreeViewItem *item = FItemByNode.take(key);
+    if (!item || FDestroying)
+        return;
+    item->FDataSource = nullptr;
+    TZorvTreeViewItem *parent = item->ParentItem();
+    if (parent)
+        parent->TakeChildItem(item);
+    delete item;
+    if (!IsUpdating())
+        RecountPages();
+}
+
 void TZorvTreeView::ItemGone(TZorvTreeViewItem *AItem)
 {
     if (FDestroying)
@@ -812,9 +831,14 @@ bool TZorvTreeView::CanSelectItem(TZorvTreeViewItem *AItem) const
 void TZorvTreeView::RestoreMultiSelected(TZorvTreeViewItem *AParent, const QList<int> &AIndexes)
 {
     QTreeWidgetItem *target = AParent ? static_cast<QTreeWidgetItem *>(AParent) : invisibleRootItem();
+    // Taking an item out deselects it: the list is copied first.
+    const QList<TZorvTreeViewItem *> items = FMultiSelected;
     try {
-        for (int k = 0; k < FMultiSelected.size() && k < AIndexes.size(); ++k) {
-            TZorvTreeViewItem *i = FMultiSelected[k];
+        for (int k = 0; k < items.size() && k < AIndexes.size(); ++k) {
+            TZorvTreeViewItem *i = items[k];
+            for (QTreeWidgetItem *a = target; a; a = a->parent())
+                if (a == i)
+                    return;
             QTreeWidgetItem *c = ContainerOf(i);
             if (c)
                 c->removeChild(i);
@@ -857,11 +881,58 @@ TZorvTreeViewItem *TZorvTreeView::BottomSelected() const
     return r;
 }
 
+namespace {
+
+/** The last row shown below an item (itself when it shows none). */
+QTreeWidgetItem *LastShownBelow(QTreeWidgetItem *AItem)
+{
+    while (AItem->isExpanded()) {
+        QTreeWidgetItem *last = nullptr;
+        for (int i = AItem->childCount() - 1; i >= 0 && !last; --i)
+            if (!AItem->child(i)->isHidden())
+                last = AItem->child(i);
+        if (!last)
+            break;
+        AItem = last;
+    }
+    return AItem;
+}
+
+/** The row shown before an item in display order, hidden rows skipped. */
+QTreeWidgetItem *ShownAbove(QTreeWidgetItem *AItem)
+{
+    QTreeWidgetItem *c = ContainerOf(AItem);
+    if (!c)
+        return nullptr;
+    for (int i = c->indexOfChild(AItem) - 1; i >= 0; --i)
+        if (!c->child(i)->isHidden())
+            return LastShownBelow(c->child(i));
+    return AItem->parent();
+}
+
+/** The row shown after an item in display order, hidden rows skipped. */
+QTreeWidgetItem *ShownBelow(QTreeWidgetItem *AItem)
+{
+    if (AItem->isExpanded())
+        for (int i = 0; i < AItem->childCount(); ++i)
+            if (!AItem->child(i)->isHidden())
+                return AItem->child(i);
+    for (QTreeWidgetItem *a = AItem; a; a = a->parent()) {
+        QTreeWidgetItem *c = ContainerOf(a);
+        if (!c)
+            return nullptr;
+        for (int i = c->indexOfChild(a) + 1; i < c->childCount(); ++i)
+            if (!c->child(i)->isHidden())
+                return c->child(i);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 TZorvTreeViewItem *TZorvTreeView::VisibleNeighbour(TZorvTreeViewItem *AItem, bool AUp) const
 {
-    QTreeWidgetItem *n = AUp ? itemAbove(AItem) : itemBelow(AItem);
-    while (n && n->isHidden())
-        n = AUp ? itemAbove(n) : itemBelow(n);
+    QTreeWidgetItem *n = AUp ? ShownAbove(AItem) : ShownBelow(AItem);
     return n && n->type() == TZorvTreeViewItem::ItemTypeId ? static_cast<TZorvTreeViewItem *>(n) : nullptr;
 }
 

@@ -151,6 +151,7 @@ private:
     bool FDragEnter = false;
     bool FOldSelected = false;
     int FPageCount = 0;
+    QMetaObject::Connection FNodeWatch;
 };
 
 /**
@@ -324,6 +325,8 @@ protected:
 private:
     friend class TZorvTreeViewItem;
     void ItemGone(TZorvTreeViewItem *AItem);
+    /** A node freed by the document takes its row (and the rows below) with it. */
+    void NodeDestroyed(QObject *ANode);
     int RecountFrom(TZorvTreeViewItem *AItem);
     void NodeBound(TZorvTreeViewItem *AItem, TZorvAbstractNode *AOld, TZorvAbstractNode *ANew);
     void ReconcileSelection();

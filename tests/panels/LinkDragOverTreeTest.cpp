@@ -95,6 +95,7 @@ TEST_F(LinkDragOverTreeTest, TheTreeSlidesWhenTheLinkNearsItsEnds)
     Manager->DoDragButtonMouseDown(bar->DragBtn(), mbLeft, TShiftState(), QPointF(6, 6));
     QScrollBar *sb = Tree()->verticalScrollBar();
     ASSERT_GT(sb->maximum(), 0);
+    sb->setValue(0);
     const int h = Tree()->viewport()->height();
     Manager->Sniffer()->MouseMove(ssLeft, InForm(QPoint(60, h - 4)));
     Tree()->ContentSlideTimer().Fire();

@@ -17,6 +17,7 @@ void Standard(TZorvDocument *D)
     TZorvModule *b = D->AddModule(a, QStringLiteral("B"));
     D->AddPage(b, QStringLiteral("b1"));
     D->AddPage(main, QStringLiteral("P2"));
+    a->SetIsExpanded(true);
 }
 
 using SimpleProjectTreeTest = TreeFixture;

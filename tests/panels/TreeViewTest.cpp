@@ -1,6 +1,9 @@
 #include "TreeFixture.h"
 
+#include "ScopedMessageTexts.h"
+
 #include <controls/UPromptWindows.h>
+#include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
 
 #include <QLineEdit>
@@ -273,6 +276,7 @@ TEST_F(TreeViewTest, LockIconsAndPlainTextHintsInATeamProject)
 {
     zvtest::TTestAccount me;
     RegisterAccountAccess(&me);
+    TScopedMessageTexts texts({{msgEnterpriseProjectTreeClickToLockByLocked, QStringLiteral("%s is editing.")}});
     Open(Standard);
     CurrentProjectType = ptTeamProject;
     // Synchronised once: the tree stamps no lock of its own.
@@ -290,7 +294,7 @@ TEST_F(TreeViewTest, LockIconsAndPlainTextHintsInATeamProject)
     EXPECT_EQ(Item("P1")->LockHint(), MessageTable[msgEnterpriseProjectTreeClickToLock]);
     EXPECT_EQ(Item("a1")->LockType(), ltLockMine);
     EXPECT_EQ(Item("a2")->LockType(), ltLockOthers);
-    EXPECT_TRUE(Item("a2")->LockHint().startsWith(QStringLiteral("<b>Eve</b> ")));
+    EXPECT_EQ(Item("a2")->LockHint(), QStringLiteral("<b>Eve</b> is editing."));
     // A press on the icon runs its handler and selects nothing.
     QList<TZorvTreeViewItem *> clicked;
     Item("a2")->OnLockImageClick = [&](TZorvTreeViewItem *I) { clicked << I; };
@@ -300,6 +304,70 @@ TEST_F(TreeViewTest, LockIconsAndPlainTextHintsInATeamProject)
     EXPECT_EQ(clicked, QList<TZorvTreeViewItem *>{Item("a2")});
     EXPECT_EQ(Tree()->Selected(), nullptr);
     CurrentProjectType = ptPersonalProject;
+}
+
+TEST_F(TreeViewTest, VisibleAreaTellsWhereARowLies)
+{
+    Open([](TZorvDocument *D) {
+        for (int i = 0; i < 60; ++i)
+            D->AddPage(D->GetMainModule(), QStringLiteral("N%1").arg(i));
+    });
+    Tree()->scrollToItem(Item("N30"), QAbstractItemView::PositionAtCenter);
+    EXPECT_EQ(Tree()->IsItemInVisualAreaDetail(Item("N30")), amContain);
+    EXPECT_EQ(Tree()->IsItemInVisualAreaDetail(Item("P1")), amUpOver);
+    EXPECT_EQ(Tree()->IsItemInVisualAreaDetail(Item("N59")), amDownOver);
+    EXPECT_FALSE(Tree()->IsItemInVisualArea(Item("N59")));
+    // The link drag asks by node.
+    EXPECT_EQ(Tree()->ItemInVisualArea(Node("N30")), amContain);
+    EXPECT_EQ(Tree()->NodeAt(QPointF(Tree()->visualItemRect(Item("N30")).center())), Node("N30"));
+    EXPECT_EQ(Tree()->ParentItem(Node("N30")), Doc()->GetMainModule());
+}
+
+TEST_F(TreeViewTest, HelperOperations)
+{
+    Open(Standard);
+    // Pictures: one per key.
+    EXPECT_THROW(Tree()->AddIconBitmap(titWhite, QImage(4, 4, QImage::Format_ARGB32)), EZvException);
+    EXPECT_FALSE(Tree()->GetIconBitmap(titBlue).isNull());
+    // Sorting by sibling index, both ways.
+    QList<TZorvTreeViewItem *> list{Item("B"), Item("a1"), Item("a2")};
+    TZorvTreeView::SortItemsByIndex(list, true);
+    EXPECT_EQ(list, (QList<TZorvTreeViewItem *>{Item("a1"), Item("a2"), Item("B")}));
+    TZorvTreeView::SortItemsByIndex(list, false);
+    EXPECT_EQ(list, (QList<TZorvTreeViewItem *>{Item("B"), Item("a2"), Item("a1")}));
+    // SelectItems makes exactly these the selection, the first the selected item.
+    Tree()->SelectItems({Item("a2"), Item("a1")});
+    EXPECT_EQ(Tree()->Selected(), Item("a2"));
+    EXPECT_EQ(Tree()->MultiSelected().size(), 2);
+    // Putting the selection back under a parent at given places (undo of a failed move).
+    Tree()->RestoreMultiSelected(Item("B"), {0, 1});
+    EXPECT_EQ(ItemChildren(Item("B")), (QStringList{"a2", "a1", "b1"}));
+    // A node that is neither page nor module cannot be shown.
+    auto *stray = new TZorvTreeViewItem(Tree());
+    EXPECT_THROW(stray->SetDataSource(Doc()->GetMasterModule()), EZvException);
+    delete stray;
+}
+
+TEST_F(TreeViewTest, TheTreeLooksAsDrawn)
+{
+    Open([](TZorvDocument *D) {
+        Standard(D);
+        D->GetMainModule()->AllNodeItems()[0]->SetPageStatus(psRed);
+    });
+    Item("a2")->SetIsModified(true);
+    Tree()->ClipboardList() << Item("P2");
+    Tree()->SetClipboardType(CtCut);
+    const QImage shot = Tree()->viewport()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    if (qEnvironmentVariableIsSet("ZV_TREE_SHOT"))
+        shot.save(qEnvironmentVariable("ZV_TREE_SHOT"));
+    // The dashed line from the main folder to an unselected child: some pixels of
+    // the line colour left of its icon.
+    const QRect r = Tree()->visualItemRect(Item("P2"));
+    int dark = 0;
+    for (int x = r.left() - Tree()->indentation() - 10; x < r.left(); ++x)
+        dark += qGray(shot.pixel(x, r.top() + r.height() / 2)) < 200 ? 1 : 0;
+    EXPECT_GT(dark, 2);
 }
 
 } // namespace
