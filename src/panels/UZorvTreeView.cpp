@@ -863,20 +863,12 @@ void TZorvTreeView::SortItemsByIndex(QList<TZorvTreeViewItem *> &AList, bool IsA
     }
 }
 
-TZorvTreeViewItem *TZorvTreeView::TopSelected() const
+TZorvTreeViewItem *TZorvTreeView::EndSelected(bool ATop) const
 {
+    // Of equal sibling indexes the first found wins.
     TZorvTreeViewItem *r = nullptr;
     for (TZorvTreeViewItem *i : FMultiSelected)
-        if (!r || i->SiblingIndex() < r->SiblingIndex())
-            r = i;
-    return r;
-}
-
-TZorvTreeViewItem *TZorvTreeView::BottomSelected() const
-{
-    TZorvTreeViewItem *r = nullptr;
-    for (TZorvTreeViewItem *i : FMultiSelected)
-        if (!r || i->SiblingIndex() > r->SiblingIndex())
+        if (!r || (ATop ? i->SiblingIndex() < r->SiblingIndex() : i->SiblingIndex() > r->SiblingIndex()))
             r = i;
     return r;
 }
@@ -1316,7 +1308,7 @@ void TZorvTreeView::MoveSelection(bool AUp)
     if (!FSelected)
         return;
     if (FMultiSelectMode && FOldSelected && FMultiSelected.size() > 1)
-        FSelected = AUp ? TopSelected() : BottomSelected();
+        FSelected = AUp ? EndSelected(true) : EndSelected(false);
     FOldSelected = false;
     TZorvTreeViewItem *next = VisibleNeighbour(FSelected, AUp);
     if (!next)
@@ -1330,9 +1322,9 @@ void TZorvTreeView::MoveSelection(bool AUp)
     if (!CanSelectItem(next) && !next->isSelected())
         return;
     if (AUp)
-        FRangeAnchor = next->isSelected() ? BottomSelected() : TopSelected();
+        FRangeAnchor = next->isSelected() ? EndSelected(false) : EndSelected(true);
     else
-        FRangeAnchor = next->isSelected() ? TopSelected() : BottomSelected();
+        FRangeAnchor = next->isSelected() ? EndSelected(true) : EndSelected(false);
     SelectRange(FRangeAnchor, next);
     scrollToItem(next);
 }

@@ -335,8 +335,8 @@ private:
     void PlainPress(TZorvTreeViewItem *AItem);
     void SelectRange(TZorvTreeViewItem *AFrom, TZorvTreeViewItem *ATo);
     void MoveSelection(bool AUp);
-    TZorvTreeViewItem *TopSelected() const;
-    TZorvTreeViewItem *BottomSelected() const;
+    /** The selected item with the smallest (ATop) or largest sibling index. */
+    TZorvTreeViewItem *EndSelected(bool ATop) const;
     TZorvTreeViewItem *VisibleNeighbour(TZorvTreeViewItem *AItem, bool AUp) const;
     TZorvTreeViewItem *LastDisplayItem() const;
     void RepeatClick(TZorvTreeViewItem *AItem);

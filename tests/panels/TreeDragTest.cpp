@@ -147,21 +147,27 @@ TEST_F(TreeDragTest, DropPlacesFollowThePointer)
         QString Target;
         int Dx; // from the target row's start, in indentations (+ a few pixels)
         int Extra;
+        bool Upper; // in the upper half of the row
         QString Parent;
         QStringList Children;
     };
     const QList<TCase> cases = {
-        {"one indentation right of P2: after it", {"a2"}, "P2", 1, 0, "", {"P1", "A", "P2", "a2", "C", "E"}},
-        {"further right: into P2", {"a2"}, "P2", 1, 6, "P2", {"a2"}},
-        {"near the left of b1's row: after its module A", {"b1"}, "b1", -2, 2, "", {"P1", "A", "b1", "P2", "C", "E"}},
-        {"into an expanded module: at its top, in order", {"P1", "P2"}, "A", 1, 6, "A", {"P1", "P2", "a1", "a2", "B"}},
-        {"into a collapsed module: at its end, in order", {"P1", "P2"}, "C", 1, 6, "C", {"c1", "P1", "P2"}},
+        {"one indentation right of P2: after it", {"a2"}, "P2", 1, 0, false, "", {"P1", "A", "P2", "a2", "C", "E"}},
+        {"further right: into P2", {"a2"}, "P2", 1, 6, false, "P2", {"a2"}},
+        {"near the left of b1's row: after its module A", {"b1"}, "b1", -2, 2, false, "", {"P1", "A", "b1", "P2", "C", "E"}},
+        {"upper half of A's first child: A is the reference, into it", {"P2"}, "a1", 1, 0, true, "A",
+         {"P2", "a1", "a2", "B"}},
+        {"into an expanded module: at its top, in order", {"P1", "P2"}, "A", 1, 6, false, "A", {"P1", "P2", "a1", "a2", "B"}},
+        {"into a collapsed module: at its end, in order", {"P1", "P2"}, "C", 1, 6, false, "C", {"c1", "P1", "P2"}},
     };
     for (const TCase &c : cases) {
         OpenInForm(Standard);
         Select(c.Dragged);
         TZorvTreeViewItem *target = Item(c.Target);
-        DragTo(Item(c.Dragged.first()), Lower(target, c.Dx * Ind() + c.Extra));
+        QPoint at = Lower(target, c.Dx * Ind() + c.Extra);
+        if (c.Upper)
+            at.ry() -= Tree()->visualItemRect(target).height() / 2;
+        DragTo(Item(c.Dragged.first()), at);
         TZorvTreeViewItem *parent = c.Parent.isEmpty() ? Tree()->TopItem(0) : Item(c.Parent);
         EXPECT_EQ(ItemChildren(parent), c.Children) << c.Name;
         EXPECT_EQ(Tree()->MultiSelected().size(), c.Dragged.size()) << c.Name;
