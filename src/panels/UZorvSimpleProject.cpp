@@ -339,8 +339,9 @@ void TZorvSimpleProjectTree::UpdatePageItemIndex()
             TZorvAbstractNode *node = item->DataSource();
             if (!node)
                 continue;
-            node->SetIsExpanded(item->isExpanded());
             const int n = item->childCount();
+            // A row without children is never expanded; asking Qt costs a model lookup.
+            node->SetIsExpanded(n > 0 && item->isExpanded());
             order.clear();
             order.reserve(n);
             for (int k = 0; k < n; ++k)
