@@ -77,7 +77,8 @@ int main(int argc, char **argv)
         // The project tree at the left: a click on a page shows it in the work area.
         window.setCentralWidget(ZvProjectTreeBeside(project.get(), container, [worker, container](TZorvPage *P) {
             worker->SavePageComsData(true);
-            ZvShowPageInWorkArea(container, P);
+            if (ZvShowPageInWorkArea(container, P))
+                container->SetIsShowRuler(true);
         }));
         if (!ZvShowPageInWorkArea(container, page)) {
             std::fprintf(stderr, "Zorvane: the page \"%s\" cannot be shown.\n", qPrintable(page->Title()));
