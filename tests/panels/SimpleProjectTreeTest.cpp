@@ -7,18 +7,7 @@ namespace {
 
 using zvtest::TreeFixture;
 
-/** Main: P1, A{a1, a2, B{b1}}, P2. */
-void Standard(TZorvDocument *D)
-{
-    TZorvMainModule *main = D->GetMainModule();
-    TZorvModule *a = D->AddModule(main, QStringLiteral("A"));
-    D->AddPage(a, QStringLiteral("a1"));
-    D->AddPage(a, QStringLiteral("a2"));
-    TZorvModule *b = D->AddModule(a, QStringLiteral("B"));
-    D->AddPage(b, QStringLiteral("b1"));
-    D->AddPage(main, QStringLiteral("P2"));
-    a->SetIsExpanded(true);
-}
+const auto Standard = zvtest::StandardProject;
 
 using SimpleProjectTreeTest = TreeFixture;
 
@@ -40,7 +29,8 @@ TEST_F(SimpleProjectTreeTest, TheLastOpenedPageOpensAgainUnlessItIsGone)
     const QList<TProjectLastOpenPageBean> &list = GetAppOption()->Project()->LastOpenPages;
     ASSERT_FALSE(list.isEmpty());
     EXPECT_EQ(list.last().PageID, Node("b1")->ID());
-    Item("A")->setExpanded(false);
+    Node("A")->SetIsExpanded(false);
+    Node("B")->SetIsExpanded(false);
     Events.Opened.clear();
     Tree()->LoadProject();
     EXPECT_EQ(Events.Opened, QStringList{"b1"});

@@ -11,22 +11,7 @@ namespace {
 
 using zvtest::TreeFixture;
 
-/** Main: P1, A{a1, a2, B{b1}}, P2, C{c1} collapsed, E (empty). */
-void Standard(TZorvDocument *D)
-{
-    TZorvMainModule *main = D->GetMainModule();
-    TZorvModule *a = D->AddModule(main, QStringLiteral("A"));
-    D->AddPage(a, QStringLiteral("a1"));
-    D->AddPage(a, QStringLiteral("a2"));
-    TZorvModule *b = D->AddModule(a, QStringLiteral("B"));
-    D->AddPage(b, QStringLiteral("b1"));
-    D->AddPage(main, QStringLiteral("P2"));
-    TZorvModule *c = D->AddModule(main, QStringLiteral("C"));
-    D->AddPage(c, QStringLiteral("c1"));
-    D->AddModule(main, QStringLiteral("E"));
-    a->SetIsExpanded(true);
-    b->SetIsExpanded(true);
-}
+const auto Standard = zvtest::StandardProject;
 
 /** The tree inside the program's own main form, whose drag carries the items. */
 class TreeDragTest : public TreeFixture

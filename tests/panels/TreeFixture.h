@@ -44,6 +44,24 @@ public:
     std::function<void(TZorvPage *, TPageChangeMode)> OnEvent;
 };
 
+/** The projects of the tree tests: main: P1 (the default page), A{a1, a2, B{b1}},
+ *  P2, C{c1} (collapsed), E (empty); A and B expanded. */
+inline void StandardProject(TZorvDocument *D)
+{
+    TZorvMainModule *main = D->GetMainModule();
+    TZorvModule *a = D->AddModule(main, QStringLiteral("A"));
+    D->AddPage(a, QStringLiteral("a1"));
+    D->AddPage(a, QStringLiteral("a2"));
+    TZorvModule *b = D->AddModule(a, QStringLiteral("B"));
+    D->AddPage(b, QStringLiteral("b1"));
+    D->AddPage(main, QStringLiteral("P2"));
+    TZorvModule *c = D->AddModule(main, QStringLiteral("C"));
+    D->AddPage(c, QStringLiteral("c1"));
+    D->AddModule(main, QStringLiteral("E"));
+    a->SetIsExpanded(true);
+    b->SetIsExpanded(true);
+}
+
 /** A signed-in team member for lock rules. */
 class TTestAccount : public IZorvAccountAccess
 {

@@ -13,20 +13,7 @@ namespace {
 
 using zvtest::TreeFixture;
 
-/** Main: P1, A{a1, a2, B{b1}}, P2, E (empty). */
-void Standard(TZorvDocument *D)
-{
-    TZorvMainModule *main = D->GetMainModule();
-    TZorvModule *a = D->AddModule(main, QStringLiteral("A"));
-    D->AddPage(a, QStringLiteral("a1"));
-    D->AddPage(a, QStringLiteral("a2"));
-    TZorvModule *b = D->AddModule(a, QStringLiteral("B"));
-    D->AddPage(b, QStringLiteral("b1"));
-    D->AddPage(main, QStringLiteral("P2"));
-    D->AddModule(main, QStringLiteral("E"));
-    a->SetIsExpanded(true);
-    b->SetIsExpanded(true);
-}
+const auto Standard = zvtest::StandardProject;
 
 class TManualClock : public IUiClock
 {
@@ -66,7 +53,8 @@ TEST_F(TreeViewTest, ModuleTitlesCountThePagesBelowThem)
     EXPECT_EQ(Item("B")->text(0), QStringLiteral("B (1)"));
     EXPECT_EQ(Item("E")->text(0), QStringLiteral("E"));
     EXPECT_EQ(Item("a1")->text(0), QStringLiteral("a1"));
-    EXPECT_TRUE(Tree()->TopItem(0)->text(0).endsWith(QStringLiteral(" (5)")));
+    EXPECT_EQ(Item("C")->text(0), QStringLiteral("C (1)"));
+    EXPECT_TRUE(Tree()->TopItem(0)->text(0).endsWith(QStringLiteral(" (6)")));
 
     // A team project hides a deleted page and leaves it out of the count.
     CurrentProjectType = ptTeamProject;
@@ -223,6 +211,8 @@ TEST_F(TreeViewTest, KeysMoveTheSelectionAndEnterOpensPagesOnly)
     Events.Opened.clear();
     QTest::keyClick(t, Qt::Key_Return); // a module opens nothing
     EXPECT_TRUE(Events.Opened.isEmpty());
+    QTest::keyClick(t, Qt::Key_Up); // the collapsed C: its page is not shown
+    EXPECT_EQ(Tree()->Selected(), Item("C"));
     QTest::keyClick(t, Qt::Key_Up);
     EXPECT_EQ(Tree()->Selected(), Item("P2"));
     QTest::keyClick(t, Qt::Key_Return);
@@ -235,7 +225,7 @@ TEST_F(TreeViewTest, KeysMoveTheSelectionAndEnterOpensPagesOnly)
     Node("E")->SetIsDeleted(true);
     Tree()->LoadProject();
     QTest::keyClick(t, Qt::Key_End);
-    EXPECT_EQ(Tree()->Selected(), Item("P2"));
+    EXPECT_EQ(Tree()->Selected(), Item("C"));
 }
 
 TEST_F(TreeViewTest, OpeningAnotherPagePushesTheLeftOneOntoTheHistory)
