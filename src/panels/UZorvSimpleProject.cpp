@@ -342,13 +342,17 @@ void TZorvSimpleProjectTree::UpdatePageItemIndex()
             const int n = item->childCount();
             // A row without children is never expanded; asking Qt costs a model lookup.
             node->SetIsExpanded(n > 0 && item->isExpanded());
-            order.clear();
-            order.reserve(n);
-            for (int k = 0; k < n; ++k)
-                if (TZorvAbstractNode *c = item->ChildItem(k)->DataSource())
-                    order.append(c);
-            // Most saves change nothing: the lists are compared before one is rebuilt.
-            if (order != node->AllNodeItems()) {
+            // Most saves change nothing: the rows are compared with the list in place,
+            // and a list is built only where they differ.
+            const QList<TZorvAbstractNode *> &now = node->AllNodeItems();
+            bool same = now.size() == n;
+            for (int k = 0; same && k < n; ++k)
+                same = item->ChildItem(k)->DataSource() == now.at(k);
+            if (!same) {
+                order.clear();
+                for (int k = 0; k < n; ++k)
+                    if (TZorvAbstractNode *c = item->ChildItem(k)->DataSource())
+                        order.append(c);
                 // A child without a row (a tree built only in part) keeps its
                 // place after the ordered ones rather than leaving the project.
                 node->SetChildOrder(order, [this](TZorvAbstractNode *c) { return !FindTreeViewItem(c); });
