@@ -71,6 +71,8 @@ bool IsAncestorOrSelf(const TZorvAbstractNode *candidate, const TZorvAbstractNod
 // ===========================================================================
 // TZorvAbstractNode
 
+std::atomic<quint64> TZorvAbstractNode::FShapeGeneration{0};
+
 TZorvAbstractNode::TZorvAbstractNode(TZorvAbstractNode *AParentNode, const QString &AID, TNodeDataType ADataType)
     : FParentNode(AParentNode), FID(AID), FNodeDataType(ADataType)
 {
@@ -83,6 +85,7 @@ TZorvAbstractNode::TZorvAbstractNode(TZorvAbstractNode *AParentNode, const QStri
 
 TZorvAbstractNode::~TZorvAbstractNode()
 {
+    ShapeChanged();
     if (FObservable) {
         std::shared_ptr<IObservable> keep = FObservable;
         try {
@@ -369,6 +372,7 @@ void TZorvAbstractNode::InsertNode(int AIndex, TZorvAbstractNode *ANode, bool Au
     }
     ANode->FParentNode = this;
     ANode->FIsListed = true;
+    ShapeChanged();
 
     if (IsNotify) {
         SetIsModified(true);
@@ -417,6 +421,7 @@ void TZorvAbstractNode::DetachNode(TZorvAbstractNode *ANode, bool IsNeedFree)
     FNodeItems.removeOne(ANode);
     ANode->FParentNode = nullptr;
     ANode->FIsListed = false;
+    ShapeChanged();
     if (!IsNeedFree)
         return;
     if (doc) {
@@ -461,6 +466,7 @@ void TZorvAbstractNode::MoveToParent(TZorvAbstractNode *AParentNode)
             oldParent->FNodeItems.removeOne(this);
         FParentNode = nullptr;
         FIsListed = false;
+        ShapeChanged();
         oldParent->NotifyTitleChangeUpward();
         AParentNode->AddNode(this, false, true);
     }
@@ -490,6 +496,7 @@ void TZorvAbstractNode::SetChildOrder(const QList<TZorvAbstractNode *> &AOrder,
         n->FIsListed = true;
     }
     FNodeItems = AOrder + kept;
+    ShapeChanged();
 }
 
 namespace {
