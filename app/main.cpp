@@ -1,5 +1,6 @@
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
+#include <panels/UZorvSimpleProject.h>
 
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
@@ -30,9 +31,14 @@ int RunPlaceholderWindow()
     if (args.size() > 1) {
         const QString file = QFileInfo(args[1]).absoluteFilePath();
         project = std::make_unique<TProjectManager>();
+        project->SetDisplayFactory(ZvProjectTreeFactory());
         TZorvPage *page = nullptr;
-        if (project->OpenProject(nullptr, nullptr, file, false) && project->Document())
-            page = project->Document()->GetFirstPage();
+        if (project->OpenProject(&window, nullptr, file, false) && project->Document()) {
+            // The page the tree opened (the one last open in this project), else the first.
+            page = project->Display() ? project->Display()->GetCurrentOpenPage() : nullptr;
+            if (!page)
+                page = project->Document()->GetFirstPage();
+        }
         if (!page) {
             std::fprintf(stderr, "Zorvane: the project \"%s\" cannot be opened or has no page.\n",
                          qPrintable(file));
@@ -46,7 +52,12 @@ int RunPlaceholderWindow()
         };
         container->SetWorker(worker);
         ZvKeepGuideLinesInPages(container);
-        window.setCentralWidget(container);
+        // The project tree at the left: a click on a page shows it in the work area.
+        window.setCentralWidget(ZvProjectTreeBeside(project.get(), container, [container](TZorvPage *P) {
+            ZvWriteShownPageBeforeSave(container, true);
+            if (ZvShowPageInWorkArea(container, P))
+                container->SetIsShowRuler(true);
+        }));
         if (!ZvShowPageInWorkArea(container, page)) {
             std::fprintf(stderr, "Zorvane: the page \"%s\" cannot be shown.\n", qPrintable(page->Title()));
             return 1;

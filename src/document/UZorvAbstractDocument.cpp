@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -70,6 +71,8 @@ bool IsAncestorOrSelf(const TZorvAbstractNode *candidate, const TZorvAbstractNod
 // ===========================================================================
 // TZorvAbstractNode
 
+std::atomic<quint64> TZorvAbstractNode::FShapeGeneration{0};
+
 TZorvAbstractNode::TZorvAbstractNode(TZorvAbstractNode *AParentNode, const QString &AID, TNodeDataType ADataType)
     : FParentNode(AParentNode), FID(AID), FNodeDataType(ADataType)
 {
@@ -82,6 +85,7 @@ TZorvAbstractNode::TZorvAbstractNode(TZorvAbstractNode *AParentNode, const QStri
 
 TZorvAbstractNode::~TZorvAbstractNode()
 {
+    ShapeChanged();
     if (FObservable) {
         std::shared_ptr<IObservable> keep = FObservable;
         try {
@@ -368,6 +372,7 @@ void TZorvAbstractNode::InsertNode(int AIndex, TZorvAbstractNode *ANode, bool Au
     }
     ANode->FParentNode = this;
     ANode->FIsListed = true;
+    ShapeChanged();
 
     if (IsNotify) {
         SetIsModified(true);
@@ -416,6 +421,7 @@ void TZorvAbstractNode::DetachNode(TZorvAbstractNode *ANode, bool IsNeedFree)
     FNodeItems.removeOne(ANode);
     ANode->FParentNode = nullptr;
     ANode->FIsListed = false;
+    ShapeChanged();
     if (!IsNeedFree)
         return;
     if (doc) {
@@ -460,11 +466,37 @@ void TZorvAbstractNode::MoveToParent(TZorvAbstractNode *AParentNode)
             oldParent->FNodeItems.removeOne(this);
         FParentNode = nullptr;
         FIsListed = false;
+        ShapeChanged();
         oldParent->NotifyTitleChangeUpward();
         AParentNode->AddNode(this, false, true);
     }
     SetIsModified(true);
     AParentNode->SetIsModified(true);
+}
+
+void TZorvAbstractNode::SetChildOrder(const QList<TZorvAbstractNode *> &AOrder,
+                                      const std::function<bool(TZorvAbstractNode *)> &IsKept)
+{
+    for (TZorvAbstractNode *n : AOrder)
+        CheckTrue(n && !IsAncestorOrSelf(n, this));
+    const QSet<TZorvAbstractNode *> ordered(AOrder.cbegin(), AOrder.cend());
+    QList<TZorvAbstractNode *> kept;
+    for (TZorvAbstractNode *c : std::as_const(FNodeItems)) {
+        if (c->FParentNode != this || ordered.contains(c))
+            continue;
+        if (IsKept && IsKept(c))
+            kept.append(c);
+        else
+            c->FIsListed = false;
+    }
+    for (TZorvAbstractNode *n : AOrder) {
+        if (n->FParentNode != this && n->FIsListed && n->FParentNode)
+            n->FParentNode->FNodeItems.removeOne(n);
+        n->FParentNode = this;
+        n->FIsListed = true;
+    }
+    FNodeItems = AOrder + kept;
+    ShapeChanged();
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -53,6 +54,10 @@ public:
 
     const QString &ID() const { return FID; }
     const QString &Title() const { return FTitle; }
+    /** Grows whenever a node anywhere joins, leaves or reorders a child list, or
+     *  is freed: what was learnt about a tree's shape at one value still holds
+     *  while the value stays the same. */
+    static quint64 ShapeGeneration() { return FShapeGeneration.load(std::memory_order_relaxed); }
     /** Ignores an empty or unchanged text; stores it trimmed of blanks and
      *  control characters, announces the change and marks the node modified. */
     virtual void SetTitle(const QString &Value);
@@ -122,6 +127,11 @@ public:
     virtual QList<TZorvAbstractNode *> GetAllNodes(bool IsIncludeSelf, const TNodeDataTypes &ANodeTypes) const;
 
     void MoveToParent(TZorvAbstractNode *AParentNode);
+    /** Makes AOrder the node's children, in that order, taking each from its old
+     *  parent, without renaming or notification. A listed child left out of
+     *  AOrder stays, after them, when IsKept accepts it; others are taken to
+     *  be listed elsewhere (a tree writes its order back parent by parent). */
+    void SetChildOrder(const QList<TZorvAbstractNode *> &AOrder, const std::function<bool(TZorvAbstractNode *)> &IsKept);
     TZorvAbstractNode *FindNodeByID(const QString &AID) const;
     bool IsExistNode(const QString &AID) const { return FindNodeByID(AID) != nullptr; }
     int GetAllNodeCount(bool IsIncludeDeleted, bool IsIncludeSelf, const TNodeDataTypes &ANodeTypes) const;
@@ -193,6 +203,8 @@ private:
     bool FIsLockRequest = false;
     QString FID;
     QString FTitle;
+    static std::atomic<quint64> FShapeGeneration;
+    static void ShapeChanged() { FShapeGeneration.fetch_add(1, std::memory_order_relaxed); }
     bool FIsModified = true;
     bool FIsSpecialModified = false;
     TNodeDataType FNodeDataType;
@@ -571,6 +583,26 @@ TZorvAbstractNode *GetCloneNode(TZorvAbstractNode *ANode);
  * management, clone batches and the IDs of removed pages. The project
  * document derives from it and supplies the data store and the two roots.
  */
+/**
+ * The nodes below one root by ID, as a walk of the tree in order finds them (the
+ * first of equal IDs wins, IDs compared exactly). Rebuilt only when the tree's
+ * shape changed and a second lookup comes at the same shape, so a run of
+ * "add one node, look one up" costs no more than the walk it replaces.
+ */
+class TZorvNodeIdIndex
+{
+public:
+    TZorvAbstractNode *Find(const TZorvAbstractNode *ARoot, const QString &AID);
+
+private:
+    QMutex FLock;
+    const TZorvAbstractNode *FRoot = nullptr;
+    quint64 FGeneration = ~quint64(0);
+    bool FBuilt = false;
+    int FLookups = 0;
+    QHash<QString, TZorvAbstractNode *> FNodes;
+};
+
 class TZorvAbstractDocument
 {
 public:
@@ -645,4 +677,6 @@ private:
     std::unique_ptr<TZorvColorParams> FColorParams;
     std::unique_ptr<TZorvEnterpriseParam> FEnterpriseParam;
     QMutex FNotifyLock;
+    mutable TZorvNodeIdIndex FMainIndex;
+    mutable TZorvNodeIdIndex FMasterIndex;
 };

@@ -108,19 +108,48 @@ void TZorvAbstractDocument::SetIsModified(bool Value)
         MainModule()->SetIsModified(Value);
 }
 
+TZorvAbstractNode *TZorvNodeIdIndex::Find(const TZorvAbstractNode *ARoot, const QString &AID)
+{
+    if (!ARoot)
+        return nullptr;
+    QMutexLocker lock(&FLock);
+    const quint64 generation = TZorvAbstractNode::ShapeGeneration();
+    if (ARoot != FRoot || generation != FGeneration) {
+        FRoot = ARoot;
+        FGeneration = generation;
+        FBuilt = false;
+        FLookups = 0;
+        FNodes.clear();
+    }
+    if (!FBuilt) {
+        if (++FLookups < 2)
+            return ARoot->FindNodeByID(AID);
+        std::function<void(const QList<TZorvAbstractNode *> &)> add = [&](const QList<TZorvAbstractNode *> &AItems) {
+            for (TZorvAbstractNode *n : AItems) {
+                if (!FNodes.contains(n->ID()))
+                    FNodes.insert(n->ID(), n);
+                if (!n->AllNodeItems().isEmpty())
+                    add(n->AllNodeItems());
+            }
+        };
+        add(ARoot->AllNodeItems());
+        FBuilt = true;
+    }
+    return FNodes.value(AID);
+}
+
 TZorvAbstractNode *TZorvAbstractDocument::FindNodeByID(const QString &AID) const
 {
-    if (MainModule())
-        if (TZorvAbstractNode *n = MainModule()->FindNodeByID(AID))
-            return n;
-    return MasterModule() ? MasterModule()->FindNodeByID(AID) : nullptr;
+    if (TZorvAbstractNode *n = FMainIndex.Find(MainModule(), AID))
+        return n;
+    return FMasterIndex.Find(MasterModule(), AID);
 }
 
 TZorvPage *TZorvAbstractDocument::FindAllPageByID(const QString &AID) const
 {
     if (!MainModule())
         return nullptr;
-    TZorvAbstractNode *n = MainModule()->FindNodeByID(AID);
+    TZorvAbstractNode *n = FMainIndex.Find(MainModule(), AID);
     return n && n->NodeDataType() == ndtPageData ? static_cast<TZorvPage *>(n) : nullptr;
 }
 
@@ -136,7 +165,7 @@ TZorvMasterPage *TZorvAbstractDocument::FindMasterByID(const QString &AID) const
 {
     if (!MasterModule())
         return nullptr;
-    TZorvAbstractNode *n = MasterModule()->FindNodeByID(AID);
+    TZorvAbstractNode *n = FMasterIndex.Find(MasterModule(), AID);
     if (!n || n->NodeDataType() != ndtMasterPageData)
         return nullptr;
     if (IsTeam() && (n->IsDeleted() || n->IsParentDeleted()))

@@ -183,9 +183,19 @@ void TZorvDocument::SetLastOpenPage(TZorvPage *APage)
 {
     if (!APage || !APage->IsLastOpen())
         return;
-    for (TZorvPage *page : GetAllPages())
-        if (page != APage && page->IsLastOpen())
-            page->SetIsLastOpen(false);
+    const quint64 generation = TZorvAbstractNode::ShapeGeneration();
+    if (generation == FLastOpenGeneration) {
+        // The tree holds the same nodes as at the last sweep, which left only the
+        // page remembered then flagged: clearing that one clears them all.
+        if (FLastOpenPage && FLastOpenPage != APage && FLastOpenPage->IsLastOpen())
+            FLastOpenPage->SetIsLastOpen(false);
+    } else {
+        for (TZorvPage *page : GetAllPages())
+            if (page != APage && page->IsLastOpen())
+                page->SetIsLastOpen(false);
+    }
+    FLastOpenPage = APage;
+    FLastOpenGeneration = generation;
 }
 
 void TZorvDocument::UpdateTitleFromFileName(const QString &AName)

@@ -192,4 +192,7 @@ private:
     TDocumentOpenPlatform FOpenPlatform = opDesktop;
     TDocumentType FDocumentType = dtNormal;
     TDocumentStatus FDocumentStatus = dsNormal;
+    // The page flagged by the last SetLastOpenPage and the tree's shape then.
+    QPointer<TZorvPage> FLastOpenPage;
+    quint64 FLastOpenGeneration = ~quint64(0);
 };

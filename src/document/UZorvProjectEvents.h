@@ -27,6 +27,14 @@ enum class TProjectStatus {
     psMoving, psRestoring, psOpening, psSuspended, psReadonly
 };
 
+/** The commands the main window sends the project tree, by ordinal. */
+enum TProjectAction {
+    paNewPage, paInsertPage, paNewChildPage, paNewModule, paNewChildModule, paNewPageFromTemplate, paMoveNext,
+    paMovePrivious, paCloneSingle, paCopySingle, paNewClassfiyModule, paDelete, paClone, paRename, paCopy, paPaste,
+    paCut, paAddTemplate, paCopyTo, paMoveTo, paChangePageStatus, paImportPicutrePages, paImportFragment, paLockPage,
+    paUnLockPage, paUnlockAllPages, paCreateSpecialPage
+};
+
 /** The listener of page changes (the page editor). */
 class IProjectSimpleEvents
 {
@@ -83,6 +91,20 @@ public:
      *  the page's item), and closes it. A display without thumbnails ignores both. */
     virtual void DisplayThumbInZoomer(TZorvPage *APage, const QRectF &ANearRect) { (void)APage; (void)ANearRect; }
     virtual void CloseZoomer() {}
+
+    /** Whether the tree can run the command now, and runs it (APointer: the
+     *  command's argument, such as a status value; the result may be null). */
+    virtual bool CanExecuteAction(TProjectAction AAction) = 0;
+    virtual QObject *ExecuteAction(TProjectAction AAction, void *APointer) = 0;
+    /** Opens the page in the tree (and so in the editor); an unknown ID does nothing. */
+    virtual void OpenPage(TZorvPage *APage) = 0;
+    virtual void OpenPage(const QString &APageID) = 0;
+    /** Scrolls the page's row into view (null: the open page). */
+    virtual void EnsurePageVisualArea(TZorvPage *APage) = 0;
+    /** Pages among the selected nodes and everything below them, deleted ones not counted. */
+    virtual int GetSelectedPageCount() = 0;
+    virtual int GetSelectedModuleWithoutChildCount() = 0;
+    virtual void UpdatePageItem(TZorvAbstractNode *APageItem, bool AForceUpdate) = 0;
 };
 
 /** The masters panel. */

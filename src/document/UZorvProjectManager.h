@@ -76,6 +76,14 @@ public:
     void AfterImportFragment(TZorvAbstractNode *, const QList<TZorvAbstractNode *> &) override {}
     QObject *GetControl() override { return nullptr; }
     QObject *GetParent() override { return FParent; }
+    bool CanExecuteAction(TProjectAction) override { return false; }
+    QObject *ExecuteAction(TProjectAction, void *) override { return nullptr; }
+    void OpenPage(TZorvPage *) override {}
+    void OpenPage(const QString &) override {}
+    void EnsurePageVisualArea(TZorvPage *) override {}
+    int GetSelectedPageCount() override { return 0; }
+    int GetSelectedModuleWithoutChildCount() override { return 0; }
+    void UpdatePageItem(TZorvAbstractNode *, bool) override {}
 
 private:
     QObject *FParent;

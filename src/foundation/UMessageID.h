@@ -1776,10 +1776,11 @@ enum TZorvMessageID {
     msgColorFillLinearGradient,
     msgPreviewOpenAddressPrompt,
     msgInteractionTargetParamFailed,
+    msgProjectTreeOpeningPageWait,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1770;
+constexpr int ZorvMessageCount = 1771;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2289,7 +2290,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "RequestConnectTimeOut", "RequestUnKownError", "RequestURLNotFound", "RequestFileDownloadError",
     "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
     "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",
+    "ProjectTreeOpeningPageWait",
 };
 
-static_assert(ZorvMessageCount == msgInteractionTargetParamFailed + 1,
+static_assert(ZorvMessageCount == msgProjectTreeOpeningPageWait + 1,
               "every identifier needs its key");

@@ -379,6 +379,70 @@ TEST(DocumentTree, LookUps)
     EXPECT_EQ(doc.FindNodeByID(QStringLiteral("nope")), nullptr);
 }
 
+// Lookups by ID are answered from an index once a second lookup comes at the same
+// tree shape: each step below changes the shape and then looks every ID up twice,
+// expecting what a walk of the tree finds.
+TEST(DocumentTree, LookUpsByIdFollowEveryChangeOfTheTree)
+{
+    TTestDocument doc;
+    TZorvModule *f = doc.AddModule(doc.MainModule(), QStringLiteral("F"));
+    TZorvPage *a = doc.AddPage(f, QStringLiteral("A"));
+    TZorvPage *b = doc.AddPage(doc.MainModule(), QStringLiteral("B"));
+    TZorvPage *gone = doc.AddPage(a, QStringLiteral("Gone"));
+    const QString goneId = gone->ID();
+    TZorvMasterPage *m = doc.AddMaster(QStringLiteral("M"));
+    QStringList ids{f->ID(), a->ID(), b->ID(), goneId, m->ID(), a->ID().toLower(), QStringLiteral("nope")};
+    auto expectLookUps = [&](const char *step) {
+        for (int round = 0; round < 2; ++round)
+            for (const QString &id : ids) {
+                TZorvAbstractNode *walked = doc.MainModule()->FindNodeByID(id);
+                if (!walked)
+                    walked = doc.MasterModule()->FindNodeByID(id);
+                EXPECT_EQ(doc.FindNodeByID(id), walked) << step << " " << id.toStdString();
+                TZorvPage *page = walked && walked->NodeDataType() == ndtPageData ? static_cast<TZorvPage *>(walked)
+                                                                                  : nullptr;
+                EXPECT_EQ(doc.FindPageByID(id), page) << step << " " << id.toStdString();
+            }
+    };
+    expectLookUps("built");
+    EXPECT_EQ(doc.FindPageByID(a->ID().toLower()), nullptr) << "IDs are compared exactly";
+
+    TZorvPage *added = doc.AddPage(f, QStringLiteral("Added"));
+    ids << added->ID();
+    expectLookUps("added");
+    EXPECT_EQ(doc.FindPageByID(added->ID()), added);
+
+    a->RemoveNode(gone, true, false);
+    expectLookUps("freed");
+    EXPECT_EQ(doc.FindPageByID(goneId), nullptr);
+
+    f->RemoveNode(added, false, false);
+    expectLookUps("taken out");
+    EXPECT_EQ(doc.FindPageByID(added->ID()), nullptr);
+    b->AddNode(added, false, true);
+    expectLookUps("put back");
+    EXPECT_EQ(doc.FindPageByID(added->ID()), added);
+
+    b->MoveToParent(f);
+    expectLookUps("moved");
+    f->SetChildOrder({b, a}, {});
+    expectLookUps("reordered");
+
+    // A copy keeping its ID: the first in tree order is the one found.
+    TZorvAbstractNode *twin = a->Clone(false, false);
+    doc.MainModule()->InsertNode(0, twin, false, true);
+    expectLookUps("twin first");
+    EXPECT_EQ(doc.FindPageByID(a->ID()), twin);
+    doc.MainModule()->RemoveNode(twin, true, false);
+    expectLookUps("twin freed");
+    EXPECT_EQ(doc.FindPageByID(a->ID()), a);
+
+    delete f; // freed directly: its row in the main module goes with it
+    expectLookUps("folder deleted");
+    EXPECT_EQ(doc.FindNodeByID(ids[0]), nullptr);
+    EXPECT_EQ(doc.FindNodeByID(ids[4]), m);
+}
+
 TEST(DocumentTree, NavigationInTreeOrder)
 {
     TTestDocument doc;

@@ -238,6 +238,69 @@ TEST_F(ProjectDocumentTest, OpenWriteOpenIsStable)
     ExpectPythonReadsZip(second);
 }
 
+TEST_F(ProjectDocumentTest, LookUpsByIdAfterAFreeAndAReload)
+{
+    QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+    auto doc = OpenRW(bytes);
+    for (int round = 0; round < 2; ++round)
+        ASSERT_TRUE(doc->FindPageByID(kHome) && doc->FindPageByID(kCart));
+    TZorvPage *cart = doc->FindPageByID(kCart);
+    cart->ParentNode()->RemoveNode(cart, true, false);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(doc->FindPageByID(kCart), nullptr);
+    doc->FindPageByID(kHome)->SetIsLastOpen(true);
+    QByteArray written = WriteAll(*doc);
+    doc.reset();
+
+    auto again = OpenRW(written);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(again->FindPageByID(kCart), nullptr);
+        ASSERT_NE(again->FindPageByID(kHome), nullptr);
+        EXPECT_EQ(again->FindPageByID(kHome)->ID(), kHome);
+    }
+    EXPECT_TRUE(again->FindPageByID(kHome)->IsLastOpen());
+}
+
+TEST_F(ProjectDocumentTest, OnlyTheLastPageFlaggedOpenKeepsTheFlag)
+{
+    QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();
+    auto opened = OpenRW(bytes);
+    TZorvDocument &doc = *opened;
+    for (TZorvPage *p : doc.GetAllPages())
+        p->SetIsLastOpen(false);
+    TZorvPage *a = doc.AddPage(doc.MainModule(), QStringLiteral("A"));
+    TZorvPage *b = doc.AddPage(doc.MainModule(), QStringLiteral("B"));
+    TZorvPage *c = doc.AddPage(doc.MainModule(), QStringLiteral("C"));
+    auto flagged = [&] {
+        QStringList t;
+        for (TZorvPage *p : doc.GetAllPages())
+            if (p->IsLastOpen())
+                t << p->Title();
+        return t;
+    };
+    a->SetIsLastOpen(true);
+    b->SetIsLastOpen(true);
+    EXPECT_EQ(flagged(), QStringList({"B"}));
+    c->SetIsLastOpen(true);
+    a->SetIsLastOpen(true);
+    EXPECT_EQ(flagged(), QStringList({"A"}));
+
+    // A page flagged while outside the tree comes in with its flag; the next
+    // flagged page clears it as well.
+    doc.MainModule()->RemoveNode(b, false, false);
+    b->SetIsLastOpen(true);
+    doc.MainModule()->AddNode(b, false, true);
+    EXPECT_EQ(flagged(), QStringList({"A", "B"}));
+    c->SetIsLastOpen(true);
+    EXPECT_EQ(flagged(), QStringList({"C"}));
+
+    // The remembered page freed: flagging another one still works.
+    doc.MainModule()->RemoveNode(c, true, false);
+    a->SetIsLastOpen(true);
+    b->SetIsLastOpen(true);
+    EXPECT_EQ(flagged(), QStringList({"B"}));
+}
+
 TEST_F(ProjectDocumentTest, SavingOneEditedPageReplacesOnlyItsEntriesInOrder)
 {
     QByteArray bytes = TProjectFolder(QStringLiteral("basic")).Zip();

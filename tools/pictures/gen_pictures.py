@@ -314,6 +314,46 @@ def transition_fade():
 def transition_none():
     """A page with a stroke through it: no transition."""
     return Pic(14).rect(1.75, 1.75, 10.5, 10.5, INK, LIGHT, 1, 1).line(3, 11, 11, 3, WARN, 1.2)
+# ---------------------------------------------------------------- page tree (16 x 16)
+
+TREE_COLORS = {"white": "#FFFFFF", "blue": "#5D9CEC", "green": "#8CC152", "red": "#ED5565",
+               "yellow": "#F6BB42", "gray": "#AAB2BD"}
+
+
+def tree_page(color, selected):
+    """A page with a folded corner in the status colour; the open page is outlined in the accent."""
+    edge = ACCENT if selected else INK
+    p = Pic(16).path("M3.5,1.75 L9.5,1.75 L12.75,5 L12.75,14.25 L3.5,14.25 Z", edge, 1.2, TREE_COLORS[color])
+    p.path("M9.5,1.75 L9.5,5 L12.75,5", edge, 1.2)
+    if selected:
+        p.line(5.5, 8, 10.5, 8, ACCENT, 1.2).line(5.5, 10.5, 10.5, 10.5, ACCENT, 1.2)
+    return p
+
+
+def tree_folder(color, opened):
+    p = Pic(16)
+    if opened:
+        p.path("M1.75,4 L6,4 L7.5,5.5 L12.5,5.5 L12.5,7", INK, 1.2, TREE_COLORS[color])
+        p.path("M1.75,13.5 L4,7 L14.5,7 L12.25,13.5 Z", INK, 1.2, TREE_COLORS[color])
+    else:
+        p.path("M1.75,3.5 L6,3.5 L7.5,5 L14.25,5 L14.25,13.25 L1.75,13.25 Z", INK, 1.2, TREE_COLORS[color])
+    return p
+
+
+def tree_main_folder():
+    return (Pic(16).path("M1.75,3.5 L6,3.5 L7.5,5 L14.25,5 L14.25,13.25 L1.75,13.25 Z", INK, 1.2, ACCENT)
+            .path("M5,10 L8,7.5 L11,10", LIGHT, 1.2))
+
+
+def tree_lock(kind):
+    """The team lock: closed in the accent (mine), closed in red (another user's), open and muted (nobody's)."""
+    color = {"mine": ACCENT, "others": "#E5484D", "none": MUTED}[kind]
+    p = Pic(16).rect(3.25, 7.25, 9.5, 7, color, color if kind != "none" else LIGHT, 1, 1.2)
+    if kind == "none":
+        p.path("M5.5,7.25 L5.5,4.5 A2.5,2.5 0 0 1 10.5,4.5", color, 1.4)
+    else:
+        p.path("M5.5,7.25 L5.5,5 A2.5,2.5 0 0 1 10.5,5 L10.5,7.25", color, 1.4)
+    return p
 
 
 PICTURES = {
@@ -384,7 +424,18 @@ PICTURES = {
     "up": lambda: transition_slide("up"),
     "down": lambda: transition_slide("down"),
     "fade": transition_fade,
+    # page tree: page and folder icons by status colour, the main folder, the team locks
+    "tree_icon_main_floder": tree_main_folder,
+    "tree_lock_mine": lambda: tree_lock("mine"),
+    "tree_lock_others": lambda: tree_lock("others"),
+    "tree_unlock": lambda: tree_lock("none"),
 }
+for _c in TREE_COLORS:
+    PICTURES[f"tree_icon_{_c}"] = (lambda c: lambda: tree_page(c, False))(_c)
+    PICTURES[f"tree_icon_{_c}_selected"] = (lambda c: lambda: tree_page(c, True))(_c)
+    PICTURES[f"tree_folder_{_c}"] = (lambda c: lambda: tree_folder(c, False))(_c)
+    PICTURES[f"tree_folder_{_c}_open"] = (lambda c: lambda: tree_folder(c, True))(_c)
+
 
 
 def outputs():

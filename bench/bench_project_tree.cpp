@@ -1,0 +1,154 @@
+// The project tree on 5,000 pages in 200 modules: building it against a plain
+// tree widget of the same rows, opening a page by ID, and writing the order
+// back against a plain walk of the nodes.
+
+#include "BenchSupport.h"
+
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvProjectManager.h>
+#include <panels/UZorvSimpleProject.h>
+
+#include <QApplication>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kModules = 200;
+constexpr int kPagesPerModule = 25;
+
+struct TProject
+{
+    TProject()
+    {
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        CurrentProjectType = ptPersonalProject;
+        Manager = std::make_unique<TProjectManager>();
+        Manager->CreateNew(nullptr, nullptr, TZorvProjectParams());
+        TZorvDocument *doc = Manager->Document();
+        TZorvMainModule *main = doc->GetMainModule();
+        for (TZorvAbstractNode *n : QList<TZorvAbstractNode *>(main->AllNodeItems()))
+            main->RemoveNode(n, true, false);
+        for (int m = 0; m < kModules; ++m) {
+            TZorvModule *mod = doc->AddModule(main, QStringLiteral("Module %1").arg(m));
+            for (int p = 0; p < kPagesPerModule; ++p)
+                Pages << doc->AddPage(mod, QStringLiteral("Page %1.%2").arg(m).arg(p))->ID();
+        }
+        Tree = std::make_unique<TZorvSimpleProjectTree>(nullptr, Manager.get());
+        Tree->resize(300, 800);
+    }
+    ~TProject()
+    {
+        Tree.reset();
+        Manager.reset();
+        ReleaseFactoryInstance();
+    }
+    std::unique_ptr<TProjectManager> Manager;
+    std::unique_ptr<TZorvSimpleProjectTree> Tree;
+    QStringList Pages;
+};
+
+TProject &Project()
+{
+    static TProject *p = new TProject;
+    return *p;
+}
+
+void BM_TreeBuild(benchmark::State &state)
+{
+    TProject &p = Project();
+    for (auto _ : state)
+        p.Tree->LoadProject();
+}
+BENCHMARK(BM_TreeBuild)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTreeWidget(benchmark::State &state)
+{
+    QTreeWidget tree;
+    tree.resize(300, 800);
+    for (auto _ : state) {
+        tree.clear();
+        auto *top = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("Project")));
+        for (int m = 0; m < kModules; ++m) {
+            auto *mod = new QTreeWidgetItem(top, QStringList(QStringLiteral("Module %1").arg(m)));
+            for (int k = 0; k < kPagesPerModule; ++k)
+                new QTreeWidgetItem(mod, QStringList(QStringLiteral("Page %1.%2").arg(m).arg(k)));
+        }
+        top->setExpanded(true);
+    }
+}
+BENCHMARK(BM_PlainTreeWidget)->Unit(benchmark::kMillisecond);
+
+void BM_WriteOrder(benchmark::State &state)
+{
+    TProject &p = Project();
+    p.Tree->LoadProject();
+    for (auto _ : state)
+        p.Tree->UpdatePageItemIndex();
+}
+BENCHMARK(BM_WriteOrder)->Unit(benchmark::kMicrosecond);
+
+void BM_WalkNodes(benchmark::State &state)
+{
+    TProject &p = Project();
+    TZorvMainModule *main = p.Manager->Document()->GetMainModule();
+    for (auto _ : state) {
+        int seen = 0;
+        std::function<void(TZorvAbstractNode *)> walk = [&](TZorvAbstractNode *n) {
+            n->SetIsExpanded(n->IsExpanded());
+            ++seen;
+            for (TZorvAbstractNode *c : n->AllNodeItems())
+                walk(c);
+        };
+        walk(main);
+        benchmark::DoNotOptimize(seen);
+    }
+}
+BENCHMARK(BM_WalkNodes)->Unit(benchmark::kMicrosecond);
+
+/** Microseconds per OpenPage by ID over AKinds pages far apart (the document keeps
+ *  20 pages loaded: up to that the pages' contents are read once, beyond it most
+ *  openings read the page again). */
+double OpenPageMicroseconds(int AKinds)
+{
+    TProject &p = Project();
+    p.Tree->LoadProject();
+    QStringList ids;
+    for (int i = 0; i < AKinds; ++i)
+        ids << p.Pages[(i * 997) % p.Pages.size()];
+    for (const QString &id : ids) // the contents read once before timing
+        p.Tree->OpenPage(id);
+    const int n = 400;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i)
+        p.Tree->OpenPage(ids[i % ids.size()]);
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro>(t1 - t0).count() / n;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    zvbench::RatioReporter reporter(argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("tree_build_vs_plain", "BM_TreeBuild", "BM_PlainTreeWidget");
+    reporter.PrintRatio("write_order_vs_walk", "BM_WriteOrder", "BM_WalkNodes");
+    std::printf("open_page_us %.3f\n", OpenPageMicroseconds(10));
+    std::printf("open_page_reading_the_page_us %.3f\n", OpenPageMicroseconds(400));
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,9 @@
+#include "ZvPanelsRegistration.h"
+
+#include "UZorvSimpleProject.h"
+
+void ZvRegisterPanels()
+{
+    // The factory is made once, now, on the main thread.
+    (void)ZvProjectTreeFactory();
+}

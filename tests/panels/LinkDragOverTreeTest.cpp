@@ -1,0 +1,109 @@
+#include "TreeFixture.h"
+
+#include <components/UZorvComInterface.h>
+#include <components/UZorvGroup.h>
+#include <components/ZvComponentsRegistration.h>
+#include <document/UZorvPageDocument_new.h>
+#include <editor/ULinkBarList.h>
+#include <editor/ULinkDragButtons.h>
+#include <editor/ULinkDragManager.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UUndo.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <QScrollBar>
+
+namespace {
+
+using zvtest::TreeFixture;
+
+/** The page-link drag of the editor over the program's project tree. */
+class LinkDragOverTreeTest : public TreeFixture
+{
+protected:
+    void SetUp() override
+    {
+        TreeFixture::SetUp();
+        ZvRegisterComponents();
+        Open([](TZorvDocument *D) {
+            for (int i = 0; i < 40; ++i)
+                D->AddPage(D->GetMainModule(), QStringLiteral("N%1").arg(i));
+        });
+        Form = std::make_unique<QWidget>();
+        Form->resize(1000, 600);
+        Tree()->setParent(Form.get());
+        Tree()->setGeometry(0, 0, 200, 600);
+        Worker = new TZorvPageWorker(Doc()->ProjectParam().Params, Form.get());
+        Worker->setGeometry(200, 0, 800, 600);
+        Worker->SetDocument(Doc());
+        pugi::xml_node controls = Page("P1")->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pugi::xml_document frag;
+        frag.load_string(R"(<control controlID="A" controlTypeID="Button" isShow="True" caption="B" x="100" y="300" w="120" h="48" zOrder="0"/>)");
+        controls.append_copy(frag.first_child());
+        ASSERT_TRUE(Worker->LoadPage(Page("P1"), false, false));
+        Host.hide();
+        Form->show();
+        Manager = new TZorvLinkDragManager(Form.get());
+        Manager->SetProjectTree(Tree());
+        ConnectLinkDragManager(*Manager, *Worker);
+        Worker->RootGroup()->SelOneItem(Worker->RootGroup()->GetComByID(QStringLiteral("A"), true));
+        ASSERT_FALSE(LinkBarList(*Worker).Bars().isEmpty());
+    }
+    void TearDown() override
+    {
+        delete Manager;
+        delete Worker;
+        Form.reset();
+        TreeFixture::TearDown();
+    }
+    /** A point of the tree's rows in the window's coordinates. */
+    QPointF InForm(const QPoint &AViewportPoint) const
+    {
+        return QPointF(Tree()->viewport()->mapTo(Form.get(), AViewportPoint));
+    }
+
+    std::unique_ptr<QWidget> Form;
+    TZorvPageWorker *Worker = nullptr;
+    TZorvLinkDragManager *Manager = nullptr;
+};
+
+TEST_F(LinkDragOverTreeTest, TheRowUnderThePointerTakesTheLinkInOneStep)
+{
+    TZorvLinkDragButtonBar *bar = LinkBarList(*Worker).Bars().value(0);
+    Manager->DoDragButtonMouseDown(bar->DragBtn(), mbLeft, TShiftState(), QPointF(6, 6));
+    EXPECT_TRUE(Tree()->IsMoveOverEnable());
+    EXPECT_TRUE(Tree()->ContentSlideTimer().IsActive());
+    const QPointF over = InForm(RowPoint(Item("N2")));
+    Manager->Sniffer()->MouseMove(ssLeft, over);
+    EXPECT_EQ(Tree()->MoveOverItem(), Item("N2"));
+    Manager->Sniffer()->MouseUp(mbLeft, TShiftState(), over);
+    EXPECT_FALSE(Tree()->IsMoveOverEnable());
+    EXPECT_FALSE(Tree()->ContentSlideTimer().IsActive());
+
+    TZorvComponent *a = Worker->RootGroup()->GetComByID(QStringLiteral("A"), true);
+    ASSERT_GT(a->Links().Count(), 0);
+    EXPECT_EQ(a->Links().Items(0)->TargetPageID(), Node("N2")->ID());
+    ASSERT_TRUE(Worker->UndoManager()->CanUndo());
+    Worker->UndoManager()->Undo();
+    EXPECT_FALSE(Worker->UndoManager()->CanUndo()) << "one step";
+}
+
+TEST_F(LinkDragOverTreeTest, TheTreeSlidesWhenTheLinkNearsItsEnds)
+{
+    TZorvLinkDragButtonBar *bar = LinkBarList(*Worker).Bars().value(0);
+    Manager->DoDragButtonMouseDown(bar->DragBtn(), mbLeft, TShiftState(), QPointF(6, 6));
+    QScrollBar *sb = Tree()->verticalScrollBar();
+    ASSERT_GT(sb->maximum(), 0);
+    sb->setValue(0);
+    const int h = Tree()->viewport()->height();
+    Manager->Sniffer()->MouseMove(ssLeft, InForm(QPoint(60, h - 4)));
+    Tree()->ContentSlideTimer().Fire();
+    EXPECT_EQ(sb->value(), 30);
+    Manager->Sniffer()->MouseMove(ssLeft, InForm(QPoint(60, 4)));
+    Tree()->ContentSlideTimer().Fire();
+    EXPECT_EQ(sb->value(), 0);
+    Manager->Sniffer()->MouseUp(mbLeft, TShiftState(), InForm(QPoint(60, 4)));
+}
+
+} // namespace
