@@ -9,6 +9,7 @@
 #include <editor/ULinkDragManager.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UUndo.h>
+#include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QScrollBar>
@@ -24,6 +25,7 @@ protected:
     void SetUp() override
     {
         TreeFixture::SetUp();
+        FSavedOptions = TAppRuntimeOptions::Values();
         ZvRegisterComponents();
         Open([](TZorvDocument *D) {
             for (int i = 0; i < 40; ++i)
@@ -55,6 +57,8 @@ protected:
         delete Manager;
         delete Worker;
         Form.reset();
+        // A drag tells the rest of the program through the run-time options.
+        TAppRuntimeOptions::SetValues(FSavedOptions);
         TreeFixture::TearDown();
     }
     /** A point of the tree's rows in the window's coordinates. */
@@ -66,6 +70,7 @@ protected:
     std::unique_ptr<QWidget> Form;
     TZorvPageWorker *Worker = nullptr;
     TZorvLinkDragManager *Manager = nullptr;
+    QVariantMap FSavedOptions;
 };
 
 TEST_F(LinkDragOverTreeTest, TheRowUnderThePointerTakesTheLinkInOneStep)
