@@ -3,6 +3,7 @@
 #include <document/UZorvInteractiveData.h>
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -60,6 +61,12 @@ protected:
      *  from the current value). Raises "Invalid Params!" when the lengths differ. */
     void BuildAnimations(QList<TZorvFloatAni *> &AAniItems, const QStringList &ANames, const QList<float> &AStarts,
                          const QList<float> &AStops);
+    /** A box change of resize and scale: the position (unless the anchor keeps it) and a
+     *  pair of values named @p AName1 and @p AName2, animated where they change or set at
+     *  once through @p ASetPair. */
+    void PlayBoxChange(QList<TZorvFloatAni *> &AAniItems, bool AMovesPosition, const QPointF &AFrom,
+                       const QPointF &ATo, const char *AName1, const char *AName2, const QPointF &APairFrom,
+                       const QPointF &APairTo, void (*ASetPair)(TZorvComponent *, float, float));
 
     // Parameters and recovery values; a missing one or one of the wrong form raises EZvConvertError.
     double ParamFloat(const QString &AName) const;

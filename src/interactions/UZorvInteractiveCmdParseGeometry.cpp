@@ -86,6 +86,33 @@ struct TChangedProps
 
 } // namespace
 
+void TZorvInteractiveCmdParser::PlayBoxChange(QList<TZorvFloatAni *> &AAniItems, bool AMovesPosition,
+                                              const QPointF &AFrom, const QPointF &ATo, const char *AName1,
+                                              const char *AName2, const QPointF &APairFrom, const QPointF &APairTo,
+                                              void (*ASetPair)(TZorvComponent *, float, float))
+{
+    if (IsNeedAniWork()) {
+        TChangedProps changed;
+        if (AMovesPosition) {
+            changed.Add("X", AFrom.x(), ATo.x());
+            changed.Add("Y", AFrom.y(), ATo.y());
+        }
+        changed.Add(AName1, APairFrom.x(), APairTo.x());
+        changed.Add(AName2, APairFrom.y(), APairTo.y());
+        if (!changed.Names.isEmpty())
+            BuildAnimations(AAniItems, changed.Names, changed.Starts, changed.Stops);
+        return;
+    }
+    QPointer<TZorvComponent> t = TargetCom;
+    DirectProc = [t, AMovesPosition, ATo, APairTo, ASetPair] {
+        if (!t)
+            return;
+        if (AMovesPosition)
+            t->SetPoisition(float(ATo.x()), float(ATo.y()));
+        ASetPair(t, float(APairTo.x()), float(APairTo.y()));
+    };
+}
+
 void TParser_CmdResizeState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
 {
     SaveProps({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Width"), QStringLiteral("Height")});
@@ -130,28 +157,11 @@ void TParser_CmdResizeState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
         ey = y + a.Y * (h - eh);
         SetRecoveryFloats(keys, {ex, ey, sx, sy, ew, eh, sw, sh});
     }
-    const bool movesPosition = direction != rdTopLeft;
-    if (IsNeedAniWork()) {
-        TChangedProps changed;
-        if (movesPosition) {
-            changed.Add("X", sx, ex);
-            changed.Add("Y", sy, ey);
-        }
-        changed.Add("Width", sw, ew);
-        changed.Add("Height", sh, eh);
-        if (!changed.Names.isEmpty())
-            BuildAnimations(AAniItems, changed.Names, changed.Starts, changed.Stops);
-        return;
-    }
-    QPointer<TZorvComponent> t = TargetCom;
-    DirectProc = [t, movesPosition, ex, ey, ew, eh] {
-        if (!t)
-            return;
-        if (movesPosition)
-            t->SetPoisition(float(ex), float(ey));
-        t->SetWidth(float(ew));
-        t->SetHeight(float(eh));
-    };
+    PlayBoxChange(AAniItems, direction != rdTopLeft, {sx, sy}, {ex, ey}, "Width", "Height", {sw, sh}, {ew, eh},
+                  [](TZorvComponent *C, float W, float H) {
+                      C->SetWidth(W);
+                      C->SetHeight(H);
+                  });
 }
 
 void TParser_CmdScaleState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
@@ -215,28 +225,11 @@ void TParser_CmdScaleState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
         }
         SetRecoveryFloats(keys, {ex, ey, sx, sy, esx, esy, ssx, ssy});
     }
-    const bool movesPosition = direction != smTopLeft;
-    if (IsNeedAniWork()) {
-        TChangedProps changed;
-        if (movesPosition) {
-            changed.Add("X", sx, ex);
-            changed.Add("Y", sy, ey);
-        }
-        changed.Add("ScaleX", ssx, esx);
-        changed.Add("ScaleY", ssy, esy);
-        if (!changed.Names.isEmpty())
-            BuildAnimations(AAniItems, changed.Names, changed.Starts, changed.Stops);
-        return;
-    }
-    QPointer<TZorvComponent> t = TargetCom;
-    DirectProc = [t, movesPosition, ex, ey, esx, esy] {
-        if (!t)
-            return;
-        if (movesPosition)
-            t->SetPoisition(float(ex), float(ey));
-        t->SetScaleX(float(esx));
-        t->SetScaleY(float(esy));
-    };
+    PlayBoxChange(AAniItems, direction != smTopLeft, {sx, sy}, {ex, ey}, "ScaleX", "ScaleY", {ssx, ssy}, {esx, esy},
+                  [](TZorvComponent *C, float X, float Y) {
+                      C->SetScaleX(X);
+                      C->SetScaleY(Y);
+                  });
 }
 
 void TParser_CmdRotateState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
