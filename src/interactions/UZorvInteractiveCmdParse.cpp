@@ -106,7 +106,7 @@ bool ZvVarToBool(const QVariant &AValue)
 // ---------------------------------------------------------------------------
 // the framework
 
-void TZorvInteractiveCmdParser::ParseCommand(QList<TZorvFloatAni *> &AAniItems)
+void TZorvInteractiveCmdParser::ParseCommand(QList<TZvAniSpec> &AAniItems)
 {
     if (!Command)
         return;
@@ -150,7 +150,7 @@ void TZorvInteractiveCmdParser::SaveProps(const QStringList &ANames)
     }
 }
 
-void TZorvInteractiveCmdParser::BuildAnimations(QList<TZorvFloatAni *> &AAniItems, const QStringList &ANames,
+void TZorvInteractiveCmdParser::BuildAnimations(QList<TZvAniSpec> &AAniItems, const QStringList &ANames,
                                                 const QList<float> &AStarts, const QList<float> &AStops)
 {
     if (ANames.size() != AStops.size() || (!AStarts.isEmpty() && AStarts.size() != ANames.size()))
@@ -162,15 +162,17 @@ void TZorvInteractiveCmdParser::BuildAnimations(QList<TZorvFloatAni *> &AAniItem
     const bool autoReverse = ParamBool(QStringLiteral("AniAutoReverse"));
     const bool loop = ParamBool(QStringLiteral("AniLoop"));
     for (qsizetype i = 0; i < ANames.size(); ++i) {
-        auto *ani = new TZvPropertyAni(TargetCom, AniPathOfName(ANames[i]));
-        ani->SetDurationSec(duration);
-        ani->StartFromCurrent = fromCurrent;
-        ani->StartFloat = AStarts.isEmpty() ? 0 : AStarts[i];
-        ani->StopFloat = AStops[i];
-        ani->SetInterpolation(interpolation, isOut);
-        ani->AutoReverse = autoReverse;
-        ani->Loop = loop;
-        AAniItems.append(ani);
+        TZvAniSpec &ani = AAniItems.emplace_back();
+        ani.Target = TargetCom;
+        ani.Property = AniPropFromPath(AniPathOfName(ANames[i]));
+        ani.DurationSec = duration;
+        ani.StartFromCurrent = fromCurrent;
+        ani.StartFloat = AStarts.isEmpty() ? 0 : AStarts[i];
+        ani.StopFloat = AStops[i];
+        ani.Interpolation = interpolation;
+        ani.IsOut = isOut;
+        ani.AutoReverse = autoReverse;
+        ani.Loop = loop;
     }
 }
 
@@ -280,7 +282,7 @@ QString TextPropOf(TZorvComponent *ACom)
 
 } // namespace
 
-void TParser_CmdVisibility::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
+void TParser_CmdVisibility::doParseCommand(QList<TZvAniSpec> &AAniItems)
 {
     SaveProps({QStringLiteral("Visible"), QStringLiteral("IsShow"), QStringLiteral("Alpha100")});
     const bool forceFromInit = ParamBool(QStringLiteral("ForceFromInitValue"));
@@ -346,7 +348,7 @@ void TParser_CmdVisibility::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
     BuildAnimations(AAniItems, {QStringLiteral("Alpha")}, {}, {stop});
 }
 
-void TParser_CmdMove::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
+void TParser_CmdMove::doParseCommand(QList<TZvAniSpec> &AAniItems)
 {
     SaveProps({QStringLiteral("X"), QStringLiteral("Y")});
     double fromX, fromY, toX, toY;
@@ -400,7 +402,7 @@ void TParser_CmdMove::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
     };
 }
 
-void TParser_CmdTerminate::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdTerminate::doParseCommand(QList<TZvAniSpec> &)
 {
     QPointer<TZorvComponent> source = SourceOf(Command);
     QPointer<TZorvComponent> target = TargetCom;
@@ -410,7 +412,7 @@ void TParser_CmdTerminate::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdPopupState::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdPopupState::doParseCommand(QList<TZvAniSpec> &)
 {
     auto *panel = qobject_cast<TZorvPopupPanelBase *>(TargetCom);
     if (!panel)
@@ -434,7 +436,7 @@ void TParser_CmdPopupState::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdHover::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdHover::doParseCommand(QList<TZvAniSpec> &)
 {
     auto *panel = qobject_cast<TZorvHoverPanel *>(TargetCom);
     if (!panel)
@@ -450,7 +452,7 @@ void TParser_CmdHover::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdStackState::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdStackState::doParseCommand(QList<TZvAniSpec> &)
 {
     QPointer<TZorvComponent> t = TargetCom;
     if (dynamic_cast<IStackPanelCom *>(TargetCom)) {
@@ -498,7 +500,7 @@ void TParser_CmdStackState::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdScroll::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdScroll::doParseCommand(QList<TZvAniSpec> &)
 {
     auto *view = dynamic_cast<IScrollViewCom *>(TargetCom);
     if (!view)
@@ -521,7 +523,7 @@ void TParser_CmdScroll::doParseCommand(QList<TZorvFloatAni *> &)
     view->SetVertPosition(float(pos));
 }
 
-void TParser_CmdText::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdText::doParseCommand(QList<TZvAniSpec> &)
 {
     const QString prop = TextPropOf(TargetCom);
     if (prop.isEmpty())
@@ -542,7 +544,7 @@ void TParser_CmdText::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdColor::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdColor::doParseCommand(QList<TZvAniSpec> &)
 {
     const QVariant current = TargetCom->GetComponentPropValue(QStringLiteral("Color"));
     if (!current.isValid())
@@ -563,7 +565,7 @@ void TParser_CmdColor::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdTextColor::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdTextColor::doParseCommand(QList<TZvAniSpec> &)
 {
     const QMetaObject *mo = TargetCom->metaObject();
     const int index = mo->indexOfProperty("TextColor");

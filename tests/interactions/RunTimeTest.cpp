@@ -195,10 +195,14 @@ TEST_F(RunTimeTest, ADurationOfZeroPlaysOneMillisecond)
     ASSERT_EQ(Manager->LiveWorkers().size(), 1u);
     const auto &cmd = Manager->LiveWorkers()[0]->Items()[0]->Items()[0];
     ASSERT_EQ(cmd->Items().size(), 2);
-    auto *ani = qobject_cast<TZvPropertyAni *>(cmd->Items()[0]);
-    EXPECT_DOUBLE_EQ(ani->DurationSec(), 0.001);
-    EXPECT_EQ(ani->duration(), 1);
-    Clock->Advance(2);
+    const TZvAniSpec &ani = cmd->Items()[0];
+    EXPECT_DOUBLE_EQ(ani.DurationSec, 0.001);
+    EXPECT_EQ(ani.DurationMs(), 1);
+    EXPECT_EQ(cmd->PlayingCount(), 2);
+    Clock->Advance(1);
+    EXPECT_FLOAT_EQ(target->X(), 40);
+    EXPECT_EQ(cmd->PlayingCount(), 0);
+    Clock->Advance(1);
     EXPECT_FLOAT_EQ(target->X(), 40);
     EXPECT_EQ(Finishes, QList<bool>({false}));
 }
@@ -298,15 +302,15 @@ TEST_F(RunTimeTest, FinishedWorkersAreFreedAtTheNextStart)
     Wire(source, target, emParallel,
          {{"Move", {{"ByX", 1}, {"AniDuration", 0}}}, {"Set Text", Text("x", 0)}});
     const int workersBefore = TInteractiveWorker::LiveCount();
-    const int anisBefore = TZvPropertyAni::LiveCount();
+    const int anisBefore = TZvPropertyAni::LiveCount() + ZvPlayingAniCount();
     for (int i = 0; i < 20; ++i) {
         Fire(source);
         Clock->Advance(12);
     }
     EXPECT_EQ(Finishes.size(), 20);
-    // One behaviour, one target and two command workers of the last run; its two animations.
+    // One behaviour, one target and two command workers of the last run; its animations ended with it.
     EXPECT_EQ(TInteractiveWorker::LiveCount() - workersBefore, 4);
-    EXPECT_EQ(TZvPropertyAni::LiveCount() - anisBefore, 2);
+    EXPECT_EQ(TZvPropertyAni::LiveCount() + ZvPlayingAniCount() - anisBefore, 0);
     EXPECT_EQ(Manager->TrashCount(), 0);
 }
 
