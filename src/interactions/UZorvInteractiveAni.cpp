@@ -335,6 +335,21 @@ int ZvPlayingAniCount()
     return TZvAniTicker::Instance().Playing();
 }
 
+TZvAniProp AniPropOfName(const QString &AName)
+{
+    // The names the players use, exactly as they spell them; anything else by the case-blind tables.
+    static const std::pair<QString, TZvAniProp> Exact[] = {
+        {QStringLiteral("X"), TZvAniProp::PositionX},         {QStringLiteral("Y"), TZvAniProp::PositionY},
+        {QStringLiteral("Alpha"), TZvAniProp::Opacity},       {QStringLiteral("ScaleX"), TZvAniProp::ScaleX},
+        {QStringLiteral("ScaleY"), TZvAniProp::ScaleY},       {QStringLiteral("RotateAngle"), TZvAniProp::RotateAngle},
+        {QStringLiteral("Width"), TZvAniProp::Width},         {QStringLiteral("Height"), TZvAniProp::Height},
+    };
+    for (const auto &[name, prop] : Exact)
+        if (AName == name)
+            return prop;
+    return AniPropFromPath(AniPathOfName(AName));
+}
+
 const QString &AniPathOfProp(TZvAniProp AProp)
 {
     static const QString Paths[] = {QString(),

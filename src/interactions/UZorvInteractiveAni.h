@@ -28,6 +28,8 @@ TZvAniProp AniPropFromPath(const QString &APath);
 /** The path the builder gives a command's short name: "X" is "Position.X",
  *  "ScaleX" is "Scale.X", "Alpha" is "Opacity"; other names stay as they are. */
 QString AniPathOfName(const QString &AName);
+/** The property of a command's short name or path (AniPathOfName, then AniPropFromPath). */
+TZvAniProp AniPropOfName(const QString &AName);
 /** The path of a property ("Position.X", ...); empty for Unknown. */
 const QString &AniPathOfProp(TZvAniProp AProp);
 float ReadAniProp(const TZorvComponent *ACom, TZvAniProp AProp);

@@ -110,6 +110,7 @@ void TZorvInteractiveCmdParser::ParseCommand(QList<TZvAniSpec> &AAniItems)
 {
     if (!Command)
         return;
+    FNeedAniOf = nullptr; // read afresh for every parse
     doParseCommand(AAniItems);
 }
 
@@ -117,11 +118,13 @@ bool TZorvInteractiveCmdParser::IsNeedAniWork() const
 {
     if (!Command)
         return false;
+    if (FNeedAniOf == Command)
+        return FNeedAni;
     const QVariant v = Command->GetValue(QStringLiteral("AniInterpolation"));
     // A command without the parameter has nothing to animate with.
-    if (IsNullValue(v))
-        return false;
-    return ZvVarToInt(v) != 0;
+    FNeedAni = !IsNullValue(v) && ZvVarToInt(v) != 0;
+    FNeedAniOf = Command;
+    return FNeedAni;
 }
 
 void TZorvInteractiveCmdParser::ResetSavedPropsIfNew()
@@ -164,7 +167,7 @@ void TZorvInteractiveCmdParser::BuildAnimations(QList<TZvAniSpec> &AAniItems, co
     for (qsizetype i = 0; i < ANames.size(); ++i) {
         TZvAniSpec &ani = AAniItems.emplace_back();
         ani.Target = TargetCom;
-        ani.Property = AniPropFromPath(AniPathOfName(ANames[i]));
+        ani.Property = AniPropOfName(ANames[i]);
         ani.DurationSec = duration;
         ani.StartFromCurrent = fromCurrent;
         ani.StartFloat = AStarts.isEmpty() ? 0 : AStarts[i];
@@ -233,6 +236,16 @@ QList<double> TZorvInteractiveCmdParser::RecoveryFloats(const QStringList &AKeys
 
 void TZorvInteractiveCmdParser::SetRecoveryFloats(const QStringList &AKeys, const QList<double> &AValues)
 {
+    if (!Command)
+        return;
+    // Every run of a command stores the same keys: the values change in place.
+    QList<TKeyValue> &old = Command->RecoveryValueArray;
+    if (old.size() == AKeys.size() &&
+        std::equal(old.cbegin(), old.cend(), AKeys.cbegin(), [](const TKeyValue &kv, const QString &k) { return kv.Key == k; })) {
+        for (qsizetype i = 0; i < AKeys.size(); ++i)
+            old[i].Value = QVariant(AValues.value(i));
+        return;
+    }
     QList<TKeyValue> list;
     list.reserve(AKeys.size());
     for (qsizetype i = 0; i < AKeys.size(); ++i)
@@ -350,7 +363,8 @@ void TParser_CmdVisibility::doParseCommand(QList<TZvAniSpec> &AAniItems)
 
 void TParser_CmdMove::doParseCommand(QList<TZvAniSpec> &AAniItems)
 {
-    SaveProps({QStringLiteral("X"), QStringLiteral("Y")});
+    static const QStringList xy = {QStringLiteral("X"), QStringLiteral("Y")};
+    SaveProps(xy);
     double fromX, fromY, toX, toY;
     static const QStringList keys = {QStringLiteral("FromX"), QStringLiteral("FromY"), QStringLiteral("ToX"),
                                      QStringLiteral("ToY")};
@@ -391,7 +405,7 @@ void TParser_CmdMove::doParseCommand(QList<TZvAniSpec> &AAniItems)
         SetRecoveryFloats(keys, {toX, toY, fromX, fromY});
     }
     if (IsNeedAniWork()) {
-        BuildAnimations(AAniItems, {QStringLiteral("X"), QStringLiteral("Y")}, {float(fromX), float(fromY)},
+        BuildAnimations(AAniItems, xy, {float(fromX), float(fromY)},
                         {float(toX), float(toY)});
         return;
     }

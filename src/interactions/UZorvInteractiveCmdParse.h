@@ -86,6 +86,9 @@ protected:
 
 private:
     bool FIsDoRecovery = false;
+    // IsNeedAniWork of one parse, asked several times while it builds.
+    mutable const TInteractiveCommand *FNeedAniOf = nullptr;
+    mutable bool FNeedAni = false;
 };
 
 // Value conversions as the parsers use them: text read invariantly, halves to

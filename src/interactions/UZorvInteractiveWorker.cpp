@@ -87,7 +87,8 @@ int TInteractiveCommandWorker::LiveCount()
     return GLiveWorkers;
 }
 
-void TInteractiveCommandWorker::Guarded(const std::function<void()> &AProc)
+template <typename F>
+void TInteractiveCommandWorker::Guarded(F &&AProc)
 {
     try {
         AProc();
@@ -138,7 +139,6 @@ void TInteractiveCommandWorker::PlayAnimations()
 {
     if (FParser->AniBeginProc)
         FParser->AniBeginProc();
-    FPlaying.reserve(size_t(FAniItems.size()));
     for (TZvAniSpec &ani : FAniItems) {
         if (ani.DurationSec == 0)
             ani.DurationSec = 0.001;
@@ -201,7 +201,7 @@ void TInteractiveCommandWorker::Terminate()
         return;
     }
     // Each reports itself terminated; the last one's report ends the command.
-    const std::vector<quint64> playing = FPlaying;
+    const QVarLengthArray<quint64, 4> playing = FPlaying;
     for (quint64 id : playing)
         ZvTerminateAni(id);
 }

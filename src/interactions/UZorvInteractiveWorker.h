@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <memory>
@@ -57,14 +58,15 @@ private:
     void RunDirect();
     void AniFinished(quint64 AId, bool IsByTerminate) override;
     void Report(bool IsByTerminate);
-    void Guarded(const std::function<void()> &AProc);
+    template <typename F>
+    void Guarded(F &&AProc);
 
     TInteractiveTargetWorker *FOwner;
     std::shared_ptr<TInteractiveCommand> FCommand;
     QPointer<TZorvComponent> FTargetCom;
     std::unique_ptr<TZorvInteractiveCmdParser> FParser;
     QList<TZvAniSpec> FAniItems;
-    std::vector<quint64> FPlaying;
+    QVarLengthArray<quint64, 4> FPlaying;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
     quint64 FDelayTicket = 0;

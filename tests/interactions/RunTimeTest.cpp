@@ -359,7 +359,25 @@ TEST_F(RunTimeTest, APropertyAnimationPlaysEveryStepAsQtsOwnAnimationWould)
         SCOPED_TRACE(QStringLiteral("easing %1 out %2 reverse %3 loop %4")
                          .arg(int(c.Easing)).arg(c.Out).arg(c.Reverse).arg(c.Loop).toStdString());
         TTestBox *box = Box(QStringLiteral("B%1").arg(n), QRectF(0, 0, 10, 10));
+        TTestBox *recordBox = Box(QStringLiteral("R%1").arg(n), QRectF(0, 0, 10, 10));
         TZvPropertyAni ani(box, QStringLiteral("Position.X"));
+        // The same animation as a command plays it: a record on the shared clock.
+        TZvAniSpec spec;
+        spec.Target = recordBox;
+        spec.Property = TZvAniProp::PositionX;
+        spec.DurationSec = 0.05;
+        spec.StartFloat = 10;
+        spec.StopFloat = 50;
+        spec.AutoReverse = c.Reverse;
+        spec.Loop = c.Loop;
+        spec.Interpolation = c.Easing;
+        spec.IsOut = c.Out;
+        struct TClient : IZvAniClient
+        {
+            int Reports = 0;
+            void AniFinished(quint64, bool IsByTerminate) override { Reports += IsByTerminate ? 100 : 1; }
+        } client;
+        quint64 record = 0;
         ani.SetDurationSec(0.05);
         ani.StartFloat = 10;
         ani.StopFloat = 50;
@@ -377,13 +395,20 @@ TEST_F(RunTimeTest, APropertyAnimationPlaysEveryStepAsQtsOwnAnimationWould)
         reference.setLoopCount(c.Loop ? -1 : 1);
         Manager->Schedule(0, [&] {
             ani.StartAni();
+            record = ZvPlayAni(spec, &client);
             reference.start();
         });
         for (int ms = 0; ms < 260; ms += 3) {
             Clock->Advance(3);
             ASSERT_FLOAT_EQ(box->X(), reference.currentValue().toFloat()) << "at " << ms + 3 << " ms";
             ASSERT_EQ(ani.state(), reference.state()) << "at " << ms + 3 << " ms";
+            ASSERT_FLOAT_EQ(recordBox->X(), reference.currentValue().toFloat()) << "record at " << ms + 3 << " ms";
+            ASSERT_EQ(client.Reports, reference.state() == QAbstractAnimation::Stopped ? 1 : 0)
+                << "record at " << ms + 3 << " ms";
         }
+        ASSERT_NE(record, 0u);
+        ZvCancelAni(record);
+        EXPECT_EQ(client.Reports, c.Loop ? 0 : 1) << "a cancelled record reports nothing";
         ani.stop();
         reference.stop();
         if (n++ == 0)
