@@ -3,6 +3,11 @@
 
 #include "InteractionTestSupport.h"
 
+#include <foundation/HalvikLogger.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <document/UZorvInteractiveCommandFactory.h>
 #include <foundation/UZorvServices.h>
 #include <interactions/UZorvInteractiveAni.h>
@@ -277,12 +282,24 @@ TEST_F(RunTimeTest, ACommandWithoutAPlayerIsSkippedAndTheRunEndsNormally)
 
 TEST_F(RunTimeTest, APopupCommandOnAPlainComponentEndsTheRunCleanly)
 {
+    // The log goes to a private file for this test and back afterwards.
+    const QString oldLog = CurrentLogFileName();
+    QTemporaryDir logDir;
+    ASSERT_TRUE(logDir.isValid());
+    const QString log = logDir.filePath(QStringLiteral("log.txt"));
+    InitLogFile(log);
     TTestBox *source = Box(QStringLiteral("S"));
     TTestBox *target = Box(QStringLiteral("T"), QRectF(0, 0, 10, 10));
     Wire(source, target, emParallel,
          {{"Move", {{"ByX", 100}, {"AniDuration", 1000}}}, {"Popup State Change", {{"AniInterpolation", 0}}}});
     Fire(source);
     Clock->Advance(10);
+    InitLogFile(oldLog);
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(logFile.readAll())
+                    .contains(QStringLiteral("Interaction stopped: This command''s target component must be a "
+                                             "TZorvPopupPanelBase type.")));
     EXPECT_FALSE(Manager->IsRunning());
     EXPECT_EQ(Finishes, QList<bool>({false}));
     EXPECT_FALSE(Manager->IsComBusy(target));
