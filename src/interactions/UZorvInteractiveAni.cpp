@@ -28,6 +28,8 @@ constexpr TPathRow PathTable[] = {
 };
 
 std::atomic<int> GLiveAnis{0};
+// Ids stay unique for the process, also across a clock made again.
+quint64 GLastAniId = 0;
 
 QEasingCurve::Type EasingOf(TAniInterpolationType AType, bool AIsOut)
 {
@@ -112,11 +114,12 @@ class TZvAniTicker : public QAnimationGroup
 public:
     static TZvAniTicker &Instance()
     {
-        static QPointer<TZvAniTicker> GTicker;
-        if (!GTicker)
-            GTicker = new TZvAniTicker(QCoreApplication::instance());
-        return *GTicker;
+        if (!Slot())
+            Slot() = new TZvAniTicker(QCoreApplication::instance());
+        return *Slot();
     }
+    /** The clock if it exists: ending a record never makes one (nor after the application). */
+    static TZvAniTicker *Existing() { return Slot().data(); }
     ~TZvAniTicker() override
     {
         // Members belong to their workers, never to the clock.
@@ -133,7 +136,7 @@ public:
         if (!com || !com->isVisible())
             return 0;
         TZvAniRecord &r = FRecords.emplace_back();
-        r.Id = ++FLastId;
+        r.Id = ++GLastAniId;
         r.AutoReverse = ASpec.AutoReverse;
         r.Prop = ASpec.Property;
         r.From = ASpec.StartFromCurrent ? ReadAniProp(com, ASpec.Property) : ASpec.StartFloat;
@@ -230,6 +233,11 @@ protected:
 
 private:
     explicit TZvAniTicker(QObject *AParent) : QAnimationGroup(AParent) {}
+    static QPointer<TZvAniTicker> &Slot()
+    {
+        static QPointer<TZvAniTicker> GTicker;
+        return GTicker;
+    }
 
     void EnsureRunning()
     {
@@ -299,7 +307,6 @@ private:
     }
 
     std::vector<TZvAniRecord> FRecords;
-    quint64 FLastId = 0;
     int FPlaying = 0;
     bool FRecordHoles = false;
 
@@ -322,17 +329,20 @@ quint64 ZvPlayAni(const TZvAniSpec &ASpec, IZvAniClient *AClient)
 
 void ZvTerminateAni(quint64 AId)
 {
-    TZvAniTicker::Instance().End(AId, true);
+    if (TZvAniTicker *ticker = TZvAniTicker::Existing())
+        ticker->End(AId, true);
 }
 
 void ZvCancelAni(quint64 AId)
 {
-    TZvAniTicker::Instance().End(AId, false);
+    if (TZvAniTicker *ticker = TZvAniTicker::Existing())
+        ticker->End(AId, false);
 }
 
 int ZvPlayingAniCount()
 {
-    return TZvAniTicker::Instance().Playing();
+    const TZvAniTicker *ticker = TZvAniTicker::Existing();
+    return ticker ? ticker->Playing() : 0;
 }
 
 TZvAniProp AniPropOfName(const QString &AName)
@@ -513,19 +523,7 @@ void TZvPropertyAni::Tick(int AMs)
     TZorvComponent *com = FTarget.data();
     if (!com)
         return;
-    // As Qt's float interpolation over the key values: eased progress, then its interval.
-    qreal progress = qreal(FElapsed % FLoopMs) / qreal(FLoopMs);
-    if (!FLinear)
-        progress = FEasing.valueForProgress(progress);
-    float a = FFrom, b = StopFloat;
-    if (AutoReverse) {
-        if (progress <= 0.5) {
-            progress = progress / 0.5;
-        } else {
-            a = StopFloat;
-            b = FFrom;
-            progress = (progress - 0.5) / 0.5;
-        }
-    }
-    WriteAniProp(com, FProp, float(a + (b - a) * progress));
+    WriteAniProp(com, FProp,
+                 ValueAt(qreal(FElapsed % FLoopMs) / qreal(FLoopMs), FLinear ? nullptr : &FEasing, FFrom, StopFloat,
+                         AutoReverse));
 }
