@@ -1,6 +1,6 @@
 #include <editor/UZorvPageWorker.h>
 
-#include "ProjectShellStubs.h"
+#include "EditorProjectFixture.h"
 #include "ScriptedAlerts.h"
 
 #include <components/UZorvGroup.h>
@@ -20,9 +20,6 @@
 
 namespace {
 
-using TDisplays = TTestProjectDisplays;
-using TShell = TTestProjectShell;
-
 /** The editor's listener as the main window will forward it: page events go to the canvas. */
 class TForwarder : public IProjectSimpleEvents
 {
@@ -40,24 +37,14 @@ public:
     std::function<void(TPageChangeMode)> OnEvent;
 };
 
-class PageProjectTest : public ::testing::Test
+class PageProjectTest : public ProjectManagerFixture
 {
 protected:
-    void SetUp() override
-    {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        CurrentProjectType = ptPersonalProject;
-        PM = std::make_unique<TProjectManager>();
-        PM->SetDisplayFactory(&Displays);
-        PM->SetShell(&Shell);
-        PM->Events().RegisterEvents(&Forward);
-    }
+    void SetUp() override { SetUpManager(&Forward); }
     void TearDown() override
     {
         Worker.reset();
-        PM.reset();
-        ReleaseFactoryInstance();
+        ProjectManagerFixture::TearDown();
     }
     void NewWorker()
     {
@@ -69,12 +56,8 @@ protected:
     QStringList TopIDs() const { return Worker->RootGroup()->ChildIDs(); }
 
     QTemporaryDir Dir;
-    QObject Parent, MasterParent;
-    TDisplays Displays;
-    TShell Shell;
     TForwarder Forward;
     zvtest::TScriptedAlerts Boxes;
-    std::unique_ptr<TProjectManager> PM;
     std::unique_ptr<TZorvPageWorker> Worker;
 };
 
