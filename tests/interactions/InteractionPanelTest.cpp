@@ -6,7 +6,7 @@
 
 #include "../editor/PageWorkerFixture.h"
 
-#include <ScopedMessageTexts.h>
+#include <EnglishMessageTexts.h>
 #include <components/UZorvGroup.h>
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
@@ -73,6 +73,8 @@ protected:
                  pagexml::Control("C", "ScrollViewContentPanel", 5, 10, 300));
         Source = Com(QStringLiteral("S"));
         ASSERT_TRUE(Source && Com("T") && Com("U") && Com("P"));
+        for (const char *id : {"S", "T", "U", "P", "C"})
+            Com(QString::fromLatin1(id))->SetCaption(QStringLiteral("Box ") + QString::fromLatin1(id));
         Entry = Source->InteractiveEntries().Items(0);
         Select({QStringLiteral("S")});
         Events = Source->QueryInteractiveEventsSupported();
@@ -171,7 +173,7 @@ protected:
     TInteractiveEntry *Entry = nullptr;
     QList<TEventReco> Events;
     std::unique_ptr<TFrame_InteractivePanel> Panel;
-    TScopedMessageTexts Texts_{{msgSelf, QStringLiteral("Self")}};
+    TEnglishMessageTexts English;
 };
 
 } // namespace

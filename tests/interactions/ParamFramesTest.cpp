@@ -4,6 +4,8 @@
 #include "InteractionTestSupport.h"
 #include "TestSupport.h"
 
+#include <EnglishMessageTexts.h>
+
 #include <controls/VaskControls.h>
 #include <controls/VaskSmallControls.h>
 #include <document/UZorvInteractiveCommandFactory.h>
@@ -145,6 +147,7 @@ protected:
         QTest::keyClicks(S, AText);
     }
 
+    TEnglishMessageTexts English;
     std::unique_ptr<QWidget> Frame;
     int Befores = 0, Changes = 0;
     QStringList Log, BeforeLog;
