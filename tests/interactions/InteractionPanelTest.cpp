@@ -7,6 +7,9 @@
 #include "../editor/PageWorkerFixture.h"
 
 #include <EnglishMessageTexts.h>
+#include <ScopedMessageTexts.h>
+#include <foundation/UZorvLanguage.h>
+#include <platform/ZvMessaging.h>
 #include <components/UZorvGroup.h>
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
@@ -590,6 +593,47 @@ TEST_F(InteractionPanelTest, AStaleRowAfterUndoFallsBackInsteadOfCrashing)
     EXPECT_EQ(Panel->Lst_Targets->count(), 1);
     EXPECT_EQ(Panel->Lst_Commands->count(), 1);
     EXPECT_EQ(Panel->Lst_Commands->currentRow(), 0);
+}
+
+TEST_F(InteractionPanelTest, AStackSwitchOnAnotherKindOfTargetIsCaughtAndTheRestStillShows)
+{
+    const QString type = EventType(0);
+    TInteractiveRecord rec = Entry->CreateNewTarget(type, QStringLiteral("T"), true);
+    rec.Target->CommandItems.Add(MakeCommand(QStringLiteral("Switch Stack Panel"), {{"SelecedIndex", 1}}));
+    rec.Target->CommandItems.Add(MakeCommand(QStringLiteral("Move")));
+    const QString xml = EntriesXml();
+    const int steps = Steps();
+    EXPECT_NO_THROW(Show());
+    EXPECT_TRUE(dynamic_cast<TFrame_StackPanelSwitch *>(Panel->ParamPanel())) << "left as far as it got";
+    EXPECT_EQ(Panel->Lst_Commands->count(), 2);
+    ClickRow(Panel->Lst_Commands, 1);
+    EXPECT_TRUE(dynamic_cast<TFrame_CmdMove *>(Panel->ParamPanel()));
+    EXPECT_EQ(EntriesXml(), xml);
+    EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(InteractionPanelTest, TheTextsFollowTheLanguageAndAFreedSourceIsForgotten)
+{
+    Add(EventType(0), QStringLiteral("T"), QStringLiteral("Move"));
+    Show();
+    EXPECT_EQ(Panel->Lab_Events->text(), QStringLiteral("Triggers"));
+    {
+        const TScopedMessageTexts other{{msgTrigger, QStringLiteral("Ausloeser")},
+                                        {msgInteractionDeleteAllTarget, QStringLiteral("Alle Ziele loeschen")}};
+        TMessageManager::DefaultManager().SendMessage(nullptr, new TLanguageChangedMessage, true);
+        EXPECT_EQ(Panel->Lab_Events->text(), QStringLiteral("Ausloeser"));
+        EXPECT_EQ(Panel->Mu_DeleteAllTargets->text(), QStringLiteral("Alle Ziele loeschen"));
+    }
+    TMessageManager::DefaultManager().SendMessage(nullptr, new TLanguageChangedMessage, true);
+    EXPECT_EQ(Panel->Lab_Events->text(), QStringLiteral("Triggers"));
+
+    auto loose = std::make_unique<TZorvComponent>(nullptr, -1, nullptr, QStringLiteral("Button"));
+    Panel->Update(loose.get(), loose->LastInteractiveRec, true);
+    EXPECT_EQ(Panel->CurrentCom(), loose.get());
+    loose.reset();
+    EXPECT_FALSE(Panel->CurrentCom());
+    Click(Panel->Btn_Add_Cmd);
+    Click(Panel->Btn_TargetParallel);
 }
 
 #include "InteractionPanelTest.moc"
