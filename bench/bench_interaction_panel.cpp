@@ -106,7 +106,7 @@ void BM_PanelUpdate(benchmark::State &state)
     }
     panel.Clear();
 }
-BENCHMARK(BM_PanelUpdate)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3);
+BENCHMARK(BM_PanelUpdate)->Unit(benchmark::kMillisecond);
 
 void BM_PickerOpen(benchmark::State &state)
 {
@@ -122,7 +122,7 @@ void BM_PickerOpen(benchmark::State &state)
         selector.ClosePopup();
     }
 }
-BENCHMARK(BM_PickerOpen)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3);
+BENCHMARK(BM_PickerOpen)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
