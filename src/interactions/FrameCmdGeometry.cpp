@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int RowHeight = 22;
-constexpr int TitleWidth = 60;
+constexpr int RowHeight = ParamRowHeight;
+constexpr int TitleWidth = ParamTitleWidth;
 constexpr int SpinWidth = 66;
 
 QLabel *Unit(QWidget *AParent, const QString &AText, int AX, int AY)
@@ -25,11 +25,7 @@ QLabel *Unit(QWidget *AParent, const QString &AText, int AX, int AY)
 
 QLabel *Caption(QWidget *AParent, const QString &AText, int AX, int AY, int AWidth)
 {
-    auto *l = new QLabel(AText, AParent);
-    QFont f = l->font();
-    f.setPixelSize(11);
-    l->setFont(f);
-    l->setAlignment(Qt::AlignCenter);
+    QLabel *l = MakeSmallCaption(AParent, AText);
     l->setGeometry(AX, AY, AWidth, 14);
     return l;
 }
@@ -88,17 +84,19 @@ TFrame_CmdMove::TFrame_CmdMove(QWidget *AParent) : TCmdParamFrameBase(AParent)
     Spn_Y = SpinWithCaption(Lay_Move, SpinWidth + 26, 0, -100000, 100000, 10, QStringLiteral("px"),
                             QStringLiteral("Y"));
 
+    // The direction row fits under the mode row within the 40 pixels of this mode.
+    constexpr int DirectionHeight = 18;
     Lay_direction = new QWidget(Lay_Content);
-    Lay_direction->setGeometry(TitleWidth, 28, 240, RowHeight);
+    Lay_direction->setGeometry(TitleWidth, RowHeight, 240, DirectionHeight);
     Lay_Direction_Hori = new QWidget(Lay_direction);
-    Lay_Direction_Hori->setGeometry(0, 0, 240, RowHeight);
+    Lay_Direction_Hori->setGeometry(0, 0, 240, DirectionHeight);
     Lay_Direction_vert = new QWidget(Lay_direction);
-    Lay_Direction_vert->setGeometry(0, 0, 240, RowHeight);
+    Lay_Direction_vert->setGeometry(0, 0, 240, DirectionHeight);
     auto radio = [](QWidget *AParent, const QString &AGroup, const QString &AText, int AX) {
         auto *r = new TVaskRadioButton(AParent);
         r->SetGroupName(AGroup);
         r->SetText(AText);
-        r->setGeometry(AX, 0, 110, RowHeight);
+        r->setGeometry(AX, 0, 110, DirectionHeight);
         return r;
     };
     Rad_Left = radio(Lay_Direction_Hori, QStringLiteral("MoveHori"), MessageTable[msgInteractionMoveLeft], 0);

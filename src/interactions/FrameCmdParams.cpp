@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int RowHeight = 22;
-constexpr int TitleWidth = 60;
+constexpr int RowHeight = ParamRowHeight;
+constexpr int TitleWidth = ParamTitleWidth;
 
 /** A parameter as the text controls show it: numbers in the invariant form. */
 QString ParamText(const QVariant &AValue)

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int RowHeight = 22;
-constexpr int TitleWidth = 60;
+constexpr int RowHeight = ParamRowHeight;
+constexpr int TitleWidth = ParamTitleWidth;
 constexpr int FramePadding = 10;
 
 QVBoxLayout *Column(QWidget *AOwner)
@@ -33,16 +33,6 @@ QHBoxLayout *Row(QWidget *AOwner)
     return l;
 }
 
-QLabel *SmallCaption(QWidget *AParent, const QString &AText)
-{
-    auto *l = new QLabel(AText, AParent);
-    QFont f = l->font();
-    f.setPixelSize(11);
-    l->setFont(f);
-    l->setAlignment(Qt::AlignCenter);
-    l->setFixedHeight(14);
-    return l;
-}
 
 /** A spin box with its "ms" unit, over a small caption: the 38-pixel block of both frames. */
 QWidget *SpinBlock(QWidget *AParent, int AWidth, TVaskSpinBox *&ASpin, QLabel *&AUnit, QLabel *&ACaption,
@@ -62,7 +52,7 @@ QWidget *SpinBlock(QWidget *AParent, int AWidth, TVaskSpinBox *&ASpin, QLabel *&
     h->addWidget(AUnit);
     v->addWidget(row);
     v->addSpacing(2);
-    ACaption = SmallCaption(block, ACaptionText);
+    ACaption = MakeSmallCaption(block, ACaptionText);
     // Centred under the box, not under the unit.
     ACaption->setContentsMargins(0, 0, AUnit->width(), 0);
     v->addWidget(ACaption);
@@ -70,6 +60,17 @@ QWidget *SpinBlock(QWidget *AParent, int AWidth, TVaskSpinBox *&ASpin, QLabel *&
 }
 
 } // namespace
+
+QLabel *MakeSmallCaption(QWidget *AParent, const QString &AText)
+{
+    auto *l = new QLabel(AText, AParent);
+    QFont f = l->font();
+    f.setPixelSize(11);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFixedHeight(14);
+    return l;
+}
 
 TVaskSpinBox *MakeParamSpinBox(QWidget *AParent, double AMin, double AMax, double AStep)
 {
@@ -280,7 +281,7 @@ TAniFrameControl::TAniFrameControl(QWidget *AParent) : QWidget(AParent)
     Cmb_Ani->addItems(EnumDisplayTexts(QMetaEnum::fromType<TAniInterpolationType>()));
     aniCol->addWidget(Cmb_Ani);
     aniCol->addSpacing(2);
-    Lab_Interpolation = SmallCaption(ani, MessageTable[msgInterpolation]);
+    Lab_Interpolation = MakeSmallCaption(ani, MessageTable[msgInterpolation]);
     aniCol->addWidget(Lab_Interpolation);
     firstRow->addWidget(ani);
     firstRow->addSpacing(6);

@@ -176,6 +176,12 @@ private:
     bool FIsChangeAllow = false;
 };
 
+/** Row height and caption column width shared by the parameter frames. */
+inline constexpr int ParamRowHeight = 22;
+inline constexpr int ParamTitleWidth = 60;
+
+/** The small centred caption under a control (font size 11, 14 high). */
+QLabel *MakeSmallCaption(QWidget *AParent, const QString &AText);
 /** A spin box of the frames ("spinbox1style"): range and step, no buttons' keyboard tracking quirks. */
 TVaskSpinBox *MakeParamSpinBox(QWidget *AParent, double AMin, double AMax, double AStep);
 /** The display texts of an enumeration's values; a value without a text shows its name. */

@@ -358,6 +358,7 @@ TEST_F(ParamFramesTest, MoveFrameShowsItsModeAndWritesTheBoxesAsText)
     EXPECT_FALSE(f->Lay_Move->isVisible());
     EXPECT_TRUE(f->Rad_Left->IsChecked());
     EXPECT_EQ(f->Lay_Content->height(), 40);
+    EXPECT_LE(f->Lay_direction->geometry().bottom() + 1, 40) << "the choice stays inside its row";
     ClickCheck(f->Rad_Right);
     EXPECT_EQ(cmd->GetValue(QStringLiteral("MovePlaceHori")).toInt(), 1);
     EXPECT_EQ(Changes, 1);
@@ -368,6 +369,7 @@ TEST_F(ParamFramesTest, MoveFrameShowsItsModeAndWritesTheBoxesAsText)
     EXPECT_EQ(g->Spn_X->value(), 200);
     EXPECT_EQ(g->Spn_Y->value(), -30);
     EXPECT_EQ(g->Lay_Content->height(), 68);
+    EXPECT_LE(g->Lay_Move->geometry().bottom() + 1, 68);
     EXPECT_EQ(Changes, 0);
     const QVariant toX = by->GetValue(QStringLiteral("ToX"));
     TypeInto(g->Spn_X, QStringLiteral("150"));
