@@ -1779,10 +1779,12 @@ enum TZorvMessageID {
     msgProjectTreeOpeningPageWait,
     msgFileIsFolder,
     msgFileReadErrorCode,
+    msgInteractionClickToClose,
+    msgInteractionInverse,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1773;
+constexpr int ZorvMessageCount = 1775;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2292,8 +2294,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "RequestConnectTimeOut", "RequestUnKownError", "RequestURLNotFound", "RequestFileDownloadError",
     "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
     "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",
-    "ProjectTreeOpeningPageWait", "FileIsFolder", "FileReadErrorCode",
+    "ProjectTreeOpeningPageWait", "FileIsFolder", "FileReadErrorCode", "InteractionClickToClose",
+    "InteractionInverse",
 };
 
-static_assert(ZorvMessageCount == msgFileReadErrorCode + 1,
+static_assert(ZorvMessageCount == msgInteractionInverse + 1,
               "every identifier needs its key");
