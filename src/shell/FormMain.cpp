@@ -400,6 +400,9 @@ void TFrm_Main::BuildToolbar()
     pal.setColor(QPalette::Window, QColor::fromRgba(0xFF3C3F41));
     pal.setColor(QPalette::ButtonText, Qt::white);
     Rect_Toolbar->setPalette(pal);
+    Rect_Toolbar->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; background: transparent; border: none; padding: 3px 8px; }"
+        "QToolButton:hover { background: #55595C; }"));
     auto *bar = new QHBoxLayout(Rect_Toolbar);
     bar->setContentsMargins(6, 4, 6, 4);
     Btn_Zorvane = new QToolButton(Rect_Toolbar);
@@ -1160,6 +1163,9 @@ void TFrm_Main::ShowPage(TZorvPage *APage)
 {
     if (!APage || !FPageWorkContainer)
         return;
+    // The work area was hidden until now: it takes its size before the page is
+    // placed in it, so the page lands in the visible area.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (ZvShowPageInWorkArea(FPageWorkContainer, APage))
         UpdatePageStatusLine(true, false);
 }
@@ -1187,6 +1193,9 @@ quint32 TFrm_Main::NormalizeSnapLineColor(quint32 AStored)
 void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
 {
     ReleasePageWorker();
+    // The editor is made for the visible work area: it is shown and laid out first.
+    SetWorkAreaVisible(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     auto *w = new TZorvPageWorker(AParams, FPageWorkContainer);
     w->setObjectName(QStringLiteral("FPageWorker"));
     w->SetDocument(FProjectManager ? FProjectManager->Document() : nullptr);

@@ -339,7 +339,19 @@ TEST_F(MainWindowTest, CloseIsRefusedWhileOpeningClosingOrExporting)
         EXPECT_TRUE(w.isVisible());
         S->RestoreAppStatus(busy);
     }
+    // A changed project asks first; a cancel keeps window and project.
+    const QString file = MakeProject("closing.zv", {"C1"});
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(Doc(), nullptr);
+    Doc()->GetFirstPage()->SetIsModified(true);
+    Boxes.Answers << arCancel;
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_NE(w.ProjectManager(), nullptr);
+    EXPECT_EQ(S->AppStatus(), TZorvAppStatus::asNormal);
+    Boxes.Answers << arNo;
     EXPECT_TRUE(w.close());
+    EXPECT_EQ(w.ProjectManager(), nullptr);
     EXPECT_EQ(S->AppStatus(), TZorvAppStatus::asQuitApp);
 }
 
