@@ -42,7 +42,8 @@ const QString &ProjectFile()
 /** Runs the program once with a start option; false when it failed. */
 bool RunProgram(const char *AOption)
 {
-    static QTemporaryDir data, runtime;
+    // A fresh data folder each time: every run starts like the first one.
+    QTemporaryDir data, runtime;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
