@@ -618,3 +618,33 @@ TEST_F(MainWindowTest, TheFacadeDoesNotGroupEveryChildOfAnEditedGroup)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ANewProjectReplacesTheOpenOneAfterItsQuestion)
+{
+    const QString file = MakeProject("before-new.zv", {"Old"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(Doc(), nullptr);
+    Doc()->GetFirstPage()->SetIsModified(true);
+    TZorvProjectParams params(MtMobile, QSizeF(375, 667));
+    params.SetDefaultPageSize(QSize(375, 667));
+    // Cancelled: the open project stays.
+    Boxes.Answers << arCancel;
+    w.DoCreateNewProject(params, true, ptPersonalProject);
+    EXPECT_EQ(ShownPage(), QStringLiteral("Old"));
+    // Not saved: the new project is made, its first page shown, the old file closed.
+    Boxes.Answers << arNo;
+    w.DoCreateNewProject(params, true, ptPersonalProject);
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_FALSE(ShownPage().isEmpty());
+    EXPECT_NE(ShownPage(), QStringLiteral("Old"));
+    EXPECT_TRUE(w.IsWorkAreaVisible());
+    EXPECT_FALSE(OpenElsewhere(file));
+    EXPECT_EQ(GetAppOption()->Project()->LastChoosedPlatform, MtMobile);
+    EXPECT_EQ(MainManager().ProjectManager(), w.ProjectManager());
+    w.CloseProject(false);
+}
+
+} // namespace
