@@ -693,7 +693,11 @@ bool TProjectManager::DoSaveAs(TProjectSaveStorageType AStorageType)
         if (Target.isEmpty() || !IsIdle())
             return false;
         const QString OldFileName = FFileName;
-        FEventsAdapter->DoProjectBeforeSaveAs(Target);
+        // The window may refuse the name (a file another instance has open); without
+        // a window nobody is asked.
+        const bool HasWindow = dynamic_cast<IProjectEvents *>(FEventsAdapter->Listener()) != nullptr;
+        if (!FEventsAdapter->DoProjectBeforeSaveAs(Target) && HasWindow)
+            return false;
         TFinally After{[this, &OldFileName] { FEventsAdapter->DoProjectAfterSaveAs(OldFileName); }};
         SaveProjectToFile(Target, AStorageType);
         return true;
