@@ -1,6 +1,7 @@
 // The project tree on 5,000 pages in 200 modules: building it against a plain
 // tree widget of the same rows, opening a page by ID, and writing the order
-// back against a plain walk of the nodes.
+// back against a plain walk of the nodes (as a save finds it, and right after
+// a row moved, when every row is compared again).
 
 #include "BenchSupport.h"
 
@@ -96,6 +97,24 @@ void BM_WriteOrder(benchmark::State &state)
 }
 BENCHMARK(BM_WriteOrder)->Unit(benchmark::kMicrosecond);
 
+/** The write-back after a row moved: the whole tree is compared again. */
+void BM_WriteOrderAfterAMove(benchmark::State &state)
+{
+    TProject &p = Project();
+    p.Tree->LoadProject();
+    TZorvTreeViewItem *main = p.Tree->TopItem(0);
+    for (auto _ : state) {
+        // The last module leaves and comes back to its place: the rows changed.
+        TZorvTreeViewItem *last = main->ChildItem(main->childCount() - 1);
+        const bool expanded = last->isExpanded();
+        main->TakeChildItem(last);
+        main->AddChildItem(last);
+        last->setExpanded(expanded);
+        p.Tree->UpdatePageItemIndex();
+    }
+}
+BENCHMARK(BM_WriteOrderAfterAMove)->Unit(benchmark::kMicrosecond);
+
 void BM_WalkNodes(benchmark::State &state)
 {
     TProject &p = Project();
@@ -146,6 +165,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("tree_build_vs_plain", "BM_TreeBuild", "BM_PlainTreeWidget");
     reporter.PrintRatio("write_order_vs_walk", "BM_WriteOrder", "BM_WalkNodes");
+    reporter.PrintRatio("write_order_after_a_move_vs_walk", "BM_WriteOrderAfterAMove", "BM_WalkNodes");
     std::printf("open_page_us %.3f\n", OpenPageMicroseconds(10));
     std::printf("open_page_reading_the_page_us %.3f\n", OpenPageMicroseconds(400));
     std::fflush(stdout);

@@ -484,6 +484,14 @@ TZorvTreeView::TZorvTreeView(QWidget *AParent) : QTreeWidget(AParent)
     FEdit->hide();
     FEdit->installEventFilter(this);
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { ReconcileSelection(); });
+    // Any change of rows, wherever it comes from, makes the row shape new.
+    QAbstractItemModel *m = model();
+    auto bump = [this] { ++FRowsGeneration; };
+    connect(m, &QAbstractItemModel::rowsInserted, this, bump);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, bump);
+    connect(m, &QAbstractItemModel::rowsMoved, this, bump);
+    connect(m, &QAbstractItemModel::layoutChanged, this, bump);
+    connect(m, &QAbstractItemModel::modelReset, this, bump);
     connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *i) {
         if (i->type() == TZorvTreeViewItem::ItemTypeId)
             static_cast<TZorvTreeViewItem *>(i)->ChangeItemStatus();
@@ -663,6 +671,7 @@ void TZorvTreeView::RecountPages()
 
 void TZorvTreeView::NodeBound(TZorvTreeViewItem *AItem, TZorvAbstractNode *AOld, TZorvAbstractNode *ANew)
 {
+    ++FRowsGeneration;
     if (AOld && FItemByNode.value(AOld) == AItem)
         FItemByNode.remove(AOld);
     if (ANew)
@@ -1307,8 +1316,15 @@ void TZorvTreeView::MoveSelection(bool AUp)
 {
     if (!FSelected)
         return;
-    if (FMultiSelectMode && FOldSelected && FMultiSelected.size() > 1)
-        FSelected = AUp ? EndSelected(true) : EndSelected(false);
+    // The range keeps its anchor (the item a plain click or key selected) and
+    // moves its other end, so Shift with Up and Down grows the range and shrinks
+    // it again. A selection made with Ctrl has no anchor inside it: its far end
+    // becomes one and the moving end starts at the near end.
+    const bool anchored = FRangeAnchor && FRangeAnchor->isSelected() && FMultiSelected.contains(FRangeAnchor);
+    if (FMultiSelectMode && FMultiSelected.size() > 1 && !anchored) {
+        FRangeAnchor = EndSelected(!AUp);
+        FSelected = EndSelected(AUp);
+    }
     FOldSelected = false;
     TZorvTreeViewItem *next = VisibleNeighbour(FSelected, AUp);
     if (!next)
@@ -1321,10 +1337,8 @@ void TZorvTreeView::MoveSelection(bool AUp)
     }
     if (!CanSelectItem(next) && !next->isSelected())
         return;
-    if (AUp)
-        FRangeAnchor = next->isSelected() ? EndSelected(false) : EndSelected(true);
-    else
-        FRangeAnchor = next->isSelected() ? EndSelected(true) : EndSelected(false);
+    if (!FRangeAnchor || !FMultiSelected.contains(FRangeAnchor))
+        FRangeAnchor = FSelected;
     SelectRange(FRangeAnchor, next);
     scrollToItem(next);
 }

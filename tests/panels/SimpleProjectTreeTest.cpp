@@ -176,4 +176,32 @@ TEST_F(SimpleProjectTreeTest, APartlyBuiltTreeStillSavesEveryPage)
     EXPECT_EQ(Children(Node("A")), (QStringList{"B", "a2", "a1"}));
 }
 
+TEST_F(SimpleProjectTreeTest, EveryWriteBackFollowsWhatChangedSinceTheLastOne)
+{
+    Open(Standard);
+    Tree()->UpdatePageItemIndex();
+    ASSERT_TRUE(Node("A")->IsExpanded());
+    // Nothing moved: a module collapsed in the tree is still written.
+    Item("A")->setExpanded(false);
+    Tree()->UpdatePageItemIndex();
+    EXPECT_FALSE(Node("A")->IsExpanded());
+    Item("A")->setExpanded(true);
+    // Rows moved in the tree: the order follows.
+    Item("A")->InsertChildItem(0, Item("A")->TakeChildItem(Item("a2")));
+    Tree()->UpdatePageItemIndex();
+    EXPECT_EQ(Children(Node("A")), (QStringList{"a2", "a1", "B"}));
+    EXPECT_TRUE(Node("A")->IsExpanded());
+    // The document's lists changed behind the tree: the tree's order is written again.
+    Node("A")->SetChildOrder({Node("B"), Node("a1"), Node("a2")}, nullptr);
+    Tree()->UpdatePageItemIndex();
+    EXPECT_EQ(Children(Node("A")), (QStringList{"a2", "a1", "B"}));
+    // A leaf flagged expanded by a document change is written collapsed.
+    Node("B")->SetIsExpanded(false);
+    Node("a1")->SetIsExpanded(true);
+    Doc()->AddPage(Node("E"), QStringLiteral("e1"));
+    Tree()->UpdatePageItemIndex();
+    EXPECT_FALSE(Node("a1")->IsExpanded());
+    EXPECT_TRUE(Node("B")->IsExpanded());
+}
+
 } // namespace
