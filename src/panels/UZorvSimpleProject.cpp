@@ -1,5 +1,7 @@
 #include "UZorvSimpleProject.h"
 
+#include "UZorvProjectTree.h"
+
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
 #include <document/UDocumentParams.h>
@@ -462,7 +464,7 @@ int TZorvSimpleProjectTree::GetSelectedModuleWithoutChildCount()
 std::shared_ptr<IProjectDisplay> TZorvPanelsDisplayFactory::CreateProjectDisplay(QObject *AParent,
                                                                                 TProjectManager *AManager)
 {
-    auto *tree = new TZorvSimpleProjectTree(qobject_cast<QWidget *>(AParent), AManager);
+    auto *tree = new TZorvProjectTree(qobject_cast<QWidget *>(AParent), AManager);
     if (AParent && !tree->parent())
         QObject::connect(AParent, &QObject::destroyed, tree, [tree] { delete tree; });
     QPointer<TZorvSimpleProjectTree> guard(tree);

@@ -1024,6 +1024,16 @@ void TZorvTreeView::SetOpenItem(TZorvTreeViewItem *AItem)
     }
 }
 
+void TZorvTreeView::ForgetOpenItem()
+{
+    if (!FOpenItem)
+        return;
+    FOpenItem->SetIsOpenItem(false);
+    if (FOpenItem->FIsEditStatus)
+        FOpenItem->ShowEditor(false);
+    FOpenItem = nullptr;
+}
+
 void TZorvTreeView::DoOpenPage()
 {
     if (OnOpenPage)

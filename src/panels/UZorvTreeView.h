@@ -398,6 +398,10 @@ private:
     QPointF FSlidePointer;
     bool FHasSlidePointer = false;
 protected:
+    /** The row a command targets (a right click sets it). */
+    void SetCurrentClickItem(TZorvTreeViewItem *AItem) { FCurrentClickItem = AItem; }
+    /** The open row goes away with its page: no history entry is made for it. */
+    void ForgetOpenItem();
     /** While set (building), adding children leaves the expanded state alone. */
     void SetSuppressExpandRule(bool AValue) { FSuppressExpandRule = AValue; }
 };

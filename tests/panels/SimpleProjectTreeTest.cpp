@@ -47,8 +47,17 @@ TEST_F(SimpleProjectTreeTest, TheLastOpenedPageOpensAgainUnlessItIsGone)
 TEST_F(SimpleProjectTreeTest, AProjectWithoutPagesAsksForASpecialPage)
 {
     Open(nullptr, false);
+    // The program's (editing) tree makes the page and opens it.
+    ASSERT_EQ(Doc()->GetAllPageCount(), 1);
     EXPECT_EQ(Tree()->AskedActions(), QList<TProjectAction>{paCreateSpecialPage});
-    EXPECT_EQ(Tree()->Selected(), Tree()->TopItem(0));
+    EXPECT_EQ(Events.Opened, QStringList{Doc()->GetFirstPage()->Title()});
+    // The navigating tree alone only asks.
+    Doc()->GetMainModule()->RemoveNode(Doc()->GetFirstPage(), true, false);
+    Events.Opened.clear();
+    TZorvSimpleProjectTree simple(nullptr, PM.get());
+    simple.LoadProject();
+    EXPECT_EQ(simple.AskedActions(), QList<TProjectAction>{paCreateSpecialPage});
+    EXPECT_EQ(simple.Selected(), simple.TopItem(0));
     EXPECT_TRUE(Events.Opened.isEmpty());
 }
 

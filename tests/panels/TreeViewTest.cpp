@@ -89,6 +89,8 @@ TEST_F(TreeViewTest, RenameNeedsTheOwnersConsentAndANonEmptyTitle)
 {
     Open(Standard);
     TZorvTreeViewItem *a2 = Item("a2");
+    a2->OnItemBeforeRename = nullptr; // the program's tree sets one on every row
+    a2->OnItemRename = nullptr;
     a2->SetIsEditStatus(true); // no handler: nothing
     EXPECT_FALSE(a2->IsEditStatus());
     EXPECT_FALSE(Tree()->RenameEditor()->isVisible());
