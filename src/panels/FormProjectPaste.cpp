@@ -52,6 +52,7 @@ TFrmProjectPaste::TFrmProjectPaste(TZorvProjectTree *AOwner, TClipboardType ACli
 
 void TFrmProjectPaste::InitStringResource()
 {
+    TFrm_Dialog::InitStringResource();
     SetTitle(FClipboardType == CtCut ? MessageTable[msgProjectMoveTo]
              : FClipboardType == CtCopyBranch ? MessageTable[msgProjectCopyTo] : QString());
 }

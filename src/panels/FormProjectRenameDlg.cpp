@@ -47,6 +47,7 @@ TFrm_ProjectRenameDlg::TFrm_ProjectRenameDlg(QWidget *AOwner) : TFrm_Dialog(AOwn
 
 void TFrm_ProjectRenameDlg::InitStringResource()
 {
+    TFrm_Dialog::InitStringResource();
     if (!FHint) // the base asks while it sets up, before the controls exist
         return;
     SetTitle(MessageTable[msgEnterpriseProjectTreeProjectRename]);

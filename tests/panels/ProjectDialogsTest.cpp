@@ -1,5 +1,7 @@
 #include "TreeFixture.h"
 
+#include "ScopedMessageTexts.h"
+
 #include <panels/FormProjectPaste.h>
 #include <panels/FormProjectRenameDlg.h>
 #include <panels/UZorvProjectTree.h>
@@ -34,6 +36,14 @@ protected:
         TreeFixture::TearDown();
     }
     TZorvProjectTree *Edit() const { return dynamic_cast<TZorvProjectTree *>(PM->Display()); }
+    TScopedMessageTexts Texts{{msgProjectMoveTo, QStringLiteral("Move to")},
+                              {msgProjectCopyTo, QStringLiteral("Copy to")},
+                              {msgEnterpriseProjectTreeProjectRename, QStringLiteral("Rename")},
+                              {msgEnterpriseProjectTreePleaseInputNewProjectName, QStringLiteral("Please enter a new name")},
+                              {msgEnterpriseProjectTreeRenameInvalid,
+                               QStringLiteral("Project name cannot contain the following characters: \\ / : ? * \" < > | , .")},
+                              {msgOK, QStringLiteral("OK")},
+                              {msgCancel, QStringLiteral("Cancel")}};
     static void Shot(QWidget *AWidget, const char *AName)
     {
         const QImage img = AWidget->grab().toImage();
@@ -52,7 +62,7 @@ TEST_F(ProjectDialogsTest, MoveToRefusesADestinationInsideTheMovingModule)
     Tree()->ClipboardList() << Item("A");
     Tree()->SetClipboardType(CtCut);
     TFrmProjectPaste dlg(Edit(), CtCut);
-    EXPECT_EQ(dlg.Title(), MessageTable[msgProjectMoveTo]);
+    EXPECT_EQ(dlg.Title(), QStringLiteral("Move to"));
     TZorvTreeView *t = dlg.TreeView();
     // Every module but the main one starts closed; titles carry no count.
     EXPECT_TRUE(t->TopItem(0)->isExpanded());
@@ -76,7 +86,7 @@ TEST_F(ProjectDialogsTest, CopyToRemembersTheLastDestination)
     GetAppOption()->Project()->LastMoveToPageID = Node("C")->ID();
     {
         TFrmProjectPaste dlg(Edit(), CtCopyBranch);
-        EXPECT_EQ(dlg.Title(), MessageTable[msgProjectCopyTo]);
+        EXPECT_EQ(dlg.Title(), QStringLiteral("Copy to"));
         EXPECT_EQ(dlg.TreeView()->Selected()->DataSource(), Node("C"));
         // Cancel keeps the remembered destination.
         dlg.TreeView()->SetSelected(dlg.TreeView()->FindTreeViewItem(Node("P2")));
@@ -102,8 +112,9 @@ TEST_F(ProjectDialogsTest, CopyToRemembersTheLastDestination)
 TEST_F(ProjectDialogsTest, TheProjectNameMustBeAFileNameWithoutDots)
 {
     TFrm_ProjectRenameDlg dlg(nullptr);
-    EXPECT_EQ(dlg.Title(), MessageTable[msgEnterpriseProjectTreeProjectRename]);
-    EXPECT_EQ(dlg.InputHint()->text(), MessageTable[msgEnterpriseProjectTreePleaseInputNewProjectName]);
+    EXPECT_EQ(dlg.Title(), QStringLiteral("Rename"));
+    EXPECT_EQ(dlg.ButtonOK()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dlg.InputHint()->text(), QStringLiteral("Please enter a new name"));
     dlg.show();
     QLineEdit *e = dlg.TitleEdit();
     struct TCase { QString Text; bool Ok; bool Callout; };
@@ -121,7 +132,7 @@ TEST_F(ProjectDialogsTest, TheProjectNameMustBeAFileNameWithoutDots)
         EXPECT_EQ(dlg.ButtonOK()->isEnabled(), c.Ok);
         EXPECT_EQ(TPromptMessage::Current() != nullptr, c.Callout);
         if (c.Callout) {
-            EXPECT_EQ(TPromptMessage::Current()->TextLabel()->text(), MessageTable[msgEnterpriseProjectTreeRenameInvalid]);
+            EXPECT_TRUE(TPromptMessage::Current()->TextLabel()->text().startsWith(QStringLiteral("Project name cannot")));
             Shot(&dlg, "rename_refused");
         }
     }

@@ -1,5 +1,7 @@
 #include "TreeFixture.h"
 
+#include "ScopedMessageTexts.h"
+
 #include <panels/UZorvProjectTree.h>
 
 #include <foundation/HalvikError.h>
@@ -64,6 +66,10 @@ protected:
         Tree()->LoadProject();
     }
     zvtest::TTestAccount Me;
+    TScopedMessageTexts Texts{{msgProjectRenamePageErrorByFormat, QStringLiteral("Page title can't contain signs")},
+                              {msgSureWantToDeleteSingle, QStringLiteral("Sure to delete?")},
+                              {msgPleaseInput, QStringLiteral("Please input")},
+                              {msgProjectClassifyNewModuleError, QStringLiteral("Classification failed.")}};
 };
 
 TEST_F(ProjectTreeEditTest, TheProgramsTreeIsTheEditingTree)
@@ -175,8 +181,8 @@ TEST_F(ProjectTreeEditTest, DeletingAsksToTypeDeleteForMoreThanTwoPages)
         Boxes.Inputs = c.Inputs;
         QTest::keyClick(Tree(), Qt::Key_Delete);
         ASSERT_EQ(Boxes.Texts.size(), 1);
-        EXPECT_EQ(Boxes.Texts.first(), c.Typed ? TZorvProjectTree::DeleteConfirmLabel()
-                                               : MessageTable[msgSureWantToDeleteSingle]);
+        EXPECT_EQ(Boxes.Texts.first(), c.Typed ? QStringLiteral("Please input 'delete': ")
+                                               : QStringLiteral("Sure to delete?"));
         EXPECT_EQ(Node(first) == nullptr, c.Deleted);
         PM->CloseProject();
     }
@@ -253,7 +259,7 @@ TEST_F(ProjectTreeEditTest, TitlesAreCheckedWhenTheEditorCloses)
         TypeTitle(c.Typed);
         EXPECT_EQ(Tree()->Selected()->DataSource()->Title(), c.Title);
         EXPECT_EQ(Tree()->Selected()->text(0), c.Title);
-        EXPECT_EQ(Edit()->RenameAlertText(), c.Callout ? MessageTable[msgProjectRenamePageErrorByFormat] : QString());
+        EXPECT_EQ(Edit()->RenameAlertText(), c.Callout ? QStringLiteral("Page title can't contain signs") : QString());
     }
     // The project's root has no title from the tree in a personal project.
     Click(Tree()->TopItem(0));
@@ -422,7 +428,7 @@ TEST_F(ProjectTreeEditTest, AFailedGroupingPutsRowsAndNodesBack)
     tree.CreateClassifyNewModule();
     EXPECT_EQ(Rows(item("A")), (QStringList{"a1", "a2", "B"}));
     EXPECT_EQ(Children(Node("A")), nodes);
-    EXPECT_EQ(Boxes.Texts.last(), MessageTable[msgProjectClassifyNewModuleError]);
+    EXPECT_EQ(Boxes.Texts.last(), QStringLiteral("Classification failed."));
     EXPECT_EQ(tree.GetProjectStatus(), TProjectStatus::psNormal);
 }
 
