@@ -1,5 +1,6 @@
 #include "UZorvProjectTree.h"
 
+#include "FormProjectPaste.h"
 #include "FormProjectRenameDlg.h"
 
 #include <controls/UPromptWindows.h>
@@ -16,6 +17,8 @@
 #include <foundation/UZorvaneOptions.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -96,7 +99,12 @@ TZorvProjectTree::TZorvProjectTree(QWidget *AOwner, TProjectManager *AManager)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-TZorvProjectTree::~TZorvProjectTree() = default;
+TZorvProjectTree::~TZorvProjectTree()
+{
+    delete FConvertProjectImage;
+    if (FSaveCursor)
+        QApplication::restoreOverrideCursor();
+}
 
 // ---- rules of ownership --------------------------------------------------------------
 
@@ -438,6 +446,29 @@ QObject *TZorvProjectTree::ExecuteAction(TProjectAction AAction, void *APointer)
         if (CanSingleCopy())
             CloneItems(false);
         break;
+    case paCopySingle:
+        Copy(false);
+        break;
+    case paCopy:
+        Copy(true);
+        break;
+    case paPaste:
+        Paste();
+        break;
+    case paCut:
+        Cut();
+        break;
+    case paCopyTo:
+        CopyTo();
+        break;
+    case paMoveTo:
+        MoveTo();
+        break;
+    case paImportFragment:
+        // Checked here as every other command is (the import adds under the selection).
+        if (CanImportFragment())
+            ProjectManager()->Fragment().ImportFragment();
+        break;
     case paNewClassfiyModule:
         CreateClassifyNewModule();
         break;
@@ -460,8 +491,7 @@ QObject *TZorvProjectTree::ExecuteAction(TProjectAction AAction, void *APointer)
         CreateSpecialNewPage();
         break;
     default:
-        // The clipboard, fragment and lock commands belong to their own parts of
-        // the tree; a value outside the list is ignored.
+        // The lock commands are not built yet; a value outside the list is ignored.
         break;
     }
     return nullptr;
@@ -1235,9 +1265,21 @@ void TZorvProjectTree::keyPressEvent(QKeyEvent *event)
         return;
     const bool ctrl = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     switch (event->key()) {
+    case Qt::Key_C:
+        if (ctrl)
+            Copy(true);
+        break;
     case Qt::Key_D:
         if (ctrl)
             CloneItems(true);
+        break;
+    case Qt::Key_V:
+        if (ctrl)
+            Paste();
+        break;
+    case Qt::Key_X:
+        if (ctrl)
+            Cut();
         break;
     case Qt::Key_Escape:
         ClearClipboard();
@@ -1272,4 +1314,411 @@ void TZorvProjectTree::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && item && item->childCount() > 0
         && event->position().x() >= visualItemRect(item).left())
         item->setExpanded(!item->isExpanded());
+}
+
+// ---- the tree's clipboard ------------------------------------------------------------------
+
+namespace {
+bool IsBelowOrSelf(QTreeWidgetItem *AItem, QTreeWidgetItem *AAncestor)
+{
+    for (QTreeWidgetItem *a = AItem; a; a = a->parent())
+        if (a == AAncestor)
+            return true;
+    return false;
+}
+} // namespace
+
+bool TZorvProjectTree::CanCopy()
+{
+    if (IsRunningWorker() || !CurrentClickItem() || MultiSelected().isEmpty())
+        return false;
+    if (!AllSelectedHaveParent(MultiSelected().first()->parent()))
+        return false;
+    for (TZorvTreeViewItem *i : MultiSelected())
+        if (IsMain(i->DataSource()))
+            return false;
+    return true;
+}
+
+bool TZorvProjectTree::CanCut()
+{
+    return CanCopy() && (!IsTeam() || IsSelectionEditable());
+}
+
+bool TZorvProjectTree::CanSingleCopy()
+{
+    if (IsRunningWorker() || !CurrentClickItem() || MultiSelected().isEmpty())
+        return false;
+    if (!AllSelectedHaveParent(MultiSelected().first()->parent()))
+        return false;
+    bool children = false;
+    for (TZorvTreeViewItem *i : MultiSelected()) {
+        if (i->ItemType() == ItModule || IsMain(i->DataSource()) || !i->DataSource())
+            return false;
+        children = children || !i->DataSource()->NodeItems().isEmpty();
+    }
+    return children;
+}
+
+bool TZorvProjectTree::CanPaste()
+{
+    TZorvTreeViewItem *click = CurrentClickItem();
+    const QList<TZorvTreeViewItem *> &clip = ClipboardList();
+    if (IsRunningWorker() || !click || clip.isEmpty() || ClipboardType() == CtNone)
+        return false;
+    QTreeWidgetItem *parent = clip.first()->parent();
+    for (TZorvTreeViewItem *c : clip) {
+        if (c->parent() != parent)
+            return false;
+        // A copied branch may land on itself, never below itself; a cut one neither.
+        if (ClipboardType() == CtCut ? IsBelowOrSelf(click, c) : (click != c && IsBelowOrSelf(click, c)))
+            return false;
+    }
+    return !IsTeam() || AcceptsNewPages(click->DataSource());
+}
+
+void TZorvProjectTree::Copy(bool ACopyBranch)
+{
+    if (!CanCopy())
+        return;
+    ClearClipboard();
+    SyncInternalSelection();
+    ClipboardList() = InternalMultiSelected();
+    SetClipboardType(ACopyBranch ? CtCopyBranch : CtCopySingle);
+}
+
+void TZorvProjectTree::Cut()
+{
+    if (!CanCut())
+        return;
+    ClearClipboard();
+    SyncInternalSelection();
+    ClipboardList() = InternalMultiSelected();
+    SetClipboardType(CtCut);
+}
+
+QStringList TZorvProjectTree::GetClipboardItemIds() const
+{
+    QStringList ids;
+    for (TZorvTreeViewItem *i : const_cast<TZorvProjectTree *>(this)->ClipboardList())
+        if (i->DataSource())
+            ids << i->DataSource()->ID();
+    return ids;
+}
+
+bool TZorvProjectTree::IsLargePaste()
+{
+    int count = 0;
+    for (TZorvTreeViewItem *i : ClipboardList()) {
+        if (!i->DataSource())
+            continue;
+        QList<TZorvPage *> pages;
+        CollectPages(i->DataSource(), pages);
+        count += int(pages.size());
+        if (i->ItemType() == ItPage && pages.isEmpty())
+            ++count;
+    }
+    return IsLargeOperation(count);
+}
+
+void TZorvProjectTree::Paste()
+{
+    if (!CanPaste())
+        return;
+    TStatusScope status(this, TProjectStatus::psPasting);
+    BeginUpdate();
+    try {
+        if (ClipboardType() == CtCut)
+            DoPasetCut();
+        else
+            DoPasteCopy(ClipboardType() == CtCopyBranch);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TZorvProjectTree::DoPasteCopy(bool ACopyBranch)
+{
+    TZorvDocument *doc = ProjectManager()->Document();
+    TWaitCursor wait;
+    const bool notice = IsLargePaste();
+    if (notice)
+        TPopInfo::Show(window(), MessageTable[msgProjectCopyingPage]);
+    TZorvTreeViewItem *click = CurrentClickItem();
+    TZorvTreeViewItem *ref = MultiSelected().isEmpty() ? click : MultiSelected().last();
+    const bool afterPage = click->ItemType() == ItPage && ref->ParentItem();
+    TZorvTreeViewItem *target = afterPage ? ref->ParentItem() : ref;
+    QList<TZorvTreeViewItem *> clip = ClipboardList();
+    SortItemsByIndex(clip, true);
+    QList<TZorvAbstractNode *> clones;
+    QList<TZorvTreeViewItem *> tops;
+    try {
+        {
+            TCloneBatch batch(doc->CloneHubs());
+            for (TZorvTreeViewItem *c : std::as_const(clip)) {
+                TZorvAbstractNode *clone = c->DataSource() ? c->DataSource()->Clone(ACopyBranch, true) : nullptr;
+                if (!clone)
+                    RaiseError(QStringLiteral("Page Item is nil"));
+                clones.append(clone);
+                target->DataSource()->AddNode(clone, true, true);
+            }
+        }
+        int at = afterPage ? ref->SiblingIndex() + 1 : -1;
+        for (TZorvAbstractNode *clone : std::as_const(clones)) {
+            TZorvTreeViewItem *top = CreatePageItem(clone, target, true, nullptr, at);
+            if (at >= 0)
+                ++at;
+            tops.append(top);
+            if (IsTeam())
+                RequestLockOfNewNode(clone, true);
+            top->setExpanded(false);
+        }
+        RecountPages();
+    } catch (...) {
+        for (TZorvTreeViewItem *t : std::as_const(tops))
+            delete t;
+        for (TZorvAbstractNode *c : std::as_const(clones)) {
+            if (target->DataSource()->AllNodeItems().contains(c))
+                target->DataSource()->RemoveNode(c, true, true);
+            else
+                delete c;
+        }
+        TZorvLogger::Submit(QStringLiteral("TZorvProjectTree.DoPasteCopy"));
+        UpdatePageItemIndex();
+        if (notice)
+            TPopInfo::ReleaseSelf();
+        TAlert::Ok(MessageTable[msgProjectClonePageError]);
+        return;
+    }
+    SelectItems(tops);
+    if (tops.size() == 1 && tops.first()->ItemType() == ItPage)
+        SetOpenItem(tops.first());
+    setFocus();
+    UpdatePageItemIndex();
+    if (notice)
+        TPopInfo::ReleaseSelf();
+}
+
+void TZorvProjectTree::DoPasetCut()
+{
+    const bool notice = IsLargePaste();
+    if (notice)
+        TPopInfo::Show(window(), MessageTable[msgProjectMovingPage]);
+    TWaitCursor wait;
+    TZorvTreeViewItem *click = CurrentClickItem();
+    const bool afterPage = click->ItemType() == ItPage && click->ParentItem();
+    TZorvTreeViewItem *target = afterPage ? click->ParentItem() : click;
+    TZorvTreeViewItem *source = ClipboardList().first()->ParentItem();
+    QList<TZorvTreeViewItem *> clip = ClipboardList();
+    SortItemsByIndex(clip, true);
+    struct TPlace { TZorvTreeViewItem *Item; int Index; };
+    QList<TPlace> places;
+    for (TZorvTreeViewItem *c : std::as_const(clip))
+        places.append({c, c->SiblingIndex()});
+    try {
+        ClearSelection();
+        TZorvTreeViewItem *after = click;
+        for (TZorvTreeViewItem *c : std::as_const(clip)) {
+            c->ParentItem()->TakeChildItem(c);
+            if (afterPage) {
+                target->InsertChildItem(after->SiblingIndex() + 1, c);
+                after = c;
+                target->DataSource()->SetIsModified(true);
+                c->DataSource()->SetIsModified(true);
+            } else {
+                target->AddChildItem(c);
+                target->DataSource()->SetIsModified(true);
+                c->DataSource()->MoveToParent(target->DataSource());
+            }
+        }
+        if (source && source->DataSource())
+            source->DataSource()->SetIsModified(true);
+        RecountPages();
+        SelectItems(clip);
+    } catch (...) {
+        for (const TPlace &p : std::as_const(places)) {
+            if (TZorvTreeViewItem *from = p.Item->ParentItem())
+                from->TakeChildItem(p.Item);
+            source->InsertChildItem(std::min(p.Index, source->childCount()), p.Item);
+            if (p.Item->DataSource() && p.Item->DataSource()->ParentNode() != source->DataSource())
+                p.Item->DataSource()->MoveToParent(source->DataSource());
+        }
+        RecountPages();
+        TZorvLogger::Submit(QStringLiteral("TZorvProjectTree.DoPasetCut"));
+        ClearClipboard();
+        UpdatePageItemIndex();
+        if (notice)
+            TPopInfo::ReleaseSelf();
+        TAlert::Ok(MessageTable[msgProjectMovePageError]);
+        return;
+    }
+    ClearClipboard();
+    UpdatePageItemIndex();
+    if (notice)
+        TPopInfo::ReleaseSelf();
+    viewport()->update();
+}
+
+void TZorvProjectTree::CopyTo()
+{
+    Copy(true);
+    if (ClipboardType() != CtCopyBranch) {
+        ClearClipboard();
+        return;
+    }
+    QString id;
+    {
+        TFrmProjectPaste dlg(this, CtCopyBranch);
+        if (dlg.exec() == mrOk)
+            id = dlg.ID();
+    }
+    TZorvDocument *doc = ProjectManager()->Document();
+    TZorvTreeViewItem *dest = id.isEmpty() || !doc ? nullptr : FindTreeViewItem(doc->GetMainModule()->FindNodeByID(id));
+    if (dest) {
+        ClearSelection();
+        SetCurrentClickItem(dest);
+        Paste();
+    }
+    ClearClipboard();
+}
+
+void TZorvProjectTree::MoveTo()
+{
+    Cut();
+    if (ClipboardType() != CtCut) {
+        ClearClipboard();
+        return;
+    }
+    QString id;
+    {
+        TFrmProjectPaste dlg(this, CtCut);
+        if (dlg.exec() == mrOk)
+            id = dlg.ID();
+    }
+    TZorvDocument *doc = ProjectManager()->Document();
+    TZorvTreeViewItem *dest = id.isEmpty() || !doc ? nullptr : FindTreeViewItem(doc->GetMainModule()->FindNodeByID(id));
+    if (dest) {
+        SetCurrentClickItem(dest);
+        Paste();
+    }
+    ClearClipboard();
+}
+
+// ---- drag and drop, fragment import ------------------------------------------------------
+
+bool TZorvProjectTree::CanStartDrag()
+{
+    if (!TZorvSimpleProjectTree::CanStartDrag())
+        return false;
+    if (IsTeam()) {
+        const QList<TZorvTreeViewItem *> &sel = InternalMultiSelected();
+        if (!sel.isEmpty() && IsMain(sel.first()->DataSource()))
+            return false;
+        if (!IsSelectionEditable())
+            return false;
+    }
+    return true;
+}
+
+void TZorvProjectTree::DoDragDropEnd(const QList<TZorvTreeViewItem *> &AList, TZorvTreeViewItem *AParentItem)
+{
+    if (AParentItem && AParentItem->DataSource())
+        for (TZorvTreeViewItem *i : AList)
+            if (i->DataSource() && i->DataSource()->ParentNode() != AParentItem->DataSource())
+                i->DataSource()->MoveToParent(AParentItem->DataSource());
+    UpdatePageItemIndex();
+    if (TZorvTreeViewItem *top = TopItem(0))
+        top->CalcShowText();
+    ClearClipboard();
+}
+
+bool TZorvProjectTree::CanAutoExpand(TZorvTreeViewItem *AItem) const
+{
+    return AItem && AItem->ItemType() == ItModule && !IsMain(AItem->DataSource());
+}
+
+void TZorvProjectTree::BeforeImportFragment()
+{
+    if (!FSaveCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FSaveCursor = true;
+    }
+    delete FConvertProjectImage;
+    QWidget *win = window();
+    // The window looks unchanged while the import rebuilds what is under it.
+    auto *cover = new QLabel(win);
+    cover->setPixmap(win->grab());
+    cover->setGeometry(win->rect());
+    cover->raise();
+    cover->show();
+    FConvertProjectImage = cover;
+}
+
+void TZorvProjectTree::AfterImportFragment(TZorvAbstractNode *AParentItem, const QList<TZorvAbstractNode *> &ASourceList)
+{
+    auto done = [this] {
+        delete FConvertProjectImage;
+        FConvertProjectImage = nullptr;
+        if (FSaveCursor) {
+            QApplication::restoreOverrideCursor();
+            FSaveCursor = false;
+        }
+    };
+    try {
+        if (AParentItem) {
+            TZorvTreeViewItem *item = FindTreeViewItem(AParentItem);
+            if (!item)
+                RaiseUnknownError();
+            DoCreateTreeItemBySourceList(item, ASourceList, true);
+        }
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+void TZorvProjectTree::DoCreateTreeItemBySourceList(TZorvTreeViewItem *AParentItem,
+                                                    const QList<TZorvAbstractNode *> &ASourceList, bool AOpen)
+{
+    for (TZorvAbstractNode *n : ASourceList)
+        if (!n || n->ParentNode() != AParentItem->DataSource())
+            RaiseUnknownError();
+    QList<TZorvTreeViewItem *> tops;
+    try {
+        for (TZorvAbstractNode *n : ASourceList) {
+            tops.append(CreatePageItem(n, AParentItem, true, nullptr, -1));
+            if (IsTeam())
+                RequestLockOfNewNode(n, true);
+        }
+    } catch (...) {
+        BeginUpdate();
+        for (TZorvTreeViewItem *t : std::as_const(tops))
+            delete t;
+        EndUpdate();
+        throw;
+    }
+    RecountPages();
+    UpdatePageItemIndex();
+    SelectItems(tops);
+    if (AOpen) {
+        TZorvTreeViewItem *open = nullptr;
+        for (TZorvTreeViewItem *t : std::as_const(tops)) {
+            if (t->ItemType() == ItPage) {
+                open = t;
+                break;
+            }
+            if (TZorvAbstractNode *p = t->DataSource()->GetFirstNode(ndtPageData)) {
+                open = FindTreeViewItem(p);
+                break;
+            }
+        }
+        if (open)
+            SetOpenItem(open);
+        else
+            ForgetOpenItem();
+    }
+    setFocus();
 }

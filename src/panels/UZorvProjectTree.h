@@ -53,11 +53,11 @@ public:
     bool CanChangePageStatus();
     bool CanImportPicturePages();
     bool CanImportFragment();
-    virtual bool CanCopy() { return false; }
-    virtual bool CanCopyTo() { return false; }
-    virtual bool CanSingleCopy() { return false; }
-    virtual bool CanCut() { return false; }
-    virtual bool CanPaste() { return false; }
+    bool CanCopy();
+    bool CanCopyTo() { return CanCut(); }
+    bool CanSingleCopy();
+    bool CanCut();
+    bool CanPaste();
     virtual bool CanLockPage() { return false; }
     virtual bool CanUnLockPage() { return false; }
     virtual bool HasMyLockedPages() { return false; }
@@ -87,6 +87,20 @@ public:
     void ChangePageStatus(int AValue);
     void OpenPreviousPage();
     void OpenNextPage();
+    // ---- the tree's clipboard (rows of this project, not the system clipboard) ------
+    void Copy(bool ACopyBranch);
+    void Cut();
+    void Paste();
+    void CopyTo();
+    void MoveTo();
+    /** The node IDs of the rows on the clipboard, in clipboard order. */
+    QStringList GetClipboardItemIds() const;
+    /** Builds the rows of nodes a fragment import added under AParentItem's node. */
+    void DoCreateTreeItemBySourceList(TZorvTreeViewItem *AParentItem, const QList<TZorvAbstractNode *> &ASourceList,
+                                      bool AOpen);
+    /** Whether the still picture of the window covers it (a fragment import runs). */
+    bool IsShowingImportCover() const { return FConvertProjectImage != nullptr; }
+
     /** Makes the row at a point of the viewport the command's target (and the only
      *  selection when it was not selected), as a right click does. */
     void CalcCurrentClickItem(const QPoint &AViewportPoint);
@@ -106,6 +120,13 @@ public:
     void AfterSave() override;
     void UpdatePageModified(TZorvAbstractNode *ANode) override;
     void UpdatePageItemTitle(TZorvAbstractNode *ANode) override;
+    void BeforeImportFragment() override;
+    void AfterImportFragment(TZorvAbstractNode *AParentItem, const QList<TZorvAbstractNode *> &ASourceList) override;
+
+    // ---- drag and drop of rows -------------------------------------------------------
+    bool CanStartDrag() override;
+    void DoDragDropEnd(const QList<TZorvTreeViewItem *> &AList, TZorvTreeViewItem *AParentItem) override;
+    bool CanAutoExpand(TZorvTreeViewItem *AItem) const override;
 
     // ---- item factory ----------------------------------------------------------------
     TZorvTreeViewItem *CreatePageItem(TZorvAbstractNode *ANode, QTreeWidgetItem *AParent) override;
@@ -147,9 +168,12 @@ private:
     void OpenTitleEditor(TZorvTreeViewItem *AItem);
     void MoveRows(bool AUp);
     TZorvTreeViewItem *NextOpenAfterDelete(QTreeWidgetItem *AParent, int AIndex);
-    void EndStatus();
+    void DoPasteCopy(bool ACopyBranch);
+    void DoPasetCut();
+    bool IsLargePaste();
 
     bool FIsFunctionEnabled = true;
     bool FSaveCursor = false;
+    QWidget *FConvertProjectImage = nullptr;
     QString FRenameAlert;
 };
