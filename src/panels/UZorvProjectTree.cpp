@@ -798,15 +798,20 @@ void TZorvProjectTree::CloneItems(bool ACloneBranch)
                     target->DataSource()->AddNode(clone, true, true);
                 }
             }
-            for (TZorvAbstractNode *clone : std::as_const(clones)) {
-                TZorvTreeViewItem *top = CreatePageItem(clone, target, true, nullptr, index++);
-                tops.append(top);
-                if (IsTeam())
-                    RequestLockOfNewNode(clone, true);
-                top->setExpanded(false);
-                top->CalcShowText();
+            BeginItemBatch();
+            try {
+                for (TZorvAbstractNode *clone : std::as_const(clones)) {
+                    TZorvTreeViewItem *top = CreatePageItem(clone, target, true, nullptr, index++);
+                    tops.append(top);
+                    if (IsTeam())
+                        RequestLockOfNewNode(clone, true);
+                    top->setExpanded(false);
+                }
+            } catch (...) {
+                EndItemBatch();
+                throw;
             }
-            RecountPages();
+            EndItemBatch();
         } catch (...) {
             for (TZorvTreeViewItem *t : std::as_const(tops))
                 delete t;
@@ -1466,16 +1471,22 @@ void TZorvProjectTree::DoPasteCopy(bool ACopyBranch)
             }
         }
         int at = afterPage ? ref->SiblingIndex() + 1 : -1;
-        for (TZorvAbstractNode *clone : std::as_const(clones)) {
-            TZorvTreeViewItem *top = CreatePageItem(clone, target, true, nullptr, at);
-            if (at >= 0)
-                ++at;
-            tops.append(top);
-            if (IsTeam())
-                RequestLockOfNewNode(clone, true);
-            top->setExpanded(false);
+        BeginItemBatch();
+        try {
+            for (TZorvAbstractNode *clone : std::as_const(clones)) {
+                TZorvTreeViewItem *top = CreatePageItem(clone, target, true, nullptr, at);
+                if (at >= 0)
+                    ++at;
+                tops.append(top);
+                if (IsTeam())
+                    RequestLockOfNewNode(clone, true);
+                top->setExpanded(false);
+            }
+        } catch (...) {
+            EndItemBatch();
+            throw;
         }
-        RecountPages();
+        EndItemBatch();
     } catch (...) {
         for (TZorvTreeViewItem *t : std::as_const(tops))
             delete t;

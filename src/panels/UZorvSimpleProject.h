@@ -52,6 +52,13 @@ public:
                                               const std::function<void(TZorvTreeViewItem *)> &ACreated, int AIndex);
     virtual void DoLockImageClick(TZorvTreeViewItem *AItem) { (void)AItem; }
     void DoOpenPage() override;
+    /** Rows made between these count their pages once, at the outermost end. */
+    void BeginItemBatch() { ++FCreateDepth; }
+    void EndItemBatch()
+    {
+        if (--FCreateDepth == 0)
+            RecountPages();
+    }
 
     // ---- IProjectDisplay -----------------------------------------------------------
     bool CanExecuteAction(TProjectAction) override { return false; }

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -735,7 +736,7 @@ void TZorvTreeView::ItemGone(TZorvTreeViewItem *AItem)
 
 void TZorvTreeView::ReconcileSelection()
 {
-    if (FDestroying)
+    if (FDestroying || FSelectingBatch)
         return;
     const QList<QTreeWidgetItem *> sel = selectedItems();
     QList<TZorvTreeViewItem *> gone;
@@ -747,12 +748,15 @@ void TZorvTreeView::ReconcileSelection()
         if (i->IsEditStatus())
             i->SetIsEditStatus(false);
     }
+    QSet<TZorvTreeViewItem *> known(FMultiSelected.cbegin(), FMultiSelected.cend());
     for (QTreeWidgetItem *q : sel) {
         if (q->type() != TZorvTreeViewItem::ItemTypeId)
             continue;
         auto *i = static_cast<TZorvTreeViewItem *>(q);
-        if (!FMultiSelected.contains(i))
+        if (!known.contains(i)) {
+            known.insert(i);
             FMultiSelected.append(i);
+        }
     }
     if (FSelected && !FSelected->isSelected())
         FSelected = FMultiSelected.isEmpty() ? nullptr : FMultiSelected.last();
@@ -800,9 +804,24 @@ void TZorvTreeView::SelectItems(const QList<TZorvTreeViewItem *> &AList)
         const QList<TZorvTreeViewItem *> list = AList;
         ClearSelection();
         FMultiSelectMode = true;
-        for (TZorvTreeViewItem *i : list)
-            SetItemSelectedState(i, true);
-        SetSelected(list.first());
+        // One selection change for the whole list, and the list kept in its order.
+        QItemSelection range;
+        QList<TZorvTreeViewItem *> chosen;
+        QSet<TZorvTreeViewItem *> seen;
+        for (TZorvTreeViewItem *i : list) {
+            if (!i || i->treeWidget() != this || seen.contains(i))
+                continue;
+            seen.insert(i);
+            chosen.append(i);
+            const QModelIndex idx = indexFromItem(i);
+            range.select(idx, idx);
+        }
+        FSelectingBatch = true;
+        selectionModel()->select(range, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        FSelectingBatch = false;
+        FMultiSelected = chosen;
+        if (!chosen.isEmpty())
+            SetSelected(chosen.first());
         FMultiSelectMode = false;
     }
     viewport()->update();
@@ -859,17 +878,16 @@ void TZorvTreeView::RestoreMultiSelected(TZorvTreeViewItem *AParent, const QList
 
 void TZorvTreeView::SortItemsByIndex(QList<TZorvTreeViewItem *> &AList, bool IsAscending)
 {
-    // A selection sort keeps equal indexes in their order.
-    for (int i = 0; i < AList.size(); ++i) {
-        int best = i;
-        for (int j = i + 1; j < AList.size(); ++j) {
-            const int a = AList[j]->SiblingIndex(), b = AList[best]->SiblingIndex();
-            if (IsAscending ? a < b : a > b)
-                best = j;
-        }
-        if (best != i)
-            AList.move(best, i);
-    }
+    // Each index is asked once; a stable sort keeps equal indexes in their order.
+    QList<QPair<int, TZorvTreeViewItem *>> keyed;
+    keyed.reserve(AList.size());
+    for (TZorvTreeViewItem *i : std::as_const(AList))
+        keyed.append({i->SiblingIndex(), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [IsAscending](const auto &A, const auto &B) {
+        return IsAscending ? A.first < B.first : A.first > B.first;
+    });
+    for (int k = 0; k < keyed.size(); ++k)
+        AList[k] = keyed[k].second;
 }
 
 TZorvTreeViewItem *TZorvTreeView::EndSelected(bool ATop) const

@@ -356,6 +356,7 @@ private:
     std::map<TTreeIconType, QImage> FIconBmps;
     QHash<TZorvAbstractNode *, TZorvTreeViewItem *> FItemByNode;
     quint64 FRowsGeneration = 0;
+    bool FSelectingBatch = false;
     TMultiSelectionMode FMultiSelectionMode = MtSameParent;
     bool FMultiSelect = true;
     bool FMultiSelectMode = false;
