@@ -28,14 +28,21 @@ namespace {
 constexpr int kModules = 200;
 constexpr int kPagesPerModule = 25;
 
+/** A new personal project of the default factory. */
+std::unique_ptr<TProjectManager> NewProjectManager()
+{
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    CurrentProjectType = ptPersonalProject;
+    auto manager = std::make_unique<TProjectManager>();
+    manager->CreateNew(nullptr, nullptr, TZorvProjectParams());
+    return manager;
+}
+
 struct TProject
 {
     TProject()
     {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        CurrentProjectType = ptPersonalProject;
-        Manager = std::make_unique<TProjectManager>();
-        Manager->CreateNew(nullptr, nullptr, TZorvProjectParams());
+        Manager = NewProjectManager();
         TZorvDocument *doc = Manager->Document();
         TZorvMainModule *main = doc->GetMainModule();
         for (TZorvAbstractNode *n : QList<TZorvAbstractNode *>(main->AllNodeItems()))
@@ -142,10 +149,7 @@ struct TPasteProject
 {
     TPasteProject()
     {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        CurrentProjectType = ptPersonalProject;
-        Manager = std::make_unique<TProjectManager>();
-        Manager->CreateNew(nullptr, nullptr, TZorvProjectParams());
+        Manager = NewProjectManager();
         TZorvDocument *doc = Manager->Document();
         TZorvMainModule *main = doc->GetMainModule();
         Source = doc->AddModule(main, QStringLiteral("Source"));

@@ -768,7 +768,6 @@ void TZorvProjectTree::CloneItems(bool ACloneBranch)
 {
     if (!CanClone())
         return;
-    TZorvDocument *doc = ProjectManager()->Document();
     int made = 0;
     {
         TStatusScope status(this, TProjectStatus::psCloning);
@@ -784,44 +783,16 @@ void TZorvProjectTree::CloneItems(bool ACloneBranch)
         int index = 0;
         for (TZorvTreeViewItem *i : list)
             index = std::max(index, i->SiblingIndex() + 1);
+        QList<TZorvAbstractNode *> sources;
+        for (TZorvTreeViewItem *i : std::as_const(list))
+            sources.append(i->DataSource());
         QList<TZorvAbstractNode *> clones;
         QList<TZorvTreeViewItem *> tops;
         try {
-            {
-                TCloneBatch batch(doc->CloneHubs());
-                for (TZorvTreeViewItem *i : list) {
-                    TZorvAbstractNode *clone = i->DataSource()->Clone(ACloneBranch, true);
-                    if (!clone)
-                        RaiseError(QStringLiteral("Page Item is nil"));
-                    clone->SetLockInfoIsMine();
-                    clones.append(clone);
-                    target->DataSource()->AddNode(clone, true, true);
-                }
-            }
-            BeginItemBatch();
-            try {
-                for (TZorvAbstractNode *clone : std::as_const(clones)) {
-                    TZorvTreeViewItem *top = CreatePageItem(clone, target, true, nullptr, index++);
-                    tops.append(top);
-                    if (IsTeam())
-                        RequestLockOfNewNode(clone, true);
-                    top->setExpanded(false);
-                }
-            } catch (...) {
-                EndItemBatch();
-                throw;
-            }
-            EndItemBatch();
+            CloneInto(sources, ACloneBranch, true, target, clones);
+            tops = AddCloneRows(clones, target, index);
         } catch (...) {
-            for (TZorvTreeViewItem *t : std::as_const(tops))
-                delete t;
-            for (TZorvAbstractNode *c : std::as_const(clones)) {
-                if (c->ParentNode() == target->DataSource()
-                    && target->DataSource()->AllNodeItems().contains(c))
-                    target->DataSource()->RemoveNode(c, true, true);
-                else
-                    delete c;
-            }
+            TakeBackClones(tops, clones, target);
             if (notice)
                 TPopInfo::ReleaseSelf();
             TZorvLogger::Submit(QStringLiteral("TZorvProjectTree.CloneItems"));
@@ -1446,7 +1417,6 @@ void TZorvProjectTree::Paste()
 
 void TZorvProjectTree::DoPasteCopy(bool ACopyBranch)
 {
-    TZorvDocument *doc = ProjectManager()->Document();
     TWaitCursor wait;
     const bool notice = IsLargePaste();
     if (notice)
@@ -1457,45 +1427,16 @@ void TZorvProjectTree::DoPasteCopy(bool ACopyBranch)
     TZorvTreeViewItem *target = afterPage ? ref->ParentItem() : ref;
     QList<TZorvTreeViewItem *> clip = ClipboardList();
     SortItemsByIndex(clip, true);
+    QList<TZorvAbstractNode *> sources;
+    for (TZorvTreeViewItem *c : std::as_const(clip))
+        sources.append(c->DataSource());
     QList<TZorvAbstractNode *> clones;
     QList<TZorvTreeViewItem *> tops;
     try {
-        {
-            TCloneBatch batch(doc->CloneHubs());
-            for (TZorvTreeViewItem *c : std::as_const(clip)) {
-                TZorvAbstractNode *clone = c->DataSource() ? c->DataSource()->Clone(ACopyBranch, true) : nullptr;
-                if (!clone)
-                    RaiseError(QStringLiteral("Page Item is nil"));
-                clones.append(clone);
-                target->DataSource()->AddNode(clone, true, true);
-            }
-        }
-        int at = afterPage ? ref->SiblingIndex() + 1 : -1;
-        BeginItemBatch();
-        try {
-            for (TZorvAbstractNode *clone : std::as_const(clones)) {
-                TZorvTreeViewItem *top = CreatePageItem(clone, target, true, nullptr, at);
-                if (at >= 0)
-                    ++at;
-                tops.append(top);
-                if (IsTeam())
-                    RequestLockOfNewNode(clone, true);
-                top->setExpanded(false);
-            }
-        } catch (...) {
-            EndItemBatch();
-            throw;
-        }
-        EndItemBatch();
+        CloneInto(sources, ACopyBranch, false, target, clones);
+        tops = AddCloneRows(clones, target, afterPage ? ref->SiblingIndex() + 1 : -1);
     } catch (...) {
-        for (TZorvTreeViewItem *t : std::as_const(tops))
-            delete t;
-        for (TZorvAbstractNode *c : std::as_const(clones)) {
-            if (target->DataSource()->AllNodeItems().contains(c))
-                target->DataSource()->RemoveNode(c, true, true);
-            else
-                delete c;
-        }
+        TakeBackClones(tops, clones, target);
         TZorvLogger::Submit(QStringLiteral("TZorvProjectTree.DoPasteCopy"));
         UpdatePageItemIndex();
         if (notice)
@@ -1732,4 +1673,62 @@ void TZorvProjectTree::DoCreateTreeItemBySourceList(TZorvTreeViewItem *AParentIt
             ForgetOpenItem();
     }
     setFocus();
+}
+
+// ---- clones shared by cloning and pasting ---------------------------------------------------
+
+void TZorvProjectTree::CloneInto(const QList<TZorvAbstractNode *> &ASources, bool ADeep, bool AStampMine,
+                                 TZorvTreeViewItem *ATarget, QList<TZorvAbstractNode *> &AClones)
+{
+    TZorvDocument *doc = ProjectManager()->Document();
+    // The batch re-points links between the copies, also when a copy fails.
+    TCloneBatch batch(doc->CloneHubs());
+    for (TZorvAbstractNode *n : ASources) {
+        TZorvAbstractNode *clone = n ? n->Clone(ADeep, true) : nullptr;
+        if (!clone)
+            RaiseError(QStringLiteral("Page Item is nil"));
+        if (AStampMine)
+            clone->SetLockInfoIsMine();
+        AClones.append(clone);
+        ATarget->DataSource()->AddNode(clone, true, true);
+    }
+}
+
+QList<TZorvTreeViewItem *> TZorvProjectTree::AddCloneRows(const QList<TZorvAbstractNode *> &AClones,
+                                                          TZorvTreeViewItem *ATarget, int AIndex)
+{
+    QList<TZorvTreeViewItem *> tops;
+    BeginItemBatch();
+    try {
+        for (TZorvAbstractNode *clone : AClones) {
+            TZorvTreeViewItem *top = CreatePageItem(clone, ATarget, true, nullptr, AIndex);
+            if (AIndex >= 0)
+                ++AIndex;
+            tops.append(top);
+            if (IsTeam())
+                RequestLockOfNewNode(clone, true);
+            top->setExpanded(false);
+        }
+    } catch (...) {
+        EndItemBatch();
+        for (TZorvTreeViewItem *t : std::as_const(tops))
+            delete t;
+        throw;
+    }
+    EndItemBatch();
+    return tops;
+}
+
+void TZorvProjectTree::TakeBackClones(const QList<TZorvTreeViewItem *> &ATops, const QList<TZorvAbstractNode *> &AClones,
+                                      TZorvTreeViewItem *ATarget)
+{
+    for (TZorvTreeViewItem *t : ATops)
+        delete t;
+    for (TZorvAbstractNode *c : AClones) {
+        if (ATarget->DataSource()->AllNodeItems().contains(c))
+            ATarget->DataSource()->RemoveNode(c, true, true);
+        else
+            delete c;
+    }
+    RecountPages();
 }

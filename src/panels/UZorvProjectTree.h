@@ -169,6 +169,15 @@ private:
     void MoveRows(bool AUp);
     TZorvTreeViewItem *NextOpenAfterDelete(QTreeWidgetItem *AParent, int AIndex);
     void DoPasteCopy(bool ACopyBranch);
+    /** Clones ASources (new IDs) and adds them to ATarget's node; AClones gets each
+     *  clone as it is made, so a failure can take them back. */
+    void CloneInto(const QList<TZorvAbstractNode *> &ASources, bool ADeep, bool AStampMine, TZorvTreeViewItem *ATarget,
+                   QList<TZorvAbstractNode *> &AClones);
+    /** The rows of the clones under ATarget from AIndex on (-1: at the end), collapsed. */
+    QList<TZorvTreeViewItem *> AddCloneRows(const QList<TZorvAbstractNode *> &AClones, TZorvTreeViewItem *ATarget,
+                                            int AIndex);
+    void TakeBackClones(const QList<TZorvTreeViewItem *> &ATops, const QList<TZorvAbstractNode *> &AClones,
+                        TZorvTreeViewItem *ATarget);
     void DoPasetCut();
     bool IsLargePaste();
 
