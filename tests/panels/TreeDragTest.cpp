@@ -156,6 +156,8 @@ TEST_F(TreeDragTest, DropPlacesFollowThePointer)
         TZorvTreeViewItem *parent = c.Parent.isEmpty() ? Tree()->TopItem(0) : Item(c.Parent);
         EXPECT_EQ(ItemChildren(parent), c.Children) << c.Name;
         EXPECT_EQ(Tree()->MultiSelected().size(), c.Dragged.size()) << c.Name;
+        // The program's tree gives the document the drop at its end.
+        ExpectDocumentEqualsTree();
         Tree()->UpdatePageItemIndex();
         ExpectDocumentEqualsTree();
         PM->CloseProject();
