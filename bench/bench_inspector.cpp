@@ -9,15 +9,19 @@
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageFactory.h>
+#include <document/UZorvPages.h>
 #include <document/UZorvPropConsts.h>
 #include <editor/UZorvPageWorker.h>
 #include <panels/UZorvPropertyPanel.h>
 
 #include <QApplication>
+#include <QSet>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -37,13 +41,20 @@ struct TPage
         Worker->resize(800, 600);
         Worker->SetDocument(Doc.get());
         Worker->LoadPage(page, false, false);
-        const char *kinds[] = {"Button", "Image", "Tree", "Avatar", "Repeater"};
+        const char *kinds[] = {"Button", "Image", "Tree", "AvatarEx", "Repeater"};
         for (int i = 0; i < 500; ++i)
             if (TZorvComponent *c = Worker->RootGroup()->CreateNewCom(QString::fromLatin1(kinds[i % 5]),
                                                                      QPointF(10 + (i % 20) * 60, 10 + (i / 20) * 60),
                                                                      false, QString()))
                 Mixed << c;
         Text = Worker->RootGroup()->CreateNewCom(QStringLiteral("TextInput"), QPointF(5, 5), false, QString());
+        QSet<QByteArray> classes;
+        for (TZorvComponent *c : std::as_const(Mixed))
+            classes.insert(c->metaObject()->className());
+        if (Mixed.size() != 500 || classes.size() != 5 || !Text) {
+            std::fprintf(stderr, "the page lacks components: %d of 5 classes\n", int(classes.size()));
+            std::abort();
+        }
         for (const TPropMapEntry *e : TPropMap::GetItems())
             Names << e->Name.toLatin1();
     }

@@ -19,6 +19,7 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvStrArrays.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QHash>
 #include <QLineEdit>
@@ -60,6 +61,14 @@ void Unbind(TBindings &ABindings, QObject *AControl)
     for (const QMetaObject::Connection &c : std::as_const(*it))
         QObject::disconnect(c);
     ABindings.erase(it);
+}
+
+/** A drop-down list at least 140 wide, without scroll bars when every item fits. */
+void FitDropDown(QComboBox *ACombo)
+{
+    ACombo->view()->setMinimumWidth(std::max(ACombo->width(), 140));
+    ACombo->view()->setVerticalScrollBarPolicy(ACombo->count() < ACombo->maxVisibleItems() ? Qt::ScrollBarAlwaysOff
+                                                                                          : Qt::ScrollBarAsNeeded);
 }
 
 bool IsComboBoxKind(const QObject *ACom)
@@ -466,6 +475,7 @@ void TPropertyValueBuidler::FillEnum(QWidget *AControl, TZorvPropObject *AObj, c
     combo->setCurrentIndex(combo->findData(current));
     if (AObj->PropName() == QLatin1String("AniType_Mobile"))
         combo->setMaxVisibleItems(combo->count());
+    FitDropDown(combo);
     FBindings[combo].append(connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int AIndex) {
              if (AIndex >= 0)
                  Changed(combo, combo->itemData(AIndex).toInt());
@@ -541,6 +551,7 @@ void TPropertyValueBuidler::FillNumber(QWidget *AControl, TZorvPropObject *AObj,
         combo->clear();
         combo->addItems(lines);
         combo->setCurrentIndex(AValue.toInt() - (skipFirst ? 1 : 0));
+        FitDropDown(combo);
         FBindings[combo].append(connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, skipFirst](int AIndex) {
                  if (AIndex >= 0)
                      Changed(combo, AIndex + (skipFirst ? 1 : 0));
@@ -623,6 +634,7 @@ void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, c
             combo->clear();
             combo->addItems(text->FontWeightStyleList());
             combo->setCurrentIndex(combo->findText(text->FontWeightStyle()));
+            FitDropDown(combo);
             FBindings[combo].append(connect(combo, &QComboBox::currentIndexChanged, this, [this, combo](int AIndex) {
                      if (AIndex >= 0)
                          Changed(combo, combo->itemText(AIndex));
@@ -699,6 +711,12 @@ void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, c
         };
         box->OnChanging = changed;
         box->OnChanged = changed;
+        // The main window takes its shortcuts back while the colour editor has the keys.
+        box->OnFocusChange = [this, box](QObject *) {
+            if (!FIsAssginValueDoing && OnDeactiveShortCut)
+                OnDeactiveShortCut(box);
+        };
+        box->OnCloseBox = nullptr;
         AObj->Value = QVariant::fromValue<quint32>(box->Color());
         box->PrevColor = box->Color();
         if (AControl->parentWidget())

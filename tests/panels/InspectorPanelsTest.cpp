@@ -13,6 +13,7 @@
 #include <document/UZorvPropConsts.h>
 #include <foundation/UZorvaneOptions.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -64,6 +65,8 @@ TEST_F(InspectorPanels, PickingInAListAndTickingABoxReachThePage)
     // An enumeration list: picking the next item writes its value.
     auto *status = EditorOf<TVaskComboBox>(panel, "Status");
     ASSERT_TRUE(status);
+    EXPECT_GE(status->view()->minimumWidth(), 140);
+    EXPECT_EQ(status->view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << "every item fits";
     const QString before = a->GetComponentPropValue("Status").toString();
     QTest::keyClick(status, Qt::Key_Down);
     ASSERT_EQ(Seen.size(), 2u);
