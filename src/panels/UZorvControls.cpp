@@ -46,7 +46,9 @@ QStringList SplitSetText(QString AText)
     return parts;
 }
 
-QString EnumCaption(const QMetaEnum &AEnum, int AValue)
+} // namespace
+
+QString EnumValueText(const QMetaEnum &AEnum, int AValue)
 {
     // The program's texts once it made its manager (start-up does); values show their names till then.
     try {
@@ -58,8 +60,6 @@ QString EnumCaption(const QMetaEnum &AEnum, int AValue)
     }
     return QString::fromLatin1(AEnum.valueToKey(AValue));
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // icon-button row
@@ -417,7 +417,7 @@ void TSetPropPanel::SetTypeInfo(const QMetaEnum &AEnum)
     int y = 0;
     for (int i = 0; i < AEnum.keyCount(); ++i) {
         auto *box = new TVaskCheckBox(this);
-        box->setText(EnumCaption(AEnum, AEnum.value(i)));
+        box->setText(EnumValueText(AEnum, AEnum.value(i)));
         box->adjustSize();
         box->move(0, y);
         box->show();

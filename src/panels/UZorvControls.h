@@ -16,6 +16,9 @@
 
 class TIconEnum;
 
+/** The display text of an enumeration value (the enumeration texts), else its name. */
+QString EnumValueText(const QMetaEnum &AEnum, int AValue);
+
 /**
  * A row of icon buttons for the one enumeration or set property of a
  * TIconEnum holder: one button per value, exclusive for an enumeration,

@@ -17,7 +17,6 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
-#include <foundation/UZorvStrArrays.h>
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -36,19 +35,6 @@ QString FirstLine(const QString &AText)
 {
     const QString first = AText.section(QLatin1Char('\n'), 0, 0);
     return AText.isEmpty() ? QStringLiteral("...") : first;
-}
-
-QString EnumDisplayText(const QMetaEnum &AEnum, int AValue)
-{
-    // The program's texts once it made its manager (start-up does); values show their names till then.
-    try {
-        const QString text = HasEnumStrManager() ? GetEnumNameStrOf(AEnum, AValue) : QString();
-        if (!text.isEmpty())
-            return text;
-    } catch (const std::exception &) {
-        // Values without a registered text show their names.
-    }
-    return QString::fromLatin1(AEnum.valueToKey(AValue));
 }
 
 using TBindings = QHash<QObject *, QList<QMetaObject::Connection>>;
@@ -461,7 +447,7 @@ void TPropertyValueBuidler::FillEnum(QWidget *AControl, TZorvPropObject *AObj, c
     const auto *alert = dynamic_cast<const IZorvAlertButtonTexts *>(FComList.last());
     const bool yesNo = QByteArray(e.name()) == "TZorvYesAndNo";
     auto itemText = [&](int v) {
-        return alert && yesNo ? alert->AlertButtonText(TZorvYesAndNo(v)) : EnumDisplayText(e, v);
+        return alert && yesNo ? alert->AlertButtonText(TZorvYesAndNo(v)) : EnumValueText(e, v);
     };
     combo->clear();
     for (int i = 0; i < e.keyCount(); ++i) {
