@@ -7,6 +7,7 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvTextComponent.h>
+#include <controls/UZorvColorsManager.h>
 #include <controls/VaskNumbers.h>
 #include <controls/VaskSmallControls.h>
 #include <controls/ZorvColorboxs.h>
@@ -703,6 +704,19 @@ void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, c
                 OnDeactiveShortCut(box);
         };
         box->OnCloseBox = nullptr;
+        // The user's own favourite and recent colours and open sections live in the shared
+        // store, which the drop-down makes when it first opens.
+        box->OnPopupBox = [box](QObject *) {
+            TZorvColorsManager *m = ColorsManager();
+            box->SetLocalFavoriteColors(&m->FavoriteColors());
+            box->SetLocalRecentColors(&m->RecentColors());
+            box->SetExpandModes(m->ExpandModes());
+            box->UpdateLayout();
+        };
+        box->OnExpandModeChange = [this, box](QObject *) {
+            if (!FIsAssginValueDoing)
+                ColorsManager()->SetExpandModes(box->ExpandModes());
+        };
         AObj->Value = QVariant::fromValue<quint32>(box->Color());
         box->PrevColor = box->Color();
         if (AControl->parentWidget())
