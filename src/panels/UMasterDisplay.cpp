@@ -53,7 +53,13 @@ public:
         F.setPixelSize(11);
         P->setFont(F);
         P->setPen(QColor::fromRgba(0xFF1B1B1B));
+        // The title of the row being renamed lies under the edit box: not drawn.
         const QString Title = AIndex.data(Qt::DisplayRole).toString();
+        auto *L = qobject_cast<QListView *>(parent());
+        if (L && L->property("zvRenamingRow").toInt() == AIndex.row() + 1) {
+            P->restore();
+            return;
+        }
         P->drawText(Text, Qt::AlignCenter | Qt::TextSingleLine,
                     QFontMetrics(F).elidedText(Title, Qt::ElideRight, Text.width()));
         P->restore();
@@ -400,7 +406,9 @@ void TFrame_MasterDisplay::StartRename(QListWidgetItem *AItem)
     FHasExited = false;
     FRenameItem = AItem;
     const QRect R = FList->visualItemRect(AItem);
-    FRenameEdit->setGeometry(R.left() + 5, R.bottom() - 18, qMax(20, R.width() - 10), 17);
+    FRenameEdit->setGeometry(R.left() + 11, R.bottom() - 6 - 18, qMax(20, R.width() - 22), 17);
+    FList->setProperty("zvRenamingRow", FList->row(AItem) + 1);
+    FList->viewport()->update();
     FRenameEdit->setText(M->Title());
     FRenameEdit->show();
     FRenameEdit->selectAll();
@@ -414,6 +422,8 @@ void TFrame_MasterDisplay::EndRename(bool ACommit)
     TZorvMasterPage *M = MasterOf(FRenameItem);
     const QString Text = FRenameEdit->text().trimmed();
     FRenameEdit->hide();
+    FList->setProperty("zvRenamingRow", 0);
+    FList->viewport()->update();
     FRenameItem = nullptr;
     if (ACommit && M && Text != M->Title())
         ScheduleRename(M->ID(), Text);

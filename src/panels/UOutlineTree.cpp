@@ -1173,10 +1173,19 @@ void TOutlineTreeView::MouseRelease(QMouseEvent *e)
         }
         return;
     }
-    if (!Row || Row != FPressItem || !Row->ComData() || Row->FIsLocked)
+    if (!Row || Row != FPressItem || !Row->ComData())
         return;
     if (e->button() == Qt::RightButton)
         return; // the context menu handles it
+    // The padlock of a locked row unlocks it.
+    if (ShowsPadlockAt(Row, e->pos())) {
+        TZorvGroup *G = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+        if (G && Row->ComData()->ParentGroup() == G)
+            UnlockItem(Row);
+        return;
+    }
+    if (Row->FIsLocked)
+        return;
     try {
         if (!Row->FIsSelected) {
             Row->FClickCount = 0;
@@ -1184,12 +1193,6 @@ void TOutlineTreeView::MouseRelease(QMouseEvent *e)
         }
         if (FPressOnArrow && ExpandRect(Row).contains(e->pos())) {
             ItemExpandeChange(Row);
-            return;
-        }
-        if (ShowsPadlockAt(Row, e->pos())) {
-            TZorvGroup *G = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
-            if (G && Row->ComData()->ParentGroup() == G)
-                UnlockItem(Row);
             return;
         }
         SelectItemByClick(Row, e->modifiers());

@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -426,4 +427,49 @@ TEST_F(OutlineTreeTest, APopupPanelIsAlwaysSelectedAlone)
     EXPECT_EQ(Selected(), QStringList({"P"}));
     Click(NameAt("A"), Qt::ControlModifier);
     EXPECT_EQ(Selected(), QStringList({"A"}));
+}
+
+TEST_F(OutlineTreeTest, PadlockHoverMenuAndSizeState)
+{
+    LoadStandard();
+    // A lock set in the editor shows the padlock; a click on it unlocks.
+    Com("B")->SetIsLocked(true, false);
+    TOutlineTreeItem *B = RowOf("B");
+    ASSERT_TRUE(B->IsLocked());
+    EXPECT_TRUE(B->ShowsPadlock());
+    const QRect R = Outline->ItemRect(B);
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(View()->width() - 12, R.center().y()));
+    EXPECT_FALSE(Com("B")->Locked());
+    EXPECT_FALSE(B->IsLocked());
+
+    // Hover frames the component in the editor.
+    QTest::mouseMove(View(), NameAt("A"));
+    EXPECT_EQ(Outline->HoverdItem(), RowOf("A"));
+    EXPECT_TRUE(Com("A")->IsHovered());
+    QTest::mouseMove(View(), NameAt("B"));
+    EXPECT_FALSE(Com("A")->IsHovered());
+    EXPECT_TRUE(Com("B")->IsHovered());
+
+    // The row menu selects an unselected row first; a locked row has none.
+    QContextMenuEvent Menu(QContextMenuEvent::Mouse, NameAt("A"), View()->mapToGlobal(NameAt("A")));
+    QApplication::sendEvent(View(), &Menu);
+    EXPECT_EQ(Selected(), QStringList({"A"}));
+    EXPECT_TRUE(Outline->ItemPopupMenu()->isVisible());
+    Outline->ItemPopupMenu()->hide();
+    Com("B")->SetIsLocked(true, false);
+    QContextMenuEvent Locked(QContextMenuEvent::Mouse, NameAt("B"), View()->mapToGlobal(NameAt("B")));
+    QApplication::sendEvent(View(), &Locked);
+    EXPECT_FALSE(Outline->ItemPopupMenu()->isVisible());
+    EXPECT_EQ(Selected(), QStringList({"A"}));
+
+    // The size button switches between the normal and the largest size.
+    QList<TLibsExpandState> States;
+    Outline->OnExpandChanged = [&](TLibsExpandState S) { States << S; };
+    QTest::mouseClick(Outline->ExpandIcon(), Qt::LeftButton);
+    QTest::mouseClick(Outline->ExpandIcon(), Qt::LeftButton);
+    EXPECT_EQ(States, (QList<TLibsExpandState>{esMax, esNormal}));
+
+    // A double click on a group's row enters it.
+    QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, NameAt("G"));
+    EXPECT_EQ(Worker->ActiveGroup(), Com("G"));
 }
