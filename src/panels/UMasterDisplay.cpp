@@ -1,5 +1,6 @@
 #include "UMasterDisplay.h"
 
+#include "UPanelLook.h"
 #include "UZorvSimpleProject.h"
 
 #include <controls/VaskSearchEdit.h>
@@ -163,13 +164,7 @@ void TMasterListBox::keyReleaseEvent(QKeyEvent *e)
 TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget *AParent, TProjectManager *AManager)
     : QWidget(AParent), FProjectManager(AManager), FAdapter(std::make_unique<TMasterSearchAdapter>())
 {
-    setAutoFillBackground(true);
-    QPalette Pal = palette();
-    Pal.setColor(QPalette::Window, QColor::fromRgba(0xFFFAFAFA));
-    setPalette(Pal);
-    auto *Lay = new QVBoxLayout(this);
-    Lay->setContentsMargins(0, 0, 0, 0);
-    Lay->setSpacing(2);
+    auto *Lay = MakePanelColumn(this, 2);
 
     auto *Head = new QHBoxLayout();
     Head->setContentsMargins(6, 2, 4, 2);
@@ -387,7 +382,7 @@ void TFrame_MasterDisplay::DeleteMaster(TZorvMasterPage *AMaster)
         RefreshMasters();
         return;
     }
-    QString Text = MessageTable[msgProjectMasterRemoverErrorByPageUsing] + QLatin1Char('\n');
+    QString Text = MessageTable[msgMasterUsedByPages] + QLatin1Char('\n');
     QStringList Paths;
     for (const QString &ID : Refs)
         if (TZorvPage *Page = D->FindPageByID(ID))
@@ -395,7 +390,7 @@ void TFrame_MasterDisplay::DeleteMaster(TZorvMasterPage *AMaster)
     Paths.sort();
     for (const QString &Path : Paths)
         Text += QStringLiteral("\r\n") + Path;
-    TAlert::Ok(Text, MessageTable[msgMaster]);
+    TAlert::Ok(Text, MessageTable[msgMasterCannotRemove]);
 }
 
 void TFrame_MasterDisplay::StartRename(QListWidgetItem *AItem)

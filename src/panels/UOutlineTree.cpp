@@ -1,5 +1,7 @@
 #include "UOutlineTree.h"
 
+#include "UPanelLook.h"
+
 #include <components/UZorvGroup.h>
 #include <components/UZorvGroupExts.h>
 #include <components/UZorvComInterface.h>
@@ -69,12 +71,12 @@ template <typename F> void AsOperation(const char *AOperation, F &&AStep)
 }
 
 /** A notification handler: what it raises is reported, never thrown into the group. */
-template <typename F> void AtSlot(F &&AStep)
+template <typename F> void AtSlot(TOutlineTreeView *ATree, F &&AStep)
 {
     try {
         AStep();
     } catch (const std::exception &e) {
-        TOutlineTreeView::ReportRowFailure(e);
+        ATree->ReportRowFailure(e);
     }
 }
 
@@ -157,14 +159,14 @@ void TOutlineTreeItem::SetComData(TZorvComponent *ACom)
     });
     const void *Key = this;
     ACom->AddPropertyChangeNotify(Key, [this](const QString &N, const QVariant &V) {
-        AtSlot([&] { OnPropertyChanged(N, V); });
+        AtSlot(FTreeView, [&] { OnPropertyChanged(N, V); });
     });
     if (TZorvGroup *G = Group()) {
-        G->AddComsAddNotify(Key, [this](const QList<TZorvComponent *> &L) { AtSlot([&] { OnAddCom(L); }); });
-        G->AddComsRemoveNotify(Key, [this](const QList<TZorvComponent *> &L) { AtSlot([&] { OnRemoveCom(L); }); });
-        G->AddComsZOrderChangedNotify(Key, [this] { AtSlot([&] { OnZOrderChanged(); }); });
-        G->AddComsSelectedChangedNotify(Key, [this] { AtSlot([&] { OnComSelChanged(); }); });
-        G->AddGroupEditChangedNotify(Key, [this] { AtSlot([&] { OnGroupEditChanged(); }); });
+        G->AddComsAddNotify(Key, [this](const QList<TZorvComponent *> &L) { AtSlot(FTreeView, [&] { OnAddCom(L); }); });
+        G->AddComsRemoveNotify(Key, [this](const QList<TZorvComponent *> &L) { AtSlot(FTreeView, [&] { OnRemoveCom(L); }); });
+        G->AddComsZOrderChangedNotify(Key, [this] { AtSlot(FTreeView, [&] { OnZOrderChanged(); }); });
+        G->AddComsSelectedChangedNotify(Key, [this] { AtSlot(FTreeView, [&] { OnComSelChanged(); }); });
+        G->AddGroupEditChangedNotify(Key, [this] { AtSlot(FTreeView, [&] { OnGroupEditChanged(); }); });
     }
     FBound = true;
 }
@@ -332,18 +334,23 @@ void TOutlineTreeItem::OnAddCom(const QList<TZorvComponent *> &AComs)
     AsOperation("TOutlineTreeItem.OnAddCom", [&] {
         const TTreeState Old = FTreeView->FTreeState;
         FTreeView->FTreeState = tsAddNode;
-        bool Any = false;
-        for (TZorvComponent *C : AComs)
-            if (C && C->ParentGroup() == G && !FindItemByCom(C)) {
-                AddItem(C);
-                Any = true;
-            }
-        // Rows are put at their z-order as they come; one sort settles a batch.
-        if (Any)
-            SortChildren();
+        try {
+            bool Any = false;
+            for (TZorvComponent *C : AComs)
+                if (C && C->ParentGroup() == G && !FindItemByCom(C)) {
+                    AddItem(C);
+                    Any = true;
+                }
+            // Rows are put at their z-order as they come; one sort settles a batch.
+            if (Any)
+                SortChildren();
+        } catch (...) {
+            FTreeView->FTreeState = Old;
+            throw;
+        }
         FTreeView->FTreeState = Old;
+        FTreeView->RowsChanged();
     });
-    FTreeView->RowsChanged();
 }
 
 void TOutlineTreeItem::OnRemoveCom(const QList<TZorvComponent *> &AComs)
@@ -490,13 +497,7 @@ void TOutlineTreeViewport::keyPressEvent(QKeyEvent *e)
 
 TOutlineTreeView::TOutlineTreeView(QWidget *AParent) : QWidget(AParent)
 {
-    setAutoFillBackground(true);
-    QPalette Pal = palette();
-    Pal.setColor(QPalette::Window, QColor::fromRgba(0xFFFAFAFA));
-    setPalette(Pal);
-    auto *Lay = new QVBoxLayout(this);
-    Lay->setContentsMargins(0, 0, 0, 0);
-    Lay->setSpacing(0);
+    auto *Lay = MakePanelColumn(this, 0);
 
     FTitleBar = new QWidget(this);
     FTitleBar->setFixedHeight(24);
@@ -555,7 +556,8 @@ TOutlineTreeView::~TOutlineTreeView()
 
 void TOutlineTreeView::ReportRowFailure(const std::exception &AError)
 {
-    WriteLog(QString::fromUtf8(AError.what()));
+    FLastRowFailure = QString::fromUtf8(AError.what());
+    WriteLog(FLastRowFailure);
 }
 
 void TOutlineTreeView::ResetStringResource()
@@ -639,7 +641,7 @@ void TOutlineTreeView::Load(TZorvGroup *AGroup)
         try {
             Self->Build(Group.data());
         } catch (const std::exception &e) {
-            ReportRowFailure(e);
+            Self->ReportRowFailure(e);
         }
     });
 }

@@ -229,7 +229,9 @@ public:
     /** Row structure changed: the shown rows are listed again and repainted. */
     void RowsChanged();
     /** Rebuild failures are raised with the operation's name; this reports them. */
-    static void ReportRowFailure(const std::exception &AError);
+    void ReportRowFailure(const std::exception &AError);
+    /** The text of the last failure reported, empty before any. */
+    QString LastRowFailure() const { return FLastRowFailure; }
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
@@ -291,6 +293,7 @@ private:
     mutable QHash<const TOutlineTreeItem *, int> FRowIndex;
     mutable bool FRowsDirty = true;
     int FContentWidth = 0;
+    QString FLastRowFailure;
     std::unique_ptr<QFontMetrics> FRowMetrics;
 
     // Press, click and drag state.

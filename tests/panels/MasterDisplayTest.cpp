@@ -144,12 +144,16 @@ TEST_F(MasterDisplayTest, AnUnusedMasterIsDeletedAUsedOneIsKeptWithItsPages)
     EXPECT_TRUE(Boxes.Texts.isEmpty());
 
     Panel()->List()->setCurrentItem(Row("Header"));
+    TScopedMessageTexts Words({{msgMasterCannotRemove, QStringLiteral("Cannot remove this master.")},
+                               {msgMasterUsedByPages, QStringLiteral("This master is used by the following page(s): ")}});
     Panel()->DeleteMaster(Master("Header"));
     EXPECT_EQ(Titles(), QStringList({"Header", "Footer.v2"}));
     ASSERT_EQ(Boxes.Texts.size(), 1);
     // One line per using page: its path in the page tree.
+    EXPECT_EQ(Boxes.Titles.first(), QStringLiteral("Cannot remove this master."));
     const QStringList Lines = Boxes.Texts.first().split(QStringLiteral("\r\n"));
     ASSERT_EQ(Lines.size(), 3) << Boxes.Texts.first().toStdString();
+    EXPECT_EQ(Lines[0], QStringLiteral("This master is used by the following page(s): \n"));
     EXPECT_TRUE(Lines[1].endsWith(QLatin1String("/A/a1"))) << Lines[1].toStdString();
     EXPECT_TRUE(Lines[2].endsWith(QLatin1String("/P1"))) << Lines[2].toStdString();
 }

@@ -9,6 +9,7 @@
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvTypes.h>
 #include <editor/UGroupSelection.h>
+#include <foundation/HalvikError.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvLockLayers.h>
 #include <platform/ZvMessaging.h>
@@ -28,6 +29,20 @@
 using namespace pagexml;
 
 namespace {
+
+/** A component whose name cannot be read while Fail is set. */
+class TNamelessCom : public TZorvComponent
+{
+public:
+    using TZorvComponent::TZorvComponent;
+    QString GetDisplayName() override
+    {
+        if (Fail)
+            RaiseError(QStringLiteral("no name"));
+        return TZorvComponent::GetDisplayName();
+    }
+    bool Fail = false;
+};
 
 class TManualClock : public IUiClock
 {
@@ -472,4 +487,19 @@ TEST_F(OutlineTreeTest, PadlockHoverMenuAndSizeState)
     // A double click on a group's row enters it.
     QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, NameAt("G"));
     EXPECT_EQ(Worker->ActiveGroup(), Com("G"));
+}
+
+TEST_F(OutlineTreeTest, ARowFailureIsReportedWithTheOperationsName)
+{
+    LoadStandard();
+    auto *C = new TNamelessCom(Worker->RootGroup(), 3, nullptr, QStringLiteral("Image"));
+    C->Fail = true;
+    Worker->RootGroup()->NotificationComsAdd({C}); // does not throw into the group
+    EXPECT_TRUE(Outline->LastRowFailure().startsWith(QLatin1String("TOutlineTreeItem.OnAddCom.")))
+        << Outline->LastRowFailure().toStdString();
+    EXPECT_TRUE(Outline->LastRowFailure().contains(QLatin1String("no name")));
+    EXPECT_EQ(Outline->TreeState(), tsNormal);
+    C->Fail = false;
+    Outline->Clear();
+    delete C;
 }
