@@ -1781,10 +1781,12 @@ enum TZorvMessageID {
     msgFileReadErrorCode,
     msgInteractionClickToClose,
     msgInteractionInverse,
+    msgMasterCannotRemove,
+    msgMasterUsedByPages,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1775;
+constexpr int ZorvMessageCount = 1777;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2295,8 +2297,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
     "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",
     "ProjectTreeOpeningPageWait", "FileIsFolder", "FileReadErrorCode", "InteractionClickToClose",
-    "InteractionInverse",
+    "InteractionInverse", "MasterCannotRemove", "MasterUsedByPages",
 };
 
-static_assert(ZorvMessageCount == msgInteractionInverse + 1,
+static_assert(ZorvMessageCount == msgMasterUsedByPages + 1,
               "every identifier needs its key");

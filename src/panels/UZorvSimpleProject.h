@@ -121,7 +121,7 @@ class TZorvPanelsDisplayFactory : public IProjectDisplayFactory
 {
 public:
     std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *AManager) override;
-    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *, TProjectManager *) override { return nullptr; }
+    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *AParent, TProjectManager *AManager) override;
 };
 
 /** The one factory of the program (lives as long as the process). */
