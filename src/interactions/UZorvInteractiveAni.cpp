@@ -130,20 +130,20 @@ public:
             takeAnimation(animationCount() - 1);
     }
 
-    quint64 Play(const TZvAniSpec &ASpec, IZvAniClient *AClient)
+    quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient)
     {
-        TZorvComponent *com = ASpec.Target;
+        TZorvComponent *com = APlan.Target;
         if (!com || !com->isVisible())
             return 0;
         TZvAniRecord &r = FRecords.emplace_back();
         r.Id = ++GLastAniId;
-        r.AutoReverse = ASpec.AutoReverse;
-        r.Prop = ASpec.Property;
-        r.From = ASpec.StartFromCurrent ? ReadAniProp(com, ASpec.Property) : ASpec.StartFloat;
-        r.To = ASpec.StopFloat;
-        r.LoopMs = ASpec.DurationMs() * (ASpec.AutoReverse ? 2 : 1);
-        r.Total = ASpec.Loop ? -1 : r.LoopMs;
-        r.Easing = CurveOf(ASpec.Interpolation, ASpec.IsOut);
+        r.AutoReverse = APlan.AutoReverse;
+        r.Prop = APlan.Property;
+        r.From = APlan.StartFromCurrent ? ReadAniProp(com, APlan.Property) : APlan.StartFloat;
+        r.To = APlan.StopFloat;
+        r.LoopMs = APlan.DurationMs() * (APlan.AutoReverse ? 2 : 1);
+        r.Total = APlan.Loop ? -1 : r.LoopMs;
+        r.Easing = CurveOf(APlan.Interpolation, APlan.IsOut);
         r.Client = AClient;
         r.Com = com;
         ++FPlaying;
@@ -316,15 +316,15 @@ private:
     bool FHoles = false;
 };
 
-int TZvAniSpec::DurationMs() const
+int TZvAniPlan::DurationMs() const
 {
     // Qt counts whole milliseconds; anything shorter still plays one.
     return std::max(1, int(std::lround(DurationSec * 1000)));
 }
 
-quint64 ZvPlayAni(const TZvAniSpec &ASpec, IZvAniClient *AClient)
+quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient)
 {
-    return TZvAniTicker::Instance().Play(ASpec, AClient);
+    return TZvAniTicker::Instance().Play(APlan, AClient);
 }
 
 void ZvTerminateAni(quint64 AId)
@@ -468,9 +468,9 @@ void TZvPropertyAni::StartAni()
     if (!com || !com->isVisible())
         return;
     const float from = StartFromCurrent ? ReadAniProp(com, FProp) : StartFloat;
-    TZvAniSpec spec; // for its rounding to whole milliseconds
-    spec.DurationSec = FDurationSec;
-    const int ms = spec.DurationMs();
+    TZvAniPlan plan; // for its rounding to whole milliseconds
+    plan.DurationSec = FDurationSec;
+    const int ms = plan.DurationMs();
     if (AutoReverse) {
         setDuration(ms * 2);
         setKeyValues({{0.0, QVariant(from)}, {0.5, QVariant(StopFloat)}, {1.0, QVariant(from)}});

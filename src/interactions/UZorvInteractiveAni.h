@@ -39,7 +39,7 @@ void WriteAniProp(TZorvComponent *ACom, TZvAniProp AProp, float AValue);
  * One property animation a command plays: plain data, played on the shared
  * clock as a record (no object of its own) by ZvPlayAni.
  */
-struct TZvAniSpec
+struct TZvAniPlan
 {
     TZorvComponent *Target = nullptr;
     TZvAniProp Property = TZvAniProp::Unknown;
@@ -70,11 +70,11 @@ public:
 };
 
 /**
- * Plays @p ASpec on the shared clock from its next step and writes its start
+ * Plays @p APlan on the shared clock from its next step and writes its start
  * value now; reports its end to @p AClient. Returns the animation's id, or 0
  * when it does not start (component hidden or gone).
  */
-quint64 ZvPlayAni(const TZvAniSpec &ASpec, IZvAniClient *AClient);
+quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient);
 /** Stops a playing animation where it is and reports it terminated; nothing for an unknown id. */
 void ZvTerminateAni(quint64 AId);
 /** Stops a playing animation without a report (its client goes away). */

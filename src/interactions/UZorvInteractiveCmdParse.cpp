@@ -106,7 +106,7 @@ bool ZvVarToBool(const QVariant &AValue)
 // ---------------------------------------------------------------------------
 // the framework
 
-void TZorvInteractiveCmdParser::ParseCommand(QList<TZvAniSpec> &AAniItems)
+void TZorvInteractiveCmdParser::ParseCommand(QList<TZvAniPlan> &AAniItems)
 {
     if (!Command)
         return;
@@ -153,7 +153,7 @@ void TZorvInteractiveCmdParser::SaveProps(const QStringList &ANames)
     }
 }
 
-void TZorvInteractiveCmdParser::BuildAnimations(QList<TZvAniSpec> &AAniItems, const QStringList &ANames,
+void TZorvInteractiveCmdParser::BuildAnimations(QList<TZvAniPlan> &AAniItems, const QStringList &ANames,
                                                 const QList<float> &AStarts, const QList<float> &AStops)
 {
     if (ANames.size() != AStops.size() || (!AStarts.isEmpty() && AStarts.size() != ANames.size()))
@@ -165,7 +165,7 @@ void TZorvInteractiveCmdParser::BuildAnimations(QList<TZvAniSpec> &AAniItems, co
     const bool autoReverse = ParamBool(QStringLiteral("AniAutoReverse"));
     const bool loop = ParamBool(QStringLiteral("AniLoop"));
     for (qsizetype i = 0; i < ANames.size(); ++i) {
-        TZvAniSpec &ani = AAniItems.emplace_back();
+        TZvAniPlan &ani = AAniItems.emplace_back();
         ani.Target = TargetCom;
         ani.Property = AniPropOfName(ANames[i]);
         ani.DurationSec = duration;
@@ -295,7 +295,7 @@ QString TextPropOf(TZorvComponent *ACom)
 
 } // namespace
 
-void TParser_CmdVisibility::doParseCommand(QList<TZvAniSpec> &AAniItems)
+void TParser_CmdVisibility::doParseCommand(QList<TZvAniPlan> &AAniItems)
 {
     SaveProps({QStringLiteral("Visible"), QStringLiteral("IsShow"), QStringLiteral("Alpha100")});
     const bool forceFromInit = ParamBool(QStringLiteral("ForceFromInitValue"));
@@ -361,7 +361,7 @@ void TParser_CmdVisibility::doParseCommand(QList<TZvAniSpec> &AAniItems)
     BuildAnimations(AAniItems, {QStringLiteral("Alpha")}, {}, {stop});
 }
 
-void TParser_CmdMove::doParseCommand(QList<TZvAniSpec> &AAniItems)
+void TParser_CmdMove::doParseCommand(QList<TZvAniPlan> &AAniItems)
 {
     static const QStringList xy = {QStringLiteral("X"), QStringLiteral("Y")};
     SaveProps(xy);
@@ -416,7 +416,7 @@ void TParser_CmdMove::doParseCommand(QList<TZvAniSpec> &AAniItems)
     };
 }
 
-void TParser_CmdTerminate::doParseCommand(QList<TZvAniSpec> &)
+void TParser_CmdTerminate::doParseCommand(QList<TZvAniPlan> &)
 {
     QPointer<TZorvComponent> source = SourceOf(Command);
     QPointer<TZorvComponent> target = TargetCom;
@@ -426,7 +426,7 @@ void TParser_CmdTerminate::doParseCommand(QList<TZvAniSpec> &)
     };
 }
 
-void TParser_CmdPopupState::doParseCommand(QList<TZvAniSpec> &)
+void TParser_CmdPopupState::doParseCommand(QList<TZvAniPlan> &)
 {
     auto *panel = qobject_cast<TZorvPopupPanelBase *>(TargetCom);
     if (!panel)
@@ -450,7 +450,7 @@ void TParser_CmdPopupState::doParseCommand(QList<TZvAniSpec> &)
     };
 }
 
-void TParser_CmdHover::doParseCommand(QList<TZvAniSpec> &)
+void TParser_CmdHover::doParseCommand(QList<TZvAniPlan> &)
 {
     auto *panel = qobject_cast<TZorvHoverPanel *>(TargetCom);
     if (!panel)
@@ -466,7 +466,7 @@ void TParser_CmdHover::doParseCommand(QList<TZvAniSpec> &)
     };
 }
 
-void TParser_CmdStackState::doParseCommand(QList<TZvAniSpec> &)
+void TParser_CmdStackState::doParseCommand(QList<TZvAniPlan> &)
 {
     QPointer<TZorvComponent> t = TargetCom;
     if (dynamic_cast<IStackPanelCom *>(TargetCom)) {
@@ -514,7 +514,7 @@ void TParser_CmdStackState::doParseCommand(QList<TZvAniSpec> &)
     };
 }
 
-void TParser_CmdScroll::doParseCommand(QList<TZvAniSpec> &)
+void TParser_CmdScroll::doParseCommand(QList<TZvAniPlan> &)
 {
     auto *view = dynamic_cast<IScrollViewCom *>(TargetCom);
     if (!view)
@@ -537,7 +537,7 @@ void TParser_CmdScroll::doParseCommand(QList<TZvAniSpec> &)
     view->SetVertPosition(float(pos));
 }
 
-void TParser_CmdText::doParseCommand(QList<TZvAniSpec> &)
+void TParser_CmdText::doParseCommand(QList<TZvAniPlan> &)
 {
     const QString prop = TextPropOf(TargetCom);
     if (prop.isEmpty())
@@ -558,7 +558,7 @@ void TParser_CmdText::doParseCommand(QList<TZvAniSpec> &)
     };
 }
 
-void TParser_CmdColor::doParseCommand(QList<TZvAniSpec> &)
+void TParser_CmdColor::doParseCommand(QList<TZvAniPlan> &)
 {
     const QVariant current = TargetCom->GetComponentPropValue(QStringLiteral("Color"));
     if (!current.isValid())
@@ -579,7 +579,7 @@ void TParser_CmdColor::doParseCommand(QList<TZvAniSpec> &)
     };
 }
 
-void TParser_CmdTextColor::doParseCommand(QList<TZvAniSpec> &)
+void TParser_CmdTextColor::doParseCommand(QList<TZvAniPlan> &)
 {
     const QMetaObject *mo = TargetCom->metaObject();
     const int index = mo->indexOfProperty("TextColor");

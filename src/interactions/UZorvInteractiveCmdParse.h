@@ -12,7 +12,7 @@
 #include <memory>
 
 class TZorvComponent;
-struct TZvAniSpec;
+struct TZvAniPlan;
 
 /** A parameter or recovery value that is missing or of the wrong form. */
 class EZvConvertError : public std::runtime_error
@@ -44,12 +44,12 @@ public:
     void SetIsDoRecovery(bool AValue) { FIsDoRecovery = AValue; }
 
     /** Appends the command's animations to @p AAniItems (an empty list); nothing without a command. */
-    void ParseCommand(QList<TZvAniSpec> &AAniItems);
+    void ParseCommand(QList<TZvAniPlan> &AAniItems);
     /** The command plays as animations ("AniInterpolation" other than 0). */
     bool IsNeedAniWork() const;
 
 protected:
-    virtual void doParseCommand(QList<TZvAniSpec> &AAniItems) = 0;
+    virtual void doParseCommand(QList<TZvAniPlan> &AAniItems) = 0;
 
     bool IsDoRecovery() const { return FIsDoRecovery; }
     /** Saves the target's current value of each name once (see the class comment). */
@@ -60,12 +60,12 @@ protected:
      *  long as the names; @p AStarts may be empty when every animation starts
      *  from the current value). Raises "Invalid Params!" when the lengths differ;
      *  a name outside the property table animates nothing. */
-    void BuildAnimations(QList<TZvAniSpec> &AAniItems, const QStringList &ANames, const QList<float> &AStarts,
+    void BuildAnimations(QList<TZvAniPlan> &AAniItems, const QStringList &ANames, const QList<float> &AStarts,
                          const QList<float> &AStops);
     /** A box change of resize and scale: the position (unless the anchor keeps it) and a
      *  pair of values named @p AName1 and @p AName2, animated where they change or set at
      *  once through @p ASetPair. */
-    void PlayBoxChange(QList<TZvAniSpec> &AAniItems, bool AMovesPosition, const QPointF &AFrom,
+    void PlayBoxChange(QList<TZvAniPlan> &AAniItems, bool AMovesPosition, const QPointF &AFrom,
                        const QPointF &ATo, const char *AName1, const char *AName2, const QPointF &APairFrom,
                        const QPointF &APairTo, void (*ASetPair)(TZorvComponent *, float, float));
 
@@ -102,7 +102,7 @@ bool ZvVarToBool(const QVariant &AValue);
     class NAME : public TZorvInteractiveCmdParser                                                                   \
     {                                                                                                                \
     protected:                                                                                                       \
-        void doParseCommand(QList<TZvAniSpec> &AAniItems) override;                                            \
+        void doParseCommand(QList<TZvAniPlan> &AAniItems) override;                                            \
     };
 
 ZV_DECLARE_PARSER(TParser_CmdVisibility)

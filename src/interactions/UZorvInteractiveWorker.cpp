@@ -139,7 +139,7 @@ void TInteractiveCommandWorker::PlayAnimations()
 {
     if (FParser->AniBeginProc)
         FParser->AniBeginProc();
-    for (TZvAniSpec &ani : FAniItems) {
+    for (TZvAniPlan &ani : FAniItems) {
         if (ani.DurationSec == 0)
             ani.DurationSec = 0.001;
         const quint64 id = ZvPlayAni(ani, this);

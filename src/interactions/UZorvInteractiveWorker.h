@@ -40,7 +40,7 @@ public:
     TZorvComponent *TargetCom() const { return FTargetCom; }
     TInteractiveWorkStateType State() const { return FState; }
     /** The animations of the current run, as the parser gave them. */
-    const QList<TZvAniSpec> &Items() const { return FAniItems; }
+    const QList<TZvAniPlan> &Items() const { return FAniItems; }
     /** Animations of the current run still playing. */
     int PlayingCount() const { return int(FPlaying.size()); }
     TZorvInteractiveCmdParser *Parser() const { return FParser.get(); }
@@ -65,7 +65,7 @@ private:
     std::shared_ptr<TInteractiveCommand> FCommand;
     QPointer<TZorvComponent> FTargetCom;
     std::unique_ptr<TZorvInteractiveCmdParser> FParser;
-    QList<TZvAniSpec> FAniItems;
+    QList<TZvAniPlan> FAniItems;
     QVarLengthArray<quint64, 4> FPlaying;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;

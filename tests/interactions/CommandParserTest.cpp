@@ -36,7 +36,7 @@ class CommandParserTest : public InteractionFixture
 {
 protected:
     std::unique_ptr<TZorvInteractiveCmdParser> Parser;
-    QList<TZvAniSpec> Anis;
+    QList<TZvAniPlan> Anis;
 
     void TearDown() override
     {
@@ -61,7 +61,7 @@ protected:
         r.HasDirect = bool(Parser->DirectProc);
         r.HasBegin = bool(Parser->AniBeginProc);
         r.HasEnd = bool(Parser->AniEndProc);
-        for (const TZvAniSpec &a : std::as_const(Anis)) {
+        for (const TZvAniPlan &a : std::as_const(Anis)) {
             EXPECT_EQ(a.Target, ATarget);
             r.Anis.append({a.PropertyName(), a.StartFloat, a.StopFloat, a.StartFromCurrent, a.DurationSec});
         }
@@ -73,7 +73,7 @@ protected:
         if (Parser->IsNeedAniWork()) {
             if (Parser->AniBeginProc)
                 Parser->AniBeginProc();
-            for (const TZvAniSpec &a : std::as_const(Anis))
+            for (const TZvAniPlan &a : std::as_const(Anis))
                 WriteAniProp(a.Target, a.Property, a.StopFloat);
             if (Parser->AniEndProc)
                 Parser->AniEndProc();

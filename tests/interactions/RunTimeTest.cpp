@@ -200,7 +200,7 @@ TEST_F(RunTimeTest, ADurationOfZeroPlaysOneMillisecond)
     ASSERT_EQ(Manager->LiveWorkers().size(), 1u);
     const auto &cmd = Manager->LiveWorkers()[0]->Items()[0]->Items()[0];
     ASSERT_EQ(cmd->Items().size(), 2);
-    const TZvAniSpec &ani = cmd->Items()[0];
+    const TZvAniPlan &ani = cmd->Items()[0];
     EXPECT_DOUBLE_EQ(ani.DurationSec, 0.001);
     EXPECT_EQ(ani.DurationMs(), 1);
     EXPECT_EQ(cmd->PlayingCount(), 2);
@@ -379,16 +379,16 @@ TEST_F(RunTimeTest, APropertyAnimationPlaysEveryStepAsQtsOwnAnimationWould)
         TTestBox *recordBox = Box(QStringLiteral("R%1").arg(n), QRectF(0, 0, 10, 10));
         TZvPropertyAni ani(box, QStringLiteral("Position.X"));
         // The same animation as a command plays it: a record on the shared clock.
-        TZvAniSpec spec;
-        spec.Target = recordBox;
-        spec.Property = TZvAniProp::PositionX;
-        spec.DurationSec = 0.05;
-        spec.StartFloat = 10;
-        spec.StopFloat = 50;
-        spec.AutoReverse = c.Reverse;
-        spec.Loop = c.Loop;
-        spec.Interpolation = c.Easing;
-        spec.IsOut = c.Out;
+        TZvAniPlan plan;
+        plan.Target = recordBox;
+        plan.Property = TZvAniProp::PositionX;
+        plan.DurationSec = 0.05;
+        plan.StartFloat = 10;
+        plan.StopFloat = 50;
+        plan.AutoReverse = c.Reverse;
+        plan.Loop = c.Loop;
+        plan.Interpolation = c.Easing;
+        plan.IsOut = c.Out;
         struct TClient : IZvAniClient
         {
             int Reports = 0;
@@ -412,7 +412,7 @@ TEST_F(RunTimeTest, APropertyAnimationPlaysEveryStepAsQtsOwnAnimationWould)
         reference.setLoopCount(c.Loop ? -1 : 1);
         Manager->Schedule(0, [&] {
             ani.StartAni();
-            record = ZvPlayAni(spec, &client);
+            record = ZvPlayAni(plan, &client);
             reference.start();
         });
         for (int ms = 0; ms < 260; ms += 3) {

@@ -1,5 +1,5 @@
 // The inspector's own editors and row controls, driven by mouse and keys.
-#include "InspectorControlsTestKinds.h"
+#include "PropertyControlsTestKinds.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The inspector's panels on a real page worker, edited through their editors
 // as a user edits them; the change event goes to the page worker as the main
 // window hands it on.
-#include "InspectorTestSupport.h"
+#include "PropertyPanelsTestSupport.h"
 
 #include "TestSupport.h"
 
