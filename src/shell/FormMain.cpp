@@ -2,14 +2,17 @@
 
 #include "UHistoryProjectManager.h"
 #include "UMainManager.h"
+#include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
 #include "UStartApplication.h"
 
 #include <components/UZorvComBase.h>
+#include <components/UZorvComImage.h>
 #include <components/UZorvComInput.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <controls/UZorvColorsManager.h>
+#include <controls/USysUtilsUi.h>
 #include <controls/VaskAction.h>
 #include <controls/VaskDrawers.h>
 #include <controls/VaskListBox.h>
@@ -18,8 +21,10 @@
 #include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
+#include <editor/UCanvasEditing.h>
 #include <editor/ULinkDragManager.h>
 #include <editor/UPageWorkerRoutines.h>
+#include <editor/UPreviewStop.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvSelectFrame.h>
@@ -38,6 +43,8 @@
 #include <foundation/UZorvLoggers.h>
 #include <foundation/UZorvStrArrays.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation_ui/UZorvHints.h>
 #include <panels/UZorvSimpleProject.h>
 #include <platform/ZvMessaging.h>
 
@@ -552,6 +559,11 @@ void TFrm_Main::InitComponentDrawer()
         TZorvDrawerItem *item = FZorvComDrawer->AddItem(title, list);
         item->setProperty("TagString", QString::number(value));
         item->setProperty("Tag", value);
+        // A quiet grey line above each title; the title itself lets the panel show through.
+        item->SetTitleHeight(25);
+        item->Title()->SetSides(1);
+        item->Title()->SetFillColor(0);
+        item->Title()->SetStrokeColor(0xFFB9B9B9u);
     }
     FZorvComDrawer->OnItemOpened = [this](QObject *) {
         GetAppOption()->ComClassifyOpenedIndex = FZorvComDrawer->OpenItemIndex();
@@ -642,8 +654,14 @@ void TFrm_Main::InitWorkArea()
 
 void TFrm_Main::InitHints()
 {
-    Btn_Save->setToolTip(MessageTable[msgSave] + GetShortCutHintSuffix(Act_ProjectSave));
-    Btn_ProjectClose->setToolTip(MessageTable[msgMainCloseProject] + GetShortCutHintSuffix(Act_ProjectClose));
+    THintManager *hints = GetHintManager();
+    hints->Init(-1, -1, QColor::fromRgba(0xFF403102), QColor::fromRgba(0xFF725603), QColor::fromRgba(0xFFFACF4E), false);
+    const QString root = QStringLiteral("Resource/images");
+    hints->SetHelpButtonBitmap(LoadBitmapFromResourcePath(root + QStringLiteral("/tips")));
+    hints->SetHelpButtonHoverBitmap(LoadBitmapFromResourcePath(root + QStringLiteral("/tips_hover")));
+    hints->SetHelpButtonDownBitmap(LoadBitmapFromResourcePath(root + QStringLiteral("/tips_down")));
+    hints->SetHint(Btn_Save, MessageTable[msgSave] + GetShortCutHintSuffix(Act_ProjectSave));
+    hints->SetHint(Btn_ProjectClose, MessageTable[msgMainCloseProject] + GetShortCutHintSuffix(Act_ProjectClose));
 }
 
 void TFrm_Main::InitSplitterColors()
@@ -820,14 +838,55 @@ void TFrm_Main::FormShow()
         OpenProjectFromFile(AppRestoreParams().ProjectPath, true);
     else if (!FCommandLineProject.isEmpty() && QFileInfo(FCommandLineProject).isFile())
         OpenProjectFromFile(FCommandLineProject, true);
+    AfterFirstShow();
+}
+
+void TFrm_Main::AfterFirstShow()
+{
+    IMainStartServices *services = MainStartServices();
+    if (!services)
+        return;
+    if (!IsPreviewApp && !services->IsSignedIn()) {
+        // Nobody signed in: the only instance asks, the others tell; either way
+        // nothing of the user's libraries or the network starts without a user.
+        TMultiInstanceManager *m = MultiInstanceManager();
+        const int processes = m ? m->GetProcessCount() : 1;
+        bool signedIn = false;
+        if (processes <= 1)
+            signedIn = services->SignIn(this);
+        else
+            TAlert::Ok(MessageTable[msgMainLoginZorvaneAlert]);
+        if (!signedIn) {
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return;
+        }
+    }
+    services->RegisterUserNotify();
+    services->UpgradeOldUserLibraries();
+    services->LoadUserLibraries();
+    if (IsPreviewApp)
+        return;
+    services->StartBackupSizeCheck();
+    services->CheckUpdateForDelay(800);
+}
+
+void TFrm_Main::FormActivate()
+{
+    TZorvAppStatusManager *S = HasZorvAppStatusManager() ? ZorvAppStatusManager() : nullptr;
+    if (S && S->AppStatus() == TZorvAppStatus::asQuitApp)
+        return;
+    // Another instance may have opened or closed projects or changed the user meanwhile.
+    if (TMultiInstanceManager *m = MultiInstanceManager())
+        m->CheckService();
+    if (TZorvPageWorker *w = PageWorker(); w && w->SelectFrame() && !QApplication::focusWidget())
+        w->SelectFrame()->setFocus();
 }
 
 void TFrm_Main::changeEvent(QEvent *AEvent)
 {
     TZorvForm::changeEvent(AEvent);
     if (AEvent->type() == QEvent::ActivationChange && isActiveWindow()) {
-        if (TMultiInstanceManager *m = MultiInstanceManager())
-            m->CheckService();
+        FormActivate();
     } else if (AEvent->type() == QEvent::WindowStateChange) {
         auto *e = static_cast<QWindowStateChangeEvent *>(AEvent);
         // A maximised window restored from the task bar comes back maximised.
@@ -1069,15 +1128,21 @@ void TFrm_Main::AfterCreateProject()
             Lay_Tree->layout()->addWidget(tree);
             tree->show();
         }
-    if (FLinkDragManager && FProjectManager)
+    if (FLinkDragManager && FProjectManager) {
         FLinkDragManager->SetProjectDisplay(FProjectManager->Display());
+        FLinkDragManager->SetProjectTree(
+            FProjectManager->Display() ? dynamic_cast<IProjectTreeLookup *>(FProjectManager->Display()->GetControl()) : nullptr);
+    }
     AdjustLibsLayout();
 }
 
 void TFrm_Main::ReleaseProjectManager()
 {
-    if (FLinkDragManager)
+    if (FLinkDragManager) {
+        FLinkDragManager->HideLinkTargetIndicator();
         FLinkDragManager->SetProjectDisplay(nullptr);
+        FLinkDragManager->SetProjectTree(nullptr);
+    }
     if (HasHistoryProjectManager())
         HistoryProjectManager()->SetCurrentProjectFileName(QString());
     MainManager().SetProjectManager(nullptr);
@@ -1130,6 +1195,9 @@ bool TFrm_Main::DoNormalCloseProject(const QString &AFileName)
     });
     ReleasePageWorker();
     ReleaseProjectManager();
+    // Finished interaction runs of the closed project are freed with it.
+    if (IInteractiveManager *im = InteractiveManager())
+        im->ClearTrashPool();
     AfterCloseProject();
     return true;
 }
@@ -1215,7 +1283,7 @@ void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
     if (TZorvRootGroup *root = w->RootGroup()) {
         root->AddComsAddNotify(this, [this](const QList<TZorvComponent *> &AComs) {
             for (TZorvComponent *c : AComs)
-                HookComEvents(c, true);
+                DoComCreated(c);
         });
         root->OnBeforeDeleteCom = [this](TZorvComponent *ACom, bool Flag) { DoBeforeDeleteCom(ACom, Flag); };
     }
@@ -1231,11 +1299,24 @@ void TFrm_Main::HookComEvents(TZorvComponent *ACom, bool Recursive)
 {
     if (!ACom)
         return;
+    QPointer<TFrm_Main> self(this);
+    ACom->OnTriggerLinkEvent = [](TZorvComponent *C, TZorvLink *ALink) {
+        if (IMainPreview *p = MainPreview())
+            p->TriggerLink(C, ALink);
+    };
     ACom->OnTriggerExternalLinkEvent = [](TZorvComponent *C) {
         if (C && !C->ExternalURL().isEmpty())
             OpenExternalAddress(C->ExternalURL());
     };
-    QPointer<TFrm_Main> self(this);
+    ACom->OnInteractiveParamChanged = [self](TZorvComponent *C, const QString &ACommandName, const QString &AParamName,
+                                             const QVariant &AValue) {
+        if (TZorvPageWorker *w = self ? self->PageWorker() : nullptr)
+            UpdateComInteractiveCmdParam(*w, C, ACommandName, AParamName, AValue);
+    };
+    ACom->OnComLinkEnter = [self](TZorvComponent *C, const TTriggerRecord &ATrigger) {
+        if (self)
+            self->DoComLinkEnter(C, ATrigger);
+    };
     ACom->OnComLinkLeave = [self](TZorvComponent *, const TTriggerRecord &) {
         if (self && self->FLinkDragManager)
             self->FLinkDragManager->HideLinkTargetIndicator();
@@ -1250,12 +1331,38 @@ void TFrm_Main::HookComEvents(TZorvComponent *ACom, bool Recursive)
     }
 }
 
+void TFrm_Main::DoComCreated(TZorvComponent *ACom)
+{
+    HookComEvents(ACom, true);
+    TZorvPageWorker *w = PageWorker();
+    // A page that is being built registers its links when it is loaded.
+    if (!w || !FProjectManager || w->Status() != WsNormal)
+        return;
+    UpdateComLinkSources(FProjectManager.get(), w->CurrentPage(), ACom, true);
+}
+
+void TFrm_Main::DoComLinkEnter(TZorvComponent *ACom, const TTriggerRecord &ATrigger)
+{
+    if (!FLinkDragManager)
+        return;
+    FLinkDragManager->SetPageWorker(PageWorker());
+    FLinkDragManager->SetProjectDisplay(FProjectManager ? FProjectManager->Display() : nullptr);
+    if (FCurrentFuncPanelType == fpProject && Lay_RightPanel->isVisible())
+        FLinkDragManager->ShowLinkTargetIndicator(ACom, ATrigger, true, true);
+}
+
+TZorvLinkDragManager *TFrm_Main::LinkDragManager() const
+{
+    return FLinkDragManager.get();
+}
+
 void TFrm_Main::DoBeforeDeleteCom(TZorvComponent *ACom, bool Flag)
 {
     TZorvPageWorker *w = PageWorker();
     // While the editor empties its page nothing is deleted from the project's links.
     if (!Flag || !w || !ACom || w->Status() == WsClearingPage)
         return;
+    RemoveComInteractive(*w, ACom);
     if (FProjectManager)
         UpdateComLinkSources(FProjectManager.get(), w->CurrentPage(), ACom, false);
 }
@@ -1288,7 +1395,43 @@ void TFrm_Main::DoProjectAfterSaveAs(const QString &AOldFilename)
 
 void TFrm_Main::DoProjectMasterMouseEvent(QObject *, TMasterMouseEvent) {}
 
-void TFrm_Main::DoProjectCreateMasterEvent(TZorvMasterPage *) {}
+void TFrm_Main::DoProjectCreateMasterEvent(TZorvMasterPage *AMasterPage)
+{
+    TZorvPageWorker *w = PageWorker();
+    if (!AMasterPage || !w)
+        return;
+    // 24 pixels inside the visible corner of the page.
+    const QPointF scroll = w->PosValue();
+    const QMarginsF padding = w->ShellFramePadding();
+    const double x = scroll.x() > 0 ? std::round(scroll.x() - padding.left()) + 24 : 24;
+    const double y = scroll.y() > 0 ? std::round(scroll.y() - padding.top()) + 24 : 24;
+    ImportMaster(AMasterPage->ID(), QPointF(x, y));
+}
+
+void TFrm_Main::ImportMaster(const QString &AMasterID, QPointF APoint)
+{
+    TZorvPageWorker *w = PageWorker();
+    TZorvDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+    if (!w || !doc || !w->ActiveGroup())
+        return;
+    if (CurrentProjectType == ptTeamProject && !(w->CurrentPage() && w->CurrentPage()->IsLockedEditor()))
+        return;
+    TZorvMasterPage *master = doc->FindMasterByID(AMasterID);
+    if (!master || !master->MasterDocument())
+        return;
+    try {
+        // The group turns the master's element into an instance of it.
+        pugi::xml_document element;
+        pugi::xml_node instance = element.append_copy(master->MasterDocument()->MasterCtrlData());
+        // The group places what it imports by the element's own corner: the instance's is the point.
+        XmlSetAttrInt(instance, "x", 0);
+        XmlSetAttrInt(instance, "y", 0);
+        const QString xml = QStringLiteral("<masteradd>") + XmlNodeStr(instance) + QStringLiteral("</masteradd>");
+        w->ActiveGroup()->ImportCom(xml, nullptr, APoint);
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("TFrm_Main.ImportMaster: ") + QString::fromUtf8(E.what()));
+    }
+}
 
 void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent ASaveEvent, TProjectSaveStorageType AStorageType)
 {
@@ -1347,7 +1490,32 @@ void TFrm_Main::DoProjectClearCurrentPageEvent()
         w->Clear(false, true);
 }
 
-void TFrm_Main::DoProjectCreateImagePageEvent(TZorvPage *, const QString &) {}
+void TFrm_Main::DoProjectCreateImagePageEvent(TZorvPage *, const QString &AFilename)
+{
+    TZorvPageWorker *w = PageWorker();
+    TZorvGroup *group = w ? w->ActiveGroup() : nullptr;
+    if (!group)
+        return;
+    // Building the page is no step of its own to undo.
+    TUndoManager *undo = w->UndoManager();
+    if (undo)
+        undo->SetEnable(false);
+    auto enable = qScopeGuard([undo] {
+        if (undo)
+            undo->SetEnable(true);
+    });
+    auto *image = qobject_cast<TZorvImage *>(group->CreateNewCom(QStringLiteral("Image"), QPointF(0, 0), false, QString()));
+    if (!image)
+        return;
+    image->SetURL(AFilename);
+    // Switched on and off: the picture's natural size, then free to be sized.
+    image->SetIsAutoSize(true);
+    image->SetIsAutoSize(false);
+    image->SetWidth(group->Width());
+    if (image->Height() > w->ProjectParams().DefaultPageSize().height())
+        w->SetContentSize(QSizeF(group->Width(), image->Height()), false);
+    image->SetPoisition(0, 0);
+}
 
 void TFrm_Main::DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode)
 {

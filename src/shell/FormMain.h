@@ -28,6 +28,7 @@ class TZorvComponent;
 class TZorvDrawerGroup;
 class TZorvGroup;
 class TZorvLinkDragManager;
+struct TTriggerRecord;
 
 
 /** The tab of the resource area under the project tree. */
@@ -128,6 +129,14 @@ public:
     void CreatePageWorker(const TZorvProjectParams &AParams);
     void HookComEvents(TZorvComponent *ACom, bool Recursive);
     void DoBeforeDeleteCom(TZorvComponent *ACom, bool Flag);
+    /** A component made in the editor: hooked up, its page links registered with their targets. */
+    void DoComCreated(TZorvComponent *ACom);
+    /** The pointer entered a component's link: the link-target indicator shows where it leads. */
+    void DoComLinkEnter(TZorvComponent *ACom, const TTriggerRecord &ATrigger);
+    TZorvLinkDragManager *LinkDragManager() const;
+    /** Puts an instance of the master on the open page at the point (nothing in a team
+     *  project whose open page this user has not locked). */
+    void ImportMaster(const QString &AMasterID, QPointF APoint);
     /** The stored snap-line colour as the editor takes it (the option is updated). */
     static quint32 NormalizeSnapLineColor(quint32 AStored);
 
@@ -215,6 +224,8 @@ private:
     void ShowPage(TZorvPage *APage);
     void UpdatePageStatusLine(bool AShow, bool ASaving);
     void SaveFromAction();
+    void AfterFirstShow();
+    void FormActivate();
 
     QStringList FAppInitLog;
     QString FCommandLineProject;

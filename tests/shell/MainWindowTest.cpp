@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, WithoutAFileTheWindowIsEmptyAndShowsItsMenu)
     EXPECT_EQ(w.Act_ProjectNew->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
     EXPECT_TRUE(w.Act_Exit->shortcut().isEmpty());
     EXPECT_EQ(w.Act_ProjectOpen->text(), MessageTable[msgMainOpenProject] + "...");
-    EXPECT_EQ(w.Btn_Save->toolTip(), MessageTable[msgSave] + GetShortCutHintSuffix(w.Act_ProjectSave));
+    EXPECT_EQ(w.Btn_Save->property("ZvHint").toString(), MessageTable[msgSave] + GetShortCutHintSuffix(w.Act_ProjectSave));
     EXPECT_TRUE(GetShortCutHintSuffix(w.Act_ProjectSave).startsWith(" ("));
     EXPECT_EQ(GetShortCutHintSuffix(w.Act_Exit), QString());
 }

@@ -2,7 +2,9 @@
 // by the state guard.
 #include "StateGuard.h"
 
+#include <shell/FormMain.h>
 #include <shell/UHistoryProjectManager.h>
+#include <shell/UMainWindowHooks.h>
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
 
@@ -21,6 +23,13 @@ const bool GRecent = zvtest::AddStateProbe("the recent projects", [] {
 const bool GViewer = zvtest::AddStateProbe("the viewer flag", [] {
     return std::string(IsPreviewApp ? "viewer" : "editor") + ", restored " +
         AppRestoreParams().ProjectPath.toStdString() + ", resource " + zvtest::AddressText(&ExportAppResource());
+});
+
+const bool GMainHooks = zvtest::AddStateProbe("the main window's player, start services and file dialogs", [] {
+    IShellFileDialogs *dialogs = SetShellFileDialogs(nullptr);
+    SetShellFileDialogs(dialogs);
+    return zvtest::AddressText(MainPreview()) + " " + zvtest::AddressText(MainStartServices()) + " " +
+        zvtest::AddressText(dialogs);
 });
 
 const bool GResource = zvtest::AddWarmUp([] { ExportAppResource(); });
