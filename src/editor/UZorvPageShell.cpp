@@ -56,6 +56,8 @@ void TZorvPageShell::PageLoaded()
     f.SetDefaultScreenOrientation(FWorker->ProjectParams().ScreenOrientation);
     f.SetIsPreview(FWorker->IsPreview());
     f.SetCurrentPage(FWorker->CurrentPage());
+    // The page is drawn in the colour the editor shows it with.
+    f.SetColor(FWorker->Content()->BackgroundColor());
     // The worker lays the page out by the project's platform; a page that does not name
     // its own (older files) must not get another device around it.
     f.SetProjectPlatform(FWorker->ProjectPlatform());

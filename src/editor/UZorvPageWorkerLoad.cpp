@@ -137,7 +137,10 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         SetCurrentPageInternal(APage);
         FIsLoaded = true;
         FIsCanEdit = CurrentProjectType != ptTeamProject || APage->IsLockedEditor();
-        FContent->SetBackgroundColor(pageDoc->BackgroundColor());
+        // A page without a background of its own shows the project's default page
+        // background: with none at all it would vanish into the work area around it.
+        const quint32 background = pageDoc->BackgroundColor();
+        FContent->SetBackgroundColor(background != 0 ? background : FProjectParams.FBackgroundColor);
         // Unset is (0, 0) or no size at all; any other negative side is a damaged page.
         auto isUnset = [](const QSize &s) { return s == QSize(0, 0) || s == QSize(); };
         QSize size = pageDoc->PageSize();

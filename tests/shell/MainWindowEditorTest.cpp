@@ -370,3 +370,34 @@ TEST_F(MainWindowEditorTest, DrawerTitlesCarryAGreyLineOnTopOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowEditorTest, APageWithoutABackgroundOfItsOwnShowsTheProjectDefault)
+{
+    struct Case { quint32 Project, Page, Shown; };
+    for (const Case &c : {Case{0xFFFFFFFFu, 0, 0xFFFFFFFFu}, Case{0xFFFFFFFFu, 0xFF112233u, 0xFF112233u},
+                          Case{0xFF445566u, 0, 0xFF445566u}}) {
+        const QString file = MakeProject(QStringLiteral("background%1.zv").arg(c.Page, 0, 16), {"B"}, [&](TZorvDocument *D) {
+            D->ProjectParam().Params.FBackgroundColor = c.Project;
+            D->GetFirstPage()->PageDocument()->SetBackgroundColor(c.Page);
+            D->GetFirstPage()->SetIsModified(true);
+        });
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(file, true);
+        TZorvPageWorker *worker = w.PageWorker();
+        ASSERT_NE(worker, nullptr);
+        // What the user sees inside the page, away from any component.
+        QCoreApplication::processEvents();
+        const QImage shot = worker->viewport()->grab().toImage();
+        const QPoint inside = worker->mapFromScene(worker->Content()->mapToScene(QPointF(150, 150)));
+        ASSERT_TRUE(shot.rect().contains(inside));
+        EXPECT_EQ(shot.pixel(inside), c.Shown) << std::hex << c.Project << " " << c.Page;
+        // The page itself keeps what it had.
+        EXPECT_EQ(worker->CurrentPage()->PageDocument()->BackgroundColor(), c.Page);
+        w.CloseProject(false);
+        Window.reset();
+    }
+}
+
+} // namespace
