@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "UHistoryProjectManager.h"
+#include "UMainActionTable.h"
 #include "UMainManager.h"
 #include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
@@ -365,22 +366,38 @@ TFrm_Main::~TFrm_Main()
 
 void TFrm_Main::BuildActions()
 {
-    auto make = [this](const char *AName, quint16 AWin, quint16 AMac) {
-        auto *a = new TAcrossAction(this);
-        a->setObjectName(QString::fromLatin1(AName));
-        a->SetWinShortCut(AWin);
-        a->SetMacShortCut(AMac);
-        a->SetIsUseShortCut(true);
+    // Every command from the one table: the main list, plain actions and the team list.
+    for (const TMainActionRow &row : MainActionTable()) {
+        QAction *a = nullptr;
+        if (row.Kind == akPlain) {
+            a = new QAction(this);
+        } else {
+            auto *across = new TAcrossAction(this);
+            across->SetWinShortCut(MainActionShortCut(row.WinShortCut));
+            across->SetMacShortCut(MainActionShortCut(row.MacShortCut));
+            across->SetIsUseShortCut(true);
+            a = across;
+        }
+        a->setObjectName(QString::fromLatin1(row.Name));
+        a->setProperty("Category", QString::fromLatin1(row.Category));
+        (row.Kind == akTeam ? ActionList_Enterprise : ActionList).append(a);
+    }
+    auto across = [this](const char *AName) { return qobject_cast<TAcrossAction *>(Action(QString::fromLatin1(AName))); };
+    Act_ProjectNew = across("Act_ProjectNew");
+    Act_ProjectOpen = across("Act_ProjectOpen");
+    Act_ProjectClose = across("Act_ProjectClose");
+    Act_ProjectSave = across("Act_ProjectSave");
+    Act_ProjectSaveAs = across("Act_ProjectSaveAs");
+    Act_Exit = across("Act_Exit");
+    // The project commands answer their keys through the window until the window's own
+    // key path dispatches the table's shortcuts; the other actions' keys stay inactive
+    // (the canvas keeps its arrows, Delete and copy keys meanwhile).
+    for (QAction *a : {static_cast<QAction *>(Act_ProjectNew), static_cast<QAction *>(Act_ProjectOpen),
+                       static_cast<QAction *>(Act_ProjectClose), static_cast<QAction *>(Act_ProjectSave),
+                       static_cast<QAction *>(Act_ProjectSaveAs), static_cast<QAction *>(Act_Exit)}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
-        return a;
-    };
-    Act_ProjectNew = make("Act_ProjectNew", scCtrl | scShift | 'N', scShift | scCommand | 'N');
-    Act_ProjectOpen = make("Act_ProjectOpen", scCtrl | 'O', scCommand | 'O');
-    Act_ProjectClose = make("Act_ProjectClose", scCtrl | 'W', scCommand | 'W');
-    Act_ProjectSave = make("Act_ProjectSave", scCtrl | 'S', scCommand | 'S');
-    Act_ProjectSaveAs = make("Act_ProjectSaveAs", scCtrl | scShift | 'S', scShift | scCommand | 'S');
-    Act_Exit = make("Act_Exit", 0, 0);
+    }
     // The new-project dialog belongs to the start page's part of the shell: hidden until then.
     Act_ProjectNew->setVisible(false);
     connect(Act_ProjectNew, &QAction::triggered, this, [this] { CreateNewProject(ptPersonalProject); });
@@ -389,6 +406,67 @@ void TFrm_Main::BuildActions()
     connect(Act_ProjectSaveAs, &QAction::triggered, this, [] { MainManager().ProjectAction().SaveAs(); });
     connect(Act_ProjectClose, &QAction::triggered, this, [this] { CloseProject(true); });
     connect(Act_Exit, &QAction::triggered, this, [this] { close(); });
+
+    // Commands of the facade and the active group; each does nothing without a project.
+    auto on = [this](const char *AName, std::function<void()> AHandler) {
+        connect(Action(QString::fromLatin1(AName)), &QAction::triggered, this, [AHandler] { AHandler(); });
+    };
+    auto group = [this]() -> TZorvGroup * { return PageWorker() ? PageWorker()->ActiveGroup() : nullptr; };
+    on("Act_BringToFront", [] { MainManager().Edit_Com_BringtoFront(); });
+    on("Act_SendToBack", [] { MainManager().Edit_Com_SendToBack(); });
+    on("Act_MoveUpLayer", [] { MainManager().Edit_Com_BringForward(); });
+    on("Act_MoveDownLayer", [] { MainManager().Edit_Com_SendBackward(); });
+    on("Act_ComLeftAlign", [] { MainManager().Edit_Com_AlignLeft(); });
+    on("Act_ComHoriCenterAlign", [] { MainManager().Edit_Com_AlignHoriCenter(); });
+    on("Act_ComRightAlign", [] { MainManager().Edit_Com_AlignRight(); });
+    on("Act_ComTopAlign", [] { MainManager().Edit_Com_AlignTop(); });
+    on("Act_ComVertCenterAlign", [] { MainManager().Edit_Com_AlignVertMiddle(); });
+    on("Act_ComBottomAlign", [] { MainManager().Edit_Com_AlignBottom(); });
+    on("Act_ComSpaceHori", [] { MainManager().Edit_Com_EqualSpaceHori(); });
+    on("Act_ComSpaceVert", [] { MainManager().Edit_Com_EqualSpaceVert(); });
+    on("Act_Undo", [] { MainManager().EditAction().Undo(); });
+    on("Act_Redo", [] { MainManager().EditAction().Redo(); });
+    on("Act_ProjectNewPage", [] { MainManager().ProjectAction().NewPage(); });
+    on("Act_ProjectNewModule", [] { MainManager().ProjectAction().NewModule(); });
+    on("Act_Tutorial", [] { MainManager().HelpAction().OpenHelp(); });
+    on("Act_SelAllCom", [group] {
+        if (TZorvGroup *g = group()) {
+            g->SelNone(false);
+            for (TZorvComponent *c : g->Items())
+                g->AddComToSelItems(c);
+            g->SelCurrentItems();
+        }
+    });
+    on("Act_UnSelAllCom", [group] {
+        if (TZorvGroup *g = group())
+            g->SelNone(true);
+    });
+    on("Act_CloneCom", [group] {
+        if (TZorvGroup *g = group())
+            g->CloneCom(QPointF(6, 6));
+    });
+    on("Act_CopyCom", [this] {
+        if (TZorvPageWorker *w = PageWorker())
+            w->CopyComToClipboard();
+    });
+    on("Act_DeleteCom", [group] {
+        if (TZorvGroup *g = group())
+            g->DeleteSelComs(true);
+    });
+    on("Act_CutCom", [this] {
+        Action(QStringLiteral("Act_CopyCom"))->trigger();
+        Action(QStringLiteral("Act_DeleteCom"))->trigger();
+    });
+    on("Act_Display_ProjectPanel", [this] { SetFuncPanelType(fpProject); });
+}
+
+QAction *TFrm_Main::Action(const QString &AName) const
+{
+    for (const QList<QAction *> *list : {&ActionList, &ActionList_Enterprise})
+        for (QAction *a : *list)
+            if (a->objectName() == AName)
+                return a;
+    return nullptr;
 }
 
 void TFrm_Main::SaveFromAction()

@@ -159,7 +159,11 @@ public:
     void DoProjectCreateImagePageEvent(TZorvPage *APage, const QString &AFilename) override;
     void DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode) override;
 
-    // ---- actions (the first rows of the action table) ------------------------------
+    // ---- actions ----------------------------------------------------------------------
+    /** The window's commands (made from the action table), and the team-project commands. */
+    QList<QAction *> ActionList, ActionList_Enterprise;
+    /** The action of that name in either list; null when there is none. */
+    QAction *Action(const QString &AName) const;
     TAcrossAction *Act_ProjectNew = nullptr;
     TAcrossAction *Act_ProjectOpen = nullptr;
     TAcrossAction *Act_ProjectSave = nullptr;
