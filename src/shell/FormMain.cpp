@@ -49,6 +49,7 @@
 #include <panels/UZorvSimpleProject.h>
 #include <platform/ZvMessaging.h>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -60,6 +61,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -727,6 +729,33 @@ void TFrm_Main::InitWorkArea()
     FPageWorkContainer->SetIsShowGuideLines(false);
     FPageWorkContainer->SetIsShowRuler(w.IsShowRuler);
     ZvKeepGuideLinesInPages(FPageWorkContainer);
+    // Scrolling moves the page away from where the indicator points.
+    FPageWorkContainer->OnScrollPosValueChange = [this](TZorvPageWorkContainer *) {
+        if (FLinkDragManager)
+            FLinkDragManager->HideLinkTargetIndicator();
+    };
+    auto *rulerModes = new QActionGroup(this);
+    for (const char *name : {"Act_RulerModePixel", "Act_RulerModePercent"}) {
+        QAction *a = Action(QString::fromLatin1(name));
+        a->setCheckable(true);
+        rulerModes->addAction(a);
+    }
+    Action(QString::fromLatin1(w.RulerMode == rmPercent ? "Act_RulerModePercent" : "Act_RulerModePixel"))->setChecked(true);
+    // The page-link animation's layer (its two pictures fill it) and the format
+    // painter's layer over the window; both hidden until their features run.
+    FLinkAniLayout = new QWidget(FPageWorkContainer);
+    FLinkAniLayout->setObjectName(QStringLiteral("FLinkAniLayout"));
+    auto *ani = new QStackedLayout(FLinkAniLayout);
+    ani->setStackingMode(QStackedLayout::StackAll);
+    for (const char *name : {"FLinkAniImage", "FLinkTargetAniImage"}) {
+        auto *image = new QLabel(FLinkAniLayout);
+        image->setObjectName(QString::fromLatin1(name));
+        ani->addWidget(image);
+    }
+    FLinkAniLayout->setVisible(false);
+    FFormatPainterLayer = new QWidget(this);
+    FFormatPainterLayer->setObjectName(QStringLiteral("FFormatPainterLayer"));
+    FFormatPainterLayer->setVisible(false);
     Lab_PageWokeStatus->clear();
 }
 

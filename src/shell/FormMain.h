@@ -187,6 +187,9 @@ public:
     QWidget *FPropWindow = nullptr;
     QWidget *Lay_Outline = nullptr;
     QLabel *Lab_PageWokeStatus = nullptr;
+    /** The page-link animation's layer (over the work area) and the format painter's. */
+    QWidget *FLinkAniLayout = nullptr;
+    QWidget *FFormatPainterLayer = nullptr;
     QToolButton *Btn_Save = nullptr;
     QToolButton *Btn_ProjectClose = nullptr;
 

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -213,6 +214,13 @@ TEST_F(MainWindowEditorTest, ComponentLinksReachThePlayerAndTheTargetIndicator)
     EXPECT_EQ(shown(), 1);
     c->OnComLinkLeave(c, trigger);
     EXPECT_EQ(shown(), 0);
+    // Scrolling the work area hides it too.
+    c->OnComLinkEnter(c, trigger);
+    ASSERT_EQ(shown(), 1);
+    QScrollBar *bar = w.PageWorker()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(shown(), 0);
     w.SetFuncPanelType(fpHelp);
     c->OnComLinkEnter(c, trigger);
     EXPECT_EQ(shown(), 0);
@@ -396,6 +404,27 @@ TEST_F(MainWindowEditorTest, APageWithoutABackgroundOfItsOwnShowsTheProjectDefau
         // The page itself keeps what it had.
         EXPECT_EQ(worker->CurrentPage()->PageDocument()->BackgroundColor(), c.Page);
         w.CloseProject(false);
+        Window.reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowEditorTest, TheWorkAreaTakesTheStoredRulerModeAndKeepsItsLayersHidden)
+{
+    for (TZorvRulerMode mode : {rmPixel, rmPercent}) {
+        GetAppOption()->Worker()->RulerMode = mode;
+        TFrm_Main &w = ShowWindow();
+        EXPECT_EQ(w.Action("Act_RulerModePixel")->isChecked(), mode == rmPixel);
+        EXPECT_EQ(w.Action("Act_RulerModePercent")->isChecked(), mode == rmPercent);
+        // One of the two at a time.
+        w.Action("Act_RulerModePixel")->setChecked(true);
+        EXPECT_FALSE(w.Action("Act_RulerModePercent")->isChecked());
+        EXPECT_TRUE(w.WorkContainer()->isAncestorOf(w.FLinkAniLayout));
+        EXPECT_FALSE(w.FLinkAniLayout->isVisibleTo(&w));
+        EXPECT_FALSE(w.FFormatPainterLayer->isVisibleTo(&w));
         Window.reset();
     }
 }
