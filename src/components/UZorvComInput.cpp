@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -637,6 +638,24 @@ bool TZorvComponent::TriggerInteraction(const QString &AEventType, const TTrigge
     return followed;
 }
 
+namespace {
+
+/** The component a target was linked to by its last start, while it still has
+ *  the target's ID and lies on @p ARoot's page: a behaviour started again
+ *  needs no walk of the page (a page of n sources would cost n^2). */
+TZorvComponent *KnownTargetOnPage(const TInteractiveTarget *ATarget, const TZorvGroupBase *ARoot)
+{
+    auto *com = qobject_cast<TZorvComponent *>(ATarget->TargetCom());
+    if (!com || !ARoot || com->ID() != ATarget->TargetID)
+        return nullptr;
+    for (const TZorvGroupBase *g = com->ParentGroup(); g; g = g->ParentGroup())
+        if (g == ARoot)
+            return com;
+    return nullptr;
+}
+
+} // namespace
+
 void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEntry *AEntry,
                                       TZorvComponent *ARootSource)
 {
@@ -659,13 +678,15 @@ void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEnt
         return;
     // every target must be on the page
     TZorvGroupBase *root = GetGroupGroup();
-    QList<TZorvComponent *> found;
+    QVarLengthArray<TZorvComponent *, 8> found;
     for (int i = 0; i < behaviour->TargetItems.Count(); ++i) {
         TInteractiveTarget *target = behaviour->TargetItems[i];
-        TZorvComponent *com = root ? FindComponentByID(root, target->TargetID) : nullptr;
+        TZorvComponent *com = KnownTargetOnPage(target, root);
+        if (!com && root)
+            com = FindComponentByID(root, target->TargetID);
         if (!com)
             return;
-        found << com;
+        found.append(com);
     }
     for (int i = 0; i < behaviour->TargetItems.Count(); ++i) {
         TInteractiveTarget *target = behaviour->TargetItems[i];

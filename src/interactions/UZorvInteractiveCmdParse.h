@@ -4,15 +4,99 @@
 
 #include <QList>
 #include <QPointF>
+#include <QVarLengthArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
+#include "UZorvInteractiveAni.h"
+
 class TZorvComponent;
-struct TZvAniPlan;
+
+/** The animations one command plays (a resize has four at most): no list of its own on the heap. */
+using TZvAniPlans = QVarLengthArray<TZvAniPlan, 4>;
+
+/** The parameter names the players read. */
+enum class TZvParam : quint8 {
+    AniInterpolation,
+    AniDuration,
+    AniInterpolationTypeOut,
+    AniAutoReverse,
+    AniLoop,
+    ValueFromCurrent,
+    ValueMode,
+    Value,
+    ToValue,
+    FromX,
+    FromY,
+    ToX,
+    ToY,
+    ByX,
+    ByY,
+    MoveMode,
+    MovePlaceHori,
+    MovePlaceVert,
+    SelecedIndex,
+    ForceSetVisible,
+    ForceFromInitValue,
+    FromWidth,
+    FromHeight,
+    ToWidth,
+    ToHeight,
+    FromScaleX,
+    FromScaleY,
+    ToScaleX,
+    ToScaleY,
+    FromAngle,
+    ToAngle,
+    ScrollTo,
+    ResizeDirection,
+    ScaleDirection,
+    RotateDirection,
+    RotateCenterX,
+    RotateCenterY,
+    CenterMode,
+    Count
+};
+
+/**
+ * A command's parameters resolved by name once: where each name the players
+ * read sits in the command's list. It stays true while the list holds the same
+ * parameter objects under the same names; it keeps each name's text (shared,
+ * so it cannot change in place), and a renamed, added or removed parameter
+ * shows as a different object or text, which makes it resolve again.
+ */
+class TZvPreparedParams
+{
+public:
+    bool Matches(const TInteractiveCmdParamList &AParams) const;
+    void Prepare(const TInteractiveCmdParamList &AParams);
+    /** The first parameter of that name; null when the command has none. */
+    const TInteractiveCommandParam *Find(TZvParam AParam) const
+    {
+        const qint8 slot = FSlots[size_t(AParam)];
+        return slot < 0 ? nullptr : FNodes[slot].Node;
+    }
+
+private:
+    struct TNode
+    {
+        const TInteractiveCommandParam *Node;
+        QString Name;
+    };
+    QVarLengthArray<TNode, 20> FNodes;
+    std::array<qint8, size_t(TZvParam::Count)> FSlots{};
+};
+
+/** The prepared parameters of @p ACommand, kept while the command lives and
+ *  resolved again when its list changed; a command no shared pointer owns is
+ *  resolved into @p ALocal. Main thread only. */
+const TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand, std::unique_ptr<TZvPreparedParams> &ALocal);
 
 /** A parameter or recovery value that is missing or of the wrong form. */
 class EZvConvertError : public std::runtime_error
@@ -43,49 +127,66 @@ public:
     std::function<void()> AniEndProc;
     void SetIsDoRecovery(bool AValue) { FIsDoRecovery = AValue; }
 
+    /** One property's animation: from @p Start (unless it starts from the current value) to @p Stop. */
+    struct TTrack
+    {
+        TZvAniProp Prop;
+        float Start;
+        float Stop;
+    };
+
     /** Appends the command's animations to @p AAniItems (an empty list); nothing without a command. */
-    void ParseCommand(QList<TZvAniPlan> &AAniItems);
+    void ParseCommand(TZvAniPlans &AAniItems);
     /** The command plays as animations ("AniInterpolation" other than 0). */
     bool IsNeedAniWork() const;
 
 protected:
-    virtual void doParseCommand(QList<TZvAniPlan> &AAniItems) = 0;
+    virtual void doParseCommand(TZvAniPlans &AAniItems) = 0;
 
     bool IsDoRecovery() const { return FIsDoRecovery; }
     /** Saves the target's current value of each name once (see the class comment). */
     void SaveProps(const QStringList &ANames);
     /** Clears the saved values when the target has just entered the preview. */
     void ResetSavedPropsIfNew();
-    /** One animation per name, from the start to the stop value (both lists as
-     *  long as the names; @p AStarts may be empty when every animation starts
-     *  from the current value). Raises "Invalid Params!" when the lengths differ;
-     *  a name outside the property table animates nothing. */
-    void BuildAnimations(QList<TZvAniPlan> &AAniItems, const QStringList &ANames, const QList<float> &AStarts,
-                         const QList<float> &AStops);
+    /** One animation per track; every one starts from the current value when
+     *  @p AFromCurrent (or the command's "ValueFromCurrent") says so. */
+    void BuildAnimations(TZvAniPlans &AAniItems, const TTrack *ATracks, qsizetype ACount, bool AFromCurrent = false);
+    void BuildAnimations(TZvAniPlans &AAniItems, std::initializer_list<TTrack> ATracks, bool AFromCurrent = false)
+    {
+        BuildAnimations(AAniItems, ATracks.begin(), qsizetype(ATracks.size()), AFromCurrent);
+    }
     /** A box change of resize and scale: the position (unless the anchor keeps it) and a
      *  pair of values named @p AName1 and @p AName2, animated where they change or set at
      *  once through @p ASetPair. */
-    void PlayBoxChange(QList<TZvAniPlan> &AAniItems, bool AMovesPosition, const QPointF &AFrom,
-                       const QPointF &ATo, const char *AName1, const char *AName2, const QPointF &APairFrom,
+    void PlayBoxChange(TZvAniPlans &AAniItems, bool AMovesPosition, const QPointF &AFrom,
+                       const QPointF &ATo, TZvAniProp AProp1, TZvAniProp AProp2, const QPointF &APairFrom,
                        const QPointF &APairTo, void (*ASetPair)(TZorvComponent *, float, float));
 
     // Parameters and recovery values; a missing one or one of the wrong form raises EZvConvertError.
-    double ParamFloat(const QString &AName) const;
-    int ParamInt(const QString &AName) const;
-    qint64 ParamInt64(const QString &AName) const;
-    bool ParamBool(const QString &AName) const;
-    QVariant ParamRaw(const QString &AName) const;
+    // Parameters are read through the command's prepared names (resolved at
+    // the start of each parse; a step run later resolves them again first).
+    double ParamFloat(TZvParam AName) const;
+    int ParamInt(TZvParam AName) const;
+    qint64 ParamInt64(TZvParam AName) const;
+    bool ParamBool(TZvParam AName) const;
+    bool HasParam(TZvParam AName) const;
+    const QVariant &ParamRaw(TZvParam AName) const;
+    /** Resolves the command's parameter names (again). */
+    void PrepareParams();
     double RecoveryFloat(const QString &AKey) const;
     int RecoveryInt(const QString &AKey) const;
     QVariant RecoveryRaw(const QString &AKey) const;
     void SetRecovery(const QList<TKeyValue> &AValues);
-    /** The recovery values of those keys, in order, as numbers. */
-    QList<double> RecoveryFloats(const QStringList &AKeys) const;
+    /** The recovery values of those keys, in order, as numbers, into @p AValues. */
+    void RecoveryFloats(const QStringList &AKeys, double *AValues) const;
     /** The recovery list becomes those keys with those numbers (floating values). */
-    void SetRecoveryFloats(const QStringList &AKeys, const QList<double> &AValues);
+    void SetRecoveryFloats(const QStringList &AKeys, std::initializer_list<double> AValues);
 
 private:
     bool FIsDoRecovery = false;
+    const TZvPreparedParams *FParams = nullptr;
+    /** For a command no shared pointer owns (made on the stack). */
+    std::unique_ptr<TZvPreparedParams> FLocalParams;
     // IsNeedAniWork of one parse, asked several times while it builds.
     mutable const TInteractiveCommand *FNeedAniOf = nullptr;
     mutable bool FNeedAni = false;
@@ -102,7 +203,7 @@ bool ZvVarToBool(const QVariant &AValue);
     class NAME : public TZorvInteractiveCmdParser                                                                   \
     {                                                                                                                \
     protected:                                                                                                       \
-        void doParseCommand(QList<TZvAniPlan> &AAniItems) override;                                            \
+        void doParseCommand(TZvAniPlans &AAniItems) override;                                            \
     };
 
 ZV_DECLARE_PARSER(TParser_CmdVisibility)

@@ -121,6 +121,8 @@ void TInteractiveCommandWorker::Start()
     }
     FDelayPending = true;
     const quint64 ticket = ++FDelayTicket;
+    if (!FAlive)
+        FAlive = std::make_shared<char>();
     std::weak_ptr<char> alive = FAlive;
     FOwner->Owner()->Manager()->Schedule(delay, [this, alive, ticket, animated] {
         if (alive.expired() || !FDelayPending || ticket != FDelayTicket)
@@ -278,6 +280,7 @@ void TInteractiveTargetWorker::Start()
     if (FRecovering && FTarget->ExecMode == emSequence)
         RotateDelays(true);
     TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
+    FItems.reserve(size_t(FTarget->CommandItems.Count()));
     for (int i = 0; i < FTarget->CommandItems.Count(); ++i) {
         std::shared_ptr<TInteractiveCommand> cmd = FTarget->CommandItems.Shared(i);
         if (!cmd->IsChecked)

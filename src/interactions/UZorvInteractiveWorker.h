@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UZorvInteractiveAni.h"
+#include "UZorvInteractiveCmdParse.h"
 
 #include <components/UZorvComBase.h>
 #include <document/UZorvInteractiveData.h>
@@ -40,7 +41,7 @@ public:
     TZorvComponent *TargetCom() const { return FTargetCom; }
     TInteractiveWorkStateType State() const { return FState; }
     /** The animations of the current run, as the parser gave them. */
-    const QList<TZvAniPlan> &Items() const { return FAniItems; }
+    const TZvAniPlans &Items() const { return FAniItems; }
     /** Animations of the current run still playing. */
     int PlayingCount() const { return int(FPlaying.size()); }
     TZorvInteractiveCmdParser *Parser() const { return FParser.get(); }
@@ -65,12 +66,13 @@ private:
     std::shared_ptr<TInteractiveCommand> FCommand;
     QPointer<TZorvComponent> FTargetCom;
     std::unique_ptr<TZorvInteractiveCmdParser> FParser;
-    QList<TZvAniPlan> FAniItems;
+    TZvAniPlans FAniItems;
     QVarLengthArray<quint64, 4> FPlaying;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
     quint64 FDelayTicket = 0;
-    std::shared_ptr<char> FAlive = std::make_shared<char>();
+    /** Made with the first delay: a delayed step finds out whether its worker is still there. */
+    std::shared_ptr<char> FAlive;
 };
 
 /** One target of a running behaviour: its commands one after another or all at once. */
