@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include <QHash>
@@ -37,10 +38,37 @@ bool IsNullValue(const QVariant &AValue)
     return !AValue.isValid() || AValue.isNull();
 }
 
+template <typename T>
+T As(const QVariant &AValue)
+{
+    return *static_cast<const T *>(AValue.constData());
+}
+
+/** The number a variant of a plain number kind holds, read without Qt's general conversion. */
+std::optional<double> PlainNumber(const QVariant &AValue)
+{
+    switch (AValue.typeId()) {
+    case QMetaType::Double: return As<double>(AValue);
+    case QMetaType::Float: return double(As<float>(AValue));
+    case QMetaType::Int: return double(As<int>(AValue));
+    case QMetaType::UInt: return double(As<uint>(AValue));
+    case QMetaType::LongLong: return double(As<qlonglong>(AValue));
+    case QMetaType::ULongLong: return double(As<qulonglong>(AValue));
+    case QMetaType::UChar: return double(As<uchar>(AValue));
+    case QMetaType::SChar: return double(As<signed char>(AValue));
+    case QMetaType::Char: return double(As<char>(AValue));
+    case QMetaType::Short: return double(As<short>(AValue));
+    case QMetaType::UShort: return double(As<ushort>(AValue));
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 double ZvVarToFloat(const QVariant &AValue)
 {
+    if (const auto v = PlainNumber(AValue))
+        return *v;
     if (IsNullValue(AValue))
         RaiseConvert(AValue, "Double");
     switch (AValue.typeId()) {
@@ -63,16 +91,15 @@ double ZvVarToFloat(const QVariant &AValue)
 qint64 ZvVarToInt64(const QVariant &AValue)
 {
     switch (AValue.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::UChar:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return AValue.toLongLong();
-    case QMetaType::ULongLong: return qint64(AValue.toULongLong());
+    case QMetaType::Int: return As<int>(AValue);
+    case QMetaType::UInt: return As<uint>(AValue);
+    case QMetaType::LongLong: return As<qlonglong>(AValue);
+    case QMetaType::UChar: return As<uchar>(AValue);
+    case QMetaType::Char: return As<char>(AValue);
+    case QMetaType::SChar: return As<signed char>(AValue);
+    case QMetaType::Short: return As<short>(AValue);
+    case QMetaType::UShort: return As<ushort>(AValue);
+    case QMetaType::ULongLong: return qint64(As<qulonglong>(AValue));
     default: break;
     }
     // Floating values and number texts round to the nearest whole number, halves to even.
@@ -92,10 +119,10 @@ int ZvVarToInt(const QVariant &AValue)
 
 bool ZvVarToBool(const QVariant &AValue)
 {
+    if (AValue.typeId() == QMetaType::Bool)
+        return As<bool>(AValue);
     if (IsNullValue(AValue))
         RaiseConvert(AValue, "Boolean");
-    if (AValue.typeId() == QMetaType::Bool)
-        return AValue.toBool();
     if (AValue.typeId() == QMetaType::QString) {
         const QString t = AValue.toString().trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -137,6 +164,11 @@ struct TPreparedEntry
 {
     std::weak_ptr<const TInteractiveCommand> Owner;
     TZvPreparedParams Params;
+    /** The command's name the player was made for (shared text: it cannot change in place). */
+    QString CmdName;
+    bool HasPlayer = false;
+    TInteractiveCmdParserFactory Create;
+    std::shared_ptr<TZorvInteractiveCmdParser> Player;
 };
 
 /** Prepared names by command; an entry whose command is gone is made again or swept. */
@@ -182,25 +214,19 @@ void TZvPreparedParams::Prepare(const TInteractiveCmdParamList &AParams)
     }
 }
 
-const TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand,
-                                          std::unique_ptr<TZvPreparedParams> &ALocal)
+namespace {
+
+/** The cache entry of a command some shared pointer owns; null for one on the stack. */
+TPreparedEntry *EntryOf(const TInteractiveCommand *ACommand)
 {
     auto &cache = PreparedCache();
     auto it = cache.find(ACommand);
-    if (it != cache.end() && !it->second.Owner.expired()) {
-        // Alive, so the same command: an address is not reused while its object lives.
-        if (!it->second.Params.Matches(ACommand->Params))
-            it->second.Params.Prepare(ACommand->Params);
-        return it->second.Params;
-    }
+    // Alive, so the same command: an address is not reused while its object lives.
+    if (it != cache.end() && !it->second.Owner.expired())
+        return &it->second;
     std::weak_ptr<const TInteractiveCommand> owner = ACommand->weak_from_this();
-    if (owner.expired()) {
-        if (!ALocal)
-            ALocal = std::make_unique<TZvPreparedParams>();
-        if (!ALocal->Matches(ACommand->Params))
-            ALocal->Prepare(ACommand->Params);
-        return *ALocal;
-    }
+    if (owner.expired())
+        return nullptr;
     if (it == cache.end()) {
         // Entries of commands that are gone are swept whenever the cache has doubled.
         static size_t sweepAt = 256;
@@ -209,20 +235,77 @@ const TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand,
             sweepAt = std::max<size_t>(256, cache.size() * 2);
         }
         it = cache.try_emplace(ACommand).first;
+    } else {
+        it->second = TPreparedEntry(); // a command gone, another one at its address
     }
     it->second.Owner = std::move(owner);
     it->second.Params.Prepare(ACommand->Params);
-    return it->second.Params;
+    return &it->second;
+}
+
+} // namespace
+
+const TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand,
+                                          std::unique_ptr<TZvPreparedParams> &ALocal)
+{
+    TPreparedEntry *entry = EntryOf(ACommand);
+    TZvPreparedParams *params = entry ? &entry->Params : nullptr;
+    if (!params) {
+        if (!ALocal)
+            ALocal = std::make_unique<TZvPreparedParams>();
+        params = ALocal.get();
+    }
+    if (!params->Matches(ACommand->Params))
+        params->Prepare(ACommand->Params);
+    return *params;
+}
+
+std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &ACommand)
+{
+    if (!ACommand)
+        return nullptr;
+    TPreparedEntry *entry = EntryOf(ACommand.get());
+    if (!entry) {
+        const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(ACommand->CmdName);
+        return cls.Create ? std::shared_ptr<TZorvInteractiveCmdParser>(cls.Create()) : nullptr;
+    }
+    const QString &name = ACommand->CmdName;
+    if (!entry->HasPlayer || name.constData() != entry->CmdName.constData() || name.size() != entry->CmdName.size()) {
+        const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(name);
+        entry->CmdName = name;
+        entry->HasPlayer = true;
+        entry->Create = cls.Create;
+        entry->Player.reset();
+    }
+    if (!entry->Create)
+        return nullptr;
+    // The kept player is free when nobody but the cache holds it.
+    if (entry->Player && entry->Player.use_count() == 1) {
+        entry->Player->ClearSteps();
+        return entry->Player;
+    }
+    std::shared_ptr<TZorvInteractiveCmdParser> player(entry->Create());
+    if (!entry->Player)
+        entry->Player = player;
+    return player;
 }
 
 // ---------------------------------------------------------------------------
 // the framework
 
+void TZorvInteractiveCmdParser::ClearSteps()
+{
+    DirectProc = nullptr;
+    AniBeginProc = nullptr;
+    AniEndProc = nullptr;
+    FNeedAniOf = nullptr;
+}
+
 void TZorvInteractiveCmdParser::ParseCommand(TZvAniPlans &AAniItems)
 {
     if (!Command)
         return;
-    FNeedAniOf = nullptr; // read afresh for every parse
+    ClearSteps(); // a player used again starts clean
     PrepareParams();
     doParseCommand(AAniItems);
 }
@@ -365,8 +448,13 @@ void TZorvInteractiveCmdParser::SetRecoveryFloats(const QStringList &AKeys, std:
     QList<TKeyValue> &old = Command->RecoveryValueArray;
     if (old.size() == AKeys.size() &&
         std::equal(old.cbegin(), old.cend(), AKeys.cbegin(), [](const TKeyValue &kv, const QString &k) { return kv.Key == k; })) {
-        for (qsizetype i = 0; i < AKeys.size(); ++i)
-            old[i].Value = QVariant(valueAt(i));
+        for (qsizetype i = 0; i < AKeys.size(); ++i) {
+            QVariant &v = old[i].Value;
+            if (v.typeId() == QMetaType::Double)
+                *static_cast<double *>(v.data()) = valueAt(i);
+            else
+                v = QVariant(valueAt(i));
+        }
         return;
     }
     QList<TKeyValue> list;

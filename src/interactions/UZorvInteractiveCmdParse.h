@@ -98,6 +98,12 @@ private:
  *  resolved into @p ALocal. Main thread only. */
 const TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand, std::unique_ptr<TZvPreparedParams> &ALocal);
 
+class TZorvInteractiveCmdParser;
+/** A player for @p ACommand, made once per command and handed to one worker at
+ *  a time (a second worker playing the command meanwhile gets its own); null
+ *  when no player is registered for the command's name. */
+std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &ACommand);
+
 /** A parameter or recovery value that is missing or of the wrong form. */
 class EZvConvertError : public std::runtime_error
 {
@@ -135,6 +141,8 @@ public:
         float Stop;
     };
 
+    /** The steps of an earlier parse are dropped: a player may be used again for the next run. */
+    void ClearSteps();
     /** Appends the command's animations to @p AAniItems (an empty list); nothing without a command. */
     void ParseCommand(TZvAniPlans &AAniItems);
     /** The command plays as animations ("AniInterpolation" other than 0). */

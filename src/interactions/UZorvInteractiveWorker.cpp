@@ -58,16 +58,12 @@ void StartParts(const std::vector<std::unique_ptr<W>> &AItems, TInteractiveExecu
 // command worker
 
 TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *AOwner,
-                                                     std::shared_ptr<TInteractiveCommand> ACommand, bool IsRecovery,
-                                                     TZorvComponent *ATargetCom)
-    : FOwner(AOwner), FCommand(std::move(ACommand)), FTargetCom(ATargetCom)
+                                                     std::shared_ptr<TInteractiveCommand> ACommand,
+                                                     std::shared_ptr<TZorvInteractiveCmdParser> AParser,
+                                                     bool IsRecovery, TZorvComponent *ATargetCom)
+    : FOwner(AOwner), FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FParser(std::move(AParser))
 {
     ++GLiveWorkers;
-    if (FCommand) {
-        const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(FCommand->CmdName);
-        if (cls.Create)
-            FParser = cls.Create();
-    }
     if (FParser) {
         FParser->SetIsDoRecovery(IsRecovery);
         FParser->Command = FCommand.get();
@@ -285,11 +281,12 @@ void TInteractiveTargetWorker::Start()
         std::shared_ptr<TInteractiveCommand> cmd = FTarget->CommandItems.Shared(i);
         if (!cmd->IsChecked)
             continue;
-        if (!GetInteractiveCommandParserClass(cmd->CmdName).Create) {
+        std::shared_ptr<TZorvInteractiveCmdParser> player = ZvTakeCommandParser(cmd);
+        if (!player) {
             WriteLog(QStringLiteral("Interaction command without a player skipped: ") + cmd->CmdName);
             continue;
         }
-        auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, FRecovering, targetCom);
+        auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, std::move(player), FRecovering, targetCom);
         worker->OnFinish = [this](void *, bool IsByTerminate) { CommandFinished(IsByTerminate); };
         FItems.push_back(std::move(worker));
     }

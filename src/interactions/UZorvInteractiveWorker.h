@@ -31,8 +31,10 @@ using TInteractionScheduler = std::function<void(int AMs, std::function<void()> 
 class TInteractiveCommandWorker : private IZvAniClient
 {
 public:
+    /** @p AParser plays the command (ZvTakeCommandParser). */
     TInteractiveCommandWorker(TInteractiveTargetWorker *AOwner, std::shared_ptr<TInteractiveCommand> ACommand,
-                              bool IsRecovery, TZorvComponent *ATargetCom);
+                              std::shared_ptr<TZorvInteractiveCmdParser> AParser, bool IsRecovery,
+                              TZorvComponent *ATargetCom);
     ~TInteractiveCommandWorker() override;
     TInteractiveCommandWorker(const TInteractiveCommandWorker &) = delete;
     TInteractiveCommandWorker &operator=(const TInteractiveCommandWorker &) = delete;
@@ -65,7 +67,7 @@ private:
     TInteractiveTargetWorker *FOwner;
     std::shared_ptr<TInteractiveCommand> FCommand;
     QPointer<TZorvComponent> FTargetCom;
-    std::unique_ptr<TZorvInteractiveCmdParser> FParser;
+    std::shared_ptr<TZorvInteractiveCmdParser> FParser;
     TZvAniPlans FAniItems;
     QVarLengthArray<quint64, 4> FPlaying;
     TInteractiveWorkStateType FState = wsNone;
