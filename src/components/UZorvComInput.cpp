@@ -746,10 +746,7 @@ void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEnt
         target->SetTargetCom(found[i]);
         target->SetSourceCom(this);
         target->SetRootSourceCom(ARootSource);
-        for (int c = 0; c < target->CommandItems.Count(); ++c) {
-            TInteractiveCommand *cmd = target->CommandItems[c];
-            cmd->UsedDelay = cmd->GetValue(QStringLiteral("Delay")).toInt();
-        }
+        // The run time reads each command's delay when the target's run begins.
     }
     doBeforeInteractionStart();
     if (IInteractiveManager *m = InteractiveManager())

@@ -146,7 +146,7 @@ constexpr const char *ParamNames[] = {
     "ForceFromInitValue", "FromWidth",   "FromHeight",              "ToWidth",        "ToHeight",
     "FromScaleX",       "FromScaleY",    "ToScaleX",                "ToScaleY",       "FromAngle",
     "ToAngle",          "ScrollTo",      "ResizeDirection",         "ScaleDirection", "RotateDirection",
-    "RotateCenterX",    "RotateCenterY", "CenterMode"};
+    "RotateCenterX",    "RotateCenterY", "CenterMode",              "Delay"};
 static_assert(std::size(ParamNames) == size_t(TZvParam::Count));
 
 int ParamIdOf(const QString &AName)
@@ -168,7 +168,6 @@ struct TPreparedEntry
     QString CmdName;
     bool HasPlayer = false;
     TInteractiveCmdParserFactory Create;
-    std::shared_ptr<TZorvInteractiveCmdParser> Player;
 };
 
 /** Prepared names by command; an entry whose command is gone is made again or swept. */
@@ -191,12 +190,9 @@ bool TZvPreparedParams::Matches(const TInteractiveCmdParamList &AParams) const
     const auto &raw = AParams.Raw();
     if (raw.size() != size_t(FNodes.size()))
         return false;
-    for (qsizetype i = 0; i < FNodes.size(); ++i) {
-        const TInteractiveCommandParam *p = raw[size_t(i)].get();
-        if (p != FNodes[i].Node || p->ParamName.constData() != FNodes[i].Name.constData() ||
-            p->ParamName.size() != FNodes[i].Name.size())
+    for (qsizetype i = 0; i < FNodes.size(); ++i)
+        if (raw[size_t(i)].get() != FNodes[i].get())
             return false;
-    }
     return true;
 }
 
@@ -206,7 +202,7 @@ void TZvPreparedParams::Prepare(const TInteractiveCmdParamList &AParams)
     FSlots.fill(-1);
     for (const auto &p : AParams.Raw()) {
         const qsizetype slot = FNodes.size();
-        FNodes.append(TNode{p.get(), p->ParamName});
+        FNodes.append(p);
         const int id = ParamIdOf(p->ParamName);
         // The first of a name counts, as a look-up by name finds it; a list too long for a slot is read past.
         if (id >= 0 && FSlots[size_t(id)] < 0 && slot <= 127)
@@ -245,8 +241,8 @@ TPreparedEntry *EntryOf(const TInteractiveCommand *ACommand)
 
 } // namespace
 
-const TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand,
-                                          std::unique_ptr<TZvPreparedParams> &ALocal)
+TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand,
+                                    std::unique_ptr<TZvPreparedParams> &ALocal)
 {
     TPreparedEntry *entry = EntryOf(ACommand);
     TZvPreparedParams *params = entry ? &entry->Params : nullptr;
@@ -260,33 +256,47 @@ const TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand,
     return *params;
 }
 
-std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &ACommand)
+std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &ACommand,
+                                                               TZvPlayerSlot *ASlot)
 {
     if (!ACommand)
         return nullptr;
-    TPreparedEntry *entry = EntryOf(ACommand.get());
-    if (!entry) {
-        const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(ACommand->CmdName);
-        return cls.Create ? std::shared_ptr<TZorvInteractiveCmdParser>(cls.Create()) : nullptr;
-    }
     const QString &name = ACommand->CmdName;
-    if (!entry->HasPlayer || name.constData() != entry->CmdName.constData() || name.size() != entry->CmdName.size()) {
+    if (ASlot && ASlot->Command == ACommand.get() && ASlot->Player && ASlot->Player.use_count() == 1 &&
+        name.constData() == ASlot->CmdName.constData() && name.size() == ASlot->CmdName.size()) {
+        // The kept player is free (nobody but the slot holds it) and made for this command's name.
+        ASlot->Player->ClearSteps();
+        ASlot->Player->Command = ACommand.get();
+        return ASlot->Player;
+    }
+    TPreparedEntry *entry = EntryOf(ACommand.get());
+    std::shared_ptr<TZorvInteractiveCmdParser> player;
+    if (!entry) {
         const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(name);
-        entry->CmdName = name;
-        entry->HasPlayer = true;
-        entry->Create = cls.Create;
-        entry->Player.reset();
+        if (cls.Create)
+            player = std::shared_ptr<TZorvInteractiveCmdParser>(cls.Create());
+    } else {
+        if (!entry->HasPlayer || name.constData() != entry->CmdName.constData() ||
+            name.size() != entry->CmdName.size()) {
+            entry->CmdName = name;
+            entry->HasPlayer = true;
+            entry->Create = GetInteractiveCommandParserClass(name).Create;
+        }
+        if (entry->Create) {
+            player = std::shared_ptr<TZorvInteractiveCmdParser>(entry->Create());
+            // Its parses find the prepared names without looking the command up again.
+            player->FPreparedOf = ACommand.get();
+            player->FPreparedOwner = entry->Owner;
+            player->FPrepared = &entry->Params;
+        }
     }
-    if (!entry->Create)
-        return nullptr;
-    // The kept player is free when nobody but the cache holds it.
-    if (entry->Player && entry->Player.use_count() == 1) {
-        entry->Player->ClearSteps();
-        return entry->Player;
+    if (player)
+        player->Command = ACommand.get();
+    if (ASlot && player && (!ASlot->Player || ASlot->Command != ACommand.get() || ASlot->Player.use_count() == 1)) {
+        ASlot->Command = ACommand.get();
+        ASlot->CmdName = name;
+        ASlot->Player = player;
     }
-    std::shared_ptr<TZorvInteractiveCmdParser> player(entry->Create());
-    if (!entry->Player)
-        entry->Player = player;
     return player;
 }
 
@@ -312,7 +322,31 @@ void TZorvInteractiveCmdParser::ParseCommand(TZvAniPlans &AAniItems)
 
 void TZorvInteractiveCmdParser::PrepareParams()
 {
-    FParams = Command ? &ZvPreparedParams(Command, FLocalParams) : nullptr;
+    if (!Command) {
+        FParams = nullptr;
+        return;
+    }
+    if (FPrepared && FPreparedOf == Command && !FPreparedOwner.expired()) {
+        if (!FPrepared->Matches(Command->Params))
+            FPrepared->Prepare(Command->Params);
+        FParams = FPrepared;
+        return;
+    }
+    FParams = &ZvPreparedParams(Command, FLocalParams);
+    if (FParams != FLocalParams.get()) {
+        FPreparedOf = Command;
+        FPreparedOwner = Command->weak_from_this();
+        FPrepared = const_cast<TZvPreparedParams *>(FParams);
+    }
+}
+
+int TZorvInteractiveCmdParser::DelayMs()
+{
+    if (!Command)
+        return 0;
+    PrepareParams();
+    const QVariant &v = ParamRaw(TZvParam::Delay);
+    return v.isValid() ? v.toInt() : 0;
 }
 
 bool TZorvInteractiveCmdParser::IsNeedAniWork() const
@@ -446,8 +480,11 @@ void TZorvInteractiveCmdParser::SetRecoveryFloats(const QStringList &AKeys, std:
     const auto valueAt = [&](qsizetype i) { return i < qsizetype(AValues.size()) ? values[i] : 0.0; };
     // Every run of a command stores the same keys: the values change in place.
     QList<TKeyValue> &old = Command->RecoveryValueArray;
-    if (old.size() == AKeys.size() &&
-        std::equal(old.cbegin(), old.cend(), AKeys.cbegin(), [](const TKeyValue &kv, const QString &k) { return kv.Key == k; })) {
+    // Keys copied from the same list share their text: most compare by address.
+    const auto sameKey = [](const TKeyValue &kv, const QString &k) {
+        return (kv.Key.constData() == k.constData() && kv.Key.size() == k.size()) || kv.Key == k;
+    };
+    if (old.size() == AKeys.size() && std::equal(old.cbegin(), old.cend(), AKeys.cbegin(), sameKey)) {
         for (qsizetype i = 0; i < AKeys.size(); ++i) {
             QVariant &v = old[i].Value;
             if (v.typeId() == QMetaType::Double)

@@ -61,15 +61,18 @@ enum class TZvParam : quint8 {
     RotateCenterX,
     RotateCenterY,
     CenterMode,
+    Delay,
     Count
 };
 
 /**
  * A command's parameters resolved by name once: where each name the players
  * read sits in the command's list. It stays true while the list holds the same
- * parameter objects under the same names; it keeps each name's text (shared,
- * so it cannot change in place), and a renamed, added or removed parameter
- * shows as a different object or text, which makes it resolve again.
+ * parameter objects in the same order: it keeps those objects alive, so none of
+ * their addresses can come back as another parameter, and a parameter is named
+ * when it is added (nothing renames one in place). An added, removed or
+ * replaced parameter makes it resolve again. Checking it reads the list's
+ * pointers only, none of the parameters.
  */
 class TZvPreparedParams
 {
@@ -80,29 +83,35 @@ public:
     const TInteractiveCommandParam *Find(TZvParam AParam) const
     {
         const qint8 slot = FSlots[size_t(AParam)];
-        return slot < 0 ? nullptr : FNodes[slot].Node;
+        return slot < 0 ? nullptr : FNodes[slot].get();
     }
 
 private:
-    struct TNode
-    {
-        const TInteractiveCommandParam *Node;
-        QString Name;
-    };
-    QVarLengthArray<TNode, 20> FNodes;
+    QVarLengthArray<std::shared_ptr<const TInteractiveCommandParam>, 20> FNodes;
     std::array<qint8, size_t(TZvParam::Count)> FSlots{};
 };
 
 /** The prepared parameters of @p ACommand, kept while the command lives and
  *  resolved again when its list changed; a command no shared pointer owns is
  *  resolved into @p ALocal. Main thread only. */
-const TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand, std::unique_ptr<TZvPreparedParams> &ALocal);
+TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand, std::unique_ptr<TZvPreparedParams> &ALocal);
 
 class TZorvInteractiveCmdParser;
-/** A player for @p ACommand, made once per command and handed to one worker at
- *  a time (a second worker playing the command meanwhile gets its own); null
+
+/** Where a player is kept between the runs of one command (the run time keeps one per command of a target). */
+struct TZvPlayerSlot
+{
+    const TInteractiveCommand *Command = nullptr;
+    /** The name the player was made for (shared text: it cannot change in place). */
+    QString CmdName;
+    std::shared_ptr<TZorvInteractiveCmdParser> Player;
+};
+
+/** A player for @p ACommand: the one kept in @p ASlot while it suits the
+ *  command and no other worker holds it, else a new one, then kept there; null
  *  when no player is registered for the command's name. */
-std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &ACommand);
+std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &ACommand,
+                                                               TZvPlayerSlot *ASlot = nullptr);
 
 /** A parameter or recovery value that is missing or of the wrong form. */
 class EZvConvertError : public std::runtime_error
@@ -147,6 +156,8 @@ public:
     void ParseCommand(TZvAniPlans &AAniItems);
     /** The command plays as animations ("AniInterpolation" other than 0). */
     bool IsNeedAniWork() const;
+    /** The command's "Delay" in milliseconds (0 when it has none). */
+    int DelayMs();
 
 protected:
     virtual void doParseCommand(TZvAniPlans &AAniItems) = 0;
@@ -193,6 +204,12 @@ protected:
 private:
     bool FIsDoRecovery = false;
     const TZvPreparedParams *FParams = nullptr;
+    // The prepared names of the command last parsed (kept with the command while it lives).
+    const TInteractiveCommand *FPreparedOf = nullptr;
+    std::weak_ptr<const TInteractiveCommand> FPreparedOwner;
+    TZvPreparedParams *FPrepared = nullptr;
+    friend std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &,
+                                                                          TZvPlayerSlot *);
     /** For a command no shared pointer owns (made on the stack). */
     std::unique_ptr<TZvPreparedParams> FLocalParams;
     // IsNeedAniWork of one parse, asked several times while it builds.

@@ -273,15 +273,18 @@ void TInteractiveTargetWorker::Start()
         return;
     Reset();
     FRecovering = IsRecovering();
-    if (FRecovering && FTarget->ExecMode == emSequence)
-        RotateDelays(true);
     TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
-    FItems.reserve(size_t(FTarget->CommandItems.Count()));
-    for (int i = 0; i < FTarget->CommandItems.Count(); ++i) {
-        std::shared_ptr<TInteractiveCommand> cmd = FTarget->CommandItems.Shared(i);
+    const int count = FTarget->CommandItems.Count();
+    FItems.reserve(size_t(count));
+    std::vector<TZvPlayerSlot> &kept = FOwner->Manager()->PlayerSlots(FTarget);
+    kept.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const std::shared_ptr<TInteractiveCommand> &cmd = FTarget->CommandItems.Raw()[size_t(i)];
+        std::shared_ptr<TZorvInteractiveCmdParser> player = cmd->IsChecked ? ZvTakeCommandParser(cmd, &kept[size_t(i)]) : nullptr;
+        // Every command's delay is read for this run (the recovery rotation below moves them all).
+        cmd->UsedDelay = player ? player->DelayMs() : cmd->GetValue(QStringLiteral("Delay")).toInt();
         if (!cmd->IsChecked)
             continue;
-        std::shared_ptr<TZorvInteractiveCmdParser> player = ZvTakeCommandParser(cmd);
         if (!player) {
             WriteLog(QStringLiteral("Interaction command without a player skipped: ") + cmd->CmdName);
             continue;
@@ -290,6 +293,8 @@ void TInteractiveTargetWorker::Start()
         worker->OnFinish = [this](void *, bool IsByTerminate) { CommandFinished(IsByTerminate); };
         FItems.push_back(std::move(worker));
     }
+    if (FRecovering && FTarget->ExecMode == emSequence)
+        RotateDelays(true);
     Run();
 }
 
@@ -492,6 +497,25 @@ void TInteractiveManager::MarkBusy(const TZorvComponent *ACom, int ADelta)
     *it += ADelta;
     if (*it <= 0)
         FBusy.erase(it);
+}
+
+std::vector<TZvPlayerSlot> &TInteractiveManager::PlayerSlots(const std::shared_ptr<TInteractiveTarget> &ATarget)
+{
+    auto it = FPlayers.find(ATarget.get());
+    // Alive, so the same target: an address is not reused while its object lives.
+    if (it != FPlayers.end() && !it->second.Owner.expired())
+        return it->second.Slots;
+    if (it == FPlayers.end()) {
+        if (FPlayers.size() >= FPlayersSweepAt) {
+            std::erase_if(FPlayers, [](const auto &e) { return e.second.Owner.expired(); });
+            FPlayersSweepAt = std::max<size_t>(256, FPlayers.size() * 2);
+        }
+        it = FPlayers.try_emplace(ATarget.get()).first;
+    } else {
+        it->second.Slots.clear(); // a target gone, another one at its address
+    }
+    it->second.Owner = ATarget;
+    return it->second.Slots;
 }
 
 bool TInteractiveManager::IsComBusy(const TZorvComponent *ACom) const

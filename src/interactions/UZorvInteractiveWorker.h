@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TZorvInteractiveCmdParser;
@@ -195,6 +196,8 @@ public:
     void SetScheduler(TInteractionScheduler AScheduler);
     /** A worker's run begins (+1) or ends (-1) driving @p ACom: the busy test counts, never walks the workers. */
     void MarkBusy(const TZorvComponent *ACom, int ADelta);
+    /** The players kept for @p ATarget's commands between its runs (one slot per command, in order). */
+    std::vector<TZvPlayerSlot> &PlayerSlots(const std::shared_ptr<TInteractiveTarget> &ATarget);
     void Schedule(int AMs, std::function<void()> AProc) const { FScheduler(AMs, std::move(AProc)); }
 
 private:
@@ -210,6 +213,14 @@ private:
     /** Some live worker has finished since the last sweep into the trash pool. */
     bool FHasIdle = false;
     QHash<const TZorvComponent *, int> FBusy;
+    struct TTargetPlayers
+    {
+        std::weak_ptr<const TInteractiveTarget> Owner;
+        std::vector<TZvPlayerSlot> Slots;
+    };
+    /** By target; an entry whose target is gone is made again or swept when the table has doubled. */
+    std::unordered_map<const TInteractiveTarget *, TTargetPlayers> FPlayers;
+    size_t FPlayersSweepAt = 256;
     TInteractionScheduler FScheduler;
     std::shared_ptr<char> FAlive = std::make_shared<char>();
 };
