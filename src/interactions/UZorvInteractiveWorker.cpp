@@ -83,6 +83,39 @@ int TInteractiveCommandWorker::LiveCount()
     return GLiveWorkers;
 }
 
+namespace {
+
+/** Freed command workers' blocks (main thread only), at most as many as a large run frees at once. */
+std::vector<void *> &FreeCommandBlocks()
+{
+    static std::vector<void *> blocks;
+    return blocks;
+}
+constexpr size_t kMaxFreeCommandBlocks = 16384;
+
+} // namespace
+
+void *TInteractiveCommandWorker::operator new(size_t ASize)
+{
+    std::vector<void *> &blocks = FreeCommandBlocks();
+    if (ASize == sizeof(TInteractiveCommandWorker) && !blocks.empty()) {
+        void *block = blocks.back();
+        blocks.pop_back();
+        return block;
+    }
+    return ::operator new(ASize);
+}
+
+void TInteractiveCommandWorker::operator delete(void *ABlock, size_t ASize)
+{
+    std::vector<void *> &blocks = FreeCommandBlocks();
+    if (ABlock && ASize == sizeof(TInteractiveCommandWorker) && blocks.size() < kMaxFreeCommandBlocks) {
+        blocks.push_back(ABlock);
+        return;
+    }
+    ::operator delete(ABlock, ASize);
+}
+
 template <typename F>
 void TInteractiveCommandWorker::Guarded(F &&AProc)
 {

@@ -57,6 +57,11 @@ public:
 
     static int LiveCount();
 
+    // One is made and freed per command and run, thousands at a time: their
+    // blocks are kept for the next ones instead of going back to the heap.
+    static void *operator new(size_t ASize);
+    static void operator delete(void *ABlock, size_t ASize);
+
 private:
     void PlayAnimations();
     void RunDirect();
