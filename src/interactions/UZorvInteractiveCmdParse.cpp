@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 
 #include <QHash>
 
@@ -160,23 +159,6 @@ int ParamIdOf(const QString &AName)
     return Ids.value(AName, -1);
 }
 
-struct TPreparedEntry
-{
-    std::weak_ptr<const TInteractiveCommand> Owner;
-    TZvPreparedParams Params;
-    /** The command's name the player was made for (shared text: it cannot change in place). */
-    QString CmdName;
-    bool HasPlayer = false;
-    TInteractiveCmdParserFactory Create;
-};
-
-/** Prepared names by command; an entry whose command is gone is made again or swept. */
-std::unordered_map<const TInteractiveCommand *, TPreparedEntry> &PreparedCache()
-{
-    static std::unordered_map<const TInteractiveCommand *, TPreparedEntry> cache;
-    return cache;
-}
-
 const QVariant &NullVariant()
 {
     static const QVariant none;
@@ -210,52 +192,6 @@ void TZvPreparedParams::Prepare(const TInteractiveCmdParamList &AParams)
     }
 }
 
-namespace {
-
-/** The cache entry of a command some shared pointer owns; null for one on the stack. */
-TPreparedEntry *EntryOf(const TInteractiveCommand *ACommand)
-{
-    auto &cache = PreparedCache();
-    auto it = cache.find(ACommand);
-    // Alive, so the same command: an address is not reused while its object lives.
-    if (it != cache.end() && !it->second.Owner.expired())
-        return &it->second;
-    std::weak_ptr<const TInteractiveCommand> owner = ACommand->weak_from_this();
-    if (owner.expired())
-        return nullptr;
-    if (it == cache.end()) {
-        // Entries of commands that are gone are swept whenever the cache has doubled.
-        static size_t sweepAt = 256;
-        if (cache.size() >= sweepAt) {
-            std::erase_if(cache, [](const auto &e) { return e.second.Owner.expired(); });
-            sweepAt = std::max<size_t>(256, cache.size() * 2);
-        }
-        it = cache.try_emplace(ACommand).first;
-    } else {
-        it->second = TPreparedEntry(); // a command gone, another one at its address
-    }
-    it->second.Owner = std::move(owner);
-    it->second.Params.Prepare(ACommand->Params);
-    return &it->second;
-}
-
-} // namespace
-
-TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand,
-                                    std::unique_ptr<TZvPreparedParams> &ALocal)
-{
-    TPreparedEntry *entry = EntryOf(ACommand);
-    TZvPreparedParams *params = entry ? &entry->Params : nullptr;
-    if (!params) {
-        if (!ALocal)
-            ALocal = std::make_unique<TZvPreparedParams>();
-        params = ALocal.get();
-    }
-    if (!params->Matches(ACommand->Params))
-        params->Prepare(ACommand->Params);
-    return *params;
-}
-
 std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &ACommand,
                                                                TZvPlayerSlot *ASlot)
 {
@@ -269,30 +205,12 @@ std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared
         ASlot->Player->Command = ACommand.get();
         return ASlot->Player;
     }
-    TPreparedEntry *entry = EntryOf(ACommand.get());
-    std::shared_ptr<TZorvInteractiveCmdParser> player;
-    if (!entry) {
-        const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(name);
-        if (cls.Create)
-            player = std::shared_ptr<TZorvInteractiveCmdParser>(cls.Create());
-    } else {
-        if (!entry->HasPlayer || name.constData() != entry->CmdName.constData() ||
-            name.size() != entry->CmdName.size()) {
-            entry->CmdName = name;
-            entry->HasPlayer = true;
-            entry->Create = GetInteractiveCommandParserClass(name).Create;
-        }
-        if (entry->Create) {
-            player = std::shared_ptr<TZorvInteractiveCmdParser>(entry->Create());
-            // Its parses find the prepared names without looking the command up again.
-            player->FPreparedOf = ACommand.get();
-            player->FPreparedOwner = entry->Owner;
-            player->FPrepared = &entry->Params;
-        }
-    }
-    if (player)
-        player->Command = ACommand.get();
-    if (ASlot && player && (!ASlot->Player || ASlot->Command != ACommand.get() || ASlot->Player.use_count() == 1)) {
+    const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(name);
+    if (!cls.Create)
+        return nullptr;
+    std::shared_ptr<TZorvInteractiveCmdParser> player(cls.Create());
+    player->Command = ACommand.get();
+    if (ASlot && (!ASlot->Player || ASlot->Command != ACommand.get() || ASlot->Player.use_count() == 1)) {
         ASlot->Command = ACommand.get();
         ASlot->CmdName = name;
         ASlot->Player = player;
@@ -326,18 +244,10 @@ void TZorvInteractiveCmdParser::PrepareParams()
         FParams = nullptr;
         return;
     }
-    if (FPrepared && FPreparedOf == Command && !FPreparedOwner.expired()) {
-        if (!FPrepared->Matches(Command->Params))
-            FPrepared->Prepare(Command->Params);
-        FParams = FPrepared;
-        return;
-    }
-    FParams = &ZvPreparedParams(Command, FLocalParams);
-    if (FParams != FLocalParams.get()) {
-        FPreparedOf = Command;
-        FPreparedOwner = Command->weak_from_this();
-        FPrepared = const_cast<TZvPreparedParams *>(FParams);
-    }
+    // The names stay resolved while the command's list holds the same parameters.
+    if (!FPrepared.Matches(Command->Params))
+        FPrepared.Prepare(Command->Params);
+    FParams = &FPrepared;
 }
 
 int TZorvInteractiveCmdParser::DelayMs()
@@ -345,6 +255,12 @@ int TZorvInteractiveCmdParser::DelayMs()
     if (!Command)
         return 0;
     PrepareParams();
+    const QVariant &v = ParamRaw(TZvParam::Delay);
+    return v.isValid() ? v.toInt() : 0;
+}
+
+int TZorvInteractiveCmdParser::ParsedDelayMs() const
+{
     const QVariant &v = ParamRaw(TZvParam::Delay);
     return v.isValid() ? v.toInt() : 0;
 }

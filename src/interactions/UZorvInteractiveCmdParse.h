@@ -77,6 +77,7 @@ enum class TZvParam : quint8 {
 class TZvPreparedParams
 {
 public:
+    TZvPreparedParams() { FSlots.fill(-1); }
     bool Matches(const TInteractiveCmdParamList &AParams) const;
     void Prepare(const TInteractiveCmdParamList &AParams);
     /** The first parameter of that name; null when the command has none. */
@@ -90,11 +91,6 @@ private:
     QVarLengthArray<std::shared_ptr<const TInteractiveCommandParam>, 20> FNodes;
     std::array<qint8, size_t(TZvParam::Count)> FSlots{};
 };
-
-/** The prepared parameters of @p ACommand, kept while the command lives and
- *  resolved again when its list changed; a command no shared pointer owns is
- *  resolved into @p ALocal. Main thread only. */
-TZvPreparedParams &ZvPreparedParams(const TInteractiveCommand *ACommand, std::unique_ptr<TZvPreparedParams> &ALocal);
 
 class TZorvInteractiveCmdParser;
 
@@ -158,6 +154,8 @@ public:
     bool IsNeedAniWork() const;
     /** The command's "Delay" in milliseconds (0 when it has none). */
     int DelayMs();
+    /** The same, as read by the last parse. */
+    int ParsedDelayMs() const;
 
 protected:
     virtual void doParseCommand(TZvAniPlans &AAniItems) = 0;
@@ -204,14 +202,8 @@ protected:
 private:
     bool FIsDoRecovery = false;
     const TZvPreparedParams *FParams = nullptr;
-    // The prepared names of the command last parsed (kept with the command while it lives).
-    const TInteractiveCommand *FPreparedOf = nullptr;
-    std::weak_ptr<const TInteractiveCommand> FPreparedOwner;
-    TZvPreparedParams *FPrepared = nullptr;
-    friend std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &,
-                                                                          TZvPlayerSlot *);
-    /** For a command no shared pointer owns (made on the stack). */
-    std::unique_ptr<TZvPreparedParams> FLocalParams;
+    /** The names of the command last parsed: a player kept for its command resolves them once. */
+    TZvPreparedParams FPrepared;
     // IsNeedAniWork of one parse, asked several times while it builds.
     mutable const TInteractiveCommand *FNeedAniOf = nullptr;
     mutable bool FNeedAni = false;

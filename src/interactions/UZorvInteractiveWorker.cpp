@@ -134,6 +134,8 @@ void TInteractiveCommandWorker::Start()
         return;
     FAniItems.clear();
     FParser->ParseCommand(FAniItems);
+    if (!FDelayGiven)
+        FCommand->UsedDelay = FParser->ParsedDelayMs();
     FState = wsRunning;
     const bool animated = FParser->IsNeedAniWork();
     if (animated && FAniItems.isEmpty()) {
@@ -311,11 +313,14 @@ void TInteractiveTargetWorker::Start()
     FItems.reserve(size_t(count));
     std::vector<TZvPlayerSlot> &kept = FOwner->Manager()->PlayerSlots(FTarget);
     kept.resize(size_t(count));
+    // The recovery rotation below moves every command's delay: then all are read
+    // for this run first; otherwise each command reads its own when it starts.
+    const bool rotates = FRecovering && FTarget->ExecMode == emSequence;
     for (int i = 0; i < count; ++i) {
         const std::shared_ptr<TInteractiveCommand> &cmd = FTarget->CommandItems.Raw()[size_t(i)];
         std::shared_ptr<TZorvInteractiveCmdParser> player = cmd->IsChecked ? ZvTakeCommandParser(cmd, &kept[size_t(i)]) : nullptr;
-        // Every command's delay is read for this run (the recovery rotation below moves them all).
-        cmd->UsedDelay = player ? player->DelayMs() : cmd->GetValue(QStringLiteral("Delay")).toInt();
+        if (rotates)
+            cmd->UsedDelay = player ? player->DelayMs() : cmd->GetValue(QStringLiteral("Delay")).toInt();
         if (!cmd->IsChecked)
             continue;
         if (!player) {
@@ -324,9 +329,11 @@ void TInteractiveTargetWorker::Start()
         }
         auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, std::move(player), FRecovering, targetCom);
         worker->OnFinish = [this](void *, bool IsByTerminate) { CommandFinished(IsByTerminate); };
+        if (rotates)
+            worker->SetDelayGiven();
         FItems.push_back(std::move(worker));
     }
-    if (FRecovering && FTarget->ExecMode == emSequence)
+    if (rotates)
         RotateDelays(true);
     Run();
 }

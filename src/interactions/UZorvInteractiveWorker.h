@@ -54,6 +54,8 @@ public:
 
     void Start();
     void Terminate();
+    /** The command's delay was read for this run already (and may have been moved to another command). */
+    void SetDelayGiven() { FDelayGiven = true; }
 
     static int LiveCount();
 
@@ -78,6 +80,7 @@ private:
     QVarLengthArray<quint64, 4> FPlaying;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
+    bool FDelayGiven = false;
     quint64 FDelayTicket = 0;
     /** Made with the first delay: a delayed step finds out whether its worker is still there. */
     std::shared_ptr<char> FAlive;
