@@ -123,8 +123,9 @@ public:
  * it changes anything it saves the target's earlier values (put back when the
  * preview ends) and stores in the command what plays it backwards.
  *
- * One parser lives as long as its command worker; the worker sets Command,
- * TargetCom and the recovery flag and parses once per run.
+ * One parser serves one command worker at a time and is kept for its command
+ * between runs (ZvTakeCommandParser); the worker sets Command, TargetCom and
+ * the recovery flag and parses once per run, which drops the previous run's steps.
  */
 class TZorvInteractiveCmdParser
 {
