@@ -257,7 +257,7 @@ void BM_ParseCommands(benchmark::State &state)
 {
     TParsePage &page = ParsePage();
     RegisterInteractiveCmdParsers();
-    QList<TZvAniPlan> anis;
+    TZvAniPlans anis;
     for (auto _ : state) {
         for (const auto &[com, cmd] : page.Commands) {
             std::unique_ptr<TZorvInteractiveCmdParser> parser =

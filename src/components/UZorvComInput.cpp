@@ -14,7 +14,10 @@
 #include <foundation/UZorvAlert.h>
 
 #include <QFileInfo>
+#include <QHash>
+#include <QPointer>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -637,6 +640,75 @@ bool TZorvComponent::TriggerInteraction(const QString &AEventType, const TTrigge
     return followed;
 }
 
+namespace {
+
+/** The component a target was linked to by its last start, while it still has
+ *  the target's ID and lies on @p ARoot's page: a behaviour started again
+ *  needs no walk of the page (a page of n sources would cost n^2). */
+bool IsOnPage(const TZorvComponent *ACom, const TZorvGroupBase *ARoot)
+{
+    for (const TZorvGroupBase *g = ACom->ParentGroup(); g; g = g->ParentGroup())
+        if (g == ARoot)
+            return true;
+    return false;
+}
+
+TZorvComponent *KnownTargetOnPage(const TInteractiveTarget *ATarget, const TZorvGroupBase *ARoot)
+{
+    auto *com = qobject_cast<TZorvComponent *>(ATarget->TargetCom());
+    if (!com || !ARoot || com->ID() != ATarget->TargetID)
+        return nullptr;
+    return IsOnPage(com, ARoot) ? com : nullptr;
+}
+
+/**
+ * The components of the page last searched, by ID: a page whose n sources
+ * start for the first time is searched once, not n times. An entry is taken
+ * only while its component still has that ID and lies on the page; anything
+ * else makes the index again from one walk of the page.
+ */
+class TPageIdIndex
+{
+public:
+    TZorvComponent *Find(TZorvGroupBase *ARoot, const QString &AID)
+    {
+        if (FRoot == ARoot)
+            if (TZorvComponent *com = Valid(FIds.value(AID), ARoot, AID))
+                return com;
+        FRoot = ARoot;
+        FIds.clear();
+        Add(ARoot);
+        return Valid(FIds.value(AID), ARoot, AID);
+    }
+
+private:
+    static TZorvComponent *Valid(const QPointer<TZorvComponent> &ACom, const TZorvGroupBase *ARoot, const QString &AID)
+    {
+        TZorvComponent *com = ACom.data();
+        return com && com->ID() == AID && IsOnPage(com, ARoot) ? com : nullptr;
+    }
+    void Add(TZorvGroupBase *AGroup)
+    {
+        for (TZorvComponent *c : AGroup->Items()) {
+            // The first of an ID in the walk's order counts, as the search finds it.
+            if (!FIds.contains(c->ID()))
+                FIds.insert(c->ID(), c);
+            if (auto *g = qobject_cast<TZorvGroupBase *>(c))
+                Add(g);
+        }
+    }
+    QPointer<TZorvGroupBase> FRoot;
+    QHash<QString, QPointer<TZorvComponent>> FIds;
+};
+
+TPageIdIndex &PageIdIndex()
+{
+    static TPageIdIndex index;
+    return index;
+}
+
+} // namespace
+
 void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEntry *AEntry,
                                       TZorvComponent *ARootSource)
 {
@@ -659,23 +731,22 @@ void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEnt
         return;
     // every target must be on the page
     TZorvGroupBase *root = GetGroupGroup();
-    QList<TZorvComponent *> found;
+    QVarLengthArray<TZorvComponent *, 8> found;
     for (int i = 0; i < behaviour->TargetItems.Count(); ++i) {
         TInteractiveTarget *target = behaviour->TargetItems[i];
-        TZorvComponent *com = root ? FindComponentByID(root, target->TargetID) : nullptr;
+        TZorvComponent *com = KnownTargetOnPage(target, root);
+        if (!com && root)
+            com = PageIdIndex().Find(root, target->TargetID);
         if (!com)
             return;
-        found << com;
+        found.append(com);
     }
     for (int i = 0; i < behaviour->TargetItems.Count(); ++i) {
         TInteractiveTarget *target = behaviour->TargetItems[i];
         target->SetTargetCom(found[i]);
         target->SetSourceCom(this);
         target->SetRootSourceCom(ARootSource);
-        for (int c = 0; c < target->CommandItems.Count(); ++c) {
-            TInteractiveCommand *cmd = target->CommandItems[c];
-            cmd->UsedDelay = cmd->GetValue(QStringLiteral("Delay")).toInt();
-        }
+        // The run time reads each command's delay when the target's run begins.
     }
     doBeforeInteractionStart();
     if (IInteractiveManager *m = InteractiveManager())

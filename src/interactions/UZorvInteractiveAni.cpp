@@ -149,7 +149,9 @@ public:
         ++FPlaying;
         const quint64 id = r.Id;
         EnsureRunning();
-        WriteAniProp(com, r.Prop, r.From);
+        // A start read from the component is already its value.
+        if (!APlan.StartFromCurrent)
+            WriteAniProp(com, r.Prop, r.From);
         return id;
     }
     /** Ends a record: silently, or reporting it terminated. */

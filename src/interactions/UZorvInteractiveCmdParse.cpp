@@ -16,6 +16,9 @@
 #include <QPointer>
 
 #include <cmath>
+#include <optional>
+
+#include <QHash>
 
 // ---------------------------------------------------------------------------
 // conversions
@@ -34,10 +37,37 @@ bool IsNullValue(const QVariant &AValue)
     return !AValue.isValid() || AValue.isNull();
 }
 
+template <typename T>
+T As(const QVariant &AValue)
+{
+    return *static_cast<const T *>(AValue.constData());
+}
+
+/** The number a variant of a plain number kind holds, read without Qt's general conversion. */
+std::optional<double> PlainNumber(const QVariant &AValue)
+{
+    switch (AValue.typeId()) {
+    case QMetaType::Double: return As<double>(AValue);
+    case QMetaType::Float: return double(As<float>(AValue));
+    case QMetaType::Int: return double(As<int>(AValue));
+    case QMetaType::UInt: return double(As<uint>(AValue));
+    case QMetaType::LongLong: return double(As<qlonglong>(AValue));
+    case QMetaType::ULongLong: return double(As<qulonglong>(AValue));
+    case QMetaType::UChar: return double(As<uchar>(AValue));
+    case QMetaType::SChar: return double(As<signed char>(AValue));
+    case QMetaType::Char: return double(As<char>(AValue));
+    case QMetaType::Short: return double(As<short>(AValue));
+    case QMetaType::UShort: return double(As<ushort>(AValue));
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 double ZvVarToFloat(const QVariant &AValue)
 {
+    if (const auto v = PlainNumber(AValue))
+        return *v;
     if (IsNullValue(AValue))
         RaiseConvert(AValue, "Double");
     switch (AValue.typeId()) {
@@ -60,16 +90,15 @@ double ZvVarToFloat(const QVariant &AValue)
 qint64 ZvVarToInt64(const QVariant &AValue)
 {
     switch (AValue.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::UChar:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return AValue.toLongLong();
-    case QMetaType::ULongLong: return qint64(AValue.toULongLong());
+    case QMetaType::Int: return As<int>(AValue);
+    case QMetaType::UInt: return As<uint>(AValue);
+    case QMetaType::LongLong: return As<qlonglong>(AValue);
+    case QMetaType::UChar: return As<uchar>(AValue);
+    case QMetaType::Char: return As<char>(AValue);
+    case QMetaType::SChar: return As<signed char>(AValue);
+    case QMetaType::Short: return As<short>(AValue);
+    case QMetaType::UShort: return As<ushort>(AValue);
+    case QMetaType::ULongLong: return qint64(As<qulonglong>(AValue));
     default: break;
     }
     // Floating values and number texts round to the nearest whole number, halves to even.
@@ -89,10 +118,10 @@ int ZvVarToInt(const QVariant &AValue)
 
 bool ZvVarToBool(const QVariant &AValue)
 {
+    if (AValue.typeId() == QMetaType::Bool)
+        return As<bool>(AValue);
     if (IsNullValue(AValue))
         RaiseConvert(AValue, "Boolean");
-    if (AValue.typeId() == QMetaType::Bool)
-        return AValue.toBool();
     if (AValue.typeId() == QMetaType::QString) {
         const QString t = AValue.toString().trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -104,14 +133,136 @@ bool ZvVarToBool(const QVariant &AValue)
 }
 
 // ---------------------------------------------------------------------------
+// prepared parameter names
+
+namespace {
+
+constexpr const char *ParamNames[] = {
+    "AniInterpolation", "AniDuration",   "AniInterpolationTypeOut", "AniAutoReverse", "AniLoop",
+    "ValueFromCurrent", "ValueMode",     "Value",                   "ToValue",        "FromX",
+    "FromY",            "ToX",           "ToY",                     "ByX",            "ByY",
+    "MoveMode",         "MovePlaceHori", "MovePlaceVert",           "SelecedIndex",   "ForceSetVisible",
+    "ForceFromInitValue", "FromWidth",   "FromHeight",              "ToWidth",        "ToHeight",
+    "FromScaleX",       "FromScaleY",    "ToScaleX",                "ToScaleY",       "FromAngle",
+    "ToAngle",          "ScrollTo",      "ResizeDirection",         "ScaleDirection", "RotateDirection",
+    "RotateCenterX",    "RotateCenterY", "CenterMode",              "Delay"};
+static_assert(std::size(ParamNames) == size_t(TZvParam::Count));
+
+int ParamIdOf(const QString &AName)
+{
+    static const QHash<QString, int> Ids = [] {
+        QHash<QString, int> ids;
+        for (int i = 0; i < int(TZvParam::Count); ++i)
+            ids.insert(QLatin1String(ParamNames[i]), i);
+        return ids;
+    }();
+    return Ids.value(AName, -1);
+}
+
+const QVariant &NullVariant()
+{
+    static const QVariant none;
+    return none;
+}
+
+} // namespace
+
+bool TZvPreparedParams::Matches(const TInteractiveCmdParamList &AParams) const
+{
+    const auto &raw = AParams.Raw();
+    if (raw.size() != size_t(FNodes.size()))
+        return false;
+    for (qsizetype i = 0; i < FNodes.size(); ++i)
+        if (raw[size_t(i)].get() != FNodes[i].get())
+            return false;
+    return true;
+}
+
+void TZvPreparedParams::Prepare(const TInteractiveCmdParamList &AParams)
+{
+    FNodes.clear();
+    FSlots.fill(-1);
+    for (const auto &p : AParams.Raw()) {
+        const qsizetype slot = FNodes.size();
+        FNodes.append(p);
+        const int id = ParamIdOf(p->ParamName);
+        // The first of a name counts, as a look-up by name finds it; a list too long for a slot is read past.
+        if (id >= 0 && FSlots[size_t(id)] < 0 && slot <= 127)
+            FSlots[size_t(id)] = qint8(slot);
+    }
+}
+
+std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &ACommand,
+                                                               TZvPlayerSlot *ASlot)
+{
+    if (!ACommand)
+        return nullptr;
+    const QString &name = ACommand->CmdName;
+    if (ASlot && ASlot->Command == ACommand.get() && ASlot->Player && ASlot->Player.use_count() == 1 &&
+        name.constData() == ASlot->CmdName.constData() && name.size() == ASlot->CmdName.size()) {
+        // The kept player is free (nobody but the slot holds it) and made for this command's name.
+        ASlot->Player->ClearSteps();
+        ASlot->Player->Command = ACommand.get();
+        return ASlot->Player;
+    }
+    const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(name);
+    if (!cls.Create)
+        return nullptr;
+    std::shared_ptr<TZorvInteractiveCmdParser> player(cls.Create());
+    player->Command = ACommand.get();
+    if (ASlot && (!ASlot->Player || ASlot->Command != ACommand.get() || ASlot->Player.use_count() == 1)) {
+        ASlot->Command = ACommand.get();
+        ASlot->CmdName = name;
+        ASlot->Player = player;
+    }
+    return player;
+}
+
+// ---------------------------------------------------------------------------
 // the framework
 
-void TZorvInteractiveCmdParser::ParseCommand(QList<TZvAniPlan> &AAniItems)
+void TZorvInteractiveCmdParser::ClearSteps()
+{
+    DirectProc = nullptr;
+    AniBeginProc = nullptr;
+    AniEndProc = nullptr;
+    FNeedAniOf = nullptr;
+}
+
+void TZorvInteractiveCmdParser::ParseCommand(TZvAniPlans &AAniItems)
 {
     if (!Command)
         return;
-    FNeedAniOf = nullptr; // read afresh for every parse
+    ClearSteps(); // a player used again starts clean
+    PrepareParams();
     doParseCommand(AAniItems);
+}
+
+void TZorvInteractiveCmdParser::PrepareParams()
+{
+    if (!Command) {
+        FParams = nullptr;
+        return;
+    }
+    // The names stay resolved while the command's list holds the same parameters.
+    if (!FPrepared.Matches(Command->Params))
+        FPrepared.Prepare(Command->Params);
+    FParams = &FPrepared;
+}
+
+int TZorvInteractiveCmdParser::DelayMs()
+{
+    if (!Command)
+        return 0;
+    PrepareParams();
+    const QVariant &v = ParamRaw(TZvParam::Delay);
+    return v.isValid() ? v.toInt() : 0;
+}
+
+int TZorvInteractiveCmdParser::ParsedDelayMs() const
+{
+    const QVariant &v = ParamRaw(TZvParam::Delay);
+    return v.isValid() ? v.toInt() : 0;
 }
 
 bool TZorvInteractiveCmdParser::IsNeedAniWork() const
@@ -120,7 +271,9 @@ bool TZorvInteractiveCmdParser::IsNeedAniWork() const
         return false;
     if (FNeedAniOf == Command)
         return FNeedAni;
-    const QVariant v = Command->GetValue(QStringLiteral("AniInterpolation"));
+    if (!FParams)
+        const_cast<TZorvInteractiveCmdParser *>(this)->PrepareParams();
+    const QVariant &v = ParamRaw(TZvParam::AniInterpolation);
     // A command without the parameter has nothing to animate with.
     FNeedAni = !IsNullValue(v) && ZvVarToInt(v) != 0;
     FNeedAniOf = Command;
@@ -153,25 +306,23 @@ void TZorvInteractiveCmdParser::SaveProps(const QStringList &ANames)
     }
 }
 
-void TZorvInteractiveCmdParser::BuildAnimations(QList<TZvAniPlan> &AAniItems, const QStringList &ANames,
-                                                const QList<float> &AStarts, const QList<float> &AStops)
+void TZorvInteractiveCmdParser::BuildAnimations(TZvAniPlans &AAniItems, const TTrack *ATracks, qsizetype ACount,
+                                                bool AFromCurrent)
 {
-    if (ANames.size() != AStops.size() || (!AStarts.isEmpty() && AStarts.size() != ANames.size()))
-        throw EHalvikError(QStringLiteral("Invalid Params!"));
-    const double duration = ParamFloat(QStringLiteral("AniDuration")) / 1000.0;
-    const bool fromCurrent = AStarts.isEmpty() || ParamBool(QStringLiteral("ValueFromCurrent"));
-    const bool isOut = ParamBool(QStringLiteral("AniInterpolationTypeOut"));
-    const auto interpolation = TAniInterpolationType(ParamInt(QStringLiteral("AniInterpolation")));
-    const bool autoReverse = ParamBool(QStringLiteral("AniAutoReverse"));
-    const bool loop = ParamBool(QStringLiteral("AniLoop"));
-    for (qsizetype i = 0; i < ANames.size(); ++i) {
+    const double duration = ParamFloat(TZvParam::AniDuration) / 1000.0;
+    const bool fromCurrent = AFromCurrent || ParamBool(TZvParam::ValueFromCurrent);
+    const bool isOut = ParamBool(TZvParam::AniInterpolationTypeOut);
+    const auto interpolation = TAniInterpolationType(ParamInt(TZvParam::AniInterpolation));
+    const bool autoReverse = ParamBool(TZvParam::AniAutoReverse);
+    const bool loop = ParamBool(TZvParam::AniLoop);
+    for (qsizetype i = 0; i < ACount; ++i) {
         TZvAniPlan &ani = AAniItems.emplace_back();
         ani.Target = TargetCom;
-        ani.Property = AniPropOfName(ANames[i]);
+        ani.Property = ATracks[i].Prop;
         ani.DurationSec = duration;
         ani.StartFromCurrent = fromCurrent;
-        ani.StartFloat = AStarts.isEmpty() ? 0 : AStarts[i];
-        ani.StopFloat = AStops[i];
+        ani.StartFloat = AFromCurrent ? 0 : ATracks[i].Start;
+        ani.StopFloat = ATracks[i].Stop;
         ani.Interpolation = interpolation;
         ani.IsOut = isOut;
         ani.AutoReverse = autoReverse;
@@ -179,27 +330,33 @@ void TZorvInteractiveCmdParser::BuildAnimations(QList<TZvAniPlan> &AAniItems, co
     }
 }
 
-QVariant TZorvInteractiveCmdParser::ParamRaw(const QString &AName) const
+const QVariant &TZorvInteractiveCmdParser::ParamRaw(TZvParam AName) const
 {
-    return Command ? Command->GetValue(AName) : QVariant();
+    const TInteractiveCommandParam *p = FParams ? FParams->Find(AName) : nullptr;
+    return p ? p->Value : NullVariant();
 }
 
-double TZorvInteractiveCmdParser::ParamFloat(const QString &AName) const
+bool TZorvInteractiveCmdParser::HasParam(TZvParam AName) const
+{
+    return FParams && FParams->Find(AName);
+}
+
+double TZorvInteractiveCmdParser::ParamFloat(TZvParam AName) const
 {
     return ZvVarToFloat(ParamRaw(AName));
 }
 
-int TZorvInteractiveCmdParser::ParamInt(const QString &AName) const
+int TZorvInteractiveCmdParser::ParamInt(TZvParam AName) const
 {
     return ZvVarToInt(ParamRaw(AName));
 }
 
-qint64 TZorvInteractiveCmdParser::ParamInt64(const QString &AName) const
+qint64 TZorvInteractiveCmdParser::ParamInt64(TZvParam AName) const
 {
     return ZvVarToInt64(ParamRaw(AName));
 }
 
-bool TZorvInteractiveCmdParser::ParamBool(const QString &AName) const
+bool TZorvInteractiveCmdParser::ParamBool(TZvParam AName) const
 {
     return ZvVarToBool(ParamRaw(AName));
 }
@@ -225,31 +382,38 @@ void TZorvInteractiveCmdParser::SetRecovery(const QList<TKeyValue> &AValues)
         Command->RecoveryValueArray = AValues;
 }
 
-QList<double> TZorvInteractiveCmdParser::RecoveryFloats(const QStringList &AKeys) const
+void TZorvInteractiveCmdParser::RecoveryFloats(const QStringList &AKeys, double *AValues) const
 {
-    QList<double> values;
-    values.reserve(AKeys.size());
-    for (const QString &key : AKeys)
-        values << RecoveryFloat(key);
-    return values;
+    for (qsizetype i = 0; i < AKeys.size(); ++i)
+        AValues[i] = RecoveryFloat(AKeys[i]);
 }
 
-void TZorvInteractiveCmdParser::SetRecoveryFloats(const QStringList &AKeys, const QList<double> &AValues)
+void TZorvInteractiveCmdParser::SetRecoveryFloats(const QStringList &AKeys, std::initializer_list<double> AValues)
 {
     if (!Command)
         return;
+    const double *values = AValues.begin();
+    const auto valueAt = [&](qsizetype i) { return i < qsizetype(AValues.size()) ? values[i] : 0.0; };
     // Every run of a command stores the same keys: the values change in place.
     QList<TKeyValue> &old = Command->RecoveryValueArray;
-    if (old.size() == AKeys.size() &&
-        std::equal(old.cbegin(), old.cend(), AKeys.cbegin(), [](const TKeyValue &kv, const QString &k) { return kv.Key == k; })) {
-        for (qsizetype i = 0; i < AKeys.size(); ++i)
-            old[i].Value = QVariant(AValues.value(i));
+    // Keys copied from the same list share their text: most compare by address.
+    const auto sameKey = [](const TKeyValue &kv, const QString &k) {
+        return (kv.Key.constData() == k.constData() && kv.Key.size() == k.size()) || kv.Key == k;
+    };
+    if (old.size() == AKeys.size() && std::equal(old.cbegin(), old.cend(), AKeys.cbegin(), sameKey)) {
+        for (qsizetype i = 0; i < AKeys.size(); ++i) {
+            QVariant &v = old[i].Value;
+            if (v.typeId() == QMetaType::Double)
+                *static_cast<double *>(v.data()) = valueAt(i);
+            else
+                v = QVariant(valueAt(i));
+        }
         return;
     }
     QList<TKeyValue> list;
     list.reserve(AKeys.size());
     for (qsizetype i = 0; i < AKeys.size(); ++i)
-        list << TKeyValue(AKeys[i], QVariant(AValues.value(i)));
+        list << TKeyValue(AKeys[i], QVariant(valueAt(i)));
     SetRecovery(list);
 }
 
@@ -295,17 +459,17 @@ QString TextPropOf(TZorvComponent *ACom)
 
 } // namespace
 
-void TParser_CmdVisibility::doParseCommand(QList<TZvAniPlan> &AAniItems)
+void TParser_CmdVisibility::doParseCommand(TZvAniPlans &AAniItems)
 {
     SaveProps({QStringLiteral("Visible"), QStringLiteral("IsShow"), QStringLiteral("Alpha100")});
-    const bool forceFromInit = ParamBool(QStringLiteral("ForceFromInitValue"));
+    const bool forceFromInit = ParamBool(TZvParam::ForceFromInitValue);
     const bool forceSetVisible =
-        Command->Params.HasParam(QStringLiteral("ForceSetVisible")) && ParamBool(QStringLiteral("ForceSetVisible"));
+        HasParam(TZvParam::ForceSetVisible) && ParamBool(TZvParam::ForceSetVisible);
     int mode;
     if (IsDoRecovery()) {
         mode = RecoveryInt(QStringLiteral("ToValue"));
     } else {
-        mode = ParamInt(QStringLiteral("Value"));
+        mode = ParamInt(TZvParam::Value);
         const int opposite = mode == vbShow ? vbHide : mode == vbHide ? vbShow : vbToggle;
         SetRecovery({TKeyValue(QStringLiteral("ToValue"), U8(opposite))});
     }
@@ -358,10 +522,10 @@ void TParser_CmdVisibility::doParseCommand(QList<TZvAniPlan> &AAniItems)
             }
         };
     AniEndProc = [apply] { apply(true); };
-    BuildAnimations(AAniItems, {QStringLiteral("Alpha")}, {}, {stop});
+    BuildAnimations(AAniItems, {{TZvAniProp::Opacity, 0, stop}}, true);
 }
 
-void TParser_CmdMove::doParseCommand(QList<TZvAniPlan> &AAniItems)
+void TParser_CmdMove::doParseCommand(TZvAniPlans &AAniItems)
 {
     static const QStringList xy = {QStringLiteral("X"), QStringLiteral("Y")};
     SaveProps(xy);
@@ -369,7 +533,8 @@ void TParser_CmdMove::doParseCommand(QList<TZvAniPlan> &AAniItems)
     static const QStringList keys = {QStringLiteral("FromX"), QStringLiteral("FromY"), QStringLiteral("ToX"),
                                      QStringLiteral("ToY")};
     if (IsDoRecovery()) {
-        const QList<double> r = RecoveryFloats(keys);
+        double r[4];
+        RecoveryFloats(keys, r);
         fromX = r[0];
         fromY = r[1];
         toX = r[2];
@@ -377,36 +542,36 @@ void TParser_CmdMove::doParseCommand(QList<TZvAniPlan> &AAniItems)
     } else {
         const double x = TargetCom->X(), y = TargetCom->Y();
         const double w = TargetCom->Width(), h = TargetCom->Height();
-        if (ParamBool(QStringLiteral("ValueFromCurrent"))) {
+        if (ParamBool(TZvParam::ValueFromCurrent)) {
             fromX = x;
             fromY = y;
         } else {
-            fromX = ParamFloat(QStringLiteral("FromX"));
-            fromY = ParamFloat(QStringLiteral("FromY"));
+            fromX = ParamFloat(TZvParam::FromX);
+            fromY = ParamFloat(TZvParam::FromY);
         }
-        switch (ParamInt(QStringLiteral("MoveMode"))) {
+        switch (ParamInt(TZvParam::MoveMode)) {
         case mmMoveBy:
-            toX = fromX + ParamFloat(QStringLiteral("ByX"));
-            toY = fromY + ParamFloat(QStringLiteral("ByY"));
+            toX = fromX + ParamFloat(TZvParam::ByX);
+            toY = fromY + ParamFloat(TZvParam::ByY);
             break;
         case mmMoveTo:
-            toX = ParamFloat(QStringLiteral("ToX"));
-            toY = ParamFloat(QStringLiteral("ToY"));
+            toX = ParamFloat(TZvParam::ToX);
+            toY = ParamFloat(TZvParam::ToY);
             break;
         case mmMovePlaceHori:
             toY = y;
-            toX = ParamInt(QStringLiteral("MovePlaceHori")) == 0 ? x - w : x + w;
+            toX = ParamInt(TZvParam::MovePlaceHori) == 0 ? x - w : x + w;
             break;
         default:
             toX = x;
-            toY = ParamInt(QStringLiteral("MovePlaceVert")) == 2 ? y - h : y + h;
+            toY = ParamInt(TZvParam::MovePlaceVert) == 2 ? y - h : y + h;
             break;
         }
         SetRecoveryFloats(keys, {toX, toY, fromX, fromY});
     }
     if (IsNeedAniWork()) {
-        BuildAnimations(AAniItems, xy, {float(fromX), float(fromY)},
-                        {float(toX), float(toY)});
+        BuildAnimations(AAniItems, {{TZvAniProp::PositionX, float(fromX), float(toX)},
+                                    {TZvAniProp::PositionY, float(fromY), float(toY)}});
         return;
     }
     QPointer<TZorvComponent> t = TargetCom;
@@ -416,7 +581,7 @@ void TParser_CmdMove::doParseCommand(QList<TZvAniPlan> &AAniItems)
     };
 }
 
-void TParser_CmdTerminate::doParseCommand(QList<TZvAniPlan> &)
+void TParser_CmdTerminate::doParseCommand(TZvAniPlans &)
 {
     QPointer<TZorvComponent> source = SourceOf(Command);
     QPointer<TZorvComponent> target = TargetCom;
@@ -426,7 +591,7 @@ void TParser_CmdTerminate::doParseCommand(QList<TZvAniPlan> &)
     };
 }
 
-void TParser_CmdPopupState::doParseCommand(QList<TZvAniPlan> &)
+void TParser_CmdPopupState::doParseCommand(TZvAniPlans &)
 {
     auto *panel = qobject_cast<TZorvPopupPanelBase *>(TargetCom);
     if (!panel)
@@ -435,11 +600,12 @@ void TParser_CmdPopupState::doParseCommand(QList<TZvAniPlan> &)
     QPointer<TZorvPopupPanelBase> p = panel;
     // The state is read when the change is made, not when the command is parsed.
     DirectProc = [this, p] {
+        PrepareParams(); // the parameters may have changed since the parse
         int state;
         if (IsDoRecovery()) {
             state = RecoveryInt(QStringLiteral("ToValue"));
         } else {
-            state = ParamInt(QStringLiteral("Value"));
+            state = ParamInt(TZvParam::Value);
             const int opposite = state == stPopup ? stClose : state == stClose ? stPopup : stPopupClose;
             SetRecovery({TKeyValue(QStringLiteral("ToValue"), U8(opposite))});
         }
@@ -450,7 +616,7 @@ void TParser_CmdPopupState::doParseCommand(QList<TZvAniPlan> &)
     };
 }
 
-void TParser_CmdHover::doParseCommand(QList<TZvAniPlan> &)
+void TParser_CmdHover::doParseCommand(TZvAniPlans &)
 {
     auto *panel = qobject_cast<TZorvHoverPanel *>(TargetCom);
     if (!panel)
@@ -458,7 +624,8 @@ void TParser_CmdHover::doParseCommand(QList<TZvAniPlan> &)
     ResetSavedPropsIfNew();
     QPointer<TZorvHoverPanel> p = panel;
     DirectProc = [this, p] {
-        const QVariant value = ParamRaw(QStringLiteral("Value"));
+        PrepareParams();
+        const QVariant value = ParamRaw(TZvParam::Value);
         if (!p)
             return;
         p->SetCurrentCmdParamValue(value);
@@ -466,13 +633,14 @@ void TParser_CmdHover::doParseCommand(QList<TZvAniPlan> &)
     };
 }
 
-void TParser_CmdStackState::doParseCommand(QList<TZvAniPlan> &)
+void TParser_CmdStackState::doParseCommand(TZvAniPlans &)
 {
     QPointer<TZorvComponent> t = TargetCom;
     if (dynamic_cast<IStackPanelCom *>(TargetCom)) {
         SaveProps({QStringLiteral("ItemIndex")});
         DirectProc = [this, t] {
-            const int index = ParamInt(QStringLiteral("SelecedIndex"));
+            PrepareParams();
+            const int index = ParamInt(TZvParam::SelecedIndex);
             auto *stack = dynamic_cast<IStackPanelCom *>(t.data());
             if (!stack)
                 return;
@@ -497,7 +665,7 @@ void TParser_CmdStackState::doParseCommand(QList<TZvAniPlan> &)
         index = RecoveryInt(QStringLiteral("ToValue"));
     } else {
         SetRecovery({TKeyValue(QStringLiteral("ToValue"), QVariant(qint32(content->GetSelectedIndex())))});
-        index = ParamInt(QStringLiteral("SelecedIndex"));
+        index = ParamInt(TZvParam::SelecedIndex);
     }
     DirectProc = [t, index] {
         auto *panel = dynamic_cast<IContentPanelCom *>(t.data());
@@ -514,7 +682,7 @@ void TParser_CmdStackState::doParseCommand(QList<TZvAniPlan> &)
     };
 }
 
-void TParser_CmdScroll::doParseCommand(QList<TZvAniPlan> &)
+void TParser_CmdScroll::doParseCommand(TZvAniPlans &)
 {
     auto *view = dynamic_cast<IScrollViewCom *>(TargetCom);
     if (!view)
@@ -528,7 +696,7 @@ void TParser_CmdScroll::doParseCommand(QList<TZvAniPlan> &)
     } else {
         SetRecovery({TKeyValue(QStringLiteral("ToValue"), F(view->GetVertPosition()))});
         const double content = view->GetMaxValue().height(), viewport = view->GetViewPortSize().height();
-        switch (ParamInt(QStringLiteral("ScrollTo"))) {
+        switch (ParamInt(TZvParam::ScrollTo)) {
         case spCenter: pos = std::nearbyint((content - viewport) / 2); break;
         case spBottom: pos = content - viewport; break;
         default: pos = 0; break;
@@ -537,7 +705,7 @@ void TParser_CmdScroll::doParseCommand(QList<TZvAniPlan> &)
     view->SetVertPosition(float(pos));
 }
 
-void TParser_CmdText::doParseCommand(QList<TZvAniPlan> &)
+void TParser_CmdText::doParseCommand(TZvAniPlans &)
 {
     const QString prop = TextPropOf(TargetCom);
     if (prop.isEmpty())
@@ -548,7 +716,7 @@ void TParser_CmdText::doParseCommand(QList<TZvAniPlan> &)
         endText = VarToStrInv(RecoveryRaw(QStringLiteral("ToValue")));
     } else {
         const QString startText = TargetCom->GetComponentPropValue(prop).toString();
-        endText = VarToStrInv(ParamRaw(QStringLiteral("ToValue")));
+        endText = VarToStrInv(ParamRaw(TZvParam::ToValue));
         SetRecovery({TKeyValue(QStringLiteral("FromValue"), endText), TKeyValue(QStringLiteral("ToValue"), startText)});
     }
     QPointer<TZorvComponent> t = TargetCom;
@@ -558,7 +726,7 @@ void TParser_CmdText::doParseCommand(QList<TZvAniPlan> &)
     };
 }
 
-void TParser_CmdColor::doParseCommand(QList<TZvAniPlan> &)
+void TParser_CmdColor::doParseCommand(TZvAniPlans &)
 {
     const QVariant current = TargetCom->GetComponentPropValue(QStringLiteral("Color"));
     if (!current.isValid())
@@ -568,7 +736,7 @@ void TParser_CmdColor::doParseCommand(QList<TZvAniPlan> &)
     if (IsDoRecovery()) {
         endColor = quint32(ZvVarToInt64(RecoveryRaw(QStringLiteral("ToValue"))));
     } else {
-        endColor = quint32(ParamInt64(QStringLiteral("ToValue")));
+        endColor = quint32(ParamInt64(TZvParam::ToValue));
         SetRecovery({TKeyValue(QStringLiteral("FromValue"), QVariant(endColor)),
                      TKeyValue(QStringLiteral("ToValue"), QVariant(quint32(current.toLongLong())))});
     }
@@ -579,7 +747,7 @@ void TParser_CmdColor::doParseCommand(QList<TZvAniPlan> &)
     };
 }
 
-void TParser_CmdTextColor::doParseCommand(QList<TZvAniPlan> &)
+void TParser_CmdTextColor::doParseCommand(TZvAniPlans &)
 {
     const QMetaObject *mo = TargetCom->metaObject();
     const int index = mo->indexOfProperty("TextColor");
@@ -605,7 +773,7 @@ void TParser_CmdTextColor::doParseCommand(QList<TZvAniPlan> &)
         quint32 current = 0;
         if (isOrdinal() && p.isReadable())
             current = quint32(p.read(TargetCom).toLongLong());
-        endColor = quint32(ParamInt64(QStringLiteral("ToValue")));
+        endColor = quint32(ParamInt64(TZvParam::ToValue));
         SetRecovery({TKeyValue(QStringLiteral("FromValue"), QVariant(endColor)),
                      TKeyValue(QStringLiteral("ToValue"), QVariant(current))});
     }

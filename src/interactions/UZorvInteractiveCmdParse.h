@@ -4,15 +4,110 @@
 
 #include <QList>
 #include <QPointF>
+#include <QVarLengthArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
+#include "UZorvInteractiveAni.h"
+
 class TZorvComponent;
-struct TZvAniPlan;
+
+/** The animations one command plays (a resize has four at most): no list of its own on the heap. */
+using TZvAniPlans = QVarLengthArray<TZvAniPlan, 4>;
+
+/** The parameter names the players read. */
+enum class TZvParam : quint8 {
+    AniInterpolation,
+    AniDuration,
+    AniInterpolationTypeOut,
+    AniAutoReverse,
+    AniLoop,
+    ValueFromCurrent,
+    ValueMode,
+    Value,
+    ToValue,
+    FromX,
+    FromY,
+    ToX,
+    ToY,
+    ByX,
+    ByY,
+    MoveMode,
+    MovePlaceHori,
+    MovePlaceVert,
+    SelecedIndex,
+    ForceSetVisible,
+    ForceFromInitValue,
+    FromWidth,
+    FromHeight,
+    ToWidth,
+    ToHeight,
+    FromScaleX,
+    FromScaleY,
+    ToScaleX,
+    ToScaleY,
+    FromAngle,
+    ToAngle,
+    ScrollTo,
+    ResizeDirection,
+    ScaleDirection,
+    RotateDirection,
+    RotateCenterX,
+    RotateCenterY,
+    CenterMode,
+    Delay,
+    Count
+};
+
+/**
+ * A command's parameters resolved by name once: where each name the players
+ * read sits in the command's list. It stays true while the list holds the same
+ * parameter objects in the same order: it keeps those objects alive, so none of
+ * their addresses can come back as another parameter, and a parameter is named
+ * when it is added (nothing renames one in place). An added, removed or
+ * replaced parameter makes it resolve again. Checking it reads the list's
+ * pointers only, none of the parameters.
+ */
+class TZvPreparedParams
+{
+public:
+    TZvPreparedParams() { FSlots.fill(-1); }
+    bool Matches(const TInteractiveCmdParamList &AParams) const;
+    void Prepare(const TInteractiveCmdParamList &AParams);
+    /** The first parameter of that name; null when the command has none. */
+    const TInteractiveCommandParam *Find(TZvParam AParam) const
+    {
+        const qint8 slot = FSlots[size_t(AParam)];
+        return slot < 0 ? nullptr : FNodes[slot].get();
+    }
+
+private:
+    QVarLengthArray<std::shared_ptr<const TInteractiveCommandParam>, 20> FNodes;
+    std::array<qint8, size_t(TZvParam::Count)> FSlots{};
+};
+
+class TZorvInteractiveCmdParser;
+
+/** Where a player is kept between the runs of one command (the run time keeps one per command of a target). */
+struct TZvPlayerSlot
+{
+    const TInteractiveCommand *Command = nullptr;
+    /** The name the player was made for (shared text: it cannot change in place). */
+    QString CmdName;
+    std::shared_ptr<TZorvInteractiveCmdParser> Player;
+};
+
+/** A player for @p ACommand: the one kept in @p ASlot while it suits the
+ *  command and no other worker holds it, else a new one, then kept there; null
+ *  when no player is registered for the command's name. */
+std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared_ptr<TInteractiveCommand> &ACommand,
+                                                               TZvPlayerSlot *ASlot = nullptr);
 
 /** A parameter or recovery value that is missing or of the wrong form. */
 class EZvConvertError : public std::runtime_error
@@ -28,8 +123,9 @@ public:
  * it changes anything it saves the target's earlier values (put back when the
  * preview ends) and stores in the command what plays it backwards.
  *
- * One parser lives as long as its command worker; the worker sets Command,
- * TargetCom and the recovery flag and parses once per run.
+ * One parser serves one command worker at a time and is kept for its command
+ * between runs (ZvTakeCommandParser); the worker sets Command, TargetCom and
+ * the recovery flag and parses once per run, which drops the previous run's steps.
  */
 class TZorvInteractiveCmdParser
 {
@@ -43,49 +139,72 @@ public:
     std::function<void()> AniEndProc;
     void SetIsDoRecovery(bool AValue) { FIsDoRecovery = AValue; }
 
+    /** One property's animation: from @p Start (unless it starts from the current value) to @p Stop. */
+    struct TTrack
+    {
+        TZvAniProp Prop;
+        float Start;
+        float Stop;
+    };
+
+    /** The steps of an earlier parse are dropped: a player may be used again for the next run. */
+    void ClearSteps();
     /** Appends the command's animations to @p AAniItems (an empty list); nothing without a command. */
-    void ParseCommand(QList<TZvAniPlan> &AAniItems);
+    void ParseCommand(TZvAniPlans &AAniItems);
     /** The command plays as animations ("AniInterpolation" other than 0). */
     bool IsNeedAniWork() const;
+    /** The command's "Delay" in milliseconds (0 when it has none). */
+    int DelayMs();
+    /** The same, as read by the last parse. */
+    int ParsedDelayMs() const;
 
 protected:
-    virtual void doParseCommand(QList<TZvAniPlan> &AAniItems) = 0;
+    virtual void doParseCommand(TZvAniPlans &AAniItems) = 0;
 
     bool IsDoRecovery() const { return FIsDoRecovery; }
     /** Saves the target's current value of each name once (see the class comment). */
     void SaveProps(const QStringList &ANames);
     /** Clears the saved values when the target has just entered the preview. */
     void ResetSavedPropsIfNew();
-    /** One animation per name, from the start to the stop value (both lists as
-     *  long as the names; @p AStarts may be empty when every animation starts
-     *  from the current value). Raises "Invalid Params!" when the lengths differ;
-     *  a name outside the property table animates nothing. */
-    void BuildAnimations(QList<TZvAniPlan> &AAniItems, const QStringList &ANames, const QList<float> &AStarts,
-                         const QList<float> &AStops);
+    /** One animation per track; every one starts from the current value when
+     *  @p AFromCurrent (or the command's "ValueFromCurrent") says so. */
+    void BuildAnimations(TZvAniPlans &AAniItems, const TTrack *ATracks, qsizetype ACount, bool AFromCurrent = false);
+    void BuildAnimations(TZvAniPlans &AAniItems, std::initializer_list<TTrack> ATracks, bool AFromCurrent = false)
+    {
+        BuildAnimations(AAniItems, ATracks.begin(), qsizetype(ATracks.size()), AFromCurrent);
+    }
     /** A box change of resize and scale: the position (unless the anchor keeps it) and a
      *  pair of values named @p AName1 and @p AName2, animated where they change or set at
      *  once through @p ASetPair. */
-    void PlayBoxChange(QList<TZvAniPlan> &AAniItems, bool AMovesPosition, const QPointF &AFrom,
-                       const QPointF &ATo, const char *AName1, const char *AName2, const QPointF &APairFrom,
+    void PlayBoxChange(TZvAniPlans &AAniItems, bool AMovesPosition, const QPointF &AFrom,
+                       const QPointF &ATo, TZvAniProp AProp1, TZvAniProp AProp2, const QPointF &APairFrom,
                        const QPointF &APairTo, void (*ASetPair)(TZorvComponent *, float, float));
 
     // Parameters and recovery values; a missing one or one of the wrong form raises EZvConvertError.
-    double ParamFloat(const QString &AName) const;
-    int ParamInt(const QString &AName) const;
-    qint64 ParamInt64(const QString &AName) const;
-    bool ParamBool(const QString &AName) const;
-    QVariant ParamRaw(const QString &AName) const;
+    // Parameters are read through the command's prepared names (resolved at
+    // the start of each parse; a step run later resolves them again first).
+    double ParamFloat(TZvParam AName) const;
+    int ParamInt(TZvParam AName) const;
+    qint64 ParamInt64(TZvParam AName) const;
+    bool ParamBool(TZvParam AName) const;
+    bool HasParam(TZvParam AName) const;
+    const QVariant &ParamRaw(TZvParam AName) const;
+    /** Resolves the command's parameter names (again). */
+    void PrepareParams();
     double RecoveryFloat(const QString &AKey) const;
     int RecoveryInt(const QString &AKey) const;
     QVariant RecoveryRaw(const QString &AKey) const;
     void SetRecovery(const QList<TKeyValue> &AValues);
-    /** The recovery values of those keys, in order, as numbers. */
-    QList<double> RecoveryFloats(const QStringList &AKeys) const;
+    /** The recovery values of those keys, in order, as numbers, into @p AValues. */
+    void RecoveryFloats(const QStringList &AKeys, double *AValues) const;
     /** The recovery list becomes those keys with those numbers (floating values). */
-    void SetRecoveryFloats(const QStringList &AKeys, const QList<double> &AValues);
+    void SetRecoveryFloats(const QStringList &AKeys, std::initializer_list<double> AValues);
 
 private:
     bool FIsDoRecovery = false;
+    const TZvPreparedParams *FParams = nullptr;
+    /** The names of the command last parsed: a player kept for its command resolves them once. */
+    TZvPreparedParams FPrepared;
     // IsNeedAniWork of one parse, asked several times while it builds.
     mutable const TInteractiveCommand *FNeedAniOf = nullptr;
     mutable bool FNeedAni = false;
@@ -102,7 +221,7 @@ bool ZvVarToBool(const QVariant &AValue);
     class NAME : public TZorvInteractiveCmdParser                                                                   \
     {                                                                                                                \
     protected:                                                                                                       \
-        void doParseCommand(QList<TZvAniPlan> &AAniItems) override;                                            \
+        void doParseCommand(TZvAniPlans &AAniItems) override;                                            \
     };
 
 ZV_DECLARE_PARSER(TParser_CmdVisibility)

@@ -72,35 +72,34 @@ double NormaliseAngle(double AAngle)
 /** The animations of a geometry command: only the properties that change, in the order added. */
 struct TChangedProps
 {
-    QStringList Names;
-    QList<float> Starts, Stops;
-    void Add(const char *AName, double AFrom, double ATo)
+    TZorvInteractiveCmdParser::TTrack *Tracks;
+    qsizetype Count = 0;
+    void Add(TZvAniProp AProp, double AFrom, double ATo)
     {
         if (AFrom == ATo)
             return;
-        Names << QLatin1String(AName);
-        Starts << float(AFrom);
-        Stops << float(ATo);
+        Tracks[Count++] = {AProp, float(AFrom), float(ATo)};
     }
 };
 
 } // namespace
 
-void TZorvInteractiveCmdParser::PlayBoxChange(QList<TZvAniPlan> &AAniItems, bool AMovesPosition,
-                                              const QPointF &AFrom, const QPointF &ATo, const char *AName1,
-                                              const char *AName2, const QPointF &APairFrom, const QPointF &APairTo,
+void TZorvInteractiveCmdParser::PlayBoxChange(TZvAniPlans &AAniItems, bool AMovesPosition,
+                                              const QPointF &AFrom, const QPointF &ATo, TZvAniProp AProp1,
+                                              TZvAniProp AProp2, const QPointF &APairFrom, const QPointF &APairTo,
                                               void (*ASetPair)(TZorvComponent *, float, float))
 {
     if (IsNeedAniWork()) {
-        TChangedProps changed;
+        TTrack tracks[4];
+        TChangedProps changed{tracks};
         if (AMovesPosition) {
-            changed.Add("X", AFrom.x(), ATo.x());
-            changed.Add("Y", AFrom.y(), ATo.y());
+            changed.Add(TZvAniProp::PositionX, AFrom.x(), ATo.x());
+            changed.Add(TZvAniProp::PositionY, AFrom.y(), ATo.y());
         }
-        changed.Add(AName1, APairFrom.x(), APairTo.x());
-        changed.Add(AName2, APairFrom.y(), APairTo.y());
-        if (!changed.Names.isEmpty())
-            BuildAnimations(AAniItems, changed.Names, changed.Starts, changed.Stops);
+        changed.Add(AProp1, APairFrom.x(), APairTo.x());
+        changed.Add(AProp2, APairFrom.y(), APairTo.y());
+        if (changed.Count > 0)
+            BuildAnimations(AAniItems, tracks, changed.Count);
         return;
     }
     QPointer<TZorvComponent> t = TargetCom;
@@ -113,16 +112,17 @@ void TZorvInteractiveCmdParser::PlayBoxChange(QList<TZvAniPlan> &AAniItems, bool
     };
 }
 
-void TParser_CmdResizeState::doParseCommand(QList<TZvAniPlan> &AAniItems)
+void TParser_CmdResizeState::doParseCommand(TZvAniPlans &AAniItems)
 {
     SaveProps({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Width"), QStringLiteral("Height")});
     static const QStringList keys = {QStringLiteral("FromX"),     QStringLiteral("FromY"),      QStringLiteral("ToX"),
                                      QStringLiteral("ToY"),       QStringLiteral("FromWidth"), QStringLiteral("FromHeight"),
                                      QStringLiteral("ToWidth"),   QStringLiteral("ToHeight")};
-    const int direction = ParamInt(QStringLiteral("ResizeDirection"));
+    const int direction = ParamInt(TZvParam::ResizeDirection);
     double sx, sy, ex, ey, sw, sh, ew, eh;
     if (IsDoRecovery()) {
-        const QList<double> r = RecoveryFloats(keys);
+        double r[8];
+        RecoveryFloats(keys, r);
         sx = r[0];
         sy = r[1];
         ex = r[2];
@@ -133,16 +133,16 @@ void TParser_CmdResizeState::doParseCommand(QList<TZvAniPlan> &AAniItems)
         eh = r[7];
     } else {
         const double x = TargetCom->X(), y = TargetCom->Y(), w = TargetCom->Width(), h = TargetCom->Height();
-        if (ParamBool(QStringLiteral("ValueFromCurrent"))) {
+        if (ParamBool(TZvParam::ValueFromCurrent)) {
             sw = w;
             sh = h;
         } else {
-            sw = ParamFloat(QStringLiteral("FromWidth"));
-            sh = ParamFloat(QStringLiteral("FromHeight"));
+            sw = ParamFloat(TZvParam::FromWidth);
+            sh = ParamFloat(TZvParam::FromHeight);
         }
-        ew = ParamFloat(QStringLiteral("ToWidth"));
-        eh = ParamFloat(QStringLiteral("ToHeight"));
-        if (ParamInt(QStringLiteral("ValueMode")) != 1) {
+        ew = ParamFloat(TZvParam::ToWidth);
+        eh = ParamFloat(TZvParam::ToHeight);
+        if (ParamInt(TZvParam::ValueMode) != 1) {
             ew += sw;
             eh += sh;
         }
@@ -157,23 +157,24 @@ void TParser_CmdResizeState::doParseCommand(QList<TZvAniPlan> &AAniItems)
         ey = y + a.Y * (h - eh);
         SetRecoveryFloats(keys, {ex, ey, sx, sy, ew, eh, sw, sh});
     }
-    PlayBoxChange(AAniItems, direction != rdTopLeft, {sx, sy}, {ex, ey}, "Width", "Height", {sw, sh}, {ew, eh},
+    PlayBoxChange(AAniItems, direction != rdTopLeft, {sx, sy}, {ex, ey}, TZvAniProp::Width, TZvAniProp::Height, {sw, sh}, {ew, eh},
                   [](TZorvComponent *C, float W, float H) {
                       C->SetWidth(W);
                       C->SetHeight(H);
                   });
 }
 
-void TParser_CmdScaleState::doParseCommand(QList<TZvAniPlan> &AAniItems)
+void TParser_CmdScaleState::doParseCommand(TZvAniPlans &AAniItems)
 {
     SaveProps({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("ScaleX"), QStringLiteral("ScaleY")});
     static const QStringList keys = {QStringLiteral("FromX"),      QStringLiteral("FromY"),      QStringLiteral("ToX"),
                                      QStringLiteral("ToY"),        QStringLiteral("FromScaleX"), QStringLiteral("FromScaleY"),
                                      QStringLiteral("ToScaleX"),   QStringLiteral("ToScaleY")};
-    const int direction = ParamInt(QStringLiteral("ScaleDirection"));
+    const int direction = ParamInt(TZvParam::ScaleDirection);
     double sx, sy, ex, ey, ssx, ssy, esx, esy;
     if (IsDoRecovery()) {
-        const QList<double> r = RecoveryFloats(keys);
+        double r[8];
+        RecoveryFloats(keys, r);
         sx = r[0];
         sy = r[1];
         ex = r[2];
@@ -185,17 +186,17 @@ void TParser_CmdScaleState::doParseCommand(QList<TZvAniPlan> &AAniItems)
     } else {
         const double x = TargetCom->X(), y = TargetCom->Y(), w = TargetCom->Width(), h = TargetCom->Height();
         const double curSx = TargetCom->ScaleX(), curSy = TargetCom->ScaleY();
-        const bool fromCurrent = ParamBool(QStringLiteral("ValueFromCurrent"));
+        const bool fromCurrent = ParamBool(TZvParam::ValueFromCurrent);
         if (fromCurrent) {
             ssx = curSx;
             ssy = curSy;
         } else {
-            ssx = ParamFloat(QStringLiteral("FromScaleX"));
-            ssy = ParamFloat(QStringLiteral("FromScaleY"));
+            ssx = ParamFloat(TZvParam::FromScaleX);
+            ssy = ParamFloat(TZvParam::FromScaleY);
         }
-        esx = ParamFloat(QStringLiteral("ToScaleX"));
-        esy = ParamFloat(QStringLiteral("ToScaleY"));
-        if (ParamInt(QStringLiteral("ValueMode")) != 1) {
+        esx = ParamFloat(TZvParam::ToScaleX);
+        esy = ParamFloat(TZvParam::ToScaleY);
+        if (ParamInt(TZvParam::ValueMode) != 1) {
             esx *= ssx;
             esy *= ssy;
         }
@@ -206,8 +207,8 @@ void TParser_CmdScaleState::doParseCommand(QList<TZvAniPlan> &AAniItems)
             sx = x;
             sy = y;
             if (custom) {
-                ex = ParamFloat(QStringLiteral("ToX"));
-                ey = ParamFloat(QStringLiteral("ToY"));
+                ex = ParamFloat(TZvParam::ToX);
+                ey = ParamFloat(TZvParam::ToY);
             } else {
                 ex = x + a.X * w * (curSx - esx);
                 ey = y + a.Y * h * (curSy - esy);
@@ -216,8 +217,8 @@ void TParser_CmdScaleState::doParseCommand(QList<TZvAniPlan> &AAniItems)
             ex = x;
             ey = y;
             if (custom) {
-                sx = ParamFloat(QStringLiteral("FromX"));
-                sy = ParamFloat(QStringLiteral("FromY"));
+                sx = ParamFloat(TZvParam::FromX);
+                sy = ParamFloat(TZvParam::FromY);
             } else {
                 sx = x + a.X * w * (curSx - ssx);
                 sy = y + a.Y * h * (curSy - ssy);
@@ -225,14 +226,14 @@ void TParser_CmdScaleState::doParseCommand(QList<TZvAniPlan> &AAniItems)
         }
         SetRecoveryFloats(keys, {ex, ey, sx, sy, esx, esy, ssx, ssy});
     }
-    PlayBoxChange(AAniItems, direction != smTopLeft, {sx, sy}, {ex, ey}, "ScaleX", "ScaleY", {ssx, ssy}, {esx, esy},
+    PlayBoxChange(AAniItems, direction != smTopLeft, {sx, sy}, {ex, ey}, TZvAniProp::ScaleX, TZvAniProp::ScaleY, {ssx, ssy}, {esx, esy},
                   [](TZorvComponent *C, float X, float Y) {
                       C->SetScaleX(X);
                       C->SetScaleY(Y);
                   });
 }
 
-void TParser_CmdRotateState::doParseCommand(QList<TZvAniPlan> &AAniItems)
+void TParser_CmdRotateState::doParseCommand(TZvAniPlans &AAniItems)
 {
     // The centre is saved whole: the component publishes it as one point.
     SaveProps({QStringLiteral("RotateAngle"), QStringLiteral("RotationCenter")});
@@ -241,31 +242,32 @@ void TParser_CmdRotateState::doParseCommand(QList<TZvAniPlan> &AAniItems)
         start = RecoveryFloat(QStringLiteral("FromAngle"));
         end = RecoveryFloat(QStringLiteral("ToAngle"));
     } else {
-        start = ParamBool(QStringLiteral("ValueFromCurrent")) ? NormaliseAngle(TargetCom->RotateAngle())
-                                                              : ParamFloat(QStringLiteral("FromAngle"));
+        start = ParamBool(TZvParam::ValueFromCurrent) ? NormaliseAngle(TargetCom->RotateAngle())
+                                                              : ParamFloat(TZvParam::FromAngle);
         TargetCom->SetRotateAngle(float(start));
-        const double to = ParamFloat(QStringLiteral("ToAngle"));
-        const bool relative = ParamInt(QStringLiteral("ValueMode")) == 0;
-        switch (ParamInt(QStringLiteral("RotateDirection"))) {
+        const double to = ParamFloat(TZvParam::ToAngle);
+        const bool relative = ParamInt(TZvParam::ValueMode) == 0;
+        switch (ParamInt(TZvParam::RotateDirection)) {
         case rmClockwise: end = relative ? start + to : (to >= start ? to : to + 360); break;
         case rmCounterClockwise: end = relative ? start - to : (to > start ? to - 360 : to); break;
         default: end = 0; break;
         }
-        const int centerMode = ParamInt(QStringLiteral("CenterMode"));
+        const int centerMode = ParamInt(TZvParam::CenterMode);
         QPointF centre;
         if (centerMode == 9) {
             const double w = TargetCom->Width(), h = TargetCom->Height();
-            centre = QPointF(w != 0 ? ParamFloat(QStringLiteral("RotateCenterX")) / w : 0,
-                             h != 0 ? ParamFloat(QStringLiteral("RotateCenterY")) / h : 0);
+            centre = QPointF(w != 0 ? ParamFloat(TZvParam::RotateCenterX) / w : 0,
+                             h != 0 ? ParamFloat(TZvParam::RotateCenterY) / h : 0);
         } else {
             const TAnchor a = RotationAnchor(centerMode);
             centre = QPointF(a.X, a.Y);
         }
         TargetCom->SetRotationCenter(centre);
-        SetRecoveryFloats({QStringLiteral("FromAngle"), QStringLiteral("ToAngle")}, {end, start});
+        static const QStringList keys = {QStringLiteral("FromAngle"), QStringLiteral("ToAngle")};
+        SetRecoveryFloats(keys, {end, start});
     }
     if (IsNeedAniWork()) {
-        BuildAnimations(AAniItems, {QStringLiteral("RotateAngle")}, {float(start)}, {float(end)});
+        BuildAnimations(AAniItems, {{TZvAniProp::RotateAngle, float(start), float(end)}});
         return;
     }
     QPointer<TZorvComponent> t = TargetCom;

@@ -58,16 +58,12 @@ void StartParts(const std::vector<std::unique_ptr<W>> &AItems, TInteractiveExecu
 // command worker
 
 TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *AOwner,
-                                                     std::shared_ptr<TInteractiveCommand> ACommand, bool IsRecovery,
-                                                     TZorvComponent *ATargetCom)
-    : FOwner(AOwner), FCommand(std::move(ACommand)), FTargetCom(ATargetCom)
+                                                     std::shared_ptr<TInteractiveCommand> ACommand,
+                                                     std::shared_ptr<TZorvInteractiveCmdParser> AParser,
+                                                     bool IsRecovery, TZorvComponent *ATargetCom)
+    : FOwner(AOwner), FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FParser(std::move(AParser))
 {
     ++GLiveWorkers;
-    if (FCommand) {
-        const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(FCommand->CmdName);
-        if (cls.Create)
-            FParser = cls.Create();
-    }
     if (FParser) {
         FParser->SetIsDoRecovery(IsRecovery);
         FParser->Command = FCommand.get();
@@ -85,6 +81,39 @@ TInteractiveCommandWorker::~TInteractiveCommandWorker()
 int TInteractiveCommandWorker::LiveCount()
 {
     return GLiveWorkers;
+}
+
+namespace {
+
+/** Freed command workers' blocks (main thread only), at most as many as a large run frees at once. */
+std::vector<void *> &FreeCommandBlocks()
+{
+    static std::vector<void *> blocks;
+    return blocks;
+}
+constexpr size_t kMaxFreeCommandBlocks = 16384;
+
+} // namespace
+
+void *TInteractiveCommandWorker::operator new(size_t ASize)
+{
+    std::vector<void *> &blocks = FreeCommandBlocks();
+    if (ASize == sizeof(TInteractiveCommandWorker) && !blocks.empty()) {
+        void *block = blocks.back();
+        blocks.pop_back();
+        return block;
+    }
+    return ::operator new(ASize);
+}
+
+void TInteractiveCommandWorker::operator delete(void *ABlock, size_t ASize)
+{
+    std::vector<void *> &blocks = FreeCommandBlocks();
+    if (ABlock && ASize == sizeof(TInteractiveCommandWorker) && blocks.size() < kMaxFreeCommandBlocks) {
+        blocks.push_back(ABlock);
+        return;
+    }
+    ::operator delete(ABlock, ASize);
 }
 
 template <typename F>
@@ -105,6 +134,8 @@ void TInteractiveCommandWorker::Start()
         return;
     FAniItems.clear();
     FParser->ParseCommand(FAniItems);
+    if (!FDelayGiven)
+        FCommand->UsedDelay = FParser->ParsedDelayMs();
     FState = wsRunning;
     const bool animated = FParser->IsNeedAniWork();
     if (animated && FAniItems.isEmpty()) {
@@ -121,6 +152,8 @@ void TInteractiveCommandWorker::Start()
     }
     FDelayPending = true;
     const quint64 ticket = ++FDelayTicket;
+    if (!FAlive)
+        FAlive = std::make_shared<char>();
     std::weak_ptr<char> alive = FAlive;
     FOwner->Owner()->Manager()->Schedule(delay, [this, alive, ticket, animated] {
         if (alive.expired() || !FDelayPending || ticket != FDelayTicket)
@@ -275,21 +308,33 @@ void TInteractiveTargetWorker::Start()
         return;
     Reset();
     FRecovering = IsRecovering();
-    if (FRecovering && FTarget->ExecMode == emSequence)
-        RotateDelays(true);
     TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
-    for (int i = 0; i < FTarget->CommandItems.Count(); ++i) {
-        std::shared_ptr<TInteractiveCommand> cmd = FTarget->CommandItems.Shared(i);
+    const int count = FTarget->CommandItems.Count();
+    FItems.reserve(size_t(count));
+    std::vector<TZvPlayerSlot> &kept = FOwner->Manager()->PlayerSlots(FTarget);
+    kept.resize(size_t(count));
+    // The recovery rotation below moves every command's delay: then all are read
+    // for this run first; otherwise each command reads its own when it starts.
+    const bool rotates = FRecovering && FTarget->ExecMode == emSequence;
+    for (int i = 0; i < count; ++i) {
+        const std::shared_ptr<TInteractiveCommand> &cmd = FTarget->CommandItems.Raw()[size_t(i)];
+        std::shared_ptr<TZorvInteractiveCmdParser> player = cmd->IsChecked ? ZvTakeCommandParser(cmd, &kept[size_t(i)]) : nullptr;
+        if (rotates)
+            cmd->UsedDelay = player ? player->DelayMs() : cmd->GetValue(QStringLiteral("Delay")).toInt();
         if (!cmd->IsChecked)
             continue;
-        if (!GetInteractiveCommandParserClass(cmd->CmdName).Create) {
+        if (!player) {
             WriteLog(QStringLiteral("Interaction command without a player skipped: ") + cmd->CmdName);
             continue;
         }
-        auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, FRecovering, targetCom);
+        auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, std::move(player), FRecovering, targetCom);
         worker->OnFinish = [this](void *, bool IsByTerminate) { CommandFinished(IsByTerminate); };
+        if (rotates)
+            worker->SetDelayGiven();
         FItems.push_back(std::move(worker));
     }
+    if (rotates)
+        RotateDelays(true);
     Run();
 }
 
@@ -492,6 +537,25 @@ void TInteractiveManager::MarkBusy(const TZorvComponent *ACom, int ADelta)
     *it += ADelta;
     if (*it <= 0)
         FBusy.erase(it);
+}
+
+std::vector<TZvPlayerSlot> &TInteractiveManager::PlayerSlots(const std::shared_ptr<TInteractiveTarget> &ATarget)
+{
+    auto it = FPlayers.find(ATarget.get());
+    // Alive, so the same target: an address is not reused while its object lives.
+    if (it != FPlayers.end() && !it->second.Owner.expired())
+        return it->second.Slots;
+    if (it == FPlayers.end()) {
+        if (FPlayers.size() >= FPlayersSweepAt) {
+            std::erase_if(FPlayers, [](const auto &e) { return e.second.Owner.expired(); });
+            FPlayersSweepAt = std::max<size_t>(256, FPlayers.size() * 2);
+        }
+        it = FPlayers.try_emplace(ATarget.get()).first;
+    } else {
+        it->second.Slots.clear(); // a target gone, another one at its address
+    }
+    it->second.Owner = ATarget;
+    return it->second.Slots;
 }
 
 bool TInteractiveManager::IsComBusy(const TZorvComponent *ACom) const

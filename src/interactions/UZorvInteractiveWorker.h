@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UZorvInteractiveAni.h"
+#include "UZorvInteractiveCmdParse.h"
 
 #include <components/UZorvComBase.h>
 #include <document/UZorvInteractiveData.h>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TZorvInteractiveCmdParser;
@@ -30,8 +32,10 @@ using TInteractionScheduler = std::function<void(int AMs, std::function<void()> 
 class TInteractiveCommandWorker : private IZvAniClient
 {
 public:
+    /** @p AParser plays the command (ZvTakeCommandParser). */
     TInteractiveCommandWorker(TInteractiveTargetWorker *AOwner, std::shared_ptr<TInteractiveCommand> ACommand,
-                              bool IsRecovery, TZorvComponent *ATargetCom);
+                              std::shared_ptr<TZorvInteractiveCmdParser> AParser, bool IsRecovery,
+                              TZorvComponent *ATargetCom);
     ~TInteractiveCommandWorker() override;
     TInteractiveCommandWorker(const TInteractiveCommandWorker &) = delete;
     TInteractiveCommandWorker &operator=(const TInteractiveCommandWorker &) = delete;
@@ -40,7 +44,7 @@ public:
     TZorvComponent *TargetCom() const { return FTargetCom; }
     TInteractiveWorkStateType State() const { return FState; }
     /** The animations of the current run, as the parser gave them. */
-    const QList<TZvAniPlan> &Items() const { return FAniItems; }
+    const TZvAniPlans &Items() const { return FAniItems; }
     /** Animations of the current run still playing. */
     int PlayingCount() const { return int(FPlaying.size()); }
     TZorvInteractiveCmdParser *Parser() const { return FParser.get(); }
@@ -50,8 +54,15 @@ public:
 
     void Start();
     void Terminate();
+    /** The command's delay was read for this run already (and may have been moved to another command). */
+    void SetDelayGiven() { FDelayGiven = true; }
 
     static int LiveCount();
+
+    // One is made and freed per command and run, thousands at a time: their
+    // blocks are kept for the next ones instead of going back to the heap.
+    static void *operator new(size_t ASize);
+    static void operator delete(void *ABlock, size_t ASize);
 
 private:
     void PlayAnimations();
@@ -64,13 +75,15 @@ private:
     TInteractiveTargetWorker *FOwner;
     std::shared_ptr<TInteractiveCommand> FCommand;
     QPointer<TZorvComponent> FTargetCom;
-    std::unique_ptr<TZorvInteractiveCmdParser> FParser;
-    QList<TZvAniPlan> FAniItems;
+    std::shared_ptr<TZorvInteractiveCmdParser> FParser;
+    TZvAniPlans FAniItems;
     QVarLengthArray<quint64, 4> FPlaying;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
+    bool FDelayGiven = false;
     quint64 FDelayTicket = 0;
-    std::shared_ptr<char> FAlive = std::make_shared<char>();
+    /** Made with the first delay: a delayed step finds out whether its worker is still there. */
+    std::shared_ptr<char> FAlive;
 };
 
 /** One target of a running behaviour: its commands one after another or all at once. */
@@ -191,6 +204,8 @@ public:
     void SetScheduler(TInteractionScheduler AScheduler);
     /** A worker's run begins (+1) or ends (-1) driving @p ACom: the busy test counts, never walks the workers. */
     void MarkBusy(const TZorvComponent *ACom, int ADelta);
+    /** The players kept for @p ATarget's commands between its runs (one slot per command, in order). */
+    std::vector<TZvPlayerSlot> &PlayerSlots(const std::shared_ptr<TInteractiveTarget> &ATarget);
     void Schedule(int AMs, std::function<void()> AProc) const { FScheduler(AMs, std::move(AProc)); }
 
 private:
@@ -206,6 +221,14 @@ private:
     /** Some live worker has finished since the last sweep into the trash pool. */
     bool FHasIdle = false;
     QHash<const TZorvComponent *, int> FBusy;
+    struct TTargetPlayers
+    {
+        std::weak_ptr<const TInteractiveTarget> Owner;
+        std::vector<TZvPlayerSlot> Slots;
+    };
+    /** By target; an entry whose target is gone is made again or swept when the table has doubled. */
+    std::unordered_map<const TInteractiveTarget *, TTargetPlayers> FPlayers;
+    size_t FPlayersSweepAt = 256;
     TInteractionScheduler FScheduler;
     std::shared_ptr<char> FAlive = std::make_shared<char>();
 };

@@ -36,7 +36,7 @@ class CommandParserTest : public InteractionFixture
 {
 protected:
     std::unique_ptr<TZorvInteractiveCmdParser> Parser;
-    QList<TZvAniPlan> Anis;
+    TZvAniPlans Anis;
 
     void TearDown() override
     {

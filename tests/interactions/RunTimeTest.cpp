@@ -6,6 +6,8 @@
 #include <foundation/HalvikLogger.h>
 
 #include <QFile>
+
+#include <functional>
 #include <QTemporaryDir>
 
 #include <document/UZorvInteractiveCommandFactory.h>
@@ -267,6 +269,79 @@ TEST_F(RunTimeTest, BehavioursOfTargetsInSequencePlayOneTargetAfterTheOther)
     Record(b, start);
     Clock->Advance(300);
     EXPECT_EQ(Timeline, QStringList({"a@100", "b@200"}));
+}
+
+TEST_F(RunTimeTest, ABehaviourChangedBetweenRunsPlaysAsItIsNow)
+{
+    // The run time keeps players, their resolved parameter names and the
+    // target it found between runs: none of that may replay an older model.
+    using TChange = std::function<void(TInteractiveTarget *, TInteractiveCommand *, TTestBox *ATarget, TTestBox *AOther)>;
+    const auto paramIndex = [](TInteractiveCommand *C, const QString &AName) {
+        for (int i = 0; i < C->Params.Count(); ++i)
+            if (C->Params[i]->ParamName == AName)
+                return i;
+        return -1;
+    };
+    struct TCase
+    {
+        const char *Name;
+        TChange Change;
+        int DelayMs;
+        float TargetX, OtherX; // after the second run (the first moves the target from 10 to 15)
+        bool Plays;
+    };
+    const TCase cases[] = {
+        {"a value set", [](auto *, auto *C, auto *, auto *) { C->SetValue(QStringLiteral("ByX"), 7); }, 0, 22, 10, true},
+        {"a parameter replaced by a new one",
+         [&](auto *, auto *C, auto *, auto *) {
+             C->Params.Delete(paramIndex(C, QStringLiteral("ByX")));
+             TInteractiveCommandParam *p = C->Params.Add();
+             p->ParamName = QStringLiteral("ByX");
+             p->Value = 9;
+         },
+         0, 24, 10, true},
+        {"a delay set", [](auto *, auto *C, auto *, auto *) { C->SetValue(QStringLiteral("Delay"), 50); }, 50, 20, 10,
+         true},
+        {"another target", [](auto *T, auto *, auto *, auto *O) { T->TargetID = O->ID(); }, 0, 15, 15, true},
+        {"a target ID given to another component",
+         [](auto *, auto *, auto *A, auto *O) {
+             const QString id = A->ID();
+             A->_ResetID_(QStringLiteral("elsewhere"));
+             O->_ResetID_(id);
+         },
+         0, 15, 15, true},
+        {"the target taken off the page", [this](auto *, auto *, auto *A, auto *) { Page->RemoveItem(A); }, 0, 15, 10,
+         false},
+        {"renamed to a command without a player",
+         [](auto *, auto *C, auto *, auto *) { C->CmdName = QStringLiteral("No such command"); }, 0, 15, 10, true},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        TTestBox *source = Box(QStringLiteral("S%1").arg(n));
+        TTestBox *target = Box(QStringLiteral("T%1").arg(n));
+        TTestBox *other = Box(QStringLiteral("O%1").arg(n));
+        TInteractiveTarget *t =
+            Wire(source, target, emSequence, {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}, {"Delay", 0}}}});
+        TInteractiveCommand *cmd = t->CommandItems[0];
+        Finishes.clear();
+        Fire(source);
+        Clock->Advance(20);
+        ASSERT_FLOAT_EQ(target->X(), 15);
+        c.Change(t, cmd, target, other);
+        Fire(source);
+        Clock->Advance(9 + c.DelayMs);
+        EXPECT_FLOAT_EQ(target->X(), 15);
+        EXPECT_FLOAT_EQ(other->X(), 10);
+        Clock->Advance(2);
+        EXPECT_FLOAT_EQ(target->X(), c.TargetX);
+        EXPECT_FLOAT_EQ(other->X(), c.OtherX);
+        EXPECT_EQ(Finishes, c.Plays ? QList<bool>({false, false}) : QList<bool>({false}));
+        EXPECT_FALSE(Manager->IsRunning());
+        if (!target->ParentGroup())
+            Page->InsertItem(target, -1);
+    }
 }
 
 TEST_F(RunTimeTest, ACommandWithoutAPlayerIsSkippedAndTheRunEndsNormally)
