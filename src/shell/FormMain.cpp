@@ -38,6 +38,7 @@
 #include <foundation/UZorvLoggers.h>
 #include <foundation/UZorvStrArrays.h>
 #include <foundation/UZorvaneOptions.h>
+#include <panels/UPropPanelContainer.h>
 #include <panels/UZorvSimpleProject.h>
 #include <platform/ZvMessaging.h>
 
@@ -625,6 +626,7 @@ void TFrm_Main::InitPropertyWindow()
     l->addWidget(FPropWindow);
     const int h = GetAppOption()->PropertyWindowEmbedHeight;
     FPropWindow->setMinimumHeight(h != 0 ? h : 400);
+    FPropPanelContainer = PlacePropPanelContainer(FPropWindow);
 }
 
 void TFrm_Main::InitWorkArea()
@@ -1109,6 +1111,7 @@ void TFrm_Main::ReleasePageWorker()
     if (!FPageWorkContainer)
         return;
     TZorvPageWorker *w = FPageWorkContainer->Worker();
+    BindPropPanelContainer(FPropPanelContainer, nullptr);
     FPageWorkContainer->Close();
     MainManager().SetPageWorker(nullptr);
     if (FLinkDragManager)
@@ -1223,6 +1226,7 @@ void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
         FLinkDragManager->SetPageWorker(w);
         ConnectLinkDragManager(*FLinkDragManager, *w);
     }
+    BindPropPanelContainer(FPropPanelContainer, w);
     SetWorkAreaVisible(true);
     w->setFocus();
 }

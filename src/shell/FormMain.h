@@ -28,6 +28,7 @@ class TZorvComponent;
 class TZorvDrawerGroup;
 class TZorvGroup;
 class TZorvLinkDragManager;
+class TZorvPropPanelContainer;
 
 
 /** The tab of the resource area under the project tree. */
@@ -172,6 +173,7 @@ public:
     QWidget *Pnl_Right = nullptr;
     QWidget *Pnl_Help = nullptr;
     QWidget *FPropWindow = nullptr;
+    TZorvPropPanelContainer *FPropPanelContainer = nullptr;
     QWidget *Lay_Outline = nullptr;
     QLabel *Lab_PageWokeStatus = nullptr;
     QToolButton *Btn_Save = nullptr;

@@ -3,6 +3,7 @@
 // window hands it on.
 #include "PropertyPanelsTestSupport.h"
 
+#include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
 #include <components/UZorvRepeater.h>
@@ -16,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -426,6 +428,145 @@ TEST_F(InspectorPanels, TheTextPanelsLayTheirRowsOnOneLine)
     EXPECT_EQ(size->count(), 16);
     EXPECT_EQ(size->MaxValue(), 300);
     EXPECT_EQ(EditorOf<TVaskComboColorBox>(second, "TextColor")->width(), 22);
+}
+
+TEST_F(InspectorPanels, BorderSidesOnTwoComponentsAreOneStepThatGivesEachItsOwn)
+{
+    LoadWith(QString());
+    auto *a = new TBorderSidesCom(Worker->RootGroup(), "0|-1|-1|-1");
+    auto *b = new TBorderSidesCom(Worker->RootGroup(), "-1|-1|-1|0");
+    auto *panel = MakePanel<TCommonPropertyPanel>();
+    panel->LoadProperties({a, b});
+    auto *sel = EditorOf<TRectangleBorderModeSelector>(panel, "RectangleBorderMode");
+    ASSERT_TRUE(sel) << "the row of a published border-sides object";
+    EXPECT_FALSE(sel->isHidden());
+    // The selector shows the last component's sides; filling writes nothing.
+    EXPECT_FALSE(sel->Border()->IsBottomVisible);
+    EXPECT_TRUE(sel->Border()->IsLeftVisible);
+    EXPECT_TRUE(Seen.empty());
+    EXPECT_EQ(a->Sides(), "0|-1|-1|-1");
+    // The user opens the square and switches the top side off.
+    QTest::mouseClick(sel->ButtonCtrl(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(sel->Popup()->isVisible());
+    QTest::mouseClick(sel->Panel()->TopBorder, Qt::LeftButton, {}, QPoint(50, 3));
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Prop, "RectangleBorderMode");
+    EXPECT_EQ(Seen[0].Value.value<QObject *>(), b->RectangleBorderMode()) << "the last component's object";
+    ASSERT_TRUE(Seen[0].HasUndo);
+    EXPECT_EQ(Seen[0].UndoValues, (QList<QVariant>{"0|-1|-1|-1", "-1|-1|-1|0"}));
+    // Each component gets the selector's four sides.
+    EXPECT_EQ(a->Sides(), "-1|0|-1|0");
+    EXPECT_EQ(b->Sides(), "-1|0|-1|0");
+    EXPECT_EQ(UndoSteps(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(a->Sides(), "0|-1|-1|-1");
+    EXPECT_EQ(b->Sides(), "-1|-1|-1|0");
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(a->Sides(), "-1|0|-1|0");
+    sel->Popup()->hide();
+}
+
+TEST_F(InspectorPanels, AClickOnTheColourBoxHandsItTheProjectsAndTheUsersColours)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    const bool hadColours = ColorsManagerIfExists() != nullptr;
+    TZorvColorsManager *m = ColorsManager();
+    const TVaskColorBoxExpandModes modesBefore = m->ExpandModes();
+    TVaskColorBoxExpandModes modes;
+    modes.Include(emFavorite);
+    m->SetExpandModes(modes);
+    auto fav = std::make_unique<TColorValue>();
+    fav->Color = 0xFF204060u;
+    Doc->ColorParams().FavoriteColors().push_back(std::move(fav));
+    auto *panel = MakePanel<TCommonPropertyPanel>();
+    panel->LoadProperties({Com("A")});
+    auto *box = EditorOf<TVaskComboColorBox>(panel, "Color");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->ProjectFavoriteColors(), &Doc->ColorParams().FavoriteColors());
+    // The user's lists come with the click that opens the box.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(box->IsDroppedDown());
+    EXPECT_EQ(box->LocalFavoriteColors(), &m->FavoriteColors());
+    EXPECT_EQ(box->LocalRecentColors(), &m->RecentColors());
+    EXPECT_EQ(box->ExpandModes(), modes);
+    ASSERT_TRUE(box->ProjectFavColorSelector());
+    EXPECT_EQ(box->ProjectFavColorSelector()->Colors(), &Doc->ColorParams().FavoriteColors());
+    zvtest::SaveShot(Form.grab(), "inspector_colour_box_open.png");
+    // Adding the box's colour to the project's favourites reaches the open project.
+    ASSERT_TRUE(box->ProjectFavColorSelector()->AddButton());
+    QTest::mouseClick(box->ProjectFavColorSelector()->AddButton(), Qt::LeftButton);
+    EXPECT_EQ(Doc->ColorParams().FavoriteColors().size(), 2u);
+    box->Close(false);
+    m->SetExpandModes(modesBefore);
+    if (!hadColours)
+        FreeColorsManager();
+}
+
+TEST_F(InspectorPanels, TheFontStylesRowIsOneButtonPerStyleAndOneStep)
+{
+    LoadWith(QString());
+    auto *text = new TTextCom(Worker->RootGroup());
+    text->SetComponentPropValue("StylesEnum", "[fsItalic]");
+    auto *panel = MakePanel<TTextPropertyPanel2>();
+    panel->LoadProperties({text});
+    auto *group = EditorOf<TIconEnumGroup>(panel, "StylesEnum");
+    ASSERT_TRUE(group) << "the font styles get their icon row";
+    EXPECT_FALSE(group->isHidden());
+    ASSERT_EQ(group->Buttons().size(), 4);
+    EXPECT_TRUE(group->IsSet());
+    QList<bool> checked;
+    for (TVaskSpeedButton *b : group->Buttons())
+        checked << b->IsChecked();
+    EXPECT_EQ(checked, (QList<bool>{false, true, false, false}));
+    QTest::mouseClick(group->Buttons()[0], Qt::LeftButton);
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Prop, "StylesEnum");
+    EXPECT_EQ(Seen[0].Value.toString(), "[fsBold,fsItalic]");
+    EXPECT_EQ(text->GetComponentPropValue("StylesEnum").toString(), "[fsBold,fsItalic]");
+    EXPECT_EQ(UndoSteps(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(text->GetComponentPropValue("StylesEnum").toString(), "[fsItalic]");
+}
+
+TEST_F(InspectorPanels, TheTextButtonsOpenTheInputBoxAndOnlyOkChangesTheText)
+{
+    TScopedLanguage english;
+    LoadWith(QString());
+    auto *text = new TTextCom(Worker->RootGroup());
+    text->SetComponentPropValue("MultilineText", "first\nsecond");
+    auto *panel = MakePanel<TCommonPropertyPanel>();
+    panel->LoadProperties({text});
+    struct TCase
+    {
+        const char *Prop;
+        const char *Before;
+        QList<TAlertResult> Answers;
+        const char *Typed;
+        const char *After;
+        const char *Caption;
+    };
+    const TCase cases[] = {
+        {"MultilineText", "first\nsecond", {arCancel}, "dropped", "first\nsecond", "first"},
+        {"MultilineText", "first\nsecond", {arOk}, "one\ntwo", "one\ntwo", "one"},
+        {"RemarkText", "", {arOk}, "a note", "a note", "a note"},
+        {"RemarkText", "a note", {arOk}, "", "", "..."},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Prop);
+        auto *button = EditorOf<QPushButton>(panel, c.Prop);
+        ASSERT_TRUE(button);
+        zvtest::TScriptedAlerts alerts;
+        alerts.Answers = c.Answers;
+        alerts.Inputs << c.Typed;
+        const size_t seenBefore = Seen.size();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(alerts.InputMultiLines, QList<bool>{true}) << "both texts are edited on several lines";
+        EXPECT_EQ(alerts.InputStartTexts.value(0), c.Before);
+        EXPECT_EQ(alerts.Titles.value(0), "Please input");
+        EXPECT_EQ(text->GetComponentPropValue(c.Prop).toString(), c.After);
+        EXPECT_EQ(button->text(), c.Caption);
+        EXPECT_EQ(Seen.size(), seenBefore + (c.Answers[0] == arOk ? 1 : 0));
+    }
 }
 
 } // namespace
