@@ -74,6 +74,7 @@ TEST_F(PropPanelContainer, ASelectionFillsTheTabAndAnEmptyOneChangesNothing)
     EXPECT_FALSE(Box->LayoutInteraction()->isVisible());
     EXPECT_EQ(Box->SwitchBar()->Items()[0]->Text(), "Properties");
     EXPECT_EQ(Box->SwitchBar()->Items()[1]->Text(), "Interactions");
+    EXPECT_EQ(Box->PageLinkAccordionItem->Title(), "Page link");
     EXPECT_EQ(Box->PositionPanel()->Builder()->ComList(), QList<TZorvComponent *>{Com("A")});
     EXPECT_TRUE(Box->LayoutPanel()->Spd_BringtoFront->isEnabled() == false) << "the only component is on top";
     zvtest::SaveShot(Box->grab(), "prop_panel_container.png");
@@ -81,6 +82,11 @@ TEST_F(PropPanelContainer, ASelectionFillsTheTabAndAnEmptyOneChangesNothing)
     EXPECT_TRUE(Box->LayoutProp()->isVisible());
     EXPECT_EQ(Box->CurrentComs(), QList<TZorvComponent *>{Com("A")});
     EXPECT_EQ(Box->CommonPropPanel()->Builder()->ComList(), QList<TZorvComponent *>{Com("A")});
+    // The tabs and sections follow a language switch.
+    ASSERT_TRUE(english.Switch(QStringLiteral("Chinese")));
+    EXPECT_EQ(Box->SwitchBar()->Items()[1]->Text(), QString::fromUtf8("交互"));
+    EXPECT_EQ(Box->ComInteractionAccordionItem->Title(), QString::fromUtf8("组件交互"));
+    EXPECT_EQ(Box->SwitchBar()->SelectedIndex(), 0);
 }
 
 TEST_F(PropPanelContainer, TheTextRowsAndTheFixedPartFollowTheSelection)

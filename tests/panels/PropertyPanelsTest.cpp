@@ -569,4 +569,22 @@ TEST_F(InspectorPanels, TheTextButtonsOpenTheInputBoxAndOnlyOkChangesTheText)
     }
 }
 
+TEST_F(InspectorPanels, CaptionsAndSectionTitlesFollowALanguageSwitch)
+{
+    TScopedLanguage language;
+    ASSERT_TRUE(language.Loaded);
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    auto *panel = MakePanel<TCommonPropertyPanel>();
+    panel->LoadProperties({Com("A")});
+    TPropLayout *row = panel->RowOf("IsShow");
+    ASSERT_TRUE(row && row->TextControl);
+    EXPECT_EQ(row->TextControl->text(), "Visible");
+    EXPECT_EQ(panel->Items().first()->Title(), "Basic");
+    ASSERT_TRUE(language.Switch(QStringLiteral("Chinese")));
+    EXPECT_EQ(row->TextControl->text(), TPropMap::GetItem("IsShow")->Title);
+    EXPECT_NE(row->TextControl->text(), "Visible");
+    EXPECT_EQ(panel->Items().first()->Title(), TPropMap::GetItem("IsShow")->CategoryID);
+    EXPECT_NE(panel->Items().first()->Title(), "Basic");
+}
+
 } // namespace
