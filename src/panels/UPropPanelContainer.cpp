@@ -1,5 +1,6 @@
 #include "UPropPanelContainer.h"
 
+#include "FramePageProperty.h"
 #include "UZorvInteractiveStatePopupPanel.h"
 #include "UZorvPropertyPanel.h"
 
@@ -50,6 +51,43 @@ bool PublishesText(const TZorvComponent *ACom)
 }
 
 } // namespace
+
+TPagePropertyPanel::TPagePropertyPanel(QWidget *AOwner) : QWidget(AOwner), FContent(new TFrame_PageProperty(this)) {}
+
+TZorvPage *TPagePropertyPanel::Page() const
+{
+    return FContent->Page();
+}
+
+void TPagePropertyPanel::SetPage(TZorvPage *APage)
+{
+    FContent->SetPage(APage);
+}
+
+void TPagePropertyPanel::RefreshPageSize(TZorvPage *APage)
+{
+    FContent->RefreshPageSize(APage);
+}
+
+void TPagePropertyPanel::SetOnApply(const TApplyPagePropertiesEvent &AValue)
+{
+    FContent->OnApply = AValue;
+}
+
+void TPagePropertyPanel::setVisible(bool AVisible)
+{
+    if (!AVisible)
+        FContent->SetPage(nullptr);
+    QWidget::setVisible(AVisible);
+}
+
+void TPagePropertyPanel::resizeEvent(QResizeEvent *AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    FContent->setGeometry(rect());
+}
+
+// ---------------------------------------------------------------------------
 
 TZorvPropPanelContainer::TZorvPropPanelContainer(QWidget *AOwner) : QWidget(AOwner)
 {
@@ -189,6 +227,33 @@ void TZorvPropPanelContainer::HideSelf()
     setVisible(false);
 }
 
+void TZorvPropPanelContainer::SetOnPagePropApplyChange(const TApplyPagePropertiesEvent &AValue)
+{
+    FOnPagePropApplyChange = AValue;
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->SetOnApply(AValue);
+}
+
+void TZorvPropPanelContainer::LoadPageProperties(TZorvPage *APage)
+{
+    ShowSelf();
+    if (!FPagePropertyPanel) {
+        FPagePropertyPanel = new TPagePropertyPanel(this);
+        FPagePropertyPanel->SetOnApply(FOnPagePropApplyChange);
+        FPagePropertyPanel->setGeometry(rect());
+        FLockLayer->raise();
+    }
+    FPagePropertyPanel->SetPage(APage);
+    SwitchPanel(true);
+}
+
+void TZorvPropPanelContainer::RefreshPageSizeProperty(TZorvPage *APage)
+{
+    ShowSelf();
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->RefreshPageSize(APage);
+}
+
 void TZorvPropPanelContainer::LoadComProperties(TZorvPage *APage, const QList<TZorvComponent *> &AComList)
 {
     QList<TZorvComponent *> coms;
@@ -265,6 +330,8 @@ void TZorvPropPanelContainer::resizeEvent(QResizeEvent *AEvent)
     FLayout_Prop->setGeometry(body);
     FLayout_Interaction->setGeometry(body);
     FInteractionAccordion->setGeometry(0, 0, body.width(), body.height());
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->setGeometry(rect());
     FLockLayer->setGeometry(rect());
     FLockLayer->raise();
     LayoutTop();
@@ -273,6 +340,8 @@ void TZorvPropPanelContainer::resizeEvent(QResizeEvent *AEvent)
 
 void TZorvPropPanelContainer::SwitchPanel(bool IsShowPageProperty)
 {
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->setVisible(IsShowPageProperty);
     FHeadContainer->setVisible(!IsShowPageProperty);
     if (IsShowPageProperty) {
         FLayout_Prop->hide();
@@ -410,7 +479,8 @@ TZorvPropPanelContainer *PlacePropPanelContainer(QWidget *APlace)
     return box;
 }
 
-void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker)
+void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker,
+                            const TApplyPagePropertiesEvent &AOnPageApply)
 {
     if (!AContainer)
         return;
@@ -423,18 +493,13 @@ void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker
     QPointer<TZorvPageWorker> worker(AWorker);
     // A page opened for editing can be edited until a team lock says otherwise.
     AContainer->ApplyPageLock(true);
+    AContainer->SetOnPagePropApplyChange(AOnPageApply);
+    RefreshPropPanelContainer(AContainer, AWorker);
     auto previousSel = AWorker->OnSelectedItemChange;
     AWorker->OnSelectedItemChange = [box, worker, previousSel](TZorvPageWorker *ASender) {
         if (previousSel)
             previousSel(ASender);
-        if (!box || !worker)
-            return;
-        const QList<TZorvComponent *> sel =
-            worker->ActiveGroup() ? worker->ActiveGroup()->SelItems() : QList<TZorvComponent *>();
-        if (sel.isEmpty())
-            box->HideSelf();
-        else
-            box->LoadComProperties(worker->CurrentPage(), sel);
+        RefreshPropPanelContainer(box, worker);
     };
     auto previousProps = AWorker->OnComPropChange;
     AWorker->OnComPropChange = [box, previousProps](QObject *ASender, const QStringList &ANames) {
@@ -453,4 +518,20 @@ void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker
             else
                 worker->AssignComPropValue(AComs, AProp, AValue, AUndo, AUpdate);
         });
+}
+
+void RefreshPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker)
+{
+    if (!AContainer || !AWorker || !AWorker->CurrentPage() || !AWorker->ActiveGroup()) {
+        if (AContainer)
+            AContainer->HideSelf();
+        return;
+    }
+    const QList<TZorvComponent *> sel = AWorker->ActiveGroup()->SelItems();
+    if (!sel.isEmpty())
+        AContainer->LoadComProperties(AWorker->CurrentPage(), sel);
+    else if (AWorker->ActiveGroup() == AWorker->RootGroup())
+        AContainer->LoadPageProperties(AWorker->CurrentPage());
+    else
+        AContainer->HideSelf();
 }

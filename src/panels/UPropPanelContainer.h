@@ -15,6 +15,7 @@
 
 class QFrame;
 class QScrollArea;
+class TFrame_PageProperty;
 class TCommonPropertyPanel;
 class TFrame_InteractivePanel;
 class TPositionPropertyPanel;
@@ -32,6 +33,26 @@ class TZorvPageWorker;
 class TZorvPropPanelBase;
 
 
+/** The page properties frame as the right-hand panel shows it; hiding it lets go of the page. */
+class TPagePropertyPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TPagePropertyPanel(QWidget *AOwner = nullptr);
+    TFrame_PageProperty *Content() const { return FContent; }
+    TZorvPage *Page() const;
+    void SetPage(TZorvPage *APage);
+    void RefreshPageSize(TZorvPage *APage);
+    void SetOnApply(const TApplyPagePropertiesEvent &AValue);
+    void setVisible(bool AVisible) override;
+
+protected:
+    void resizeEvent(QResizeEvent *AEvent) override;
+
+private:
+    TFrame_PageProperty *FContent;
+};
+
 /**
  * The right-hand property panel: the "Properties" tab (layout bar, position
  * and size, the two text rows and the grouped properties) and the
@@ -47,6 +68,13 @@ public:
     explicit TZorvPropPanelContainer(QWidget *AOwner = nullptr);
     ~TZorvPropPanelContainer() override;
 
+    /** Shows the open page's own properties (the page panel is made on first use). */
+    void LoadPageProperties(TZorvPage *APage);
+    /** Shows the panel and, once the page panel exists, its size fields for the page again. */
+    void RefreshPageSizeProperty(TZorvPage *APage);
+    /** Where the page panel hands its values over (the main window applies them). */
+    void SetOnPagePropApplyChange(const TApplyPagePropertiesEvent &AValue);
+    TPagePropertyPanel *PagePropertyPanel() const { return FPagePropertyPanel; }
     /** Shows the selection; an empty list changes nothing. */
     void LoadComProperties(TZorvPage *APage, const QList<TZorvComponent *> &AComList);
     void ShowSelf();
@@ -128,6 +156,8 @@ private:
     TTextPropertyPanel *FTextFontNamePanel = nullptr;
     TTextPropertyPanel2 *FTextPanel2 = nullptr;
     QPointer<TZorvPageWorker> FPageWorker;
+    TPagePropertyPanel *FPagePropertyPanel = nullptr;
+    TApplyPagePropertiesEvent FOnPagePropApplyChange;
     TProjectManager *FProjectManager = nullptr;
     QList<TZorvPropPanelBase *> FPropPanelList;
     QPointer<TZorvComponent> FOldCom;
@@ -142,5 +172,11 @@ private:
 /** Makes the property panel fill @p APlace (the main window's right-hand place). */
 TZorvPropPanelContainer *PlacePropPanelContainer(QWidget *APlace);
 /** Ties the panel to a new page editor: its selection fills the panel, the panel's
- *  edits reach the page (a state's value through the state path); null hides it. */
-void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker);
+ *  edits reach the page (a state's value through the state path); with nothing
+ *  selected on the page's own level it shows the page's properties, whose Apply
+ *  goes to @p AOnPageApply. A null editor hides it. */
+void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker,
+                            const TApplyPagePropertiesEvent &AOnPageApply = nullptr);
+/** What the panel shows for the editor's page now: the selection, the page's own
+ *  properties when nothing is selected on the page's level, else nothing. */
+void RefreshPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker);

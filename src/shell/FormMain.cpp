@@ -1171,6 +1171,7 @@ void TFrm_Main::ShowPage(TZorvPage *APage)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (ZvShowPageInWorkArea(FPageWorkContainer, APage))
         UpdatePageStatusLine(true, false);
+    RefreshPropPanelContainer(FPropPanelContainer, PageWorker());
 }
 
 void TFrm_Main::UpdatePageStatusLine(bool AShow, bool ASaving)
@@ -1226,7 +1227,7 @@ void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
         FLinkDragManager->SetPageWorker(w);
         ConnectLinkDragManager(*FLinkDragManager, *w);
     }
-    BindPropPanelContainer(FPropPanelContainer, w);
+    BindPropPanelContainer(FPropPanelContainer, w, [this](const TPageProperties &O, const TApplyRec &R, bool) { bool done = false; ApplyPageProperties(O, R, done); });
     SetWorkAreaVisible(true);
     w->setFocus();
 }

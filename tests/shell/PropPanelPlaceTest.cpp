@@ -46,7 +46,12 @@ TEST_F(PropPanelPlace, AClickedComponentFillsThePanelAndItsEditReachesThePage)
     TZorvPageWorker *worker = w.PageWorker();
     ASSERT_NE(worker, nullptr);
     EXPECT_EQ(box->PageWorker(), worker);
-    EXPECT_FALSE(box->isVisible()) << "nothing selected";
+    // Nothing selected: the page's own properties.
+    EXPECT_TRUE(box->isVisible());
+    ASSERT_NE(box->PagePropertyPanel(), nullptr);
+    EXPECT_TRUE(box->PagePropertyPanel()->isVisible());
+    EXPECT_FALSE(box->HeadContainer()->isVisible());
+    EXPECT_EQ(box->PagePropertyPanel()->Page(), worker->CurrentPage());
     TZorvComponent *a = worker->RootGroup()->GetComByID("A", false);
     ASSERT_NE(a, nullptr);
     QCoreApplication::processEvents();
@@ -54,6 +59,8 @@ TEST_F(PropPanelPlace, AClickedComponentFillsThePanelAndItsEditReachesThePage)
     QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, at);
     ASSERT_EQ(worker->ActiveGroup()->SelItems(), QList<TZorvComponent *>{a});
     EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->PagePropertyPanel()->isVisible());
+    EXPECT_TRUE(box->HeadContainer()->isVisible());
     EXPECT_EQ(box->CurrentComs(), QList<TZorvComponent *>{a});
     zvtest::SaveShot(w.grab(), "main_window_property_panel.png");
     // Typing a new X in the panel moves the component as one undo step.
