@@ -2,6 +2,7 @@
 
 #include "FramePageProperty.h"
 #include "UZorvInteractiveStatePopupPanel.h"
+#include "UZorvPropertyControl.h"
 #include "UZorvPropertyPanel.h"
 
 #include <components/UZorvComBase.h>
@@ -136,10 +137,33 @@ TZorvPropPanelContainer::TZorvPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
         p->Initia();
     // The layout is made once here; the heights that follow the selection are set by LayoutTop.
-    FPositionPanel->setGeometry(0, 0, 116, 46);
-    FSizePanel->setGeometry(116 + 26, 0, 116, 46);
+    // Room at both ends for the adjustment-mode brackets, and beside the size panel for the lock.
+    FPositionPanel->setGeometry(12, 0, 108, 46);
+    FSizePanel->setGeometry(134, 0, 100, 46);
+    // The proportion lock stands beside width and height; the adjustment-mode brackets frame
+    // the whole row while several components are selected. Both are the page editor's settings.
+    FProportionLocker = new TProportionLocker(FLayout_SizePos_Prop);
+    FProportionLocker->setGeometry(FSizePanel->geometry().right() + 3, 4, 8, 38);
+    FProportionLocker->SetIsSelected(GetAppOption()->Worker()->IsProportionLocked);
+    FProportionLocker->OnChange = [this](QObject *) {
+        GetAppOption()->Worker()->IsProportionLocked = FProportionLocker->IsSelected();
+    };
+    FAdjustModeController = new TMultiComAdjustModeController(FLayout_SizePos_Prop);
+    FAdjustModeController->lower();
+    FAdjustModeController->hide();
+    FAdjustModeController->OnChange = [this](QObject *) {
+        const TMultiComAdjustBoundMode mode = FAdjustModeController->Mode();
+        GetAppOption()->Worker()->MultiComAdjustBoundMode = mode;
+        const QList<TZorvComponent *> coms = CurrentComs();
+        for (TZorvPropPanelBase *p : {static_cast<TZorvPropPanelBase *>(FPositionPanel),
+                                      static_cast<TZorvPropPanelBase *>(FSizePanel)}) {
+            p->Builder()->MultiComAdjustBoundMode = int(mode);
+            if (!coms.isEmpty())
+                p->LoadProperties(coms);
+        }
+    };
 
-    // Created last, so it lies over everything; the inspector takes no input until a page is opened.
+    // Created last, so it lies over everything; the panel takes no input until a page is opened.
     FLockLayer = new TZorvLockLayer(this);
     FLockLayer->SetIsLocked(true);
 
@@ -289,6 +313,12 @@ void TZorvPropPanelContainer::LoadComProperties(TZorvPage *APage, const QList<TZ
     SwitchPanel(false);
     ShowSelf();
     FShowingTexts = std::all_of(coms.begin(), coms.end(), PublishesText);
+    const TMultiComAdjustBoundMode mode = GetAppOption()->Worker()->MultiComAdjustBoundMode;
+    FAdjustModeController->SetMode(mode);
+    FAdjustModeController->setVisible(coms.size() > 1);
+    FPositionPanel->Builder()->MultiComAdjustBoundMode = int(mode);
+    FSizePanel->Builder()->MultiComAdjustBoundMode = int(mode);
+    FProportionLocker->SetIsSelected(GetAppOption()->Worker()->IsProportionLocked);
     LayoutTop();
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
         p->LoadProperties(coms);
@@ -309,6 +339,7 @@ void TZorvPropPanelContainer::LayoutTop()
     FLayoutPanel->setGeometry(0, 0, w, 44);
     FLine_sp_Layout->setGeometry(0, 44 + 6, w, 1);
     FLayout_SizePos_Prop->setGeometry(0, FLine_sp_Layout->geometry().bottom() + 1 + 6, w, 46);
+    FAdjustModeController->setGeometry(0, 0, w, 46);
     FLine_sp_Text->setGeometry(0, FLayout_SizePos_Prop->geometry().bottom() + 1 + 6, w, 1);
     FTextFontNamePanel->setGeometry(0, FLine_sp_Text->geometry().bottom() + 1 + 6, w, 22);
     FTextPanel2->setGeometry(0, FTextFontNamePanel->geometry().bottom() + 1 + 6, w, 22);

@@ -19,7 +19,9 @@ class TFrame_PageProperty;
 class TCommonPropertyPanel;
 class TFrame_InteractivePanel;
 class TPositionPropertyPanel;
+class TMultiComAdjustModeController;
 class TProjectManager;
+class TProportionLocker;
 class TSizePropertyPanel;
 class TTextPropertyPanel;
 class TTextPropertyPanel2;
@@ -119,6 +121,10 @@ public:
     TVaskAccordionItem *ComInteractionAccordionItem = nullptr;
     TFrame_InteractivePanel *InteractivePanel() const { return FInteractivePanel; }
     TZorvLockLayer *LockLayer() const { return FLockLayer; }
+    /** Frames the position and size row while two or more components are selected. */
+    TMultiComAdjustModeController *AdjustModeController() const { return FAdjustModeController; }
+    /** Beside width and height: whether sizes keep their proportion. */
+    TProportionLocker *ProportionLocker() const { return FProportionLocker; }
     /** The entry of the current component the interactions tab shows; -1 without one. */
     int CurrentEntryIndex() const { return FEntryIndex; }
 
@@ -153,6 +159,8 @@ private:
     TCommonPropertyPanel *FCommonPropPanel = nullptr;
     TPositionPropertyPanel *FPositionPanel = nullptr;
     TSizePropertyPanel *FSizePanel = nullptr;
+    TMultiComAdjustModeController *FAdjustModeController = nullptr;
+    TProportionLocker *FProportionLocker = nullptr;
     TTextPropertyPanel *FTextFontNamePanel = nullptr;
     TTextPropertyPanel2 *FTextPanel2 = nullptr;
     QPointer<TZorvPageWorker> FPageWorker;

@@ -10,6 +10,8 @@
 #include <editor/UZorvLockLayers.h>
 #include <foundation/UZorvaneOptions.h>
 #include <panels/UPropPanelContainer.h>
+#include <panels/UZorvPropertyControl.h>
+#include <controls/VaskSmallControls.h>
 
 #include <QCheckBox>
 
@@ -17,15 +19,17 @@ namespace {
 
 using pagexml::Control;
 
-class PropPanelContainer : public InspectorFixture
+class PropPanelContainer : public PropertyPanelFixture
 {
 protected:
     void SetUp() override
     {
-        InspectorFixture::SetUp();
+        PropertyPanelFixture::SetUp();
         TPropertiesPanelData *o = GetAppOption()->Properties();
         FSaved = {o->IsShowComProperties, o->IsExpandLinkPanel, o->IsExpandInteractivePanel};
         FSavedType = CurrentProjectType;
+        FSavedMode = GetAppOption()->Worker()->MultiComAdjustBoundMode;
+        FSavedLock = GetAppOption()->Worker()->IsProportionLocked;
         Box = new TZorvPropPanelContainer(&Form);
         Box->SetPageWorker(Worker.get());
         Box->SetOnPropertyValueChangeEvents(Wire());
@@ -37,11 +41,13 @@ protected:
     {
         delete Box;
         CurrentProjectType = FSavedType;
+        GetAppOption()->Worker()->MultiComAdjustBoundMode = FSavedMode;
+        GetAppOption()->Worker()->IsProportionLocked = FSavedLock;
         TPropertiesPanelData *o = GetAppOption()->Properties();
         o->IsShowComProperties = FSaved[0];
         o->IsExpandLinkPanel = FSaved[1];
         o->IsExpandInteractivePanel = FSaved[2];
-        InspectorFixture::TearDown();
+        PropertyPanelFixture::TearDown();
     }
     static void Send(bool AIsCanEdit)
     {
@@ -62,6 +68,8 @@ protected:
 private:
     QList<bool> FSaved;
     TZorvProjectType FSavedType = ptPersonalProject;
+    TMultiComAdjustBoundMode FSavedMode = csmPerCom;
+    bool FSavedLock = false;
 };
 
 TEST_F(PropPanelContainer, ASelectionFillsTheTabAndAnEmptyOneChangesNothing)
@@ -220,6 +228,29 @@ TEST_F(PropPanelContainer, ATeamPageLockBlocksInputUntilUnlockedAndAPersonalProj
     ClickAt(show);
     ASSERT_EQ(Seen.size(), 1u);
     EXPECT_FALSE(a->IsShow());
+}
+
+TEST_F(PropPanelContainer, TheAdjustModeFramesSeveralComponentsAndTheLockIsKept)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Button", 1, 100, 50));
+    GetAppOption()->Worker()->MultiComAdjustBoundMode = csmPerCom;
+    GetAppOption()->Worker()->IsProportionLocked = false;
+    Box->LoadComProperties(Page, {Com("A")});
+    EXPECT_FALSE(Box->AdjustModeController()->isVisible()) << "one component";
+    Box->LoadComProperties(Page, {Com("A"), Com("B")});
+    ASSERT_TRUE(Box->AdjustModeController()->isVisible());
+    auto *x = EditorOf<TVaskSpinBox>(Box->PositionPanel(), "X");
+    ASSERT_TRUE(x);
+    EXPECT_TRUE(x->property("zvEmpty").toBool()) << "each component's own X differ: an empty box";
+    // The user switches to the selection as one block: X shows the covering rectangle's left.
+    QTest::mouseClick(Box->AdjustModeController()->LeftBlock(), Qt::LeftButton);
+    EXPECT_EQ(GetAppOption()->Worker()->MultiComAdjustBoundMode, csmWhole);
+    EXPECT_EQ(x->value(), 10.0);
+    EXPECT_EQ(Box->AdjustModeController()->RightBlock()->Mode(), csmWhole);
+    // The proportion lock beside width and height is the editor's setting.
+    QTest::mouseClick(Box->ProportionLocker(), Qt::LeftButton);
+    EXPECT_TRUE(GetAppOption()->Worker()->IsProportionLocked);
+    zvtest::SaveShot(Box->grab(), "prop_panel_container_two.png");
 }
 
 } // namespace

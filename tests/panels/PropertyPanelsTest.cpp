@@ -1,4 +1,4 @@
-// The inspector's panels on a real page worker, edited through their editors
+// The property panels on a real page worker, edited through their editors
 // as a user edits them; the change event goes to the page worker as the main
 // window hands it on.
 #include "PropertyPanelsTestSupport.h"
@@ -23,11 +23,11 @@ namespace {
 
 using pagexml::Control;
 
-class InspectorPanels : public InspectorFixture
+class PropertyPanels : public PropertyPanelFixture
 {
 };
 
-TEST_F(InspectorPanels, TypingANumberMovesTheComponentWithOneUndoStep)
+TEST_F(PropertyPanels, TypingANumberMovesTheComponentWithOneUndoStep)
 {
     LoadWith(Control("A", "Button", 0, 30, 40));
     auto *panel = MakePanel<TPositionPropertyPanel>();
@@ -49,7 +49,7 @@ TEST_F(InspectorPanels, TypingANumberMovesTheComponentWithOneUndoStep)
     EXPECT_EQ(a->X(), 30.0f);
 }
 
-TEST_F(InspectorPanels, PickingInAListAndTickingABoxReachThePage)
+TEST_F(PropertyPanels, PickingInAListAndTickingABoxReachThePage)
 {
     LoadWith(Control("A", "Button", 0, 30, 40));
     auto *panel = MakePanel<TCommonPropertyPanel>();
@@ -81,7 +81,7 @@ TEST_F(InspectorPanels, PickingInAListAndTickingABoxReachThePage)
     EXPECT_TRUE(a->IsShow());
 }
 
-TEST_F(InspectorPanels, AColourOnThreeComponentsIsOneStepThatGivesEachItsOwn)
+TEST_F(PropertyPanels, AColourOnThreeComponentsIsOneStepThatGivesEachItsOwn)
 {
     LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Button", 1, 100, 10) + Control("C", "Button", 2, 200, 10));
     const QList<TZorvComponent *> coms{Com("A"), Com("B"), Com("C")};
@@ -120,7 +120,7 @@ TEST_F(InspectorPanels, AColourOnThreeComponentsIsOneStepThatGivesEachItsOwn)
         FreeColorsManager();
 }
 
-TEST_F(InspectorPanels, RowsFollowTheMapAndSkipWhatItLacks)
+TEST_F(PropertyPanels, RowsFollowTheMapAndSkipWhatItLacks)
 {
     TScopedLanguage english;
     LoadWith(Control("T", "TextInput", 0, 10, 10) + Control("B", "Button", 1, 100, 10) +
@@ -143,10 +143,10 @@ TEST_F(InspectorPanels, RowsFollowTheMapAndSkipWhatItLacks)
         if (!item->Content()->children().isEmpty())
             sections << item->Title();
     EXPECT_EQ(panel->Items().first()->Title(), "Basic");
-    zvtest::SaveShot(panel->grab(), "inspector_common_panel.png");
+    zvtest::SaveShot(panel->grab(), "property_panel_common_panel.png");
 }
 
-TEST_F(InspectorPanels, AComponentSpellingGapInCapitalsGetsTheGapRowAndItsStateLines)
+TEST_F(PropertyPanels, AComponentSpellingGapInCapitalsGetsTheGapRowAndItsStateLines)
 {
     TScopedLanguage english;
     LoadWith(QString());
@@ -168,10 +168,10 @@ TEST_F(InspectorPanels, AComponentSpellingGapInCapitalsGetsTheGapRowAndItsStateL
     ASSERT_EQ(m->CheckBoxes().size(), gap->StatesSupported().size());
     for (TStateCheckBox *b : m->CheckBoxes())
         EXPECT_TRUE(qobject_cast<TVaskSpinBox *>(b->PropLayout->Editor())) << "a number box in every line";
-    zvtest::SaveShot(Form.grab(), "inspector_state_popup.png");
+    zvtest::SaveShot(Form.grab(), "property_panel_state_popup.png");
 }
 
-TEST_F(InspectorPanels, AValuePerStateIsOneStepAndSurvivesSavingAndLoading)
+TEST_F(PropertyPanels, AValuePerStateIsOneStepAndSurvivesSavingAndLoading)
 {
     TScopedLanguage english;
     LoadWith(Control("A", "Button", 0, 30, 40));
@@ -219,7 +219,7 @@ TEST_F(InspectorPanels, AValuePerStateIsOneStepAndSurvivesSavingAndLoading)
     Worker->UndoManager()->Undo();
 }
 
-TEST_F(InspectorPanels, StateUndoPutsTheListsBack)
+TEST_F(PropertyPanels, StateUndoPutsTheListsBack)
 {
     LoadWith(Control("A", "Button", 0, 30, 40) + Control("B", "Button", 1, 100, 40));
     const QList<TZorvComponent *> coms{Com("A"), Com("B")};
@@ -238,7 +238,7 @@ TEST_F(InspectorPanels, StateUndoPutsTheListsBack)
         EXPECT_EQ(c->States().FindItem("Color", "mouseOver")->Value.toUInt(), 0xFF00FF00u);
 }
 
-TEST_F(InspectorPanels, TwoLinksOrAContainerHideTheStateButtons)
+TEST_F(PropertyPanels, TwoLinksOrAContainerHideTheStateButtons)
 {
     LoadWith(Control("A", "Button", 0, 30, 40));
     TZorvComponent *a = Com("A");
@@ -252,7 +252,7 @@ TEST_F(InspectorPanels, TwoLinksOrAContainerHideTheStateButtons)
     EXPECT_TRUE(panel->RowOf("IsShow")->StateButton->isHidden());
 }
 
-TEST_F(InspectorPanels, AnEditorNotSuitingItsPropertyLosesOnlyThatRow)
+TEST_F(PropertyPanels, AnEditorNotSuitingItsPropertyLosesOnlyThatRow)
 {
     // An arrow publishes its head modes as a number, where the map names the flag set's editor.
     LoadWith(QStringLiteral(R"(<control controlID="A" controlTypeID="Arrow" zOrder="0" x="0" y="0" w="120" h="120"/>)"));
@@ -264,7 +264,7 @@ TEST_F(InspectorPanels, AnEditorNotSuitingItsPropertyLosesOnlyThatRow)
     EXPECT_FALSE(panel->RowOf("TextBorderColor")->isHidden());
 }
 
-TEST_F(InspectorPanels, ARepeatersRadiusHasNoRow)
+TEST_F(PropertyPanels, ARepeatersRadiusHasNoRow)
 {
     LoadWith(Control("R", "Repeater", 0, 30, 40));
     TZorvComponent *r = Com("R");
@@ -275,7 +275,7 @@ TEST_F(InspectorPanels, ARepeatersRadiusHasNoRow)
     EXPECT_TRUE(panel->Builder()->FindPropObject("Color"));
 }
 
-TEST_F(InspectorPanels, ASectionClosedForAComponentTypeStaysClosedOverReadingTheOptionsAgain)
+TEST_F(PropertyPanels, ASectionClosedForAComponentTypeStaysClosedOverReadingTheOptionsAgain)
 {
     TScopedLanguage english;
     LoadWith(Control("A", "Button", 0, 30, 40) + Control("I", "Image", 1, 100, 40));
@@ -303,7 +303,7 @@ TEST_F(InspectorPanels, ASectionClosedForAComponentTypeStaysClosedOverReadingThe
     FreeAppOption();
 }
 
-TEST_F(InspectorPanels, FourStatesFourLinesOneButtonTogglesAndNearTheBottomItOpensAbove)
+TEST_F(PropertyPanels, FourStatesFourLinesOneButtonTogglesAndNearTheBottomItOpensAbove)
 {
     TScopedLanguage english;
     LoadWith(QString());
@@ -326,7 +326,7 @@ TEST_F(InspectorPanels, FourStatesFourLinesOneButtonTogglesAndNearTheBottomItOpe
     EXPECT_EQ(names.mid(2), (QStringList{"Checked", "Disabled"}));
     EXPECT_EQ(m->TitleLabel()->text(), "State - Color");
     EXPECT_EQ(m->MainPanel()->CalloutPosition(), cpTop);
-    zvtest::SaveShot(Form.grab(), "inspector_state_popup_four.png");
+    zvtest::SaveShot(Form.grab(), "property_panel_state_popup_four.png");
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(m->IsPopup()) << "the same button again closes";
     // Asked to open at the bottom edge of the window: above the button, the arrow at its bottom.
@@ -342,7 +342,7 @@ TEST_F(InspectorPanels, FourStatesFourLinesOneButtonTogglesAndNearTheBottomItOpe
     m->Close();
 }
 
-TEST_F(InspectorPanels, AHiddenValueIsNotOfferedAndSelectsNothing)
+TEST_F(PropertyPanels, AHiddenValueIsNotOfferedAndSelectsNothing)
 {
     Worker.reset();
     Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
@@ -364,7 +364,7 @@ TEST_F(InspectorPanels, AHiddenValueIsNotOfferedAndSelectsNothing)
     EXPECT_TRUE(Seen.empty());
 }
 
-TEST_F(InspectorPanels, AnAlertListsItsOwnButtonCaptions)
+TEST_F(PropertyPanels, AnAlertListsItsOwnButtonCaptions)
 {
     LoadWith(QString());
     auto *alert = new TAlertCom(Worker->RootGroup());
@@ -380,7 +380,7 @@ TEST_F(InspectorPanels, AnAlertListsItsOwnButtonCaptions)
     EXPECT_EQ(UndoSteps(), 1);
 }
 
-TEST_F(InspectorPanels, SeveralComponentsShowTheCommonNumberOrAnEmptyBox)
+TEST_F(PropertyPanels, SeveralComponentsShowTheCommonNumberOrAnEmptyBox)
 {
     LoadWith(Control("A", "Button", 0, 30, 40) + Control("B", "Button", 1, 30, 90));
     auto *panel = MakePanel<TPositionPropertyPanel>();
@@ -397,7 +397,7 @@ TEST_F(InspectorPanels, SeveralComponentsShowTheCommonNumberOrAnEmptyBox)
     EXPECT_EQ(UndoSteps(), 1);
 }
 
-TEST_F(InspectorPanels, TheTextPanelsLayTheirRowsOnOneLine)
+TEST_F(PropertyPanels, TheTextPanelsLayTheirRowsOnOneLine)
 {
     TScopedLanguage english;
     LoadWith(QString());
@@ -408,7 +408,7 @@ TEST_F(InspectorPanels, TheTextPanelsLayTheirRowsOnOneLine)
     second->move(0, 40);
     first->LoadProperties({text});
     second->LoadProperties({text});
-    zvtest::SaveShot(Form.grab(), "inspector_text_panels.png");
+    zvtest::SaveShot(Form.grab(), "property_panel_text_panels.png");
     EXPECT_EQ(first->height(), 22);
     EXPECT_EQ(VisibleRows(first), (QStringList{"TextFontFamily", "FontWeightStyle", "TextSize"}));
     // Each row is as wide as the map says (the size row 18 more with its state button),
@@ -430,7 +430,7 @@ TEST_F(InspectorPanels, TheTextPanelsLayTheirRowsOnOneLine)
     EXPECT_EQ(EditorOf<TVaskComboColorBox>(second, "TextColor")->width(), 22);
 }
 
-TEST_F(InspectorPanels, BorderSidesOnTwoComponentsAreOneStepThatGivesEachItsOwn)
+TEST_F(PropertyPanels, BorderSidesOnTwoComponentsAreOneStepThatGivesEachItsOwn)
 {
     LoadWith(QString());
     auto *a = new TBorderSidesCom(Worker->RootGroup(), "0|-1|-1|-1");
@@ -466,7 +466,7 @@ TEST_F(InspectorPanels, BorderSidesOnTwoComponentsAreOneStepThatGivesEachItsOwn)
     sel->Popup()->hide();
 }
 
-TEST_F(InspectorPanels, AClickOnTheColourBoxHandsItTheProjectsAndTheUsersColours)
+TEST_F(PropertyPanels, AClickOnTheColourBoxHandsItTheProjectsAndTheUsersColours)
 {
     LoadWith(Control("A", "Button", 0, 10, 10));
     const bool hadColours = ColorsManagerIfExists() != nullptr;
@@ -491,7 +491,7 @@ TEST_F(InspectorPanels, AClickOnTheColourBoxHandsItTheProjectsAndTheUsersColours
     EXPECT_EQ(box->ExpandModes(), modes);
     ASSERT_TRUE(box->ProjectFavColorSelector());
     EXPECT_EQ(box->ProjectFavColorSelector()->Colors(), &Doc->ColorParams().FavoriteColors());
-    zvtest::SaveShot(Form.grab(), "inspector_colour_box_open.png");
+    zvtest::SaveShot(Form.grab(), "property_panel_colour_box_open.png");
     // Adding the box's colour to the project's favourites reaches the open project.
     ASSERT_TRUE(box->ProjectFavColorSelector()->AddButton());
     QTest::mouseClick(box->ProjectFavColorSelector()->AddButton(), Qt::LeftButton);
@@ -502,7 +502,7 @@ TEST_F(InspectorPanels, AClickOnTheColourBoxHandsItTheProjectsAndTheUsersColours
         FreeColorsManager();
 }
 
-TEST_F(InspectorPanels, TheFontStylesRowIsOneButtonPerStyleAndOneStep)
+TEST_F(PropertyPanels, TheFontStylesRowIsOneButtonPerStyleAndOneStep)
 {
     LoadWith(QString());
     auto *text = new TTextCom(Worker->RootGroup());
@@ -528,7 +528,7 @@ TEST_F(InspectorPanels, TheFontStylesRowIsOneButtonPerStyleAndOneStep)
     EXPECT_EQ(text->GetComponentPropValue("StylesEnum").toString(), "[fsItalic]");
 }
 
-TEST_F(InspectorPanels, TheTextButtonsOpenTheInputBoxAndOnlyOkChangesTheText)
+TEST_F(PropertyPanels, TheTextButtonsOpenTheInputBoxAndOnlyOkChangesTheText)
 {
     TScopedLanguage english;
     LoadWith(QString());
@@ -569,7 +569,7 @@ TEST_F(InspectorPanels, TheTextButtonsOpenTheInputBoxAndOnlyOkChangesTheText)
     }
 }
 
-TEST_F(InspectorPanels, CaptionsAndSectionTitlesFollowALanguageSwitch)
+TEST_F(PropertyPanels, CaptionsAndSectionTitlesFollowALanguageSwitch)
 {
     TScopedLanguage language;
     ASSERT_TRUE(language.Loaded);

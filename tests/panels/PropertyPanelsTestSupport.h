@@ -1,6 +1,6 @@
 #pragma once
 
-// A page worker with the inspector's panels wired to it as the main window
+// A page worker with the property panels wired to it as the main window
 // wires them: every change event goes to the page worker.
 
 #include "../editor/PageWorkerFixture.h"
@@ -107,10 +107,10 @@ struct TSeenChange
     int Components = 0;
 };
 
-class InspectorFixture : public PageWorkerFixture
+class PropertyPanelFixture : public PageWorkerFixture
 {
 protected:
-    InspectorFixture() : PageWorkerFixture(QSize(900, 700)) {}
+    PropertyPanelFixture() : PageWorkerFixture(QSize(900, 700)) {}
 
     void SetUp() override
     {
