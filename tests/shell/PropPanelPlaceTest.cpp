@@ -30,13 +30,8 @@ TEST_F(PropPanelPlace, AClickedComponentFillsThePanelAndItsEditReachesThePage)
     const QString xml = Control("A", "Image", 0, 100, 80);
     const QString file = MakeProject("panel.zv", {"P"}, [&](TZorvDocument *D) {
         TZorvPage *page = D->GetFirstPage();
-        pugi::xml_node controls = page->PageDocument()->ControlsData();
-        XmlClearNode(controls);
-        pugi::xml_document frag;
-        const QByteArray b = xml.toUtf8();
-        frag.load_buffer(b.constData(), size_t(b.size()));
-        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
-            controls.append_copy(c);
+        XmlClearNode(page->PageDocument()->ControlsData());
+        pagexml::AppendControls(page->PageDocument()->ControlsData(), xml);
         page->SetIsModified(true);
     });
     TFrm_Main &w = ShowWindow();
