@@ -1,6 +1,7 @@
 // The inspector's rows: a mixed selection of 500 components of five classes
 // against a plain scan asking each class for the 168 map names, and building
-// and filling the common panel for one text component.
+// and filling the common panel for one text component; the whole right-hand
+// panel loading one text component.
 
 #include "BenchSupport.h"
 
@@ -14,6 +15,7 @@
 #include <document/UZorvPages.h>
 #include <document/UZorvPropConsts.h>
 #include <editor/UZorvPageWorker.h>
+#include <panels/UPropPanelContainer.h>
 #include <panels/UZorvPropertyPanel.h>
 
 #include <QApplication>
@@ -114,6 +116,25 @@ double FillOneMilliseconds()
     return std::chrono::duration<double, std::milli>(t1 - t0).count() / n;
 }
 
+/** Milliseconds for the right-hand panel to load one text component until every panel is filled and laid out. */
+double SelectOneMilliseconds()
+{
+    TPage &p = Page();
+    TZorvPropPanelContainer box;
+    box.resize(270, 800);
+    box.SetPageWorker(p.Worker.get());
+    box.LoadComProperties(p.Worker->CurrentPage(), {p.Text});
+    const int n = 50;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+        // Another selection between, so every load fills anew.
+        box.LoadComProperties(p.Worker->CurrentPage(), {p.Mixed.first()});
+        box.LoadComProperties(p.Worker->CurrentPage(), {p.Text});
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count() / (2 * n);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,6 +147,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("mixed500_rows_vs_scan", "BM_Mixed500Rows", "BM_Mixed500Scan");
     std::printf("fill_one_ms %.3f\n", FillOneMilliseconds());
+    std::printf("select_one_ms %.3f\n", SelectOneMilliseconds());
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

@@ -75,6 +75,9 @@ QColor ArgbColor(quint32 c)
 // ---------------------------------------------------------------------------
 // icon groups and the font-style text form
 
+static_assert(int(TFontStylesEnum::fsStrikeOut) == int(TFontStyle::fsStrikeOut) &&
+              int(TFontStylesEnum::fsBold) == int(TFontStyle::fsBold));
+
 TFontStylesEnum::TFontStylesEnum(QObject *AOwner) : TIconEnum(AOwner)
 {
     AddIcons(*this, {"bold_d", "italics_d", "underLine_d", "deleteLine_d"});

@@ -16,8 +16,14 @@ class QPainter;
 class TFontStylesEnum : public TIconEnum
 {
     Q_OBJECT
+    // The icon row offers one button per element of the set, in this order.
+    Q_CLASSINFO("FontStyles", "TFontStyleElement")
     Q_PROPERTY(QString FontStyles READ FontStylesText WRITE SetFontStylesText)
 public:
+    /** The elements of the set as the stored text names them (the font styles, in their order). */
+    enum TFontStyleElement { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+    Q_ENUM(TFontStyleElement)
+
     explicit TFontStylesEnum(QObject *AOwner = nullptr);
     const TFontStyles &FontStyles() const { return FFontStyles; }
     void SetFontStyles(const TFontStyles &AValue) { FFontStyles = AValue; }

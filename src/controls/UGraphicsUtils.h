@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QList>
+#include <QObject>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointF>
@@ -121,10 +122,12 @@ void RotatePathData(QPainterPath &PathData, int AngleDegrees);
 
 /** Which sides of a border are drawn; text form "L|T|R|B" with "-1" for a
  *  visible and "0" for a hidden side. */
-class TRectangleBorderMode : public TCommonInterfaced, public IUndoObject
+class TRectangleBorderMode : public QObject, public TCommonInterfaced, public IUndoObject
 {
+    // A QObject so that a component can publish it as an object-valued property, as it does its ranges.
+    Q_OBJECT
 public:
-    TRectangleBorderMode() = default;
+    explicit TRectangleBorderMode(QObject *AOwner = nullptr) : QObject(AOwner) {}
 
     bool IsLeftVisible = true;
     bool IsTopVisible = true;

@@ -11,6 +11,8 @@
 #include <controls/VaskNumbers.h>
 #include <controls/VaskSmallControls.h>
 #include <controls/ZorvColorboxs.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvAbstractDocument.h>
 #include <document/UZorvPropConsts.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikError.h>
@@ -24,6 +26,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMap>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
 
@@ -490,6 +493,40 @@ void TPropertyValueBuidler::FillObject(QWidget *AControl, TZorvPropObject *AObj,
         AObj->Value = QVariant::fromValue(obj);
         return;
     }
+    if (auto *border = qobject_cast<TRectangleBorderMode *>(obj)) {
+        auto *selector = qobject_cast<TRectangleBorderModeSelector *>(AControl);
+        if (!selector)
+            Mismatch(AControl, AObj->PropName());
+        selector->SetBorder(border);
+        // The sides are written into every component's own object here, so the page
+        // editor records the texts from before as the undo value.
+        selector->OnChange = [this, name = AProp.Name()](QObject *Sender) {
+            if (FIsAssginValueDoing)
+                return;
+            const TRectangleBorderMode *sides = static_cast<TRectangleBorderModeSelector *>(Sender)->Border();
+            auto undo = std::make_unique<TUndoValueImpl>();
+            undo->SetPropName(name);
+            TRectangleBorderMode *lastObj = nullptr;
+            for (TZorvComponent *c : std::as_const(FComList)) {
+                TPublishedProp p;
+                auto *own = FindPublishedProp(c, name, p) ? qobject_cast<TRectangleBorderMode *>(p.Meta.read(c).value<QObject *>())
+                                                          : nullptr;
+                if (!own) {
+                    lastObj = nullptr;
+                    break;
+                }
+                undo->AddValue(own->ToValue());
+                own->IsLeftVisible = sides->IsLeftVisible;
+                own->IsTopVisible = sides->IsTopVisible;
+                own->IsRightVisible = sides->IsRightVisible;
+                own->IsBottomVisible = sides->IsBottomVisible;
+                lastObj = own;
+            }
+            Changed(Sender, QVariant::fromValue<QObject *>(lastObj), undo.get());
+        };
+        AObj->Value = QVariant::fromValue<QObject *>(border);
+        return;
+    }
     if (auto *range = qobject_cast<TRange *>(obj)) {
         auto *spin = qobject_cast<TVaskSpinBox *>(AControl);
         if (!spin)
@@ -704,15 +741,15 @@ void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, c
                 OnDeactiveShortCut(box);
         };
         box->OnCloseBox = nullptr;
-        // The user's own favourite and recent colours and open sections live in the shared
-        // store, which the drop-down makes when it first opens.
-        box->OnPopupBox = [box](QObject *) {
-            TZorvColorsManager *m = ColorsManager();
-            box->SetLocalFavoriteColors(&m->FavoriteColors());
-            box->SetLocalRecentColors(&m->RecentColors());
-            box->SetExpandModes(m->ExpandModes());
-            box->UpdateLayout();
-        };
+        box->OnPopupBox = [this, box](QObject *) { ApplyColourLists(box); };
+        // A click opens the drop-down without its popup event: the lists are handed over
+        // just before the box handles the click.
+        box->removeEventFilter(this);
+        box->installEventFilter(this);
+        if (TZorvAbstractDocument *doc = Worker() ? Worker()->WorkerDocument() : nullptr)
+            box->SetProjectFavoriteColors(&doc->ColorParams().FavoriteColors());
+        else
+            box->SetProjectFavoriteColors(nullptr);
         box->OnExpandModeChange = [this, box](QObject *) {
             if (!FIsAssginValueDoing)
                 ColorsManager()->SetExpandModes(box->ExpandModes());
@@ -724,6 +761,32 @@ void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, c
         return;
     }
     // Any other type: the editor stays as it is and the row holds no value.
+}
+
+void TPropertyValueBuidler::ApplyColourLists(TVaskComboColorBox *ABox)
+{
+    // The project's favourites belong to the document of the page being edited, which
+    // may have changed since the fill; the user's own lists and open sections live in the
+    // shared store, which the drop-down makes when it first opens.
+    TZorvAbstractDocument *doc = Worker() ? Worker()->WorkerDocument() : nullptr;
+    ABox->SetProjectFavoriteColors(doc ? &doc->ColorParams().FavoriteColors() : nullptr);
+    TZorvColorsManager *m = ColorsManager();
+    ABox->SetLocalFavoriteColors(&m->FavoriteColors());
+    ABox->SetLocalRecentColors(&m->RecentColors());
+    ABox->SetExpandModes(m->ExpandModes());
+    ABox->UpdateLayout();
+}
+
+bool TPropertyValueBuidler::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::MouseButtonRelease) {
+        auto *box = qobject_cast<TVaskComboColorBox *>(AWatched);
+        auto *me = static_cast<QMouseEvent *>(AEvent);
+        if (box && me->button() == Qt::LeftButton && !box->IsDroppedDown() &&
+            box->rect().contains(me->position().toPoint()) && GetPropObjectFromControl(box))
+            ApplyColourLists(box);
+    }
+    return QObject::eventFilter(AWatched, AEvent);
 }
 
 void TPropertyValueBuidler::Changed(QObject *AControl, const QVariant &AValue, IUndoValue *AUndo)

@@ -19,6 +19,7 @@
 class QWidget;
 class TPropLayout;
 class TStateButton;
+class TVaskComboColorBox;
 class TVaskSpinBox;
 class TZorvComponent;
 class TZorvPageWorker;
@@ -112,7 +113,13 @@ public:
     /** The number an editor shows for several components, or nothing (an empty box). */
     std::optional<double> CommonNumber(const QString &APropName) const;
 
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
+    /** Hands the colour box the open project's favourites and the user's own
+     *  favourite and recent colours and open sections. */
+    void ApplyColourLists(TVaskComboColorBox *ABox);
     void Announce(TZorvPropObject *AObj, IUndoValue *AUndo);
     void Changed(QObject *AControl, const QVariant &AValue, IUndoValue *AUndo = nullptr);
     TZorvPageWorker *Worker() const;

@@ -11,6 +11,7 @@
 #include <document/UZorvPropConsts.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvaneOptions.h>
 #include <controls/USysUtilsUi.h>
 #include <foundation_ui/UZorvHints.h>
@@ -20,6 +21,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 TZorvPropPanelBase::TZorvPropPanelBase(QWidget *AOwner)
     : TVaskAccordion(AOwner), FBuilder(std::make_unique<TPropertyValueBuidler>())
@@ -85,6 +88,10 @@ void TZorvPropPanelBase::Initia()
         QWidget *editor = FBuilder->CreatePropControl(row, e->Name);
         FPropControlCacheList.push_back({editor, e->Name, button});
         FRows.append(row);
+        FRowEntries.append(e);
+        if (section && std::none_of(FSectionEntries.begin(), FSectionEntries.end(),
+                                    [section](const auto &AItem) { return AItem.first == section; }))
+            FSectionEntries.append({section, e});
         row->resize(FLayoutMode == SmVert ? std::max(width(), 200) : 100, 22);
         if (section)
             section->AddControl(row);
@@ -93,6 +100,27 @@ void TZorvPropPanelBase::Initia()
     ApplyExpandStates();
     if (FLayoutMode == SmHori)
         setFixedHeight(22);
+    // Row captions, section titles and hints follow a language switch (the entries are rewritten in place).
+    FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
+        [this](const void *, TLanguageChangedMessage &) { RefreshTexts(); }));
+}
+
+void TZorvPropPanelBase::RefreshTexts()
+{
+    TPropMap::RefreshTexts();
+    for (qsizetype i = 0; i < FRows.size(); ++i) {
+        if (QLabel *caption = FRows[i]->TextControl)
+            caption->setText(FRowEntries[i]->Title);
+        if (FRows[i]->StateButton)
+            GetHintManager()->SetHint(FRows[i]->StateButton, MessageTable[msgStateSetState]);
+    }
+    const QString firstCategory = TPropMap::GetFirstItem()->CategoryID;
+    for (const auto &[section, entry] : std::as_const(FSectionEntries)) {
+        const QString title = entry->CategoryID.isEmpty() ? firstCategory : entry->CategoryID;
+        section->SetTitle(title);
+        section->SetID(title);
+    }
+    ArrangeRows();
 }
 
 TPropLayout *TZorvPropPanelBase::RowOf(const QString &APropName) const

@@ -4,6 +4,7 @@
 
 #include <controls/VaskAccordion.h>
 #include <foundation/UZorvEnums.h>
+#include <platform/ZvMessaging.h>
 
 #include <QList>
 #include <QStringList>
@@ -66,6 +67,11 @@ private:
     std::vector<TPropControlCache> FPropControlCacheList;
     QList<TPropLayout *> FRows;
     bool FApplyingExpand = false;
+    /** The entry of each row, in the order of FRows; a section with the first entry placed in it. */
+    QList<const TPropMapEntry *> FRowEntries;
+    QList<std::pair<TVaskAccordionItem *, const TPropMapEntry *>> FSectionEntries;
+    TMessageSubscription FLanguageSubscription;
+    void RefreshTexts();
 };
 
 class TCommonPropertyPanel : public TZorvPropPanelBase

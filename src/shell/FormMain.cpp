@@ -46,6 +46,7 @@
 #include <foundation/UZorvaneOptions.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation_ui/UZorvHints.h>
+#include <panels/UPropPanelContainer.h>
 #include <panels/UZorvSimpleProject.h>
 #include <platform/ZvMessaging.h>
 
@@ -717,6 +718,7 @@ void TFrm_Main::InitPropertyWindow()
     l->addWidget(FPropWindow);
     const int h = GetAppOption()->PropertyWindowEmbedHeight;
     FPropWindow->setMinimumHeight(h != 0 ? h : 400);
+    FPropPanelContainer = PlacePropPanelContainer(FPropWindow);
 }
 
 void TFrm_Main::InitWorkArea()
@@ -1281,6 +1283,7 @@ void TFrm_Main::ReleasePageWorker()
     if (!FPageWorkContainer)
         return;
     TZorvPageWorker *w = FPageWorkContainer->Worker();
+    BindPropPanelContainer(FPropPanelContainer, nullptr);
     FPageWorkContainer->Close();
     MainManager().SetPageWorker(nullptr);
     if (FLinkDragManager)
@@ -1343,6 +1346,7 @@ void TFrm_Main::ShowPage(TZorvPage *APage)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (ZvShowPageInWorkArea(FPageWorkContainer, APage))
         UpdatePageStatusLine(true, false);
+    RefreshPropPanelContainer(FPropPanelContainer, PageWorker());
 }
 
 void TFrm_Main::UpdatePageStatusLine(bool AShow, bool ASaving)
@@ -1398,6 +1402,7 @@ void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
         FLinkDragManager->SetPageWorker(w);
         ConnectLinkDragManager(*FLinkDragManager, *w);
     }
+    BindPropPanelContainer(FPropPanelContainer, w, [this](const TPageProperties &O, const TApplyRec &R, bool) { bool done = false; ApplyPageProperties(O, R, done); });
     SetWorkAreaVisible(true);
     w->setFocus();
 }

@@ -29,6 +29,7 @@ class TZorvDrawerGroup;
 class TZorvGroup;
 class TZorvLinkDragManager;
 struct TTriggerRecord;
+class TZorvPropPanelContainer;
 
 
 /** The tab of the resource area under the project tree. */
@@ -185,6 +186,7 @@ public:
     QWidget *Pnl_Right = nullptr;
     QWidget *Pnl_Help = nullptr;
     QWidget *FPropWindow = nullptr;
+    TZorvPropPanelContainer *FPropPanelContainer = nullptr;
     QWidget *Lay_Outline = nullptr;
     QLabel *Lab_PageWokeStatus = nullptr;
     /** The page-link animation's layer (over the work area) and the format painter's. */

@@ -52,9 +52,11 @@ public:
     {
         Record(AText, ATitle, arOk);
     }
-    QString InputText(bool, const QString &AText, const QString &ALabelText, const QString &ACaption,
+    QString InputText(bool AIsMultiLine, const QString &AText, const QString &ALabelText, const QString &ACaption,
                       TAlertResult &AResult) override
     {
+        InputMultiLines << AIsMultiLine;
+        InputStartTexts << AText;
         AResult = Record(ALabelText, ACaption, arCancel);
         return Inputs.isEmpty() ? AText : Inputs.takeFirst();
     }
@@ -76,6 +78,9 @@ public:
     std::optional<TAlertResult> Fallback;
     QStringList Inputs;
     QList<bool> PromptAgainFlags;
+    /** Per input box: whether it was multi-line and the text it started with. */
+    QList<bool> InputMultiLines;
+    QStringList InputStartTexts;
     QStringList Texts;
     QStringList Titles;
     QStringList Windows;

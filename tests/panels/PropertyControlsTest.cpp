@@ -1,4 +1,4 @@
-// The inspector's own editors and row controls, driven by mouse and keys.
+// The property panel's own editors and row controls, driven by mouse and keys.
 #include "PropertyControlsTestKinds.h"
 
 #include "TestSupport.h"
@@ -73,7 +73,7 @@ TEST(BorderModeSelector, SettingSidesAndClickingStrips)
     EXPECT_TRUE(sel->Border()->IsLeftVisible);
     QTest::mouseClick(sel->ButtonCtrl(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(sel->Popup()->isVisible());
-    zvtest::SaveShot(sel->Popup()->grab(), "inspector_border_popup.png");
+    zvtest::SaveShot(sel->Popup()->grab(), "property_panel_border_popup.png");
     QTest::mouseClick(sel->Panel()->LeftBorder, Qt::LeftButton, {}, QPoint(5, 50));
     EXPECT_EQ(changes, 5);
     EXPECT_FALSE(sel->Border()->IsLeftVisible);

@@ -1,8 +1,9 @@
-// The inspector's panels on a real page worker, edited through their editors
+// The property panels on a real page worker, edited through their editors
 // as a user edits them; the change event goes to the page worker as the main
 // window hands it on.
 #include "PropertyPanelsTestSupport.h"
 
+#include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
 #include <components/UZorvRepeater.h>
@@ -16,16 +17,17 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
 using pagexml::Control;
 
-class InspectorPanels : public InspectorFixture
+class PropertyPanels : public PropertyPanelFixture
 {
 };
 
-TEST_F(InspectorPanels, TypingANumberMovesTheComponentWithOneUndoStep)
+TEST_F(PropertyPanels, TypingANumberMovesTheComponentWithOneUndoStep)
 {
     LoadWith(Control("A", "Button", 0, 30, 40));
     auto *panel = MakePanel<TPositionPropertyPanel>();
@@ -47,7 +49,7 @@ TEST_F(InspectorPanels, TypingANumberMovesTheComponentWithOneUndoStep)
     EXPECT_EQ(a->X(), 30.0f);
 }
 
-TEST_F(InspectorPanels, PickingInAListAndTickingABoxReachThePage)
+TEST_F(PropertyPanels, PickingInAListAndTickingABoxReachThePage)
 {
     LoadWith(Control("A", "Button", 0, 30, 40));
     auto *panel = MakePanel<TCommonPropertyPanel>();
@@ -79,7 +81,7 @@ TEST_F(InspectorPanels, PickingInAListAndTickingABoxReachThePage)
     EXPECT_TRUE(a->IsShow());
 }
 
-TEST_F(InspectorPanels, AColourOnThreeComponentsIsOneStepThatGivesEachItsOwn)
+TEST_F(PropertyPanels, AColourOnThreeComponentsIsOneStepThatGivesEachItsOwn)
 {
     LoadWith(Control("A", "Button", 0, 10, 10) + Control("B", "Button", 1, 100, 10) + Control("C", "Button", 2, 200, 10));
     const QList<TZorvComponent *> coms{Com("A"), Com("B"), Com("C")};
@@ -118,7 +120,7 @@ TEST_F(InspectorPanels, AColourOnThreeComponentsIsOneStepThatGivesEachItsOwn)
         FreeColorsManager();
 }
 
-TEST_F(InspectorPanels, RowsFollowTheMapAndSkipWhatItLacks)
+TEST_F(PropertyPanels, RowsFollowTheMapAndSkipWhatItLacks)
 {
     TScopedLanguage english;
     LoadWith(Control("T", "TextInput", 0, 10, 10) + Control("B", "Button", 1, 100, 10) +
@@ -141,10 +143,10 @@ TEST_F(InspectorPanels, RowsFollowTheMapAndSkipWhatItLacks)
         if (!item->Content()->children().isEmpty())
             sections << item->Title();
     EXPECT_EQ(panel->Items().first()->Title(), "Basic");
-    zvtest::SaveShot(panel->grab(), "inspector_common_panel.png");
+    zvtest::SaveShot(panel->grab(), "property_panel_common_panel.png");
 }
 
-TEST_F(InspectorPanels, AComponentSpellingGapInCapitalsGetsTheGapRowAndItsStateLines)
+TEST_F(PropertyPanels, AComponentSpellingGapInCapitalsGetsTheGapRowAndItsStateLines)
 {
     TScopedLanguage english;
     LoadWith(QString());
@@ -166,10 +168,10 @@ TEST_F(InspectorPanels, AComponentSpellingGapInCapitalsGetsTheGapRowAndItsStateL
     ASSERT_EQ(m->CheckBoxes().size(), gap->StatesSupported().size());
     for (TStateCheckBox *b : m->CheckBoxes())
         EXPECT_TRUE(qobject_cast<TVaskSpinBox *>(b->PropLayout->Editor())) << "a number box in every line";
-    zvtest::SaveShot(Form.grab(), "inspector_state_popup.png");
+    zvtest::SaveShot(Form.grab(), "property_panel_state_popup.png");
 }
 
-TEST_F(InspectorPanels, AValuePerStateIsOneStepAndSurvivesSavingAndLoading)
+TEST_F(PropertyPanels, AValuePerStateIsOneStepAndSurvivesSavingAndLoading)
 {
     TScopedLanguage english;
     LoadWith(Control("A", "Button", 0, 30, 40));
@@ -217,7 +219,7 @@ TEST_F(InspectorPanels, AValuePerStateIsOneStepAndSurvivesSavingAndLoading)
     Worker->UndoManager()->Undo();
 }
 
-TEST_F(InspectorPanels, StateUndoPutsTheListsBack)
+TEST_F(PropertyPanels, StateUndoPutsTheListsBack)
 {
     LoadWith(Control("A", "Button", 0, 30, 40) + Control("B", "Button", 1, 100, 40));
     const QList<TZorvComponent *> coms{Com("A"), Com("B")};
@@ -236,7 +238,7 @@ TEST_F(InspectorPanels, StateUndoPutsTheListsBack)
         EXPECT_EQ(c->States().FindItem("Color", "mouseOver")->Value.toUInt(), 0xFF00FF00u);
 }
 
-TEST_F(InspectorPanels, TwoLinksOrAContainerHideTheStateButtons)
+TEST_F(PropertyPanels, TwoLinksOrAContainerHideTheStateButtons)
 {
     LoadWith(Control("A", "Button", 0, 30, 40));
     TZorvComponent *a = Com("A");
@@ -250,7 +252,7 @@ TEST_F(InspectorPanels, TwoLinksOrAContainerHideTheStateButtons)
     EXPECT_TRUE(panel->RowOf("IsShow")->StateButton->isHidden());
 }
 
-TEST_F(InspectorPanels, AnEditorNotSuitingItsPropertyLosesOnlyThatRow)
+TEST_F(PropertyPanels, AnEditorNotSuitingItsPropertyLosesOnlyThatRow)
 {
     // An arrow publishes its head modes as a number, where the map names the flag set's editor.
     LoadWith(QStringLiteral(R"(<control controlID="A" controlTypeID="Arrow" zOrder="0" x="0" y="0" w="120" h="120"/>)"));
@@ -262,7 +264,7 @@ TEST_F(InspectorPanels, AnEditorNotSuitingItsPropertyLosesOnlyThatRow)
     EXPECT_FALSE(panel->RowOf("TextBorderColor")->isHidden());
 }
 
-TEST_F(InspectorPanels, ARepeatersRadiusHasNoRow)
+TEST_F(PropertyPanels, ARepeatersRadiusHasNoRow)
 {
     LoadWith(Control("R", "Repeater", 0, 30, 40));
     TZorvComponent *r = Com("R");
@@ -273,7 +275,7 @@ TEST_F(InspectorPanels, ARepeatersRadiusHasNoRow)
     EXPECT_TRUE(panel->Builder()->FindPropObject("Color"));
 }
 
-TEST_F(InspectorPanels, ASectionClosedForAComponentTypeStaysClosedOverReadingTheOptionsAgain)
+TEST_F(PropertyPanels, ASectionClosedForAComponentTypeStaysClosedOverReadingTheOptionsAgain)
 {
     TScopedLanguage english;
     LoadWith(Control("A", "Button", 0, 30, 40) + Control("I", "Image", 1, 100, 40));
@@ -301,7 +303,7 @@ TEST_F(InspectorPanels, ASectionClosedForAComponentTypeStaysClosedOverReadingThe
     FreeAppOption();
 }
 
-TEST_F(InspectorPanels, FourStatesFourLinesOneButtonTogglesAndNearTheBottomItOpensAbove)
+TEST_F(PropertyPanels, FourStatesFourLinesOneButtonTogglesAndNearTheBottomItOpensAbove)
 {
     TScopedLanguage english;
     LoadWith(QString());
@@ -324,7 +326,7 @@ TEST_F(InspectorPanels, FourStatesFourLinesOneButtonTogglesAndNearTheBottomItOpe
     EXPECT_EQ(names.mid(2), (QStringList{"Checked", "Disabled"}));
     EXPECT_EQ(m->TitleLabel()->text(), "State - Color");
     EXPECT_EQ(m->MainPanel()->CalloutPosition(), cpTop);
-    zvtest::SaveShot(Form.grab(), "inspector_state_popup_four.png");
+    zvtest::SaveShot(Form.grab(), "property_panel_state_popup_four.png");
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(m->IsPopup()) << "the same button again closes";
     // Asked to open at the bottom edge of the window: above the button, the arrow at its bottom.
@@ -340,7 +342,7 @@ TEST_F(InspectorPanels, FourStatesFourLinesOneButtonTogglesAndNearTheBottomItOpe
     m->Close();
 }
 
-TEST_F(InspectorPanels, AHiddenValueIsNotOfferedAndSelectsNothing)
+TEST_F(PropertyPanels, AHiddenValueIsNotOfferedAndSelectsNothing)
 {
     Worker.reset();
     Doc->ProjectParam().Params.ZorvPlatform = MtMobile;
@@ -362,7 +364,7 @@ TEST_F(InspectorPanels, AHiddenValueIsNotOfferedAndSelectsNothing)
     EXPECT_TRUE(Seen.empty());
 }
 
-TEST_F(InspectorPanels, AnAlertListsItsOwnButtonCaptions)
+TEST_F(PropertyPanels, AnAlertListsItsOwnButtonCaptions)
 {
     LoadWith(QString());
     auto *alert = new TAlertCom(Worker->RootGroup());
@@ -378,7 +380,7 @@ TEST_F(InspectorPanels, AnAlertListsItsOwnButtonCaptions)
     EXPECT_EQ(UndoSteps(), 1);
 }
 
-TEST_F(InspectorPanels, SeveralComponentsShowTheCommonNumberOrAnEmptyBox)
+TEST_F(PropertyPanels, SeveralComponentsShowTheCommonNumberOrAnEmptyBox)
 {
     LoadWith(Control("A", "Button", 0, 30, 40) + Control("B", "Button", 1, 30, 90));
     auto *panel = MakePanel<TPositionPropertyPanel>();
@@ -395,7 +397,7 @@ TEST_F(InspectorPanels, SeveralComponentsShowTheCommonNumberOrAnEmptyBox)
     EXPECT_EQ(UndoSteps(), 1);
 }
 
-TEST_F(InspectorPanels, TheTextPanelsLayTheirRowsOnOneLine)
+TEST_F(PropertyPanels, TheTextPanelsLayTheirRowsOnOneLine)
 {
     TScopedLanguage english;
     LoadWith(QString());
@@ -406,7 +408,7 @@ TEST_F(InspectorPanels, TheTextPanelsLayTheirRowsOnOneLine)
     second->move(0, 40);
     first->LoadProperties({text});
     second->LoadProperties({text});
-    zvtest::SaveShot(Form.grab(), "inspector_text_panels.png");
+    zvtest::SaveShot(Form.grab(), "property_panel_text_panels.png");
     EXPECT_EQ(first->height(), 22);
     EXPECT_EQ(VisibleRows(first), (QStringList{"TextFontFamily", "FontWeightStyle", "TextSize"}));
     // Each row is as wide as the map says (the size row 18 more with its state button),
@@ -426,6 +428,163 @@ TEST_F(InspectorPanels, TheTextPanelsLayTheirRowsOnOneLine)
     EXPECT_EQ(size->count(), 16);
     EXPECT_EQ(size->MaxValue(), 300);
     EXPECT_EQ(EditorOf<TVaskComboColorBox>(second, "TextColor")->width(), 22);
+}
+
+TEST_F(PropertyPanels, BorderSidesOnTwoComponentsAreOneStepThatGivesEachItsOwn)
+{
+    LoadWith(QString());
+    auto *a = new TBorderSidesCom(Worker->RootGroup(), "0|-1|-1|-1");
+    auto *b = new TBorderSidesCom(Worker->RootGroup(), "-1|-1|-1|0");
+    auto *panel = MakePanel<TCommonPropertyPanel>();
+    panel->LoadProperties({a, b});
+    auto *sel = EditorOf<TRectangleBorderModeSelector>(panel, "RectangleBorderMode");
+    ASSERT_TRUE(sel) << "the row of a published border-sides object";
+    EXPECT_FALSE(sel->isHidden());
+    // The selector shows the last component's sides; filling writes nothing.
+    EXPECT_FALSE(sel->Border()->IsBottomVisible);
+    EXPECT_TRUE(sel->Border()->IsLeftVisible);
+    EXPECT_TRUE(Seen.empty());
+    EXPECT_EQ(a->Sides(), "0|-1|-1|-1");
+    // The user opens the square and switches the top side off.
+    QTest::mouseClick(sel->ButtonCtrl(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(sel->Popup()->isVisible());
+    QTest::mouseClick(sel->Panel()->TopBorder, Qt::LeftButton, {}, QPoint(50, 3));
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Prop, "RectangleBorderMode");
+    EXPECT_EQ(Seen[0].Value.value<QObject *>(), b->RectangleBorderMode()) << "the last component's object";
+    ASSERT_TRUE(Seen[0].HasUndo);
+    EXPECT_EQ(Seen[0].UndoValues, (QList<QVariant>{"0|-1|-1|-1", "-1|-1|-1|0"}));
+    // Each component gets the selector's four sides.
+    EXPECT_EQ(a->Sides(), "-1|0|-1|0");
+    EXPECT_EQ(b->Sides(), "-1|0|-1|0");
+    EXPECT_EQ(UndoSteps(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(a->Sides(), "0|-1|-1|-1");
+    EXPECT_EQ(b->Sides(), "-1|-1|-1|0");
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(a->Sides(), "-1|0|-1|0");
+    sel->Popup()->hide();
+}
+
+TEST_F(PropertyPanels, AClickOnTheColourBoxHandsItTheProjectsAndTheUsersColours)
+{
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    const bool hadColours = ColorsManagerIfExists() != nullptr;
+    TZorvColorsManager *m = ColorsManager();
+    const TVaskColorBoxExpandModes modesBefore = m->ExpandModes();
+    TVaskColorBoxExpandModes modes;
+    modes.Include(emFavorite);
+    m->SetExpandModes(modes);
+    auto fav = std::make_unique<TColorValue>();
+    fav->Color = 0xFF204060u;
+    Doc->ColorParams().FavoriteColors().push_back(std::move(fav));
+    auto *panel = MakePanel<TCommonPropertyPanel>();
+    panel->LoadProperties({Com("A")});
+    auto *box = EditorOf<TVaskComboColorBox>(panel, "Color");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->ProjectFavoriteColors(), &Doc->ColorParams().FavoriteColors());
+    // The user's lists come with the click that opens the box.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(box->IsDroppedDown());
+    EXPECT_EQ(box->LocalFavoriteColors(), &m->FavoriteColors());
+    EXPECT_EQ(box->LocalRecentColors(), &m->RecentColors());
+    EXPECT_EQ(box->ExpandModes(), modes);
+    ASSERT_TRUE(box->ProjectFavColorSelector());
+    EXPECT_EQ(box->ProjectFavColorSelector()->Colors(), &Doc->ColorParams().FavoriteColors());
+    zvtest::SaveShot(Form.grab(), "property_panel_colour_box_open.png");
+    // Adding the box's colour to the project's favourites reaches the open project.
+    ASSERT_TRUE(box->ProjectFavColorSelector()->AddButton());
+    QTest::mouseClick(box->ProjectFavColorSelector()->AddButton(), Qt::LeftButton);
+    EXPECT_EQ(Doc->ColorParams().FavoriteColors().size(), 2u);
+    box->Close(false);
+    m->SetExpandModes(modesBefore);
+    if (!hadColours)
+        FreeColorsManager();
+}
+
+TEST_F(PropertyPanels, TheFontStylesRowIsOneButtonPerStyleAndOneStep)
+{
+    LoadWith(QString());
+    auto *text = new TTextCom(Worker->RootGroup());
+    text->SetComponentPropValue("StylesEnum", "[fsItalic]");
+    auto *panel = MakePanel<TTextPropertyPanel2>();
+    panel->LoadProperties({text});
+    auto *group = EditorOf<TIconEnumGroup>(panel, "StylesEnum");
+    ASSERT_TRUE(group) << "the font styles get their icon row";
+    EXPECT_FALSE(group->isHidden());
+    ASSERT_EQ(group->Buttons().size(), 4);
+    EXPECT_TRUE(group->IsSet());
+    QList<bool> checked;
+    for (TVaskSpeedButton *b : group->Buttons())
+        checked << b->IsChecked();
+    EXPECT_EQ(checked, (QList<bool>{false, true, false, false}));
+    QTest::mouseClick(group->Buttons()[0], Qt::LeftButton);
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Prop, "StylesEnum");
+    EXPECT_EQ(Seen[0].Value.toString(), "[fsBold,fsItalic]");
+    EXPECT_EQ(text->GetComponentPropValue("StylesEnum").toString(), "[fsBold,fsItalic]");
+    EXPECT_EQ(UndoSteps(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(text->GetComponentPropValue("StylesEnum").toString(), "[fsItalic]");
+}
+
+TEST_F(PropertyPanels, TheTextButtonsOpenTheInputBoxAndOnlyOkChangesTheText)
+{
+    TScopedLanguage english;
+    LoadWith(QString());
+    auto *text = new TTextCom(Worker->RootGroup());
+    text->SetComponentPropValue("MultilineText", "first\nsecond");
+    auto *panel = MakePanel<TCommonPropertyPanel>();
+    panel->LoadProperties({text});
+    struct TCase
+    {
+        const char *Prop;
+        const char *Before;
+        QList<TAlertResult> Answers;
+        const char *Typed;
+        const char *After;
+        const char *Caption;
+    };
+    const TCase cases[] = {
+        {"MultilineText", "first\nsecond", {arCancel}, "dropped", "first\nsecond", "first"},
+        {"MultilineText", "first\nsecond", {arOk}, "one\ntwo", "one\ntwo", "one"},
+        {"RemarkText", "", {arOk}, "a note", "a note", "a note"},
+        {"RemarkText", "a note", {arOk}, "", "", "..."},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Prop);
+        auto *button = EditorOf<QPushButton>(panel, c.Prop);
+        ASSERT_TRUE(button);
+        zvtest::TScriptedAlerts alerts;
+        alerts.Answers = c.Answers;
+        alerts.Inputs << c.Typed;
+        const size_t seenBefore = Seen.size();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(alerts.InputMultiLines, QList<bool>{true}) << "both texts are edited on several lines";
+        EXPECT_EQ(alerts.InputStartTexts.value(0), c.Before);
+        EXPECT_EQ(alerts.Titles.value(0), "Please input");
+        EXPECT_EQ(text->GetComponentPropValue(c.Prop).toString(), c.After);
+        EXPECT_EQ(button->text(), c.Caption);
+        EXPECT_EQ(Seen.size(), seenBefore + (c.Answers[0] == arOk ? 1 : 0));
+    }
+}
+
+TEST_F(PropertyPanels, CaptionsAndSectionTitlesFollowALanguageSwitch)
+{
+    TScopedLanguage language;
+    ASSERT_TRUE(language.Loaded);
+    LoadWith(Control("A", "Button", 0, 10, 10));
+    auto *panel = MakePanel<TCommonPropertyPanel>();
+    panel->LoadProperties({Com("A")});
+    TPropLayout *row = panel->RowOf("IsShow");
+    ASSERT_TRUE(row && row->TextControl);
+    EXPECT_EQ(row->TextControl->text(), "Visible");
+    EXPECT_EQ(panel->Items().first()->Title(), "Basic");
+    ASSERT_TRUE(language.Switch(QStringLiteral("Chinese")));
+    EXPECT_EQ(row->TextControl->text(), TPropMap::GetItem("IsShow")->Title);
+    EXPECT_NE(row->TextControl->text(), "Visible");
+    EXPECT_EQ(panel->Items().first()->Title(), TPropMap::GetItem("IsShow")->CategoryID);
+    EXPECT_NE(panel->Items().first()->Title(), "Basic");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-// A page worker with the inspector's panels wired to it as the main window
+// A page worker with the property panels wired to it as the main window
 // wires them: every change event goes to the page worker.
 
 #include "../editor/PageWorkerFixture.h"
@@ -10,9 +10,11 @@
 #include <components/UZorvAlertButtonTexts.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvTextComponent.h>
+#include <controls/UGraphicsUtils.h>
 #include <editor/UComStatesCmd.h>
 #include <panels/UZorvInteractiveStatePopupPanel.h>
 #include <panels/UZorvPropertyControl.h>
+#include <panels/UZorvControls.h>
 #include <panels/UZorvPropertyPanel.h>
 
 #include <QApplication>
@@ -60,10 +62,34 @@ private:
     TZorvYesAndNo FSel = MBNo;
 };
 
-/** A text kind (the registered text kinds are still generic). */
+/** A component publishing which sides of its border it draws, as the shape kinds do. */
+class TBorderSidesCom : public TZorvGenericCom
+{
+    Q_OBJECT
+    Q_PROPERTY(TRectangleBorderMode *RectangleBorderMode READ RectangleBorderMode WRITE SetRectangleBorderMode)
+public:
+    explicit TBorderSidesCom(TZorvGroupBase *AGroup, const QString &ASides = QString())
+        : TZorvGenericCom(AGroup, -1, nullptr, QStringLiteral("Rectangle"))
+    {
+        FSides.ParseValue(ASides);
+    }
+    TRectangleBorderMode *RectangleBorderMode() { return &FSides; }
+    void SetRectangleBorderMode(TRectangleBorderMode *AValue)
+    {
+        if (AValue && AValue != &FSides)
+            FSides.ParseValue(AValue->ToValue());
+    }
+    QString Sides() const { return FSides.ToValue().toString(); }
+
+private:
+    TRectangleBorderMode FSides;
+};
+
+/** A text kind (the registered text kinds are still generic); it publishes its text as the text kinds do. */
 class TTextCom : public TZorvTextComponent
 {
     Q_OBJECT
+    Q_PROPERTY(QString MultilineText READ MultiLineText WRITE SetMultilineText)
 public:
     explicit TTextCom(TZorvGroupBase *AGroup) : TZorvTextComponent(AGroup, -1, nullptr, QStringLiteral("Label")) {}
 };
@@ -81,10 +107,10 @@ struct TSeenChange
     int Components = 0;
 };
 
-class InspectorFixture : public PageWorkerFixture
+class PropertyPanelFixture : public PageWorkerFixture
 {
 protected:
-    InspectorFixture() : PageWorkerFixture(QSize(900, 700)) {}
+    PropertyPanelFixture() : PageWorkerFixture(QSize(900, 700)) {}
 
     void SetUp() override
     {

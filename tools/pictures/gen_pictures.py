@@ -155,6 +155,61 @@ def layer(front):
     return p
 
 
+# ---------------------------------------------------------------- layout bar (16 x 16)
+
+def layer_step(forward):
+    # One step up or down: the two sheets of the stacking pictures with an arrow.
+    p = Pic(16).rect(1.75, 5.75, 7.5, 7.5, MUTED, LIGHT).rect(5.75, 2.75, 7.5, 7.5, INK, LIGHT if forward else ACCENT)
+    return p.path("M12,15 L12,11 M10.5,12.5 L12,11 L13.5,12.5" if forward else "M12,11 L12,15 M10.5,13.5 L12,15 L13.5,13.5",
+                  ACCENT if forward else INK, 1.2)
+
+
+def align_blocks(kind):
+    # Two blocks lined up against an accent guide.
+    p = Pic(16)
+    if kind in ("left", "center", "right"):
+        guide = {"left": 1.5, "center": 8, "right": 14.5}[kind]
+        p.line(guide, 1, guide, 15, ACCENT)
+        for y, w in ((3, 10), (9.5, 6)):
+            x = {"left": 2.75, "center": 8 - w / 2, "right": 13.25 - w}[kind]
+            p.rect(x, y, w, 3.5, INK, LIGHT, width=1.2)
+    else:
+        guide = {"top": 1.5, "middle": 8, "bottom": 14.5}[kind]
+        p.line(1, guide, 15, guide, ACCENT)
+        for x, h in ((3, 10), (9.5, 6)):
+            y = {"top": 2.75, "middle": 8 - h / 2, "bottom": 13.25 - h}[kind]
+            p.rect(x, y, 3.5, h, INK, LIGHT, width=1.2)
+    return p
+
+
+def distribute(horizontal):
+    p = Pic(16)
+    for i in range(3):
+        if horizontal:
+            p.rect(1.5 + i * 5, 4, 3, 8, INK, LIGHT, width=1.2)
+        else:
+            p.rect(4, 1.5 + i * 5, 8, 3, INK, LIGHT, width=1.2)
+    return p.line(1, 14.5, 15, 14.5, ACCENT, 1) if horizontal else p.line(14.5, 1, 14.5, 15, ACCENT, 1)
+
+
+def match_size(horizontal, grow):
+    # A block with arrows pointing out (to the largest) or in (to the smallest).
+    p = Pic(16)
+    if horizontal:
+        p.rect(5, 4, 6, 8, INK, LIGHT, width=1.2)
+        if grow:
+            p.path("M3.5,6 L1.5,8 L3.5,10 M12.5,6 L14.5,8 L12.5,10", ACCENT, 1.2)
+        else:
+            p.path("M1.5,6 L3.5,8 L1.5,10 M14.5,6 L12.5,8 L14.5,10", ACCENT, 1.2)
+    else:
+        p.rect(4, 5, 8, 6, INK, LIGHT, width=1.2)
+        if grow:
+            p.path("M6,3.5 L8,1.5 L10,3.5 M6,12.5 L8,14.5 L10,12.5", ACCENT, 1.2)
+        else:
+            p.path("M6,1.5 L8,3.5 L10,1.5 M6,14.5 L8,12.5 L10,14.5", ACCENT, 1.2)
+    return p
+
+
 # ---------------------------------------------------------------- flags on components (12 x 12)
 
 def link_flag():
@@ -385,6 +440,21 @@ PICTURES = {
     "hflip": lambda: flip(False),
     "tofront": lambda: layer(True),
     "toback": lambda: layer(False),
+    # the property panel's layout bar
+    "layout_forward": lambda: layer_step(True),
+    "layout_backward": lambda: layer_step(False),
+    "layout_align_left": lambda: align_blocks("left"),
+    "layout_align_center": lambda: align_blocks("center"),
+    "layout_align_right": lambda: align_blocks("right"),
+    "layout_align_top": lambda: align_blocks("top"),
+    "layout_align_middle": lambda: align_blocks("middle"),
+    "layout_align_bottom": lambda: align_blocks("bottom"),
+    "layout_space_hori": lambda: distribute(True),
+    "layout_space_vert": lambda: distribute(False),
+    "layout_hori_grow": lambda: match_size(True, True),
+    "layout_hori_shrink": lambda: match_size(True, False),
+    "layout_vert_grow": lambda: match_size(False, True),
+    "layout_vert_shrink": lambda: match_size(False, False),
     # flags drawn on components
     "linkFlag": link_flag,
     "linkedSource": linked_source,

@@ -1,0 +1,568 @@
+#include "UPropPanelContainer.h"
+
+#include "FramePageProperty.h"
+#include "UZorvInteractiveStatePopupPanel.h"
+#include "UZorvPropertyControl.h"
+#include "UZorvPropertyPanel.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <controls/VaskAccordion.h>
+#include <controls/VaskTabButtons.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvInteractiveData.h>
+#include <document/UZorvTypes.h>
+#include <editor/UComStatesCmd.h>
+#include <editor/UZorvLockLayers.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvLanguage.h>
+#include <foundation/UZorvaneOptions.h>
+#include <interactions/FrameInteractivePanel.h>
+#include <interactions/UInteractiveTargetComTreeSelector.h>
+
+#include <QFrame>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int HeadHeight = 36, HeadGap = 6, Padding = 6;
+
+TPropertiesPanelData *PanelOptions()
+{
+    return GetAppOption()->Properties();
+}
+
+QFrame *Separator(QWidget *AParent)
+{
+    auto *line = new QFrame(AParent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #B9B9B9; border: none;"));
+    return line;
+}
+
+bool PublishesText(const TZorvComponent *ACom)
+{
+    const QMetaObject *m = ACom->metaObject();
+    return m->indexOfProperty("Text") >= 0 || m->indexOfProperty("MultilineText") >= 0;
+}
+
+} // namespace
+
+TPagePropertyPanel::TPagePropertyPanel(QWidget *AOwner) : QWidget(AOwner), FContent(new TFrame_PageProperty(this)) {}
+
+TZorvPage *TPagePropertyPanel::Page() const
+{
+    return FContent->Page();
+}
+
+void TPagePropertyPanel::SetPage(TZorvPage *APage)
+{
+    FContent->SetPage(APage);
+}
+
+void TPagePropertyPanel::RefreshPageSize(TZorvPage *APage)
+{
+    FContent->RefreshPageSize(APage);
+}
+
+void TPagePropertyPanel::SetOnApply(const TApplyPagePropertiesEvent &AValue)
+{
+    FContent->OnApply = AValue;
+}
+
+void TPagePropertyPanel::setVisible(bool AVisible)
+{
+    if (!AVisible)
+        FContent->SetPage(nullptr);
+    QWidget::setVisible(AVisible);
+}
+
+void TPagePropertyPanel::resizeEvent(QResizeEvent *AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    FContent->setGeometry(rect());
+}
+
+// ---------------------------------------------------------------------------
+
+TZorvPropPanelContainer::TZorvPropPanelContainer(QWidget *AOwner) : QWidget(AOwner)
+{
+    setAutoFillBackground(true);
+    FHeadContainer = new QWidget(this);
+    FSwitchBar = new TVaskTabButtonBar(FHeadContainer);
+    FSwitchBar->SetRadius(0);
+    FSwitchBar->SetStyle(tsFlat);
+    FSwitchBar->SetBottomLineVisible(true);
+    FSwitchBar->resize(257, HeadHeight);
+
+    FLayout_Prop = new QWidget(this);
+    FLayout_Top_Prop = new QWidget(FLayout_Prop);
+    FLayoutPanel = new TLayoutPanel(FLayout_Top_Prop);
+    FLine_sp_Layout = Separator(FLayout_Top_Prop);
+    FLayout_SizePos_Prop = new QWidget(FLayout_Top_Prop);
+    FPositionPanel = new TPositionPropertyPanel(FLayout_SizePos_Prop);
+    FSizePanel = new TSizePropertyPanel(FLayout_SizePos_Prop);
+    FLine_sp_Text = Separator(FLayout_Top_Prop);
+    FTextFontNamePanel = new TTextPropertyPanel(FLayout_Top_Prop);
+    FTextPanel2 = new TTextPropertyPanel2(FLayout_Top_Prop);
+    FCommonPropPanelScrollBox = new QScrollArea(FLayout_Prop);
+    FCommonPropPanelScrollBox->setFrameShape(QFrame::NoFrame);
+    FCommonPropPanelScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FCommonPropPanelScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FCommonPropPanel = new TCommonPropertyPanel;
+    FCommonPropPanelScrollBox->setWidget(FCommonPropPanel);
+    FCommonPropPanelScrollBox->setWidgetResizable(false);
+    FCommonPropPanelScrollBox->setContentsMargins(Padding, 0, 0, 0);
+
+    FLayout_Interaction = new QWidget(this);
+    FInteractionAccordion = new TVaskAccordion(FLayout_Interaction);
+    FInteractionAccordion->ItemBarHeight = 32;
+    FInteractionAccordion->setAutoFillBackground(true);
+    QPalette pal = FInteractionAccordion->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFE5E5E5));
+    FInteractionAccordion->setPalette(pal);
+    PageLinkAccordionItem = FInteractionAccordion->AddAccordionItem(QString(), false);
+    ComInteractionAccordionItem = FInteractionAccordion->AddAccordionItem(QString(), false);
+    ComInteractionAccordionItem->SetIsExpand(false);
+    FInteractivePanel = new TFrame_InteractivePanel;
+    ComInteractionAccordionItem->AddControl(FInteractivePanel);
+    FInteractionAccordion->OnExpandChange = [this](QObject *, bool, TVaskAccordionItem *) { SectionToggled(); };
+
+    FPropPanelList = {FPositionPanel, FSizePanel, FTextFontNamePanel, FTextPanel2, FCommonPropPanel};
+    for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
+        p->Initia();
+    // The layout is made once here; the heights that follow the selection are set by LayoutTop.
+    // Room at both ends for the adjustment-mode brackets, and beside the size panel for the lock.
+    FPositionPanel->setGeometry(12, 0, 108, 46);
+    FSizePanel->setGeometry(134, 0, 100, 46);
+    // The proportion lock stands beside width and height; the adjustment-mode brackets frame
+    // the whole row while several components are selected. Both are the page editor's settings.
+    FProportionLocker = new TProportionLocker(FLayout_SizePos_Prop);
+    FProportionLocker->setGeometry(FSizePanel->geometry().right() + 3, 4, 8, 38);
+    FProportionLocker->SetIsSelected(GetAppOption()->Worker()->IsProportionLocked);
+    FProportionLocker->OnChange = [this](QObject *) {
+        GetAppOption()->Worker()->IsProportionLocked = FProportionLocker->IsSelected();
+    };
+    FAdjustModeController = new TMultiComAdjustModeController(FLayout_SizePos_Prop);
+    FAdjustModeController->lower();
+    FAdjustModeController->hide();
+    FAdjustModeController->OnChange = [this](QObject *) {
+        const TMultiComAdjustBoundMode mode = FAdjustModeController->Mode();
+        GetAppOption()->Worker()->MultiComAdjustBoundMode = mode;
+        const QList<TZorvComponent *> coms = CurrentComs();
+        for (TZorvPropPanelBase *p : {static_cast<TZorvPropPanelBase *>(FPositionPanel),
+                                      static_cast<TZorvPropPanelBase *>(FSizePanel)}) {
+            p->Builder()->MultiComAdjustBoundMode = int(mode);
+            if (!coms.isEmpty())
+                p->LoadProperties(coms);
+        }
+    };
+
+    // Created last, so it lies over everything; the panel takes no input until a page is opened.
+    FLockLayer = new TZorvLockLayer(this);
+    FLockLayer->SetIsLocked(true);
+
+    FSwitchBar->OnSelected = [this](QObject *, int AIndex) { TabSelected(AIndex); };
+    ApplyTexts();
+    SwitchComPropChildPanel(PtProperty, {});
+    FLockSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TZorvPageLockedMessage>(
+        [this](const void *, TZorvPageLockedMessage &AMsg) { ApplyPageLock(AMsg.IsCanEdit()); }));
+    FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
+        [this](const void *, TLanguageChangedMessage &) { ApplyTexts(); }));
+    resize(270, 700);
+}
+
+TZorvPropPanelContainer::~TZorvPropPanelContainer()
+{
+    // The shared state popup must not announce through builders of panels going away.
+    ClearBuilderComListAfterSelComsDelete();
+}
+
+void TZorvPropPanelContainer::ApplyTexts()
+{
+    const int index = FSwitchBar->Items().isEmpty() ? 0 : FSwitchBar->SelectedIndex();
+    FSwitchBar->OnSelected = nullptr;
+    FSwitchBar->SetText(MessageTable[msgPropertyTitle] + QLatin1Char(',') + MessageTable[msgInteractionTitle]);
+    FSwitchBar->SetSelectedIndex(index);
+    FSwitchBar->OnSelected = [this](QObject *, int AIndex) { TabSelected(AIndex); };
+    PageLinkAccordionItem->SetTitle(MessageTable[msgLinkToPage]);
+    ComInteractionAccordionItem->SetTitle(MessageTable[msgLinkToCom]);
+}
+
+void TZorvPropPanelContainer::ApplyPageLock(bool IsCanEdit)
+{
+    FLockLayer->SetIsLocked(CurrentProjectType == ptTeamProject && !IsCanEdit);
+}
+
+void TZorvPropPanelContainer::SetPageWorker(TZorvPageWorker *AWorker)
+{
+    FPageWorker = AWorker;
+    FLayoutPanel->SetPageWorker(AWorker);
+    FInteractivePanel->SetPageWorker(AWorker);
+    for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
+        p->Builder()->PageWorker = AWorker;
+}
+
+void TZorvPropPanelContainer::SetLayoutActions(const TLayoutBarActions &AActions)
+{
+    FLayoutPanel->SetActions(AActions);
+}
+
+void TZorvPropPanelContainer::SetOnPropertyValueChangeEvents(const TZorvPropertyChangeEvent &AValue)
+{
+    for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
+        p->Builder()->OnPropertyValueChange = AValue;
+    ZorvPropStateManager()->Builder()->OnPropertyValueChange = AValue;
+}
+
+void TZorvPropPanelContainer::SetOnDeactiveShortCutEvents(const std::function<void(QObject *)> &AValue)
+{
+    for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
+        p->Builder()->OnDeactiveShortCut = AValue;
+}
+
+QList<TZorvComponent *> TZorvPropPanelContainer::CurrentComs() const
+{
+    QList<TZorvComponent *> out;
+    for (const QPointer<TZorvComponent> &c : FCurrentComList)
+        if (c)
+            out.append(c);
+    return out;
+}
+
+int TZorvPropPanelContainer::FixedPartHeight() const
+{
+    return FLayout_Top_Prop->height();
+}
+
+void TZorvPropPanelContainer::ShowSelf()
+{
+    setVisible(true);
+    update();
+}
+
+void TZorvPropPanelContainer::HideSelf()
+{
+    setVisible(false);
+}
+
+void TZorvPropPanelContainer::SetOnPagePropApplyChange(const TApplyPagePropertiesEvent &AValue)
+{
+    FOnPagePropApplyChange = AValue;
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->SetOnApply(AValue);
+}
+
+void TZorvPropPanelContainer::LoadPageProperties(TZorvPage *APage)
+{
+    ShowSelf();
+    if (!FPagePropertyPanel) {
+        FPagePropertyPanel = new TPagePropertyPanel(this);
+        FPagePropertyPanel->SetOnApply(FOnPagePropApplyChange);
+        FPagePropertyPanel->setGeometry(rect());
+        FLockLayer->raise();
+    }
+    FPagePropertyPanel->SetPage(APage);
+    SwitchPanel(true);
+}
+
+void TZorvPropPanelContainer::RefreshPageSizeProperty(TZorvPage *APage)
+{
+    ShowSelf();
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->RefreshPageSize(APage);
+}
+
+void TZorvPropPanelContainer::LoadComProperties(TZorvPage *APage, const QList<TZorvComponent *> &AComList)
+{
+    QList<TZorvComponent *> coms;
+    for (TZorvComponent *c : AComList)
+        if (c)
+            coms.append(c);
+    if (coms.isEmpty())
+        return;
+    FCurrentComList.clear();
+    for (TZorvComponent *c : coms)
+        FCurrentComList.append(c);
+    FHasSelection = true;
+    FCurrentPage = APage;
+    FCurrentCom = coms.first();
+    // The entry the user last looked at on this component; a stale index opens the first.
+    FEntryIndex = FCurrentCom->LastInteractiveRec.EntryIndex;
+    const int entries = FCurrentCom->InteractiveEntries().Count();
+    if (FEntryIndex < 0 || FEntryIndex >= entries)
+        FEntryIndex = entries > 0 ? 0 : -1;
+
+    for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
+        p->Builder()->IsUpdateProperties = true;
+    struct TDone
+    {
+        QList<TZorvPropPanelBase *> &Panels;
+        ~TDone()
+        {
+            for (TZorvPropPanelBase *p : std::as_const(Panels))
+                p->Builder()->IsUpdateProperties = false;
+        }
+    } done{FPropPanelList};
+
+    SwitchPanel(false);
+    ShowSelf();
+    FShowingTexts = std::all_of(coms.begin(), coms.end(), PublishesText);
+    const TMultiComAdjustBoundMode mode = GetAppOption()->Worker()->MultiComAdjustBoundMode;
+    FAdjustModeController->SetMode(mode);
+    FAdjustModeController->setVisible(coms.size() > 1);
+    FPositionPanel->Builder()->MultiComAdjustBoundMode = int(mode);
+    FSizePanel->Builder()->MultiComAdjustBoundMode = int(mode);
+    FProportionLocker->SetIsSelected(GetAppOption()->Worker()->IsProportionLocked);
+    LayoutTop();
+    for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
+        p->LoadProperties(coms);
+    SwitchComPropChildPanel(PanelOptions()->IsShowComProperties ? PtProperty : PtInteraction, {});
+    FLayoutPanel->Update(&coms);
+    FApplyingSections = true;
+    PageLinkAccordionItem->SetIsExpand(PanelOptions()->IsExpandLinkPanel);
+    ComInteractionAccordionItem->SetIsExpand(PanelOptions()->IsExpandInteractivePanel);
+    FApplyingSections = false;
+    FOldCom = FCurrentCom;
+    RestoreInteractionSelection(FCurrentCom);
+    FitInteractionPanel();
+}
+
+void TZorvPropPanelContainer::LayoutTop()
+{
+    const int w = std::max(0, FLayout_Prop->width() - 2 * Padding);
+    FLayoutPanel->setGeometry(0, 0, w, 44);
+    FLine_sp_Layout->setGeometry(0, 44 + 6, w, 1);
+    FLayout_SizePos_Prop->setGeometry(0, FLine_sp_Layout->geometry().bottom() + 1 + 6, w, 46);
+    FAdjustModeController->setGeometry(0, 0, w, 46);
+    FLine_sp_Text->setGeometry(0, FLayout_SizePos_Prop->geometry().bottom() + 1 + 6, w, 1);
+    FTextFontNamePanel->setGeometry(0, FLine_sp_Text->geometry().bottom() + 1 + 6, w, 22);
+    FTextPanel2->setGeometry(0, FTextFontNamePanel->geometry().bottom() + 1 + 6, w, 22);
+    FTextFontNamePanel->setVisible(FShowingTexts);
+    FTextPanel2->setVisible(FShowingTexts);
+    FLine_sp_Text->setVisible(FShowingTexts);
+    FLayout_Top_Prop->setGeometry(Padding, 0, w, FShowingTexts ? 172 : 110);
+    const int top = FLayout_Top_Prop->height();
+    FCommonPropPanelScrollBox->setGeometry(0, top, FLayout_Prop->width(), std::max(0, FLayout_Prop->height() - top));
+    FCommonPropPanel->setFixedWidth(std::max(0, FLayout_Prop->width() - Padding - 12));
+}
+
+void TZorvPropPanelContainer::resizeEvent(QResizeEvent *AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    FHeadContainer->setGeometry(0, 0, width(), HeadHeight);
+    FSwitchBar->move(std::max(0, (width() - FSwitchBar->width()) / 2), 0);
+    const QRect body(0, HeadHeight + HeadGap, width(), std::max(0, height() - HeadHeight - HeadGap));
+    FLayout_Prop->setGeometry(body);
+    FLayout_Interaction->setGeometry(body);
+    FInteractionAccordion->setGeometry(0, 0, body.width(), body.height());
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->setGeometry(rect());
+    FLockLayer->setGeometry(rect());
+    FLockLayer->raise();
+    LayoutTop();
+    FitInteractionPanel();
+}
+
+void TZorvPropPanelContainer::SwitchPanel(bool IsShowPageProperty)
+{
+    if (FPagePropertyPanel)
+        FPagePropertyPanel->setVisible(IsShowPageProperty);
+    FHeadContainer->setVisible(!IsShowPageProperty);
+    if (IsShowPageProperty) {
+        FLayout_Prop->hide();
+        FLayout_Interaction->hide();
+    } else {
+        SwitchComPropChildPanel(TZorvComPropPanelType(std::max(0, FSwitchBar->SelectedIndex())), {});
+    }
+}
+
+void TZorvPropPanelContainer::ApplyTabContents()
+{
+    const QList<TZorvComponent *> coms = CurrentComs();
+    if (!FHasSelection || coms.isEmpty()) {
+        FLayout_Prop->hide();
+        FLayout_Interaction->hide();
+        return;
+    }
+    if (FSwitchBar->SelectedIndex() == 0) {
+        FLayout_Prop->show();
+        FLayout_Interaction->hide();
+        return;
+    }
+    FLayout_Prop->hide();
+    // One component that carries interactions, with at least one entry to show.
+    const bool one = coms.size() == 1 && coms.first()->IsSupportSetAsSource() && FEntryIndex >= 0;
+    FLayout_Interaction->setVisible(one);
+}
+
+void TZorvPropPanelContainer::SwitchComPropChildPanel(TZorvComPropPanelType AType,
+                                                      const TZorvInteractionTypeSet &AExpandTypes)
+{
+    FSwitchBar->OnSelected = nullptr;
+    FSwitchBar->SetSelectedIndex(AType == PtProperty ? 0 : 1);
+    FSwitchBar->OnSelected = [this](QObject *, int AIndex) { TabSelected(AIndex); };
+    ApplyTabContents();
+    if (!AExpandTypes.IsEmpty()) {
+        ComInteractionAccordionItem->SetIsExpand(AExpandTypes.Contains(itComInteraction));
+        SectionToggled();
+    }
+}
+
+void TZorvPropPanelContainer::TabSelected(int AIndex)
+{
+    ApplyTabContents();
+    if (FCurrentCom != FOldCom || AIndex == 1) {
+        FOldCom = FCurrentCom;
+        RestoreInteractionSelection(FCurrentCom);
+    }
+    PanelOptions()->IsShowComProperties = AIndex == 0;
+}
+
+void TZorvPropPanelContainer::RestoreInteractionSelection(TZorvComponent *ACom)
+{
+    if (!ACom || !FLayout_Interaction->isVisible() || FSwitchBar->SelectedIndex() != 1 || FEntryIndex < 0)
+        return;
+    const TInteractiveEntries &entries = ACom->InteractiveEntries();
+    if (FEntryIndex >= entries.Count())
+        return;
+    TInteractiveEntry *entry = entries.Items(FEntryIndex);
+    const TInteractiveRecord &last = ACom->LastInteractiveRec;
+    TInteractiveRecord rec;
+    QString eventType = QStringLiteral("atClick");
+    if (last.EntryIndex < entries.Count() && last.Event)
+        eventType = last.Event->EventType;
+    rec.EntryIndex = FEntryIndex;
+    rec.Event = entry->Data()->GetEvent(eventType);
+    TInteractiveTarget *target = nullptr;
+    if (TInteractiveTarget *lastTarget = last.Target.get())
+        target = entry->FindTarget(eventType, lastTarget->TargetID);
+    rec.Target = target;
+    // A remembered command stays only when the found target still lists it.
+    TInteractiveCommand *command = last.Command.get();
+    if (!target || target->CommandItems.IndexOf(command) < 0)
+        command = nullptr;
+    rec.Command = command;
+    ACom->LastInteractiveRec = rec;
+    FInteractivePanel->Update(ACom, rec, true);
+}
+
+void TZorvPropPanelContainer::FitInteractionPanel()
+{
+    if (!ComInteractionAccordionItem)
+        return;
+    const int barBottom = ComInteractionAccordionItem->mapTo(this, QPoint(0, 32)).y();
+    FInteractivePanel->resize(FLayout_Interaction->width(), std::max(FInteractivePanel->MinHeight(), height() - barBottom));
+    FInteractionAccordion->ReCalcLayout();
+}
+
+void TZorvPropPanelContainer::SectionToggled()
+{
+    FitInteractionPanel();
+    if (FApplyingSections)
+        return;
+    PanelOptions()->IsExpandLinkPanel = PageLinkAccordionItem->IsExpand();
+    PanelOptions()->IsExpandInteractivePanel = ComInteractionAccordionItem->IsExpand();
+}
+
+void TZorvPropPanelContainer::UpdatePropControlValue(const QStringList &APropNames)
+{
+    for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
+        p->UpdatePropControlValue(APropNames);
+}
+
+void TZorvPropPanelContainer::SetComPropEnable(const QString &APropName, bool IsEnabled)
+{
+    for (TZorvPropPanelBase *p : std::as_const(FPropPanelList)) {
+        p->SetPropEnable(APropName, IsEnabled);
+        p->update();
+    }
+}
+
+void TZorvPropPanelContainer::SetComPropVisible(const QString &APropName, bool IsVisible, bool IsUpdateAtOnce)
+{
+    for (TZorvPropPanelBase *p : std::as_const(FPropPanelList)) {
+        p->SetPropVisible(APropName, IsVisible, IsUpdateAtOnce);
+        p->update();
+    }
+}
+
+void TZorvPropPanelContainer::ClearBuilderComListAfterSelComsDelete()
+{
+    for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
+        p->Builder()->SetCurrentComList(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+
+TZorvPropPanelContainer *PlacePropPanelContainer(QWidget *APlace)
+{
+    auto *box = new TZorvPropPanelContainer(APlace);
+    auto *layout = APlace->layout() ? APlace->layout() : new QVBoxLayout(APlace);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box);
+    box->HideSelf();
+    return box;
+}
+
+void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker,
+                            const TApplyPagePropertiesEvent &AOnPageApply)
+{
+    if (!AContainer)
+        return;
+    AContainer->ClearBuilderComListAfterSelComsDelete();
+    AContainer->SetPageWorker(AWorker);
+    AContainer->HideSelf();
+    if (!AWorker)
+        return;
+    QPointer<TZorvPropPanelContainer> box(AContainer);
+    QPointer<TZorvPageWorker> worker(AWorker);
+    // A page opened for editing can be edited until a team lock says otherwise.
+    AContainer->ApplyPageLock(true);
+    AContainer->SetOnPagePropApplyChange(AOnPageApply);
+    RefreshPropPanelContainer(AContainer, AWorker);
+    auto previousSel = AWorker->OnSelectedItemChange;
+    AWorker->OnSelectedItemChange = [box, worker, previousSel](TZorvPageWorker *ASender) {
+        if (previousSel)
+            previousSel(ASender);
+        RefreshPropPanelContainer(box, worker);
+    };
+    auto previousProps = AWorker->OnComPropChange;
+    AWorker->OnComPropChange = [box, previousProps](QObject *ASender, const QStringList &ANames) {
+        if (previousProps)
+            previousProps(ASender, ANames);
+        if (box && box->isVisible())
+            box->UpdatePropControlValue(ANames);
+    };
+    AContainer->SetOnPropertyValueChangeEvents(
+        [worker](const QList<TZorvComponent *> &AComs, const QString &AProp, const QVariant &AValue,
+                 TZorvComState *AState, IUndoValue *AUndo, bool AUpdate) {
+            if (!worker)
+                return;
+            if (AState)
+                AssignComStateValue(*worker, AComs, *AState);
+            else
+                worker->AssignComPropValue(AComs, AProp, AValue, AUndo, AUpdate);
+        });
+}
+
+void RefreshPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker)
+{
+    if (!AContainer || !AWorker || !AWorker->CurrentPage() || !AWorker->ActiveGroup()) {
+        if (AContainer)
+            AContainer->HideSelf();
+        return;
+    }
+    const QList<TZorvComponent *> sel = AWorker->ActiveGroup()->SelItems();
+    if (!sel.isEmpty())
+        AContainer->LoadComProperties(AWorker->CurrentPage(), sel);
+    else if (AWorker->ActiveGroup() == AWorker->RootGroup())
+        AContainer->LoadPageProperties(AWorker->CurrentPage());
+    else
+        AContainer->HideSelf();
+}

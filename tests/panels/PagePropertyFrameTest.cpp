@@ -1,0 +1,156 @@
+// The page properties frame over a real page: what it loads per platform, when
+// Apply lights up and what it hands over, and the remark it stores itself.
+#include "../editor/PageWorkerFixture.h"
+
+#include "ScopedLanguage.h"
+#include "TestSupport.h"
+
+#include <controls/ZorvColorboxs.h>
+#include <document/UZorvPageDocument_new.h>
+#include <panels/FramePageProperty.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PagePropertyFrame : public WebPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        WebPageFixture::SetUp();
+        Form.resize(300, 600);
+        Frame = new TFrame_PageProperty(&Form);
+        Frame->resize(270, 600);
+        Frame->OnApply = [this](const TPageProperties &AOption, const TApplyRec &ARec, bool) {
+            ++Applied;
+            Option = AOption;
+            Rec = ARec;
+        };
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+    }
+    TZorvPageDocument *D() const { return Page->PageDocument(); }
+    static void Type(QSpinBox *ABox, const QString &AText)
+    {
+        ABox->setFocus();
+        ABox->selectAll();
+        QTest::keyClicks(ABox, AText);
+    }
+    bool ApplyIsRed() const
+    {
+        return Frame->Btn_Apply->isEnabled() && Frame->Btn_Apply->property("zvStyle").toString() == "ButtonRedstyle";
+    }
+
+    QWidget Form;
+    TFrame_PageProperty *Frame = nullptr;
+    int Applied = 0;
+    TPageProperties Option;
+    TApplyRec Rec;
+};
+
+TEST_F(PagePropertyFrame, WhatEachPlatformLoads)
+{
+    struct TCase
+    {
+        TZorvPlatform Platform;
+        QSize Size;
+        bool SizeShown;
+        int MinWidth, ShownWidth, FontSize;
+    };
+    const TCase cases[] = {
+        {MtWeb, {400, 300}, true, 500, 500, 14},
+        {MtDesktop, {800, 600}, true, 200, 800, 12},
+        {MtCustom, {120, 60}, true, 100, 120, 12},
+        {MtMobile, {375, 667}, false, 0, 375, 14},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(int(c.Platform));
+        D()->SetZorvPlatform(c.Platform);
+        D()->SetPageSize(c.Size);
+        Frame->RefreshPageSize(Page);
+        EXPECT_EQ(Frame->Lyt_PageSize->isVisible(), c.SizeShown);
+        EXPECT_EQ(Frame->Lyt_PageSize->height(), c.SizeShown ? 50 : 0);
+        EXPECT_EQ(Frame->Spn_Width->isEnabled(), c.SizeShown);
+        EXPECT_EQ(Frame->Chk_ApplySize->isEnabled(), c.SizeShown);
+        if (c.SizeShown)
+            EXPECT_EQ(Frame->Spn_Width->minimum(), c.MinWidth);
+        EXPECT_EQ(Frame->Spn_Width->value(), c.ShownWidth);
+        EXPECT_EQ(Frame->Spn_FontSize->value(), c.FontSize) << "the platform default without a page font size";
+        EXPECT_FALSE(Frame->Btn_Apply->isEnabled());
+    }
+}
+
+TEST_F(PagePropertyFrame, TypingTheCurrentWidthLeavesApplyOffAnotherTurnsItRed)
+{
+    Frame->SetPage(Page);
+    ASSERT_EQ(Frame->Spn_Width->value(), 800);
+    Type(Frame->Spn_Width, "800");
+    EXPECT_FALSE(Frame->Btn_Apply->isEnabled());
+    Type(Frame->Spn_Width, "900");
+    EXPECT_TRUE(ApplyIsRed());
+    zvtest::SaveShot(Form.grab(), "page_property_frame.png");
+    QTest::mouseClick(Frame->Btn_Apply, Qt::LeftButton);
+    ASSERT_EQ(Applied, 1);
+    EXPECT_EQ(Option.PageSize, QSize(900, 600));
+    EXPECT_FALSE(Rec.ApplyPageSize);
+    // Restoring white on a white page leaves nothing to apply.
+    D()->SetBackgroundColor(0xFFFFFFFF);
+    Frame->RefreshPageSize(Page);
+    QTest::mouseClick(Frame->Btn_RestoreBG, Qt::LeftButton);
+    EXPECT_FALSE(Frame->Btn_Apply->isEnabled());
+}
+
+TEST_F(PagePropertyFrame, TheFontApplyBoxWithoutAFontHandsOverNoFamily)
+{
+    D()->SetFontFamily("No Such Family Anywhere");
+    Frame->SetPage(Page);
+    ASSERT_EQ(Frame->Cbx_FontFamily->currentIndex(), -1) << "the list lacks the page's family";
+    EXPECT_FALSE(Frame->Btn_Apply->isEnabled());
+    QTest::mouseClick(Frame->Chk_ApplyFamily, Qt::LeftButton, {}, QPoint(6, Frame->Chk_ApplyFamily->height() / 2));
+    EXPECT_TRUE(ApplyIsRed());
+    QTest::mouseClick(Frame->Btn_Apply, Qt::LeftButton);
+    ASSERT_EQ(Applied, 1);
+    EXPECT_FALSE(Rec.ApplyFontFamily);
+    EXPECT_FALSE(Frame->Chk_ApplyFamily->isChecked()) << "loaded again after the hand-over";
+}
+
+TEST_F(PagePropertyFrame, TheRemarkIsStoredOnLeavingOnlyWhenChangedAndNeverCut)
+{
+    Page->SetIsModified(false);
+    D()->SetRemark("   ");
+    Frame->SetPage(Page);
+    EXPECT_TRUE(Frame->Lab_RemarkPlaceholder->isVisible()) << "a remark of blanks shows the placeholder";
+    // In and out without typing: nothing modified.
+    QTest::mouseClick(Frame->Memo_Remark->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(Frame->Memo_Remark->isReadOnly());
+    EXPECT_FALSE(Frame->Lab_RemarkPlaceholder->isVisible());
+    Frame->Spn_FontSize->setFocus();
+    EXPECT_TRUE(Frame->Memo_Remark->isReadOnly());
+    EXPECT_FALSE(Page->IsModified());
+    // Typing is stored at once when leaving.
+    QTest::mouseClick(Frame->Memo_Remark->viewport(), Qt::LeftButton);
+    QTest::keyClicks(Frame->Memo_Remark, "ok");
+    Frame->Spn_FontSize->setFocus();
+    EXPECT_TRUE(Page->IsModified());
+    EXPECT_TRUE(D()->Remark().endsWith("ok"));
+    // A stored remark longer than the typing limit survives focus in and out whole.
+    const QString longRemark(6000, QLatin1Char('r'));
+    D()->SetRemark(longRemark);
+    Page->SetIsModified(false);
+    Frame->RefreshPageSize(Page);
+    QTest::mouseClick(Frame->Memo_Remark->viewport(), Qt::LeftButton);
+    Frame->Spn_FontSize->setFocus();
+    EXPECT_EQ(D()->Remark(), longRemark);
+    EXPECT_FALSE(Page->IsModified());
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// The right-hand property panel in the real main window: a click on a component
+// of the open page shows its properties there, and an edit there reaches the page.
+#include "../editor/PageXmlHelpers.h"
+#include "MainWindowFixture.h"
+
+#include "TestSupport.h"
+
+#include <components/UZorvGroup.h>
+#include <controls/VaskSmallControls.h>
+#include <editor/UUndo.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <panels/UPropPanelContainer.h>
+#include <panels/UZorvPropertyControl.h>
+#include <panels/UZorvPropertyPanel.h>
+#include <document/UZorvPageDocument_new.h>
+#include <editor/UZorvPageWorker.h>
+
+#include <QtTest/QTest>
+
+namespace {
+
+using pagexml::Control;
+
+class PropPanelPlace : public zvtest::MainWindowFixture
+{
+};
+
+TEST_F(PropPanelPlace, AClickedComponentFillsThePanelAndItsEditReachesThePage)
+{
+    const QString xml = Control("A", "Image", 0, 100, 80);
+    const QString file = MakeProject("panel.zv", {"P"}, [&](TZorvDocument *D) {
+        TZorvPage *page = D->GetFirstPage();
+        XmlClearNode(page->PageDocument()->ControlsData());
+        pagexml::AppendControls(page->PageDocument()->ControlsData(), xml);
+        page->SetIsModified(true);
+    });
+    TFrm_Main &w = ShowWindow();
+    auto *box = w.findChild<TZorvPropPanelContainer *>();
+    ASSERT_NE(box, nullptr) << "the panel sits in the window's right-hand place";
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(box->PageWorker(), worker);
+    // Nothing selected: the page's own properties.
+    EXPECT_TRUE(box->isVisible());
+    ASSERT_NE(box->PagePropertyPanel(), nullptr);
+    EXPECT_TRUE(box->PagePropertyPanel()->isVisible());
+    EXPECT_FALSE(box->HeadContainer()->isVisible());
+    EXPECT_EQ(box->PagePropertyPanel()->Page(), worker->CurrentPage());
+    TZorvComponent *a = worker->RootGroup()->GetComByID("A", false);
+    ASSERT_NE(a, nullptr);
+    QCoreApplication::processEvents();
+    const QPoint at = worker->mapFromScene(a->mapToScene(a->boundingRect().center()));
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(worker->ActiveGroup()->SelItems(), QList<TZorvComponent *>{a});
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->PagePropertyPanel()->isVisible());
+    EXPECT_TRUE(box->HeadContainer()->isVisible());
+    EXPECT_EQ(box->CurrentComs(), QList<TZorvComponent *>{a});
+    zvtest::SaveShot(w.grab(), "main_window_property_panel.png");
+    // Typing a new X in the panel moves the component as one undo step.
+    TPropLayout *row = box->PositionPanel()->RowOf("X");
+    ASSERT_TRUE(row);
+    auto *x = qobject_cast<TVaskSpinBox *>(row->Editor());
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->value(), 100.0);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "150");
+    QTest::keyClick(x, Qt::Key_Return);
+    EXPECT_EQ(a->X(), 150.0f);
+    worker->UndoManager()->Undo();
+    EXPECT_EQ(a->X(), 100.0f);
+}
+
+} // namespace
