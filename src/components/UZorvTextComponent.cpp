@@ -1,4 +1,5 @@
 #include "UZorvTextComponent.h"
+#include "UZorvKeptXml.h"
 
 #include <controls/UAppRes.h>
 #include <controls/UGraphicsUtils.h>
@@ -750,6 +751,13 @@ void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
     XmlSetChildInt(props, "selectedIndex", FSelectedIndex);
     XmlSetChildStr(props, "selectedColor", ColorToXmlStr(FSelectedColor));
     XmlSetChildInt(props, "textPadding", FTextPadding);
+}
+
+const TZorvXmlReadNames &TZorvTextComponent::TextXmlReadNames()
+{
+    static const TZorvXmlReadNames names(
+        &BaseXmlReadNames(), {.PropertiesChildren = {"textSet", "selectedIndex", "selectedColor", "textPadding"}});
+    return names;
 }
 
 void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)

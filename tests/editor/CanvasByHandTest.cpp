@@ -8,6 +8,7 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -63,6 +64,7 @@ protected:
         FOldProjectType = CurrentProjectType;
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ZvRegisterComponents();
+        ZvRegisterKinds();
         CurrentProjectType = ptPersonalProject;
         Doc = std::make_unique<TZorvDocument>();
         Doc->ProjectParam().Params.ZorvPlatform = MtWeb;

@@ -7,6 +7,7 @@
 #include "ScriptedAlerts.h"
 
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -70,6 +71,7 @@ protected:
         FOldProjectType = CurrentProjectType;
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ZvRegisterComponents();
+        ZvRegisterKinds();
         CurrentProjectType = ptPersonalProject;
         PM = std::make_unique<TProjectManager>();
         PM->SetDisplayFactory(&Displays);

@@ -2,6 +2,7 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -38,6 +39,7 @@ protected:
     {
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ZvRegisterComponents();
+        ZvRegisterKinds();
         CurrentProjectType = ptPersonalProject;
         Doc = std::make_unique<TZorvDocument>();
         Doc->ProjectParam().Params.ZorvPlatform = MtWeb;

@@ -7,6 +7,7 @@
 
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -32,6 +33,7 @@ protected:
         FOldProjectType = CurrentProjectType;
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ZvRegisterComponents();
+        ZvRegisterKinds();
         CurrentProjectType = ptPersonalProject;
         Doc = std::make_unique<TZorvDocument>();
         Doc->ProjectParam().Params.ZorvPlatform = MtWeb;

@@ -10,6 +10,7 @@
 
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <controls/UAppCustomCursor.h>
 #include <controls/UAppRes.h>
 #include <controls/URootUI.h>
@@ -124,6 +125,7 @@ protected:
         FOldProjectType = CurrentProjectType;
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ZvRegisterComponents();
+        ZvRegisterKinds();
         CurrentProjectType = ptPersonalProject;
     }
     void TearDown() override
