@@ -1,4 +1,5 @@
 #include "UZorvGroup.h"
+#include "UZorvPagePlacement.h"
 #include "UZorvComArrow.h"
 
 #include "UZorvComFactory.h"
@@ -419,6 +420,9 @@ TZorvComponent *TZorvGroup::CreateNewCom(const QString &TypeID, QPointF Pos, boo
     SetInvisualComsBringtoFront();
     const QPointF pos = w ? w->VerifyComPos(Pos, com->Width(), com->Height()) : Pos;
     com->SetPoisition(float(pos.x()), float(pos.y()));
+    if (IsRootGroup() && com->IsMobilePlatform())
+        if (auto *placed = dynamic_cast<IPlacedOnMobilePage *>(com))
+            placed->PlaceOnMobilePage(QSizeF(Width(), Height()));
     TZorvGroup *newGroup = AsGroup(com);
     if (newGroup) {
         // A kind that refuses to be made here (its default children cannot

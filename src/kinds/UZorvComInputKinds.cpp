@@ -161,9 +161,9 @@ TZorvTextField::TZorvTextField(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
 {
     ApplyDefaultText();
     float w = 340;
-    if (IsMobilePlatform())
-        if (TZorvGroupBase *root = GetGroupGroup(); root && root != static_cast<TZorvComponent *>(this))
-            w = root->Width();
+    // As wide as the page on a phone or tablet (a component made outside any group has no page).
+    if (IsMobilePlatform() && ParentGroup())
+        w = GetGroupGroup()->Width();
     SetSize(QSizeF(w, GetDefaultInputHeight()));
     SetMinSize(QSizeF(50, 24));
     SetSizeModes({SmHori});

@@ -10,6 +10,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -50,6 +51,18 @@ void TZorvTextKind::XMLToProperty(pugi::xml_node ANode)
     // These kinds have no items to select: the index stays what the page stored.
     if (!IsParseText())
         AssignSelectedIndexField(XmlTextInt(XmlFindChild(ANode.child("controlProperties"), "selectedIndex"), 0));
+}
+
+void TZorvTextKind::PropertyToXML(pugi::xml_node ANode)
+{
+    // The written line spacing follows from the font; a font changed since the
+    // last paint would otherwise write the old one.
+    static QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&surface);
+        ApplyCanvasFont(&p);
+    }
+    TZorvTextComponent::PropertyToXML(ANode);
 }
 
 pugi::xml_node TZorvTextKind::PropsOf(pugi::xml_node ANode)

@@ -17,6 +17,8 @@ public:
     const TZorvXmlReadNames *XmlReadNames() const override { return &TextXmlReadNames(); }
     /** The text base's reading; a kind without items carries its stored selection along as read. */
     void XMLToProperty(pugi::xml_node ANode) override;
+    /** The text base's writing, with the line spacing of the font as it is now. */
+    void PropertyToXML(pugi::xml_node ANode) override;
 
 protected:
     /** The resize directions of the kind when it is not auto-sized. */

@@ -53,8 +53,10 @@ TZorvStaticCom::TZorvStaticCom(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
 
 QSizeF TZorvStaticCom::PageSize() const
 {
+    if (!ParentGroup())
+        return QSizeF(Width(), Height());
     const TZorvComponent *root = const_cast<TZorvStaticCom *>(this)->GetGroupGroup();
-    return root ? QSizeF(root->Width(), root->Height()) : QSizeF(Width(), Height());
+    return QSizeF(root->Width(), root->Height());
 }
 
 TZorvPictureCom::TZorvPictureCom(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
@@ -102,6 +104,12 @@ TZorvModalScreen::TZorvModalScreen(TZorvGroupBase *AParentGroup, int AZOrder, TZ
         SetSize(PageSize());
     SetColor(0x66000000);
     SetIsAutoDrawlSkin(false);
+}
+
+void TZorvModalScreen::PlaceOnMobilePage(const QSizeF &APageSize)
+{
+    SetPoisition(0, 0);
+    SetSize(APageSize);
 }
 
 void TZorvModalScreen::DrawContent(QPainter *APainter)
@@ -278,6 +286,12 @@ TZorvLetterNavigation::TZorvLetterNavigation(TZorvGroupBase *AParentGroup, int A
     if (IsMobilePlatform())
         SetWidth(std::trunc(PageSize().height() / 27.3));
     SetColor(0xFF666666);
+}
+
+void TZorvLetterNavigation::PlaceOnMobilePage(const QSizeF &APageSize)
+{
+    SetPoisition(float(APageSize.width() - Width()), 0);
+    SetHeight(float(APageSize.height()));
 }
 
 void TZorvLetterNavigation::DrawContent(QPainter *APainter)

@@ -2,6 +2,7 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInterface.h>
+#include <components/UZorvPagePlacement.h>
 
 #include <QRectF>
 #include <QSizeF>
@@ -58,13 +59,15 @@ protected:
 };
 
 /** The modal screen ("ModalScreen"): a see-through dark layer. */
-class TZorvModalScreen : public TZorvStaticCom
+class TZorvModalScreen : public TZorvStaticCom, public IPlacedOnMobilePage
 {
     Q_OBJECT
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
 public:
     TZorvModalScreen(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                      IPageWorker *AContext = nullptr);
+    /** Covers the whole page. */
+    void PlaceOnMobilePage(const QSizeF &APageSize) override;
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -138,13 +141,15 @@ protected:
 };
 
 /** The letter index ("LetterNavigation"): A to Z, one per row. */
-class TZorvLetterNavigation : public TZorvStaticCom
+class TZorvLetterNavigation : public TZorvStaticCom, public IPlacedOnMobilePage
 {
     Q_OBJECT
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
 public:
     TZorvLetterNavigation(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
                           const QString &AComTypeID, IPageWorker *AContext = nullptr);
+    /** Runs down the page's right edge. */
+    void PlaceOnMobilePage(const QSizeF &APageSize) override;
     const QString &Letters() const { return FLetters; }
 
 protected:

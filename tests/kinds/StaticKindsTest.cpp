@@ -54,14 +54,26 @@ TEST_F(StaticKinds, RedCrossAndScratchOutAreAnnotationsFromCreationOn)
     EXPECT_FALSE(New(QStringLiteral("QRCode"))->IsCommentCom());
 }
 
-TEST_F(StaticKinds, OnAMobilePageTheModalScreenCoversItAndTheIndexIsAPageHeightShare)
+TEST_F(StaticKinds, OnAMobilePageRootTheModalScreenCoversItAndTheIndexRunsDownTheRight)
 {
     Open(MtMobile, McWireframe, QSize(375, 600));
-    TZorvComponent *modal = New(QStringLiteral("ModalScreen"), QPointF(0, 0));
-    EXPECT_EQ(QSizeF(modal->Width(), modal->Height()), QSizeF(375, 600));
+    TZorvComponent *modal = New(QStringLiteral("ModalScreen"), QPointF(40, 50));
+    EXPECT_EQ(modal->GetValidBound(), QRectF(0, 0, 375, 600));
     EXPECT_EQ(modal->GetColor(), 0x66000000u);
-    TZorvComponent *letters = New(QStringLiteral("LetterNavigation"));
-    EXPECT_EQ(letters->Width(), 21.f);
+    TZorvComponent *letters = New(QStringLiteral("LetterNavigation"), QPointF(40, 50));
+    EXPECT_EQ(letters->GetValidBound(), QRectF(375 - 21, 0, 21, 600));
+
+    // Inside a group neither moves: the modal screen keeps the page's size, the index its own.
+    LoadWith(QStringLiteral(R"(<control controlID="g" controlTypeID="__group__" x="100" y="100" w="200" h="200" zOrder="0"/>)"));
+    auto *group = qobject_cast<TZorvGroup *>(Com(QStringLiteral("g")));
+    ASSERT_TRUE(group);
+    TZorvComponent *inner = group->CreateNewCom(QStringLiteral("LetterNavigation"), QPointF(10, 10), false, QString());
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->GetValidBound(), QRectF(10, 10, 21, 475));
+
+    // On a web page both keep the editor's place and their own sizes.
+    Open(MtWeb, McWireframe, QSize(800, 600));
+    EXPECT_EQ(New(QStringLiteral("ModalScreen"), QPointF(40, 50))->GetValidBound(), QRectF(40, 50, 320, 240));
 }
 
 TEST_F(StaticKinds, SplitterThumbIsCentredAndGoneWhenItDoesNotFit)
