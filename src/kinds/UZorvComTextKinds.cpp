@@ -51,9 +51,10 @@ void TZorvTextKind::XMLToProperty(pugi::xml_node ANode)
     // These kinds have no items to select: the index stays what the page stored.
     if (!IsParseText())
         AssignSelectedIndexField(XmlTextInt(XmlFindChild(ANode.child("controlProperties"), "selectedIndex"), 0));
-    // An auto-sized kind takes its text's size whether or not the element names auto-size
-    // (a kind that is auto-sized when new may come without the flag): read twice, it measures the same.
-    if (IsAutoSize())
+    // An element that does not name auto-size leaves a kind auto-sized as when new; it then
+    // measures as one that names it does (the base's setter measures), so a page saved and
+    // read again keeps its sizes.
+    if (IsAutoSize() && !ANode.child("controlProperties").child("basic").attribute("isAutoSize"))
         SetIsNeedMeasureSize(true);
 }
 
