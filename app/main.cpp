@@ -1,84 +1,84 @@
+#include <shell/FormMain.h>
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
-#include <panels/UZorvSimpleProject.h>
 
-#include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
-#include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
-#include <editor/UZorvWorkArea.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
-#include <QMainWindow>
+#include <QTimer>
 
 #include <cstdio>
-#include <memory>
+#include <cstring>
 
 namespace {
 
-int RunPlaceholderWindow()
-{
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zorvane"));
-    window.resize(1280, 800);
+// Two start options for the start-up benchmark, not offered to users:
+// "--zv-first-paint FILE" ends the program once the page of FILE is painted,
+// "--zv-headless-open FILE" opens FILE without any window and ends.
+const char *const FirstPaintOption = "--zv-first-paint";
+const char *const HeadlessOpenOption = "--zv-headless-open";
 
-    // Until the shell's main window exists: "zorvane FILE.zv" shows the project's
-    // first page in the work area, with rulers.
-    std::unique_ptr<TProjectManager> project;
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1) {
-        const QString file = QFileInfo(args[1]).absoluteFilePath();
-        project = std::make_unique<TProjectManager>();
-        project->SetDisplayFactory(ZvProjectTreeFactory());
-        TZorvPage *page = nullptr;
-        if (project->OpenProject(&window, nullptr, file, false) && project->Document()) {
-            // The page the tree opened (the one last open in this project), else the first.
-            page = project->Display() ? project->Display()->GetCurrentOpenPage() : nullptr;
-            if (!page)
-                page = project->Document()->GetFirstPage();
+/** Ends the event loop at the first paint of the page editor's view. */
+class TFirstPaintWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint && !FDone) {
+            auto *w = qobject_cast<QWidget *>(AWatched);
+            auto *worker = w ? qobject_cast<TZorvPageWorker *>(w->parentWidget()) : nullptr;
+            if (worker && worker->CurrentPage()) {
+                FDone = true;
+                QTimer::singleShot(0, [] { QApplication::exit(0); });
+            }
         }
-        if (!page) {
-            std::fprintf(stderr, "Zorvane: the project \"%s\" cannot be opened or has no page.\n",
-                         qPrintable(file));
-            return 1;
-        }
-        auto *container = new TZorvPageWorkContainer(&window);
-        auto *worker = new TZorvPageWorker(project->Document()->ProjectParam().Params, container);
-        worker->SetDocument(project->Document());
-        worker->OnError = [](TZorvPageWorker *, const QString &AMsg) {
-            std::fprintf(stderr, "Zorvane: %s\n", qPrintable(AMsg));
-        };
-        container->SetWorker(worker);
-        ZvKeepGuideLinesInPages(container);
-        // The project tree at the left: a click on a page shows it in the work area.
-        window.setCentralWidget(ZvProjectTreeBeside(project.get(), container, [container](TZorvPage *P) {
-            ZvWriteShownPageBeforeSave(container, true);
-            if (ZvShowPageInWorkArea(container, P))
-                container->SetIsShowRuler(true);
-        }));
-        if (!ZvShowPageInWorkArea(container, page)) {
-            std::fprintf(stderr, "Zorvane: the page \"%s\" cannot be shown.\n", qPrintable(page->Title()));
-            return 1;
-        }
-        container->SetIsShowRuler(true);
-        window.setWindowTitle(QStringLiteral("%1 - Zorvane").arg(QFileInfo(file).fileName()));
+        return false;
     }
-    window.show();
+
+private:
+    bool FDone = false;
+};
+
+int RunUntilFirstPaint(const QString &AFile)
+{
+    TFirstPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    TFrm_Main window;
+    window.SetCommandLineProject(AFile);
+    window.showMaximized();
     const int rc = QApplication::exec();
-    // The canvas goes before the project whose pages it shows.
-    if (QWidget *c = window.centralWidget())
-        delete c;
+    qApp->removeEventFilter(&watch);
     return rc;
+}
+
+int OpenHeadless(const QString &AFile)
+{
+    TProjectManager manager;
+    return manager.OpenProject(nullptr, nullptr, AFile, false) && manager.Document() ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    QString benchFile;
+    bool headless = false;
+    if (argc == 3 && (std::strcmp(argv[1], FirstPaintOption) == 0 || std::strcmp(argv[1], HeadlessOpenOption) == 0)) {
+        headless = std::strcmp(argv[1], HeadlessOpenOption) == 0;
+        benchFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+        argc = 1; // the project is not the command line's project
+    }
     TZorvApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2"));
-    return StartApplication(RunPlaceholderWindow);
+    if (!benchFile.isEmpty()) {
+        if (headless)
+            return StartApplication([benchFile] { return OpenHeadless(benchFile); });
+        return StartApplication([benchFile] { return RunUntilFirstPaint(benchFile); });
+    }
+    return StartApplication(RunZorvMainWindow);
 }

@@ -257,7 +257,7 @@ void BM_ParseCommands(benchmark::State &state)
 {
     TParsePage &page = ParsePage();
     RegisterInteractiveCmdParsers();
-    QList<TZorvFloatAni *> anis;
+    QList<TZvAniPlan> anis;
     for (auto _ : state) {
         for (const auto &[com, cmd] : page.Commands) {
             std::unique_ptr<TZorvInteractiveCmdParser> parser =
@@ -266,7 +266,6 @@ void BM_ParseCommands(benchmark::State &state)
             parser->TargetCom = com;
             parser->ParseCommand(anis);
             benchmark::DoNotOptimize(parser->IsNeedAniWork());
-            qDeleteAll(anis);
             anis.clear();
         }
     }
@@ -409,14 +408,14 @@ int RetainedAfterRuns()
     TInteractiveManager manager;
     manager.SetScheduler(clock.Scheduler());
     TZorvServices::RegisterService(&manager, 0);
-    const int before = TInteractiveWorker::LiveCount() + TZvPropertyAni::LiveCount();
+    const int before = TInteractiveWorker::LiveCount() + TZvPropertyAni::LiveCount() + ZvPlayingAniCount();
     for (int i = 0; i < 10000; ++i) {
         source->StartInteraction(QStringLiteral("atClick"), entry, nullptr);
         do
             clock.Advance(1);
         while (manager.IsRunning() || clock.Pending() > 0);
     }
-    const int alive = TInteractiveWorker::LiveCount() + TZvPropertyAni::LiveCount() - before;
+    const int alive = TInteractiveWorker::LiveCount() + TZvPropertyAni::LiveCount() + ZvPlayingAniCount() - before;
     TZorvServices::UnRegisterService(&manager);
     return alive;
 }
@@ -443,7 +442,7 @@ int main(int argc, char **argv)
                         "BM_SetValuesDirectly/min_warmup_time:0.500");
     reporter.PrintRatio("animation_step_vs_raw", "BM_AnimationStep/min_warmup_time:0.500",
                         "BM_SetAnimatedValuesDirectly/min_warmup_time:0.500");
-    // One behaviour worker, one target worker, one command worker and its two animations.
+    // One behaviour worker, one target worker and one command worker (its animations ended with it).
     std::printf("retained_after_runs %d\n", RetainedAfterRuns());
     return 0;
 }

@@ -1,6 +1,8 @@
 // The project tree on 5,000 pages in 200 modules: building it against a plain
 // tree widget of the same rows, opening a page by ID, and writing the order
-// back against a plain walk of the nodes.
+// back against a plain walk of the nodes (as a save finds it, and right after
+// a row moved, when every row is compared again), and pasting 500 copied pages
+// against the document cloning and adding them alone.
 
 #include "BenchSupport.h"
 
@@ -10,6 +12,7 @@
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvProjectManager.h>
+#include <panels/UZorvProjectTree.h>
 #include <panels/UZorvSimpleProject.h>
 
 #include <QApplication>
@@ -25,14 +28,21 @@ namespace {
 constexpr int kModules = 200;
 constexpr int kPagesPerModule = 25;
 
+/** A new personal project of the default factory. */
+std::unique_ptr<TProjectManager> NewProjectManager()
+{
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    CurrentProjectType = ptPersonalProject;
+    auto manager = std::make_unique<TProjectManager>();
+    manager->CreateNew(nullptr, nullptr, TZorvProjectParams());
+    return manager;
+}
+
 struct TProject
 {
     TProject()
     {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        CurrentProjectType = ptPersonalProject;
-        Manager = std::make_unique<TProjectManager>();
-        Manager->CreateNew(nullptr, nullptr, TZorvProjectParams());
+        Manager = NewProjectManager();
         TZorvDocument *doc = Manager->Document();
         TZorvMainModule *main = doc->GetMainModule();
         for (TZorvAbstractNode *n : QList<TZorvAbstractNode *>(main->AllNodeItems()))
@@ -96,6 +106,24 @@ void BM_WriteOrder(benchmark::State &state)
 }
 BENCHMARK(BM_WriteOrder)->Unit(benchmark::kMicrosecond);
 
+/** The write-back after a row moved: the whole tree is compared again. */
+void BM_WriteOrderAfterAMove(benchmark::State &state)
+{
+    TProject &p = Project();
+    p.Tree->LoadProject();
+    TZorvTreeViewItem *main = p.Tree->TopItem(0);
+    for (auto _ : state) {
+        // The last module leaves and comes back to its place: the rows changed.
+        TZorvTreeViewItem *last = main->ChildItem(main->childCount() - 1);
+        const bool expanded = last->isExpanded();
+        main->TakeChildItem(last);
+        main->AddChildItem(last);
+        last->setExpanded(expanded);
+        p.Tree->UpdatePageItemIndex();
+    }
+}
+BENCHMARK(BM_WriteOrderAfterAMove)->Unit(benchmark::kMicrosecond);
+
 void BM_WalkNodes(benchmark::State &state)
 {
     TProject &p = Project();
@@ -113,6 +141,80 @@ void BM_WalkNodes(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WalkNodes)->Unit(benchmark::kMicrosecond);
+
+constexpr int kPastedPages = 500;
+
+/** A project with a folder of 500 pages to copy and an empty folder to paste into. */
+struct TPasteProject
+{
+    TPasteProject()
+    {
+        Manager = NewProjectManager();
+        TZorvDocument *doc = Manager->Document();
+        TZorvMainModule *main = doc->GetMainModule();
+        Source = doc->AddModule(main, QStringLiteral("Source"));
+        for (int p = 0; p < kPastedPages; ++p)
+            doc->AddPage(Source, QStringLiteral("Page %1").arg(p));
+        Target = doc->AddModule(main, QStringLiteral("Target"));
+        Tree = std::make_unique<TZorvProjectTree>(nullptr, Manager.get());
+        Tree->resize(300, 800);
+        Tree->LoadProject();
+    }
+    /** Empties the target folder (not timed). */
+    void Clear()
+    {
+        for (TZorvAbstractNode *n : QList<TZorvAbstractNode *>(Target->AllNodeItems()))
+            Target->RemoveNode(n, true, false);
+    }
+    std::unique_ptr<TProjectManager> Manager;
+    std::unique_ptr<TZorvProjectTree> Tree;
+    TZorvModule *Source = nullptr;
+    TZorvModule *Target = nullptr;
+};
+
+TPasteProject &PasteProject()
+{
+    static TPasteProject *p = new TPasteProject;
+    return *p;
+}
+
+void BM_Paste500(benchmark::State &state)
+{
+    TPasteProject &p = PasteProject();
+    TZorvTreeViewItem *source = p.Tree->FindTreeViewItem(p.Source);
+    QList<TZorvTreeViewItem *> pages;
+    for (int i = 0; i < source->childCount(); ++i)
+        pages << source->ChildItem(i);
+    p.Tree->SelectItems(pages);
+    p.Tree->Copy(true);
+    for (auto _ : state) {
+        p.Tree->SelectItems({p.Tree->FindTreeViewItem(p.Target)});
+        p.Tree->Paste();
+        state.PauseTiming();
+        p.Clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Paste500)->Unit(benchmark::kMillisecond);
+
+/** The document's share of the same paste: cloning the 500 pages and adding them. */
+void BM_Clone500(benchmark::State &state)
+{
+    TPasteProject &p = PasteProject();
+    TZorvDocument *doc = p.Manager->Document();
+    const QList<TZorvAbstractNode *> pages = p.Source->AllNodeItems();
+    for (auto _ : state) {
+        {
+            TCloneBatch batch(doc->CloneHubs());
+            for (TZorvAbstractNode *n : pages)
+                p.Target->AddNode(n->Clone(true, true), true, true);
+        }
+        state.PauseTiming();
+        p.Clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Clone500)->Unit(benchmark::kMillisecond);
 
 /** Microseconds per OpenPage by ID over AKinds pages far apart (the document keeps
  *  20 pages loaded: up to that the pages' contents are read once, beyond it most
@@ -146,6 +248,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("tree_build_vs_plain", "BM_TreeBuild", "BM_PlainTreeWidget");
     reporter.PrintRatio("write_order_vs_walk", "BM_WriteOrder", "BM_WalkNodes");
+    reporter.PrintRatio("paste500_vs_clone", "BM_Paste500", "BM_Clone500");
+    reporter.PrintRatio("write_order_after_a_move_vs_walk", "BM_WriteOrderAfterAMove", "BM_WalkNodes");
     std::printf("open_page_us %.3f\n", OpenPageMicroseconds(10));
     std::printf("open_page_reading_the_page_us %.3f\n", OpenPageMicroseconds(400));
     std::fflush(stdout);

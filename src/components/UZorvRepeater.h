@@ -37,6 +37,9 @@ private:
 class TZorvRepeater : public TZorvPanelGroupBase
 {
     Q_OBJECT
+    // No element stores a repeater's corner radius: offered in the inspector,
+    // an edit would be gone at the next load.
+    Q_PROPERTY(float Radius READ Radius WRITE SetRadius DESIGNABLE false)
 public:
     TZorvRepeater(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                   IPageWorker *AContext = nullptr);

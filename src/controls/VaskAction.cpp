@@ -36,3 +36,11 @@ void TAcrossAction::SetGroupIndex(int Value)
     // Linked controls take their values from the action when it changes.
     emit changed();
 }
+
+QString GetShortCutHintSuffix(const TAcrossAction *AAction)
+{
+    if (!AAction)
+        return QString();
+    const QString Text = AAction->ShortCutText();
+    return Text.isEmpty() ? QString() : QStringLiteral(" (") + Text + QLatin1Char(')');
+}

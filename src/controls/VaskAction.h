@@ -47,3 +47,7 @@ private:
     quint16 FShortCut = 0;
     int FGroupIndex = 0;
 };
+
+/** What a hover hint adds for an action's shortcut: a blank and the shortcut in
+ *  parentheses; empty when the action has none (or is null). */
+QString GetShortCutHintSuffix(const TAcrossAction *AAction);

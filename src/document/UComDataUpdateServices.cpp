@@ -59,8 +59,7 @@ public:
 
     QString UnknownText() override
     {
-        const QString text = MessageTable[msgUnknown];
-        return text.isEmpty() ? QStringLiteral("Unknown") : text;
+        return MessageTable.HasText(msgUnknown) ? MessageTable[msgUnknown] : QStringLiteral("Unknown");
     }
 
     quint32 OldPageWorkerBackground() override { return GetAppOption()->Worker()->OldPageWorkerBackground; }

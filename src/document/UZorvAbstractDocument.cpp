@@ -268,7 +268,11 @@ bool TZorvAbstractNode::IsLockedEditor() const
 {
     if (IsPreviewApp)
         return true;
-    return QString::number(FLockEditor.UserID) == CurrentAccountUser().ID;
+    // User IDs are numbers: "007" is user 7. No signed-in user (or no number)
+    // holds no lock, not even the empty one of an unlocked node.
+    bool ok = false;
+    const qint32 me = CurrentAccountUser().ID.trimmed().toInt(&ok);
+    return ok && me != 0 && me == FLockEditor.UserID;
 }
 
 bool TZorvAbstractNode::CanLockCurrentPage() const

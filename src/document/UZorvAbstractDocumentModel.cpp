@@ -43,7 +43,7 @@ QString DefaultTitle(TNodeDataType kind)
         RaiseUnknownError();
     }
     const QString text = MessageTable[id];
-    return text.trimmed().isEmpty() ? fallback : text;
+    return !MessageTable.HasText(id) || text.trimmed().isEmpty() ? fallback : text;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvFileErrorText.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -214,13 +216,14 @@ void TZorvDocument::UpdateTitleFromFileName(const QString &AName)
 void TZorvDocument::Open(const QString &AFilename)
 {
     QFile file(AFilename);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        throw EIngoreInfoError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + file.errorString());
+        throw EIngoreInfoError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + FileReadErrorReason(file, errno));
     // Work on a copy in memory: the user's file is never opened for writing here.
     QBuffer buffer;
     buffer.setData(file.readAll());
     if (file.error() != QFileDevice::NoError)
-        throw EIngoreInfoError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + file.errorString());
+        throw EIngoreInfoError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + FileReadErrorReason(file, errno));
     file.close();
     buffer.open(QIODevice::ReadOnly);
     Open(&buffer, omRead, QString());

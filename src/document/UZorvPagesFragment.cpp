@@ -16,6 +16,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvLoggers.h>
+#include <foundation/ZvFileErrorText.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -462,11 +464,12 @@ QList<TZorvAbstractNode *> TProjectFragment::ImportIntoTarget(const QString &AFi
     QByteArray bytes;
     {
         QFile file(AFileName);
+        errno = 0;
         if (!file.open(QIODevice::ReadOnly))
-            throw EIngoreInfoError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + file.errorString());
+            throw EIngoreInfoError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + FileReadErrorReason(file, errno));
         bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw EIngoreInfoError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + file.errorString());
+            throw EIngoreInfoError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + FileReadErrorReason(file, errno));
     }
     QBuffer source(&bytes);
     source.open(QIODevice::ReadWrite);

@@ -20,6 +20,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvLoggers.h>
+#include <foundation/ZvFileErrorText.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -184,12 +185,12 @@ void TProjectManager::LoadProjectFile(const QString &APath)
         case fekSharingViolation:
             throw EIngoreInfoError(MessageTable[msgProjectReadErrorByFileIsOccupied]);
         default:
-            throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + File.errorString());
+            throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + FileReadErrorReason(File, Error));
         }
     }
     QByteArray Bytes = File.readAll();
     if (File.error() != QFileDevice::NoError)
-        throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + File.errorString());
+        throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + FileReadErrorReason(File, errno));
     File.close();
 
     auto Stream = std::make_unique<QBuffer>();
@@ -692,7 +693,11 @@ bool TProjectManager::DoSaveAs(TProjectSaveStorageType AStorageType)
         if (Target.isEmpty() || !IsIdle())
             return false;
         const QString OldFileName = FFileName;
-        FEventsAdapter->DoProjectBeforeSaveAs(Target);
+        // The window may refuse the name (a file another instance has open); without
+        // a window nobody is asked.
+        const bool HasWindow = dynamic_cast<IProjectEvents *>(FEventsAdapter->Listener()) != nullptr;
+        if (!FEventsAdapter->DoProjectBeforeSaveAs(Target) && HasWindow)
+            return false;
         TFinally After{[this, &OldFileName] { FEventsAdapter->DoProjectAfterSaveAs(OldFileName); }};
         SaveProjectToFile(Target, AStorageType);
         return true;
@@ -827,8 +832,9 @@ void TProjectManager::RestoreFromBackup(const TBackupEntry &AEntry, QObject *APa
     // The project was released by the failed reopening: put the backup's container
     // (without its property entry) in place of the file and open that.
     QFile In(AEntry.BackupFilename());
+    errno = 0;
     if (!In.open(QIODevice::ReadOnly))
-        throw EHalvikError(In.errorString() + QLatin1Char(' ') + AEntry.BackupFilename());
+        throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + FileReadErrorReason(In, errno));
     QBuffer Container;
     Container.setData(In.readAll());
     In.close();
@@ -853,8 +859,9 @@ bool TProjectManager::UpdatePagesData(const QString &AFilename, QIODevice *AStre
 {
     CheckTrue(FDocument != nullptr && AStream != nullptr, QStringLiteral("No project or no data to merge."));
     QFile In(AFilename);
+    errno = 0;
     if (!In.open(QIODevice::ReadOnly))
-        throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + In.errorString());
+        throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + FileReadErrorReason(In, errno));
     QBuffer Container;
     Container.setData(In.readAll());
     In.close();

@@ -31,7 +31,7 @@ IComTextInputer *TextInputerOf(TZorvComponent *ACom)
 
 bool OpenTextInputer(TZorvPageWorker &AWorker)
 {
-    ITextInputer *T = TZorvServices::Get<ITextInputer>();
+    ITextInputer *T = WorkerTextInputer(AWorker);
     return T && ShowTextInputer(AWorker, *T);
 }
 

@@ -2,6 +2,7 @@
 #include "UUndoCommands.h"
 
 #include <components/UZorvComBase.h>
+#include <document/UZorvPropConsts.h>
 
 #include <QMetaProperty>
 #include <QSet>
@@ -9,14 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-QSet<QString> FoldedBuiltIns()
-{
-    QSet<QString> s;
-    for (const QString &n : BuiltInStylePropNames())
-        s.insert(n.toLower());
-    return s;
-}
 
 /** Published property names of the component's class, from the component base down. */
 QStringList PublishedNames(const TZorvComponent *ACom)
@@ -40,39 +33,9 @@ bool Publishes(const TZorvComponent *ACom, const QString &AName)
 
 } // namespace
 
-const QStringList &BuiltInStylePropNames()
-{
-    static const QStringList names = {
-        "TooltipDirection", "Color", "Alpha100", "BorderVisible", "RectangleBorderMode", "BorderColor", "DashMode",
-        "Thickness", "SelectedTextColor", "SelectedColor", "ShapeTypeEnum", "Style", "IconSize", "IconColor",
-        "HoveredColor", "ShowHover", "Size", "ShowText", "TriangleDirection", "BackgroundColor", "ForegroundColor",
-        "IsShowIndicator", "IndicatorType", "IndicatorColor", "IndicatorDirection", "IndicatorPercentWidth",
-        "IndicatorHeight", "DividerPercentHeight", "DividerColor", "Radius", "RadiusIsPercent", "IsCurved",
-        "ArrowPointShowModes", "TextFontFamily", "FontWeightStyle", "TextSize", "StylesEnum", "TextHAlignEnum",
-        "TextVAlignEnum", "TextColor", "LineSpacingMultiple", "IsTextPosCenter", "TextBackgroundColor",
-        "TextBorderColor", "TextPadding", "TextWordWrap", "IsInterlace", "InterlaceColor", "IsOpen", "Enabled",
-        "ShowVerticalScrollBar", "VScrollProgress", "ShowHorizontalScrollBar", "HScrollProgress", "Status",
-        "ButtonStatus", "TabHeight", "IsShowHead", "TipDirection", "CheckBoxStatus", "Progress", "TrackColor",
-        "BarStyle", "HCurlyDirection", "TabPosition", "BtnSelection", "IsFullScreen", "Transparent", "PhoneStatus",
-        "ShowBack", "ShowMenu", "StrokeThickness", "TextDirection", "ItemHeight", "ShowMin", "ShowMax", "ShowClose",
-        "ShowDrag", "TopHeight", "BottomHeight", "ShowIcon", "RotationAngle", "CanInput", "RowCount",
-        "FlipHorizontal", "FlipVertical", "ShowHLine", "ShowVLine", "FitMode", "ColumnCount", "ColumnGap", "RowGap",
-        "Gap", "IsShowTabBar", "RadioDirection", "ContentLayout", "KeyboardType", "ShowAlarm", "AlarmColor",
-        "IsShowBackground", "IsBackgroundFade", "OnColor", "OffColor", "TabStyle", "TabDirection", "TabColor",
-        "TabEdge", "PageContrlShape", "VTabDirection", "HTabDirection", "VCurlyDirection", "ScreenDirection",
-        "KeyBoardDirection", "PointyDirection", "ShowSeparator", "SeparatorColor", "NodeIconStyle",
-        "SliderShapeType", "IconVisible", "AxisVisible", "CheckBoxVisible", "TreeLineVisible", "AvatarTypeEnum",
-        "AvatarShapeStyle", "IconColorStyle", "AvatarBorderColor", "AvatarColor", "SliderColor",
-        "DataGridHeaderHeight", "HeaderColor", "HeaderTextColor"};
-    return names;
-}
-
 bool IsStyleCopyProperty(const QString &APropName)
 {
-    if (auto *query = TZorvServices::Get<IStylePropertyQuery>())
-        return query->GetIsSupportStyleCopy(APropName);
-    static const QSet<QString> folded = FoldedBuiltIns();
-    return folded.contains(APropName.toLower());
+    return TPropMap::GetIsSupportStyleCopy(APropName);
 }
 
 QStringList SideValueNames(const QString &APropName)

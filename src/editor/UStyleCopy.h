@@ -2,8 +2,6 @@
 
 #include "UUndo.h"
 
-#include <foundation/UZorvServices.h>
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,21 +13,7 @@
 class TZorvComponent;
 class TZorvGroupBase;
 
-/**
- * The property map's answer whether a property counts as style (what style
- * copy and the format painter carry over). The property map of the inspector
- * registers it from above; without one the built-in list of style names is
- * used. Names are compared without regard to case.
- */
-class IStylePropertyQuery : public IServiceBase
-{
-public:
-    virtual bool GetIsSupportStyleCopy(const QString &APropName) const = 0;
-};
-
-/** The built-in style names (colours, borders, text format, icons, shapes ...). */
-const QStringList &BuiltInStylePropNames();
-/** Whether @p APropName is a style property: the registered query, else the built-in list. */
+/** Whether @p APropName is a style property: the property map's style-copy flag (any letter case). */
 bool IsStyleCopyProperty(const QString &APropName);
 
 /**

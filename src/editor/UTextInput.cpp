@@ -40,4 +40,5 @@ void HideTextInputer(TZorvPageWorker &AWorker, ITextInputer &AInputer, int AClos
     if (TUndoManager *U = AWorker.UndoManager())
         U->AddCommand(std::move(Cmd));
     AWorker.NotifyPropertiesChange(C, {T->GetTextPropName()}, false);
+    AInputer.AfterCommit(ACloseResult);
 }

@@ -1,7 +1,7 @@
 // In-place text input on the canvas: the page worker opens the text editor
 // over a single selected text component and closes it committing or
-// discarding. The editor itself belongs to the inspector layer above the
-// editor; it reaches the canvas as ITextInputer, registered as a service.
+// discarding. The worker owns its editor (TZorvTextInputer); a canvas test
+// may hand it a stand-in instead (SetWorkerTextInputer).
 #pragma once
 
 #include <QPoint>
@@ -30,9 +30,19 @@ public:
         Q_UNUSED(APos);
         return false;
     }
+    /** Called after a closing that wrote a changed text into the master. */
+    virtual void AfterCommit(int ACloseResult) { Q_UNUSED(ACloseResult); }
 };
 
 enum TTextInputCloseResult { ticCommit = 1, ticDiscard = 2 };
+
+/** The editor the worker types with: its own TZorvTextInputer (made on
+ *  first use) unless another was handed in. */
+ITextInputer *WorkerTextInputer(TZorvPageWorker &AWorker);
+/** Hands the worker another editor (not owned); null gives back its own. */
+void SetWorkerTextInputer(TZorvPageWorker &AWorker, ITextInputer *AInputer);
+/** Frees the worker's own editor; the worker calls it as it goes. */
+void ReleaseWorkerTextInputer(TZorvPageWorker &AWorker);
 
 /** With exactly one selected component that takes typed text: opens the editor. */
 bool ShowTextInputer(TZorvPageWorker &AWorker, ITextInputer &AInputer);

@@ -1,4 +1,5 @@
 #include "UZorvPageWorker.h"
+#include "UTextInput.h"
 
 #include <QGraphicsPixmapItem>
 #include "UCanvasEditing.h"
@@ -106,6 +107,8 @@ TZorvPageWorker::~TZorvPageWorker()
     if (IsDragging(*this))
         TCustomCursor::Close();
     FWorkerStatus = WsDestroy;
+    // Its text editor may float over the window; it goes with the worker, never after.
+    ReleaseWorkerTextInputer(*this);
     try {
         Clear(false, true);
     } catch (const std::exception &e) {

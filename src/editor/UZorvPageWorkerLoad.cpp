@@ -259,7 +259,7 @@ void TZorvPageWorker::SetIsPreview(bool AValue)
         FIsPreview = AValue;
         if (AValue) {
             // Typing and group edits end before the page runs; nothing stays selected.
-            if (ITextInputer *t = TZorvServices::Get<ITextInputer>(); t && t->IsVisible())
+            if (ITextInputer *t = WorkerTextInputer(*this); t && t->IsVisible())
                 HideTextInputer(*this, *t, ticCommit);
             EndEditAllGroup();
             if (FActiveGroup)

@@ -716,7 +716,7 @@ void TZorvSelectFrame::MouseMove(TShiftState AShift, QPointF APos)
         const QPointF P = CalcMovePosition(APos.x() - FMouseDownPos.x(), APos.y() - FMouseDownPos.y());
         setPos(P);
         UpdateSnapLines(false);
-        if (ITextInputer *T = TZorvServices::Get<ITextInputer>())
+        if (ITextInputer *T = WorkerTextInputer(*FPageWorker))
             if (T->IsVisible())
                 HideTextInputer(*FPageWorker, *T, ticCommit);
     }

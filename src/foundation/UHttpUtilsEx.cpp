@@ -76,11 +76,8 @@ QString HttpMessage(const char *MessageId, const char *English)
     QString key = QString::fromLatin1(MessageId);
     if (key.startsWith(QLatin1String("msg")))
         key.remove(0, 3);
-    if (const auto id = MessageIDFromKey(key)) {
-        const QString text = MessageTable[*id];
-        if (!text.isEmpty())
-            return text;
-    }
+    if (const auto id = MessageIDFromKey(key); id && MessageTable.HasText(*id))
+        return MessageTable[*id];
     return QString::fromUtf8(English);
 }
 

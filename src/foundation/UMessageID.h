@@ -1777,10 +1777,16 @@ enum TZorvMessageID {
     msgPreviewOpenAddressPrompt,
     msgInteractionTargetParamFailed,
     msgProjectTreeOpeningPageWait,
+    msgFileIsFolder,
+    msgFileReadErrorCode,
+    msgInteractionClickToClose,
+    msgInteractionInverse,
+    msgMasterCannotRemove,
+    msgMasterUsedByPages,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1771;
+constexpr int ZorvMessageCount = 1777;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2290,8 +2296,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "RequestConnectTimeOut", "RequestUnKownError", "RequestURLNotFound", "RequestFileDownloadError",
     "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
     "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",
-    "ProjectTreeOpeningPageWait",
+    "ProjectTreeOpeningPageWait", "FileIsFolder", "FileReadErrorCode", "InteractionClickToClose",
+    "InteractionInverse", "MasterCannotRemove", "MasterUsedByPages",
 };
 
-static_assert(ZorvMessageCount == msgProjectTreeOpeningPageWait + 1,
+static_assert(ZorvMessageCount == msgMasterUsedByPages + 1,
               "every identifier needs its key");

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 TMessageTable MessageTable;
 
 TMessageTable::TMessageTable()
@@ -12,17 +14,43 @@ TMessageTable::TMessageTable()
     FStrings.resize(ZorvMessageCount);
 }
 
+namespace {
+
+const QStringList &MessageKeys()
+{
+    static const QStringList keys = [] {
+        QStringList k;
+        k.reserve(ZorvMessageCount);
+        for (int i = 0; i < ZorvMessageCount; ++i)
+            k.append(QString::fromLatin1(ZorvMessageKeys[i]));
+        return k;
+    }();
+    return keys;
+}
+
+} // namespace
+
 const QString &TMessageTable::operator[](TZorvMessageID AID) const
 {
     static const QString empty;
     const int i = static_cast<int>(AID);
-    return (i >= 0 && i < FStrings.size()) ? FStrings[i] : empty;
+    if (i < 0 || i >= FStrings.size())
+        return empty;
+    return FLoaded ? FStrings[i] : MessageKeys()[i];
+}
+
+bool TMessageTable::HasText(TZorvMessageID AID) const
+{
+    const int i = static_cast<int>(AID);
+    return FLoaded && i >= 0 && i < FStrings.size() && !FStrings[i].isEmpty();
 }
 
 void TMessageTable::Assign(const QStringList &AStrings)
 {
     CheckTrue(AStrings.size() == ZorvMessageCount);
     FStrings = AStrings;
+    // A table without a single text is no language: lookups keep giving keys.
+    FLoaded = std::any_of(FStrings.cbegin(), FStrings.cend(), [](const QString &s) { return !s.isEmpty(); });
 }
 
 QString GetMessageKey(TZorvMessageID AID)

@@ -11,8 +11,10 @@
 
 /**
  * The active language's texts, indexed by message identifier. Replaced as a
- * whole when the language changes; before any language is loaded every text
- * is empty.
+ * whole when the language changes. Before any language is loaded (or after a
+ * table without a single text was assigned) a lookup gives the identifier's
+ * key, so that a message shown that early still says something; code that
+ * must know whether there is a real text asks Loaded() or HasText().
  */
 class TMessageTable
 {
@@ -24,10 +26,19 @@ public:
 
     /** A full table (one text per identifier); a wrong size is refused. */
     void Assign(const QStringList &AStrings);
+    /** The texts as assigned (all empty before a language is loaded), so
+     *  that Assign(Strings()) gives back the same table. */
     const QStringList &Strings() const { return FStrings; }
+
+    /** True once a table holding at least one text was assigned. */
+    bool Loaded() const { return FLoaded; }
+    /** True when a language is loaded and gives the identifier a text that is
+     *  not empty (some texts are empty on purpose). */
+    bool HasText(TZorvMessageID AID) const;
 
 private:
     QStringList FStrings;
+    bool FLoaded = false;
 };
 
 extern TMessageTable MessageTable;

@@ -82,6 +82,23 @@ TMultiInstanceManager::~TMultiInstanceManager()
 
 QString TMultiInstanceManager::StateFile() const { return FDir + QStringLiteral("/instances.xml"); }
 
+QString TMultiInstanceManager::HandOverSocketName() const
+{
+    return SocketName(FPid);
+}
+
+bool TMultiInstanceManager::SendOpenRequest(const QString &ASocketName, const QString &APath)
+{
+    QLocalSocket S;
+    S.connectToServer(ASocketName);
+    if (!S.waitForConnected(LockWaitMs))
+        return false;
+    S.write("open " + URLEncodeSafe(APath).toLatin1() + "\n");
+    const bool Written = S.waitForBytesWritten(LockWaitMs);
+    S.disconnectFromServer();
+    return Written;
+}
+
 QString TMultiInstanceManager::SocketName(qint64 Pid) const
 {
     return FDir + QStringLiteral("/instance-") + QString::number(Pid) + QStringLiteral(".sock");
@@ -105,11 +122,15 @@ void TMultiInstanceManager::StartServer()
                     return;
                 const QByteArray Line = S->readLine(4096).trimmed();
                 S->disconnectFromServer();
-                if (!Line.startsWith("restore "))
-                    return;
-                const QString Path = URLDecodeSafe(QString::fromLatin1(Line.mid(8)));
-                if (OnRestoreRequest)
-                    OnRestoreRequest(Path);
+                if (Line.startsWith("restore ")) {
+                    const QString Path = URLDecodeSafe(QString::fromLatin1(Line.mid(8)));
+                    if (OnRestoreRequest)
+                        OnRestoreRequest(Path);
+                } else if (Line.startsWith("open ")) {
+                    const QString Path = URLDecodeSafe(QString::fromLatin1(Line.mid(5)));
+                    if (OnOpenRequest && !Path.isEmpty())
+                        OnOpenRequest(Path);
+                }
             });
         }
     });

@@ -69,6 +69,13 @@ public:
     void SetHasMainWindow(bool Value) { FHasMainWindow = Value; }
     /** Called (main thread) when another instance asks this one to show the project Path. */
     std::function<void(const QString &Path)> OnRestoreRequest;
+    /** Called (main thread) when another process of this user hands over a project
+     *  path to open ("open" request on the hand-over socket). */
+    std::function<void(const QString &Path)> OnOpenRequest;
+    /** This instance's hand-over socket (in the state folder, the user's alone). */
+    QString HandOverSocketName() const;
+    /** Asks the instance listening on ASocketName to open APath; false when it cannot be reached. */
+    static bool SendOpenRequest(const QString &ASocketName, const QString &APath);
     /** How GetAvailablePort tests a port; the default binds 127.0.0.1. */
     std::function<bool(int Port)> PortTest;
 

@@ -5,7 +5,9 @@
 #include <QAnimationGroup>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -26,6 +28,8 @@ constexpr TPathRow PathTable[] = {
 };
 
 std::atomic<int> GLiveAnis{0};
+// Ids stay unique for the process, also across a clock made again.
+quint64 GLastAniId = 0;
 
 QEasingCurve::Type EasingOf(TAniInterpolationType AType, bool AIsOut)
 {
@@ -38,6 +42,59 @@ QEasingCurve::Type EasingOf(TAniInterpolationType AType, bool AIsOut)
     }
 }
 
+/** Qt's easing curve of a kind and direction; none for linear (nothing to ease). */
+const QEasingCurve *CurveOf(TAniInterpolationType AType, bool AIsOut)
+{
+    static const QEasingCurve Curves[] = {
+        QEasingCurve(QEasingCurve::InCirc),    QEasingCurve(QEasingCurve::OutCirc),
+        QEasingCurve(QEasingCurve::InBack),    QEasingCurve(QEasingCurve::OutBack),
+        QEasingCurve(QEasingCurve::InElastic), QEasingCurve(QEasingCurve::OutElastic),
+        QEasingCurve(QEasingCurve::InBounce),  QEasingCurve(QEasingCurve::OutBounce),
+    };
+    const int out = AIsOut ? 1 : 0;
+    switch (AType) {
+    case aiAccelerative: return &Curves[0 + out];
+    case aiBack: return &Curves[2 + out];
+    case aiElastic: return &Curves[4 + out];
+    case aiBounce: return &Curves[6 + out];
+    default: return nullptr;
+    }
+}
+
+/** As Qt's float interpolation over the key values of a run (start, stop, and
+ *  back to the start when it reverses): eased progress, then its interval. */
+float ValueAt(qreal AProgress, const QEasingCurve *AEasing, float AFrom, float ATo, bool AAutoReverse)
+{
+    qreal progress = AEasing ? AEasing->valueForProgress(AProgress) : AProgress;
+    float a = AFrom, b = ATo;
+    if (AAutoReverse) {
+        if (progress <= 0.5) {
+            progress = progress / 0.5;
+        } else {
+            a = ATo;
+            b = AFrom;
+            progress = (progress - 0.5) / 0.5;
+        }
+    }
+    return float(a + (b - a) * progress);
+}
+
+/** A command's animation playing on the shared clock. */
+struct TZvAniRecord
+{
+    quint64 Id = 0;
+    bool Dead = false;
+    bool AutoReverse = false;
+    TZvAniProp Prop = TZvAniProp::Unknown;
+    float From = 0, To = 0;
+    int Elapsed = 0;
+    int LoopMs = 1;
+    int Total = 1; // -1: loops until stopped
+    const QEasingCurve *Easing = nullptr;
+    IZvAniClient *Client = nullptr;
+    QPointer<TZorvComponent> Com;
+};
+
 } // namespace
 
 /**
@@ -47,17 +104,22 @@ QEasingCurve::Type EasingOf(TAniInterpolationType AType, bool AIsOut)
  * variant interpolation on every step. A member started while the group runs
  * joins at the next step, as it would have joined Qt's timer; its last step
  * goes through Qt, which writes the end value and ends it.
+ *
+ * It also plays the commands' animations as plain records: no object, timer or
+ * signal of their own; each step moves them on, and the last writes the end
+ * value and tells the record's client directly.
  */
 class TZvAniTicker : public QAnimationGroup
 {
 public:
     static TZvAniTicker &Instance()
     {
-        static QPointer<TZvAniTicker> GTicker;
-        if (!GTicker)
-            GTicker = new TZvAniTicker(QCoreApplication::instance());
-        return *GTicker;
+        if (!Slot())
+            Slot() = new TZvAniTicker(QCoreApplication::instance());
+        return *Slot();
     }
+    /** The clock if it exists: ending a record never makes one (nor after the application). */
+    static TZvAniTicker *Existing() { return Slot().data(); }
     ~TZvAniTicker() override
     {
         // Members belong to their workers, never to the clock.
@@ -68,6 +130,43 @@ public:
             takeAnimation(animationCount() - 1);
     }
 
+    quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient)
+    {
+        TZorvComponent *com = APlan.Target;
+        if (!com || !com->isVisible())
+            return 0;
+        TZvAniRecord &r = FRecords.emplace_back();
+        r.Id = ++GLastAniId;
+        r.AutoReverse = APlan.AutoReverse;
+        r.Prop = APlan.Property;
+        r.From = APlan.StartFromCurrent ? ReadAniProp(com, APlan.Property) : APlan.StartFloat;
+        r.To = APlan.StopFloat;
+        r.LoopMs = APlan.DurationMs() * (APlan.AutoReverse ? 2 : 1);
+        r.Total = APlan.Loop ? -1 : r.LoopMs;
+        r.Easing = CurveOf(APlan.Interpolation, APlan.IsOut);
+        r.Client = AClient;
+        r.Com = com;
+        ++FPlaying;
+        const quint64 id = r.Id;
+        EnsureRunning();
+        WriteAniProp(com, r.Prop, r.From);
+        return id;
+    }
+    /** Ends a record: silently, or reporting it terminated. */
+    void End(quint64 AId, bool AReport)
+    {
+        TZvAniRecord *r = FindRecord(AId);
+        if (!r)
+            return;
+        IZvAniClient *client = r->Client;
+        Bury(*r);
+        if (!FTicking)
+            Compact();
+        if (AReport && client)
+            client->AniFinished(AId, true);
+    }
+    int Playing() const { return FPlaying; }
+
     int duration() const override { return -1; }
 
     /** Before the member starts: Qt leaves a member of a running group to its group. */
@@ -75,10 +174,7 @@ public:
     {
         if (AAni->group() != this)
             addAnimation(AAni);
-        if (state() != QAbstractAnimation::Running) {
-            FLast = 0;
-            start();
-        }
+        EnsureRunning();
     }
     void Started(TZvPropertyAni *AAni)
     {
@@ -104,8 +200,7 @@ public:
         FRunning[size_t(slot)] = last;
         last->FTickerSlot = slot;
         FRunning.pop_back();
-        if (FRunning.empty())
-            stop();
+        StopWhenIdle();
     }
 
 protected:
@@ -132,18 +227,154 @@ protected:
                 }
             FRunning.resize(out);
         }
-        if (FRunning.empty())
-            stop();
+        TickRecords(delta);
+        StopWhenIdle();
     }
 
 private:
     explicit TZvAniTicker(QObject *AParent) : QAnimationGroup(AParent) {}
+    static QPointer<TZvAniTicker> &Slot()
+    {
+        static QPointer<TZvAniTicker> GTicker;
+        return GTicker;
+    }
+
+    void EnsureRunning()
+    {
+        if (state() != QAbstractAnimation::Running) {
+            FLast = 0;
+            start();
+        }
+    }
+    void StopWhenIdle()
+    {
+        if (FRunning.empty() && FPlaying == 0 && !FTicking && state() == QAbstractAnimation::Running)
+            stop();
+    }
+    TZvAniRecord *FindRecord(quint64 AId)
+    {
+        // Records stay in the order of their ids (appended, compacted in order).
+        auto it = std::lower_bound(FRecords.begin(), FRecords.end(), AId,
+                                   [](const TZvAniRecord &r, quint64 id) { return r.Id < id; });
+        if (it == FRecords.end() || it->Id != AId || it->Dead)
+            return nullptr;
+        return &*it;
+    }
+    void Bury(TZvAniRecord &ARecord)
+    {
+        ARecord.Dead = true;
+        ARecord.Client = nullptr;
+        ARecord.Com.clear();
+        --FPlaying;
+        FRecordHoles = true;
+    }
+    void Compact()
+    {
+        if (!FRecordHoles)
+            return;
+        FRecordHoles = false;
+        FRecords.erase(std::remove_if(FRecords.begin(), FRecords.end(), [](const TZvAniRecord &r) { return r.Dead; }),
+                       FRecords.end());
+    }
+    void TickRecords(int ADelta)
+    {
+        FTicking = true;
+        // Records started from a report below join at the next step; the list may grow meanwhile.
+        const size_t n = FRecords.size();
+        for (size_t i = 0; i < n; ++i) {
+            TZvAniRecord &r = FRecords[i];
+            if (r.Dead)
+                continue;
+            r.Elapsed += ADelta;
+            TZorvComponent *com = r.Com.data();
+            if (r.Total >= 0 && r.Elapsed >= r.Total) {
+                if (com)
+                    WriteAniProp(com, r.Prop, ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse));
+                const quint64 id = r.Id;
+                IZvAniClient *client = r.Client;
+                Bury(r); // r may move once the client starts others
+                if (client)
+                    client->AniFinished(id, false);
+                continue;
+            }
+            if (com)
+                WriteAniProp(com, r.Prop,
+                             ValueAt(qreal(r.Elapsed % r.LoopMs) / qreal(r.LoopMs), r.Easing, r.From, r.To,
+                                     r.AutoReverse));
+        }
+        FTicking = false;
+        Compact();
+    }
+
+    std::vector<TZvAniRecord> FRecords;
+    int FPlaying = 0;
+    bool FRecordHoles = false;
 
     std::vector<TZvPropertyAni *> FRunning;
     int FLast = 0;
     bool FTicking = false;
     bool FHoles = false;
 };
+
+int TZvAniPlan::DurationMs() const
+{
+    // Qt counts whole milliseconds; anything shorter still plays one.
+    return std::max(1, int(std::lround(DurationSec * 1000)));
+}
+
+quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient)
+{
+    return TZvAniTicker::Instance().Play(APlan, AClient);
+}
+
+void ZvTerminateAni(quint64 AId)
+{
+    if (TZvAniTicker *ticker = TZvAniTicker::Existing())
+        ticker->End(AId, true);
+}
+
+void ZvCancelAni(quint64 AId)
+{
+    if (TZvAniTicker *ticker = TZvAniTicker::Existing())
+        ticker->End(AId, false);
+}
+
+int ZvPlayingAniCount()
+{
+    const TZvAniTicker *ticker = TZvAniTicker::Existing();
+    return ticker ? ticker->Playing() : 0;
+}
+
+TZvAniProp AniPropOfName(const QString &AName)
+{
+    // The names the players use, exactly as they spell them; anything else by the case-blind tables.
+    static const std::pair<QString, TZvAniProp> Exact[] = {
+        {QStringLiteral("X"), TZvAniProp::PositionX},         {QStringLiteral("Y"), TZvAniProp::PositionY},
+        {QStringLiteral("Alpha"), TZvAniProp::Opacity},       {QStringLiteral("ScaleX"), TZvAniProp::ScaleX},
+        {QStringLiteral("ScaleY"), TZvAniProp::ScaleY},       {QStringLiteral("RotateAngle"), TZvAniProp::RotateAngle},
+        {QStringLiteral("Width"), TZvAniProp::Width},         {QStringLiteral("Height"), TZvAniProp::Height},
+    };
+    for (const auto &[name, prop] : Exact)
+        if (AName == name)
+            return prop;
+    return AniPropFromPath(AniPathOfName(AName));
+}
+
+const QString &AniPathOfProp(TZvAniProp AProp)
+{
+    static const QString Paths[] = {QString(),
+                                    QStringLiteral("Position.X"),
+                                    QStringLiteral("Position.Y"),
+                                    QStringLiteral("Opacity"),
+                                    QStringLiteral("Scale.X"),
+                                    QStringLiteral("Scale.Y"),
+                                    QStringLiteral("RotateAngle"),
+                                    QStringLiteral("RotationCenter.X"),
+                                    QStringLiteral("RotationCenter.Y"),
+                                    QStringLiteral("Width"),
+                                    QStringLiteral("Height")};
+    return Paths[int(AProp)];
+}
 
 TZvAniProp AniPropFromPath(const QString &APath)
 {
@@ -237,8 +468,9 @@ void TZvPropertyAni::StartAni()
     if (!com || !com->isVisible())
         return;
     const float from = StartFromCurrent ? ReadAniProp(com, FProp) : StartFloat;
-    // Qt counts whole milliseconds; anything shorter still plays one.
-    const int ms = std::max(1, int(std::lround(FDurationSec * 1000)));
+    TZvAniPlan plan; // for its rounding to whole milliseconds
+    plan.DurationSec = FDurationSec;
+    const int ms = plan.DurationMs();
     if (AutoReverse) {
         setDuration(ms * 2);
         setKeyValues({{0.0, QVariant(from)}, {0.5, QVariant(StopFloat)}, {1.0, QVariant(from)}});
@@ -291,19 +523,7 @@ void TZvPropertyAni::Tick(int AMs)
     TZorvComponent *com = FTarget.data();
     if (!com)
         return;
-    // As Qt's float interpolation over the key values: eased progress, then its interval.
-    qreal progress = qreal(FElapsed % FLoopMs) / qreal(FLoopMs);
-    if (!FLinear)
-        progress = FEasing.valueForProgress(progress);
-    float a = FFrom, b = StopFloat;
-    if (AutoReverse) {
-        if (progress <= 0.5) {
-            progress = progress / 0.5;
-        } else {
-            a = StopFloat;
-            b = FFrom;
-            progress = (progress - 0.5) / 0.5;
-        }
-    }
-    WriteAniProp(com, FProp, float(a + (b - a) * progress));
+    WriteAniProp(com, FProp,
+                 ValueAt(qreal(FElapsed % FLoopMs) / qreal(FLoopMs), FLinear ? nullptr : &FEasing, FFrom, StopFloat,
+                         AutoReverse));
 }

@@ -28,8 +28,59 @@ TZvAniProp AniPropFromPath(const QString &APath);
 /** The path the builder gives a command's short name: "X" is "Position.X",
  *  "ScaleX" is "Scale.X", "Alpha" is "Opacity"; other names stay as they are. */
 QString AniPathOfName(const QString &AName);
+/** The property of a command's short name or path (AniPathOfName, then AniPropFromPath). */
+TZvAniProp AniPropOfName(const QString &AName);
+/** The path of a property ("Position.X", ...); empty for Unknown. */
+const QString &AniPathOfProp(TZvAniProp AProp);
 float ReadAniProp(const TZorvComponent *ACom, TZvAniProp AProp);
 void WriteAniProp(TZorvComponent *ACom, TZvAniProp AProp, float AValue);
+
+/**
+ * One property animation a command plays: plain data, played on the shared
+ * clock as a record (no object of its own) by ZvPlayAni.
+ */
+struct TZvAniPlan
+{
+    TZorvComponent *Target = nullptr;
+    TZvAniProp Property = TZvAniProp::Unknown;
+    /** Seconds, as the commands give them. */
+    double DurationSec = 0.2;
+    bool StartFromCurrent = false;
+    float StartFloat = 0;
+    float StopFloat = 0;
+    bool AutoReverse = false;
+    bool Loop = false;
+    TAniInterpolationType Interpolation = aiLinear;
+    /** Easing direction: out when true. */
+    bool IsOut = false;
+
+    const QString &PropertyName() const { return AniPathOfProp(Property); }
+    /** Whole milliseconds of one run, as played: anything shorter than 1 ms still plays one. */
+    int DurationMs() const;
+};
+
+/** Told when an animation played by ZvPlayAni ends. */
+class IZvAniClient
+{
+public:
+    virtual ~IZvAniClient() = default;
+    /** The animation @p AId wrote its last value (or was terminated). The
+     *  client may start, terminate and cancel animations from here. */
+    virtual void AniFinished(quint64 AId, bool IsByTerminate) = 0;
+};
+
+/**
+ * Plays @p APlan on the shared clock from its next step and writes its start
+ * value now; reports its end to @p AClient. Returns the animation's id, or 0
+ * when it does not start (component hidden or gone).
+ */
+quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient);
+/** Stops a playing animation where it is and reports it terminated; nothing for an unknown id. */
+void ZvTerminateAni(quint64 AId);
+/** Stops a playing animation without a report (its client goes away). */
+void ZvCancelAni(quint64 AId);
+/** Animations playing on the shared clock as records (memory checks). */
+int ZvPlayingAniCount();
 
 /**
  * A float animation of one property of one component. It holds the

@@ -106,10 +106,11 @@ bool ZvVarToBool(const QVariant &AValue)
 // ---------------------------------------------------------------------------
 // the framework
 
-void TZorvInteractiveCmdParser::ParseCommand(QList<TZorvFloatAni *> &AAniItems)
+void TZorvInteractiveCmdParser::ParseCommand(QList<TZvAniPlan> &AAniItems)
 {
     if (!Command)
         return;
+    FNeedAniOf = nullptr; // read afresh for every parse
     doParseCommand(AAniItems);
 }
 
@@ -117,11 +118,13 @@ bool TZorvInteractiveCmdParser::IsNeedAniWork() const
 {
     if (!Command)
         return false;
+    if (FNeedAniOf == Command)
+        return FNeedAni;
     const QVariant v = Command->GetValue(QStringLiteral("AniInterpolation"));
     // A command without the parameter has nothing to animate with.
-    if (IsNullValue(v))
-        return false;
-    return ZvVarToInt(v) != 0;
+    FNeedAni = !IsNullValue(v) && ZvVarToInt(v) != 0;
+    FNeedAniOf = Command;
+    return FNeedAni;
 }
 
 void TZorvInteractiveCmdParser::ResetSavedPropsIfNew()
@@ -150,7 +153,7 @@ void TZorvInteractiveCmdParser::SaveProps(const QStringList &ANames)
     }
 }
 
-void TZorvInteractiveCmdParser::BuildAnimations(QList<TZorvFloatAni *> &AAniItems, const QStringList &ANames,
+void TZorvInteractiveCmdParser::BuildAnimations(QList<TZvAniPlan> &AAniItems, const QStringList &ANames,
                                                 const QList<float> &AStarts, const QList<float> &AStops)
 {
     if (ANames.size() != AStops.size() || (!AStarts.isEmpty() && AStarts.size() != ANames.size()))
@@ -162,15 +165,17 @@ void TZorvInteractiveCmdParser::BuildAnimations(QList<TZorvFloatAni *> &AAniItem
     const bool autoReverse = ParamBool(QStringLiteral("AniAutoReverse"));
     const bool loop = ParamBool(QStringLiteral("AniLoop"));
     for (qsizetype i = 0; i < ANames.size(); ++i) {
-        auto *ani = new TZvPropertyAni(TargetCom, AniPathOfName(ANames[i]));
-        ani->SetDurationSec(duration);
-        ani->StartFromCurrent = fromCurrent;
-        ani->StartFloat = AStarts.isEmpty() ? 0 : AStarts[i];
-        ani->StopFloat = AStops[i];
-        ani->SetInterpolation(interpolation, isOut);
-        ani->AutoReverse = autoReverse;
-        ani->Loop = loop;
-        AAniItems.append(ani);
+        TZvAniPlan &ani = AAniItems.emplace_back();
+        ani.Target = TargetCom;
+        ani.Property = AniPropOfName(ANames[i]);
+        ani.DurationSec = duration;
+        ani.StartFromCurrent = fromCurrent;
+        ani.StartFloat = AStarts.isEmpty() ? 0 : AStarts[i];
+        ani.StopFloat = AStops[i];
+        ani.Interpolation = interpolation;
+        ani.IsOut = isOut;
+        ani.AutoReverse = autoReverse;
+        ani.Loop = loop;
     }
 }
 
@@ -231,6 +236,16 @@ QList<double> TZorvInteractiveCmdParser::RecoveryFloats(const QStringList &AKeys
 
 void TZorvInteractiveCmdParser::SetRecoveryFloats(const QStringList &AKeys, const QList<double> &AValues)
 {
+    if (!Command)
+        return;
+    // Every run of a command stores the same keys: the values change in place.
+    QList<TKeyValue> &old = Command->RecoveryValueArray;
+    if (old.size() == AKeys.size() &&
+        std::equal(old.cbegin(), old.cend(), AKeys.cbegin(), [](const TKeyValue &kv, const QString &k) { return kv.Key == k; })) {
+        for (qsizetype i = 0; i < AKeys.size(); ++i)
+            old[i].Value = QVariant(AValues.value(i));
+        return;
+    }
     QList<TKeyValue> list;
     list.reserve(AKeys.size());
     for (qsizetype i = 0; i < AKeys.size(); ++i)
@@ -280,7 +295,7 @@ QString TextPropOf(TZorvComponent *ACom)
 
 } // namespace
 
-void TParser_CmdVisibility::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
+void TParser_CmdVisibility::doParseCommand(QList<TZvAniPlan> &AAniItems)
 {
     SaveProps({QStringLiteral("Visible"), QStringLiteral("IsShow"), QStringLiteral("Alpha100")});
     const bool forceFromInit = ParamBool(QStringLiteral("ForceFromInitValue"));
@@ -346,9 +361,10 @@ void TParser_CmdVisibility::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
     BuildAnimations(AAniItems, {QStringLiteral("Alpha")}, {}, {stop});
 }
 
-void TParser_CmdMove::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
+void TParser_CmdMove::doParseCommand(QList<TZvAniPlan> &AAniItems)
 {
-    SaveProps({QStringLiteral("X"), QStringLiteral("Y")});
+    static const QStringList xy = {QStringLiteral("X"), QStringLiteral("Y")};
+    SaveProps(xy);
     double fromX, fromY, toX, toY;
     static const QStringList keys = {QStringLiteral("FromX"), QStringLiteral("FromY"), QStringLiteral("ToX"),
                                      QStringLiteral("ToY")};
@@ -389,7 +405,7 @@ void TParser_CmdMove::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
         SetRecoveryFloats(keys, {toX, toY, fromX, fromY});
     }
     if (IsNeedAniWork()) {
-        BuildAnimations(AAniItems, {QStringLiteral("X"), QStringLiteral("Y")}, {float(fromX), float(fromY)},
+        BuildAnimations(AAniItems, xy, {float(fromX), float(fromY)},
                         {float(toX), float(toY)});
         return;
     }
@@ -400,7 +416,7 @@ void TParser_CmdMove::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
     };
 }
 
-void TParser_CmdTerminate::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdTerminate::doParseCommand(QList<TZvAniPlan> &)
 {
     QPointer<TZorvComponent> source = SourceOf(Command);
     QPointer<TZorvComponent> target = TargetCom;
@@ -410,7 +426,7 @@ void TParser_CmdTerminate::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdPopupState::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdPopupState::doParseCommand(QList<TZvAniPlan> &)
 {
     auto *panel = qobject_cast<TZorvPopupPanelBase *>(TargetCom);
     if (!panel)
@@ -434,7 +450,7 @@ void TParser_CmdPopupState::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdHover::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdHover::doParseCommand(QList<TZvAniPlan> &)
 {
     auto *panel = qobject_cast<TZorvHoverPanel *>(TargetCom);
     if (!panel)
@@ -450,7 +466,7 @@ void TParser_CmdHover::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdStackState::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdStackState::doParseCommand(QList<TZvAniPlan> &)
 {
     QPointer<TZorvComponent> t = TargetCom;
     if (dynamic_cast<IStackPanelCom *>(TargetCom)) {
@@ -498,7 +514,7 @@ void TParser_CmdStackState::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdScroll::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdScroll::doParseCommand(QList<TZvAniPlan> &)
 {
     auto *view = dynamic_cast<IScrollViewCom *>(TargetCom);
     if (!view)
@@ -521,7 +537,7 @@ void TParser_CmdScroll::doParseCommand(QList<TZorvFloatAni *> &)
     view->SetVertPosition(float(pos));
 }
 
-void TParser_CmdText::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdText::doParseCommand(QList<TZvAniPlan> &)
 {
     const QString prop = TextPropOf(TargetCom);
     if (prop.isEmpty())
@@ -542,7 +558,7 @@ void TParser_CmdText::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdColor::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdColor::doParseCommand(QList<TZvAniPlan> &)
 {
     const QVariant current = TargetCom->GetComponentPropValue(QStringLiteral("Color"));
     if (!current.isValid())
@@ -563,7 +579,7 @@ void TParser_CmdColor::doParseCommand(QList<TZorvFloatAni *> &)
     };
 }
 
-void TParser_CmdTextColor::doParseCommand(QList<TZorvFloatAni *> &)
+void TParser_CmdTextColor::doParseCommand(QList<TZvAniPlan> &)
 {
     const QMetaObject *mo = TargetCom->metaObject();
     const int index = mo->indexOfProperty("TextColor");

@@ -12,7 +12,7 @@
 #include <memory>
 
 class TZorvComponent;
-class TZorvFloatAni;
+struct TZvAniPlan;
 
 /** A parameter or recovery value that is missing or of the wrong form. */
 class EZvConvertError : public std::runtime_error
@@ -23,7 +23,7 @@ public:
 
 /**
  * Works out what one command does to its target right now: property
- * animations (not yet started, handed to the caller, who owns them) or a
+ * animations (plain records for the caller to play) or a
  * direct change, and in one case steps to run around the animations. Before
  * it changes anything it saves the target's earlier values (put back when the
  * preview ends) and stores in the command what plays it backwards.
@@ -44,12 +44,12 @@ public:
     void SetIsDoRecovery(bool AValue) { FIsDoRecovery = AValue; }
 
     /** Appends the command's animations to @p AAniItems (an empty list); nothing without a command. */
-    void ParseCommand(QList<TZorvFloatAni *> &AAniItems);
+    void ParseCommand(QList<TZvAniPlan> &AAniItems);
     /** The command plays as animations ("AniInterpolation" other than 0). */
     bool IsNeedAniWork() const;
 
 protected:
-    virtual void doParseCommand(QList<TZorvFloatAni *> &AAniItems) = 0;
+    virtual void doParseCommand(QList<TZvAniPlan> &AAniItems) = 0;
 
     bool IsDoRecovery() const { return FIsDoRecovery; }
     /** Saves the target's current value of each name once (see the class comment). */
@@ -58,13 +58,14 @@ protected:
     void ResetSavedPropsIfNew();
     /** One animation per name, from the start to the stop value (both lists as
      *  long as the names; @p AStarts may be empty when every animation starts
-     *  from the current value). Raises "Invalid Params!" when the lengths differ. */
-    void BuildAnimations(QList<TZorvFloatAni *> &AAniItems, const QStringList &ANames, const QList<float> &AStarts,
+     *  from the current value). Raises "Invalid Params!" when the lengths differ;
+     *  a name outside the property table animates nothing. */
+    void BuildAnimations(QList<TZvAniPlan> &AAniItems, const QStringList &ANames, const QList<float> &AStarts,
                          const QList<float> &AStops);
     /** A box change of resize and scale: the position (unless the anchor keeps it) and a
      *  pair of values named @p AName1 and @p AName2, animated where they change or set at
      *  once through @p ASetPair. */
-    void PlayBoxChange(QList<TZorvFloatAni *> &AAniItems, bool AMovesPosition, const QPointF &AFrom,
+    void PlayBoxChange(QList<TZvAniPlan> &AAniItems, bool AMovesPosition, const QPointF &AFrom,
                        const QPointF &ATo, const char *AName1, const char *AName2, const QPointF &APairFrom,
                        const QPointF &APairTo, void (*ASetPair)(TZorvComponent *, float, float));
 
@@ -85,6 +86,9 @@ protected:
 
 private:
     bool FIsDoRecovery = false;
+    // IsNeedAniWork of one parse, asked several times while it builds.
+    mutable const TInteractiveCommand *FNeedAniOf = nullptr;
+    mutable bool FNeedAni = false;
 };
 
 // Value conversions as the parsers use them: text read invariantly, halves to
@@ -98,7 +102,7 @@ bool ZvVarToBool(const QVariant &AValue);
     class NAME : public TZorvInteractiveCmdParser                                                                   \
     {                                                                                                                \
     protected:                                                                                                       \
-        void doParseCommand(QList<TZorvFloatAni *> &AAniItems) override;                                            \
+        void doParseCommand(QList<TZvAniPlan> &AAniItems) override;                                            \
     };
 
 ZV_DECLARE_PARSER(TParser_CmdVisibility)

@@ -86,7 +86,7 @@ struct TChangedProps
 
 } // namespace
 
-void TZorvInteractiveCmdParser::PlayBoxChange(QList<TZorvFloatAni *> &AAniItems, bool AMovesPosition,
+void TZorvInteractiveCmdParser::PlayBoxChange(QList<TZvAniPlan> &AAniItems, bool AMovesPosition,
                                               const QPointF &AFrom, const QPointF &ATo, const char *AName1,
                                               const char *AName2, const QPointF &APairFrom, const QPointF &APairTo,
                                               void (*ASetPair)(TZorvComponent *, float, float))
@@ -113,7 +113,7 @@ void TZorvInteractiveCmdParser::PlayBoxChange(QList<TZorvFloatAni *> &AAniItems,
     };
 }
 
-void TParser_CmdResizeState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
+void TParser_CmdResizeState::doParseCommand(QList<TZvAniPlan> &AAniItems)
 {
     SaveProps({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Width"), QStringLiteral("Height")});
     static const QStringList keys = {QStringLiteral("FromX"),     QStringLiteral("FromY"),      QStringLiteral("ToX"),
@@ -164,7 +164,7 @@ void TParser_CmdResizeState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
                   });
 }
 
-void TParser_CmdScaleState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
+void TParser_CmdScaleState::doParseCommand(QList<TZvAniPlan> &AAniItems)
 {
     SaveProps({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("ScaleX"), QStringLiteral("ScaleY")});
     static const QStringList keys = {QStringLiteral("FromX"),      QStringLiteral("FromY"),      QStringLiteral("ToX"),
@@ -232,7 +232,7 @@ void TParser_CmdScaleState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
                   });
 }
 
-void TParser_CmdRotateState::doParseCommand(QList<TZorvFloatAni *> &AAniItems)
+void TParser_CmdRotateState::doParseCommand(QList<TZvAniPlan> &AAniItems)
 {
     // The centre is saved whole: the component publishes it as one point.
     SaveProps({QStringLiteral("RotateAngle"), QStringLiteral("RotationCenter")});

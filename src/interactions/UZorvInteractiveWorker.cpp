@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 int GLiveWorkers = 0;
@@ -75,6 +77,8 @@ TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *A
 
 TInteractiveCommandWorker::~TInteractiveCommandWorker()
 {
+    for (quint64 id : FPlaying)
+        ZvCancelAni(id);
     --GLiveWorkers;
 }
 
@@ -83,7 +87,8 @@ int TInteractiveCommandWorker::LiveCount()
     return GLiveWorkers;
 }
 
-void TInteractiveCommandWorker::Guarded(const std::function<void()> &AProc)
+template <typename F>
+void TInteractiveCommandWorker::Guarded(F &&AProc)
 {
     try {
         AProc();
@@ -99,19 +104,7 @@ void TInteractiveCommandWorker::Start()
     if (!FCommand || FState != wsNone || !FParser)
         return;
     FAniItems.clear();
-    FOwnedAnis.clear();
-    FItemFinishCount = 0;
-    try {
-        FParser->ParseCommand(FAniItems);
-    } catch (...) {
-        qDeleteAll(FAniItems);
-        FAniItems.clear();
-        throw;
-    }
-    for (TZorvFloatAni *ani : std::as_const(FAniItems)) {
-        FOwnedAnis.emplace_back(ani);
-        QObject::connect(ani, &QAbstractAnimation::finished, ani, [this, ani] { Guarded([&] { AniFinished(ani); }); });
-    }
+    FParser->ParseCommand(FAniItems);
     FState = wsRunning;
     const bool animated = FParser->IsNeedAniWork();
     if (animated && FAniItems.isEmpty()) {
@@ -146,26 +139,20 @@ void TInteractiveCommandWorker::PlayAnimations()
 {
     if (FParser->AniBeginProc)
         FParser->AniBeginProc();
-    const QList<TZorvFloatAni *> items = FAniItems;
-    for (TZorvFloatAni *ani : items) {
-        auto *own = qobject_cast<TZvPropertyAni *>(ani);
-        if (own) {
-            if (own->DurationSec() == 0)
-                own->SetDurationSec(0.001);
-            own->StartAni();
-        } else {
-            if (ani->duration() == 0)
-                ani->setDuration(1);
-            ani->start();
-        }
-        if (ani->state() != QAbstractAnimation::Running) {
+    for (TZvAniPlan &ani : FAniItems) {
+        if (ani.DurationSec == 0)
+            ani.DurationSec = 0.001;
+        const quint64 id = ZvPlayAni(ani, this);
+        if (id == 0) {
             // Not started (its component is hidden): the command ends here, once.
-            for (TZorvFloatAni *other : items)
-                other->stop();
+            for (quint64 other : FPlaying)
+                ZvCancelAni(other);
+            FPlaying.clear();
             FAniItems.clear();
             Report(false);
             return;
         }
+        FPlaying.push_back(id);
     }
 }
 
@@ -184,20 +171,21 @@ void TInteractiveCommandWorker::RunDirect()
     }
 }
 
-void TInteractiveCommandWorker::AniFinished(TZorvFloatAni *AAni)
+void TInteractiveCommandWorker::AniFinished(quint64 AId, bool IsByTerminate)
 {
-    if (!FAniItems.contains(AAni))
-        return;
-    ++FItemFinishCount;
-    if (FItemFinishCount < FAniItems.size())
-        return;
-    FAniItems.clear();
-    FState = wsNone;
-    FItemFinishCount = 0;
-    const bool byTerminate = AAni->IsFinishByTernimate();
-    if (!byTerminate && FParser->AniEndProc)
-        FParser->AniEndProc();
-    Report(byTerminate);
+    Guarded([&] {
+        const auto it = std::find(FPlaying.begin(), FPlaying.end(), AId);
+        if (it == FPlaying.end())
+            return;
+        FPlaying.erase(it);
+        if (!FPlaying.empty())
+            return;
+        FAniItems.clear();
+        FState = wsNone;
+        if (!IsByTerminate && FParser->AniEndProc)
+            FParser->AniEndProc();
+        Report(IsByTerminate);
+    });
 }
 
 void TInteractiveCommandWorker::Terminate()
@@ -212,10 +200,10 @@ void TInteractiveCommandWorker::Terminate()
         Report(true);
         return;
     }
-    const QList<TZorvFloatAni *> items = FAniItems;
-    for (TZorvFloatAni *ani : items)
-        if (FAniItems.contains(ani) && ani->state() == QAbstractAnimation::Running)
-            ani->Ternimate();
+    // Each reports itself terminated; the last one's report ends the command.
+    const QVarLengthArray<quint64, 4> playing = FPlaying;
+    for (quint64 id : playing)
+        ZvTerminateAni(id);
 }
 
 void TInteractiveCommandWorker::Report(bool IsByTerminate)
@@ -235,6 +223,7 @@ TInteractiveTargetWorker::TInteractiveTargetWorker(TInteractiveWorker *AOwner, s
 
 TInteractiveTargetWorker::~TInteractiveTargetWorker()
 {
+    Reset();
     --GLiveWorkers;
 }
 
@@ -253,6 +242,9 @@ bool TInteractiveTargetWorker::IsRecovering() const
 
 void TInteractiveTargetWorker::Reset()
 {
+    if (FState == wsRunning)
+        FOwner->Manager()->MarkBusy(FBusyCom, -1);
+    FBusyCom = nullptr;
     FState = wsNone;
     FTargetItemsTerminating = false;
     FItemFinishCount = 0;
@@ -309,6 +301,8 @@ void TInteractiveTargetWorker::Run()
         return;
     }
     FState = wsRunning;
+    FBusyCom = AsCom(FTarget->TargetCom());
+    FOwner->Manager()->MarkBusy(FBusyCom, +1);
     StartParts(FItems, FTarget->ExecMode, FRecovering);
 }
 
@@ -360,6 +354,7 @@ TInteractiveWorker::~TInteractiveWorker()
 {
     // Children first: their parsers may still point into the behaviour.
     FItems.clear();
+    Reset();
     --GLiveWorkers;
 }
 
@@ -378,6 +373,9 @@ TInteractiveCommandWorker *TInteractiveWorker::FindCommand(const QString &ACmdNa
 
 void TInteractiveWorker::Reset()
 {
+    if (FState == wsRunning)
+        FManager->MarkBusy(FBusyCom, -1);
+    FBusyCom = nullptr;
     FState = wsNone;
     FTargetItemsTerminating = false;
     FItemFinishCount = 0;
@@ -410,6 +408,8 @@ void TInteractiveWorker::Run()
         return;
     }
     FState = wsRunning;
+    FBusyCom = FSource.data();
+    FManager->MarkBusy(FBusyCom, +1);
     StartParts(FItems, FBehaviour->ExecMode, false);
 }
 
@@ -479,18 +479,24 @@ void TInteractiveManager::SetScheduler(TInteractionScheduler AScheduler)
         FScheduler = [](int AMs, std::function<void()> AProc) { CallByTimeOut(AMs, std::move(AProc)); };
 }
 
-bool TInteractiveManager::IsComBusy(const TZorvComponent *ACom) const
+void TInteractiveManager::MarkBusy(const TZorvComponent *ACom, int ADelta)
 {
     if (!ACom)
-        return false;
-    for (const auto &w : FLive) {
-        if (w->State() == wsRunning && w->Source() == ACom)
-            return true;
-        for (const auto &t : w->Items())
-            if (t->State() == wsRunning && t->Target() && t->Target()->TargetCom() == ACom)
-                return true;
+        return;
+    auto it = FBusy.find(ACom);
+    if (it == FBusy.end()) {
+        if (ADelta > 0)
+            FBusy.insert(ACom, ADelta);
+        return;
     }
-    return false;
+    *it += ADelta;
+    if (*it <= 0)
+        FBusy.erase(it);
+}
+
+bool TInteractiveManager::IsComBusy(const TZorvComponent *ACom) const
+{
+    return ACom && FBusy.value(ACom) > 0;
 }
 
 void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *ABehaviour, TZorvComponent *)
@@ -521,11 +527,14 @@ void TInteractiveManager::DeferredStart(const QPointer<TZorvComponent> &ASource,
         FItemFinishCount = 0;
         return;
     }
-    for (size_t i = FLive.size(); i-- > 0;) {
-        if (FLive[i]->State() == wsNone) {
-            FTrash.push_back(std::move(FLive[i]));
-            FLive.erase(FLive.begin() + qsizetype(i));
-        }
+    if (FHasIdle) {
+        // One sweep after finishes, keeping the running workers in their order.
+        FHasIdle = false;
+        const auto idle = std::stable_partition(FLive.begin(), FLive.end(),
+                                                [](const auto &w) { return w->State() != wsNone; });
+        for (auto it = idle; it != FLive.end(); ++it)
+            FTrash.push_back(std::move(*it));
+        FLive.erase(idle, FLive.end());
     }
     // Nothing of a finished run is on the stack here: its workers go now.
     ClearTrashPool();
@@ -540,6 +549,8 @@ void TInteractiveManager::DeferredStart(const QPointer<TZorvComponent> &ASource,
     } catch (...) {
         worker->Fail(QStringLiteral("unknown error"));
     }
+    if (worker->State() == wsNone)
+        FHasIdle = true;
 }
 
 TInteractiveWorker *TInteractiveManager::AddWorker(TZorvComponent *ASourceCom)
@@ -550,6 +561,7 @@ TInteractiveWorker *TInteractiveManager::AddWorker(TZorvComponent *ASourceCom)
 
 void TInteractiveManager::WorkerFinished(TInteractiveWorker *AWorker, bool IsByTerminate)
 {
+    FHasIdle = true;
     if (FState == wsNone)
         return;
     ++FItemFinishCount;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "UZorvInteractiveAni.h"
+
 #include <components/UZorvComBase.h>
 #include <document/UZorvInteractiveData.h>
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <memory>
@@ -21,20 +25,24 @@ using TInteractionFinishEvent = std::function<void(void *ASender, bool IsByTermi
 using TInteractionScheduler = std::function<void(int AMs, std::function<void()> AProc)>;
 
 /** One command of a running target: waits its delay, then plays the parser's
- *  animations or makes its direct change. Owns its parser and animations. */
-class TInteractiveCommandWorker
+ *  animations (records on the shared clock) or makes its direct change. Owns
+ *  its parser; its animations end with it. */
+class TInteractiveCommandWorker : private IZvAniClient
 {
 public:
     TInteractiveCommandWorker(TInteractiveTargetWorker *AOwner, std::shared_ptr<TInteractiveCommand> ACommand,
                               bool IsRecovery, TZorvComponent *ATargetCom);
-    ~TInteractiveCommandWorker();
+    ~TInteractiveCommandWorker() override;
     TInteractiveCommandWorker(const TInteractiveCommandWorker &) = delete;
     TInteractiveCommandWorker &operator=(const TInteractiveCommandWorker &) = delete;
 
     TInteractiveCommand *Command() const { return FCommand.get(); }
     TZorvComponent *TargetCom() const { return FTargetCom; }
     TInteractiveWorkStateType State() const { return FState; }
-    const QList<TZorvFloatAni *> &Items() const { return FAniItems; }
+    /** The animations of the current run, as the parser gave them. */
+    const QList<TZvAniPlan> &Items() const { return FAniItems; }
+    /** Animations of the current run still playing. */
+    int PlayingCount() const { return int(FPlaying.size()); }
     TZorvInteractiveCmdParser *Parser() const { return FParser.get(); }
     /** The delay is still being waited for. */
     bool IsDelayPending() const { return FDelayPending; }
@@ -48,18 +56,18 @@ public:
 private:
     void PlayAnimations();
     void RunDirect();
-    void AniFinished(TZorvFloatAni *AAni);
+    void AniFinished(quint64 AId, bool IsByTerminate) override;
     void Report(bool IsByTerminate);
-    void Guarded(const std::function<void()> &AProc);
+    template <typename F>
+    void Guarded(F &&AProc);
 
     TInteractiveTargetWorker *FOwner;
     std::shared_ptr<TInteractiveCommand> FCommand;
     QPointer<TZorvComponent> FTargetCom;
     std::unique_ptr<TZorvInteractiveCmdParser> FParser;
-    QList<TZorvFloatAni *> FAniItems;
-    std::vector<std::unique_ptr<TZorvFloatAni>> FOwnedAnis;
+    QList<TZvAniPlan> FAniItems;
+    QVarLengthArray<quint64, 4> FPlaying;
     TInteractiveWorkStateType FState = wsNone;
-    int FItemFinishCount = 0;
     bool FDelayPending = false;
     quint64 FDelayTicket = 0;
     std::shared_ptr<char> FAlive = std::make_shared<char>();
@@ -98,6 +106,8 @@ private:
     TInteractiveWorkStateType FState = wsNone;
     bool FTargetItemsTerminating = false;
     bool FRecovering = false;
+    /** The component this run drives, counted busy with the manager while it runs. */
+    const TZorvComponent *FBusyCom = nullptr;
 };
 
 /** One started behaviour: its targets one after another or all at once. */
@@ -139,6 +149,7 @@ private:
     int FItemFinishCount = 0;
     bool FTargetItemsTerminating = false;
     bool FFailing = false;
+    const TZorvComponent *FBusyCom = nullptr;
 };
 
 /**
@@ -178,6 +189,8 @@ public:
 
     /** Replaces the clock of the 10 ms start and the command delays; an empty one restores the timer call. */
     void SetScheduler(TInteractionScheduler AScheduler);
+    /** A worker's run begins (+1) or ends (-1) driving @p ACom: the busy test counts, never walks the workers. */
+    void MarkBusy(const TZorvComponent *ACom, int ADelta);
     void Schedule(int AMs, std::function<void()> AProc) const { FScheduler(AMs, std::move(AProc)); }
 
 private:
@@ -190,6 +203,9 @@ private:
     std::vector<std::unique_ptr<TInteractiveWorker>> FLive;
     QList<std::function<void()>> FExtraFinishProcs;
     std::vector<std::unique_ptr<TInteractiveWorker>> FTrash;
+    /** Some live worker has finished since the last sweep into the trash pool. */
+    bool FHasIdle = false;
+    QHash<const TZorvComponent *, int> FBusy;
     TInteractionScheduler FScheduler;
     std::shared_ptr<char> FAlive = std::make_shared<char>();
 };

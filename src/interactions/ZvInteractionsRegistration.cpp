@@ -1,5 +1,6 @@
 #include "ZvInteractionsRegistration.h"
 
+#include "FrameCmdParams.h"
 #include "UZorvInteractiveCmdParse.h"
 #include "UZorvInteractiveWorker.h"
 
@@ -14,6 +15,7 @@ TInteractiveManager &TheInteractiveManager()
 void ZvRegisterInteractions()
 {
     RegisterInteractiveCmdParsers();
+    RegisterInteractiveCmdFrames();
     TInteractiveManager &manager = TheInteractiveManager();
     if (TZorvServices::Get<IInteractiveManager>() != &manager)
         TZorvServices::RegisterService(&manager);

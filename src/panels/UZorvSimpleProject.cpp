@@ -1,5 +1,7 @@
 #include "UZorvSimpleProject.h"
 
+#include "UZorvProjectTree.h"
+
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
 #include <document/UDocumentParams.h>
@@ -157,8 +159,11 @@ void TZorvSimpleProjectTree::AddChildren(TZorvAbstractNode *ANode, TZorvTreeView
             if (page->IsLastOpen() && !(team && (page->IsDeleted() || page->IsParentDeleted())))
                 SetSelected(item);
         }
-        if (stampLocks)
+        if (stampLocks) {
             c->SetLockInfoIsMine();
+            // The row was drawn before the stamp; it shows the lock it now has.
+            item->ChangeItemLockInfo();
+        }
         AddChildren(c, item);
         item->setExpanded(c->IsExpanded());
         if (team && c->IsDeleted()) {
@@ -327,8 +332,20 @@ void TZorvSimpleProjectTree::UpdatePageItemIndex()
     TZorvDocument *doc = FProjectManager->Document();
     if (!doc)
         return;
+    if (FWrittenDocument == doc && FWrittenRows == RowsGeneration()
+        && FWrittenShape == TZorvAbstractNode::ShapeGeneration()) {
+        // Nothing moved since the last write-back: the order stands, leaves stay
+        // collapsed, and only the rows with children can have changed state.
+        for (const auto &e : std::as_const(FExpandable))
+            e.second->SetIsExpanded(e.first->isExpanded());
+        return;
+    }
+    FWrittenDocument = nullptr;
+    FExpandable.clear();
     doc->SuspendNotification();
     try {
+        // Rows with children are walked; a leaf is settled from its parent's
+        // loop (never expanded, no order), so each row is read from Qt once.
         QList<TZorvTreeViewItem *> stack;
         for (int i = topLevelItemCount() - 1; i >= 0; --i)
             if (TZorvTreeViewItem *t = TopItem(i))
@@ -340,14 +357,25 @@ void TZorvSimpleProjectTree::UpdatePageItemIndex()
             if (!node)
                 continue;
             const int n = item->childCount();
-            // A row without children is never expanded; asking Qt costs a model lookup.
-            node->SetIsExpanded(n > 0 && item->isExpanded());
+            if (n == 0) {
+                node->SetIsExpanded(false);
+                continue;
+            }
+            node->SetIsExpanded(item->isExpanded());
+            FExpandable.append({item, node});
             // Most saves change nothing: the rows are compared with the list in place,
             // and a list is built only where they differ.
             const QList<TZorvAbstractNode *> &now = node->AllNodeItems();
             bool same = now.size() == n;
-            for (int k = 0; same && k < n; ++k)
-                same = item->ChildItem(k)->DataSource() == now.at(k);
+            for (int k = 0; k < n; ++k) {
+                auto *c = static_cast<TZorvTreeViewItem *>(item->child(k));
+                TZorvAbstractNode *cn = c->DataSource();
+                same = same && cn == now.at(k);
+                if (c->childCount() > 0)
+                    stack.append(c);
+                else if (cn)
+                    cn->SetIsExpanded(false);
+            }
             if (!same) {
                 order.clear();
                 for (int k = 0; k < n; ++k)
@@ -357,14 +385,16 @@ void TZorvSimpleProjectTree::UpdatePageItemIndex()
                 // place after the ordered ones rather than leaving the project.
                 node->SetChildOrder(order, [this](TZorvAbstractNode *c) { return !FindTreeViewItem(c); });
             }
-            for (int k = n - 1; k >= 0; --k)
-                stack.append(item->ChildItem(k));
         }
     } catch (...) {
+        FExpandable.clear();
         doc->RestartNotification();
         throw;
     }
     doc->RestartNotification();
+    FWrittenDocument = doc;
+    FWrittenRows = RowsGeneration();
+    FWrittenShape = TZorvAbstractNode::ShapeGeneration();
 }
 
 void TZorvSimpleProjectTree::UpdateLastOpenPage()
@@ -434,7 +464,7 @@ int TZorvSimpleProjectTree::GetSelectedModuleWithoutChildCount()
 std::shared_ptr<IProjectDisplay> TZorvPanelsDisplayFactory::CreateProjectDisplay(QObject *AParent,
                                                                                 TProjectManager *AManager)
 {
-    auto *tree = new TZorvSimpleProjectTree(qobject_cast<QWidget *>(AParent), AManager);
+    auto *tree = new TZorvProjectTree(qobject_cast<QWidget *>(AParent), AManager);
     if (AParent && !tree->parent())
         QObject::connect(AParent, &QObject::destroyed, tree, [tree] { delete tree; });
     QPointer<TZorvSimpleProjectTree> guard(tree);

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class TZorvDocument;
 class TZorvPage;
 
 enum TTreeClickType { tctClick = 0x1, tctDoubleClick = 0x2 };
@@ -51,6 +52,13 @@ public:
                                               const std::function<void(TZorvTreeViewItem *)> &ACreated, int AIndex);
     virtual void DoLockImageClick(TZorvTreeViewItem *AItem) { (void)AItem; }
     void DoOpenPage() override;
+    /** Rows made between these count their pages once, at the outermost end. */
+    void BeginItemBatch() { ++FCreateDepth; }
+    void EndItemBatch()
+    {
+        if (--FCreateDepth == 0)
+            RecountPages();
+    }
 
     // ---- IProjectDisplay -----------------------------------------------------------
     bool CanExecuteAction(TProjectAction) override { return false; }
@@ -98,6 +106,13 @@ private:
     TTreeClickTypes FClickTypes = TTreeClickTypes(tctClick) | tctDoubleClick;
     bool FIsAssociationManagerStatus = true;
     QList<TProjectAction> FAskedActions;
+    /** What the last write-back saw: while neither the rows nor the document's
+     *  child lists changed since, only the expanded states need writing, and
+     *  only rows with children can be expanded. */
+    quint64 FWrittenRows = 0;
+    quint64 FWrittenShape = 0;
+    TZorvDocument *FWrittenDocument = nullptr;
+    QList<QPair<TZorvTreeViewItem *, TZorvAbstractNode *>> FExpandable;
     int FCreateDepth = 0;
 };
 
@@ -106,7 +121,7 @@ class TZorvPanelsDisplayFactory : public IProjectDisplayFactory
 {
 public:
     std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *AManager) override;
-    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *, TProjectManager *) override { return nullptr; }
+    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *AParent, TProjectManager *AManager) override;
 };
 
 /** The one factory of the program (lives as long as the process). */

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -484,6 +485,14 @@ TZorvTreeView::TZorvTreeView(QWidget *AParent) : QTreeWidget(AParent)
     FEdit->hide();
     FEdit->installEventFilter(this);
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { ReconcileSelection(); });
+    // Any change of rows, wherever it comes from, makes the row shape new.
+    QAbstractItemModel *m = model();
+    auto bump = [this] { ++FRowsGeneration; };
+    connect(m, &QAbstractItemModel::rowsInserted, this, bump);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, bump);
+    connect(m, &QAbstractItemModel::rowsMoved, this, bump);
+    connect(m, &QAbstractItemModel::layoutChanged, this, bump);
+    connect(m, &QAbstractItemModel::modelReset, this, bump);
     connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *i) {
         if (i->type() == TZorvTreeViewItem::ItemTypeId)
             static_cast<TZorvTreeViewItem *>(i)->ChangeItemStatus();
@@ -663,6 +672,7 @@ void TZorvTreeView::RecountPages()
 
 void TZorvTreeView::NodeBound(TZorvTreeViewItem *AItem, TZorvAbstractNode *AOld, TZorvAbstractNode *ANew)
 {
+    ++FRowsGeneration;
     if (AOld && FItemByNode.value(AOld) == AItem)
         FItemByNode.remove(AOld);
     if (ANew)
@@ -726,7 +736,7 @@ void TZorvTreeView::ItemGone(TZorvTreeViewItem *AItem)
 
 void TZorvTreeView::ReconcileSelection()
 {
-    if (FDestroying)
+    if (FDestroying || FSelectingBatch)
         return;
     const QList<QTreeWidgetItem *> sel = selectedItems();
     QList<TZorvTreeViewItem *> gone;
@@ -738,12 +748,15 @@ void TZorvTreeView::ReconcileSelection()
         if (i->IsEditStatus())
             i->SetIsEditStatus(false);
     }
+    QSet<TZorvTreeViewItem *> known(FMultiSelected.cbegin(), FMultiSelected.cend());
     for (QTreeWidgetItem *q : sel) {
         if (q->type() != TZorvTreeViewItem::ItemTypeId)
             continue;
         auto *i = static_cast<TZorvTreeViewItem *>(q);
-        if (!FMultiSelected.contains(i))
+        if (!known.contains(i)) {
+            known.insert(i);
             FMultiSelected.append(i);
+        }
     }
     if (FSelected && !FSelected->isSelected())
         FSelected = FMultiSelected.isEmpty() ? nullptr : FMultiSelected.last();
@@ -791,9 +804,24 @@ void TZorvTreeView::SelectItems(const QList<TZorvTreeViewItem *> &AList)
         const QList<TZorvTreeViewItem *> list = AList;
         ClearSelection();
         FMultiSelectMode = true;
-        for (TZorvTreeViewItem *i : list)
-            SetItemSelectedState(i, true);
-        SetSelected(list.first());
+        // One selection change for the whole list, and the list kept in its order.
+        QItemSelection range;
+        QList<TZorvTreeViewItem *> chosen;
+        QSet<TZorvTreeViewItem *> seen;
+        for (TZorvTreeViewItem *i : list) {
+            if (!i || i->treeWidget() != this || seen.contains(i))
+                continue;
+            seen.insert(i);
+            chosen.append(i);
+            const QModelIndex idx = indexFromItem(i);
+            range.select(idx, idx);
+        }
+        FSelectingBatch = true;
+        selectionModel()->select(range, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        FSelectingBatch = false;
+        FMultiSelected = chosen;
+        if (!chosen.isEmpty())
+            SetSelected(chosen.first());
         FMultiSelectMode = false;
     }
     viewport()->update();
@@ -850,17 +878,16 @@ void TZorvTreeView::RestoreMultiSelected(TZorvTreeViewItem *AParent, const QList
 
 void TZorvTreeView::SortItemsByIndex(QList<TZorvTreeViewItem *> &AList, bool IsAscending)
 {
-    // A selection sort keeps equal indexes in their order.
-    for (int i = 0; i < AList.size(); ++i) {
-        int best = i;
-        for (int j = i + 1; j < AList.size(); ++j) {
-            const int a = AList[j]->SiblingIndex(), b = AList[best]->SiblingIndex();
-            if (IsAscending ? a < b : a > b)
-                best = j;
-        }
-        if (best != i)
-            AList.move(best, i);
-    }
+    // Each index is asked once; a stable sort keeps equal indexes in their order.
+    QList<QPair<int, TZorvTreeViewItem *>> keyed;
+    keyed.reserve(AList.size());
+    for (TZorvTreeViewItem *i : std::as_const(AList))
+        keyed.append({i->SiblingIndex(), i});
+    std::stable_sort(keyed.begin(), keyed.end(), [IsAscending](const auto &A, const auto &B) {
+        return IsAscending ? A.first < B.first : A.first > B.first;
+    });
+    for (int k = 0; k < keyed.size(); ++k)
+        AList[k] = keyed[k].second;
 }
 
 TZorvTreeViewItem *TZorvTreeView::EndSelected(bool ATop) const
@@ -1013,6 +1040,16 @@ void TZorvTreeView::SetOpenItem(TZorvTreeViewItem *AItem)
         AItem->SetIsOpenItem(true);
         DoOpenPage();
     }
+}
+
+void TZorvTreeView::ForgetOpenItem()
+{
+    if (!FOpenItem)
+        return;
+    FOpenItem->SetIsOpenItem(false);
+    if (FOpenItem->FIsEditStatus)
+        FOpenItem->ShowEditor(false);
+    FOpenItem = nullptr;
 }
 
 void TZorvTreeView::DoOpenPage()
@@ -1307,8 +1344,15 @@ void TZorvTreeView::MoveSelection(bool AUp)
 {
     if (!FSelected)
         return;
-    if (FMultiSelectMode && FOldSelected && FMultiSelected.size() > 1)
-        FSelected = AUp ? EndSelected(true) : EndSelected(false);
+    // The range keeps its anchor (the item a plain click or key selected) and
+    // moves its other end, so Shift with Up and Down grows the range and shrinks
+    // it again. A selection made with Ctrl has no anchor inside it: its far end
+    // becomes one and the moving end starts at the near end.
+    const bool anchored = FRangeAnchor && FRangeAnchor->isSelected() && FMultiSelected.contains(FRangeAnchor);
+    if (FMultiSelectMode && FMultiSelected.size() > 1 && !anchored) {
+        FRangeAnchor = EndSelected(!AUp);
+        FSelected = EndSelected(AUp);
+    }
     FOldSelected = false;
     TZorvTreeViewItem *next = VisibleNeighbour(FSelected, AUp);
     if (!next)
@@ -1321,10 +1365,8 @@ void TZorvTreeView::MoveSelection(bool AUp)
     }
     if (!CanSelectItem(next) && !next->isSelected())
         return;
-    if (AUp)
-        FRangeAnchor = next->isSelected() ? EndSelected(false) : EndSelected(true);
-    else
-        FRangeAnchor = next->isSelected() ? EndSelected(true) : EndSelected(false);
+    if (!FRangeAnchor || !FMultiSelected.contains(FRangeAnchor))
+        FRangeAnchor = FSelected;
     SelectRange(FRangeAnchor, next);
     scrollToItem(next);
 }

@@ -199,6 +199,9 @@ public:
     int PageCountOf(TZorvTreeViewItem *AItem) const;
     /** Counts the pages under every module once, bottom-up, and refreshes their titles. */
     void RecountPages();
+    /** Raised by every change of rows (added, removed, moved, re-sorted, rebound to
+     *  another node); equal values mean the rows still have the same shape. */
+    quint64 RowsGeneration() const { return FRowsGeneration; }
 
     // ---- selection ---------------------------------------------------------------
     TZorvTreeViewItem *Selected() const { return FSelected; }
@@ -352,6 +355,8 @@ private:
     std::map<TItemLockType, QImage> FLockBmps;
     std::map<TTreeIconType, QImage> FIconBmps;
     QHash<TZorvAbstractNode *, TZorvTreeViewItem *> FItemByNode;
+    quint64 FRowsGeneration = 0;
+    bool FSelectingBatch = false;
     TMultiSelectionMode FMultiSelectionMode = MtSameParent;
     bool FMultiSelect = true;
     bool FMultiSelectMode = false;
@@ -394,6 +399,10 @@ private:
     QPointF FSlidePointer;
     bool FHasSlidePointer = false;
 protected:
+    /** The row a command targets (a right click sets it). */
+    void SetCurrentClickItem(TZorvTreeViewItem *AItem) { FCurrentClickItem = AItem; }
+    /** The open row goes away with its page: no history entry is made for it. */
+    void ForgetOpenItem();
     /** While set (building), adding children leaves the expanded state alone. */
     void SetSuppressExpandRule(bool AValue) { FSuppressExpandRule = AValue; }
 };

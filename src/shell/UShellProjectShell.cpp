@@ -1,8 +1,7 @@
 #include "UShellProjectShell.h"
 
+#include "FormMain.h"
 #include "UHistoryProjectManager.h"
-
-#include <QFileDialog>
 
 void TShellProjectShell::AddProject(const QString &AFilename)
 {
@@ -11,5 +10,5 @@ void TShellProjectShell::AddProject(const QString &AFilename)
 
 QString TShellProjectShell::AskSaveFileName(const QString &AProposedName)
 {
-    return QFileDialog::getSaveFileName(FParent, QString(), AProposedName, QStringLiteral("*.zv"));
+    return ShellFileDialogs().AskSaveProjectFileName(FParent, AProposedName);
 }

@@ -8,6 +8,7 @@
 #include <document/UZorvInteractiveCommandFactory.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPagesDesktop.h>
+#include <document/UZorvPropConsts.h>
 
 #include <typeinfo>
 
@@ -17,6 +18,7 @@ namespace {
 // program: made before the first test, whichever it is.
 const bool GInteractiveCommands = zvtest::AddWarmUp([] { InteractiveCommandFactory(); });
 const bool GEnumTexts = zvtest::AddWarmUp([] { RegisterDocumentEnumTexts(); });
+const bool GPropMap = zvtest::AddWarmUp([] { TPropMap::GetItems(); });
 
 // Tests that open projects use the plain factory; those that need another
 // put it back when they end.

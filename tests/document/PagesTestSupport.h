@@ -14,6 +14,7 @@
 #include <foundation/UZorvAlert.h>
 
 #include "ScriptedAlerts.h"
+#include "TestProjectEvents.h"
 
 #include <QList>
 #include <QString>
@@ -56,7 +57,7 @@ public:
 };
 
 /** The editor: records page changes as "OnlySave:<title>" / "Reload:<title>". */
-class TRecordingEvents : public IProjectEvents
+class TRecordingEvents : public TTestProjectEvents
 {
 public:
     void DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode) override
@@ -66,10 +67,6 @@ public:
                                                                                          : QStringLiteral("Other:"))
                      + title;
     }
-    bool DoProjectBeforeSaveAs(const QString &) override { return true; }
-    void DoProjectAfterSaveAs(const QString &) override {}
-    void DoProjectMasterMouseEvent(QObject *, TMasterMouseEvent) override {}
-    void DoProjectCreateMasterEvent(TZorvMasterPage *) override {}
     void DoProjectPageEvent(TZorvAbstractNode *ANode, TZorvPageEvent APageEvent) override
     {
         if (APageEvent == evtAddPage) {
@@ -78,13 +75,6 @@ public:
                 OnAddPage(ANode);
         }
     }
-    void DoProjectSaveEvent(TProjectSaveEvent, TProjectSaveStorageType) override {}
-    void DoProjectBuildPageThumbEvent() override {}
-    void DoProjectModifiedChangeEvent() override {}
-    void DoProjectCloseEvent() override {}
-    void DoProjectReloadEvent() override {}
-    void DoProjectClearCurrentPageEvent() override {}
-    void DoProjectCreateImagePageEvent(TZorvPage *, const QString &) override {}
 
     QStringList Calls;
     QStringList AddedPages;

@@ -611,14 +611,19 @@ TEST_F(ProjectManagerTest, OpenFailuresShowTheirTextAndLeaveNothingOpen)
         QByteArray Content; // empty: no file is written
         bool ReadOnly;
         QString Expected; // the start of the text shown
+        bool Whole = false; // Expected is the whole text: nothing of the platform's English follows
+    };
+    const auto ReadError = [this](const char *AName, TZorvMessageID AReason) {
+        return MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") +
+               FormatMsg(AReason, {QDir::toNativeSeparators(Path(QString::fromLatin1(AName)))});
     };
     const QList<Case> Cases = {
         {"text.zv", "this is no zip archive", false, MessageTable[msgProjectFileFormatInvalid]},
         {"noindex.zv", NoIndex, false, MessageTable[msgProjectFileFormatInvalid]},
         {"half.zv", Good.left(Good.size() / 2), false, MessageTable[msgProjectFileFormatInvalid]},
         {"readonly.zv", Good, true, MessageTable[msgProjectReadErrorByReadonly]},
-        {"missing.zv", QByteArray(), false, MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n")},
-        {"folder.zv", QByteArray(), false, MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n")},
+        {"missing.zv", QByteArray(), false, ReadError("missing.zv", msgProjectFileNotFound), true},
+        {"folder.zv", QByteArray(), false, ReadError("folder.zv", msgFileIsFolder), true},
     };
     for (const Case &C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -637,6 +642,8 @@ TEST_F(ProjectManagerTest, OpenFailuresShowTheirTextAndLeaveNothingOpen)
         const QStringList Alerts = GAlert->Alerts();
         ASSERT_EQ(Alerts.size(), 1);
         EXPECT_TRUE(Alerts[0].startsWith(QStringLiteral("Alert:") + C.Expected)) << Alerts[0].toStdString();
+        if (C.Whole)
+            EXPECT_EQ(Alerts[0], QStringLiteral("Alert:") + C.Expected);
         EXPECT_EQ(Events.Calls.value(0), QStringLiteral("Clear"));
         EXPECT_TRUE(Shell.History.isEmpty());
         if (!C.Content.isEmpty()) {

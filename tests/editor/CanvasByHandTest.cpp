@@ -2,19 +2,16 @@
 // (as the program shows it), mouse and keys sent to the real view, and what
 // the user would see read from the scene afterwards.
 
+#include "PageWorkerFixture.h"
 #include "TestSupport.h"
 
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
-#include <components/ZvComponentsRegistration.h>
-#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
-#include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPageDocument_new.h>
-#include <document/UZorvPageFactory.h>
 #include <document/UZorvPages.h>
 #include <editor/ULinkBarList.h>
 #include <editor/ULinkDragButtons.h>
@@ -38,17 +35,12 @@ namespace {
 
 const QString kMasterID = QStringLiteral("C1000000-0000-4000-8000-0000000000A1");
 
+/** A control with its properties (AInner) and further attributes (AAttrs, each with a leading blank). */
 QString Control(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW, int AH,
                 const QString &AInner = QString(), const QString &AAttrs = QString())
 {
-    return QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="%6" h="%7"%8><controlProperties>%9</controlProperties></control>)")
-        .arg(AID, AType)
-        .arg(AZ)
-        .arg(AX)
-        .arg(AY)
-        .arg(AW)
-        .arg(AH)
-        .arg(AAttrs, AInner);
+    return pagexml::ControlWith(AID, AType, AZ, AX, AY, AW, AH,
+                                QStringLiteral("<controlProperties>%1</controlProperties>").arg(AInner), AAttrs);
 }
 
 QString Text(const char *AText)
@@ -56,21 +48,14 @@ QString Text(const char *AText)
     return QStringLiteral("<textSet><text>%1</text></textSet>").arg(QLatin1String(AText));
 }
 
-class CanvasByHandTest : public ::testing::Test
+class CanvasByHandTest : public WebPageFixture
 {
 protected:
+    CanvasByHandTest() : WebPageFixture(QStringLiteral("Home")) {}
+
     void SetUp() override
     {
-        FOldProjectType = CurrentProjectType;
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        ZvRegisterKinds();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("Home"));
-        Page->PageDocument()->SetPageSize(QSize(800, 600));
+        WebPageFixture::SetUp();
         Page->PageDocument()->SetBackgroundColor(0xFFFFFFFF);
         Other = Doc->AddPage(Doc->MainModule(), QStringLiteral("About"));
         // A header master as a project holds it: one group of a label and a picture, 360 x 60.
@@ -86,20 +71,13 @@ protected:
     void TearDown() override
     {
         Window.reset();
-        Doc.reset();
-        ReleaseFactoryInstance();
-        CurrentProjectType = FOldProjectType;
+        WebPageFixture::TearDown();
     }
 
     /** The page with these controls, shown in a work area on screen as the program shows it. */
     void Show(const QString &AControls)
     {
-        pugi::xml_node controls = Page->PageDocument()->ControlsData();
-        pugi::xml_document frag;
-        const QByteArray b = AControls.toUtf8();
-        frag.load_buffer(b.constData(), size_t(b.size()));
-        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
-            controls.append_copy(c);
+        SetControls(AControls);
         // The program's window: the work area in the middle, the page loaded before it is shown.
         Window = std::make_unique<QMainWindow>();
         Window->resize(1280, 800);
@@ -170,9 +148,6 @@ protected:
         return r;
     }
 
-    TZorvProjectType FOldProjectType = ptPersonalProject;
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
     TZorvPage *Other = nullptr;
     QString MasterID;
     std::unique_ptr<QMainWindow> Window;

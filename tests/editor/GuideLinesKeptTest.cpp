@@ -3,18 +3,12 @@
 // save (while the page is shown or after leaving it) writes them into the
 // project file.
 
-#include "ProjectShellStubs.h"
+#include "EditorProjectFixture.h"
 #include "ScriptedAlerts.h"
 
-#include <components/ZvComponentsRegistration.h>
-#include <kinds/ZvKindsRegistration.h>
-#include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
-#include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvPageDocument_new.h>
-#include <document/UZorvPageFactory.h>
 #include <document/UZorvPages.h>
-#include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UZorvaneOptions.h>
@@ -30,26 +24,14 @@
 namespace {
 
 /** The window's answer to the project's save events: the shown page is written first. */
-class TWindowEvents : public IProjectEvents
+class TWindowEvents : public TTestProjectEvents
 {
 public:
-    void DoProjectPageChangeEvent(TZorvPage *, TPageChangeMode) override {}
     void DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType AType) override
     {
         if (AEvent == evtBeforeSave)
             ZvWriteShownPageBeforeSave(Container, AType == sstCloseProject);
     }
-    bool DoProjectBeforeSaveAs(const QString &) override { return true; }
-    void DoProjectAfterSaveAs(const QString &) override {}
-    void DoProjectMasterMouseEvent(QObject *, TMasterMouseEvent) override {}
-    void DoProjectCreateMasterEvent(TZorvMasterPage *) override {}
-    void DoProjectPageEvent(TZorvAbstractNode *, TZorvPageEvent) override {}
-    void DoProjectBuildPageThumbEvent() override {}
-    void DoProjectModifiedChangeEvent() override {}
-    void DoProjectCloseEvent() override {}
-    void DoProjectReloadEvent() override {}
-    void DoProjectClearCurrentPageEvent() override {}
-    void DoProjectCreateImagePageEvent(TZorvPage *, const QString &) override {}
 
     TZorvPageWorkContainer *Container = nullptr;
 };
@@ -59,7 +41,7 @@ struct TLine {
     float Value;
 };
 
-class GuideLinesKept : public ::testing::Test
+class GuideLinesKept : public ProjectManagerFixture
 {
 protected:
     void SetUp() override
@@ -68,22 +50,12 @@ protected:
         FOldShow = opt.IsShowGuideLines;
         FOldLastShow = opt.IsLastShowGuideLines;
         FOldRuler = opt.IsShowRuler;
-        FOldProjectType = CurrentProjectType;
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        ZvRegisterKinds();
-        CurrentProjectType = ptPersonalProject;
-        PM = std::make_unique<TProjectManager>();
-        PM->SetDisplayFactory(&Displays);
-        PM->SetShell(&Shell);
-        PM->Events().RegisterEvents(&Events);
+        SetUpManager(&Events);
     }
     void TearDown() override
     {
         CloseWindow();
-        PM.reset();
-        ReleaseFactoryInstance();
-        CurrentProjectType = FOldProjectType;
+        ProjectManagerFixture::TearDown();
         TWorkerData &opt = *GetAppOption()->Worker();
         opt.IsShowGuideLines = FOldShow;
         opt.IsLastShowGuideLines = FOldLastShow;
@@ -159,16 +131,11 @@ protected:
     }
 
     QTemporaryDir Dir;
-    QObject Parent, MasterParent;
-    TTestProjectDisplays Displays;
-    TTestProjectShell Shell;
     TWindowEvents Events;
     zvtest::TScriptedAlerts Boxes;
-    std::unique_ptr<TProjectManager> PM;
     std::unique_ptr<QMainWindow> Window;
     TZorvPageWorkContainer *Container = nullptr;
     bool FOldShow = false, FOldLastShow = false, FOldRuler = false;
-    TZorvProjectType FOldProjectType = ptPersonalProject;
 };
 
 TEST_F(GuideLinesKept, DraggedLinesSurviveAPageSwitchASaveAndReopening)

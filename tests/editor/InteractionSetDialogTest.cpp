@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "PageWorkerFixture.h"
 
+#include <EnglishMessageTexts.h>
 #include <ScriptedAlerts.h>
 #include <editor/FormInteractionSet.h>
 #include <editor/UInteractiveTargetComSelector.h>
@@ -47,34 +48,7 @@ int CommandCount(TInteractiveEntry *AEntry, const QString &AEvent, const QString
     return t ? t->CommandItems.Count() : 0;
 }
 
-/** The English texts for the time of a test (the built-in table, read as the program reads it). */
-struct EnglishTexts
-{
-    QStringList Saved = MessageTable.Strings();
-    EnglishTexts()
-    {
-        QFile f(QStringLiteral(":/language/LANGUAGE_ENGLISH"));
-        if (!f.open(QIODevice::ReadOnly))
-            return;
-        const QString all = QString::fromUtf16(reinterpret_cast<const char16_t *>(f.readAll().constData() + 2),
-                                               qsizetype(f.size() / 2 - 1));
-        QStringList texts = Saved;
-        for (const QString &line : all.split(QStringLiteral("\r\n"))) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq <= 0)
-                continue;
-            if (auto id = MessageIDFromKey(line.left(eq)); id && int(*id) < texts.size())
-                texts[int(*id)] = line.mid(eq + 1);
-        }
-        MessageTable.Assign(texts);
-        InteractiveCommandFactory().Rebuild();
-    }
-    ~EnglishTexts()
-    {
-        MessageTable.Assign(Saved);
-        InteractiveCommandFactory().Rebuild();
-    }
-};
+using EnglishTexts = TEnglishMessageTexts;
 
 /** Keeps the remembered choices of the options as they were. */
 struct RememberedChoicesGuard

@@ -1,8 +1,9 @@
+#include "PageWorkerFixture.h"
 #include "TestSupport.h"
+
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
 #include <components/ZvComponentsRegistration.h>
-#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -24,48 +25,23 @@ namespace {
 
 QString Control(const QString &AID, int AZ, int AX, int AY, const QString &AExtra = QString())
 {
-    return QStringLiteral(R"(<control controlID="%1" controlTypeID="Button" zOrder="%2" x="%3" y="%4" w="40" h="30">%5</control>)")
-        .arg(AID)
-        .arg(AZ)
-        .arg(AX)
-        .arg(AY)
-        .arg(AExtra);
+    return pagexml::ControlWith(AID, QStringLiteral("Button"), AZ, AX, AY, 40, 30, AExtra);
 }
 
-class MasterTest : public ::testing::Test
+class MasterTest : public PageWorkerFixture
 {
 protected:
+    MasterTest() : PageWorkerFixture(QSize(1000, 800)) {}
+
     void SetUp() override
     {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        ZvRegisterKinds();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(800, 600));
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->resize(1000, 800);
-        Worker->SetDocument(Doc.get());
+        PageWorkerFixture::SetUp();
         QString controls;
         for (int i = 0; i < 6; ++i)
             controls += Control(QStringLiteral("C%1").arg(i), i, 10 + 50 * i, 20 + 10 * i);
-        pugi::xml_node data = Page->PageDocument()->ControlsData();
-        pugi::xml_document frag;
-        const QByteArray b = controls.toUtf8();
-        frag.load_buffer(b.constData(), size_t(b.size()));
-        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
-            data.append_copy(c);
-        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        LoadWith(controls);
     }
-    void TearDown() override
-    {
-        Worker.reset();
-        Doc.reset();
-        ReleaseFactoryInstance();
-    }
+    /** Exactly those top-level components selected, in the page's order. */
     void Select(const QStringList &AIDs)
     {
         TZorvGroup *root = Worker->RootGroup();
@@ -75,10 +51,6 @@ protected:
                 root->AddComToSelItems(c);
     }
     int MasterPages() const { return int(Doc->MasterModule()->AllNodeItems().size()); }
-
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
-    std::unique_ptr<TZorvPageWorker> Worker;
 };
 
 TEST_F(MasterTest, MasteringZOrders134OfSixPutsTheInstanceAtIndex2)

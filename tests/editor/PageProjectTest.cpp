@@ -1,11 +1,10 @@
 #include <editor/UZorvPageWorker.h>
 
-#include "ProjectShellStubs.h"
+#include "EditorProjectFixture.h"
 #include "ScriptedAlerts.h"
 
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
-#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -20,9 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using TDisplays = TTestProjectDisplays;
-using TShell = TTestProjectShell;
 
 /** The editor's listener as the main window will forward it: page events go to the canvas. */
 class TForwarder : public IProjectSimpleEvents
@@ -41,25 +37,14 @@ public:
     std::function<void(TPageChangeMode)> OnEvent;
 };
 
-class PageProjectTest : public ::testing::Test
+class PageProjectTest : public ProjectManagerFixture
 {
 protected:
-    void SetUp() override
-    {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        ZvRegisterKinds();
-        CurrentProjectType = ptPersonalProject;
-        PM = std::make_unique<TProjectManager>();
-        PM->SetDisplayFactory(&Displays);
-        PM->SetShell(&Shell);
-        PM->Events().RegisterEvents(&Forward);
-    }
+    void SetUp() override { SetUpManager(&Forward); }
     void TearDown() override
     {
         Worker.reset();
-        PM.reset();
-        ReleaseFactoryInstance();
+        ProjectManagerFixture::TearDown();
     }
     void NewWorker()
     {
@@ -71,12 +56,8 @@ protected:
     QStringList TopIDs() const { return Worker->RootGroup()->ChildIDs(); }
 
     QTemporaryDir Dir;
-    QObject Parent, MasterParent;
-    TDisplays Displays;
-    TShell Shell;
     TForwarder Forward;
     zvtest::TScriptedAlerts Boxes;
-    std::unique_ptr<TProjectManager> PM;
     std::unique_ptr<TZorvPageWorker> Worker;
 };
 

@@ -22,14 +22,7 @@ namespace {
 QString Control(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW = 40, int AH = 30,
                 const QString &AInner = QString())
 {
-    return QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="%6" h="%7">%8</control>)")
-        .arg(AID, AType)
-        .arg(AZ)
-        .arg(AX)
-        .arg(AY)
-        .arg(AW)
-        .arg(AH)
-        .arg(AInner);
+    return pagexml::ControlWith(AID, AType, AZ, AX, AY, AW, AH, AInner);
 }
 
 class PageWorkerClipboardTest : public PageWorkerFixture

@@ -1,28 +1,63 @@
 #pragma once
 
-// A page worker on a one-page web project (800 x 600), shared by the page
-// worker's test suites.
+// A one-page web project (800 x 600), and a page worker on it, shared by the
+// page worker's test suites.
 
 #include <editor/UZorvPageWorker.h>
 
 #include <components/UZorvGroup.h>
-#include <components/ZvComponentsRegistration.h>
-#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
-#include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvPageDocument_new.h>
-#include <document/UZorvPageFactory.h>
 #include <document/UZorvPages.h>
 #include <foundation/UXmlNodeHelper.h>
 
+#include "EditorProjectFixture.h"
 #include "PageXmlHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
-class PageWorkerFixture : public ::testing::Test
+/** A one-page web project (800 x 600) in memory, its page not shown anywhere. */
+class WebPageFixture : public EditorProjectFixture
+{
+protected:
+    explicit WebPageFixture(QString APageTitle = QStringLiteral("P")) : FPageTitle(std::move(APageTitle)) {}
+
+    void SetUp() override
+    {
+        EditorProjectFixture::SetUp();
+        Doc = std::make_unique<TZorvDocument>();
+        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
+        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
+        Page = Doc->AddPage(Doc->MainModule(), FPageTitle);
+        Page->PageDocument()->SetPageSize(QSize(800, 600));
+    }
+    void TearDown() override
+    {
+        Doc.reset();
+        EditorProjectFixture::TearDown();
+    }
+
+    /** AControls (control elements) become the page's only components. */
+    void SetControls(const QString &AControls)
+    {
+        pugi::xml_node controls = Page->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pagexml::AppendControls(controls, AControls);
+    }
+
+    std::unique_ptr<TZorvDocument> Doc;
+    TZorvPage *Page = nullptr;
+
+private:
+    QString FPageTitle;
+};
+
+/** A page worker (not shown) on the web project's page. */
+class PageWorkerFixture : public WebPageFixture
 {
 protected:
     /** AViewSize: the worker's widget size. */
@@ -30,16 +65,7 @@ protected:
 
     void SetUp() override
     {
-        FOldProjectType = CurrentProjectType;
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        ZvRegisterKinds();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(800, 600);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(800, 600));
+        WebPageFixture::SetUp();
         Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
         Worker->resize(FViewSize);
         Worker->SetDocument(Doc.get());
@@ -47,9 +73,7 @@ protected:
     void TearDown() override
     {
         Worker.reset();
-        Doc.reset();
-        ReleaseFactoryInstance();
-        CurrentProjectType = FOldProjectType;
+        WebPageFixture::TearDown();
     }
 
     /** Puts AControls (control elements) into the page and loads it. */
@@ -57,16 +81,6 @@ protected:
     {
         SetControls(AControls);
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
-    }
-    void SetControls(const QString &AControls)
-    {
-        pugi::xml_node controls = Page->PageDocument()->ControlsData();
-        XmlClearNode(controls);
-        pugi::xml_document frag;
-        const QByteArray b = AControls.toUtf8();
-        frag.load_buffer(b.constData(), size_t(b.size()));
-        for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
-            controls.append_copy(c);
     }
 
     /** The component of that ID anywhere on the page. */
@@ -103,11 +117,8 @@ protected:
         return pagexml::NodeXml(controls);
     }
 
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
     std::unique_ptr<TZorvPageWorker> Worker;
 
 private:
     QSize FViewSize;
-    TZorvProjectType FOldProjectType = ptPersonalProject;
 };

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <QByteArray>
 #include <QString>
 
 #include <algorithm>
@@ -36,21 +37,40 @@ inline QString NodeXml(pugi::xml_node ANode)
     return QString::fromStdString(out.str());
 }
 
+/** Adds the control elements of AControls (XML text) to the controls node. */
+inline void AppendControls(pugi::xml_node AControlsNode, const QString &AControls)
+{
+    pugi::xml_document frag;
+    const QByteArray b = AControls.toUtf8();
+    frag.load_buffer(b.constData(), size_t(b.size()));
+    for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
+        AControlsNode.append_copy(c);
+}
+
+/** One control element of the given size holding AInner; AAttrs (each with a
+ *  leading blank) are further attributes. */
+inline QString ControlWith(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW, int AH,
+                           const QString &AInner, const QString &AAttrs = QString())
+{
+    return QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="%6" h="%7"%8>%9</control>)")
+        .arg(AID, AType)
+        .arg(AZ)
+        .arg(AX)
+        .arg(AY)
+        .arg(AW)
+        .arg(AH)
+        .arg(AAttrs, AInner);
+}
+
 /** One control element of the given size; AChildren (elements) make it a group. */
 inline QString SizedControl(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW, int AH,
                             const QString &AChildren = QString())
 {
-    QString xml = QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" zOrder="%3" x="%4" y="%5" w="%6" h="%7">)")
-                      .arg(AID, AType)
-                      .arg(AZ)
-                      .arg(AX)
-                      .arg(AY)
-                      .arg(AW)
-                      .arg(AH);
-    if (!AChildren.isEmpty())
-        xml += QStringLiteral("<controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors></controlProperties>")
-                   .arg(AChildren);
-    return xml + QStringLiteral("</control>");
+    return ControlWith(AID, AType, AZ, AX, AY, AW, AH,
+                       AChildren.isEmpty() ? QString()
+                                           : QStringLiteral("<controlProperties><groupChildrenDescriptors>%1"
+                                                            "</groupChildrenDescriptors></controlProperties>")
+                                                 .arg(AChildren));
 }
 
 /** One control element, 40 x 30; AChildren (elements) make it a group. */

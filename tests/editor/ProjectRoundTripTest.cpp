@@ -98,7 +98,7 @@ public:
  * save the shown page is written into its page document; a page change goes to
  * the canvas; closing or reopening the project empties it.
  */
-class TEditorEvents : public IProjectEvents
+class TEditorEvents : public TTestProjectEvents
 {
 public:
     void DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode) override
@@ -120,16 +120,6 @@ public:
         if (Worker)
             Worker->Clear(false, true);
     }
-    bool DoProjectBeforeSaveAs(const QString &) override { return true; }
-    void DoProjectAfterSaveAs(const QString &) override {}
-    void DoProjectMasterMouseEvent(QObject *, TMasterMouseEvent) override {}
-    void DoProjectCreateMasterEvent(TZorvMasterPage *) override {}
-    void DoProjectPageEvent(TZorvAbstractNode *, TZorvPageEvent) override {}
-    void DoProjectBuildPageThumbEvent() override {}
-    void DoProjectModifiedChangeEvent() override {}
-    void DoProjectCloseEvent() override {}
-    void DoProjectReloadEvent() override {}
-    void DoProjectCreateImagePageEvent(TZorvPage *, const QString &) override {}
 
     TZorvPageWorker *Worker = nullptr;
     QStringList Log;

@@ -3,6 +3,8 @@
 // The project manager's display factory and shell as the editor's tests need
 // them: plain project displays, no master display, and a save name the test sets.
 
+#include "TestProjectEvents.h"
+
 #include <document/UZorvProjectManager.h>
 
 #include <memory>
@@ -25,3 +27,4 @@ public:
     /** The file name a save asks for; empty cancels. */
     QString Answer;
 };
+

@@ -43,7 +43,7 @@ public:
 };
 
 /** The text editor as a service of the form: it lies over the canvas and takes its own clicks. */
-class TServiceInputer : public TTextInputerForTest, public IServiceBase
+class TServiceInputer : public TTextInputerForTest
 {
 public:
     bool IsOpenOverCanvas() const override { return true; }
@@ -64,11 +64,11 @@ protected:
         OldGrid = W->IsSnapToGrid;
         W->IsSnapAlign = false;
         W->IsSnapToGrid = false;
-        TZorvServices::RegisterService(&Inputer);
+        SetWorkerTextInputer(*Worker, &Inputer);
     }
     void TearDown() override
     {
-        TZorvServices::UnRegisterService(&Inputer);
+        SetWorkerTextInputer(*Worker, nullptr);
         GetAppOption()->Worker()->IsSnapAlign = OldAlign;
         GetAppOption()->Worker()->IsSnapToGrid = OldGrid;
         PageWorkerFixture::TearDown();

@@ -14,9 +14,11 @@
 #include <foundation/UZorvLanguage.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -71,6 +73,7 @@ TEST(StartupMessages, UnopenableProjectBoxIsLabelledInEnglishAndChinese)
     QTemporaryDir dir;
     const QString notProject = dir.filePath(QStringLiteral("notes.zv"));
     const QString truncated = dir.filePath(QStringLiteral("truncated.zv"));
+    const QString missing = dir.filePath(QStringLiteral("gone/missing.zv"));
     {
         QFile f(notProject);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -84,7 +87,7 @@ TEST(StartupMessages, UnopenableProjectBoxIsLabelledInEnglishAndChinese)
         ASSERT_TRUE(languages.LoadDefaultLanguage());
         for (const char *lang : {"English", "Chinese"}) {
             ASSERT_TRUE(languages.SwitchLanguage(QString::fromLatin1(lang)));
-            for (const QString &file : {notProject, truncated}) {
+            for (const QString &file : {notProject, truncated, missing}) {
                 SCOPED_TRACE(std::string(lang) + " " + file.toStdString());
                 TShownBox box;
                 ReadBoxWhenShown(box);
@@ -99,6 +102,11 @@ TEST(StartupMessages, UnopenableProjectBoxIsLabelledInEnglishAndChinese)
                 if (QLatin1String(lang) == QLatin1String("Chinese")) {
                     EXPECT_TRUE(HasHan(box.Title + box.Text)) << box.Text.toStdString();
                     EXPECT_TRUE(HasHan(box.Buttons[0])) << box.Buttons[0].toStdString();
+                    // Fully translated: apart from the file's own name, not one English word.
+                    QString words = box.Title + box.Text + box.Buttons[0];
+                    words.remove(QDir::toNativeSeparators(file));
+                    EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+                        << box.Text.toStdString();
                 } else {
                     EXPECT_FALSE(HasHan(box.Title + box.Text + box.Buttons[0])) << box.Text.toStdString();
                 }
@@ -113,4 +121,38 @@ TEST(StartupMessages, UnopenableProjectBoxIsLabelledInEnglishAndChinese)
     TAlert::SetDisplay(savedDisplay);
     MessageTable.Assign(savedTexts);
     TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TLanguageChangedMessage>());
+}
+
+TEST(StartupMessages, BeforeAnyLanguageABoxShowsTheIdentifiersInsteadOfNothing)
+{
+    const QStringList savedTexts = MessageTable.Strings();
+    TControlsAlertDisplay display;
+    IAlertDisplay *savedDisplay = TAlert::SetDisplay(&display);
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
+    // A table without a text is the state of a program that has not loaded its language yet.
+    MessageTable.Assign(QStringList(ZorvMessageCount));
+    ASSERT_FALSE(MessageTable.Loaded());
+
+    QTemporaryDir dir;
+    const QString notProject = dir.filePath(QStringLiteral("notes.zv"));
+    {
+        QFile f(notProject);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hello, not a project");
+    }
+    TShownBox box;
+    ReadBoxWhenShown(box);
+    {
+        TProjectManager manager;
+        EXPECT_FALSE(manager.OpenProject(nullptr, nullptr, notProject, false));
+    }
+    EXPECT_TRUE(box.Shown);
+    EXPECT_EQ(box.Title, GetMessageKey(msgPrompt));
+    EXPECT_TRUE(box.Text.startsWith(GetMessageKey(msgProjectFileFormatInvalid))) << box.Text.toStdString();
+    EXPECT_EQ(box.Buttons, QStringList{GetMessageKey(msgOK)});
+
+    ReleaseFactoryInstance();
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    TAlert::SetDisplay(savedDisplay);
+    MessageTable.Assign(savedTexts);
 }

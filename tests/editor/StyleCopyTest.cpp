@@ -3,6 +3,7 @@
 
 #include "StyleCopyTestKinds.h"
 
+#include <document/UZorvPropConsts.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,25 +84,18 @@ TEST_F(StyleCopyTest, NothingToDoGivesNoStep)
     EXPECT_EQ(other->FIconColor, 0xFF0000FFu);
 }
 
-TEST(StyleNames, TheBuiltInListAndItsCaseRule)
+TEST(StyleNames, ThePropertyMapDecidesInAnyCase)
 {
-    EXPECT_EQ(BuiltInStylePropNames().size(), 131);
+    int flagged = 0;
+    for (const TPropMapEntry *e : TPropMap::GetItems()) {
+        EXPECT_EQ(IsStyleCopyProperty(e->Name), e->IsSupportStyleCopy) << e->Name.toStdString();
+        flagged += IsStyleCopyProperty(e->Name);
+    }
+    EXPECT_EQ(flagged, 131);
     EXPECT_TRUE(IsStyleCopyProperty("textcolor"));
-    for (const char *notStyle : {"Caption", "Text", "X", "Width", "IsShow", "RemarkText", "LinkEvent"})
+    EXPECT_TRUE(IsStyleCopyProperty("GAP"));
+    for (const char *notStyle : {"Caption", "Text", "X", "Width", "IsShow", "RemarkText", "LinkEvent", "NoSuch"})
         EXPECT_FALSE(IsStyleCopyProperty(QLatin1String(notStyle))) << notStyle;
-}
-
-TEST(StyleNames, ARegisteredQueryDecides)
-{
-    struct TOnlyColor : IStylePropertyQuery
-    {
-        bool GetIsSupportStyleCopy(const QString &n) const override { return n == "Color"; }
-    } query;
-    TZorvServices::RegisterService(&query);
-    const bool text = IsStyleCopyProperty("TextColor"), color = IsStyleCopyProperty("Color");
-    TZorvServices::UnRegisterService(&query);
-    EXPECT_FALSE(text);
-    EXPECT_TRUE(color);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "EditorProjectFixture.h"
+#include "PageXmlHelpers.h"
 #include "TestSupport.h"
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
@@ -10,7 +12,6 @@
 
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
-#include <kinds/ZvKindsRegistration.h>
 #include <controls/UAppCustomCursor.h>
 #include <controls/UAppRes.h>
 #include <controls/URootUI.h>
@@ -117,23 +118,14 @@ TEST(RulerTicks, ZeroPercentStepDrawsNothing)
 }
 
 /** A page of APageSize shown in a work area of AAreaSize, rulers on. */
-class WorkAreaTest : public ::testing::Test
+class WorkAreaTest : public EditorProjectFixture
 {
 protected:
-    void SetUp() override
-    {
-        FOldProjectType = CurrentProjectType;
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        ZvRegisterKinds();
-        CurrentProjectType = ptPersonalProject;
-    }
     void TearDown() override
     {
         Container.reset();
         Doc.reset();
-        ReleaseFactoryInstance();
-        CurrentProjectType = FOldProjectType;
+        EditorProjectFixture::TearDown();
         RootUI().Manager()->SetStopMainMouseWheel(false);
     }
 
@@ -145,14 +137,7 @@ protected:
         Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
         Page->PageDocument()->SetPageSize(APageSize);
         Page->PageDocument()->SetBackgroundColor(0xFFFFFFFF);
-        if (!AControls.isEmpty()) {
-            pugi::xml_node controls = Page->PageDocument()->ControlsData();
-            pugi::xml_document frag;
-            const QByteArray b = AControls.toUtf8();
-            frag.load_buffer(b.constData(), size_t(b.size()));
-            for (pugi::xml_node c = frag.first_child(); c; c = c.next_sibling())
-                controls.append_copy(c);
-        }
+        pagexml::AppendControls(Page->PageDocument()->ControlsData(), AControls);
         Container = std::make_unique<TZorvPageWorkContainer>();
         Container->resize(AAreaSize);
         Worker = new TZorvPageWorker(Doc->ProjectParam().Params, Container.get());
@@ -187,7 +172,6 @@ protected:
         QApplication::sendEvent(vp, &e);
     }
 
-    TZorvProjectType FOldProjectType = ptPersonalProject;
     std::unique_ptr<TZorvDocument> Doc;
     TZorvPage *Page = nullptr;
     std::unique_ptr<TZorvPageWorkContainer> Container;

@@ -228,6 +228,38 @@ TEST(MessageIDs, KeysAndTable)
     EXPECT_EQ(ZvFormat("Importing the %dth image %s", {7}), QStringLiteral("Importing the 7th image %s"));
 }
 
+TEST(MessageIDs, WithoutALanguageALookupGivesTheKeyAndALoadedTableItsOwnTexts)
+{
+    const QStringList saved = MessageTable.Strings();
+    struct Case
+    {
+        const char *Name;
+        QStringList Texts;
+        bool Loaded;
+        QString OK, ActivityTips; // what a lookup gives
+        bool HasOK;
+    };
+    QStringList partial(ZorvMessageCount);
+    partial[msgOK] = QStringLiteral("确定"); // every other text empty, as a text that is empty on purpose
+    const Case cases[] = {
+        {"no language", QStringList(ZorvMessageCount), false, QStringLiteral("OK"), QStringLiteral("ActivityTips"), false},
+        {"a language", partial, true, QStringLiteral("确定"), QString(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        MessageTable.Assign(c.Texts);
+        EXPECT_EQ(MessageTable.Loaded(), c.Loaded);
+        EXPECT_EQ(MessageTable[msgOK], c.OK);
+        EXPECT_EQ(MessageTable[msgActivityTips], c.ActivityTips);
+        EXPECT_EQ(MessageTable.HasText(msgOK), c.HasOK);
+        EXPECT_FALSE(MessageTable.HasText(msgActivityTips));
+        // The texts as assigned come back, so a saved table is put back as it was.
+        EXPECT_EQ(MessageTable.Strings(), c.Texts);
+        EXPECT_EQ(FormatMsg(msgFileIsBeingUsed, {"a.zv"}), c.Loaded ? QString() : QStringLiteral("FileIsBeingUsed"));
+    }
+    MessageTable.Assign(saved);
+}
+
 // ---- list, config and loader ------------------------------------------------------------
 
 TEST_F(LanguageFixture, ListFromFile)

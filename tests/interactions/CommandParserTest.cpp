@@ -36,11 +36,10 @@ class CommandParserTest : public InteractionFixture
 {
 protected:
     std::unique_ptr<TZorvInteractiveCmdParser> Parser;
-    QList<TZorvFloatAni *> Anis;
+    QList<TZvAniPlan> Anis;
 
     void TearDown() override
     {
-        qDeleteAll(Anis);
         Anis.clear();
         Parser.reset();
         InteractionFixture::TearDown();
@@ -49,7 +48,6 @@ protected:
     /** Parses @p ACmd for @p ATarget with the registered player of the command. */
     TParsed Parse(TInteractiveCommand *ACmd, TZorvComponent *ATarget, bool IsRecovery = false)
     {
-        qDeleteAll(Anis);
         Anis.clear();
         const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(ACmd->CmdName);
         EXPECT_TRUE(bool(cls.Create)) << qPrintable(ACmd->CmdName);
@@ -63,9 +61,9 @@ protected:
         r.HasDirect = bool(Parser->DirectProc);
         r.HasBegin = bool(Parser->AniBeginProc);
         r.HasEnd = bool(Parser->AniEndProc);
-        for (TZorvFloatAni *a : std::as_const(Anis)) {
-            auto *p = qobject_cast<TZvPropertyAni *>(a);
-            r.Anis.append({p->PropertyName(), p->StartFloat, p->StopFloat, p->StartFromCurrent, p->DurationSec()});
+        for (const TZvAniPlan &a : std::as_const(Anis)) {
+            EXPECT_EQ(a.Target, ATarget);
+            r.Anis.append({a.PropertyName(), a.StartFloat, a.StopFloat, a.StartFromCurrent, a.DurationSec});
         }
         return r;
     }
@@ -75,10 +73,8 @@ protected:
         if (Parser->IsNeedAniWork()) {
             if (Parser->AniBeginProc)
                 Parser->AniBeginProc();
-            for (TZorvFloatAni *a : std::as_const(Anis)) {
-                auto *p = qobject_cast<TZvPropertyAni *>(a);
-                WriteAniProp(p->Target(), p->Property(), p->StopFloat);
-            }
+            for (const TZvAniPlan &a : std::as_const(Anis))
+                WriteAniProp(a.Target, a.Property, a.StopFloat);
             if (Parser->AniEndProc)
                 Parser->AniEndProc();
         } else if (Parser->DirectProc) {

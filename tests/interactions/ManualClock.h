@@ -68,6 +68,9 @@ public:
         };
     }
     qint64 Now() const { return FNow; }
+    /** Each step lets Qt deliver what is queued (animations start from a queued
+     *  call); off while an event loop of the code under test runs the clock. */
+    bool ProcessEvents = true;
     int Pending() const { return int(FQueue.size()); }
     void Advance(int AMs)
     {
@@ -88,7 +91,8 @@ public:
             proc();
         }
         // Qt starts new animations from a queued call.
-        QCoreApplication::processEvents();
+        if (ProcessEvents)
+            QCoreApplication::processEvents();
     }
 
 private:

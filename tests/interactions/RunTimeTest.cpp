@@ -3,6 +3,11 @@
 
 #include "InteractionTestSupport.h"
 
+#include <foundation/HalvikLogger.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <document/UZorvInteractiveCommandFactory.h>
 #include <foundation/UZorvServices.h>
 #include <interactions/UZorvInteractiveAni.h>
@@ -195,10 +200,14 @@ TEST_F(RunTimeTest, ADurationOfZeroPlaysOneMillisecond)
     ASSERT_EQ(Manager->LiveWorkers().size(), 1u);
     const auto &cmd = Manager->LiveWorkers()[0]->Items()[0]->Items()[0];
     ASSERT_EQ(cmd->Items().size(), 2);
-    auto *ani = qobject_cast<TZvPropertyAni *>(cmd->Items()[0]);
-    EXPECT_DOUBLE_EQ(ani->DurationSec(), 0.001);
-    EXPECT_EQ(ani->duration(), 1);
-    Clock->Advance(2);
+    const TZvAniPlan &ani = cmd->Items()[0];
+    EXPECT_DOUBLE_EQ(ani.DurationSec, 0.001);
+    EXPECT_EQ(ani.DurationMs(), 1);
+    EXPECT_EQ(cmd->PlayingCount(), 2);
+    Clock->Advance(1);
+    EXPECT_FLOAT_EQ(target->X(), 40);
+    EXPECT_EQ(cmd->PlayingCount(), 0);
+    Clock->Advance(1);
     EXPECT_FLOAT_EQ(target->X(), 40);
     EXPECT_EQ(Finishes, QList<bool>({false}));
 }
@@ -273,12 +282,24 @@ TEST_F(RunTimeTest, ACommandWithoutAPlayerIsSkippedAndTheRunEndsNormally)
 
 TEST_F(RunTimeTest, APopupCommandOnAPlainComponentEndsTheRunCleanly)
 {
+    // The log goes to a private file for this test and back afterwards.
+    const QString oldLog = CurrentLogFileName();
+    QTemporaryDir logDir;
+    ASSERT_TRUE(logDir.isValid());
+    const QString log = logDir.filePath(QStringLiteral("log.txt"));
+    InitLogFile(log);
     TTestBox *source = Box(QStringLiteral("S"));
     TTestBox *target = Box(QStringLiteral("T"), QRectF(0, 0, 10, 10));
     Wire(source, target, emParallel,
          {{"Move", {{"ByX", 100}, {"AniDuration", 1000}}}, {"Popup State Change", {{"AniInterpolation", 0}}}});
     Fire(source);
     Clock->Advance(10);
+    InitLogFile(oldLog);
+    QFile logFile(log);
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(logFile.readAll())
+                    .contains(QStringLiteral("Interaction stopped: This command''s target component must be a "
+                                             "TZorvPopupPanelBase type.")));
     EXPECT_FALSE(Manager->IsRunning());
     EXPECT_EQ(Finishes, QList<bool>({false}));
     EXPECT_FALSE(Manager->IsComBusy(target));
@@ -298,15 +319,15 @@ TEST_F(RunTimeTest, FinishedWorkersAreFreedAtTheNextStart)
     Wire(source, target, emParallel,
          {{"Move", {{"ByX", 1}, {"AniDuration", 0}}}, {"Set Text", Text("x", 0)}});
     const int workersBefore = TInteractiveWorker::LiveCount();
-    const int anisBefore = TZvPropertyAni::LiveCount();
+    const int anisBefore = TZvPropertyAni::LiveCount() + ZvPlayingAniCount();
     for (int i = 0; i < 20; ++i) {
         Fire(source);
         Clock->Advance(12);
     }
     EXPECT_EQ(Finishes.size(), 20);
-    // One behaviour, one target and two command workers of the last run; its two animations.
+    // One behaviour, one target and two command workers of the last run; its animations ended with it.
     EXPECT_EQ(TInteractiveWorker::LiveCount() - workersBefore, 4);
-    EXPECT_EQ(TZvPropertyAni::LiveCount() - anisBefore, 2);
+    EXPECT_EQ(TZvPropertyAni::LiveCount() + ZvPlayingAniCount() - anisBefore, 0);
     EXPECT_EQ(Manager->TrashCount(), 0);
 }
 
@@ -355,7 +376,25 @@ TEST_F(RunTimeTest, APropertyAnimationPlaysEveryStepAsQtsOwnAnimationWould)
         SCOPED_TRACE(QStringLiteral("easing %1 out %2 reverse %3 loop %4")
                          .arg(int(c.Easing)).arg(c.Out).arg(c.Reverse).arg(c.Loop).toStdString());
         TTestBox *box = Box(QStringLiteral("B%1").arg(n), QRectF(0, 0, 10, 10));
+        TTestBox *recordBox = Box(QStringLiteral("R%1").arg(n), QRectF(0, 0, 10, 10));
         TZvPropertyAni ani(box, QStringLiteral("Position.X"));
+        // The same animation as a command plays it: a record on the shared clock.
+        TZvAniPlan plan;
+        plan.Target = recordBox;
+        plan.Property = TZvAniProp::PositionX;
+        plan.DurationSec = 0.05;
+        plan.StartFloat = 10;
+        plan.StopFloat = 50;
+        plan.AutoReverse = c.Reverse;
+        plan.Loop = c.Loop;
+        plan.Interpolation = c.Easing;
+        plan.IsOut = c.Out;
+        struct TClient : IZvAniClient
+        {
+            int Reports = 0;
+            void AniFinished(quint64, bool IsByTerminate) override { Reports += IsByTerminate ? 100 : 1; }
+        } client;
+        quint64 record = 0;
         ani.SetDurationSec(0.05);
         ani.StartFloat = 10;
         ani.StopFloat = 50;
@@ -373,13 +412,20 @@ TEST_F(RunTimeTest, APropertyAnimationPlaysEveryStepAsQtsOwnAnimationWould)
         reference.setLoopCount(c.Loop ? -1 : 1);
         Manager->Schedule(0, [&] {
             ani.StartAni();
+            record = ZvPlayAni(plan, &client);
             reference.start();
         });
         for (int ms = 0; ms < 260; ms += 3) {
             Clock->Advance(3);
             ASSERT_FLOAT_EQ(box->X(), reference.currentValue().toFloat()) << "at " << ms + 3 << " ms";
             ASSERT_EQ(ani.state(), reference.state()) << "at " << ms + 3 << " ms";
+            ASSERT_FLOAT_EQ(recordBox->X(), reference.currentValue().toFloat()) << "record at " << ms + 3 << " ms";
+            ASSERT_EQ(client.Reports, reference.state() == QAbstractAnimation::Stopped ? 1 : 0)
+                << "record at " << ms + 3 << " ms";
         }
+        ASSERT_NE(record, 0u);
+        ZvCancelAni(record);
+        EXPECT_EQ(client.Reports, c.Loop ? 0 : 1) << "a cancelled record reports nothing";
         ani.stop();
         reference.stop();
         if (n++ == 0)

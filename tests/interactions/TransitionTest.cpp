@@ -7,8 +7,10 @@
 #include <interactions/UPreview.h>
 
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 using namespace itest;
 
@@ -141,6 +143,55 @@ TEST_F(TransitionTest, PlayBringsTheTargetInAndTheWaitingFormReturnsAtTheEnd)
     ticker.stop();
     EXPECT_EQ(current.pos(), QPoint(0, 0));
     EXPECT_EQ(target.pos(), QPoint(0, 0));
+}
+
+TEST_F(TransitionTest, TheWaitingFormTakesNoUserInputUntilItReturns)
+{
+    QWidget window;
+    window.resize(300, 200);
+    QWidget current(&window), target(&window);
+    current.resize(100, 200);
+    target.resize(100, 200);
+    // Beside the pages: the new one comes in from x 100 to 200.
+    QPushButton button(QStringLiteral("Next"), &window);
+    button.setGeometry(220, 10, 60, 30);
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    // A click reaches the program as the window system queues it, while the transition plays.
+    QWindow *handle = window.windowHandle();
+    const QPointF at = QPointF(button.geometry().center());
+    const QPointF global = QPointF(window.mapToGlobal(button.geometry().center()));
+    int clicksDuringWait = -1;
+    bool clicked = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!clicked) {
+            clicked = true;
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                handle, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                handle, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+        }
+        clicksDuringWait = clicks;
+        Clock->Advance(10);
+    });
+    ticker.start(0);
+    // Qt's own animation timer delivers no events when it fires; the manual clock
+    // leaves them to the waiting loop too.
+    Clock->ProcessEvents = false;
+    TAniUtil::Play(AmSlideLeft, &current, &target, true, 100);
+    Clock->ProcessEvents = true;
+    ticker.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(clicksDuringWait, 0);
+    EXPECT_EQ(clicks, 0) << "the click waits until the transition has played";
+    EXPECT_EQ(target.pos(), QPoint(0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 1) << "and then reaches the button";
 }
 
 TEST_F(TransitionTest, ThePickerOffersTheTypesInItsOrderAndSelectsByClick)

@@ -47,8 +47,17 @@ TEST_F(SimpleProjectTreeTest, TheLastOpenedPageOpensAgainUnlessItIsGone)
 TEST_F(SimpleProjectTreeTest, AProjectWithoutPagesAsksForASpecialPage)
 {
     Open(nullptr, false);
+    // The program's (editing) tree makes the page and opens it.
+    ASSERT_EQ(Doc()->GetAllPageCount(), 1);
     EXPECT_EQ(Tree()->AskedActions(), QList<TProjectAction>{paCreateSpecialPage});
-    EXPECT_EQ(Tree()->Selected(), Tree()->TopItem(0));
+    EXPECT_EQ(Events.Opened, QStringList{Doc()->GetFirstPage()->Title()});
+    // The navigating tree alone only asks.
+    Doc()->GetMainModule()->RemoveNode(Doc()->GetFirstPage(), true, false);
+    Events.Opened.clear();
+    TZorvSimpleProjectTree simple(nullptr, PM.get());
+    simple.LoadProject();
+    EXPECT_EQ(simple.AskedActions(), QList<TProjectAction>{paCreateSpecialPage});
+    EXPECT_EQ(simple.Selected(), simple.TopItem(0));
     EXPECT_TRUE(Events.Opened.isEmpty());
 }
 
@@ -174,6 +183,34 @@ TEST_F(SimpleProjectTreeTest, APartlyBuiltTreeStillSavesEveryPage)
     ASSERT_TRUE(PM->OpenProject(&Host, nullptr, file, false));
     ASSERT_NE(Doc()->FindPageByID(a1), nullptr);
     EXPECT_EQ(Children(Node("A")), (QStringList{"B", "a2", "a1"}));
+}
+
+TEST_F(SimpleProjectTreeTest, EveryWriteBackFollowsWhatChangedSinceTheLastOne)
+{
+    Open(Standard);
+    Tree()->UpdatePageItemIndex();
+    ASSERT_TRUE(Node("A")->IsExpanded());
+    // Nothing moved: a module collapsed in the tree is still written.
+    Item("A")->setExpanded(false);
+    Tree()->UpdatePageItemIndex();
+    EXPECT_FALSE(Node("A")->IsExpanded());
+    Item("A")->setExpanded(true);
+    // Rows moved in the tree: the order follows.
+    Item("A")->InsertChildItem(0, Item("A")->TakeChildItem(Item("a2")));
+    Tree()->UpdatePageItemIndex();
+    EXPECT_EQ(Children(Node("A")), (QStringList{"a2", "a1", "B"}));
+    EXPECT_TRUE(Node("A")->IsExpanded());
+    // The document's lists changed behind the tree: the tree's order is written again.
+    Node("A")->SetChildOrder({Node("B"), Node("a1"), Node("a2")}, nullptr);
+    Tree()->UpdatePageItemIndex();
+    EXPECT_EQ(Children(Node("A")), (QStringList{"a2", "a1", "B"}));
+    // A leaf flagged expanded by a document change is written collapsed.
+    Node("B")->SetIsExpanded(false);
+    Node("a1")->SetIsExpanded(true);
+    Doc()->AddPage(Node("E"), QStringLiteral("e1"));
+    Tree()->UpdatePageItemIndex();
+    EXPECT_FALSE(Node("a1")->IsExpanded());
+    EXPECT_TRUE(Node("B")->IsExpanded());
 }
 
 } // namespace

@@ -156,6 +156,8 @@ TEST_F(TreeDragTest, DropPlacesFollowThePointer)
         TZorvTreeViewItem *parent = c.Parent.isEmpty() ? Tree()->TopItem(0) : Item(c.Parent);
         EXPECT_EQ(ItemChildren(parent), c.Children) << c.Name;
         EXPECT_EQ(Tree()->MultiSelected().size(), c.Dragged.size()) << c.Name;
+        // The program's tree gives the document the drop at its end.
+        ExpectDocumentEqualsTree();
         Tree()->UpdatePageItemIndex();
         ExpectDocumentEqualsTree();
         PM->CloseProject();
@@ -218,6 +220,9 @@ TEST_F(TreeDragTest, TeamProjectsAskForTheDestinationsLock)
         TEnterprisePageLockInfo lock;
         lock.UserID = c.MineOnTarget ? 7 : 0;
         Node(c.Target)->SetLockEidtorInfo(lock);
+        TEnterprisePageLockInfo mine;
+        mine.UserID = 7; // only what the user holds can be dragged at all
+        Node(c.Dragged)->SetLockEidtorInfo(mine);
         Select({c.Dragged});
         PressAndMove(Item(c.Dragged), QPoint(0, 8));
         ASSERT_TRUE(Form.IsDragDrop()) << c.Name;
@@ -229,6 +234,12 @@ TEST_F(TreeDragTest, TeamProjectsAskForTheDestinationsLock)
         Mouse(QEvent::MouseButtonRelease, QPoint(-500, -500), Qt::NoButton);
         EXPECT_FALSE(Form.IsDragDrop()) << c.Name;
     }
+    // A page whose lock the user does not hold does not start a drag.
+    Node("a1")->SetLockEidtorInfo(TEnterprisePageLockInfo());
+    Select({"a1"});
+    PressAndMove(Item("a1"), QPoint(0, 8));
+    EXPECT_FALSE(Form.IsDragDrop());
+    Mouse(QEvent::MouseButtonRelease, QPoint(-500, -500), Qt::NoButton);
     CurrentProjectType = ptPersonalProject;
 }
 

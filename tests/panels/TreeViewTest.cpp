@@ -89,6 +89,8 @@ TEST_F(TreeViewTest, RenameNeedsTheOwnersConsentAndANonEmptyTitle)
 {
     Open(Standard);
     TZorvTreeViewItem *a2 = Item("a2");
+    a2->OnItemBeforeRename = nullptr; // the program's tree sets one on every row
+    a2->OnItemRename = nullptr;
     a2->SetIsEditStatus(true); // no handler: nothing
     EXPECT_FALSE(a2->IsEditStatus());
     EXPECT_FALSE(Tree()->RenameEditor()->isVisible());
@@ -294,6 +296,73 @@ TEST_F(TreeViewTest, LockIconsAndPlainTextHintsInATeamProject)
     EXPECT_EQ(clicked, QList<TZorvTreeViewItem *>{Item("a2")});
     EXPECT_EQ(Tree()->Selected(), nullptr);
     CurrentProjectType = ptPersonalProject;
+}
+
+TEST_F(TreeViewTest, ATeamProjectNotYetSynchronisedMarksEveryPageAsLockedByMe)
+{
+    zvtest::TTestAccount me;
+    RegisterAccountAccess(&me);
+    Open(Standard);
+    CurrentProjectType = ptTeamProject;
+    ASSERT_TRUE(Doc()->EnterpriseParams().SyncID.isEmpty());
+    TEnterprisePageLockInfo other;
+    other.UserID = 9;
+    Node("a2")->SetLockEidtorInfo(other);
+    Tree()->LoadProject();
+    for (const char *title : {"P1", "A", "a1", "a2", "b1", "E"}) {
+        SCOPED_TRACE(title);
+        EXPECT_EQ(Node(title)->LockEidtorInfo().UserID, 7);
+        EXPECT_TRUE(Node(title)->IsLockedEditor());
+        EXPECT_EQ(Item(title)->LockType(), ltLockMine);
+    }
+    // Once synchronised the locks are the server's: none is stamped.
+    Doc()->EnterpriseParams().SyncID = QStringLiteral("S1");
+    Node("a2")->SetLockEidtorInfo(other);
+    Tree()->LoadProject();
+    EXPECT_EQ(Node("a2")->LockEidtorInfo().UserID, 9);
+    EXPECT_EQ(Item("a2")->LockType(), ltLockOthers);
+    CurrentProjectType = ptPersonalProject;
+}
+
+TEST_F(TreeViewTest, ShiftWithUpAndDownGrowsAndShrinksTheRange)
+{
+    Open([](TZorvDocument *D) {
+        TZorvModule *m = D->AddModule(D->GetMainModule(), QStringLiteral("M"));
+        for (int i = 1; i <= 5; ++i)
+            D->AddPage(m, QStringLiteral("m%1").arg(i));
+        m->SetIsExpanded(true);
+    });
+    Tree()->SetMultiSelect(true);
+    QWidget *t = Tree();
+    auto selected = [&] {
+        QStringList r;
+        for (TZorvTreeViewItem *i : Tree()->MultiSelected())
+            r << i->DataSource()->Title();
+        r.sort();
+        return r;
+    };
+    Click(Item("m3"));
+    ASSERT_EQ(selected(), QStringList{"m3"});
+    struct TStep { Qt::Key Key; QStringList Expected; TZorvTreeViewItem *Selected; };
+    const QList<TStep> steps{
+        {Qt::Key_Down, {"m3", "m4"}, Item("m4")},       // grows down
+        {Qt::Key_Down, {"m3", "m4", "m5"}, Item("m5")},
+        {Qt::Key_Down, {"m3", "m4", "m5"}, Item("m5")}, // the end of the module: nothing
+        {Qt::Key_Up, {"m3", "m4"}, Item("m4")},         // shrinks back towards the start
+        {Qt::Key_Up, {"m3"}, Item("m3")},
+        {Qt::Key_Up, {"m2", "m3"}, Item("m2")},         // and grows past it upwards
+        {Qt::Key_Up, {"m1", "m2", "m3"}, Item("m1")},
+        {Qt::Key_Up, {"m1", "m2", "m3"}, Item("m1")},   // M is of another parent: refused
+        {Qt::Key_Down, {"m2", "m3"}, Item("m2")},       // shrinks from the top
+    };
+    for (const TStep &s : steps) {
+        QTest::keyClick(t, s.Key, Qt::ShiftModifier);
+        EXPECT_EQ(selected(), s.Expected);
+        EXPECT_EQ(Tree()->Selected(), s.Selected);
+    }
+    // Up without Shift leaves the range: one item again.
+    QTest::keyClick(t, Qt::Key_Up);
+    EXPECT_EQ(selected(), QStringList{"m1"});
 }
 
 TEST_F(TreeViewTest, VisibleAreaTellsWhereARowLies)

@@ -156,3 +156,31 @@ TEST_F(StartUpTest, AViewerPackageRedirectsTheFoldersAndLeavesTheInstancesAlone)
     ASSERT_EQ(plainLines.filter(QStringLiteral("viewer 0 ")).size(), 1) << plainLines.join('\n').toStdString();
     EXPECT_TRUE(plainLines.filter(QStringLiteral("viewer 0 "))[0].endsWith(QStringLiteral("instances 1")));
 }
+
+TEST_F(StartUpTest, AMissingCatalogueIsReportedThenToldAndEndsWithOne)
+{
+    int code = -1;
+    auto p = Start({}, Env({{"ZV_CHILD_MAIN", "1"}, {"ZV_CHILD_NO_CATALOGUE", "1"}}));
+    const QStringList lines = Finish(*p, &code);
+    EXPECT_EQ(code, 1);
+    const int report = int(lines.indexOf(QStringLiteral("report TFrm_Main.AppInit")));
+    // The start-up language of a fresh data folder tells it in its own words.
+    int alert = int(lines.indexOf(QStringLiteral("alert Zorvane initialization failed.")));
+    if (alert < 0)
+        alert = int(lines.indexOf(QStringLiteral("alert Zorvane初始化失败。")));
+    EXPECT_GE(report, 0) << lines.join('\n').toStdString();
+    EXPECT_GT(alert, report) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("window")));
+    // Nothing after the failure runs: no clean-up lines either.
+    EXPECT_FALSE(lines.contains(QStringLiteral("exit 0")));
+}
+
+TEST_F(StartUpTest, TheMainWindowStartsAndEndsNormally)
+{
+    int code = -1;
+    auto p = Start({}, Env({{"ZV_CHILD_MAIN", "1"}}));
+    const QStringList lines = Finish(*p, &code);
+    EXPECT_EQ(code, 0) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("window")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("exit 0")));
+}

@@ -11,7 +11,11 @@
 // Environment: ZV_CHILD_OPEN=PATH marks PATH open in this instance;
 // ZV_CHILD_NO_LANGUAGE=1 offers no language at all; ZV_CHILD_VIEWER=DIR makes
 // the program carry a viewer package whose project and folders lie in DIR;
-// ZV_CHILD_STOP=FILE ends the window once FILE exists (else after 100 ms).
+// ZV_CHILD_STOP=FILE ends the window once FILE exists (else after 100 ms);
+// ZV_CHILD_MAIN=1 makes the program's main window instead of the stand-in
+// ("report MODULE" when it reports a failure), ZV_CHILD_NO_CATALOGUE=1 gives
+// it no component catalogue.
+#include <shell/FormMain.h>
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
 
@@ -143,7 +147,18 @@ int main(int argc, char **argv)
     const QString viewer = qEnvironmentVariable("ZV_CHILD_VIEWER");
     if (!viewer.isEmpty())
         SetExportAppResource(std::make_shared<TFolderPackage>(viewer));
-    const int code = StartApplication(RunWindow);
+    if (qEnvironmentVariable("ZV_CHILD_NO_CATALOGUE") == QLatin1String("1"))
+        TFrm_Main::SetCatalogueLoader([] { return false; });
+    TFrm_Main::SetReportHook([](const QString &AModule) { Say(QStringLiteral("report ") + AModule); });
+    const bool mainWindow = qEnvironmentVariable("ZV_CHILD_MAIN") == QLatin1String("1");
+    const int code = StartApplication(mainWindow ? TMainWindowRunner([] {
+        TFrm_Main window;
+        window.show();
+        Say(QStringLiteral("window"));
+        QTimer::singleShot(100, &window, [&window] { window.close(); });
+        return QApplication::exec();
+    })
+                                                 : TMainWindowRunner(RunWindow));
     Say(QStringLiteral("lock-taken %1").arg(ApplicationLockTaken() ? 1 : 0));
     Say(QStringLiteral("exit %1").arg(code));
     return code;

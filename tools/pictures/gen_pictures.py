@@ -114,6 +114,11 @@ def plus(size=16, color=INK):
     return Pic(size).line(c, 3, c, size - 3, color).line(3, c, size - 3, c, color)
 
 
+def state_flag(color):
+    # The inspector row's mark: a small flag, coloured when the property holds per-state values.
+    return Pic(16).line(4.5, 2.5, 4.5, 14, color).path("M5.25,3 L12.5,5.5 L5.25,8.5 Z", color, 1.25, color)
+
+
 def delete_prop():
     return (Pic(16).path("M3,4.5 L13,4.5 M6.5,4.5 L6.5,2.75 L9.5,2.75 L9.5,4.5")
             .path("M4.25,4.5 L5,13.25 L11,13.25 L11.75,4.5").line(7, 7, 7, 11, MUTED).line(9, 7, 9, 11, MUTED))
@@ -429,6 +434,9 @@ PICTURES = {
     "tree_lock_mine": lambda: tree_lock("mine"),
     "tree_lock_others": lambda: tree_lock("others"),
     "tree_unlock": lambda: tree_lock("none"),
+    # inspector rows: per-state values stored or not
+    "state_flag": lambda: state_flag(ACCENT),
+    "state_flag_grey": lambda: state_flag(MUTED),
 }
 for _c in TREE_COLORS:
     PICTURES[f"tree_icon_{_c}"] = (lambda c: lambda: tree_page(c, False))(_c)

@@ -1,0 +1,288 @@
+#include "UZorvTextInputer.h"
+
+#include "UUndo.h"
+#include "UZorvPageWorker.h"
+#include "UZorvSelectFrame.h"
+#include "UZorvWorkArea.h"
+
+#include <components/UZorvComInterface.h>
+#include <components/UZorvTextComponent.h>
+#include <foundation/HalvikError.h>
+
+#include <QKeyEvent>
+#include <QMimeData>
+
+namespace {
+
+void TakeStyleFont(QWidget *AEditor)
+{
+    // Family and style follow the program's style; size is fixed for typing.
+    QFont F = AEditor->font();
+    F.setPixelSize(14);
+    AEditor->setFont(F);
+}
+
+/** Where a worker keeps its editors: a child object, so that the worker's
+ *  own editor goes with it even after it floated over the window. */
+class TTextInputerSlot : public QObject
+{
+public:
+    explicit TTextInputerSlot(QObject *AWorker) : QObject(AWorker) { setObjectName(QStringLiteral("TextInputerSlot")); }
+    ~TTextInputerSlot() override { delete Own.data(); }
+    QPointer<TZorvTextInputer> Own;
+    ITextInputer *Handed = nullptr;
+};
+
+TTextInputerSlot *SlotOf(TZorvPageWorker &AWorker, bool ACreate)
+{
+    auto *S = AWorker.findChild<TTextInputerSlot *>(QStringLiteral("TextInputerSlot"), Qt::FindDirectChildrenOnly);
+    if (!S && ACreate)
+        S = new TTextInputerSlot(&AWorker);
+    return S;
+}
+
+} // namespace
+
+ITextInputer *WorkerTextInputer(TZorvPageWorker &AWorker)
+{
+    if (AWorker.Status() == WsDestroy)
+        return nullptr;
+    TTextInputerSlot *S = SlotOf(AWorker, true);
+    if (S->Handed)
+        return S->Handed;
+    if (!S->Own)
+        S->Own = new TZorvTextInputer(&AWorker);
+    return S->Own.data();
+}
+
+void SetWorkerTextInputer(TZorvPageWorker &AWorker, ITextInputer *AInputer)
+{
+    SlotOf(AWorker, true)->Handed = AInputer;
+}
+
+void ReleaseWorkerTextInputer(TZorvPageWorker &AWorker)
+{
+    delete SlotOf(AWorker, false);
+}
+
+// ---- inner editors ----------------------------------------------------------------------------
+
+TEditInputer::TEditInputer(QWidget *AParent) : QLineEdit(AParent)
+{
+    setObjectName(QStringLiteral("editStyle"));
+    TakeStyleFont(this);
+}
+
+void TEditInputer::keyPressEvent(QKeyEvent *e)
+{
+    if (OnKey && OnKey(e))
+        return;
+    QLineEdit::keyPressEvent(e);
+}
+
+TMemoInputer::TMemoInputer(QWidget *AParent) : QPlainTextEdit(AParent)
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    TakeStyleFont(this);
+}
+
+int TMemoInputer::Room() const
+{
+    const QTextCursor C = textCursor();
+    const int Len = int(toPlainText().size()) - (C.selectionEnd() - C.selectionStart());
+    return MaxTypedLength - Len;
+}
+
+void TMemoInputer::keyPressEvent(QKeyEvent *e)
+{
+    if (OnKey && OnKey(e))
+        return;
+    const QString T = e->text();
+    const bool Types = !T.isEmpty() && (T.at(0).isPrint() || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
+    if (Types && Room() < int(T.size()))
+        return;
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void TMemoInputer::insertFromMimeData(const QMimeData *ASource)
+{
+    if (!ASource || !ASource->hasText())
+        return;
+    const int R = Room();
+    if (R <= 0)
+        return;
+    textCursor().insertText(ASource->text().left(R));
+}
+
+// ---- the inputer ------------------------------------------------------------------------------
+
+TZorvTextInputer::TZorvTextInputer(TZorvPageWorker *AWorker) : QWidget(AWorker), FWorker(AWorker)
+{
+    Q_ASSERT(AWorker);
+    setFocusPolicy(Qt::StrongFocus);
+    FEdit = new TEditInputer(this);
+    FMemo = new TMemoInputer(this);
+    FEdit->OnKey = [this](QKeyEvent *e) { return KeyDown(e); };
+    FMemo->OnKey = [this](QKeyEvent *e) { return KeyDown(e); };
+    FEdit->setFixedHeight(EditHeight);
+    FMemo->hide();
+    hide();
+}
+
+TZorvTextInputer::~TZorvTextInputer()
+{
+    // An editor going while open gives the worker its undo recording back
+    // (the worker frees it first thing as it goes).
+    if (isVisible() && FWorker->UndoManager())
+        FWorker->UndoManager()->SetEnable(true);
+}
+
+void TZorvTextInputer::SetMaster(TZorvComponent *AMaster)
+{
+    auto *T = dynamic_cast<IComTextInputer *>(AMaster);
+    if (AMaster && !T)
+        RaiseError(QStringLiteral("This Control must be support INeedTextInputerCom interface."));
+    if (FMaster)
+        disconnect(FMaster, nullptr, this, nullptr);
+    FMaster = AMaster;
+    FMasterText = T;
+    if (!T)
+        return;
+    // The master going while the editor is open hides it, writing nothing.
+    connect(AMaster, &QObject::destroyed, this, [this] {
+        FMaster = nullptr;
+        FMasterText = nullptr;
+        Hide();
+    });
+    FOldText = T->GetText();
+    FIsMemo = T->IsMultilineText();
+    FEdit->setVisible(!FIsMemo);
+    FMemo->setVisible(FIsMemo);
+    SetEditorText(FOldText);
+}
+
+void TZorvTextInputer::SetEditorText(const QString &AText)
+{
+    if (FIsMemo) {
+        FMemo->setPlainText(AText);
+    } else {
+        FEdit->setText(AText);
+        FEdit->selectAll();
+    }
+}
+
+QWidget *TZorvTextInputer::CurrentEditor() const
+{
+    return FIsMemo ? static_cast<QWidget *>(FMemo) : FEdit;
+}
+
+QString TZorvTextInputer::Text() const
+{
+    return FIsMemo ? FMemo->toPlainText() : FEdit->text();
+}
+
+void TZorvTextInputer::Popup(TZorvComponent *AMaster, QPointF AScenePos, const QString &AText)
+{
+    Q_UNUSED(AText); // read from the master itself, as SetMaster does
+    SetMaster(AMaster);
+    const QPointF P = MapWorkPoint(FWorker, AScenePos, TZorvCoordSpace::Scene, TZorvCoordSpace::Window);
+    PopupAt(QPoint(int(P.x()), int(P.y())));
+}
+
+void TZorvTextInputer::PopupAt(QPoint AFormPos)
+{
+    if (!FMasterText)
+        return;
+    QWidget *Form = FWorker->window();
+    // Over the whole window, above every other control there.
+    if (parentWidget() != Form && Form != this)
+        setParent(Form);
+    raise();
+    SetEditorText(FMasterText->GetText());
+    int H;
+    if (FIsMemo) {
+        auto *TC = qobject_cast<TZorvTextComponent *>(FMaster.data());
+        const bool Wrap = TC && !TC->IsParseText();
+        FMemo->setLineWrapMode(Wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        H = Form->frameGeometry().height() / 3;
+    } else {
+        H = FEdit->height();
+    }
+    const int ClientW = Form->width(), ClientH = Form->height();
+    const int W = ClientW < PreferredWidth ? ClientW : PreferredWidth;
+    int X = qMax(0, AFormPos.x()), Y = qMax(0, AFormPos.y());
+    if (X > ClientW - W)
+        X = ClientW - W;
+    if (Y > ClientH - H)
+        Y = ClientH - H;
+    QWidget *Cur = CurrentEditor();
+    Cur->setGeometry(0, 0, W, H);
+    setGeometry(X, Y, W, H);
+    show();
+    SetSelfFocus();
+    if (FIsMemo)
+        FMemo->selectAll();
+    else
+        FEdit->selectAll();
+    if (OnTextInputerVisibleChange)
+        OnTextInputerVisibleChange(this, true, -1);
+    // Nothing else on the page is recorded while the text is typed.
+    if (TUndoManager *U = FWorker->UndoManager())
+        U->SetEnable(false);
+}
+
+void TZorvTextInputer::Hide()
+{
+    if (TUndoManager *U = FWorker->UndoManager())
+        U->SetEnable(true);
+    if (!isVisible())
+        return;
+    hide();
+    if (TZorvSelectFrame *F = FWorker->SelectFrame(); F && F->isVisible()) {
+        FWorker->setFocus();
+        F->setFocus();
+    }
+}
+
+void TZorvTextInputer::AfterCommit(int ACloseResult)
+{
+    if (OnTextInputerVisibleChange)
+        OnTextInputerVisibleChange(this, false, ACloseResult);
+}
+
+bool TZorvTextInputer::IsOpenOverCanvas() const
+{
+    return parentWidget() == FWorker->window();
+}
+
+bool TZorvTextInputer::ContainsFormPoint(const QPoint &APos) const
+{
+    return isVisible() && geometry().contains(APos);
+}
+
+void TZorvTextInputer::Clear()
+{
+    if (FMaster)
+        disconnect(FMaster, nullptr, this, nullptr);
+    FMaster = nullptr;
+    FMasterText = nullptr;
+}
+
+void TZorvTextInputer::SetSelfFocus()
+{
+    CurrentEditor()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TZorvTextInputer::KeyDown(QKeyEvent *e)
+{
+    const bool Enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (Enter && !FIsMemo) {
+        HideTextInputer(*FWorker, *this, ticCommit);
+        return true;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        HideTextInputer(*FWorker, *this, ticDiscard);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,100 @@
+// The canvas's own in-place text editor: a one-line edit or a word-wrapped
+// memo floating over the window that holds the work area, at the text
+// position of the single selected text component. The page worker owns one;
+// Enter (one-line texts) commits and Escape discards through HideTextInputer,
+// so typed text reaches the page as one undo step under the team-lock check.
+#pragma once
+
+#include "UTextInput.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class TZorvPageWorker;
+class IComTextInputer;
+
+/** The one-line inner editor. */
+class TEditInputer : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TEditInputer(QWidget *AParent);
+    std::function<bool(QKeyEvent *)> OnKey;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+};
+
+/** The memo: typing stops at MaxTypedLength characters, while a longer text
+ *  given to it is shown and kept whole. */
+class TMemoInputer : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxTypedLength = 5120;
+    explicit TMemoInputer(QWidget *AParent);
+    std::function<bool(QKeyEvent *)> OnKey;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void insertFromMimeData(const QMimeData *ASource) override;
+
+private:
+    int Room() const;
+};
+
+class TZorvTextInputer : public QWidget, public ITextInputer
+{
+    Q_OBJECT
+public:
+    static constexpr int EditHeight = 22;
+    static constexpr int PreferredWidth = 500;
+
+    /** Owned by AWorker, which is its first parent. */
+    explicit TZorvTextInputer(TZorvPageWorker *AWorker);
+    ~TZorvTextInputer() override;
+
+    // --- ITextInputer ---------------------------------------------------
+    void Popup(TZorvComponent *AMaster, QPointF AScenePos, const QString &AText) override;
+    bool IsVisible() const override { return isVisible(); }
+    TZorvComponent *Master() const override { return FMaster; }
+    QString Text() const override;
+    void Hide() override;
+    bool IsOpenOverCanvas() const override;
+    bool ContainsFormPoint(const QPoint &APos) const override;
+    void AfterCommit(int ACloseResult) override;
+
+    /** Chooses the inner editor by the master's text; raises for a control
+     *  that takes no typed text. */
+    void SetMaster(TZorvComponent *AMaster);
+    /** Opens at a point of the window that holds the work area, kept inside it. */
+    void PopupAt(QPoint AFormPos);
+    /** Forgets the master without writing anything. */
+    void Clear();
+    void SetSelfFocus();
+
+    TEditInputer *Edit() const { return FEdit; }
+    TMemoInputer *Memo() const { return FMemo; }
+    QWidget *CurrentEditor() const;
+    bool IsMemo() const { return FIsMemo; }
+
+    /** Visible true with -1 on opening; Visible false with the close result
+     *  after a committed change only. */
+    std::function<void(QObject *Sender, bool Visible, int CloseResult)> OnTextInputerVisibleChange;
+
+private:
+    bool KeyDown(QKeyEvent *e);
+    void SetEditorText(const QString &AText);
+
+    TZorvPageWorker *FWorker;
+    TEditInputer *FEdit;
+    TMemoInputer *FMemo;
+    QPointer<TZorvComponent> FMaster;
+    IComTextInputer *FMasterText = nullptr;
+    bool FIsMemo = false;
+    QString FOldText;
+};

@@ -1,0 +1,1400 @@
+#include "FormMain.h"
+
+#include "UHistoryProjectManager.h"
+#include "UMainManager.h"
+#include "UShellProjectShell.h"
+#include "UStartApplication.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvComInput.h>
+#include <components/UZorvComFactory.h>
+#include <components/UZorvGroup.h>
+#include <controls/UZorvColorsManager.h>
+#include <controls/VaskAction.h>
+#include <controls/VaskDrawers.h>
+#include <controls/VaskListBox.h>
+#include <controls/ZvKeyCodes.h>
+#include <document/UZorvComModels.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
+#include <editor/ULinkDragManager.h>
+#include <editor/UPageWorkerRoutines.h>
+#include <editor/UUndo.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvSelectFrame.h>
+#include <document/UZorvPageDocument_new.h>
+#include <editor/UZorvWorkArea.h>
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikFonts.h>
+#include <foundation/HalvikHttpUtils.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/UAppStatus.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UMultiInstanceService.h>
+#include <foundation/UURLHelper.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvLoggers.h>
+#include <foundation/UZorvStrArrays.h>
+#include <foundation/UZorvaneOptions.h>
+#include <panels/UZorvSimpleProject.h>
+#include <platform/ZvMessaging.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+
+// ---- file dialogs ------------------------------------------------------------------
+
+namespace {
+
+class TPlatformFileDialogs : public IShellFileDialogs
+{
+public:
+    QString AskOpenProjectFileName(QWidget *AParent) override
+    {
+        return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("Zorvane Project(*.zv)"));
+    }
+    QString AskSaveProjectFileName(QWidget *AParent, const QString &AProposedName) override
+    {
+        return QFileDialog::getSaveFileName(AParent, QString(), AProposedName, QStringLiteral("*.zv"));
+    }
+    QString AskExportFragmentFileName(QWidget *AParent, const QString &AProposedName) override
+    {
+        return QFileDialog::getSaveFileName(AParent, QString(), AProposedName, QStringLiteral("*.zx"));
+    }
+    QString AskImportFragmentFileName(QWidget *AParent) override
+    {
+        return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("*.zx *.zv"));
+    }
+};
+
+IShellFileDialogs *&DialogsSlot()
+{
+    static IShellFileDialogs *dialogs = nullptr;
+    return dialogs;
+}
+
+std::function<bool()> &CatalogueLoader()
+{
+    static std::function<bool()> loader;
+    return loader;
+}
+
+std::function<void(const QString &)> &ReportHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+std::function<bool(const QString &, const QStringList &)> &ProgramStarter()
+{
+    static std::function<bool(const QString &, const QStringList &)> starter;
+    return starter;
+}
+
+void Report(const QString &AModule)
+{
+    if (ReportHook())
+        ReportHook()(AModule);
+    TZorvLogger::Submit(AModule);
+}
+
+/** The file name without folder and extension, or a team file's title. */
+QString DisplayTitle(const QString &APath, bool AWithExtension)
+{
+    const QFileInfo info(APath);
+    return AWithExtension ? info.fileName() : info.completeBaseName();
+}
+
+bool SamePath(const QString &A, const QString &B)
+{
+    if (A.isEmpty() || B.isEmpty())
+        return false;
+    return QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
+}
+
+IMultiInstanceService *ProjectService()
+{
+    TMultiInstanceManager *m = MultiInstanceManager();
+    return m && m->Enable() ? m : nullptr;
+}
+
+} // namespace
+
+IShellFileDialogs *SetShellFileDialogs(IShellFileDialogs *ADialogs)
+{
+    IShellFileDialogs *old = DialogsSlot();
+    DialogsSlot() = ADialogs;
+    return old;
+}
+
+IShellFileDialogs &ShellFileDialogs()
+{
+    static TPlatformFileDialogs platform;
+    return DialogsSlot() ? *DialogsSlot() : platform;
+}
+
+/** The project manager's fragment dialogs, through the shell's dialogs. */
+class TShellFragmentDialogs : public IFragmentFileDialogs
+{
+public:
+    explicit TShellFragmentDialogs(QWidget *AParent) : FParent(AParent) {}
+    QString AskExportFileName(const QString &AProposedName) override
+    {
+        return ShellFileDialogs().AskExportFragmentFileName(FParent, AProposedName);
+    }
+    QString AskImportFileName() override { return ShellFileDialogs().AskImportFragmentFileName(FParent); }
+
+private:
+    QWidget *FParent;
+};
+
+void TFrm_Main::SetCatalogueLoader(std::function<bool()> ALoader) { CatalogueLoader() = std::move(ALoader); }
+void TFrm_Main::SetReportHook(std::function<void(const QString &)> AHook) { ReportHook() = std::move(AHook); }
+void TFrm_Main::SetProgramStarter(std::function<bool(const QString &, const QStringList &)> AStarter)
+{
+    ProgramStarter() = std::move(AStarter);
+}
+
+// ---- creation ----------------------------------------------------------------------
+
+TFrm_Main::TFrm_Main(QWidget *AParent) : TZorvForm(AParent)
+{
+    setObjectName(QStringLiteral("Frm_Main"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    FShell = std::make_unique<TShellProjectShell>(this);
+    FFragmentDialogs = std::make_unique<TShellFragmentDialogs>(this);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1 && !args[1].startsWith(QLatin1Char('-')))
+        FCommandLineProject = args[1];
+    FormCreate();
+}
+
+void TFrm_Main::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Zorvane"));
+    FLockedPageSub = TMessageManager::DefaultManager().Subscribe<TZorvPageLockedMessage>(
+        [this](const void *, TZorvPageLockedMessage &M) {
+            if (FPageWorkContainer && PageWorker() && PageWorker()->CurrentPage())
+                FPageWorkContainer->SetPageLockState(!M.IsCanEdit(), false);
+        });
+    setWindowState(Qt::WindowMaximized);
+    if (TMultiInstanceManager *m = MultiInstanceManager()) {
+        m->CheckService();
+        m->IncrementProcessCount();
+        FCountedInstance = true;
+        // A project path handed over by another process of this user.
+        m->OnOpenRequest = [self = QPointer<TFrm_Main>(this)](const QString &APath) {
+            if (self)
+                self->OpenProjectFromFile(APath, false);
+        };
+    }
+    try {
+        AppInit();
+    } catch (const EHalvikError &E) {
+        FatalInitFailure(E.Message(), E.Message());
+    } catch (const std::exception &E) {
+        FatalInitFailure(QString(), QString::fromUtf8(E.what()));
+    } catch (...) {
+        FatalInitFailure(QString(), QStringLiteral("unknown error"));
+    }
+}
+
+void TFrm_Main::FatalInitFailure(const QString &AShownText, const QString &AReason)
+{
+    // A half-built window is never left running: the user is told, the failure
+    // reported, and the process ends with a failure code.
+    if (AShownText.isEmpty()) {
+        Report(QStringLiteral("TFrm_Main.AppInit"));
+        TAlert::Ok(MessageTable[msgMainAppInitiaError]);
+    } else {
+        TAlert::Ok(AShownText);
+        Report(QStringLiteral("TFrm_Main.AppInit"));
+    }
+    WriteLog(QStringLiteral("TFrm_Main.AppInit failed (%1); the program ends.").arg(AReason));
+    std::fprintf(stderr, "Zorvane: the main window cannot be set up: %s\n", qPrintable(AReason));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+void TFrm_Main::Step(const char *AName)
+{
+    FAppInitLog << QString::fromLatin1(AName);
+}
+
+void TFrm_Main::AppInit()
+{
+    const bool viewer = IsPreviewApp;
+    BuildActions();
+    BuildToolbar();
+    BuildLayout();
+    // 1
+    Step("HideWorkArea");
+    Lay_WorkMain->setVisible(false);
+    Rect_Toolbar->setVisible(false);
+    // 2
+    Step("TempFolders");
+    QDir().mkpath(GetAppTempDir());
+    QDir().mkpath(QDir(GetAppDataDir()).filePath(QStringLiteral("temp")));
+    // 3: the input hooks of every form are installed by the controls' registration.
+    Step("RootUI");
+    // 4
+    Step("WindowFlags");
+    FOldStatusChange = ZorvAppStatusManager()->OnChange;
+    ZorvAppStatusManager()->OnChange = [self = QPointer<TFrm_Main>(this)](TZorvAppStatusManager *S) {
+        if (!self)
+            return;
+        const bool normal = S->AppStatus() == TZorvAppStatus::asNormal;
+        for (QAction *a : {static_cast<QAction *>(self->Act_ProjectNew), static_cast<QAction *>(self->Act_ProjectOpen),
+                           static_cast<QAction *>(self->Act_ProjectSave), static_cast<QAction *>(self->Act_ProjectSaveAs),
+                           static_cast<QAction *>(self->Act_ProjectClose)})
+            a->setEnabled(normal);
+    };
+    // 5
+    Step("Fonts");
+    GetFontManager();
+    // 6
+    Step("Colors");
+    ColorsManager()->Load();
+    // 7
+    Step("WindowSize");
+    resize(1200, 700);
+    // 8
+    Step("NetworkHooks");
+    FOldReportUrl = TZorvLogger::URL();
+    TZorvLogger::SetURL(TURLHelper::ErrorReportUrl);
+    // 9
+    Step("ComponentDrawer");
+    InitComponentDrawer();
+    // 10
+    Step("ComponentModels");
+    ComModelManager().Init(GetAppOption()->ComponentSkinType);
+    const bool loaded = CatalogueLoader() ? CatalogueLoader()() : ComModelManager().Load();
+    if (!loaded)
+        throw std::runtime_error("Cannot load component model file(coms.model).");
+    // 11
+    if (!viewer) {
+        Step("IconLibrary");
+        InitIconLibrary();
+    }
+    // 12 to 14: the recent-projects menu, the language menu and the start page
+    // belong to later parts of the shell; their places stay empty.
+    Step("RecentMenu");
+    Step("LanguageMenu");
+    Step("StartFrame");
+    // 15 to 19
+    Step("LeftPanel");
+    InitiaLeftPanel();
+    Step("RightPanel");
+    InitiaRightPanel();
+    Step("PropertyWindow");
+    InitPropertyWindow();
+    Step("WorkArea");
+    InitWorkArea();
+    Step("Hints");
+    InitHints();
+    // 20
+    Step("AvatarButton");
+    // 21
+    Step("LinkDragManager");
+    FLinkDragManager = std::make_unique<TZorvLinkDragManager>(this);
+    FLinkDragManager->SetProjectPanelVisible(GetAppOption()->IsLeftPanelVisible);
+    // 22
+    Step("SplitterColors");
+    InitSplitterColors();
+    // 23
+    Step("ScrollClipManager");
+    // 24
+    Step("Texts");
+    ApplyTexts();
+    // 25
+    if (!viewer)
+        Step("SyncManager");
+    MainManager().SetSyncManager(nullptr);
+}
+
+TFrm_Main::~TFrm_Main()
+{
+    // The page editor and the tree go before the project whose pages they show.
+    if (FProjectManager) {
+        ReleasePageWorker();
+        ReleaseProjectManager();
+    }
+    MainManager().SetPageWorker(nullptr);
+    MainManager().SetProjectManager(nullptr);
+    FLinkDragManager.reset();
+    TMessageManager::DefaultManager().Unsubscribe(FLockedPageSub);
+    if (HasZorvAppStatusManager()) {
+        ZorvAppStatusManager()->OnChange = FOldStatusChange;
+        // Nothing quits any more once the window is gone.
+        if (ZorvAppStatusManager()->AppStatus() == TZorvAppStatus::asQuitApp)
+            ZorvAppStatusManager()->RestoreAppStatus(TZorvAppStatus::asQuitApp);
+    }
+    TZorvLogger::SetURL(FOldReportUrl);
+    if (TMultiInstanceManager *m = MultiInstanceManager()) {
+        m->OnOpenRequest = nullptr;
+        if (FCountedInstance)
+            m->DecrementProcessCount();
+    }
+}
+
+// ---- actions and tool bar ------------------------------------------------------------
+
+void TFrm_Main::BuildActions()
+{
+    auto make = [this](const char *AName, quint16 AWin, quint16 AMac) {
+        auto *a = new TAcrossAction(this);
+        a->setObjectName(QString::fromLatin1(AName));
+        a->SetWinShortCut(AWin);
+        a->SetMacShortCut(AMac);
+        a->SetIsUseShortCut(true);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        return a;
+    };
+    Act_ProjectNew = make("Act_ProjectNew", scCtrl | scShift | 'N', scShift | scCommand | 'N');
+    Act_ProjectOpen = make("Act_ProjectOpen", scCtrl | 'O', scCommand | 'O');
+    Act_ProjectClose = make("Act_ProjectClose", scCtrl | 'W', scCommand | 'W');
+    Act_ProjectSave = make("Act_ProjectSave", scCtrl | 'S', scCommand | 'S');
+    Act_ProjectSaveAs = make("Act_ProjectSaveAs", scCtrl | scShift | 'S', scShift | scCommand | 'S');
+    Act_Exit = make("Act_Exit", 0, 0);
+    // The new-project dialog belongs to the start page's part of the shell: hidden until then.
+    Act_ProjectNew->setVisible(false);
+    connect(Act_ProjectNew, &QAction::triggered, this, [this] { CreateNewProject(ptPersonalProject); });
+    connect(Act_ProjectOpen, &QAction::triggered, this, [this] { OpenProjectFromFile(); });
+    connect(Act_ProjectSave, &QAction::triggered, this, [this] { SaveFromAction(); });
+    connect(Act_ProjectSaveAs, &QAction::triggered, this, [] { MainManager().ProjectAction().SaveAs(); });
+    connect(Act_ProjectClose, &QAction::triggered, this, [this] { CloseProject(true); });
+    connect(Act_Exit, &QAction::triggered, this, [this] { close(); });
+}
+
+void TFrm_Main::SaveFromAction()
+{
+    Act_ProjectSave->setEnabled(false);
+    auto again = qScopeGuard([this] { Act_ProjectSave->setEnabled(true); });
+    MainManager().ProjectAction().Save();
+}
+
+void TFrm_Main::BuildToolbar()
+{
+    Rect_Toolbar = new QWidget(this);
+    Rect_Toolbar->setObjectName(QStringLiteral("Rect_Toolbar"));
+    Rect_Toolbar->setAutoFillBackground(true);
+    QPalette pal = Rect_Toolbar->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(0xFF3C3F41));
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    Rect_Toolbar->setPalette(pal);
+    Rect_Toolbar->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; background: transparent; border: none; padding: 3px 8px; }"
+        "QToolButton:hover { background: #55595C; }"));
+    auto *bar = new QHBoxLayout(Rect_Toolbar);
+    bar->setContentsMargins(6, 4, 6, 4);
+    Btn_Zorvane = new QToolButton(Rect_Toolbar);
+    Btn_Zorvane->setObjectName(QStringLiteral("Btn_Zorvane"));
+    Btn_Zorvane->setText(QStringLiteral("Zorvane"));
+    Btn_Zorvane->setPopupMode(QToolButton::InstantPopup);
+    Mnu_App = new QMenu(Btn_Zorvane);
+    Mnu_App->setObjectName(QStringLiteral("Mnu_App"));
+    Mnu_App->addAction(Act_ProjectNew);
+    Mnu_App->addAction(Act_ProjectOpen);
+    Mnu_App->addSeparator();
+    Mnu_App->addAction(Act_ProjectSave);
+    Mnu_App->addAction(Act_ProjectSaveAs);
+    Mnu_App->addAction(Act_ProjectClose);
+    Mnu_App->addSeparator();
+    Mnu_App->addAction(Act_Exit);
+    Btn_Zorvane->setMenu(Mnu_App);
+    bar->addWidget(Btn_Zorvane);
+    auto button = [this, bar](const char *AName, QAction *AAction) {
+        auto *b = new QToolButton(Rect_Toolbar);
+        b->setObjectName(QString::fromLatin1(AName));
+        if (AAction)
+            b->setDefaultAction(AAction);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        FToolButtons << b;
+        return b;
+    };
+    Btn_Save = button("Btn_Save", Act_ProjectSave);
+    Btn_ProjectClose = button("Btn_ProjectClose", Act_ProjectClose);
+    Btn_LayExpand = button("Btn_LayExpand", nullptr);
+    Btn_LayExpand->setText(QStringLiteral("\u25E7"));
+    Btn_LayExpand->setVisible(false);
+    connect(Btn_LayExpand, &QToolButton::clicked, this, [this] {
+        const bool show = !Rect_LeftPanel->isVisible();
+        Rect_LeftPanel->setVisible(show);
+        Lay_RightPanel->setVisible(show);
+    });
+    bar->addStretch(1);
+    setMenuWidget(Rect_Toolbar);
+}
+
+// ---- panels ----------------------------------------------------------------------------
+
+void TFrm_Main::BuildLayout()
+{
+    Lay_WorkMain = new QWidget(this);
+    Lay_WorkMain->setObjectName(QStringLiteral("Lay_WorkMain"));
+    setCentralWidget(Lay_WorkMain);
+    auto *main = new QVBoxLayout(Lay_WorkMain);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    Spl_Main = new QSplitter(Qt::Horizontal, Lay_WorkMain);
+    Spl_Main->setObjectName(QStringLiteral("Spl_Main"));
+    main->addWidget(Spl_Main, 1);
+    Lab_PageWokeStatus = new QLabel(Lay_WorkMain);
+    Lab_PageWokeStatus->setObjectName(QStringLiteral("Lab_PageWokeStatus"));
+    Lab_PageWokeStatus->setContentsMargins(8, 2, 8, 2);
+    main->addWidget(Lab_PageWokeStatus);
+
+    Rect_LeftPanel = new QWidget(Spl_Main);
+    Rect_LeftPanel->setObjectName(QStringLiteral("Rect_LeftPanel"));
+    auto *left = new QVBoxLayout(Rect_LeftPanel);
+    left->setContentsMargins(0, 0, 0, 0);
+    VaskSplitter_Project = new QSplitter(Qt::Vertical, Rect_LeftPanel);
+    VaskSplitter_Project->setObjectName(QStringLiteral("VaskSplitter_Project"));
+    left->addWidget(VaskSplitter_Project);
+    VaskSplitter_Project->installEventFilter(this);
+    auto *projectPanel = new QWidget(VaskSplitter_Project);
+    projectPanel->setObjectName(QStringLiteral("Frame_ProjectPanel"));
+    FMainProjectPanel = projectPanel;
+    auto *pp = new QVBoxLayout(projectPanel);
+    pp->setContentsMargins(0, 0, 0, 0);
+    Lay_Tree = new QWidget(projectPanel);
+    Lay_Tree->setObjectName(QStringLiteral("Lay_Tree"));
+    auto *treeLayout = new QVBoxLayout(Lay_Tree);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    pp->addWidget(Lay_Tree);
+    Lay_Libs = new QWidget(VaskSplitter_Project);
+    Lay_Libs->setObjectName(QStringLiteral("Lay_Libs"));
+    auto *libs = new QHBoxLayout(Lay_Libs);
+    libs->setContentsMargins(0, 0, 0, 0);
+    libs->setSpacing(0);
+    auto *libPanels = new QWidget(Lay_Libs);
+    auto *lp = new QVBoxLayout(libPanels);
+    lp->setContentsMargins(0, 0, 0, 0);
+    Pnl_Coms = new QWidget(libPanels);
+    Pnl_Coms->setObjectName(QStringLiteral("Pnl_Coms"));
+    Pnl_Icons = new QWidget(libPanels);
+    Pnl_Icons->setObjectName(QStringLiteral("Pnl_Icons"));
+    Pnl_MyLibs = new QWidget(libPanels);
+    Pnl_MyLibs->setObjectName(QStringLiteral("Pnl_MyLibs"));
+    Pnl_Master = new QWidget(libPanels);
+    Pnl_Master->setObjectName(QStringLiteral("Pnl_Master"));
+    for (QWidget *w : {Pnl_Coms, Pnl_Icons, Pnl_MyLibs, Pnl_Master})
+        lp->addWidget(w, 1);
+    libs->addWidget(libPanels, 1);
+    // The vertical tab bar of the resource area (the libraries' own bar replaces it).
+    Lay_LibsBar = new QWidget(Lay_Libs);
+    Lay_LibsBar->setObjectName(QStringLiteral("Lay_LibsBar"));
+    Lay_LibsBar->setFixedWidth(30);
+    auto *tabs = new QVBoxLayout(Lay_LibsBar);
+    tabs->setContentsMargins(2, 2, 2, 2);
+    const std::pair<TLibType, QString> kinds[] = {
+        {LtCom, QStringLiteral("C")}, {LtIcon, QStringLiteral("I")}, {LtMaster, QStringLiteral("M")}, {LtUserLibs, QStringLiteral("L")}};
+    for (const auto &[kind, text] : kinds) {
+        auto *b = new QToolButton(Lay_LibsBar);
+        b->setText(text);
+        b->setObjectName(QStringLiteral("Btn_Lib%1").arg(int(kind)));
+        connect(b, &QToolButton::clicked, this, [this, k = kind] { SwitchLibType(k); });
+        tabs->addWidget(b);
+    }
+    tabs->addStretch(1);
+    libs->addWidget(Lay_LibsBar);
+
+    Lay_WorkArea = new QWidget(Spl_Main);
+    Lay_WorkArea->setObjectName(QStringLiteral("Lay_WorkArea"));
+    auto *wa = new QVBoxLayout(Lay_WorkArea);
+    wa->setContentsMargins(0, 0, 0, 0);
+    Lay_RightPanel = new QWidget(Spl_Main);
+    Lay_RightPanel->setObjectName(QStringLiteral("Lay_RightPanel"));
+}
+
+void TFrm_Main::InitComponentDrawer()
+{
+    // The catalogue: the basic list, then one drawer per classification.
+    auto *coms = new QVBoxLayout(Pnl_Coms);
+    coms->setContentsMargins(0, 0, 0, 0);
+    Lst_BasicComs = new TVaskListBox(Pnl_Coms);
+    Lst_BasicComs->setObjectName(QStringLiteral("Lst_BasicComs"));
+    Lst_BasicComs->setFixedHeight(32);
+    coms->addWidget(Lst_BasicComs);
+    FZorvComDrawer = new TZorvDrawerGroup(Pnl_Coms);
+    FZorvComDrawer->setObjectName(QStringLiteral("FZorvComDrawer"));
+    coms->addWidget(FZorvComDrawer, 1);
+    const QMetaEnum classify = QMetaEnum::fromType<TZorvComsClassify>();
+    for (int i = 1; i < classify.keyCount(); ++i) {
+        const int value = classify.value(i);
+        auto *list = new TVaskListBox;
+        list->setObjectName(QStringLiteral("Lst_Coms%1").arg(value));
+        QString title;
+        try {
+            title = GetEnumNameStr(TZorvComsClassify(value));
+        } catch (...) {
+            title = QString::fromLatin1(classify.key(i));
+        }
+        TZorvDrawerItem *item = FZorvComDrawer->AddItem(title, list);
+        item->setProperty("TagString", QString::number(value));
+        item->setProperty("Tag", value);
+    }
+    FZorvComDrawer->OnItemOpened = [this](QObject *) {
+        GetAppOption()->ComClassifyOpenedIndex = FZorvComDrawer->OpenItemIndex();
+    };
+    const int count = int(FZorvComDrawer->Items().size());
+    int &opened = GetAppOption()->ComClassifyOpenedIndex;
+    if (opened < 0 || opened >= count)
+        opened = 0;
+    FZorvComDrawer->SetOpenItemIndex(opened);
+}
+
+void TFrm_Main::InitIconLibrary()
+{
+    // The icon library panel belongs to the libraries; its place is Pnl_Icons.
+}
+
+void TFrm_Main::InitiaLeftPanel()
+{
+    TAppOption *o = GetAppOption();
+    Rect_LeftPanel->setAutoFillBackground(true);
+    QPalette pal = Rect_LeftPanel->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFE5E5E5));
+    Rect_LeftPanel->setPalette(pal);
+    Rect_LeftPanel->setMinimumWidth(210);
+    Rect_LeftPanel->setMaximumWidth(400);
+    SwitchLibType(LtCom);
+    Rect_LeftPanel->setVisible(o->IsLeftPanelVisible);
+    FLibsExpandState = o->MainView()->LibsPanelExpandState;
+}
+
+void TFrm_Main::InitiaRightPanel()
+{
+    Lay_RightPanel->setMinimumWidth(100);
+    Lay_RightPanel->setMaximumWidth(600);
+    auto *right = new QVBoxLayout(Lay_RightPanel);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    auto *title = new QWidget(Lay_RightPanel);
+    title->setObjectName(QStringLiteral("Rect_PropertyTitle"));
+    title->setFixedHeight(6);
+    title->setAutoFillBackground(true);
+    QPalette pal = title->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFD9D9D9));
+    title->setPalette(pal);
+    right->addWidget(title);
+    Pnl_Right = new QWidget(Lay_RightPanel);
+    Pnl_Right->setObjectName(QStringLiteral("Pnl_Right"));
+    right->addWidget(Pnl_Right, 1);
+    Pnl_Help = new QWidget(Lay_RightPanel);
+    Pnl_Help->setObjectName(QStringLiteral("Pnl_Help"));
+    Pnl_Help->setVisible(false);
+    right->addWidget(Pnl_Help, 1);
+    // The outline tree of the page takes this place at the bottom.
+    Lay_Outline = new QWidget(Lay_RightPanel);
+    Lay_Outline->setObjectName(QStringLiteral("Lay_Outline"));
+    Lay_Outline->setMinimumHeight(200);
+    right->addWidget(Lay_Outline);
+    Lay_RightPanel->setVisible(GetAppOption()->IsRightPanelVisible);
+    Spl_Main->setStretchFactor(0, 0);
+    Spl_Main->setStretchFactor(1, 1);
+    Spl_Main->setStretchFactor(2, 0);
+    Spl_Main->setSizes({GetAppOption()->LeftPanelExpandWidth, 650, 270});
+}
+
+void TFrm_Main::InitPropertyWindow()
+{
+    FPropWindow = new QWidget(Pnl_Right);
+    FPropWindow->setObjectName(QStringLiteral("FPropWindow"));
+    auto *l = new QVBoxLayout(Pnl_Right);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(FPropWindow);
+    const int h = GetAppOption()->PropertyWindowEmbedHeight;
+    FPropWindow->setMinimumHeight(h != 0 ? h : 400);
+}
+
+void TFrm_Main::InitWorkArea()
+{
+    FPageWorkContainer = new TZorvPageWorkContainer(Lay_WorkArea);
+    FPageWorkContainer->setObjectName(QStringLiteral("FPageWorkContainer"));
+    Lay_WorkArea->layout()->addWidget(FPageWorkContainer);
+    const TWorkerData &w = *GetAppOption()->Worker();
+    FPageWorkContainer->SetRulerMode(w.RulerMode);
+    FPageWorkContainer->SetIsShowGuideLines(false);
+    FPageWorkContainer->SetIsShowRuler(w.IsShowRuler);
+    ZvKeepGuideLinesInPages(FPageWorkContainer);
+    Lab_PageWokeStatus->clear();
+}
+
+void TFrm_Main::InitHints()
+{
+    Btn_Save->setToolTip(MessageTable[msgSave] + GetShortCutHintSuffix(Act_ProjectSave));
+    Btn_ProjectClose->setToolTip(MessageTable[msgMainCloseProject] + GetShortCutHintSuffix(Act_ProjectClose));
+}
+
+void TFrm_Main::InitSplitterColors()
+{
+    for (QSplitter *s : {Spl_Main, VaskSplitter_Project})
+        s->setStyleSheet(QStringLiteral("QSplitter::handle { background: #EEEEEE; }"));
+}
+
+void TFrm_Main::ApplyTexts()
+{
+    Act_ProjectNew->setText(MessageTable[msgMainNewProject]);
+    Act_ProjectOpen->setText(MessageTable[msgMainOpenProject] + QStringLiteral("..."));
+    Act_ProjectSave->setText(MessageTable[msgSave]);
+    Act_ProjectSaveAs->setText(MessageTable[msgSaveAs] + QStringLiteral("..."));
+    Act_ProjectClose->setText(MessageTable[msgMainCloseProject]);
+    Act_Exit->setText(MessageTable[msgExit]);
+    Btn_Save->setText(MessageTable[msgSave]);
+    Btn_ProjectClose->setText(MessageTable[msgMainCloseProject]);
+    InitHints();
+}
+
+void TFrm_Main::SwitchLibType(TLibType AValue)
+{
+    if (FIsRuningSwitchLeftPanel)
+        return;
+    FIsRuningSwitchLeftPanel = true;
+    Pnl_Coms->setVisible(AValue == LtCom);
+    Pnl_Icons->setVisible(AValue == LtIcon);
+    Pnl_MyLibs->setVisible(AValue == LtUserLibs);
+    Pnl_Master->setVisible(AValue == LtMaster);
+    FCurrentLibType = AValue;
+    FIsRuningSwitchLeftPanel = false;
+}
+
+void TFrm_Main::SetLibsExpandState(TLibsExpandState AValue)
+{
+    FLibsExpandState = AValue;
+    GetAppOption()->MainView()->LibsPanelExpandState = AValue;
+    AdjustLibsLayout();
+}
+
+int TFrm_Main::LibsBarHeight() const
+{
+    return Lay_LibsBar ? Lay_LibsBar->sizeHint().height() : 0;
+}
+
+void TFrm_Main::AdjustLibsLayout()
+{
+    if (!FProjectManager || !VaskSplitter_Project)
+        return;
+    AdjustLibsLayoutFor(VaskSplitter_Project->height() - VaskSplitter_Project->handleWidth());
+}
+
+void TFrm_Main::AdjustLibsLayoutFor(double AAvail)
+{
+    TMainLayoutData *o = GetAppOption()->MainView();
+    double h = 0;
+    switch (FLibsExpandState) {
+    case esMax:
+        h = AAvail;
+        break;
+    case esMin:
+        h = 0;
+        break;
+    case esNormal:
+        if (AAvail < 270 + 138)
+            h = std::max<double>(LibsBarHeight(), AAvail - 138);
+        else
+            h = std::min<double>(std::max(o->ProjectSpliterPosition, 270), AAvail - 138);
+        o->ProjectSpliterPosition = int(std::lround(h));
+        break;
+    }
+    FLibsHeight = h;
+    const int total = int(AAvail);
+    VaskSplitter_Project->setSizes({std::max(0, total - int(h)), int(h)});
+    VaskSplitter_Project->handle(1)->setEnabled(FLibsExpandState == esNormal);
+}
+
+void TFrm_Main::SetFuncPanelType(TFuncPanelType AValue)
+{
+    Pnl_Right->setVisible(AValue == fpProject);
+    Pnl_Help->setVisible(AValue == fpHelp);
+    FCurrentFuncPanelType = AValue;
+}
+
+void TFrm_Main::SetWorkAreaVisible(bool AVisible)
+{
+    FWorkAreaVisible = AVisible;
+    Lay_WorkArea->setVisible(AVisible);
+    Lab_PageWokeStatus->setVisible(AVisible);
+    Lay_Libs->setEnabled(AVisible);
+    Lay_WorkMain->setVisible(AVisible);
+    Rect_LeftPanel->setVisible(GetAppOption()->IsLeftPanelVisible);
+    Lay_RightPanel->setVisible(GetAppOption()->IsRightPanelVisible);
+    for (QToolButton *b : FToolButtons)
+        if (b != Btn_LayExpand)
+            b->setVisible(AVisible);
+}
+
+void TFrm_Main::ApplyPageProperties(const TPageProperties &AOption, const TApplyRec &AApplyRec, bool &IsApply)
+{
+    IsApply = false;
+    TZorvPageWorker *w = PageWorker();
+    if (!w || !FProjectManager || !FProjectManager->Document())
+        return;
+    w->SavePageComsData(false);
+    IsApply = true;
+    TZorvProjectParams P = w->ProjectParams();
+    // Asked before the page size is dropped for phones: any choice counts.
+    const bool toAll = (AApplyRec.ApplyBackground || AApplyRec.ApplyFontSize || AApplyRec.ApplyPageSize ||
+                        AApplyRec.ApplyFontFamily) &&
+        FProjectManager->Document()->GetAllPageCount() > 1;
+    TApplyRec rec = AApplyRec;
+    TPageProperties option = AOption;
+    if (P.IsMobilePlatform()) {
+        // A phone or tablet page keeps the device's size.
+        rec.ApplyPageSize = false;
+        if (w->CurrentPage() && w->CurrentPage()->PageDocument())
+            option.PageSize = w->CurrentPage()->PageDocument()->PageSize();
+    }
+    if (toAll) {
+        TAlert::YesNo(MessageTable[msgPagePropertyApplyAllTips], MessageTable[msgPrompt]);
+        const TAlertResult r = TAlert::LastResult();
+        if (r != arYes && r != arOk) {
+            IsApply = false;
+            return;
+        }
+        if (rec.ApplyBackground)
+            P.FBackgroundColor = AOption.BackgroundColor;
+        if (rec.ApplyFontSize)
+            P.FDefaultFontSize = qint32(AOption.Font.pointSizeF() > 0 ? AOption.Font.pointSizeF() : AOption.Font.pixelSize());
+        if (rec.ApplyFontFamily && !AOption.Font.family().isEmpty())
+            P.FDefaultFontFamily = AOption.Font.family();
+        if (rec.ApplyPageSize)
+            P.FDefaultPageSize = AOption.PageSize;
+        w->ResetProjectParams(P);
+    }
+    FProjectManager->Properities().SetPagePropertites(&option, toAll, rec, false);
+    w->Reload();
+}
+
+// ---- show, activation, close -----------------------------------------------------------
+
+TZorvPageWorker *TFrm_Main::PageWorker() const
+{
+    return FPageWorkContainer ? FPageWorkContainer->Worker() : nullptr;
+}
+
+void TFrm_Main::showEvent(QShowEvent *AEvent)
+{
+    TZorvForm::showEvent(AEvent);
+    if (FShown)
+        return;
+    FShown = true;
+    FormShow();
+}
+
+void TFrm_Main::FormShow()
+{
+    Rect_Toolbar->setVisible(true);
+    FWorkerFixViewAreaSize = FPageWorkContainer ? QSizeF(FPageWorkContainer->size()) : QSizeF();
+    SetWorkAreaVisible(false);
+    TAppOption *o = GetAppOption();
+    // Crash notice: only the one running instance tells of a project left open.
+    TMultiInstanceManager *m = MultiInstanceManager();
+    const int processes = m ? m->GetProcessCount() : 1;
+    if (!IsPreviewApp && processes == 1 && o->IsPromptProjectExceptionSave && !o->OpenProjectFilename.isEmpty()) {
+        TAlert::Ok(MessageTable[msgMainProjectLastTimeSaveFailed]);
+        o->OpenProjectFilename.clear();
+        o->IsPromptProjectExceptionSave = false;
+        o->Save();
+    }
+    if (IsPreviewApp)
+        OpenProjectFromFile(AppRestoreParams().ProjectPath, true);
+    else if (!FCommandLineProject.isEmpty() && QFileInfo(FCommandLineProject).isFile())
+        OpenProjectFromFile(FCommandLineProject, true);
+}
+
+void TFrm_Main::changeEvent(QEvent *AEvent)
+{
+    TZorvForm::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (TMultiInstanceManager *m = MultiInstanceManager())
+            m->CheckService();
+    } else if (AEvent->type() == QEvent::WindowStateChange) {
+        auto *e = static_cast<QWindowStateChangeEvent *>(AEvent);
+        // A maximised window restored from the task bar comes back maximised.
+        if (e->oldState() & Qt::WindowMinimized) {
+            if (FOldWindowState & Qt::WindowMaximized && windowState() == Qt::WindowNoState)
+                QMetaObject::invokeMethod(this, [this] { showMaximized(); }, Qt::QueuedConnection);
+        } else if (windowState() & Qt::WindowMinimized) {
+            FOldWindowState = e->oldState();
+        }
+    }
+}
+
+void TFrm_Main::resizeEvent(QResizeEvent *AEvent)
+{
+    TZorvForm::resizeEvent(AEvent);
+    if (HasZorvAppStatusManager() && ZorvAppStatusManager()->AppStatus() == TZorvAppStatus::asQuitApp)
+        return;
+    AdjustLibsLayout();
+}
+
+bool TFrm_Main::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // The left panel's resize lays out the split between tree and resource area.
+    if (AWatched == VaskSplitter_Project && AEvent->type() == QEvent::Resize)
+        AdjustLibsLayout();
+    return TZorvForm::eventFilter(AWatched, AEvent);
+}
+
+void TFrm_Main::closeEvent(QCloseEvent *AEvent)
+{
+    if (!FormCloseQuery()) {
+        AEvent->ignore();
+        return;
+    }
+    FormClose();
+    AEvent->accept();
+}
+
+bool TFrm_Main::FormCloseQuery()
+{
+    TZorvAppStatusManager *S = ZorvAppStatusManager();
+    TAppOption *o = GetAppOption();
+    if (IsPreviewApp) {
+        o->OpenProjectFilename.clear();
+        o->Save();
+        S->RestoreAppStatus(S->AppStatus());
+        S->SetAppStatus(TZorvAppStatus::asQuitApp);
+        return true;
+    }
+    if (S->AppStatus() != TZorvAppStatus::asNormal)
+        return false; // opening, closing, exporting, previewing: the window stays
+    bool canClose = true;
+    if (PageWorker())
+        canClose = CloseProject(true);
+    if (!canClose)
+        return false;
+    // Pending requests of the web service end with the process.
+    S->SetAppStatus(TZorvAppStatus::asQuitApp);
+    if (!FAppInstallPath.isEmpty() && QFileInfo(FAppInstallPath).isFile()) {
+        const QString path = FAppInstallPath;
+        FAppInstallPath.clear();
+        if (ProgramStarter())
+            ProgramStarter()(path, {QStringLiteral("/SILENT")});
+        else
+            QProcess::startDetached(path, {QStringLiteral("/SILENT")});
+    }
+    return true;
+}
+
+void TFrm_Main::FormClose()
+{
+    TAppOption *o = GetAppOption();
+    if (Rect_LeftPanel)
+        o->LeftPanelExpandWidth = Rect_LeftPanel->width();
+    if (Lay_RightPanel)
+        o->RightPanelExpandWidth = Lay_RightPanel->width();
+    o->Save();
+}
+
+void TFrm_Main::OnInstallNotify(const QString &AFileName)
+{
+    if (!QFileInfo(AFileName).isFile())
+        return;
+    FAppInstallPath = AFileName;
+    close();
+}
+
+// ---- project flows -------------------------------------------------------------------------
+
+void TFrm_Main::CreateNewProject(TZorvProjectType AProjectType)
+{
+    // The new-project dialog comes with the start page; until then a default project.
+    TZorvProjectParams params(GetAppOption()->Project()->LastChoosedPlatform, QSizeF());
+    params.FBackgroundColor = quint32(-1);
+    DoCreateNewProject(params, true, AProjectType);
+}
+
+void TFrm_Main::DoCreateNewProject(const TZorvProjectParams &AParams, bool IsSaveProject,
+                                   TZorvProjectType AProjectType)
+{
+    if (!CloseProject(IsSaveProject))
+        return;
+    CurrentProjectType = AProjectType;
+    CreateProjectTree();
+    if (!FProjectManager->CreateNew(Lay_Tree, Pnl_Master, AParams) || !FProjectManager->Document()) {
+        // A project that could not be made leaves the window as without one.
+        ReleaseProjectManager();
+        AfterCloseProject();
+        return;
+    }
+    AfterCreateProject();
+    UpdateCaption();
+    TZorvPage *page = FProjectManager->Display() ? FProjectManager->Display()->GetCurrentOpenPage() : nullptr;
+    if (!page)
+        page = FProjectManager->Document()->GetFirstPage();
+    CreatePageWorker(FProjectManager->Document()->ProjectParam().Params);
+    ShowPage(page);
+    GetAppOption()->Project()->LastChoosedPlatform = AParams.ZorvPlatform;
+    Btn_LayExpand->setVisible(true);
+    if (AParams.IsMobilePlatform())
+        FProjectManager->Document()->PreviewParam().SetShellOS(
+            AParams.FMobileType == mmtIOS || AParams.FMobileType == mmtPad ? SoIOS : SoAndroid);
+}
+
+void TFrm_Main::OpenProjectFromFile()
+{
+    const QString file = ShellFileDialogs().AskOpenProjectFileName(this);
+    if (!file.isEmpty())
+        DoOpenProjectFromFile(file);
+}
+
+void TFrm_Main::OpenProjectFromFile(const QString &AFileName, bool IsAlert)
+{
+    if (!AFileName.isEmpty() && QFileInfo(AFileName).isFile()) {
+        DoOpenProjectFromFile(AFileName);
+        return;
+    }
+    if (IsAlert)
+        TAlert::Ok(MessageTable[msgProjectFileNotFound].arg(DisplayTitle(AFileName, true)));
+}
+
+void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
+{
+    const QString file = QFileInfo(AFileName).absoluteFilePath();
+    if (!AFileName.endsWith(QStringLiteral("zv"), Qt::CaseInsensitive) &&
+        !AFileName.endsWith(QStringLiteral("zvt"), Qt::CaseInsensitive)) {
+        TAlert::Ok(MessageTable[msgProjectExtensionError].arg(QStringLiteral("zv")));
+        return;
+    }
+    TZorvAppStatusManager *S = ZorvAppStatusManager();
+    if (S->AppStatus() == TZorvAppStatus::asPreview)
+        return;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this)
+        return;
+    if (QApplication::activePopupWidget())
+        return;
+    if (S->AppStatus() == TZorvAppStatus::asExporting) {
+        TAlert::YesNo(MessageTable[msgMainIsExportingStatus]);
+        return;
+    }
+    if (S->AppStatus() == TZorvAppStatus::asOpeningProject || S->AppStatus() == TZorvAppStatus::asClosingProject) {
+        // Parked: opened once the open or close in progress has ended.
+        QPointer<TFrm_Main> self(this);
+        S->FilePath = file;
+        S->StatusProc = [self, S](const QString &APath) {
+            S->StatusProc = nullptr;
+            if (self)
+                self->DoOpenProjectFromFile(APath);
+        };
+        return;
+    }
+    if (FProjectManager && SamePath(FProjectManager->FileName(), file))
+        return;
+    if (IMultiInstanceService *ps = ProjectService(); ps && ps->IsProjectOpened(file)) {
+        TAlert::Ok(MessageTable[msgProjectIsOpenedError].arg(DisplayTitle(file, false)));
+        return;
+    }
+    S->SetAppStatus(TZorvAppStatus::asOpeningProject);
+    auto restore = qScopeGuard([S] { S->RestoreAppStatus(TZorvAppStatus::asOpeningProject); });
+    if (!CloseProject(true))
+        return;
+    CreateProjectTree();
+    if (!FProjectManager->OpenProject(Lay_Tree, Pnl_Master, file, !IsPreviewApp) || !FProjectManager->Document()) {
+        // The manager has told the user; nothing of the project stays.
+        ReleaseProjectManager();
+        AfterCloseProject();
+        return;
+    }
+    AfterCreateProject();
+    if (!PageWorker())
+        CreatePageWorker(FProjectManager->Document()->ProjectParam().Params);
+    if (FProjectManager->Masters())
+        FProjectManager->Masters()->RefreshMasters();
+    IProjectDisplay *display = FProjectManager->Display();
+    if (IsPreviewApp && display)
+        display->OpenPage(FProjectManager->Document()->GetFirstPage());
+    TZorvPage *page = display ? display->GetCurrentOpenPage() : nullptr;
+    if (!page)
+        page = FProjectManager->Document()->GetFirstPage();
+    ShowPage(page);
+    Btn_LayExpand->setVisible(true);
+    UpdateCaption();
+    GetAppOption()->OpenProjectFilename = file;
+    GetAppOption()->Save();
+    if (IMultiInstanceService *ps = ProjectService())
+        ps->SetOpenProject(file);
+}
+
+void TFrm_Main::OpenOrReloadProject(const QString &AFileName)
+{
+    if (FProjectManager && SamePath(FProjectManager->FileName(), AFileName))
+        FProjectManager->ReloadProject();
+    else
+        OpenProjectFromFile(AFileName, true);
+}
+
+void TFrm_Main::CreateProjectTree()
+{
+    ReleaseProjectManager();
+    FProjectManager = std::make_unique<TProjectManager>();
+    FProjectManager->SetDisplayFactory(ZvProjectTreeFactory());
+    FProjectManager->SetShell(FShell.get());
+    FProjectManager->Fragment().SetFileDialogs(FFragmentDialogs.get());
+    MainManager().SetProjectManager(FProjectManager.get());
+    FProjectManager->Events().RegisterEvents(this);
+    if (IsPreviewApp) {
+        FProjectManager->SetIsUseBackup(false);
+        FProjectManager->SetIsReadOnly(true);
+    }
+}
+
+void TFrm_Main::AfterCreateProject()
+{
+    // The tree the manager made goes into the project panel.
+    if (IProjectDisplay *d = FProjectManager->Display())
+        if (auto *tree = qobject_cast<QWidget *>(d->GetControl())) {
+            if (tree->parentWidget() != Lay_Tree)
+                tree->setParent(Lay_Tree);
+            Lay_Tree->layout()->addWidget(tree);
+            tree->show();
+        }
+    if (FLinkDragManager && FProjectManager)
+        FLinkDragManager->SetProjectDisplay(FProjectManager->Display());
+    AdjustLibsLayout();
+}
+
+void TFrm_Main::ReleaseProjectManager()
+{
+    if (FLinkDragManager)
+        FLinkDragManager->SetProjectDisplay(nullptr);
+    if (HasHistoryProjectManager())
+        HistoryProjectManager()->SetCurrentProjectFileName(QString());
+    MainManager().SetProjectManager(nullptr);
+    if (FProjectManager)
+        FProjectManager->Events().RegisterEvents(nullptr);
+    FProjectManager.reset();
+}
+
+bool TFrm_Main::CloseProject(bool IsAsk)
+{
+    if (!PageWorker() || !FProjectManager)
+        return true;
+    TZorvAppStatusManager *S = ZorvAppStatusManager();
+    S->SetAppStatus(TZorvAppStatus::asClosingProject);
+    auto restore = qScopeGuard([S] { S->RestoreAppStatus(TZorvAppStatus::asClosingProject); });
+    QString fileName = FProjectManager->FileName();
+    if (!IsAsk || IsPreviewApp)
+        return DoNormalCloseProject(fileName);
+    const TProjectCloseStatus status = FProjectManager->CloseProject();
+    if (status.testFlag(pcsCloseSave))
+        fileName = FProjectManager->FileName(); // a save as may have named another file
+    if (!status.testFlag(pcsCloseOK))
+        return false;
+    return DoNormalCloseProject(fileName);
+}
+
+void TFrm_Main::ReleasePageWorker()
+{
+    if (!FPageWorkContainer)
+        return;
+    TZorvPageWorker *w = FPageWorkContainer->Worker();
+    FPageWorkContainer->Close();
+    MainManager().SetPageWorker(nullptr);
+    if (FLinkDragManager)
+        FLinkDragManager->SetPageWorker(nullptr);
+    FPageWorkContainer->SetWorker(nullptr);
+    delete w;
+}
+
+bool TFrm_Main::DoNormalCloseProject(const QString &AFileName)
+{
+    Btn_Zorvane->setFocus();
+    auto finish = qScopeGuard([this, AFileName] {
+        if (!AFileName.isEmpty())
+            if (IMultiInstanceService *ps = ProjectService())
+                ps->SetCloseProject(AFileName);
+        GetAppOption()->OpenProjectFilename.clear();
+        GetAppOption()->Save();
+        Btn_LayExpand->setVisible(false);
+    });
+    ReleasePageWorker();
+    ReleaseProjectManager();
+    AfterCloseProject();
+    return true;
+}
+
+void TFrm_Main::AfterCloseProject()
+{
+    SetWorkAreaVisible(false);
+    UpdateCaption();
+    Lab_PageWokeStatus->clear();
+    if (Rect_LeftPanel)
+        GetAppOption()->LeftPanelExpandWidth = Rect_LeftPanel->width();
+    if (Lay_RightPanel)
+        GetAppOption()->RightPanelExpandWidth = Lay_RightPanel->width();
+}
+
+void TFrm_Main::UpdateCaption()
+{
+    if (!FProjectManager) {
+        setWindowTitle(QStringLiteral("Zorvane"));
+        return;
+    }
+    if (CurrentProjectType == ptTeamProject) {
+        TZorvDocument *d = FProjectManager->Document();
+        setWindowTitle(d ? QStringLiteral("{ %1 }").arg(d->ProjectParam().Title) : QStringLiteral("Zorvane"));
+        return;
+    }
+    setWindowTitle(FProjectManager->FileNameWithoutExtension());
+}
+
+void TFrm_Main::ShowPage(TZorvPage *APage)
+{
+    if (!APage || !FPageWorkContainer)
+        return;
+    // The work area was hidden until now: it takes its size before the page is
+    // placed in it, so the page lands in the visible area.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (ZvShowPageInWorkArea(FPageWorkContainer, APage))
+        UpdatePageStatusLine(true, false);
+}
+
+void TFrm_Main::UpdatePageStatusLine(bool AShow, bool ASaving)
+{
+    TZorvPageWorker *w = PageWorker();
+    if (!AShow || !w || !w->CurrentPage()) {
+        Lab_PageWokeStatus->clear();
+        return;
+    }
+    Lab_PageWokeStatus->setText(ASaving ? w->CurrentPage()->Title() + QStringLiteral(" ...") : w->CurrentPage()->Title());
+}
+
+// ---- the page editor ------------------------------------------------------------------
+
+quint32 TFrm_Main::NormalizeSnapLineColor(quint32 AStored)
+{
+    if ((AStored >> 24) != 0x30)
+        return AStored;
+    const quint32 opaque = 0xFF000000u | (AStored & 0x00FFFFFFu);
+    return opaque == 0xFF000000u ? 0xFF41C7D6u : opaque;
+}
+
+void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
+{
+    ReleasePageWorker();
+    // The editor is made for the visible work area: it is shown and laid out first.
+    SetWorkAreaVisible(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *w = new TZorvPageWorker(AParams, FPageWorkContainer);
+    w->setObjectName(QStringLiteral("FPageWorker"));
+    w->SetDocument(FProjectManager ? FProjectManager->Document() : nullptr);
+    FPageWorkContainer->SetWorker(w);
+    FPageWorkContainer->SetPosValue(QPointF(0, 0));
+    FPageWorkContainer->SetGuideLineColor(QColor::fromRgba(GetAppOption()->Worker()->GuideLineColor));
+    MainManager().SetPageWorker(w);
+    w->OnError = [](TZorvPageWorker *, const QString &AMsg) { WriteLog(QStringLiteral("page editor: ") + AMsg); };
+    w->OnOrientationChanged = [this](TZorvPageWorker *, TZorvScreenOrientation) {
+        if (TZorvPageWorker *pw = PageWorker(); pw && pw->CurrentPage() && pw->CurrentPage()->PageDocument()) {
+            const QSize size = pw->CurrentPage()->PageDocument()->PageSize();
+            pw->CurrentPage()->PageDocument()->SetClipArea(QRectF(0, 0, size.width(), size.height()));
+        }
+    };
+    TWorkerData *opt = GetAppOption()->Worker();
+    opt->SnapLineColor = NormalizeSnapLineColor(opt->SnapLineColor);
+    if (TZorvRootGroup *root = w->RootGroup()) {
+        root->AddComsAddNotify(this, [this](const QList<TZorvComponent *> &AComs) {
+            for (TZorvComponent *c : AComs)
+                HookComEvents(c, true);
+        });
+        root->OnBeforeDeleteCom = [this](TZorvComponent *ACom, bool Flag) { DoBeforeDeleteCom(ACom, Flag); };
+    }
+    if (FLinkDragManager) {
+        FLinkDragManager->SetPageWorker(w);
+        ConnectLinkDragManager(*FLinkDragManager, *w);
+    }
+    SetWorkAreaVisible(true);
+    w->setFocus();
+}
+
+void TFrm_Main::HookComEvents(TZorvComponent *ACom, bool Recursive)
+{
+    if (!ACom)
+        return;
+    ACom->OnTriggerExternalLinkEvent = [](TZorvComponent *C) {
+        if (C && !C->ExternalURL().isEmpty())
+            OpenExternalAddress(C->ExternalURL());
+    };
+    QPointer<TFrm_Main> self(this);
+    ACom->OnComLinkLeave = [self](TZorvComponent *, const TTriggerRecord &) {
+        if (self && self->FLinkDragManager)
+            self->FLinkDragManager->HideLinkTargetIndicator();
+    };
+    if (!Recursive)
+        return;
+    if (auto *g = qobject_cast<TZorvGroup *>(ACom)) {
+        QList<TZorvComponent *> children;
+        g->GetAllChildComs(children);
+        for (TZorvComponent *c : children)
+            HookComEvents(c, false);
+    }
+}
+
+void TFrm_Main::DoBeforeDeleteCom(TZorvComponent *ACom, bool Flag)
+{
+    TZorvPageWorker *w = PageWorker();
+    // While the editor empties its page nothing is deleted from the project's links.
+    if (!Flag || !w || !ACom || w->Status() == WsClearingPage)
+        return;
+    if (FProjectManager)
+        UpdateComLinkSources(FProjectManager.get(), w->CurrentPage(), ACom, false);
+}
+
+// ---- project events ---------------------------------------------------------------------
+
+bool TFrm_Main::DoProjectBeforeSaveAs(const QString &AFilename)
+{
+    if (FProjectManager && AFilename.compare(FProjectManager->FileName(), Qt::CaseInsensitive) == 0)
+        return true;
+    if (IMultiInstanceService *ps = ProjectService(); ps && ps->IsProjectOpened(AFilename)) {
+        TAlert::Ok(MessageTable[msgProjectIsOpenedError].arg(DisplayTitle(AFilename, false)));
+        return false;
+    }
+    return true;
+}
+
+void TFrm_Main::DoProjectAfterSaveAs(const QString &AOldFilename)
+{
+    IMultiInstanceService *ps = ProjectService();
+    if (ps && !AOldFilename.isEmpty())
+        ps->SetCloseProject(AOldFilename);
+    if (!FProjectManager)
+        return;
+    if (ps)
+        ps->SetOpenProject(FProjectManager->FileName());
+    GetAppOption()->OpenProjectFilename = FProjectManager->FileName();
+    GetAppOption()->Save();
+}
+
+void TFrm_Main::DoProjectMasterMouseEvent(QObject *, TMasterMouseEvent) {}
+
+void TFrm_Main::DoProjectCreateMasterEvent(TZorvMasterPage *) {}
+
+void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent ASaveEvent, TProjectSaveStorageType AStorageType)
+{
+    if (ASaveEvent == evtBeforeSave) {
+        if (PageWorker())
+            ZvWriteShownPageBeforeSave(FPageWorkContainer, AStorageType == sstCloseProject);
+        UpdatePageStatusLine(true, true);
+        return;
+    }
+    UpdatePageStatusLine(true, false);
+    UpdateCaption();
+    if (FProjectManager && !FProjectManager->CanSave())
+        if (TZorvPageWorker *w = PageWorker(); w && w->UndoManager())
+            w->UndoManager()->SetProjectSaveState();
+}
+
+void TFrm_Main::DoProjectBuildPageThumbEvent()
+{
+    TZorvPageWorker *w = PageWorker();
+    TZorvPage *page = w ? w->CurrentPage() : nullptr;
+    if (!page || !page->IsNeedMakeThumb())
+        return;
+    const TZorvPlatform platform = w->ProjectParams().ZorvPlatform;
+    if (w->RootGroup() && w->RootGroup()->GetComCount() == 0 &&
+        (platform == MtWeb || platform == MtBlank || platform == MtCustom)) {
+        page->SetThumb(QImage());
+        return;
+    }
+    w->SavePageComsData(false);
+    QImage thumb;
+    try {
+        thumb = w->CreatePageThumb();
+    } catch (...) {
+        thumb = QImage();
+    }
+    page->SetThumb(thumb);
+}
+
+void TFrm_Main::DoProjectModifiedChangeEvent() {}
+
+void TFrm_Main::DoProjectCloseEvent()
+{
+    CloseProject(false);
+}
+
+void TFrm_Main::DoProjectReloadEvent()
+{
+    // The reloaded project comes with a tree of its own.
+    AfterCreateProject();
+    UpdateCaption();
+}
+
+void TFrm_Main::DoProjectClearCurrentPageEvent()
+{
+    if (TZorvPageWorker *w = PageWorker())
+        w->Clear(false, true);
+}
+
+void TFrm_Main::DoProjectCreateImagePageEvent(TZorvPage *, const QString &) {}
+
+void TFrm_Main::DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode)
+{
+    TZorvPageWorker *w = PageWorker();
+    if (!APage || !w)
+        return;
+    // A reload brings a new document: the editor works on the one the page is in.
+    if (FProjectManager && FProjectManager->Document())
+        w->SetDocument(FProjectManager->Document());
+    if (w->RootGroup())
+        w->RootGroup()->SelNone(true);
+    const bool isOpen = w->CurrentPage() == APage;
+    switch (AMode) {
+    case PmOnlySave:
+        if (isOpen)
+            ZvWriteShownPageBeforeSave(FPageWorkContainer, false);
+        break;
+    case PmRemove:
+        if (isOpen)
+            w->SavePageComsData(false);
+        ClearLinksToPage(w, APage->ID());
+        w->viewport()->update();
+        if (isOpen)
+            w->Clear(false, true);
+        break;
+    case PmRename:
+        UpdatePageStatusLine(true, false);
+        break;
+    case PmReload:
+        if (!w->GetIsPreview())
+            w->Reload();
+        break;
+    default:
+        if (isOpen || w->GetIsPreview())
+            break;
+        ShowPage(APage);
+        if (w->SelectFrame())
+            w->SelectFrame()->setFocus();
+        break;
+    }
+}
+
+// ---- the program's window -----------------------------------------------------------------
+
+int RunZorvMainWindow()
+{
+    TFrm_Main window;
+    window.showMaximized();
+    return QApplication::exec();
+}

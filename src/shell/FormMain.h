@@ -1,0 +1,255 @@
+#pragma once
+
+#include <controls/UZorvForm.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvProjectEvents.h>
+#include <document/UZorvTypes.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <foundation/UZorvEnums.h>
+
+#include <QPointer>
+#include <QSizeF>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolButton;
+class QVBoxLayout;
+class TAcrossAction;
+class TProjectManager;
+class TShellProjectShell;
+class TVaskListBox;
+class TZorvComponent;
+class TZorvDrawerGroup;
+class TZorvGroup;
+class TZorvLinkDragManager;
+
+
+/** The tab of the resource area under the project tree. */
+enum TLibType { LtCom, LtIcon, LtMaster, LtUserLibs };
+/** What the right side shows: the inspector or the help panel. */
+enum TFuncPanelType { fpProject, fpHelp };
+
+/**
+ * The file dialogs of the shell, one interface so that tests script them:
+ * the project open dialog, the project save dialog (the project manager's
+ * IProjectShell) and the fragment dialogs (IFragmentFileDialogs). An empty
+ * answer is a cancel.
+ */
+class IShellFileDialogs
+{
+public:
+    virtual ~IShellFileDialogs() = default;
+    virtual QString AskOpenProjectFileName(QWidget *AParent) = 0;
+    virtual QString AskSaveProjectFileName(QWidget *AParent, const QString &AProposedName) = 0;
+    virtual QString AskExportFragmentFileName(QWidget *AParent, const QString &AProposedName) = 0;
+    virtual QString AskImportFragmentFileName(QWidget *AParent) = 0;
+};
+
+/** Replaces the dialogs (null: the platform's); returns the previous replacement. */
+IShellFileDialogs *SetShellFileDialogs(IShellFileDialogs *ADialogs);
+IShellFileDialogs &ShellFileDialogs();
+
+/**
+ * The main window: tool bar with the application menu, the left panel (project
+ * tree above the resource area with the component catalogue), the work area
+ * with rulers, and the right panel (inspector place, outline place, help). It
+ * owns at most one open project (a project manager and a page editor), runs
+ * the project flows (new, open, save, save as, close with its prompts), answers
+ * the project's events and hands the current objects to the command facade.
+ *
+ * Construction runs the set-up in a fixed order; a failure there reports it,
+ * tells the user and ends the process with code 1.
+ */
+class TFrm_Main : public TZorvForm, public IProjectEvents
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Main(QWidget *AParent = nullptr);
+    ~TFrm_Main() override;
+
+    // ---- start-up hooks of the process (set before the window is made) ----------
+    /** How the component catalogue is loaded (default: the built-in one). */
+    static void SetCatalogueLoader(std::function<bool()> ALoader);
+    /** Called with the module name when a failure is reported (before it is sent). */
+    static void SetReportHook(std::function<void(const QString &)> AHook);
+    /** How a handed-over installer is started (default: detached). */
+    static void SetProgramStarter(std::function<bool(const QString &, const QStringList &)> AStarter);
+
+    /** The set-up steps as they ran, by name, in order. */
+    const QStringList &AppInitLog() const { return FAppInitLog; }
+
+    // ---- panels -------------------------------------------------------------------
+    void SwitchLibType(TLibType AValue);
+    TLibType CurrentLibType() const { return FCurrentLibType; }
+    void SetLibsExpandState(TLibsExpandState AValue);
+    TLibsExpandState LibsExpandState() const { return FLibsExpandState; }
+    /** Lays out the split between the project tree and the resource area. */
+    void AdjustLibsLayout();
+    /** The same for a given height available to both (tests and the resize handler). */
+    void AdjustLibsLayoutFor(double AAvail);
+    /** Height given to the resource area by the last layout. */
+    double LibsHeight() const { return FLibsHeight; }
+    int LibsBarHeight() const;
+    void SetFuncPanelType(TFuncPanelType AValue);
+    TFuncPanelType FuncPanelType() const { return FCurrentFuncPanelType; }
+    void SetWorkAreaVisible(bool AVisible);
+    bool IsWorkAreaVisible() const { return FWorkAreaVisible; }
+    TZorvDrawerGroup *ComDrawer() const { return FZorvComDrawer; }
+
+    /** Applies page properties from the inspector's page panel (IsApply: whether it was done). */
+    void ApplyPageProperties(const TPageProperties &AOption, const TApplyRec &AApplyRec, bool &IsApply);
+
+    // ---- project flows -----------------------------------------------------------
+    void CreateNewProject(TZorvProjectType AProjectType);
+    void DoCreateNewProject(const TZorvProjectParams &AParams, bool IsSaveProject, TZorvProjectType AProjectType);
+    /** The open dialog, then the open flow. */
+    void OpenProjectFromFile();
+    void OpenProjectFromFile(const QString &AFileName, bool IsAlert);
+    void DoOpenProjectFromFile(const QString &AFileName);
+    void OpenOrReloadProject(const QString &AFileName);
+    /** True when no project remains open. */
+    bool CloseProject(bool IsAsk);
+    void UpdateCaption();
+    /** The project named on the command line (default: the first argument). */
+    void SetCommandLineProject(const QString &APath) { FCommandLineProject = APath; }
+
+    TProjectManager *ProjectManager() const { return FProjectManager.get(); }
+    TZorvPageWorker *PageWorker() const;
+    TZorvPageWorkContainer *WorkContainer() const { return FPageWorkContainer; }
+    QWidget *ProjectTreeHost() const { return Lay_Tree; }
+
+    // ---- page editor -------------------------------------------------------------
+    void CreatePageWorker(const TZorvProjectParams &AParams);
+    void HookComEvents(TZorvComponent *ACom, bool Recursive);
+    void DoBeforeDeleteCom(TZorvComponent *ACom, bool Flag);
+    /** The stored snap-line colour as the editor takes it (the option is updated). */
+    static quint32 NormalizeSnapLineColor(quint32 AStored);
+
+    // ---- update installer ------------------------------------------------------------
+    /** The update manager's notice: a downloaded installer; the window closes. */
+    void OnInstallNotify(const QString &AFileName);
+
+    // ---- IProjectEvents ------------------------------------------------------------
+    bool DoProjectBeforeSaveAs(const QString &AFilename) override;
+    void DoProjectAfterSaveAs(const QString &AOldFilename) override;
+    void DoProjectMasterMouseEvent(QObject *Sender, TMasterMouseEvent AMouseEvent) override;
+    void DoProjectCreateMasterEvent(TZorvMasterPage *AMasterPage) override;
+    void DoProjectPageEvent(TZorvAbstractNode *, TZorvPageEvent) override {}
+    void DoProjectSaveEvent(TProjectSaveEvent ASaveEvent, TProjectSaveStorageType AStorageType) override;
+    void DoProjectBuildPageThumbEvent() override;
+    void DoProjectModifiedChangeEvent() override;
+    void DoProjectCloseEvent() override;
+    void DoProjectReloadEvent() override;
+    void DoProjectClearCurrentPageEvent() override;
+    void DoProjectCreateImagePageEvent(TZorvPage *APage, const QString &AFilename) override;
+    void DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode) override;
+
+    // ---- actions (the first rows of the action table) ------------------------------
+    TAcrossAction *Act_ProjectNew = nullptr;
+    TAcrossAction *Act_ProjectOpen = nullptr;
+    TAcrossAction *Act_ProjectSave = nullptr;
+    TAcrossAction *Act_ProjectSaveAs = nullptr;
+    TAcrossAction *Act_ProjectClose = nullptr;
+    TAcrossAction *Act_Exit = nullptr;
+    /** The application menu (behind the program button of the tool bar). */
+    QMenu *Mnu_App = nullptr;
+    QToolButton *Btn_Zorvane = nullptr;
+    QWidget *Rect_Toolbar = nullptr;
+    QWidget *Lay_WorkMain = nullptr;
+    QWidget *Rect_LeftPanel = nullptr;
+    QWidget *Lay_RightPanel = nullptr;
+    QWidget *Lay_Libs = nullptr;
+    QWidget *Pnl_Coms = nullptr;
+    QWidget *Pnl_Icons = nullptr;
+    QWidget *Pnl_MyLibs = nullptr;
+    QWidget *Pnl_Master = nullptr;
+    QWidget *Pnl_Right = nullptr;
+    QWidget *Pnl_Help = nullptr;
+    QWidget *FPropWindow = nullptr;
+    QWidget *Lay_Outline = nullptr;
+    QLabel *Lab_PageWokeStatus = nullptr;
+    QToolButton *Btn_Save = nullptr;
+    QToolButton *Btn_ProjectClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+    void closeEvent(QCloseEvent *AEvent) override;
+    void changeEvent(QEvent *AEvent) override;
+    void resizeEvent(QResizeEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    void FormCreate();
+    void AppInit();
+    void Step(const char *AName);
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void FatalInitFailure(const QString &AShownText, const QString &AReason);
+
+    void BuildToolbar();
+    void BuildActions();
+    void BuildLayout();
+    void InitComponentDrawer();
+    void InitIconLibrary();
+    void InitiaLeftPanel();
+    void InitiaRightPanel();
+    void InitPropertyWindow();
+    void InitWorkArea();
+    void InitHints();
+    void InitSplitterColors();
+    void ApplyTexts();
+
+    void CreateProjectTree();
+    void AfterCreateProject();
+    void ReleaseProjectManager();
+    bool DoNormalCloseProject(const QString &AFileName);
+    void AfterCloseProject();
+    void ReleasePageWorker();
+    void ShowPage(TZorvPage *APage);
+    void UpdatePageStatusLine(bool AShow, bool ASaving);
+    void SaveFromAction();
+
+    QStringList FAppInitLog;
+    QString FCommandLineProject;
+    bool FShown = false;
+    bool FWorkAreaVisible = false;
+    QSizeF FWorkerFixViewAreaSize;
+    QString FAppInstallPath;
+    bool FIsRuningSwitchLeftPanel = false;
+    TLibType FCurrentLibType = LtCom;
+    TLibsExpandState FLibsExpandState = esNormal;
+    double FLibsHeight = 0;
+    TFuncPanelType FCurrentFuncPanelType = fpProject;
+    Qt::WindowStates FOldWindowState;
+
+    std::unique_ptr<TShellProjectShell> FShell;
+    std::unique_ptr<class TShellFragmentDialogs> FFragmentDialogs;
+    std::unique_ptr<TProjectManager> FProjectManager;
+    QPointer<TZorvPageWorkContainer> FPageWorkContainer;
+    std::unique_ptr<TZorvLinkDragManager> FLinkDragManager;
+    QPointer<QWidget> FMainProjectPanel;
+    QWidget *Lay_Tree = nullptr;
+    QSplitter *VaskSplitter_Project = nullptr;
+    QSplitter *Spl_Main = nullptr;
+    QWidget *Lay_LibsBar = nullptr;
+    QWidget *Lay_WorkArea = nullptr;
+    TZorvDrawerGroup *FZorvComDrawer = nullptr;
+    TVaskListBox *Lst_BasicComs = nullptr;
+    QList<QToolButton *> FToolButtons;
+    QToolButton *Btn_LayExpand = nullptr;
+
+    QString FOldReportUrl;
+    std::function<void(class TZorvAppStatusManager *)> FOldStatusChange;
+    int FLockedPageSub = 0;
+    bool FCountedInstance = false;
+};
+
+/** Runs the program's main window until it closes; the exit code of the event loop. */
+int RunZorvMainWindow();

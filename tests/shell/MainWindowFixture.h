@@ -1,0 +1,184 @@
+#pragma once
+
+// The real main window in the test process: projects made through the document
+// and saved into the test's folder, questions answered by the scripted alerts,
+// file dialogs answered by the test, and a state of the running instances in a
+// folder of the test's own. What the window changes for the process (options,
+// recent projects, application status, the viewer flag) is put back afterwards.
+
+#include "../editor/ProjectShellStubs.h"
+#include "ScriptedAlerts.h"
+
+#include <shell/FormMain.h>
+#include <shell/UHistoryProjectManager.h>
+#include <shell/UMainManager.h>
+
+#include <components/ZvComponentsRegistration.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvProjectManager.h>
+#include <foundation/UAppStatus.h>
+#include <foundation/UMultiInstanceService.h>
+#include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvStrArrays.h>
+#include <foundation/UZorvaneOptions.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zvtest {
+
+/** File dialogs that answer what the test put in. */
+class TScriptedFileDialogs : public IShellFileDialogs
+{
+public:
+    QString AskOpenProjectFileName(QWidget *) override { return Take(OpenAnswers); }
+    QString AskSaveProjectFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
+    QString AskExportFragmentFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
+    QString AskImportFragmentFileName(QWidget *) override { return Take(OpenAnswers); }
+    QStringList OpenAnswers, SaveAnswers;
+
+private:
+    static QString Take(QStringList &AList) { return AList.isEmpty() ? QString() : AList.takeFirst(); }
+};
+
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZvRegisterComponents();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        FOldType = CurrentProjectType;
+        FOldViewer = IsPreviewApp;
+        FHadHistory = HasHistoryProjectManager();
+        FOptionsFile = QDir(GetAppDataDir()).filePath(QStringLiteral("options2.zvo"));
+        if (QFile::exists(FOptionsFile))
+            FOldOptions = ReadFile(FOptionsFile);
+        FHadEnumTexts = HasEnumStrManager();
+        EnumStrManager(); // the program makes it at start-up
+        FOldDialogs = SetShellFileDialogs(&Dialogs);
+        FOldInstances = MultiInstanceManager();
+        Instances = std::make_unique<TMultiInstanceManager>(InstanceDir.path(), false);
+        SetMultiInstanceManager(Instances.get());
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        SetMultiInstanceManager(FOldInstances);
+        Others.reset();
+        Instances.reset();
+        SetShellFileDialogs(FOldDialogs);
+        ReleaseFactoryInstance();
+        CurrentProjectType = FOldType;
+        IsPreviewApp = FOldViewer;
+        if (!FHadHistory && HasHistoryProjectManager()) {
+            ReleaseHistoryProjectManager();
+            QFile::remove(THistoryOption().GetFileName());
+        }
+        FreeAppOption();
+        if (FOldOptions) {
+            QFile f(FOptionsFile);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(*FOldOptions);
+        } else {
+            QFile::remove(FOptionsFile);
+        }
+        TFrm_Main::SetProgramStarter(nullptr);
+        if (!FHadEnumTexts)
+            ReleaseEnumStrManager();
+    }
+
+    static QByteArray ReadFile(const QString &APath)
+    {
+        QFile f(APath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    /** A project of pages with these titles (the first renames the default page),
+     *  written to NAME in the test's folder; AShape may change it before the save. */
+    QString MakeProject(const QString &AName, const QStringList &APages,
+                        const std::function<void(TZorvDocument *)> &AShape = {},
+                        TZorvPlatform APlatform = MtWeb)
+    {
+        TProjectManager pm;
+        TTestProjectShell shell;
+        pm.SetShell(&shell);
+        TZorvProjectParams params(APlatform, APlatform == MtWeb ? QSizeF(1200, 800) : QSizeF(375, 667));
+        params.SetDefaultPageSize(APlatform == MtWeb ? QSize(1200, 800) : QSize(375, 667));
+        EXPECT_TRUE(pm.CreateNew(nullptr, nullptr, params));
+        TZorvDocument *doc = pm.Document();
+        TZorvPage *home = doc->GetFirstPage();
+        for (int i = 0; i < APages.size(); ++i) {
+            if (i == 0 && home)
+                home->SetTitle(APages[0]);
+            else
+                doc->AddPage(doc->GetMainModule(), APages[i]);
+        }
+        if (AShape)
+            AShape(doc);
+        shell.Answer = Dir.filePath(AName);
+        EXPECT_TRUE(pm.Save());
+        const QString file = pm.FileName();
+        pm.CloseProject();
+        return file;
+    }
+
+    /** The window, made and shown (maximised is not asked of the offscreen screen). */
+    TFrm_Main &ShowWindow()
+    {
+        Window = std::make_unique<TFrm_Main>();
+        Window->SetCommandLineProject(QString());
+        Window->resize(1200, 800);
+        Window->show();
+        QCoreApplication::processEvents();
+        return *Window;
+    }
+
+    TZorvDocument *Doc() const { return Window && Window->ProjectManager() ? Window->ProjectManager()->Document() : nullptr; }
+    QString ShownPage() const
+    {
+        TZorvPageWorker *w = Window ? Window->PageWorker() : nullptr;
+        return w && w->CurrentPage() ? w->CurrentPage()->Title() : QString();
+    }
+    /** Whether the shared state, read again, has the file open. */
+    bool OpenElsewhere(const QString &APath)
+    {
+        OtherInstance().CheckService();
+        return OtherInstance().IsProjectOpened(APath);
+    }
+    /** A second instance over the same shared state. */
+    TMultiInstanceManager &OtherInstance()
+    {
+        if (!Others)
+            Others = std::make_unique<TMultiInstanceManager>(InstanceDir.path(), false);
+        return *Others;
+    }
+
+    QTemporaryDir Dir, InstanceDir;
+    TScriptedAlerts Boxes;
+    TScriptedFileDialogs Dialogs;
+    std::unique_ptr<TMultiInstanceManager> Instances, Others;
+    std::unique_ptr<TFrm_Main> Window;
+
+private:
+    TZorvProjectType FOldType = ptPersonalProject;
+    bool FOldViewer = false;
+    bool FHadHistory = false;
+    bool FHadEnumTexts = false;
+    QString FOptionsFile;
+    std::optional<QByteArray> FOldOptions;
+    IShellFileDialogs *FOldDialogs = nullptr;
+    TMultiInstanceManager *FOldInstances = nullptr;
+};
+
+} // namespace zvtest
