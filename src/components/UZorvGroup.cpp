@@ -5,6 +5,7 @@
 #include "UZorvComFactory.h"
 #include "UZorvComInterface.h"
 #include "UZorvMaster.h"
+#include "UZorvMeasureHold.h"
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -590,6 +592,8 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             (AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx) && !storedID.isEmpty();
         if (takesStoredID && storedIDs.Taken(storedID, ATarget->FItems))
             takesStoredID = false;
+        // The kind's constructor and its reading measure its text once, after the element is read.
+        std::optional<TZorvMeasureHold> measureHold(std::in_place);
         SetNextComTakesStoredID(takesStoredID);
         SetNextComIsRead(true);
         TZorvComponent *com = nullptr;
@@ -645,6 +649,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             numberInside(el);
         com->SetXmlNode(el);
         overlay.Restore();
+        measureHold.reset();
         if (!inPreview) {
             if (w && ATarget != w->WorkerRootGroup()) {
                 w->RecordComLayoutRatios(com, 0, 0, ATarget);

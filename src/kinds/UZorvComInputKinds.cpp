@@ -122,9 +122,10 @@ void TZorvTextInput::DrawContent(QPainter *APainter)
 
 void TZorvTextInput::DoMeasureSize(QPainter &ACanvas)
 {
-    if (IsAutoSize())
-        SetSize(QSizeF(zvkinds::TextWidthWithMargin(ACanvas, Text()) + 12,
-                       std::max(zvkinds::TextHeight(ACanvas, Text()) + 6, FDefaultHeight)));
+    if (IsAutoSize()) {
+        const QSizeF text = zvkinds::TextSizeWithMargin(ACanvas, Text());
+        SetSize(QSizeF(float(text.width()) + 12, std::max(float(text.height()) + 6, FDefaultHeight)));
+    }
     Repaint();
 }
 
@@ -446,8 +447,9 @@ void TZorvSearchBox::DoMeasureSize(QPainter &ACanvas)
 {
     if (!IsAutoSize())
         return;
-    const float w = Text().isEmpty() ? 4 * FDefaultHeight : zvkinds::TextWidthWithMargin(ACanvas, Text()) + 30;
-    SetSize(QSizeF(w, std::max(zvkinds::TextHeight(ACanvas, Text()), FDefaultHeight)));
+    const QSizeF text = zvkinds::TextSizeWithMargin(ACanvas, Text());
+    const float w = Text().isEmpty() ? 4 * FDefaultHeight : float(text.width()) + 30;
+    SetSize(QSizeF(w, std::max(float(text.height()), FDefaultHeight)));
 }
 
 void TZorvSearchBox::DoSetIsAutoSize(bool AValue)

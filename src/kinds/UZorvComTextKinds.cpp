@@ -162,7 +162,7 @@ void TZorvButton::DoMeasureSize(QPainter &ACanvas)
 {
     if (!IsAutoSize())
         return;
-    const QSizeF text(zvkinds::TextWidthWithMargin(ACanvas, Text()), zvkinds::TextHeight(ACanvas, Text()));
+    const QSizeF text = zvkinds::TextSizeWithMargin(ACanvas, Text());
     SetSize(AutoSizeFor(text, BorderVisible(), FThickness.Value()));
 }
 
@@ -276,7 +276,7 @@ void TZorvAutoSizeTextKind::DoMeasureSize(QPainter &ACanvas)
 {
     if (!IsAutoSize())
         return;
-    SetSize(QSizeF(zvkinds::TextWidthWithMargin(ACanvas, Text()), zvkinds::TextHeight(ACanvas, Text())));
+    SetSize(zvkinds::TextSizeWithMargin(ACanvas, Text()));
 }
 
 void TZorvAutoSizeTextKind::DoSetIsAutoSize(bool AValue)

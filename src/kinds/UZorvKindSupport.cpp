@@ -43,6 +43,15 @@ float TextWidthWithMargin(const QPainter &ACanvas, const QString &AText)
     return TextWidth(ACanvas, AText) + float(std::ceil(size / 3));
 }
 
+QSizeF TextSizeWithMargin(const QPainter &ACanvas, const QString &AText)
+{
+    if (AText.isEmpty())
+        return QSizeF(0, TextHeight(ACanvas, AText));
+    const QRectF laid = LaidOut(ACanvas, AText);
+    const double size = ACanvas.font().pixelSize() > 0 ? ACanvas.font().pixelSize() : ACanvas.font().pointSizeF();
+    return QSizeF(std::ceil(laid.width()) + std::ceil(size / 3), std::ceil(laid.height()));
+}
+
 float TextHeight(const QPainter &ACanvas, const QString &AText)
 {
     const QFontMetricsF fm(ACanvas.font());

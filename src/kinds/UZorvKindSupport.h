@@ -10,6 +10,7 @@
 
 #include <QMetaEnum>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 class QPainter;
@@ -22,6 +23,8 @@ float TextWidthWithMargin(const QPainter &ACanvas, const QString &AText);
 float TextHeight(const QPainter &ACanvas, const QString &AText);
 /** The text's laid-out width rounded up. */
 float TextWidth(const QPainter &ACanvas, const QString &AText);
+/** TextWidthWithMargin and TextHeight together, the text laid out once. */
+QSizeF TextSizeWithMargin(const QPainter &ACanvas, const QString &AText);
 
 /** Qt alignment flags: left or top leading, centre or middle centred, right or bottom trailing. */
 int AlignFlags(THoriAlign AHorz, TVertAlign AVert);

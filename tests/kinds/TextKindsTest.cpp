@@ -106,6 +106,59 @@ TEST_F(TextKinds, OldButtonWithoutPercentFlagLoadsInPercentModeClamped)
     EXPECT_EQ(b->ThicknessValue(), 1.f);
 }
 
+// Read from a page, a button sized to its text measures once its whole element is read: with the
+// border thickness the element holds, not the one it had before reading it.
+TEST_F(TextKinds, AutoSizedButtonReadFromAPageMeasuresWithItsStoredThickness)
+{
+    LoadWith(QStringLiteral(
+        R"(<control controlID="b" controlTypeID="Button" x="0" y="0" w="200" h="100" zOrder="0"><controlProperties>)"
+        R"(<basic borderVisible="True" isAutoSize="True"/><textSet><text>Send</text></textSet>)"
+        R"(<thickness>5</thickness></controlProperties></control>)"));
+    auto *b = qobject_cast<TZorvButton *>(Com(QStringLiteral("b")));
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->ThicknessValue(), 5.f);
+    const QSizeF read(b->Width(), b->Height());
+    b->SetBorderVisible(false);
+    b->SetIsNeedMeasureSize(true);
+    EXPECT_EQ(read - QSizeF(b->Width(), b->Height()), QSizeF(10, 10));
+}
+
+// Reading keeps the stored size of a text kind not sized to its text (a button without the flag is
+// not: its default is off), and measures one that is.
+TEST_F(TextKinds, ReadingKeepsTheStoredSizeUnlessSizedToTheText)
+{
+    struct Case
+    {
+        const char *Type;
+        const char *Properties; // the element's "controlProperties", none when empty
+        bool Measured;
+    };
+    const Case cases[] = {
+        {"Button", "", false},
+        {"Button", "<basic isAutoSize=\"False\"/>", false},
+        {"Button", "<basic isAutoSize=\"True\"/>", true},
+        {"Label", "<basic isAutoSize=\"False\"/>", false},
+        {"Label", "<basic isAutoSize=\"True\"/>", true},
+        {"Label", "", true}, // a label's default is on
+        {"BigTitle", "<basic isAutoSize=\"False\"/>", false},
+        {"TextInput", "<basic isAutoSize=\"False\"/>", false},
+    };
+    for (const Case &c : cases) {
+        const QString props = *c.Properties ? QStringLiteral("<controlProperties>%1</controlProperties>")
+                                                  .arg(QString::fromLatin1(c.Properties))
+                                            : QString();
+        LoadWith(QStringLiteral(R"(<control controlID="c" controlTypeID="%1" x="0" y="0" w="97" h="61" zOrder="0">%2</control>)")
+                     .arg(QString::fromLatin1(c.Type), props));
+        TZorvComponent *com = Com(QStringLiteral("c"));
+        ASSERT_TRUE(com) << c.Type;
+        const QSizeF read(com->Width(), com->Height());
+        EXPECT_EQ(read == QSizeF(97, 61), !c.Measured) << c.Type << " " << c.Properties;
+        // What it read stays when it is measured again.
+        qobject_cast<TZorvTextComponent *>(com)->SetIsNeedMeasureSize(true);
+        EXPECT_EQ(QSizeF(com->Width(), com->Height()), read) << c.Type << " " << c.Properties;
+    }
+}
+
 // Every stored child unlike its default, and attributes and children no part
 // of the program reads: the page saves back byte for byte.
 TEST_F(TextKinds, HandMadePageSavesBackByteForByte)
