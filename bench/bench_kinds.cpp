@@ -3,19 +3,12 @@
 // everything standing in for each, and the page repainted at zoom 1 against
 // raw QPainter drawing the same boxes and texts.
 
+#include "BenchPage.h"
 #include "BenchSupport.h"
 
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvTextComponent.h>
-#include <components/ZvComponentsRegistration.h>
-#include <document/UDocumentParams.h>
-#include <document/UZorvDocument.h>
-#include <document/UZorvDocumentDefaultFactory.h>
-#include <document/UZorvDocumentTreeTypes.h>
-#include <document/UZorvPageDocument_new.h>
-#include <document/UZorvPageFactory.h>
-#include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvXmlArena.h>
@@ -55,36 +48,16 @@ void RegisterGenericStandIns()
                                         });
 }
 
-struct TCanvas
+struct TCanvas : zvbench::TBenchPage
 {
     TCanvas()
     {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
         ZvRegisterKinds();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(2000, 2000);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(2000, 2000));
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->SetDocument(Doc.get());
         // The elements as the program writes them: built once and saved.
-        pugi::xml_document doc;
-        QByteArray bytes = PageXml(5000);
-        XmlLoadInPlace(doc, bytes);
-        XmlCopyNode(Page->PageDocument()->ControlsData(), doc.document_element());
-        Worker->LoadPage(Page, false, false);
-        Worker->SavePageComsData(true);
-        pugi::xml_document text;
-        text.append_copy(Page->PageDocument()->ControlsData());
-        Xml = XmlSaveToBytes(text, false, false);
+        Xml = PageXml(5000);
+        PutAsTheProgramWrites(Xml);
     }
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
     QByteArray Xml;
-    std::unique_ptr<TZorvPageWorker> Worker;
 };
 
 std::unique_ptr<TCanvas> GCanvas;

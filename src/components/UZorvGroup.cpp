@@ -542,6 +542,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
     }
     int index = 0;
     TStoredIDs storedIDs;
+    const TZorvMeasureCanvas measureCanvas;
     for (pugi::xml_node el = first; el; el = ANumbering ? nextElement(el) : el.next_sibling("control")) {
         PrefetchElement(el.next_sibling());
         // The three the build itself reads, in one pass over the element's attributes.

@@ -22,3 +22,17 @@ public:
 private:
     int FUncaught;
 };
+
+/**
+ * While one lives on a thread, text components there measure on one painter
+ * it keeps open rather than on a painter started for each measure; a page's
+ * reader keeps one over the whole build.
+ */
+class TZorvMeasureCanvas
+{
+public:
+    TZorvMeasureCanvas();
+    ~TZorvMeasureCanvas();
+    TZorvMeasureCanvas(const TZorvMeasureCanvas &) = delete;
+    TZorvMeasureCanvas &operator=(const TZorvMeasureCanvas &) = delete;
+};

@@ -81,6 +81,9 @@ struct TMeasureHoldState
 {
     int Depth = 0;
     std::vector<TZorvTextComponent *> Pending;
+    // TZorvMeasureCanvas: how many live, and the painter they keep open.
+    int CanvasDepth = 0;
+    QPainter *Canvas = nullptr;
 };
 
 TMeasureHoldState &MeasureHoldState()
@@ -124,6 +127,29 @@ double SampleTextHeight(const QFont &AFont)
     return h;
 }
 
+// Whether the class publishes the property: asked for the same few names of the
+// same few classes for every text component a page builds, so the answers are
+// kept per class and name (the names are the callers' literals).
+bool PublishesProperty(const QMetaObject *AMeta, const char *AName)
+{
+    struct TKnown
+    {
+        const QMetaObject *Meta;
+        const char *Name;
+        bool Published;
+    };
+    thread_local std::vector<TKnown> known;
+    for (const TKnown &k : known)
+        if (k.Meta == AMeta && k.Name == AName)
+            return k.Published;
+    const bool published = AMeta->indexOfProperty(AName) >= 0;
+    constexpr size_t kKnownAnswers = 64;
+    if (known.size() >= kKnownAnswers)
+        known.erase(known.begin());
+    known.push_back({AMeta, AName, published});
+    return published;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -150,6 +176,22 @@ TZorvMeasureHold::~TZorvMeasureHold()
         } catch (const std::exception &) {
             // Left pending: measured before it is first drawn.
         }
+    }
+}
+
+TZorvMeasureCanvas::TZorvMeasureCanvas()
+{
+    TMeasureHoldState &state = MeasureHoldState();
+    if (state.CanvasDepth++ == 0)
+        state.Canvas = new QPainter(&MeasureSurface());
+}
+
+TZorvMeasureCanvas::~TZorvMeasureCanvas()
+{
+    TMeasureHoldState &state = MeasureHoldState();
+    if (--state.CanvasDepth == 0) {
+        delete state.Canvas;
+        state.Canvas = nullptr;
     }
 }
 
@@ -280,7 +322,7 @@ QString TZorvTextComponent::PageFontFamily() const
 
 void TZorvTextComponent::NotifyIfPublished(const char *APropName)
 {
-    if (metaObject()->indexOfProperty(APropName) < 0)
+    if (!PublishesProperty(metaObject(), APropName))
         return;
     if (IPageWorker *w = GetPageWorker())
         w->NotifyPropertiesChange(this, {QString::fromLatin1(APropName)}, false);
@@ -602,9 +644,16 @@ void TZorvTextComponent::MeasureSize()
 {
     if (!scene())
         return;
-    QPainter p(&MeasureSurface());
-    ApplyCanvasFont(&p);
-    DoMeasureSize(p);
+    if (QPainter *open = MeasureHoldState().Canvas) {
+        open->save();
+        ApplyCanvasFont(open);
+        DoMeasureSize(*open);
+        open->restore();
+    } else {
+        QPainter p(&MeasureSurface());
+        ApplyCanvasFont(&p);
+        DoMeasureSize(p);
+    }
     Repaint();
 }
 
