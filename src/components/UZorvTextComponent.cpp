@@ -277,7 +277,7 @@ TZorvTextComponent::TZorvTextComponent(TZorvGroupBase *AParentGroup, int AZOrder
     FTextItemsList.clear();
     SetMultilineText(FText);
 
-    // The inspector's style and alignment objects (with their pictures) are made
+    // The property panel's style and alignment objects (with their pictures) are made
     // when first asked for: a page's components mostly never are.
     FSelectedColor = ComModelManager().DefaultSelectedColor();
     FIsNeedMeasureSize = true;

@@ -290,7 +290,7 @@ public:
      * A paste keeps a component inside the work area and the visible part of the page, so one
      * larger than that (a kind the page sizes to itself given more, or one taller than a page at a
      * small scale) cannot land where the original lies: such a one is sized and placed inside
-     * it, as the user would, through the inspector.
+     * it, as the user would, through the property panel.
      */
     void KeepInsideThePage()
     {

@@ -341,7 +341,7 @@ inline QVariant OtherValue(TZorvComponent *ACom, const QString &AName)
 }
 
 /**
- * A text kind sized to its text: while auto-size is on, the inspector's size
+ * A text kind sized to its text: while auto-size is on, the property panel's size
  * rows are off, and the size follows the text and its style (measured again
  * whenever they change and whenever the component is read).
  */
