@@ -3,6 +3,7 @@
 // parsing and printing it, and finding the top-most component under a point
 // on a large page.
 
+#include "BenchPage.h"
 #include "BenchSupport.h"
 
 #include <components/ZvComponentsRegistration.h>
@@ -99,40 +100,16 @@ QByteArray GenericPageXml(int ACount, int AChildren)
     return out;
 }
 
-struct TCanvas
+struct TCanvas : zvbench::TBenchPage
 {
     explicit TCanvas(int ACount, int AWidth = 2000, int AHeight = 2000)
+        : TBenchPage(QSize(AWidth, AHeight)), Xml(PageXml(ACount, AWidth, AHeight))
     {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(AWidth, AHeight);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(AWidth, AHeight));
-        Xml = PageXml(ACount, AWidth, AHeight);
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->SetDocument(Doc.get());
     }
     /** Puts the generated components into the page as the program writes them
      *  (built once and saved), and keeps that text as the page's XML. */
-    void PutXml()
-    {
-        pugi::xml_document doc;
-        QByteArray bytes = Xml;
-        XmlLoadInPlace(doc, bytes);
-        XmlCopyNode(Page->PageDocument()->ControlsData(), doc.document_element());
-        Worker->LoadPage(Page, false, false);
-        Worker->SavePageComsData(true);
-        pugi::xml_document text;
-        text.append_copy(Page->PageDocument()->ControlsData());
-        Xml = XmlSaveToBytes(text, false, false);
-    }
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
+    void PutXml() { PutAsTheProgramWrites(Xml); }
     QByteArray Xml;
-    std::unique_ptr<TZorvPageWorker> Worker;
 };
 
 // Freed at the end of main, before the program's exit handlers run.

@@ -2,6 +2,7 @@
 // paint against a plain tree view over a standard model of the same captions,
 // and 1,000 components added to the page in one notification.
 
+#include "BenchPage.h"
 #include "BenchSupport.h"
 
 #include <components/UZorvGroup.h>
@@ -41,31 +42,15 @@ QByteArray ControlsXml(int ACount)
     return out + "</controls>";
 }
 
-struct TOutlinePage
+struct TOutlinePage : zvbench::TBenchPage
 {
     TOutlinePage()
     {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
-        ZvRegisterComponents();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(2000, 2000);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(2000, 2000));
-        pugi::xml_document doc;
-        QByteArray bytes = ControlsXml(kComponents);
-        XmlLoadInPlace(doc, bytes);
-        XmlCopyNode(Page->PageDocument()->ControlsData(), doc.document_element());
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->SetDocument(Doc.get());
+        PutControls(ControlsXml(kComponents));
         Worker->LoadPage(Page, false, false);
         for (TZorvComponent *C : Worker->RootGroup()->Items())
             Captions << C->GetDisplayName() + QStringLiteral(" ") + C->ID();
     }
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
-    std::unique_ptr<TZorvPageWorker> Worker;
     QStringList Captions;
 };
 

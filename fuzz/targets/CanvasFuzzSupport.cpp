@@ -4,6 +4,7 @@
 
 #include <components/UZorvComFactory.h>
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -44,6 +45,7 @@ void SetUpCanvas()
     SetUp(&MakeWidgetsApp);
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     ZvRegisterComponents();
+    ZvRegisterKinds();
     CurrentProjectType = ptPersonalProject;
 }
 

@@ -1,9 +1,11 @@
 #include "UZorvGroup.h"
+#include "UZorvPagePlacement.h"
 #include "UZorvComArrow.h"
 
 #include "UZorvComFactory.h"
 #include "UZorvComInterface.h"
 #include "UZorvMaster.h"
+#include "UZorvMeasureHold.h"
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
@@ -25,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -419,6 +422,9 @@ TZorvComponent *TZorvGroup::CreateNewCom(const QString &TypeID, QPointF Pos, boo
     SetInvisualComsBringtoFront();
     const QPointF pos = w ? w->VerifyComPos(Pos, com->Width(), com->Height()) : Pos;
     com->SetPoisition(float(pos.x()), float(pos.y()));
+    if (IsRootGroup() && com->IsMobilePlatform())
+        if (auto *placed = dynamic_cast<IPlacedOnMobilePage *>(com))
+            placed->PlaceOnMobilePage(QSizeF(Width(), Height()));
     TZorvGroup *newGroup = AsGroup(com);
     if (newGroup) {
         // A kind that refuses to be made here (its default children cannot
@@ -536,6 +542,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
     }
     int index = 0;
     TStoredIDs storedIDs;
+    const TZorvMeasureCanvas measureCanvas;
     for (pugi::xml_node el = first; el; el = ANumbering ? nextElement(el) : el.next_sibling("control")) {
         PrefetchElement(el.next_sibling());
         // The three the build itself reads, in one pass over the element's attributes.
@@ -586,6 +593,8 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             (AMode == zmForceEqual || AMode == zmForceEqualEx || AMode == zmReferenceEx) && !storedID.isEmpty();
         if (takesStoredID && storedIDs.Taken(storedID, ATarget->FItems))
             takesStoredID = false;
+        // The kind's constructor and its reading measure its text once, after the element is read.
+        std::optional<TZorvMeasureHold> measureHold(std::in_place);
         SetNextComTakesStoredID(takesStoredID);
         SetNextComIsRead(true);
         TZorvComponent *com = nullptr;
@@ -641,6 +650,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             numberInside(el);
         com->SetXmlNode(el);
         overlay.Restore();
+        measureHold.reset();
         if (!inPreview) {
             if (w && ATarget != w->WorkerRootGroup()) {
                 w->RecordComLayoutRatios(com, 0, 0, ATarget);

@@ -96,7 +96,10 @@ void TZorvRepeater::ResetResetReset(TZorvComponent *AEditedGroup)
         for (TZorvComponent *c : AGroup->Items()) {
             for (TZorvComponent *p : GetMirrorPartners(c)) {
                 p->SetPoisition(c->X(), c->Y());
-                p->SetSize(QSizeF(c->Width(), c->Height()));
+                // A part sized to its text keeps its measured size: any other would last
+                // only until the page is next read.
+                if (!p->IsAutoSize())
+                    p->SetSize(QSizeF(c->Width(), c->Height()));
             }
             if (auto *g = qobject_cast<TZorvGroupBase *>(c))
                 mirror(g);

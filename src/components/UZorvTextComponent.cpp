@@ -1,4 +1,6 @@
 #include "UZorvTextComponent.h"
+#include "UZorvKeptXml.h"
+#include "UZorvMeasureHold.h"
 
 #include <controls/UAppRes.h>
 #include <controls/UGraphicsUtils.h>
@@ -16,7 +18,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <vector>
 
 namespace {
 
@@ -70,7 +75,125 @@ QColor ArgbColor(quint32 c)
     return QColor::fromRgba(c);
 }
 
+// The measuring held on this thread (TZorvMeasureHold): how many holds live,
+// and the components that asked to measure meanwhile, in the order they asked.
+struct TMeasureHoldState
+{
+    int Depth = 0;
+    std::vector<TZorvTextComponent *> Pending;
+    // TZorvMeasureCanvas: how many live, and the painter they keep open.
+    int CanvasDepth = 0;
+    QPainter *Canvas = nullptr;
+};
+
+TMeasureHoldState &MeasureHoldState()
+{
+    thread_local TMeasureHoldState state;
+    return state;
+}
+
+void NoteHeldMeasure(TZorvTextComponent *ACom)
+{
+    std::vector<TZorvTextComponent *> &pending = MeasureHoldState().Pending;
+    if (std::find(pending.begin(), pending.end(), ACom) == pending.end())
+        pending.push_back(ACom);
+}
+
+void ForgetHeldMeasure(TZorvTextComponent *ACom)
+{
+    std::vector<TZorvTextComponent *> &pending = MeasureHoldState().Pending;
+    pending.erase(std::remove(pending.begin(), pending.end(), ACom), pending.end());
+}
+
+// The line spacing of a font does not depend on the component: the laid-out
+// height of "YLj" is kept per font (the few fonts of a page), so that a page
+// of text components lays it out once per font rather than at every measure.
+double SampleTextHeight(const QFont &AFont)
+{
+    struct TEntry
+    {
+        QFont Font;
+        double Height;
+    };
+    thread_local std::vector<TEntry> known;
+    for (const TEntry &e : known)
+        if (e.Font == AFont)
+            return e.Height;
+    const double h = QFontMetricsF(AFont).boundingRect(QStringLiteral("YLj")).height();
+    constexpr size_t kKnownFonts = 16;
+    if (known.size() >= kKnownFonts)
+        known.erase(known.begin());
+    known.push_back({AFont, h});
+    return h;
+}
+
+// Whether the class publishes the property: asked for the same few names of the
+// same few classes for every text component a page builds, so the answers are
+// kept per class and name (the names are the callers' literals).
+bool PublishesProperty(const QMetaObject *AMeta, const char *AName)
+{
+    struct TKnown
+    {
+        const QMetaObject *Meta;
+        const char *Name;
+        bool Published;
+    };
+    thread_local std::vector<TKnown> known;
+    for (const TKnown &k : known)
+        if (k.Meta == AMeta && k.Name == AName)
+            return k.Published;
+    const bool published = AMeta->indexOfProperty(AName) >= 0;
+    constexpr size_t kKnownAnswers = 64;
+    if (known.size() >= kKnownAnswers)
+        known.erase(known.begin());
+    known.push_back({AMeta, AName, published});
+    return published;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// holding the measuring while a page is read
+
+TZorvMeasureHold::TZorvMeasureHold() : FUncaught(std::uncaught_exceptions())
+{
+    ++MeasureHoldState().Depth;
+}
+
+TZorvMeasureHold::~TZorvMeasureHold()
+{
+    TMeasureHoldState &state = MeasureHoldState();
+    if (--state.Depth > 0)
+        return;
+    std::vector<TZorvTextComponent *> pending;
+    pending.swap(state.Pending);
+    // On the way out of a failed read the components keep their pending flag.
+    if (std::uncaught_exceptions() > FUncaught)
+        return;
+    for (TZorvTextComponent *c : pending) {
+        try {
+            c->SetIsNeedMeasureSize(true);
+        } catch (const std::exception &) {
+            // Left pending: measured before it is first drawn.
+        }
+    }
+}
+
+TZorvMeasureCanvas::TZorvMeasureCanvas()
+{
+    TMeasureHoldState &state = MeasureHoldState();
+    if (state.CanvasDepth++ == 0)
+        state.Canvas = new QPainter(&MeasureSurface());
+}
+
+TZorvMeasureCanvas::~TZorvMeasureCanvas()
+{
+    TMeasureHoldState &state = MeasureHoldState();
+    if (--state.CanvasDepth == 0) {
+        delete state.Canvas;
+        state.Canvas = nullptr;
+    }
+}
 
 // ---------------------------------------------------------------------------
 // icon groups and the font-style text form
@@ -157,12 +280,8 @@ TZorvTextComponent::TZorvTextComponent(TZorvGroupBase *AParentGroup, int AZOrder
     FTextItemsList.clear();
     SetMultilineText(FText);
 
-    FTextFontStylesEnum = std::make_unique<TFontStylesEnum>();
-    FTextFontStylesEnum->SetFontStyles(FTextFontStyles);
-    FTextHAlignEnum = std::make_unique<TTextHAlignEnum>();
-    FTextHAlignEnum->SetTextHAlign(FTextHAlign);
-    FTextVAlignEnum = std::make_unique<TTextVAlignEnum>();
-    FTextVAlignEnum->SetTextVAlign(FTextVAlign);
+    // The property panel's style and alignment objects (with their pictures) are made
+    // when first asked for: a page's components mostly never are.
     FSelectedColor = ComModelManager().DefaultSelectedColor();
     FIsNeedMeasureSize = true;
     FCanInputTextWhenPreview = false;
@@ -172,7 +291,11 @@ TZorvTextComponent::TZorvTextComponent(TZorvGroupBase *AParentGroup, int AZOrder
     // The text commands join the supported list through InitInteractiveCmdsSupported.
 }
 
-TZorvTextComponent::~TZorvTextComponent() = default;
+TZorvTextComponent::~TZorvTextComponent()
+{
+    if (!MeasureHoldState().Pending.empty())
+        ForgetHeldMeasure(this);
+}
 
 void TZorvTextComponent::LoadTextModelDefaults()
 {
@@ -202,7 +325,7 @@ QString TZorvTextComponent::PageFontFamily() const
 
 void TZorvTextComponent::NotifyIfPublished(const char *APropName)
 {
-    if (metaObject()->indexOfProperty(APropName) < 0)
+    if (!PublishesProperty(metaObject(), APropName))
         return;
     if (IPageWorker *w = GetPageWorker())
         w->NotifyPropertiesChange(this, {QString::fromLatin1(APropName)}, false);
@@ -372,6 +495,8 @@ void TZorvTextComponent::SetTextFontStyles(const TFontStyles &AValue)
 
 TFontStylesEnum *TZorvTextComponent::StylesEnum()
 {
+    if (!FTextFontStylesEnum)
+        FTextFontStylesEnum = std::make_unique<TFontStylesEnum>();
     FTextFontStylesEnum->SetFontStyles(FTextFontStyles);
     return FTextFontStylesEnum.get();
 }
@@ -406,7 +531,8 @@ void TZorvTextComponent::SetTextHAlign(THoriAlign AValue)
     if (AValue == FTextHAlign)
         return;
     FTextHAlign = AValue;
-    FTextHAlignEnum->SetTextHAlign(AValue);
+    if (FTextHAlignEnum)
+        FTextHAlignEnum->SetTextHAlign(AValue);
     DoSetTextHAlign(AValue);
     SetIsNeedMeasureSize(true);
 }
@@ -416,13 +542,16 @@ void TZorvTextComponent::SetTextVAlign(TVertAlign AValue)
     if (AValue == FTextVAlign)
         return;
     FTextVAlign = AValue;
-    FTextVAlignEnum->SetTextVAlign(AValue);
+    if (FTextVAlignEnum)
+        FTextVAlignEnum->SetTextVAlign(AValue);
     DoSetTextVAlign(AValue);
     SetIsNeedMeasureSize(true);
 }
 
 TTextHAlignEnum *TZorvTextComponent::TextHAlignEnum()
 {
+    if (!FTextHAlignEnum)
+        FTextHAlignEnum = std::make_unique<TTextHAlignEnum>();
     FTextHAlignEnum->SetTextHAlign(FTextHAlign);
     return FTextHAlignEnum.get();
 }
@@ -435,6 +564,8 @@ void TZorvTextComponent::SetTextHAlignEnum(TTextHAlignEnum *AValue)
 
 TTextVAlignEnum *TZorvTextComponent::TextVAlignEnum()
 {
+    if (!FTextVAlignEnum)
+        FTextVAlignEnum = std::make_unique<TTextVAlignEnum>();
     FTextVAlignEnum->SetTextVAlign(FTextVAlign);
     return FTextVAlignEnum.get();
 }
@@ -502,6 +633,10 @@ void TZorvTextComponent::DoPreviewSelectItem(int AIndex)
 void TZorvTextComponent::SetIsNeedMeasureSize(bool AValue)
 {
     FIsNeedMeasureSize = AValue;
+    if (AValue && MeasureHoldState().Depth > 0) {
+        NoteHeldMeasure(this);
+        return;
+    }
     if (AValue) {
         MeasureSize();
         FIsNeedMeasureSize = !scene(); // without a canvas the next drawing measures first
@@ -512,9 +647,16 @@ void TZorvTextComponent::MeasureSize()
 {
     if (!scene())
         return;
-    QPainter p(&MeasureSurface());
-    ApplyCanvasFont(&p);
-    DoMeasureSize(p);
+    if (QPainter *open = MeasureHoldState().Canvas) {
+        open->save();
+        ApplyCanvasFont(open);
+        DoMeasureSize(*open);
+        open->restore();
+    } else {
+        QPainter p(&MeasureSurface());
+        ApplyCanvasFont(&p);
+        DoMeasureSize(p);
+    }
     Repaint();
 }
 
@@ -538,8 +680,7 @@ void TZorvTextComponent::ApplyCanvasFont(QPainter *ACanvas)
         return;
     ACanvas->setFont(CanvasFont());
     ACanvas->setPen(ArgbColor(FTextColor));
-    const QFontMetricsF fm(ACanvas->font());
-    FLineSpacingValue = LineSpacingFor(fm.boundingRect(QStringLiteral("YLj")).height(), FLineSpacingMultiple.Value());
+    FLineSpacingValue = LineSpacingFor(SampleTextHeight(ACanvas->font()), FLineSpacingMultiple.Value());
 }
 
 void TZorvTextComponent::DoSetIsAutoSize(bool AValue)
@@ -753,6 +894,13 @@ void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
     XmlSetChildInt(props, "selectedIndex", FSelectedIndex);
     XmlSetChildStr(props, "selectedColor", ColorToXmlStr(FSelectedColor));
     XmlSetChildInt(props, "textPadding", FTextPadding);
+}
+
+const TZorvXmlReadNames &TZorvTextComponent::TextXmlReadNames()
+{
+    static const TZorvXmlReadNames names(
+        &BaseXmlReadNames(), {.PropertiesChildren = {"textSet", "selectedIndex", "selectedColor", "textPadding"}});
+    return names;
 }
 
 void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)

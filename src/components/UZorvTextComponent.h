@@ -201,6 +201,8 @@ public:
     // --- XML ------------------------------------------------------------
     void PropertyToXML(pugi::xml_node ANode) override;
     void XMLToProperty(pugi::xml_node ANode) override;
+    /** What the text base reads of its element, the set a text kind's own set builds on. */
+    static const TZorvXmlReadNames &TextXmlReadNames();
 
     void DoPreviewSelectItem(int AIndex) override;
 

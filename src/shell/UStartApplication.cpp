@@ -19,6 +19,7 @@
 #include <document_ui/ZvDocumentUiRegistration.h>
 #include <editor/ZvEditorRegistration.h>
 #include <interactions/ZvInteractionsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <panels/ZvPanelsRegistration.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
@@ -138,6 +139,7 @@ void InitializeUnits()
     ZvRegisterComponents();
     ZvRegisterEditor();
     ZvRegisterInteractions();
+    ZvRegisterKinds();
     ZvRegisterPanels();
     // 27, 28: the page snapshot cache and the export functions are not built yet.
     // 29: not a viewer until a package says so.

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the editor's tests with a project need before anything else: the
-// default project factory, the components registered and a personal project,
+// default project factory, the components and kinds registered and a personal project,
 // all put back afterwards; and a project manager set up as the program's
 // window sets it up (plain displays, a shell, the window's event listener).
 
@@ -12,6 +12,7 @@
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvProjectManager.h>
+#include <kinds/ZvKindsRegistration.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ protected:
         FOldProjectType = CurrentProjectType;
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ZvRegisterComponents();
+        ZvRegisterKinds();
         CurrentProjectType = ptPersonalProject;
     }
     void TearDown() override

@@ -105,7 +105,8 @@ TEST_F(InteractionSetTest, CommandsOfferedFitTheTarget)
         {Source, Source, "Popup State Change", false},
         {Source, Source, "Hover", false},
         {Source, group, "Hover", true},
-        {Source, Target, "Set Text Color", false}, // a button of this build has no text colour
+        {Source, Target, "Set Text Color", true},  // a button shows a text in its text colour
+        {Source, group, "Set Text Color", false},  // a group has no text colour
         {Source, tree, "Set Text Color", true},
         {Source, tree, "Set Text", true},
         {Source, input, "Set Text", false},

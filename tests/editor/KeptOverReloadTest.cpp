@@ -63,7 +63,8 @@ protected:
 
 TEST_F(KeptOverReloadTest, ThePainterGivesAnImageTheBorderAndTheNextLoadKeepsIt)
 {
-    LoadWith(Control("S", "Shape", 0, 10, 10) + Control("L", "Label", 1, 100, 10) + Control("I", "Image", 2, 200, 10));
+    // "L": a button, a text kind with a border row (a label has none, so a paste leaves its border).
+    LoadWith(Control("S", "Shape", 0, 10, 10) + Control("L", "Button", 1, 100, 10) + Control("I", "Image", 2, 200, 10));
     TZorvComponent *shape = Com("S"), *label = Com("L"), *image = Com("I");
     shape->SetBorderVisible(true);
     label->SetBorderVisible(false);

@@ -5,6 +5,7 @@
 // the components read back as before, and nothing the preview opened is left
 // behind on the canvas.
 
+#include <components/UZorvPagePlacement.h>
 #include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
@@ -594,6 +595,10 @@ TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
     for (const QString &type : kindsweep::PageKinds(GetParam())) {
         TZorvComponent *c = root->CreateNewCom(type, QPointF(0, 0), false, QString());
         ASSERT_NE(c, nullptr) << type.toStdString();
+        // A kind that covers or runs along a phone page's root (modal screen, letter index) takes the
+        // page's size there; in this grid it gets a cell's size like the others.
+        if (dynamic_cast<IPlacedOnMobilePage *>(c))
+            c->SetSize(QSizeF(120, 120));
         if (x > 10 && x + c->Width() > 2380) {
             x = 10;
             y += rowHeight + 30;

@@ -97,12 +97,15 @@ bool IsFollower(const QString &AType, const QString &AProp)
     return false;
 }
 
-/** The writable properties of the component a style paste leaves alone. */
+/** The writable properties of the component a style paste leaves alone. A text kind sized to its
+ *  text follows the pasted text style with its size: that it is the measured one is checked instead
+ *  (SizeNotAsMeasured), as a line's ends are for its box. */
 QStringList OtherProps(const TZorvComponent *ACom)
 {
     QStringList names;
     for (const QString &n : kindsweep::WritableProps(ACom))
-        if (!IsStyleCopyProperty(n) && !IsFollower(ACom->TypeID(), n))
+        if (!IsStyleCopyProperty(n) && !IsFollower(ACom->TypeID(), n) &&
+            !(kindsweep::SizeFollowsText(ACom) && kindsweep::IsSizeProp(n)))
             names << n;
     return names;
 }
@@ -335,6 +338,8 @@ protected:
             const QString what = from + t->TypeID() + QStringLiteral(": ");
             for (const QString &c : Changed(content[t->ID()], Content(t)))
                 Faults << what + QStringLiteral("pasted: its own value changed: ") + c;
+            if (const QString m = kindsweep::SizeNotAsMeasured(t); !m.isEmpty())
+                Faults << what + QStringLiteral("pasted: ") + m;
             taken.insert(t->ID(), Style(t));
             // A component of the source's kind takes every style value the source has.
             if (t->TypeID() == ASourceType)
@@ -388,6 +393,8 @@ protected:
                 Faults << what + QStringLiteral("reads ") + c;
             for (const QString &c : Changed(content[id], Content(t)))
                 Faults << what + QStringLiteral("its own value changed: ") + c;
+            if (const QString m = kindsweep::SizeNotAsMeasured(t); !m.isEmpty())
+                Faults << what + m;
         }
         if (const QString s = PageXml(); s != after)
             Faults << from + QStringLiteral("all: saved after a reload, the page differs") + ElementDiffs(after, s, ids);

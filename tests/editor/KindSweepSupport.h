@@ -340,6 +340,45 @@ inline QVariant OtherValue(TZorvComponent *ACom, const QString &AName)
     }
 }
 
+/**
+ * A text kind sized to its text: while auto-size is on, the property panel's size
+ * rows are off, and the size follows the text and its style (measured again
+ * whenever they change and whenever the component is read).
+ */
+inline bool SizeFollowsText(const TZorvComponent *ACom)
+{
+    return ACom && ACom->IsAutoSize() && qobject_cast<const TZorvTextComponent *>(ACom);
+}
+
+/** The property is one of the size rows, which are off while the size follows the text. */
+inline bool IsSizeProp(const QString &AName)
+{
+    return AName == QLatin1String("Width") || AName == QLatin1String("Height");
+}
+
+/**
+ * For a text kind sized to its text: a fault when its size is not the one
+ * measuring its text now gives (the size it had is put back); empty when it
+ * is, and for any other component.
+ */
+inline QString SizeNotAsMeasured(TZorvComponent *ACom)
+{
+    auto *text = qobject_cast<TZorvTextComponent *>(ACom);
+    if (!SizeFollowsText(ACom) || !ACom->scene())
+        return QString();
+    const QSizeF had(ACom->Width(), ACom->Height());
+    text->MeasureSize();
+    const QSizeF measured(ACom->Width(), ACom->Height());
+    if (measured == had)
+        return QString();
+    ACom->SetSize(had);
+    return QStringLiteral("sized to its text, it is %1 x %2, measured %3 x %4")
+        .arg(had.width())
+        .arg(had.height())
+        .arg(measured.width())
+        .arg(measured.height());
+}
+
 /** The property holds a colour (a colour editor applies it live and hands the value from before). */
 inline bool IsColorProp(TZorvComponent *ACom, const QString &AName)
 {

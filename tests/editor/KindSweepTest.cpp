@@ -218,6 +218,9 @@ protected:
             for (const QString &prop : props) {
                 if (!ExceptionReason(type, prop).isEmpty())
                     continue;
+                // The size rows are off while a text kind is sized to its text (checked below instead).
+                if (kindsweep::IsSizeProp(prop) && kindsweep::SizeFollowsText(Coms().first()))
+                    continue;
                 // The inspector shows a mixed selection the values every selected component has.
                 if (!MixWith.isEmpty() && !kindsweep::FindProperty(Com(PartnerID), prop).isValid())
                     continue;
@@ -308,6 +311,9 @@ protected:
             if (const QString v = Com(id) ? Shown(Com(id)->GetComponentPropValue(AProp)) : QStringLiteral("-");
                 v != taken.last())
                 AFaults << put + QStringLiteral("reloaded: reads %1").arg(v);
+        for (const QString &id : ids)
+            if (const QString m = kindsweep::SizeNotAsMeasured(Com(id)); !m.isEmpty())
+                AFaults << put + QStringLiteral("reloaded: ") + m;
         if (const QString s = Saved(); s != pages.last())
             AFaults << put + QStringLiteral("saved after a reload differs") + Diff(pages.last(), s);
     }

@@ -129,13 +129,14 @@ using TFakeInputer = TTextInputerForTest;
 
 TEST_F(PageArrangeTest, TextInputerCommitsOneStepAndDiscards)
 {
-    LoadWith(Control("A", 0, 10, 10, 30, 10));
+    // A picture: a kind without text (a button is a text kind and takes typed text).
+    LoadWith(QStringLiteral(R"(<control controlID="A" controlTypeID="Image" zOrder="0" x="10" y="10" w="30" h="10"/>)"));
     auto *T = new TTextCom(Worker->RootGroup(), 1);
     T->SetText(QStringLiteral("old"));
     T->setPos(100, 50);
     TFakeInputer In;
     Select({"A"});
-    EXPECT_FALSE(ShowTextInputer(*Worker, In));  // a button takes no typed text here
+    EXPECT_FALSE(ShowTextInputer(*Worker, In));  // a picture takes no typed text
     Worker->RootGroup()->SelOneItem(T);
     ASSERT_TRUE(ShowTextInputer(*Worker, In));
     EXPECT_EQ(In.Typed, QStringLiteral("old"));
@@ -197,11 +198,12 @@ TEST_F(PageArrangeTest, OnePixelSizingKeepsMinimumAndAutoSizedComponents)
     LoadWith(Control("A", 0, 0, 0, 30, 10) + Control("B", 1, 50, 0, 20, 40));
     for (const char *id : {"A", "B"})
         Com(id)->SetSizeModes({SmHori, SmVert});
-    Com("B")->SetIsAutoSize(true);
+    Com("B")->SetIsAutoSize(true);  // a button sized to its text takes the measured size at once
+    const float autoWidth = Com("B")->Width();
     Select({"A", "B"});
     SizeComByOnePixel(*Worker, DtRight);
     EXPECT_EQ(Com("A")->Width(), 31.0f);
-    EXPECT_EQ(Com("B")->Width(), 20.0f);  // auto-sized: keeps its size
+    EXPECT_EQ(Com("B")->Width(), autoWidth);  // auto-sized: keeps its size
     EXPECT_EQ(Steps(), 1);
     Com("A")->SetWidth(float(Com("A")->GetMinSize().width()));
     SizeComByOnePixel(*Worker, DtLeft);  // at its minimum width: nothing changes

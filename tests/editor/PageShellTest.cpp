@@ -3,6 +3,7 @@
 
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -28,6 +29,7 @@ protected:
     {
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ZvRegisterComponents();
+        ZvRegisterKinds();
         Doc = std::make_unique<TZorvDocument>();
         TZorvProjectParams &p = Doc->ProjectParam().Params;
         p.ZorvPlatform = APlatform;

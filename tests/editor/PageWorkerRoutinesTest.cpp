@@ -87,6 +87,7 @@ TEST(PathInsideFolder, ComparesCanonicalFolders)
 #include <ScriptedAlerts.h>
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -111,6 +112,7 @@ protected:
         FOldShowGuides = GetAppOption()->Worker()->IsShowGuideLines;
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ZvRegisterComponents();
+        ZvRegisterKinds();
         CurrentProjectType = ptPersonalProject;
         PM = std::make_unique<TProjectManager>();
         PM->SetDisplayFactory(&Displays);

@@ -17,6 +17,7 @@
 #include <components/UZorvMaster.h>
 #include <components/UZorvPopupPanel.h>
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -148,6 +149,7 @@ protected:
         GRoundTripAlert = std::make_shared<TRecordingAlert>();
         TProjectManagerFactory::RegisterFactoryClass<TRoundTripFactory>();
         ZvRegisterComponents();
+        ZvRegisterKinds();
         CurrentProjectType = ptPersonalProject;
         Displays.Worker = &Worker;
         PM = std::make_unique<TProjectManager>();

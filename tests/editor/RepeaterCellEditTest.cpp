@@ -13,7 +13,9 @@ QString Cell(const QString &AID, int AZ, int AX)
     return QStringLiteral(R"(<control controlID="%1" controlTypeID="RepeaterChildItem" zOrder="%2" x="%3" y="0" w="100" h="40">)"
                           R"(<controlProperties><groupChildrenDescriptors>)"
                           R"(<control controlID="%1B" controlTypeID="Button" zOrder="0" x="0" y="0" w="100" h="40"/>)"
-                          R"(<control controlID="%1L" controlTypeID="Label" zOrder="1" x="10" y="5" w="30" h="10"/>)"
+                          // A label sized by hand, stored with auto-size off as the program stores it.
+                          R"(<control controlID="%1L" controlTypeID="Label" zOrder="1" x="10" y="5" w="30" h="10">)"
+                          R"(<controlProperties><basic isAutoSize="False"/></controlProperties></control>)"
                           R"(</groupChildrenDescriptors></controlProperties></control>)")
         .arg(AID)
         .arg(AZ)

@@ -10,6 +10,7 @@
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
@@ -40,6 +41,7 @@ protected:
     {
         TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ZvRegisterComponents();
+        ZvRegisterKinds();
         CurrentProjectType = ptPersonalProject;
         auto *W = GetAppOption()->Worker();
         OldAlign = W->IsSnapAlign;

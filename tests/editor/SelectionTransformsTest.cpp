@@ -16,6 +16,10 @@ namespace {
 QString Control(const QString &AID, const QString &AType, int AZ, int AX, int AY, int AW, int AH,
                 const QString &AChildren = QString())
 {
+    // A label sized by hand is stored with auto-size off (one sized to its text takes the measured size when read).
+    if (AType == QLatin1String("Label") && AChildren.isEmpty())
+        return pagexml::ControlWith(AID, AType, AZ, AX, AY, AW, AH,
+                                    QStringLiteral(R"(<controlProperties><basic isAutoSize="False"/></controlProperties>)"));
     return pagexml::SizedControl(AID, AType, AZ, AX, AY, AW, AH, AChildren);
 }
 

@@ -553,7 +553,12 @@ protected:
             if (Worker->ActiveGroup() != cell)
                 return QStringLiteral("repeater %1 not entered").arg(rep->ID());
             TZorvComponent *part = cell->Items()[ARandom.Below(int(cell->ItemCount()))];
-            const QString prop = QString::fromLatin1(props[ARandom.Below(4)]);
+            QString prop = QString::fromLatin1(props[ARandom.Below(4)]);
+            // A size the part has not (a label sized to its text) is left out, as above.
+            if (prop == QLatin1String("Width") && !part->SizeModes().Contains(SmHori))
+                prop = QStringLiteral("X");
+            if (prop == QLatin1String("Height") && !part->SizeModes().Contains(SmVert))
+                prop = QStringLiteral("Y");
             const double value = prop == QLatin1String("X") || prop == QLatin1String("Y") ? ARandom.Below(60)
                                                                                           : 10 + ARandom.Below(110);
             Worker->AssignComPropValue({part}, prop, value);

@@ -3,6 +3,7 @@
 #include <components/UZorvComFactory.h>
 #include <components/UZorvComImage.h>
 #include <components/ZvComponentsRegistration.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <document/UComSheetPacker.h>
 #include <editor/UUserLibTransfer.h>
 #include <foundation/UMessageTable.h>
@@ -33,7 +34,11 @@ protected:
     QTemporaryDir Dir;
     TPageWorkerContext Context;
     TRecordingLib Lib;
-    void SetUp() override { ZvRegisterComponents(); }
+    void SetUp() override
+    {
+        ZvRegisterComponents();
+        ZvRegisterKinds();
+    }
     QString Picture(const QString &name, QSize size)
     {
         QImage img(size, QImage::Format_ARGB32);

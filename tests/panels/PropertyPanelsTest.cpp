@@ -211,6 +211,9 @@ TEST_F(PropertyPanels, AValuePerStateIsOneStepAndSurvivesSavingAndLoading)
     ASSERT_TRUE(Worker->SavePageComsData(false));
     ASSERT_TRUE(Worker->LoadPage(Page, false, false));
     TZorvComponent *again = Com("A");
+    // A page read anew has new components: the panel shows the new one, as the editor has it
+    // do (its editors must not write into the component the load freed).
+    panel->LoadProperties({again});
     ASSERT_TRUE(again->States().FindItem("Alpha100", stateType));
     EXPECT_EQ(again->States().FindItem("Alpha100", stateType)->Value.toDouble(), 40.0);
     EXPECT_TRUE(again->States().FindItem("Alpha100", stateType)->IsChecked);

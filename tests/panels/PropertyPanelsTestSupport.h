@@ -115,6 +115,15 @@ protected:
     void SetUp() override
     {
         PageWorkerFixture::SetUp();
+        // The panels are looked at over the plain component, which publishes the base's rows
+        // (status, border, ...) under every type ID; the built button and text input publish
+        // their own rows, which the kind sweeps cover. The kinds come back in TearDown.
+        for (const char *k : {"Button", "TextInput"})
+            GlobalFactory().RegisterCreator(QString::fromLatin1(k),
+                                            [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
+                                               const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                                return new TZorvGenericCom(AGroup, AZOrder, AComData, ATypeID, AContext);
+                                            });
         Form.resize(320, 700);
         Form.show();
         QApplication::setActiveWindow(&Form);
@@ -127,6 +136,7 @@ protected:
         ZorvPropStateManager()->Builder()->ClearPropObjects();
         ReleaseZorvPropStateManager();
         Form.hide();
+        ZvRegisterKinds();
         PageWorkerFixture::TearDown();
     }
 

@@ -1,0 +1,174 @@
+// The built kinds of the first catalogue page: a page of 5,000 of them loaded
+// onto the canvas against the same page with the plain component that keeps
+// everything standing in for each, and the page repainted at zoom 1 against
+// raw QPainter drawing the same boxes and texts.
+
+#include "BenchPage.h"
+#include "BenchSupport.h"
+
+#include <components/UZorvComFactory.h>
+#include <components/UZorvGroup.h>
+#include <components/UZorvTextComponent.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvXmlArena.h>
+#include <kinds/ZvKindsRegistration.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char *const kKinds[] = {"Button", "Label", "Link", "BigTitle", "TextInput", "TextField", "LabelTextInput",
+                              "Search", "TextArea", "HRule", "QRCode", "ColorPicker", "RedX", "LineChart"};
+
+QByteArray PageXml(int ACount)
+{
+    QByteArray out = "<controls>";
+    for (int i = 0; i < ACount; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out += "<control controlID=\"K" + n + "\" controlTypeID=\"" + kKinds[i % std::size(kKinds)] + "\" zOrder=\"" +
+               n + "\" x=\"" + QByteArray::number((i % 50) * 40) + "\" y=\"" + QByteArray::number((i / 50) * 20) +
+               "\" w=\"38\" h=\"18\"/>";
+    }
+    return out + "</controls>";
+}
+
+void RegisterGenericStandIns()
+{
+    for (const char *k : kKinds)
+        GlobalFactory().RegisterCreator(QString::fromLatin1(k),
+                                        [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
+                                           const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                            return new TZorvGenericCom(AGroup, AZOrder, AComData, ATypeID, AContext);
+                                        });
+}
+
+struct TCanvas : zvbench::TBenchPage
+{
+    TCanvas()
+    {
+        ZvRegisterKinds();
+        // The elements as the program writes them: built once and saved.
+        Xml = PageXml(5000);
+        PutAsTheProgramWrites(Xml);
+    }
+    QByteArray Xml;
+};
+
+std::unique_ptr<TCanvas> GCanvas;
+
+TCanvas &Canvas()
+{
+    if (!GCanvas)
+        GCanvas = std::make_unique<TCanvas>();
+    return *GCanvas;
+}
+
+void Load(benchmark::State &state, bool AGeneric)
+{
+    TCanvas &c = Canvas();
+    if (AGeneric)
+        RegisterGenericStandIns();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        QByteArray bytes = c.Xml;
+        XmlLoadInPlace(doc, bytes);
+        benchmark::DoNotOptimize(doc.first_child());
+        if (!c.Worker->LoadPage(c.Page, false, false))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(c.Worker->RootGroup()->ItemCount());
+    }
+    ZvRegisterKinds();
+}
+
+void BM_KindsLoad(benchmark::State &state)
+{
+    Load(state, false);
+}
+
+void BM_GenericLoad(benchmark::State &state)
+{
+    Load(state, true);
+}
+
+QRectF PageRect(TCanvas &c)
+{
+    return c.Worker->Content()->mapRectToScene(c.Worker->Content()->boundingRect());
+}
+
+void BM_KindsRepaint(benchmark::State &state)
+{
+    TCanvas &c = Canvas();
+    c.Worker->LoadPage(c.Page, false, false);
+    const QRectF page = PageRect(c);
+    QImage img(page.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        c.Worker->Scene()->render(&p, QRectF(QPointF(0, 0), page.size()), page);
+    }
+}
+
+/** The same boxes, outlines and texts drawn straight with QPainter. */
+void BM_KindsRepaintRaw(benchmark::State &state)
+{
+    TCanvas &c = Canvas();
+    c.Worker->LoadPage(c.Page, false, false);
+    struct TItem
+    {
+        QRectF Rect;
+        QString Text;
+        QFont Font;
+    };
+    std::vector<TItem> items;
+    for (TZorvComponent *com : c.Worker->RootGroup()->Items()) {
+        auto *t = qobject_cast<TZorvTextComponent *>(com);
+        items.push_back({QRectF(com->X(), com->Y(), com->Width(), com->Height()), t ? t->Text() : QString(),
+                         t ? t->CanvasFont() : QFont()});
+    }
+    const QRectF page = PageRect(c);
+    QImage img(page.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        for (const TItem &i : items) {
+            p.setPen(QColor(0x66, 0x66, 0x66));
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(i.Rect.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            if (!i.Text.isEmpty()) {
+                p.setFont(i.Font);
+                p.setPen(Qt::black);
+                p.drawText(i.Rect, Qt::AlignCenter, i.Text);
+            }
+        }
+    }
+}
+
+BENCHMARK(BM_KindsLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenericLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KindsRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KindsRepaintRaw)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    zvbench::RatioReporter reporter(argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("kinds_aa_load_vs_generic", "BM_KindsLoad", "BM_GenericLoad");
+    reporter.PrintRatio("kinds_aa_paint_vs_raw", "BM_KindsRepaint", "BM_KindsRepaintRaw");
+    GCanvas.reset();
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#include "UZorvRadiusObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+TRadiusObject::TRadiusObject(std::function<float()> AShorterSide, std::function<void()> AOnClamped)
+    : FShorterSide(std::move(AShorterSide)), FOnClamped(std::move(AOnClamped))
+{
+}
+
+void TRadiusObject::InitValue(float AValue, bool AIsPercent)
+{
+    FRadius.SetValue(AValue);
+    FIsPercent = AIsPercent;
+    VerifyRadius();
+}
+
+void TRadiusObject::SetIsPercent(bool AValue)
+{
+    FIsPercent = AValue;
+    VerifyRadius();
+}
+
+void TRadiusObject::SetRadius(const TRange *ARange)
+{
+    if (!ARange)
+        return;
+    FRadius.CopyFrom(ARange);
+    VerifyRadius();
+}
+
+float TRadiusObject::UsedRadiusValue() const
+{
+    if (!FIsPercent)
+        return FRadius.Value();
+    const float half = FShorterSide ? FShorterSide() / 2 : 0;
+    return std::floor(FRadius.Value() / 100 * half);
+}
+
+void TRadiusObject::VerifyRadius()
+{
+    const float limit = FIsPercent ? 100.f : std::floor((FShorterSide ? FShorterSide() : 0) / 2);
+    if (FRadius.Value() > limit && limit >= 0) {
+        FRadius.SetValue(limit);
+        if (FOnClamped)
+            FOnClamped();
+    }
+}

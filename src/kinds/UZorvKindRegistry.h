@@ -1,0 +1,14 @@
+#pragma once
+
+#include <components/UZorvComFactory.h>
+
+/** Makes the factory create the class T for the type ID. */
+template <typename T>
+void RegisterKindClass(const char *ATypeID)
+{
+    GlobalFactory().RegisterCreator(QString::fromLatin1(ATypeID),
+                                    [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
+                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                        return new T(AGroup, AZOrder, AComData, ATypeID, AContext);
+                                    });
+}

@@ -1,0 +1,125 @@
+#include "UZorvKindSupport.h"
+
+#include <foundation/HalvikLogger.h>
+#include <foundation/UColorUtils.h>
+#include <foundation/ZvValueForms.h>
+
+#include <QFontMetricsF>
+#include <QMetaEnum>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace zvkinds {
+
+namespace {
+
+QRectF LaidOut(const QPainter &ACanvas, const QString &AText)
+{
+    const QFontMetricsF fm(ACanvas.font());
+    return fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, AText);
+}
+
+void LogBad(const char *AKind, pugi::xml_node AChild)
+{
+    WriteLog(QStringLiteral("%1: the value \"%2\" of \"%3\" cannot be read; its default is taken")
+                 .arg(QString::fromLatin1(AKind), QString::fromUtf8(AChild.text().get()),
+                      QString::fromUtf8(AChild.name())));
+}
+
+} // namespace
+
+float TextWidth(const QPainter &ACanvas, const QString &AText)
+{
+    return AText.isEmpty() ? 0.f : float(std::ceil(LaidOut(ACanvas, AText).width()));
+}
+
+float TextWidthWithMargin(const QPainter &ACanvas, const QString &AText)
+{
+    if (AText.isEmpty())
+        return 0;
+    const double size = ACanvas.font().pixelSize() > 0 ? ACanvas.font().pixelSize() : ACanvas.font().pointSizeF();
+    return TextWidth(ACanvas, AText) + float(std::ceil(size / 3));
+}
+
+QSizeF TextSizeWithMargin(const QPainter &ACanvas, const QString &AText)
+{
+    if (AText.isEmpty())
+        return QSizeF(0, TextHeight(ACanvas, AText));
+    const QRectF laid = LaidOut(ACanvas, AText);
+    const double size = ACanvas.font().pixelSize() > 0 ? ACanvas.font().pixelSize() : ACanvas.font().pointSizeF();
+    return QSizeF(std::ceil(laid.width()) + std::ceil(size / 3), std::ceil(laid.height()));
+}
+
+float TextHeight(const QPainter &ACanvas, const QString &AText)
+{
+    const QFontMetricsF fm(ACanvas.font());
+    if (AText.isEmpty())
+        return float(std::ceil(fm.height()));
+    return float(std::ceil(LaidOut(ACanvas, AText).height()));
+}
+
+int AlignFlags(THoriAlign AHorz, TVertAlign AVert)
+{
+    int f = AHorz == HaCenter ? Qt::AlignHCenter : AHorz == HaRight ? Qt::AlignRight : Qt::AlignLeft;
+    f |= AVert == VaMiddle ? Qt::AlignVCenter : AVert == VaBottom ? Qt::AlignBottom : Qt::AlignTop;
+    return f;
+}
+
+void DrawKindText(QPainter &ACanvas, const QRectF &ARect, const QString &AText, THoriAlign AHorz, TVertAlign AVert,
+                  bool AWordWrap)
+{
+    if (AText.isEmpty() || ARect.width() <= 0 || ARect.height() <= 0)
+        return;
+    int flags = AlignFlags(AHorz, AVert);
+    if (AWordWrap)
+        flags |= Qt::TextWordWrap;
+    ACanvas.save();
+    ACanvas.setClipRect(ARect, Qt::IntersectClip);
+    ACanvas.drawText(ARect, flags, AText);
+    ACanvas.restore();
+}
+
+quint32 ContrastTextColor(quint32 AColor)
+{
+    return IsLightColor(AColor) ? 0xFF000000u : 0xFFFFFFFFu;
+}
+
+float ReadFloat(pugi::xml_node AChild, float ADefault, const char *AKind)
+{
+    const char *t = AChild ? AChild.text().get() : "";
+    if (!*t)
+        return ADefault;
+    if (const auto v = TryUtf8ToFloatInv(t); v && std::isfinite(double(*v)))
+        return float(*v);
+    LogBad(AKind, AChild);
+    return ADefault;
+}
+
+bool ReadBool(pugi::xml_node AChild, bool ADefault, const char *AKind)
+{
+    const char *t = AChild ? AChild.text().get() : "";
+    if (!*t)
+        return ADefault;
+    if (qstricmp(t, "True") == 0)
+        return true;
+    if (qstricmp(t, "False") == 0)
+        return false;
+    LogBad(AKind, AChild);
+    return ADefault;
+}
+
+int ReadEnumIndex(pugi::xml_node AChild, const QMetaEnum &AEnum, const char *AKind)
+{
+    const char *t = AChild ? AChild.text().get() : "";
+    if (!*t)
+        return -2;
+    for (int i = 0; i < AEnum.keyCount(); ++i)
+        if (qstricmp(t, AEnum.key(i)) == 0)
+            return AEnum.value(i);
+    LogBad(AKind, AChild);
+    return -1;
+}
+
+} // namespace zvkinds
