@@ -151,6 +151,8 @@ inline const std::vector<TPropException> &PropExceptions()
         {"Arrow", "Height", "a slanted line's size follows its points"},
         {"Line", "Width", "a slanted line's size follows its points"},
         {"Line", "Height", "a slanted line's size follows its points"},
+        // A value only one shape type takes.
+        {"Shape", "TriangleDirection", "the shape takes a triangle's direction only while it is a triangle"},
         // Values the kind's element does not hold.
         {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none"},
         {"Repeater", "BackgroundVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
