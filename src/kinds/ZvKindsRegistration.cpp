@@ -1,5 +1,6 @@
 #include "ZvKindsRegistration.h"
 
+#include "UZorvComChoiceKinds.h"
 #include "UZorvComInputKinds.h"
 #include "UZorvComTextArea.h"
 #include "UZorvComTextKinds.h"
@@ -11,4 +12,5 @@ void ZvRegisterKinds()
     ZvRegisterInputKinds();
     ZvRegisterTextAreaKind();
     ZvRegisterStaticKinds();
+    ZvRegisterChoiceKinds();
 }
