@@ -1,7 +1,9 @@
 #include "ZvKindsRegistration.h"
 
 #include "UZorvComChoiceKinds.h"
+#include "UZorvComDataGrid.h"
 #include "UZorvComInputKinds.h"
+#include "UZorvComListKinds.h"
 #include "UZorvComTextArea.h"
 #include "UZorvComTextKinds.h"
 #include "UZorvStaticComs.h"
@@ -13,4 +15,6 @@ void ZvRegisterKinds()
     ZvRegisterTextAreaKind();
     ZvRegisterStaticKinds();
     ZvRegisterChoiceKinds();
+    ZvRegisterListKinds();
+    ZvRegisterDataGrid();
 }

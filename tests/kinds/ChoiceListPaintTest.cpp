@@ -2,6 +2,8 @@
 #include "KindsFixture.h"
 
 #include <kinds/UZorvComChoiceKinds.h>
+#include <kinds/UZorvComDataGrid.h>
+#include <kinds/UZorvComListKinds.h>
 
 // The choice, list and grid kinds drawn on the page at 100 % and 200 %, in
 // both skins, against golden pictures; a few pixels are checked on their own.
@@ -98,4 +100,62 @@ TEST_F(ChoiceListPaint, CheckBoxOutlineIsTwoPixelsFromSize21InBothSkins)
         EXPECT_EQ(img.pixel(1, mid) == qRgb(0x66, 0x66, 0x66), c.Thick) << c.Size << " skin " << int(c.Skin);
         EXPECT_EQ(img.pixel(2, mid), qRgb(255, 255, 255)) << c.Size;
     }
+}
+
+TEST_F(ChoiceListPaint, ComboBoxesListsAndMenus)
+{
+    const TScopedMessageTexts texts{
+        {msgComDefaultTextList, QStringLiteral("Item1\r\nItem2\r\nItem3\r\nItem4")},
+        {msgComDefaultTextMenuBar, QStringLiteral("File, Edit, View, Help")},
+        {msgComDefaultTextTableView, QStringLiteral("Folder1 ->\r\nFolder2 -p\r\nFolder3 -n\r\nFolder4 \r\nFolder5 "
+                                                    "-+\r\nFolder6 -f\r\nFolder7\r\nFolder8 -r\r\nFolder9 -v")},
+        {msgComDefaultTextMenu,
+         QStringLiteral("New,Ctrl+N\r\nOpen,Ctrl+O\r\nSave As >\r\n---\r\no Item1\r\nItem2\r\n=\r\nx Toggle "
+                        "Item\r\n-Disabled Item-\r\nClose")}};
+    ForBothSkins([this] {
+        auto *closed = qobject_cast<TZorvComboBox *>(New(QStringLiteral("ComboBox"), QPointF(10, 10)));
+        closed->SetMultilineText(QStringLiteral("Apple\r\nBanana\r\nCherry"));
+        auto *open = qobject_cast<TZorvComboBox *>(New(QStringLiteral("ComboBox"), QPointF(130, 10)));
+        open->SetMultilineText(QStringLiteral("Apple\r\nBanana\r\nCherry"));
+        open->SetSelectedIndex(2);
+        open->SetIsUnfolded(true);
+        Check(QRectF(4, 4, 240, 100), QStringLiteral("combobox"));
+
+        auto *list = qobject_cast<TZorvList *>(New(QStringLiteral("List"), QPointF(10, 120)));
+        list->SetIsInterlace(true);
+        list->SetShowSeparator(true);
+        list->SetSelectedIndex(1);
+        list->SetHeight(160);
+        auto *table = qobject_cast<TZorvTableView *>(New(QStringLiteral("TableView"), QPointF(200, 120)));
+        table->SetSelectedIndex(-1);
+        table->SetHeight(240);
+        Check(QRectF(4, 114, 546, 250), QStringLiteral("lists"));
+
+        auto *bar = qobject_cast<TZorvMenuBar *>(New(QStringLiteral("MenuBar"), QPointF(10, 380)));
+        bar->SetSelectedIndex(1);
+        bar->SetHeight(30);
+        auto *menu = qobject_cast<TZorvMenu *>(New(QStringLiteral("Menu"), QPointF(10, 420)));
+        menu->SetWidth(180);
+        menu->SetSelectedIndex(1);
+        Check(QRectF(4, 374, 270, 276), QStringLiteral("menus"));
+    });
+}
+
+TEST_F(ChoiceListPaint, DataGridWithHeaderMarksAndSortGlyphs)
+{
+    const TScopedMessageTexts texts{
+        {msgComDefaultTextDataGrid,
+         QStringLiteral("Name ^, Age ^v, Date of Birth v\r\nJohn, 28, 1996-05-12, [x]\r\nMary, 35, 1989-11-03, "
+                        "[x]\r\nPeter, :), 1992-02-20, [x]\r\nLucy, 41, 1983-07-08, [x]\r\nTom, 23, 2001-09-30, "
+                        "[]\r\n{4,2R,4R,2C}")}};
+    ForBothSkins([this] {
+        auto *grid = qobject_cast<TZorvDataGrid *>(New(QStringLiteral("DataGrid"), QPointF(10, 10)));
+        grid->SetSelectedIndex(2);
+        auto *plain = qobject_cast<TZorvDataGrid *>(New(QStringLiteral("DataGrid"), QPointF(10, 230)));
+        plain->SetMultilineText(QStringLiteral("Pick, Item ^\r\n(o), First\r\n(), Second\r\n[X], Third"));
+        plain->SetIsShowHead(false);
+        plain->SetShowHLine(true);
+        plain->SetHeight(120);
+        Check(QRectF(4, 4, 412, 352), QStringLiteral("datagrid"));
+    });
 }
