@@ -49,12 +49,6 @@ QString DisplayNameOrID(TZorvComponent *ACom)
     return services.IsChineseUI && services.IsChineseUI() ? ACom->GetDisplayName() : ACom->TypeID();
 }
 
-void NotifyChanged(TZorvComponent *ACom, const char *AProp)
-{
-    if (IPageWorker *w = ACom->GetPageWorker())
-        w->NotifyPropertiesChange(ACom, {QString::fromLatin1(AProp)}, false);
-}
-
 // Starts the checked-change event of the component through the trigger under the pointer.
 void FireCheckedChange(TZorvComponent *ACom, bool AChecked)
 {
@@ -178,6 +172,8 @@ void TZorvCheckBox::SetGap(TRange *ARange)
 
 void TZorvCheckBox::DoMeasureSize(QPainter &ACanvas)
 {
+    if (FReading)
+        return;
     const float s = FSize.Value();
     if (Text().isEmpty()) {
         SetSize(QSizeF(s, s));
@@ -232,7 +228,15 @@ void TZorvCheckBox::PropertyToXML(pugi::xml_node ANode)
 
 void TZorvCheckBox::XMLToProperty(pugi::xml_node ANode)
 {
-    TZorvTextKind::XMLToProperty(ANode);
+    // A stored box keeps its size: the layout runs when its caption, font, mark or gap change.
+    FReading = true;
+    try {
+        TZorvTextKind::XMLToProperty(ANode);
+    } catch (...) {
+        FReading = false;
+        throw;
+    }
+    FReading = false;
     enum { KState, KDirection, KSize, KGap, KCount };
     static const TXmlNameSet names{"state", "textDirection", "size", "gap"};
     pugi::xml_node k[KCount];
@@ -241,7 +245,6 @@ void TZorvCheckBox::XMLToProperty(pugi::xml_node ANode)
     FTextDirection = zvkinds::ReadEnum<TZorvTextDirection>(k[KDirection], tdRight, kCheckBox);
     FSize.SetValue(zvkinds::ReadFloat(k[KSize], DefaultChoiceMarkSize(IsMobilePlatform()), kCheckBox));
     FGap.SetValue(zvkinds::ReadFloat(k[KGap], 5, kCheckBox));
-    SetIsNeedMeasureSize(true);
     Repaint();
 }
 
@@ -339,7 +342,7 @@ void TZorvRadioButton::XMLToProperty(pugi::xml_node ANode)
     FStatus = zvkinds::ReadEnum<TZorvComStatus>(k[KState], MfEnabled, kRadioButton);
     FTextDirection = zvkinds::ReadEnum<TZorvTextDirection>(k[KDirection], tdRight, kRadioButton);
     FSize.SetValue(zvkinds::ReadFloat(k[KSize], DefaultChoiceMarkSize(IsMobilePlatform()), kRadioButton));
-    SetIsNeedMeasureSize(true);
+    // A stored button keeps its size: the layout runs when its caption, font or mark change.
     Repaint();
 }
 
@@ -438,11 +441,9 @@ void TZorvChoiceGroup::Layout(QPainter &ACanvas)
         captions << item.Caption;
     FGridData.FitData(captions, columns, TGridData::dfLefRight);
     const int rows = FGridData.RowCount();
-    const float lineHeight = std::max(FSize.Value(), zvkinds::TextHeight(ACanvas, QStringLiteral("^p")));
-    if (FItemHeight.Value() < lineHeight) {
-        FItemHeight.SetValue(lineHeight);
-        NotifyChanged(this, "ItemHeight");
-    }
+    // Rows are never lower than a line or the mark; the stored ItemHeight stays as given, so
+    // undoing a larger font or mark gives the rows back their height.
+    FLineHeight = std::max(FSize.Value(), zvkinds::TextHeight(ACanvas, QStringLiteral("^p")));
     FColumnWidths.clear();
     if (columns < 2) {
         FColumnWidths << Width();
@@ -457,8 +458,8 @@ void TZorvChoiceGroup::Layout(QPainter &ACanvas)
             FColumnWidths << widest;
         }
     }
-    if (rows > 0)
-        SetSize(QSizeF(Width(), rows * FItemHeight.Value() + (rows - 1) * FRowGap.Value()));
+    if (rows > 0 && !FKeepSize)
+        SetSize(QSizeF(Width(), rows * RowHeight() + (rows - 1) * FRowGap.Value()));
 }
 
 QRectF TZorvChoiceGroup::ItemCell(int AIndex) const
@@ -467,7 +468,7 @@ QRectF TZorvChoiceGroup::ItemCell(int AIndex) const
     if (AIndex < 0 || AIndex >= FItems.size())
         return QRectF();
     const int row = AIndex / columns, column = AIndex % columns;
-    const float h = FItemHeight.Value();
+    const float h = RowHeight();
     const float y = row * (h + FRowGap.Value());
     if (columns == 1)
         return QRectF(0, y, Width(), h);
@@ -569,7 +570,10 @@ void TZorvRadioButtonGroup::XMLToProperty(pugi::xml_node ANode)
         throw;
     }
     FReading = false;
+    // The cells are laid out again; the stored size stays.
+    FKeepSize = true;
     SetIsNeedMeasureSize(true);
+    FKeepSize = false;
     Repaint();
 }
 
@@ -650,7 +654,10 @@ void TZorvCheckBoxGroup::XMLToProperty(pugi::xml_node ANode)
         throw;
     }
     FReading = false;
+    // The cells are laid out again; the stored size stays.
+    FKeepSize = true;
     SetIsNeedMeasureSize(true);
+    FKeepSize = false;
     Repaint();
 }
 

@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 /** The mark size a new check or radio item takes on that kind of project. */
 float DefaultChoiceMarkSize(bool AMobile);
 
@@ -62,6 +64,7 @@ private:
     TZorvTextDirection FTextDirection = tdRight;
     TRangeField FSize{13, 6, 64, 1};
     TRangeField FGap{5, 1, 64, 1};
+    bool FReading = false;
 };
 
 /** The radio button ("RadioButton"): a round mark with a one-line caption. */
@@ -131,6 +134,8 @@ public:
     TRange *ItemHeight() const { return FItemHeight.Object(); }
     float ItemHeightValue() const { return FItemHeight.Value(); }
     void SetItemHeight(TRange *ARange);
+    /** The height rows are laid out with: ItemHeight, at least a line of text and the mark. */
+    float RowHeight() const { return std::max(FItemHeight.Value(), FLineHeight); }
     TRange *ColumnCount() const { return FColumnCount.Object(); }
     void SetColumnCount(TRange *ARange);
     TRange *RowGap() const { return FRowGap.Object(); }
@@ -158,6 +163,7 @@ protected:
     void ReadGroupRanges(pugi::xml_node AProps, const char *AKind);
     void Layout(QPainter &ACanvas);
     bool FReading = false;
+    bool FKeepSize = false;
     QList<TChoiceItem> FItems;
 
 private:
@@ -168,6 +174,7 @@ private:
     TRangeField FRowGap{10, 1, 1000, 2};
     TRangeField FColumnGap{10, 1, 1000, 5};
     TZorvTextDirection FTextDirection = tdRight;
+    float FLineHeight = 0;
     TGridData FGridData;
     QList<float> FColumnWidths;
 };

@@ -624,8 +624,10 @@ void TZorvTableView::DoSetBorderVisible(bool AValue)
 void TZorvTableView::SetItemHeight(TRange *ARange)
 {
     FItemHeight.CopyFrom(ARange);
+    // The icon is drawn no larger than a row (IconSizeValue); its stored size stays, so undoing
+    // the row height gives the icon back its size.
     const float h = FItemHeight.Value();
-    FIconSize.CopyFromNewDatas(std::min(FIconSize.Value(), h), FIconSize.Min(), h, FIconSize.Frequency());
+    FIconSize.CopyFromNewDatas(FIconSize.Value(), FIconSize.Min(), h, FIconSize.Frequency());
     Repaint();
 }
 
@@ -679,7 +681,7 @@ void TZorvTableView::DrawContent(QPainter *APainter)
     const QRectF inner = LocalRect().adjusted(inset, inset, -inset, -inset);
     const float ih = FItemHeight.Value();
     const float zone = std::min(ih, 200.f);
-    const float icon = FIconSize.Value();
+    const float icon = IconSizeValue();
     c.save();
     c.setOpacity(opacity);
     ApplyCanvasFont(&c);
@@ -855,6 +857,8 @@ void TZorvMenu::DoSetText(const QString &)
 
 void TZorvMenu::DoMeasureSize(QPainter &ACanvas)
 {
+    if (FReading)
+        return;
     if (FItemHeight.Value() <= 0)
         FItemHeight.SetValue(std::nearbyint(QFontMetricsF(ACanvas.font()).boundingRect(QStringLiteral("^p")).height()) +
                              6);
@@ -964,7 +968,15 @@ void TZorvMenu::PropertyToXML(pugi::xml_node ANode)
 
 void TZorvMenu::XMLToProperty(pugi::xml_node ANode)
 {
-    TZorvTextKind::XMLToProperty(ANode);
+    // A stored menu keeps its height; only one without a row height measures.
+    FReading = true;
+    try {
+        TZorvTextKind::XMLToProperty(ANode);
+    } catch (...) {
+        FReading = false;
+        throw;
+    }
+    FReading = false;
     enum { KItemHeight, KSeparatorColor, KCount };
     static const TXmlNameSet names{"itemHeight", "separatorColor"};
     pugi::xml_node k[KCount];
@@ -972,7 +984,8 @@ void TZorvMenu::XMLToProperty(pugi::xml_node ANode)
     // Without it the height comes from the "^p" line at the next measuring.
     FItemHeight.SetValue(zvkinds::ReadFloat(k[KItemHeight], 0, kMenu));
     FSeparatorColor = ReadColor(k[KSeparatorColor], BorderColor());
-    SetIsNeedMeasureSize(true);
+    if (FItemHeight.Value() <= 0)
+        SetIsNeedMeasureSize(true);
     Repaint();
 }
 

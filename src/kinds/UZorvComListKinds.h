@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 
 /**
@@ -156,7 +157,8 @@ public:
     float ItemHeightValue() const { return FItemHeight.Value(); }
     void SetItemHeight(TRange *ARange);
     TRange *IconSize() const { return FIconSize.Object(); }
-    float IconSizeValue() const { return FIconSize.Value(); }
+    /** The size the icons are drawn at: IconSize, no larger than a row. */
+    float IconSizeValue() const { return std::min(FIconSize.Value(), FItemHeight.Value()); }
     void SetIconSize(TRange *ARange);
     quint32 IconColor() const { return FIconColor; }
     void SetIconColor(quint32 AValue);
@@ -236,6 +238,7 @@ private:
     TRangeField FItemHeight{25, 16, 100, 1};
     quint32 FSeparatorColor = 0xFF666666;
     float FBorderWeigh = 1;
+    bool FReading = false;
 };
 
 /** The menu bar ("MenuBar"): one title per comma-separated item. */

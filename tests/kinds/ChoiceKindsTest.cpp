@@ -1,3 +1,4 @@
+#include "KindDefaultTexts.h"
 #include "KindsPreview.h"
 
 #include <foundation/HalvikError.h>
@@ -107,9 +108,7 @@ protected:
     {
         KindsPreviewFixture::SetUp();
     }
-    TScopedMessageTexts GroupTexts{
-        {msgComDefaultTextRadioButtonGroup, QStringLiteral("RadioButton1\r\nRadioButton2\r\nRadioButton3")},
-        {msgComDefaultTextCheckBoxGroup, QStringLiteral("[]Checkbox1\r\n[x]Checkbox2\r\n-[]Checkbox3-")}};
+    TScopedMessageTexts KindTexts = zvtest::ChoiceListKindTexts();
 };
 
 TEST_F(ChoiceKinds, NewOnesTakeTheirSizesAndDefaults)
@@ -236,13 +235,19 @@ TEST_F(ChoiceKinds, ThreeColumnsTakeTheirOwnWidthsAndOneColumnSpansTheWidth)
     EXPECT_TRUE(k->IsInvalidDragButtonOverTop());
 }
 
-TEST_F(ChoiceKinds, AMarkLargerThanTheRowsRaisesTheItemHeight)
+TEST_F(ChoiceKinds, AMarkLargerThanTheRowsMakesThemTallerUntilItIsSmallerAgain)
 {
     auto *g = qobject_cast<TZorvRadioButtonGroup *>(New(QStringLiteral("RadioButtonGroup")));
+    const float itemHeight = g->ItemHeightValue();
     TRange big(30, 6, 1000, 1);
     g->SetMarkSize(&big);
-    EXPECT_EQ(g->ItemHeightValue(), 30.f);
+    EXPECT_EQ(g->RowHeight(), 30.f);
     EXPECT_EQ(g->Height(), 3 * 30.f + 2 * 10.f);
+    EXPECT_EQ(g->ItemHeightValue(), itemHeight) << "the stored row height stays as given";
+    TRange small(13, 6, 1000, 1);
+    g->SetMarkSize(&small);
+    EXPECT_EQ(g->RowHeight(), itemHeight);
+    EXPECT_EQ(g->Height(), 3 * itemHeight + 2 * 10.f);
 }
 
 TEST_F(ChoiceKinds, PreviewPressesToggleTheBoxAndCheckEnabledItems)

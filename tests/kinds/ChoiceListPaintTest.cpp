@@ -1,4 +1,5 @@
 #include "GoldenPictures.h"
+#include "KindDefaultTexts.h"
 #include "KindsFixture.h"
 
 #include <kinds/UZorvComChoiceKinds.h>
@@ -37,9 +38,7 @@ protected:
         }
     }
     QString Skin = QStringLiteral("wireframe");
-    TScopedMessageTexts GroupTexts{
-        {msgComDefaultTextRadioButtonGroup, QStringLiteral("RadioButton1\r\nRadioButton2\r\nRadioButton3")},
-        {msgComDefaultTextCheckBoxGroup, QStringLiteral("[]Checkbox1\r\n[x]Checkbox2\r\n-[]Checkbox3-")}};
+    TScopedMessageTexts KindTexts = zvtest::ChoiceListKindTexts();
 };
 
 TEST_F(ChoiceListPaint, CheckBoxesAndRadioButtonsInTheirFourStates)
@@ -104,14 +103,6 @@ TEST_F(ChoiceListPaint, CheckBoxOutlineIsTwoPixelsFromSize21InBothSkins)
 
 TEST_F(ChoiceListPaint, ComboBoxesListsAndMenus)
 {
-    const TScopedMessageTexts texts{
-        {msgComDefaultTextList, QStringLiteral("Item1\r\nItem2\r\nItem3\r\nItem4")},
-        {msgComDefaultTextMenuBar, QStringLiteral("File, Edit, View, Help")},
-        {msgComDefaultTextTableView, QStringLiteral("Folder1 ->\r\nFolder2 -p\r\nFolder3 -n\r\nFolder4 \r\nFolder5 "
-                                                    "-+\r\nFolder6 -f\r\nFolder7\r\nFolder8 -r\r\nFolder9 -v")},
-        {msgComDefaultTextMenu,
-         QStringLiteral("New,Ctrl+N\r\nOpen,Ctrl+O\r\nSave As >\r\n---\r\no Item1\r\nItem2\r\n=\r\nx Toggle "
-                        "Item\r\n-Disabled Item-\r\nClose")}};
     ForBothSkins([this] {
         auto *closed = qobject_cast<TZorvComboBox *>(New(QStringLiteral("ComboBox"), QPointF(10, 10)));
         closed->SetMultilineText(QStringLiteral("Apple\r\nBanana\r\nCherry"));
@@ -143,11 +134,6 @@ TEST_F(ChoiceListPaint, ComboBoxesListsAndMenus)
 
 TEST_F(ChoiceListPaint, DataGridWithHeaderMarksAndSortGlyphs)
 {
-    const TScopedMessageTexts texts{
-        {msgComDefaultTextDataGrid,
-         QStringLiteral("Name ^, Age ^v, Date of Birth v\r\nJohn, 28, 1996-05-12, [x]\r\nMary, 35, 1989-11-03, "
-                        "[x]\r\nPeter, :), 1992-02-20, [x]\r\nLucy, 41, 1983-07-08, [x]\r\nTom, 23, 2001-09-30, "
-                        "[]\r\n{4,2R,4R,2C}")}};
     ForBothSkins([this] {
         auto *grid = qobject_cast<TZorvDataGrid *>(New(QStringLiteral("DataGrid"), QPointF(10, 10)));
         grid->SetSelectedIndex(2);

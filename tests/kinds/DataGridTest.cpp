@@ -1,3 +1,4 @@
+#include "KindDefaultTexts.h"
 #include "KindsFixture.h"
 
 #include <kinds/UZorvComDataGrid.h>
@@ -7,11 +8,7 @@
 class DataGrid : public KindsFixture
 {
 protected:
-    TScopedMessageTexts GridTexts{
-        {msgComDefaultTextDataGrid,
-         QStringLiteral("Name ^, Age ^v, Date of Birth v\r\nJohn, 28, 1996-05-12, [x]\r\nMary, 35, 1989-11-03, "
-                        "[x]\r\nPeter, :), 1992-02-20, [x]\r\nLucy, 41, 1983-07-08, [x]\r\nTom, 23, 2001-09-30, "
-                        "[]\r\n{4,2R,4R,2C}")}};
+    TScopedMessageTexts KindTexts = zvtest::ChoiceListKindTexts();
 
     TZorvDataGrid *NewGrid(const QString &AText)
     {

@@ -1,5 +1,7 @@
+#include "KindDefaultTexts.h"
 #include "KindsPreview.h"
 
+#include <components/UZorvPopupPanel.h>
 #include <kinds/UZorvComListKinds.h>
 
 #include <QPainter>
@@ -7,13 +9,7 @@
 class ListKinds : public KindsPreviewFixture
 {
 protected:
-    TScopedMessageTexts ListTexts{
-        {msgComDefaultTextList, QStringLiteral("Item1\r\nItem2\r\nItem3\r\nItem4")},
-        {msgComDefaultTextMenuBar, QStringLiteral("File, Edit, View, Help")},
-        {msgComDefaultTextTableView, QStringLiteral("Folder1 ->\r\nFolder2 -p\r\nFolder3")},
-        {msgComDefaultTextMenu,
-         QStringLiteral("New,Ctrl+N\r\nOpen,Ctrl+O\r\nSave As >\r\n---\r\no Item1\r\nItem2\r\n=\r\nx Toggle "
-                        "Item\r\n-Disabled Item-\r\nClose")}};
+    TScopedMessageTexts KindTexts = zvtest::ChoiceListKindTexts();
 
     TZorvComboBox *NewCombo(const QString &AText, QPointF APos = QPointF(20, 20))
     {
@@ -161,11 +157,14 @@ TEST_F(ListKinds, TableViewMarkersIgnoreCaseAndTheRowHeightBoundsTheIcon)
     }
     auto *table = qobject_cast<TZorvTableView *>(New(QStringLiteral("TableView")));
     EXPECT_EQ(table->IconSizeValue(), 24.f);
-    EXPECT_EQ(table->Height(), std::trunc(3 * 36.5f));
+    EXPECT_EQ(table->Height(), std::trunc(9 * 36.5f));
     TRange lower(20, 16, 180, 1);
     table->SetItemHeight(&lower);
     EXPECT_EQ(table->IconSizeValue(), 20.f);
     EXPECT_EQ(table->IconSize()->Max(), 20.f);
+    TRange higher(40, 16, 180, 1);
+    table->SetItemHeight(&higher);
+    EXPECT_EQ(table->IconSizeValue(), 24.f) << "the stored icon size comes back";
 }
 
 TEST_F(ListKinds, MenuLinesReadAsTheirMarkupSays)
@@ -250,4 +249,23 @@ TEST_F(ListKinds, HandMadePageSavesBackByteForByte)
     EXPECT_EQ(t->IconColor(), 0xFF112233u);
     EXPECT_EQ(m->SeparatorColor(), 0xFF445566u);
     EXPECT_EQ(Comparable(Saved()), Comparable(page));
+}
+
+TEST_F(ListKinds, PopupMenuHoldsAMenuOrOnPhonesAListWithoutStripes)
+{
+    for (const TZorvPlatform platform : {MtWeb, MtMobile}) {
+        Open(platform, McWireframe);
+        auto *popup = dynamic_cast<TZorvPopupMenu *>(New(QStringLiteral("PopupMenu")));
+        ASSERT_TRUE(popup);
+        TZorvComponent *content = popup->Menu();
+        ASSERT_TRUE(content) << int(platform);
+        if (platform == MtWeb) {
+            EXPECT_TRUE(qobject_cast<TZorvMenu *>(content));
+        } else {
+            auto *list = qobject_cast<TZorvList *>(content);
+            ASSERT_TRUE(list);
+            EXPECT_FALSE(list->IsInterlace());
+            EXPECT_EQ(list->SelectedColor(), 0x0FFFFFFFu);
+        }
+    }
 }
