@@ -13,6 +13,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPolygonF>
@@ -157,6 +158,7 @@ void TZorvDataGrid::DoSetText(const QString &AText)
     for (const QString &line : std::as_const(lines))
         FCellItems << SplitCells(line);
     FCellsSplit = true;
+    FMeasured = false;
     Repaint();
 }
 
@@ -190,7 +192,6 @@ void TZorvDataGrid::DoMeasureSize(QPainter &ACanvas)
     FColumnScale = QList<double>(FColumnCount, 0);
     FCellAlignCfg = QStringList(FColumnCount, QString());
     FRowHeight = QList<int>(FRowCount, 0);
-    FColumnRadio.resize(size_t(FColumnCount), 0);
     for (int r = 0; r < FRowCount; ++r) {
         int h = kMinRowHeight;
         QStringList &cells = FCellItems[r];
@@ -202,7 +203,8 @@ void TZorvDataGrid::DoMeasureSize(QPainter &ACanvas)
         }
         FRowHeight[r] = h;
     }
-    if (IsAutoSize()) {
+    FMeasured = true;
+    if (IsAutoSize() && !FKeepSize) {
         int w = 0;
         for (int v : std::as_const(FCellWidth))
             w += v;
@@ -585,8 +587,6 @@ void TZorvDataGrid::DrawContent(QPainter *APainter)
     float x = 0;
     for (int col = 0; col < FColumnCount; ++col) {
         const float w = EffectiveWidth(col);
-        if (size_t(col) < FColumnRadio.size())
-            FColumnRadio[size_t(col)] = W > 0 ? w * 100.0 / W : 0;
         float cy = 0;
         for (int r = 0; r < FRowCount; ++r) {
             float h = RowHeight(r);
@@ -631,17 +631,44 @@ void TZorvDataGrid::PropertyToXML(pugi::xml_node ANode)
     XmlSetChildInt(props, "headerHeight", qint32(std::nearbyint(FDataGridHeaderHeight.Value())));
     XmlSetChildStr(props, "headerColor", ColorToXmlStr(FHeaderColor));
     XmlSetChildStr(props, "headerTextColor", ColorToXmlStr(FHeaderTextColor));
-    if (!FColumnRadio.empty()) {
+    // The drawn widths as the columns share the width now (measured first when the text
+    // changed since), so the value does not depend on whether the grid was painted.
+    if (!FMeasured) {
+        static QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&surface);
+        ApplyCanvasFont(&p);
+        FKeepSize = true;
+        DoMeasureSize(p);
+        FKeepSize = false;
+    }
+    const std::vector<double> drawn = DrawnRatios();
+    if (!drawn.empty()) {
         QStringList ratios;
-        for (double r : FColumnRadio)
+        for (double r : drawn)
             ratios << RatioText(r);
         XmlSetChildStr(props, "columnRatio", QLatin1Char('{') + ratios.join(u',') + QLatin1Char('}'));
     }
 }
 
+std::vector<double> TZorvDataGrid::DrawnRatios() const
+{
+    std::vector<double> out;
+    for (int c = 0; c < FColumnCount; ++c)
+        out.push_back(Width() > 0 ? EffectiveWidth(c) * 100.0 / Width() : 0);
+    return out;
+}
+
 void TZorvDataGrid::XMLToProperty(pugi::xml_node ANode)
 {
-    TZorvTextKind::XMLToProperty(ANode);
+    // A stored grid keeps its size; its cells are measured for drawing only.
+    FKeepSize = true;
+    try {
+        TZorvTextKind::XMLToProperty(ANode);
+    } catch (...) {
+        FKeepSize = false;
+        throw;
+    }
+    FKeepSize = false;
     const pugi::xml_node props = ANode.child("controlProperties");
     if (!props)
         return;

@@ -83,8 +83,8 @@ public:
     /** Per column, percent of the shared width; 0 keeps the natural width. */
     const QList<double> &Shares() const { return FColumnScale; }
     int LockedWidth() const { return FLockCellWidth; }
-    /** The drawn width of each column in percent of the width, from the last drawing. */
-    const std::vector<double> &DrawnRatios() const { return FColumnRadio; }
+    /** The drawn width of each column in percent of the width, as the columns share it now. */
+    std::vector<double> DrawnRatios() const;
     /** The width column c takes when drawn. */
     float EffectiveWidth(int AColumn) const;
     THoriAlign GetColumnHAlign(int AColumn) const;
@@ -120,7 +120,6 @@ private:
     int FRowCount = 0, FColumnCount = 0, FTextMeasureWidth = 0, FLockCellWidth = 0;
     bool FLstIsCfg = false;
     QList<double> FColumnScale;
-    std::vector<double> FColumnRadio;
     QStringList FCellAlignCfg;
     quint32 FInterlaceColor = 0xFFEEEEEE;
     bool FIsInterLace = true;
@@ -128,6 +127,7 @@ private:
     bool FShowVline = true, FShowHLine = false, FShowHeader = true;
     quint32 FSeparatorColor = 0xFF666666;
     bool FIsAllow = false;
+    bool FMeasured = false, FKeepSize = false;
     TRangeField FDataGridHeaderHeight{22, 1, 1000, 1};
     quint32 FHeaderTextColor = 0xFF000000, FHeaderColor = 0xFF999999;
     bool FCellsSplit = false;

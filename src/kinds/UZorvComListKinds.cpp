@@ -240,6 +240,9 @@ void TZorvComboBox::UpdateInspectorPropsEnabled()
 
 void TZorvComboBox::DoMeasureSize(QPainter &ACanvas)
 {
+    // A stored box keeps its height: reading measures nothing.
+    if (FReading)
+        return;
     float h = FBaseHeight;
     if (FDropDown)
         h += (Items().size() - 1) * (RowTextHeight(ACanvas, QStringLiteral("^Ljp")) + 2);
@@ -319,7 +322,14 @@ void TZorvComboBox::PropertyToXML(pugi::xml_node ANode)
 
 void TZorvComboBox::XMLToProperty(pugi::xml_node ANode)
 {
-    TZorvTextKind::XMLToProperty(ANode);
+    FReading = true;
+    try {
+        TZorvTextKind::XMLToProperty(ANode);
+    } catch (...) {
+        FReading = false;
+        throw;
+    }
+    FReading = false;
     enum { KState, KUnfolded, KBaseHeight, KCount };
     static const TXmlNameSet names{"state", "unfolded", "baseHeight"};
     pugi::xml_node k[KCount];

@@ -58,6 +58,7 @@ private:
     void UpdateLinksEnabled();
     void SyncEntriesWithLinks();
     bool FDropDown = false;
+    bool FReading = false;
     float FBaseHeight = 24;
     QImage FRectBmp, FTriangleBmp;
 };
