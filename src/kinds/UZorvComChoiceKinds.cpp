@@ -122,27 +122,27 @@ TChoiceItem ParseChoiceLine(const QString &ALine, bool AChecks)
 }
 
 // ---------------------------------------------------------------------------
-// check box
+// check box and radio button
 
-TZorvCheckBox::TZorvCheckBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+TZorvChoiceItem::TZorvChoiceItem(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
+                                 const QString &AComTypeID, IPageWorker *AContext, float AMarkMax)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
-    FSize.CopyFromNewDatas(DefaultChoiceMarkSize(IsMobilePlatform()), 6, 64, 1);
+    FSize.CopyFromNewDatas(DefaultChoiceMarkSize(IsMobilePlatform()), 6, AMarkMax, 1);
     SetBorderColor(0xFF666666);
     SetSizeModes({SmHori, SmVert});
+    // The platform's check box and radio button heights are one.
     SetSize(QSizeF(120, GetDefaultCheckBoxHeight()));
     SetIsForceHitTestInPreview(true);
     ApplyDefaultText();
-    SetIsNeedMeasureSize(true);
 }
 
-void TZorvCheckBox::ApplyDefaultText()
+void TZorvChoiceItem::ApplyDefaultText()
 {
     AssignTextField(DisplayNameOrID(this));
 }
 
-void TZorvCheckBox::SetCheckBoxStatus(TZorvComStatus AValue)
+void TZorvChoiceItem::SetCheckBoxStatus(TZorvComStatus AValue)
 {
     if (AValue == FStatus)
         return;
@@ -150,17 +150,52 @@ void TZorvCheckBox::SetCheckBoxStatus(TZorvComStatus AValue)
     Repaint();
 }
 
-void TZorvCheckBox::SetTextDirection(TZorvTextDirection AValue)
+void TZorvChoiceItem::SetTextDirection(TZorvTextDirection AValue)
 {
     FTextDirection = AValue;
     Repaint();
 }
 
-void TZorvCheckBox::SetMarkSize(TRange *ARange)
+void TZorvChoiceItem::SetMarkSize(TRange *ARange)
 {
     FSize.CopyFrom(ARange);
     SetIsNeedMeasureSize(true);
     Repaint();
+}
+
+void TZorvChoiceItem::WriteItemXml(pugi::xml_node AProps) const
+{
+    XmlSetChildStr(AProps, "state", EnumToName(FStatus));
+    XmlSetChildStr(AProps, "textDirection", EnumToName(FTextDirection));
+}
+
+void TZorvChoiceItem::XMLToProperty(pugi::xml_node ANode)
+{
+    // A stored item keeps its size: the layout runs when its caption, font, mark or gap change.
+    {
+        const TFlagScope reading(FReading);
+        TZorvTextKind::XMLToProperty(ANode);
+    }
+    ReadItemXml(ANode.child("controlProperties"), TypeID().toLatin1().constData());
+}
+
+void TZorvChoiceItem::ReadItemXml(pugi::xml_node AProps, const char *AKind)
+{
+    enum { KState, KDirection, KSize, KCount };
+    static const TXmlNameSet names{"state", "textDirection", "size"};
+    pugi::xml_node k[KCount];
+    XmlCollectChildren(AProps, names, k);
+    FStatus = zvkinds::ReadEnum<TZorvComStatus>(k[KState], MfEnabled, AKind);
+    FTextDirection = zvkinds::ReadEnum<TZorvTextDirection>(k[KDirection], tdRight, AKind);
+    FSize.SetValue(zvkinds::ReadFloat(k[KSize], DefaultChoiceMarkSize(IsMobilePlatform()), AKind));
+    Repaint();
+}
+
+TZorvCheckBox::TZorvCheckBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
+                             const QString &AComTypeID, IPageWorker *AContext)
+    : TZorvChoiceItem(AParentGroup, AZOrder, AComData, AComTypeID, AContext, 64)
+{
+    SetIsNeedMeasureSize(true);
 }
 
 void TZorvCheckBox::SetGap(TRange *ARange)
@@ -220,32 +255,15 @@ void TZorvCheckBox::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvTextKind::PropertyToXML(ANode);
     pugi::xml_node props = PropsOf(ANode);
-    XmlSetChildStr(props, "state", EnumToName(FStatus));
-    XmlSetChildStr(props, "textDirection", EnumToName(FTextDirection));
+    WriteItemXml(props);
     XmlSetChildStr(props, "gap", FloatToStrInv(FGap.Value()));
     XmlSetChildStr(props, "size", FloatToStrInv(FSize.Value()));
 }
 
 void TZorvCheckBox::XMLToProperty(pugi::xml_node ANode)
 {
-    // A stored box keeps its size: the layout runs when its caption, font, mark or gap change.
-    FReading = true;
-    try {
-        TZorvTextKind::XMLToProperty(ANode);
-    } catch (...) {
-        FReading = false;
-        throw;
-    }
-    FReading = false;
-    enum { KState, KDirection, KSize, KGap, KCount };
-    static const TXmlNameSet names{"state", "textDirection", "size", "gap"};
-    pugi::xml_node k[KCount];
-    XmlCollectChildren(ANode.child("controlProperties"), names, k);
-    FStatus = zvkinds::ReadEnum<TZorvComStatus>(k[KState], MfEnabled, kCheckBox);
-    FTextDirection = zvkinds::ReadEnum<TZorvTextDirection>(k[KDirection], tdRight, kCheckBox);
-    FSize.SetValue(zvkinds::ReadFloat(k[KSize], DefaultChoiceMarkSize(IsMobilePlatform()), kCheckBox));
-    FGap.SetValue(zvkinds::ReadFloat(k[KGap], 5, kCheckBox));
-    Repaint();
+    TZorvChoiceItem::XMLToProperty(ANode);
+    FGap.SetValue(zvkinds::ReadFloat(XmlFindChild(ANode.child("controlProperties"), "gap"), 5, kCheckBox));
 }
 
 const TZorvXmlReadNames *TZorvCheckBox::XmlReadNames() const
@@ -255,44 +273,10 @@ const TZorvXmlReadNames *TZorvCheckBox::XmlReadNames() const
     return &names;
 }
 
-// ---------------------------------------------------------------------------
-// radio button
-
 TZorvRadioButton::TZorvRadioButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
                                    const QString &AComTypeID, IPageWorker *AContext)
-    : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
+    : TZorvChoiceItem(AParentGroup, AZOrder, AComData, AComTypeID, AContext, 1000)
 {
-    FSize.CopyFromNewDatas(DefaultChoiceMarkSize(IsMobilePlatform()), 6, 1000, 1);
-    SetBorderColor(0xFF666666);
-    SetSizeModes({SmHori, SmVert});
-    SetSize(QSizeF(120, GetDefaultRadioButtonHeight()));
-    SetIsForceHitTestInPreview(true);
-    ApplyDefaultText();
-    SetIsNeedMeasureSize(true);
-}
-
-void TZorvRadioButton::ApplyDefaultText()
-{
-    AssignTextField(DisplayNameOrID(this));
-}
-
-void TZorvRadioButton::SetCheckBoxStatus(TZorvComStatus AValue)
-{
-    if (AValue == FStatus)
-        return;
-    FStatus = AValue;
-    Repaint();
-}
-
-void TZorvRadioButton::SetTextDirection(TZorvTextDirection AValue)
-{
-    FTextDirection = AValue;
-    Repaint();
-}
-
-void TZorvRadioButton::SetMarkSize(TRange *ARange)
-{
-    FSize.CopyFrom(ARange);
     SetIsNeedMeasureSize(true);
 }
 
@@ -320,30 +304,8 @@ void TZorvRadioButton::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvTextKind::PropertyToXML(ANode);
     pugi::xml_node props = PropsOf(ANode);
-    XmlSetChildStr(props, "state", EnumToName(FStatus));
-    XmlSetChildStr(props, "textDirection", EnumToName(FTextDirection));
+    WriteItemXml(props);
     XmlSetChildStr(props, "size", FloatToStrInv(FSize.Value()));
-}
-
-void TZorvRadioButton::XMLToProperty(pugi::xml_node ANode)
-{
-    FReading = true;
-    try {
-        TZorvTextKind::XMLToProperty(ANode);
-    } catch (...) {
-        FReading = false;
-        throw;
-    }
-    FReading = false;
-    enum { KState, KDirection, KSize, KCount };
-    static const TXmlNameSet names{"state", "textDirection", "size"};
-    pugi::xml_node k[KCount];
-    XmlCollectChildren(ANode.child("controlProperties"), names, k);
-    FStatus = zvkinds::ReadEnum<TZorvComStatus>(k[KState], MfEnabled, kRadioButton);
-    FTextDirection = zvkinds::ReadEnum<TZorvTextDirection>(k[KDirection], tdRight, kRadioButton);
-    FSize.SetValue(zvkinds::ReadFloat(k[KSize], DefaultChoiceMarkSize(IsMobilePlatform()), kRadioButton));
-    // A stored button keeps its size: the layout runs when its caption, font or mark change.
-    Repaint();
 }
 
 const TZorvXmlReadNames *TZorvRadioButton::XmlReadNames() const
@@ -561,19 +523,14 @@ void TZorvRadioButtonGroup::PropertyToXML(pugi::xml_node ANode)
 
 void TZorvRadioButtonGroup::XMLToProperty(pugi::xml_node ANode)
 {
-    FReading = true;
-    try {
+    {
+        const TFlagScope reading(FReading);
         TZorvChoiceGroup::XMLToProperty(ANode);
         ReadGroupRanges(ANode.child("controlProperties"), kRadioGroup);
-    } catch (...) {
-        FReading = false;
-        throw;
     }
-    FReading = false;
     // The cells are laid out again; the stored size stays.
-    FKeepSize = true;
+    const TFlagScope keepSize(FKeepSize);
     SetIsNeedMeasureSize(true);
-    FKeepSize = false;
     Repaint();
 }
 
@@ -645,19 +602,14 @@ void TZorvCheckBoxGroup::PropertyToXML(pugi::xml_node ANode)
 
 void TZorvCheckBoxGroup::XMLToProperty(pugi::xml_node ANode)
 {
-    FReading = true;
-    try {
+    {
+        const TFlagScope reading(FReading);
         TZorvChoiceGroup::XMLToProperty(ANode);
         ReadGroupRanges(ANode.child("controlProperties"), kCheckGroup);
-    } catch (...) {
-        FReading = false;
-        throw;
     }
-    FReading = false;
     // The cells are laid out again; the stored size stays.
-    FKeepSize = true;
+    const TFlagScope keepSize(FKeepSize);
     SetIsNeedMeasureSize(true);
-    FKeepSize = false;
     Repaint();
 }
 

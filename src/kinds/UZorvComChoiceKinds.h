@@ -21,8 +21,54 @@ struct TChoiceItem
 /** The line's markup read as a check box group item (AChecks) or a radio group item. */
 TChoiceItem ParseChoiceLine(const QString &ALine, bool AChecks);
 
+/** Sets a flag for its scope: a kind reading its element runs no layout meanwhile. */
+class TFlagScope
+{
+public:
+    explicit TFlagScope(bool &AFlag) : FFlag(AFlag), FOld(AFlag) { FFlag = true; }
+    ~TFlagScope() { FFlag = FOld; }
+    TFlagScope(const TFlagScope &) = delete;
+    TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+    bool &FFlag;
+    bool FOld;
+};
+
+/** What the check box and the radio button share: a status, a caption side and a mark size. */
+class TZorvChoiceItem : public TZorvTextKind
+{
+    Q_OBJECT
+public:
+    /** AMarkMax: the mark size's maximum. */
+    TZorvChoiceItem(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
+                    IPageWorker *AContext, float AMarkMax);
+
+    TZorvComStatus CheckBoxStatus() const { return FStatus; }
+    void SetCheckBoxStatus(TZorvComStatus AValue);
+    TZorvTextDirection TextDirection() const { return FTextDirection; }
+    void SetTextDirection(TZorvTextDirection AValue);
+    TRange *MarkSize() const { return FSize.Object(); }
+    float MarkSizeValue() const { return FSize.Value(); }
+    void SetMarkSize(TRange *ARange);
+
+    void XMLToProperty(pugi::xml_node ANode) override;
+
+protected:
+    void ApplyDefaultText() override;
+    void ApplyEmptyText() override { AssignTextField(QString()); }
+    /** "state", "textDirection", "size" under the properties element. */
+    void WriteItemXml(pugi::xml_node AProps) const;
+    /** Reads them (a missing or unknown state is `MfEnabled`); the stored size stays. */
+    void ReadItemXml(pugi::xml_node AProps, const char *AKind);
+    TZorvComStatus FStatus = MfSelected;
+    TZorvTextDirection FTextDirection = tdRight;
+    TRangeField FSize{13, 6, 64, 1};
+    bool FReading = false;
+};
+
 /** The check box ("CheckBox"): a square mark with a one-line caption; a preview press toggles it. */
-class TZorvCheckBox : public TZorvTextKind
+class TZorvCheckBox : public TZorvChoiceItem
 {
     Q_OBJECT
     Q_PROPERTY(ZvTypes::TZorvComStatus CheckBoxStatus READ CheckBoxStatus WRITE SetCheckBoxStatus)
@@ -36,13 +82,6 @@ public:
     TZorvCheckBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                   IPageWorker *AContext = nullptr);
 
-    TZorvComStatus CheckBoxStatus() const { return FStatus; }
-    void SetCheckBoxStatus(TZorvComStatus AValue);
-    TZorvTextDirection TextDirection() const { return FTextDirection; }
-    void SetTextDirection(TZorvTextDirection AValue);
-    TRange *MarkSize() const { return FSize.Object(); }
-    float MarkSizeValue() const { return FSize.Value(); }
-    void SetMarkSize(TRange *ARange);
     TRange *Gap() const { return FGap.Object(); }
     void SetGap(TRange *ARange);
 
@@ -55,20 +94,14 @@ public:
 protected:
     void DrawContent(QPainter *APainter) override;
     void DoMeasureSize(QPainter &ACanvas) override;
-    void ApplyDefaultText() override;
-    void ApplyEmptyText() override { AssignTextField(QString()); }
     void DoPreviewCheck() override;
 
 private:
-    TZorvComStatus FStatus = MfSelected;
-    TZorvTextDirection FTextDirection = tdRight;
-    TRangeField FSize{13, 6, 64, 1};
     TRangeField FGap{5, 1, 64, 1};
-    bool FReading = false;
 };
 
 /** The radio button ("RadioButton"): a round mark with a one-line caption. */
-class TZorvRadioButton : public TZorvTextKind
+class TZorvRadioButton : public TZorvChoiceItem
 {
     Q_OBJECT
     Q_PROPERTY(ZvTypes::TZorvComStatus CheckBoxStatus READ CheckBoxStatus WRITE SetCheckBoxStatus)
@@ -81,29 +114,12 @@ public:
     TZorvRadioButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                      IPageWorker *AContext = nullptr);
 
-    TZorvComStatus CheckBoxStatus() const { return FStatus; }
-    void SetCheckBoxStatus(TZorvComStatus AValue);
-    TZorvTextDirection TextDirection() const { return FTextDirection; }
-    void SetTextDirection(TZorvTextDirection AValue);
-    TRange *MarkSize() const { return FSize.Object(); }
-    float MarkSizeValue() const { return FSize.Value(); }
-    void SetMarkSize(TRange *ARange);
-
     void PropertyToXML(pugi::xml_node ANode) override;
-    void XMLToProperty(pugi::xml_node ANode) override;
     const TZorvXmlReadNames *XmlReadNames() const override;
 
 protected:
     void DrawContent(QPainter *APainter) override;
     void DoMeasureSize(QPainter &ACanvas) override;
-    void ApplyDefaultText() override;
-    void ApplyEmptyText() override { AssignTextField(QString()); }
-
-private:
-    TZorvComStatus FStatus = MfSelected;
-    TZorvTextDirection FTextDirection = tdRight;
-    TRangeField FSize{13, 6, 1000, 1};
-    bool FReading = false;
 };
 
 /**

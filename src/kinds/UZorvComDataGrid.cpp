@@ -637,9 +637,8 @@ void TZorvDataGrid::PropertyToXML(pugi::xml_node ANode)
         static QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&surface);
         ApplyCanvasFont(&p);
-        FKeepSize = true;
+        const TFlagScope keepSize(FKeepSize);
         DoMeasureSize(p);
-        FKeepSize = false;
     }
     const std::vector<double> drawn = DrawnRatios();
     if (!drawn.empty()) {
@@ -661,14 +660,10 @@ std::vector<double> TZorvDataGrid::DrawnRatios() const
 void TZorvDataGrid::XMLToProperty(pugi::xml_node ANode)
 {
     // A stored grid keeps its size; its cells are measured for drawing only.
-    FKeepSize = true;
-    try {
+    {
+        const TFlagScope keepSize(FKeepSize);
         TZorvTextKind::XMLToProperty(ANode);
-    } catch (...) {
-        FKeepSize = false;
-        throw;
     }
-    FKeepSize = false;
     const pugi::xml_node props = ANode.child("controlProperties");
     if (!props)
         return;

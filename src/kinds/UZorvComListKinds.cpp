@@ -1,5 +1,6 @@
 #include "UZorvComListKinds.h"
 
+#include "UZorvComChoiceKinds.h"
 #include "UZorvKindRegistry.h"
 #include "UZorvKindSupport.h"
 
@@ -322,14 +323,10 @@ void TZorvComboBox::PropertyToXML(pugi::xml_node ANode)
 
 void TZorvComboBox::XMLToProperty(pugi::xml_node ANode)
 {
-    FReading = true;
-    try {
+    {
+        const TFlagScope reading(FReading);
         TZorvTextKind::XMLToProperty(ANode);
-    } catch (...) {
-        FReading = false;
-        throw;
     }
-    FReading = false;
     enum { KState, KUnfolded, KBaseHeight, KCount };
     static const TXmlNameSet names{"state", "unfolded", "baseHeight"};
     pugi::xml_node k[KCount];
@@ -979,14 +976,10 @@ void TZorvMenu::PropertyToXML(pugi::xml_node ANode)
 void TZorvMenu::XMLToProperty(pugi::xml_node ANode)
 {
     // A stored menu keeps its height; only one without a row height measures.
-    FReading = true;
-    try {
+    {
+        const TFlagScope reading(FReading);
         TZorvTextKind::XMLToProperty(ANode);
-    } catch (...) {
-        FReading = false;
-        throw;
     }
-    FReading = false;
     enum { KItemHeight, KSeparatorColor, KCount };
     static const TXmlNameSet names{"itemHeight", "separatorColor"};
     pugi::xml_node k[KCount];
