@@ -652,8 +652,14 @@ void TZorvDataGrid::PropertyToXML(pugi::xml_node ANode)
 std::vector<double> TZorvDataGrid::DrawnRatios() const
 {
     std::vector<double> out;
-    for (int c = 0; c < FColumnCount; ++c)
-        out.push_back(Width() > 0 ? EffectiveWidth(c) * 100.0 / Width() : 0);
+    // Unrounded: the same grid at another page scale gives the same shares.
+    const double W = Width();
+    const double shared = W - FLockCellWidth - (ShowVerticalScrollBar() ? 14 : 0);
+    for (int c = 0; c < FColumnCount; ++c) {
+        const double share = c < FColumnScale.size() ? FColumnScale[c] : 0;
+        const double width = share == 0 ? (c < FCellWidth.size() ? FCellWidth[c] : 0) : shared * share / 100;
+        out.push_back(W > 0 ? width * 100.0 / W : 0);
+    }
     return out;
 }
 

@@ -318,7 +318,10 @@ void TZorvComboBox::PropertyToXML(pugi::xml_node ANode)
     pugi::xml_node props = PropsOf(ANode);
     XmlSetChildStr(props, "state", EnumToName(Status()));
     XmlSetChildBool(props, "unfolded", FDropDown);
-    XmlSetChildStr(props, "baseHeight", FloatToStrInv(FDropDown ? FBaseHeight : Height()));
+    // Folded, the closed height is the height the element states.
+    const pugi::xml_attribute h = ANode.attribute("h");
+    XmlSetChildStr(props, "baseHeight", FDropDown ? FloatToStrInv(FBaseHeight)
+                                                  : h ? QString::fromUtf8(h.value()) : FloatToStrInv(Height()));
 }
 
 void TZorvComboBox::XMLToProperty(pugi::xml_node ANode)
@@ -335,12 +338,13 @@ void TZorvComboBox::XMLToProperty(pugi::xml_node ANode)
     const bool unfolded = zvkinds::ReadBool(k[KUnfolded], false, kComboBox);
     const float catalogueHeight =
         Model() ? float(Model()->GetMeasureHeightByPlatform(ProjectPlatform())) : GetDefaultInputHeight();
-    if (k[KBaseHeight])
-        FBaseHeight = zvkinds::ReadFloat(k[KBaseHeight], Height(), kComboBox);
-    else if (unfolded)
-        FBaseHeight = catalogueHeight;
-    else
+    // Folded, the closed height is the component's own (as the page scale gives it).
+    if (!unfolded)
         FBaseHeight = Height() != 0 ? Height() : catalogueHeight;
+    else if (k[KBaseHeight])
+        FBaseHeight = zvkinds::ReadFloat(k[KBaseHeight], Height(), kComboBox);
+    else
+        FBaseHeight = catalogueHeight;
     // The closed height is not measured again: reading keeps the stored size.
     FDropDown = unfolded;
     UpdateLinksEnabled();
