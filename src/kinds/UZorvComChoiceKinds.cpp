@@ -214,10 +214,15 @@ void TZorvCheckBox::DoMeasureSize(QPainter &ACanvas)
         SetSize(QSizeF(s, s));
         return;
     }
-    // With a caption the box only grows.
+    // With a caption the box only grows: from the size it had before the layout last grew it,
+    // while nothing else resized it since, so a smaller font undone shrinks it back.
+    const QSizeF from = QSizeF(Width(), Height()) == FGrownSize ? FSizeBeforeGrowing : QSizeF(Width(), Height());
     const float captionWidth = zvkinds::TextWidthWithMargin(ACanvas, Text());
-    SetSize(QSizeF(std::max(Width(), s + FGap.Value() + captionWidth),
-                   std::max(Height(), std::max(zvkinds::TextHeight(ACanvas, Text()), s))));
+    const QSizeF size(std::max<qreal>(from.width(), s + FGap.Value() + captionWidth),
+                      std::max<qreal>(from.height(), std::max(zvkinds::TextHeight(ACanvas, Text()), s)));
+    FSizeBeforeGrowing = from;
+    FGrownSize = size;
+    SetSize(size);
 }
 
 void TZorvCheckBox::DrawContent(QPainter *APainter)

@@ -98,6 +98,7 @@ protected:
 
 private:
     TRangeField FGap{5, 1, 64, 1};
+    QSizeF FSizeBeforeGrowing, FGrownSize;
 };
 
 /** The radio button ("RadioButton"): a round mark with a one-line caption. */

@@ -144,7 +144,7 @@ TEST_F(ChoiceKinds, NewOnesTakeTheirSizesAndDefaults)
     EXPECT_EQ(box->Height(), 36.f);
 }
 
-TEST_F(ChoiceKinds, CheckBoxWithoutCaptionIsItsMarkSquareAndWithOneOnlyGrows)
+TEST_F(ChoiceKinds, CheckBoxWithoutCaptionIsItsMarkSquareAndWithOneGrowsOnlyAsFarAsItNeeds)
 {
     auto *box = qobject_cast<TZorvCheckBox *>(New(QStringLiteral("CheckBox")));
     TRange size(20, 6, 64, 1);
@@ -156,8 +156,21 @@ TEST_F(ChoiceKinds, CheckBoxWithoutCaptionIsItsMarkSquareAndWithOneOnlyGrows)
     box->SetText(QStringLiteral("A caption that is long"));
     EXPECT_GT(box->Width(), 20.f + 5 + 60);
     const float w = box->Width();
+    // A shorter caption gives back what the layout grew, never less than the size it grew from.
     box->SetText(QStringLiteral("A"));
-    EXPECT_EQ(box->Width(), w) << "with a caption the box only grows";
+    EXPECT_LT(box->Width(), w);
+    EXPECT_GT(box->Width(), 20.f + 5);
+    // A larger font grows it; the font given back (an undo) gives the size back.
+    const QSizeF before(box->Width(), box->Height());
+    const int textSize = box->TextSize();
+    box->SetTextSize(40);
+    EXPECT_GT(box->Height(), before.height());
+    box->SetTextSize(textSize);
+    EXPECT_EQ(QSizeF(box->Width(), box->Height()), before);
+    // A size the designer gave stays.
+    box->SetWidth(300);
+    box->SetTextSize(textSize + 1);
+    EXPECT_EQ(box->Width(), 300.f);
 }
 
 TEST_F(ChoiceKinds, StoredPageWithoutTheirElementsReadsTheTableDefaults)
