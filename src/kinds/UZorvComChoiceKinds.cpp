@@ -163,6 +163,18 @@ void TZorvChoiceItem::SetMarkSize(TRange *ARange)
     Repaint();
 }
 
+void TZorvChoiceItem::GrowTo(float AWidth, float AHeight)
+{
+    // The item only grows: from the size it had before the layout last grew it, while nothing
+    // else resized it since, so a smaller caption or font (an undone paste) shrinks it back.
+    const QSizeF now(Width(), Height());
+    const QSizeF from = now == FGrownSize ? FSizeBeforeGrowing : now;
+    const QSizeF size(std::max<qreal>(from.width(), AWidth), std::max<qreal>(from.height(), AHeight));
+    FSizeBeforeGrowing = from;
+    FGrownSize = size;
+    SetSize(size);
+}
+
 void TZorvChoiceItem::WriteItemXml(pugi::xml_node AProps) const
 {
     XmlSetChildStr(AProps, "state", EnumToName(FStatus));
@@ -214,15 +226,8 @@ void TZorvCheckBox::DoMeasureSize(QPainter &ACanvas)
         SetSize(QSizeF(s, s));
         return;
     }
-    // With a caption the box only grows: from the size it had before the layout last grew it,
-    // while nothing else resized it since, so a smaller font undone shrinks it back.
-    const QSizeF from = QSizeF(Width(), Height()) == FGrownSize ? FSizeBeforeGrowing : QSizeF(Width(), Height());
     const float captionWidth = zvkinds::TextWidthWithMargin(ACanvas, Text());
-    const QSizeF size(std::max<qreal>(from.width(), s + FGap.Value() + captionWidth),
-                      std::max<qreal>(from.height(), std::max(zvkinds::TextHeight(ACanvas, Text()), s)));
-    FSizeBeforeGrowing = from;
-    FGrownSize = size;
-    SetSize(size);
+    GrowTo(s + FGap.Value() + captionWidth, std::max(zvkinds::TextHeight(ACanvas, Text()), s));
 }
 
 void TZorvCheckBox::DrawContent(QPainter *APainter)
@@ -289,11 +294,8 @@ void TZorvRadioButton::DoMeasureSize(QPainter &ACanvas)
 {
     if (FReading)
         return;
-    // The radio button only grows.
     const float s = FSize.Value();
-    const float height = std::max(zvkinds::TextHeight(ACanvas, QStringLiteral("^p")), s);
-    const float width = zvkinds::TextWidth(ACanvas, Text()) + s + 5;
-    SetSize(QSizeF(std::max(Width(), width), std::max(Height(), height)));
+    GrowTo(zvkinds::TextWidth(ACanvas, Text()) + s + 5, std::max(zvkinds::TextHeight(ACanvas, QStringLiteral("^p")), s));
 }
 
 void TZorvRadioButton::DrawContent(QPainter *APainter)

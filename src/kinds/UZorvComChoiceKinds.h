@@ -63,8 +63,13 @@ protected:
     void ReadItemXml(pugi::xml_node AProps, const char *AKind);
     TZorvComStatus FStatus = MfSelected;
     TZorvTextDirection FTextDirection = tdRight;
+    /** At least that size, grown from the size before the last growth (see the source). */
+    void GrowTo(float AWidth, float AHeight);
     TRangeField FSize{13, 6, 64, 1};
     bool FReading = false;
+
+private:
+    QSizeF FSizeBeforeGrowing, FGrownSize;
 };
 
 /** The check box ("CheckBox"): a square mark with a one-line caption; a preview press toggles it. */
@@ -98,7 +103,6 @@ protected:
 
 private:
     TRangeField FGap{5, 1, 64, 1};
-    QSizeF FSizeBeforeGrowing, FGrownSize;
 };
 
 /** The radio button ("RadioButton"): a round mark with a one-line caption. */
