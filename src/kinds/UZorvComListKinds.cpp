@@ -458,9 +458,9 @@ void TZorvList::SetIsInComboBoxChild(bool AValue)
         ApplyComboBoxRestrictions();
 }
 
-void TZorvList::SetIsChangePropInspector(bool AValue)
+void TZorvList::SetIsChangePropPanel(bool AValue)
 {
-    FIsChangePropInspector = AValue;
+    FIsChangePropPanel = AValue;
     if (AValue)
         ApplyComboBoxRestrictions();
 }
@@ -474,7 +474,7 @@ void TZorvList::UpdateInspectorPropsEnabled()
 
 void TZorvList::ApplyComboBoxRestrictions()
 {
-    if (!FIsChangePropInspector)
+    if (!FIsChangePropPanel)
         return;
     for (const char *name : {"Color", "IsShow", "IsCommentCom", "SizeLocked", "ItemHeight", "BorderColor",
                              "IsInterlace", "InterlaceColor", "SeparatorColor", "ShowSeparator", "BorderVisible"})

@@ -99,11 +99,11 @@ public:
     void SetSeparatorColor(quint32 AValue);
     void SetBorderColor(quint32 AValue) override;
     void SetVScrollProgressRange(TRange *ARange) { SetVScrollProgress(ARange); }
-    /** The list belongs to a composite combo box and restricts its inspector rows. */
+    /** The list belongs to a composite combo box and restricts its property panel rows. */
     bool IsInComboBoxChild() const { return FIsInComboBoxChild; }
     void SetIsInComboBoxChild(bool AValue);
-    bool IsChangePropInspector() const { return FIsChangePropInspector; }
-    void SetIsChangePropInspector(bool AValue);
+    bool IsChangePropPanel() const { return FIsChangePropPanel; }
+    void SetIsChangePropPanel(bool AValue);
     /** Raised when the text, the selected index or the row height change. */
     std::function<void(TZorvList *)> OnChange;
 
@@ -129,7 +129,7 @@ private:
     bool FShowSeparator = false;
     quint32 FSeparatorColor = 0xFF666666;
     bool FIsInComboBoxChild = false;
-    bool FIsChangePropInspector = false;
+    bool FIsChangePropPanel = false;
 };
 
 /** The table view ("TableView"): rows that may end with an accessory picture. */
