@@ -480,3 +480,45 @@ TEST_F(ProjectTreeLocksTest, WithoutACallbackTheLockListReplacesTheNodesLocks)
     Idle();
     EXPECT_EQ(replies, 0);
 }
+
+TEST_F(ProjectTreeLocksTest, LockCommandsFollowTheSelectionAndTheLocks)
+{
+    const QList<TProjectAction> actions{paLockPage, paUnLockPage, paUnlockAllPages};
+    struct TCase
+    {
+        const char *Name;
+        bool Team;
+        bool SyncID;
+        QString Select; // "*": the project's root
+        bool Busy;
+        const char *Expected; // one digit per action above
+    };
+    // a1 is mine, a2 Ann's, B free with b1 Ann's; everything else free.
+    const QList<TCase> cases{
+        {"personal", false, true, "P1", false, "000"},
+        {"a free page", true, true, "P1", false, "101"},
+        {"my page", true, true, "a1", false, "011"},
+        {"another's page", true, true, "a2", false, "001"},
+        {"a free folder with another's page", true, true, "B", false, "001"},
+        {"the root", true, true, "*", false, "001"},
+        {"never synchronised", true, false, "P1", false, "001"},
+        {"busy", true, true, "a1", true, "001"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpenTeam(Standard, 3, {{"a1", 7}, {"a2", 9}, {"b1", 9}});
+        if (!c.Team)
+            CurrentProjectType = ptPersonalProject;
+        if (!c.SyncID)
+            Doc()->EnterpriseParams().SyncID.clear();
+        Click(c.Select == "*" ? Tree()->TopItem(0) : Item(c.Select));
+        if (c.Busy)
+            Edit()->SetProjectStatus(TProjectStatus::psSaving);
+        QString got;
+        for (TProjectAction a : actions)
+            got += Edit()->CanExecuteAction(a) ? QLatin1Char('1') : QLatin1Char('0');
+        EXPECT_EQ(got, QString::fromLatin1(c.Expected));
+        Edit()->SetProjectStatus(TProjectStatus::psNormal);
+        PM->CloseProject();
+    }
+}

@@ -43,6 +43,7 @@ protected:
         Open(zvtest::StandardProject);
         Host.resize(700, 480);
         Tree()->setGeometry(0, 30, 220, 450);
+        Tree()->show();
         QCoreApplication::processEvents();
         QImage thumb(160, 160, QImage::Format_ARGB32);
         thumb.fill(QColor(70, 130, 180));
@@ -108,6 +109,7 @@ TEST_F(ProjectTreeZoomerTest, HoveringAPageShowsItsThumbnailBesideTheTree)
         if (c.Team) {
             CurrentProjectType = ptTeamProject;
             Page("a1")->SetLastEditor(7);
+            Page("a1")->SetModifiedDate(QDateTime(QDate(2026, 3, 4), QTime(5, 6)));
         }
         EXPECT_EQ(Zoomer()->parentWidget(), &Host);
         EXPECT_FALSE(Zoomer()->isVisible());
@@ -121,8 +123,10 @@ TEST_F(ProjectTreeZoomerTest, HoveringAPageShowsItsThumbnailBesideTheTree)
         const int below = c.Team ? 60 : 12;
         EXPECT_EQ(Zoomer()->ImageRect(), QRectF((c.Size.width() - (c.Size.height() - 46 - below)) / 2.0, 46,
                                                 c.Size.height() - 46 - below, c.Size.height() - 46 - below));
-        if (c.Team)
+        if (c.Team) {
             EXPECT_EQ(Zoomer()->Author(), QStringLiteral("Last editor: Me"));
+            EXPECT_EQ(Zoomer()->ModifiedTime(), QDateTime(QDate(2026, 3, 4), QTime(5, 6)));
+        }
         Shot(c.Team ? "zoomer-team" : (c.LeftPanel ? "zoomer-personal" : "zoomer-left-hidden"));
         // A page without a thumbnail, and a module, show nothing.
         Hover(Item("a2"));
