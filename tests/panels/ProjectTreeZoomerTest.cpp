@@ -3,6 +3,7 @@
 #include "TreeFixture.h"
 
 #include "ScopedMessageTexts.h"
+#include "TestProjectEvents.h"
 
 #include <panels/UPageZoomer.h>
 #include <panels/UZorvProjectTree.h>
@@ -174,6 +175,20 @@ TEST_F(ProjectTreeZoomerTest, ADenyRectangleOverThePlaceKeepsTheThumbnailHidden)
     }
     display->DisplayThumbInZoomer(Page("a2"), QRectF());
     EXPECT_FALSE(Zoomer()->isVisible()) << "no thumbnail";
+
+    // The pointer coming into the tree asks for current thumbnails, once, and shows none yet.
+    struct TThumbRequests : TTestProjectEvents
+    {
+        int Count = 0;
+        void DoProjectBuildPageThumbEvent() override { ++Count; }
+    } requests;
+    PM->Events().RegisterEvents(&requests);
+    display->DisplayThumbInZoomer(Page("P2"), QRectF());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(Tree(), &enter);
+    EXPECT_EQ(requests.Count, 1);
+    EXPECT_FALSE(Zoomer()->isVisible());
+    PM->Events().RegisterEvents(&Events);
 }
 
 TEST_F(ProjectTreeZoomerTest, ARefusedTitleShowsOneCalloutAtTheRow)
