@@ -212,7 +212,11 @@ void WithChildPage(TZorvDocument *D)
 TEST_F(ProjectTreeLocksTest, TheLockIconTakesAFolderWithItsFreeRowsAndGivesThemBack)
 {
     OpenTeam(Standard);
+    // Unsaved work is saved before the server is asked.
+    Node("P2")->SetTitle(QStringLiteral("P2 renamed"));
+    ASSERT_TRUE(PM->CanSave());
     ClickLock("A");
+    EXPECT_FALSE(PM->CanSave());
     ASSERT_TRUE(zvtest::WaitFor([&] { return LocalLocks().size() == 5; })) << Edit()->LastToast().toStdString();
     Idle();
     EXPECT_EQ(Recorder->Calls, (QStringList{"check", "locks", "lock " + IDs({"A", "a1", "a2", "B", "b1"})}));
