@@ -1783,10 +1783,16 @@ enum TZorvMessageID {
     msgInteractionInverse,
     msgMasterCannotRemove,
     msgMasterUsedByPages,
+    msgProjectTreeDeleteConfirmInput,
+    msgProjectTreeCloningPageWait,
+    msgProjectTreeDragNodesLimit,
+    msgEnterpriseProjectTreeCannotMoveByNoLock,
+    msgEnterpriseProjectTreeFolderChildEditingHint,
+    msgEnterpriseProjectTreePageChildEditingHint,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1777;
+constexpr int ZorvMessageCount = 1783;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2298,7 +2304,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",
     "ProjectTreeOpeningPageWait", "FileIsFolder", "FileReadErrorCode", "InteractionClickToClose",
     "InteractionInverse", "MasterCannotRemove", "MasterUsedByPages",
+    "ProjectTreeDeleteConfirmInput", "ProjectTreeCloningPageWait", "ProjectTreeDragNodesLimit",
+    "EnterpriseProjectTreeCannotMoveByNoLock", "EnterpriseProjectTreeFolderChildEditingHint",
+    "EnterpriseProjectTreePageChildEditingHint",
 };
 
-static_assert(ZorvMessageCount == msgMasterUsedByPages + 1,
+static_assert(ZorvMessageCount == msgEnterpriseProjectTreePageChildEditingHint + 1,
               "every identifier needs its key");

@@ -2,6 +2,7 @@
 
 #include "FormProjectPaste.h"
 #include "FormProjectRenameDlg.h"
+#include "UPageZoomer.h"
 
 #include <controls/UPromptWindows.h>
 #include <document/UDocumentParams.h>
@@ -87,7 +88,7 @@ QString TrimTitle(const QString &AText)
 
 QString TZorvProjectTree::DeleteConfirmLabel()
 {
-    return QStringLiteral("%1 'delete': ").arg(MessageTable[msgPleaseInput]);
+    return MessageTable[msgProjectTreeDeleteConfirmInput];
 }
 
 TZorvProjectTree::TZorvProjectTree(QWidget *AOwner, TProjectManager *AManager)
@@ -97,10 +98,13 @@ TZorvProjectTree::TZorvProjectTree(QWidget *AOwner, TProjectManager *AManager)
     SetIsUseRepeatClickRename(true);
     SetMultiSelect(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Beside the tree, on its window, until the main window names its own place.
+    FPageZoomer = new TPageZoomer(AOwner ? AOwner->window() : this);
 }
 
 TZorvProjectTree::~TZorvProjectTree()
 {
+    delete FPageZoomer.data();
     delete FConvertProjectImage;
     if (FSaveCursor)
         QApplication::restoreOverrideCursor();
@@ -490,8 +494,17 @@ QObject *TZorvProjectTree::ExecuteAction(TProjectAction AAction, void *APointer)
     case paCreateSpecialPage:
         CreateSpecialNewPage();
         break;
+    case paLockPage:
+        LockPage(nullptr);
+        break;
+    case paUnLockPage:
+        UnLockPage(nullptr);
+        break;
+    case paUnlockAllPages:
+        UnLockAllPages();
+        break;
     default:
-        // The lock commands are not built yet; a value outside the list is ignored.
+        // A value outside the list is ignored.
         break;
     }
     return nullptr;
@@ -774,7 +787,7 @@ void TZorvProjectTree::CloneItems(bool ACloneBranch)
         TWaitCursor wait;
         const bool notice = IsLargeOperation(GetSelectedPageCount());
         if (notice)
-            TPopInfo::Show(window(), MessageTable[msgProjectCloningPage]);
+            TPopInfo::Show(window(), MessageTable[msgProjectTreeCloningPageWait]);
         if (TZorvPage *open = GetCurrentOpenPage())
             ProjectManager()->Events().DoProjectPageChangeEvent(open, PmOnlySave);
         SyncInternalSelection();
@@ -875,12 +888,6 @@ void TZorvProjectTree::OpenTitleEditor(TZorvTreeViewItem *AItem)
 {
     if (AItem && AItem->treeWidget() == this)
         AItem->SetIsEditStatus(true);
-}
-
-void TZorvProjectTree::ShowRenameAlert(TZorvTreeViewItem *AItem, const QString &AText)
-{
-    (void)AItem;
-    FRenameAlert = AText;
 }
 
 void TZorvProjectTree::DoItemRename(TZorvTreeViewItem *AItem, const QString &ANewText)
@@ -1562,14 +1569,19 @@ void TZorvProjectTree::MoveTo()
 
 bool TZorvProjectTree::CanStartDrag()
 {
-    if (!TZorvSimpleProjectTree::CanStartDrag())
+    if (!TZorvSimpleProjectTree::CanStartDrag()) {
+        if (InternalMultiSelected().size() > MaxDraggedItems)
+            TAlert::Ok(FormatMsg(msgProjectTreeDragNodesLimit, {MaxDraggedItems}));
         return false;
+    }
     if (IsTeam()) {
         const QList<TZorvTreeViewItem *> &sel = InternalMultiSelected();
         if (!sel.isEmpty() && IsMain(sel.first()->DataSource()))
             return false;
-        if (!IsSelectionEditable())
+        if (!IsSelectionEditable()) {
+            ShowToast(MessageTable[msgEnterpriseProjectTreeCannotMoveByNoLock]);
             return false;
+        }
     }
     return true;
 }

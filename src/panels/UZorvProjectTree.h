@@ -5,6 +5,10 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
+
+class ITeamPageLocks;
+class TPageZoomer;
 class TZorvModule;
 class TZorvPage;
 
@@ -26,6 +30,8 @@ public:
     static QString DeleteConfirmLabel();
     /** Titles longer than this are refused (counted before trimming). */
     static constexpr int MaxTitleLength = 60;
+    /** More rows than this are not dragged (the user is told). */
+    static constexpr int MaxDraggedItems = 100;
 
     TZorvProjectTree(QWidget *AOwner, TProjectManager *AManager);
     ~TZorvProjectTree() override;
@@ -58,9 +64,9 @@ public:
     bool CanSingleCopy();
     bool CanCut();
     bool CanPaste();
-    virtual bool CanLockPage() { return false; }
-    virtual bool CanUnLockPage() { return false; }
-    virtual bool HasMyLockedPages() { return false; }
+    bool CanLockPage();
+    bool CanUnLockPage();
+    bool HasMyLockedPages();
     /** The main window shows its saving notice for projects this large. */
     bool IsSavePropAlert();
     /** Whether an operation on ACount pages shows the wait notice. */
@@ -87,6 +93,18 @@ public:
     void ChangePageStatus(int AValue);
     void OpenPreviousPage();
     void OpenNextPage();
+    // ---- team page locks (the server answers later; nothing waits for it) ---------
+    /** Asks for a newer revision, then the fresh lock list, then locks ANode (null:
+     *  the selection) with its visible descendants nobody holds. */
+    void LockPage(TZorvAbstractNode *ANode);
+    void UnLockPage(TZorvAbstractNode *ANode);
+    void UnLockAllPages();
+    /** The server calls of the open project; the web service's unless replaced. */
+    ITeamPageLocks *TeamPageLocks();
+    void SetTeamPageLocks(std::shared_ptr<ITeamPageLocks> ALocks) { FTeamPageLocks = std::move(ALocks); }
+    /** The last toast the tree showed (text and duration in ms, 0 the default). */
+    QString LastToast() const { return FLastToast; }
+    int LastToastDuration() const { return FLastToastDuration; }
     // ---- the tree's clipboard (rows of this project, not the system clipboard) ------
     void Copy(bool ACopyBranch);
     void Cut();
@@ -106,9 +124,12 @@ public:
     void CalcCurrentClickItem(const QPoint &AViewportPoint);
     /** The title check and commit of an item's rename editor. */
     void DoItemRename(TZorvTreeViewItem *AItem, const QString &ANewText);
-    /** Where the rename callout would show and what it says (empty: none shown). */
+    /** What the last rename callout said (empty: none shown since the last clear). */
     QString RenameAlertText() const { return FRenameAlert; }
     void ClearRenameAlert() { FRenameAlert.clear(); }
+    /** The hover thumbnail; it lives on the widget given here (the main window). */
+    TPageZoomer *PageZoomer() const;
+    void SetPageZoomerParent(QWidget *AParent);
 
     /** The context menu's place (screen coordinates); the main window builds it. */
     std::function<void(const QPoint &)> OnPopupMenu;
@@ -122,6 +143,12 @@ public:
     void UpdatePageItemTitle(TZorvAbstractNode *ANode) override;
     void BeforeImportFragment() override;
     void AfterImportFragment(TZorvAbstractNode *AParentItem, const QList<TZorvAbstractNode *> &ASourceList) override;
+    void UpdateItemLockInfo(TZorvAbstractNode *ANode) override;
+    void DoLockImageClick(TZorvTreeViewItem *AItem) override;
+    /** Shows the page's thumbnail beside the tree unless the popup's place meets
+     *  ADenyRect (window coordinates; the empty rectangle denies nothing). */
+    void DisplayThumbInZoomer(TZorvPage *APage, const QRectF &ADenyRect) override;
+    void CloseZoomer() override;
 
     // ---- drag and drop of rows -------------------------------------------------------
     bool CanStartDrag() override;
@@ -134,22 +161,23 @@ public:
                                       const std::function<void(TZorvTreeViewItem *)> &ACreated,
                                       int AIndex) override;
 
-    /** Asked for the lock of a node this tree just created (team projects); the
-     *  lock layer answers it. */
-    virtual void RequestLockOfNewNode(TZorvAbstractNode *ANode, bool AWithChildren)
-    {
-        (void)ANode;
-        (void)AWithChildren;
-    }
+    /** Asks for the lock of a node this tree just created (team projects), with its
+     *  descendants when AWithChildren; the reply is not waited for. */
+    virtual void RequestLockOfNewNode(TZorvAbstractNode *ANode, bool AWithChildren);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
-    /** Shows the rename callout with AText at the item (the zoomer's part draws it). */
+    /** Points the rename callout at the item with AText (one callout at a time). */
     virtual void ShowRenameAlert(TZorvTreeViewItem *AItem, const QString &AText);
+    /** A short message over the window. */
+    virtual void ShowToast(const QString &AText, int ADuration = 0);
     /** The main module's title in a team project (the rename dialog's place). */
     virtual void RenameProject();
     /** Grouping has moved the rows into the new module and is about to finish
@@ -180,9 +208,16 @@ private:
                         TZorvTreeViewItem *ATarget);
     void DoPasetCut();
     bool IsLargePaste();
+    bool HasSyncID() const;
+    /** The last step of LockPage, on the tree's state when the lock list came. */
+    void FinishLock(TZorvAbstractNode *ANode);
 
     bool FIsFunctionEnabled = true;
     bool FSaveCursor = false;
     QWidget *FConvertProjectImage = nullptr;
     QString FRenameAlert;
+    QString FLastToast;
+    int FLastToastDuration = 0;
+    std::shared_ptr<ITeamPageLocks> FTeamPageLocks;
+    QPointer<TPageZoomer> FPageZoomer;
 };

@@ -11,6 +11,8 @@
 #include <editor/UUndo.h>
 #include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <panels/UPageZoomer.h>
+#include <panels/UZorvProjectTree.h>
 
 #include <QScrollBar>
 
@@ -92,6 +94,28 @@ TEST_F(LinkDragOverTreeTest, TheRowUnderThePointerTakesTheLinkInOneStep)
     ASSERT_TRUE(Worker->UndoManager()->CanUndo());
     Worker->UndoManager()->Undo();
     EXPECT_FALSE(Worker->UndoManager()->CanUndo()) << "one step";
+}
+
+TEST_F(LinkDragOverTreeTest, APageUnderTheLinkShowsItsThumbnailUntilThePointerLeaves)
+{
+    auto *tree = dynamic_cast<TZorvProjectTree *>(Tree());
+    ASSERT_NE(tree, nullptr);
+    tree->SetPageZoomerParent(Form.get());
+    Manager->SetProjectDisplay(tree);
+    QImage thumb(160, 160, QImage::Format_ARGB32);
+    thumb.fill(Qt::darkCyan);
+    Page("N2")->SetThumb(thumb);
+    TZorvLinkDragButtonBar *bar = LinkBarList(*Worker).Bars().value(0);
+    Manager->DoDragButtonMouseDown(bar->DragBtn(), mbLeft, TShiftState(), QPointF(6, 6));
+    Manager->Sniffer()->MouseMove(ssLeft, InForm(RowPoint(Item("N2"))));
+    ASSERT_TRUE(tree->PageZoomer()->isVisible());
+    EXPECT_EQ(tree->PageZoomer()->parentWidget(), Form.get());
+    EXPECT_EQ(tree->PageZoomer()->Title(), QStringLiteral("N2"));
+    EXPECT_EQ(tree->PageZoomer()->size(), QSize(184, 184)); // thumbnails are kept 160 square
+    // Off the tree, over the page being edited: the thumbnail goes.
+    Manager->Sniffer()->MouseMove(ssLeft, QPointF(600, 300));
+    EXPECT_FALSE(tree->PageZoomer()->isVisible());
+    Manager->Sniffer()->MouseUp(mbLeft, TShiftState(), QPointF(600, 300));
 }
 
 TEST_F(LinkDragOverTreeTest, TheTreeSlidesWhenTheLinkNearsItsEnds)

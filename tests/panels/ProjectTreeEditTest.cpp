@@ -43,16 +43,6 @@ protected:
         }
         return r;
     }
-    /** Opens the title editor with F2 and types ATitle, then Enter. */
-    void TypeTitle(const QString &ATitle)
-    {
-        QTest::keyClick(Tree(), Qt::Key_F2);
-        QLineEdit *e = Tree()->RenameEditor();
-        ASSERT_TRUE(e->isVisible());
-        e->clear();
-        QTest::keyClicks(e, ATitle);
-        QTest::keyClick(e, Qt::Key_Return);
-    }
     /** A team project (already synchronised: no lock is stamped) whose locks are set by title. */
     void TeamWithLocks(const QList<QPair<QString, int>> &ALocks)
     {
@@ -68,7 +58,7 @@ protected:
     zvtest::TTestAccount Me;
     TScopedMessageTexts Texts{{msgProjectRenamePageErrorByFormat, QStringLiteral("Page title can't contain signs")},
                               {msgSureWantToDeleteSingle, QStringLiteral("Sure to delete?")},
-                              {msgPleaseInput, QStringLiteral("Please input")},
+                              {msgProjectTreeDeleteConfirmInput, QStringLiteral("Type 'delete' to confirm: ")},
                               {msgProjectClassifyNewModuleError, QStringLiteral("Classification failed.")}};
 };
 
@@ -181,7 +171,7 @@ TEST_F(ProjectTreeEditTest, DeletingAsksToTypeDeleteForMoreThanTwoPages)
         Boxes.Inputs = c.Inputs;
         QTest::keyClick(Tree(), Qt::Key_Delete);
         ASSERT_EQ(Boxes.Texts.size(), 1);
-        EXPECT_EQ(Boxes.Texts.first(), c.Typed ? QStringLiteral("Please input 'delete': ")
+        EXPECT_EQ(Boxes.Texts.first(), c.Typed ? QStringLiteral("Type 'delete' to confirm: ")
                                                : QStringLiteral("Sure to delete?"));
         EXPECT_EQ(Node(first) == nullptr, c.Deleted);
         PM->CloseProject();

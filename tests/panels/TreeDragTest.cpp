@@ -1,6 +1,10 @@
 #include "TreeFixture.h"
 
+#include "ScopedMessageTexts.h"
+
 #include <controls/UZorvForm.h>
+#include <foundation/UMessageTable.h>
+#include <panels/UZorvProjectTree.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -17,6 +21,8 @@ const auto Standard = zvtest::StandardProject;
 class TreeDragTest : public TreeFixture
 {
 protected:
+    TScopedMessageTexts Texts{{msgProjectTreeDragNodesLimit, QStringLiteral("No more than %d rows may be dragged.")},
+                              {msgEnterpriseProjectTreeCannotMoveByNoLock, QStringLiteral("Get the page's lock first.")}};
     void SetUp() override
     {
         TreeFixture::SetUp();
@@ -117,8 +123,13 @@ TEST_F(TreeDragTest, AHundredItemsDragButNotAHundredAndOne)
         for (int i = 0; i < n; ++i)
             items << top->ChildItem(i);
         Tree()->SelectItems(items);
+        Boxes.Texts.clear();
         PressAndMove(items.first(), QPoint(0, 8));
         EXPECT_EQ(Form.IsDragDrop(), n == 100) << n;
+        // The refused drag says why, once.
+        EXPECT_EQ(Boxes.Texts, n == 100 ? QStringList()
+                                        : QStringList{QStringLiteral("No more than 100 rows may be dragged.")})
+            << n;
         Mouse(QEvent::MouseButtonRelease, RowPoint(items.first(), 0, 8), Qt::NoButton);
     }
 }
@@ -234,11 +245,14 @@ TEST_F(TreeDragTest, TeamProjectsAskForTheDestinationsLock)
         Mouse(QEvent::MouseButtonRelease, QPoint(-500, -500), Qt::NoButton);
         EXPECT_FALSE(Form.IsDragDrop()) << c.Name;
     }
-    // A page whose lock the user does not hold does not start a drag.
+    // A page whose lock the user does not hold does not start a drag, and the toast says why.
     Node("a1")->SetLockEidtorInfo(TEnterprisePageLockInfo());
     Select({"a1"});
     PressAndMove(Item("a1"), QPoint(0, 8));
     EXPECT_FALSE(Form.IsDragDrop());
+    auto *edit = dynamic_cast<TZorvProjectTree *>(Tree());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->LastToast(), QStringLiteral("Get the page's lock first."));
     Mouse(QEvent::MouseButtonRelease, QPoint(-500, -500), Qt::NoButton);
     CurrentProjectType = ptPersonalProject;
 }

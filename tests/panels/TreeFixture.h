@@ -19,6 +19,7 @@
 #include <document/UZorvProjectManager.h>
 #include <foundation/UZorvaneOptions.h>
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -152,6 +153,16 @@ protected:
     void Click(TZorvTreeViewItem *AItem, Qt::KeyboardModifiers AMods = Qt::NoModifier)
     {
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, AMods, RowPoint(AItem));
+    }
+    /** Opens the title editor with F2 and types ATitle, then Enter. */
+    void TypeTitle(const QString &ATitle)
+    {
+        QTest::keyClick(Tree(), Qt::Key_F2);
+        QLineEdit *e = Tree()->RenameEditor();
+        ASSERT_TRUE(e->isVisible());
+        e->clear();
+        QTest::keyClicks(e, ATitle);
+        QTest::keyClick(e, Qt::Key_Return);
     }
     /** The titles of a node's children, in order. */
     static QStringList Children(TZorvAbstractNode *ANode)

@@ -1,0 +1,376 @@
+// The project tree's team page locks, its hover thumbnail and its rename callout.
+#include "UPageZoomer.h"
+#include "UZorvProjectTree.h"
+
+#include <controls/UPromptWindows.h>
+#include <document/UDocumentParams.h>
+#include <document/UTeamProjectRevisions.h>
+#include <document/UZorvAbstractDocument.h>
+#include <document/UZorvAccountAccess.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvTypes.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvaneOptions.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr const char *RenameAlertName = "__PROJECT_RENAME_ALERT__";
+
+bool IsTeamProject()
+{
+    return CurrentProjectType == ptTeamProject;
+}
+
+/** The IDs of a node's descendants, each child's descendants before the child. */
+void AppendDescendantIDs(const TZorvAbstractNode *ANode, QStringList &AIds)
+{
+    for (const TZorvAbstractNode *c : ANode->NodeItems()) {
+        AppendDescendantIDs(c, AIds);
+        AIds.append(c->ID());
+    }
+}
+
+} // namespace
+
+// ---- team page locks -------------------------------------------------------------------
+
+ITeamPageLocks *TZorvProjectTree::TeamPageLocks()
+{
+    if (!FTeamPageLocks) {
+        auto web = std::make_shared<TWebTeamPageLocks>(ProjectManager());
+        QPointer<TZorvProjectTree> self(this);
+        web->OnMessage = [self](const QString &AText) {
+            if (self)
+                self->ShowToast(AText);
+        };
+        FTeamPageLocks = web;
+    }
+    return FTeamPageLocks.get();
+}
+
+bool TZorvProjectTree::HasSyncID() const
+{
+    TZorvDocument *doc = ProjectManager()->Document();
+    return doc && !doc->EnterpriseParams().SyncID.isEmpty();
+}
+
+bool TZorvProjectTree::CanLockPage()
+{
+    if (!IsTeamProject() || !HasSyncID() || IsRunningWorker())
+        return false;
+    TZorvTreeViewItem *click = CurrentClickItem();
+    if (!click || !click->DataSource() || click->DataSource()->NodeDataType() == ndtMainModuleData)
+        return false;
+    if (MultiSelected().isEmpty())
+        return false;
+    for (TZorvTreeViewItem *i : MultiSelected())
+        if (!i->DataSource() || i->DataSource()->LockEidtorInfo().UserID != 0)
+            return false;
+    return click->DataSource()->CanLockCurrentPage();
+}
+
+bool TZorvProjectTree::CanUnLockPage()
+{
+    if (!IsTeamProject() || !HasSyncID() || IsRunningWorker())
+        return false;
+    TZorvTreeViewItem *click = CurrentClickItem();
+    return click && click->DataSource() && !MultiSelected().isEmpty() && click->DataSource()->IsLockedEditor();
+}
+
+bool TZorvProjectTree::HasMyLockedPages()
+{
+    if (!IsTeamProject())
+        return false;
+    TZorvDocument *doc = ProjectManager()->Document();
+    if (!doc || !doc->GetMainModule())
+        return false;
+    for (TZorvAbstractNode *n : doc->GetMainModule()->GetAllVisibleNodes(false))
+        if (n->IsLockedEditor())
+            return true;
+    return false;
+}
+
+void TZorvProjectTree::LockPage(TZorvAbstractNode *ANode)
+{
+    TZorvDocument *doc = ProjectManager()->Document();
+    if (!IsTeamProject() || !doc || !doc->GetMainModule())
+        return;
+    // The chain holds IDs and guards: a reply after the project closed, or for a
+    // node that is gone, does nothing.
+    QPointer<TZorvProjectTree> self(this);
+    QPointer<TZorvAbstractNode> main(doc->GetMainModule());
+    const bool given = ANode != nullptr;
+    const QString id = given ? ANode->ID() : QString();
+    auto alive = [self, main]() {
+        return self && main && self->ProjectManager()->Document() &&
+               self->ProjectManager()->Document()->GetMainModule() == main.data();
+    };
+    TeamPageLocks()->EnterpriseCheckNewVersion([self, main, given, id, alive](bool AHasNewer,
+                                                                              const TEnterpriseCallBackInfo &AInfo) {
+        if (!alive())
+            return;
+        if (AInfo.Code != 0) {
+            self->ShowToast(AInfo.ServerMessage);
+            return;
+        }
+        if (AHasNewer) {
+            self->ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockByNewVersionHint]);
+            return;
+        }
+        self->TeamPageLocks()->EnterpriseGetPagesLockInfo(
+            [self, main, given, id, alive](const QList<TEnterprisePageLockInfo> *AList,
+                                           const TEnterpriseCallBackInfo &AInfo) {
+                if (!alive() || !AList || AInfo.Code != 0)
+                    return;
+                TWebTeamPageLocks::ApplyPagesLockInfo(main, *AList);
+                TZorvAbstractNode *node = given ? main->FindNodeByID(id) : nullptr;
+                if (given && !node)
+                    return;
+                self->FinishLock(node);
+            });
+    });
+}
+
+void TZorvProjectTree::FinishLock(TZorvAbstractNode *ANode)
+{
+    const QString busy = MessageTable[msgEnterpriseProjectTreeCannotLockByLockHint];
+    if (CanLockPage()) {
+        QStringList ids;
+        if (ANode) {
+            if (!ANode->CanLockCurrentPage()) {
+                ShowToast(busy);
+                return;
+            }
+            ids << ANode->GetAllVisibleNoLockNodesID(true);
+        } else {
+            SyncInternalSelection();
+            const QList<TZorvTreeViewItem *> sel = InternalMultiSelected();
+            if (sel.isEmpty() || !sel.first()->DataSource() || !sel.first()->DataSource()->CanLockCurrentPage()) {
+                ShowToast(busy);
+                return;
+            }
+            for (TZorvTreeViewItem *i : sel)
+                if (i->DataSource())
+                    ids << i->DataSource()->GetAllVisibleNoLockNodesID(true);
+        }
+        ids.removeAll(QString());
+        if (!ids.isEmpty())
+            TeamPageLocks()->EnterpriseLockPages(ids.join(QLatin1Char(',')), nullptr);
+        return;
+    }
+    if (!ANode || ANode->LockEidtorInfo().UserID != 0) {
+        ShowToast(busy);
+        return;
+    }
+    // Free itself, but something below is being edited.
+    ShowToast(MessageTable[ANode->NodeDataType() == ndtModuleData ? msgEnterpriseProjectTreeFolderChildEditingHint
+                                                                    : msgEnterpriseProjectTreePageChildEditingHint],
+              2000);
+}
+
+void TZorvProjectTree::UnLockPage(TZorvAbstractNode *ANode)
+{
+    if (!CanUnLockPage())
+        return;
+    QStringList ids;
+    if (ANode) {
+        ids << ANode->GetAllVisibleMyLockNodesID(true);
+    } else {
+        SyncInternalSelection();
+        for (TZorvTreeViewItem *i : InternalMultiSelected())
+            if (i->DataSource() && i->DataSource()->IsLockedEditor())
+                ids << i->DataSource()->GetAllVisibleMyLockNodesID(true);
+    }
+    ids.removeAll(QString());
+    if (!ids.isEmpty())
+        TeamPageLocks()->EnterpriseUnLockPages(ids.join(QLatin1Char(',')));
+}
+
+void TZorvProjectTree::UnLockAllPages()
+{
+    if (!HasMyLockedPages())
+        return;
+    if (!HasSyncID()) {
+        ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+        return;
+    }
+    // In the order the user sees the rows.
+    QStringList ids;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *AItem) {
+        for (int i = 0; i < AItem->childCount(); ++i) {
+            auto *c = static_cast<TZorvTreeViewItem *>(AItem->child(i));
+            if (c->DataSource() && !c->DataSource()->IsDeleted() && c->DataSource()->IsLockedEditor())
+                ids << c->DataSource()->ID();
+            walk(c);
+        }
+    };
+    if (TZorvTreeViewItem *top = TopItem(0))
+        walk(top);
+    if (!ids.isEmpty())
+        TeamPageLocks()->EnterpriseUnLockPages(ids.join(QLatin1Char(',')));
+}
+
+void TZorvProjectTree::DoLockImageClick(TZorvTreeViewItem *AItem)
+{
+    TZorvSimpleProjectTree::DoLockImageClick(AItem);
+    if (!AItem || !AItem->DataSource())
+        return;
+    SelectItems({AItem});
+    SetCurrentClickItem(AItem);
+    if (!HasSyncID()) {
+        ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+        return;
+    }
+    if (ProjectManager()->CanSave())
+        ProjectManager()->Save();
+    TZorvAbstractNode *node = AItem->DataSource();
+    if (node->LockEidtorInfo().UserID == 0 || !node->IsLockedEditor())
+        LockPage(node);
+    else if (ProjectManager()->Document()->EnterpriseParams().IsModified)
+        ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+    else
+        UnLockPage(node);
+}
+
+void TZorvProjectTree::UpdateItemLockInfo(TZorvAbstractNode *ANode)
+{
+    if (TZorvTreeViewItem *item = FindTreeViewItem(ANode))
+        item->ChangeItemLockInfo();
+}
+
+void TZorvProjectTree::RequestLockOfNewNode(TZorvAbstractNode *ANode, bool AWithChildren)
+{
+    if (!IsTeamProject() || !ANode)
+        return;
+    QStringList ids{ANode->ID()};
+    if (AWithChildren)
+        AppendDescendantIDs(ANode, ids);
+    TeamPageLocks()->EnterpriseLockPages(ids.join(QLatin1Char(',')),
+                                         [](const QString &, const TEnterpriseCallBackInfo &) {});
+}
+
+void TZorvProjectTree::ShowToast(const QString &AText, int ADuration)
+{
+    FLastToast = AText;
+    FLastToastDuration = ADuration;
+    TToast::Show(AText, true, ADuration);
+}
+
+// ---- hover thumbnail -------------------------------------------------------------------
+
+TPageZoomer *TZorvProjectTree::PageZoomer() const
+{
+    return FPageZoomer;
+}
+
+void TZorvProjectTree::SetPageZoomerParent(QWidget *AParent)
+{
+    if (!FPageZoomer || !AParent)
+        return;
+    FPageZoomer->setParent(AParent);
+    FPageZoomer->hide();
+}
+
+void TZorvProjectTree::DisplayThumbInZoomer(TZorvPage *APage, const QRectF &ADenyRect)
+{
+    if (!APage || !APage->HasThumb() || !FPageZoomer) {
+        CloseZoomer();
+        return;
+    }
+    QWidget *host = FPageZoomer->parentWidget();
+    const int x = GetAppOption()->IsLeftPanelVisible ? 6 + width() : 6;
+    const int y = host ? host->mapFromGlobal(mapToGlobal(QPoint(0, 0))).y() : 0;
+    const QRectF place(x, y, FPageZoomer->width(), FPageZoomer->height());
+    const bool denied = !(ADenyRect.left() == 0 && ADenyRect.top() == 0 && ADenyRect.right() == 0 &&
+                          ADenyRect.bottom() == 0) &&
+                        ADenyRect.intersects(place);
+    if (denied)
+        return;
+    FPageZoomer->show();
+    FPageZoomer->SetBitmap(&APage->Thumb());
+    FPageZoomer->SetTitle(APage->Title());
+    if (IsTeamProject()) {
+        const TZorvAccountUser me = CurrentAccountUser();
+        QString name;
+        if (me.IDAsInteger() != 0 && APage->LastEditor() == me.IDAsInteger())
+            name = me.NickName;
+        else if (TZorvDocument *doc = ProjectManager()->Document())
+            name = doc->EnterpriseParams().GetAuthorName(APage->LastEditor());
+        FPageZoomer->SetAuthor(FormatMsg(msgEnterpriseProjectTreeLastEditor, {name}));
+        FPageZoomer->SetModifiedTime(APage->ModifiedDate());
+    }
+    FPageZoomer->move(x, y);
+}
+
+void TZorvProjectTree::CloseZoomer()
+{
+    if (!FPageZoomer)
+        return;
+    FPageZoomer->SetBitmap(nullptr);
+    FPageZoomer->hide();
+}
+
+void TZorvProjectTree::mouseMoveEvent(QMouseEvent *event)
+{
+    TZorvSimpleProjectTree::mouseMoveEvent(event);
+    TZorvTreeViewItem *item = ItemAtPoint(event->position());
+    if (item && item->ItemType() == ItPage)
+        DisplayThumbInZoomer(dynamic_cast<TZorvPage *>(item->DataSource()), QRectF());
+    else if (FPageZoomer)
+        FPageZoomer->SetBitmap(nullptr);
+    viewport()->update();
+}
+
+void TZorvProjectTree::enterEvent(QEnterEvent *event)
+{
+    TZorvSimpleProjectTree::enterEvent(event);
+    unsetCursor();
+    if (FPageZoomer)
+        FPageZoomer->SetBitmap(nullptr);
+    // The thumbnails shown while the pointer stays are the current ones.
+    ProjectManager()->Events().DoProjectBuildPageThumbEvent();
+}
+
+void TZorvProjectTree::leaveEvent(QEvent *event)
+{
+    TZorvSimpleProjectTree::leaveEvent(event);
+    CloseZoomer();
+}
+
+// ---- rename callout --------------------------------------------------------------------
+
+void TZorvProjectTree::ShowRenameAlert(TZorvTreeViewItem *AItem, const QString &AText)
+{
+    FRenameAlert = AText;
+    QWidget *form = window();
+    if (!AItem || !form)
+        return;
+    // At most one callout: the newest message replaces the one still showing.
+    if (auto *old = form->findChild<TPageRenameAlert *>(QString::fromLatin1(RenameAlertName),
+                                                        Qt::FindDirectChildrenOnly)) {
+        old->setObjectName(QString());
+        old->ReleaseAlert();
+    }
+    const QRect itemRect = visualItemRect(AItem);
+    const QPoint topLeft = viewport()->mapTo(form, itemRect.topLeft());
+    auto *alert = new TPageRenameAlert(form);
+    alert->setObjectName(QString::fromLatin1(RenameAlertName));
+    alert->SetCalloutOffset(28);
+    alert->MeasureText(AText);
+    const int treeBottom = mapTo(form, QPoint(0, height())).y();
+    int x = topLeft.x() - 20;
+    int y;
+    if (treeBottom - topLeft.y() < 2.5 * itemRect.height()) {
+        y = topLeft.y() - alert->height();
+        alert->SetCalloutPosition(cpBottom);
+    } else {
+        y = topLeft.y() + itemRect.height();
+    }
+    alert->move(x, y);
+    alert->ShowAlert(AText);
+}
