@@ -1783,10 +1783,11 @@ enum TZorvMessageID {
     msgInteractionInverse,
     msgMasterCannotRemove,
     msgMasterUsedByPages,
+    msgPreviewPageRemark,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1777;
+constexpr int ZorvMessageCount = 1778;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2297,8 +2298,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
     "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",
     "ProjectTreeOpeningPageWait", "FileIsFolder", "FileReadErrorCode", "InteractionClickToClose",
-    "InteractionInverse", "MasterCannotRemove", "MasterUsedByPages",
+    "InteractionInverse", "MasterCannotRemove", "MasterUsedByPages", "PreviewPageRemark",
 };
 
-static_assert(ZorvMessageCount == msgMasterUsedByPages + 1,
+static_assert(ZorvMessageCount == msgPreviewPageRemark + 1,
               "every identifier needs its key");

@@ -20,6 +20,7 @@
 #include <editor/ZvEditorRegistration.h>
 #include <interactions/ZvInteractionsRegistration.h>
 #include <panels/ZvPanelsRegistration.h>
+#include <preview/ZvPreviewRegistration.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -139,6 +140,7 @@ void InitializeUnits()
     ZvRegisterEditor();
     ZvRegisterInteractions();
     ZvRegisterPanels();
+    ZvRegisterPreview();
     // 27, 28: the page snapshot cache and the export functions are not built yet.
     // 29: not a viewer until a package says so.
     IsPreviewApp = false;
