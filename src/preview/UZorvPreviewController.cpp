@@ -319,6 +319,7 @@ void TZorvPreviewController::Start(int ADelay)
         FOldMobilePreviewShellOS = FProjectManager->Document()->PreviewParam().ShellOS();
     if (FPageworkContainer) {
         FOldRulers = FPageworkContainer->IsShowRuler();
+        FOldBackground = FPageworkContainer->BackgroundColor();
         FPageworkContainer->SetIsShowRuler(false);
     }
     w->SetIsPreview(true);
@@ -439,6 +440,7 @@ void TZorvPreviewController::EndPreview()
         FPageworkContainer->SetIsPreview(false);
         FPageworkContainer->OnScrollPosValueChange = FOldOnScrollAreaValueChange;
         FPageworkContainer->SetIsShowRuler(FOldRulers);
+        FPageworkContainer->SetBackgroundColor(FOldBackground);
     }
     // The device shell the viewer chose for a phone project is the project's from now on.
     if (!IsPreviewApp && IsMobileProject() && FProjectManager && FProjectManager->Document() &&

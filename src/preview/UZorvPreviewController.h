@@ -9,6 +9,7 @@
 #include <foundation/UZorvEnums.h>
 #include <platform/ZvInput.h>
 
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -168,6 +169,7 @@ private:
     bool FHooked = false;
     bool FOldStopHook = false;
     bool FOldRulers = false;
+    QColor FOldBackground;
     bool FStopping = false;
     std::function<void(int, std::function<void()>)> FTransitionScheduler;
 };

@@ -108,6 +108,7 @@ TEST_F(PreviewNavigationTest, StopGivesTheEditorBackAsItWasAndThePageSavesTheSam
     auto *shell = dynamic_cast<TZorvShellFrame *>(Worker->ShellFrame());
     ASSERT_NE(shell, nullptr);
     const TShellDrawMode drawMode = shell->ShellDrawModel();
+    const QColor background = Container->BackgroundColor();
 
     TZorvPreviewController *c = StartPreview();
     EXPECT_TRUE(Worker->GetIsPreview());
@@ -126,6 +127,7 @@ TEST_F(PreviewNavigationTest, StopGivesTheEditorBackAsItWasAndThePageSavesTheSam
     EXPECT_EQ(Worker->ComPopupMenu(), &comMenu);
     EXPECT_EQ(Worker->PageContentPopupMenu(), &pageMenu);
     EXPECT_EQ(shell->ShellDrawModel(), drawMode);
+    EXPECT_EQ(Container->BackgroundColor(), background) << "the work area's own background again";
     EXPECT_FALSE(RootUI().Manager()->IsStopHook());
     zoomCalls = 0;
     Worker->SetScaleValue(0.5);

@@ -167,6 +167,9 @@ protected:
 TEST_F(PreviewWindowTest, F5PlaysTheShownPageClicksActBackAndExitRestoreTheEditorAndTheSaveIsUnchanged)
 {
     const QString file = MakeFixture();
+    // For a look by hand: ZV_KEEP_PREVIEW_FIXTURE=PATH keeps a copy of the fixture there.
+    if (const QString keep = qEnvironmentVariable("ZV_KEEP_PREVIEW_FIXTURE"); !keep.isEmpty())
+        QFile::copy(file, keep);
     TFrm_Main &w = ShowWindow();
     PrepareMainWindowPreview(w);
     w.OpenProjectFromFile(file, true);
