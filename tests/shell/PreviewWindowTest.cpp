@@ -24,7 +24,7 @@
 #include <preview/UZorvPreviewSession.h>
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
+#include <QPainter>
 #include <QToolButton>
 
 using namespace zvtest;
@@ -142,6 +142,14 @@ protected:
     {
         QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, AViewportPoint);
     }
+    /** Draws every component of the shown page once. */
+    void PaintWholePage() const
+    {
+        const QRectF r = Worker()->Scene()->sceneRect();
+        QImage img(r.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        Worker()->Scene()->render(&p, QRectF(), r);
+    }
     QString Shown() const { return Worker() && Worker()->CurrentPage() ? Worker()->CurrentPage()->Title() : QString(); }
     /** What a saved project holds of each page: its stored controls. */
     static QStringList SavedPages(const QString &AFile)
@@ -174,8 +182,9 @@ TEST_F(PreviewWindowTest, F5PlaysTheShownPageClicksActBackAndExitRestoreTheEdito
     PrepareMainWindowPreview(w);
     w.OpenProjectFromFile(file, true);
     ASSERT_EQ(Shown(), QStringLiteral("First"));
-    // The save without a preview, of the page as the editor holds it after loading it again (an
-    // image fits its link area to its size only at its second load; the preview reloads the page).
+    // The save without a preview, of the page as the editor holds it once drawn (a component fits
+    // its default link area as it paints, so both saves are made from a page drawn whole).
+    PaintWholePage();
     ASSERT_TRUE(Worker()->SavePageComsData(false));
     const QString plain = Dir.filePath(QStringLiteral("plain.zv"));
     Dialogs.SaveAnswers << plain;
@@ -231,19 +240,12 @@ TEST_F(PreviewWindowTest, F5PlaysTheShownPageClicksActBackAndExitRestoreTheEdito
     EXPECT_EQ(RootUI().Manager()->HookCount(), hooksBefore);
     EXPECT_TRUE(Com(QStringLiteral("SHAPE"))->IsShow());
 
+    PaintWholePage();
     const QString after = Dir.filePath(QStringLiteral("after.zv"));
     Dialogs.SaveAnswers << after;
     ASSERT_TRUE(w.ProjectManager()->SaveAs());
-    // Known difference, left open: an image's default link and entry areas are fitted to its
-    // size after the preview (60 x 60 stored, 150 x 150 after); everything else is byte for byte.
-    static const QRegularExpression areas(QStringLiteral("coords=\"[^\"]*\""));
-    QStringList now = SavedPages(after);
+    const QStringList now = SavedPages(after);
     ASSERT_EQ(now.size(), before.size());
-    for (int i = 0; i < now.size(); ++i) {
-        QString a = now[i], b = before[i];
-        a.replace(areas, QString());
-        b.replace(areas, QString());
-        EXPECT_EQ(a, b) << pagexml::Difference(a, b);
-    }
-    EXPECT_EQ(now[1], before[1]);
+    for (int i = 0; i < now.size(); ++i)
+        EXPECT_EQ(now[i], before[i]) << pagexml::Difference(now[i], before[i]);
 }
