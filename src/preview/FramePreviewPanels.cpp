@@ -1,5 +1,7 @@
 #include "FramePreviewPanels.h"
 
+#include "UPreviewSupport.h"
+
 #include <controls/URootUI.h>
 #include <controls/UZorvPercentCombo.h>
 #include <document/UZorvTypes.h>
@@ -36,11 +38,6 @@ constexpr int RowMargin = 8;
 constexpr int OptionsPadding = 10;
 constexpr int SlideMs = 200;
 constexpr quint32 SwatchColors[6] = {0xFFFFFFFF, 0xFFE0E0E0, 0xFFC4C4C4, 0xFF808080, 0xFF606060, 0xFF000000};
-
-TPreviewData *PreviewOptions()
-{
-    return GetAppOption()->Preview();
-}
 
 /** The navigation bar's glyphs: plain shapes, drawn once per button size. */
 QIcon BarIcon(const QString &AKind, int ASize = 24)

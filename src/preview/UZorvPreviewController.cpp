@@ -1,6 +1,7 @@
 #include "UZorvPreviewController.h"
 
 #include "FramePreviewPanels.h"
+#include "UPreviewSupport.h"
 #include "UTextInputManager.h"
 
 #include <components/UZorvComBase.h>
@@ -36,24 +37,6 @@
 #include <cmath>
 
 namespace {
-
-TPreviewData *PreviewOptions()
-{
-    return GetAppOption()->Preview();
-}
-
-template <typename F>
-void ForEachCom(TZorvGroup *AGroup, const F &AFn)
-{
-    if (!AGroup)
-        return;
-    const QList<TZorvComponent *> items = AGroup->Items();
-    for (TZorvComponent *c : items) {
-        AFn(c);
-        if (auto *g = qobject_cast<TZorvGroup *>(c))
-            ForEachCom(g, AFn);
-    }
-}
 
 QList<TZorvPage *> Alive(const QList<QPointer<TZorvPage>> &AList)
 {
@@ -480,7 +463,7 @@ void TZorvPreviewController::StartLoadInteractions()
 void TZorvPreviewController::SetRemarkFlagsVisible(bool AValue)
 {
     if (FPageWorker)
-        ForEachCom(FPageWorker->RootGroup(), [AValue](TZorvComponent *c) { c->SetRemarkFlagVisible(AValue); });
+        ForEachPreviewCom(FPageWorker->RootGroup(), [AValue](TZorvComponent *c) { c->SetRemarkFlagVisible(AValue); });
 }
 
 void TZorvPreviewController::AttachComments()

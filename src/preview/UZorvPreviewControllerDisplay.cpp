@@ -5,6 +5,7 @@
 #include "UZorvPreviewController.h"
 
 #include "FramePreviewPanels.h"
+#include "UPreviewSupport.h"
 #include "UTextInputManager.h"
 
 #include <components/UZorvComBase.h>
@@ -34,11 +35,6 @@
 
 namespace {
 
-TPreviewData *PreviewOptions()
-{
-    return GetAppOption()->Preview();
-}
-
 constexpr quint16 VkReturn = 0x0D;
 constexpr quint16 VkEscape = 0x1B;
 constexpr quint16 VkHome = 0x24;
@@ -66,17 +62,6 @@ bool Contains(const QWidget *W, const QPointF &AFormPoint)
     return QRect(tl, W->size()).contains(AFormPoint.toPoint());
 }
 
-void ForEachComDeep(TZorvGroup *AGroup, const std::function<void(TZorvComponent *)> &AFn)
-{
-    if (!AGroup)
-        return;
-    for (TZorvComponent *c : AGroup->Items()) {
-        AFn(c);
-        if (auto *g = qobject_cast<TZorvGroup *>(c))
-            ForEachComDeep(g, AFn);
-    }
-}
-
 } // namespace
 
 void TZorvPreviewController::ApplyDisplayOptions()
@@ -88,7 +73,7 @@ void TZorvPreviewController::ApplyDisplayOptions()
     const bool hover = FLeftPanel->IsShowLinkHotAreaWihthHover();
     w->SetIsDisplayLinkArea(always);
     w->SetIsDisplayLinkAreaWhenHover(hover);
-    ForEachComDeep(w->RootGroup(), [hover](TZorvComponent *c) { c->SetIsShowLinkAreaWhenHover(hover); });
+    ForEachPreviewCom(w->RootGroup(), [hover](TZorvComponent *c) { c->SetIsShowLinkAreaWhenHover(hover); });
     if (w->GetIsPreview())
         w->SetIsDisplayCommentComs(FLeftPanel->IsShowCommentComs());
     if (!always && w->RootGroup())
