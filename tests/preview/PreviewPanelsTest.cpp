@@ -5,10 +5,14 @@
 #include "TestSupport.h"
 
 #include <controls/UZorvPercentCombo.h>
+#include <panels/UZorvSimpleProject.h>
+#include <panels/UZorvTreeView.h>
+#include <interactions/UPreview.h>
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVariantAnimation>
 
@@ -300,4 +304,22 @@ TEST_F(PreviewDisplayTest, TheSelectionBandCopiesTheTextsUnderIt)
     };
     QTest::mouseClick(band, Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_TRUE(got.isEmpty());
+}
+
+TEST_F(PreviewDisplayTest, AClickOnAPageOfTheSidePanelsListShowsItWithoutATransition)
+{
+    TZorvPreviewController *c = StartPreview();
+    TZorvSimpleProjectTree *tree = c->LeftPanel()->Tree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return tree->FindTreeViewItem(P2) != nullptr; }));
+    TZorvTreeViewItem *item = tree->FindTreeViewItem(P2);
+    tree->scrollToItem(item);
+    QCoreApplication::processEvents();
+    const QRect r = tree->visualItemRect(item);
+    ASSERT_FALSE(r.isEmpty());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+    EXPECT_EQ(Shown(), "Two");
+    EXPECT_EQ(Titles(c->BackPageList()), QStringList({"One"}));
+    EXPECT_EQ(c->PageView(), nullptr);
+    EXPECT_EQ(c->LeftPanel()->PageNameLabel()->text(), QStringLiteral("Two"));
 }
