@@ -1,4 +1,5 @@
 #include <shell/FormMain.h>
+#include <shell/UShellPreview.h>
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
 
@@ -21,6 +22,8 @@ namespace {
 // "--zv-headless-open FILE" opens FILE without any window and ends.
 const char *const FirstPaintOption = "--zv-first-paint";
 const char *const HeadlessOpenOption = "--zv-headless-open";
+// "--preview FILE" opens FILE and plays its page at once.
+const char *const PreviewOption = "--preview";
 
 /** Ends the event loop at the first paint of the page editor's view. */
 class TFirstPaintWatch : public QObject
@@ -66,7 +69,12 @@ int OpenHeadless(const QString &AFile)
 int main(int argc, char **argv)
 {
     QString benchFile;
+    QString previewFile;
     bool headless = false;
+    if (argc == 3 && std::strcmp(argv[1], PreviewOption) == 0) {
+        previewFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+        argc = 1; // the window opens it itself, into the preview
+    }
     if (argc == 3 && (std::strcmp(argv[1], FirstPaintOption) == 0 || std::strcmp(argv[1], HeadlessOpenOption) == 0)) {
         headless = std::strcmp(argv[1], HeadlessOpenOption) == 0;
         benchFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
@@ -80,5 +88,5 @@ int main(int argc, char **argv)
             return StartApplication([benchFile] { return OpenHeadless(benchFile); });
         return StartApplication([benchFile] { return RunUntilFirstPaint(benchFile); });
     }
-    return StartApplication(RunZorvMainWindow);
+    return StartApplication([previewFile] { return RunZorvMainWindowWithPreview(previewFile); });
 }

@@ -1789,10 +1789,11 @@ enum TZorvMessageID {
     msgEnterpriseProjectTreeCannotMoveByNoLock,
     msgEnterpriseProjectTreeFolderChildEditingHint,
     msgEnterpriseProjectTreePageChildEditingHint,
+    msgPreviewPageRemark,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1783;
+constexpr int ZorvMessageCount = 1784;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2306,8 +2307,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "InteractionInverse", "MasterCannotRemove", "MasterUsedByPages",
     "ProjectTreeDeleteConfirmInput", "ProjectTreeCloningPageWait", "ProjectTreeDragNodesLimit",
     "EnterpriseProjectTreeCannotMoveByNoLock", "EnterpriseProjectTreeFolderChildEditingHint",
-    "EnterpriseProjectTreePageChildEditingHint",
+    "EnterpriseProjectTreePageChildEditingHint", "PreviewPageRemark",
 };
 
-static_assert(ZorvMessageCount == msgEnterpriseProjectTreePageChildEditingHint + 1,
+static_assert(ZorvMessageCount == msgPreviewPageRemark + 1,
               "every identifier needs its key");

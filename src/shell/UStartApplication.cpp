@@ -21,6 +21,7 @@
 #include <interactions/ZvInteractionsRegistration.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/ZvPanelsRegistration.h>
+#include <preview/ZvPreviewRegistration.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -141,6 +142,7 @@ void InitializeUnits()
     ZvRegisterInteractions();
     ZvRegisterKinds();
     ZvRegisterPanels();
+    ZvRegisterPreview();
     // 27, 28: the page snapshot cache and the export functions are not built yet.
     // 29: not a viewer until a package says so.
     IsPreviewApp = false;

@@ -1,0 +1,251 @@
+// The preview from the program's window: F5 on a project of kinds that exist,
+// clicks on the viewport, back, exit, and a save that writes what it wrote before.
+
+#include "MainWindowFixture.h"
+#include "TestSupport.h"
+#include "../editor/PageXmlHelpers.h"
+
+#include <shell/UShellPreview.h>
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <components/UZorvPopupPanel.h>
+#include <controls/URootUI.h>
+#include <document/UZorvInteractiveData.h>
+#include <document/UZorvPageDocument_new.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <foundation/UAppRuntimeOptions.h>
+#include <foundation/UZorvServices.h>
+#include <interactions/UZorvInteractiveCmdParse.h>
+#include <interactions/UZorvInteractiveWorker.h>
+#include <preview/FramePreviewPanels.h>
+#include <preview/UZorvPreviewController.h>
+#include <preview/UZorvPreviewSession.h>
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QToolButton>
+
+using namespace zvtest;
+
+namespace {
+
+std::shared_ptr<TInteractiveCommand> Command(const QString &AName, const QVariantMap &AValues)
+{
+    TInteractiveCommandList list;
+    if (AName == QLatin1String("Change Visibility"))
+        list.InitVisibilityCmd();
+    else
+        list.doCreateCommandInit(AName);
+    for (auto it = AValues.cbegin(); it != AValues.cend(); ++it)
+        list.AssignParam(AName, it.key(), it.value());
+    std::shared_ptr<TInteractiveCommand> cmd = list.TakeCmd(AName);
+    cmd->IsChecked = true;
+    return cmd;
+}
+
+void AddAction(TZorvComponent *ASource, TZorvComponent *ATarget, const QString &ACommand, const QVariantMap &AValues)
+{
+    TInteractiveEntry *entry = ASource->InteractiveEntries().Count() ? ASource->InteractiveEntries().Items(0)
+                                                                     : ASource->AddWholeAreaEntry();
+    TInteractiveRecord rec = entry->CreateNewTarget(QStringLiteral("atClick"), ATarget->ID(), true);
+    rec.Target->CommandItems.Add(Command(ACommand, AValues));
+}
+
+bool WaitUntil(const std::function<bool()> &ADone)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ADone()) {
+        if (t.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qSleep(1);
+    }
+    return true;
+}
+
+class PreviewWindowTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        FRunTimeOptions = TAppRuntimeOptions::Values();
+        RegisterInteractiveCmdParsers();
+        TZorvServices::RegisterService(&RunTime, 0);
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        TZorvServices::UnRegisterService(&RunTime);
+        RootUI().Manager()->SetIsStopHook(false);
+        TAppRuntimeOptions::SetValues(FRunTimeOptions);
+    }
+
+    /** Two pages: on the first a link to the second ("GO"), a button hiding a shape ("HIDE" hides
+     *  "SHAPE"), a button opening a popup ("POP"), an image and a text; a second page in blue. */
+    QString MakeFixture()
+    {
+        return MakeProject("preview.zv", {"First", "Second"}, [](TZorvDocument *ADoc) {
+            TZorvPage *first = ADoc->GetAllPages().at(0);
+            TZorvPage *second = ADoc->GetAllPages().at(1);
+            second->PageDocument()->SetBackgroundColor(0xFF2040C0);
+            TZorvProjectParams params(MtWeb, QSizeF(1200, 800));
+            params.SetDefaultPageSize(QSize(1200, 800));
+            TZorvPageWorker w(params);
+            w.SetDocument(ADoc);
+            ASSERT_TRUE(w.LoadPage(first, false, false));
+            TZorvRootGroup *root = w.RootGroup();
+            auto make = [&](const char *AType, const char *AID, QPointF APos) {
+                return root->CreateNewCom(QLatin1String(AType), APos, false, QLatin1String(AID));
+            };
+            TZorvComponent *go = make("Button", "GO", QPointF(40, 40));
+            go->____AddLink(second->ID(), nullptr);
+            TZorvComponent *hide = make("Button", "HIDE", QPointF(40, 140));
+            TZorvComponent *shape = make("Shape", "SHAPE", QPointF(300, 140));
+            AddAction(hide, shape, QStringLiteral("Change Visibility"), {{"Value", uchar(vbHide)}, {"AniDuration", 0}});
+            make("Image", "IMG", QPointF(40, 400));
+            make("Label", "TXT", QPointF(300, 400));
+            auto *popup = qobject_cast<TZorvPopupPanel *>(make("PopupPanel", "POPUP", QPointF(600, 40)));
+            ASSERT_NE(popup, nullptr);
+            popup->SetCloseByClickMode(cmClickOutSizeArea);
+            TZorvComponent *pop = make("Button", "POP", QPointF(40, 260));
+            AddAction(pop, popup, QStringLiteral("Popup State Change"), {{"Value", int(stPopup)}, {"AniInterpolation", 0}});
+            ASSERT_TRUE(w.SavePageComsData(true));
+            // Stored as the editor stores it after a load (areas fitted to the sizes read).
+            ASSERT_TRUE(w.LoadPage(first, false, false));
+            ASSERT_TRUE(w.SavePageComsData(true));
+            first->SetIsModified(true);
+        });
+    }
+
+    TZorvPageWorker *Worker() const { return Window->PageWorker(); }
+    TZorvComponent *Com(const QString &AID) const
+    {
+        QList<TZorvComponent *> all;
+        Worker()->RootGroup()->GetAllChildComs(all);
+        for (TZorvComponent *c : all)
+            if (c->Alias() == AID)
+                return c;
+        return nullptr;
+    }
+    QPoint CentreOf(const QString &AID) const
+    {
+        TZorvComponent *c = Com(AID);
+        return MapWorkPoint(Worker(), c->mapToScene(c->LocalRect().center()), TZorvCoordSpace::Scene,
+                            TZorvCoordSpace::Viewport)
+            .toPoint();
+    }
+    void Click(const QPoint &AViewportPoint)
+    {
+        QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, AViewportPoint);
+    }
+    /** Draws every component of the shown page once. */
+    void PaintWholePage() const
+    {
+        const QRectF r = Worker()->Scene()->sceneRect();
+        QImage img(r.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        Worker()->Scene()->render(&p, QRectF(), r);
+    }
+    QString Shown() const { return Worker() && Worker()->CurrentPage() ? Worker()->CurrentPage()->Title() : QString(); }
+    /** What a saved project holds of each page: its stored controls. */
+    static QStringList SavedPages(const QString &AFile)
+    {
+        TProjectManager pm;
+        TTestProjectShell shell;
+        pm.SetShell(&shell);
+        if (!pm.OpenProject(nullptr, nullptr, AFile, false))
+            return {};
+        QStringList r;
+        for (TZorvPage *p : pm.Document()->GetAllPages())
+            r << pagexml::NodeXml(p->PageDocument()->ControlsData());
+        pm.CloseProject();
+        return r;
+    }
+
+    TInteractiveManager RunTime;
+    QVariantMap FRunTimeOptions;
+};
+
+} // namespace
+
+TEST_F(PreviewWindowTest, F5PlaysTheShownPageClicksActBackAndExitRestoreTheEditorAndTheSaveIsUnchanged)
+{
+    const QString file = MakeFixture();
+    // For a look by hand: ZV_KEEP_PREVIEW_FIXTURE=PATH keeps a copy of the fixture there.
+    if (const QString keep = qEnvironmentVariable("ZV_KEEP_PREVIEW_FIXTURE"); !keep.isEmpty())
+        QFile::copy(file, keep);
+    TFrm_Main &w = ShowWindow();
+    PrepareMainWindowPreview(w);
+    w.OpenProjectFromFile(file, true);
+    ASSERT_EQ(Shown(), QStringLiteral("First"));
+    // The save without a preview, of the page as the editor holds it once drawn (a component fits
+    // its default link area as it paints, so both saves are made from a page drawn whole).
+    PaintWholePage();
+    ASSERT_TRUE(Worker()->SavePageComsData(false));
+    const QString plain = Dir.filePath(QStringLiteral("plain.zv"));
+    Dialogs.SaveAnswers << plain;
+    ASSERT_TRUE(w.ProjectManager()->SaveAs());
+    const QStringList before = SavedPages(plain);
+    ASSERT_EQ(before.size(), 2);
+
+    const int hooksBefore = RootUI().Manager()->HookCount();
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_F5);
+    TZorvPreviewSession *s = MainWindowPreview(w);
+    ASSERT_NE(s, nullptr);
+    TZorvPreviewController *c = s->Controller();
+    ASSERT_TRUE(WaitUntil([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }));
+    EXPECT_TRUE(Worker()->GetIsPreview());
+    SaveShot(w.grab().toImage(), QStringLiteral("window-preview-first.png"));
+
+    // The visibility command hides its target once the run time's timers ran.
+    Click(CentreOf(QStringLiteral("HIDE")));
+    ASSERT_TRUE(WaitUntil([&] { return !Com(QStringLiteral("SHAPE"))->IsShow(); }));
+
+    // The popup opens; a click outside it closes it.
+    auto *popup = qobject_cast<TZorvPopupPanel *>(Com(QStringLiteral("POPUP")));
+    ASSERT_NE(popup, nullptr);
+    Click(CentreOf(QStringLiteral("POP")));
+    ASSERT_TRUE(WaitUntil([&] { return popup->IsOpened(); }));
+    // Its own show script hooks the window's presses once it has run.
+    ASSERT_TRUE(WaitUntil([&] { return popup->IsClickHooked() && !RunTime.IsRunning(); }));
+    SaveShot(w.grab().toImage(), QStringLiteral("window-preview-popup.png"));
+    Click(CentreOf(QStringLiteral("TXT")) + QPoint(0, 150));
+    ASSERT_TRUE(WaitUntil([&] { return !popup->IsOpened(); }));
+
+    // The link shows the second page, blue.
+    Click(CentreOf(QStringLiteral("GO")));
+    ASSERT_TRUE(WaitUntil([&] { return Shown() == QStringLiteral("Second"); }));
+    QCoreApplication::processEvents();
+    const QImage shot = Worker()->viewport()->grab().toImage();
+    const QRect page =
+        MapWorkRect(Worker(), Worker()->Content()->sceneBoundingRect(), TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport)
+            .toRect();
+    const QRect visible = page.intersected(shot.rect());
+    ASSERT_FALSE(visible.isEmpty());
+    EXPECT_EQ(shot.pixelColor(visible.center()), QColor::fromRgba(0xFF2040C0));
+    SaveShot(shot, QStringLiteral("window-preview-second.png"));
+
+    // Back shows the first page again; exit gives the editor back.
+    QTest::mouseClick(c->NavigateBar()->Btn_back, Qt::LeftButton);
+    EXPECT_EQ(Shown(), QStringLiteral("First"));
+    QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return MainWindowPreview(w) == nullptr; }));
+    EXPECT_FALSE(Worker()->GetIsPreview());
+    EXPECT_EQ(Shown(), QStringLiteral("First"));
+    EXPECT_EQ(RootUI().Manager()->HookCount(), hooksBefore);
+    EXPECT_TRUE(Com(QStringLiteral("SHAPE"))->IsShow());
+
+    PaintWholePage();
+    const QString after = Dir.filePath(QStringLiteral("after.zv"));
+    Dialogs.SaveAnswers << after;
+    ASSERT_TRUE(w.ProjectManager()->SaveAs());
+    const QStringList now = SavedPages(after);
+    ASSERT_EQ(now.size(), before.size());
+    for (int i = 0; i < now.size(); ++i)
+        EXPECT_EQ(now[i], before[i]) << pagexml::Difference(now[i], before[i]);
+}
