@@ -1,9 +1,6 @@
 #include "ZvKindsRegistration.h"
 
-#include "UZorvComChoiceKinds.h"
-#include "UZorvComDataGrid.h"
 #include "UZorvComInputKinds.h"
-#include "UZorvComListKinds.h"
 #include "UZorvComTextArea.h"
 #include "UZorvComTextKinds.h"
 #include "UZorvStaticComs.h"
@@ -14,7 +11,4 @@ void ZvRegisterKinds()
     ZvRegisterInputKinds();
     ZvRegisterTextAreaKind();
     ZvRegisterStaticKinds();
-    ZvRegisterChoiceKinds();
-    ZvRegisterListKinds();
-    ZvRegisterDataGrid();
 }

@@ -9,7 +9,6 @@
 #include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
-#include "KindDefaultTexts.h"
 #include "ScopedMessageTexts.h"
 #include "ScriptedAlerts.h"
 
@@ -229,7 +228,6 @@ void CollectDeep(TZorvGroup *AGroup, QList<TZorvComponent *> &AOut)
 class PreviewRun : public PageWorkerFixture
 {
 protected:
-    TScopedMessageTexts KindTexts = zvtest::ChoiceListKindTexts();
     PreviewRun() : PageWorkerFixture(QSize(1000, 800)) {}
 
     void SetUp() override
