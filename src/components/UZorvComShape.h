@@ -25,14 +25,14 @@ private:
 
 /**
  * The shape's border sides as the property panel and the editor's value paths (undo, states,
- * copied styles) reach them: the shape's own `TRectangleBorderMode`, whose text form
+ * copied styles) reach them: a QObject that is a `TRectangleBorderMode`, so its text form
  * "L|T|R|B" ("-1" shown, "0" hidden) travels through `IUndoObject`.
  */
-class TRectangleBorderModeObject : public TRectangleBorderMode
+class TRectangleBorderModeObject : public QObject, public TRectangleBorderMode
 {
     Q_OBJECT
 public:
-    explicit TRectangleBorderModeObject(QObject *AOwner = nullptr) : TRectangleBorderMode(AOwner) {}
+    explicit TRectangleBorderModeObject(QObject *AOwner = nullptr) : QObject(AOwner) {}
 };
 
 /** The outline of the visible sides of ARect, corners rounded with ARadius (at most half the
