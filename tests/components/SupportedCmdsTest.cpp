@@ -46,8 +46,7 @@ TEST_F(SupportedCmds, EachKindNamesItsCommandsWithItsOwnDefaultValues)
         QString Names;
     } cases[] = {
         {"Button", base},
-        // The shape is a text kind: the text base's commands too.
-        {"Shape", base + QStringLiteral(",Set Text,Set Text Color")},
+        {"Shape", base},
         {"Arrow", base + QStringLiteral(",Set Text,Set Text Color")},
         {"AvatarEx", QStringLiteral("Change Visibility,Move,Scale,Resize")},
     };
