@@ -608,6 +608,28 @@ TZorvPage *TZorvProjectTree::CreateNewChildPage(TCreatePositionType APosition,
     return page;
 }
 
+TZorvModule *TZorvProjectTree::AddModuleUnder(TZorvDocument *ADoc, TZorvTreeViewItem *ATarget, bool AExpand)
+{
+    TZorvModule *module = nullptr;
+    TZorvTreeViewItem *item = nullptr;
+    {
+        TStatusScope status(this, TProjectStatus::psNewing);
+        module = ADoc->AddModule(ATarget->DataSource(), QString());
+        if (!module)
+            return nullptr;
+        item = CreatePageItem(module, ATarget);
+        if (AExpand && !ATarget->isExpanded())
+            ATarget->setExpanded(true);
+        if (IsTeam())
+            RequestLockOfNewNode(module, false);
+        RecountPages();
+    }
+    SetSelected(item);
+    setFocus();
+    OpenTitleEditor(item);
+    return module;
+}
+
 TZorvModule *TZorvProjectTree::CreateNewModule(TCreatePositionType APosition)
 {
     if (!CanNewModule())
@@ -628,22 +650,7 @@ TZorvModule *TZorvProjectTree::CreateNewModule(TCreatePositionType APosition)
     default:
         RaiseUnknownError();
     }
-    TZorvModule *module = nullptr;
-    TZorvTreeViewItem *item = nullptr;
-    {
-        TStatusScope status(this, TProjectStatus::psNewing);
-        module = doc->AddModule(target->DataSource(), QString());
-        if (!module)
-            return nullptr;
-        item = CreatePageItem(module, target);
-        if (IsTeam())
-            RequestLockOfNewNode(module, false);
-        RecountPages();
-    }
-    SetSelected(item);
-    setFocus();
-    OpenTitleEditor(item);
-    return module;
+    return AddModuleUnder(doc, target, false);
 }
 
 TZorvModule *TZorvProjectTree::CreateNewChildModule(TCreatePositionType APosition)
@@ -659,24 +666,7 @@ TZorvModule *TZorvProjectTree::CreateNewChildModule(TCreatePositionType APositio
     TZorvTreeViewItem *target = APosition == cpEnter || IsMain(ref->DataSource()) || !ref->ParentItem()
                                     ? ref
                                     : ref->ParentItem();
-    TZorvModule *module = nullptr;
-    TZorvTreeViewItem *item = nullptr;
-    {
-        TStatusScope status(this, TProjectStatus::psNewing);
-        module = doc->AddModule(target->DataSource(), QString());
-        if (!module)
-            return nullptr;
-        item = CreatePageItem(module, target);
-        if (!target->isExpanded())
-            target->setExpanded(true);
-        if (IsTeam())
-            RequestLockOfNewNode(module, false);
-        RecountPages();
-    }
-    SetSelected(item);
-    setFocus();
-    OpenTitleEditor(item);
-    return module;
+    return AddModuleUnder(doc, target, true);
 }
 
 TZorvPage *TZorvProjectTree::CreateSpecialNewPage()

@@ -185,6 +185,8 @@ protected:
     virtual void ClassifyMoved(TZorvModule *AModule) { (void)AModule; }
 
 private:
+    /** A new folder under ATarget, opened for its title (ATarget unfolded first when AExpand). */
+    TZorvModule *AddModuleUnder(TZorvDocument *ADoc, TZorvTreeViewItem *ATarget, bool AExpand);
     /** A node is locked by the signed-in user (always in the stand-alone viewer). */
     static bool LockedByMe(const TZorvAbstractNode *ANode);
     static bool IsMain(const TZorvAbstractNode *ANode);
