@@ -9,6 +9,7 @@
 #include "UZorvGroup.h"
 
 #include <document/UZorvInteractiveData.h>
+#include <document/UZorvInteractiveRevision.h>
 #include <document/UZorvLinksData.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
@@ -47,6 +48,7 @@ void SetCommandParam(TInteractiveCommand *ACmd, const QString &AName, QVariant A
         p->ParamName = AName;
     }
     p->Value = AValue;
+    ZvInteractiveValuesChanged();
 }
 
 QRectF RectInRoot(const TZorvComponent *ACom, const TZorvRootGroup *ARoot)

@@ -1,6 +1,7 @@
 #include "UZorvInteractiveData.h"
 
 #include "UZorvInteractiveCommandFactory.h"
+#include "UZorvInteractiveRevision.h"
 
 #include <QHash>
 
@@ -37,6 +38,7 @@ void TInteractiveCommandParam::Assign(const TInteractiveCommandParam &Source)
     Value = Source.Value;
     Description = Source.Description;
     Unreadable = Source.Unreadable;
+    ZvInteractiveValuesChanged();
 }
 
 TInteractiveCommandParam *TInteractiveCmdParamList::Find(const QString &ParamName) const
@@ -60,6 +62,7 @@ void TInteractiveCommand::Assign(const TInteractiveCommand &Source)
     Params.Reserve(Source.Params.Count());
     for (const auto &p : Source.Params)
         Params.Add()->Assign(*p);
+    ZvInteractiveValuesChanged();
 }
 
 QString TInteractiveCommand::GetTitle() const { return GetInteractiveCommandTitle(CmdName); }
@@ -87,6 +90,7 @@ void TInteractiveCommand::SetValue(const QString &AParam, const QVariant &AValue
         OnValueChangeBefore(this);
     p->Value = AValue;
     p->Unreadable.reset();
+    ZvInteractiveValuesChanged();
     if (OnValueChange)
         OnValueChange(AParam, AValue, oldValue);
 }
@@ -139,6 +143,7 @@ void TInteractiveCommandList::AssignParam(const QString &ACmdName, const QString
     }
     p->Value = AValue;
     p->Unreadable.reset();
+    ZvInteractiveValuesChanged();
 }
 
 void TInteractiveCommandList::SetCmdParamValue(const QString &ACmdName, const QString &AParamName,

@@ -1,6 +1,7 @@
 // The interaction subtree "interactiveData" of a component element.
 
 #include "UZorvInteractiveData.h"
+#include "UZorvInteractiveRevision.h"
 #include "UZorvInteractiveXmlForms.h"
 
 #include <foundation/HalvikLogger.h>
@@ -411,6 +412,11 @@ void TInteractiveEntries::ImportXml(pugi::xml_node AXmlNode, const QString &ComI
         Clear();
     if (!AXmlNode)
         return;
+    // Whatever was read, once, even when a broken entry stops the read half way.
+    struct TValuesRead
+    {
+        ~TValuesRead() { ZvInteractiveValuesChanged(); }
+    } valuesRead;
     // Entries kept are read into again; whatever is left over at the end goes.
     qsizetype count = 0;
     ForEachElement(AXmlNode, [&](pugi::xml_node n) {

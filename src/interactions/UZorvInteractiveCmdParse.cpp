@@ -7,6 +7,7 @@
 #include <components/UZorvPopupPanel.h>
 #include <controls/UPromptWindows.h>
 #include <document/UZorvInteractiveCommandFactory.h>
+#include <document/UZorvInteractiveRevision.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
@@ -165,10 +166,43 @@ const QVariant &NullVariant()
     return none;
 }
 
+bool IsPlain(const TZvParamValue &AValue)
+{
+    return AValue.Kind == TZvParamValue::Whole || AValue.Kind == TZvParamValue::Floating ||
+           AValue.Kind == TZvParamValue::Boolean;
+}
+
+} // namespace
+
+namespace {
+
+/** The value as the players read it, the plain kinds apart (the same kinds ZvVarToInt64 and PlainNumber take). */
+TZvParamValue ValueOf(const QVariant &AValue)
+{
+    TZvParamValue v;
+    switch (AValue.typeId()) {
+    case QMetaType::Int: v.Kind = TZvParamValue::Whole; v.WholeValue = As<int>(AValue); break;
+    case QMetaType::UInt: v.Kind = TZvParamValue::Whole; v.WholeValue = As<uint>(AValue); break;
+    case QMetaType::LongLong: v.Kind = TZvParamValue::Whole; v.WholeValue = As<qlonglong>(AValue); break;
+    case QMetaType::UChar: v.Kind = TZvParamValue::Whole; v.WholeValue = As<uchar>(AValue); break;
+    case QMetaType::Char: v.Kind = TZvParamValue::Whole; v.WholeValue = As<char>(AValue); break;
+    case QMetaType::SChar: v.Kind = TZvParamValue::Whole; v.WholeValue = As<signed char>(AValue); break;
+    case QMetaType::Short: v.Kind = TZvParamValue::Whole; v.WholeValue = As<short>(AValue); break;
+    case QMetaType::UShort: v.Kind = TZvParamValue::Whole; v.WholeValue = As<ushort>(AValue); break;
+    case QMetaType::Double: v.Kind = TZvParamValue::Floating; v.FloatValue = As<double>(AValue); break;
+    case QMetaType::Float: v.Kind = TZvParamValue::Floating; v.FloatValue = double(As<float>(AValue)); break;
+    case QMetaType::Bool: v.Kind = TZvParamValue::Boolean; v.WholeValue = As<bool>(AValue) ? 1 : 0; break;
+    default: v.Kind = TZvParamValue::Other; break;
+    }
+    return v;
+}
+
 } // namespace
 
 bool TZvPreparedParams::Matches(const TInteractiveCmdParamList &AParams) const
 {
+    if (FRevision != ZvInteractiveValuesRevision())
+        return false;
     const auto &raw = AParams.Raw();
     if (raw.size() != size_t(FNodes.size()))
         return false;
@@ -180,15 +214,20 @@ bool TZvPreparedParams::Matches(const TInteractiveCmdParamList &AParams) const
 
 void TZvPreparedParams::Prepare(const TInteractiveCmdParamList &AParams)
 {
+    // The count before the reads: a write meanwhile (none on this thread) is seen next time.
+    FRevision = ZvInteractiveValuesRevision();
     FNodes.clear();
     FSlots.fill(-1);
+    FValues.fill(TZvParamValue());
     for (const auto &p : AParams.Raw()) {
         const qsizetype slot = FNodes.size();
         FNodes.append(p);
         const int id = ParamIdOf(p->ParamName);
         // The first of a name counts, as a look-up by name finds it; a list too long for a slot is read past.
-        if (id >= 0 && FSlots[size_t(id)] < 0 && slot <= 127)
+        if (id >= 0 && FSlots[size_t(id)] < 0 && slot <= 127) {
             FSlots[size_t(id)] = qint8(slot);
+            FValues[size_t(id)] = ValueOf(p->Value);
+        }
     }
 }
 
@@ -255,12 +294,17 @@ int TZorvInteractiveCmdParser::DelayMs()
     if (!Command)
         return 0;
     PrepareParams();
-    const QVariant &v = ParamRaw(TZvParam::Delay);
-    return v.isValid() ? v.toInt() : 0;
+    return ParsedDelayMs();
 }
 
 int TZorvInteractiveCmdParser::ParsedDelayMs() const
 {
+    if (FParams) {
+        const TZvParamValue &d = FParams->Value(TZvParam::Delay);
+        if (d.Kind == TZvParamValue::Whole && d.WholeValue >= std::numeric_limits<int>::min() &&
+            d.WholeValue <= std::numeric_limits<int>::max())
+            return int(d.WholeValue);
+    }
     const QVariant &v = ParamRaw(TZvParam::Delay);
     return v.isValid() ? v.toInt() : 0;
 }
@@ -273,9 +317,13 @@ bool TZorvInteractiveCmdParser::IsNeedAniWork() const
         return FNeedAni;
     if (!FParams)
         const_cast<TZorvInteractiveCmdParser *>(this)->PrepareParams();
-    const QVariant &v = ParamRaw(TZvParam::AniInterpolation);
     // A command without the parameter has nothing to animate with.
-    FNeedAni = !IsNullValue(v) && ZvVarToInt(v) != 0;
+    if (IsPlain(FParams->Value(TZvParam::AniInterpolation)))
+        FNeedAni = ParamInt(TZvParam::AniInterpolation) != 0;
+    else {
+        const QVariant &v = ParamRaw(TZvParam::AniInterpolation);
+        FNeedAni = !IsNullValue(v) && ZvVarToInt(v) != 0;
+    }
     FNeedAniOf = Command;
     return FNeedAni;
 }
@@ -341,23 +389,53 @@ bool TZorvInteractiveCmdParser::HasParam(TZvParam AName) const
     return FParams && FParams->Find(AName);
 }
 
+// The plain kinds come from the prepared values, converted as ZvVarTo* would;
+// anything else, and every failure (so that it raises the same message), from
+// the parameter.
+
 double TZorvInteractiveCmdParser::ParamFloat(TZvParam AName) const
 {
+    if (FParams) {
+        const TZvParamValue &v = FParams->Value(AName);
+        if (v.Kind == TZvParamValue::Whole || v.Kind == TZvParamValue::Boolean)
+            return double(v.WholeValue);
+        if (v.Kind == TZvParamValue::Floating)
+            return v.FloatValue;
+    }
     return ZvVarToFloat(ParamRaw(AName));
-}
-
-int TZorvInteractiveCmdParser::ParamInt(TZvParam AName) const
-{
-    return ZvVarToInt(ParamRaw(AName));
 }
 
 qint64 TZorvInteractiveCmdParser::ParamInt64(TZvParam AName) const
 {
+    if (FParams) {
+        const TZvParamValue &v = FParams->Value(AName);
+        if (v.Kind == TZvParamValue::Whole || v.Kind == TZvParamValue::Boolean)
+            return v.WholeValue;
+        if (v.Kind == TZvParamValue::Floating && std::isfinite(v.FloatValue) && std::fabs(v.FloatValue) <= 9.2e18)
+            return qint64(std::nearbyint(v.FloatValue));
+    }
     return ZvVarToInt64(ParamRaw(AName));
+}
+
+int TZorvInteractiveCmdParser::ParamInt(TZvParam AName) const
+{
+    if (FParams && IsPlain(FParams->Value(AName))) {
+        const qint64 v = ParamInt64(AName);
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return int(v);
+    }
+    return ZvVarToInt(ParamRaw(AName));
 }
 
 bool TZorvInteractiveCmdParser::ParamBool(TZvParam AName) const
 {
+    if (FParams) {
+        const TZvParamValue &v = FParams->Value(AName);
+        if (v.Kind == TZvParamValue::Whole || v.Kind == TZvParamValue::Boolean)
+            return v.WholeValue != 0;
+        if (v.Kind == TZvParamValue::Floating)
+            return v.FloatValue != 0;
+    }
     return ZvVarToBool(ParamRaw(AName));
 }
 

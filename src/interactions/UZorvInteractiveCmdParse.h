@@ -65,19 +65,36 @@ enum class TZvParam : quint8 {
     Count
 };
 
+/** A parameter's value as a player reads it: the plain kinds as numbers, kept
+ *  apart from the parameter; any other kind (text, ...) or a missing one is
+ *  read from the parameter itself. */
+struct TZvParamValue
+{
+    enum TKind : quint8 { Missing, Whole, Floating, Boolean, Other };
+    TKind Kind = Missing;
+    union {
+        qint64 WholeValue = 0; // and Boolean, as 0 or 1
+        double FloatValue;
+    };
+};
+
 /**
  * A command's parameters resolved by name once: where each name the players
- * read sits in the command's list. It stays true while the list holds the same
- * parameter objects in the same order: it keeps those objects alive, so none of
- * their addresses can come back as another parameter, and a parameter is named
- * when it is added (nothing renames one in place). An added, removed or
- * replaced parameter makes it resolve again. Checking it reads the list's
- * pointers only, none of the parameters.
+ * read sits in the command's list, and the values of the plain kinds. The
+ * names stay true while the list holds the same parameter objects in the same
+ * order: it keeps those objects alive, so none of their addresses can come
+ * back as another parameter, and a parameter is named when it is added. An
+ * added, removed or replaced parameter makes it resolve again. The values
+ * stay true while no parameter value was written anywhere
+ * (ZvInteractiveValuesRevision); a write makes it resolve names and values
+ * again. Checking it reads the list's pointers and one count, none of the
+ * parameters.
  */
 class TZvPreparedParams
 {
 public:
     TZvPreparedParams() { FSlots.fill(-1); }
+    /** Names and values still hold for @p AParams. */
     bool Matches(const TInteractiveCmdParamList &AParams) const;
     void Prepare(const TInteractiveCmdParamList &AParams);
     /** The first parameter of that name; null when the command has none. */
@@ -86,10 +103,15 @@ public:
         const qint8 slot = FSlots[size_t(AParam)];
         return slot < 0 ? nullptr : FNodes[slot].get();
     }
+    /** The value of that name as read at the last Prepare. */
+    const TZvParamValue &Value(TZvParam AParam) const { return FValues[size_t(AParam)]; }
 
 private:
     QVarLengthArray<std::shared_ptr<const TInteractiveCommandParam>, 20> FNodes;
     std::array<qint8, size_t(TZvParam::Count)> FSlots{};
+    std::array<TZvParamValue, size_t(TZvParam::Count)> FValues{};
+    /** The value count the values were read at; 0: never. */
+    quint64 FRevision = 0;
 };
 
 class TZorvInteractiveCmdParser;

@@ -418,6 +418,71 @@ TEST_F(CommandParserTest, EarlierValuesAreSavedOnceUntilThePreviewStartsAgain)
     EXPECT_DOUBLE_EQ(box->InteractivePropDictionary()[0].Value.toDouble(), 1);
 }
 
+TEST_F(CommandParserTest, APlayerKeptForItsCommandReadsNumbersOfEveryKindAsTheyAreNow)
+{
+    // A kept player takes its command's numbers once; each parse must still
+    // give what the value's conversion gives, also after the kind changed.
+    TTestBox *box = Box(QStringLiteral("B"));
+    auto cmd = MakeCommand(QStringLiteral("Move"), {{"ValueFromCurrent", true},
+                                                    {"MoveMode", 1},
+                                                    {"ByX", 3},
+                                                    {"ByY", 0},
+                                                    {"ToX", 0},
+                                                    {"ToY", 20},
+                                                    {"AniInterpolation", 0}});
+    const struct
+    {
+        const char *Name;
+        QVariant ToX, Mode;
+        float X;
+    } cases[] = {
+        {"int", 7, 1, 7},
+        {"uint and uchar", QVariant::fromValue<uint>(8), QVariant::fromValue<uchar>(1), 8},
+        {"qlonglong", QVariant::fromValue<qlonglong>(-7), QVariant::fromValue<qlonglong>(1), -7},
+        {"double, mode 1.4 rounds to moving to", 7.5, 1.4, 7.5},
+        {"float", QVariant::fromValue<float>(7.25f), QVariant::fromValue<float>(1.0f), 7.25f},
+        {"bool", true, true, 1},
+        {"text", QStringLiteral("6.5"), QStringLiteral("1"), 6.5f},
+        {"mode 0.5 rounds to moving by (halves to even)", 7, 0.5, 13},
+        {"int again", 9, 1, 9},
+    };
+    const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(cmd->CmdName);
+    std::unique_ptr<TZorvInteractiveCmdParser> player = cls.Create();
+    player->Command = cmd.get();
+    player->TargetCom = box;
+    // Written as they are (SetValue would keep an old value equal across kinds).
+    const auto put = [&](const char *AName, const QVariant &AValue) {
+        TInteractiveCommandParam from;
+        from.ParamName = QLatin1String(AName);
+        from.Value = AValue;
+        cmd->Params.Find(from.ParamName)->Assign(from);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        put("ToX", c.ToX);
+        put("MoveMode", c.Mode);
+        for (int round = 0; round < 2; ++round) {
+            box->SetPoisition(10, 20);
+            TZvAniPlans anis;
+            player->ParseCommand(anis);
+            ASSERT_TRUE(player->DirectProc);
+            player->DirectProc();
+            EXPECT_FLOAT_EQ(box->X(), c.X) << "parse " << round + 1;
+        }
+    }
+    // A number too large for a whole number raises as the conversion does, also from the kept values.
+    put("MoveMode", 1e19);
+    for (int round = 0; round < 2; ++round) {
+        TZvAniPlans anis;
+        try {
+            player->ParseCommand(anis);
+            ADD_FAILURE() << "no error";
+        } catch (const EZvConvertError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Could not convert variant of type (double) into type (Int64)"));
+        }
+    }
+}
+
 TEST_F(CommandParserTest, WrongTargetsAndBadParametersRaiseWhileParsing)
 {
     TTestBox *box = Box(QStringLiteral("B"));

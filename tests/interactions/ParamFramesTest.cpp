@@ -382,6 +382,27 @@ TEST_F(ParamFramesTest, MoveFrameShowsItsModeAndWritesTheBoxesAsText)
     EXPECT_EQ(g->Spn_X->value(), 150);
 }
 
+TEST_F(ParamFramesTest, AChoiceMadeInAFrameIsPlayedAtTheNextRun)
+{
+    // The run time keeps the command's numbers between runs; the frame's write must reach the next one.
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"));
+    TInteractiveTarget *t = AddTarget(Behaviour(source), target, emSequence);
+    TInteractiveCommand *cmd = AddCommand(
+        t, QStringLiteral("Move"), {{"MoveMode", 0}, {"ByX", 5}, {"ToX", 40}, {"ToY", 20}, {"AniInterpolation", 0}});
+    Fire(source);
+    Clock->Advance(20);
+    ASSERT_FLOAT_EQ(target->X(), 15);
+    auto *f = Bind<TFrame_CmdMove>(cmd, target, t);
+    f->Cmb_MoveMode->setFocus();
+    QTest::keyClick(f->Cmb_MoveMode, Qt::Key_Down);
+    ASSERT_EQ(cmd->GetValue(QStringLiteral("MoveMode")).toInt(), 1);
+    Fire(source);
+    Clock->Advance(20);
+    EXPECT_FLOAT_EQ(target->X(), 40);
+    EXPECT_FALSE(Manager->IsRunning());
+}
+
 TEST_F(ParamFramesTest, ResizeFrameAnchorsNegatesStoredShrinksAndResetsOnModeChange)
 {
     TTestBox *box = Box(QStringLiteral("B"), QRectF(0, 0, 120, 45));

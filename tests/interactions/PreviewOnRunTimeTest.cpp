@@ -7,6 +7,7 @@
 
 #include <components/UZorvPopupHookHost.h>
 #include <components/UZorvPopupPanel.h>
+#include <editor/UUndoCommands.h>
 #include <foundation/UZorvServices.h>
 
 #include <map>
@@ -63,6 +64,50 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+/** An editing page (not the preview) with the run time on the manual clock. */
+class InteractionUndoOnRunTimeTest : public PageWorkerFixture
+{
+protected:
+    InteractionUndoOnRunTimeTest() : PageWorkerFixture(QSize(1000, 800)) {}
+    void SetUp() override
+    {
+        PageWorkerFixture::SetUp();
+        LoadWith(pagexml::Control("A", "Button", 0, 30, 40));
+    }
+    TRunTime Run;
+};
+
+} // namespace
+
+TEST_F(InteractionUndoOnRunTimeTest, AValueTakenBackByUndoIsPlayedAtTheNextRun)
+{
+    TZorvComponent *a = Com(QStringLiteral("A"));
+    ASSERT_TRUE(a);
+    TInteractiveEntry *entry = a->InteractiveEntries().Items(0);
+    TInteractiveRecord rec = entry->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("A"), true);
+    TInteractiveCommand *cmd = rec.Target->CommandItems.Add(
+        MakeCommand(QStringLiteral("Move"), {{"MoveMode", 1}, {"ToX", 70}, {"ToY", 40}, {"AniInterpolation", 0}}));
+    const auto play = [&] {
+        a->StartInteraction(QStringLiteral("atClick"), entry, nullptr);
+        Run.Clock.Advance(20);
+        return a->X();
+    };
+    ASSERT_FLOAT_EQ(play(), 70);
+    // An edit as the interaction editor records it: the data before, then the change.
+    std::shared_ptr<TInteractiveData> before;
+    entry->Data()->AssignTo(before);
+    cmd->SetValue(QStringLiteral("ToX"), QVariant::fromValue<qint32>(90));
+    Worker->UndoManager()->AddCommand(std::make_unique<TInteractiveCmd>(a, *before, 0));
+    ASSERT_FLOAT_EQ(play(), 90);
+    Worker->UndoManager()->Undo();
+    EXPECT_FLOAT_EQ(play(), 70);
+    Worker->UndoManager()->Redo();
+    EXPECT_FLOAT_EQ(play(), 90);
+    EXPECT_FALSE(Run.Manager.IsRunning());
+}
 
 TEST_F(PreviewPageOnRunTimeTest, APageChangeWaitsForTheRunningInteractionToStopThenLoads)
 {

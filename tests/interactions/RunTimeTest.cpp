@@ -7,6 +7,10 @@
 
 #include <QFile>
 
+#include <pugixml.hpp>
+
+#include <string_view>
+
 #include <functional>
 #include <QTemporaryDir>
 
@@ -341,6 +345,68 @@ TEST_F(RunTimeTest, ABehaviourChangedBetweenRunsPlaysAsItIsNow)
         EXPECT_FALSE(Manager->IsRunning());
         if (!target->ParentGroup())
             Page->InsertItem(target, -1);
+    }
+}
+
+TEST_F(RunTimeTest, AValueWrittenThroughAnyWriterOfTheModelIsPlayedAtTheNextRun)
+{
+    // A kept player keeps its command's numbers between runs: every writer of
+    // a parameter value must make the next run read them again.
+    using TWrite = std::function<void(TZorvComponent *ASource, TInteractiveTarget *, TInteractiveCommand *)>;
+    const QVariant seventy = QVariant::fromValue<qint32>(70);
+    const struct
+    {
+        const char *Name;
+        TWrite Write;
+    } cases[] = {
+        {"the command's SetValue", [&](auto *, auto *, auto *C) { C->SetValue(QStringLiteral("ToX"), seventy); }},
+        {"the list's SetCmdParamValue",
+         [&](auto *, auto *T, auto *) { T->CommandItems.SetCmdParamValue(QStringLiteral("Move"), QStringLiteral("ToX"), seventy); }},
+        {"the target's AssignParam",
+         [&](auto *, auto *T, auto *) { T->AssignParam(QStringLiteral("Move"), QStringLiteral("ToX"), seventy); }},
+        {"a parameter's Assign",
+         [&](auto *, auto *, auto *C) {
+             TInteractiveCommandParam from;
+             from.ParamName = QStringLiteral("ToX");
+             from.Value = seventy;
+             C->Params.Find(QStringLiteral("ToX"))->Assign(from);
+         }},
+        {"the command's Assign",
+         [&](auto *, auto *, auto *C) {
+             auto other = MakeCommand(QStringLiteral("Move"),
+                                      {{"MoveMode", 1}, {"ToX", seventy}, {"ToY", 20}, {"AniInterpolation", 0}});
+             other->IsChecked = true;
+             C->Assign(*other);
+         }},
+        {"the entries read from XML into the same entries",
+         [&](TZorvComponent *S, auto *, auto *) {
+             pugi::xml_document doc;
+             pugi::xml_node root = doc.append_child("interactiveData");
+             S->InteractiveEntries().ExportXml(root, S->ID());
+             pugi::xml_node param = root.find_node([](pugi::xml_node n) {
+                 return std::string_view(n.name()) == "param" && std::string_view(n.attribute("name").value()) == "ToX";
+             });
+             ASSERT_TRUE(param);
+             param.attribute("value").set_value("70");
+             S->InteractiveEntries().ImportXml(root, S->ID(), true);
+         }},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        TTestBox *source = Box(QStringLiteral("WS%1").arg(n));
+        TTestBox *target = Box(QStringLiteral("WT%1").arg(n));
+        TInteractiveTarget *t = Wire(source, target, emSequence,
+                                     {{"Move", {{"MoveMode", 1}, {"ToX", 40}, {"ToY", 20}, {"AniInterpolation", 0}}}});
+        Fire(source);
+        Clock->Advance(20);
+        ASSERT_FLOAT_EQ(target->X(), 40);
+        c.Write(source, t, t->CommandItems[0]);
+        Fire(source);
+        Clock->Advance(20);
+        EXPECT_FLOAT_EQ(target->X(), 70);
+        EXPECT_FALSE(Manager->IsRunning());
     }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+
+/**
+ * One change count for the values of every interaction command's parameters
+ * in the program. Every writer of a parameter's value (TInteractiveCommand's
+ * SetValue and Assign, the list's AssignParam, a parameter's Assign, the XML
+ * reader, the popup's script) moves it on, after the write; a reader that
+ * keeps values taken from parameters (the run time's players) takes them
+ * again when the count differs from the one it saw.
+ *
+ * One count, not one per command: a parameter does not know the command that
+ * holds it (it lives in a shared pointer and may outlive its list), and values
+ * change only while the user edits, never while interactions play, so a
+ * change anywhere making every player read its command once more costs
+ * nothing that matters.
+ */
+namespace zvinteractive {
+inline std::atomic<quint64> GValuesRevision{1};
+}
+
+/** The count now: equal to one seen earlier means no parameter value was written since. */
+inline quint64 ZvInteractiveValuesRevision()
+{
+    return zvinteractive::GValuesRevision.load(std::memory_order_relaxed);
+}
+
+/** Called by every writer of a parameter's value, after writing it. */
+inline void ZvInteractiveValuesChanged()
+{
+    zvinteractive::GValuesRevision.fetch_add(1, std::memory_order_relaxed);
+}
