@@ -14,9 +14,12 @@
  *
  * One count, not one per command: a parameter does not know the command that
  * holds it (it lives in a shared pointer and may outlive its list), and values
- * change only while the user edits, never while interactions play, so a
- * change anywhere making every player read its command once more costs
- * nothing that matters.
+ * are written while the user edits or a popup sets up its own commands, never
+ * per command played, so a change anywhere making every player read its
+ * command once more costs nothing that matters.
+ *
+ * Code that writes a parameter's Value field itself must call
+ * ZvInteractiveValuesChanged() after it.
  */
 namespace zvinteractive {
 inline std::atomic<quint64> GValuesRevision{1};
