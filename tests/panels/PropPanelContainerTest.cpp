@@ -151,8 +151,11 @@ TEST_F(PropPanelContainer, AStaleEntryIndexOpensTheFirstEntry)
 {
     LoadWith(Control("A", "Button", 0, 10, 10));
     TZorvComponent *a = Com("A");
+    // One entry per link, as a component holds them: the list shows a row for each.
     a->InteractiveEntries().Add();
     a->InteractiveEntries().Add();
+    while (a->Links().Count() < a->InteractiveEntries().Count())
+        a->Links().Add();
     const int n = a->InteractiveEntries().Count();
     for (int remembered : {-1, n, n + 5, n - 1}) {
         SCOPED_TRACE(remembered);
