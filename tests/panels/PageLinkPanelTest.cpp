@@ -10,6 +10,7 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvGroupExts.h>
 #include <components/ZvComponentsRegistration.h>
+#include <controls/VaskAccordion.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskTabButtons.h>
 #include <document/UZorvInteractiveData.h>
@@ -21,7 +22,9 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation/UZorvStrArrays.h>
+#include <interactions/FrameInteractivePanel.h>
 #include <interactions/UAnimate.h>
+#include <interactions/UInteractiveTargetComTreeSelector.h>
 #include <panels/UPageLinkPanel.h>
 #include <panels/UPropPanelContainer.h>
 
@@ -252,8 +255,9 @@ TEST_F(PageLinkPanel, WhatTheSectionOffersForEachSelection)
             ASSERT_TRUE(duration && !duration->isHidden());
             EXPECT_EQ(duration->isEnabled(), c.TimingRows);
             TPropLayout *delay = Panel()->LinkPropPanel()->RowOf(QStringLiteral("LinkAniAutoDelay"));
-            if (delay && !delay->isHidden())
+            if (delay && !delay->isHidden()) {
                 EXPECT_EQ(delay->isEnabled(), c.TimingRows);
+            }
         }
         EXPECT_EQ(Panel()->height(), (c.Picker ? Panel()->AniSelector()->geometry().bottom()
                                       : c.Rows ? Panel()->LinkPropPanel()->geometry().bottom()
@@ -409,6 +413,50 @@ TEST_F(PageLinkPanel, ToolbarHintsAndTitleFollowTheLanguage)
     EXPECT_EQ(bar->BtnBack()->geometry().right() + 1 + 4, bar->BtnSkip()->x());
     ASSERT_TRUE(english.Switch(QStringLiteral("Chinese")));
     EXPECT_EQ(bar->Title()->text(), QString::fromUtf8("目标"));
+}
+
+TEST_F(PageLinkPanel, TheInteractionEditorFillsTheRoomBelowItsBarAndTheSectionsAreRemembered)
+{
+    TZorvComponent *c = Make(QStringLiteral("Button"), 3);
+    Show({c});
+    ASSERT_TRUE(Box->LayoutInteraction()->isVisible());
+    TVaskAccordionItem *link = Box->PageLinkAccordionItem, *editor = Box->ComInteractionAccordionItem;
+    ASSERT_TRUE(link->IsExpand());
+    ASSERT_FALSE(editor->IsExpand());
+    QWidget *panel = Box->InteractivePanel();
+    // Where the editor's bottom edge lies in the panel, and where its section's bar ends.
+    auto bottom = [&] { return panel->mapTo(Box, QPoint(0, panel->height())).y(); };
+    auto barBottom = [&] { return editor->Bar()->mapTo(Box, QPoint(0, editor->Bar()->height())).y(); };
+    // A click on a section's open/close sign.
+    auto toggle = [](TVaskAccordionItem *AItem) {
+        QTest::mouseClick(AItem->Bar(), Qt::LeftButton, {}, QPoint(6, AItem->Bar()->height() / 2));
+    };
+    toggle(editor);
+    ASSERT_TRUE(editor->IsExpand());
+    EXPECT_TRUE(GetAppOption()->Properties()->IsExpandInteractivePanel);
+    EXPECT_EQ(bottom(), Box->height());
+    const int tall = panel->height(), bar = barBottom();
+    // Closing the page-link section lifts the editor's bar; the editor grows by as much.
+    toggle(link);
+    EXPECT_FALSE(GetAppOption()->Properties()->IsExpandLinkPanel);
+    EXPECT_LT(barBottom(), bar);
+    EXPECT_EQ(panel->height() - tall, bar - barBottom());
+    EXPECT_EQ(bottom(), Box->height());
+    // A taller panel: the editor reaches its new bottom.
+    Box->resize(Box->width(), Box->height() + 160);
+    EXPECT_EQ(bottom(), Box->height());
+    // Eight links: the list's six rows push the sections down, the editor still ends at the bottom.
+    const int before = barBottom();
+    Show({Make(QStringLiteral("Button"), 8)});
+    EXPECT_GT(barBottom(), before);
+    EXPECT_EQ(bottom(), Box->height());
+    // The next selection opens the sections as the user left them.
+    toggle(link);
+    EXPECT_TRUE(GetAppOption()->Properties()->IsExpandLinkPanel);
+    GetAppOption()->Properties()->IsExpandInteractivePanel = false;
+    Show({c});
+    EXPECT_TRUE(link->IsExpand());
+    EXPECT_FALSE(editor->IsExpand());
 }
 
 } // namespace
