@@ -165,7 +165,7 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
     FIsValueFromInspector = true;
     bool clamped = false;
     const TWorkerData *options = GetAppOption()->Worker();
-    // With the proportion lock a width or height typed in the inspector scales the other side too.
+    // With the proportion lock a width or height typed in the property panel scales the other side too.
     const bool keepProportion = isSize && options->IsProportionLocked;
     const bool asWhole = IsGeometry(PropName) && FSelFrame && FActiveGroup && FActiveGroup->SelItems().size() > 1 &&
                          options->MultiComAdjustBoundMode == csmWhole;
@@ -216,7 +216,7 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
                     c->SetComponentPropValue(QStringLiteral("Height"), std::round(now * before.height() / before.width()));
                 else
                     c->SetComponentPropValue(QStringLiteral("Width"), std::round(now * before.width() / before.height()));
-                // The inspector shows the side that followed.
+                // The property panel shows the side that followed.
                 clamped = true;
             }
         }
