@@ -51,6 +51,17 @@ QFrame *Separator(QWidget *AParent)
     return line;
 }
 
+/** The objects of a guarded list still alive, in order. */
+template <typename T>
+QList<T *> Alive(const QList<QPointer<T>> &AList)
+{
+    QList<T *> out;
+    for (const QPointer<T> &p : AList)
+        if (p)
+            out.append(p.data());
+    return out;
+}
+
 bool PublishesText(const TZorvComponent *ACom)
 {
     const QMetaObject *m = ACom->metaObject();
@@ -249,11 +260,7 @@ void TZorvPropPanelContainer::SetProjectManager(TProjectManager *AManager)
 
 QList<TZorvLinkDragButton *> TZorvPropPanelContainer::LinkDragBtnItems() const
 {
-    QList<TZorvLinkDragButton *> out;
-    for (const QPointer<TZorvLinkDragButton> &b : FLinkDragButtonItems)
-        if (b)
-            out.append(b);
-    return out;
+    return Alive(FLinkDragButtonItems);
 }
 
 void TZorvPropPanelContainer::ChangeSelectedLinkIndex(int AIndex, bool IsChanged)
@@ -274,11 +281,7 @@ void TZorvPropPanelContainer::SetOnDeactiveShortCutEvents(const std::function<vo
 
 QList<TZorvComponent *> TZorvPropPanelContainer::CurrentComs() const
 {
-    QList<TZorvComponent *> out;
-    for (const QPointer<TZorvComponent> &c : FCurrentComList)
-        if (c)
-            out.append(c);
-    return out;
+    return Alive(FCurrentComList);
 }
 
 int TZorvPropPanelContainer::FixedPartHeight() const

@@ -26,17 +26,22 @@ using pagexml::Control;
 
 class PropPanelPlace : public zvtest::MainWindowFixture
 {
+protected:
+    /** A project whose first page holds one image "A" at (100, 80). */
+    QString ImageProject(const QString &AName, const QStringList &APages)
+    {
+        return MakeProject(AName, APages, [](TZorvDocument *D) {
+            TZorvPage *page = D->GetFirstPage();
+            XmlClearNode(page->PageDocument()->ControlsData());
+            pagexml::AppendControls(page->PageDocument()->ControlsData(), Control("A", "Image", 0, 100, 80));
+            page->SetIsModified(true);
+        });
+    }
 };
 
 TEST_F(PropPanelPlace, AClickedComponentFillsThePanelAndItsEditReachesThePage)
 {
-    const QString xml = Control("A", "Image", 0, 100, 80);
-    const QString file = MakeProject("panel.zv", {"P"}, [&](TZorvDocument *D) {
-        TZorvPage *page = D->GetFirstPage();
-        XmlClearNode(page->PageDocument()->ControlsData());
-        pagexml::AppendControls(page->PageDocument()->ControlsData(), xml);
-        page->SetIsModified(true);
-    });
+    const QString file = ImageProject("panel.zv", {"P"});
     TFrm_Main &w = ShowWindow();
     auto *box = w.findChild<TZorvPropPanelContainer *>();
     ASSERT_NE(box, nullptr) << "the panel sits in the window's right-hand place";
@@ -78,13 +83,7 @@ TEST_F(PropPanelPlace, AClickedComponentFillsThePanelAndItsEditReachesThePage)
 
 TEST_F(PropPanelPlace, TheInteractionsTabListsTheLinksWhoseHandlesTheWindowDrags)
 {
-    const QString xml = Control("A", "Image", 0, 100, 80);
-    const QString file = MakeProject("links.zv", {"P", "Q"}, [&](TZorvDocument *D) {
-        TZorvPage *page = D->GetFirstPage();
-        XmlClearNode(page->PageDocument()->ControlsData());
-        pagexml::AppendControls(page->PageDocument()->ControlsData(), xml);
-        page->SetIsModified(true);
-    });
+    const QString file = ImageProject("links.zv", {"P", "Q"});
     TFrm_Main &w = ShowWindow();
     auto *box = w.findChild<TZorvPropPanelContainer *>();
     ASSERT_NE(box, nullptr);
