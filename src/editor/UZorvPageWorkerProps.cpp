@@ -14,6 +14,7 @@
 #include <document/UZorvPageDocument_new.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/USysUtils.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <QGraphicsScene>
 #include <QScrollBar>
@@ -163,8 +164,29 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
     }
     FIsValueFromInspector = true;
     bool clamped = false;
-    if (PropName != QLatin1String("LinkContent")) {
+    const TWorkerData *options = GetAppOption()->Worker();
+    // With the proportion lock a width or height typed in the property panel scales the other side too.
+    const bool keepProportion = isSize && options->IsProportionLocked;
+    const bool asWhole = IsGeometry(PropName) && FSelFrame && FActiveGroup && FActiveGroup->SelItems().size() > 1 &&
+                         options->MultiComAdjustBoundMode == csmWhole;
+    if (PropName != QLatin1String("LinkContent") && asWhole) {
+        // The selection as one block: the frame takes the value and carries the components along.
+        UpdateSelection(false);
+        const QSizeF before = FSelFrame->ControlSize();
+        const int v = int(Value.toDouble());
+        FSelFrame->ChangeSelComBound(PropName, v);
+        if (keepProportion && before.width() > 0 && before.height() > 0) {
+            if (PropName == QLatin1String("Width"))
+                FSelFrame->ChangeSelComBound(QStringLiteral("Height"), int(std::round(v * before.height() / before.width())));
+            else
+                FSelFrame->ChangeSelComBound(QStringLiteral("Width"), int(std::round(v * before.width() / before.height())));
+        }
+        NotifyPropertiesChange(nullptr, GeometryNames, true);
+        if (IsUpdateComSelection)
+            UpdateSelection(false);
+    } else if (PropName != QLatin1String("LinkContent")) {
         for (TZorvComponent *c : AComList) {
+            const QSizeF before(c->Width(), c->Height());
             QVariant v = Value;
             if (IsGeometry(PropName) && FActiveGroup == FRootGroup) {
                 const QRectF a = GetComsAvailablePositionArea();
@@ -184,10 +206,19 @@ void TZorvPageWorker::AssignComPropValue(const QList<TZorvComponent *> &AGivenCo
                 }
             }
             c->SetComponentPropValue(PropName, v);
-            if (c->IsProportionAlways() && (PropName == QLatin1String("Width") || PropName == QLatin1String("Height")))
+            if (c->IsProportionAlways() && (PropName == QLatin1String("Width") || PropName == QLatin1String("Height"))) {
                 c->SetComponentPropValue(PropName == QLatin1String("Width") ? QStringLiteral("Height")
                                                                             : QStringLiteral("Width"),
                                          v);
+            } else if (keepProportion && before.width() > 0 && before.height() > 0) {
+                const double now = c->GetComponentPropValue(PropName).toDouble();
+                if (PropName == QLatin1String("Width"))
+                    c->SetComponentPropValue(QStringLiteral("Height"), std::round(now * before.height() / before.width()));
+                else
+                    c->SetComponentPropValue(QStringLiteral("Width"), std::round(now * before.width() / before.height()));
+                // The property panel shows the side that followed.
+                clamped = true;
+            }
         }
         if (clamped)
             NotifyPropertiesChange(nullptr, GeometryNames, true);

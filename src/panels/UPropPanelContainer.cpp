@@ -1,6 +1,7 @@
 #include "UPropPanelContainer.h"
 
 #include "FramePageProperty.h"
+#include "UPageLinkPanel.h"
 #include "UZorvInteractiveStatePopupPanel.h"
 #include "UZorvPropertyControl.h"
 #include "UZorvPropertyPanel.h"
@@ -13,6 +14,11 @@
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvTypes.h>
 #include <editor/UComStatesCmd.h>
+#include <editor/ULinkDragButtons.h>
+#include <components/UZorvComInterface.h>
+#include <interactions/UAnimate.h>
+#include <document/UZorvLinksData.h>
+#include <document/UZorvAbstractDocument.h>
 #include <editor/UZorvLockLayers.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UMessageTable.h>
@@ -43,6 +49,17 @@ QFrame *Separator(QWidget *AParent)
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #B9B9B9; border: none;"));
     return line;
+}
+
+/** The objects of a guarded list still alive, in order. */
+template <typename T>
+QList<T *> Alive(const QList<QPointer<T>> &AList)
+{
+    QList<T *> out;
+    for (const QPointer<T> &p : AList)
+        if (p)
+            out.append(p.data());
+    return out;
 }
 
 bool PublishesText(const TZorvComponent *ACom)
@@ -120,6 +137,8 @@ TZorvPropPanelContainer::TZorvPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     FCommonPropPanelScrollBox->setContentsMargins(Padding, 0, 0, 0);
 
     FLayout_Interaction = new QWidget(this);
+    FLinkListBox = new TLinkListBox(FLayout_Interaction, &FLinkDragButtonItems);
+    connect(FLinkListBox, &QListWidget::currentRowChanged, this, [this](int) { EntrySelected(); });
     FInteractionAccordion = new TVaskAccordion(FLayout_Interaction);
     FInteractionAccordion->ItemBarHeight = 32;
     FInteractionAccordion->setAutoFillBackground(true);
@@ -129,6 +148,9 @@ TZorvPropPanelContainer::TZorvPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     PageLinkAccordionItem = FInteractionAccordion->AddAccordionItem(QString(), false);
     ComInteractionAccordionItem = FInteractionAccordion->AddAccordionItem(QString(), false);
     ComInteractionAccordionItem->SetIsExpand(false);
+    FPageLinkPanel = new TPageLinkPanel;
+    FPageLinkPanel->setContentsMargins(0, 0, 0, 12);
+    PageLinkAccordionItem->AddControl(FPageLinkPanel);
     FInteractivePanel = new TFrame_InteractivePanel;
     ComInteractionAccordionItem->AddControl(FInteractivePanel);
     FInteractionAccordion->OnExpandChange = [this](QObject *, bool, TVaskAccordionItem *) { SectionToggled(); };
@@ -136,6 +158,8 @@ TZorvPropPanelContainer::TZorvPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     FPropPanelList = {FPositionPanel, FSizePanel, FTextFontNamePanel, FTextPanel2, FCommonPropPanel};
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
         p->Initia();
+    // The link rows belong to the page-link panel, which loads them itself.
+    FPropPanelList.append(FPageLinkPanel->LinkPropPanel());
     // The layout is made once here; the heights that follow the selection are set by LayoutTop.
     // Room at both ends for the adjustment-mode brackets, and beside the size panel for the lock.
     FPositionPanel->setGeometry(12, 0, 108, 46);
@@ -174,6 +198,12 @@ TZorvPropPanelContainer::TZorvPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
         [this](const void *, TZorvPageLockedMessage &AMsg) { ApplyPageLock(AMsg.IsCanEdit()); }));
     FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
         [this](const void *, TLanguageChangedMessage &) { ApplyTexts(); }));
+    FEntryIndexSubscription = TMessageSubscription(
+        TMessageManager::DefaultManager().Subscribe<TZorvEntryIndexChangedMessage>(
+            [this](const void *, TZorvEntryIndexChangedMessage &AMsg) {
+                if (AMsg.EntryIndex() >= 0 && AMsg.EntryIndex() < FLinkListBox->count())
+                    FLinkListBox->setCurrentRow(AMsg.EntryIndex());
+            }));
     resize(270, 700);
 }
 
@@ -204,6 +234,7 @@ void TZorvPropPanelContainer::SetPageWorker(TZorvPageWorker *AWorker)
     FPageWorker = AWorker;
     FLayoutPanel->SetPageWorker(AWorker);
     FInteractivePanel->SetPageWorker(AWorker);
+    FPageLinkPanel->SetIsMobilePlatForm(AWorker && AWorker->ProjectParams().IsMobilePlatform());
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
         p->Builder()->PageWorker = AWorker;
 }
@@ -218,6 +249,28 @@ void TZorvPropPanelContainer::SetOnPropertyValueChangeEvents(const TZorvProperty
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
         p->Builder()->OnPropertyValueChange = AValue;
     ZorvPropStateManager()->Builder()->OnPropertyValueChange = AValue;
+    FPageLinkPanel->SetOnPropertyValueChange(AValue);
+}
+
+void TZorvPropPanelContainer::SetProjectManager(TProjectManager *AManager)
+{
+    FProjectManager = AManager;
+    FPageLinkPanel->SetProjectManager(AManager);
+}
+
+QList<TZorvLinkDragButton *> TZorvPropPanelContainer::LinkDragBtnItems() const
+{
+    return Alive(FLinkDragButtonItems);
+}
+
+void TZorvPropPanelContainer::ChangeSelectedLinkIndex(int AIndex, bool IsChanged)
+{
+    if (FLinkListBox->count() == 0 || AIndex == FLinkListBox->currentRow())
+        return;
+    const QSignalBlocker blocker(IsChanged ? nullptr : FLinkListBox);
+    FLinkListBox->setCurrentRow(AIndex);
+    if (!IsChanged && AIndex >= 0 && AIndex < FLinkListBox->count())
+        FEntryIndex = AIndex;
 }
 
 void TZorvPropPanelContainer::SetOnDeactiveShortCutEvents(const std::function<void(QObject *)> &AValue)
@@ -228,11 +281,7 @@ void TZorvPropPanelContainer::SetOnDeactiveShortCutEvents(const std::function<vo
 
 QList<TZorvComponent *> TZorvPropPanelContainer::CurrentComs() const
 {
-    QList<TZorvComponent *> out;
-    for (const QPointer<TZorvComponent> &c : FCurrentComList)
-        if (c)
-            out.append(c);
-    return out;
+    return Alive(FCurrentComList);
 }
 
 int TZorvPropPanelContainer::FixedPartHeight() const
@@ -292,11 +341,6 @@ void TZorvPropPanelContainer::LoadComProperties(TZorvPage *APage, const QList<TZ
     FHasSelection = true;
     FCurrentPage = APage;
     FCurrentCom = coms.first();
-    // The entry the user last looked at on this component; a stale index opens the first.
-    FEntryIndex = FCurrentCom->LastInteractiveRec.EntryIndex;
-    const int entries = FCurrentCom->InteractiveEntries().Count();
-    if (FEntryIndex < 0 || FEntryIndex >= entries)
-        FEntryIndex = entries > 0 ? 0 : -1;
 
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
         p->Builder()->IsUpdateProperties = true;
@@ -320,8 +364,28 @@ void TZorvPropPanelContainer::LoadComProperties(TZorvPage *APage, const QList<TZ
     FSizePanel->Builder()->MultiComAdjustBoundMode = int(mode);
     FProportionLocker->SetIsSelected(GetAppOption()->Worker()->IsProportionLocked);
     LayoutTop();
+    // One row per link; the entry the user last looked at on this component, a stale index the first.
+    {
+        const QSignalBlocker blocker(FLinkListBox);
+        FLinkListBox->LoadProperties(coms, APage);
+    }
+    const int rows = std::min(FLinkListBox->count(), int(FCurrentCom->InteractiveEntries().Count()));
+    FEntryIndex = FCurrentCom->LastInteractiveRec.EntryIndex;
+    if (FEntryIndex < 0 || FEntryIndex >= rows)
+        FEntryIndex = rows > 0 ? 0 : -1;
+    ArrangeInteraction();
+    FLayout_Interaction->setVisible(FEntryIndex >= 0);
+    if (FEntryIndex >= 0) {
+        const QSignalBlocker blocker(FLinkListBox);
+        FLinkListBox->setCurrentRow(FEntryIndex);
+    }
+    EntrySelected();
+    if (OnLinkRowsBuilt)
+        OnLinkRowsBuilt(FCurrentCom, LinkDragBtnItems());
+    FPageLinkPanel->LoadProperties(coms);
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
-        p->LoadProperties(coms);
+        if (p != FPageLinkPanel->LinkPropPanel())
+            p->LoadProperties(coms);
     SwitchComPropChildPanel(PanelOptions()->IsShowComProperties ? PtProperty : PtInteraction, {});
     FLayoutPanel->Update(&coms);
     FApplyingSections = true;
@@ -360,13 +424,33 @@ void TZorvPropPanelContainer::resizeEvent(QResizeEvent *AEvent)
     const QRect body(0, HeadHeight + HeadGap, width(), std::max(0, height() - HeadHeight - HeadGap));
     FLayout_Prop->setGeometry(body);
     FLayout_Interaction->setGeometry(body);
-    FInteractionAccordion->setGeometry(0, 0, body.width(), body.height());
+    ArrangeInteraction();
     if (FPagePropertyPanel)
         FPagePropertyPanel->setGeometry(rect());
     FLockLayer->setGeometry(rect());
     FLockLayer->raise();
     LayoutTop();
     FitInteractionPanel();
+}
+
+void TZorvPropPanelContainer::ArrangeInteraction()
+{
+    const int w = FLayout_Interaction->width();
+    FLinkListBox->setGeometry(Padding, 0, std::max(0, w - 2 * Padding), FLinkListBox->height());
+    const int top = FLinkListBox->isHidden() ? 0 : FLinkListBox->height() + Padding;
+    FInteractionAccordion->setGeometry(0, top, w, std::max(0, FLayout_Interaction->height() - top));
+    FPageLinkPanel->setGeometry(Padding, FPageLinkPanel->y(), std::max(0, w - 2 * Padding), FPageLinkPanel->height());
+}
+
+void TZorvPropPanelContainer::EntrySelected()
+{
+    const int index = FLinkListBox->currentRow();
+    if (index < 0 || !FCurrentCom)
+        return;
+    if (index < FCurrentCom->InteractiveEntries().Count())
+        FEntryIndex = index;
+    FPageLinkPanel->BindCurrentLink(FCurrentPage, FCurrentCom, index);
+    RestoreInteractionSelection(FCurrentCom);
 }
 
 void TZorvPropPanelContainer::SwitchPanel(bool IsShowPageProperty)
@@ -500,6 +584,59 @@ void TZorvPropPanelContainer::ClearBuilderComListAfterSelComsDelete()
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+/** Changes the component's links in place as one "LinkContent" step of the editor (the old links are the undo value). */
+void ChangeComLinks(TZorvPageWorker *AWorker, TZorvComponent *ACom, const std::function<void()> &AChange)
+{
+    if (!AWorker || !ACom || !AWorker->CheckCanEdit("changing a link"))
+        return;
+    auto undo = std::make_unique<TUndoValueImpl>();
+    undo->SetPropName(QStringLiteral("LinkContent"));
+    undo->AddValue(ACom->GetLinkListXMLStr());
+    AChange();
+    AWorker->AssignComPropValue({ACom}, QStringLiteral("LinkContent"), ACom->GetLinkListXMLStr(), undo.get(), true);
+}
+
+/** The editor's answers to the page-link section: targets, back links, transitions, skipping to the target. */
+void WirePageLinkPanel(TPageLinkPanel *APanel, TZorvPageWorker *AWorker)
+{
+    QPointer<TZorvPageWorker> worker(AWorker);
+    QPointer<TPageLinkPanel> panel(APanel);
+    APanel->OnTargetLinkSelected = [worker, panel](QObject *, TZorvLink *ALink, TZorvPage *APage) {
+        TZorvComponent *com = panel ? panel->CurrentCom() : nullptr;
+        if (!com || !ALink || !com->Links().Items().contains(ALink))
+            return;
+        const QString id = APage ? APage->ID() : QString(), title = APage ? APage->Title() : QString();
+        ChangeComLinks(worker, com, [&] {
+            ALink->SetTargetPageID(id);
+            ALink->Title = title;
+            if (auto *stack = dynamic_cast<IStackCom *>(com))
+                stack->SetLinktoChildren(id);
+        });
+        panel->LinkSetBar()->Update();
+    };
+    APanel->OnCreateGoBackLink = [worker, panel](QObject *, TZorvComponent *ACom, TZorvLink *ALink) {
+        if (!ACom || !ALink || !ACom->Links().Items().contains(ALink))
+            return;
+        ChangeComLinks(worker, ACom, [&] { ALink->SetTargetPageID(ZorvLinkCommandBack); });
+        if (panel)
+            panel->LinkSetBar()->Update();
+    };
+    APanel->OnAniSelectedChange = [worker, panel](QObject *, TAniSelectorItem *AItem) {
+        TZorvComponent *com = panel ? panel->CurrentCom() : nullptr;
+        if (com && AItem && com->Links().Animate() != AItem->AniType())
+            ChangeComLinks(worker, com, [&] { com->Links().SetAnimate(AItem->AniType()); });
+    };
+    // Opening the target page is the editor's own answer to the canvas's skip.
+    APanel->OnSkipToTargetPage = [worker](QObject *, const QString &AComID, const QString &APageID) {
+        if (worker && worker->OnSkipToTargetPage)
+            worker->OnSkipToTargetPage(worker, AComID, APageID);
+    };
+}
+
+} // namespace
+
 TZorvPropPanelContainer *PlacePropPanelContainer(QWidget *APlace)
 {
     auto *box = new TZorvPropPanelContainer(APlace);
@@ -525,6 +662,7 @@ void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker
     // A page opened for editing can be edited until a team lock says otherwise.
     AContainer->ApplyPageLock(true);
     AContainer->SetOnPagePropApplyChange(AOnPageApply);
+    WirePageLinkPanel(AContainer->PageLinkPanel(), AWorker);
     RefreshPropPanelContainer(AContainer, AWorker);
     auto previousSel = AWorker->OnSelectedItemChange;
     AWorker->OnSelectedItemChange = [box, worker, previousSel](TZorvPageWorker *ASender) {

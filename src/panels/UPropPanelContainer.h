@@ -33,6 +33,9 @@ class TZorvLockLayer;
 class TZorvPage;
 class TZorvPageWorker;
 class TZorvPropPanelBase;
+class TLinkListBox;
+class TPageLinkPanel;
+class TZorvLinkDragButton;
 
 
 /** The page properties frame as the right-hand panel shows it; hiding it lets go of the page. */
@@ -94,7 +97,8 @@ public:
     void SetOnDeactiveShortCutEvents(const std::function<void(QObject *Sender)> &AValue);
     void SetPageWorker(TZorvPageWorker *AWorker);
     TZorvPageWorker *PageWorker() const { return FPageWorker; }
-    void SetProjectManager(TProjectManager *AManager) { FProjectManager = AManager; }
+    void SetProjectManager(TProjectManager *AManager);
+    TProjectManager *ProjectManager() const { return FProjectManager; }
     /** The main window's actions whose shortcuts the layout bar's hints show. */
     void SetLayoutActions(const TLayoutBarActions &AActions);
 
@@ -125,6 +129,15 @@ public:
     TMultiComAdjustModeController *AdjustModeController() const { return FAdjustModeController; }
     /** Beside width and height: whether sizes keep their proportion. */
     TProportionLocker *ProportionLocker() const { return FProportionLocker; }
+    TLinkListBox *LinkListBox() const { return FLinkListBox; }
+    /** The "Page link" section's content; the main window answers its events. */
+    TPageLinkPanel *PageLinkPanel() const { return FPageLinkPanel; }
+    /** The drag handles of the link list's rows, for the link dragging to hook. */
+    QList<TZorvLinkDragButton *> LinkDragBtnItems() const;
+    /** Raised after the link list was rebuilt for a component, with its rows' handles. */
+    std::function<void(TZorvComponent *ACom, const QList<TZorvLinkDragButton *> &AButtons)> OnLinkRowsBuilt;
+    /** Selects row AIndex of the link list; with IsChanged false the entry is not opened. */
+    void ChangeSelectedLinkIndex(int AIndex, bool IsChanged);
     /** The entry of the current component the interactions tab shows; -1 without one. */
     int CurrentEntryIndex() const { return FEntryIndex; }
 
@@ -136,6 +149,8 @@ private:
     void ApplyTabContents();
     void TabSelected(int AIndex);
     void RestoreInteractionSelection(TZorvComponent *ACom);
+    void EntrySelected();
+    void ArrangeInteraction();
     void FitInteractionPanel();
     void SectionToggled();
     void ApplyTexts();
@@ -173,7 +188,11 @@ private:
     int FEntryIndex = -1;
     bool FShowingTexts = true;
     bool FApplyingSections = false;
+    TLinkListBox *FLinkListBox = nullptr;
+    TPageLinkPanel *FPageLinkPanel = nullptr;
+    QList<QPointer<TZorvLinkDragButton>> FLinkDragButtonItems;
     TMessageSubscription FLockSubscription;
+    TMessageSubscription FEntryIndexSubscription;
     TMessageSubscription FLanguageSubscription;
 };
 

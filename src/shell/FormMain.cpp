@@ -719,6 +719,10 @@ void TFrm_Main::InitPropertyWindow()
     const int h = GetAppOption()->PropertyWindowEmbedHeight;
     FPropWindow->setMinimumHeight(h != 0 ? h : 400);
     FPropPanelContainer = PlacePropPanelContainer(FPropWindow);
+    FPropPanelContainer->OnLinkRowsBuilt = [this](TZorvComponent *ACom, const QList<TZorvLinkDragButton *> &AButtons) {
+        if (FLinkDragManager)
+            FLinkDragManager->HookButtons(ACom, AButtons);
+    };
 }
 
 void TFrm_Main::InitWorkArea()
@@ -1220,6 +1224,8 @@ void TFrm_Main::CreateProjectTree()
     FProjectManager->SetShell(FShell.get());
     FProjectManager->Fragment().SetFileDialogs(FFragmentDialogs.get());
     MainManager().SetProjectManager(FProjectManager.get());
+    if (FPropPanelContainer)
+        FPropPanelContainer->SetProjectManager(FProjectManager.get());
     FProjectManager->Events().RegisterEvents(this);
     if (IsPreviewApp) {
         FProjectManager->SetIsUseBackup(false);
@@ -1255,6 +1261,8 @@ void TFrm_Main::ReleaseProjectManager()
     if (HasHistoryProjectManager())
         HistoryProjectManager()->SetCurrentProjectFileName(QString());
     MainManager().SetProjectManager(nullptr);
+    if (FPropPanelContainer)
+        FPropPanelContainer->SetProjectManager(nullptr);
     if (FProjectManager)
         FProjectManager->Events().RegisterEvents(nullptr);
     FProjectManager.reset();

@@ -151,8 +151,11 @@ TEST_F(PropPanelContainer, AStaleEntryIndexOpensTheFirstEntry)
 {
     LoadWith(Control("A", "Button", 0, 10, 10));
     TZorvComponent *a = Com("A");
+    // One entry per link, as a component holds them: the list shows a row for each.
     a->InteractiveEntries().Add();
     a->InteractiveEntries().Add();
+    while (a->Links().Count() < a->InteractiveEntries().Count())
+        a->Links().Add();
     const int n = a->InteractiveEntries().Count();
     for (int remembered : {-1, n, n + 5, n - 1}) {
         SCOPED_TRACE(remembered);
@@ -251,6 +254,58 @@ TEST_F(PropPanelContainer, TheAdjustModeFramesSeveralComponentsAndTheLockIsKept)
     QTest::mouseClick(Box->ProportionLocker(), Qt::LeftButton);
     EXPECT_TRUE(GetAppOption()->Worker()->IsProportionLocked);
     zvtest::SaveShot(Box->grab(), "prop_panel_container_two.png");
+}
+
+TEST_F(PropPanelContainer, WithTheLockAWidthTypedScalesTheHeightInOneStep)
+{
+    LoadWith(pagexml::SizedControl("A", "Button", 0, 10, 10, 100, 50) +
+             pagexml::SizedControl("B", "Button", 1, 200, 10, 100, 50));
+    GetAppOption()->Worker()->MultiComAdjustBoundMode = csmPerCom;
+    GetAppOption()->Worker()->IsProportionLocked = false;
+    // Wired as the main window wires it: the editor's changes come back into the panel.
+    BindPropPanelContainer(Box, Worker.get());
+    Select({"A"});
+    Box->LoadComProperties(Page, {Com("A")});
+    auto *w = EditorOf<TVaskSpinBox>(Box->SizePanel(), "Width");
+    auto *h = EditorOf<TVaskSpinBox>(Box->SizePanel(), "Height");
+    ASSERT_TRUE(w && h);
+    // Unlocked, the height stays.
+    TypeNumber(w, "120");
+    EXPECT_EQ(Com("A")->Width(), 120);
+    EXPECT_EQ(Com("A")->Height(), 50);
+    QTest::mouseClick(Box->ProportionLocker(), Qt::LeftButton);
+    ASSERT_TRUE(GetAppOption()->Worker()->IsProportionLocked);
+    const int steps = UndoSteps();
+    TypeNumber(w, "240");
+    EXPECT_EQ(Com("A")->Width(), 240);
+    EXPECT_EQ(Com("A")->Height(), 100);
+    EXPECT_EQ(h->value(), 100.0) << "the panel shows the height that followed";
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    TypeNumber(h, "50");
+    EXPECT_EQ(Com("A")->Width(), 120);
+    Worker->UndoManager()->Undo();
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Com("A")->Width(), 120);
+    EXPECT_EQ(Com("A")->Height(), 50);
+
+    // Several components as one block: the block keeps its proportion, the components go with it.
+    Select({"A", "B"});
+    Box->LoadComProperties(Page, {Com("A"), Com("B")});
+    QTest::mouseClick(Box->AdjustModeController()->LeftBlock(), Qt::LeftButton);
+    ASSERT_EQ(GetAppOption()->Worker()->MultiComAdjustBoundMode, csmWhole);
+    const QRectF before = Com("A")->GetValidBound().united(Com("B")->GetValidBound());
+    TypeNumber(EditorOf<TVaskSpinBox>(Box->SizePanel(), "Width"), QString::number(int(before.width() * 2)));
+    const QRectF after = Com("A")->GetValidBound().united(Com("B")->GetValidBound());
+    EXPECT_NEAR(after.width(), before.width() * 2, 1);
+    EXPECT_NEAR(after.height(), before.height() * 2, 1);
+    EXPECT_NEAR(Com("B")->Width(), 200, 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Com("B")->Width(), 100);
+    EXPECT_EQ(Com("A")->Height(), 50);
+    // Moving the block moves both by the same amount.
+    TypeNumber(EditorOf<TVaskSpinBox>(Box->PositionPanel(), "X"), QString::number(int(before.left()) + 30));
+    EXPECT_EQ(Com("A")->X(), 40);
+    EXPECT_EQ(Com("B")->X(), 230);
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include <controls/VaskSmallControls.h>
 #include <editor/UUndo.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <controls/VaskTabButtons.h>
+#include <editor/ULinkDragButtons.h>
+#include <panels/UPageLinkPanel.h>
 #include <panels/UPropPanelContainer.h>
 #include <panels/UZorvPropertyControl.h>
 #include <panels/UZorvPropertyPanel.h>
@@ -23,17 +26,22 @@ using pagexml::Control;
 
 class PropPanelPlace : public zvtest::MainWindowFixture
 {
+protected:
+    /** A project whose first page holds one image "A" at (100, 80). */
+    QString ImageProject(const QString &AName, const QStringList &APages)
+    {
+        return MakeProject(AName, APages, [](TZorvDocument *D) {
+            TZorvPage *page = D->GetFirstPage();
+            XmlClearNode(page->PageDocument()->ControlsData());
+            pagexml::AppendControls(page->PageDocument()->ControlsData(), Control("A", "Image", 0, 100, 80));
+            page->SetIsModified(true);
+        });
+    }
 };
 
 TEST_F(PropPanelPlace, AClickedComponentFillsThePanelAndItsEditReachesThePage)
 {
-    const QString xml = Control("A", "Image", 0, 100, 80);
-    const QString file = MakeProject("panel.zv", {"P"}, [&](TZorvDocument *D) {
-        TZorvPage *page = D->GetFirstPage();
-        XmlClearNode(page->PageDocument()->ControlsData());
-        pagexml::AppendControls(page->PageDocument()->ControlsData(), xml);
-        page->SetIsModified(true);
-    });
+    const QString file = ImageProject("panel.zv", {"P"});
     TFrm_Main &w = ShowWindow();
     auto *box = w.findChild<TZorvPropPanelContainer *>();
     ASSERT_NE(box, nullptr) << "the panel sits in the window's right-hand place";
@@ -71,6 +79,31 @@ TEST_F(PropPanelPlace, AClickedComponentFillsThePanelAndItsEditReachesThePage)
     EXPECT_EQ(a->X(), 150.0f);
     worker->UndoManager()->Undo();
     EXPECT_EQ(a->X(), 100.0f);
+}
+
+TEST_F(PropPanelPlace, TheInteractionsTabListsTheLinksWhoseHandlesTheWindowDrags)
+{
+    const QString file = ImageProject("links.zv", {"P", "Q"});
+    TFrm_Main &w = ShowWindow();
+    auto *box = w.findChild<TZorvPropPanelContainer *>();
+    ASSERT_NE(box, nullptr);
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    EXPECT_NE(box->ProjectManager(), nullptr) << "the target page tree lists the open project";
+    TZorvComponent *a = worker->RootGroup()->GetComByID("A", false);
+    ASSERT_NE(a, nullptr);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, {},
+                      worker->mapFromScene(a->mapToScene(a->boundingRect().center())));
+    QTest::mouseClick(box->SwitchBar()->Items()[1], Qt::LeftButton);
+    ASSERT_TRUE(box->LayoutInteraction()->isVisible());
+    ASSERT_EQ(box->LinkListBox()->count(), a->Links().Count());
+    const QList<TZorvLinkDragButton *> handles = box->LinkDragBtnItems();
+    ASSERT_EQ(handles.size(), a->Links().Count());
+    EXPECT_TRUE(handles.first()->OnDragMouseDown) << "the window's link dragging runs from the row's handle";
+    EXPECT_EQ(box->PageLinkPanel()->CurrentLink(), a->Links().Items(0));
+    zvtest::SaveShot(w.grab(), "main_window_interactions.png");
 }
 
 } // namespace

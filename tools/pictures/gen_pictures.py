@@ -416,6 +416,36 @@ def tree_lock(kind):
     return p
 
 
+# ---------------------------------------------------------------- page-link section (16 x 16, shown at 12)
+
+def link_remove():
+    """A cross: the link loses its target."""
+    return Pic(16).line(4, 4, 12, 12).line(12, 4, 4, 12)
+
+
+def link_new_page():
+    """A page with a plus in the accent: a new page the link leads to."""
+    return (Pic(16).path("M3,1.75 L9.5,1.75 L12.75,5 L12.75,14.25 L3,14.25 Z")
+            .line(7.75, 6.5, 7.75, 11.5, ACCENT).line(5.25, 9, 10.25, 9, ACCENT))
+
+
+def link_skip():
+    """An arrow into a page: go to the link's target."""
+    return (Pic(16).path("M7,1.75 L14.25,1.75 L14.25,14.25 L7,14.25")
+            .line(1.75, 8, 10.5, 8, ACCENT).path("M7.5,5 L10.5,8 L7.5,11", ACCENT))
+
+
+def link_back():
+    """A bent arrow back: the link returns to the previous page."""
+    return Pic(16).path("M13.5,12.5 L13.5,8.5 A3,3 0 0 0 10.5,5.5 L3,5.5").path("M6,2.5 L3,5.5 L6,8.5", ACCENT)
+
+
+def point_sign(with_bar):
+    """The target line's 8 x 8 sign: plus while the page tree is closed, minus while it is open."""
+    p = Pic(8).line(1.5, 4, 6.5, 4)
+    return p.line(4, 1.5, 4, 6.5) if with_bar else p
+
+
 PICTURES = {
     # text formats of the inspector's icon enumerations
     "bold_d": lambda: letter("B"),
@@ -504,6 +534,13 @@ PICTURES = {
     "tree_lock_mine": lambda: tree_lock("mine"),
     "tree_lock_others": lambda: tree_lock("others"),
     "tree_unlock": lambda: tree_lock("none"),
+    # page-link section of the property panel
+    "interaction_remove": link_remove,
+    "interaction_newPage": link_new_page,
+    "interaction_Skip": link_skip,
+    "interaction_goback": link_back,
+    "plus_point": lambda: point_sign(True),
+    "minus_point": lambda: point_sign(False),
     # inspector rows: per-state values stored or not
     "state_flag": lambda: state_flag(ACCENT),
     "state_flag_grey": lambda: state_flag(MUTED),
