@@ -171,6 +171,38 @@ public:
     TAcrossAction *Act_ProjectSaveAs = nullptr;
     TAcrossAction *Act_ProjectClose = nullptr;
     TAcrossAction *Act_Exit = nullptr;
+    // ---- shortcut sets and key routing (UMainShortCuts.cpp, UMainKeyRouting.cpp) -------
+    /** Whether a list dispatches shortcuts and runs its update pass. */
+    enum class TActionListState { asNormal, asSuspended };
+    TActionListState ActionListState() const { return FActionListState; }
+    TActionListState EnterpriseListState() const { return FEnterpriseListState; }
+    void SetActionListState(TActionListState AValue) { FActionListState = AValue; }
+    void SetEnterpriseListState(TActionListState AValue) { FEnterpriseListState = AValue; }
+    /** The component commands' keys back on (all off while the text inputer is open). */
+    void ActiveComActionShortCuts();
+    void DeactiveAllComActionShortCuts();
+    void DeactiveSelectedComActionShortCuts();
+    /** Saves every main-list action's shortcut flag and switches it off, except the
+     *  named ones (letter case ignored); RestoreShortCuts puts the saved flags back. */
+    void SuspendShortCutsExcept(const QStringList &ANames);
+    void RestoreShortCuts();
+    /** Runs the enabled action of a list in use whose key this is; true when one ran. */
+    bool DispatchShortCut(quint16 AShortCut);
+    /** Puts the focus into the search box of the library tab shown. */
+    void FocusLibrarySearch();
+    bool IsFullScreen() const { return FIsFullScreen; }
+    bool IsKeyPressed() const { return FKeyPress; }
+    bool IsMousePressed() const { return FMousePress; }
+    void SetMouseOverProjectTree(bool AValue) { FIsMouseOverProjectTree = AValue; }
+    /** The last mouse position over the window (screen coordinates). */
+    QPoint LastMouseScreenPos() const;
+    /** The format painter: shown over the work area with every shortcut but its own off. */
+    void OpenFormatPainter();
+    void CloseFormatPainter();
+    bool IsFormatPainterOpen() const;
+    /** The open page belongs to a team project and this user has not locked it. */
+    bool IsOpenPageLockedForMe() const;
+
     /** The application menu (behind the program button of the tool bar). */
     QMenu *Mnu_App = nullptr;
     QToolButton *Btn_Zorvane = nullptr;
@@ -264,6 +296,20 @@ private:
     TVaskListBox *Lst_BasicComs = nullptr;
     QList<QToolButton *> FToolButtons;
     QToolButton *Btn_LayExpand = nullptr;
+
+    friend class TMainKeyRouter;
+    std::unique_ptr<class TMainKeyRouter> FKeyRouter;
+    QList<QPair<QPointer<class TAcrossAction>, bool>> FActionEnableList;
+    TActionListState FActionListState = TActionListState::asNormal;
+    TActionListState FEnterpriseListState = TActionListState::asNormal;
+    bool FKeyPress = false;
+    bool FMousePress = false;
+    bool FIsFullScreen = false;
+    bool FIsMouseOverProjectTree = false;
+    void BuildCommandHandlers();
+    void InstallKeyRouting();
+    void AdoptPageWorkerKeys(TZorvPageWorker *AWorker);
+    void ShortCutsFocusChanged(QWidget *AOld, QWidget *ANow);
 
     QString FOldReportUrl;
     std::function<void(class TZorvAppStatusManager *)> FOldStatusChange;

@@ -152,7 +152,7 @@ TEST_F(MainActionsTest, TheCommandsDoNothingWithoutAProject)
 
 namespace {
 
-TEST_F(MainActionsTest, TheCanvasKeepsItsKeysWhileTheTableOnlyNamesThem)
+TEST_F(MainActionsTest, AnArrowReachesTheCanvasOnceThroughTheWindowsKeyPath)
 {
     using pagexml::Control;
     const QString file = MakeProject("keys.zv", {"K"}, [](TZorvDocument *D) {
@@ -168,8 +168,8 @@ TEST_F(MainActionsTest, TheCanvasKeepsItsKeysWhileTheTableOnlyNamesThem)
     QTest::keyClick(worker, Qt::Key_Right);
     QCoreApplication::processEvents();
     EXPECT_EQ(a->pos(), QPointF(101, 50));
-    // The window's project keys stay live.
-    EXPECT_TRUE(w.actions().contains(w.Act_ProjectSave));
+    // No command of the table is a shortcut of the window: its key path runs them.
+    EXPECT_FALSE(w.actions().contains(w.Act_ProjectSave));
     EXPECT_FALSE(w.actions().contains(w.Action("Act_MoveComRight")));
     w.CloseProject(false);
 }
