@@ -2,6 +2,7 @@
 
 #include "UHistoryProjectManager.h"
 #include "UMainActionTable.h"
+#include "UMainActionUpdate.h"
 #include "UMainKeyRouting.h"
 #include "UMainManager.h"
 #include "UMainWindowHooks.h"
@@ -285,6 +286,7 @@ void TFrm_Main::AppInit()
             self->ActiveComActionShortCuts();
         else
             self->DeactiveAllComActionShortCuts();
+        self->RequestActionUpdate();
     };
     // 5
     Step("Fonts");

@@ -203,6 +203,18 @@ public:
     /** The open page belongs to a team project and this user has not locked it. */
     bool IsOpenPageLockedForMe() const;
 
+    // ---- enablement (UMainEnablement.cpp) --------------------------------------------
+    /** The update passes of the two lists (a suspended list skips its pass). */
+    void ActionListUpdate();
+    void ActionList_EnterpriseUpdate();
+    /** Runs both passes once in the next event-loop turn. */
+    void RequestActionUpdate();
+    /** What the pass reads, as gathered now. */
+    void GatherActionState(struct TMainActionState &S) const;
+    /** Paste is shown when the clipboard holds something a page takes. */
+    void SetActPasteVisible();
+    void SetActUnlockVisible(bool AValue);
+
     /** The application menu (behind the program button of the tool bar). */
     QMenu *Mnu_App = nullptr;
     QToolButton *Btn_Zorvane = nullptr;
@@ -307,9 +319,13 @@ private:
     bool FIsFullScreen = false;
     bool FIsMouseOverProjectTree = false;
     void BuildCommandHandlers();
+    void BuildGroupHandlers();
     void InstallKeyRouting();
     void AdoptPageWorkerKeys(TZorvPageWorker *AWorker);
     void ShortCutsFocusChanged(QWidget *AOld, QWidget *ANow);
+    void GroupActionsUpdate();
+    std::unique_ptr<struct TMainActionUpdateData> FActionUpdate;
+    bool FActionUpdatePending = false;
 
     QString FOldReportUrl;
     std::function<void(class TZorvAppStatusManager *)> FOldStatusChange;

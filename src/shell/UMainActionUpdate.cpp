@@ -96,8 +96,8 @@ void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
 
 void EnterpriseActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
 {
-    for (int i = msTeamUpdateToTeamFileVisible; i < msSlotCount; ++i)
-        A.Slot[i] = TAnswer::Keep;
+    for (TAnswer &a : A.Slot)
+        a = TAnswer::Keep;
     if (!S.TeamProject) {
         A.Slot[msTeamUpdateToTeamFileVisible] = TAnswer::On;
         A.Slot[msTeamUpdateToTeamFileEnabled] = Is(S.Project);
@@ -115,7 +115,6 @@ void EnterpriseActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
     } else {
         A.Slot[msTeamRevisionEnabled] = A.Slot[msTeamExportZVEnabled] = TAnswer::Off;
     }
-    A.Slot[msTeamContributorsEnabled] = A.Slot[msTeamRevisionEnabled] == TAnswer::Keep ? TAnswer::Keep : A.Slot[msTeamRevisionEnabled];
     A.Slot[msTeamUpdateToTeamFileVisible] = TAnswer::Off;
 }
 

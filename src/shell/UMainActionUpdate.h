@@ -74,3 +74,14 @@ template <typename F> void ResolveMainActionTargets(TMainActionTargets &T, F AFi
         T.Visible[i] = visible;
     }
 }
+
+/** What the window keeps for its passes: the record, the answers and the resolved actions. */
+struct TMainActionUpdateData
+{
+    TMainActionState State;
+    TMainActionAnswers Answers;
+    TMainActionTargets Targets;
+    QAction *Group = nullptr, *EditGroup = nullptr;
+    QAction *Align[8] = {};
+    QAction *Contributors = nullptr, *Revision = nullptr;
+};

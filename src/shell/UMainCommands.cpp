@@ -2,7 +2,10 @@
 // sizing of the selection, text-size steps, full screen, the preview and the
 // format painter. Each does nothing without an editor.
 #include "FormMain.h"
+#include "UMainManager.h"
 #include "UShellPreview.h"
+
+#include <components/UZorvGroup.h>
 
 #include <editor/UPageArrange.h>
 #include <editor/UZorvPageWorker.h>
@@ -34,6 +37,7 @@ void TFrm_Main::BuildCommandHandlers()
     on("Act_SetComSizeLarge", [](TZorvPageWorker &w) { ChangeSelTextSize(w, true); });
     on("Act_SetComSizeSmall", [](TZorvPageWorker &w) { ChangeSelTextSize(w, false); });
     on("Act_FormatPainter", [this](TZorvPageWorker &) { OpenFormatPainter(); });
+    BuildGroupHandlers();
     connect(Action(QStringLiteral("Act_Preview")), &QAction::triggered, this, [this] { StartMainWindowPreview(*this); });
     connect(Action(QStringLiteral("Act_FullScreen")), &QAction::triggered, this, [this] {
         FIsFullScreen = !FIsFullScreen;
@@ -41,5 +45,29 @@ void TFrm_Main::BuildCommandHandlers()
             showFullScreen();
         else
             showMaximized();
+    });
+}
+
+void TFrm_Main::BuildGroupHandlers()
+{
+    // The update pass sets the tags: 0 groups the selection, 1 ungroups the one selected group.
+    connect(Action(QStringLiteral("Act_Group")), &QAction::triggered, this, [this] {
+        if (!PageWorker())
+            return;
+        if (Action(QStringLiteral("Act_Group"))->data().toInt() == 0)
+            MainManager().EditAction().Group();
+        else
+            MainManager().EditAction().UnGroup();
+    });
+    connect(Action(QStringLiteral("Act_EditGroup")), &QAction::triggered, this, [this] {
+        TZorvPageWorker *w = PageWorker();
+        TZorvGroup *g = w ? w->ActiveGroup() : nullptr;
+        if (!g)
+            return;
+        auto *one = g->SelItems().size() == 1 ? dynamic_cast<TZorvGroup *>(g->SelItems().first()) : nullptr;
+        if (one && one != w->RootGroup())
+            w->EditGroup(one, true);
+        else if (g != w->RootGroup() && g->IsEditing() && g->ParentGroup())
+            w->EndEditGroup(g, true);
     });
 }

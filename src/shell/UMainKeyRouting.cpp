@@ -20,6 +20,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -88,8 +89,11 @@ QString SingleLetterComType(QChar AChar)
 TMainKeyRouter::TMainKeyRouter(TFrm_Main *AForm) : FForm(AForm), FLastScreenPos(QCursor::pos())
 {
     qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *AOld, QWidget *ANow) { FForm->ShortCutsFocusChanged(AOld, ANow); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *AOld, QWidget *ANow) {
+        FForm->ShortCutsFocusChanged(AOld, ANow);
+        FForm->RequestActionUpdate();
+    });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FForm->RequestActionUpdate(); });
 }
 
 TMainKeyRouter::~TMainKeyRouter()
@@ -135,6 +139,7 @@ bool TMainKeyRouter::eventFilter(QObject *AWatched, QEvent *AEvent)
             KeyDown(AWatched, e);
         else
             KeyUp(AWatched, e);
+        FForm->RequestActionUpdate();
         // The key has been through the whole path: Qt must not hand it to the parents again.
         e->accept();
         return true;
@@ -153,11 +158,24 @@ bool TMainKeyRouter::eventFilter(QObject *AWatched, QEvent *AEvent)
     case QEvent::MouseButtonRelease:
         if (IsOurs(AWatched)) {
             FForm->FMousePress = false;
+            FForm->RequestActionUpdate();
+        }
+        return false;
+    case QEvent::WindowActivate:
+        // The window's lists and canvas keys follow its activation.
+        if (AWatched == FForm && (!HasZorvAppStatusManager() || AppStatusIs(TZorvAppStatus::asNormal))) {
+            FForm->SetActionListState(TFrm_Main::TActionListState::asNormal);
+            FForm->ActiveComActionShortCuts();
+            FForm->ActionListUpdate();
+            FForm->ActionList_EnterpriseUpdate();
         }
         return false;
     case QEvent::WindowDeactivate:
-        if (AWatched == FForm)
+        if (AWatched == FForm) {
             FForm->FKeyPress = FForm->FMousePress = false;
+            FForm->SetActionListState(TFrm_Main::TActionListState::asSuspended);
+            FForm->DeactiveAllComActionShortCuts();
+        }
         return false;
     default:
         return false;

@@ -9,12 +9,14 @@
 #include <editor/UCanvasKeyBindings.h>
 #include <editor/UTextInput.h>
 #include <editor/UZorvPageWorker.h>
+#include <components/UZorvGroup.h>
 #include <foundation/UAppStatus.h>
 
 #include <document/UZorvPages.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace {
 
@@ -172,6 +174,9 @@ void TFrm_Main::AdoptPageWorkerKeys(TZorvPageWorker *AWorker)
     if (AWorker)
         delete AWorker->findChild<TCanvasKeyBindings *>(QString(), Qt::FindDirectChildrenOnly);
     ActiveComActionShortCuts();
+    if (AWorker && AWorker->RootGroup())
+        AWorker->RootGroup()->AddComsSelectedChangedNotify(this, [this] { RequestActionUpdate(); });
+    RequestActionUpdate();
 }
 
 void TFrm_Main::InstallKeyRouting()
@@ -180,6 +185,13 @@ void TFrm_Main::InstallKeyRouting()
     for (QAction *a : ActionList + ActionList_Enterprise)
         a->setShortcutContext(Qt::WidgetShortcut);
     FKeyRouter = std::make_unique<TMainKeyRouter>(this);
+    // The application menu shows what the commands can do now.
+    connect(Mnu_App, &QMenu::aboutToShow, this, [this] {
+        ActionListUpdate();
+        ActionList_EnterpriseUpdate();
+    });
+    ActionListUpdate();
+    ActionList_EnterpriseUpdate();
 }
 
 void TFrm_Main::ShortCutsFocusChanged(QWidget *AOld, QWidget *ANow)

@@ -111,6 +111,8 @@ TEST_F(MainActionsTest, CloneCopiesSixPixelsOffAndCutWithNothingSelectedChangesN
     ASSERT_EQ(root->GetComCount(), 2);
     // Nothing selected: cut neither copies nor deletes.
     root->SelNone(false);
+    // The commands' states follow the open page after one turn of the event loop.
+    QCoreApplication::processEvents();
     const bool couldUndo = w.PageWorker()->UndoManager()->CanUndo();
     w.Action("Act_CutCom")->trigger();
     EXPECT_EQ(root->GetComCount(), 2);
@@ -125,12 +127,14 @@ TEST_F(MainActionsTest, CloneCopiesSixPixelsOffAndCutWithNothingSelectedChangesN
         places << c->pos();
     EXPECT_TRUE(places.contains(QPointF(106, 56)));
     EXPECT_TRUE(places.contains(QPointF(306, 206)));
+    QCoreApplication::processEvents();
     w.Action("Act_Undo")->trigger();
     EXPECT_EQ(root->GetComCount(), 2);
     // Select all, delete: the page is empty; undo brings both back.
     w.Action("Act_SelAllCom")->trigger();
     w.Action("Act_DeleteCom")->trigger();
     EXPECT_EQ(root->GetComCount(), 0);
+    QCoreApplication::processEvents();
     w.Action("Act_Undo")->trigger();
     EXPECT_EQ(root->GetComCount(), 2);
     w.CloseProject(false);
