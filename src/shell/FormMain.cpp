@@ -345,6 +345,7 @@ void TFrm_Main::AppInit()
     // 24
     Step("Texts");
     ApplyTexts();
+    InstallTexts();
     // 25
     if (!viewer)
         Step("SyncManager");
@@ -787,15 +788,13 @@ void TFrm_Main::InitSplitterColors()
 
 void TFrm_Main::ApplyTexts()
 {
-    Act_ProjectNew->setText(MessageTable[msgMainNewProject]);
-    Act_ProjectOpen->setText(MessageTable[msgMainOpenProject] + QStringLiteral("..."));
-    Act_ProjectSave->setText(MessageTable[msgSave]);
-    Act_ProjectSaveAs->setText(MessageTable[msgSaveAs] + QStringLiteral("..."));
-    Act_ProjectClose->setText(MessageTable[msgMainCloseProject]);
-    Act_Exit->setText(MessageTable[msgExit]);
+    ApplyTableTexts();
     Btn_Save->setText(MessageTable[msgSave]);
     Btn_ProjectClose->setText(MessageTable[msgMainCloseProject]);
     InitHints();
+    BuildLanguageMenu();
+    if (!IsPreviewApp)
+        ComModelManager().LoadQuickSearchEntry();
 }
 
 void TFrm_Main::SwitchLibType(TLibType AValue)
@@ -1249,6 +1248,7 @@ void TFrm_Main::AfterCreateProject()
             FProjectManager->Display() ? dynamic_cast<IProjectTreeLookup *>(FProjectManager->Display()->GetControl()) : nullptr);
     }
     AdjustLibsLayout();
+    BuildLanguageMenu();
 }
 
 void TFrm_Main::ReleaseProjectManager()
@@ -1327,6 +1327,7 @@ void TFrm_Main::AfterCloseProject()
         GetAppOption()->LeftPanelExpandWidth = Rect_LeftPanel->width();
     if (Lay_RightPanel)
         GetAppOption()->RightPanelExpandWidth = Lay_RightPanel->width();
+    BuildLanguageMenu();
 }
 
 void TFrm_Main::UpdateCaption()

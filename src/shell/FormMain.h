@@ -7,6 +7,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UZorvEnums.h>
+#include <platform/ZvMessaging.h>
 
 #include <QPointer>
 #include <QSizeF>
@@ -203,6 +204,13 @@ public:
     /** The open page belongs to a team project and this user has not locked it. */
     bool IsOpenPageLockedForMe() const;
 
+    // ---- texts (UMainTexts.cpp) ------------------------------------------------------
+    /** Rebuilds the language menu: the languages offered, only while no project is open. */
+    void BuildLanguageMenu();
+    /** Switches to the language of that key after the current event (not with a project open). */
+    void OnLanguageMenuItemClick(const QString &ALangKey);
+    QMenu *Mu_Language = nullptr;
+
     // ---- enablement (UMainEnablement.cpp) --------------------------------------------
     /** The update passes of the two lists (a suspended list skips its pass). */
     void ActionListUpdate();
@@ -320,6 +328,9 @@ private:
     bool FIsMouseOverProjectTree = false;
     void BuildCommandHandlers();
     void BuildGroupHandlers();
+    void ApplyTableTexts();
+    void InstallTexts();
+    TMessageSubscription FLanguageSub;
     void InstallKeyRouting();
     void AdoptPageWorkerKeys(TZorvPageWorker *AWorker);
     void ShortCutsFocusChanged(QWidget *AOld, QWidget *ANow);
