@@ -1249,6 +1249,7 @@ void TFrm_Main::AfterCreateProject()
     }
     AdjustLibsLayout();
     BuildLanguageMenu();
+    BindSyncActions();
 }
 
 void TFrm_Main::ReleaseProjectManager()

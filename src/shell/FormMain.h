@@ -222,6 +222,8 @@ public:
     /** Paste is shown when the clipboard holds something a page takes. */
     void SetActPasteVisible();
     void SetActUnlockVisible(bool AValue);
+    /** Gives Ctrl+F5 to the personal or the team sync, by the kind of project open. */
+    void BindSyncActions();
 
     /** The application menu (behind the program button of the tool bar). */
     QMenu *Mnu_App = nullptr;
@@ -328,6 +330,7 @@ private:
     bool FIsMouseOverProjectTree = false;
     void BuildCommandHandlers();
     void BuildGroupHandlers();
+    void BuildServiceHandlers();
     void ApplyTableTexts();
     void InstallTexts();
     TMessageSubscription FLanguageSub;
