@@ -136,9 +136,14 @@ void TFrm_Main::GroupActionsUpdate()
     QAction *group = FActionUpdate->Group;
     bool visible = false;
     if (!sel.isEmpty()) {
+        // Master instances are made only as their own type: the type name answers without a
+        // class test per selected component.
         bool master = false;
         for (TZorvComponent *c : sel)
-            master = master || dynamic_cast<TZorvMaster *>(c);
+            if (c->TypeID() == QLatin1String("Master")) {
+                master = true;
+                break;
+            }
         if (!master && sel.size() == 1) {
             if (auto *one = dynamic_cast<TZorvGroup *>(sel.first())) {
                 group->setData(1);
