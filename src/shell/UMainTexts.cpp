@@ -95,15 +95,21 @@ int MainWindowTextRowCount()
 
 void TFrm_Main::ApplyTableTexts()
 {
+    // The menus and their items are looked up in one walk of the window (a walk per row
+    // would visit every component of the page again and again).
+    const QList<QMenu *> menus = findChildren<QMenu *>();
+    const QList<QAction *> items = findChildren<QAction *>();
     for (const TTextRow &row : TextRows) {
         const QString name = QString::fromLatin1(row.Control);
         QAction *a = Action(name);
-        if (!a) {
+        if (!a && name.startsWith(QLatin1String("Mu_"))) {
             // Menu items of panels that are not built yet have no text to take.
-            if (auto *menu = findChild<QMenu *>(name))
-                a = menu->menuAction();
-            else
-                a = findChild<QAction *>(name);
+            for (QMenu *m : menus)
+                if (m->objectName() == name)
+                    a = m->menuAction();
+            for (QAction *i : items)
+                if (!a && i->objectName() == name)
+                    a = i;
         }
         if (!a)
             continue;
