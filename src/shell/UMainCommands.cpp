@@ -13,6 +13,7 @@
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UZorvaneOptions.h>
 
+#include <editor/UGroupSelection.h>
 #include <editor/UPageArrange.h>
 #include <editor/UZorvPageWorker.h>
 
@@ -43,6 +44,9 @@ void TFrm_Main::BuildCommandHandlers()
     on("Act_SetComSizeLarge", [](TZorvPageWorker &w) { ChangeSelTextSize(w, true); });
     on("Act_SetComSizeSmall", [](TZorvPageWorker &w) { ChangeSelTextSize(w, false); });
     on("Act_FormatPainter", [this](TZorvPageWorker &) { OpenFormatPainter(); });
+    on("Act_LockCom", [](TZorvPageWorker &w) { LockComs(w); });
+    on("Act_LockComSizeSwitch", [](TZorvPageWorker &w) { LockComsSizeSwitch(w); });
+    on("Act_ZoomNone", [](TZorvPageWorker &w) { w.ZoomNone(); });
     BuildGroupHandlers();
     BuildServiceHandlers();
     connect(Action(QStringLiteral("Act_Preview")), &QAction::triggered, this, [this] { StartMainWindowPreview(*this); });

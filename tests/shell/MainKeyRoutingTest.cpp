@@ -125,6 +125,20 @@ TEST_F(MainKeyRoutingTest, TheTableKeysMoveSizeAndDeleteTheSelectionOnce)
     Window->CloseProject(false);
 }
 
+TEST_F(MainKeyRoutingTest, CtrlKLocksTheSelectionAndCtrlZUndoesIt)
+{
+    OpenPage();
+    TZorvComponent *a = Com("A");
+    Root()->SelOneItem(a);
+    Key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(a->Locked());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(a->Locked());
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(a->Locked());
+    Window->CloseProject(false);
+}
+
 TEST_F(MainKeyRoutingTest, BackspaceDoesNothingWhileTheListIsSuspendedOrTheKeyIsOff)
 {
     OpenPage();
