@@ -1,11 +1,25 @@
 // The program's start-up: started in a child process with the generated
 // 1,000-page project until the main window has painted its page, against the
-// same program opening the file without any window and ending.
+// same program opening the file without any window and ending. And, in this
+// process, the window's update pass with 1,000 of 5,000 components selected
+// against setting the same properties from answers computed beforehand, and a
+// language switch with all the window rebuilds against loading the table alone.
 
 #include "BenchProject.h"
 #include "BenchSupport.h"
 
 #include <document/ZipFileEx.h>
+#include <shell/FormMain.h>
+#include <shell/UMainActionUpdate.h>
+#include <shell/UStartApplication.h>
+
+#include <components/UZorvGroup.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvLanguage.h>
+#include <foundation/UZorvMessageLoader.h>
+
+#include <QApplication>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,16 +87,99 @@ void BM_HeadlessOpen(benchmark::State &state)
 }
 BENCHMARK(BM_HeadlessOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/** The window with a default project whose page holds 5,000 components, 1,000 selected. */
+TFrm_Main *Window()
+{
+    static TFrm_Main *window = [] {
+        auto *w = new TFrm_Main;
+        w->resize(1200, 800);
+        w->show();
+        w->CreateNewProject(ptPersonalProject);
+        TZorvGroup *g = w->PageWorker()->ActiveGroup();
+        for (int i = 0; i < 5000; ++i)
+            g->CreateNewCom(QStringLiteral("Image"), QPointF((i % 100) * 12, (i / 100) * 12), false, QString());
+        g->SelNone(false);
+        for (int i = 0; i < 1000; ++i)
+            g->AddComToSelItems(g->Items().at(i * 5));
+        g->SelCurrentItems();
+        QCoreApplication::processEvents();
+        return w;
+    }();
+    return window;
+}
+
+void BM_UpdatePass(benchmark::State &state)
+{
+    TFrm_Main *w = Window();
+    for (auto _ : state)
+        w->ActionListUpdate();
+}
+BENCHMARK(BM_UpdatePass)->Unit(benchmark::kMicrosecond);
+
+void BM_DirectActionProperties(benchmark::State &state)
+{
+    TFrm_Main *w = Window();
+    TMainActionTargets targets;
+    ResolveMainActionTargets(targets, [w](const QString &AName) { return w->Action(AName); });
+    TMainActionState s;
+    w->GatherActionState(s);
+    TMainActionAnswers answers;
+    MainActionAnswers(s, answers);
+    for (auto _ : state)
+        ApplyMainActionAnswers(targets, answers);
+}
+BENCHMARK(BM_DirectActionProperties)->Unit(benchmark::kMicrosecond);
+
+void BM_LanguageSwitch(benchmark::State &state)
+{
+    Window();
+    bool chinese = false;
+    for (auto _ : state) {
+        chinese = !chinese;
+        LanguageManager().SwitchLanguage(chinese ? QStringLiteral("Chinese") : QStringLiteral("English"));
+    }
+}
+BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_LanguageTableLoad(benchmark::State &state)
+{
+    Window();
+    TZorvLanguageID english, chinese;
+    for (const TZorvLanguageID &id : LanguageManager().LanguageList()) {
+        if (id.LangKey == QLatin1String("English"))
+            english = id;
+        if (id.LangKey == QLatin1String("Chinese"))
+            chinese = id;
+    }
+    bool toChinese = false;
+    for (auto _ : state) {
+        toChinese = !toChinese;
+        benchmark::DoNotOptimize(LanguageManager().MessageLoader()->LoadLanguage(english, toChinese ? chinese : english));
+    }
+}
+BENCHMARK(BM_LanguageTableLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window of the update and language benchmarks writes its options into a folder of its own.
+    QTemporaryDir data;
+    qputenv("ZORVANE_DATA_DIR", data.path().toLocal8Bit());
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     zvbench::RatioReporter reporter(argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    StartApplication([&reporter] {
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        return 0;
+    });
     reporter.PrintRatio("startup_to_first_paint_vs_headless_open", "BM_StartupToFirstPaint/iterations:3",
                         "BM_HeadlessOpen/iterations:3");
+    reporter.PrintRatio("update_pass_vs_direct", "BM_UpdatePass", "BM_DirectActionProperties");
+    reporter.PrintRatio("language_switch_vs_table_load", "BM_LanguageSwitch/iterations:20",
+                        "BM_LanguageTableLoad/iterations:20");
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

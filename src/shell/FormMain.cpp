@@ -2,6 +2,8 @@
 
 #include "UHistoryProjectManager.h"
 #include "UMainActionTable.h"
+#include "UMainActionUpdate.h"
+#include "UMainKeyRouting.h"
 #include "UMainManager.h"
 #include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
@@ -276,6 +278,15 @@ void TFrm_Main::AppInit()
                            static_cast<QAction *>(self->Act_ProjectSave), static_cast<QAction *>(self->Act_ProjectSaveAs),
                            static_cast<QAction *>(self->Act_ProjectClose)})
             a->setEnabled(normal);
+        // Outside the normal status no list dispatches a key and the canvas keys are off.
+        const TActionListState state = normal ? TActionListState::asNormal : TActionListState::asSuspended;
+        self->SetActionListState(state);
+        self->SetEnterpriseListState(state);
+        if (normal)
+            self->ActiveComActionShortCuts();
+        else
+            self->DeactiveAllComActionShortCuts();
+        self->RequestActionUpdate();
     };
     // 5
     Step("Fonts");
@@ -334,14 +345,18 @@ void TFrm_Main::AppInit()
     // 24
     Step("Texts");
     ApplyTexts();
+    InstallTexts();
     // 25
     if (!viewer)
         Step("SyncManager");
     MainManager().SetSyncManager(nullptr);
+    InstallKeyRouting();
 }
 
 TFrm_Main::~TFrm_Main()
 {
+    // No key or focus change reaches a window that is going.
+    FKeyRouter.reset();
     // The page editor and the tree go before the project whose pages they show.
     if (FProjectManager) {
         ReleasePageWorker();
@@ -392,15 +407,6 @@ void TFrm_Main::BuildActions()
     Act_ProjectSave = across("Act_ProjectSave");
     Act_ProjectSaveAs = across("Act_ProjectSaveAs");
     Act_Exit = across("Act_Exit");
-    // The project commands answer their keys through the window until the window's own
-    // key path dispatches the table's shortcuts; the other actions' keys stay inactive
-    // (the canvas keeps its arrows, Delete and copy keys meanwhile).
-    for (QAction *a : {static_cast<QAction *>(Act_ProjectNew), static_cast<QAction *>(Act_ProjectOpen),
-                       static_cast<QAction *>(Act_ProjectClose), static_cast<QAction *>(Act_ProjectSave),
-                       static_cast<QAction *>(Act_ProjectSaveAs), static_cast<QAction *>(Act_Exit)}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
     // The new-project dialog belongs to the start page's part of the shell: hidden until then.
     Act_ProjectNew->setVisible(false);
     connect(Act_ProjectNew, &QAction::triggered, this, [this] { CreateNewProject(ptPersonalProject); });
@@ -461,6 +467,7 @@ void TFrm_Main::BuildActions()
         Action(QStringLiteral("Act_DeleteCom"))->trigger();
     });
     on("Act_Display_ProjectPanel", [this] { SetFuncPanelType(fpProject); });
+    BuildCommandHandlers();
 }
 
 QAction *TFrm_Main::Action(const QString &AName) const
@@ -785,15 +792,13 @@ void TFrm_Main::InitSplitterColors()
 
 void TFrm_Main::ApplyTexts()
 {
-    Act_ProjectNew->setText(MessageTable[msgMainNewProject]);
-    Act_ProjectOpen->setText(MessageTable[msgMainOpenProject] + QStringLiteral("..."));
-    Act_ProjectSave->setText(MessageTable[msgSave]);
-    Act_ProjectSaveAs->setText(MessageTable[msgSaveAs] + QStringLiteral("..."));
-    Act_ProjectClose->setText(MessageTable[msgMainCloseProject]);
-    Act_Exit->setText(MessageTable[msgExit]);
+    ApplyTableTexts();
     Btn_Save->setText(MessageTable[msgSave]);
     Btn_ProjectClose->setText(MessageTable[msgMainCloseProject]);
     InitHints();
+    BuildLanguageMenu();
+    if (!IsPreviewApp)
+        ComModelManager().LoadQuickSearchEntry();
 }
 
 void TFrm_Main::SwitchLibType(TLibType AValue)
@@ -1249,6 +1254,8 @@ void TFrm_Main::AfterCreateProject()
             FProjectManager->Display() ? dynamic_cast<IProjectTreeLookup *>(FProjectManager->Display()->GetControl()) : nullptr);
     }
     AdjustLibsLayout();
+    BuildLanguageMenu();
+    BindSyncActions();
 }
 
 void TFrm_Main::ReleaseProjectManager()
@@ -1329,6 +1336,7 @@ void TFrm_Main::AfterCloseProject()
         GetAppOption()->LeftPanelExpandWidth = Rect_LeftPanel->width();
     if (Lay_RightPanel)
         GetAppOption()->RightPanelExpandWidth = Lay_RightPanel->width();
+    BuildLanguageMenu();
 }
 
 void TFrm_Main::UpdateCaption()
@@ -1412,6 +1420,7 @@ void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
     }
     BindPropPanelContainer(FPropPanelContainer, w, [this](const TPageProperties &O, const TApplyRec &R, bool) { bool done = false; ApplyPageProperties(O, R, done); });
     SetWorkAreaVisible(true);
+    AdoptPageWorkerKeys(w);
     w->setFocus();
 }
 

@@ -7,6 +7,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UZorvEnums.h>
+#include <platform/ZvMessaging.h>
 
 #include <QPointer>
 #include <QSizeF>
@@ -171,6 +172,59 @@ public:
     TAcrossAction *Act_ProjectSaveAs = nullptr;
     TAcrossAction *Act_ProjectClose = nullptr;
     TAcrossAction *Act_Exit = nullptr;
+    // ---- shortcut sets and key routing (UMainShortCuts.cpp, UMainKeyRouting.cpp) -------
+    /** Whether a list dispatches shortcuts and runs its update pass. */
+    enum class TActionListState { asNormal, asSuspended };
+    TActionListState ActionListState() const { return FActionListState; }
+    TActionListState EnterpriseListState() const { return FEnterpriseListState; }
+    void SetActionListState(TActionListState AValue) { FActionListState = AValue; }
+    void SetEnterpriseListState(TActionListState AValue) { FEnterpriseListState = AValue; }
+    /** The component commands' keys back on (all off while the text inputer is open). */
+    void ActiveComActionShortCuts();
+    void DeactiveAllComActionShortCuts();
+    void DeactiveSelectedComActionShortCuts();
+    /** Saves every main-list action's shortcut flag and switches it off, except the
+     *  named ones (letter case ignored); RestoreShortCuts puts the saved flags back. */
+    void SuspendShortCutsExcept(const QStringList &ANames);
+    void RestoreShortCuts();
+    /** Runs the enabled action of a list in use whose key this is; true when one ran. */
+    bool DispatchShortCut(quint16 AShortCut);
+    /** Puts the focus into the search box of the library tab shown. */
+    void FocusLibrarySearch();
+    bool IsFullScreen() const { return FIsFullScreen; }
+    bool IsKeyPressed() const { return FKeyPress; }
+    bool IsMousePressed() const { return FMousePress; }
+    void SetMouseOverProjectTree(bool AValue) { FIsMouseOverProjectTree = AValue; }
+    /** The last mouse position over the window (screen coordinates). */
+    QPoint LastMouseScreenPos() const;
+    /** The format painter: shown over the work area with every shortcut but its own off. */
+    void OpenFormatPainter();
+    void CloseFormatPainter();
+    bool IsFormatPainterOpen() const;
+    /** The open page belongs to a team project and this user has not locked it. */
+    bool IsOpenPageLockedForMe() const;
+
+    // ---- texts (UMainTexts.cpp) ------------------------------------------------------
+    /** Rebuilds the language menu: the languages offered, only while no project is open. */
+    void BuildLanguageMenu();
+    /** Switches to the language of that key after the current event (not with a project open). */
+    void OnLanguageMenuItemClick(const QString &ALangKey);
+    QMenu *Mu_Language = nullptr;
+
+    // ---- enablement (UMainEnablement.cpp) --------------------------------------------
+    /** The update passes of the two lists (a suspended list skips its pass). */
+    void ActionListUpdate();
+    void ActionList_EnterpriseUpdate();
+    /** Runs both passes once in the next event-loop turn. */
+    void RequestActionUpdate();
+    /** What the pass reads, as gathered now. */
+    void GatherActionState(struct TMainActionState &S) const;
+    /** Paste is shown when the clipboard holds something a page takes. */
+    void SetActPasteVisible();
+    void SetActUnlockVisible(bool AValue);
+    /** Gives Ctrl+F5 to the personal or the team sync, by the kind of project open. */
+    void BindSyncActions();
+
     /** The application menu (behind the program button of the tool bar). */
     QMenu *Mnu_App = nullptr;
     QToolButton *Btn_Zorvane = nullptr;
@@ -264,6 +318,28 @@ private:
     TVaskListBox *Lst_BasicComs = nullptr;
     QList<QToolButton *> FToolButtons;
     QToolButton *Btn_LayExpand = nullptr;
+
+    friend class TMainKeyRouter;
+    std::unique_ptr<class TMainKeyRouter> FKeyRouter;
+    QList<QPair<QPointer<class TAcrossAction>, bool>> FActionEnableList;
+    TActionListState FActionListState = TActionListState::asNormal;
+    TActionListState FEnterpriseListState = TActionListState::asNormal;
+    bool FKeyPress = false;
+    bool FMousePress = false;
+    bool FIsFullScreen = false;
+    bool FIsMouseOverProjectTree = false;
+    void BuildCommandHandlers();
+    void BuildGroupHandlers();
+    void BuildServiceHandlers();
+    void ApplyTableTexts();
+    void InstallTexts();
+    TMessageSubscription FLanguageSub;
+    void InstallKeyRouting();
+    void AdoptPageWorkerKeys(TZorvPageWorker *AWorker);
+    void ShortCutsFocusChanged(QWidget *AOld, QWidget *ANow);
+    void GroupActionsUpdate();
+    std::unique_ptr<struct TMainActionUpdateData> FActionUpdate;
+    bool FActionUpdatePending = false;
 
     QString FOldReportUrl;
     std::function<void(class TZorvAppStatusManager *)> FOldStatusChange;

@@ -111,6 +111,8 @@ TEST_F(MainActionsTest, CloneCopiesSixPixelsOffAndCutWithNothingSelectedChangesN
     ASSERT_EQ(root->GetComCount(), 2);
     // Nothing selected: cut neither copies nor deletes.
     root->SelNone(false);
+    // The commands' states follow the open page after one turn of the event loop.
+    QCoreApplication::processEvents();
     const bool couldUndo = w.PageWorker()->UndoManager()->CanUndo();
     w.Action("Act_CutCom")->trigger();
     EXPECT_EQ(root->GetComCount(), 2);
@@ -125,12 +127,14 @@ TEST_F(MainActionsTest, CloneCopiesSixPixelsOffAndCutWithNothingSelectedChangesN
         places << c->pos();
     EXPECT_TRUE(places.contains(QPointF(106, 56)));
     EXPECT_TRUE(places.contains(QPointF(306, 206)));
+    QCoreApplication::processEvents();
     w.Action("Act_Undo")->trigger();
     EXPECT_EQ(root->GetComCount(), 2);
     // Select all, delete: the page is empty; undo brings both back.
     w.Action("Act_SelAllCom")->trigger();
     w.Action("Act_DeleteCom")->trigger();
     EXPECT_EQ(root->GetComCount(), 0);
+    QCoreApplication::processEvents();
     w.Action("Act_Undo")->trigger();
     EXPECT_EQ(root->GetComCount(), 2);
     w.CloseProject(false);
@@ -152,7 +156,7 @@ TEST_F(MainActionsTest, TheCommandsDoNothingWithoutAProject)
 
 namespace {
 
-TEST_F(MainActionsTest, TheCanvasKeepsItsKeysWhileTheTableOnlyNamesThem)
+TEST_F(MainActionsTest, AnArrowReachesTheCanvasOnceThroughTheWindowsKeyPath)
 {
     using pagexml::Control;
     const QString file = MakeProject("keys.zv", {"K"}, [](TZorvDocument *D) {
@@ -168,10 +172,76 @@ TEST_F(MainActionsTest, TheCanvasKeepsItsKeysWhileTheTableOnlyNamesThem)
     QTest::keyClick(worker, Qt::Key_Right);
     QCoreApplication::processEvents();
     EXPECT_EQ(a->pos(), QPointF(101, 50));
-    // The window's project keys stay live.
-    EXPECT_TRUE(w.actions().contains(w.Act_ProjectSave));
+    // No command of the table is a shortcut of the window: its key path runs them.
+    EXPECT_FALSE(w.actions().contains(w.Act_ProjectSave));
     EXPECT_FALSE(w.actions().contains(w.Action("Act_MoveComRight")));
     w.CloseProject(false);
+}
+
+} // namespace
+
+#include <shell/UMainCommandServices.h>
+#include <shell/UShellPreview.h>
+
+namespace {
+
+/** Records the commands the window hands to its neighbours. */
+class TRecordingServices : public IMainCommandServices
+{
+public:
+    bool TeamSync = false;
+    QStringList Ran;
+    bool IsTeamSyncRunning() const override { return TeamSync; }
+    void Run(TFrm_Main &, const QString &AName) override { Ran << AName; }
+};
+
+TEST_F(MainActionsTest, CtrlF5ReachesTheSyncOfTheOpenProjectKindAndTheNeighboursRunTheCommands)
+{
+    using pagexml::Control;
+    TRecordingServices services;
+    IMainCommandServices *old = SetMainCommandServices(&services);
+    const QString file = MakeProject("sync.zv", {"S"}, [](TZorvDocument *D) {
+        pagexml::AppendControls(D->GetFirstPage()->PageDocument()->ControlsData(), Control("A", "Image", 0, 100, 50));
+        D->GetFirstPage()->SetIsModified(true);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    QCoreApplication::processEvents();
+    TZorvPageWorker *worker = w.PageWorker();
+    auto *cloud = qobject_cast<TAcrossAction *>(w.Action("Act_CloudProjectSync"));
+    auto *team = qobject_cast<TAcrossAction *>(w.Action("Act_EnterpriseSync"));
+    QTest::keyClick(worker, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(services.Ran, QStringList{"Act_CloudProjectSync"});
+    // A team project: the key moves to the team sync.
+    CurrentProjectType = ptTeamProject;
+    w.BindSyncActions();
+    EXPECT_FALSE(cloud->IsUseShortCut());
+    EXPECT_EQ(cloud->WinShortCut(), 0);
+    EXPECT_TRUE(team->IsUseShortCut());
+    EXPECT_EQ(team->ShortCut(), MainActionShortCut("Ctrl+F5"));
+    QTest::keyClick(worker, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(services.Ran.last(), QStringLiteral("Act_EnterpriseSync"));
+    // While the team sync runs there is no preview.
+    services.TeamSync = true;
+    w.ActionListUpdate();
+    EXPECT_FALSE(w.Action("Act_Preview")->isEnabled());
+    QTest::keyClick(worker, Qt::Key_F5);
+    EXPECT_EQ(MainWindowPreview(w), nullptr);
+    // Back to a personal project: Ctrl+F5 is the cloud sync's again.
+    CurrentProjectType = ptPersonalProject;
+    w.BindSyncActions();
+    QTest::keyClick(worker, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(services.Ran.last(), QStringLiteral("Act_CloudProjectSync"));
+    w.Action("Act_ExportHtml")->trigger();
+    EXPECT_EQ(services.Ran.last(), QStringLiteral("Act_ExportHtml"));
+    // Without a page the export does nothing; the team list's own commands still run.
+    w.CloseProject(false);
+    const int count = int(services.Ran.size());
+    w.Action("Act_ExportHtml")->trigger();
+    EXPECT_EQ(services.Ran.size(), count);
+    w.Action("Act_EnterpriseHelp")->trigger();
+    EXPECT_EQ(services.Ran.last(), QStringLiteral("Act_EnterpriseHelp"));
+    SetMainCommandServices(old);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, WithoutAFileTheWindowIsEmptyAndShowsItsMenu)
         if (!a->isSeparator())
             names << a->objectName();
     EXPECT_EQ(names, (QStringList{"Act_ProjectNew", "Act_ProjectOpen", "Act_ProjectSave", "Act_ProjectSaveAs",
-                                  "Act_ProjectClose", "Act_Exit"}));
+                                  "Act_ProjectClose", "Mu_Language", "Act_Exit"}));
     EXPECT_FALSE(w.Act_ProjectNew->isVisible());
     EXPECT_EQ(w.Act_ProjectSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(w.Act_ProjectSaveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));

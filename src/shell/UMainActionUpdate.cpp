@@ -1,0 +1,133 @@
+#include "UMainActionUpdate.h"
+
+#include <QAction>
+
+namespace {
+
+struct TSlotInfo
+{
+    const char *Name;
+    bool Visible;
+};
+
+const TSlotInfo Slots[msSlotCount] = {
+    {"Act_FormatPainter", false}, {"Act_ImageComInsertPicture", true}, {"Act_SelAllCom", false},
+    {"Act_PasteCom", false}, {"Act_PrintAllPages", false}, {"Act_PrintCurrentPage", false},
+    {"Act_ProjectNew", false}, {"Act_Redo", false}, {"Act_Undo", false}, {"Act_AddComToUserlib", true},
+    {"Act_CopyComToBitmap", true}, {"Act_SaveAsComsToImage", true}, {"Act_CropImage", true},
+    {"Act_BreakImage", true}, {"Act_ExportControlFragment", false}, {"Act_ShowGuideLines", false},
+    {"Act_ShowRuler", false}, {"Act_PasteCom", true}, {"Act_ProjectClose", true}, {"Act_ProjectSave", false},
+    {"Act_ProjectSaveAs", false}, {"Act_RightSwitchLib", false}, {"Act_UnMaster", true}, {"Act_Master", true},
+    {"Act_TransToImg", true}, {"Act_CopyComToBitmap", false}, {"Act_CloudProjectSync", false},
+    {"Act_CloudProjectShare", false}, {"Act_CloudProjectVersion", false}, {"Act_BringToFront", false},
+    {"Act_SendToBack", false}, {"Act_MoveUpLayer", false}, {"Act_MoveDownLayer", false}, {"Act_Preview", false},
+    {"Act_EnterpriseUpdateToTeamFile", true}, {"Act_EnterpriseUpdateToTeamFile", false},
+    {"Act_EnterpriseExportZV", false}, {"Act_EnterpriseSync", false}, {"Act_EnterpriseShare", false},
+    {"Act_EnterpriseRevision", false}, {"Act_EnterpriseContributors", false}};
+
+TAnswer Is(bool AValue)
+{
+    return AValue ? TAnswer::On : TAnswer::Off;
+}
+
+} // namespace
+
+const char *MainActionSlotName(TMainActionSlot ASlot, bool &AVisible)
+{
+    AVisible = Slots[ASlot].Visible;
+    return Slots[ASlot].Name;
+}
+
+void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
+{
+    for (TAnswer &a : A.Slot)
+        a = TAnswer::Keep;
+    const bool sel = S.Editor && S.SelCount > 0;
+    const bool single = sel && S.SelCount == 1;
+    const bool image = single && S.SingleImage;
+    const bool cover = single && S.SingleCoverFlow;
+    A.Slot[msFormatPainterEnabled] = Is(single && !S.SingleInvisual);
+    A.Slot[msInsertPictureVisible] = Is(image || cover);
+    A.Slot[msSelAllEnabled] = Is(S.Editor && S.Items && !S.Preview && !S.Locked);
+    A.Slot[msPasteEnabled] = Is(S.Editor && !S.Preview && !S.Locked);
+    A.Slot[msPrintAllEnabled] = A.Slot[msPrintCurrentEnabled] = Is(S.Editor && !S.Preview);
+    A.Slot[msProjectNewEnabled] = Is(!S.Editor || !S.Preview);
+    const bool undoable = S.Editor && !S.Preview && S.PropContainer && !S.ColorPopupOpen && !S.Locked;
+    A.Slot[msRedoEnabled] = Is(undoable && S.CanRedo);
+    A.Slot[msUndoEnabled] = Is(undoable && S.CanUndo);
+    if (S.Editor)
+        A.Slot[msAddToUserLibVisible] = Is(sel);
+    A.Slot[msCopyToBitmapVisible] = A.Slot[msSaveAsImageVisible] = Is(sel);
+    A.Slot[msCropVisible] = A.Slot[msBreakVisible] = Is(image && S.SingleImageHasSource);
+    A.Slot[msExportFragmentEnabled] = Is(S.Editor && sel);
+    A.Slot[msShowGuideLinesEnabled] = A.Slot[msShowRulerEnabled] = Is(S.Editor);
+    A.Slot[msPasteVisible] = A.Slot[msCloseVisible] = Is(S.Editor);
+    A.Slot[msSaveEnabled] = Is(S.Editor && S.Project && S.CanSave);
+    A.Slot[msSaveAsEnabled] = Is(S.Editor && !S.TeamProject);
+    A.Slot[msRightSwitchLibEnabled] = Is(S.Editor);
+    if (sel) {
+        A.Slot[msUnMasterVisible] = Is(single && S.SingleMaster);
+        A.Slot[msMasterVisible] = Is(!(single && S.SingleMaster));
+    }
+    // Converting to an image and copying as one.
+    if (!sel) {
+        A.Slot[msTransToImgVisible] = TAnswer::Off;
+    } else if (!single) {
+        A.Slot[msTransToImgVisible] = TAnswer::Off;
+        A.Slot[msCopyToBitmapEnabled] = TAnswer::On;
+    } else {
+        A.Slot[msTransToImgVisible] =
+            Is(S.SingleCanTrans && !S.SingleImage && !S.SingleInvisual && !S.SingleInHostOnlyGroup);
+        A.Slot[msCopyToBitmapEnabled] = Is(!S.SingleInvisual);
+    }
+    A.Slot[msCloudSyncEnabled] = A.Slot[msCloudShareEnabled] = A.Slot[msCloudVersionEnabled] =
+        Is(S.Editor && S.Project);
+    // Z-order: a single component at the top cannot rise, at the bottom cannot sink.
+    const bool oneAlone = S.Editor && S.SelCount == 1;
+    A.Slot[msBringToFrontEnabled] = A.Slot[msMoveUpEnabled] = Is(!(oneAlone && S.SingleAtTop));
+    A.Slot[msSendToBackEnabled] = A.Slot[msMoveDownEnabled] = Is(!(oneAlone && S.SingleAtBottom));
+    if (S.Viewer)
+        A.Slot[msPreviewEnabled] = TAnswer::On;
+    else if (S.TeamProject)
+        A.Slot[msPreviewEnabled] = Is(!(S.Project && S.TeamSyncRunning));
+    else
+        A.Slot[msPreviewEnabled] = Is(!S.PersonalSyncRunning);
+}
+
+void EnterpriseActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
+{
+    for (TAnswer &a : A.Slot)
+        a = TAnswer::Keep;
+    if (!S.TeamProject) {
+        A.Slot[msTeamUpdateToTeamFileVisible] = TAnswer::On;
+        A.Slot[msTeamUpdateToTeamFileEnabled] = Is(S.Project);
+        A.Slot[msTeamExportZVEnabled] = TAnswer::Off;
+        return;
+    }
+    A.Slot[msTeamSyncEnabled] = A.Slot[msTeamShareEnabled] = Is(S.Project);
+    bool revision = false;
+    if (S.Project) {
+        if (S.HasDocument) {
+            revision = S.HasTeamSyncID;
+            A.Slot[msTeamRevisionEnabled] = Is(revision);
+            A.Slot[msTeamExportZVEnabled] = TAnswer::On;
+        }
+    } else {
+        A.Slot[msTeamRevisionEnabled] = A.Slot[msTeamExportZVEnabled] = TAnswer::Off;
+    }
+    A.Slot[msTeamUpdateToTeamFileVisible] = TAnswer::Off;
+}
+
+void ApplyMainActionAnswers(const TMainActionTargets &T, const TMainActionAnswers &A)
+{
+    for (int i = 0; i < msSlotCount; ++i) {
+        QAction *a = T.Action[i];
+        if (!a || A.Slot[i] == TAnswer::Keep)
+            continue;
+        const bool on = A.Slot[i] == TAnswer::On;
+        if (T.Visible[i])
+            a->setVisible(on);
+        else
+            a->setEnabled(on);
+    }
+}

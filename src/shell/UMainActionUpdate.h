@@ -1,0 +1,87 @@
+// Which of the window's commands are enabled and shown: a pure function of one
+// state record, applied to the actions. The window gathers the record once per
+// event-loop turn after a change (and before a menu shows) and applies the
+// answers; nothing is allocated on the way.
+#pragma once
+
+#include <QString>
+
+class QAction;
+
+/** What the update pass reads of the editor, the selection and the project. */
+struct TMainActionState
+{
+    bool Editor = false, Project = false, Items = false, Preview = false, Locked = false;
+    bool CanUndo = false, CanRedo = false, PropContainer = false, ColorPopupOpen = false;
+    bool CanSave = false, TeamProject = false, Viewer = false;
+    bool TeamSyncRunning = false, PersonalSyncRunning = false;
+    int SelCount = 0;
+    // Of the one selected component (SelCount 1):
+    bool SingleImage = false, SingleImageHasSource = false, SingleCoverFlow = false;
+    bool SingleInvisual = false, SingleMaster = false, SingleCanTrans = false, SingleInHostOnlyGroup = false;
+    bool SingleAtTop = false, SingleAtBottom = false;
+    // Team projects:
+    bool HasDocument = false, HasTeamSyncID = false;
+};
+
+/** A property an answer sets; Keep leaves it as it is. */
+enum class TAnswer : signed char { Keep = -1, Off = 0, On = 1 };
+
+/** One answer per action property the pass sets, in the order of the pass. */
+enum TMainActionSlot {
+    msFormatPainterEnabled, msInsertPictureVisible, msSelAllEnabled, msPasteEnabled, msPrintAllEnabled,
+    msPrintCurrentEnabled, msProjectNewEnabled, msRedoEnabled, msUndoEnabled, msAddToUserLibVisible,
+    msCopyToBitmapVisible, msSaveAsImageVisible, msCropVisible, msBreakVisible, msExportFragmentEnabled,
+    msShowGuideLinesEnabled, msShowRulerEnabled, msPasteVisible, msCloseVisible, msSaveEnabled, msSaveAsEnabled,
+    msRightSwitchLibEnabled, msUnMasterVisible, msMasterVisible, msTransToImgVisible, msCopyToBitmapEnabled,
+    msCloudSyncEnabled, msCloudShareEnabled, msCloudVersionEnabled, msBringToFrontEnabled, msSendToBackEnabled,
+    msMoveUpEnabled, msMoveDownEnabled, msPreviewEnabled,
+    // the team-project list
+    msTeamUpdateToTeamFileVisible, msTeamUpdateToTeamFileEnabled, msTeamExportZVEnabled, msTeamSyncEnabled,
+    msTeamShareEnabled, msTeamRevisionEnabled, msTeamContributorsEnabled,
+    msSlotCount
+};
+
+struct TMainActionAnswers
+{
+    TAnswer Slot[msSlotCount];
+};
+
+/** The main list's answers for a state (the team-project slots stay Keep). */
+void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &AAnswers);
+/** The team-project list's answers (only its own slots). */
+void EnterpriseActionAnswers(const TMainActionState &S, TMainActionAnswers &AAnswers);
+
+/** The action and property of each slot, resolved once by name. */
+struct TMainActionTargets
+{
+    QAction *Action[msSlotCount] = {};
+    bool Visible[msSlotCount] = {};
+};
+/** Resolves the slots with a lookup of actions by name. */
+template <typename F> void ResolveMainActionTargets(TMainActionTargets &T, F AFind);
+/** The action name and property ("Enabled"/"Visible") of a slot. */
+const char *MainActionSlotName(TMainActionSlot ASlot, bool &AVisible);
+/** Sets what the answers say. */
+void ApplyMainActionAnswers(const TMainActionTargets &T, const TMainActionAnswers &A);
+
+template <typename F> void ResolveMainActionTargets(TMainActionTargets &T, F AFind)
+{
+    for (int i = 0; i < msSlotCount; ++i) {
+        bool visible = false;
+        const char *name = MainActionSlotName(TMainActionSlot(i), visible);
+        T.Action[i] = AFind(QString::fromLatin1(name));
+        T.Visible[i] = visible;
+    }
+}
+
+/** What the window keeps for its passes: the record, the answers and the resolved actions. */
+struct TMainActionUpdateData
+{
+    TMainActionState State;
+    TMainActionAnswers Answers;
+    TMainActionTargets Targets;
+    QAction *Group = nullptr, *EditGroup = nullptr;
+    QAction *Align[8] = {};
+    QAction *Contributors = nullptr, *Revision = nullptr;
+};

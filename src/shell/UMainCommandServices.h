@@ -1,0 +1,29 @@
+// What the window's commands ask of their neighbours that this program reaches
+// through interfaces: exporting, printing, the phone preview, cloud sync and
+// team projects. The default answers "nothing runs" and does nothing; the
+// libraries that do the work put their own in place, tests a recording one.
+#pragma once
+
+#include <QString>
+
+class TFrm_Main;
+
+class IMainCommandServices
+{
+public:
+    virtual ~IMainCommandServices() = default;
+    /** A team project's sync is running (preview waits for it). */
+    virtual bool IsTeamSyncRunning() const { return false; }
+    /** The personal cloud sync is running. */
+    virtual bool IsPersonalSyncRunning() const { return false; }
+    /** Runs the command of that action name ("Act_ExportHtml", "Act_EnterpriseSync", ...). */
+    virtual void Run(TFrm_Main &AWindow, const QString &AActionName)
+    {
+        Q_UNUSED(AWindow);
+        Q_UNUSED(AActionName);
+    }
+};
+
+/** Replaces the services (null: the default); returns the previous replacement. */
+IMainCommandServices *SetMainCommandServices(IMainCommandServices *AServices);
+IMainCommandServices &MainCommandServices();

@@ -1,0 +1,213 @@
+// The window's update passes: the state record is read once, the answers come
+// from the pure function of UMainActionUpdate, and the group commands' captions
+// and tags follow the selection. A pass runs once per event-loop turn after a
+// change and before the application menu shows.
+#include "FormMain.h"
+#include "UMainActionUpdate.h"
+#include "UMainCommandServices.h"
+
+#include <components/UZorvComCoverFlow.h>
+#include <components/UZorvComImage.h>
+#include <components/UZorvGroup.h>
+#include <components/UZorvGroupExts.h>
+#include <components/UZorvMaster.h>
+#include <controls/UZorvColorsManager.h>
+#include <document/UZorvCompositeComBase.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPageWorkerCopyHelper.h>
+#include <document/UZorvProjectManager.h>
+#include <editor/UUndo.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UMessageTable.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+
+
+namespace {
+
+/** Components that host only what they are made with: a selection inside them is not
+ *  turned into an image. */
+bool IsHostOnlyGroup(const TZorvGroupBase *AGroup)
+{
+    auto *g = dynamic_cast<const TZorvComponent *>(AGroup);
+    if (!g)
+        return false;
+    const QString &t = g->TypeID();
+    return t == QLatin1String("AlertWindow") || t == QLatin1String("SlidingDrawer") ||
+           t == QLatin1String("PopupMenu") || t == QLatin1String("CompositeComboBox");
+}
+
+} // namespace
+
+void TFrm_Main::GatherActionState(TMainActionState &S) const
+{
+    S = TMainActionState();
+    TZorvPageWorker *w = PageWorker();
+    S.Editor = w != nullptr;
+    S.Project = FProjectManager != nullptr;
+    S.TeamProject = CurrentProjectType == ptTeamProject;
+    S.Viewer = IsPreviewApp;
+    S.PropContainer = FPropPanelContainer != nullptr;
+    S.ColorPopupOpen = ColorsManager()->IsPopup();
+    if (FProjectManager) {
+        S.CanSave = FProjectManager->CanSave();
+        if (TZorvDocument *d = FProjectManager->Document()) {
+            S.HasDocument = true;
+            S.HasTeamSyncID = !d->EnterpriseParams().SyncID.isEmpty();
+        }
+    }
+    S.TeamSyncRunning = MainCommandServices().IsTeamSyncRunning();
+    S.PersonalSyncRunning = MainCommandServices().IsPersonalSyncRunning();
+    if (!w)
+        return;
+    S.Preview = w->GetIsPreview();
+    S.Locked = IsOpenPageLockedForMe();
+    if (TUndoManager *u = w->UndoManager()) {
+        S.CanUndo = u->CanUndo();
+        S.CanRedo = u->CanRedo();
+    }
+    TZorvGroup *g = w->ActiveGroup();
+    if (!g)
+        return;
+    S.Items = !g->Items().isEmpty();
+    S.SelCount = int(g->SelItems().size());
+    if (S.SelCount != 1)
+        return;
+    TZorvComponent *c = g->SelItems().first();
+    auto *image = qobject_cast<TZorvImage *>(c);
+    S.SingleImage = image != nullptr;
+    S.SingleImageHasSource = image && image->SourceBmp2();
+    S.SingleCoverFlow = qobject_cast<TZorvCoverFlow *>(c) != nullptr;
+    S.SingleInvisual = dynamic_cast<TZorvInvisualInteractiveCom *>(c) != nullptr;
+    S.SingleMaster = dynamic_cast<TZorvMaster *>(c) != nullptr;
+    S.SingleCanTrans = c->IsCanTransToOtherCom();
+    S.SingleInHostOnlyGroup = IsHostOnlyGroup(c->ParentGroup());
+    S.SingleAtTop = c->ZOrder() == int(g->Items().size()) - 1;
+    S.SingleAtBottom = c->ZOrder() == 0;
+}
+
+void TFrm_Main::ActionListUpdate()
+{
+    if (!FActionUpdate) {
+        FActionUpdate = std::make_unique<TMainActionUpdateData>();
+        ResolveMainActionTargets(FActionUpdate->Targets, [this](const QString &AName) { return Action(AName); });
+        FActionUpdate->Group = Action(QStringLiteral("Act_Group"));
+        FActionUpdate->EditGroup = Action(QStringLiteral("Act_EditGroup"));
+        const char *align[] = {"Act_ComLeftAlign", "Act_ComHoriCenterAlign", "Act_ComRightAlign", "Act_ComTopAlign",
+                               "Act_ComVertCenterAlign", "Act_ComBottomAlign", "Act_ComSpaceHori", "Act_ComSpaceVert"};
+        for (int i = 0; i < 8; ++i)
+            FActionUpdate->Align[i] = Action(QString::fromLatin1(align[i]));
+        FActionUpdate->Contributors = Action(QStringLiteral("Act_EnterpriseContributors"));
+        FActionUpdate->Revision = Action(QStringLiteral("Act_EnterpriseRevision"));
+    }
+    // Another window shown modally holds the keys: the list waits until this one is active again.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this)
+        FActionListState = TActionListState::asSuspended;
+    if (FActionListState != TActionListState::asNormal)
+        return;
+    GatherActionState(FActionUpdate->State);
+    MainActionAnswers(FActionUpdate->State, FActionUpdate->Answers);
+    ApplyMainActionAnswers(FActionUpdate->Targets, FActionUpdate->Answers);
+    GroupActionsUpdate();
+}
+
+void TFrm_Main::ActionList_EnterpriseUpdate()
+{
+    if (!FActionUpdate || FEnterpriseListState != TActionListState::asNormal)
+        return;
+    GatherActionState(FActionUpdate->State);
+    EnterpriseActionAnswers(FActionUpdate->State, FActionUpdate->Answers);
+    ApplyMainActionAnswers(FActionUpdate->Targets, FActionUpdate->Answers);
+    if (FActionUpdate->State.TeamProject && FActionUpdate->Contributors && FActionUpdate->Revision)
+        FActionUpdate->Contributors->setEnabled(FActionUpdate->Revision->isEnabled());
+}
+
+void TFrm_Main::GroupActionsUpdate()
+{
+    TZorvPageWorker *w = PageWorker();
+    TZorvGroup *g = w ? w->ActiveGroup() : nullptr;
+    const QList<TZorvComponent *> none;
+    const QList<TZorvComponent *> &sel = g ? g->SelItems() : none;
+    // Group and ungroup.
+    QAction *group = FActionUpdate->Group;
+    bool visible = false;
+    if (!sel.isEmpty()) {
+        // Master instances are made only as their own type: the type name answers without a
+        // class test per selected component.
+        bool master = false;
+        for (TZorvComponent *c : sel)
+            if (c->TypeID() == QLatin1String("Master")) {
+                master = true;
+                break;
+            }
+        if (!master && sel.size() == 1) {
+            if (auto *one = dynamic_cast<TZorvGroup *>(sel.first())) {
+                group->setData(1);
+                group->setText(MessageTable[msgUnGroup]);
+                visible = !dynamic_cast<ICompositeCom *>(one);
+            }
+        } else if (!master) {
+            group->setData(0);
+            group->setText(MessageTable[msgCombineGroup]);
+            visible = g == w->RootGroup() || g->IsAllowEmpty() || sel.size() < g->Items().size();
+        }
+    }
+    group->setVisible(visible);
+    group->setEnabled(visible);
+    // Edit group: enter the one selected group, or end the group being edited.
+    QAction *edit = FActionUpdate->EditGroup;
+    bool editVisible = false;
+    if (auto *one = sel.size() == 1 ? dynamic_cast<TZorvGroup *>(sel.first()) : nullptr;
+        one && one != w->RootGroup() && one->EditMode() != emReadonly && !dynamic_cast<TZorvMaster *>(one) &&
+        !dynamic_cast<IContentPanelCom *>(one)) {
+        edit->setData(0);
+        edit->setText(MessageTable[msgEditGroup]);
+        editVisible = true;
+    } else if (g && w && g != w->RootGroup() && g->IsEditing()) {
+        edit->setData(1);
+        edit->setText(MessageTable[msgEndEditGroup]);
+        editVisible = true;
+    }
+    edit->setVisible(editVisible);
+    // Alignment and spacing need two components at least.
+    for (QAction *a : FActionUpdate->Align)
+        if (a)
+            a->setEnabled(sel.size() > 1);
+}
+
+void TFrm_Main::RequestActionUpdate()
+{
+    if (FActionUpdatePending)
+        return;
+    FActionUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FActionUpdatePending = false;
+            ActionListUpdate();
+            ActionList_EnterpriseUpdate();
+        },
+        Qt::QueuedConnection);
+}
+
+void TFrm_Main::SetActPasteVisible()
+{
+    bool visible = !TCopyHelper().GetClipboartValidXML().isEmpty();
+    if (!visible) {
+        const QMimeData *m = QGuiApplication::clipboard()->mimeData();
+        visible = m && ((m->hasUrls() && !m->urls().isEmpty()) || m->hasImage() || m->hasText());
+    }
+    for (const char *name : {"Act_PasteCom", "Act_PasteComFromMousePoint"})
+        if (QAction *a = Action(QString::fromLatin1(name)))
+            a->setVisible(visible);
+}
+
+void TFrm_Main::SetActUnlockVisible(bool AValue)
+{
+    if (QAction *a = Action(QStringLiteral("Act_UnLockCom")))
+        a->setVisible(AValue);
+}

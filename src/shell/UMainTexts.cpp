@@ -1,0 +1,168 @@
+// The window's texts: every caption comes from the language table by message
+// key, set once at creation and again after each language switch; the language
+// menu offers the languages while no project is open and switches after the
+// current event.
+#include "FormMain.h"
+
+#include <document/UZorvComModels.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvLanguage.h>
+#include <controls/VaskAction.h>
+
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+struct TTextRow
+{
+    const char *Control;
+    const char *Key;
+    const char *Suffix;
+};
+
+// Control, message key and suffix ("..." or " ..."); the group commands follow their tags.
+const TTextRow TextRows[] = {
+    {"Act_ProjectNew", "MainNewProject", ""}, {"Act_ProjectOpen", "MainOpenProject", "..."},
+    {"Act_CleanRecent", "CleanAll", ""}, {"Act_ProjectHistory", "BackupCaption", "..."},
+    {"Act_ProjectSave", "Save", ""}, {"Act_ProjectSaveAs", "SaveAs", "..."},
+    {"Act_ProjectClose", "MainCloseProject", ""}, {"Act_ProjectNewPage", "ProjectNewPage", ""},
+    {"Act_ProjectNewModule", "ProjectNewModule", ""}, {"Act_CutCom", "Cut", ""}, {"Act_CloneCom", "Clone", ""},
+    {"Act_CopyCom", "Copy", ""}, {"Act_PasteCom", "Paste", ""}, {"Act_PasteComFromMousePoint", "Paste", ""},
+    {"Act_PasteStyle", "PasteStyle", ""}, {"Act_DeleteCom", "Delete", ""}, {"Act_SelAllCom", "SelectAll", ""},
+    {"Act_BringToFront", "BringToFront", ""}, {"Act_SendToBack", "SendToBack", ""},
+    {"Act_MoveUpLayer", "BringUp", ""}, {"Act_MoveDownLayer", "SendBack", ""}, {"Act_LockCom", "Lock", ""},
+    {"Act_UnLockCom", "Unlock", ""}, {"Act_LockComSizeSwitch", "SizeLocked", ""},
+    {"Act_UnlockAllComs", "UnlockAll", ""}, {"Act_Remark", "PropTitleRemark", ""}, {"Act_Group", nullptr, ""},
+    {"Act_EditGroup", nullptr, ""}, {"Act_Sketch", "Sketch", ""}, {"Act_Wireframe", "Wireframe", ""},
+    {"Act_Undo", "Undo", ""}, {"Act_Redo", "Redo", ""}, {"Act_AddComToUserlib", "AddToFavorites", ""},
+    {"Act_CopyComToBitmap", "CopyComToBitmap", ""}, {"Act_SaveAsComsToImage", "SaveAsComImage", "..."},
+    {"Act_TranstoPopupPanel", "ConvertComToPopup", ""}, {"Act_TransToImg", "ConvertComToImage", ""},
+    {"Act_CropImage", "CropImage", ""}, {"Act_BreakImage", "SliceImage", ""},
+    {"Act_ImageComFitToWidth", "Width", ""}, {"Act_ImageComFitToHeight", "Height", ""},
+    {"Act_ImageComFitToActualSize", "ActualSize", ""}, {"Act_ImageComInsertPicture", "InsertImage", ""},
+    {"Act_Master", "ProjectSetMasterAction", ""}, {"Act_UnMaster", "ProjectUnmasterAction", ""},
+    {"Act_Preview", "Preview", ""}, {"Act_RulerModePixel", "MainRulerModePixel", ""},
+    {"Act_RulerModePercent", "MainRulerModePercent", ""}, {"Act_DeleteGuideline", "MainDeleteGuideLine", ""},
+    {"Act_DeleteAllGuidelines", "MainDeleteAllGuideLine", ""}, {"Act_ShowGuideLines", "MainDisplayGuideLines", ""},
+    {"Act_ShowRuler", "MainDisplayRuler", ""}, {"Act_ExportImages", "ExportPictureCaption", "..."},
+    {"Act_ExportHtml", "ExportHtml", "..."}, {"Act_ExportApp", "ExportAppCation", "..."},
+    {"Act_ExportTree", "ExportProjectTree", "..."}, {"Act_PrintCurrentPage", "Print", "..."},
+    {"Act_CloudProjectSync", "CloudProjectSync", "..."}, {"Act_CloudProjectShare", "CloudRelease", "..."},
+    {"Act_CloudProjectManage", "MyCloudProjects", "..."}, {"Act_CloudProjectVersion", "CloudProjectsVersion", "..."},
+    {"Act_CloudProjectHelp", "CloudProjectHelp", ""}, {"Act_EnterpriseNew", "EnterpriseActionProjectNew", ""},
+    {"Act_EnterpriseSync", "EnterpriseActionProjectSync", ""}, {"Act_EnterpriseRevision", "EnterpriseActionRevision", ""},
+    {"Act_EnterpriseShare", "EnterpriseActionShare", ""}, {"Act_EnterpriseTeam", "EnterpriseActionTeamManager", ""},
+    {"Act_EnterpriseProjects", "EnterpriseActionTeamProjects", ""},
+    {"Act_EnterpriseContributors", "EnterpriseActionProjectContributorManager", ""},
+    {"Act_EnterpriseHelp", "Help", ""}, {"Act_EnterpriseExportZV", "EnterpriseActionProjectExportPersionalFile", ""},
+    {"Act_EnterpriseUpdateToTeamFile", "EnterpriseActionUpdateToTeamFile", ""}, {"Act_Display_Setting", "Option", "..."},
+    {"Act_ZorvWechat", "WechatZorvane", ""}, {"Act_Login", "Login", "..."}, {"Act_CheckForUpdate", "CheckUpdate", ""},
+    {"Act_About", "About", "..."}, {"Act_Support", "Support", ""}, {"Act_Tutorial", "Tutorials", ""},
+    {"Act_Blog", "Blog", ""}, {"Act_HomePage", "HomePage", ""}, {"Act_shortCuts", "Shortcut", "..."},
+    {"Act_Exit", "Exit", ""}, {"Mu_Export", "Export", ""}, {"Mu_Language", "Language", ""},
+    {"Mu_OpenRecent_Hot", "MainRecentProject", ""}, {"Mu_ProjectNewPage", "ProjectNewPage", ""},
+    {"Mu_InsertPage", "ProjectInsertNewPage", ""}, {"Mu_ProjectNewChildPage", "ProjectNewChildPage", ""},
+    {"Mu_ProjectNewModule", "ProjectNewModule", ""}, {"Mu_ProjectNewChildModule", "ProjectNewChildModule", ""},
+    {"Mu_ProjectClassifyModule", "ProjectClassifyNewModule", ""}, {"Mu_ProjectDelete", "Delete", ""},
+    {"Mu_ProjectRename", "Rename", ""}, {"Mu_ProjectClone", "Clone", ""}, {"Mu_ProjectCopy", "Copy", ""},
+    {"Mu_ProjectCut", "Cut", ""}, {"Mu_ProjectPaste", "Paste", ""}, {"Mu_ProjectMoveTo", "ProjectMoveTo", " ..."},
+    {"Mu_ProjectCopyTo", "ProjectCopyTo", " ..."}, {"Mu_ProjectCloneSingle", "ProjectCloneSinglePage", ""},
+    {"Mu_ProjectCopySingle", "ProjectCopySinglePage", ""}, {"Mu_AutoFill", "AutoFill", ""},
+    {"Mu_AutoFillAgain", "FillAlign", ""}, {"Mu_AutoFIllClear", "Clear", ""},
+    {"Mu_Sp_ImageComFit", "ComImageAutoFit", ""}, {"Mu_UpLayer", "BringUp", ""}, {"Mu_DownLayer", "SendBack", ""},
+    {"Mu_ImportFragment", "FragmentImportProject", ""}, {"Mu_ExportFragment", "FragmentExportProject", ""},
+    {"Mu_AddFromFragment1", "FragmentImportControl", ""}, {"Mu_AddToFragment1", "FragmentExportControl", ""},
+    {"Mu_CloudProject_Hot", "EnterpriseActionCloudHot", ""}, {"Mu_ProjectLockPage", "EnterpriseActionLockPage", ""},
+    {"Mu_ProjectUnLockPage", "EnterpriseActionUnLockPage", ""},
+    {"Mu_ProjectUnLockAllPages", "EnterpriseActionUnLockAllPages", ""},
+    {"Mu_ProjectPageBack", "EnterpriseActionPageBack", ""}, {"Mu_ProjectPageForward", "EnterpriseActionPageForward", ""},
+    {"Mu_NewWindowApp", "MainNewWindow", ""}};
+
+QString Text(const char *AKey)
+{
+    const std::optional<TZorvMessageID> id = MessageIDFromKey(QString::fromLatin1(AKey));
+    return id ? MessageTable[*id] : QString();
+}
+
+} // namespace
+
+int MainWindowTextRowCount()
+{
+    return int(std::size(TextRows));
+}
+
+void TFrm_Main::ApplyTableTexts()
+{
+    // The menus and their items are looked up in one walk of the window (a walk per row
+    // would visit every component of the page again and again).
+    const QList<QMenu *> menus = findChildren<QMenu *>();
+    const QList<QAction *> items = findChildren<QAction *>();
+    for (const TTextRow &row : TextRows) {
+        const QString name = QString::fromLatin1(row.Control);
+        QAction *a = Action(name);
+        if (!a && name.startsWith(QLatin1String("Mu_"))) {
+            // Menu items of panels that are not built yet have no text to take.
+            for (QMenu *m : menus)
+                if (m->objectName() == name)
+                    a = m->menuAction();
+            for (QAction *i : items)
+                if (!a && i->objectName() == name)
+                    a = i;
+        }
+        if (!a)
+            continue;
+        if (name == QLatin1String("Act_Group"))
+            a->setText(MessageTable[a->data().toInt() != 0 ? msgUnGroup : msgCombineGroup]);
+        else if (name == QLatin1String("Act_EditGroup"))
+            a->setText(MessageTable[a->data().toInt() != 0 ? msgEndEditGroup : msgEditGroup]);
+        else
+            a->setText(Text(row.Key) + QString::fromLatin1(row.Suffix));
+    }
+    if (auto *search = findChild<QLineEdit *>(QStringLiteral("Edt_SearchCom")))
+        search->setPlaceholderText(MessageTable[msgSearchComponent]);
+}
+
+void TFrm_Main::BuildLanguageMenu()
+{
+    if (!Mu_Language) {
+        Mu_Language = new QMenu(this);
+        Mu_Language->setObjectName(QStringLiteral("Mu_Language"));
+        Mu_Language->menuAction()->setObjectName(QStringLiteral("Mu_Language"));
+        Mnu_App->insertMenu(Act_Exit, Mu_Language);
+        Mnu_App->insertSeparator(Act_Exit);
+        Mu_Language->menuAction()->setText(MessageTable[msgLanguage]);
+    }
+    Mu_Language->clear();
+    const bool open = FProjectManager != nullptr;
+    const QString current = LanguageManager().CurrentLanguageID().LangKey;
+    for (const TZorvLanguageID &lang : LanguageManager().ApplyLanugageList()) {
+        QAction *item = Mu_Language->addAction(lang.LangDisplay);
+        item->setData(lang.LangKey);
+        item->setCheckable(true);
+        item->setChecked(lang.LangKey == current);
+        item->setEnabled(!open);
+        const QString key = lang.LangKey;
+        connect(item, &QAction::triggered, this, [this, key] { OnLanguageMenuItemClick(key); });
+    }
+    Mu_Language->menuAction()->setVisible(!open);
+    Mu_Language->menuAction()->setEnabled(!open);
+}
+
+void TFrm_Main::OnLanguageMenuItemClick(const QString &ALangKey)
+{
+    // The switch runs after the menu's click has been handled; the table's change message
+    // brings the texts.
+    QPointer<TFrm_Main> self(this);
+    CallBySyncThread([self, ALangKey] {
+        if (self && !self->FProjectManager)
+            LanguageManager().SwitchLanguage(ALangKey);
+    });
+}
+
+void TFrm_Main::InstallTexts()
+{
+    FLanguageSub = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
+        [this](const void *, TLanguageChangedMessage &) { ApplyTexts(); }));
+}

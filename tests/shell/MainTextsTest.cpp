@@ -1,0 +1,111 @@
+// The window's texts: captions from the language table with their suffixes, the
+// language menu offered only without a project, and a switch from the menu that
+// renames every caption after the click has been handled.
+#include "MainWindowFixture.h"
+
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvLanguage.h>
+
+#include <QLineEdit>
+#include <QMenu>
+
+int MainWindowTextRowCount();
+
+namespace {
+
+using zvtest::MainWindowFixture;
+
+class MainTextsTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        FSavedTable = MessageTable.Strings();
+        auto languages = std::make_unique<TLanguageManager>(std::make_unique<TLanguageFactory>());
+        ASSERT_TRUE(languages->LoadDefaultLanguage());
+        ASSERT_TRUE(languages->SwitchLanguage(QStringLiteral("English")));
+        SetLanguageManager(std::move(languages));
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        SetLanguageManager(nullptr);
+        MessageTable.Assign(FSavedTable);
+    }
+    QAction *LanguageItem(const QString &AKey) const
+    {
+        for (QAction *a : Window->Mu_Language->actions())
+            if (a->data().toString() == AKey)
+                return a;
+        return nullptr;
+    }
+    QStringList FSavedTable;
+};
+
+TEST_F(MainTextsTest, EveryCaptionComesFromTheTableWithItsSuffix)
+{
+    EXPECT_EQ(MainWindowTextRowCount(), 119);
+    TFrm_Main &w = ShowWindow();
+    EXPECT_EQ(w.Action("Act_ProjectOpen")->text(), QStringLiteral("Open project..."));
+    EXPECT_EQ(w.Action("Act_SaveAsComsToImage")->text(), QStringLiteral("Save as image..."));
+    EXPECT_EQ(w.Action("Act_ImageComInsertPicture")->text(), QStringLiteral("Import image..."));
+    EXPECT_EQ(w.Action("Act_Group")->text(), QStringLiteral("Group"));
+    EXPECT_EQ(w.Action("Act_EditGroup")->text(), QStringLiteral("Edit group"));
+    EXPECT_EQ(w.Action("Act_MoveUpLayer")->text(), QStringLiteral("Bring forward"));
+    // Every action the text table names has its caption (the English table has none for the team manager).
+    int named = 0;
+    for (QAction *a : w.ActionList + w.ActionList_Enterprise)
+        named += a->text().isEmpty() ? 0 : 1;
+    EXPECT_EQ(named, 82); // the 83 actions of the text table but the team manager
+    EXPECT_TRUE(w.Action("Act_EnterpriseTeam")->text().isEmpty());
+    EXPECT_TRUE(w.Action("Act_MoveComLeft")->text().isEmpty());
+}
+
+TEST_F(MainTextsTest, ALanguageFromTheMenuRenamesTheCaptionsAfterTheClick)
+{
+    TFrm_Main &w = ShowWindow();
+    auto *search = new QLineEdit(w.Pnl_Coms);
+    search->setObjectName(QStringLiteral("Edt_SearchCom"));
+    w.Action("Act_Group")->setData(1);
+    ASSERT_NE(w.Mu_Language, nullptr);
+    QAction *chinese = LanguageItem(QStringLiteral("Chinese"));
+    ASSERT_NE(chinese, nullptr);
+    EXPECT_TRUE(w.Mu_Language->menuAction()->isVisible());
+    chinese->trigger();
+    // Nothing changes while the click is being handled.
+    EXPECT_EQ(w.Action("Act_Undo")->text(), QStringLiteral("Undo"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LanguageManager().CurrentLanguageID().LangKey, QStringLiteral("Chinese"));
+    EXPECT_EQ(w.Action("Act_Undo")->text(), QStringLiteral("撤销"));
+    EXPECT_EQ(w.Action("Act_Group")->text(), QStringLiteral("取消组合"));
+    EXPECT_EQ(w.Action("Act_EditGroup")->text(), QStringLiteral("编辑组合"));
+    EXPECT_EQ(w.Action("Act_ProjectOpen")->text(), MessageTable[msgMainOpenProject] + QStringLiteral("..."));
+    EXPECT_EQ(search->placeholderText(), MessageTable[msgSearchComponent]);
+    EXPECT_NE(search->placeholderText(), QStringLiteral("Search component"));
+    // The menu was rebuilt with the new language checked.
+    EXPECT_TRUE(LanguageItem(QStringLiteral("Chinese"))->isChecked());
+}
+
+TEST_F(MainTextsTest, WithAProjectOpenTheLanguageMenuIsHiddenAndDisabled)
+{
+    const QString file = MakeProject("lang.zv", {"P"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.ProjectManager(), nullptr);
+    EXPECT_FALSE(w.Mu_Language->menuAction()->isVisible());
+    for (QAction *a : w.Mu_Language->actions())
+        EXPECT_FALSE(a->isEnabled());
+    // A switch asked for meanwhile does not happen.
+    w.OnLanguageMenuItemClick(QStringLiteral("Chinese"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LanguageManager().CurrentLanguageID().LangKey, QStringLiteral("English"));
+    w.CloseProject(false);
+    EXPECT_TRUE(w.Mu_Language->menuAction()->isVisible());
+    for (QAction *a : w.Mu_Language->actions()) {
+        EXPECT_TRUE(a->isEnabled());
+        EXPECT_EQ(a->isChecked(), a->data().toString() == LanguageManager().CurrentLanguageID().LangKey);
+    }
+}
+
+} // namespace
