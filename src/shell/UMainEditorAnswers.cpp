@@ -1,5 +1,6 @@
 #include "UMainEditorAnswers.h"
 
+#include "FormCreateNewPageWithLink.h"
 #include "FormMain.h"
 
 #include <components/UZorvComBase.h>
@@ -130,6 +131,14 @@ void TMainEditorAnswers::Hook(TZorvPageWorker *AWorker)
             skip(S, AComID, APageID);
         if (self)
             self->SkipToTargetPage(AComID, APageID);
+    };
+    auto failed = AWorker->OnError;
+    AWorker->OnError = [self, failed](TZorvPageWorker *S, const QString &AError) {
+        if (failed)
+            failed(S, AError);
+        // A page that cannot be shown: the user learns whom to ask.
+        if (self && AError == QLatin1String("ErrLoadPage"))
+            ShowPageErrorHint(self->FWindow, S);
     };
     auto before = AWorker->OnBeforePageLoad;
     AWorker->OnBeforePageLoad = [self, before](TZorvPageWorker *S, TZorvPage *APage) {
