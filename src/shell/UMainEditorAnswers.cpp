@@ -2,6 +2,7 @@
 
 #include "FormCreateNewPageWithLink.h"
 #include "FormMain.h"
+#include "UClipScrolls.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInterface.h>
@@ -84,6 +85,19 @@ TMainEditorAnswers::TMainEditorAnswers(TFrm_Main *AWindow) : QObject(AWindow), F
             w->SetScaleValue(percent / 100.0);
     });
     bar->addWidget(PercentComboEdit);
+
+    FScrollClipMananger = new TScrollClipManager(this);
+    FScrollClipMananger->OnCtrlPointPressDown = [this](TScrollClipManager *) {
+        if (TZorvPageWorker *w = Worker(); w && w->ActiveGroup())
+            w->ActiveGroup()->SelNone(true);
+    };
+    FScrollClipMananger->OnClipAreaRectChanged = [this](TScrollClipManager *, const QRectF &, const QRectF &ANew) {
+        TZorvPageWorker *w = Worker();
+        if (!w || !w->CurrentPage() || !w->CurrentPage()->PageDocument())
+            return;
+        w->CurrentPage()->PageDocument()->SetClipArea(ANew);
+        w->CurrentPage()->SetIsModified(true);
+    };
 }
 
 TZorvPageWorker *TMainEditorAnswers::Worker() const
@@ -94,6 +108,7 @@ TZorvPageWorker *TMainEditorAnswers::Worker() const
 void TMainEditorAnswers::Hook(TZorvPageWorker *AWorker)
 {
     FHooked = AWorker;
+    FScrollClipMananger->SetPageWorker(AWorker && AWorker->ProjectParams().IsMobilePlatform() ? AWorker : nullptr);
     if (!AWorker)
         return;
     QPointer<TMainEditorAnswers> self(this);
@@ -132,6 +147,14 @@ void TMainEditorAnswers::Hook(TZorvPageWorker *AWorker)
         if (self)
             self->SkipToTargetPage(AComID, APageID);
     };
+    auto loaded = AWorker->OnAfterPageLoad;
+    AWorker->OnAfterPageLoad = [self, loaded](TZorvPageWorker *S, TZorvPage *APage) {
+        if (loaded)
+            loaded(S, APage);
+        // The band is the editor's: the running prototype has none.
+        if (self)
+            self->FScrollClipMananger->SetIsPreview(S->GetIsPreview());
+    };
     auto failed = AWorker->OnError;
     AWorker->OnError = [self, failed](TZorvPageWorker *S, const QString &AError) {
         if (failed)
@@ -144,6 +167,9 @@ void TMainEditorAnswers::Hook(TZorvPageWorker *AWorker)
     AWorker->OnBeforePageLoad = [self, before](TZorvPageWorker *S, TZorvPage *APage) {
         if (before)
             before(S, APage);
+        // Reports of the band while pages change are no user's change.
+        if (self)
+            self->FScrollClipMananger->Enabled = false;
         // Groups entered on the page left are left with it.
         if (self && S->ActiveGroupIsInEdit())
             S->EndEditAllGroup();
@@ -316,6 +342,14 @@ void TMainEditorAnswers::UpdateGuideCaptions()
 void TMainEditorAnswers::AfterPageShown(TZorvPage *APage)
 {
     UpdatePageStatusLine(true, false);
+    TZorvPageWorker *w = Worker();
+    if (w && w->ProjectParams().IsMobilePlatform() && FScrollClipMananger->ClipScrollWorker() && !w->GetIsPreview() &&
+        APage && APage->PageDocument()) {
+        const QRectF clip = APage->PageDocument()->ClipArea();
+        FScrollClipMananger->Reset();
+        FScrollClipMananger->ChangeLayout(true, clip.top() + clip.height(), clip.top());
+        FScrollClipMananger->Enabled = true;
+    }
     UpdateGuideCaptions();
     CenterPage(true);
     if (FWindow->LinkDragManager())
@@ -349,12 +383,24 @@ void TMainEditorAnswers::EndHandDrag()
         c->SetIsHandPanning(false);
 }
 
-void TMainEditorAnswers::OnContentSizeChanged(float, float, float ANewW, float ANewH)
+void TMainEditorAnswers::OnContentSizeChanged(float, float AOldH, float ANewW, float ANewH)
 {
     TZorvPageWorker *w = Worker();
     if (!w)
         return;
     UpdatePageStatusLine(false, false);
+    // The fixed bottom keeps its height when the page grows or shrinks.
+    TScrollClipManager *m = FScrollClipMananger;
+    if (w->ProjectParams().IsMobilePlatform() && m->ClipScrollWorker()) {
+        if (AOldH > 0 && m->Enabled) {
+            const double bottom = std::min<double>(ANewH, ANewH - (AOldH - m->BottomValue()));
+            m->ChangeLayout(true, bottom, m->TopValue());
+            if (TZorvPage *page = w->CurrentPage(); page && page->PageDocument())
+                page->PageDocument()->SetClipArea(m->ClipScrollWorker()->ClipAreaRect());
+        } else {
+            m->ChangeLayout(false, 0, 0);
+        }
+    }
     if (TZorvPage *page = w->CurrentPage(); page && page->PageDocument() && w->Status() == WsNormal)
         page->PageDocument()->SetPageSize(QSize(RoundEven(ANewW), RoundEven(ANewH)));
     CenterPage(w->Status() == WsLoadingPage);

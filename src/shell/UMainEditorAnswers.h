@@ -16,6 +16,7 @@ class TZorvGroup;
 class TZorvLink;
 class TZorvPage;
 class TZorvPageWorker;
+class TScrollClipManager;
 
 /**
  * How the main window follows its page editor: the status bar (page status
@@ -72,6 +73,9 @@ public:
     void LinkDragEnded();
     bool CurrentPageNodeEnsureInViewAllowed() const { return FCurrentPageNodeEnsureInViewAllowed; }
 
+    /** The clip band of phone and tablet pages (its band exists only for those). */
+    TScrollClipManager *ScrollClipManager() const { return FScrollClipMananger; }
+
     QWidget *Rect_StatusBar = nullptr;
     QLabel *Lab_GroupChain = nullptr;
     QLabel *Tx_SelComName = nullptr;
@@ -86,6 +90,7 @@ private:
     void OnSelectionChange();
 
     TFrm_Main *FWindow;
+    TScrollClipManager *FScrollClipMananger = nullptr;
     QPointer<TZorvPageWorker> FHooked;
     bool FPageIsLocked = false;
     bool FCurrentPageNodeEnsureInViewAllowed = true;
