@@ -103,6 +103,11 @@ TMainViewModes::~TMainViewModes()
         FLayer->SetPageWorker(nullptr);
 }
 
+TFormatPainterLayer *TMainViewModes::FormatPainterLayer() const
+{
+    return FLayer.data();
+}
+
 QAction *TMainViewModes::Act(const char *AName) const
 {
     return FWindow->Action(QString::fromLatin1(AName));
@@ -203,7 +208,7 @@ void TMainViewModes::StartFormatPainter()
     if (TZorvPageWorkContainer *c = FWindow->WorkContainer(); c && c->IsHandPanning())
         c->SetIsHandPanning(false);
     FLayer->setGeometry(FWindow->rect());
-    FHost = std::make_unique<TPageWorkerFormatPainterHost>(*w, FLayer);
+    FHost = std::make_unique<TPageWorkerFormatPainterHost>(*w, FLayer.data());
     FLayer->SetPageWorker(FHost.get());
     FLayer->OnClose = [self = QPointer<TMainViewModes>(this)](TFormatPainterLayer *) {
         if (self)

@@ -44,7 +44,7 @@ public:
     // ---- format painter -------------------------------------------------------------------
     void StartFormatPainter();
     bool IsFormatPainting() const;
-    TFormatPainterLayer *FormatPainterLayer() const { return FLayer; }
+    TFormatPainterLayer *FormatPainterLayer() const;
 
     // ---- rulers and guide lines --------------------------------------------------------------
     void SetShowGuideLines(bool AValue);
@@ -60,7 +60,8 @@ private:
     Qt::WindowStates FSavedState;
     QString FFullScreenHint;
     int FOverlayShown = 0;
-    TFormatPainterLayer *FLayer = nullptr;
+    /** The window's layer (it may go before this object when the window is destroyed). */
+    QPointer<TFormatPainterLayer> FLayer;
     std::unique_ptr<IFormatPainterHost> FHost;
     QAction *FLeaveFullScreen = nullptr;
     /** The shortcut state of each action before the painter switched it off. */
