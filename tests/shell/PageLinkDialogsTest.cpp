@@ -195,4 +195,37 @@ TEST_F(PageLinkDialogsTest, TheEnglishContactLineIsNoLink)
     TFrmPageErrorHint::SetAddressOpener(nullptr);
 }
 
+TEST_F(PageLinkDialogsTest, APageThatFailedToLoadShowsTheErrorDialogOnce)
+{
+    const QString file = MakeProject(QStringLiteral("broken.zv"), {"Home"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    int shown = 0;
+    auto closeWhenShown = [&shown] {
+        QTimer::singleShot(0, [&shown] {
+            if (auto *dlg = qobject_cast<TFrmPageErrorHint *>(QApplication::activeModalWidget())) {
+                ++shown;
+                dlg->accept();
+            }
+        });
+    };
+    // A page is shown: the editor's error changes nothing.
+    closeWhenShown();
+    worker->OnError(worker, QStringLiteral("ErrLoadPage"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 0);
+    // No page left in the editor: the user is told whom to ask.
+    worker->Clear(false, false);
+    closeWhenShown();
+    worker->OnError(worker, QStringLiteral("ErrLoadPage"));
+    EXPECT_EQ(shown, 1);
+    // Other errors are only logged.
+    closeWhenShown();
+    worker->OnError(worker, QStringLiteral("ErrOther"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+}
+
 } // namespace
