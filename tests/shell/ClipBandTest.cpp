@@ -106,6 +106,21 @@ TEST_F(ClipBandTest, TheWindowKeepsTheAreaInThePageOnlyWhileEnabled)
     EXPECT_EQ(page->ClipArea(), QRectF(QPointF(0, 100), QPointF(375, 1200)));
 }
 
+TEST_F(ClipBandTest, AGrowingPageKeepsItsFixedBottom)
+{
+    TFrm_Main &w = Open(QSize(375, 1200));
+    TZorvPageWorker *worker = w.PageWorker();
+    TClipScrollWorker *band = Band(w);
+    // A fixed bottom of 100.
+    band->SetClipAreaRect(QRectF(QPointF(0, 50), QPointF(375, 1100)));
+    worker->SetContentSize(QSizeF(375, 1500), false);
+    EXPECT_DOUBLE_EQ(band->BottomCtrlPoint()->Value(), 1400);
+    EXPECT_DOUBLE_EQ(band->TopCtrlPoint()->Value(), 50);
+    EXPECT_EQ(band->boundingRect().height(), 1500);
+    EXPECT_EQ(worker->CurrentPage()->PageDocument()->ClipArea(), QRectF(QPointF(0, 50), QPointF(375, 1400)));
+    EXPECT_EQ(worker->CurrentPage()->PageDocument()->PageSize(), QSize(375, 1500));
+}
+
 TEST_F(ClipBandTest, PagesNoTallerThanTheScreenOrWithoutAScreenShowNoHandles)
 {
     struct Case { QSize Page; bool Handles; double Screen; };
