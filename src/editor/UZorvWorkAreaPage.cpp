@@ -180,6 +180,11 @@ bool TZorvPageWorkContainer::FilterPageInput(QEvent *AEvent)
         const TZorvPlatform pf = FWorker->ProjectPlatform();
         if (pf == MtWeb || pf == MtBlank || pf == MtCustom)
             return false;
+        // Items of the scene over the frame's margin (handles beside the page) take their presses.
+        if (QGraphicsItem *item = FWorker->itemAt(e->position().toPoint());
+            item && item != FWorker->ShellFrame() && item != FWorker->Content() &&
+            !FWorker->Content()->isAncestorOf(item) && item->acceptedMouseButtons().testFlag(Qt::LeftButton))
+            return false;
         FPageSizeGrip->SetWorker(FWorker);
         const QPointF p = FPageSizeGrip->ViewToShell(e->position());
         const QRectF content(FWorker->Content()->scenePos() - PageShellSceneRect().topLeft(),

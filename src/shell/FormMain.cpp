@@ -4,6 +4,8 @@
 #include "UMainActionTable.h"
 #include "UMainActionUpdate.h"
 #include "UMainKeyRouting.h"
+#include "UMainEditorAnswers.h"
+#include "UMainViewModes.h"
 #include "UMainManager.h"
 #include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
@@ -27,6 +29,7 @@
 #include <editor/UCanvasEditing.h>
 #include <editor/ULinkDragManager.h>
 #include <editor/UPageWorkerRoutines.h>
+#include <editor/UZorvLockLayers.h>
 #include <editor/UPreviewStop.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
@@ -203,8 +206,8 @@ void TFrm_Main::FormCreate()
     setWindowTitle(QStringLiteral("Zorvane"));
     FLockedPageSub = TMessageManager::DefaultManager().Subscribe<TZorvPageLockedMessage>(
         [this](const void *, TZorvPageLockedMessage &M) {
-            if (FPageWorkContainer && PageWorker() && PageWorker()->CurrentPage())
-                FPageWorkContainer->SetPageLockState(!M.IsCanEdit(), false);
+            if (FEditorAnswers && PageWorker() && PageWorker()->CurrentPage())
+                FEditorAnswers->SetPageLocked(!M.IsCanEdit());
         });
     setWindowState(Qt::WindowMaximized);
     if (TMultiInstanceManager *m = MultiInstanceManager()) {
@@ -342,6 +345,8 @@ void TFrm_Main::AppInit()
     InitSplitterColors();
     // 23
     Step("ScrollClipManager");
+    FEditorAnswers = new TMainEditorAnswers(this);
+    FViewModes = new TMainViewModes(this);
     // 24
     Step("Texts");
     ApplyTexts();
@@ -766,7 +771,7 @@ void TFrm_Main::InitWorkArea()
         ani->addWidget(image);
     }
     FLinkAniLayout->setVisible(false);
-    FFormatPainterLayer = new QWidget(this);
+    FFormatPainterLayer = new TFormatPainterLayer(this);
     FFormatPainterLayer->setObjectName(QStringLiteral("FFormatPainterLayer"));
     FFormatPainterLayer->setVisible(false);
     Lab_PageWokeStatus->clear();
@@ -1361,18 +1366,17 @@ void TFrm_Main::ShowPage(TZorvPage *APage)
     // placed in it, so the page lands in the visible area.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (ZvShowPageInWorkArea(FPageWorkContainer, APage))
-        UpdatePageStatusLine(true, false);
+        FEditorAnswers->AfterPageShown(APage);
     RefreshPropPanelContainer(FPropPanelContainer, PageWorker());
 }
 
 void TFrm_Main::UpdatePageStatusLine(bool AShow, bool ASaving)
 {
-    TZorvPageWorker *w = PageWorker();
-    if (!AShow || !w || !w->CurrentPage()) {
+    if (!AShow) {
         Lab_PageWokeStatus->clear();
         return;
     }
-    Lab_PageWokeStatus->setText(ASaving ? w->CurrentPage()->Title() + QStringLiteral(" ...") : w->CurrentPage()->Title());
+    FEditorAnswers->UpdatePageStatusLine(true, ASaving);
 }
 
 // ---- the page editor ------------------------------------------------------------------
@@ -1419,6 +1423,7 @@ void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
         ConnectLinkDragManager(*FLinkDragManager, *w);
     }
     BindPropPanelContainer(FPropPanelContainer, w, [this](const TPageProperties &O, const TApplyRec &R, bool) { bool done = false; ApplyPageProperties(O, R, done); });
+    FEditorAnswers->Hook(w);
     SetWorkAreaVisible(true);
     AdoptPageWorkerKeys(w);
     w->setFocus();

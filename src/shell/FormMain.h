@@ -31,6 +31,8 @@ class TZorvGroup;
 class TZorvLinkDragManager;
 struct TTriggerRecord;
 class TZorvPropPanelContainer;
+class TMainEditorAnswers;
+class TMainViewModes;
 
 
 /** The tab of the resource area under the project tree. */
@@ -248,6 +250,10 @@ public:
     QWidget *FFormatPainterLayer = nullptr;
     QToolButton *Btn_Save = nullptr;
     QToolButton *Btn_ProjectClose = nullptr;
+    /** How the window follows the page editor (status bar, centring, page lock, links). */
+    TMainEditorAnswers *EditorAnswers() const { return FEditorAnswers; }
+    /** Full screen, drawing style, format painter, rulers and guide lines. */
+    TMainViewModes *ViewModes() const { return FViewModes; }
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -320,6 +326,7 @@ private:
     QToolButton *Btn_LayExpand = nullptr;
 
     friend class TMainKeyRouter;
+    friend class TMainViewModes;
     std::unique_ptr<class TMainKeyRouter> FKeyRouter;
     QList<QPair<QPointer<class TAcrossAction>, bool>> FActionEnableList;
     TActionListState FActionListState = TActionListState::asNormal;
@@ -344,6 +351,8 @@ private:
     QString FOldReportUrl;
     std::function<void(class TZorvAppStatusManager *)> FOldStatusChange;
     int FLockedPageSub = 0;
+    TMainEditorAnswers *FEditorAnswers = nullptr;
+    TMainViewModes *FViewModes = nullptr;
     bool FCountedInstance = false;
 };
 

@@ -43,20 +43,12 @@ void TFrm_Main::BuildCommandHandlers()
     }
     on("Act_SetComSizeLarge", [](TZorvPageWorker &w) { ChangeSelTextSize(w, true); });
     on("Act_SetComSizeSmall", [](TZorvPageWorker &w) { ChangeSelTextSize(w, false); });
-    on("Act_FormatPainter", [this](TZorvPageWorker &) { OpenFormatPainter(); });
     on("Act_LockCom", [](TZorvPageWorker &w) { LockComs(w); });
     on("Act_LockComSizeSwitch", [](TZorvPageWorker &w) { LockComsSizeSwitch(w); });
     on("Act_ZoomNone", [](TZorvPageWorker &w) { w.ZoomNone(); });
     BuildGroupHandlers();
     BuildServiceHandlers();
     connect(Action(QStringLiteral("Act_Preview")), &QAction::triggered, this, [this] { StartMainWindowPreview(*this); });
-    connect(Action(QStringLiteral("Act_FullScreen")), &QAction::triggered, this, [this] {
-        FIsFullScreen = !FIsFullScreen;
-        if (FIsFullScreen)
-            showFullScreen();
-        else
-            showMaximized();
-    });
 }
 
 void TFrm_Main::BuildGroupHandlers()
@@ -124,18 +116,5 @@ void TFrm_Main::BuildServiceHandlers()
         if (TZorvPageWorker *w = PageWorker())
             w->ZoomOut();
     });
-    QAction *ruler = Action(QStringLiteral("Act_ShowRuler"));
-    ruler->setCheckable(true);
-    connect(ruler, &QAction::triggered, this, [this](bool AChecked) {
-        if (!PageWorker() || !FPageWorkContainer)
-            return;
-        FPageWorkContainer->SetIsShowRuler(AChecked);
-        GetAppOption()->Worker()->IsShowRuler = AChecked;
-    });
-    QAction *guides = Action(QStringLiteral("Act_ShowGuideLines"));
-    guides->setCheckable(true);
-    connect(guides, &QAction::triggered, this, [this](bool AChecked) {
-        if (PageWorker() && FPageWorkContainer)
-            FPageWorkContainer->SetIsShowGuideLines(AChecked);
-    });
+    // Rulers, guide lines, full screen and the format painter belong to the view modes (UMainViewModes).
 }

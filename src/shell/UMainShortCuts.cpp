@@ -3,11 +3,13 @@
 // painter switches every key but its own off and gives them back afterwards.
 #include "FormMain.h"
 #include "UMainKeyRouting.h"
+#include "UMainViewModes.h"
 
 #include <controls/VaskAction.h>
 #include <editor/UCanvasEditing.h>
 #include <editor/UCanvasKeyBindings.h>
 #include <editor/UTextInput.h>
+#include <editor/UZorvLockLayers.h>
 #include <editor/UZorvPageWorker.h>
 #include <components/UZorvGroup.h>
 #include <foundation/UAppStatus.h>
@@ -142,24 +144,19 @@ bool TFrm_Main::IsFormatPainterOpen() const
 
 void TFrm_Main::OpenFormatPainter()
 {
-    TZorvPageWorker *w = PageWorker();
-    if (!w || IsFormatPainterOpen())
-        return;
-    SuspendShortCutsExcept({QStringLiteral("Act_Undo"), QStringLiteral("Act_Redo")});
-    SetIsDragging(*w, false);
-    if (FFormatPainterLayer) {
-        FFormatPainterLayer->setGeometry(rect());
-        FFormatPainterLayer->raise();
-        FFormatPainterLayer->setVisible(true);
-    }
+    // The view modes own the painter: its layer, its host and the keys it leaves on.
+    if (FViewModes)
+        FViewModes->StartFormatPainter();
 }
 
 void TFrm_Main::CloseFormatPainter()
 {
     if (!IsFormatPainterOpen())
         return;
-    FFormatPainterLayer->setVisible(false);
-    RestoreShortCuts();
+    if (TFormatPainterLayer *layer = FViewModes ? FViewModes->FormatPainterLayer() : nullptr)
+        layer->SetIsOpen(false);
+    else
+        FFormatPainterLayer->setVisible(false);
 }
 
 bool TFrm_Main::IsOpenPageLockedForMe() const

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+class QWidget;
+class IUndoValue;
+class TFrm_Main;
+class TZorvComponent;
+class TZorvGroup;
+class TZorvLink;
+class TZorvPage;
+class TZorvPageWorker;
+class TScrollClipManager;
+
+/**
+ * How the main window follows its page editor: the status bar (page status
+ * line, edited-group chain, the selection's name, the zoom box), centring the
+ * page and colouring the area around it, the rulers' and guide lines' captions,
+ * the team page lock, link changes made by dragging and the page links' answers.
+ *
+ * The window makes one at start-up; Hook wires each new editor's events, each
+ * handler running after what was hooked before (the property panel's).
+ */
+class TMainEditorAnswers : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMainEditorAnswers(TFrm_Main *AWindow);
+
+    /** Wires the editor's events (null: nothing). */
+    void Hook(TZorvPageWorker *AWorker);
+
+    // ---- status bar ------------------------------------------------------------------
+    /** Project name, page path and size; the saving notice only when the tree asks for it. */
+    void UpdatePageStatusLine(bool ARepaint, bool ASaving);
+    /** Nothing, one display name, or the count of a selection (with its name when all share it). */
+    void UpdateSelectionName();
+    /** "Root > Group > ..." for the edited groups; a blank while the root is active. */
+    static QString GroupChainText(TZorvPageWorker *AWorker);
+    void SetStatusBarVisible(bool AValue);
+
+    // ---- the page in the work area ----------------------------------------------------
+    /** Centres the page horizontally and moves a landscape phone page to the top. */
+    void CenterPage(bool ARealign);
+    void UpdateWorkAreaColors();
+    /** The captions of the guide-line and ruler actions as the work area shows them. */
+    void UpdateGuideCaptions();
+    /** After a page was shown: status line, captions, and the page's lock to everybody. */
+    void AfterPageShown(TZorvPage *APage);
+    /** Tells everybody whether the page may be edited (team pages: when this user locked it). */
+    void SendPageLockedMessage(TZorvPage *APage);
+    /** Personal projects are never locked; locking a team page clears the selection. */
+    void SetPageLocked(bool AValue);
+    bool PageIsLocked() const { return FPageIsLocked; }
+    void EndHandDrag();
+
+    // ---- links ---------------------------------------------------------------------------
+    /** A property of the components set with undo; typed texts and links refresh the selection. */
+    void AssignComProperty(const QList<TZorvComponent *> &AComs, const QString &APropName, bool ARefresh,
+                           IUndoValue *AUndoValue, const QVariant &AValue);
+    /** The link panel's "back" link: asked first (when the option wants it), then one undo step. */
+    void CreateGoBackLink(TZorvComponent *ACom, TZorvLink *ALink);
+    /** Opens the link's page; a link whose page is missing is reported and removed. */
+    void SkipToTargetPage(const QString &AComID, const QString &APageID);
+    /** The selection's link drag has started or ended (the application waits meanwhile). */
+    void LinkDragStarted();
+    void LinkDragEnded();
+    bool CurrentPageNodeEnsureInViewAllowed() const { return FCurrentPageNodeEnsureInViewAllowed; }
+
+    /** The clip band of phone and tablet pages (its band exists only for those). */
+    TScrollClipManager *ScrollClipManager() const { return FScrollClipMananger; }
+
+    QWidget *Rect_StatusBar = nullptr;
+    QLabel *Lab_GroupChain = nullptr;
+    QLabel *Tx_SelComName = nullptr;
+    QToolButton *Btn_ShowEditGroupBackground = nullptr;
+    QComboBox *PercentComboEdit = nullptr;
+
+private:
+    TZorvPageWorker *Worker() const;
+    void OnContentSizeChanged(float AOldW, float AOldH, float ANewW, float ANewH);
+    void OnZoomChange(double AScale);
+    void OnGroupChainChange();
+    void OnSelectionChange();
+
+    TFrm_Main *FWindow;
+    TScrollClipManager *FScrollClipMananger = nullptr;
+    QPointer<TZorvPageWorker> FHooked;
+    bool FPageIsLocked = false;
+    bool FCurrentPageNodeEnsureInViewAllowed = true;
+    bool FIsNeedResizeScrollChange = true;
+};

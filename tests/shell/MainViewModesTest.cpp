@@ -1,0 +1,133 @@
+// The main window's view commands: full screen with F11 and Escape, the drawing
+// style switch, the format painter's shortcuts, rulers and guide lines.
+#include "MainWindowFixture.h"
+
+#include <controls/UPromptWindows.h>
+#include <controls/VaskAction.h>
+#include <document/UZorvComModels.h>
+#include <editor/UZorvLockLayers.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <foundation/UMessageTable.h>
+#include <shell/UMainViewModes.h>
+
+#include <QAction>
+#include <QToolButton>
+
+namespace {
+
+using zvtest::MainWindowFixture;
+using MainViewModesTest = MainWindowFixture;
+
+TEST_F(MainViewModesTest, RulersAndGuideLinesFollowEachOther)
+{
+    const QString file = MakeProject(QStringLiteral("rulers.zv"), {"Home"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorkContainer *c = w.WorkContainer();
+    QAction *rulers = w.Action(QStringLiteral("Act_ShowRuler"));
+    QAction *guides = w.Action(QStringLiteral("Act_ShowGuideLines"));
+    // Start without either.
+    if (c->IsShowGuideLines())
+        guides->trigger();
+    if (c->IsShowRuler())
+        rulers->trigger();
+    ASSERT_FALSE(c->IsShowRuler());
+    ASSERT_FALSE(c->IsShowGuideLines());
+    EXPECT_EQ(rulers->text(), MessageTable[msgMainDisplayRuler]);
+    EXPECT_EQ(guides->text(), MessageTable[msgMainDisplayGuideLines]);
+
+    // Guide lines bring the rulers along.
+    guides->trigger();
+    EXPECT_TRUE(c->IsShowGuideLines());
+    EXPECT_TRUE(c->IsShowRuler());
+    EXPECT_EQ(rulers->text(), MessageTable[msgMainHideRuler]);
+    EXPECT_EQ(guides->text(), MessageTable[msgMainHideAllGuideLine]);
+    // Hiding the rulers hides the guide lines; showing them again brings the lines back.
+    rulers->trigger();
+    EXPECT_FALSE(c->IsShowRuler());
+    EXPECT_FALSE(c->IsShowGuideLines());
+    rulers->trigger();
+    EXPECT_TRUE(c->IsShowRuler());
+    EXPECT_TRUE(c->IsShowGuideLines());
+    EXPECT_TRUE(GetAppOption()->Worker()->IsShowRuler);
+    // Lines hidden before the rulers went stay hidden when they return.
+    guides->trigger();
+    rulers->trigger();
+    rulers->trigger();
+    EXPECT_TRUE(c->IsShowRuler());
+    EXPECT_FALSE(c->IsShowGuideLines());
+}
+
+TEST_F(MainViewModesTest, F11TogglesFullScreenAndEscapeLeavesIt)
+{
+    TFrm_Main &w = ShowWindow();
+    TMainViewModes *modes = w.ViewModes();
+    const Qt::WindowStates before = w.windowState();
+    EXPECT_EQ(modes->FullScreenHint(), MessageTable[msgFullscreen] + QStringLiteral(" (F11)"));
+    QTest::keyClick(&w, Qt::Key_F11);
+    EXPECT_TRUE(modes->IsFullScreen());
+    EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(modes->FullScreenHint(), MessageTable[msgExitFullscreen] + QStringLiteral(" (F11)"));
+    QTest::keyClick(&w, Qt::Key_F11);
+    EXPECT_FALSE(modes->IsFullScreen());
+    EXPECT_EQ(w.windowState(), before);
+    EXPECT_EQ(modes->FullScreenHint(), MessageTable[msgFullscreen] + QStringLiteral(" (F11)"));
+
+    // Escape does nothing outside full screen and leaves it inside.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(modes->IsFullScreen());
+    QTest::mouseClick(modes->Btn_FullScreen, Qt::LeftButton);
+    EXPECT_TRUE(modes->IsFullScreen());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(modes->IsFullScreen());
+    EXPECT_EQ(w.windowState(), before);
+}
+
+TEST_F(MainViewModesTest, TheStyleInUseShowsNoOverlay)
+{
+    const QString file = MakeProject(QStringLiteral("style.zv"), {"Home"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TMainViewModes *modes = w.ViewModes();
+    const TZorvComponentSkinType current = ComModelManager().ComponentSkinType();
+    w.Action(QString::fromLatin1(current == McSketch ? "Act_Sketch" : "Act_Wireframe"))->trigger();
+    EXPECT_EQ(modes->OverlayShownCount(), 0);
+    EXPECT_EQ(ComModelManager().ComponentSkinType(), current);
+    EXPECT_TRUE(w.findChildren<TFullScreenAlertWindow *>().isEmpty());
+}
+
+TEST_F(MainViewModesTest, TheFormatPainterKeepsOnlyUndoAndRedoKeys)
+{
+    const QString file = MakeProject(QStringLiteral("painter.zv"), {"Home"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TMainViewModes *modes = w.ViewModes();
+    QHash<QString, bool> before;
+    for (QAction *a : w.ActionList + w.ActionList_Enterprise)
+        if (auto *across = qobject_cast<TAcrossAction *>(a))
+            before.insert(a->objectName(), across->IsUseShortCut());
+    Boxes.Answers = {arOk};
+    w.Action(QStringLiteral("Act_FormatPainter"))->trigger();
+    ASSERT_TRUE(modes->IsFormatPainting());
+    EXPECT_EQ(Boxes.Texts.value(0), MessageTable[msgAboutFormatPainter]);
+    for (QAction *a : w.ActionList + w.ActionList_Enterprise)
+        if (auto *across = qobject_cast<TAcrossAction *>(a)) {
+            const bool kept = a->objectName() == QLatin1String("Act_Undo") || a->objectName() == QLatin1String("Act_Redo");
+            EXPECT_EQ(across->IsUseShortCut(), kept && before.value(a->objectName())) << a->objectName().toStdString();
+        }
+    // Ctrl+S saves nothing while painting.
+    Dialogs.SaveAnswers.clear();
+    EXPECT_TRUE(w.Act_ProjectSave->shortcut().isEmpty());
+    EXPECT_TRUE(w.Action(QStringLiteral("Act_Undo"))->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // A right click ends painting and gives every key back.
+    TFormatPainterLayer *layer = modes->FormatPainterLayer();
+    QTest::mouseClick(layer, Qt::RightButton, {}, layer->rect().center());
+    EXPECT_FALSE(modes->IsFormatPainting());
+    for (QAction *a : w.ActionList + w.ActionList_Enterprise)
+        if (auto *across = qobject_cast<TAcrossAction *>(a))
+            EXPECT_EQ(across->IsUseShortCut(), before.value(a->objectName())) << a->objectName().toStdString();
+    EXPECT_EQ(w.Act_ProjectSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+} // namespace
