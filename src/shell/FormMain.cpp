@@ -3,6 +3,7 @@
 #include "UHistoryProjectManager.h"
 #include "UMainActionTable.h"
 #include "UMainManager.h"
+#include "UMainPlacing.h"
 #include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
 #include "UStartApplication.h"
@@ -91,6 +92,17 @@ public:
     QString AskImportFragmentFileName(QWidget *AParent) override
     {
         return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("*.zx *.zv"));
+    }
+    QString AskExportComFragmentFileName(QWidget *AParent, const QString &AProposedName) override
+    {
+        QString name = QFileDialog::getSaveFileName(AParent, QString(), AProposedName, QStringLiteral("(*.cx)"));
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".cx");
+        return name;
+    }
+    QString AskImportComFragmentFileName(QWidget *AParent) override
+    {
+        return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("(*.cx)"));
     }
 };
 
@@ -299,6 +311,7 @@ void TFrm_Main::AppInit()
     const bool loaded = CatalogueLoader() ? CatalogueLoader()() : ComModelManager().Load();
     if (!loaded)
         throw std::runtime_error("Cannot load component model file(coms.model).");
+    BuildCatalogueLists(ComModelManager().Models());
     // 11
     if (!viewer) {
         Step("IconLibrary");
@@ -461,6 +474,12 @@ void TFrm_Main::BuildActions()
         Action(QStringLiteral("Act_DeleteCom"))->trigger();
     });
     on("Act_Display_ProjectPanel", [this] { SetFuncPanelType(fpProject); });
+    on("Act_ExportControlFragment", [this] { ExportComFragment(); });
+    on("Act_ImportControlFragment", [this] { ImportComFragment(); });
+    // Paste answers its key through the window: the canvas has none of its own.
+    on("Act_PasteCom", [this] { Placing().PasteAt(QPointF(0, 0)); });
+    Action(QStringLiteral("Act_PasteCom"))->setShortcutContext(Qt::WindowShortcut);
+    addAction(Action(QStringLiteral("Act_PasteCom")));
 }
 
 QAction *TFrm_Main::Action(const QString &AName) const
@@ -1403,6 +1422,7 @@ void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
         ConnectLinkDragManager(*FLinkDragManager, *w);
     }
     BindPropPanelContainer(FPropPanelContainer, w, [this](const TPageProperties &O, const TApplyRec &R, bool) { bool done = false; ApplyPageProperties(O, R, done); });
+    AttachPlacing(w);
     SetWorkAreaVisible(true);
     w->setFocus();
 }
