@@ -333,6 +333,7 @@ void TFrm_Main::AppInit()
     InitWorkArea();
     Step("Hints");
     InitHints();
+    UpdateLayExpandButton();
     // 20
     Step("AvatarButton");
     // 21
@@ -476,10 +477,13 @@ void TFrm_Main::BuildActions()
     on("Act_Display_ProjectPanel", [this] { SetFuncPanelType(fpProject); });
     on("Act_ExportControlFragment", [this] { ExportComFragment(); });
     on("Act_ImportControlFragment", [this] { ImportComFragment(); });
-    // Paste answers its key through the window: the canvas has none of its own.
     on("Act_PasteCom", [this] { Placing().PasteAt(QPointF(0, 0)); });
-    Action(QStringLiteral("Act_PasteCom"))->setShortcutContext(Qt::WindowShortcut);
-    addAction(Action(QStringLiteral("Act_PasteCom")));
+    on("Act_RightSwitchLib", [this] { SwitchToNextLibType(); });
+    // These answer their keys through the window: the canvas has none of its own.
+    for (const char *name : {"Act_PasteCom", "Act_RightSwitchLib"}) {
+        Action(QString::fromLatin1(name))->setShortcutContext(Qt::WindowShortcut);
+        addAction(Action(QString::fromLatin1(name)));
+    }
 }
 
 QAction *TFrm_Main::Action(const QString &AName) const
@@ -543,11 +547,7 @@ void TFrm_Main::BuildToolbar()
     Btn_LayExpand = button("Btn_LayExpand", nullptr);
     Btn_LayExpand->setText(QStringLiteral("\u25E7"));
     Btn_LayExpand->setVisible(false);
-    connect(Btn_LayExpand, &QToolButton::clicked, this, [this] {
-        const bool show = !Rect_LeftPanel->isVisible();
-        Rect_LeftPanel->setVisible(show);
-        Lay_RightPanel->setVisible(show);
-    });
+    connect(Btn_LayExpand, &QToolButton::clicked, this, [this] { OnLayExpandClick(); });
     bar->addStretch(1);
     setMenuWidget(Rect_Toolbar);
 }

@@ -151,6 +151,18 @@ public:
     QWidget *ControlAtScreenPoint(const QPointF &AScreenPoint) const override;
     bool IsCatalogueList(const QListWidget *AList) const;
 
+    // ---- side panels (shell/UMainPanelHandlers.cpp) -----------------------------------
+    /** Hides the left panel (its width is remembered) or shows it at that width, at least 210. */
+    void SetLeftPanelHidden(bool AHide);
+    void SetRightPanelHidden(bool AHide);
+    /** The expand button's state (Tag 1 while a panel shows) and hint. */
+    void UpdateLayExpandButton();
+    /** The expand button: hides both panels while one shows, else shows both. */
+    void OnLayExpandClick();
+    /** The next library panel: components, icons, user libraries, masters, components. */
+    void SwitchToNextLibType();
+    QToolButton *LayExpandButton() const { return Btn_LayExpand; }
+
     // ---- component fragments (shell/UComFragment.h) ------------------------------------
     /** Writes the selection to a ".cx" file the user picks. */
     bool ExportComFragment();
