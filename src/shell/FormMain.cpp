@@ -104,6 +104,13 @@ public:
     {
         return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("(*.cx)"));
     }
+    QString AskSavePngFileName(QWidget *AParent, const QString &AProposedName) override
+    {
+        QString name = QFileDialog::getSaveFileName(AParent, QString(), AProposedName, QStringLiteral("PNG (*.png)"));
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".png");
+        return name;
+    }
 };
 
 IShellFileDialogs *&DialogsSlot()
@@ -479,6 +486,7 @@ void TFrm_Main::BuildActions()
     on("Act_ImportControlFragment", [this] { ImportComFragment(); });
     on("Act_PasteCom", [this] { Placing().PasteAt(QPointF(0, 0)); });
     on("Act_RightSwitchLib", [this] { SwitchToNextLibType(); });
+    on("Act_SaveAsComsToImage", [this] { Placing().SaveSelectionAsPng(this); });
     // These answer their keys through the window: the canvas has none of its own.
     for (const char *name : {"Act_PasteCom", "Act_RightSwitchLib"}) {
         Action(QString::fromLatin1(name))->setShortcutContext(Qt::WindowShortcut);

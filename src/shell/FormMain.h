@@ -55,6 +55,8 @@ public:
     /** The component fragment (".cx") dialogs. */
     virtual QString AskExportComFragmentFileName(QWidget *AParent, const QString &AProposedName) = 0;
     virtual QString AskImportComFragmentFileName(QWidget *AParent) = 0;
+    /** Where the picture of the selection goes ("PNG|*.png"). */
+    virtual QString AskSavePngFileName(QWidget *AParent, const QString &AProposedName) = 0;
 };
 
 /** Replaces the dialogs (null: the platform's); returns the previous replacement. */

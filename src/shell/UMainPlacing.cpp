@@ -19,6 +19,7 @@
 #include <document/UZorvIconAssetData.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
+#include <editor/UGroupSelection.h>
 #include <editor/UUndoCommands.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
@@ -40,6 +41,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMimeData>
+#include <QSaveFile>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -444,6 +446,32 @@ void TMainPlacing::PasteAt(QPointF APoint)
         return;
     }
     PasteComponents(at);
+}
+
+bool TMainPlacing::SaveSelectionAsPng(QWidget *AParent)
+{
+    TZorvPageWorker *w = Worker();
+    TZorvGroup *group = w ? w->ActiveGroup() : nullptr;
+    if (!group || group->SelItems().isEmpty())
+        return false;
+    QList<TZorvComponent *> sel = group->SelItems();
+    std::sort(sel.begin(), sel.end(), [](TZorvComponent *A, TZorvComponent *B) { return A->ZOrder() < B->ZOrder(); });
+    TComSceneSnapshotter snapshotter;
+    QImage picture = snapshotter.SnapshotControls(sel);
+    if (picture.isNull()) {
+        const QRectF r = group->GetAvailableComsRect(sel);
+        picture = QImage(std::max(1, int(r.width())), std::max(1, int(r.height())), QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+    }
+    const QString file = ShellFileDialogs().AskSavePngFileName(AParent, NewGuidString() + QStringLiteral(".png"));
+    if (file.isEmpty())
+        return false;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) {
+        WriteLog(QStringLiteral("Saving the selection as a picture failed: ") + file);
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -79,6 +79,10 @@ public:
     /** Places the user-library component (its file's XML) at the point of the active group. */
     void ImportUserLibCom(const QString &AFileName, QPointF APoint);
 
+    /** The active group's selection drawn at 100 % into a PNG file the user picks; false
+     *  when nothing was written (nothing selected, cancelled or failed). */
+    bool SaveSelectionAsPng(QWidget *AParent);
+
     /** Whether the list is one of the catalogue's (the basic list and the drawers' lists). */
     std::function<bool(const QListWidget *)> IsCatalogueList;
     /** An icon was used: the icon library records it among the recent ones. */

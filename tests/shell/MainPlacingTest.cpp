@@ -388,4 +388,29 @@ TEST_F(MainPlacingTest, ALargeBitmapShrinksToThePageKeepingItsProportions)
     EXPECT_EQ(img->pos(), QPointF(10, 10));
 }
 
+TEST_F(MainPlacingTest, TheSelectionIsSavedAsAPictureOfItsSize)
+{
+    TZorvPageWorker *w = Open();
+    TZorvGroup *root = w->RootGroup();
+    TZorvComponent *a = root->CreateNewCom(QStringLiteral("Button"), QPointF(20, 30), false, QString());
+    TZorvComponent *b = root->CreateNewCom(QStringLiteral("Button"), QPointF(200, 130), false, QString());
+    ASSERT_TRUE(a && b);
+    root->SelNone(false);
+    root->AddComToSelItems(a);
+    root->AddComToSelItems(b);
+    root->SelCurrentItems();
+    const QString file = Dir.filePath(QStringLiteral("selection.png"));
+    Dialogs.SaveAnswers << file;
+    Window->Action(QStringLiteral("Act_SaveAsComsToImage"))->trigger();
+    QImage saved(file);
+    ASSERT_FALSE(saved.isNull());
+    const QRectF r = root->GetAvailableComsRect({a, b});
+    EXPECT_NEAR(saved.width(), r.width(), 1);
+    EXPECT_NEAR(saved.height(), r.height(), 1);
+    // Cancelled: nothing written.
+    QFile::remove(file);
+    Window->Action(QStringLiteral("Act_SaveAsComsToImage"))->trigger();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 } // namespace

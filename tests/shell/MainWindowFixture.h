@@ -47,6 +47,7 @@ public:
     QString AskImportFragmentFileName(QWidget *) override { return Take(OpenAnswers); }
     QString AskExportComFragmentFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
     QString AskImportComFragmentFileName(QWidget *) override { return Take(OpenAnswers); }
+    QString AskSavePngFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
     QStringList OpenAnswers, SaveAnswers;
 
 private:
