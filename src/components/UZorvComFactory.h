@@ -72,6 +72,8 @@ public:
     /** Replaces the creator of a known type ID; an unknown ID raises. */
     void RegisterCreator(const QString &ATypeID, TZorvComCreator ACreator);
     bool IsKnownType(const QString &ATypeID) const { return FCreators.contains(ATypeID); }
+    /** The creator registered for a type ID (empty for an unknown one), so that it can be put back. */
+    TZorvComCreator CreatorOf(const QString &ATypeID) const { return FCreators.value(ATypeID); }
     /** The class name the table gives an ID; empty for an unknown ID. */
     QString ClassNameOf(const QString &ATypeID) const;
 

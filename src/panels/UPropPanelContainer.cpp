@@ -697,6 +697,10 @@ void RefreshPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWor
         return;
     }
     const QList<TZorvComponent *> sel = AWorker->ActiveGroup()->SelItems();
+    // Without a selection the component panels hold nothing: what they showed may be
+    // deleted, and a later property change of another component reaches every panel.
+    if (sel.isEmpty())
+        AContainer->ClearBuilderComListAfterSelComsDelete();
     if (!sel.isEmpty())
         AContainer->LoadComProperties(AWorker->CurrentPage(), sel);
     else if (AWorker->ActiveGroup() == AWorker->RootGroup())

@@ -7,6 +7,7 @@
 #include "UMainEditorAnswers.h"
 #include "UMainViewModes.h"
 #include "UMainManager.h"
+#include "UMainPlacing.h"
 #include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
 #include "UStartApplication.h"
@@ -96,6 +97,24 @@ public:
     QString AskImportFragmentFileName(QWidget *AParent) override
     {
         return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("*.zx *.zv"));
+    }
+    QString AskExportComFragmentFileName(QWidget *AParent, const QString &AProposedName) override
+    {
+        QString name = QFileDialog::getSaveFileName(AParent, QString(), AProposedName, QStringLiteral("(*.cx)"));
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".cx");
+        return name;
+    }
+    QString AskImportComFragmentFileName(QWidget *AParent) override
+    {
+        return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("(*.cx)"));
+    }
+    QString AskSavePngFileName(QWidget *AParent, const QString &AProposedName) override
+    {
+        QString name = QFileDialog::getSaveFileName(AParent, QString(), AProposedName, QStringLiteral("PNG (*.png)"));
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".png");
+        return name;
     }
 };
 
@@ -313,6 +332,7 @@ void TFrm_Main::AppInit()
     const bool loaded = CatalogueLoader() ? CatalogueLoader()() : ComModelManager().Load();
     if (!loaded)
         throw std::runtime_error("Cannot load component model file(coms.model).");
+    BuildCatalogueLists(ComModelManager().Models());
     // 11
     if (!viewer) {
         Step("IconLibrary");
@@ -334,6 +354,7 @@ void TFrm_Main::AppInit()
     InitWorkArea();
     Step("Hints");
     InitHints();
+    UpdateLayExpandButton();
     // 20
     Step("AvatarButton");
     // 21
@@ -473,6 +494,11 @@ void TFrm_Main::BuildActions()
     });
     on("Act_Display_ProjectPanel", [this] { SetFuncPanelType(fpProject); });
     BuildCommandHandlers();
+    on("Act_ExportControlFragment", [this] { ExportComFragment(); });
+    on("Act_ImportControlFragment", [this] { ImportComFragment(); });
+    on("Act_PasteCom", [this] { Placing().PasteAt(QPointF(0, 0)); });
+    on("Act_RightSwitchLib", [this] { SwitchToNextLibType(); });
+    on("Act_SaveAsComsToImage", [this] { Placing().SaveSelectionAsPng(this); });
 }
 
 QAction *TFrm_Main::Action(const QString &AName) const
@@ -536,11 +562,7 @@ void TFrm_Main::BuildToolbar()
     Btn_LayExpand = button("Btn_LayExpand", nullptr);
     Btn_LayExpand->setText(QStringLiteral("\u25E7"));
     Btn_LayExpand->setVisible(false);
-    connect(Btn_LayExpand, &QToolButton::clicked, this, [this] {
-        const bool show = !Rect_LeftPanel->isVisible();
-        Rect_LeftPanel->setVisible(show);
-        Lay_RightPanel->setVisible(show);
-    });
+    connect(Btn_LayExpand, &QToolButton::clicked, this, [this] { OnLayExpandClick(); });
     bar->addStretch(1);
     setMenuWidget(Rect_Toolbar);
 }
@@ -1424,6 +1446,7 @@ void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
     }
     BindPropPanelContainer(FPropPanelContainer, w, [this](const TPageProperties &O, const TApplyRec &R, bool) { bool done = false; ApplyPageProperties(O, R, done); });
     FEditorAnswers->Hook(w);
+    AttachPlacing(w);
     SetWorkAreaVisible(true);
     AdoptPageWorkerKeys(w);
     w->setFocus();

@@ -17,6 +17,7 @@
 #include <memory>
 
 class QLabel;
+class QListWidget;
 class QMenu;
 class QSplitter;
 class QToolButton;
@@ -54,6 +55,11 @@ public:
     virtual QString AskSaveProjectFileName(QWidget *AParent, const QString &AProposedName) = 0;
     virtual QString AskExportFragmentFileName(QWidget *AParent, const QString &AProposedName) = 0;
     virtual QString AskImportFragmentFileName(QWidget *AParent) = 0;
+    /** The component fragment (".cx") dialogs. */
+    virtual QString AskExportComFragmentFileName(QWidget *AParent, const QString &AProposedName) = 0;
+    virtual QString AskImportComFragmentFileName(QWidget *AParent) = 0;
+    /** Where the picture of the selection goes ("PNG|*.png"). */
+    virtual QString AskSavePngFileName(QWidget *AParent, const QString &AProposedName) = 0;
 };
 
 /** Replaces the dialogs (null: the platform's); returns the previous replacement. */
@@ -143,6 +149,46 @@ public:
     void ImportMaster(const QString &AMasterID, QPointF APoint);
     /** The stored snap-line colour as the editor takes it (the option is updated). */
     static quint32 NormalizeSnapLineColor(quint32 AStored);
+
+    // ---- placing components on the page (shell/UMainPlacing.h) ----------------------
+    class TMainPlacing &Placing();
+    /** The page's drop target while the pointer is over the page; else as the form finds it. */
+    QWidget *ControlAtScreenPoint(const QPointF &AScreenPoint) const override;
+    bool IsCatalogueList(const QListWidget *AList) const;
+
+    // ---- side panels (shell/UMainPanelHandlers.cpp) -----------------------------------
+    /** Hides the left panel (its width is remembered) or shows it at that width, at least 210. */
+    void SetLeftPanelHidden(bool AHide);
+    void SetRightPanelHidden(bool AHide);
+    /** The expand button's state (Tag 1 while a panel shows) and hint. */
+    void UpdateLayExpandButton();
+    /** The expand button: hides both panels while one shows, else shows both. */
+    void OnLayExpandClick();
+    /** The next library panel: components, icons, user libraries, masters, components. */
+    void SwitchToNextLibType();
+    QToolButton *LayExpandButton() const { return Btn_LayExpand; }
+
+    // ---- component fragments (shell/UComFragment.h) ------------------------------------
+    /** Writes the selection to a ".cx" file the user picks. */
+    bool ExportComFragment();
+    /** Puts a ".cx" file's components on the page at the pointer when it is over the
+     *  page, else inside the visible corner. */
+    bool ImportComFragment();
+
+    // ---- catalogue lists (shell/UMainCatalogueLists.cpp) -------------------------------
+    /** Fills the basic grid and every drawer list from the models (by category, in order). */
+    void BuildCatalogueLists(const QList<class TZorvComModel *> &AModels);
+    /** Sizes the basic grid for the left panel's width (the panel's resize runs it). */
+    void Lay_LeftPanelResize();
+    void Lay_LeftPanelResizeFor(double APanelWidth);
+    /** Columns of the basic grid in a left panel that wide holding that many items. */
+    static int BasicComColumns(double APanelWidth, int ACount);
+    /** Columns of a drawer list that wide. */
+    static int DrawerListColumns(double AListWidth);
+    /** The basic list first, then the drawers' lists in order. */
+    QList<TVaskListBox *> CatalogueLists() const;
+    /** A press on a catalogue list: the other lists lose their selection. */
+    void CatalogueMousePress(QObject *AViewport);
 
     // ---- update installer ------------------------------------------------------------
     /** The update manager's notice: a downloaded installer; the window closes. */
@@ -353,6 +399,11 @@ private:
     int FLockedPageSub = 0;
     TMainEditorAnswers *FEditorAnswers = nullptr;
     TMainViewModes *FViewModes = nullptr;
+    void AttachPlacing(TZorvPageWorker *AWorker);
+    std::unique_ptr<class TMainPlacing> FPlacing;
+    QPointer<QWidget> FPageDropTarget;
+    void FillCatalogueList(TVaskListBox *AList, const QList<class TZorvComModel *> &AModels, bool ABasic);
+    QObject *FCatalogueWatch = nullptr;
     bool FCountedInstance = false;
 };
 

@@ -45,6 +45,9 @@ public:
     QString AskSaveProjectFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
     QString AskExportFragmentFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
     QString AskImportFragmentFileName(QWidget *) override { return Take(OpenAnswers); }
+    QString AskExportComFragmentFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
+    QString AskImportComFragmentFileName(QWidget *) override { return Take(OpenAnswers); }
+    QString AskSavePngFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
     QStringList OpenAnswers, SaveAnswers;
 
 private:

@@ -1,0 +1,79 @@
+// The side panels of the main window: showing and hiding them (the left one
+// comes back at its remembered width), the button that hides or shows both,
+// and the key that steps through the library panels.
+#include "FormMain.h"
+
+#include <editor/ULinkDragButtons.h>
+#include <editor/ULinkDragManager.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvaneOptions.h>
+#include <foundation_ui/UZorvHints.h>
+
+#include <QSplitter>
+#include <QToolButton>
+
+namespace {
+
+/** The narrowest the left panel comes back. */
+constexpr int MinLeftPanelWidth = 210;
+
+} // namespace
+
+void TFrm_Main::SetLeftPanelHidden(bool AHide)
+{
+    TAppOption *o = GetAppOption();
+    o->IsLeftPanelVisible = !AHide;
+    if (AHide) {
+        if (Rect_LeftPanel->isVisible())
+            o->LeftPanelExpandWidth = Rect_LeftPanel->width();
+        Rect_LeftPanel->setVisible(false);
+    } else {
+        Rect_LeftPanel->setVisible(true);
+        const int width = std::max(MinLeftPanelWidth, o->LeftPanelExpandWidth);
+        QList<int> sizes = Spl_Main->sizes();
+        const int i = Spl_Main->indexOf(Rect_LeftPanel);
+        if (i >= 0 && i + 1 < sizes.size()) {
+            // The work area gives or takes the difference.
+            sizes[i + 1] = std::max(0, sizes[i + 1] - (width - sizes[i]));
+            sizes[i] = width;
+            Spl_Main->setSizes(sizes);
+        }
+    }
+    UpdateLayExpandButton();
+    if (FLinkDragManager)
+        FLinkDragManager->SetProjectPanelVisible(!AHide);
+}
+
+void TFrm_Main::SetRightPanelHidden(bool AHide)
+{
+    GetAppOption()->IsRightPanelVisible = !AHide;
+    Lay_RightPanel->setVisible(!AHide);
+    UpdateLayExpandButton();
+}
+
+void TFrm_Main::UpdateLayExpandButton()
+{
+    const bool anyShown = GetAppOption()->IsLeftPanelVisible || GetAppOption()->IsRightPanelVisible;
+    Btn_LayExpand->setProperty("Tag", anyShown ? 1 : 0);
+    if (THintManager *hints = GetHintManager())
+        hints->SetHint(Btn_LayExpand, MessageTable[anyShown ? msgMainHideSidebar : msgMainShowSidebar]);
+}
+
+void TFrm_Main::OnLayExpandClick()
+{
+    const bool hide = Btn_LayExpand->property("Tag").toInt() == 1;
+    SetLeftPanelHidden(hide);
+    SetRightPanelHidden(hide);
+    if (TZorvPageWorker *w = PageWorker())
+        w->viewport()->update();
+}
+
+void TFrm_Main::SwitchToNextLibType()
+{
+    switch (FCurrentLibType) {
+    case LtCom: SwitchLibType(LtIcon); break;
+    case LtIcon: SwitchLibType(LtUserLibs); break;
+    case LtUserLibs: SwitchLibType(LtMaster); break;
+    case LtMaster: SwitchLibType(LtCom); break;
+    }
+}

@@ -1,0 +1,539 @@
+#include "UMainPlacing.h"
+
+#include "FormMain.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvComImage.h>
+#include <components/UZorvGroup.h>
+#include <controls/UAlert.h>
+#include <controls/VaskDrawers.h>
+#include <controls/VaskListBox.h>
+#include <controls/VaskDrawers.h>
+#include <controls/VaskListBox.h>
+#include <controls/UGraphicsUtils.h>
+#include <controls/UPromptWindows.h>
+#include <document/UComDataUpdate.h>
+#include <document/UZorvComModels.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvIconAssetData.h>
+#include <document/UZorvLinksData.h>
+#include <document/UZorvPageWorkerCopyHelper.h>
+#include <editor/UGroupSelection.h>
+#include <editor/UUndoCommands.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/USysUtils.h>
+#include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvaneOptions.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QImage>
+#include <QListWidget>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+#include <cmath>
+
+namespace {
+
+constexpr int LibIconRole = Qt::UserRole + 42;
+
+QListWidgetItem *ItemOf(const TDragObject &AData)
+{
+    return static_cast<QListWidgetItem *>(AData.Source.value<void *>());
+}
+
+/** The first two bytes say JPEG or PNG; an unreadable file is neither. */
+bool IsPastableImageFile(const QString &AFileName)
+{
+    try {
+        const int type = GetImageFileType(AFileName);
+        return type == 1 || type == 4;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void SetLibItem(QListWidgetItem *AItem, TLibItemKind AKind, const QString &AValue)
+{
+    AItem->setData(LibItemKindRole, int(AKind));
+    AItem->setData(LibItemValueRole, AValue);
+}
+
+void SetLibIconItem(QListWidgetItem *AItem, const TLibIconAsset &AAsset)
+{
+    SetLibItem(AItem, AAsset.IsSvg ? TLibItemKind::SvgIcon : TLibItemKind::PngIcon, AAsset.ID);
+    AItem->setData(LibIconRole, QVariantList{AAsset.ID, AAsset.URL, AAsset.FontName, AAsset.FontCode});
+}
+
+TLibItemKind LibItemKind(const QListWidgetItem *AItem)
+{
+    return AItem ? TLibItemKind(AItem->data(LibItemKindRole).toInt()) : TLibItemKind::None;
+}
+
+static TLibIconAsset LibIconOf(const QListWidgetItem *AItem)
+{
+    TLibIconAsset a;
+    a.IsSvg = LibItemKind(AItem) == TLibItemKind::SvgIcon;
+    const QVariantList v = AItem->data(LibIconRole).toList();
+    if (v.size() == 4) {
+        a.ID = v[0].toString();
+        a.URL = v[1].toString();
+        a.FontName = v[2].toString();
+        a.FontCode = v[3].toInt();
+    }
+    return a;
+}
+
+// ---------------------------------------------------------------------------
+
+TZorvPageWorker *TMainPlacing::Worker() const
+{
+    return FWindow.PageWorker();
+}
+
+bool TMainPlacing::PageLocked() const
+{
+    TZorvPageWorkContainer *c = FWindow.WorkContainer();
+    TZorvPageWorker *w = Worker();
+    return (c && c->IsPageLocked()) || (w && !w->IsPageEditable());
+}
+
+bool TMainPlacing::CheckPageShown() const
+{
+    TZorvPageWorker *w = Worker();
+    if (w && w->CurrentPage())
+        return true;
+    if (w)
+        TAlert::Ok(MessageTable[msgLoadPageError]);
+    return false;
+}
+
+void TMainPlacing::AddUndo(const QList<TZorvComponent *> &AComs)
+{
+    TZorvPageWorker *w = Worker();
+    if (!w || AComs.isEmpty() || !w->UndoManager())
+        return;
+    auto cmd = std::make_unique<TAddCmd>();
+    for (TZorvComponent *c : AComs)
+        cmd->AddComponent(c, ComXmlText(c));
+    w->UndoManager()->AddCommand(std::move(cmd));
+    if (w->CurrentPage())
+        w->CurrentPage()->SetIsModified(true);
+}
+
+TZorvComponent *TMainPlacing::CreateComAt(const QString &ATypeID, QPointF APoint, bool AAddUndo)
+{
+    TZorvPageWorker *w = Worker();
+    TZorvGroup *group = w ? w->ActiveGroup() : nullptr;
+    if (!group || PageLocked())
+        return nullptr;
+    group->SetIsStopZOrdeChangedNotify(true);
+    TZorvComponent *com = nullptr;
+    {
+        auto on = qScopeGuard([group] { group->SetIsStopZOrdeChangedNotify(false); });
+        com = group->CreateNewCom(ATypeID, APoint, false, QString());
+    }
+    if (!com)
+        return nullptr;
+    const TWorkerData *o = GetAppOption()->Worker();
+    if (o->IsSnapToGrid && o->GridSize > 0) {
+        const int g = o->GridSize;
+        com->SetPoisition(float(std::trunc(com->X() / g) * g), float(std::trunc(com->Y() / g) * g));
+    }
+    if (AAddUndo)
+        AddUndo({com});
+    ComModelManager().AddHistory(ATypeID);
+    return com;
+}
+
+void TMainPlacing::ApplyIcon(TZorvComponent *ACom, const TLibIconAsset &AAsset)
+{
+    auto *icon = dynamic_cast<IComIconAsset *>(ACom);
+    if (!icon)
+        return;
+    if (AAsset.IsSvg) {
+        TSvgAssetData d;
+        d.SetFontName(AAsset.FontName);
+        d.SetFontCode(AAsset.FontCode);
+        d.SetURL(AAsset.URL);
+        icon->SetSvgData(&d);
+    } else {
+        TIconAssetData d;
+        d.SetID(AAsset.ID);
+        d.SetURL(AAsset.URL);
+        icon->SetIconData(&d);
+    }
+    if (OnIconUsed)
+        OnIconUsed(AAsset);
+}
+
+TZorvComponent *TMainPlacing::PlaceCatalogueCom(const QString &ATypeID, bool AAtViewCorner,
+                                                const TLibIconAsset *AAsset, double AX, double AY)
+{
+    if (!CheckPageShown())
+        return nullptr;
+    TZorvPageWorker *w = Worker();
+    QPointF at(std::round(AX), std::round(AY));
+    if (AAtViewCorner) {
+        // 24 pixels inside the visible corner of the page.
+        const QPointF scroll = w->PosValue();
+        const QMarginsF padding = w->ShellFramePadding();
+        at = QPointF(scroll.x() > 0 ? std::round(scroll.x() - padding.left()) + 24 : 24,
+                     scroll.y() > 0 ? std::round(scroll.y() - padding.top()) + 24 : 24);
+    }
+    TZorvComponent *com = nullptr;
+    try {
+        com = CreateComAt(ATypeID, at, false);
+        if (com && AAsset)
+            ApplyIcon(com, *AAsset);
+        if (com)
+            AddUndo({com});
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("PlaceCatalogueCom: ") + QString::fromUtf8(E.what()));
+        return nullptr;
+    }
+    ComModelManager().AddHistory(ATypeID);
+    if (com)
+        if (auto *parent = qobject_cast<TZorvGroup *>(com->parentObject())) {
+            parent->SelNone(false);
+            parent->SelOneItem(com);
+        }
+    return com;
+}
+
+bool TMainPlacing::AcceptsDrag(const TDragObject &AData) const
+{
+    QListWidgetItem *item = ItemOf(AData);
+    QListWidget *list = item ? item->listWidget() : nullptr;
+    if (!list || LibItemKind(item) == TLibItemKind::None)
+        return false;
+    return (IsCatalogueList && IsCatalogueList(list)) || list->property("TagString").toString() == QLatin1String(AutoDragTag);
+}
+
+void TMainPlacing::ImportUserLibCom(const QString &AFileName, QPointF APoint)
+{
+    TZorvPageWorker *w = Worker();
+    QFile f(AFileName);
+    if (!w || !w->ActiveGroup() || !f.open(QIODevice::ReadOnly))
+        return;
+    QString xml;
+    UpgradeComDataXml(QString::fromUtf8(f.readAll()), 4, xml);
+    // Any program may have written the file: pictures outside what the project may take are dropped.
+    TCopyHelper::DropDisallowedImageSources(xml);
+    if (xml.isEmpty())
+        return;
+    QList<TZorvComponent *> made;
+    w->ActiveGroup()->ImportCom(xml, &made, APoint);
+}
+
+void TMainPlacing::DropAt(const TDragObject &AData, QPointF AViewportPoint)
+{
+    TZorvPageWorker *w = Worker();
+    QListWidgetItem *item = ItemOf(AData);
+    if (!w || !item || !w->viewport()->rect().contains(AViewportPoint.toPoint()))
+        return;
+    if (!CheckPageShown() || PageLocked())
+        return;
+    TZorvGroup *group = w->ActiveGroup();
+    if (!group)
+        return;
+    const QPointF scene = w->mapToScene(AViewportPoint.toPoint());
+    const QPointF local = group->mapFromScene(scene);
+    const QPointF at(std::round(local.x()), std::round(local.y()));
+    const QString value = item->data(LibItemValueRole).toString();
+    try {
+        switch (LibItemKind(item)) {
+        case TLibItemKind::UserLibCom:
+            if (QFileInfo(value).isFile())
+                ImportUserLibCom(value, at);
+            break;
+        case TLibItemKind::PngIcon:
+        case TLibItemKind::SvgIcon: {
+            const TLibIconAsset asset = LibIconOf(item);
+            if (TZorvComponent *com = CreateComAt(QStringLiteral("Icon"), at, false)) {
+                ApplyIcon(com, asset);
+                group->SelNone(false);
+                group->SelOneItem(com);
+                AddUndo({com});
+            }
+            break;
+        }
+        case TLibItemKind::Master:
+            FWindow.ImportMaster(value, at);
+            break;
+        case TLibItemKind::Catalogue:
+            if (TZorvComponent *com = CreateComAt(value, at, true)) {
+                group->SelNone(false);
+                group->SelOneItem(com);
+            }
+            break;
+        case TLibItemKind::None:
+            break;
+        }
+    } catch (const std::exception &E) {
+        // A drop that fails ends quietly; the log keeps why.
+        WriteLog(QStringLiteral("Drop on the page: ") + QString::fromUtf8(E.what()));
+    }
+}
+
+QPointF TMainPlacing::InsertionPoint(QPointF APoint) const
+{
+    if (APoint != QPointF(0, 0))
+        return APoint;
+    TZorvPageWorker *w = Worker();
+    const QPointF scene = w->mapToScene(w->viewport()->mapFromGlobal(QCursor::pos()));
+    const QPointF local = w->Content() ? w->Content()->mapFromScene(scene) : scene;
+    return QPointF(std::round(local.x()), std::round(local.y()));
+}
+
+int TMainPlacing::PasteImageFiles(QPointF APoint, QList<TZorvComponent *> &AList)
+{
+    const QStringList files = GetClipboardFiles();
+    if (files.isEmpty())
+        return 0;
+    if (!CheckPageShown())
+        return 0;
+    TZorvPageWorker *w = Worker();
+    TZorvGroup *group = w->ActiveGroup();
+    if (!group || PageLocked())
+        return 0;
+    QPointF at = InsertionPoint(APoint);
+    int count = 0;
+    bool limit = false;
+    const QString tempDir = GetAppTempDir();
+    QDir().mkpath(tempDir);
+    for (const QString &file : files) {
+        if (!IsPastableImageFile(file))
+            continue;
+        if (++count > MaxPasteImageCount) {
+            limit = true;
+            break;
+        }
+        // The page keeps its own copy: the clipboard's file may change or go.
+        const QString suffix = QFileInfo(file).suffix();
+        const QString copy = QDir(tempDir).filePath(NewGuidString() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+        if (!QFile::copy(file, copy))
+            continue;
+        auto *image = qobject_cast<TZorvImage *>(CreateComAt(QStringLiteral("Image"), at, false));
+        if (!image) {
+            QFile::remove(copy);
+            continue;
+        }
+        image->SetURL(copy);
+        if (const QImage *source = image->SourceBmp2())
+            image->SetSize(QSizeF(source->width(), source->height()));
+        image->SetPoisition(float(at.x()), float(at.y()));
+        at += QPointF(12, 12);
+        AList << image;
+    }
+    AddUndo(AList);
+    if (limit)
+        TToast::Show(FormatMsg(msgMaxPasteImageHint, {QString::number(MaxPasteImageCount)}));
+    return int(AList.size());
+}
+
+TZorvComponent *TMainPlacing::PasteBitmap(QPointF APoint)
+{
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasImage() || CopyHelper().GetClipboartValidXML().size() > 0)
+        return nullptr;
+    QImage bitmap;
+    try {
+        bitmap = qvariant_cast<QImage>(mime->imageData());
+    } catch (...) {
+        TToast::Show(MessageTable[msgPasteImageFromClipboardError]);
+        return nullptr;
+    }
+    if (bitmap.isNull())
+        return nullptr;
+    TZorvPageWorker *w = Worker();
+    auto *image = qobject_cast<TZorvImage *>(CreateComAt(QStringLiteral("Image"), InsertionPoint(APoint), false));
+    if (!image)
+        return nullptr;
+    // Never larger than the page; never enlarged.
+    ShrinkBitmapToSize(bitmap, w->GetContentSize(), true);
+    image->SetNewBitmap(bitmap);
+    image->SetSize(QSizeF(bitmap.width(), bitmap.height()));
+    if (!image->SourceBmp2())
+        return nullptr;
+    AddUndo({image});
+    return image;
+}
+
+TZorvComponent *TMainPlacing::PasteText(QPointF APoint)
+{
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasText() || !CopyHelper().GetClipboartValidXML().isEmpty())
+        return nullptr;
+    TZorvComponent *com = CreateComAt(QStringLiteral("TextArea"), InsertionPoint(APoint), false);
+    if (!com)
+        return nullptr;
+    com->setProperty("MultilineText", mime->text().left(MaxPasteTextLength));
+    AddUndo({com});
+    return com;
+}
+
+void TMainPlacing::PasteComponents(QPointF APoint)
+{
+    TZorvPageWorker *w = Worker();
+    TZorvGroup *group = w->ActiveGroup();
+    bool flag = false;
+    QPointF offset = APoint;
+    if (APoint == QPointF(0, 0) && !GetAppOption()->Worker()->IsPasteComAtSamePlace) {
+        // The copied place when it is in view, else just inside the view's top.
+        const QRectF source = CopyHelper().Paste_SourceSelComsRect();
+        const QRectF view = w->GetActualVisualWorkContentRect();
+        const QRectF inContent = group ? group->mapRectToItem(w->Content(), source) : source;
+        if (source.isEmpty() || view.contains(inContent.topLeft())) {
+            flag = true;
+            offset = QPointF(0, 0);
+        } else {
+            offset = QPointF(20, view.top() + 20);
+        }
+    }
+    QList<TZorvComponent *> list;
+    w->PasteComFromClipboard(list, flag, offset);
+    if (list.isEmpty())
+        return;
+    if (w->ProjectParams().IsMobilePlatform())
+        for (TZorvComponent *c : list)
+            c->Links().SetEventType(AtClick);
+    group->SelNone(false);
+    for (TZorvComponent *c : list)
+        group->AddComToSelItems(c);
+    group->SelCurrentItems();
+}
+
+void TMainPlacing::PasteAt(QPointF APoint)
+{
+    TZorvPageWorker *w = Worker();
+    if (!w || !w->ActiveGroup())
+        return;
+    const QPointF at(std::round(APoint.x()), std::round(APoint.y()));
+    QList<TZorvComponent *> images;
+    PasteImageFiles(at, images);
+    TZorvGroup *group = w->ActiveGroup();
+    if (!images.isEmpty()) {
+        group->SelNone(false);
+        for (TZorvComponent *c : images)
+            group->AddComToSelItems(c);
+        group->SelCurrentItems();
+        return;
+    }
+    if (!w->CurrentPage() || PageLocked())
+        return;
+    TZorvComponent *one = PasteBitmap(at);
+    if (!one)
+        one = PasteText(at);
+    if (one) {
+        group->SelNone(false);
+        group->SelOneItem(one);
+        return;
+    }
+    PasteComponents(at);
+}
+
+bool TMainPlacing::SaveSelectionAsPng(QWidget *AParent)
+{
+    TZorvPageWorker *w = Worker();
+    TZorvGroup *group = w ? w->ActiveGroup() : nullptr;
+    if (!group || group->SelItems().isEmpty())
+        return false;
+    QList<TZorvComponent *> sel = group->SelItems();
+    std::sort(sel.begin(), sel.end(), [](TZorvComponent *A, TZorvComponent *B) { return A->ZOrder() < B->ZOrder(); });
+    TComSceneSnapshotter snapshotter;
+    QImage picture = snapshotter.SnapshotControls(sel);
+    if (picture.isNull()) {
+        const QRectF r = group->GetAvailableComsRect(sel);
+        picture = QImage(std::max(1, int(r.width())), std::max(1, int(r.height())), QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+    }
+    const QString file = ShellFileDialogs().AskSavePngFileName(AParent, NewGuidString() + QStringLiteral(".png"));
+    if (file.isEmpty())
+        return false;
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) {
+        WriteLog(QStringLiteral("Saving the selection as a picture failed: ") + file);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TPageDropTarget::TPageDropTarget(TMainPlacing &APlacing, QWidget *AViewport) : QWidget(AViewport), FPlacing(APlacing)
+{
+    setObjectName(QStringLiteral("PageDropTarget"));
+    // Only the window's own drags reach it; the page keeps every mouse event.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(AViewport->rect());
+    AViewport->installEventFilter(this);
+    show();
+}
+
+bool TPageDropTarget::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::Resize && AWatched == parentWidget())
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TPageDropTarget::DragOver(const TDragObject &AData, const QPointF &, TDragOperation &AOperation)
+{
+    if (FPlacing.AcceptsDrag(AData))
+        AOperation = TDragOperation::Copy;
+}
+
+void TPageDropTarget::DragDrop(const TDragObject &AData, const QPointF &APoint)
+{
+    if (FPlacing.AcceptsDrag(AData))
+        FPlacing.DropAt(AData, APoint);
+}
+
+// ---------------------------------------------------------------------------
+// The window's side: one placing object, a drop target over each editor.
+
+TMainPlacing &TFrm_Main::Placing()
+{
+    if (!FPlacing) {
+        FPlacing = std::make_unique<TMainPlacing>(*this);
+        FPlacing->IsCatalogueList = [this](const QListWidget *AList) { return IsCatalogueList(AList); };
+    }
+    return *FPlacing;
+}
+
+void TFrm_Main::AttachPlacing(TZorvPageWorker *AWorker)
+{
+    delete FPageDropTarget.data();
+    FPageDropTarget = AWorker ? new TPageDropTarget(Placing(), AWorker->viewport()) : nullptr;
+}
+
+QWidget *TFrm_Main::ControlAtScreenPoint(const QPointF &AScreenPoint) const
+{
+    // The page's drop target lets the mouse through, so it is found by place.
+    QWidget *target = FPageDropTarget.data();
+    QWidget *under = QApplication::widgetAt(AScreenPoint.toPoint());
+    if (target && under && (under == target->parentWidget() || target->parentWidget()->isAncestorOf(under)))
+        return target;
+    return TZorvForm::ControlAtScreenPoint(AScreenPoint);
+}
+
+bool TFrm_Main::IsCatalogueList(const QListWidget *AList) const
+{
+    return AList && (AList == static_cast<const QListWidget *>(Lst_BasicComs) || (FZorvComDrawer && FZorvComDrawer->isAncestorOf(AList)));
+}

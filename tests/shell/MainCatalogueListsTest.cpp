@@ -1,0 +1,179 @@
+// The catalogue lists of the main window: filled from the catalogue, sized to
+// the left panel, dragged onto the page with their picture, and placed by a
+// double click at the visible corner of the page.
+#include "MainWindowFixture.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <controls/VaskDrawers.h>
+#include <controls/VaskListBox.h>
+#include <document/UZorvComModels.h>
+#include <editor/UUndo.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <shell/UMainPlacing.h>
+
+#include <QApplication>
+#include <QGraphicsRectItem>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace {
+
+using zvtest::MainWindowFixture;
+using MainCatalogueListsTest = MainWindowFixture;
+
+/** A double click as the system delivers it: press, release, press, double click, release. */
+void DoubleClick(QWidget *AWidget, QPoint APoint)
+{
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                           QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = t != QEvent::MouseButtonRelease;
+        QMouseEvent e(t, QPointF(APoint), AWidget->mapToGlobal(QPointF(APoint)), Qt::LeftButton,
+                      down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(AWidget, &e);
+    }
+}
+
+QListWidgetItem *ItemOfType(QListWidget *AList, const QString &ATypeID)
+{
+    for (int i = 0; i < AList->count(); ++i)
+        if (AList->item(i)->data(LibItemValueRole).toString() == ATypeID)
+            return AList->item(i);
+    return nullptr;
+}
+
+TEST_F(MainCatalogueListsTest, TheListsHoldTheCatalogueByCategory)
+{
+    TFrm_Main &w = ShowWindow();
+    const QList<TVaskListBox *> lists = w.CatalogueLists();
+    ASSERT_EQ(lists.size(), 1 + w.ComDrawer()->Items().size());
+    int expected = 0;
+    for (TZorvComModel *m : ComModelManager().Models())
+        expected += m->HasClassify() && m->ComClassify() != McBasic ? 1 : 0;
+    int inDrawers = 0;
+    for (TVaskListBox *list : lists.mid(1))
+        inDrawers += list->count();
+    EXPECT_GT(lists[0]->count(), 0);
+    EXPECT_NE(ItemOfType(lists[0], QStringLiteral("Button")), nullptr);
+    // Every classified model is in exactly one drawer (the basic ones above them).
+    int basic = 0;
+    for (TZorvComModel *m : ComModelManager().Models())
+        basic += m->HasClassify() && m->ComClassify() == McBasic ? 1 : 0;
+    EXPECT_EQ(lists[0]->count(), basic);
+    EXPECT_LE(inDrawers, expected);
+    EXPECT_GT(inDrawers, 0);
+}
+
+TEST_F(MainCatalogueListsTest, TheBasicGridTakesItsColumnsFromThePanelWidth)
+{
+    TFrm_Main &w = ShowWindow();
+    // Ten basic entries: the catalogue's own and one more.
+    QList<TZorvComModel *> models;
+    for (TZorvComModel *m : ComModelManager().Models())
+        if (m->HasClassify() && m->ComClassify() == McBasic)
+            models << m;
+    while (models.size() < 10)
+        models << models.first();
+    models = models.mid(0, 10);
+    w.BuildCatalogueLists(models);
+    TVaskListBox *basic = w.CatalogueLists().first();
+    ASSERT_EQ(basic->count(), 10);
+    struct Case { double Width; int Columns; int Height; };
+    for (const Case c : {Case{120, 3, 128}, Case{150, 4, 96}, Case{200, 4, 96}, Case{250, 10, 32}}) {
+        w.Lay_LeftPanelResizeFor(c.Width);
+        EXPECT_EQ(basic->property("Columns").toInt(), c.Columns) << c.Width;
+        EXPECT_EQ(basic->height(), c.Height) << c.Width;
+    }
+    w.BuildCatalogueLists(ComModelManager().Models());
+}
+
+TEST_F(MainCatalogueListsTest, DrawerListsTakeAColumnPer120Pixels)
+{
+    const QString file = MakeProject(QStringLiteral("columns.zv"), {"Home"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    w.ComDrawer()->FinishAnimations();
+    QCoreApplication::processEvents();
+    // The open drawer's list (a closed one is not laid out).
+    TVaskListBox *list = w.CatalogueLists().at(1 + w.ComDrawer()->OpenItemIndex());
+    ASSERT_TRUE(list->isVisible());
+    for (const auto &[width, columns] : std::vector<std::pair<int, int>>{{239, 2}, {240, 3}, {100, 1}}) {
+        list->resize(width, 300);
+        EXPECT_EQ(list->property("Columns").toInt(), columns) << width;
+    }
+}
+
+TEST_F(MainCatalogueListsTest, ACatalogueItemDragsItsSharperPictureAndDropsOnThePage)
+{
+    const QString file = MakeProject(QStringLiteral("drag.zv"), {"Home"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TVaskListBox *basic = w.CatalogueLists().first();
+    QListWidgetItem *button = ItemOfType(basic, QStringLiteral("Button"));
+    ASSERT_NE(button, nullptr);
+    TZorvComModel *model = ComModelManager().GetModel(QStringLiteral("Button"));
+    ASSERT_FALSE(model->ThumbBmp2x().isNull());
+    // Another list's selection goes when this one is pressed.
+    TVaskListBox *drawer = w.CatalogueLists().at(1);
+    drawer->setCurrentRow(0);
+    QWidget *lv = basic->viewport();
+    const QPoint p = basic->visualItemRect(button).center();
+    QTest::mousePress(lv, Qt::LeftButton, {}, p);
+    EXPECT_EQ(drawer->currentRow(), -1);
+    QMouseEvent start(QEvent::MouseMove, QPointF(p + QPoint(10, 0)), lv->mapToGlobal(QPointF(p + QPoint(10, 0))),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lv, &start);
+    ASSERT_TRUE(w.IsDragDrop());
+    EXPECT_EQ(w.DragThumbImage()->pixmap().size(), model->ThumbBmp2x().size());
+    QWidget *vp = worker->viewport();
+    const QPoint at = worker->mapFromScene(worker->ActiveGroup()->mapToScene(QPointF(80, 90)));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), vp->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), vp->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &release);
+    TZorvGroup *root = worker->RootGroup();
+    ASSERT_GT(root->GetComCount(), 0);
+    EXPECT_EQ(root->Items().last()->TypeID(), QStringLiteral("Button"));
+    EXPECT_EQ(root->Items().last()->pos(), QPointF(80, 90));
+}
+
+TEST_F(MainCatalogueListsTest, ADoubleClickPlacesInsideTheVisibleCornerOfAScrolledPage)
+{
+    const QString file = MakeProject(QStringLiteral("corner.zv"), {"Home"}, [](TZorvDocument *D) {
+        D->GetFirstPage()->SetIsModified(true);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TVaskListBox *basic = w.CatalogueLists().first();
+    QListWidgetItem *button = ItemOfType(basic, QStringLiteral("Button"));
+    ASSERT_NE(button, nullptr);
+    DoubleClick(basic->viewport(), basic->visualItemRect(button).center());
+    TZorvGroup *root = worker->RootGroup();
+    ASSERT_EQ(root->GetComCount(), 1);
+    EXPECT_EQ(root->Items().last()->pos(), QPointF(24, 24));
+    EXPECT_EQ(root->SelItems(), QList<TZorvComponent *>{root->Items().last()});
+    worker->UndoManager()->Undo();
+    EXPECT_EQ(root->GetComCount(), 0);
+
+    // A device frame around the page with its padding, the page scrolled.
+    QGraphicsRectItem frame(0, 0, 3000, 3000);
+    worker->SetContentSize(QSizeF(2400, 2400), false);
+    worker->SetShellFrame(&frame, QMarginsF(20, 40, 20, 40));
+    ASSERT_EQ(worker->ShellFramePadding(), QMarginsF(20, 40, 20, 40));
+    worker->SetPosValue(QPointF(300, 500));
+    ASSERT_EQ(worker->PosValue(), QPointF(300, 500));
+    DoubleClick(basic->viewport(), basic->visualItemRect(button).center());
+    ASSERT_EQ(root->GetComCount(), 1);
+    EXPECT_EQ(root->Items().last()->pos(), QPointF(304, 484));
+    worker->SetShellFrame(nullptr, QMarginsF());
+    worker->Scene()->removeItem(&frame);
+}
+
+} // namespace
