@@ -1,6 +1,7 @@
 #include "UZorvComIcon.h"
 
 #include "UZorvComAvatar.h"
+#include "UZorvComEditorHooks.h"
 #include "UZorvKeptXml.h"
 
 #include <controls/UGraphicsUtils.h>
@@ -169,6 +170,10 @@ void TZorvIcon::UpdateDrawingBitmap()
             if (IZorvIconAsset *asset = icons->FindPngAsset(FIconData.ID())) {
                 source = asset->GetBitmap();
                 FIconData.SetBitmap(source);
+                // The library's file copy goes with the picture (an export links the file);
+                // a library without copies leaves the stored path as it was.
+                if (const QString url = asset->GetURL(); !url.isEmpty())
+                    FIconData.SetURL(url);
             }
         }
     }
@@ -307,6 +312,13 @@ bool TZorvIcon::DoExecuteReturnKey()
 {
     DoDoubleClickAfterSelected(0, 0);
     return false;
+}
+
+void TZorvIcon::DoDoubleClickAfterSelected(float AX, float AY)
+{
+    TZorvComponent::DoDoubleClickAfterSelected(AX, AY);
+    if (IComEditorHooks *hooks = ComEditorHooks(this))
+        hooks->DispatchLibraryChange(LtIcon);
 }
 
 // ---------------------------------------------------------------------------

@@ -63,6 +63,8 @@ public:
     const TZorvXmlReadNames *XmlReadNames() const override;
 
     bool DoExecuteReturnKey() override;
+    /** Asks the editor for the icon library, where the designer picks the icon. */
+    void DoDoubleClickAfterSelected(float AX, float AY) override;
 
 protected:
     void DrawModelSkinBitmap(QPainter &ACanvas) override;

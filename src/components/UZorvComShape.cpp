@@ -1,5 +1,6 @@
 #include "UZorvComShape.h"
 
+#include "UZorvComEditorHooks.h"
 #include "UZorvKeptXml.h"
 
 #include <controls/UAppRes.h>
@@ -292,6 +293,14 @@ float TZorvShapeBase::FillRadius() const
     if (r <= 0)
         return 0;
     return std::min(r + 2 * FThickness.Value(), std::min(Width(), Height()) / 2);
+}
+
+QRectF TZorvShapeBase::GetSnapAlignInnerRect() const
+{
+    const QRectF r = TZorvTextComponent::GetSnapAlignInnerRect();
+    const IComEditorHooks *hooks = ComEditorHooks(this);
+    const qreal m = hooks ? hooks->SnapAlignMargin() : 0;
+    return r.adjusted(m, m, -m, -m);
 }
 
 void TZorvShapeBase::DoResized()

@@ -101,6 +101,8 @@ public:
     void PropertyToXML(pugi::xml_node ANode) override;
     void XMLToProperty(pugi::xml_node ANode) override;
     const TZorvXmlReadNames *XmlReadNames() const override;
+    /** The rectangle inset by the editor's snap margin: what lies inside snaps to it. */
+    QRectF GetSnapAlignInnerRect() const override;
 
 protected:
     void DrawContent(QPainter *APainter) override;

@@ -5,8 +5,12 @@
 #include <document/UIconLibraryService.h>
 #include <foundation/UZorvDataDirs.h>
 
+#include <editor/UZorvSelectFrame.h>
+#include <foundation/UZorvaneOptions.h>
+
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -26,6 +30,9 @@ public:
                                  QPointF(9, 10), QPointF(2, 10)}));
         return img;
     }
+    /** Empty: a library that keeps no file copies. */
+    QString GetURL() override { return URL; }
+    QString URL;
 };
 
 /** An icon library with two PNG icons ("lib-png", a 2 x 1 picture: left opaque, right clear;
@@ -59,6 +66,19 @@ public:
     QStringList Asked;
     TArrowAsset Arrow;
 };
+
+/** A control element at (AX, AY) of that size, holding AProps. */
+QString Placed(const QString &AType, const QString &AID, int AX, int AY, int AW, int AH, const QString &AProps = QString())
+{
+    return QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" x="%3" y="%4" w="%5" h="%6" zOrder="0">)"
+                          R"(<controlProperties>%7</controlProperties></control>)")
+        .arg(AID, AType)
+        .arg(AX)
+        .arg(AY)
+        .arg(AW)
+        .arg(AH)
+        .arg(AProps);
+}
 
 QString Element(const QString &AType, const QString &AID, const QString &AProps, int AW = 100, int AH = 80)
 {
@@ -391,6 +411,94 @@ TEST_F(ShapeIconKinds, AUrlOutsideTheAllowedFoldersReadsNothing)
         // Read or not, the paths are kept.
         EXPECT_EQ(Icon(QStringLiteral("P"))->IconData().URL(), png);
         EXPECT_EQ(Icon(QStringLiteral("F"))->SvgData().URL(), vector);
+    }
+}
+
+TEST_F(ShapeIconKinds, ALibraryIconTakesTheLibrarysFileCopyWithItsPicture)
+{
+    const QString copy = QDir(GetAppTempDir()).filePath(QStringLiteral("lib-arrow.png"));
+    Icons.Arrow.URL = copy;
+    LoadWith(Element(QStringLiteral("Icon"), QStringLiteral("I"),
+                     QStringLiteral("<icon><ID>lib-arrow</ID><iconFontName></iconFontName><iconCode>-1</iconCode>"
+                                    "</icon><URL>/elsewhere/arrow.png</URL>"),
+                     24, 24));
+    TZorvIcon *icon = Icon(QStringLiteral("I"));
+    ASSERT_TRUE(icon);
+    // Read, the library knows the icon: its value takes no stored path (kept aside, as stored).
+    EXPECT_TRUE(icon->IconData().URL().isEmpty());
+    EXPECT_TRUE(Saved().contains(QStringLiteral("<URL>/elsewhere/arrow.png</URL>")));
+    // The picture comes from the library, and its file copy with it.
+    EXPECT_FALSE(icon->ShownBitmap().isNull());
+    EXPECT_EQ(icon->IconData().URL(), copy);
+    const QString saved = Saved();
+    EXPECT_TRUE(saved.contains(QStringLiteral("<URL>%1</URL>").arg(copy))) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(QStringLiteral("/elsewhere/"))) << saved.toStdString();
+    Icons.Arrow.URL.clear();
+}
+
+TEST_F(ShapeIconKinds, DoubleClickOrReturnOnAnIconAsksTheEditorForTheIconLibrary)
+{
+    LoadWith(Placed(QStringLiteral("Icon"), QStringLiteral("I"), 100, 100, 48, 48) +
+             Placed(QStringLiteral("Shape"), QStringLiteral("S"), 300, 100, 120, 120));
+    QList<TLibType> asked;
+    Worker->OnLibraryChange = [&asked](TZorvPageWorker *, TLibType AType) { asked << AType; };
+    Worker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    const auto at = [this](const char *AID) {
+        TZorvComponent *c = Com(QString::fromLatin1(AID));
+        return Worker->mapFromScene(c->mapToScene(c->boundingRect().center()));
+    };
+    // A first click selects the icon; a double click on it asks for the icons.
+    QTest::mouseClick(Worker->viewport(), Qt::LeftButton, {}, at("I"));
+    ASSERT_EQ(Worker->ActiveGroup()->SelItems(), QList<TZorvComponent *>{Com(QStringLiteral("I"))});
+    QTest::mouseDClick(Worker->viewport(), Qt::LeftButton, {}, at("I"));
+    EXPECT_EQ(asked, QList<TLibType>{LtIcon});
+    // Return on the selected icon asks the same.
+    Worker->SelectFrame()->setFocus();
+    QTest::keyClick(Worker->viewport(), Qt::Key_Return);
+    EXPECT_EQ(asked, (QList<TLibType>{LtIcon, LtIcon}));
+    // A shape asks for nothing.
+    QTest::mouseClick(Worker->viewport(), Qt::LeftButton, {}, at("S"));
+    QTest::mouseDClick(Worker->viewport(), Qt::LeftButton, {}, at("S"));
+    EXPECT_EQ(asked.size(), 2);
+    Worker->OnLibraryChange = nullptr;
+    Worker->hide();
+}
+
+TEST_F(ShapeIconKinds, WhatIsMovedInsideARectangleSnapsToItsEdgesInsetByTheSnapMargin)
+{
+    // Snapping on, the grid off, as they were afterwards.
+    struct TSnapOn
+    {
+        TWorkerData *Options = GetAppOption()->Worker();
+        bool Align = Options->IsSnapAlign, Grid = Options->IsSnapToGrid;
+        TSnapOn() { Options->IsSnapAlign = true, Options->IsSnapToGrid = false; }
+        ~TSnapOn() { Options->IsSnapAlign = Align, Options->IsSnapToGrid = Grid; }
+    } snapOn;
+    const struct
+    {
+        TShapeType Type;
+        float Left;
+    } cases[] = {{SbRectangle, 410}, {SbEllipse, 408}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        // The shape spans 400..520; the image is moved so that its left edge comes to 408.
+        LoadWith(Placed(QStringLiteral("Shape"), QStringLiteral("S"), 400, 100, 120, 120) +
+                 Placed(QStringLiteral("Image"), QStringLiteral("A"), 100, 300, 60, 40));
+        ASSERT_TRUE(Shape(QStringLiteral("S")));
+        Shape(QStringLiteral("S"))->SetShapeType(c.Type);
+        Worker->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+        const auto at = [this](QPointF APagePos) { return Worker->mapFromScene(Worker->Content()->mapToScene(APagePos)); };
+        QTest::mouseClick(Worker->viewport(), Qt::LeftButton, {}, at({110, 310}));
+        ASSERT_EQ(Worker->ActiveGroup()->SelItems(), QList<TZorvComponent *>{Com(QStringLiteral("A"))});
+        QTest::mousePress(Worker->viewport(), Qt::LeftButton, {}, at({110, 310}));
+        QTest::mouseMove(Worker->viewport(), at({200, 310}));
+        QTest::mouseMove(Worker->viewport(), at({418, 310}));
+        QTest::mouseRelease(Worker->viewport(), Qt::LeftButton, {}, at({418, 310}));
+        EXPECT_EQ(Com(QStringLiteral("A"))->X(), c.Left);
+        EXPECT_EQ(Com(QStringLiteral("A"))->Y(), 300.0f);
+        Worker->hide();
     }
 }
 
