@@ -16,163 +16,6 @@
 #include <cmath>
 
 // ---------------------------------------------------------------------------
-// shape
-
-TZorvShapeBase::TZorvShapeBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
-    : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
-{
-    SetIsAutoDrawlSkin(false);
-    if (MeasuredW() > 0 && MeasuredH() > 0)
-        SetSize(QSizeF(MeasuredW(), MeasuredH()));
-}
-
-void TZorvShapeBase::SetShapeType(TShapeType AValue)
-{
-    FShapeType = AValue;
-    SetIsSnapAlignInnerRect(AValue == SbRectangle);
-    Repaint();
-}
-
-void TZorvShapeBase::SetThickness(TRange *ARange)
-{
-    if (!ARange)
-        return;
-    FThickness.CopyFrom(ARange);
-    Repaint();
-}
-
-QPainterPath TZorvShapeBase::OutlinePath() const
-{
-    const double half = BorderVisible() ? FThickness.Value() / 2 : 0;
-    QPainterPath path;
-    BuildShapePath(FShapeType, LocalRect().adjusted(half, half, -half, -half), TdZero, path, 0);
-    return path;
-}
-
-void TZorvShapeBase::DrawContent(QPainter *APainter)
-{
-    if (!APainter)
-        return;
-    APainter->save();
-    APainter->setRenderHint(QPainter::Antialiasing, true);
-    APainter->setBrush(QColor::fromRgba(GetColor()));
-    if (BorderVisible() && FThickness.Value() > 0)
-        APainter->setPen(QPen(QColor::fromRgba(BorderColor()), FThickness.Value()));
-    else
-        APainter->setPen(Qt::NoPen);
-    APainter->drawPath(OutlinePath());
-    APainter->restore();
-}
-
-void TZorvShapeBase::PropertyToXML(pugi::xml_node ANode)
-{
-    TZorvComponent::PropertyToXML(ANode);
-    pugi::xml_node props = ANode.child("controlProperties");
-    if (!props)
-        props = ANode.append_child("controlProperties");
-    XmlSetChildStr(props, "shapeType", EnumToName(FShapeType));
-    XmlSetChildStr(props, "thickness", FloatToStrInv(FThickness.Value()));
-}
-
-void TZorvShapeBase::XMLToProperty(pugi::xml_node ANode)
-{
-    TZorvComponent::XMLToProperty(ANode);
-    static const TXmlNameSet names{"shapeType", "thickness"};
-    pugi::xml_node kc[2];
-    XmlCollectChildren(ANode.child("controlProperties"), names, kc);
-    const char *type = kc[0] ? kc[0].text().get() : "";
-    if (*type)
-        SetShapeType(EnumFromUtf8Name<TShapeType>(type));
-    FThickness.SetValue(XmlTextFloat(kc[1], FThickness.Value()));
-}
-
-const TZorvXmlReadNames *TZorvShapeBase::XmlReadNames() const
-{
-    static const TZorvXmlReadNames names(&BaseXmlReadNames(), {.PropertiesChildren = {"shapeType", "thickness"}});
-    return &names;
-}
-
-TZorvCircle::TZorvCircle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext)
-    : TZorvShapeBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
-{
-    SetShapeType(SbEllipse);
-}
-
-// ---------------------------------------------------------------------------
-// icon
-
-TZorvIcon::TZorvIcon(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext)
-    : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
-{
-    SetIsAutoDrawlSkin(false);
-    TZorvComponent::SetColor(0xFF333333);
-}
-
-void TZorvIcon::SetSvgData(const QByteArray &AData)
-{
-    FSvgData = AData;
-    FCache = QImage();
-    Repaint();
-}
-
-void TZorvIcon::SetColor(quint32 AValue)
-{
-    TZorvComponent::SetColor(AValue);
-    FCache = QImage();
-    Repaint();
-}
-
-void TZorvIcon::DrawContent(QPainter *APainter)
-{
-    if (!APainter || FSvgData.isEmpty() || Width() < 1 || Height() < 1)
-        return;
-    const double scale = std::max(1.0, APainter->worldTransform().m11());
-    const QSize px(int(std::ceil(Width() * scale)), int(std::ceil(Height() * scale)));
-    if (FCache.size() != px) {
-        QImage img(px, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QSvgRenderer svg(FSvgData);
-        if (svg.isValid()) {
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            svg.setAspectRatioMode(Qt::KeepAspectRatio);
-            svg.render(&p, QRectF(QPointF(0, 0), QSizeF(px)));
-        }
-        FCache = CreateRecoloredBitmap(img, GetColor());
-    }
-    APainter->save();
-    APainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    APainter->drawImage(LocalRect(), FCache, QRectF(FCache.rect()));
-    APainter->restore();
-}
-
-void TZorvIcon::PropertyToXML(pugi::xml_node ANode)
-{
-    TZorvComponent::PropertyToXML(ANode);
-    pugi::xml_node props = ANode.child("controlProperties");
-    if (!props)
-        props = ANode.append_child("controlProperties");
-    XmlSetChildStr(props, "color", ColorToXmlStr(GetColor()));
-}
-
-void TZorvIcon::XMLToProperty(pugi::xml_node ANode)
-{
-    TZorvComponent::XMLToProperty(ANode);
-    const pugi::xml_node props = ANode.child("controlProperties");
-    if (props.child("color"))
-        SetColor(quint32(XmlGetChildInt64(props, "color", GetColor())));
-}
-
-const TZorvXmlReadNames *TZorvIcon::XmlReadNames() const
-{
-    static const TZorvXmlReadNames names(&BaseXmlReadNames(), {.PropertiesChildren = {"color"}});
-    return &names;
-}
-
-// ---------------------------------------------------------------------------
 // assets
 
 QString AvatarAssetID(TZorvAvatarStyle AStyle)
@@ -340,9 +183,17 @@ void TZorvAvatarEx::ApplyAvatarIcon()
 {
     if (!FIcon)
         return;
-    const QByteArray data = FindSvgAssetData(AvatarAssetID(FAvatarType));
-    if (!data.isEmpty())
-        FIcon->SetSvgData(data);
+    // The asset names a glyph: the font's name, "_", the code in hexadecimal, ".svg".
+    const QString asset = AvatarAssetID(FAvatarType);
+    const qsizetype cut = asset.lastIndexOf(QLatin1Char('_'));
+    bool ok = false;
+    const int code = asset.mid(cut + 1, asset.size() - cut - 5).toInt(&ok, 16);
+    if (cut <= 0 || !ok)
+        return;
+    TSvgAssetData glyph;
+    glyph.SetFontName(asset.left(cut));
+    glyph.SetFontCode(code);
+    FIcon->SetSvgData(&glyph);
 }
 
 void TZorvAvatarEx::ApplyColorStyle()

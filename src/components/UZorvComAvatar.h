@@ -1,6 +1,8 @@
 #pragma once
 
 #include "UZorvComBase.h"
+#include "UZorvComIcon.h"
+#include "UZorvComShape.h"
 
 #include <document/UZorvShapePath.h>
 #include <document/UZorvTypes.h>
@@ -10,90 +12,6 @@
 #include <QImage>
 
 #include <memory>
-
-/**
- * The basic shape ("Shape", and "Circle" fixed to an ellipse): a filled
- * outline with an optional border. Only what the avatar and the circle need
- * of the shape kind is here: type, fill, border and its width.
- */
-class TZorvShapeBase : public TZorvComponent
-{
-    Q_OBJECT
-    Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
-    Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE SetBorderColor)
-    Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
-    Q_PROPERTY(TRange *Thickness READ Thickness WRITE SetThickness)
-    Q_PROPERTY(UZorvShapePath::TShapeType ShapeTypeEnum READ ShapeType WRITE SetShapeType)
-public:
-    TZorvShapeBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
-
-    TShapeType ShapeType() const { return FShapeType; }
-    void SetShapeType(TShapeType AValue);
-    TRange *Thickness() const { return FThickness.Object(); }
-    void SetThickness(TRange *ARange);
-    float ThicknessValue() const { return FThickness.Value(); }
-    /** The outline as drawn, in local coordinates. */
-    QPainterPath OutlinePath() const;
-
-    void PropertyToXML(pugi::xml_node ANode) override;
-    void XMLToProperty(pugi::xml_node ANode) override;
-    /** Only type and thickness are read yet: the rest of a stored shape is kept. */
-    const TZorvXmlReadNames *XmlReadNames() const override;
-
-protected:
-    void DrawContent(QPainter *APainter) override;
-
-private:
-    TShapeType FShapeType = SbRectangle;
-    TRangeField FThickness{1, 0, 20, 1};
-};
-
-/** The shape kind ("Shape"). */
-class TZorvShape : public TZorvShapeBase
-{
-    Q_OBJECT
-public:
-    using TZorvShapeBase::TZorvShapeBase;
-};
-
-/** The circle ("Circle"): the shape fixed to an ellipse at creation. */
-class TZorvCircle : public TZorvShapeBase
-{
-    Q_OBJECT
-public:
-    TZorvCircle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
-};
-
-/**
- * The icon ("Icon") as far as the avatar uses it: a vector icon drawn in one
- * colour, fitted into the component.
- */
-class TZorvIcon : public TZorvComponent
-{
-    Q_OBJECT
-    Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
-public:
-    TZorvIcon(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-              IPageWorker *AContext = nullptr);
-    const QByteArray &SvgData() const { return FSvgData; }
-    /** Shows the SVG text (empty: nothing drawn). */
-    void SetSvgData(const QByteArray &AData);
-    void SetColor(quint32 AValue) override;
-
-    void PropertyToXML(pugi::xml_node ANode) override;
-    void XMLToProperty(pugi::xml_node ANode) override;
-    /** Only the colour is read yet: the rest of a stored icon (its icon, flips, rotation) is kept. */
-    const TZorvXmlReadNames *XmlReadNames() const override;
-
-protected:
-    void DrawContent(QPainter *APainter) override;
-
-private:
-    QByteArray FSvgData;
-    QImage FCache;
-};
 
 /** The avatar's type for the inspector's icon group. */
 class TAvatarTypeEnum : public TIconEnum

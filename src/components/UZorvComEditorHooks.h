@@ -12,6 +12,9 @@
 
 class TZorvComponent;
 
+/** The libraries of the resource area under the project tree. */
+enum TLibType { LtCom, LtIcon, LtMaster, LtUserLibs };
+
 /**
  * What component kinds ask of the page editor beyond IPageWorker: undo steps
  * for property changes, the position check for a resized component and the
@@ -31,6 +34,10 @@ public:
     virtual QPointF VerifyComPos(float AX, float AY, float AW, float AH) = 0;
     /** The quick-action toolbar shows the selection's actions anew. */
     virtual void RefreshAssistToolbar() = 0;
+    /** The resource area shows that library (a window that has one switches to it). */
+    virtual void DispatchLibraryChange(TLibType ALibType) { (void)ALibType; }
+    /** The gap snapping keeps from the page's edges and between components; 0 where nothing snaps. */
+    virtual int SnapAlignMargin() const { return 0; }
 };
 
 /** The editor hooks of @p ACom's page worker; nil without an editor. */

@@ -943,16 +943,24 @@ void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
 
     SetMultilineText(URLDecodeSafe(XmlTextStr(tc[TcText])));
     SetTextSize(XmlAttrInt(ta[TaTextSize], 12));
-    FFontInfo.Weight = quint32(std::max(0, XmlAttrInt(fa[FaWeight], 0)));
-    FFontInfo.IsBold = XmlAttrBool(fa[FaIsBold], false);
-    FFontInfo.IsItalic = XmlAttrBool(fa[FaIsItalic], false);
     const QString family = URLDecodeSafe(XmlAttrStr(fa[FaFamily]));
-    FFontInfo.Family = family;
-    FFontInfo.DisplayName = URLDecodeSafe(XmlAttrStr(fa[FaDisplayName]));
-    FFontInfo.PostScript = URLDecodeSafe(XmlAttrStr(fa[FaPostScript]));
-    // Clearing the name makes the family setter look the family up again.
-    FFontInfo.Family.clear();
-    SetTextFontFamily(family);
+    if (family.isEmpty()) {
+        // No family (a "textSet" or "font" left out, or an empty name) names no face:
+        // the text takes the page's font the way setting an empty family does, so an
+        // undo that puts the empty family back ends on the same font as this read.
+        FFontInfo = TFontInfo();
+        LoadFontFamily(family);
+        SetIsNeedMeasureSize(true);
+    } else {
+        FFontInfo.Weight = quint32(std::max(0, XmlAttrInt(fa[FaWeight], 0)));
+        FFontInfo.IsBold = XmlAttrBool(fa[FaIsBold], false);
+        FFontInfo.IsItalic = XmlAttrBool(fa[FaIsItalic], false);
+        FFontInfo.DisplayName = URLDecodeSafe(XmlAttrStr(fa[FaDisplayName]));
+        FFontInfo.PostScript = URLDecodeSafe(XmlAttrStr(fa[FaPostScript]));
+        // Clearing the name makes the family setter look the family up again.
+        FFontInfo.Family.clear();
+        SetTextFontFamily(family);
+    }
     SetFontWeightStyle(URLDecodeSafe(XmlAttrStr(fa[FaWeightStyle])));
     SetTextFontStyles(FontStylesFromString(XmlAttrStr(ta[TaTextStyles], QStringLiteral("[]"))));
     SetTextColor(XmlUtf8ToColorDef(ta[TaTextColor].value(), 0xFF000000u));

@@ -18,6 +18,9 @@ public:
     /** The icon's picture, read from its library archive on first use; a null
      *  image when the archive entry cannot be read. */
     virtual QImage GetBitmap() = 0;
+    /** The path of the icon's PNG copy in the temporary folder (the library writes it on
+     *  first use); empty for a library that keeps no copies. */
+    virtual QString GetURL() { return QString(); }
 };
 
 /** One vector icon of a library. */

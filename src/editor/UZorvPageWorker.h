@@ -332,6 +332,9 @@ public:
     }
     /** Components ask for it after an action: the quick-action toolbar, when there is one, reads them anew. */
     void RefreshAssistToolbar() override;
+    /** Handed on to OnLibraryChange (the main window switches its resource area). */
+    void DispatchLibraryChange(TLibType ALibType) override;
+    int SnapAlignMargin() const override { return FSnapAlignMargin; }
 
     // --- IGroupWorker ----------------------------------------------------------
     TZorvRootGroup *WorkerRootGroup() const override { return FRootGroup; }
@@ -358,6 +361,8 @@ public:
     std::function<void(TZorvPageWorker *Sender)> OnSelectedItemChange;
     /** Ctrl-click on a link flag of the selected component: follow its link. */
     std::function<void(TZorvPageWorker *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;
+    /** A component asks for a library of the resource area (an icon double-clicked asks for the icons). */
+    std::function<void(TZorvPageWorker *Sender, TLibType ALibType)> OnLibraryChange;
 
     // --- curve adjuster of arrows and lines (UZorvPageWorkerCurve.cpp) ----------
     TCurvedLineAdujster *ArrowCurveAdjuster() const { return FArrowCurveAdjuster; }
@@ -448,6 +453,8 @@ protected:
     std::unique_ptr<TZorvCanvasBackground> FCanvasBackground;
     TZorvAbstractDocument *FDocument = nullptr;
     bool FIsValueFromInspector = false;
+    /** The gap snapping keeps from the page's edges and between components (and inside a shape). */
+    int FSnapAlignMargin = 10;
     bool FIsDisplayLinkArea = false;
     bool FIsDisplayLinkAreaWhenHover = false;
     /** The after-paint layer and the input dispatcher of the scene. */

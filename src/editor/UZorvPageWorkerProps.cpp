@@ -346,6 +346,12 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
         OnSelectedItemChange(FActiveGroup && !FActiveGroup->SelItems().isEmpty() ? this : nullptr);
 }
 
+void TZorvPageWorker::DispatchLibraryChange(TLibType ALibType)
+{
+    if (OnLibraryChange)
+        OnLibraryChange(this, ALibType);
+}
+
 void TZorvPageWorker::RefreshAssistToolbar()
 {
     if (TAssistToolbar *bar = FindAssistToolbar(*this))

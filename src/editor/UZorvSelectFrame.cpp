@@ -450,6 +450,7 @@ void TZorvSelectFrame::BuildGesture()
     const QSizeF Content = ParentSize();
     S.PageW = Content.width();
     S.PageH = Content.height();
+    S.Margin = FPageWorker->SnapAlignMargin();
     if (G->ChildrenCoordinateMode() == cmRelative && !G->IsRootGroup())
     {
         S.CW = G->Width();

@@ -29,9 +29,19 @@ QString TFontInfo::ToString() const
 
 TFontInfo *TFontFamilyMember::Default() const
 {
+    // Several faces can be marked (every installed one of weight 400); an upright one
+    // comes first, since the marked faces sort by name and a family may name its
+    // upright face "Normal" or "Roman", after "Italic".
+    TFontInfo *first = nullptr;
     for (const auto &I : FList)
-        if (I->IsDefault)
-            return I.get();
+        if (I->IsDefault) {
+            if (!I->IsItalic)
+                return I.get();
+            if (!first)
+                first = I.get();
+        }
+    if (first)
+        return first;
     return FList.empty() ? nullptr : FList.front().get();
 }
 

@@ -327,6 +327,12 @@ TZorvTitle::TZorvTitle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *
     : TZorvAutoSizeTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     InitAutoSizeText();
+    // A heading is as large as the catalogue has it, not the body text's size, and keeps
+    // that size when the page's default text size changes.
+    if (const TZorvComModel *model = Model()) {
+        SetUseDefaultTextSize(false);
+        SetTextSize(model->GetTextSizeByPlatform(ProjectPlatform()));
+    }
 }
 
 void TZorvTitle::ApplyDefaultText()

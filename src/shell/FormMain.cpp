@@ -1425,6 +1425,7 @@ void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
     FPageWorkContainer->SetGuideLineColor(QColor::fromRgba(GetAppOption()->Worker()->GuideLineColor));
     MainManager().SetPageWorker(w);
     w->OnError = [](TZorvPageWorker *, const QString &AMsg) { WriteLog(QStringLiteral("page editor: ") + AMsg); };
+    w->OnLibraryChange = [this](TZorvPageWorker *, TLibType ALibType) { SwitchLibType(ALibType); };
     w->OnOrientationChanged = [this](TZorvPageWorker *, TZorvScreenOrientation) {
         if (TZorvPageWorker *pw = PageWorker(); pw && pw->CurrentPage() && pw->CurrentPage()->PageDocument()) {
             const QSize size = pw->CurrentPage()->PageDocument()->PageSize();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <components/UZorvComEditorHooks.h>
 #include <controls/UZorvForm.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvProjectEvents.h>
@@ -36,8 +37,6 @@ class TMainEditorAnswers;
 class TMainViewModes;
 
 
-/** The tab of the resource area under the project tree. */
-enum TLibType { LtCom, LtIcon, LtMaster, LtUserLibs };
 /** What the right side shows: the inspector or the help panel. */
 enum TFuncPanelType { fpProject, fpHelp };
 

@@ -75,7 +75,7 @@ TEST_F(Avatar, NewAvatarIsARectWithTheContactIconStandingAtTheBottom)
     EXPECT_EQ(a->Shape()->ShapeType(), SbRectangle);
     EXPECT_EQ(a->Shape()->GetColor(), 0xFF999999u);
     EXPECT_EQ(a->Icon()->GetColor(), 0xFFFFFFFFu);
-    EXPECT_FALSE(a->Icon()->SvgData().isEmpty());
+    EXPECT_FALSE(a->Icon()->ShownSvgText().isEmpty());
     // b = 2 x border 2 = 4: the icon is 0.85 x 116 wide, centred, its bottom 2 above the backdrop's.
     EXPECT_FLOAT_EQ(a->Icon()->Width(), 0.85f * 116);
     EXPECT_FLOAT_EQ(a->Icon()->Y() + a->Icon()->Height(), 118);

@@ -46,7 +46,8 @@ TEST_F(SupportedCmds, EachKindNamesItsCommandsWithItsOwnDefaultValues)
         QString Names;
     } cases[] = {
         {"Button", base},
-        {"Shape", base},
+        // The shape is a text kind: the text base's commands too.
+        {"Shape", base + QStringLiteral(",Set Text,Set Text Color")},
         {"Arrow", base + QStringLiteral(",Set Text,Set Text Color")},
         {"AvatarEx", QStringLiteral("Change Visibility,Move,Scale,Resize")},
     };

@@ -4,6 +4,7 @@
 // properties the inspector writes by name, and for each a valid value unlike
 // the one a component has, put in as the inspector puts it.
 
+#include <controls/UGraphicsUtils.h>
 #include <components/UZorvComBase.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvTextComponent.h>
@@ -151,6 +152,8 @@ inline const std::vector<TPropException> &PropExceptions()
         {"Arrow", "Height", "a slanted line's size follows its points"},
         {"Line", "Width", "a slanted line's size follows its points"},
         {"Line", "Height", "a slanted line's size follows its points"},
+        // A value only one shape type takes.
+        {"Shape", "TriangleDirection", "the shape takes a triangle's direction only while it is a triangle"},
         // Values the kind's element does not hold.
         {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none"},
         {"Repeater", "BackgroundVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
@@ -299,6 +302,10 @@ inline QVariant OtherValue(TZorvComponent *ACom, const QString &AName)
         QObject *obj = p.read(ACom).value<QObject *>();
         if (auto *range = qobject_cast<TRange *>(obj))
             return double(OtherRangeValue(*range));
+        // Border sides travel as their text form, "L|T|R|B" with "-1" shown and "0" hidden.
+        if (dynamic_cast<TRectangleBorderMode *>(obj))
+            return current.toString() == QLatin1String("0|-1|-1|0") ? QStringLiteral("-1|0|0|-1")
+                                                                      : QStringLiteral("0|-1|-1|0");
         if (qobject_cast<TIconEnum *>(obj)) {
             const QMetaObject *meta = obj->metaObject();
             for (int i = TIconEnum::staticMetaObject.propertyOffset(); i < meta->propertyCount(); ++i) {

@@ -206,7 +206,7 @@ TEST_F(PageWorkerTest, RangesReadWriteUndoRestoreAndSaveThroughTheirNames)
     ASSERT_NE(s, nullptr);
     // Range objects asked for after the load carry the loaded values and their bounds.
     EXPECT_FLOAT_EQ(s->Thickness()->Value(), 3);
-    EXPECT_FLOAT_EQ(s->Thickness()->Max(), 20);
+    EXPECT_FLOAT_EQ(s->Thickness()->Max(), 16);
     EXPECT_FLOAT_EQ(s->Rotation()->Value(), 30);
     EXPECT_FLOAT_EQ(s->Rotation()->Min(), -360);
     EXPECT_FLOAT_EQ(s->Alpha()->Value(), 0.5f);

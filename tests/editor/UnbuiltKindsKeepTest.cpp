@@ -254,8 +254,8 @@ TEST_F(UnbuiltKindsKeepTest, GroupedAndUngroupedOrMasteredAndDissolvedTheyKeepTh
     EXPECT_TRUE(faults.isEmpty()) << "master undone: " << Report(faults);
 }
 
-/** The shape's and the icon's full elements: what they do not read yet comes back. */
-TEST_F(UnbuiltKindsKeepTest, TheShapeAndTheIconKeepWhatTheyDoNotReadYet)
+/** The shape's and the icon's full elements: what they read comes back as stored, once and in order. */
+TEST_F(UnbuiltKindsKeepTest, TheShapeAndTheIconGiveBackTheirElementsAsStored)
 {
     const QString shape = QStringLiteral(
         R"(<control controlID="S" controlTypeID="Shape" x="10" y="10" w="120" h="80" zOrder="0">)"
@@ -267,7 +267,7 @@ TEST_F(UnbuiltKindsKeepTest, TheShapeAndTheIconKeepWhatTheyDoNotReadYet)
     const QString icon = QStringLiteral(
         R"(<control controlID="I" controlTypeID="Icon" x="200" y="10" w="24" h="24" zOrder="1">)"
         R"(<controlProperties><basic color="4281545523"/><rotationAngle>TdNinety</rotationAngle>)"
-        R"(<icon><ID>lib-17</ID><iconFontName>zvicons</iconFontName><iconCode>59658</iconCode></icon>)"
+        R"(<icon><ID></ID><iconFontName>zvicons</iconFontName><iconCode>59658</iconCode></icon>)"
         R"(<URL>/nowhere/icon.svg</URL><FlipHorizontal>True</FlipHorizontal><FlipVertical>False</FlipVertical>)"
         R"(</controlProperties></control>)");
     LoadWith(shape + icon);
@@ -279,7 +279,7 @@ TEST_F(UnbuiltKindsKeepTest, TheShapeAndTheIconKeepWhatTheyDoNotReadYet)
         const char *Kind;
         std::vector<const char *> Children;
     } cases[] = {
-        {"Shape", {"textSet", "shapeBorderType", "triangleType", "dashMode", "rectangleBorderLeftVisible",
+        {"Shape", {"shapeBorderType", "triangleType", "dashMode", "rectangleBorderLeftVisible",
                    "rectangleBorderRightVisible", "rectangleBorderTopVisible", "rectangleBorderBottomVisible", "radius",
                    "radiusIsPercent"}},
         {"Icon", {"rotationAngle", "icon", "URL", "FlipHorizontal", "FlipVertical"}},
@@ -308,13 +308,17 @@ TEST_F(UnbuiltKindsKeepTest, TheShapeAndTheIconKeepWhatTheyDoNotReadYet)
             expected << QString::fromLatin1(n);
         EXPECT_EQ(order, expected);
     }
-    // What the stand-ins read is theirs to write: the shape's thickness once, as it reads it.
+    // The text base writes its whole set; the stored text and size are in it.
+    const pugi::xml_node textSet = saved[0].child("controlProperties").child("textSet");
+    EXPECT_STREQ(textSet.child("text").text().get(), "Hi");
+    EXPECT_STREQ(textSet.attribute("textSize").value(), "14");
+    // The shape's thickness once, as it reads it.
     EXPECT_EQ(QString::fromUtf8(saved[0].child("controlProperties").child("thickness").text().get()), QStringLiteral("3"));
     EXPECT_FALSE(saved[0].child("controlProperties").child("thickness").next_sibling("thickness"));
-    // A kept file name is data: the icon drew nothing from it.
+    // A file name outside the allowed folders is data: the icon drew nothing from it.
     auto *shownIcon = qobject_cast<TZorvIcon *>(Com(QStringLiteral("I")));
     ASSERT_NE(shownIcon, nullptr);
-    EXPECT_TRUE(shownIcon->SvgData().isEmpty());
+    EXPECT_TRUE(shownIcon->ShownSvgText().isEmpty());
 }
 
 /** The avatar's parts are a shape and an icon: what they keep survives the avatar's save. */

@@ -834,6 +834,60 @@ TEST_F(UndoSequenceTest, OnlyTheLastStepsWithinTheCapUndo)
     EXPECT_TRUE(Saved() == bottom) << "nothing more to undo";
 }
 
+/**
+ * A text read without a font family (its "textSet" or "font" left out, or the name empty) and then
+ * given another family by a style paste: undoing the paste gives back the font it was read with,
+ * and reading the page again gives the same, with and without an installed family for the page.
+ */
+TEST_F(UndoSequenceTest, AStylePastedOntoATextReadWithoutAFamilyUndoesToTheFontItWasRead)
+{
+    const QString basic = QStringLiteral(R"(<basic isAutoSize="False"/>)");
+    const struct
+    {
+        const char *Name;
+        QString Properties;
+    } elements[] = {
+        {"no text set", basic},
+        {"no font", basic + QStringLiteral(R"(<textSet textSize="13"><text>A</text></textSet>)")},
+        {"an empty family",
+         basic + QStringLiteral(R"(<textSet><font family="" weight="700" displayName="X" isBold="True"/></textSet>)")},
+    };
+    for (const bool installed : {false, true}) {
+        // Without the catalogue no family is installed, so the page's is not either.
+        std::unique_ptr<kindsweep::TScopedFontCatalogue> catalogue;
+        QString pageFamily, otherFamily = QStringLiteral("Zv Missing Face");
+        if (installed) {
+            catalogue = std::make_unique<kindsweep::TScopedFontCatalogue>();
+            const QStringList families = GetFontManager()->AvailableFamilies();
+            ASSERT_GE(families.size(), 2) << "fewer than two installed font families";
+            pageFamily = families[0];
+            otherFamily = families[1];
+        }
+        Page->PageDocument()->SetFontFamily(pageFamily);
+        for (const auto &e : elements) {
+            SCOPED_TRACE(std::string(e.Name) + (installed ? ", the page's family installed" : ", nothing installed"));
+            LoadWith(pagexml::ControlWith(QStringLiteral("B"), QStringLiteral("Button"), 0, 20, 20, 80, 30,
+                                          QStringLiteral("<controlProperties>%1</controlProperties>").arg(e.Properties)) +
+                     pagexml::Control(QStringLiteral("S"), QStringLiteral("Label"), 1, 200, 20));
+            TZorvRootGroup *root = Worker->RootGroup();
+            TZorvComponent *b = root->GetComByID(QStringLiteral("B"), false);
+            TZorvComponent *source = root->GetComByID(QStringLiteral("S"), false);
+            ASSERT_TRUE(b && source);
+            source->SetComponentPropValue(QStringLiteral("TextFontFamily"), otherFamily);
+            const QString read = Saved();
+            Worker->CopyComStyle(source, {b}, true);
+            ASSERT_EQ(b->GetComponentPropValue(QStringLiteral("TextFontFamily")).toString(),
+                      source->GetComponentPropValue(QStringLiteral("TextFontFamily")).toString());
+            ASSERT_FALSE(Saved() == read) << "the paste changed nothing";
+            Undo()->Undo();
+            EXPECT_TRUE(Saved() == read) << FirstDifference(read, Saved()).toStdString();
+            ASSERT_TRUE(Worker->LoadPage(Other, false, true));
+            ASSERT_TRUE(Worker->LoadPage(Page, false, true));
+            EXPECT_TRUE(Saved() == read) << "read again: " << FirstDifference(read, Saved()).toStdString();
+        }
+    }
+}
+
 /** Leaving fits a group to its children; taking the leave back, or an entry, puts back the unfitted group. */
 TEST_F(UndoSequenceTest, LeavingAGroupFitsItAndUndoPutsBackItsFormerSize)
 {

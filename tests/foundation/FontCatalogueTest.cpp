@@ -99,6 +99,28 @@ TEST(FontCatalogue, LoadPreparesFamilies)
     EXPECT_EQ(M.FindFontInfo(&Probe)->ToString(), QStringLiteral("Zeta, , , Bold, 700, True, False, Zeta Bold"));
 }
 
+TEST(FontCatalogue, TheDefaultFaceIsUprightWhenTheFamilyHasOne)
+{
+    // Faces of equal weight sort by name: "Italic" before "Normal" or "Roman".
+    FakeLoader L;
+    L.Families[QStringLiteral("Sans")] = {{QStringLiteral("Sans Italic"), 400, true, QStringLiteral("Italic")},
+                                          {QStringLiteral("Sans Normal"), 400, false, QStringLiteral("Normal")},
+                                          {QStringLiteral("Sans Oblique"), 400, false, QStringLiteral("Oblique")}};
+    L.Families[QStringLiteral("Serif")] = {{QStringLiteral("Serif Roman"), 400, false, QStringLiteral("Roman")},
+                                           {QStringLiteral("Serif Italic"), 400, true, QStringLiteral("Italic")}};
+    L.Families[QStringLiteral("Slant")] = {{QStringLiteral("Slant Italic"), 400, true, QStringLiteral("Italic")}};
+    TFontManager M;
+    M.Load(&L);
+    struct Case { const char *Family, *Default; };
+    for (const Case &C : {Case{"Sans", "Normal"}, Case{"Serif", "Roman"}, Case{"Slant", "Italic"}}) {
+        TFontFamilyMember *F = M.FindFamilyMember(QString::fromLatin1(C.Family));
+        ASSERT_NE(F, nullptr) << C.Family;
+        ASSERT_NE(F->Default(), nullptr) << C.Family;
+        EXPECT_EQ(F->Default()->StyleName, QString::fromLatin1(C.Default)) << C.Family;
+        EXPECT_TRUE(F->List().front()->IsItalic) << C.Family << ": the italic face sorts first";
+    }
+}
+
 TEST(FontCatalogue, InstalledFamiliesAreListed)
 {
     TFontManager M;

@@ -74,6 +74,30 @@ TEST_F(TextKinds, AutoTextColourFollowsTheButtonsColour)
     EXPECT_EQ(b->DrawnTextColor(), 0xFFFFFFFFu);
 }
 
+TEST_F(TextKinds, ANewTitleIsAsLargeAsTheCatalogueHasIt)
+{
+    const struct
+    {
+        TZorvPlatform Platform;
+        int Label;
+    } cases[] = {{MtWeb, 14}, {MtMobile, 14}, {MtDesktop, 12}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Platform));
+        Open(c.Platform, McWireframe);
+        auto *title = qobject_cast<TZorvTextComponent *>(New(QStringLiteral("BigTitle")));
+        auto *label = qobject_cast<TZorvTextComponent *>(New(QStringLiteral("Label")));
+        ASSERT_TRUE(title && label);
+        EXPECT_EQ(title->TextSize(), 40);
+        EXPECT_FALSE(title->UseDefaultTextSize()) << "its size is its own, not the page's default";
+        EXPECT_EQ(label->TextSize(), c.Label);
+        EXPECT_TRUE(label->UseDefaultTextSize());
+        // Measured with its size: taller than a label of the same text.
+        label->SetMultilineText(title->Text());
+        Render(QRectF(0, 0, 10, 10));
+        EXPECT_GT(title->Height(), 2 * label->Height());
+    }
+}
+
 TEST_F(TextKinds, LabelsLinksAndTitlesResizeOnlyWhenNotAutoSized)
 {
     for (const char *type : {"Label", "Link", "BigTitle"}) {

@@ -106,4 +106,35 @@ TEST_F(PropPanelPlace, TheInteractionsTabListsTheLinksWhoseHandlesTheWindowDrags
     zvtest::SaveShot(w.grab(), "main_window_interactions.png");
 }
 
+/** A double click on an icon of the open page turns the resource area to the icon library. */
+TEST_F(PropPanelPlace, ADoubleClickedIconShowsTheIconLibrary)
+{
+    const QString xml = pagexml::SizedControl("I", "Icon", 0, 100, 80, 48, 48);
+    const QString file = MakeProject("icon.zv", {"P"}, [&](TZorvDocument *D) {
+        TZorvPage *page = D->GetFirstPage();
+        XmlClearNode(page->PageDocument()->ControlsData());
+        pagexml::AppendControls(page->PageDocument()->ControlsData(), xml);
+        page->SetIsModified(true);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    w.SwitchLibType(LtCom);
+    TZorvComponent *icon = worker->RootGroup()->GetComByID("I", false);
+    ASSERT_NE(icon, nullptr);
+    QCoreApplication::processEvents();
+    const QPoint at = worker->mapFromScene(icon->mapToScene(icon->boundingRect().center()));
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(worker->ActiveGroup()->SelItems(), QList<TZorvComponent *>{icon});
+    EXPECT_EQ(w.CurrentLibType(), LtCom);
+    QTest::mouseDClick(worker->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(w.CurrentLibType(), LtIcon);
+    auto *icons = w.findChild<QWidget *>(QStringLiteral("Pnl_Icons"));
+    auto *coms = w.findChild<QWidget *>(QStringLiteral("Pnl_Coms"));
+    ASSERT_TRUE(icons && coms);
+    EXPECT_FALSE(icons->isHidden());
+    EXPECT_TRUE(coms->isHidden());
+}
+
 } // namespace

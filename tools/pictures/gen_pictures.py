@@ -282,6 +282,24 @@ def avatar(kind):
     return p
 
 
+# ---------------------------------------------------------------- shape types (16 x 16)
+
+def shape_type(kind):
+    p = Pic(16)
+    if kind == "ellipse":
+        return p.circle(8, 8, 5.75)
+    if kind == "rectangle":
+        return p.rect(2.25, 3.25, 11.5, 9.5)
+    if kind == "diamond":
+        return p.path("M8,1.75 L14.25,8 L8,14.25 L1.75,8 Z")
+    if kind == "star":
+        return p.path("M8,1.75 L9.8,6 L14.25,6.2 L10.8,9.1 L12,13.75 L8,11.1 L4,13.75 L5.2,9.1 "
+                      "L1.75,6.2 L6.2,6 Z")
+    if kind == "parallelogram":
+        return p.path("M5,3.25 L14.25,3.25 L11,12.75 L1.75,12.75 Z")
+    return p.path("M8,2.25 L14.25,13.25 L1.75,13.25 Z")
+
+
 # ---------------------------------------------------------------- colour box (16 x 16)
 
 def cb_copy():
@@ -500,6 +518,13 @@ PICTURES = {
     "cur_hand2": lambda: hand(False),
     "cur_hand3": lambda: hand(True),
     # avatars of the avatar kind's inspector
+    # the shape kind's types, in their order
+    "ellipse": lambda: shape_type("ellipse"),
+    "rectangle_d": lambda: shape_type("rectangle"),
+    "diamound": lambda: shape_type("diamond"),
+    "star": lambda: shape_type("star"),
+    "parallelogram": lambda: shape_type("parallelogram"),
+    "triangle": lambda: shape_type("triangle"),
     "avatar_contact": lambda: avatar("contact"),
     "avatar_person": lambda: avatar("person"),
     "avatar_user": lambda: avatar("user"),
