@@ -4,21 +4,12 @@
 // 20-row one; a 10,000-line list text set against allocating its links and
 // entries alone.
 
+#include "BenchPage.h"
 #include "BenchSupport.h"
 
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
-#include <components/ZvComponentsRegistration.h>
-#include <document/UDocumentParams.h>
 #include <document/UZorvComModels.h>
-#include <document/UZorvDocument.h>
-#include <document/UZorvDocumentDefaultFactory.h>
-#include <document/UZorvPageDocument_new.h>
-#include <document/UZorvPageFactory.h>
-#include <document/UZorvPages.h>
-#include <editor/UZorvPageWorker.h>
-#include <foundation/UXmlNodeHelper.h>
-#include <foundation/ZvXmlArena.h>
 #include <kinds/UZorvComDataGrid.h>
 #include <kinds/UZorvComListKinds.h>
 #include <kinds/ZvKindsRegistration.h>
@@ -58,34 +49,17 @@ void RegisterGenericStandIns()
                                         });
 }
 
-struct TCanvas
+struct TCanvas : zvbench::TBenchPage
 {
     TCanvas()
     {
-        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         ComModelManager().Init(McWireframe);
         ComModelManager().Load();
-        ZvRegisterComponents();
         ZvRegisterKinds();
-        CurrentProjectType = ptPersonalProject;
-        Doc = std::make_unique<TZorvDocument>();
-        Doc->ProjectParam().Params.ZorvPlatform = MtWeb;
-        Doc->ProjectParam().Params.FDefaultPageSize = QSize(2000, 2000);
-        Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P"));
-        Page->PageDocument()->SetPageSize(QSize(2000, 2000));
-        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
-        Worker->SetDocument(Doc.get());
         // The elements as the program writes them: built once and saved.
-        pugi::xml_document doc;
-        QByteArray bytes = PageXml(5000);
-        XmlLoadInPlace(doc, bytes);
-        XmlCopyNode(Page->PageDocument()->ControlsData(), doc.document_element());
-        Worker->LoadPage(Page, false, false);
-        Worker->SavePageComsData(true);
+        QByteArray xml = PageXml(5000);
+        PutAsTheProgramWrites(xml);
     }
-    std::unique_ptr<TZorvDocument> Doc;
-    TZorvPage *Page = nullptr;
-    std::unique_ptr<TZorvPageWorker> Worker;
 };
 
 std::unique_ptr<TCanvas> GCanvas;

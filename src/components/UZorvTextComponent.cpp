@@ -648,16 +648,32 @@ void TZorvTextComponent::MeasureSize()
     if (!scene())
         return;
     if (QPainter *open = MeasureHoldState().Canvas) {
-        open->save();
+        // Only measured on: every measure sets the font and pen it measures with first,
+        // so the painter's state is not saved and restored around each.
         ApplyCanvasFont(open);
         DoMeasureSize(*open);
-        open->restore();
     } else {
         QPainter p(&MeasureSurface());
         ApplyCanvasFont(&p);
         DoMeasureSize(p);
     }
     Repaint();
+}
+
+void TZorvTextComponent::MeasureSizeNow()
+{
+    if (!MeasureHoldState().Pending.empty())
+        ForgetHeldMeasure(this);
+    FIsNeedMeasureSize = true;
+    MeasureSize();
+    FIsNeedMeasureSize = !scene(); // without a canvas the next drawing measures first
+}
+
+void TZorvTextComponent::DropHeldMeasure()
+{
+    if (!MeasureHoldState().Pending.empty())
+        ForgetHeldMeasure(this);
+    FIsNeedMeasureSize = !scene(); // as after a measure: without a canvas the next drawing measures first
 }
 
 QFont TZorvTextComponent::CanvasFont() const

@@ -184,11 +184,13 @@ void TZorvChoiceItem::WriteItemXml(pugi::xml_node AProps) const
 void TZorvChoiceItem::XMLToProperty(pugi::xml_node ANode)
 {
     // A stored item keeps its size: the layout runs when its caption, font, mark or gap change.
-    {
-        const TFlagScope reading(FReading);
-        TZorvTextKind::XMLToProperty(ANode);
-    }
-    ReadItemXml(ANode.child("controlProperties"), TypeID().toLatin1().constData());
+    const TFlagScope reading(FReading);
+    TZorvTextKind::XMLToProperty(ANode);
+    const pugi::xml_node props = ANode.child("controlProperties");
+    ReadItemXml(props, TypeID().toLatin1().constData());
+    ReadKindXml(props);
+    // Nothing is laid out: the reader's measure after the element would grow it.
+    DropHeldMeasure();
 }
 
 void TZorvChoiceItem::ReadItemXml(pugi::xml_node AProps, const char *AKind)
@@ -270,10 +272,9 @@ void TZorvCheckBox::PropertyToXML(pugi::xml_node ANode)
     XmlSetChildStr(props, "size", FloatToStrInv(FSize.Value()));
 }
 
-void TZorvCheckBox::XMLToProperty(pugi::xml_node ANode)
+void TZorvCheckBox::ReadKindXml(pugi::xml_node AProps)
 {
-    TZorvChoiceItem::XMLToProperty(ANode);
-    FGap.SetValue(zvkinds::ReadFloat(XmlFindChild(ANode.child("controlProperties"), "gap"), 5, kCheckBox));
+    FGap.SetValue(zvkinds::ReadFloat(XmlFindChild(AProps, "gap"), 5, kCheckBox));
 }
 
 const TZorvXmlReadNames *TZorvCheckBox::XmlReadNames() const
@@ -535,10 +536,10 @@ void TZorvRadioButtonGroup::XMLToProperty(pugi::xml_node ANode)
         TZorvChoiceGroup::XMLToProperty(ANode);
         ReadGroupRanges(ANode.child("controlProperties"), kRadioGroup);
     }
-    // The cells are laid out again; the stored size stays.
+    // The cells are laid out again, here rather than after the element (TZorvMeasureHold),
+    // so that the stored size stays.
     const TFlagScope keepSize(FKeepSize);
-    SetIsNeedMeasureSize(true);
-    Repaint();
+    MeasureSizeNow();
 }
 
 const TZorvXmlReadNames *TZorvRadioButtonGroup::XmlReadNames() const
@@ -614,10 +615,10 @@ void TZorvCheckBoxGroup::XMLToProperty(pugi::xml_node ANode)
         TZorvChoiceGroup::XMLToProperty(ANode);
         ReadGroupRanges(ANode.child("controlProperties"), kCheckGroup);
     }
-    // The cells are laid out again; the stored size stays.
+    // The cells are laid out again, here rather than after the element (TZorvMeasureHold),
+    // so that the stored size stays.
     const TFlagScope keepSize(FKeepSize);
-    SetIsNeedMeasureSize(true);
-    Repaint();
+    MeasureSizeNow();
 }
 
 const TZorvXmlReadNames *TZorvCheckBoxGroup::XmlReadNames() const

@@ -61,6 +61,8 @@ protected:
     void WriteItemXml(pugi::xml_node AProps) const;
     /** Reads them (a missing or unknown state is `MfEnabled`); the stored size stays. */
     void ReadItemXml(pugi::xml_node AProps, const char *AKind);
+    /** The kind's own elements beyond the shared ones, read while its layout is off. */
+    virtual void ReadKindXml(pugi::xml_node) {}
     TZorvComStatus FStatus = MfSelected;
     TZorvTextDirection FTextDirection = tdRight;
     /** At least that size, grown from the size before the last growth (see the source). */
@@ -91,7 +93,6 @@ public:
     void SetGap(TRange *ARange);
 
     void PropertyToXML(pugi::xml_node ANode) override;
-    void XMLToProperty(pugi::xml_node ANode) override;
     const TZorvXmlReadNames *XmlReadNames() const override;
     void FillEventsSupported(QList<TEventReco> &AList) override;
     void FillEventsAllowedAsTarget(QList<TEventReco> &AList) override;
@@ -100,6 +101,7 @@ protected:
     void DrawContent(QPainter *APainter) override;
     void DoMeasureSize(QPainter &ACanvas) override;
     void DoPreviewCheck() override;
+    void ReadKindXml(pugi::xml_node AProps) override;
 
 private:
     TRangeField FGap{5, 1, 64, 1};

@@ -665,12 +665,20 @@ std::vector<double> TZorvDataGrid::DrawnRatios() const
 
 void TZorvDataGrid::XMLToProperty(pugi::xml_node ANode)
 {
-    // A stored grid keeps its size; its cells are measured for drawing only.
-    {
-        const TFlagScope keepSize(FKeepSize);
-        TZorvTextKind::XMLToProperty(ANode);
-    }
-    const pugi::xml_node props = ANode.child("controlProperties");
+    // A stored grid keeps its size; its cells are measured for drawing only, here rather than
+    // after the element (TZorvMeasureHold), where it would size itself again.
+    const TFlagScope keepSize(FKeepSize);
+    TZorvTextKind::XMLToProperty(ANode);
+    ReadGridXml(ANode.child("controlProperties"));
+    MeasureSizeNow();
+    // Measured: the first drawing need not measure again (it would size the grid anew).
+    if (!IsNeedMeasureSize())
+        FIsAllow = true;
+}
+
+void TZorvDataGrid::ReadGridXml(pugi::xml_node AProps)
+{
+    const pugi::xml_node props = AProps;
     if (!props)
         return;
     enum { KVLine, KHLine, KHeader, KInterlaceColor, KItemHeight, KInterlace, KSeparator, KHeaderHeight,

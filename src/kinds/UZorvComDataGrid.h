@@ -106,6 +106,8 @@ protected:
     void ApplyEmptyText() override { ApplyDefaultText(); }
 
 private:
+    /** The grid's own elements of "controlProperties". */
+    void ReadGridXml(pugi::xml_node AProps);
     QSizeF TextSize(const QPainter &ACanvas, const QString &AText);
     float RowHeight(int ARow) const;
     void DrawHeaderCell(QPainter &ACanvas, QString AText, int AColumn, float AX, float AH0, float ARowHeight);

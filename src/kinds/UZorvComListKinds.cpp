@@ -350,7 +350,9 @@ void TZorvComboBox::XMLToProperty(pugi::xml_node ANode)
     UpdateLinksEnabled();
     if (!SizeLocked())
         SetSizeModes(unfolded ? TComSizeModes{SmHori} : TComSizeModes{SmHori, SmVert});
-    Repaint();
+    // Nothing is measured: the reader's measure after the element (TZorvMeasureHold) would
+    // give it the height of its rows.
+    DropHeldMeasure();
 }
 
 const TZorvXmlReadNames *TZorvComboBox::XmlReadNames() const
@@ -991,9 +993,11 @@ void TZorvMenu::XMLToProperty(pugi::xml_node ANode)
     // Without it the height comes from the "^p" line at the next measuring.
     FItemHeight.SetValue(zvkinds::ReadFloat(k[KItemHeight], 0, kMenu));
     FSeparatorColor = ReadColor(k[KSeparatorColor], BorderColor());
+    // Measured here, not after the element (TZorvMeasureHold), and only without a row height.
     if (FItemHeight.Value() <= 0)
-        SetIsNeedMeasureSize(true);
-    Repaint();
+        MeasureSizeNow();
+    else
+        DropHeldMeasure();
 }
 
 const TZorvXmlReadNames *TZorvMenu::XmlReadNames() const

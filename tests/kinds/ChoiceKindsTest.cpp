@@ -221,6 +221,54 @@ TEST_F(ChoiceKinds, HandMadePageSavesBackByteForByte)
     EXPECT_EQ(Comparable(Saved()), Comparable(page));
 }
 
+// Read from a page, these kinds keep the size the page stores, also where their layout would give
+// another one (the reader measures every element once it is read: they measure under their own rules
+// then); drawing them changes nothing, and the layout runs again at the next change of their text.
+TEST_F(ChoiceKinds, ReadFromAPageTheyKeepTheStoredSizeTheirLayoutWouldChange)
+{
+    struct Case
+    {
+        const char *Type;
+        const char *Properties; // inside "controlProperties", after the text
+        bool Kept;
+        const char *NewText;    // given after the read: the layout runs again
+    };
+    const Case cases[] = {
+        {"CheckBox", "", true, "A caption much longer than twenty pixels"},
+        {"RadioButton", "", true, "A caption much longer than twenty pixels"},
+        {"RadioButtonGroup", "<itemHeight>16</itemHeight>", true, "A\r\nB"},
+        {"CheckBoxGroup", "<itemHeight>16</itemHeight>", true, "A\r\nB"},
+        {"ComboBox", "<unfolded>True</unfolded><baseHeight>30</baseHeight>", true, nullptr},
+        {"Menu", "<itemHeight>30</itemHeight>", true, "X\r\nY"},
+        {"Menu", "", false, nullptr}, // without a row height a menu measures (the read-default table)
+        {"DataGrid", "", true, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Type) + " " + c.Properties);
+        // 20 x 10 is smaller than any caption, 300 high more than three rows.
+        const bool small = QByteArray(c.Type).endsWith("Button") || QByteArray(c.Type) == "CheckBox";
+        const QSizeF stored = small ? QSizeF(20, 10) : QSizeF(140, 300);
+        LoadWith(QStringLiteral("<control controlID=\"c\" controlTypeID=\"%1\" x=\"10\" y=\"10\" w=\"%2\" h=\"%3\">"
+                                "<controlProperties><basic isAutoSize=\"True\"/><textSet><text>%4</text></textSet>%5"
+                                "</controlProperties></control>")
+                     .arg(QString::fromLatin1(c.Type))
+                     .arg(stored.width())
+                     .arg(stored.height())
+                     .arg(small ? QStringLiteral("Remember+me") : QStringLiteral("A%0D%0AB%0D%0AC"),
+                          QString::fromLatin1(c.Properties)));
+        auto *com = qobject_cast<TZorvTextComponent *>(Com(QStringLiteral("c")));
+        ASSERT_TRUE(com);
+        const QSizeF read(com->Width(), com->Height());
+        EXPECT_EQ(read == stored, c.Kept) << read.width() << " x " << read.height();
+        (void)Render(QRectF(0, 0, 400, 400));
+        EXPECT_EQ(QSizeF(com->Width(), com->Height()), read) << "drawn";
+        if (c.NewText) {
+            com->SetMultilineText(QString::fromLatin1(c.NewText));
+            EXPECT_NE(QSizeF(com->Width(), com->Height()), read) << "after a new text";
+        }
+    }
+}
+
 TEST_F(ChoiceKinds, ThreeColumnsTakeTheirOwnWidthsAndOneColumnSpansTheWidth)
 {
     auto *k = qobject_cast<TZorvCheckBoxGroup *>(New(QStringLiteral("CheckBoxGroup")));
