@@ -27,28 +27,6 @@ namespace {
 const char *const kKinds[] = {"CheckBox", "RadioButton", "RadioButtonGroup", "CheckBoxGroup", "ComboBox",
                               "List",     "TableView",   "Menu",             "MenuBar",       "DataGrid"};
 
-QByteArray PageXml(int ACount)
-{
-    QByteArray out = "<controls>";
-    for (int i = 0; i < ACount; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        out += "<control controlID=\"K" + n + "\" controlTypeID=\"" + kKinds[i % std::size(kKinds)] + "\" zOrder=\"" +
-               n + "\" x=\"" + QByteArray::number((i % 50) * 40) + "\" y=\"" + QByteArray::number((i / 50) * 20) +
-               "\" w=\"38\" h=\"18\"/>";
-    }
-    return out + "</controls>";
-}
-
-void RegisterGenericStandIns()
-{
-    for (const char *k : kKinds)
-        GlobalFactory().RegisterCreator(QString::fromLatin1(k),
-                                        [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                           const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
-                                            return new TZorvGenericCom(AGroup, AZOrder, AComData, ATypeID, AContext);
-                                        });
-}
-
 struct TCanvas : zvbench::TBenchPage
 {
     TCanvas()
@@ -57,7 +35,7 @@ struct TCanvas : zvbench::TBenchPage
         ComModelManager().Load();
         ZvRegisterKinds();
         // The elements as the program writes them: built once and saved.
-        QByteArray xml = PageXml(5000);
+        QByteArray xml = zvbench::KindsPageXml(5000, kKinds);
         PutAsTheProgramWrites(xml);
     }
 };
@@ -75,7 +53,7 @@ void Load(benchmark::State &state, bool AGeneric)
 {
     TCanvas &c = Canvas();
     if (AGeneric)
-        RegisterGenericStandIns();
+        zvbench::RegisterGenericStandIns(kKinds);
     for (auto _ : state) {
         if (!c.Worker->LoadPage(c.Page, false, false))
             state.SkipWithError("load failed");

@@ -336,15 +336,17 @@ void TZorvComboBox::XMLToProperty(pugi::xml_node ANode)
     XmlCollectChildren(ANode.child("controlProperties"), names, k);
     SetStatus(zvkinds::ReadEnum<TZorvComStatus2>(k[KState], Status(), kComboBox));
     const bool unfolded = zvkinds::ReadBool(k[KUnfolded], false, kComboBox);
-    const float catalogueHeight =
-        Model() ? float(Model()->GetMeasureHeightByPlatform(ProjectPlatform())) : GetDefaultInputHeight();
+    // Asked for only where no height is stored: the catalogue's height of the platform.
+    const auto catalogueHeight = [this] {
+        return Model() ? float(Model()->GetMeasureHeightByPlatform(ProjectPlatform())) : GetDefaultInputHeight();
+    };
     // Folded, the closed height is the component's own (as the page scale gives it).
     if (!unfolded)
-        FBaseHeight = Height() != 0 ? Height() : catalogueHeight;
+        FBaseHeight = Height() != 0 ? Height() : catalogueHeight();
     else if (k[KBaseHeight])
         FBaseHeight = zvkinds::ReadFloat(k[KBaseHeight], Height(), kComboBox);
     else
-        FBaseHeight = catalogueHeight;
+        FBaseHeight = catalogueHeight();
     // The closed height is not measured again: reading keeps the stored size.
     FDropDown = unfolded;
     UpdateLinksEnabled();
