@@ -19,7 +19,6 @@
 #include <QByteArray>
 #include <QSize>
 
-#include <iterator>
 #include <memory>
 #include <span>
 
