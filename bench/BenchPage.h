@@ -3,6 +3,7 @@
 // A web project of one page with a page worker on it, as the canvas
 // benchmarks load their pages: the components registered, nothing loaded yet.
 
+#include <components/UZorvComFactory.h>
 #include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
@@ -19,8 +20,33 @@
 #include <QSize>
 
 #include <memory>
+#include <span>
 
 namespace zvbench {
+
+/** ACount control elements of the type IDs in turn, 38 x 18 each, 50 to a row. */
+inline QByteArray KindsPageXml(int ACount, std::span<const char *const> AKinds)
+{
+    QByteArray out = "<controls>";
+    for (int i = 0; i < ACount; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out += "<control controlID=\"K" + n + "\" controlTypeID=\"" + AKinds[size_t(i) % AKinds.size()] +
+               "\" zOrder=\"" + n + "\" x=\"" + QByteArray::number((i % 50) * 40) + "\" y=\"" +
+               QByteArray::number((i / 50) * 20) + "\" w=\"38\" h=\"18\"/>";
+    }
+    return out + "</controls>";
+}
+
+/** The plain component that keeps everything, registered under each of the type IDs. */
+inline void RegisterGenericStandIns(std::span<const char *const> AKinds)
+{
+    for (const char *k : AKinds)
+        GlobalFactory().RegisterCreator(QString::fromLatin1(k),
+                                        [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
+                                           const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                            return new TZorvGenericCom(AGroup, AZOrder, AComData, ATypeID, AContext);
+                                        });
+}
 
 struct TBenchPage
 {

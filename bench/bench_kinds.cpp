@@ -26,35 +26,13 @@ namespace {
 const char *const kKinds[] = {"Button", "Label", "Link", "BigTitle", "TextInput", "TextField", "LabelTextInput",
                               "Search", "TextArea", "HRule", "QRCode", "ColorPicker", "RedX", "LineChart"};
 
-QByteArray PageXml(int ACount)
-{
-    QByteArray out = "<controls>";
-    for (int i = 0; i < ACount; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        out += "<control controlID=\"K" + n + "\" controlTypeID=\"" + kKinds[i % std::size(kKinds)] + "\" zOrder=\"" +
-               n + "\" x=\"" + QByteArray::number((i % 50) * 40) + "\" y=\"" + QByteArray::number((i / 50) * 20) +
-               "\" w=\"38\" h=\"18\"/>";
-    }
-    return out + "</controls>";
-}
-
-void RegisterGenericStandIns()
-{
-    for (const char *k : kKinds)
-        GlobalFactory().RegisterCreator(QString::fromLatin1(k),
-                                        [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                           const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
-                                            return new TZorvGenericCom(AGroup, AZOrder, AComData, ATypeID, AContext);
-                                        });
-}
-
 struct TCanvas : zvbench::TBenchPage
 {
     TCanvas()
     {
         ZvRegisterKinds();
         // The elements as the program writes them: built once and saved.
-        Xml = PageXml(5000);
+        Xml = zvbench::KindsPageXml(5000, kKinds);
         PutAsTheProgramWrites(Xml);
     }
     QByteArray Xml;
@@ -73,7 +51,7 @@ void Load(benchmark::State &state, bool AGeneric)
 {
     TCanvas &c = Canvas();
     if (AGeneric)
-        RegisterGenericStandIns();
+        zvbench::RegisterGenericStandIns(kKinds);
     for (auto _ : state) {
         pugi::xml_document doc;
         QByteArray bytes = c.Xml;

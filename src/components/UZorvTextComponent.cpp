@@ -19,6 +19,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -61,6 +62,19 @@ E EnumFromNameOr(const QString &AName, E ADefault)
             return static_cast<E>(meta.value(i));
     }
     return ADefault;
+}
+
+// The same for a name as stored: the name exactly as written, as the program writes it, is found
+// without making a string of it first.
+template <typename E>
+E EnumFromNameOr(const char *AName, E ADefault)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<E>();
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        if (std::strcmp(AName, meta.key(i)) == 0)
+            return static_cast<E>(meta.value(i));
+    }
+    return EnumFromNameOr(QString::fromUtf8(AName), ADefault);
 }
 
 // A painter for measuring when the component has no painter of its own at hand.
@@ -648,16 +662,32 @@ void TZorvTextComponent::MeasureSize()
     if (!scene())
         return;
     if (QPainter *open = MeasureHoldState().Canvas) {
-        open->save();
+        // Only measured on: every measure sets the font and pen it measures with first,
+        // so the painter's state is not saved and restored around each.
         ApplyCanvasFont(open);
         DoMeasureSize(*open);
-        open->restore();
     } else {
         QPainter p(&MeasureSurface());
         ApplyCanvasFont(&p);
         DoMeasureSize(p);
     }
     Repaint();
+}
+
+void TZorvTextComponent::MeasureSizeNow()
+{
+    if (!MeasureHoldState().Pending.empty())
+        ForgetHeldMeasure(this);
+    FIsNeedMeasureSize = true;
+    MeasureSize();
+    FIsNeedMeasureSize = !scene(); // without a canvas the next drawing measures first
+}
+
+void TZorvTextComponent::DropHeldMeasure()
+{
+    if (!MeasureHoldState().Pending.empty())
+        ForgetHeldMeasure(this);
+    FIsNeedMeasureSize = !scene(); // as after a measure: without a canvas the next drawing measures first
 }
 
 QFont TZorvTextComponent::CanvasFont() const
@@ -964,8 +994,8 @@ void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
     SetFontWeightStyle(URLDecodeSafe(XmlAttrStr(fa[FaWeightStyle])));
     SetTextFontStyles(FontStylesFromString(XmlAttrStr(ta[TaTextStyles], QStringLiteral("[]"))));
     SetTextColor(XmlUtf8ToColorDef(ta[TaTextColor].value(), 0xFF000000u));
-    SetTextHAlign(EnumFromNameOr<THoriAlign>(XmlAttrStr(ta[TaTextAlign]), HaLeft));
-    SetTextVAlign(EnumFromNameOr<TVertAlign>(XmlAttrStr(ta[TaTextVAlign]), VaMiddle));
+    SetTextHAlign(EnumFromNameOr<THoriAlign>(ta[TaTextAlign].value(), HaLeft));
+    SetTextVAlign(EnumFromNameOr<TVertAlign>(ta[TaTextVAlign].value(), VaMiddle));
     SetTextWordWrap(XmlAttrBool(ta[TaTextWordWrap], true));
     FLineSpacingMultiple.SetValue(XmlAttrFloat(ta[TaLineSpacingMultiple], 1));
     SetUseDefaultTextSize(XmlAttrBool(ta[TaUseDefaultTextSize], true));

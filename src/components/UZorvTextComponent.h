@@ -236,6 +236,14 @@ protected:
      *  kinds that never have items and only carry the stored value along. */
     void AssignSelectedIndexField(int AValue) { FSelectedIndex = AValue; }
     void SetInputRect(const QRectF &AValue) { FInputRect = AValue; }
+    /** Measures at once, even while a TZorvMeasureHold lives, and takes back the
+     *  measure the hold noted for this component: for a kind whose reading ends
+     *  with a measure under rules of its own (keeping its stored size), which the
+     *  hold's measure after the element would otherwise run again without them. */
+    void MeasureSizeNow();
+    /** Takes back the measure a TZorvMeasureHold noted for this component and leaves none
+     *  pending: for a kind whose reading keeps its stored size and has nothing to lay out. */
+    void DropHeldMeasure();
 
 private:
     void LoadTextModelDefaults();

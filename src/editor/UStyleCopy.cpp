@@ -42,6 +42,9 @@ QStringList SideValueNames(const QString &APropName)
 {
     if (APropName.compare(QLatin1String("BorderVisible"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("AutoDrawlSkin")};
+    // A tree's lower row height shrinks its icon to fit the row.
+    if (APropName.compare(QLatin1String("ItemHeight"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("IconSize")};
     return {};
 }
 

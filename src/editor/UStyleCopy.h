@@ -19,7 +19,8 @@ bool IsStyleCopyProperty(const QString &APropName);
 /**
  * The values a kind sets along with @p APropName that the page keeps and no
  * other step puts back (a tree's stored border-style flag goes with its
- * border): a step changing the value records these too, put back after it.
+ * border, its icon size with its row height): a step changing the value
+ * records these too, put back after it.
  */
 QStringList SideValueNames(const QString &APropName);
 

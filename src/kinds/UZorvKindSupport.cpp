@@ -4,7 +4,9 @@
 #include <foundation/UColorUtils.h>
 #include <foundation/ZvValueForms.h>
 
+#include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMetaEnum>
 #include <QPainter>
 
@@ -15,10 +17,34 @@ namespace zvkinds {
 
 namespace {
 
+struct TLaidOutKey
+{
+    QFont Font;
+    QString Text;
+    bool operator==(const TLaidOutKey &AOther) const { return Text == AOther.Text && Font == AOther.Font; }
+};
+
+size_t qHash(const TLaidOutKey &AKey, size_t ASeed = 0) noexcept
+{
+    return qHashMulti(ASeed, AKey.Font, AKey.Text);
+}
+
+// The box depends on the font and the text alone, and a page lays out the same few texts in the
+// same few fonts again and again (every grid's or group's default text, the captions of a form):
+// boxes are kept per font and text, for as many as a large page holds.
 QRectF LaidOut(const QPainter &ACanvas, const QString &AText)
 {
-    const QFontMetricsF fm(ACanvas.font());
-    return fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, AText);
+    thread_local QHash<TLaidOutKey, QRectF> known;
+    TLaidOutKey key{ACanvas.font(), AText};
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    const QFontMetricsF fm(key.Font);
+    const QRectF box = fm.boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, AText);
+    constexpr qsizetype kKnownBoxes = 8192;
+    if (known.size() >= kKnownBoxes)
+        known.clear();
+    known.insert(std::move(key), box);
+    return box;
 }
 
 void LogBad(const char *AKind, pugi::xml_node AChild)

@@ -1,6 +1,9 @@
 #include "ZvKindsRegistration.h"
 
+#include "UZorvComChoiceKinds.h"
+#include "UZorvComDataGrid.h"
 #include "UZorvComInputKinds.h"
+#include "UZorvComListKinds.h"
 #include "UZorvComTextArea.h"
 #include "UZorvComTextKinds.h"
 #include "UZorvStaticComs.h"
@@ -11,4 +14,7 @@ void ZvRegisterKinds()
     ZvRegisterInputKinds();
     ZvRegisterTextAreaKind();
     ZvRegisterStaticKinds();
+    ZvRegisterChoiceKinds();
+    ZvRegisterListKinds();
+    ZvRegisterDataGrid();
 }

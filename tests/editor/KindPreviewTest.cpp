@@ -9,6 +9,7 @@
 #include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
+#include "KindDefaultTexts.h"
 #include "ScopedMessageTexts.h"
 #include "ScriptedAlerts.h"
 
@@ -228,6 +229,7 @@ void CollectDeep(TZorvGroup *AGroup, QList<TZorvComponent *> &AOut)
 class PreviewRun : public PageWorkerFixture
 {
 protected:
+    TScopedMessageTexts KindTexts = zvtest::ChoiceListKindTexts();
     PreviewRun() : PageWorkerFixture(QSize(1000, 800)) {}
 
     void SetUp() override

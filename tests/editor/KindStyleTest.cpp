@@ -10,6 +10,7 @@
 #include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
+#include "KindDefaultTexts.h"
 #include "ScopedMessageTexts.h"
 
 #include <components/UZorvPopupPanel.h>
@@ -82,6 +83,14 @@ const TFollower kFollowers[] = {
     {"Line", "Width", "a line's box follows its stroke and heads"},
     {"Line", "Height", "a line's box follows its stroke and heads"},
     {"Line", "CoordinateContent", "a line's points are kept in its box; the control point follows the curve flag"},
+    // A check box or radio button grows to hold its caption; a group's and a menu's rows give their height.
+    {"CheckBox", "Width", "a check box grows to hold its caption in the pasted font"},
+    {"CheckBox", "Height", "a check box grows to hold its caption in the pasted font"},
+    {"RadioButton", "Width", "a radio button grows to hold its caption in the pasted font"},
+    {"RadioButton", "Height", "a radio button grows to hold its caption in the pasted font"},
+    {"CheckBoxGroup", "Height", "a group's rows are at least a line of the pasted font high"},
+    {"RadioButtonGroup", "Height", "a group's rows are at least a line of the pasted font high"},
+    {"Menu", "Height", "a menu is as high as its rows"},
 };
 
 /** A style value a kind takes from a paste but does not keep over a reload, and why. */
@@ -167,6 +176,7 @@ protected:
     kindsweep::TScopedFontCatalogue Fonts;
     // A tree's default text names its nodes: with it a new tree has several items, each with its entry.
     TScopedMessageTexts Texts{{msgComDefaultTextTree, QStringLiteral("[-]Folder\r\n.File1\r\n.File2")}};
+    TScopedMessageTexts KindTexts = zvtest::ChoiceListKindTexts();
     TClipboardForTest Clipboard;
 
     QStringList Faults;

@@ -6,6 +6,7 @@
 #include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
+#include "KindDefaultTexts.h"
 #include "ScopedMessageTexts.h"
 
 #include <components/UZorvComFactory.h>
@@ -39,6 +40,7 @@ protected:
     kindsweep::TScopedFontCatalogue Fonts;
     // A tree's default text names its nodes: with it a new tree has several items, each with its entry.
     TScopedMessageTexts Texts{{msgComDefaultTextTree, QStringLiteral("[-]Folder\r\n.File1\r\n.File2")}};
+    TScopedMessageTexts KindTexts = zvtest::ChoiceListKindTexts();
 
     /** The page's components as saved. */
     QString Saved()

@@ -10,6 +10,7 @@
 #include <editor/UZorvPageWorker.h>
 
 #include <components/UZorvComAvatar.h>
+#include <components/UZorvComTree.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
@@ -193,6 +194,29 @@ TEST_F(PageWorkerTest, InspectorAssignmentClampsAndRecordsOneStep)
     EXPECT_EQ(a->X(), 30.0f);
     Worker->UndoManager()->Redo();
     EXPECT_EQ(a->X(), 0.0f);
+}
+
+// A tree's lower row height shrinks its icon to fit the row: the step of the row height puts the icon
+// back too, also when a component without an icon size gets the row height in the same step.
+TEST_F(PageWorkerTest, ATreesRowHeightStepTakesTheIconItShrankAlong)
+{
+    LoadWith(pagexml::SizedControl("T", "Tree", 0, 10, 10, 200, 200) +
+             pagexml::SizedControl("G", "RadioButtonGroup", 1, 300, 10, 120, 90));
+    auto *tree = qobject_cast<TZorvTreeEx *>(Com(QStringLiteral("T")));
+    ASSERT_NE(tree, nullptr);
+    Worker->AssignComPropValue({tree}, QStringLiteral("IconSize"), 25.0);
+    Worker->AssignComPropValue({tree}, QStringLiteral("ItemHeight"), 32.0);
+    ASSERT_FLOAT_EQ(tree->IconSize()->Value(), 25);
+    const int steps = Worker->UndoManager()->CurrentPage()->Count();
+    Worker->AssignComPropValue({Com(QStringLiteral("G")), tree}, QStringLiteral("ItemHeight"), 20.0);
+    EXPECT_FLOAT_EQ(tree->IconSize()->Value(), 18);
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), steps + 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_FLOAT_EQ(tree->ItemHeight()->Value(), 32);
+    EXPECT_FLOAT_EQ(tree->IconSize()->Value(), 25);
+    Worker->UndoManager()->Redo();
+    EXPECT_FLOAT_EQ(tree->ItemHeight()->Value(), 20);
+    EXPECT_FLOAT_EQ(tree->IconSize()->Value(), 18);
 }
 
 TEST_F(PageWorkerTest, RangesReadWriteUndoRestoreAndSaveThroughTheirNames)

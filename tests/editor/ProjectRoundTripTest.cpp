@@ -8,6 +8,7 @@
 #include "KindSweepSupport.h"
 #include "PageXmlHelpers.h"
 #include "ProjectShellStubs.h"
+#include "KindDefaultTexts.h"
 #include "ScopedMessageTexts.h"
 #include "ScriptedAlerts.h"
 #include "UnbuiltKindSupport.h"
@@ -427,6 +428,7 @@ protected:
     kindsweep::TScopedFontCatalogue Fonts;
     // A tree's default text names its nodes: with it a new tree has several items, each with its entry.
     TScopedMessageTexts Texts{{msgComDefaultTextTree, QStringLiteral("[-]Folder\r\n.File1\r\n.File2")}};
+    TScopedMessageTexts KindTexts = zvtest::ChoiceListKindTexts();
     QTemporaryDir Dir;
     QObject Parent, MasterParent;
     TCanvasDisplays Displays;

@@ -383,6 +383,40 @@ TEST_F(PropertyPanels, AnAlertListsItsOwnButtonCaptions)
     EXPECT_EQ(UndoSteps(), 1);
 }
 
+// The selected-item row lists a combo box's lines without the copy of the selected line its items
+// start with, and a pick there selects that line; a list's row lists its lines as they are.
+TEST_F(PropertyPanels, TheSelectedItemRowOfAComboBoxListsItsLinesOnce)
+{
+    const QString text = QStringLiteral("<controlProperties><textSet><text>Apple%0D%0ABanana%0D%0ACherry</text>"
+                                        "</textSet><selectedIndex>1</selectedIndex></controlProperties>");
+    LoadWith(pagexml::ControlWith("C", "ComboBox", 0, 10, 10, 120, 30, text) +
+             pagexml::ControlWith("L", "List", 1, 10, 100, 120, 200, text));
+    auto *combo = qobject_cast<TZorvTextComponent *>(Com("C"));
+    ASSERT_TRUE(combo);
+    ASSERT_EQ(combo->property("Items").toStringList(), (QStringList{"Apple", "Apple", "Banana", "Cherry"}));
+    auto *panel = MakePanel<TCommonPropertyPanel>();
+    panel->LoadProperties({combo});
+    auto *row = EditorOf<TVaskComboBox>(panel, "SelectedIndex");
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->count(), 3);
+    EXPECT_EQ(row->itemText(0), "Apple");
+    EXPECT_EQ(row->itemText(2), "Cherry");
+    EXPECT_EQ(row->currentText(), "Apple");
+    QTest::keyClick(row, Qt::Key_Down);
+    EXPECT_EQ(combo->SelectedIndex(), 2);
+    EXPECT_EQ(combo->property("Items").toStringList().value(combo->SelectedIndex()), "Banana")
+        << "the closed box shows the pick";
+    EXPECT_EQ(UndoSteps(), 1);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(combo->SelectedIndex(), 1);
+
+    panel->LoadProperties({Com("L")});
+    row = EditorOf<TVaskComboBox>(panel, "SelectedIndex");
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->count(), 3);
+    EXPECT_EQ(row->currentText(), "Banana");
+}
+
 TEST_F(PropertyPanels, SeveralComponentsShowTheCommonNumberOrAnEmptyBox)
 {
     LoadWith(Control("A", "Button", 0, 30, 40) + Control("B", "Button", 1, 30, 90));

@@ -1,0 +1,30 @@
+#pragma once
+
+// The default texts of the choice, list and grid kinds as the English table
+// has them: with them a new component of those kinds has several items, each
+// with its own link and entry (without a language loaded they would have none).
+
+#include "ScopedMessageTexts.h"
+
+namespace zvtest {
+
+inline TScopedMessageTexts ChoiceListKindTexts()
+{
+    return TScopedMessageTexts{
+        {msgComDefaultTextRadioButtonGroup, QStringLiteral("RadioButton1\r\nRadioButton2\r\nRadioButton3")},
+        {msgComDefaultTextCheckBoxGroup, QStringLiteral("[]Checkbox1\r\n[x]Checkbox2\r\n-[]Checkbox3-")},
+        {msgComDefaultTextList, QStringLiteral("Item1\r\nItem2\r\nItem3\r\nItem4")},
+        {msgComDefaultTextTableView,
+         QStringLiteral("Folder1 ->\r\nFolder2 -p\r\nFolder3 -n\r\nFolder4 \r\nFolder5 -+\r\nFolder6 -f\r\nFolder7\r\n"
+                        "Folder8 -r\r\nFolder9 -v")},
+        {msgComDefaultTextMenu,
+         QStringLiteral("New,Ctrl+N\r\nOpen,Ctrl+O\r\nSave As >\r\n---\r\no Item1\r\nItem2\r\n=\r\nx Toggle "
+                        "Item\r\n-Disabled Item-\r\nClose")},
+        {msgComDefaultTextMenuBar, QStringLiteral("File, Edit, View, Help")},
+        {msgComDefaultTextDataGrid,
+         QStringLiteral("Name ^, Age ^v, Date of Birth v\r\nJohn, 28, 1996-05-12, [x]\r\nMary, 35, 1989-11-03, "
+                        "[x]\r\nPeter, :), 1992-02-20, [x]\r\nLucy, 41, 1983-07-08, [x]\r\nTom, 23, 2001-09-30, "
+                        "[]\r\n{4,2R,4R,2C}")}};
+}
+
+} // namespace zvtest
