@@ -52,22 +52,14 @@ private:
     float FPos = 0;
 };
 
+/** The factory's creator of a kind: the stand-in AStandIn, or the generic component. */
+template <typename TStandIn>
 TZorvComCreator Creator(bool AStandIn)
 {
     return [AStandIn](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
                       IPageWorker *c) -> TZorvComponent * {
         if (AStandIn)
-            return new TStandInScrollView(g, z, d, id, c);
-        return new TZorvGenericCom(g, z, d, id, c);
-    };
-}
-
-TZorvComCreator PanelCreator(bool AStandIn)
-{
-    return [AStandIn](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
-                      IPageWorker *c) -> TZorvComponent * {
-        if (AStandIn)
-            return new TZorvGroup(g, z, d, id, c);
+            return new TStandIn(g, z, d, id, c);
         return new TZorvGenericCom(g, z, d, id, c);
     };
 }
@@ -79,8 +71,8 @@ protected:
 
     void SetUp() override
     {
-        GlobalFactory().RegisterCreator(QStringLiteral("ScrollView"), Creator(true));
-        GlobalFactory().RegisterCreator(QStringLiteral("ScrollViewContentPanel"), PanelCreator(true));
+        GlobalFactory().RegisterCreator(QStringLiteral("ScrollView"), Creator<TStandInScrollView>(true));
+        GlobalFactory().RegisterCreator(QStringLiteral("ScrollViewContentPanel"), Creator<TZorvGroup>(true));
         PreviewFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -94,8 +86,8 @@ protected:
     void TearDown() override
     {
         PreviewFixture::TearDown();
-        GlobalFactory().RegisterCreator(QStringLiteral("ScrollView"), Creator(false));
-        GlobalFactory().RegisterCreator(QStringLiteral("ScrollViewContentPanel"), PanelCreator(false));
+        GlobalFactory().RegisterCreator(QStringLiteral("ScrollView"), Creator<TStandInScrollView>(false));
+        GlobalFactory().RegisterCreator(QStringLiteral("ScrollViewContentPanel"), Creator<TZorvGroup>(false));
     }
 
     void ShapePages() override

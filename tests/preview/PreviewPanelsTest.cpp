@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <controls/UZorvPercentCombo.h>
+#include <controls/ZorvColorboxs.h>
 #include <panels/UZorvSimpleProject.h>
 #include <panels/UZorvTreeView.h>
 #include <interactions/UPreview.h>
@@ -54,6 +55,35 @@ TEST(PreviewSidePanelTest, AlwaysShowLinkChecksAndDisablesTheHoverRowAndDisables
     o->IsPreviewLinkAreaWhenHover = oldHover;
     o->PreviewBackgroundColor = oldColor;
     o->IsPreviewDisplayCommentComs = true;
+}
+
+TEST(PreviewSidePanelTest, TheColourBoxShowsTheStoredColourFollowsTheSwatchesAndSetsTheBackground)
+{
+    TPreviewData *o = GetAppOption()->Preview();
+    const quint32 oldColor = o->PreviewBackgroundColor;
+    o->PreviewBackgroundColor = 0xFF707070;
+    {
+        QWidget host;
+        host.resize(800, 600);
+        TFrame_PreviewControllerPanel panel(&host);
+        host.show();
+        ASSERT_NE(panel.Cbx_Color, nullptr);
+        EXPECT_EQ(panel.Cbx_Color->Color(), 0xFFC4C4C4u);
+        EXPECT_FALSE(panel.Cbx_Color->IsUseGradient());
+        EXPECT_FALSE(panel.Cbx_Color->IsUseAlpha());
+        EXPECT_FALSE(panel.Cbx_Color->ShowPicker());
+        int changes = 0;
+        panel.OnRunConfigChange = [&](QObject *) { ++changes; };
+        QTest::mouseClick(panel.ColorSwatches.at(0), Qt::LeftButton);
+        EXPECT_EQ(o->PreviewBackgroundColor, 0xFFFFFFFFu);
+        EXPECT_EQ(panel.Cbx_Color->Color(), 0xFFFFFFFFu);
+        EXPECT_EQ(changes, 1);
+        // A colour chosen in the box's drop-down (its commit path).
+        panel.Cbx_Color->UpdateColor(panel.Cbx_Color, 0xFF336699, cmChanged, false);
+        EXPECT_EQ(o->PreviewBackgroundColor, 0xFF336699u);
+        EXPECT_EQ(changes, 2);
+    }
+    o->PreviewBackgroundColor = oldColor;
 }
 
 TEST(PreviewNavigateBarTest, CollapsingKeepsTheRightEdgeAndDraggingStopsAtTheFormsEdges)

@@ -109,3 +109,38 @@ TEST_F(PreviewEditorKeysTest, OutsideTheViewerF11DoesNothingAndEscapeEndsThePrev
     ASSERT_TRUE(WaitUntil([&] { return Ended == 1; }));
     EXPECT_FALSE(Worker->GetIsPreview());
 }
+
+TEST_F(PreviewEditorKeysTest, TheBarStartsWhereItWasLeftPulledBackInsideAndStaysInsideAsTheAreaShrinks)
+{
+    TPreviewData *o = GetAppOption()->Preview(); // put back by the fixture
+    struct Case
+    {
+        QPoint Stored;
+        std::function<QPoint(QSize Area, QSize Bar)> Expected;
+    };
+    const QList<Case> cases = {
+        {{0, 0}, [](QSize A, QSize B) { return QPoint(A.width() - B.width() - 30, 100); }},
+        {{200, 150}, [](QSize, QSize) { return QPoint(200, 150); }},
+        {{-50, -20}, [](QSize, QSize) { return QPoint(0, 0); }},
+        {{5000, 4000}, [](QSize A, QSize B) { return QPoint(A.width() - B.width(), A.height() - B.height()); }},
+        {{0, 4000}, [](QSize A, QSize B) { return QPoint(A.width() - B.width() - 30, A.height() - B.height()); }},
+    };
+    for (const Case &k : cases) {
+        o->ControllerQuickToolBarPos = k.Stored;
+        TZorvPreviewController *c = StartPreview();
+        TFrame_navigateBar *bar = c->NavigateBar();
+        EXPECT_EQ(bar->pos(), k.Expected(c->size(), bar->size())) << k.Stored.x() << "," << k.Stored.y();
+        Session->Stop();
+        ASSERT_TRUE(WaitUntil([&] { return !Session->IsRunning(); }));
+        Session.reset();
+    }
+    // The window shrinks under a bar near its right bottom corner: the bar comes along.
+    o->ControllerQuickToolBarPos = QPoint(5000, 4000);
+    TZorvPreviewController *c = StartPreview();
+    Form->resize(700, 500);
+    QCoreApplication::processEvents();
+    const QRect bar = c->NavigateBar()->geometry();
+    EXPECT_LE(bar.right(), c->width() - 1);
+    EXPECT_LE(bar.bottom(), c->height() - 1);
+    EXPECT_GE(bar.left(), 0);
+}
