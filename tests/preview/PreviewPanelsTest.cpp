@@ -86,6 +86,45 @@ TEST(PreviewSidePanelTest, TheColourBoxShowsTheStoredColourFollowsTheSwatchesAnd
     o->PreviewBackgroundColor = oldColor;
 }
 
+TEST(PreviewPageRemarkTest, ShowingTwiceSlidesOnceHidingAHiddenRemarkDoesNothingAndTheCloseButtonHides)
+{
+    TPreviewData *o = GetAppOption()->Preview();
+    const bool oldShown = o->IsPreviewDisplayPageRemark;
+    o->IsPreviewDisplayPageRemark = true;
+    {
+        QWidget host;
+        host.resize(800, 600);
+        TFrm_PageRemark remark(&host);
+        remark.InitBounds();
+        host.show();
+        EXPECT_EQ(remark.geometry(), QRect(800, 0, 280, 600));
+        int moves = 0;
+        remark.OnPositionChanged = [&](QObject *) { ++moves; };
+        remark.Hide();
+        EXPECT_EQ(remark.SlideCount(), 0);
+        remark.Show(true);
+        remark.Show(true);
+        EXPECT_EQ(remark.SlideCount(), 1);
+        remark.FinishSlide();
+        EXPECT_EQ(remark.x(), 800 - 280);
+        EXPECT_GT(moves, 0);
+        // Its own close button: hidden (after the pause and the slide) and the option off.
+        QTest::mouseClick(remark.CloseButton(), Qt::LeftButton);
+        EXPECT_FALSE(remark.IsShow());
+        EXPECT_FALSE(o->IsPreviewDisplayPageRemark);
+        remark.Hide();
+        EXPECT_EQ(remark.SlideCount(), 2);
+        remark.FinishSlide();
+        EXPECT_EQ(remark.x(), 800);
+        EXPECT_FALSE(remark.isVisible());
+        // Without animation it is at once in place.
+        remark.Show(false);
+        EXPECT_EQ(remark.x(), 800 - 280);
+        EXPECT_EQ(remark.SlideCount(), 2);
+    }
+    o->IsPreviewDisplayPageRemark = oldShown;
+}
+
 TEST(PreviewNavigateBarTest, CollapsingKeepsTheRightEdgeAndDraggingStopsAtTheFormsEdges)
 {
     TPreviewData *o = GetAppOption()->Preview();
