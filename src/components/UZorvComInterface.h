@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class TZorvComponent;
 
 /**
@@ -118,10 +120,12 @@ public:
     virtual QList<TZorvComponent *> GetPanelItems() const = 0;
 };
 
-/** A scroll view as the "Scroll Position" command drives it. */
+/** A scroll view as the "Scroll Position" command drives it and as the preview follows it. */
 class IScrollViewCom
 {
 public:
+    /** The view, and its content's new scroll values (horizontal, vertical; positive as the content moves up). */
+    using TScrollChangeEvent = std::function<void(IScrollViewCom *Sender, const QPointF &AScrollValue)>;
     virtual ~IScrollViewCom() = default;
     virtual bool CanVertScroll() const = 0;
     /** Width and height of the scrolled content. */
@@ -131,4 +135,7 @@ public:
     virtual float GetVertPosition() const = 0;
     /** Stores the position and, in preview, scrolls there keeping the horizontal position. */
     virtual void SetVertPosition(float AValue) = 0;
+    /** Raised by the view each time its content scrolled, whoever scrolled it (a drag, the
+     *  wheel, a command). One listener: whoever sets it keeps and calls the one it replaced. */
+    TScrollChangeEvent OnScrollChange;
 };

@@ -4,6 +4,7 @@
 
 #include <controls/URootUI.h>
 #include <controls/UZorvPercentCombo.h>
+#include <controls/ZorvColorboxs.h>
 #include <document/UZorvTypes.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvAbstractDocument.h>
@@ -169,9 +170,24 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
                               .arg(QColor::fromRgba(SwatchColors[i]).name()));
         sw->move(i * 20, 0);
         const quint32 color = SwatchColors[i];
-        connect(sw, &QToolButton::clicked, this, [this, color] { SetBackgroundColor(color); });
+        connect(sw, &QToolButton::clicked, this, [this, color] {
+            // The box takes the colour and its change handler stores it and tells once.
+            PreviewOptions()->PreviewBackgroundColor = color;
+            if (Cbx_Color->Color() != color)
+                Cbx_Color->SetColor(color);
+            else
+                RunConfigChange();
+        });
         ColorSwatches.append(sw);
     }
+    Cbx_Color = new TVaskComboColorBox(Lay_colorList);
+    Cbx_Color->setObjectName(QStringLiteral("Cbx_Color"));
+    Cbx_Color->setGeometry(6 * 20, 0, 57, 16);
+    Cbx_Color->SetIsUseGradient(false);
+    Cbx_Color->SetIsUseAlpha(false);
+    Cbx_Color->SetShowPicker(false);
+    Cbx_Color->ShowRecentColors = false;
+    Cbx_Color->ShowFavoriteolors = false;
 
     FTreeArea = new QWidget(this);
 
@@ -186,6 +202,9 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
     // A grey stored by older versions is no longer offered: the lighter default replaces it.
     if (o->PreviewBackgroundColor == 0xFF707070)
         o->PreviewBackgroundColor = 0xFFC4C4C4;
+    // Shown first, then wired: showing the stored colour is no change.
+    Cbx_Color->SetColor(o->PreviewBackgroundColor);
+    Cbx_Color->OnChanged = [this](QObject *) { SetBackgroundColor(Cbx_Color->Color()); };
     Cmb_ShellDrawMode->setCurrentIndex(std::clamp(int(o->PreviewShellDrawMode), 0, 2));
     ApplyEnableStates();
 

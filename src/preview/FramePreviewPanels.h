@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class TVaskComboColorBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -69,6 +70,8 @@ public:
     QToolButton *Btn_switch = nullptr;
     QToolButton *Btn_Hide = nullptr;
     QList<QToolButton *> ColorSwatches;
+    /** Any other background colour (solid, opaque, no recent, favourite or picker rows). */
+    TVaskComboColorBox *Cbx_Color = nullptr;
     TPercentComboEdit *ZoomComboEdit() const { return FZoomComboEdit; }
     TZorvSimpleProjectTree *Tree() const { return FTree; }
     QLabel *ProjectNameLabel() const { return FProjectName; }

@@ -29,6 +29,7 @@ void TPreviewCommontLayer::AppendCom(TZorvComponent *ACom)
     TCarried c{ACom, ACom->zValue(), ACom->HitTest()};
     ACom->setZValue(LayerZ + c.Z);
     ACom->SetHitTest(false);
+    ACom->setPos(ACom->pos() - FScrollOffset);
     FComList.append(c);
     ApplyVisible(ACom);
 }
@@ -55,6 +56,7 @@ void TPreviewCommontLayer::RemoveCom(TZorvComponent *ACom, TZorvGroup *AGroup)
         if (FComList[i].Com != ACom)
             continue;
         if (ACom) {
+            ACom->setPos(ACom->pos() + FScrollOffset);
             ACom->setZValue(FComList[i].Z);
             ACom->SetHitTest(FComList[i].HitTest);
             ACom->setVisible(true);
@@ -70,11 +72,24 @@ void TPreviewCommontLayer::RemoveCom(TZorvPageWorker *APageWorker)
     for (const TCarried &c : std::as_const(FComList)) {
         if (!c.Com)
             continue;
+        c.Com->setPos(c.Com->pos() + FScrollOffset);
         c.Com->setZValue(c.Z);
         c.Com->SetHitTest(c.HitTest);
         c.Com->setVisible(true);
     }
     FComList.clear();
+}
+
+void TPreviewCommontLayer::SetScrollOffset(const QPointF &AValue)
+{
+    if (AValue == FScrollOffset)
+        return;
+    // Moved by the difference: a component an interaction moved meanwhile keeps that move.
+    const QPointF delta = FScrollOffset - AValue;
+    FScrollOffset = AValue;
+    for (const TCarried &c : std::as_const(FComList))
+        if (c.Com)
+            c.Com->setPos(c.Com->pos() + delta);
 }
 
 void TPreviewCommontLayer::Refresh()

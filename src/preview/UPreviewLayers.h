@@ -42,6 +42,10 @@ public:
     QList<TZorvComponent *> ComList() const;
     double ScaleValue() const { return FScaleValue; }
     void SetScaleValue(double AValue) { FScaleValue = AValue; }
+    /** How far the carried components are moved up and left, in page units (the clip area's
+     *  scroll while they roll with the page); given back to each as it is detached. */
+    QPointF ScrollOffset() const { return FScrollOffset; }
+    void SetScrollOffset(const QPointF &AValue);
 
     /** The z-value above which the carried components lie. */
     static constexpr double LayerZ = 1.0e6;
@@ -56,6 +60,7 @@ private:
     void ApplyVisible(TZorvComponent *ACom) const;
     QList<TCarried> FComList;
     double FScaleValue = 1;
+    QPointF FScrollOffset;
     bool FVisible = true;
 };
 

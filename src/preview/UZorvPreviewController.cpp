@@ -144,11 +144,14 @@ TZorvPreviewController::TZorvPreviewController(QWidget *AParent) : QWidget(APare
 TZorvPreviewController::~TZorvPreviewController()
 {
     RemoveHooks();
+    UnhookClipAreaScrollView();
     if (FPageView)
         FPageView->hide();
     StopHotspotFlash();
     if (QWidget *host = Host())
         host->removeEventFilter(this);
+    if (FWheelViewport)
+        FWheelViewport->removeEventFilter(this);
     // The panels lie beside the controller in the work area: they go with it.
     delete FLeftPanel;
     delete FNavigateBar;
@@ -281,13 +284,18 @@ void TZorvPreviewController::Start(int ADelay)
         return;
     if (OnStartPreviewvBefore)
         OnStartPreviewvBefore(this);
+    FClipAreaScrollValue = QPointF();
     FIsTerminate = false;
     FStopping = false;
     if (QWidget *host = Host())
         setGeometry(host->rect());
     show();
     FLeftPanel->resize(FLeftPanel->width(), height());
-    FLeftPanel->setVisible(PreviewOptions()->IsShowControllerPanel);
+    // The viewer plays a project as its author set it up: a project that hides the side
+    // panel starts without it (the viewer's "W" still brings it in).
+    TZorvDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+    const bool hiddenByProject = IsPreviewApp && doc && !doc->PreviewParam().IsShowControllerPanel();
+    FLeftPanel->setVisible(PreviewOptions()->IsShowControllerPanel && !hiddenByProject);
     FNavigateBar->show();
     PlaceNavigateBar();
     FPageRemark->InitBounds();
@@ -316,6 +324,7 @@ void TZorvPreviewController::Start(int ADelay)
                 return;
             self->StartLoadInteractions();
             self->SetRemarkFlagsVisible(false);
+            self->HookClipAreaScrollView();
             if (PreviewOptions()->IsPreviewDisplayPageRemark)
                 self->ShowPageRemarkAsOption(false);
         },
@@ -324,6 +333,8 @@ void TZorvPreviewController::Start(int ADelay)
     FIsDelayStartLoadInteractive = false;
     if (FPageworkContainer)
         FPageworkContainer->SetIsPreview(true);
+    FWheelViewport = w->viewport();
+    FWheelViewport->installEventFilter(this);
     FPopupMenu = w->ComPopupMenu();
     FParentPopupMenu = w->PageContentPopupMenu();
     w->SetComPopupMenu(nullptr);
@@ -396,6 +407,11 @@ void TZorvPreviewController::EndPreview()
     }
     TZorvPageWorker *w = FPageWorker.data();
     DetachComments();
+    UnhookClipAreaScrollView();
+    FClipAreaScrollValue = QPointF();
+    if (FWheelViewport)
+        FWheelViewport->removeEventFilter(this);
+    FWheelViewport = nullptr;
     if (FPageView) {
         FPageView->Stop();
         FPageView->hide();
@@ -491,6 +507,7 @@ void TZorvPreviewController::LoadTarget(TZorvPage *APage, std::function<void()> 
         return;
     DetachComments();
     FLastOpenPage = w->CurrentPage();
+    UnhookClipAreaScrollView();
     TTextInputManager::StopInput();
     w->LoadPageInPreviewState(APage, std::move(AAfter), ADelay, ADelayFree, false);
 }
@@ -694,6 +711,8 @@ void TZorvPreviewController::PageLoadedSteps()
     if (!w)
         return;
     w->SetPosValue(QPointF(0, 0));
+    FClipAreaScrollValue = QPointF();
+    HookClipAreaScrollView();
     ApplyDisplayOptions();
     LayoutPage(true);
     PlaceCommentLayer();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class IScrollViewCom;
 class QMenu;
 class QVariantAnimation;
 class TFormUIManager;
@@ -28,6 +29,7 @@ class TProjectManager;
 class TZorvPage;
 class TZorvPageWorkContainer;
 class TZorvPageWorker;
+class TZorvComponent;
 
 /**
  * Lies over the work area (client-aligned, taking no mouse itself) while the
@@ -85,6 +87,10 @@ public:
     void SetTransitionScheduler(std::function<void(int, std::function<void()>)> AScheduler);
     /** The hotspot flash is running. */
     bool IsFlashing() const;
+    /** The scroll values of the tall phone page's clip area (zero after every page load). */
+    QPointF ClipAreaScrollValue() const { return FClipAreaScrollValue; }
+    /** The clip-area scroll view of the shown page while it is followed, else null. */
+    IScrollViewCom *ClipAreaView() const;
     QVariantAnimation *FlashAni() const { return FFadeAni; }
 
     std::function<void(QObject *Sender)> OnStartPreviewvBefore;
@@ -132,6 +138,10 @@ private:
     TZorvPlatform Platform() const;
     void PlaceNavigateBar();
     QWidget *Host() const;
+    void HookClipAreaScrollView();
+    void UnhookClipAreaScrollView();
+    /** A wheel over a scroll view of the page scrolls that view; true when one took it. */
+    bool WheelScrollView(const QPointF &AViewportPoint, int ADelta);
 
     TPreviewCommontLayer FCommontLayer;
     TFrame_PreviewControllerPanel *FLeftPanel = nullptr;
@@ -172,4 +182,8 @@ private:
     QColor FOldBackground;
     bool FStopping = false;
     std::function<void(int, std::function<void()>)> FTransitionScheduler;
+    QPointer<TZorvComponent> FClipAreaCom;
+    std::function<void(IScrollViewCom *, const QPointF &)> FOldOnClipAreaScroll;
+    QPointF FClipAreaScrollValue;
+    QPointer<QWidget> FWheelViewport;
 };

@@ -10,11 +10,13 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInput.h>
+#include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
 #include <controls/UPromptWindows.h>
 #include <controls/URootUI.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvPageDocument_new.h>
+#include <editor/UPreviewStop.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvShellFrame.h>
 #include <editor/UZorvWorkArea.h>
@@ -29,6 +31,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -139,10 +142,14 @@ void TZorvPreviewController::LayoutPage(bool AResetScroll, bool AIsPreview)
 
 void TZorvPreviewController::PlaceCommentLayer()
 {
-    // The carried components lie in the page's own scene: zoom and scrolling move them
-    // with the page; only the scale is kept for those who ask.
+    // The carried components lie in the page's own scene: zoom and the work area's scrolling
+    // move them with the page. The clip area of a tall phone page scrolls inside the page,
+    // so rolling with it is an offset of the carried components, in page units (the zoom
+    // applies to it as to them). One place computes it, whatever asked for the placing.
     if (FPageWorker)
         FCommontLayer.SetScaleValue(FPageWorker->ScaleValue());
+    const bool roll = PreviewOptions()->IsScrollComments && ClipAreaView();
+    FCommontLayer.SetScrollOffset(roll ? QPointF(0, FClipAreaScrollValue.y()) : QPointF());
     FCommontLayer.RepaintChild();
 }
 
@@ -360,12 +367,80 @@ void TZorvPreviewController::HookMouseMove(QObject *, TShiftState, float X, floa
     FRemarkLayer->ShowLayer(text, float(at.y()), float(at.x()));
 }
 
+// ---- the clip area of a tall phone page ---------------------------------------------------
+
+IScrollViewCom *TZorvPreviewController::ClipAreaView() const
+{
+    return FClipAreaCom ? dynamic_cast<IScrollViewCom *>(FClipAreaCom.data()) : nullptr;
+}
+
+void TZorvPreviewController::HookClipAreaScrollView()
+{
+    UnhookClipAreaScrollView();
+    TZorvPageWorker *w = FPageWorker.data();
+    TZorvRootGroup *root = w ? w->RootGroup() : nullptr;
+    TZorvComponent *com = root ? root->GetComByAlias(ClipAreaAlias()) : nullptr;
+    auto *view = dynamic_cast<IScrollViewCom *>(com);
+    if (!view)
+        return;
+    FClipAreaCom = com;
+    FOldOnClipAreaScroll = view->OnScrollChange;
+    view->OnScrollChange = [this](IScrollViewCom *Sender, const QPointF &AValue) {
+        if (FOldOnClipAreaScroll)
+            FOldOnClipAreaScroll(Sender, AValue);
+        if (!FIsStarted || FIsTerminate)
+            return;
+        FClipAreaScrollValue = AValue;
+        PlaceCommentLayer();
+    };
+}
+
+void TZorvPreviewController::UnhookClipAreaScrollView()
+{
+    if (IScrollViewCom *view = ClipAreaView())
+        view->OnScrollChange = FOldOnClipAreaScroll;
+    FClipAreaCom = nullptr;
+    FOldOnClipAreaScroll = nullptr;
+}
+
+bool TZorvPreviewController::WheelScrollView(const QPointF &AViewportPoint, int ADelta)
+{
+    TZorvPageWorker *w = FPageWorker.data();
+    if (!w || ADelta == 0)
+        return false;
+    // The innermost scroll view under the pointer that can still move that way takes it.
+    const QList<QGraphicsItem *> under = w->items(AViewportPoint.toPoint());
+    for (QGraphicsItem *item : under) {
+        for (QGraphicsItem *it = item; it; it = it->parentItem()) {
+            auto *view = dynamic_cast<IScrollViewCom *>(it->toGraphicsObject());
+            if (!view || !view->CanVertScroll())
+                continue;
+            // A notch of 120 moves 60 page units, as the work area scrolls.
+            const double range = std::max(0.0, view->GetMaxValue().height() - view->GetViewPortSize().height());
+            const double pos = std::clamp(double(view->GetVertPosition()) - ADelta / 2.0, 0.0, range);
+            if (qFuzzyCompare(pos + 1, double(view->GetVertPosition()) + 1))
+                continue;
+            view->SetVertPosition(float(pos));
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- size ------------------------------------------------------------------------------------
 
 bool TZorvPreviewController::eventFilter(QObject *AObject, QEvent *AEvent)
 {
     if (AObject == Host() && AEvent->type() == QEvent::Resize)
         setGeometry(Host()->rect());
+    // Installed after the work area's own filter, so asked first: a wheel over a scroll view
+    // of the played page scrolls the view, any other the work area.
+    if (AObject == FWheelViewport.data() && AEvent->type() == QEvent::Wheel && FIsStarted && !FIsTerminate) {
+        auto *e = static_cast<QWheelEvent *>(AEvent);
+        if (!(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) &&
+            WheelScrollView(e->position(), e->angleDelta().y()))
+            return true;
+    }
     return QWidget::eventFilter(AObject, AEvent);
 }
 

@@ -2,6 +2,7 @@
 
 #include "FormMain.h"
 
+#include <document/UZorvTypes.h>
 #include <preview/UZorvPreviewSession.h>
 
 #include <QApplication>
@@ -25,6 +26,9 @@ bool StartMainWindowPreview(TFrm_Main &AWindow, int AReadyDelay)
 {
     if (MainWindowPreview(AWindow) || !AWindow.ProjectManager() || !AWindow.WorkContainer())
         return false;
+    // The stand-alone viewer is nothing but the preview: it takes input at once.
+    if (IsPreviewApp)
+        AReadyDelay = 0;
     auto *session =
         new TZorvPreviewSession(&AWindow, AWindow.WorkContainer(), AWindow.ProjectManager(), &AWindow);
     session->setObjectName(QLatin1String(SessionName));
@@ -65,6 +69,14 @@ void PrepareMainWindowPreview(TFrm_Main &AWindow, const QString &APreviewFile)
         if (window)
             StartMainWindowPreview(*window);
     });
+    if (IsPreviewApp) {
+        // The viewer opens its own project as it is first shown, then plays it.
+        QTimer::singleShot(0, &AWindow, [window] {
+            if (window)
+                StartMainWindowPreview(*window, 0);
+        });
+        return;
+    }
     if (APreviewFile.isEmpty())
         return;
     AWindow.SetCommandLineProject(APreviewFile);

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <controls/UZorvPercentCombo.h>
+#include <controls/ZorvColorboxs.h>
 #include <panels/UZorvSimpleProject.h>
 #include <panels/UZorvTreeView.h>
 #include <interactions/UPreview.h>
@@ -54,6 +55,74 @@ TEST(PreviewSidePanelTest, AlwaysShowLinkChecksAndDisablesTheHoverRowAndDisables
     o->IsPreviewLinkAreaWhenHover = oldHover;
     o->PreviewBackgroundColor = oldColor;
     o->IsPreviewDisplayCommentComs = true;
+}
+
+TEST(PreviewSidePanelTest, TheColourBoxShowsTheStoredColourFollowsTheSwatchesAndSetsTheBackground)
+{
+    TPreviewData *o = GetAppOption()->Preview();
+    const quint32 oldColor = o->PreviewBackgroundColor;
+    o->PreviewBackgroundColor = 0xFF707070;
+    {
+        QWidget host;
+        host.resize(800, 600);
+        TFrame_PreviewControllerPanel panel(&host);
+        host.show();
+        ASSERT_NE(panel.Cbx_Color, nullptr);
+        EXPECT_EQ(panel.Cbx_Color->Color(), 0xFFC4C4C4u);
+        EXPECT_FALSE(panel.Cbx_Color->IsUseGradient());
+        EXPECT_FALSE(panel.Cbx_Color->IsUseAlpha());
+        EXPECT_FALSE(panel.Cbx_Color->ShowPicker());
+        int changes = 0;
+        panel.OnRunConfigChange = [&](QObject *) { ++changes; };
+        QTest::mouseClick(panel.ColorSwatches.at(0), Qt::LeftButton);
+        EXPECT_EQ(o->PreviewBackgroundColor, 0xFFFFFFFFu);
+        EXPECT_EQ(panel.Cbx_Color->Color(), 0xFFFFFFFFu);
+        EXPECT_EQ(changes, 1);
+        // A colour chosen in the box's drop-down (its commit path).
+        panel.Cbx_Color->UpdateColor(panel.Cbx_Color, 0xFF336699, cmChanged, false);
+        EXPECT_EQ(o->PreviewBackgroundColor, 0xFF336699u);
+        EXPECT_EQ(changes, 2);
+    }
+    o->PreviewBackgroundColor = oldColor;
+}
+
+TEST(PreviewPageRemarkTest, ShowingTwiceSlidesOnceHidingAHiddenRemarkDoesNothingAndTheCloseButtonHides)
+{
+    TPreviewData *o = GetAppOption()->Preview();
+    const bool oldShown = o->IsPreviewDisplayPageRemark;
+    o->IsPreviewDisplayPageRemark = true;
+    {
+        QWidget host;
+        host.resize(800, 600);
+        TFrm_PageRemark remark(&host);
+        remark.InitBounds();
+        host.show();
+        EXPECT_EQ(remark.geometry(), QRect(800, 0, 280, 600));
+        int moves = 0;
+        remark.OnPositionChanged = [&](QObject *) { ++moves; };
+        remark.Hide();
+        EXPECT_EQ(remark.SlideCount(), 0);
+        remark.Show(true);
+        remark.Show(true);
+        EXPECT_EQ(remark.SlideCount(), 1);
+        remark.FinishSlide();
+        EXPECT_EQ(remark.x(), 800 - 280);
+        EXPECT_GT(moves, 0);
+        // Its own close button: hidden (after the pause and the slide) and the option off.
+        QTest::mouseClick(remark.CloseButton(), Qt::LeftButton);
+        EXPECT_FALSE(remark.IsShow());
+        EXPECT_FALSE(o->IsPreviewDisplayPageRemark);
+        remark.Hide();
+        EXPECT_EQ(remark.SlideCount(), 2);
+        remark.FinishSlide();
+        EXPECT_EQ(remark.x(), 800);
+        EXPECT_FALSE(remark.isVisible());
+        // Without animation it is at once in place.
+        remark.Show(false);
+        EXPECT_EQ(remark.x(), 800 - 280);
+        EXPECT_EQ(remark.SlideCount(), 2);
+    }
+    o->IsPreviewDisplayPageRemark = oldShown;
 }
 
 TEST(PreviewNavigateBarTest, CollapsingKeepsTheRightEdgeAndDraggingStopsAtTheFormsEdges)

@@ -249,3 +249,66 @@ TEST_F(PreviewWindowTest, F5PlaysTheShownPageClicksActBackAndExitRestoreTheEdito
     for (int i = 0; i < now.size(); ++i)
         EXPECT_EQ(now[i], before[i]) << pagexml::Difference(now[i], before[i]);
 }
+
+TEST_F(PreviewWindowTest, ThePreviewOptionOpensTheFileStraightIntoThePreviewOfItsFirstPage)
+{
+    const QString file = MakeFixture();
+    // What "zorvane --preview FILE" runs: the window prepared with the file, then shown.
+    Window = std::make_unique<TFrm_Main>();
+    TFrm_Main &w = *Window;
+    const int hooksBefore = RootUI().Manager()->HookCount();
+    PrepareMainWindowPreview(w, file);
+    w.resize(1200, 800);
+    w.show();
+    ASSERT_TRUE(WaitUntil([&] {
+        TZorvPreviewSession *s = MainWindowPreview(w);
+        return s && s->Controller()->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore;
+    }));
+    EXPECT_EQ(Shown(), QStringLiteral("First"));
+    EXPECT_TRUE(Worker()->GetIsPreview());
+    EXPECT_FALSE(w.isFullScreen());
+    // F11 is the viewer's: the program's window stays as it is.
+    QTest::keyClick(&w, Qt::Key_F11);
+    EXPECT_FALSE(w.isFullScreen());
+    TZorvPreviewController *c = MainWindowPreview(w)->Controller();
+    QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return MainWindowPreview(w) == nullptr; }));
+    EXPECT_FALSE(Worker()->GetIsPreview());
+    EXPECT_EQ(RootUI().Manager()->HookCount(), hooksBefore);
+}
+
+TEST_F(PreviewWindowTest, TheViewerPlaysItsProjectWithInputAtOnceAndF11SwitchesFullScreen)
+{
+    const QString file = MakeFixture();
+    IsPreviewApp = true; // put back by the fixture
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_EQ(Shown(), QStringLiteral("First"));
+    const int hooksBefore = RootUI().Manager()->HookCount();
+    PrepareMainWindowPreview(w);
+    // Input at once: no second's wait for the hooks, a few turns of the event loop.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    TZorvPreviewSession *s = MainWindowPreview(w);
+    ASSERT_NE(s, nullptr);
+    TZorvPreviewController *c = s->Controller();
+    EXPECT_TRUE(c->IsStarted());
+    EXPECT_GT(RootUI().Manager()->HookCount(), hooksBefore);
+    TFrame_navigateBar *bar = c->NavigateBar();
+    EXPECT_TRUE(bar->Btn_FullScreen->isVisibleTo(bar));
+
+    w.activateWindow();
+    for (const bool full : {true, false, true, false}) {
+        QTest::keyClick(&w, Qt::Key_F11);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.isFullScreen(), full);
+        EXPECT_EQ(bar->IsFullScreen(), full);
+    }
+    // The viewer's preview knows no Escape; it ends with its window (here: stopped).
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_NE(MainWindowPreview(w), nullptr);
+    s->Stop();
+    EXPECT_TRUE(WaitUntil([&] { return MainWindowPreview(w) == nullptr; }));
+    EXPECT_EQ(RootUI().Manager()->HookCount(), hooksBefore);
+}
