@@ -308,7 +308,13 @@ void TFrm_Main::AppInit()
             self->ActiveComActionShortCuts();
         else
             self->DeactiveAllComActionShortCuts();
-        self->RequestActionUpdate();
+        // Back to normal (a project opened, a dialog closed): the commands are ready at once.
+        if (normal) {
+            self->ActionListUpdate();
+            self->ActionList_EnterpriseUpdate();
+        } else {
+            self->RequestActionUpdate();
+        }
     };
     // 5
     Step("Fonts");

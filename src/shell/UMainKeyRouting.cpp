@@ -5,6 +5,7 @@
 
 #include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
+#include <document/UZorvTypes.h>
 #include <controls/UZorvColorsManager.h>
 #include <controls/VaskAction.h>
 #include <controls/ZvKeyCodes.h>
@@ -286,7 +287,8 @@ void TMainKeyRouter::EscapeChain()
         if (TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging")))
             return;
         if (worker->GetIsPreview()) {
-            if (TZorvPreviewSession *s = MainWindowPreview(*FForm); s && s->IsRunning())
+            // The stand-alone viewer's preview ends with its window, never on Escape.
+            if (TZorvPreviewSession *s = MainWindowPreview(*FForm); s && s->IsRunning() && !IsPreviewApp)
                 s->Stop();
             return;
         }

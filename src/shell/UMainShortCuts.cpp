@@ -173,7 +173,10 @@ void TFrm_Main::AdoptPageWorkerKeys(TZorvPageWorker *AWorker)
     ActiveComActionShortCuts();
     if (AWorker && AWorker->RootGroup())
         AWorker->RootGroup()->AddComsSelectedChangedNotify(this, [this] { RequestActionUpdate(); });
-    RequestActionUpdate();
+    // A page just opened: its commands are ready before the next turn of the loop (a menu or a
+    // command run at once must not find them still off from the empty window).
+    ActionListUpdate();
+    ActionList_EnterpriseUpdate();
 }
 
 void TFrm_Main::InstallKeyRouting()

@@ -164,6 +164,7 @@ TEST_F(ComFragmentTest, TwoPicturesMakeTheRoundTrip)
     root->SelCurrentItems();
     const QString file = Dir.filePath(QStringLiteral("two.cx"));
     Dialogs.SaveAnswers << file;
+    QCoreApplication::processEvents(); // the commands follow the selection after the event
     Window->Action(QStringLiteral("Act_ExportControlFragment"))->trigger();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join('|').toStdString();

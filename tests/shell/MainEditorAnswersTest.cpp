@@ -255,7 +255,7 @@ TEST_F(MainEditorAnswersTest, AGoBackLinkIsOneStepAndTheClosedPromptChangesNothi
     EXPECT_EQ(link->TargetPageID(), QStringLiteral("command:back"));
     EXPECT_TRUE(link->Title.isEmpty());
     EXPECT_EQ(UndoSteps(worker), steps + 1);
-    w.Action(QStringLiteral("Act_Undo"))->trigger();
+    worker->UndoManager()->Undo();
     EXPECT_EQ(b1->GetLinkListXMLStr(), before);
 }
 

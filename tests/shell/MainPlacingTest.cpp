@@ -36,7 +36,7 @@ namespace {
 using zvtest::MainWindowFixture;
 
 /** An icon kind that takes library icons, standing in for the icon kind of the kinds library. */
-class TFakeIcon : public TZorvIcon, public IComIconAsset
+class TFakeIcon : public TZorvIcon
 {
 public:
     using TZorvIcon::TZorvIcon;
@@ -164,6 +164,7 @@ protected:
     {
         TZorvPageWorker *w = Window->PageWorker();
         w->setFocus();
+        QCoreApplication::processEvents(); // the window offers paste after the clipboard changed
         QTest::keyClick(w->viewport(), Qt::Key_V, Qt::ControlModifier);
         QCoreApplication::processEvents();
     }

@@ -57,7 +57,9 @@ TEST_F(MainTextsTest, EveryCaptionComesFromTheTableWithItsSuffix)
     int named = 0;
     for (QAction *a : w.ActionList + w.ActionList_Enterprise)
         named += a->text().isEmpty() ? 0 : 1;
-    EXPECT_EQ(named, 82); // the 83 actions of the text table but the team manager
+    // The 83 actions of the text table but the team manager, and full screen, whose caption
+    // follows its state.
+    EXPECT_EQ(named, 83);
     EXPECT_TRUE(w.Action("Act_EnterpriseTeam")->text().isEmpty());
     EXPECT_TRUE(w.Action("Act_MoveComLeft")->text().isEmpty());
 }

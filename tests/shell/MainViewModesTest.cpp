@@ -103,6 +103,13 @@ TEST_F(MainViewModesTest, TheFormatPainterKeepsOnlyUndoAndRedoKeys)
     TFrm_Main &w = ShowWindow();
     w.OpenProjectFromFile(file, true);
     TMainViewModes *modes = w.ViewModes();
+    // The painter copies the style of the one selected component.
+    TZorvGroup *root = w.PageWorker()->RootGroup();
+    TZorvComponent *source = root->CreateNewCom(QStringLiteral("Image"), QPointF(40, 40), false, QString());
+    ASSERT_NE(source, nullptr);
+    root->SelNone(false);
+    root->SelOneItem(source);
+    QCoreApplication::processEvents();
     QHash<QString, bool> before;
     for (QAction *a : w.ActionList + w.ActionList_Enterprise)
         if (auto *across = qobject_cast<TAcrossAction *>(a))

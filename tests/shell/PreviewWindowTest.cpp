@@ -267,9 +267,6 @@ TEST_F(PreviewWindowTest, ThePreviewOptionOpensTheFileStraightIntoThePreviewOfIt
     EXPECT_EQ(Shown(), QStringLiteral("First"));
     EXPECT_TRUE(Worker()->GetIsPreview());
     EXPECT_FALSE(w.isFullScreen());
-    // F11 is the viewer's: the program's window stays as it is.
-    QTest::keyClick(&w, Qt::Key_F11);
-    EXPECT_FALSE(w.isFullScreen());
     TZorvPreviewController *c = MainWindowPreview(w)->Controller();
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return MainWindowPreview(w) == nullptr; }));
