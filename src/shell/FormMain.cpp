@@ -1,6 +1,7 @@
 #include "FormMain.h"
 
 #include "UHistoryProjectManager.h"
+#include "FormCreateNewPageWithLink.h"
 #include "UMainActionTable.h"
 #include "UMainActionUpdate.h"
 #include "UMainKeyRouting.h"
@@ -52,6 +53,7 @@
 #include <foundation/UZorvaneOptions.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation_ui/UZorvHints.h>
+#include <panels/UPageLinkPanel.h>
 #include <panels/UPropPanelContainer.h>
 #include <panels/UZorvSimpleProject.h>
 #include <platform/ZvMessaging.h>
@@ -763,6 +765,10 @@ void TFrm_Main::InitPropertyWindow()
         if (FLinkDragManager)
             FLinkDragManager->HookButtons(ACom, AButtons);
     };
+    if (TPageLinkPanel *links = FPropPanelContainer->PageLinkPanel())
+        links->OnCreateNewPageFromLink = [this](QObject *, const QString &AComID, TZorvLink *ALink) {
+            CreatePageWithLink(*this, AComID, ALink);
+        };
 }
 
 void TFrm_Main::InitWorkArea()

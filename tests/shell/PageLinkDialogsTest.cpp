@@ -15,6 +15,9 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UURLHelper.h>
 #include <shell/FormCreateNewPageWithLink.h>
+#include <controls/VaskTabButtons.h>
+#include <panels/UPageLinkPanel.h>
+#include <panels/UPropPanelContainer.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -226,6 +229,49 @@ TEST_F(PageLinkDialogsTest, APageThatFailedToLoadShowsTheErrorDialogOnce)
     worker->OnError(worker, QStringLiteral("ErrOther"));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, 1);
+}
+
+/** The page-link section's new-page button of the real window runs the command on the selected link. */
+TEST_F(PageLinkDialogsTest, ThePanelsNewPageButtonMakesThePageItsLinkTargets)
+{
+    using pagexml::SizedControl;
+    const QString file = MakeProject(QStringLiteral("panellink.zv"), {"Home"}, [](TZorvDocument *D) {
+        pagexml::AppendControls(D->GetAllPages().at(0)->PageDocument()->ControlsData(),
+                                SizedControl(QStringLiteral("B1"), QStringLiteral("Button"), 0, 100, 100, 80, 30));
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TZorvComponent *b1 = worker->RootGroup()->GetComByID(QStringLiteral("B1"), false);
+    ASSERT_NE(b1, nullptr);
+    if (b1->Links().Count() == 0)
+        b1->Links().Add();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, {},
+                      worker->mapFromScene(b1->mapToScene(b1->boundingRect().center())));
+    auto *box = w.findChild<TZorvPropPanelContainer *>();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->SwitchBar()->Items()[1], Qt::LeftButton);
+    TPageLinkPanel *panel = box->PageLinkPanel();
+    ASSERT_NE(panel, nullptr);
+    TZorvLink *link = panel->CurrentLink();
+    ASSERT_NE(link, nullptr);
+    const int pagesBefore = int(Doc()->GetAllPages().size());
+
+    TDialogScript script;
+    script.Title = QStringLiteral("Cart");
+    script.Jump = false;
+    RunWhenShown(script);
+    QTest::mouseClick(panel->PageLinkToolbar()->BtnNewPage(), Qt::LeftButton);
+    ASSERT_TRUE(script.Shown);
+    ASSERT_EQ(int(Doc()->GetAllPages().size()), pagesBefore + 1);
+    TZorvPage *made = nullptr;
+    for (TZorvPage *p : Doc()->GetAllPages())
+        if (p->Title() == QStringLiteral("Cart"))
+            made = p;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(link->TargetPageID(), made->ID());
 }
 
 } // namespace
