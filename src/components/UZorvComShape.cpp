@@ -390,17 +390,9 @@ void TZorvShapeBase::DrawContent(QPainter *APainter)
         c.drawPath(OutlinePath());
     }
     if (!Text().isEmpty()) {
-        const QRectF T = TextRect();
         ApplyCanvasFont(&c);
         c.setPen(Argb(TextColor()));
-        int flags = int(HoriAlignToTextAlign(TextHAlign()));
-        flags |= TextVAlign() == VaMiddle ? Qt::AlignVCenter : TextVAlign() == VaBottom ? Qt::AlignBottom : Qt::AlignTop;
-        if (TextWordwrap())
-            flags |= Qt::TextWordWrap;
-        if (T.width() > 0 && T.height() > 0) {
-            c.setClipRect(T, Qt::IntersectClip);
-            c.drawText(T, flags, Text());
-        }
+        DrawLaidOutText(c, TextRect(), Text(), TextHAlign(), TextVAlign(), TextWordwrap(), LineSpacingValue());
     }
     c.restore();
 }

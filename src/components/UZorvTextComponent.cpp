@@ -17,6 +17,7 @@
 #include <QMetaEnum>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -417,6 +418,52 @@ bool TZorvTextComponent::IsBlankText(const QString &AText)
 float TZorvTextComponent::LineSpacingFor(double ATextHeight, float AMultiple)
 {
     return float(std::nearbyint(ATextHeight * double(AMultiple)));
+}
+
+void TZorvTextComponent::DrawLaidOutText(QPainter &ACanvas, const QRectF &ARect, const QString &AText,
+                                         THoriAlign AHorz, TVertAlign AVert, bool AWordWrap, double ALineHeight)
+{
+    if (AText.isEmpty() || ARect.width() <= 0 || ARect.height() <= 0)
+        return;
+    const QFont font = ACanvas.font();
+    const QFontMetricsF fm(font);
+    const double step = ALineHeight > 0 ? ALineHeight : fm.lineSpacing();
+    QTextOption option;
+    option.setWrapMode(AWordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setAlignment(AHorz == HaCenter ? Qt::AlignHCenter : AHorz == HaRight ? Qt::AlignRight : Qt::AlignLeft);
+    QString text = AText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    struct TLine
+    {
+        std::unique_ptr<QTextLayout> Layout;
+    };
+    std::vector<TLine> paragraphs;
+    int lineCount = 0;
+    for (const QString &para : text.split(QLatin1Char('\n'))) {
+        auto layout = std::make_unique<QTextLayout>(para, font);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(ARect.width());
+            line.setPosition(QPointF(0, lineCount * step));
+            ++lineCount;
+        }
+        layout->endLayout();
+        paragraphs.push_back({std::move(layout)});
+    }
+    const double total = lineCount * step;
+    double top = ARect.top();
+    if (AVert == VaMiddle)
+        top += (ARect.height() - total) / 2;
+    else if (AVert == VaBottom)
+        top += ARect.height() - total;
+    ACanvas.save();
+    ACanvas.setClipRect(ARect, Qt::IntersectClip);
+    for (const TLine &p : paragraphs)
+        p.Layout->draw(&ACanvas, QPointF(ARect.left(), top));
+    ACanvas.restore();
 }
 
 // ---------------------------------------------------------------------------

@@ -184,6 +184,10 @@ public:
     static bool IsBlankText(const QString &AText);
     /** Round(text height × multiple), halves to even. */
     static float LineSpacingFor(double ATextHeight, float AMultiple);
+    /** The lines of AText laid out in ARect with the canvas font: wrapped at the width when asked,
+     *  each line ALineHeight apart (the font's own spacing when 0), aligned as given, clipped to ARect. */
+    static void DrawLaidOutText(QPainter &ACanvas, const QRectF &ARect, const QString &AText, THoriAlign AHorz,
+                                TVertAlign AVert, bool AWordWrap, double ALineHeight);
 
     // --- item drawing ---------------------------------------------------
     static quint32 GetDisableColor(quint32 AColor);

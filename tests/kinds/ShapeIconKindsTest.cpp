@@ -604,3 +604,44 @@ TEST_F(ShapeIconKinds, ShapesAndIconsLookAsTheyShouldInBothSkinsAtTwoZooms)
         }
     }
 }
+
+TEST_F(ShapeIconKinds, TheLineSpacingMultipleSpreadsTheLinesOfTheShapesText)
+{
+    Open(MtWeb, McWireframe);
+    auto *shape = qobject_cast<TZorvShape *>(New(QStringLiteral("Shape"), QPointF(40, 40)));
+    ASSERT_TRUE(shape);
+    shape->SetSize(QSizeF(120, 240));
+    shape->SetBorderVisible(false);
+    shape->SetTextColor(0xFFFF0000);
+    shape->SetTextVAlign(VaTop);
+    shape->SetMultilineText(QStringLiteral("XX\nXX"));
+    // The first row of each band of red rows: where each line of the text starts.
+    const auto lineTops = [&](float AMultiple) {
+        TRange multiple(AMultiple, 1, 10, 0.1f);
+        shape->SetLineSpacingMultiple(&multiple);
+        shape->SetIsSelected(false);
+        const QImage img = Render(shape->sceneBoundingRect());
+        QList<int> tops;
+        bool inLine = false;
+        for (int y = 0; y < img.height(); ++y) {
+            bool red = false;
+            for (int x = 0; x < img.width() && !red; ++x) {
+                const QRgb p = img.pixel(x, y);
+                red = qRed(p) - qGreen(p) > 80;
+            }
+            if (red && !inLine)
+                tops << y;
+            inLine = red;
+        }
+        return tops;
+    };
+    const QList<int> single = lineTops(1);
+    const QList<int> twice = lineTops(2);
+    ASSERT_EQ(single.size(), 2);
+    ASSERT_EQ(twice.size(), 2);
+    const int step = single[1] - single[0];
+    ASSERT_GT(step, 8);
+    // Set from the top, the first line stays; the second moves down by one more line height.
+    EXPECT_EQ(twice[0], single[0]);
+    EXPECT_NEAR(twice[1] - twice[0], 2 * step, 1);
+}
