@@ -312,8 +312,7 @@ void TFrm_Main::AppInit()
             self->DeactiveAllComActionShortCuts();
         // Back to normal (a project opened, a dialog closed): the commands are ready at once.
         if (normal) {
-            self->ActionListUpdate();
-            self->ActionList_EnterpriseUpdate();
+            self->UpdateActionsNow();
         } else {
             self->RequestActionUpdate();
         }

@@ -262,6 +262,8 @@ public:
     /** The update passes of the two lists (a suspended list skips its pass). */
     void ActionListUpdate();
     void ActionList_EnterpriseUpdate();
+    /** Both passes now. */
+    void UpdateActionsNow();
     /** Runs both passes once in the next event-loop turn. */
     void RequestActionUpdate();
     /** What the pass reads, as gathered now. */

@@ -179,6 +179,12 @@ void TFrm_Main::GroupActionsUpdate()
             a->setEnabled(sel.size() > 1);
 }
 
+void TFrm_Main::UpdateActionsNow()
+{
+    ActionListUpdate();
+    ActionList_EnterpriseUpdate();
+}
+
 void TFrm_Main::RequestActionUpdate()
 {
     if (FActionUpdatePending)
@@ -188,8 +194,7 @@ void TFrm_Main::RequestActionUpdate()
         this,
         [this] {
             FActionUpdatePending = false;
-            ActionListUpdate();
-            ActionList_EnterpriseUpdate();
+            UpdateActionsNow();
         },
         Qt::QueuedConnection);
 }

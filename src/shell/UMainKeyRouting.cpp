@@ -167,8 +167,7 @@ bool TMainKeyRouter::eventFilter(QObject *AWatched, QEvent *AEvent)
         if (AWatched == FForm && (!HasZorvAppStatusManager() || AppStatusIs(TZorvAppStatus::asNormal))) {
             FForm->SetActionListState(TFrm_Main::TActionListState::asNormal);
             FForm->ActiveComActionShortCuts();
-            FForm->ActionListUpdate();
-            FForm->ActionList_EnterpriseUpdate();
+            FForm->UpdateActionsNow();
         }
         return false;
     case QEvent::WindowDeactivate:

@@ -175,8 +175,7 @@ void TFrm_Main::AdoptPageWorkerKeys(TZorvPageWorker *AWorker)
         AWorker->RootGroup()->AddComsSelectedChangedNotify(this, [this] { RequestActionUpdate(); });
     // A page just opened: its commands are ready before the next turn of the loop (a menu or a
     // command run at once must not find them still off from the empty window).
-    ActionListUpdate();
-    ActionList_EnterpriseUpdate();
+    UpdateActionsNow();
 }
 
 void TFrm_Main::InstallKeyRouting()
@@ -187,11 +186,9 @@ void TFrm_Main::InstallKeyRouting()
     FKeyRouter = std::make_unique<TMainKeyRouter>(this);
     // The application menu shows what the commands can do now.
     connect(Mnu_App, &QMenu::aboutToShow, this, [this] {
-        ActionListUpdate();
-        ActionList_EnterpriseUpdate();
+        UpdateActionsNow();
     });
-    ActionListUpdate();
-    ActionList_EnterpriseUpdate();
+    UpdateActionsNow();
 }
 
 void TFrm_Main::ShortCutsFocusChanged(QWidget *AOld, QWidget *ANow)

@@ -51,13 +51,6 @@ TMainViewModes::TMainViewModes(TFrm_Main *AWindow) : QObject(AWindow), FWindow(A
     // The window's key path runs F11 (the table's key) and ends full screen at the end of its Escape chain.
     if (QAction *full = Act("Act_FullScreen"))
         connect(full, &QAction::triggered, this, [this] { ToggleFullScreen(); });
-    FLeaveFullScreen = new QAction(AWindow);
-    FLeaveFullScreen->setObjectName(QStringLiteral("Act_LeaveFullScreen"));
-    FLeaveFullScreen->setEnabled(false);
-    connect(FLeaveFullScreen, &QAction::triggered, this, [this] {
-        if (FIsFullScreen)
-            ToggleFullScreen();
-    });
     UpdateFullScreenButton();
 
     // Sketch and wireframe are one radio group.
@@ -110,23 +103,27 @@ QAction *TMainViewModes::Act(const char *AName) const
 
 // ---- full screen ----------------------------------------------------------------------
 
+bool TMainViewModes::IsFullScreen() const
+{
+    return FWindow->IsFullScreen();
+}
+
 void TMainViewModes::ToggleFullScreen()
 {
     FWindow->setUpdatesEnabled(false);
     auto resume = qScopeGuard([this] { FWindow->setUpdatesEnabled(true); });
-    FIsFullScreen = !FIsFullScreen;
-    FWindow->FIsFullScreen = FIsFullScreen;
-    if (FIsFullScreen) {
+    // The window's flag is the one the Escape chain reads.
+    const bool full = FWindow->FIsFullScreen = !FWindow->FIsFullScreen;
+    if (full) {
         FSavedState = FWindow->windowState() & ~Qt::WindowFullScreen;
         FWindow->setWindowState(FSavedState | Qt::WindowFullScreen);
     } else {
         FWindow->setWindowState(FSavedState);
     }
-    FLeaveFullScreen->setEnabled(FIsFullScreen);
     UpdateFullScreenButton();
     if (TZorvPreviewSession *s = MainWindowPreview(*FWindow))
         if (TZorvPreviewController *c = s->Controller())
-            c->SetIsFullScreen(FIsFullScreen);
+            c->SetIsFullScreen(full);
 }
 
 void TMainViewModes::UpdateFullScreenButton()
@@ -135,11 +132,11 @@ void TMainViewModes::UpdateFullScreenButton()
     auto *across = qobject_cast<TAcrossAction *>(full);
     const QString key = across && across->ShortCut() ? QStringLiteral(" (%1)").arg(across->ShortCutText())
                                                      : QStringLiteral(" (F11)");
-    FFullScreenHint = MessageTable[FIsFullScreen ? msgExitFullscreen : msgFullscreen] + key;
-    Btn_FullScreen->setText(MessageTable[FIsFullScreen ? msgExitFullscreen : msgFullscreen]);
+    FFullScreenHint = MessageTable[IsFullScreen() ? msgExitFullscreen : msgFullscreen] + key;
+    Btn_FullScreen->setText(MessageTable[IsFullScreen() ? msgExitFullscreen : msgFullscreen]);
     GetHintManager()->SetHint(Btn_FullScreen, FFullScreenHint);
     if (full)
-        full->setText(MessageTable[FIsFullScreen ? msgExitFullscreen : msgFullscreen]);
+        full->setText(MessageTable[IsFullScreen() ? msgExitFullscreen : msgFullscreen]);
 }
 
 // ---- drawing style ----------------------------------------------------------------------

@@ -30,7 +30,7 @@ public:
 
     // ---- full screen ------------------------------------------------------------------
     void ToggleFullScreen();
-    bool IsFullScreen() const { return FIsFullScreen; }
+    bool IsFullScreen() const;
     /** The full-screen button's hint: what a click does, with its key. */
     QString FullScreenHint() const { return FFullScreenHint; }
     QToolButton *Btn_FullScreen = nullptr;
@@ -56,14 +56,12 @@ private:
     QAction *Act(const char *AName) const;
 
     TFrm_Main *FWindow;
-    bool FIsFullScreen = false;
     Qt::WindowStates FSavedState;
     QString FFullScreenHint;
     int FOverlayShown = 0;
     /** The window's layer (it may go before this object when the window is destroyed). */
     QPointer<TFormatPainterLayer> FLayer;
     std::unique_ptr<IFormatPainterHost> FHost;
-    QAction *FLeaveFullScreen = nullptr;
     /** The shortcut state of each action before the painter switched it off. */
     QHash<QAction *, bool> FSavedShortCuts;
 };
