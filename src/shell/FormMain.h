@@ -385,6 +385,7 @@ private:
     void BuildCommandHandlers();
     void BuildGroupHandlers();
     void BuildServiceHandlers();
+    void BuildPageCommandHandlers();
     void ApplyTableTexts();
     void InstallTexts();
     TMessageSubscription FLanguageSub;

@@ -21,6 +21,7 @@ const TSlotInfo Slots[msSlotCount] = {
     {"Act_TransToImg", true}, {"Act_CopyComToBitmap", false}, {"Act_CloudProjectSync", false},
     {"Act_CloudProjectShare", false}, {"Act_CloudProjectVersion", false}, {"Act_BringToFront", false},
     {"Act_SendToBack", false}, {"Act_MoveUpLayer", false}, {"Act_MoveDownLayer", false}, {"Act_Preview", false},
+    {"Act_PasteStyle", false},
     {"Act_EnterpriseUpdateToTeamFile", true}, {"Act_EnterpriseUpdateToTeamFile", false},
     {"Act_EnterpriseExportZV", false}, {"Act_EnterpriseSync", false}, {"Act_EnterpriseShare", false},
     {"Act_EnterpriseRevision", false}, {"Act_EnterpriseContributors", false}};
@@ -92,6 +93,7 @@ void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
         A.Slot[msPreviewEnabled] = Is(!(S.Project && S.TeamSyncRunning));
     else
         A.Slot[msPreviewEnabled] = Is(!S.PersonalSyncRunning);
+    A.Slot[msPasteStyleEnabled] = Is(S.Editor && S.HasStyleSource);
 }
 
 void EnterpriseActionAnswers(const TMainActionState &S, TMainActionAnswers &A)

@@ -15,6 +15,8 @@ struct TMainActionState
     bool CanUndo = false, CanRedo = false, PropContainer = false, ColorPopupOpen = false;
     bool CanSave = false, TeamProject = false, Viewer = false;
     bool TeamSyncRunning = false, PersonalSyncRunning = false;
+    /** The editor holds a component whose style a style paste applies. */
+    bool HasStyleSource = false;
     int SelCount = 0;
     // Of the one selected component (SelCount 1):
     bool SingleImage = false, SingleImageHasSource = false, SingleCoverFlow = false;
@@ -35,7 +37,7 @@ enum TMainActionSlot {
     msShowGuideLinesEnabled, msShowRulerEnabled, msPasteVisible, msCloseVisible, msSaveEnabled, msSaveAsEnabled,
     msRightSwitchLibEnabled, msUnMasterVisible, msMasterVisible, msTransToImgVisible, msCopyToBitmapEnabled,
     msCloudSyncEnabled, msCloudShareEnabled, msCloudVersionEnabled, msBringToFrontEnabled, msSendToBackEnabled,
-    msMoveUpEnabled, msMoveDownEnabled, msPreviewEnabled,
+    msMoveUpEnabled, msMoveDownEnabled, msPreviewEnabled, msPasteStyleEnabled,
     // the team-project list
     msTeamUpdateToTeamFileVisible, msTeamUpdateToTeamFileEnabled, msTeamExportZVEnabled, msTeamSyncEnabled,
     msTeamShareEnabled, msTeamRevisionEnabled, msTeamContributorsEnabled,

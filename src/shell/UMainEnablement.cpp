@@ -66,6 +66,7 @@ void TFrm_Main::GatherActionState(TMainActionState &S) const
         return;
     S.Preview = w->GetIsPreview();
     S.Locked = IsOpenPageLockedForMe();
+    S.HasStyleSource = w->CurrentSourceStyleCom() != nullptr;
     if (TUndoManager *u = w->UndoManager()) {
         S.CanUndo = u->CanUndo();
         S.CanRedo = u->CanRedo();
