@@ -370,3 +370,50 @@ TEST_F(MainPageCommandsTest, EscapeClosesThePropertyPanelsStatePopupFirstAndKeep
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainPageCommandsTest, TheGroupCommandHidesWhileAMasterIsSelectedHoweverTheSelectionChanges)
+{
+    OpenPage();
+    Select({"A", "B"});
+    Trigger("Act_Master");
+    TZorvComponent *master = nullptr;
+    for (TZorvComponent *c : Root()->Items())
+        if (dynamic_cast<TZorvMaster *>(c))
+            master = c;
+    ASSERT_NE(master, nullptr);
+    QAction *group = Window->Action("Act_Group");
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Change;
+        bool Visible;
+    };
+    const Case cases[] = {
+        {"the button alone", [&] { Root()->SelOneItem(Com("T")); }, false},
+        {"the master alone", [&] { Root()->SelOneItem(master); }, false},
+        {"master and button", [&] { Root()->AddComToSelItems(Com("T")); Root()->SelCurrentItems(); }, false},
+        // The list keeps its length and ends while the master leaves it (no notification between).
+        {"button and a new image",
+         [&] {
+             TZorvComponent *img = Root()->CreateNewCom(QStringLiteral("Image"), QPointF(600, 400), true, QString());
+             Root()->SelNone(false);
+             Root()->AddComToSelItems(Com("T"));
+             Root()->AddComToSelItems(img);
+             Root()->SelCurrentItems();
+         },
+         true},
+        {"the new image and the master", [&] { Root()->SelNone(false); Root()->AddComToSelItems(Root()->Items().last());
+                                              Root()->AddComToSelItems(master); Root()->SelCurrentItems(); },
+         false},
+    };
+    for (const Case &c : cases) {
+        c.Change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(group->isVisible(), c.Visible) << c.Name;
+        EXPECT_EQ(group->isEnabled(), c.Visible) << c.Name;
+    }
+}
+
+} // namespace
