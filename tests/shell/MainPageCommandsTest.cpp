@@ -12,6 +12,7 @@
 #include <components/UZorvMaster.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UCropTool.h>
+#include <editor/UTextInput.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
@@ -414,6 +415,28 @@ TEST_F(MainPageCommandsTest, TheGroupCommandHidesWhileAMasterIsSelectedHoweverTh
         EXPECT_EQ(group->isVisible(), c.Visible) << c.Name;
         EXPECT_EQ(group->isEnabled(), c.Visible) << c.Name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainPageCommandsTest, TheTextInputerAndTheRecentListFromTheirMenus)
+{
+    OpenPage();
+    Select({"T"});
+    Trigger("Act_DisplayTextinputer");
+    ITextInputer *inputer = WorkerTextInputer(*Worker());
+    ASSERT_NE(inputer, nullptr);
+    EXPECT_TRUE(inputer->IsVisible());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(inputer->IsVisible());
+    // The recent list empties (the opened project was on it).
+    THistoryProjectManager *history = HistoryProjectManager();
+    const QStringList before = history->HistoryList();
+    ASSERT_FALSE(before.isEmpty());
+    Trigger("Act_CleanRecent");
+    EXPECT_TRUE(history->HistoryList().isEmpty());
 }
 
 } // namespace
