@@ -92,6 +92,22 @@ TEST_F(ClipBandTest, ATallPageShowsHandlesAndKeepsTheScrollingPartAsLongAsTheExc
     EXPECT_NEAR(band->TopCtrlPoint()->Value(), 100, 2.5);
 }
 
+TEST_F(ClipBandTest, ThePageRunningInPreviewShowsNoBand)
+{
+    TFrm_Main &w = Open(QSize(375, 1200));
+    TZorvPageWorker *worker = w.PageWorker();
+    TClipScrollWorker *band = Band(w);
+    ASSERT_NE(band, nullptr);
+    ASSERT_TRUE(band->isVisible());
+    TZorvPage *page = worker->CurrentPage();
+    worker->SetIsPreview(true);
+    worker->LoadPageInPreviewState(page, nullptr, 0, false, false);
+    EXPECT_FALSE(band->isVisible());
+    worker->SetIsPreview(false);
+    worker->LoadPage(page, false, false);
+    EXPECT_TRUE(band->isVisible());
+}
+
 TEST_F(ClipBandTest, TheWindowKeepsTheAreaInThePageOnlyWhileEnabled)
 {
     TFrm_Main &w = Open(QSize(375, 1200));
