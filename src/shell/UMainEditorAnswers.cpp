@@ -433,6 +433,11 @@ void TMainEditorAnswers::OnSelectionChange()
     if (g && g->SelItems().size() == 1)
         if (TZorvLinkDragManager *m = FWindow->LinkDragManager())
             m->SetPageWorker(w);
+    // Several components none of which can be resized: the panel offers no size to type.
+    if (g && g->SelItems().size() > 1 && w->SelectFrame() && w->SelectFrame()->AllComsIsFixedSize() &&
+        w->OnComEnableChangeFromInspector)
+        for (const char *prop : {"Width", "Height"})
+            w->OnComEnableChangeFromInspector(w, QString::fromLatin1(prop), false);
     UpdateSelectionName();
 }
 

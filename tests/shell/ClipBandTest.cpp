@@ -6,7 +6,9 @@
 #include <EnglishMessageTexts.h>
 #include <TestSupport.h>
 
+#include <components/UZorvGroup.h>
 #include <document/UZorvPageDocument_new.h>
+#include <editor/UCurveAdjuster.h>
 #include <editor/UZorvPageWorker.h>
 #include <shell/UClipScrolls.h>
 #include <shell/UMainEditorAnswers.h>
@@ -106,6 +108,24 @@ TEST_F(ClipBandTest, ThePageRunningInPreviewShowsNoBand)
     worker->SetIsPreview(false);
     worker->LoadPage(page, false, false);
     EXPECT_TRUE(band->isVisible());
+}
+
+TEST_F(ClipBandTest, AHandleBesideASelectedArrowStillTakesTheDrag)
+{
+    TFrm_Main &w = Open(QSize(375, 1200));
+    TZorvPageWorker *worker = w.PageWorker();
+    TClipScrollWorker *band = Band(w);
+    TZorvGroup *root = worker->RootGroup();
+    // An arrow whose curve adjuster is open takes the presses around it.
+    TZorvComponent *arrow = root->CreateNewCom(QStringLiteral("Arrow"), QPointF(200, 20), false, QString());
+    ASSERT_NE(arrow, nullptr);
+    root->SelNone(false);
+    root->SelOneItem(arrow);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(worker->ArrowCurveAdjuster()->isVisible());
+    Drag(worker, HandleCentre(band->TopCtrlPoint()), HandleCentre(band->TopCtrlPoint()) + QPointF(0, 100));
+    EXPECT_DOUBLE_EQ(band->TopCtrlPoint()->Value(), 100);
+    EXPECT_EQ(worker->CurrentPage()->PageDocument()->ClipArea(), QRectF(QPointF(0, 100), QPointF(375, 1200)));
 }
 
 TEST_F(ClipBandTest, TheWindowKeepsTheAreaInThePageOnlyWhileEnabled)

@@ -20,6 +20,7 @@
 #include <controls/VaskTabButtons.h>
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
+#include <editor/UTextInput.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UAppRuntimeOptions.h>
@@ -31,6 +32,7 @@
 #include <shell/UMainEditorAnswers.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QGraphicsItem>
 #include <QSignalSpy>
 
@@ -127,6 +129,27 @@ TEST_F(MainEditorRelaysTest, TextFromALinkHandleRefreshesTheSelectionAndWidthDoe
     }
 }
 
+TEST_F(MainEditorRelaysTest, ATypedTextAnnouncesTheSelectionAgainAndADiscardedOneDoesNot)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("L1:Label")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *label = Com(w, "L1");
+    ClickOn(worker, label);
+    ITextInputer *inputer = WorkerTextInputer(*worker);
+    struct Case { Qt::Key Close; int Announced; };
+    for (const Case c : {Case{Qt::Key_Escape, 0}, Case{Qt::Key_Return, 1}}) {
+        ASSERT_TRUE(ShowTextInputer(*worker, *inputer));
+        QWidget *edit = QApplication::focusWidget();
+        ASSERT_NE(edit, nullptr);
+        TSelectionCounter counter(worker);
+        QTest::keyClicks(edit, QStringLiteral("Typed"));
+        QTest::keyClick(edit, c.Close);
+        EXPECT_FALSE(inputer->IsVisible());
+        EXPECT_EQ(counter.Count, c.Announced) << c.Close;
+    }
+    EXPECT_EQ(label->GetComponentPropValue(QStringLiteral("Text")).toString(), QStringLiteral("Typed"));
+}
+
 TEST_F(MainEditorRelaysTest, APickedInteractionTargetIsOneStepAndOpensTheInteractionSection)
 {
     TFrm_Main &w = OpenWith({QStringLiteral("A"), QStringLiteral("T")});
@@ -203,7 +226,7 @@ TEST_F(MainEditorRelaysTest, ContentChangesMarkThePageModifiedUnlessTheEditorIsF
     TZorvPageWorker *worker = w.PageWorker();
     TZorvPage *home = Doc()->GetAllPages().at(0);
     struct Case { bool Frozen; bool Modified; };
-    for (const Case c : {Case{true, false}, Case{false, true}}) {
+    for (const Case c : {Case{false, true}, Case{true, false}, Case{false, true}}) {
         TAppRuntimeOptions::SetProperties(QStringLiteral("isFreezedWorker"), c.Frozen);
         home->SetIsModified(false);
         worker->ContentChanged(CcComProperyChanged);
@@ -228,6 +251,34 @@ TEST_F(MainEditorRelaysTest, AComponentsEnableSwitchReachesThePropertyPanel)
     EXPECT_FALSE(row->isEnabled());
     worker->ComEnableChangeFromInspector(b1, QStringLiteral("Width"), true);
     EXPECT_TRUE(row->isEnabled());
+}
+
+TEST_F(MainEditorRelaysTest, SeveralComponentsOfFixedSizeOfferNoSizeToType)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("B1"), QStringLiteral("B2")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvPropPanelContainer *panel = w.FPropPanelContainer;
+    auto rowOf = [panel](const char *AProp) {
+        TZorvPropObject *o = panel->SizePanel()->Builder()->FindPropObject(QString::fromLatin1(AProp));
+        return o && o->PropControl ? qobject_cast<QWidget *>(o->PropControl)->parentWidget() : nullptr;
+    };
+    struct Case { bool Locked; bool Enabled; };
+    for (const Case c : {Case{false, true}, Case{true, false}, Case{false, true}}) {
+        Com(w, "B1")->SetSizeLocked(c.Locked);
+        Com(w, "B2")->SetSizeLocked(c.Locked);
+        QTest::mouseClick(worker->viewport(), Qt::LeftButton, {},
+                          worker->mapFromScene(worker->Content()->mapToScene(QPointF(700, 600))));
+        ClickOn(worker, Com(w, "B1"));
+        const QPointF b2 = Com(w, "B2")->mapToScene(Com(w, "B2")->boundingRect().center());
+        QTest::mouseClick(worker->viewport(), Qt::LeftButton, Qt::ShiftModifier, worker->mapFromScene(b2));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(worker->RootGroup()->SelItems().size(), 2);
+        for (const char *prop : {"Width", "Height"}) {
+            QWidget *row = rowOf(prop);
+            ASSERT_NE(row, nullptr) << prop;
+            EXPECT_EQ(row->isEnabled(), c.Enabled) << prop << c.Locked;
+        }
+    }
 }
 
 TEST_F(MainEditorRelaysTest, TheRotateButtonRunsTheWindowsCommand)
