@@ -84,6 +84,8 @@ public:
     /** A picked interaction target: one undo step, then the property panel shows that interaction. */
     bool InteractiveTargetSelected(TZorvComponent *ASource, TInteractiveEntry *AEntry, const QString &ATargetID,
                                    const QString &AParamName, const QVariant &AValue);
+    /** A property announced by the editor reaches every component it names (the group: its selection). */
+    void RelayComPropChange(QObject *ASender, const QStringList &ANames);
     /** The page's properties while the root group is active; otherwise the property panel hides. */
     void LoadPagePropertiesIfRoot();
 

@@ -41,6 +41,13 @@ void TMainEditorAnswers::HookRelays(TZorvPageWorker *AWorker)
         if (self && self->FWindow->FPropPanelContainer)
             self->FWindow->FPropPanelContainer->SetComPropEnable(AProp, AEnable);
     };
+    auto props = AWorker->OnComPropChange;
+    AWorker->OnComPropChange = [self, props](QObject *S, const QStringList &ANames) {
+        if (props)
+            props(S, ANames);
+        if (self)
+            self->RelayComPropChange(S, ANames);
+    };
     // The rotate button is the window's command, with its checks, not the editor's plain turn.
     AWorker->OnRotateScreen = [self](TZorvPageWorker *) {
         if (!self)
@@ -90,12 +97,34 @@ void TMainEditorAnswers::HookRelays(TZorvPageWorker *AWorker)
     }
 }
 
+void TMainEditorAnswers::RelayComPropChange(QObject *ASender, const QStringList &ANames)
+{
+    TZorvPageWorker *w = Worker();
+    if (!w || w->Status() == WsLoadingPage)
+        return;
+    // One component, or the active group standing for its selection.
+    QList<TZorvComponent *> coms;
+    if (auto *g = qobject_cast<TZorvGroup *>(ASender); g && g == w->ActiveGroup())
+        coms = g->SelItems();
+    else if (auto *c = qobject_cast<TZorvComponent *>(ASender))
+        coms = {c};
+    if (coms.isEmpty())
+        return;
+    // Every component hears the first one's value, as the property panel shows it.
+    for (const QString &name : ANames) {
+        const QVariant value = coms.first()->GetComponentPropValue(name);
+        for (TZorvComponent *c : std::as_const(coms))
+            c->PropChangedProc(name, value, QVariant(), QString());
+    }
+}
+
 void TMainEditorAnswers::ContentChanged(int)
 {
     TZorvPageWorker *w = Worker();
     if (!w)
         return;
     TZorvPage *page = w->CurrentPage();
+
     if (page && w->Status() == WsNormal && !w->GetIsPreview() &&
         !TAppRuntimeOptions::IsTrue(QStringLiteral("isFreezedWorker")))
         page->SetIsModified(true);

@@ -281,6 +281,35 @@ TEST_F(MainEditorRelaysTest, SeveralComponentsOfFixedSizeOfferNoSizeToType)
     }
 }
 
+TEST_F(MainEditorRelaysTest, AMovedSelectionTellsEachComponentTheFirstOnesValue)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("B1"), QStringLiteral("B2")});
+    TZorvPageWorker *worker = w.PageWorker();
+    ClickOn(worker, Com(w, "B1"));
+    const QPointF b2 = Com(w, "B2")->mapToScene(Com(w, "B2")->boundingRect().center());
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, Qt::ShiftModifier, worker->mapFromScene(b2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(worker->RootGroup()->SelItems().size(), 2);
+    QHash<QString, QList<QVariant>> heard;
+    for (const char *id : {"B1", "B2"})
+        Com(w, id)->OnPropChanged = [&heard, id](TZorvComponent *, const QString &AProp, const QVariant &AValue,
+                                                 const QString &, const QVariant &, bool) {
+            if (AProp == QLatin1String("X"))
+                heard[QString::fromLatin1(id)] << AValue;
+        };
+    const double x = Com(w, "B1")->X();
+    // The canvas has the keys: the arrow moves the selection.
+    worker->setFocus();
+    QTest::keyClick(&w, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    ASSERT_GT(Com(w, "B1")->X(), x);
+    ASSERT_FALSE(heard.value(QStringLiteral("B1")).isEmpty());
+    EXPECT_EQ(heard.value(QStringLiteral("B1")).last().toDouble(), Com(w, "B1")->X());
+    EXPECT_EQ(heard.value(QStringLiteral("B2")), heard.value(QStringLiteral("B1")));
+    for (const char *id : {"B1", "B2"})
+        Com(w, id)->OnPropChanged = nullptr;
+}
+
 TEST_F(MainEditorRelaysTest, TheRotateButtonRunsTheWindowsCommand)
 {
     TFrm_Main &w = OpenWith({}, MtMobile);
