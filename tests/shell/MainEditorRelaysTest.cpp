@@ -235,6 +235,19 @@ TEST_F(MainEditorRelaysTest, ContentChangesMarkThePageModifiedUnlessTheEditorIsF
     TAppRuntimeOptions::SetValues(options);
 }
 
+TEST_F(MainEditorRelaysTest, LookingAtPagesChangesNone)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("B1"), QStringLiteral("L1:Label")});
+    TZorvPage *home = Doc()->GetAllPages().at(0), *next = Doc()->GetAllPages().at(1);
+    EXPECT_FALSE(home->IsModified());
+    w.ProjectManager()->Display()->OpenPage(next);
+    QCoreApplication::processEvents();
+    w.ProjectManager()->Display()->OpenPage(home);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(home->IsModified());
+    EXPECT_FALSE(next->IsModified());
+}
+
 TEST_F(MainEditorRelaysTest, AComponentsEnableSwitchReachesThePropertyPanel)
 {
     TFrm_Main &w = OpenWith({QStringLiteral("B1")});
