@@ -17,6 +17,7 @@
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPropertyTypes.h>
 #include <editor/UInteractiveTargetComSelector.h>
+#include <controls/VaskAction.h>
 #include <controls/VaskTabButtons.h>
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
@@ -141,6 +142,10 @@ TEST_F(MainEditorRelaysTest, ATypedTextAnnouncesTheSelectionAgainAndADiscardedOn
         ASSERT_TRUE(ShowTextInputer(*worker, *inputer));
         QWidget *edit = QApplication::focusWidget();
         ASSERT_NE(edit, nullptr);
+        // While typing, the component keys are the inputer's.
+        auto *del = qobject_cast<TAcrossAction *>(w.Action(QStringLiteral("Act_DeleteCom")));
+        ASSERT_NE(del, nullptr);
+        EXPECT_FALSE(del->IsUseShortCut());
         TSelectionCounter counter(worker);
         QTest::keyClicks(edit, QStringLiteral("Typed"));
         QTest::keyClick(edit, c.Close);
