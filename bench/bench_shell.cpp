@@ -3,7 +3,8 @@
 // same program opening the file without any window and ending. And, in this
 // process, the window's update pass with 1,000 of 5,000 components selected
 // against setting the same properties from answers computed beforehand, and a
-// language switch with all the window rebuilds against loading the table alone.
+// language switch with all the window rebuilds against loading the table alone; and
+// selecting 1,000 components with the window's answers against the selection alone.
 
 #include "BenchProject.h"
 #include "BenchSupport.h"
@@ -11,6 +12,7 @@
 #include <document/ZipFileEx.h>
 #include <shell/FormMain.h>
 #include <shell/UMainActionUpdate.h>
+#include <shell/UMainEditorAnswers.h>
 #include <shell/UStartApplication.h>
 
 #include <components/UZorvGroup.h>
@@ -159,6 +161,39 @@ void BM_LanguageTableLoad(benchmark::State &state)
 }
 BENCHMARK(BM_LanguageTableLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+/** Selects the same 1,000 of the window's 5,000 components again; AAnswer runs on each announcement. */
+void SelectThousand(benchmark::State &state, const std::function<void(TZorvPageWorker *)> &AAnswer)
+{
+    TFrm_Main *w = Window();
+    TZorvPageWorker *worker = w->PageWorker();
+    TZorvGroup *g = worker->ActiveGroup();
+    const auto previous = worker->OnSelectedItemChange;
+    worker->OnSelectedItemChange = AAnswer;
+    for (auto _ : state) {
+        g->SelNone(false);
+        for (int i = 0; i < 1000; ++i)
+            g->AddComToSelItems(g->Items().at(i * 5));
+        g->SelCurrentItems();
+    }
+    worker->OnSelectedItemChange = previous;
+}
+
+void BM_SelectWithAnswers(benchmark::State &state)
+{
+    TMainEditorAnswers *answers = Window()->EditorAnswers();
+    SelectThousand(state, [answers](TZorvPageWorker *) {
+        answers->OnSelectionChange();
+        answers->UpdatePageStatusLine(false, false);
+    });
+}
+BENCHMARK(BM_SelectWithAnswers)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAlone(benchmark::State &state)
+{
+    SelectThousand(state, {});
+}
+BENCHMARK(BM_SelectAlone)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,6 +215,7 @@ int main(int argc, char **argv)
     reporter.PrintRatio("update_pass_vs_direct", "BM_UpdatePass", "BM_DirectActionProperties");
     reporter.PrintRatio("language_switch_vs_table_load", "BM_LanguageSwitch/iterations:20",
                         "BM_LanguageTableLoad/iterations:20");
+    reporter.PrintRatio("select_answers_vs_select", "BM_SelectWithAnswers", "BM_SelectAlone");
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
