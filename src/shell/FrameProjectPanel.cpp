@@ -197,7 +197,7 @@ TProjectSearchAdapter::TProjectSearchAdapter()
 
 ISearchData *TProjectSearchAdapter::GetItem(int AIndex) const
 {
-    return AIndex >= 0 && AIndex < int(FList.size()) ? FList[size_t(AIndex)].get() : nullptr;
+    return AIndex >= 0 && AIndex < int(FList.size()) ? const_cast<TSearchData *>(&FList[size_t(AIndex)]) : nullptr;
 }
 
 void TProjectSearchAdapter::RefreshAdapter(TProjectManager *AProjectManager)
@@ -211,7 +211,7 @@ void TProjectSearchAdapter::RefreshAdapter(TProjectManager *AProjectManager)
     doc->TraverseAllPages([&](TZorvPage *APage) {
         const QString title = APage->Title();
         const QString content = chinese ? title + QLatin1Char(',') + GetPinyinInitials(title) : title;
-        FList.push_back(std::make_unique<TSearchData>(APage->ID(), APage->GetTreePath(slash), content));
+        FList.emplace_back(APage->ID(), APage->GetTreePath(slash), content);
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <deque>
 #include <vector>
 
 class QFrame;
@@ -31,20 +32,28 @@ public:
     {
     public:
         TSearchData(const QString &AID, const QString &ADisplayName, const QString &ASearchContent)
-            : ID(AID), FDisplayName(ADisplayName), FSearchContent(ASearchContent),
-              FLowerSearchContent(SearchLowerCase(ASearchContent)) {}
+            : ID(AID), FDisplayName(ADisplayName), FSearchContent(ASearchContent) {}
         QString GetMatchContent() const override { return FSearchContent; }
         QString GetDisplayName() const override { return FDisplayName; }
         QString GetKey() const override { return ID; }
         QImage GetBitmap() const override { return QImage(); }
-        const QString &GetLowerMatchContent() const override { return FLowerSearchContent; }
+        /** Folded on the first search, so rebuilding the entries on every focus stays cheap. */
+        const QString &GetLowerMatchContent() const override
+        {
+            if (!FFolded) {
+                FLowerSearchContent = SearchLowerCase(FSearchContent);
+                FFolded = true;
+            }
+            return FLowerSearchContent;
+        }
 
         QString ID;
 
     private:
         QString FDisplayName;
         QString FSearchContent;
-        QString FLowerSearchContent;
+        mutable QString FLowerSearchContent;
+        mutable bool FFolded = false;
     };
 
     TProjectSearchAdapter();
@@ -58,7 +67,8 @@ public:
     std::function<bool()> IsChineseUI;
 
 private:
-    std::vector<std::unique_ptr<TSearchData>> FList;
+    /** A deque: entries keep their place while more are added. */
+    std::deque<TSearchData> FList;
 };
 
 /**

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "../editor/PageXmlHelpers.h"
+#include "ClipboardGuard.h"
 #include "EnglishMessageTexts.h"
 
 #include <components/UZorvComBase.h>
@@ -28,28 +29,6 @@
 namespace {
 
 using zvtest::MainWindowFixture;
-
-/** The clipboard as the test found it. */
-class TClipboardKeeper
-{
-public:
-    TClipboardKeeper()
-    {
-        if (const QMimeData *m = QApplication::clipboard()->mimeData())
-            for (const QString &f : m->formats())
-                FSaved.setData(f, m->data(f));
-    }
-    ~TClipboardKeeper()
-    {
-        auto *m = new QMimeData;
-        for (const QString &f : FSaved.formats())
-            m->setData(f, FSaved.data(f));
-        QApplication::clipboard()->setMimeData(m);
-    }
-
-private:
-    QMimeData FSaved;
-};
 
 class MainPopupMenusTest : public MainWindowFixture
 {
@@ -81,7 +60,7 @@ protected:
         return w->mapFromScene(w->ActiveGroup()->mapToScene(AGroupPoint));
     }
     TEnglishMessageTexts English;
-    TClipboardKeeper Clipboard;
+    zvtest::TClipboardGuard Clipboard;
 };
 
 TEST_F(MainPopupMenusTest, TheTreeMenuFollowsTheTreeAndIsAllOffWithoutAProject)
@@ -160,6 +139,10 @@ TEST_F(MainPopupMenusTest, AutoFillAndRemarkShowForOneSelectedComponentOnly)
     EXPECT_TRUE(menus->Mu_Sp_AddtoLib->isVisible());
     EXPECT_TRUE(remark->isVisible());
     menus->Pop_coms->close();
+    // Its clear entry empties the text area's filled text.
+    text->setProperty("MultilineText", QStringLiteral("Filled before"));
+    menus->Mu_AutoFill->menu()->findChild<QAction *>(QStringLiteral("Mu_AutoFIllClear"))->trigger();
+    EXPECT_EQ(text->property("MultilineText").toString(), QString());
 
     // Two selected: neither shows, and the click keeps the selection.
     root->AddComToSelItems(image);

@@ -6,9 +6,12 @@
 
 #include "EnglishMessageTexts.h"
 
+#include <controls/UPromptWindows.h>
 #include <controls/VaskAction.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskSearchEdit.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPages.h>
 #include <shell/FrameProjectPanel.h>
 
@@ -224,6 +227,30 @@ TEST_F(ProjectPanelTest, AltLeftAndRightWalkThePageHistory)
     QTest::keyClick(target, Qt::Key_Right, Qt::AltModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(OpenPageID(), second);
+}
+
+TEST_F(ProjectPanelTest, TheMembersButtonShowsForATeamProjectAndAsksForASyncFirst)
+{
+    TFrm_Main &w = Open({QStringLiteral("Home")});
+    TFrame_ProjectPanel *p = Panel();
+    int opened = 0;
+    p->OnOpenContributors = [&opened] { ++opened; };
+    w.UpdateActionsNow();
+    EXPECT_FALSE(p->Btn_Contributors->isVisibleTo(p));
+    CurrentProjectType = ptTeamProject; // the fixture puts the kind back
+    w.UpdateActionsNow();
+    ASSERT_TRUE(p->Btn_Contributors->isVisibleTo(p));
+    QTest::mouseClick(p->Btn_Contributors, Qt::LeftButton);
+    QStringList toasts;
+    for (TToast *t : w.findChildren<TToast *>())
+        toasts << t->Label()->text();
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Please sync the project before any operation.")});
+    EXPECT_EQ(opened, 0);
+    Doc()->EnterpriseParams().SyncID = QStringLiteral("S-1");
+    QTest::mouseClick(p->Btn_Contributors, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    for (TToast *t : w.findChildren<TToast *>())
+        delete t;
 }
 
 } // namespace
