@@ -224,9 +224,20 @@ void TMainPopupMenus::PopupAt(const QPoint &AViewportPos)
     menu->popup(screen);
 }
 
+void TMainPopupMenus::ApplyFragmentTexts()
+{
+    // The fragment commands carry no caption of their own in the window's texts: the
+    // menus give them the fragment entries' words.
+    if (QAction *a = FWindow.Action(QStringLiteral("Act_ImportControlFragment")))
+        a->setText(MessageTable[msgFragmentImportControl]);
+    if (QAction *a = FWindow.Action(QStringLiteral("Act_ExportControlFragment")))
+        a->setText(MessageTable[msgFragmentExportControl]);
+}
+
 void TMainPopupMenus::OnComsPopup(const QPoint &AScreenPos)
 {
     FWindow.UpdateActionsNow();
+    ApplyFragmentTexts();
     FComPopupMenuMousePos = AScreenPos;
     TZorvPageWorker *w = FWindow.PageWorker();
     TZorvGroup *group = w ? w->ActiveGroup() : nullptr;
@@ -247,6 +258,7 @@ void TMainPopupMenus::OnComsPopup(const QPoint &AScreenPos)
 void TMainPopupMenus::OnPageContentPopup(const QPoint &AScreenPos)
 {
     FWindow.UpdateActionsNow();
+    ApplyFragmentTexts();
     FComPopupMenuMousePos = AScreenPos;
     FLockComInCurrentPos = nullptr;
     TZorvPageWorker *w = FWindow.PageWorker();

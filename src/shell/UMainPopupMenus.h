@@ -68,6 +68,7 @@ private:
     void RunProjectAction(int AAction);
     void AutoFillSelected(bool AClear);
     void KeepMenuPointWhileRunning(QMenu *AMenu);
+    void ApplyFragmentTexts();
 
     TFrm_Main &FWindow;
     QPointer<TZorvPageWorker> FWorker;

@@ -138,6 +138,8 @@ TEST_F(MainPopupMenusTest, AutoFillAndRemarkShowForOneSelectedComponentOnly)
     EXPECT_TRUE(menus->Mu_AutoFill->isVisible());
     EXPECT_TRUE(menus->Mu_Sp_AddtoLib->isVisible());
     EXPECT_TRUE(remark->isVisible());
+    for (QAction *a : menus->Pop_coms->actions())
+        EXPECT_TRUE(a->isSeparator() || !a->text().isEmpty()) << a->objectName().toStdString();
     menus->Pop_coms->close();
     // Its clear entry empties the text area's filled text.
     text->setProperty("MultilineText", QStringLiteral("Filled before"));
@@ -186,6 +188,8 @@ TEST_F(MainPopupMenusTest, PasteOfThePageMenuLandsWhereTheMenuOpened)
     RightClick(pw->viewport(), ViewportPoint(QPointF(300, 250)));
     TMainPopupMenus *menus = w.PopupMenus();
     ASSERT_TRUE(menus->Pop_WorkPageContent->isVisible());
+    for (QAction *a : menus->Pop_WorkPageContent->actions())
+        EXPECT_TRUE(a->isSeparator() || !a->text().isEmpty()) << a->objectName().toStdString();
     QAction *paste = w.Action(QStringLiteral("Act_PasteComFromMousePoint"));
     ASSERT_TRUE(paste->isVisible());
     ASSERT_TRUE(paste->isEnabled());
