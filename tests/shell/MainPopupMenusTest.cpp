@@ -21,6 +21,7 @@
 #include <shell/UMainPopupMenus.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -238,6 +239,37 @@ TEST_F(MainPopupMenusTest, UnlockShowsOverALockedComponentAndUnlocksThatOne)
     EXPECT_FALSE(root->GetComByID(QStringLiteral("F"), false)->Locked());
     pw->UndoManager()->Undo();
     EXPECT_TRUE(locked->Locked());
+}
+
+TEST_F(MainPopupMenusTest, AFragmentImportedFromThePageMenuLandsAtTheMenusPoint)
+{
+    using pagexml::Control;
+    TFrm_Main &w = Open([](TZorvDocument *D) {
+        pugi::xml_node controls = D->GetAllPages().at(0)->PageDocument()->ControlsData();
+        pagexml::AppendControls(controls, Control("A", "Image", 0, 20, 30));
+        D->GetAllPages().at(0)->SetIsModified(true);
+    });
+    TZorvPageWorker *pw = w.PageWorker();
+    TZorvGroup *root = pw->RootGroup();
+    root->SelOneItem(root->GetComByID(QStringLiteral("A"), false));
+    const QString file = Dir.filePath(QStringLiteral("one.cx"));
+    Dialogs.SaveAnswers << file;
+    QCoreApplication::processEvents();
+    w.Action(QStringLiteral("Act_ExportControlFragment"))->trigger();
+    ASSERT_TRUE(QFile::exists(file));
+    const int before = root->GetComCount();
+
+    RightClick(pw->viewport(), ViewportPoint(QPointF(300, 250)));
+    TMainPopupMenus *menus = w.PopupMenus();
+    ASSERT_TRUE(menus->Pop_WorkPageContent->isVisible());
+    Dialogs.OpenAnswers << file;
+    // The entry runs as the menu closes, before the next turn of the event loop.
+    menus->Pop_WorkPageContent->close();
+    w.Action(QStringLiteral("Act_ImportControlFragment"))->trigger();
+    ASSERT_EQ(root->GetComCount(), before + 1);
+    EXPECT_EQ(root->Items().last()->pos(), QPointF(300, 250));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menus->IsRunningFromMenu());
 }
 
 } // namespace
