@@ -3,6 +3,7 @@
 // and tags follow the selection. A pass runs once per event-loop turn after a
 // change and before the application menu shows.
 #include "FormMain.h"
+#include "FrameProjectPanel.h"
 #include "UMainActionUpdate.h"
 #include "UMainCommandServices.h"
 
@@ -171,6 +172,8 @@ void TFrm_Main::UpdateActionsNow()
 {
     ActionListUpdate();
     ActionList_EnterpriseUpdate();
+    if (TFrame_ProjectPanel *panel = ProjectPanel())
+        panel->ActionListUpdate();
 }
 
 void TFrm_Main::RequestActionUpdate()
