@@ -158,6 +158,19 @@ inline const std::vector<TPropException> &PropExceptions()
         {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none"},
         {"Repeater", "BackgroundVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
         {"Repeater", "VirtualBorderVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
+        {"StackPanel", "ItemIndex", "the current panel is not stored: after loading the last panel is current"},
+        {"Panel", "Radius", "the panel base's corner radius: the kind's element holds none"},
+        {"Panel", "BackgroundVisible", "the panel base's flag, no inspector row: the kind's element holds none"},
+        {"Panel", "VirtualBorderVisible", "the panel base's flag, no inspector row: the kind's element holds none"},
+        {"ScrollView", "Radius", "the panel base's corner radius: the kind's element holds none"},
+        {"ScrollView", "BackgroundVisible", "the panel base's flag, no inspector row: the kind's element holds none"},
+        {"ScrollView", "VirtualBorderVisible", "the panel base's flag, no inspector row: the kind's element holds none"},
+        {"ScrollViewContentPanel", "Radius", "the panel base's corner radius: the kind's element holds none"},
+        {"ScrollViewContentPanel", "BackgroundVisible", "the panel base's flag, no inspector row: the kind's element holds none"},
+        {"ScrollViewContentPanel", "VirtualBorderVisible", "the panel base's flag, no inspector row: the kind's element holds none"},
+        {"StackPanel", "Radius", "the panel base's corner radius: the kind's element holds none"},
+        {"StackPanel", "BackgroundVisible", "the panel base's flag, no inspector row: the kind's element holds none"},
+        {"StackPanel", "VirtualBorderVisible", "the panel base's flag, no inspector row: the kind's element holds none"},
     };
     return exceptions;
 }
