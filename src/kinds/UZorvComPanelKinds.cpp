@@ -278,7 +278,7 @@ void TZorvPanel::hoverLeaveEvent(QGraphicsSceneHoverEvent *AEvent)
 void TZorvPanel::DrawContent(QPainter *APainter)
 {
     TZorvPanelGroupBase::DrawContent(APainter);
-    if (!FIsShowTip || IsPreview() || !IsEmptyPanel())
+    if (!FIsShowTip || IsPreview() || IsMakingSnapShot() || !IsEmptyPanel())
         return;
     QString tip;
     if (IsEditing()) {
@@ -307,6 +307,8 @@ void TZorvPanel::PropertyToXML(pugi::xml_node ComNode)
     pugi::xml_node props = Props(ComNode);
     XmlSetChildStr(props, "thinkness", FloatToStrInv(FThickness.Value()));
     XmlSetChildStr(props, "dashMode", EnumToName(FDashMode));
+    // The panel base's corner radius is the designer's to set: kept with the page, not lost at the next load.
+    XmlSetChildStr(props, "radius", FloatToStrInv(Radius()));
 }
 
 void TZorvPanel::XMLToProperty(pugi::xml_node ANode)
@@ -318,12 +320,13 @@ void TZorvPanel::XMLToProperty(pugi::xml_node ANode)
     FThickness.CopyFromNewDatas(std::clamp(zvkinds::ReadFloat(props.child("thinkness"), 1, kPanel), 1.f, 16.f), 1, 16,
                                 1);
     FDashMode = zvkinds::ReadEnum<TZorvStrokeDash>(props.child("dashMode"), SdSolid, kPanel);
+    SetRadius(std::max(0.f, zvkinds::ReadFloat(props.child("radius"), 0, kPanel)));
 }
 
 const TZorvXmlReadNames *TZorvPanel::XmlReadNames() const
 {
     static const TZorvXmlReadNames names(&BaseXmlReadNames(),
-                                         {.PropertiesChildren = {"groupChildrenDescriptors", "thinkness", "dashMode"}});
+                                         {.PropertiesChildren = {"groupChildrenDescriptors", "thinkness", "dashMode", "radius"}});
     return &names;
 }
 

@@ -13,6 +13,7 @@
 #include <foundation/UMessageID.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvValueForms.h>
 
 #include <QGraphicsView>
 #include <QPainter>
@@ -523,6 +524,8 @@ void TZorvScrollView::PropertyToXML(pugi::xml_node ComNode)
     XmlSetChildStr(props, "canHoriScroll", FCanHoriScroll ? QStringLiteral("True") : QStringLiteral("False"));
     XmlSetChildStr(props, "canVertScroll", FCanVertScroll ? QStringLiteral("True") : QStringLiteral("False"));
     XmlSetChildStr(props, "showScrollBars", FShowScrollBars ? QStringLiteral("True") : QStringLiteral("False"));
+    // The panel base's corner radius is the designer's to set: kept with the page.
+    XmlSetChildStr(props, "radius", FloatToStrInv(Radius()));
 }
 
 void TZorvScrollView::XMLToProperty(pugi::xml_node ANode)
@@ -532,6 +535,7 @@ void TZorvScrollView::XMLToProperty(pugi::xml_node ANode)
     FCanHoriScroll = zvkinds::ReadBool(props.child("canHoriScroll"), true, kScrollView);
     FCanVertScroll = zvkinds::ReadBool(props.child("canVertScroll"), true, kScrollView);
     FShowScrollBars = zvkinds::ReadBool(props.child("showScrollBars"), true, kScrollView);
+    SetRadius(std::max(0.f, zvkinds::ReadFloat(props.child("radius"), 0, kScrollView)));
     // Written by the page builder around a tall page's clip area; kept as read, never written by the view.
     const pugi::xml_attribute clip = ANode.attribute("isClipArea");
     FIsClipArea = clip && qstricmp(clip.value(), "True") == 0;
@@ -543,7 +547,8 @@ const TZorvXmlReadNames *TZorvScrollView::XmlReadNames() const
 {
     static const TZorvXmlReadNames names(
         &BaseXmlReadNames(),
-        {.PropertiesChildren = {"groupChildrenDescriptors", "canHoriScroll", "canVertScroll", "showScrollBars"}});
+        {.PropertiesChildren = {"groupChildrenDescriptors", "canHoriScroll", "canVertScroll", "showScrollBars",
+                                "radius"}});
     return &names;
 }
 

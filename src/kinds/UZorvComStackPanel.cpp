@@ -445,6 +445,8 @@ void TZorvStackPanel::PropertyToXML(pugi::xml_node ComNode)
     if (!props)
         props = ComNode.append_child("controlProperties");
     XmlSetAttrStr(props, "aniType", EnumToName(FAniType));
+    // The panel base's corner radius is the designer's to set: kept with the page.
+    XmlSetChildStr(props, "radius", FloatToStrInv(Radius()));
 }
 
 void TZorvStackPanel::XMLToProperty(pugi::xml_node ANode)
@@ -455,12 +457,13 @@ void TZorvStackPanel::XMLToProperty(pugi::xml_node ANode)
     bool ok = false;
     const int v = e.keyToValue(name.toLatin1().constData(), &ok);
     FAniType = ok ? TStackPanelAniType(v) : spaNone;
+    SetRadius(std::max(0.f, zvkinds::ReadFloat(ANode.child("controlProperties").child("radius"), 0, kStackPanel)));
 }
 
 const TZorvXmlReadNames *TZorvStackPanel::XmlReadNames() const
 {
     static const TZorvXmlReadNames names(
-        &BaseXmlReadNames(), {.PropertiesAttributes = {"aniType"}, .PropertiesChildren = {"groupChildrenDescriptors"}});
+        &BaseXmlReadNames(), {.PropertiesAttributes = {"aniType"}, .PropertiesChildren = {"groupChildrenDescriptors", "radius"}});
     return &names;
 }
 

@@ -132,6 +132,7 @@ TEST_F(PanelKinds, HandMadePageSavesBackByteForByte)
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->ThicknessValue(), 3.f);
     EXPECT_EQ(panel->DashMode(), SdDashDot);
+    EXPECT_EQ(panel->Radius(), 6.f);
     EXPECT_EQ(panel->Items().size(), 2);
     ASSERT_TRUE(panel->BorderLayer());
     EXPECT_EQ(panel->BorderLayer()->Thickness(), 3.f);

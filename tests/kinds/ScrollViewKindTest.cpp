@@ -118,6 +118,7 @@ TEST_F(ScrollViewKind, HandMadePageSavesBackByteForByte)
     ASSERT_TRUE(view);
     EXPECT_FALSE(view->CanHoriScroll());
     EXPECT_FALSE(view->ShowScrollBars());
+    EXPECT_EQ(view->Radius(), 4.f);
     ASSERT_TRUE(view->ContentLayer());
     EXPECT_EQ(view->ContentLayer()->Height(), 400.f);
     EXPECT_EQ(Comparable(Saved()), Comparable(stored));
