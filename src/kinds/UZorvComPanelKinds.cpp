@@ -289,15 +289,19 @@ void TZorvPanel::DrawContent(QPainter *APainter)
         if (((IsHovered() || IsPanelHovered()) && FIsHoverShowTip) || single)
             tip = MessageTable[msgComInteractiveInfoDbClickToEdit];
     }
-    if (tip.isEmpty())
-        return;
+    if (!tip.isEmpty())
+        DrawContainerEditTip(APainter, LocalRect(), tip, GetColor());
+}
+
+void DrawContainerEditTip(QPainter *APainter, const QRectF &ARect, const QString &ATip, quint32 ABackColor)
+{
     APainter->save();
     QFont font(GetDefaultFontFamily());
     font.setPixelSize(12);
     font.setWeight(QFont::Normal);
     APainter->setFont(font);
-    APainter->setPen(QColor::fromRgba(IsLightColor(GetColor()) ? 0xFF000000 : 0xFFFFFFFF));
-    APainter->drawText(LocalRect(), Qt::AlignCenter | Qt::TextWordWrap, tip);
+    APainter->setPen(QColor::fromRgba(IsLightColor(ABackColor) ? 0xFF000000 : 0xFFFFFFFF));
+    APainter->drawText(ARect, Qt::AlignCenter | Qt::TextWordWrap, ATip);
     APainter->restore();
 }
 

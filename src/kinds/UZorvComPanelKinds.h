@@ -191,4 +191,7 @@ private:
     QPainterPath FPath;
 };
 
+/** A container's editing tip: 12 px, word-wrapped, centred, black on a light colour, else white. */
+void DrawContainerEditTip(QPainter *APainter, const QRectF &ARect, const QString &ATip, quint32 ABackColor);
+
 void ZvRegisterPanelKinds();

@@ -41,17 +41,6 @@ TZorvPageWorkContainer *WorkContainerOf(TZorvComponent *ACom)
     return nullptr;
 }
 
-void DrawEditTip(QPainter *APainter, const QRectF &ARect, const QString &ATip, quint32 ABackColor)
-{
-    APainter->save();
-    QFont font(GetDefaultFontFamily());
-    font.setPixelSize(12);
-    APainter->setFont(font);
-    APainter->setPen(QColor::fromRgba(IsLightColor(ABackColor) ? 0xFF000000 : 0xFFFFFFFF));
-    APainter->drawText(ARect, Qt::AlignCenter | Qt::TextWordWrap, ATip);
-    APainter->restore();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -230,10 +219,10 @@ void TZorvScrollViewPanelContent::DrawContent(QPainter *APainter)
     TZorvScrollView *view = ScrollView();
     const QSizeF size = view ? QSizeF(view->Width(), view->Height()) : QSizeF(Width(), Height());
     if (IsEditing())
-        DrawEditTip(APainter, QRectF(QPointF(-X(), -Y()), size), MessageTable[msgComInteractiveDragComForEdit],
+        DrawContainerEditTip(APainter, QRectF(QPointF(-X(), -Y()), size), MessageTable[msgComInteractiveDragComForEdit],
                     view ? view->GetColor() : GetColor());
     else
-        DrawEditTip(APainter, QRectF(QPointF(0, 0), size), MessageTable[msgComInteractiveInfoDbClickToEdit],
+        DrawContainerEditTip(APainter, QRectF(QPointF(0, 0), size), MessageTable[msgComInteractiveInfoDbClickToEdit],
                     view ? view->GetColor() : GetColor());
 }
 
