@@ -7,6 +7,9 @@
 #include "UZorvComTextArea.h"
 #include "UZorvComTextKinds.h"
 #include "UZorvStaticComs.h"
+#include "UZorvComPanelKinds.h"
+#include "UZorvComScrollView.h"
+#include "UZorvComStackPanel.h"
 
 void ZvRegisterKinds()
 {
@@ -17,4 +20,7 @@ void ZvRegisterKinds()
     ZvRegisterChoiceKinds();
     ZvRegisterListKinds();
     ZvRegisterDataGrid();
+    ZvRegisterPanelKinds();
+    ZvRegisterScrollViewKinds();
+    ZvRegisterStackPanelKind();
 }

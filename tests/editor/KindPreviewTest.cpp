@@ -126,6 +126,8 @@ const char *const kPopupContainer = "a popup container: in preview its placehold
 const TNoClickKind kNoClickKinds[] = {
     {"AlertWindow", kPopupContainer}, {"HoverPanel", kPopupContainer},    {"PopupMenu", kPopupContainer},
     {"PopupPanel", kPopupContainer},  {"SlidingDrawer", kPopupContainer},
+    {"Border", "an inert frame: the pointer goes through it, and it is neither interaction source nor target"},
+    {"StackPanel", "never an interaction source: a click lands on its current panel, a scroll view of its own"},
 }; // opened as their show script does, they are swept by PopupInPreview
 
 QString NoClickReason(const QString &AType)
