@@ -126,6 +126,10 @@ const char *const kPopupContainer = "a popup container: in preview its placehold
 const TNoClickKind kNoClickKinds[] = {
     {"AlertWindow", kPopupContainer}, {"HoverPanel", kPopupContainer},    {"PopupMenu", kPopupContainer},
     {"PopupPanel", kPopupContainer},  {"SlidingDrawer", kPopupContainer},
+    {"Tab", "its tabs run along one edge in a strip lower than a quarter of the bar: the clicks fall on the "
+            "body, which belongs to no tab"},
+    {"VerticalTabBar", "its tabs run down one side in a strip narrower than a quarter of the bar: the clicks "
+                       "fall on the body, which belongs to no tab"},
 }; // opened as their show script does, they are swept by PopupInPreview
 
 QString NoClickReason(const QString &AType)
