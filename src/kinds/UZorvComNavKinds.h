@@ -491,6 +491,8 @@ public:
     /** 1-based number of the heading of the selected line's group; 0 when none precedes it. */
     int SelectedHeader() const;
     int VisibleRows() const;
+    /** The height auto-size asks for before the default height bounds it: two rows more than are shown. */
+    float AutoSizeHeight() const { return float(VisibleRows() + 2) * FItemHeight; }
     static bool IsItemLine(const QString &ALine) { return ALine.startsWith(QLatin1Char('-')); }
 
     void PropertyToXML(pugi::xml_node ANode) override;
@@ -504,6 +506,7 @@ protected:
     void DoSetText(const QString &AText) override;
     void DoMeasureSize(QPainter &ACanvas) override;
     void DoSetIsAutoSize(bool AValue) override;
+    void DoSetSelectedIndex(int AIndex) override;
     void DoSetBorderVisible(bool AValue) override;
     void DoSetIsPreview(bool AValue) override;
     void LoadModelDefaults() override;

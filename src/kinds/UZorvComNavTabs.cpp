@@ -885,6 +885,14 @@ void TZorvAccordion::DoSetIsAutoSize(bool AValue)
     ApplyAutoSizeModes(AValue);
 }
 
+void TZorvAccordion::DoSetSelectedIndex(int)
+{
+    // Another group open shows another number of rows: an auto-sized accordion follows.
+    if (IsAutoSize() && !FKeepSize)
+        SetIsNeedMeasureSize(true);
+    Repaint();
+}
+
 void TZorvAccordion::DoSetBorderVisible(bool AValue)
 {
     TZorvTextKind::DoSetBorderVisible(AValue);
@@ -944,7 +952,7 @@ void TZorvAccordion::DoMeasureSize(QPainter &ACanvas)
         float w = 0;
         for (const QString &l : Items())
             w = std::max(w, zvkinds::TextWidth(ACanvas, l));
-        const double h = (VisibleRows() + 2) * FItemHeight;
+        const double h = AutoSizeHeight();
         SetSize(QSizeF(std::max<double>(w, FDefaultSize.width()), std::max(h, FDefaultSize.height())));
     }
     Repaint();

@@ -426,8 +426,13 @@ TEST_F(NavigationKinds, AccordionOpensTheSelectedGroup)
 
     acc->SetSelectedIndex(0);
     acc->SetIsAutoSize(true);
-    EXPECT_EQ(acc->Height(), std::max(174.f, 216.f)) << "(4 + 2) x 29, raised to the default height";
     EXPECT_EQ(acc->VisibleRows(), 4);
+    EXPECT_EQ(acc->AutoSizeHeight(), 174.f) << "(4 + 2) x 29";
+    EXPECT_EQ(acc->Height(), 216.f) << "raised to the catalogue's default height";
+    // Group two open: six rows shown, (6 + 2) x 29 is above the default height.
+    acc->SetSelectedIndex(1);
+    EXPECT_EQ(acc->Height(), 232.f);
+    acc->SetSelectedIndex(0);
     acc->SetIsAutoSize(false);
     acc->SetHeight(100);
     acc->SetIsAutoSize(true);
