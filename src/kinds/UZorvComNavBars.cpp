@@ -70,6 +70,19 @@ QPainterPath CornerPath(const QRectF &R, const TZorvScopeBar::TCorners &C)
     return p;
 }
 
+// The site map's box picture of the current skin, loaded once per skin and shared by every map.
+QImage SiteMapBox()
+{
+    static QString root;
+    static QImage box;
+    const QString now = ComModelManager().GetComponentAssetRoot();
+    if (root != now || box.isNull()) {
+        root = now;
+        box = LoadComImage(now + QStringLiteral("/Canvas"));
+    }
+    return box;
+}
+
 void CentredLine(QPainter &ACanvas, const QRectF &ARect, const QString &AText, quint32 AColor)
 {
     ACanvas.setPen(Argb(AColor));
@@ -690,7 +703,7 @@ TZorvSiteMap::TZorvSiteMap(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComDa
 {
     SetSizeModes({});
     SetIsAutoDrawlSkin(false);
-    FBox = LoadComImage(ComModelManager().GetComponentAssetRoot() + QStringLiteral("/Canvas"));
+    FBox = SiteMapBox();
     FLineWidth = 2;
     if (const TZorvComModel *m = Model()) {
         const QJsonArray list = m->Data().value(IsSketchSkin() ? QStringLiteral("sketch") : QStringLiteral("wireframe"))

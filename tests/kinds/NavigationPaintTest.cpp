@@ -62,6 +62,9 @@ TEST_F(NavigationPaint, ButtonAndScopeBarsWithAHover)
         auto *scope = Make<TZorvScopeBar>("ScopeBar", QPointF(10, 60));
         scope->SetWidth(300);
         scope->SetSelectedIndex(1);
+        scope->SetShowHover(true);
+        scope->SetHoveredColor(0xFFFFCC00);
+        scope->MouseMove({}, 250, 20);
         auto *one = Make<TZorvScopeBar>("ScopeBar", QPointF(10, 130), QStringLiteral("Alone"));
         one->SetWidth(120);
         Check(QRectF(4, 4, 320, 180), QStringLiteral("bars"));
