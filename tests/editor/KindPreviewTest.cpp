@@ -126,10 +126,6 @@ const char *const kPopupContainer = "a popup container: in preview its placehold
 const TNoClickKind kNoClickKinds[] = {
     {"AlertWindow", kPopupContainer}, {"HoverPanel", kPopupContainer},    {"PopupMenu", kPopupContainer},
     {"PopupPanel", kPopupContainer},  {"SlidingDrawer", kPopupContainer},
-    {"Tab", "its tabs run along one edge in a strip lower than a quarter of the bar: the clicks fall on the "
-            "body, which belongs to no tab"},
-    {"VerticalTabBar", "its tabs run down one side in a strip narrower than a quarter of the bar: the clicks "
-                       "fall on the body, which belongs to no tab"},
 }; // opened as their show script does, they are swept by PopupInPreview
 
 QString NoClickReason(const QString &AType)
@@ -138,6 +134,22 @@ QString NoClickReason(const QString &AType)
         if (AType == QLatin1String(k.TypeID))
             return QString::fromLatin1(k.Reason);
     return QString();
+}
+
+/** Kinds whose items the clicks miss at the catalogue's size (alone or among every kind). */
+const TNoClickKind kNoClickAmongOthers[] = {
+    {"Tab", "its tabs run along one edge in a strip lower than a quarter of the bar: the clicks fall on the "
+            "body, which belongs to no tab"},
+    {"VerticalTabBar", "its tabs run down one side in a strip narrower than a quarter of the bar: the clicks "
+                       "fall on the body, which belongs to no tab"},
+};
+
+QString NoClickAmongOthersReason(const QString &AType)
+{
+    for (const TNoClickKind &k : kNoClickAmongOthers)
+        if (AType == QLatin1String(k.TypeID))
+            return QString::fromLatin1(k.Reason);
+    return NoClickReason(AType);
 }
 
 /** Properties the edited start leaves as made: they hide the component in preview, where nothing clicks it. */
@@ -516,7 +528,9 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
 
     ExpectAsBefore(before);
     EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
-    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, NoClickReason(Type).isEmpty())
+    // At the catalogue's size the tab bars' strips lie outside the clicks (their reason in kNoClickAmongOthers).
+    const QString noClick = catalogue ? NoClickAmongOthersReason(Type) : NoClickReason(Type);
+    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, noClick.isEmpty())
         << "the clicks reached it: " << runTime.Started.join(u' ').toStdString();
     EXPECT_EQ(Difference(NewKindValues().join(u'\n'), NewValues.join(u'\n')), std::string())
         << "a new component of the kind reads as before";
@@ -631,7 +645,7 @@ TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
 
     ExpectAsBefore(before);
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
-        EXPECT_EQ(runTime.Started.contains(it.key()), NoClickReason(it.value()).isEmpty())
+        EXPECT_EQ(runTime.Started.contains(it.key()), NoClickAmongOthersReason(it.value()).isEmpty())
             << it.value().toStdString() << ": the clicks reached it among the others";
 }
 
