@@ -45,6 +45,9 @@ QStringList SideValueNames(const QString &APropName)
     // A tree's lower row height shrinks its icon to fit the row.
     if (APropName.compare(QLatin1String("ItemHeight"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("IconSize")};
+    // A radius given in pixels is clamped to half the shorter side: turning percent off can lower it.
+    if (APropName.compare(QLatin1String("RadiusIsPercent"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("Radius")};
     return {};
 }
 

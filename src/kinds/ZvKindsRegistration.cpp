@@ -4,6 +4,7 @@
 #include "UZorvComDataGrid.h"
 #include "UZorvComInputKinds.h"
 #include "UZorvComListKinds.h"
+#include "UZorvComNavKinds.h"
 #include "UZorvComTextArea.h"
 #include "UZorvComTextKinds.h"
 #include "UZorvStaticComs.h"
@@ -23,4 +24,5 @@ void ZvRegisterKinds()
     ZvRegisterPanelKinds();
     ZvRegisterScrollViewKinds();
     ZvRegisterStackPanelKind();
+    ZvRegisterNavigationKinds();
 }

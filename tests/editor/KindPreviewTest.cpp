@@ -138,6 +138,22 @@ QString NoClickReason(const QString &AType)
     return QString();
 }
 
+/** Kinds whose items the clicks miss at the catalogue's size (alone or among every kind). */
+const TNoClickKind kNoClickAmongOthers[] = {
+    {"Tab", "its tabs run along one edge in a strip lower than a quarter of the bar: the clicks fall on the "
+            "body, which belongs to no tab"},
+    {"VerticalTabBar", "its tabs run down one side in a strip narrower than a quarter of the bar: the clicks "
+                       "fall on the body, which belongs to no tab"},
+};
+
+QString NoClickAmongOthersReason(const QString &AType)
+{
+    for (const TNoClickKind &k : kNoClickAmongOthers)
+        if (AType == QLatin1String(k.TypeID))
+            return QString::fromLatin1(k.Reason);
+    return NoClickReason(AType);
+}
+
 /** Properties the edited start leaves as made: they hide the component in preview, where nothing clicks it. */
 const char *const kShownProps[] = {"Visible", "IsShow", "IsCommentCom"};
 
@@ -514,7 +530,9 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
 
     ExpectAsBefore(before);
     EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
-    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, NoClickReason(Type).isEmpty())
+    // At the catalogue's size the tab bars' strips lie outside the clicks (their reason in kNoClickAmongOthers).
+    const QString noClick = catalogue ? NoClickAmongOthersReason(Type) : NoClickReason(Type);
+    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, noClick.isEmpty())
         << "the clicks reached it: " << runTime.Started.join(u' ').toStdString();
     EXPECT_EQ(Difference(NewKindValues().join(u'\n'), NewValues.join(u'\n')), std::string())
         << "a new component of the kind reads as before";
@@ -629,7 +647,7 @@ TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
 
     ExpectAsBefore(before);
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
-        EXPECT_EQ(runTime.Started.contains(it.key()), NoClickReason(it.value()).isEmpty())
+        EXPECT_EQ(runTime.Started.contains(it.key()), NoClickAmongOthersReason(it.value()).isEmpty())
             << it.value().toStdString() << ": the clicks reached it among the others";
 }
 
