@@ -7,6 +7,8 @@
 #include "UZorvComTextArea.h"
 #include "UZorvComTextKinds.h"
 #include "UZorvStaticComs.h"
+#include "UZorvComDeviceKinds.h"
+#include "UZorvComDeviceFrames.h"
 
 void ZvRegisterKinds()
 {
@@ -17,4 +19,6 @@ void ZvRegisterKinds()
     ZvRegisterChoiceKinds();
     ZvRegisterListKinds();
     ZvRegisterDataGrid();
+    ZvRegisterDeviceKinds();
+    ZvRegisterDeviceFrames();
 }
