@@ -512,3 +512,38 @@ TEST_F(DeviceKinds, HandMadePageSavesBackByteForByte)
         EXPECT_TRUE(Com(QString::fromLatin1(id))) << id;
     EXPECT_EQ(Comparable(Saved()), Comparable(page));
 }
+
+TEST_F(DeviceKinds, PictureFramesAndBarsMatchTheCatalogue)
+{
+    struct Frame
+    {
+        const char *Type;
+        QSizeF Size;
+        QRectF Screen;
+    };
+    const Frame frames[] = {{"IPhone", {400, 702}, Ltrb(30, 87, 372, 609)},
+                            {"Phone", {400, 702}, Ltrb(30, 60, 372, 607)},
+                            {"IPad", {537, 702}, Ltrb(34, 53, 506, 635)},
+                            {"TabletPC", {537, 702}, Ltrb(33, 35, 505, 637)}};
+    for (const TZorvComponentSkinType skin : {McWireframe, McSketch}) {
+        Open(MtWeb, skin);
+        for (const Frame &f : frames) {
+            auto *c = qobject_cast<TZorvBitmapFrameBase *>(New(QString::fromLatin1(f.Type)));
+            ASSERT_TRUE(c) << f.Type;
+            EXPECT_EQ(QSizeF(c->Width(), c->Height()), f.Size) << f.Type;
+            EXPECT_EQ(c->GetSkinContentRect(), f.Screen) << f.Type;
+            if (auto *phone = qobject_cast<TZorvPhoneBase *>(c)) {
+                EXPECT_EQ(phone->StatusBarRect().height(), 20) << f.Type;
+                EXPECT_EQ(phone->GetSnapAlignInnerRect().top(), f.Screen.top() + 20) << f.Type;
+            }
+        }
+        // The status bars' slice positions.
+        auto slices = [](TZorvComponent *ACom) {
+            const QRectF s = ACom->Model()->ImageAssetData()[0]->Scale9;
+            return QPair<double, double>(s.left(), s.right());
+        };
+        EXPECT_EQ(slices(New(QStringLiteral("StatusBar(IOS)"))), (QPair<double, double>(105, 250)));
+        EXPECT_EQ(slices(New(QStringLiteral("StatusBar(Android)"))),
+                  (QPair<double, double>(1, skin == McSketch ? 211 : 222)));
+    }
+}
