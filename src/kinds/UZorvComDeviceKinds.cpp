@@ -469,6 +469,13 @@ TZorvTopActionBar::TZorvTopActionBar(TZorvGroupBase *AParentGroup, int AZOrder, 
     const float w = IsMobilePlatform() && ParentGroup() ? float(RootSize(this).width()) : 340.f;
     SetSize(QSizeF(w, 48));
     SetMinSize(QSizeF(50, 30));
+    UpdateIconAreas();
+}
+
+void TZorvTopActionBar::DoResized()
+{
+    TZorvTextKind::DoResized();
+    UpdateIconAreas();
 }
 
 QStringList TZorvTopActionBar::Items() const
@@ -520,15 +527,20 @@ void TZorvTopActionBar::UpdateIconAreas()
     const QStringList titles = Items();
     const bool shown[2] = {FShowBack, FShowMenu};
     const QRectF icons[2] = {BackRect(), MenuRect()};
+    int taken = -1;
     for (int k = 0; k < 2; ++k) {
-        for (int i = 0; i < Links().Count(); ++i) {
-            if (Links().Items(i)->Title != titles[k])
-                continue;
-            Links().Items(i)->Area().Coords = shown[k] ? HitBox(icons[k]) : QRectF();
-            if (i < InteractiveEntries().Count())
-                SyncEntryAreaWithLink(i);
-            break;
-        }
+        // The first link of the icon's title; the menu never takes the back arrow's link,
+        // also when a language gives both the same title.
+        int found = -1;
+        for (int i = 0; i < Links().Count() && found < 0; ++i)
+            if (i != taken && Links().Items(i)->Title == titles[k])
+                found = i;
+        if (found < 0)
+            continue;
+        taken = found;
+        Links().Items(found)->Area().Coords = shown[k] ? HitBox(icons[k]) : QRectF();
+        if (found < InteractiveEntries().Count())
+            SyncEntryAreaWithLink(found);
     }
 }
 
@@ -879,19 +891,38 @@ TZorvMobilePicture::TZorvMobilePicture(TZorvGroupBase *AParentGroup, int AZOrder
                                        const QString &AComTypeID, IPageWorker *AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF())
 {
+    SetSize(PictureSize());
+    if (IsMobilePlatform() && ParentGroup())
+        SetSize(MobileSize(PageSize()));
+}
+
+QSizeF TZorvMobilePicture::PictureSize() const
+{
     QImage pic = Asset(Model(), 0);
     if (pic.isNull() && Model())
         pic = Model()->AssetBmp();
-    const QSizeF picSize = pic.isNull() ? QSizeF(Width(), Height()) : QSizeF(pic.size());
-    if (IsMobilePlatform() && ParentGroup()) {
-        const QSizeF page = PageSize();
-        if (AComTypeID == QLatin1String("QuickContact"))
-            SetSize(page);
-        else if (picSize.width() > 0)
-            SetSize(QSizeF(page.width(), std::trunc(page.width() / picSize.width() * picSize.height())));
-    } else {
-        SetSize(picSize);
-    }
+    return pic.isNull() ? QSizeF(Width(), Height()) : QSizeF(pic.size());
+}
+
+QSizeF TZorvMobilePicture::MobileSize(const QSizeF &APageSize) const
+{
+    if (TypeID() == QLatin1String("QuickContact"))
+        return APageSize;
+    const QSizeF pic = PictureSize();
+    if (pic.width() <= 0)
+        return pic;
+    const double h = std::trunc(APageSize.width() / pic.width() * pic.height());
+    // A picker taller than its page could not be placed on it: it keeps the picture's size.
+    return h <= APageSize.height() ? QSizeF(APageSize.width(), h) : pic;
+}
+
+void TZorvMobilePicture::PlaceOnMobilePage(const QSizeF &APageSize)
+{
+    SetSize(MobileSize(APageSize));
+    if (TypeID() == QLatin1String("QuickContact"))
+        SetPoisition(0, 0);
+    else if (Width() == float(APageSize.width()))
+        SetPoisition(0, Y());
 }
 
 void ZvRegisterDeviceKinds()

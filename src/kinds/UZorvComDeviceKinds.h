@@ -221,6 +221,7 @@ public:
 protected:
     void DrawContent(QPainter *APainter) override;
     void UpdateDefaultLinkArea() override {}
+    void DoResized() override;
     void ApplyEmptyText() override { AssignTextField(QString()); }
 
 private:
@@ -330,7 +331,7 @@ private:
 };
 
 /** The screen pictures ("QuickContact", "TimePicker", "TimePicker2"): the catalogue picture stretched. */
-class TZorvMobilePicture : public TZorvStaticCom
+class TZorvMobilePicture : public TZorvStaticCom, public IPlacedOnMobilePage
 {
     Q_OBJECT
     Q_PROPERTY(float Width READ Width WRITE SetWidth)
@@ -338,6 +339,11 @@ class TZorvMobilePicture : public TZorvStaticCom
 public:
     TZorvMobilePicture(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                        IPageWorker *AContext = nullptr);
+    /** The contact screen covers the page; a picker spans its width at its picture's proportions. */
+    void PlaceOnMobilePage(const QSizeF &APageSize) override;
+    QSizeF PictureSize() const;
+    /** The size on a mobile page of that size. */
+    QSizeF MobileSize(const QSizeF &APageSize) const;
 };
 class TZorvQuickContact : public TZorvMobilePicture
 {

@@ -404,7 +404,11 @@ TEST_F(DeviceKinds, BarsAndTheKeyboardDockOnAMobilePage)
     auto *picker = New(QStringLiteral("TimePicker"), QPointF(40, 200));
     EXPECT_EQ(QSizeF(picker->Width(), picker->Height()), QSizeF(375, 353));
     auto *contact = New(QStringLiteral("QuickContact"), QPointF(40, 200));
-    EXPECT_EQ(QSizeF(contact->Width(), contact->Height()), QSizeF(375, 667));
+    EXPECT_EQ(QRectF(contact->X(), contact->Y(), contact->Width(), contact->Height()), QRectF(0, 0, 375, 667));
+    // A picker that would be taller than its page keeps its picture's size.
+    Open(MtMobile, McWireframe, QSize(1000, 800));
+    picker = New(QStringLiteral("TimePicker"), QPointF(40, 200));
+    EXPECT_EQ(QSizeF(picker->Width(), picker->Height()), QSizeF(300, 283));
 }
 
 TEST_F(DeviceKinds, KeyboardPicturesAndSizes)
