@@ -395,6 +395,12 @@ protected:
                 const QRectF now = c->sceneBoundingRect();
                 Click(QPointF(now.left() + now.width() * f.x(), now.top() + now.height() * f.y()));
             }
+            // Where its interaction entries take clicks (parts that carry their own, like icons on a bar).
+            for (int e = 0; c && e < c->InteractiveEntries().Count(); ++e) {
+                const QRectF area = c->InteractiveEntries().Items(e)->Area().Coords;
+                if (!area.isEmpty())
+                    Click(c->mapToScene(area.center()));
+            }
             if (c)
                 Click(c->sceneBoundingRect().center(), Qt::RightButton);
         }
@@ -505,6 +511,10 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
     TRecordingRunTime runTime;
     ASSERT_NO_FATAL_FAILURE(Prepare());
     const TPageState before = State();
+    // A kind whose parts that take clicks are all hidden (an action bar without its icons) takes none.
+    bool clickable = false;
+    for (int e = 0; e < Com(SubjectID)->InteractiveEntries().Count(); ++e)
+        clickable = clickable || !Com(SubjectID)->InteractiveEntries().Items(e)->Area().Coords.isEmpty();
 
     ASSERT_NO_FATAL_FAILURE(EnterPreview());
     ClickEveryComponent();
@@ -512,7 +522,7 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
 
     ExpectAsBefore(before);
     EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
-    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, NoClickReason(Type).isEmpty())
+    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, NoClickReason(Type).isEmpty() && clickable)
         << "the clicks reached it: " << runTime.Started.join(u' ').toStdString();
     EXPECT_EQ(Difference(NewKindValues().join(u'\n'), NewValues.join(u'\n')), std::string())
         << "a new component of the kind reads as before";
