@@ -511,8 +511,9 @@ QRectF TZorvTopActionBar::BackRect() const
 
 QRectF TZorvTopActionBar::MenuRect() const
 {
+    // On whole pixels: at a page scale the width read back may differ from the one set by half a pixel.
     const double y0 = std::round((Height() - kIconSize) / 2);
-    return QRectF(Width() - 15 - kIconSize, y0, kIconSize, kIconSize);
+    return QRectF(std::nearbyint(Width() - 15 - kIconSize), y0, kIconSize, kIconSize);
 }
 
 QRectF TZorvTopActionBar::HitBox(const QRectF &AIcon) const
