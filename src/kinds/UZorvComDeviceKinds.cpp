@@ -503,22 +503,32 @@ void TZorvTopActionBar::SetIconColor(quint32 AValue)
     Repaint();
 }
 
+QSizeF TZorvTopActionBar::ReadBackSize() const
+{
+    const QPointF scale = CurrentPageScale();
+    auto back = [](double AValue, double AScale) {
+        const double s = AScale == 0 ? 1 : AScale;
+        return ScaledToXml(AValue, s) * s;
+    };
+    return QSizeF(back(Width(), scale.x()), back(Height(), scale.y()));
+}
+
 QRectF TZorvTopActionBar::BackRect() const
 {
-    const double y0 = std::round((Height() - kIconSize) / 2);
+    const double y0 = std::round((ReadBackSize().height() - kIconSize) / 2);
     return QRectF(10, y0, kIconSize, kIconSize);
 }
 
 QRectF TZorvTopActionBar::MenuRect() const
 {
-    // On whole pixels: at a page scale the width read back may differ from the one set by half a pixel.
-    const double y0 = std::round((Height() - kIconSize) / 2);
-    return QRectF(std::nearbyint(Width() - 15 - kIconSize), y0, kIconSize, kIconSize);
+    const QSizeF size = ReadBackSize();
+    const double y0 = std::round((size.height() - kIconSize) / 2);
+    return QRectF(std::nearbyint(size.width() - 15 - kIconSize), y0, kIconSize, kIconSize);
 }
 
 QRectF TZorvTopActionBar::HitBox(const QRectF &AIcon) const
 {
-    const double side = std::min<double>(40, Height());
+    const double side = std::min<double>(40, ReadBackSize().height());
     const QPointF c = AIcon.center();
     return QRectF(c.x() - side / 2, c.y() - side / 2, side, side);
 }

@@ -212,6 +212,9 @@ public:
     QRectF HitBox(const QRectF &AIcon) const;
     /** Gives the links and entries their areas as drawn. */
     void UpdateIconAreas();
+    /** The size as the page reads it back: at a page scale the stored whole units times the
+     *  scale, so that the icons' areas, which the page stores, come out the same after reading. */
+    QSizeF ReadBackSize() const;
 
     void PlaceOnMobilePage(const QSizeF &APageSize) override;
     void PropertyToXML(pugi::xml_node ANode) override;
