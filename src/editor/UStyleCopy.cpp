@@ -35,6 +35,11 @@ bool Publishes(const TZorvComponent *ACom, const QString &AName)
 
 bool IsStyleCopyProperty(const QString &APropName)
 {
+    // A device frame's direction turns it (its width and height change places) and an action
+    // bar's icons carry its links: pasted as style they would change what the target is, not its look.
+    for (const char *own : {"ScreenDirection", "ShowBack", "ShowMenu"})
+        if (APropName.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return false;
     return TPropMap::GetIsSupportStyleCopy(APropName);
 }
 

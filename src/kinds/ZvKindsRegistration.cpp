@@ -11,6 +11,8 @@
 #include "UZorvComPanelKinds.h"
 #include "UZorvComScrollView.h"
 #include "UZorvComStackPanel.h"
+#include "UZorvComDeviceKinds.h"
+#include "UZorvComDeviceFrames.h"
 
 void ZvRegisterKinds()
 {
@@ -25,4 +27,6 @@ void ZvRegisterKinds()
     ZvRegisterScrollViewKinds();
     ZvRegisterStackPanelKind();
     ZvRegisterNavigationKinds();
+    ZvRegisterDeviceKinds();
+    ZvRegisterDeviceFrames();
 }

@@ -413,6 +413,12 @@ protected:
                 const QRectF now = c->sceneBoundingRect();
                 Click(QPointF(now.left() + now.width() * f.x(), now.top() + now.height() * f.y()));
             }
+            // Where its interaction entries take clicks (parts that carry their own, like icons on a bar).
+            for (int e = 0; c && e < c->InteractiveEntries().Count(); ++e) {
+                const QRectF area = c->InteractiveEntries().Items(e)->Area().Coords;
+                if (!area.isEmpty())
+                    Click(c->mapToScene(area.center()));
+            }
             if (c)
                 Click(c->sceneBoundingRect().center(), Qt::RightButton);
         }
@@ -523,6 +529,10 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
     TRecordingRunTime runTime;
     ASSERT_NO_FATAL_FAILURE(Prepare());
     const TPageState before = State();
+    // A kind whose parts that take clicks are all hidden (an action bar without its icons) takes none.
+    bool clickable = false;
+    for (int e = 0; e < Com(SubjectID)->InteractiveEntries().Count(); ++e)
+        clickable = clickable || !Com(SubjectID)->InteractiveEntries().Items(e)->Area().Coords.isEmpty();
 
     ASSERT_NO_FATAL_FAILURE(EnterPreview());
     ClickEveryComponent();
@@ -532,7 +542,7 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
     EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
     // At the catalogue's size the tab bars' strips lie outside the clicks (their reason in kNoClickAmongOthers).
     const QString noClick = catalogue ? NoClickAmongOthersReason(Type) : NoClickReason(Type);
-    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, noClick.isEmpty())
+    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, noClick.isEmpty() && clickable)
         << "the clicks reached it: " << runTime.Started.join(u' ').toStdString();
     EXPECT_EQ(Difference(NewKindValues().join(u'\n'), NewValues.join(u'\n')), std::string())
         << "a new component of the kind reads as before";

@@ -871,6 +871,11 @@ bool IsOpenAtScale(const QString &AType, const char *AEdit, bool AsNew = false)
         {"LetterNavigation", "paste in place", true},
         // 400 units high: at 0.6 the same check moves the pasted copy up.
         {"Panel", "paste in place", true},
+        // The same for the vector device frames, which the test shrinks to the work area's height.
+        {"Android", "paste in place", true},
+        {"IPhone2", "paste in place", true},
+        {"IPad2", "paste in place", true},
+        {"TabletPC2", "paste in place", true},
     };
     for (const auto &o : open)
         if (AType == QLatin1String(o.TypeID) && std::strcmp(AEdit, o.Edit) == 0 && (!AsNew || o.AlsoNew))
