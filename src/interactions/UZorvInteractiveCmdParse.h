@@ -81,14 +81,12 @@ struct TZvParamValue
 /**
  * A command's parameters resolved by name once: where each name the players
  * read sits in the command's list, and the values of the plain kinds. The
- * names stay true while the list holds the same parameter objects in the same
- * order: it keeps those objects alive, so none of their addresses can come
- * back as another parameter, and a parameter is named when it is added. An
- * added, removed or replaced parameter makes it resolve again. The values
- * stay true while no parameter value was written anywhere
- * (ZvInteractiveValuesRevision); a write makes it resolve names and values
- * again. Checking it reads the list's pointers and one count, none of the
- * parameters.
+ * names stay true while the list keeps its change count (an added, removed or
+ * replaced parameter, or the list replaced, moves it on; a parameter is named
+ * when it is added). The values stay true while no parameter value was
+ * written anywhere (ZvInteractiveValuesRevision); either change makes it
+ * resolve names and values again. Checking it reads two counts, none of the
+ * parameters; it keeps the parameters it resolved alive.
  */
 class TZvPreparedParams
 {
@@ -112,6 +110,8 @@ private:
     std::array<TZvParamValue, size_t(TZvParam::Count)> FValues{};
     /** The value count the values were read at; 0: never. */
     quint64 FRevision = 0;
+    /** The list's change count the names were resolved at; 0: never. */
+    quint64 FListChange = 0;
 };
 
 class TZorvInteractiveCmdParser;

@@ -348,6 +348,75 @@ TEST_F(RunTimeTest, ABehaviourChangedBetweenRunsPlaysAsItIsNow)
     }
 }
 
+TEST_F(RunTimeTest, AListChangedBetweenRunsPlaysAsItIsNow)
+{
+    // The run time keeps a behaviour's workers and each command's resolved
+    // parameters while the lists they were made from are unchanged: an item
+    // added, deleted, replaced or unchecked in between is played by the next run.
+    using TChange = std::function<void(TInteractiveBehaviour *, TInteractiveTarget *, TTestBox *AOther)>;
+    const auto moveBy = [](int AByX) {
+        return MakeCommand(QStringLiteral("Move"), {{"ByX", AByX}, {"AniInterpolation", 0}, {"Delay", 0}});
+    };
+    const auto byX = [](TInteractiveCommand *C) {
+        for (int i = 0; i < C->Params.Count(); ++i)
+            if (C->Params[i]->ParamName == QLatin1String("ByX"))
+                return i;
+        return -1;
+    };
+    struct TCase
+    {
+        const char *Name;
+        TChange Change;
+        float TargetX, OtherX; // after the second run (the first moves the target from 10 to 15)
+    };
+    const TCase cases[] = {
+        {"a command added", [&](auto *, auto *T, auto *) { T->CommandItems.Add(moveBy(7)); }, 27, 10},
+        {"the command unchecked", [](auto *, auto *T, auto *) { T->CommandItems[0]->IsChecked = false; }, 15, 10},
+        {"the command deleted", [](auto *, auto *T, auto *) { T->CommandItems.Delete(0); }, 15, 10},
+        {"the command replaced by a new one",
+         [&](auto *, auto *T, auto *) {
+             T->CommandItems.Delete(0);
+             T->CommandItems.Add(moveBy(7));
+         },
+         22, 10},
+        {"the parameter list replaced", [&](auto *, auto *T, auto *) { T->CommandItems[0]->Params = moveBy(9)->Params; },
+         24, 10},
+        {"a parameter the move needs deleted (the run stops)",
+         [&](auto *, auto *T, auto *) { T->CommandItems[0]->Params.Delete(byX(T->CommandItems[0])); }, 15, 10},
+        {"a target added",
+         [&](auto *B, auto *, auto *O) { AddTarget(B, O, emSequence)->CommandItems.Add(moveBy(5)); }, 20, 15},
+        {"the target unchecked", [](auto *, auto *T, auto *) { T->IsChecked = false; }, 15, 10},
+        {"the target deleted", [](auto *B, auto *, auto *) { B->TargetItems.Delete(0); }, 15, 10},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        TTestBox *source = Box(QStringLiteral("LS%1").arg(n));
+        TTestBox *target = Box(QStringLiteral("LT%1").arg(n));
+        TTestBox *other = Box(QStringLiteral("LO%1").arg(n));
+        TInteractiveTarget *t =
+            Wire(source, target, emSequence, {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}, {"Delay", 0}}}});
+        Finishes.clear();
+        Fire(source);
+        Clock->Advance(20);
+        ASSERT_FLOAT_EQ(target->X(), 15);
+        c.Change(Behaviour(source), t, other);
+        Fire(source);
+        Clock->Advance(20);
+        EXPECT_FLOAT_EQ(target->X(), c.TargetX);
+        EXPECT_FLOAT_EQ(other->X(), c.OtherX);
+        EXPECT_EQ(Finishes, QList<bool>({false, false}));
+        EXPECT_FALSE(Manager->IsRunning());
+        EXPECT_FALSE(Manager->IsComBusy(target));
+        // A third run plays the changed behaviour again, from the kept workers.
+        Fire(source);
+        Clock->Advance(20);
+        EXPECT_FLOAT_EQ(target->X(), c.TargetX + (c.TargetX - 15));
+        EXPECT_EQ(Finishes.size(), 3);
+    }
+}
+
 TEST_F(RunTimeTest, AValueWrittenThroughAnyWriterOfTheModelIsPlayedAtTheNextRun)
 {
     // A kept player keeps its command's numbers between runs: every writer of
