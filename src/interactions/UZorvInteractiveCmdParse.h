@@ -105,13 +105,14 @@ public:
     const TZvParamValue &Value(TZvParam AParam) const { return FValues[size_t(AParam)]; }
 
 private:
-    QVarLengthArray<std::shared_ptr<const TInteractiveCommandParam>, 20> FNodes;
-    std::array<qint8, size_t(TZvParam::Count)> FSlots{};
-    std::array<TZvParamValue, size_t(TZvParam::Count)> FValues{};
+    // What every parse reads first, then the values; the parameters kept alive last.
     /** The value count the values were read at; 0: never. */
     quint64 FRevision = 0;
     /** The list's change count the names were resolved at; 0: never. */
     quint64 FListChange = 0;
+    std::array<qint8, size_t(TZvParam::Count)> FSlots{};
+    std::array<TZvParamValue, size_t(TZvParam::Count)> FValues{};
+    QVarLengthArray<std::shared_ptr<const TInteractiveCommandParam>, 20> FNodes;
 };
 
 class TZorvInteractiveCmdParser;
@@ -224,12 +225,12 @@ protected:
 
 private:
     bool FIsDoRecovery = false;
+    // IsNeedAniWork of one parse, asked several times while it builds.
+    mutable bool FNeedAni = false;
+    mutable const TInteractiveCommand *FNeedAniOf = nullptr;
     const TZvPreparedParams *FParams = nullptr;
     /** The names of the command last parsed: a player kept for its command resolves them once. */
     TZvPreparedParams FPrepared;
-    // IsNeedAniWork of one parse, asked several times while it builds.
-    mutable const TInteractiveCommand *FNeedAniOf = nullptr;
-    mutable bool FNeedAni = false;
 };
 
 // Value conversions as the parsers use them: text read invariantly, halves to

@@ -61,7 +61,7 @@ TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *A
                                                      std::shared_ptr<TInteractiveCommand> ACommand,
                                                      std::shared_ptr<TZorvInteractiveCmdParser> AParser,
                                                      bool IsRecovery, TZorvComponent *ATargetCom)
-    : FOwner(AOwner), FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FParser(std::move(AParser))
+    : FOwner(AOwner), FCommand(std::move(ACommand)), FParser(std::move(AParser)), FTargetCom(ATargetCom)
 {
     ++GLiveWorkers;
     if (FCommand) {
@@ -206,6 +206,8 @@ void TInteractiveCommandWorker::PlayAnimations()
     for (TZvAniPlan &ani : FAniItems) {
         if (ani.DurationSec == 0)
             ani.DurationSec = 0.001;
+        // The records end before this worker lets its guard go (Halt, destructor).
+        ani.Guard = &FTargetCom;
         const quint64 id = ZvPlayAni(ani, this);
         if (id == 0) {
             // Not started (its component is hidden): the command ends here, once.
@@ -352,10 +354,9 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
 
 void TInteractiveTargetWorker::Park()
 {
-    // A run ended by a failure may leave a part counted as running.
+    // A run ended by a failure may leave a part counted as running. The
+    // command workers are readied when they play again (Rearm).
     Reset();
-    for (const auto &w : FItems)
-        w->Halt();
 }
 
 void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool ARotates)
@@ -545,7 +546,8 @@ void TInteractiveWorker::Start(std::shared_ptr<TInteractiveBehaviour> ABehaviour
     }
     for (const auto &t : FItems)
         if (TZorvComponent *com = AsCom(t->Target()->TargetCom()))
-            com->SetInteractiveSourceCom(FSource);
+            if (com->InteractiveSourceCom() != FSource.data())
+                com->SetInteractiveSourceCom(FSource);
     Run();
 }
 

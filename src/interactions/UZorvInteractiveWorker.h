@@ -82,16 +82,17 @@ private:
     template <typename F>
     void Guarded(F &&AProc);
 
+    // What each run reads, then the plans (copied into the clock's records when they start).
     TInteractiveTargetWorker *FOwner;
     std::shared_ptr<TInteractiveCommand> FCommand;
-    QPointer<TZorvComponent> FTargetCom;
     std::shared_ptr<TZorvInteractiveCmdParser> FParser;
-    TZvAniPlans FAniItems;
-    QVarLengthArray<quint64, 4> FPlaying;
+    QPointer<TZorvComponent> FTargetCom;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
     bool FDelayGiven = false;
     quint64 FDelayTicket = 0;
+    QVarLengthArray<quint64, 4> FPlaying;
+    TZvAniPlans FAniItems;
     /** The command's name as the player was made for it (shared text: it cannot change in place). */
     const QChar *FNameData = nullptr;
     qsizetype FNameSize = 0;
