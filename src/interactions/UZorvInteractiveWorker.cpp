@@ -650,7 +650,7 @@ void TInteractiveManager::KeepOrTrash(std::unique_ptr<TInteractiveWorker> AWorke
     const std::shared_ptr<TInteractiveBehaviour> owner = AWorker->MadeFor().lock();
     const int commands = AWorker->CommandCount();
     if (owner && !FKept.contains(owner.get())) {
-        if (FKeptCommands + commands > MaxKeptCommands && ++FKeepsSinceSweep > int(FKept.size()) / 2) {
+        if (FKeptCommands + commands > FMaxKeptCommands && ++FKeepsSinceSweep > int(FKept.size()) / 2) {
             // Full: workers kept for behaviours that are gone make room (now and then, not per finish).
             FKeepsSinceSweep = 0;
             for (auto it = FKept.begin(); it != FKept.end();) {
@@ -663,7 +663,7 @@ void TInteractiveManager::KeepOrTrash(std::unique_ptr<TInteractiveWorker> AWorke
                 }
             }
         }
-        if (FKeptCommands + commands <= MaxKeptCommands) {
+        if (FKeptCommands + commands <= FMaxKeptCommands) {
             AWorker->Park();
             FKeptCommands += commands;
             FKept.emplace(owner.get(), std::move(AWorker));

@@ -235,8 +235,9 @@ public:
     int TrashCount() const { return int(FTrash.size()); }
     /** Idle workers kept for their behaviours' next runs. */
     int KeptCount() const { return int(FKept.size()); }
-    /** Command workers the kept workers may hold in all. */
-    static constexpr int MaxKeptCommands = 16384;
+    /** Command workers the kept workers may hold in all (a run of a large page keeps its workers). */
+    int MaxKeptCommands() const { return FMaxKeptCommands; }
+    void SetMaxKeptCommands(int AValue) { FMaxKeptCommands = AValue; }
 
     /** Replaces the clock of the 10 ms start and the command delays; an empty one restores the timer call. */
     void SetScheduler(TInteractionScheduler AScheduler);
@@ -265,6 +266,7 @@ private:
     std::unordered_map<const TInteractiveBehaviour *, std::unique_ptr<TInteractiveWorker>> FKept;
     int FKeptCommands = 0;
     int FKeepsSinceSweep = 0;
+    int FMaxKeptCommands = 16384;
     /** Some live worker has finished since the last sweep into the trash pool. */
     bool FHasIdle = false;
     QHash<const TZorvComponent *, int> FBusy;

@@ -541,6 +541,46 @@ TEST_F(RunTimeTest, FinishedWorkersAreFreedAtTheNextStart)
     EXPECT_EQ(Manager->TrashCount(), 0);
 }
 
+TEST_F(RunTimeTest, KeptWorkersStayWithinTheirBoundAndGoWithTheTrashPool)
+{
+    // A finished behaviour's workers are kept for its next run, up to a bound
+    // of command workers; beyond it they are freed, and ClearTrashPool frees all.
+    Manager->SetMaxKeptCommands(2);
+    QList<TTestBox *> targets;
+    QList<TTestBox *> sources;
+    for (int i = 0; i < 4; ++i) {
+        sources << Box(QStringLiteral("KS%1").arg(i));
+        targets << Box(QStringLiteral("KT%1").arg(i));
+        Wire(sources[i], targets[i], emSequence, {{"Set Text", Text(QStringLiteral("run"), 0)}});
+    }
+    const int before = TInteractiveWorker::LiveCount();
+    for (TTestBox *s : std::as_const(sources)) {
+        Fire(s);
+        Clock->Advance(12);
+    }
+    EXPECT_EQ(Finishes.size(), 4);
+    // Two kept (one command each), the third freed when it did not fit, the last one's still live.
+    EXPECT_EQ(Manager->KeptCount(), 2);
+    EXPECT_EQ(TInteractiveWorker::LiveCount() - before, 9);
+    EXPECT_EQ(Manager->TrashCount(), 0);
+    // A kept behaviour plays again from its kept workers; the bound holds.
+    targets[0]->SetText(QString());
+    Fire(sources[0]);
+    Clock->Advance(12);
+    EXPECT_EQ(targets[0]->Text(), "run");
+    EXPECT_EQ(Manager->KeptCount(), 1);
+    EXPECT_EQ(TInteractiveWorker::LiveCount() - before, 6);
+    Manager->ClearTrashPool();
+    EXPECT_EQ(Manager->KeptCount(), 0);
+    EXPECT_EQ(TInteractiveWorker::LiveCount() - before, 3) << "only the last run's workers, not yet swept";
+    // Freed, they are made again.
+    targets[1]->SetText(QString());
+    Fire(sources[1]);
+    Clock->Advance(12);
+    EXPECT_EQ(targets[1]->Text(), "run");
+    EXPECT_EQ(Finishes.size(), 6);
+}
+
 TEST_F(RunTimeTest, ASourceFreedBeforeTheDeferredStartStartsNothing)
 {
     TTestBox *source = Box(QStringLiteral("S"));
