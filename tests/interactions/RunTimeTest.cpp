@@ -47,6 +47,21 @@ protected:
     {
         return {{"ToValue", AText}, {"Delay", ADelay}};
     }
+    struct TMoveCase
+    {
+        TTestBox *Source, *Target, *Other;
+        TInteractiveTarget *Wired;
+    };
+    /** A source, its target and another box (named APrefix, S/T/O, AN); the source moves the target by 5 at once. */
+    TMoveCase MoveCase(const QString &APrefix, int AN)
+    {
+        TMoveCase m;
+        m.Source = Box(QStringLiteral("%1S%2").arg(APrefix).arg(AN));
+        m.Target = Box(QStringLiteral("%1T%2").arg(APrefix).arg(AN));
+        m.Other = Box(QStringLiteral("%1O%2").arg(APrefix).arg(AN));
+        m.Wired = Wire(m.Source, m.Target, emSequence, {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}, {"Delay", 0}}}});
+        return m;
+    }
 };
 
 } // namespace
@@ -323,11 +338,7 @@ TEST_F(RunTimeTest, ABehaviourChangedBetweenRunsPlaysAsItIsNow)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         ++n;
-        TTestBox *source = Box(QStringLiteral("S%1").arg(n));
-        TTestBox *target = Box(QStringLiteral("T%1").arg(n));
-        TTestBox *other = Box(QStringLiteral("O%1").arg(n));
-        TInteractiveTarget *t =
-            Wire(source, target, emSequence, {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}, {"Delay", 0}}}});
+        const auto [source, target, other, t] = MoveCase(QString(), n);
         TInteractiveCommand *cmd = t->CommandItems[0];
         Finishes.clear();
         Fire(source);
@@ -392,11 +403,7 @@ TEST_F(RunTimeTest, AListChangedBetweenRunsPlaysAsItIsNow)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         ++n;
-        TTestBox *source = Box(QStringLiteral("LS%1").arg(n));
-        TTestBox *target = Box(QStringLiteral("LT%1").arg(n));
-        TTestBox *other = Box(QStringLiteral("LO%1").arg(n));
-        TInteractiveTarget *t =
-            Wire(source, target, emSequence, {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}, {"Delay", 0}}}});
+        const auto [source, target, other, t] = MoveCase(QStringLiteral("L"), n);
         Finishes.clear();
         Fire(source);
         Clock->Advance(20);
