@@ -159,8 +159,11 @@ std::unique_ptr<TPropertyValuesCmd> CopyComStyle(TZorvComponent *ASource, const 
         // values that set them (also when the value setting them left them as they were).
         for (const TValue &v : sideValues)
             cmd->AddPropValue(target, v.Name, v.Old, target->GetComponentPropValue(v.Name), true);
+        // What the target took, which a kind may have kept within its own range (a tab bar's
+        // corner within half its tab height): redo then ends where the paste did, and a second
+        // paste of the same style finds nothing to change.
         for (const TValue &v : values)
-            cmd->AddPropValue(target, v.Name, v.Old, v.Source);
+            cmd->AddPropValue(target, v.Name, v.Old, target->GetComponentPropValue(v.Name));
         if (geometryBefore.isValid() && !values.isEmpty())
             cmd->AddPropValue(target, QStringLiteral("CoordinateContent"), geometryBefore, ComGeometryContent(target));
         if (IsNotifyPropertiesChange)

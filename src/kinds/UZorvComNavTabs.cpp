@@ -143,8 +143,9 @@ void TZorvTabBar::SetTabEdge(TRange *ARange)
 
 void TZorvTabBar::SetRadius(TRange *ARange)
 {
-    if (ARange && ARange->Value() != FRadius.Value()) {
-        FRadius.SetValue(ARange->Value());
+    // A radius from elsewhere (a pasted style) keeps within half the tab height, as reading does.
+    if (ARange && std::min(ARange->Value(), FRadius.Max()) != FRadius.Value()) {
+        FRadius.SetValue(std::min(ARange->Value(), FRadius.Max()));
         Repaint();
     }
 }
@@ -423,8 +424,9 @@ void TZorvVerticalTabBar::SetTabEdge(TRange *ARange)
 
 void TZorvVerticalTabBar::SetRadius(TRange *ARange)
 {
-    if (ARange && ARange->Value() != FRadius.Value()) {
-        FRadius.SetValue(ARange->Value());
+    // A radius from elsewhere (a pasted style) keeps within half the tab height, as reading does.
+    if (ARange && std::min(ARange->Value(), FRadius.Max()) != FRadius.Value()) {
+        FRadius.SetValue(std::min(ARange->Value(), FRadius.Max()));
         Repaint();
     }
 }

@@ -73,19 +73,6 @@ void TFrm_Main::BuildPageCommandHandlers()
             if (TZorvPage *p = w.CurrentPage())
                 p->SetIsModified(true);
     });
-    on("Act_UnLockCom", [this](TZorvPageWorker &w) {
-        // The locked component under the point where the page's menu opened (the pointer then).
-        const QPointF scene = w.mapToScene(w.viewport()->mapFromGlobal(FKeyRouter->LastScreenPos()));
-        const QPointF at = w.RootGroup()->mapFromScene(scene);
-        TZorvComponent *c = w.GetTopMostCom(float(at.x()), float(at.y()), false, false, false);
-        while (c && c != w.RootGroup() && !c->Locked())
-            c = c->ParentGroup();
-        if (!c || c == w.RootGroup())
-            return;
-        UnLockCom(w, c, true);
-        if (TZorvPage *p = w.CurrentPage())
-            p->SetIsModified(true);
-    });
     struct TStyle
     {
         const char *Action, *Style;

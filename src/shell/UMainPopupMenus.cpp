@@ -163,6 +163,8 @@ void TMainPopupMenus::BuildPageMenu()
                 return;
             UnLockCom(*w, com, true);
             FLockComInCurrentPos = nullptr;
+            if (TZorvPage *page = w->CurrentPage())
+                page->SetIsModified(true);
         });
     KeepMenuPointWhileRunning(Pop_WorkPageContent);
 }

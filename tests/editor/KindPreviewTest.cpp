@@ -138,19 +138,10 @@ QString NoClickReason(const QString &AType)
     return QString();
 }
 
-/** Kinds whose items the clicks miss at the catalogue's size (alone or among every kind). */
-const TNoClickKind kNoClickAmongOthers[] = {
-    {"Tab", "its tabs run along one edge in a strip lower than a quarter of the bar: the clicks fall on the "
-            "body, which belongs to no tab"},
-    {"VerticalTabBar", "its tabs run down one side in a strip narrower than a quarter of the bar: the clicks "
-                       "fall on the body, which belongs to no tab"},
-};
-
+/** Kinds whose items the clicks miss among every kind: none since the clicks also fall on each
+ *  component's interaction areas, which reach the tab bars' narrow strips too. */
 QString NoClickAmongOthersReason(const QString &AType)
 {
-    for (const TNoClickKind &k : kNoClickAmongOthers)
-        if (AType == QLatin1String(k.TypeID))
-            return QString::fromLatin1(k.Reason);
     return NoClickReason(AType);
 }
 

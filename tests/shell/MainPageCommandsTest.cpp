@@ -23,6 +23,9 @@
 #include <panels/UZorvInteractiveStatePopupPanel.h>
 #include <panels/UZorvPropertyControl.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+
 namespace {
 
 using pagexml::Control;
@@ -119,6 +122,26 @@ TEST_F(MainPageCommandsTest, CtrlShiftVPastesTheStyleOfTheCopiedComponentOnlyOnc
     EXPECT_FALSE(qobject_cast<TZorvImage *>(Com("B"))->FlipHorizontal());
 }
 
+TEST_F(MainPageCommandsTest, CtrlBIAndUToggleTheTextStylesOfTheSelectedTextsAsUndoSteps)
+{
+    OpenPage();
+    auto styles = [this] { return Com("T")->GetComponentPropValue(QStringLiteral("StylesEnum")).toString(); };
+    ASSERT_EQ(styles(), QStringLiteral("[]"));
+    Select({"T"});
+    Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(styles(), QStringLiteral("[fsBold]"));
+    Key(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(styles(), QStringLiteral("[fsBold,fsUnderline]"));
+    Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(styles(), QStringLiteral("[fsUnderline]"));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(styles(), QStringLiteral("[fsBold,fsUnderline]"));
+    // An image among the selection is no text: nothing changes.
+    Select({"T", "A"});
+    Key(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(styles(), QStringLiteral("[fsBold,fsUnderline]"));
+}
+
 TEST_F(MainPageCommandsTest, CtrlMAsksForTheRemarkAndWritesItAsOneUndoStep)
 {
     OpenPage();
@@ -187,7 +210,12 @@ TEST_F(MainPageCommandsTest, TheMenuCommandsOnTheSelectionChangeThePage)
     Key(Qt::Key_K, Qt::ControlModifier);
     Root()->SelNone(true);
     TZorvComponent *a = Com("A");
-    QTest::mouseMove(Worker()->viewport(), Worker()->mapFromScene(a->mapToScene(a->boundingRect().center())));
+    const QPoint overA = Worker()->mapFromScene(a->mapToScene(a->boundingRect().center()));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, overA, Worker()->viewport()->mapToGlobal(overA));
+    QApplication::sendEvent(Worker()->viewport(), &menu);
+    QCoreApplication::processEvents();
+    for (QWidget *popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+        popup->close();
     Trigger("Act_UnLockCom");
     EXPECT_FALSE(Com("A")->Locked());
     EXPECT_TRUE(Com("T")->Locked());
