@@ -252,6 +252,201 @@ std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared
 }
 
 // ---------------------------------------------------------------------------
+// what the players and the compiled runs share
+
+namespace {
+
+void ResetSavedIfNew(TZorvComponent *ACom)
+{
+    if (ACom && ACom->InteractionHasExecuted()) {
+        ACom->SetInteractionHasExecuted(false);
+        ACom->InteractivePropDictionary().clear();
+    }
+}
+
+/** Saves @p ACom's current value of each name once (until it enters the preview again). */
+void SaveComProps(TZorvComponent *ACom, const QStringList &ANames)
+{
+    if (!ACom)
+        return;
+    ResetSavedIfNew(ACom);
+    QList<TPropNameValue> &saved = ACom->InteractivePropDictionary();
+    for (const QString &name : ANames) {
+        const bool known = std::any_of(saved.cbegin(), saved.cend(),
+                                       [&](const TPropNameValue &pv) { return pv.PropName == name; });
+        if (known)
+            continue;
+        const QVariant v = ACom->GetComponentPropValue(name);
+        if (!v.isValid())
+            continue;
+        saved.append(TPropNameValue{name, v});
+    }
+}
+
+void RecoveryFloatsOf(const TInteractiveCommand *ACommand, const QStringList &AKeys, double *AValues)
+{
+    for (qsizetype i = 0; i < AKeys.size(); ++i)
+        AValues[i] = ZvVarToFloat(ACommand ? ACommand->GetRecoveryValue(AKeys[i]) : QVariant());
+}
+
+void SetRecoveryFloatsOf(TInteractiveCommand *ACommand, const QStringList &AKeys, std::initializer_list<double> AValues)
+{
+    if (!ACommand)
+        return;
+    const double *values = AValues.begin();
+    const auto valueAt = [&](qsizetype i) { return i < qsizetype(AValues.size()) ? values[i] : 0.0; };
+    // Every run of a command stores the same keys: the values change in place.
+    QList<TKeyValue> &old = ACommand->RecoveryValueArray;
+    // Keys copied from the same list share their text: most compare by address.
+    const auto sameKey = [](const TKeyValue &kv, const QString &k) {
+        return (kv.Key.constData() == k.constData() && kv.Key.size() == k.size()) || kv.Key == k;
+    };
+    if (old.size() == AKeys.size() && std::equal(old.cbegin(), old.cend(), AKeys.cbegin(), sameKey)) {
+        for (qsizetype i = 0; i < AKeys.size(); ++i) {
+            QVariant &v = old[i].Value;
+            if (v.typeId() == QMetaType::Double)
+                *static_cast<double *>(v.data()) = valueAt(i);
+            else
+                v = QVariant(valueAt(i));
+        }
+        return;
+    }
+    QList<TKeyValue> list;
+    list.reserve(AKeys.size());
+    for (qsizetype i = 0; i < AKeys.size(); ++i)
+        list << TKeyValue(AKeys[i], QVariant(valueAt(i)));
+    ACommand->RecoveryValueArray = list;
+}
+
+/** One animation per track, shaped as @p AShape says. */
+void AppendPlans(TZvAniPlans &AAniItems, const TZvCompiledCmd &AShape, TZorvComponent *ACom,
+                 const TZorvInteractiveCmdParser::TTrack *ATracks, qsizetype ACount, bool AStartAtZero)
+{
+    for (qsizetype i = 0; i < ACount; ++i) {
+        TZvAniPlan &ani = AAniItems.emplace_back();
+        ani.Target = ACom;
+        ani.Property = ATracks[i].Prop;
+        ani.DurationSec = AShape.DurationSec;
+        ani.StartFromCurrent = AShape.FromCurrent;
+        ani.StartFloat = AStartAtZero ? 0 : ATracks[i].Start;
+        ani.StopFloat = ATracks[i].Stop;
+        ani.Interpolation = AShape.Interpolation;
+        ani.IsOut = AShape.IsOut;
+        ani.AutoReverse = AShape.AutoReverse;
+        ani.Loop = AShape.Loop;
+    }
+}
+
+const QStringList &MoveSavedNames()
+{
+    static const QStringList xy = {QStringLiteral("X"), QStringLiteral("Y")};
+    return xy;
+}
+
+const QStringList &MoveRecoveryKeys()
+{
+    static const QStringList keys = {QStringLiteral("FromX"), QStringLiteral("FromY"), QStringLiteral("ToX"),
+                                     QStringLiteral("ToY")};
+    return keys;
+}
+
+} // namespace
+
+bool TZvCompiledCmd::Holds(const TInteractiveCommand &ACommand)
+{
+    if (ListChange == 0 || Revision != ZvInteractiveValuesRevision())
+        return false;
+    // No list of the program changed since it was last seen to hold: it still
+    // does, and the command is not read (a run touches as little as it can).
+    const quint64 lists = zvinteractive::GListChanges.load(std::memory_order_relaxed);
+    if (ListsSeen == lists)
+        return true;
+    if (ListChange != ACommand.Params.ChangeCount())
+        return false;
+    ListsSeen = lists;
+    return true;
+}
+
+void ZvStoreCompiledRecovery(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand)
+{
+    if (!ACompiled.HasRecovery)
+        return;
+    ACompiled.HasRecovery = false;
+    const double *r = ACompiled.Recovery;
+    if (ACompiled.Kind == TZvCompiledCmd::AnimatedMove)
+        SetRecoveryFloatsOf(ACommand, MoveRecoveryKeys(), {r[0], r[1], r[2], r[3]});
+}
+
+void TZorvInteractiveCmdParser::Compile(TZvCompiledCmd &AOut)
+{
+    AOut = TZvCompiledCmd();
+    if (!Command)
+        return;
+    PrepareParams();
+    // The counts before the reads, as the prepared parameters take them.
+    const quint64 list = Command->Params.ChangeCount();
+    const quint64 revision = ZvInteractiveValuesRevision();
+    try {
+        if (!doCompile(AOut))
+            AOut = TZvCompiledCmd();
+        else
+            AOut.DelayMs = ParsedDelayMs();
+    } catch (const std::exception &) {
+        // The player raises the same when it plays the command.
+        AOut = TZvCompiledCmd();
+    }
+    // Not compiled holds as well: the player plays it until something changes.
+    AOut.ListChange = list;
+    AOut.Revision = revision;
+    AOut.ListsSeen = zvinteractive::GListChanges.load(std::memory_order_relaxed);
+}
+
+void TZorvInteractiveCmdParser::CompileAnimation(TZvCompiledCmd &AOut, bool AFromCurrent) const
+{
+    // The reads of BuildAnimations, in its order.
+    AOut.DurationSec = ParamFloat(TZvParam::AniDuration) / 1000.0;
+    AOut.FromCurrent = AFromCurrent || ParamBool(TZvParam::ValueFromCurrent);
+    AOut.IsOut = ParamBool(TZvParam::AniInterpolationTypeOut);
+    AOut.Interpolation = TAniInterpolationType(ParamInt(TZvParam::AniInterpolation));
+    AOut.AutoReverse = ParamBool(TZvParam::AniAutoReverse);
+    AOut.Loop = ParamBool(TZvParam::AniLoop);
+}
+
+void TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
+                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvAniPlans &AAniItems)
+{
+    // A target gone meanwhile is not played: the run goes on without it.
+    if (!ATargetCom)
+        return;
+    switch (ACompiled.Kind) {
+    case TZvCompiledCmd::AnimatedMove: {
+        SaveComProps(ATargetCom, MoveSavedNames());
+        double fromX, fromY, toX, toY;
+        if (IsRecovery) {
+            double r[4];
+            if (ACompiled.HasRecovery)
+                std::copy_n(ACompiled.Recovery, 4, r);
+            else
+                RecoveryFloatsOf(ACommand, MoveRecoveryKeys(), r);
+            fromX = r[0], fromY = r[1], toX = r[2], toY = r[3];
+        } else {
+            const std::array<double, 4> e = TParser_CmdMove::MoveEnds(ACompiled, ATargetCom);
+            fromX = e[0], fromY = e[1], toX = e[2], toY = e[3];
+            // Kept here until the record is dropped (ZvStoreCompiledRecovery).
+            double *r = ACompiled.Recovery;
+            r[0] = toX, r[1] = toY, r[2] = fromX, r[3] = fromY;
+            ACompiled.HasRecovery = true;
+        }
+        const TTrack tracks[] = {{TZvAniProp::PositionX, float(fromX), float(toX)},
+                                 {TZvAniProp::PositionY, float(fromY), float(toY)}};
+        AppendPlans(AAniItems, ACompiled, ATargetCom, tracks, 2, false);
+        break;
+    }
+    case TZvCompiledCmd::None: break;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // the framework
 
 void TZorvInteractiveCmdParser::ClearSteps()
@@ -324,52 +519,20 @@ bool TZorvInteractiveCmdParser::IsNeedAniWork() const
 
 void TZorvInteractiveCmdParser::ResetSavedPropsIfNew()
 {
-    if (TargetCom && TargetCom->InteractionHasExecuted()) {
-        TargetCom->SetInteractionHasExecuted(false);
-        TargetCom->InteractivePropDictionary().clear();
-    }
+    ResetSavedIfNew(TargetCom);
 }
 
 void TZorvInteractiveCmdParser::SaveProps(const QStringList &ANames)
 {
-    if (!TargetCom)
-        return;
-    ResetSavedPropsIfNew();
-    QList<TPropNameValue> &saved = TargetCom->InteractivePropDictionary();
-    for (const QString &name : ANames) {
-        const bool known = std::any_of(saved.cbegin(), saved.cend(),
-                                       [&](const TPropNameValue &pv) { return pv.PropName == name; });
-        if (known)
-            continue;
-        const QVariant v = TargetCom->GetComponentPropValue(name);
-        if (!v.isValid())
-            continue;
-        saved.append(TPropNameValue{name, v});
-    }
+    SaveComProps(TargetCom, ANames);
 }
 
 void TZorvInteractiveCmdParser::BuildAnimations(TZvAniPlans &AAniItems, const TTrack *ATracks, qsizetype ACount,
                                                 bool AFromCurrent)
 {
-    const double duration = ParamFloat(TZvParam::AniDuration) / 1000.0;
-    const bool fromCurrent = AFromCurrent || ParamBool(TZvParam::ValueFromCurrent);
-    const bool isOut = ParamBool(TZvParam::AniInterpolationTypeOut);
-    const auto interpolation = TAniInterpolationType(ParamInt(TZvParam::AniInterpolation));
-    const bool autoReverse = ParamBool(TZvParam::AniAutoReverse);
-    const bool loop = ParamBool(TZvParam::AniLoop);
-    for (qsizetype i = 0; i < ACount; ++i) {
-        TZvAniPlan &ani = AAniItems.emplace_back();
-        ani.Target = TargetCom;
-        ani.Property = ATracks[i].Prop;
-        ani.DurationSec = duration;
-        ani.StartFromCurrent = fromCurrent;
-        ani.StartFloat = AFromCurrent ? 0 : ATracks[i].Start;
-        ani.StopFloat = ATracks[i].Stop;
-        ani.Interpolation = interpolation;
-        ani.IsOut = isOut;
-        ani.AutoReverse = autoReverse;
-        ani.Loop = loop;
-    }
+    TZvCompiledCmd shape;
+    CompileAnimation(shape, AFromCurrent);
+    AppendPlans(AAniItems, shape, TargetCom, ATracks, ACount, AFromCurrent);
 }
 
 const QVariant &TZorvInteractiveCmdParser::ParamRaw(TZvParam AName) const
@@ -456,37 +619,12 @@ void TZorvInteractiveCmdParser::SetRecovery(const QList<TKeyValue> &AValues)
 
 void TZorvInteractiveCmdParser::RecoveryFloats(const QStringList &AKeys, double *AValues) const
 {
-    for (qsizetype i = 0; i < AKeys.size(); ++i)
-        AValues[i] = RecoveryFloat(AKeys[i]);
+    RecoveryFloatsOf(Command, AKeys, AValues);
 }
 
 void TZorvInteractiveCmdParser::SetRecoveryFloats(const QStringList &AKeys, std::initializer_list<double> AValues)
 {
-    if (!Command)
-        return;
-    const double *values = AValues.begin();
-    const auto valueAt = [&](qsizetype i) { return i < qsizetype(AValues.size()) ? values[i] : 0.0; };
-    // Every run of a command stores the same keys: the values change in place.
-    QList<TKeyValue> &old = Command->RecoveryValueArray;
-    // Keys copied from the same list share their text: most compare by address.
-    const auto sameKey = [](const TKeyValue &kv, const QString &k) {
-        return (kv.Key.constData() == k.constData() && kv.Key.size() == k.size()) || kv.Key == k;
-    };
-    if (old.size() == AKeys.size() && std::equal(old.cbegin(), old.cend(), AKeys.cbegin(), sameKey)) {
-        for (qsizetype i = 0; i < AKeys.size(); ++i) {
-            QVariant &v = old[i].Value;
-            if (v.typeId() == QMetaType::Double)
-                *static_cast<double *>(v.data()) = valueAt(i);
-            else
-                v = QVariant(valueAt(i));
-        }
-        return;
-    }
-    QList<TKeyValue> list;
-    list.reserve(AKeys.size());
-    for (qsizetype i = 0; i < AKeys.size(); ++i)
-        list << TKeyValue(AKeys[i], QVariant(valueAt(i)));
-    SetRecovery(list);
+    SetRecoveryFloatsOf(Command, AKeys, AValues);
 }
 
 // ---------------------------------------------------------------------------
@@ -597,49 +735,73 @@ void TParser_CmdVisibility::doParseCommand(TZvAniPlans &AAniItems)
     BuildAnimations(AAniItems, {{TZvAniProp::Opacity, 0, stop}}, true);
 }
 
+void TParser_CmdMove::ReadMove(TZvCompiledCmd &AOut) const
+{
+    AOut.MoveFromCurrent = ParamBool(TZvParam::ValueFromCurrent);
+    if (!AOut.MoveFromCurrent) {
+        AOut.FromX = ParamFloat(TZvParam::FromX);
+        AOut.FromY = ParamFloat(TZvParam::FromY);
+    }
+    AOut.MoveMode = ParamInt(TZvParam::MoveMode);
+    switch (AOut.MoveMode) {
+    case mmMoveBy:
+        AOut.A = ParamFloat(TZvParam::ByX);
+        AOut.B = ParamFloat(TZvParam::ByY);
+        break;
+    case mmMoveTo:
+        AOut.A = ParamFloat(TZvParam::ToX);
+        AOut.B = ParamFloat(TZvParam::ToY);
+        break;
+    case mmMovePlaceHori: AOut.Place = ParamInt(TZvParam::MovePlaceHori); break;
+    default: AOut.Place = ParamInt(TZvParam::MovePlaceVert); break;
+    }
+}
+
+std::array<double, 4> TParser_CmdMove::MoveEnds(const TZvCompiledCmd &AMove, const TZorvComponent *ACom)
+{
+    const double x = ACom->X(), y = ACom->Y();
+    const double w = ACom->Width(), h = ACom->Height();
+    const double fromX = AMove.MoveFromCurrent ? x : AMove.FromX;
+    const double fromY = AMove.MoveFromCurrent ? y : AMove.FromY;
+    switch (AMove.MoveMode) {
+    case mmMoveBy: return {fromX, fromY, fromX + AMove.A, fromY + AMove.B};
+    case mmMoveTo: return {fromX, fromY, AMove.A, AMove.B};
+    case mmMovePlaceHori: return {fromX, fromY, AMove.Place == 0 ? x - w : x + w, y};
+    default: return {fromX, fromY, x, AMove.Place == 2 ? y - h : y + h};
+    }
+}
+
+bool TParser_CmdMove::doCompile(TZvCompiledCmd &AOut)
+{
+    // Only the animated move: a direct one plays once its delay has passed, from a step kept until then.
+    if (!IsNeedAniWork())
+        return false;
+    ReadMove(AOut);
+    CompileAnimation(AOut, false);
+    AOut.Kind = TZvCompiledCmd::AnimatedMove;
+    return true;
+}
+
 void TParser_CmdMove::doParseCommand(TZvAniPlans &AAniItems)
 {
-    static const QStringList xy = {QStringLiteral("X"), QStringLiteral("Y")};
-    SaveProps(xy);
+    SaveProps(MoveSavedNames());
     double fromX, fromY, toX, toY;
-    static const QStringList keys = {QStringLiteral("FromX"), QStringLiteral("FromY"), QStringLiteral("ToX"),
-                                     QStringLiteral("ToY")};
     if (IsDoRecovery()) {
         double r[4];
-        RecoveryFloats(keys, r);
+        RecoveryFloats(MoveRecoveryKeys(), r);
         fromX = r[0];
         fromY = r[1];
         toX = r[2];
         toY = r[3];
     } else {
-        const double x = TargetCom->X(), y = TargetCom->Y();
-        const double w = TargetCom->Width(), h = TargetCom->Height();
-        if (ParamBool(TZvParam::ValueFromCurrent)) {
-            fromX = x;
-            fromY = y;
-        } else {
-            fromX = ParamFloat(TZvParam::FromX);
-            fromY = ParamFloat(TZvParam::FromY);
-        }
-        switch (ParamInt(TZvParam::MoveMode)) {
-        case mmMoveBy:
-            toX = fromX + ParamFloat(TZvParam::ByX);
-            toY = fromY + ParamFloat(TZvParam::ByY);
-            break;
-        case mmMoveTo:
-            toX = ParamFloat(TZvParam::ToX);
-            toY = ParamFloat(TZvParam::ToY);
-            break;
-        case mmMovePlaceHori:
-            toY = y;
-            toX = ParamInt(TZvParam::MovePlaceHori) == 0 ? x - w : x + w;
-            break;
-        default:
-            toX = x;
-            toY = ParamInt(TZvParam::MovePlaceVert) == 2 ? y - h : y + h;
-            break;
-        }
-        SetRecoveryFloats(keys, {toX, toY, fromX, fromY});
+        TZvCompiledCmd move;
+        ReadMove(move);
+        const std::array<double, 4> e = MoveEnds(move, TargetCom);
+        fromX = e[0];
+        fromY = e[1];
+        toX = e[2];
+        toY = e[3];
+        SetRecoveryFloats(MoveRecoveryKeys(), {toX, toY, fromX, fromY});
     }
     if (IsNeedAniWork()) {
         BuildAnimations(AAniItems, {{TZvAniProp::PositionX, float(fromX), float(toX)},

@@ -117,6 +117,56 @@ private:
 
 class TZorvInteractiveCmdParser;
 
+/**
+ * One command of a target compiled for the run time: everything a run of it
+ * reads from its parameters, and the values that play it backwards, in one
+ * small record (the run time keeps a target's records in one array). A run of
+ * a compiled command reads neither its parameters nor its player. It holds
+ * while the command's parameter list keeps the change count and the program's
+ * values keep the count it was made at. Kinds that are not compiled (None)
+ * play through their player.
+ *
+ * The recovery values a compiled run works out stay in the record; they are
+ * written to the command (where a player reads them) when the record is
+ * dropped: made again, or its worker freed (ZvStoreCompiledRecovery).
+ */
+struct TZvCompiledCmd
+{
+    enum TKind : quint8 { None, AnimatedMove };
+    /** The counts it was made at; 0: never made. */
+    quint64 ListChange = 0;
+    quint64 Revision = 0;
+    /** The program's count of list changes when it was last found to hold: while no
+     *  list anywhere changed since, its command's list cannot have either. */
+    quint64 ListsSeen = 0;
+    TKind Kind = None;
+    /** Recovery holds values not yet written to the command. */
+    bool HasRecovery = false;
+    // the animation
+    bool FromCurrent = false;
+    bool IsOut = false;
+    bool AutoReverse = false;
+    bool Loop = false;
+    TAniInterpolationType Interpolation = aiLinear;
+    qint32 DelayMs = 0;
+    double DurationSec = 0;
+    // the move
+    bool MoveFromCurrent = false;
+    qint32 MoveMode = 0;
+    qint32 Place = 0;
+    double FromX = 0, FromY = 0;
+    /** ToX and ToY, or ByX and ByY, after the mode. */
+    double A = 0, B = 0;
+    /** The move's recovery values (from x, from y, to x, to y) of the last forward run. */
+    double Recovery[4] = {0, 0, 0, 0};
+
+    /** Made for @p ACommand's parameters as they are now. */
+    bool Holds(const TInteractiveCommand &ACommand);
+};
+
+/** Writes the recovery values a compiled run kept in @p ACompiled to @p ACommand (once). */
+void ZvStoreCompiledRecovery(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand);
+
 /** Where a player is kept between the runs of one command (the run time keeps one per command of a target). */
 struct TZvPlayerSlot
 {
@@ -176,6 +226,14 @@ public:
     void ParseCommand(TZvAniPlans &AAniItems);
     /** The command plays as animations ("AniInterpolation" other than 0). */
     bool IsNeedAniWork() const;
+    /** Compiles the command into @p AOut (kind None when it has no compiled
+     *  form or a parameter it needs is missing or malformed: its player then
+     *  plays it and raises as before). */
+    void Compile(TZvCompiledCmd &AOut);
+    /** Works out a compiled command's run on @p ATargetCom, as ParseCommand would
+     *  (earlier values saved, recovery values stored or read), into @p AAniItems. */
+    static void PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
+                             TZorvComponent *ATargetCom, bool IsRecovery, TZvAniPlans &AAniItems);
     /** The command's "Delay" in milliseconds (0 when it has none). */
     int DelayMs();
     /** The same, as read by the last parse. */
@@ -183,6 +241,10 @@ public:
 
 protected:
     virtual void doParseCommand(TZvAniPlans &AAniItems) = 0;
+    /** Fills the compiled form of the command (the parameters are prepared); false: it has none. */
+    virtual bool doCompile(TZvCompiledCmd &) { return false; }
+    /** The animation part of a compiled command, read as BuildAnimations reads it. */
+    void CompileAnimation(TZvCompiledCmd &AOut, bool AFromCurrent) const;
 
     bool IsDoRecovery() const { return FIsDoRecovery; }
     /** Saves the target's current value of each name once (see the class comment). */
@@ -248,7 +310,20 @@ bool ZvVarToBool(const QVariant &AValue);
     };
 
 ZV_DECLARE_PARSER(TParser_CmdVisibility)
-ZV_DECLARE_PARSER(TParser_CmdMove)
+class TParser_CmdMove : public TZorvInteractiveCmdParser
+{
+public:
+    /** Where a move of @p AMove starts and ends on @p ACom: from x, from y, to x, to y. */
+    static std::array<double, 4> MoveEnds(const TZvCompiledCmd &AMove, const TZorvComponent *ACom);
+
+protected:
+    void doParseCommand(TZvAniPlans &AAniItems) override;
+    bool doCompile(TZvCompiledCmd &AOut) override;
+
+private:
+    /** The move's own parameters (the animation's aside), read as a forward run reads them. */
+    void ReadMove(TZvCompiledCmd &AOut) const;
+};
 ZV_DECLARE_PARSER(TParser_CmdResizeState)
 ZV_DECLARE_PARSER(TParser_CmdScaleState)
 ZV_DECLARE_PARSER(TParser_CmdRotateState)

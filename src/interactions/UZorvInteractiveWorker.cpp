@@ -61,22 +61,30 @@ TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *A
                                                      std::shared_ptr<TInteractiveCommand> ACommand,
                                                      std::shared_ptr<TZorvInteractiveCmdParser> AParser,
                                                      bool IsRecovery, TZorvComponent *ATargetCom)
-    : FOwner(AOwner), FCommand(std::move(ACommand)), FParser(std::move(AParser)), FTargetCom(ATargetCom)
+    : FOwner(AOwner), FCommand(std::move(ACommand)), FParser(std::move(AParser)), FTargetCom(ATargetCom),
+      FRecovering(IsRecovery)
 {
     ++GLiveWorkers;
     if (FCommand) {
         FNameData = FCommand->CmdName.constData();
         FNameSize = FCommand->CmdName.size();
     }
+    ReadyParser();
+}
+
+void TInteractiveCommandWorker::ReadyParser()
+{
     if (FParser) {
-        FParser->SetIsDoRecovery(IsRecovery);
+        FParser->SetIsDoRecovery(FRecovering);
         FParser->Command = FCommand.get();
-        FParser->TargetCom = ATargetCom;
+        FParser->TargetCom = FTargetCom.data();
     }
 }
 
 TInteractiveCommandWorker::~TInteractiveCommandWorker()
 {
+    if (FCompiled)
+        ZvStoreCompiledRecovery(*FCompiled, FCommand.get());
     for (quint64 id : FPlaying)
         ZvCancelAni(id);
     --GLiveWorkers;
@@ -102,11 +110,8 @@ void TInteractiveCommandWorker::Rearm(bool IsRecovery, TZorvComponent *ATargetCo
     // Compared first: taking a guarded pointer anew costs more than the comparison.
     if (FTargetCom.data() != ATargetCom)
         FTargetCom = ATargetCom;
-    if (FParser) {
-        FParser->SetIsDoRecovery(IsRecovery);
-        FParser->Command = FCommand.get();
-        FParser->TargetCom = ATargetCom;
-    }
+    // The player is set up when it plays (a compiled run does not read it).
+    FRecovering = IsRecovery;
 }
 
 int TInteractiveCommandWorker::LiveCount()
@@ -164,16 +169,33 @@ void TInteractiveCommandWorker::Start()
     if (!FCommand || FState != wsNone || !FParser)
         return;
     FAniItems.clear();
-    FParser->ParseCommand(FAniItems);
-    if (!FDelayGiven)
-        FCommand->UsedDelay = FParser->ParsedDelayMs();
+    if (FCompiled && !FCompiled->Holds(*FCommand)) {
+        // First run, or the command changed since it was compiled.
+        ZvStoreCompiledRecovery(*FCompiled, FCommand.get());
+        ReadyParser();
+        FParser->Compile(*FCompiled);
+    }
+    FCompiledRun = FCompiled && FCompiled->Kind != TZvCompiledCmd::None;
+    int parsedDelay;
+    if (FCompiledRun) {
+        TZorvInteractiveCmdParser::PlayCompiled(*FCompiled, FCommand.get(), FTargetCom.data(), FRecovering, FAniItems);
+        parsedDelay = FCompiled->DelayMs;
+    } else {
+        ReadyParser();
+        FParser->ParseCommand(FAniItems);
+        parsedDelay = FParser->ParsedDelayMs();
+    }
+    // A compiled run leaves the command's delay alone: only the rotation of a
+    // recovery run (which gives the delays first) reads it back.
+    if (!FDelayGiven && !FCompiledRun)
+        FCommand->UsedDelay = parsedDelay;
     FState = wsRunning;
-    const bool animated = FParser->IsNeedAniWork();
+    const bool animated = FCompiledRun || FParser->IsNeedAniWork();
     if (animated && FAniItems.isEmpty()) {
         Report(false);
         return;
     }
-    const int delay = FCommand->UsedDelay;
+    const int delay = FDelayGiven ? FCommand->UsedDelay : parsedDelay;
     if (delay < 1) {
         if (animated)
             PlayAnimations();
@@ -201,7 +223,7 @@ void TInteractiveCommandWorker::Start()
 
 void TInteractiveCommandWorker::PlayAnimations()
 {
-    if (FParser->AniBeginProc)
+    if (!FCompiledRun && FParser->AniBeginProc)
         FParser->AniBeginProc();
     for (TZvAniPlan &ani : FAniItems) {
         if (ani.DurationSec == 0)
@@ -248,7 +270,7 @@ void TInteractiveCommandWorker::AniFinished(quint64 AId, bool IsByTerminate)
             return;
         FAniItems.clear();
         FState = wsNone;
-        if (!IsByTerminate && FParser->AniEndProc)
+        if (!IsByTerminate && !FCompiledRun && FParser->AniEndProc)
             FParser->AniEndProc();
         Report(IsByTerminate);
     });
@@ -384,6 +406,10 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
             worker->SetDelayGiven();
         FItems.push_back(std::move(worker));
     }
+    // One array for all of them: a run reads its commands from a few lines.
+    FProgram.assign(FItems.size(), TZvCompiledCmd());
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->SetCompiled(&FProgram[i]);
     FBuiltAt = FTarget->CommandItems.ChangeCount();
 }
 

@@ -60,6 +60,8 @@ public:
     void Rearm(bool IsRecovery, TZorvComponent *ATargetCom);
     /** Stops whatever of the last run is left, without a report. */
     void Halt();
+    /** Plays from @p ACompiled (one record of its target's array) while that holds for the command. */
+    void SetCompiled(TZvCompiledCmd *ACompiled) { FCompiled = ACompiled; }
     /** Made for this command under its present name (a renamed command needs another player). */
     bool Suits(const TInteractiveCommand *ACommand) const
     {
@@ -77,6 +79,8 @@ public:
 private:
     void PlayAnimations();
     void RunDirect();
+    /** The player set up for a run of its own (not needed by a compiled run). */
+    void ReadyParser();
     void AniFinished(quint64 AId, bool IsByTerminate) override;
     void Report(bool IsByTerminate);
     template <typename F>
@@ -90,7 +94,11 @@ private:
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
     bool FDelayGiven = false;
+    bool FRecovering = false;
+    /** This run plays the compiled record: the player has no steps of it. */
+    bool FCompiledRun = false;
     quint64 FDelayTicket = 0;
+    TZvCompiledCmd *FCompiled = nullptr;
     QVarLengthArray<quint64, 4> FPlaying;
     TZvAniPlans FAniItems;
     /** The command's name as the player was made for it (shared text: it cannot change in place). */
@@ -133,6 +141,9 @@ private:
 
     TInteractiveWorker *FOwner;
     std::shared_ptr<TInteractiveTarget> FTarget;
+    /** The commands of FItems compiled, in one array (made with the workers, filled at
+     *  their first runs; the workers write back to it when they go, so it goes after them). */
+    std::vector<TZvCompiledCmd> FProgram;
     std::vector<std::unique_ptr<TInteractiveCommandWorker>> FItems;
     int FItemFinishCount = 0;
     TInteractiveWorkStateType FState = wsNone;
