@@ -382,6 +382,7 @@ void TZorvInteractiveCmdParser::Compile(TZvCompiledCmd &AOut)
     AOut = TZvCompiledCmd();
     if (!Command)
         return;
+    FNeedAniOf = nullptr; // what an earlier parse found may no longer hold
     PrepareParams();
     // The counts before the reads, as the prepared parameters take them.
     const quint64 list = Command->Params.ChangeCount();

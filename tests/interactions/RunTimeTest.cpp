@@ -424,6 +424,153 @@ TEST_F(RunTimeTest, AListChangedBetweenRunsPlaysAsItIsNow)
     }
 }
 
+TEST_F(RunTimeTest, AnAnimatedMoveEditedBetweenRunsPlaysInItsNewForm)
+{
+    // An animated move is compiled once for its target and played from that
+    // record: whatever changes the command (or its target's list) between two
+    // runs must make the next run play it as it is now, also after a change
+    // that no count of its own list shows (a flag or a name set in place).
+    using TChange = std::function<void(TInteractiveBehaviour *, TInteractiveTarget *, TTestBox *AOther)>;
+    const QVariantMap animated = {{"ByX", 5}, {"AniInterpolation", 1}, {"AniDuration", 10}, {"Delay", 0}};
+    const auto cmd0 = [](TInteractiveTarget *T) { return T->CommandItems[0]; };
+    struct TCase
+    {
+        const char *Name;
+        TChange Change;
+        float TargetX, OtherX; // after the second run (the first moves the target from 10 to 15)
+        bool AtOnce = false;   // the second run moves the target without an animation
+    };
+    const TCase cases[] = {
+        {"a value set", [&](auto *, auto *T, auto *) { cmd0(T)->SetValue(QStringLiteral("ByX"), 7); }, 22, 10},
+        {"the mode set to a move to",
+         [&](auto *, auto *T, auto *) {
+             cmd0(T)->SetValue(QStringLiteral("MoveMode"), QVariant::fromValue<uchar>(uchar(mmMoveTo)));
+             cmd0(T)->SetValue(QStringLiteral("ToX"), 40);
+         },
+         40, 10},
+        {"a parameter replaced by a new one",
+         [&](auto *, auto *T, auto *) {
+             TInteractiveCommand *C = cmd0(T);
+             C->Params.Delete(C->Params.IndexOf(C->Params.Find(QStringLiteral("ByX"))));
+             TInteractiveCommandParam *p = C->Params.Add();
+             p->ParamName = QStringLiteral("ByX");
+             p->Value = 9;
+         },
+         24, 10},
+        {"the parameter list replaced",
+         [&](auto *, auto *T, auto *) {
+             QVariantMap v = animated;
+             v["ByX"] = 3;
+             cmd0(T)->Params = MakeCommand(QStringLiteral("Move"), v)->Params;
+         },
+         18, 10},
+        {"made a direct move", [&](auto *, auto *T, auto *) { cmd0(T)->SetValue(QStringLiteral("AniInterpolation"), 0); },
+         20, 10, true},
+        {"a parameter the move needs deleted (the run stops)",
+         [&](auto *, auto *T, auto *) {
+             TInteractiveCommand *C = cmd0(T);
+             C->Params.Delete(C->Params.IndexOf(C->Params.Find(QStringLiteral("ByX"))));
+         },
+         15, 10},
+        {"unchecked", [&](auto *, auto *T, auto *) { cmd0(T)->IsChecked = false; }, 15, 10},
+        {"renamed to a command without a player",
+         [&](auto *, auto *T, auto *) { cmd0(T)->CmdName = QStringLiteral("No such command"); }, 15, 10},
+        {"another move added after it",
+         [&](auto *, auto *T, auto *) { T->CommandItems.Add(MakeCommand(QStringLiteral("Move"), animated)); }, 25, 10},
+        {"its target deleted, another one added",
+         [&](auto *B, auto *, auto *O) {
+             B->TargetItems.Delete(0);
+             AddTarget(B, O, emSequence)->CommandItems.Add(MakeCommand(QStringLiteral("Move"), animated));
+         },
+         15, 15},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        TTestBox *source = Box(QStringLiteral("AS%1").arg(n));
+        TTestBox *target = Box(QStringLiteral("AT%1").arg(n));
+        TTestBox *other = Box(QStringLiteral("AO%1").arg(n));
+        TInteractiveTarget *t = Wire(source, target, emSequence, {{"Move", animated}});
+        Finishes.clear();
+        Fire(source);
+        Clock->Advance(10 + 5);
+        EXPECT_FLOAT_EQ(target->X(), 12.5f) << "half way";
+        Clock->Advance(10);
+        ASSERT_FLOAT_EQ(target->X(), 15);
+        c.Change(Behaviour(source), t, other);
+        for (int run = 2; run <= 3; ++run) {
+            Fire(source);
+            Clock->Advance(11);
+            if (run == 2 && c.TargetX != 15)
+                EXPECT_EQ(target->X() == c.TargetX, c.AtOnce) << "one step after the start: " << target->X();
+            Clock->Advance(29);
+            EXPECT_FALSE(Manager->IsRunning());
+            EXPECT_EQ(Finishes.size(), run);
+        }
+        // The third run plays the changed behaviour again: a move by goes as far once more.
+        const bool movesBy = c.TargetX != 40;
+        EXPECT_FLOAT_EQ(target->X(), movesBy ? c.TargetX + (c.TargetX - 15) : 40);
+        EXPECT_FLOAT_EQ(other->X(), c.OtherX == 10 ? 10 : 20);
+        EXPECT_FALSE(Manager->IsComBusy(target));
+    }
+}
+
+TEST_F(RunTimeTest, ARecoveryRunAfterAnEditGoesBackToWhereTheForwardRunStarted)
+{
+    // A compiled move keeps the values that play it backwards beside its
+    // record; when the record is dropped (the command changed, its target's
+    // commands changed, the kept workers freed) they go to the command, where
+    // the next recovery run finds them however it plays.
+    using TChange = std::function<void(TInteractiveTarget *)>;
+    const QVariantMap animated = {{"ByX", 50}, {"AniInterpolation", 1}, {"AniDuration", 10}, {"Delay", 0}};
+    struct TCase
+    {
+        const char *Name;
+        TChange Change;
+        float NextBy; // the forward run after the recovery moves by this
+    };
+    const TCase cases[] = {
+        {"nothing changed", [](auto *) {}, 50},
+        {"a value set", [](auto *T) { T->CommandItems[0]->SetValue(QStringLiteral("ByX"), 7); }, 7},
+        {"made a direct move", [](auto *T) { T->CommandItems[0]->SetValue(QStringLiteral("AniInterpolation"), 0); },
+         50},
+        {"an unchecked command added",
+         [](auto *T) {
+             T->CommandItems.Add(MakeCommand(QStringLiteral("Set Text"), {{"ToValue", QStringLiteral("x")}}));
+             T->CommandItems[1]->IsChecked = false;
+         },
+         50},
+        {"no room to keep the workers (they are freed at the next start)",
+         [this](auto *) { Manager->SetMaxKeptCommands(0); }, 50},
+    };
+    const int room = Manager->MaxKeptCommands();
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        TTestBox *source = Box(QStringLiteral("RS%1").arg(n));
+        TTestBox *target = Box(QStringLiteral("RT%1").arg(n));
+        TInteractiveTarget *t = Wire(source, target, emSequence, {{"Move", animated}});
+        t->IsAutoRecovery = true;
+        Fire(source);
+        Clock->Advance(40);
+        ASSERT_FLOAT_EQ(target->X(), 60);
+        c.Change(t);
+        Fire(source);
+        Clock->Advance(40);
+        EXPECT_FLOAT_EQ(target->X(), 10) << "the recovery run";
+        Fire(source);
+        Clock->Advance(40);
+        EXPECT_FLOAT_EQ(target->X(), 10 + c.NextBy);
+        Fire(source);
+        Clock->Advance(40);
+        EXPECT_FLOAT_EQ(target->X(), 10) << "the second recovery run";
+        EXPECT_FALSE(Manager->IsRunning());
+        Manager->SetMaxKeptCommands(room);
+    }
+}
+
 TEST_F(RunTimeTest, AValueWrittenThroughAnyWriterOfTheModelIsPlayedAtTheNextRun)
 {
     // A kept player keeps its command's numbers between runs: every writer of
