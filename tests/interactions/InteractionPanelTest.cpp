@@ -150,11 +150,20 @@ protected:
         QDropEvent drop(AAt, Qt::MoveAction, AData, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(AList->viewport(), &drop);
     }
-    /** A double click as the user makes it: the first click, then the second. */
+    /** A double click as the user makes it: the first click, then the second, whose
+     *  release ends it (QTest counts the button down until a release, and would then
+     *  send later moves as drags, which enter nothing). */
     static void DoubleClick(QAbstractItemView *AView, QPoint AAt)
     {
-        QTest::mouseClick(AView->viewport(), Qt::LeftButton, Qt::NoModifier, AAt);
-        QTest::mouseDClick(AView->viewport(), Qt::LeftButton, Qt::NoModifier, AAt);
+        QPointer<QWidget> viewport = AView->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, AAt);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, AAt);
+        if (viewport) {
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, AAt);
+        } else {
+            QWidget elsewhere; // the double click freed the view: the button still comes up
+            QTest::mouseRelease(&elsewhere, Qt::LeftButton, Qt::NoModifier, AAt);
+        }
     }
     static void Click(QWidget *W) { QTest::mouseClick(W, Qt::LeftButton, Qt::NoModifier, W->rect().center()); }
     /** Chooses an action of a menu that is open, by mouse. */
