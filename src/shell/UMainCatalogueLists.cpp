@@ -8,6 +8,7 @@
 #include <controls/VaskListBox.h>
 #include <controls/VaskSearchEdit.h>
 #include <document/UZorvComModels.h>
+#include <editor/UCropTool.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UZorvEnums.h>
 #include <foundation/UZorvaneOptions.h>
@@ -188,6 +189,9 @@ void TFrm_Main::BuildCatalogueLists(const QList<TZorvComModel *> &AModels)
             // A press clears the other lists' selection and sets the drag's picture up.
             list->viewport()->installEventFilter(FCatalogueWatch);
             connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *AItem) {
+                // The crop and break frames keep the page to themselves.
+                if (IsCropActive())
+                    return;
                 if (TZorvComModel *m = ModelOf(AItem))
                     Placing().PlaceCatalogueCom(m->TypeID(), true, nullptr, 0, 0);
             });

@@ -141,6 +141,8 @@ void TMainOutline::SetOutlineExpandState(TLibsExpandState AValue)
     FApplying = true;
     Splitter_OutlineTree->setSizes({std::max(0, panel - h - Splitter_OutlineTree->handleWidth()), h});
     FApplying = false;
+    // Hidden, the outline keeps its title only (its rows would squeeze the title otherwise).
+    FOutlineTree->ScrollArea()->setVisible(AValue != esMin);
     Img_Restore->setVisible(AValue == esMin);
     Img_Max->setVisible(AValue == esNormal);
     ApplyHints(AValue);

@@ -178,6 +178,8 @@ TEST_F(MainPanelExtrasTest, TheHeaderHidesAndRestoresTheOutlineAndADragRemembers
     EXPECT_EQ(o->OutlineTree()->ExpandState(), esMin);
     EXPECT_EQ(GetAppOption()->MainView()->OutlinePanelExpandState, esMin);
     EXPECT_EQ(w.Lay_Outline->height(), 24);
+    // The title keeps its full height; the rows are put away.
+    EXPECT_FALSE(o->OutlineTree()->ScrollArea()->isVisible());
     EXPECT_TRUE(o->Img_Restore->isVisibleTo(o->Rect_LayoutRight));
     EXPECT_FALSE(o->Img_Max->isVisibleTo(o->Rect_LayoutRight));
     EXPECT_EQ(o->Rect_LayoutRight->property("ZvHint").toString(), QStringLiteral("Restore"));
@@ -185,6 +187,7 @@ TEST_F(MainPanelExtrasTest, TheHeaderHidesAndRestoresTheOutlineAndADragRemembers
     QTest::mouseClick(o->Rect_LayoutRight, Qt::LeftButton, {}, QPoint(30, 10));
     EXPECT_EQ(o->OutlineTree()->ExpandState(), esNormal);
     EXPECT_EQ(w.Lay_Outline->height(), expected(esNormal));
+    EXPECT_TRUE(o->OutlineTree()->ScrollArea()->isVisible());
 
     // The tree's own icon maximises it; the property panel keeps its room.
     QTest::mouseClick(o->OutlineTree()->ExpandIcon(), Qt::LeftButton);
