@@ -295,6 +295,21 @@ TEST_F(MainPanelExtrasTest, ARightClickOnAGuideLineOpensItsMenuWithTheLockEntryF
     EXPECT_FALSE(area->GuideLines()[size_t(line)].IsLocked);
     RightClick(viewport, QPoint(x + 40, 150));
     EXPECT_FALSE(menu->isVisible());
+    // The line's button on the ruler opens the same menu.
+    area->SetIsShowRuler(true);
+    QCoreApplication::processEvents();
+    QWidget *ruler = area->HoriRuler();
+    QPoint onButton(-1, -1);
+    for (int i = 0; i < ruler->width() && onButton.x() < 0; ++i)
+        for (int j = 0; j < ruler->height() && onButton.x() < 0; ++j)
+            if (area->GuideLineButtonAt(true, QPointF(i, j)) == line)
+                onButton = QPoint(i, j);
+    ASSERT_GE(onButton.x(), 0);
+    area->SetCurrentGuideLine(-1);
+    RightClick(ruler, onButton);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(area->CurrentGuideLine(), line);
+    menu->close();
 }
 
 // ---- the editor's switches ----------------------------------------------------------------
