@@ -366,6 +366,7 @@ void TFrm_Main::AppInit()
     InitWorkArea();
     Step("Hints");
     InitHints();
+    InitPanelExtras();
     UpdateLayExpandButton();
     // 20
     Step("AvatarButton");
@@ -1343,6 +1344,7 @@ void TFrm_Main::ReleasePageWorker()
     if (!FPageWorkContainer)
         return;
     TZorvPageWorker *w = FPageWorkContainer->Worker();
+    AttachPanelExtras(nullptr);
     BindPropPanelContainer(FPropPanelContainer, nullptr);
     FPageWorkContainer->Close();
     MainManager().SetPageWorker(nullptr);

@@ -199,6 +199,24 @@ public:
     /** A press on a catalogue list: the other lists lose their selection. */
     void CatalogueMousePress(QObject *AViewport);
 
+    // ---- outline, centre tool bar and menus, user libraries (UMainOutline.h, UMainToolMenus.h,
+    //      UMainUserLibs.h) -------------------------------------------------------------------
+    /** Builds the outline panel, the centre tool bar with its menus and the catalogue's search box. */
+    void InitPanelExtras();
+    /** The outline and the tool menus follow a new editor (null: none). */
+    void AttachPanelExtras(TZorvPageWorker *AWorker);
+    class TMainOutline *Outline() const;
+    class TMainToolMenus *ToolMenus() const;
+    /** Connects the user-library manager's events to the window's handlers. */
+    void ConnectUserLibEvents(class IUserLibManager &AManager);
+    void InitUserLibEvents();
+    /** The page's drop layer marks the page while a library item is held (a press or a drag). */
+    void SetPageDropLayerVisible(bool AVisible);
+    bool IsPageDropLayerVisible() const;
+    /** The catalogue's search box: a picked entry is placed at the visible corner of the page. */
+    class TVaskSearchEdit *Edt_SearchCom = nullptr;
+    void InitCatalogueSearch();
+
     // ---- update installer ------------------------------------------------------------
     /** The update manager's notice: a downloaded installer; the window closes. */
     void OnInstallNotify(const QString &AFileName);

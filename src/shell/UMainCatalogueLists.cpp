@@ -6,7 +6,9 @@
 
 #include <controls/VaskDrawers.h>
 #include <controls/VaskListBox.h>
+#include <controls/VaskSearchEdit.h>
 #include <document/UZorvComModels.h>
+#include <editor/UCropTool.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UZorvEnums.h>
 #include <foundation/UZorvaneOptions.h>
@@ -15,6 +17,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -81,6 +84,8 @@ public:
             }
         } else if (AEvent->type() == QEvent::MouseButtonPress) {
             FWindow.CatalogueMousePress(AWatched);
+        } else if (AEvent->type() == QEvent::MouseButtonRelease) {
+            FWindow.SetPageDropLayerVisible(false);
         }
         return false;
     }
@@ -184,6 +189,9 @@ void TFrm_Main::BuildCatalogueLists(const QList<TZorvComModel *> &AModels)
             // A press clears the other lists' selection and sets the drag's picture up.
             list->viewport()->installEventFilter(FCatalogueWatch);
             connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *AItem) {
+                // The crop and break frames keep the page to themselves.
+                if (IsCropActive())
+                    return;
                 if (TZorvComModel *m = ModelOf(AItem))
                     Placing().PlaceCatalogueCom(m->TypeID(), true, nullptr, 0, 0);
             });
@@ -223,6 +231,27 @@ void TFrm_Main::CatalogueMousePress(QObject *AWatched)
                 other->setCurrentRow(-1);
         list->SetDragThumbOffset(QPointF(0, 0));
         list->SetThumbSize(QSize(40, 40));
+        // The page shows it takes the item until the button comes up.
+        SetPageDropLayerVisible(true);
         return;
     }
+}
+
+void TFrm_Main::InitCatalogueSearch()
+{
+    Edt_SearchCom = new TVaskSearchEdit(Pnl_Coms);
+    Edt_SearchCom->setObjectName(QStringLiteral("Edt_SearchCom"));
+    Edt_SearchCom->setFixedHeight(22);
+    Edt_SearchCom->SetDropItemHeight(30);
+    Edt_SearchCom->SetDropDownCount(10);
+    Edt_SearchCom->SetDropBackgoundColor(0xFFF0F0F0u);
+    Edt_SearchCom->SetDropBorderColor(0xFFD3D3D3u);
+    if (auto *column = qobject_cast<QVBoxLayout *>(Pnl_Coms->layout()))
+        column->insertWidget(0, Edt_SearchCom);
+    // The catalogue itself answers the search (its entries are made as it loads).
+    Edt_SearchCom->SetAdapter(&ComModelManager());
+    Edt_SearchCom->OnSearchResult = [this](ISearchData *AData) {
+        if (AData && PageWorker())
+            Placing().PlaceCatalogueCom(AData->GetKey(), true, nullptr, 0, 0);
+    };
 }

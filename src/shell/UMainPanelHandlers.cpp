@@ -2,6 +2,7 @@
 // comes back at its remembered width), the button that hides or shows both,
 // and the key that steps through the library panels.
 #include "FormMain.h"
+#include "UMainPanelLayout.h"
 
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
@@ -113,6 +114,7 @@ void TFrm_Main::InitPanelHandlers()
             SetLeftPanelHidden(Rect_LeftPanel->isVisible());
         else
             SetRightPanelHidden(Lay_RightPanel->isVisible());
+        SavePanelLayout(*this);
         ResetEditorLayout();
     });
     left->installEventFilter(dbl);
@@ -134,4 +136,25 @@ void TFrm_Main::ResetEditorLayout()
 {
     if (TZorvPageWorker *w = PageWorker())
         w->viewport()->update();
+}
+
+// ---- the remembered panel layout ---------------------------------------------------------
+
+void SavePanelLayout(TFrm_Main &AWindow)
+{
+    // Kept on the window itself: the record lives and dies with it.
+    AWindow.setProperty("ZvPanelLayLeft", AWindow.Rect_LeftPanel->isVisibleTo(&AWindow));
+    AWindow.setProperty("ZvPanelLayRight", AWindow.Lay_RightPanel->isVisibleTo(&AWindow));
+}
+
+TPanelLayoutRecord PanelLayout(const TFrm_Main &AWindow)
+{
+    TPanelLayoutRecord r;
+    const QVariant left = AWindow.property("ZvPanelLayLeft");
+    const QVariant right = AWindow.property("ZvPanelLayRight");
+    if (left.isValid())
+        r.LeftVisible = left.toBool();
+    if (right.isValid())
+        r.RightVisible = right.toBool();
+    return r;
 }

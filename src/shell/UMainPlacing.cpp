@@ -41,6 +41,7 @@
 #include <QGraphicsItem>
 #include <QImage>
 #include <QListWidget>
+#include <QPainter>
 #include <QMimeData>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -228,18 +229,27 @@ bool TMainPlacing::AcceptsDrag(const TDragObject &AData) const
 
 void TMainPlacing::ImportUserLibCom(const QString &AFileName, QPointF APoint)
 {
-    TZorvPageWorker *w = Worker();
     QFile f(AFileName);
-    if (!w || !w->ActiveGroup() || !f.open(QIODevice::ReadOnly))
+    if (!Worker() || !f.open(QIODevice::ReadOnly))
+        return;
+    ImportUserLibXml(QString::fromUtf8(f.readAll()), 4, APoint);
+}
+
+void TMainPlacing::ImportUserLibXml(const QString &AXml, int AUpgradeMode, QPointF APoint)
+{
+    TZorvPageWorker *w = Worker();
+    if (!w || !w->ActiveGroup() || AXml.isEmpty())
         return;
     QString xml;
-    UpgradeComDataXml(QString::fromUtf8(f.readAll()), 4, xml);
-    // Any program may have written the file: pictures outside what the project may take are dropped.
+    UpgradeComDataXml(AXml, AUpgradeMode, xml);
+    // Any program may have written the library: pictures outside what the project may take are dropped.
     TCopyHelper::DropDisallowedImageSources(xml);
     if (xml.isEmpty())
         return;
+    // Entries keep the places they were taken from: the sheet's corner lands on the point.
+    const QRectF bounds = TCopyHelper::SheetBounds(xml);
     QList<TZorvComponent *> made;
-    w->ActiveGroup()->ImportCom(xml, &made, APoint);
+    w->ActiveGroup()->ImportCom(xml, &made, APoint - (bounds.isValid() ? bounds.topLeft() : QPointF(0, 0)));
 }
 
 void TMainPlacing::DropAt(const TDragObject &AData, QPointF AViewportPoint)
@@ -487,6 +497,26 @@ TPageDropTarget::TPageDropTarget(TMainPlacing &APlacing, QWidget *AViewport) : Q
     show();
 }
 
+void TPageDropTarget::SetShown(bool AValue)
+{
+    if (FShown == AValue)
+        return;
+    FShown = AValue;
+    raise();
+    update();
+}
+
+void TPageDropTarget::paintEvent(QPaintEvent *)
+{
+    // While a library item is held the page shows where it may land.
+    if (!FShown)
+        return;
+    QPainter p(this);
+    p.setPen(QPen(QColor::fromRgba(0x9941C7D6u), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
 bool TPageDropTarget::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AEvent->type() == QEvent::Resize && AWatched == parentWidget())
@@ -523,6 +553,19 @@ void TFrm_Main::AttachPlacing(TZorvPageWorker *AWorker)
     delete FPageDropTarget.data();
     FPageDropTarget = AWorker ? new TPageDropTarget(Placing(), AWorker->viewport()) : nullptr;
     PopupMenus()->AttachEditor(AWorker);
+    AttachPanelExtras(AWorker);
+}
+
+void TFrm_Main::SetPageDropLayerVisible(bool AVisible)
+{
+    if (auto *target = qobject_cast<TPageDropTarget *>(FPageDropTarget.data()))
+        target->SetShown(AVisible);
+}
+
+bool TFrm_Main::IsPageDropLayerVisible() const
+{
+    auto *target = qobject_cast<TPageDropTarget *>(FPageDropTarget.data());
+    return target && target->IsShown();
 }
 
 QWidget *TFrm_Main::ControlAtScreenPoint(const QPointF &AScreenPoint) const

@@ -78,6 +78,8 @@ public:
     void PasteAt(QPointF APoint);
     /** Places the user-library component (its file's XML) at the point of the active group. */
     void ImportUserLibCom(const QString &AFileName, QPointF APoint);
+    /** The same for a library entry's XML, upgraded to the page format with that mode. */
+    void ImportUserLibXml(const QString &AXml, int AUpgradeMode, QPointF APoint);
 
     /** The active group's selection drawn at 100 % into a PNG file the user picks; false
      *  when nothing was written (nothing selected, cancelled or failed). */
@@ -116,10 +118,15 @@ public:
     void DragOver(const TDragObject &AData, const QPointF &APoint, TDragOperation &AOperation) override;
     void DragLeave() override {}
     void DragDrop(const TDragObject &AData, const QPointF &APoint) override;
+    /** Marks the page while a library item is held; the mouse passes either way. */
+    void SetShown(bool AValue);
+    bool IsShown() const { return FShown; }
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    void paintEvent(QPaintEvent *AEvent) override;
 
 private:
     TMainPlacing &FPlacing;
+    bool FShown = false;
 };

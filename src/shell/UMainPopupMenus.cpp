@@ -3,6 +3,7 @@
 #include "FormMain.h"
 #include "FrameProjectPanel.h"
 #include "UMainPlacing.h"
+#include "UMainToolMenus.h"
 
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
@@ -12,6 +13,7 @@
 #include <document/UZorvProjectManager.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
 #include <kinds/UZorvComTextArea.h>
 #include <panels/UZorvProjectTree.h>
@@ -211,6 +213,14 @@ void TMainPopupMenus::PopupAt(const QPoint &AViewportPos)
         return;
     const QPoint screen = w->viewport()->mapToGlobal(AViewportPos);
     const QPointF scene = w->mapToScene(AViewportPos);
+    // A guide line under the pointer has its own menu.
+    if (TZorvPageWorkContainer *area = FWindow.WorkContainer(); area && area->IsShowGuideLines()) {
+        if (const int line = area->GuideLineAt(AViewportPos); line >= 0) {
+            if (TMainToolMenus *menus = FWindow.ToolMenus())
+                menus->PopupGuideLine(line, screen);
+            return;
+        }
+    }
     // A right click on a component makes it the selection (unless it already is part of it).
     TZorvComponent *com = GetTopZOrderCom(group, scene, true);
     if (com && !com->IsSelected()) {

@@ -8,6 +8,8 @@
 #include <controls/VaskDrawers.h>
 #include <controls/VaskListBox.h>
 #include <document/UZorvComModels.h>
+#include <components/UZorvComImage.h>
+#include <editor/UCropTool.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QLabel>
+#include <QImage>
 #include <QScrollBar>
 
 namespace {
@@ -174,6 +177,39 @@ TEST_F(MainCatalogueListsTest, ADoubleClickPlacesInsideTheVisibleCornerOfAScroll
     EXPECT_EQ(root->Items().last()->pos(), QPointF(304, 484));
     worker->SetShellFrame(nullptr, QMarginsF());
     worker->Scene()->removeItem(&frame);
+}
+
+TEST_F(MainCatalogueListsTest, ADoubleClickPlacesNothingWhileThePictureIsBeingCut)
+{
+    const QString file = MakeProject(QStringLiteral("crop.zv"), {"Home"}, [](TZorvDocument *D) {
+        D->GetFirstPage()->SetIsModified(true);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    const QString png = Dir.filePath(QStringLiteral("four.png"));
+    QImage picture(400, 200, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    TZorvGroup *root = worker->RootGroup();
+    auto *image = qobject_cast<TZorvImage *>(w.Placing().CreateComAt(QStringLiteral("Image"), QPointF(300, 300), true));
+    ASSERT_NE(image, nullptr);
+    image->SetURL(png);
+    root->SelNone(false);
+    root->SelOneItem(image);
+    ASSERT_TRUE(StartBreak(*worker, &w));
+    ASSERT_TRUE(IsCropActive());
+    TVaskListBox *basic = w.CatalogueLists().first();
+    QListWidgetItem *button = ItemOfType(basic, QStringLiteral("Button"));
+    ASSERT_NE(button, nullptr);
+    const int count = root->GetComCount();
+    DoubleClick(basic->viewport(), basic->visualItemRect(button).center());
+    EXPECT_EQ(root->GetComCount(), count);
+    CloseCrop();
+    ASSERT_FALSE(IsCropActive());
+    DoubleClick(basic->viewport(), basic->visualItemRect(button).center());
+    EXPECT_EQ(root->GetComCount(), count + 1);
 }
 
 } // namespace

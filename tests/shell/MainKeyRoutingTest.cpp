@@ -79,6 +79,9 @@ protected:
     /** A search box in the component library's panel, as the catalogue's own. */
     QLineEdit *AddComSearchBox()
     {
+        // The window's own box when it has one.
+        if (auto *real = Window->Pnl_Coms->findChild<QLineEdit *>(QStringLiteral("Edt_SearchCom")))
+            return real;
         auto *edit = new QLineEdit(Window->Pnl_Coms);
         edit->setObjectName(QStringLiteral("Edt_SearchCom"));
         if (Window->Pnl_Coms->layout())

@@ -5,6 +5,8 @@
 
 #include "EnglishMessageTexts.h"
 
+#include <shell/UMainPanelLayout.h>
+
 #include <QSplitter>
 #include <QToolButton>
 
@@ -87,11 +89,16 @@ TEST_F(MainPanelsTest, ASplitterDoubleClickTogglesItsPanelAndADragRemembersTheWi
     QTest::mouseDClick(left, Qt::LeftButton, {}, QPoint(1, 50));
     EXPECT_FALSE(w.Rect_LeftPanel->isVisible());
     EXPECT_FALSE(GetAppOption()->IsLeftPanelVisible);
+    // The layout after the double click is remembered.
+    EXPECT_FALSE(PanelLayout(w).LeftVisible);
+    EXPECT_TRUE(PanelLayout(w).RightVisible);
     QTest::mouseDClick(left, Qt::LeftButton, {}, QPoint(1, 50));
     EXPECT_TRUE(w.Rect_LeftPanel->isVisible());
     QTest::mouseDClick(right, Qt::LeftButton, {}, QPoint(1, 50));
     EXPECT_FALSE(w.Lay_RightPanel->isVisible());
     EXPECT_FALSE(GetAppOption()->IsRightPanelVisible);
+    EXPECT_TRUE(PanelLayout(w).LeftVisible);
+    EXPECT_FALSE(PanelLayout(w).RightVisible);
     QTest::mouseDClick(right, Qt::LeftButton, {}, QPoint(1, 50));
     EXPECT_TRUE(w.Lay_RightPanel->isVisible());
 

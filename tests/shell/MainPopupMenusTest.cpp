@@ -272,4 +272,54 @@ TEST_F(MainPopupMenusTest, AFragmentImportedFromThePageMenuLandsAtTheMenusPoint)
     EXPECT_FALSE(menus->IsRunningFromMenu());
 }
 
+TEST_F(MainPopupMenusTest, MasterIsOfferedForComponentsOfThePageItselfOnly)
+{
+    TFrm_Main &w = Open([](TZorvDocument *D) {
+        pugi::xml_node controls = D->GetAllPages().at(0)->PageDocument()->ControlsData();
+        pagexml::AppendControls(controls, pagexml::SizedControl("A", "Button", 0, 100, 100, 80, 30)
+                                              + pagexml::SizedControl("G", "__group__", 0, 400, 100, 200, 100,
+                                                                      pagexml::SizedControl("C1", "Button", 0, 0, 0, 80, 30)
+                                                                          + pagexml::SizedControl("C2", "Button", 0, 100, 50, 80, 30)));
+        D->GetAllPages().at(0)->SetIsModified(true);
+    });
+    TZorvPageWorker *pw = w.PageWorker();
+    TMainPopupMenus *menus = w.PopupMenus();
+    QAction *master = w.Action(QStringLiteral("Act_Master"));
+    RightClick(pw->viewport(), ViewportPoint(QPointF(120, 110)));
+    ASSERT_TRUE(menus->Pop_coms->isVisible());
+    EXPECT_TRUE(master->isEnabled());
+    menus->Pop_coms->close();
+    // Inside an edited group the entry is off.
+    auto *group = qobject_cast<TZorvGroup *>(pw->RootGroup()->GetComByID(QStringLiteral("G"), false));
+    ASSERT_NE(group, nullptr);
+    pw->EditGroup(group, true);
+    ASSERT_EQ(pw->ActiveGroup(), group);
+    RightClick(pw->viewport(), ViewportPoint(QPointF(20, 10)));
+    ASSERT_TRUE(menus->Pop_coms->isVisible());
+    ASSERT_EQ(group->SelItems().size(), 1);
+    EXPECT_FALSE(master->isEnabled());
+    menus->Pop_coms->close();
+}
+
+TEST_F(MainPopupMenusTest, MoveToFollowsCutAndTheLockEntriesShowForATeamProjectOnly)
+{
+    TFrm_Main &w = Open();
+    TMainPopupMenus *menus = w.PopupMenus();
+    auto *tree = w.ProjectTreeHost()->findChild<TZorvTreeView *>();
+    ASSERT_TRUE(tree);
+    TZorvPage *second = Doc()->GetAllPages().at(1);
+    struct Case { TZorvProjectType Type; bool CanCut; bool LockEntries; };
+    // A team page this user has not locked may not be cut (nor moved).
+    for (const Case c : {Case{ptTeamProject, false, true}, Case{ptPersonalProject, true, false}}) {
+        CurrentProjectType = c.Type;
+        RightClick(tree->viewport(), tree->ItemRect(second).center().toPoint());
+        ASSERT_TRUE(menus->Pop_Projects->isVisible()) << int(c.Type);
+        EXPECT_EQ(menus->ProjectItem(QStringLiteral("Mu_ProjectCut"))->isEnabled(), c.CanCut) << int(c.Type);
+        EXPECT_EQ(menus->ProjectItem(QStringLiteral("Mu_ProjectMoveTo"))->isEnabled(), c.CanCut) << int(c.Type);
+        for (const char *name : {"Mu_ProjectLockPage", "Mu_ProjectUnLockPage", "Mu_ProjectUnLockAllPages", "Mu_Sp_LockPage"})
+            EXPECT_EQ(menus->ProjectItem(QString::fromLatin1(name))->isVisible(), c.LockEntries) << name;
+        menus->Pop_Projects->close();
+    }
+}
+
 } // namespace

@@ -67,8 +67,12 @@ TEST_F(MainTextsTest, EveryCaptionComesFromTheTableWithItsSuffix)
 TEST_F(MainTextsTest, ALanguageFromTheMenuRenamesTheCaptionsAfterTheClick)
 {
     TFrm_Main &w = ShowWindow();
-    auto *search = new QLineEdit(w.Pnl_Coms);
-    search->setObjectName(QStringLiteral("Edt_SearchCom"));
+    // The window's own box when it has one.
+    auto *search = w.Pnl_Coms->findChild<QLineEdit *>(QStringLiteral("Edt_SearchCom"));
+    if (!search) {
+        search = new QLineEdit(w.Pnl_Coms);
+        search->setObjectName(QStringLiteral("Edt_SearchCom"));
+    }
     w.Action("Act_Group")->setData(1);
     ASSERT_NE(w.Mu_Language, nullptr);
     QAction *chinese = LanguageItem(QStringLiteral("Chinese"));

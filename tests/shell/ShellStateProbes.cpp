@@ -4,6 +4,7 @@
 
 #include <shell/FormMain.h>
 #include <shell/UHistoryProjectManager.h>
+#include <shell/UMainUserLibs.h>
 #include <shell/UMainWindowHooks.h>
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
@@ -30,6 +31,10 @@ const bool GMainHooks = zvtest::AddStateProbe("the main window's player, start s
     SetShellFileDialogs(dialogs);
     return zvtest::AddressText(MainPreview()) + " " + zvtest::AddressText(MainStartServices()) + " " +
         zvtest::AddressText(dialogs);
+});
+
+const bool GUserLibs = zvtest::AddStateProbe("the user-library manager", [] {
+    return zvtest::AddressText(UserLibManager());
 });
 
 const bool GResource = zvtest::AddWarmUp([] { ExportAppResource(); });

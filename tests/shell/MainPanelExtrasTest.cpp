@@ -1,0 +1,569 @@
+// The window's outline panel (it shows the open page, its header hides it, its
+// splitter remembers its share), the centre tool bar kept centred over the work
+// area, the export, sync and guide-line menus, the link-flag and
+// group-background switches, the link animation of the link panel, the
+// catalogue's search box and press, and the user-library events.
+#include "MainWindowFixture.h"
+
+#include "../editor/PageXmlHelpers.h"
+#include "EnglishMessageTexts.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <controls/VaskListBox.h>
+#include <controls/VaskSearchEdit.h>
+#include <document/UZorvLinksData.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPages.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <interactions/UAnimate.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <panels/UOutlineTree.h>
+#include <panels/UPageLinkPanel.h>
+#include <panels/UPropPanelContainer.h>
+#include <shell/UMainCommandServices.h>
+#include <shell/UMainEditorAnswers.h>
+#include <shell/UMainOutline.h>
+#include <shell/UMainPlacing.h>
+#include <shell/UMainToolMenus.h>
+#include <shell/UMainUserLibs.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+
+namespace {
+
+using zvtest::MainWindowFixture;
+
+class TRecordingServices : public IMainCommandServices
+{
+public:
+    void Run(TFrm_Main &, const QString &AName) override { Ran << AName; }
+    QStringList Ran;
+};
+
+QString Com(const char *AID, const char *AType, int AX, int AY)
+{
+    return pagexml::SizedControl(QString::fromLatin1(AID), QString::fromLatin1(AType), 0, AX, AY, 80, 30);
+}
+
+std::function<void(TZorvDocument *)> WithControls(const QString &AXml)
+{
+    return [AXml](TZorvDocument *D) {
+        TZorvPage *page = D->GetAllPages().at(0);
+        pagexml::AppendControls(page->PageDocument()->ControlsData(), AXml);
+        page->SetIsModified(true);
+    };
+}
+
+class MainPanelExtrasTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ZvRegisterKinds();
+        FOldServices = SetMainCommandServices(&Services);
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        SetMainCommandServices(FOldServices);
+    }
+    TFrm_Main &Open(const std::function<void(TZorvDocument *)> &AShape = {}, TZorvPlatform APlatform = MtWeb)
+    {
+        const QString file = MakeProject(QStringLiteral("extras.zv"), {"Home", "Second"}, AShape, APlatform);
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(file, true);
+        QCoreApplication::processEvents();
+        return w;
+    }
+    TMainOutline *Outline() const { return Window->Outline(); }
+    TMainToolMenus *Menus() const { return Window->ToolMenus(); }
+    int OutlineRows() const { return Outline()->OutlineTree()->RootItem()->Count(); }
+    TZorvPage *Page(int AIndex) const { return Doc()->GetAllPages().at(AIndex); }
+    /** A right click as the platform reports it. */
+    static void RightClick(QWidget *AWidget, QPoint APos)
+    {
+        QContextMenuEvent e(QContextMenuEvent::Mouse, APos, AWidget->mapToGlobal(APos));
+        QApplication::sendEvent(AWidget, &e);
+        QCoreApplication::processEvents();
+    }
+    static void ClickEntry(QMenu *AMenu, const QString &AActionName)
+    {
+        for (QAction *a : AMenu->actions())
+            if (a->objectName() == AActionName) {
+                QTest::mouseClick(AMenu, Qt::LeftButton, {}, AMenu->actionGeometry(a).center());
+                QCoreApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << AActionName.toStdString();
+    }
+
+    TRecordingServices Services;
+    TEnglishMessageTexts English;
+
+private:
+    IMainCommandServices *FOldServices = nullptr;
+};
+
+// ---- the outline ----------------------------------------------------------------------
+
+TEST_F(MainPanelExtrasTest, TheOutlineShowsTheOpenPageAndIsEmptiedBeforeAnotherLoads)
+{
+    TFrm_Main &w = Open(WithControls(Com("A", "Button", 10, 10) + Com("B", "Button", 10, 100)));
+    ASSERT_TRUE(Outline());
+    EXPECT_TRUE(Outline()->OutlineTree()->isVisible());
+    EXPECT_TRUE(w.Lay_RightPanel->isAncestorOf(Outline()->OutlineTree()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OutlineRows(), 2);
+    // Another page: the old rows go before it loads, its own come after.
+    TZorvPage *second = Page(1);
+    bool emptiedFirst = false;
+    TZorvPageWorker *worker = w.PageWorker();
+    auto before = worker->OnBeforePageLoad;
+    worker->OnBeforePageLoad = [&](TZorvPageWorker *S, TZorvPage *P) {
+        before(S, P);
+        emptiedFirst = Outline()->OutlineTree()->RootItem()->Count() == 0;
+    };
+    w.ProjectManager()->Display()->OpenPage(second);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(emptiedFirst);
+    EXPECT_EQ(OutlineRows(), 0);
+    w.Placing().PlaceCatalogueCom(QStringLiteral("Button"), false, nullptr, 40, 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OutlineRows(), 1);
+    w.ProjectManager()->Display()->OpenPage(Page(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OutlineRows(), 2);
+    // Closing the project leaves an empty outline.
+    ASSERT_TRUE(w.CloseProject(false));
+    EXPECT_EQ(OutlineRows(), 0);
+}
+
+TEST_F(MainPanelExtrasTest, TheOutlineHeightFollowsItsStateWithinTheSplittersLimits)
+{
+    struct Case { TLibsExpandState State; int Panel; float Ratio; bool Default; int Height; };
+    for (const Case c : {Case{esNormal, 800, 0.3f, true, 240}, Case{esNormal, 500, 0.3f, true, 200},
+                         Case{esNormal, 500, 0.3f, false, 150}, Case{esNormal, 800, 0.99f, false, 740},
+                         Case{esMin, 800, 0.3f, true, 24}, Case{esMax, 800, 0.3f, true, 740},
+                         Case{esNormal, 60, 0.3f, true, 24}})
+        EXPECT_EQ(TMainOutline::OutlineHeightFor(c.State, c.Panel, c.Ratio, c.Default), c.Height)
+            << int(c.State) << " " << c.Panel << " " << c.Ratio;
+}
+
+TEST_F(MainPanelExtrasTest, TheHeaderHidesAndRestoresTheOutlineAndADragRemembersItsShare)
+{
+    TFrm_Main &w = Open();
+    TMainOutline *o = Outline();
+    QCoreApplication::processEvents();
+    const int panel = w.Lay_RightPanel->height();
+    ASSERT_GT(panel, 400);
+    auto expected = [&](TLibsExpandState AState) {
+        const TMainLayoutData *d = GetAppOption()->MainView();
+        return TMainOutline::OutlineHeightFor(AState, panel, d->OutlinePanelHeightRadio, d->OutlinePanelUseDefaultHeight);
+    };
+    EXPECT_EQ(w.Lay_Outline->height(), expected(esNormal));
+    EXPECT_TRUE(o->Img_Max->isVisibleTo(o->Rect_LayoutRight));
+    EXPECT_FALSE(o->Img_Restore->isVisibleTo(o->Rect_LayoutRight));
+    EXPECT_EQ(o->Rect_LayoutRight->property("ZvHint").toString(), QStringLiteral("Expand"));
+
+    QTest::mouseClick(o->Rect_LayoutRight, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_EQ(o->OutlineTree()->ExpandState(), esMin);
+    EXPECT_EQ(GetAppOption()->MainView()->OutlinePanelExpandState, esMin);
+    EXPECT_EQ(w.Lay_Outline->height(), 24);
+    // The title keeps its full height; the rows are put away.
+    EXPECT_FALSE(o->OutlineTree()->ScrollArea()->isVisible());
+    EXPECT_TRUE(o->Img_Restore->isVisibleTo(o->Rect_LayoutRight));
+    EXPECT_FALSE(o->Img_Max->isVisibleTo(o->Rect_LayoutRight));
+    EXPECT_EQ(o->Rect_LayoutRight->property("ZvHint").toString(), QStringLiteral("Restore"));
+
+    QTest::mouseClick(o->Rect_LayoutRight, Qt::LeftButton, {}, QPoint(30, 10));
+    EXPECT_EQ(o->OutlineTree()->ExpandState(), esNormal);
+    EXPECT_EQ(w.Lay_Outline->height(), expected(esNormal));
+    EXPECT_TRUE(o->OutlineTree()->ScrollArea()->isVisible());
+
+    // The tree's own icon maximises it; the property panel keeps its room.
+    QTest::mouseClick(o->OutlineTree()->ExpandIcon(), Qt::LeftButton);
+    EXPECT_EQ(o->OutlineTree()->ExpandState(), esMax);
+    EXPECT_EQ(w.Lay_Outline->height(), expected(esMax));
+    EXPECT_EQ(o->OutlineTree()->ExpandIcon()->property("ZvHint").toString(), QStringLiteral("Restore"));
+    QTest::mouseClick(o->OutlineTree()->ExpandIcon(), Qt::LeftButton);
+    ASSERT_EQ(o->OutlineTree()->ExpandState(), esNormal);
+
+    // Dragging the splitter 100 pixels up stores the outline's share of the panel.
+    QSplitterHandle *handle = o->Splitter_OutlineTree->handle(1);
+    const int old = w.Lay_Outline->height();
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(0, 100)), handle->mapToGlobal(QPointF(grip - QPoint(0, 100))),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 100));
+    EXPECT_EQ(w.Lay_Outline->height(), old + 100);
+    EXPECT_FALSE(GetAppOption()->MainView()->OutlinePanelUseDefaultHeight);
+    EXPECT_FLOAT_EQ(GetAppOption()->MainView()->OutlinePanelHeightRadio, float(old + 100) / float(panel));
+}
+
+// ---- the centre tool bar and its menus --------------------------------------------------
+
+TEST_F(MainPanelExtrasTest, TheCentreToolbarStaysCentredOverTheWorkArea)
+{
+    TFrm_Main &w = Open();
+    QWidget *bar = Menus()->Lay_Toolbar_center;
+    QWidget *area = w.findChild<QWidget *>(QStringLiteral("Lay_WorkArea"));
+    auto centred = [&](const char *AWhen) {
+        QCoreApplication::processEvents();
+        const int barMid = bar->mapTo(&w, QPoint(0, 0)).x() * 2 + bar->width();
+        const int areaMid = area->mapTo(&w, QPoint(0, 0)).x() * 2 + area->width();
+        EXPECT_LE(std::abs(barMid - areaMid), 2) << AWhen;
+    };
+    EXPECT_EQ(bar->width(), 36 + 72 + 96);
+    centred("opened");
+    w.resize(1500, 800);
+    centred("widened");
+    w.SetLeftPanelHidden(true);
+    centred("left panel hidden");
+    Menus()->Btn_SyncMenu->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->width(), 36 + 72);
+    centred("a button hidden");
+}
+
+TEST_F(MainPanelExtrasTest, TheExportAndSyncButtonsOpenTheirMenusUnderThemAndTheEntriesRunTheCommands)
+{
+    TFrm_Main &w = Open();
+    // Small enough for the menus to open where asked on the offscreen screen.
+    w.resize(780, 560);
+    QCoreApplication::processEvents();
+    TMainToolMenus *m = Menus();
+    struct Case { QToolButton *Button; QMenu *Menu; const char *Entry; };
+    for (const Case &c : {Case{m->Btn_Export, m->Popup_Export, "Act_ExportHtml"},
+                          Case{m->Btn_SyncMenu, m->Pop_ProjectSync, "Act_CloudProjectSync"}}) {
+        QTest::mouseClick(c.Button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.Menu->isVisible()) << c.Entry;
+        EXPECT_EQ(c.Menu->pos(), c.Button->mapToGlobal(QPoint(0, c.Button->height()))) << c.Entry;
+        ClickEntry(c.Menu, QString::fromLatin1(c.Entry));
+        EXPECT_FALSE(c.Menu->isVisible());
+        ASSERT_FALSE(Services.Ran.isEmpty());
+        EXPECT_EQ(Services.Ran.last(), QString::fromLatin1(c.Entry));
+    }
+    // A team project's sync menu holds the team commands.
+    CurrentProjectType = ptTeamProject;
+    m->OnSyncPopup();
+    QStringList names;
+    for (QAction *a : m->Pop_ProjectSync->actions())
+        if (!a->isSeparator())
+            names << a->objectName();
+    EXPECT_TRUE(names.contains(QStringLiteral("Act_EnterpriseSync")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Act_CloudProjectSync")));
+}
+
+TEST_F(MainPanelExtrasTest, ARightClickOnAGuideLineOpensItsMenuWithTheLockEntryForThatLine)
+{
+    TFrm_Main &w = Open();
+    TZorvPageWorkContainer *area = w.WorkContainer();
+    area->SetIsShowGuideLines(true);
+    TGuideLineValue g;
+    g.IsHori = true; // a vertical line
+    g.Value = 200;
+    const int line = area->AddGuideLine(g, true);
+    QCoreApplication::processEvents();
+    QWidget *viewport = w.PageWorker()->viewport();
+    int x = -1;
+    for (int i = 0; i < viewport->width() && x < 0; ++i)
+        if (area->GuideLineAt(QPointF(i, 150)) == line)
+            x = i;
+    ASSERT_GE(x, 0);
+    QMenu *menu = Menus()->Pop_GuideLine;
+    for (const char *caption : {"Lock guideline", "Unlock guideline"}) {
+        area->SetCurrentGuideLine(-1);
+        RightClick(viewport, QPoint(x, 150));
+        ASSERT_TRUE(menu->isVisible()) << caption;
+        EXPECT_EQ(area->CurrentGuideLine(), line);
+        EXPECT_EQ(w.Action(QStringLiteral("Act_LockGuideLine"))->text(), QString::fromLatin1(caption));
+        ClickEntry(menu, QStringLiteral("Act_LockGuideLine"));
+    }
+    // Two locks and the line is free again; off the line the page menu opens.
+    EXPECT_FALSE(area->GuideLines()[size_t(line)].IsLocked);
+    RightClick(viewport, QPoint(x + 40, 150));
+    EXPECT_FALSE(menu->isVisible());
+    // The line's button on the ruler opens the same menu.
+    area->SetIsShowRuler(true);
+    QCoreApplication::processEvents();
+    QWidget *ruler = area->HoriRuler();
+    QPoint onButton(-1, -1);
+    for (int i = 0; i < ruler->width() && onButton.x() < 0; ++i)
+        for (int j = 0; j < ruler->height() && onButton.x() < 0; ++j)
+            if (area->GuideLineButtonAt(true, QPointF(i, j)) == line)
+                onButton = QPoint(i, j);
+    ASSERT_GE(onButton.x(), 0);
+    area->SetCurrentGuideLine(-1);
+    RightClick(ruler, onButton);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(area->CurrentGuideLine(), line);
+    menu->close();
+}
+
+// ---- the editor's switches ----------------------------------------------------------------
+
+TEST_F(MainPanelExtrasTest, TheLinkFlagSwitchHidesEveryComponentsFlagsAndFollowsTheOption)
+{
+    TFrm_Main &w = Open(WithControls(Com("A", "Button", 10, 10) + Com("B", "Button", 10, 100)));
+    QToolButton *flag = Menus()->Btn_ShowComLinksFlag;
+    ASSERT_TRUE(flag->isChecked());
+    TZorvGroup *root = w.PageWorker()->RootGroup();
+    for (bool shown : {false, true}) {
+        QTest::mouseClick(flag, Qt::LeftButton);
+        EXPECT_EQ(flag->isChecked(), shown);
+        EXPECT_EQ(GetAppOption()->Worker()->IsShowComLinkFlag, shown);
+        EXPECT_EQ(GetAppOption()->Worker()->IsShowComInteractiveTargetFlag, shown);
+        for (TZorvComponent *c : root->Items()) {
+            EXPECT_EQ(c->LinkFlagVisible(), shown);
+            EXPECT_EQ(c->InteractiveFlagVisible(), shown);
+        }
+    }
+    // The options changed elsewhere: the switch follows when the window is active again.
+    GetAppOption()->Worker()->IsShowComLinkFlag = false;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activate);
+    EXPECT_FALSE(flag->isChecked());
+}
+
+TEST_F(MainPanelExtrasTest, TheGroupBackgroundSwitchSetsTheEditorsFreezeState)
+{
+    TFrm_Main &w = Open(WithControls(pagexml::SizedControl(QStringLiteral("G"), QStringLiteral("__group__"), 0, 100, 100,
+                                                           200, 100, Com("C1", "Button", 0, 0) + Com("C2", "Button", 100, 50))));
+    TZorvPageWorker *worker = w.PageWorker();
+    auto *group = qobject_cast<TZorvGroup *>(worker->RootGroup()->GetComByID(QStringLiteral("G"), false));
+    ASSERT_NE(group, nullptr);
+    worker->EditGroup(group, true);
+    QToolButton *bg = w.EditorAnswers()->Btn_ShowEditGroupBackground;
+    ASSERT_TRUE(bg->isEnabled());
+    ASSERT_TRUE(bg->isChecked());
+    struct Case { bool Checked; TFreezeState State; };
+    for (const Case c : {Case{false, FsInvisible}, Case{true, FsLightVisible}}) {
+        QTest::mouseClick(bg, Qt::LeftButton);
+        EXPECT_EQ(bg->isChecked(), c.Checked);
+        EXPECT_EQ(worker->FreezeState(), c.State);
+        EXPECT_EQ(GetAppOption()->Worker()->GroupFreezeBgTransparency, c.State);
+    }
+}
+
+TEST_F(MainPanelExtrasTest, ALinkAnimationChosenInTheLinkPanelGoesToEverySelectedComponent)
+{
+    TFrm_Main &w = Open(WithControls(Com("A", "Button", 10, 10) + Com("B", "Button", 10, 100) + Com("C", "Button", 10, 200)),
+                        MtMobile);
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvGroup *root = worker->RootGroup();
+    TZorvComponent *a = root->GetComByID(QStringLiteral("A"), false);
+    TZorvComponent *b = root->GetComByID(QStringLiteral("B"), false);
+    TZorvComponent *c = root->GetComByID(QStringLiteral("C"), false);
+    root->SelOneItem(a);
+    root->AddComToSelItems(b);
+    QCoreApplication::processEvents();
+    TAniSelector *picker = w.FPropPanelContainer->PageLinkPanel()->AniSelector();
+    TAniSelectorItem *push = nullptr;
+    for (TAniSelectorItem *i : picker->Items())
+        if (i->AniType() == AmPushLeft)
+            push = i;
+    ASSERT_TRUE(push);
+    w.PageWorker()->CurrentPage()->SetIsModified(false);
+    QTest::mouseClick(push, Qt::LeftButton);
+    EXPECT_EQ(a->Links().Animate(), AmPushLeft);
+    EXPECT_EQ(b->Links().Animate(), AmPushLeft);
+    EXPECT_NE(c->Links().Animate(), AmPushLeft);
+    EXPECT_EQ(GetAppOption()->Worker()->LastLinkAnimateType, AmPushLeft);
+    EXPECT_TRUE(worker->CurrentPage()->IsModified());
+    // Nothing selected: nothing changes.
+    GetAppOption()->Worker()->LastLinkAnimateType = AmNone;
+    root->SelNone(true);
+    QCoreApplication::processEvents();
+    w.FPropPanelContainer->PageLinkPanel()->OnAniSelectedChange(nullptr, push);
+    EXPECT_EQ(GetAppOption()->Worker()->LastLinkAnimateType, AmNone);
+}
+
+// ---- the catalogue ------------------------------------------------------------------------
+
+TEST_F(MainPanelExtrasTest, APressOnTheBasicListMarksThePageUntilTheButtonComesUp)
+{
+    TFrm_Main &w = Open();
+    TVaskListBox *list = w.CatalogueLists().first();
+    ASSERT_GT(list->count(), 0);
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    EXPECT_FALSE(w.IsPageDropLayerVisible());
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(w.IsPageDropLayerVisible());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(w.IsPageDropLayerVisible());
+}
+
+TEST_F(MainPanelExtrasTest, AnEntryPickedInTheCatalogueSearchIsPlacedAtTheVisibleCorner)
+{
+    TFrm_Main &w = Open();
+    TVaskSearchEdit *edit = w.Edt_SearchCom;
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(edit->isVisible());
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("button"));
+    ASSERT_TRUE(edit->SearchTimer()->isActive());
+    edit->SearchTimer()->stop();
+    edit->RunSearch();
+    ASSERT_TRUE(edit->IsDropDownOpen());
+    ASSERT_FALSE(edit->SearchResults().isEmpty());
+    const QString type = edit->SearchResults().first()->GetKey();
+    TZorvGroup *root = w.PageWorker()->RootGroup();
+    const qsizetype before = root->Items().size();
+    QTest::mouseClick(edit->ListView()->GetItem(0), Qt::LeftButton, {}, QPoint(20, 5));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(edit->IsDropDownOpen());
+    ASSERT_EQ(root->Items().size(), before + 1);
+    TZorvComponent *placed = root->Items().last();
+    EXPECT_EQ(placed->TypeID(), type);
+    EXPECT_EQ(root->SelItems(), QList<TZorvComponent *>{placed});
+}
+
+// ---- the user libraries ---------------------------------------------------------------------
+
+class TFakeUserLib : public IUserLibAsset
+{
+public:
+    void Add(const TZorvUserLibComAssetEntry &AEntry) override { Entries << AEntry; }
+    bool CheckPermission() const override { return Owned; }
+    QString LibraryID() const override { return QStringLiteral("lib-1"); }
+    bool IsShown() const override { return Shown; }
+    QStringList ImportPictures() override { return Pictures; }
+    bool Owned = true, Shown = true;
+    QStringList Pictures;
+    QList<TZorvUserLibComAssetEntry> Entries;
+};
+
+class TFakeUserLibEntry : public IUserLibComAsset
+{
+public:
+    bool CheckAsset() const override { return true; }
+    QString GetData() const override { return Xml; }
+    QString Xml;
+};
+
+class TFakeUserLibManager : public IUserLibManager
+{
+public:
+    TUserLibEvents &Events() override { return FEvents; }
+    void BuildLibrary(bool ARefresh, const QString &ALibID) override { Built << QStringLiteral("%1:%2").arg(ARefresh).arg(ALibID); }
+    QStringList Built;
+
+private:
+    TUserLibEvents FEvents;
+};
+
+class MainUserLibEventsTest : public MainPanelExtrasTest
+{
+protected:
+    void SetUp() override
+    {
+        MainPanelExtrasTest::SetUp();
+        FOld = SetUserLibManager(&Manager);
+    }
+    void TearDown() override
+    {
+        MainPanelExtrasTest::TearDown();
+        SetUserLibManager(FOld);
+    }
+    TFakeUserLibManager Manager;
+
+private:
+    IUserLibManager *FOld = nullptr;
+};
+
+TEST_F(MainUserLibEventsTest, OnlyTheOwnerAddsTheSelectionAndAShownLibraryIsRebuilt)
+{
+    TFrm_Main &w = Open(WithControls(Com("A", "Button", 10, 10)));
+    TZorvGroup *root = w.PageWorker()->RootGroup();
+    root->SelOneItem(root->GetComByID(QStringLiteral("A"), false));
+    TUserLibEvents &e = Manager.Events();
+    ASSERT_TRUE(e.OnAddComToLib);
+    TFakeUserLib foreign;
+    foreign.Owned = false;
+    e.OnAddComToLib(&foreign, QStringLiteral("Mine"));
+    EXPECT_TRUE(foreign.Entries.isEmpty());
+    EXPECT_TRUE(Manager.Built.isEmpty());
+    EXPECT_EQ(w.CurrentLibType(), LtCom);
+
+    TFakeUserLib lib;
+    e.OnAddComToLib(&lib, QStringLiteral("Mine"));
+    ASSERT_EQ(lib.Entries.size(), 1);
+    EXPECT_EQ(lib.Entries[0].Name, QStringLiteral("Mine"));
+    EXPECT_EQ(Manager.Built, QStringList{QStringLiteral("0:lib-1")});
+    EXPECT_EQ(w.CurrentLibType(), LtUserLibs);
+
+    // A library not shown is not rebuilt.
+    TFakeUserLib hidden;
+    hidden.Shown = false;
+    e.OnAddComToLib(&hidden, QStringLiteral("Again"));
+    EXPECT_EQ(hidden.Entries.size(), 1);
+    EXPECT_EQ(Manager.Built.size(), 1);
+
+    // Pictures go into an owned library only.
+    const QString png = Dir.filePath(QStringLiteral("pic.png"));
+    QImage picture(30, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(png));
+    foreign.Pictures = lib.Pictures = {png};
+    e.OnImportImageToLib(&foreign);
+    EXPECT_TRUE(foreign.Entries.isEmpty());
+    e.OnImportImageToLib(&lib);
+    ASSERT_EQ(lib.Entries.size(), 2);
+    EXPECT_EQ(lib.Entries[1].Name, QStringLiteral("pic"));
+}
+
+TEST_F(MainUserLibEventsTest, AnEntryFoundOrDoubleClickedLandsAt12And12UnlessTheTeamPageIsNotMine)
+{
+    TFrm_Main &w = Open(WithControls(Com("A", "Button", 300, 300)));
+    TZorvGroup *root = w.PageWorker()->RootGroup();
+    root->SelOneItem(root->GetComByID(QStringLiteral("A"), false));
+    TFakeUserLib lib;
+    TUserLibEvents &e = Manager.Events();
+    e.OnAddComToLib(&lib, QStringLiteral("Mine"));
+    ASSERT_EQ(lib.Entries.size(), 1);
+    TFakeUserLibEntry entry;
+    entry.Xml = lib.Entries[0].Source;
+    ASSERT_FALSE(entry.Xml.isEmpty());
+
+    qsizetype count = root->Items().size();
+    e.OnUserLibComSearch(&entry);
+    ASSERT_EQ(root->Items().size(), count + 1);
+    EXPECT_EQ(root->Items().last()->pos(), QPointF(12, 12));
+
+    count = root->Items().size();
+    CurrentProjectType = ptTeamProject;
+    ASSERT_FALSE(w.PageWorker()->CurrentPage()->IsLockedEditor());
+    e.OnUserLibComDbClick(&entry);
+    EXPECT_EQ(root->Items().size(), count);
+    CurrentProjectType = ptPersonalProject;
+    e.OnUserLibComDbClick(&entry);
+    ASSERT_EQ(root->Items().size(), count + 1);
+    EXPECT_EQ(root->Items().last()->pos(), QPointF(12, 12));
+
+    // A drag from a library list marks the page and flags the list while it lasts.
+    QObject list;
+    e.OnUserLibComStartDrag(&list, &entry);
+    EXPECT_TRUE(list.property("IsDragging").toBool());
+    EXPECT_TRUE(w.IsPageDropLayerVisible());
+    e.OnUserLibComEndDrag(&list, &entry);
+    EXPECT_FALSE(list.property("IsDragging").toBool());
+    EXPECT_FALSE(w.IsPageDropLayerVisible());
+    // A click does nothing.
+    count = root->Items().size();
+    e.OnUserlibComClick(&entry);
+    EXPECT_EQ(root->Items().size(), count);
+}
+
+} // namespace
