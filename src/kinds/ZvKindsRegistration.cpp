@@ -7,6 +7,8 @@
 #include "UZorvComTextArea.h"
 #include "UZorvComTextKinds.h"
 #include "UZorvStaticComs.h"
+#include "UZorvComRangeKinds.h"
+#include "UZorvComWidgetKinds.h"
 
 void ZvRegisterKinds()
 {
@@ -17,4 +19,6 @@ void ZvRegisterKinds()
     ZvRegisterChoiceKinds();
     ZvRegisterListKinds();
     ZvRegisterDataGrid();
+    ZvRegisterRangeKinds();
+    ZvRegisterWidgetKinds();
 }
