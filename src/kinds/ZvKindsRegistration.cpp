@@ -9,6 +9,7 @@
 #include "UZorvStaticComs.h"
 #include "UZorvComRangeKinds.h"
 #include "UZorvComWidgetKinds.h"
+#include "UZorvComChartKinds.h"
 
 void ZvRegisterKinds()
 {
@@ -21,4 +22,5 @@ void ZvRegisterKinds()
     ZvRegisterDataGrid();
     ZvRegisterRangeKinds();
     ZvRegisterWidgetKinds();
+    ZvRegisterChartKinds();
 }
