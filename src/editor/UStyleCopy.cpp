@@ -45,6 +45,9 @@ QStringList SideValueNames(const QString &APropName)
     // A tree's lower row height shrinks its icon to fit the row.
     if (APropName.compare(QLatin1String("ItemHeight"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("IconSize")};
+    // A page control's dots each carry a link: fewer dots drop links, more make new ones.
+    if (APropName.compare(QLatin1String("ColumnCount"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("LinkContent")};
     return {};
 }
 

@@ -563,6 +563,9 @@ void TZorvFormComponent::DoMeasureSize(QPainter &ACanvas)
     }
     FRowHeight = IsMobilePlatform() ? 36 : 24;
     UpdateHeight();
+    // Without rows the one link covers the whole form.
+    if (FRows.isEmpty())
+        TZorvComponent::UpdateDefaultLinkArea();
     Repaint();
 }
 

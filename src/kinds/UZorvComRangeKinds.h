@@ -241,6 +241,8 @@ public:
     const QImage &Frame() const { return FFrame; }
     /** The text base's reading; the spinner has no items, so its stored selection is carried along. */
     void XMLToProperty(pugi::xml_node ANode) override;
+    /** One link and one entry over the whole field: its text is no list of items. */
+    void UpdateDefaultLinkArea() override { TZorvComponent::UpdateDefaultLinkArea(); }
 
 protected:
     void PrepareDraw(QPainter &ACanvas) override;

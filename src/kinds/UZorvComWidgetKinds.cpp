@@ -281,6 +281,13 @@ void TZorvPageControl2::UpdateLinks()
     for (int i = 0; i < n; ++i) {
         Links().Items(i)->Title = QString::number(i + 1);
         InteractiveEntries().Items(i)->Title = QString::number(i + 1);
+    }
+    UpdateLinkAreas();
+}
+
+void TZorvPageControl2::UpdateLinkAreas()
+{
+    for (int i = 0; i < Count() && i < Links().Count(); ++i) {
         Links().Items(i)->Area().Coords = DotLinkArea(i);
         SyncEntryAreaWithLink(i);
     }
@@ -402,16 +409,15 @@ void TZorvPageControl2::DrawContent(QPainter *APainter)
             else
                 c.drawRect(r);
         }
-        if (i < Links().Count()) {
-            Links().Items(i)->Area().Coords = DotLinkArea(i);
-            SyncEntryAreaWithLink(i);
-        }
     }
     c.restore();
+    UpdateLinkAreas();
 }
 
 void TZorvPageControl2::PropertyToXML(pugi::xml_node ANode)
 {
+    // The dots' areas follow the size, which may have changed since the last paint.
+    UpdateLinkAreas();
     TZorvComponent::PropertyToXML(ANode);
     pugi::xml_node props = PropsOf(ANode);
     XmlSetChildInt(props, "gap", int(FGap.Value()));

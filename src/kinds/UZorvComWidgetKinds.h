@@ -146,6 +146,7 @@ protected:
 private:
     void UpdateSize();
     void UpdateLinks();
+    void UpdateLinkAreas();
     QRectF DotRect(int AIndex) const;
 
     TRangeField FColumnCount{5, 1, 20, 1};

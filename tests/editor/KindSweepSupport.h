@@ -158,6 +158,8 @@ inline const std::vector<TPropException> &PropExceptions()
         {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none"},
         {"Repeater", "BackgroundVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
         {"Repeater", "VirtualBorderVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
+        // A text the kind replaces.
+        {"PieChartEx", "MultilineText", "a pie whose values sum to nothing shows its default data instead"},
     };
     return exceptions;
 }

@@ -374,3 +374,24 @@ TEST_F(RangeKindsPreview, APressOnADotSelectsItAndStartsItsEntry)
     EXPECT_TRUE(runTime.Started.contains(QStringLiteral("2:atClick"))) << runTime.Started.join(u' ').toStdString();
     LeavePreview();
 }
+
+TEST_F(RangeKindsPreview, AClickOnASpinnerOrAFormRowStartsItsEntry)
+{
+    TRecordingRunTime runTime;
+    TScopedMessageTexts texts{{msgComDefaultTextForm, QStringLiteral("Name,John\r\nSex,male,female,(o)")}};
+    TZorvComponent *spinner = New(QStringLiteral("Spinner"), QPointF(20, 20));
+    TZorvComponent *form = New(QStringLiteral("Form"), QPointF(20, 100));
+    TZorvComponent *target = New(QStringLiteral("Slider"), QPointF(20, 400));
+    ASSERT_TRUE(spinner && form && target);
+    Render(QRectF(0, 0, 500, 500));
+    AimEvents(spinner, target, {QStringLiteral("atClick")});
+    AimEvents(form, target, {QStringLiteral("atClick")});
+    const QString spinnerID = spinner->ID(), formID = form->ID();
+    EnterPreview();
+    PressAt(Com(spinnerID), QPointF(100, 12));
+    EXPECT_EQ(runTime.Started, QStringList({QStringLiteral("0:atClick")}));
+    runTime.Started.clear();
+    PressAt(Com(formID), QPointF(100, 40)); // the second row
+    EXPECT_EQ(runTime.Started, QStringList({QStringLiteral("1:atClick")}));
+    LeavePreview();
+}
