@@ -563,10 +563,38 @@ void TZorvFormComponent::DoMeasureSize(QPainter &ACanvas)
     }
     FRowHeight = IsMobilePlatform() ? 36 : 24;
     UpdateHeight();
-    // Without rows the one link covers the whole form.
-    if (FRows.isEmpty())
-        TZorvComponent::UpdateDefaultLinkArea();
+    UpdateDefaultLinkArea();
     Repaint();
+}
+
+QList<QRectF> TZorvFormComponent::RowRects() const
+{
+    QList<QRectF> rects;
+    const double W = Width(), H = std::trunc(Height()), rh = FRowHeight;
+    double y = 0;
+    for (const TRow &row : FRows) {
+        double b = std::min(y + rh, H);
+        if (b < y)
+            break;
+        if (row.Type == FmArea)
+            b = std::min(b + 2 * rh, H);
+        rects << QRectF(QPointF(0, y), QPointF(W, b));
+        y = b + std::max(std::trunc(double(FGap.Value())), 2.0);
+    }
+    return rects;
+}
+
+void TZorvFormComponent::UpdateDefaultLinkArea()
+{
+    if (FRows.isEmpty()) {
+        TZorvComponent::UpdateDefaultLinkArea();
+        return;
+    }
+    const QList<QRectF> rects = RowRects();
+    for (int i = 0; i < rects.size() && i < Links().Count(); ++i) {
+        Links().Items(i)->Area().Coords = rects[i];
+        SyncEntryAreaWithLink(i);
+    }
 }
 
 void TZorvFormComponent::PrepareDraw(QPainter &ACanvas)
@@ -677,7 +705,6 @@ void TZorvFormComponent::DrawContent(QPainter *APainter)
         if (i < Links().Count()) {
             Links().Items(i)->Area().Coords = QRectF(QPointF(0, y), QPointF(W, b));
             SyncEntryAreaWithLink(i);
-            DrawLinkFlags(c, i);
         }
         y = b + std::max(std::trunc(double(FGap.Value())), 2.0);
     }
@@ -686,6 +713,8 @@ void TZorvFormComponent::DrawContent(QPainter *APainter)
 
 void TZorvFormComponent::PropertyToXML(pugi::xml_node ANode)
 {
+    // The rows' areas follow the size, which may have changed since the last paint.
+    UpdateDefaultLinkArea();
     TZorvTextKind::PropertyToXML(ANode);
     XmlSetChildInt(PropsOf(ANode), "gap", int(FGap.Value()));
 }

@@ -187,6 +187,11 @@ public:
     /** The height of the rows, spaced by the gap as drawn (at least 2). */
     static int RowsHeight(const QList<TRow> &ARows, int ARowHeight, float AGap);
 
+    /** Each row's area (its link's and entry's), as the rows are drawn. */
+    QList<QRectF> RowRects() const;
+    /** Without rows the one link covers the whole form; with rows each row's link covers its row. */
+    void UpdateDefaultLinkArea() override;
+
     void PropertyToXML(pugi::xml_node ANode) override;
     void XMLToProperty(pugi::xml_node ANode) override;
     const TZorvXmlReadNames *XmlReadNames() const override;

@@ -333,7 +333,8 @@ QStringList TZorvPageControl2::Items() const
 
 void TZorvPageControl2::SetGap(TRange *ARange)
 {
-    if (!ARange || ARange->Value() == FGap.Value())
+    // The range given may be the control's own, already holding the new value.
+    if (!ARange)
         return;
     FGap.SetValue(ARange->Value());
     UpdateSize();
@@ -342,7 +343,7 @@ void TZorvPageControl2::SetGap(TRange *ARange)
 
 void TZorvPageControl2::SetDotSize(TRange *ARange)
 {
-    if (!ARange || ARange->Value() == FSize.Value())
+    if (!ARange)
         return;
     FSize.SetValue(ARange->Value());
     UpdateSize();
