@@ -29,15 +29,12 @@ QColor Argb(quint32 c)
 
 QImage Asset(const TZorvComModel *AModel, int AIndex)
 {
-    if (!AModel || AIndex >= AModel->ImageAssetData().size() || !AModel->ImageAssetData()[AIndex])
-        return QImage();
-    return AModel->ImageAssetData()[AIndex]->GetResourceBitmap();
+    return zvkinds::CataloguePicture(AModel, AIndex);
 }
 
 pugi::xml_node PropsOf(pugi::xml_node ANode)
 {
-    pugi::xml_node props = ANode.child("controlProperties");
-    return props ? props : ANode.append_child("controlProperties");
+    return zvkinds::PropertiesOf(ANode);
 }
 
 QString WithAsciiCommas(QString AText)

@@ -25,8 +25,7 @@ QColor Argb(quint32 c)
 
 pugi::xml_node PropsOf(pugi::xml_node ANode)
 {
-    pugi::xml_node props = ANode.child("controlProperties");
-    return props ? props : ANode.append_child("controlProperties");
+    return zvkinds::PropertiesOf(ANode);
 }
 
 /** A number element: the default for a missing, empty or unreadable one. */
