@@ -4,8 +4,10 @@
 // benchmarks load their pages: the components registered, nothing loaded yet.
 
 #include <components/UZorvComFactory.h>
+#include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
 #include <document/UDocumentParams.h>
+#include <document/UZorvComModels.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvDocumentTreeTypes.h>
@@ -15,6 +17,9 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvXmlArena.h>
+#include <kinds/ZvKindsRegistration.h>
+
+#include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QSize>
@@ -87,6 +92,34 @@ struct TBenchPage
     std::unique_ptr<TZorvDocument> Doc;
     TZorvPage *Page = nullptr;
     std::unique_ptr<TZorvPageWorker> Worker;
+};
+
+/** A page of 5,000 of the kinds in turn, as the program writes them, the wireframe catalogue loaded. */
+struct TKindsBenchPage : TBenchPage
+{
+    explicit TKindsBenchPage(std::span<const char *const> AKinds) : Kinds(AKinds)
+    {
+        ComModelManager().Init(McWireframe);
+        ComModelManager().Load();
+        ZvRegisterKinds();
+        QByteArray xml = KindsPageXml(5000, AKinds);
+        PutAsTheProgramWrites(xml);
+    }
+
+    /** The page loaded again and again; with AGeneric the plain stand-ins make its components. */
+    void LoadRepeatedly(benchmark::State &state, bool AGeneric)
+    {
+        if (AGeneric)
+            RegisterGenericStandIns(Kinds);
+        for (auto _ : state) {
+            if (!Worker->LoadPage(Page, false, false))
+                state.SkipWithError("load failed");
+            benchmark::DoNotOptimize(Worker->RootGroup()->ItemCount());
+        }
+        ZvRegisterKinds();
+    }
+
+    std::span<const char *const> Kinds;
 };
 
 } // namespace zvbench

@@ -27,17 +27,9 @@ namespace {
 const char *const kKinds[] = {"CheckBox", "RadioButton", "RadioButtonGroup", "CheckBoxGroup", "ComboBox",
                               "List",     "TableView",   "Menu",             "MenuBar",       "DataGrid"};
 
-struct TCanvas : zvbench::TBenchPage
+struct TCanvas : zvbench::TKindsBenchPage
 {
-    TCanvas()
-    {
-        ComModelManager().Init(McWireframe);
-        ComModelManager().Load();
-        ZvRegisterKinds();
-        // The elements as the program writes them: built once and saved.
-        QByteArray xml = zvbench::KindsPageXml(5000, kKinds);
-        PutAsTheProgramWrites(xml);
-    }
+    TCanvas() : TKindsBenchPage(kKinds) {}
 };
 
 std::unique_ptr<TCanvas> GCanvas;
@@ -51,15 +43,7 @@ TCanvas &Canvas()
 
 void Load(benchmark::State &state, bool AGeneric)
 {
-    TCanvas &c = Canvas();
-    if (AGeneric)
-        zvbench::RegisterGenericStandIns(kKinds);
-    for (auto _ : state) {
-        if (!c.Worker->LoadPage(c.Page, false, false))
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(c.Worker->RootGroup()->ItemCount());
-    }
-    ZvRegisterKinds();
+    Canvas().LoadRepeatedly(state, AGeneric);
 }
 
 void BM_ChoiceKindsLoad(benchmark::State &state)

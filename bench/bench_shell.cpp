@@ -3,18 +3,26 @@
 // same program opening the file without any window and ending. And, in this
 // process, the window's update pass with 1,000 of 5,000 components selected
 // against setting the same properties from answers computed beforehand, and a
-// language switch with all the window rebuilds against loading the table alone.
+// language switch with all the window rebuilds against loading the table alone; and
+// selecting 1,000 components with the window's answers against the selection alone.
 
 #include "BenchProject.h"
 #include "BenchSupport.h"
 
 #include <document/ZipFileEx.h>
 #include <shell/FormMain.h>
+#include <shell/FrameProjectPanel.h>
 #include <shell/UMainActionUpdate.h>
+#include <shell/UMainEditorAnswers.h>
 #include <shell/UStartApplication.h>
 
 #include <components/UZorvGroup.h>
 #include <editor/UZorvPageWorker.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvProjectManager.h>
+#include <foundation/USysUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvMessageLoader.h>
@@ -159,6 +167,95 @@ void BM_LanguageTableLoad(benchmark::State &state)
 }
 BENCHMARK(BM_LanguageTableLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+/** Selects the same 1,000 of the window's 5,000 components again; AAnswer runs on each announcement. */
+void SelectThousand(benchmark::State &state, const std::function<void(TZorvPageWorker *)> &AAnswer)
+{
+    TFrm_Main *w = Window();
+    TZorvPageWorker *worker = w->PageWorker();
+    TZorvGroup *g = worker->ActiveGroup();
+    const auto previous = worker->OnSelectedItemChange;
+    worker->OnSelectedItemChange = AAnswer;
+    for (auto _ : state) {
+        g->SelNone(false);
+        for (int i = 0; i < 1000; ++i)
+            g->AddComToSelItems(g->Items().at(i * 5));
+        g->SelCurrentItems();
+    }
+    worker->OnSelectedItemChange = previous;
+}
+
+void BM_SelectWithAnswers(benchmark::State &state)
+{
+    TMainEditorAnswers *answers = Window()->EditorAnswers();
+    SelectThousand(state, [answers](TZorvPageWorker *) {
+        answers->OnSelectionChange();
+        answers->UpdatePageStatusLine(false, false);
+    });
+}
+BENCHMARK(BM_SelectWithAnswers)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAlone(benchmark::State &state)
+{
+    SelectThousand(state, {});
+}
+BENCHMARK(BM_SelectAlone)->Unit(benchmark::kMillisecond);
+/** A project of 10,000 pages with Chinese titles, 400 folders of 25. */
+struct TSearchProject
+{
+    TSearchProject()
+    {
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+        CurrentProjectType = ptPersonalProject;
+        Manager.CreateNew(nullptr, nullptr, TZorvProjectParams());
+        TZorvDocument *doc = Manager.Document();
+        TZorvMainModule *main = doc->GetMainModule();
+        const QString words[] = {QString::fromUtf8("\xE7\x99\xBB\xE5\xBD\x95\xE9\xA1\xB5"), // login page
+                                 QString::fromUtf8("\xE9\xA6\x96\xE9\xA1\xB5"),                 // home page
+                                 QString::fromUtf8("\xE8\xAE\xBE\xE7\xBD\xAE")};                // settings
+        for (int m = 0; m < 400; ++m) {
+            TZorvModule *mod = doc->AddModule(main, words[m % 3] + QString::number(m));
+            for (int p = 0; p < 25; ++p)
+                doc->AddPage(mod, words[(m + p) % 3] + words[p % 3] + QString::number(p));
+        }
+    }
+    TProjectManager Manager;
+};
+
+void BM_PageSearchRefresh(benchmark::State &state)
+{
+    TSearchProject project;
+    TProjectSearchAdapter adapter;
+    adapter.IsChineseUI = [] { return true; };
+    for (auto _ : state) {
+        adapter.RefreshAdapter(&project.Manager);
+        benchmark::DoNotOptimize(adapter.GetCount());
+    }
+}
+BENCHMARK(BM_PageSearchRefresh)->Unit(benchmark::kMillisecond);
+
+/** The same texts from a plain walk of the tree, kept in plain lists. */
+void WalkPages(const TZorvAbstractNode *ANode, QStringList &ATexts, QStringList &APaths)
+{
+    for (TZorvAbstractNode *child : ANode->AllNodeItems()) {
+        if (auto *page = dynamic_cast<TZorvPage *>(child)) {
+            ATexts << page->Title() + QLatin1Char(',') + GetPinyinInitials(page->Title());
+            APaths << page->GetTreePath(QStringLiteral("/"));
+        }
+        WalkPages(child, ATexts, APaths);
+    }
+}
+
+void BM_PageSearchWalk(benchmark::State &state)
+{
+    TSearchProject project;
+    for (auto _ : state) {
+        QStringList texts, paths;
+        WalkPages(project.Manager.Document()->GetMainModule(), texts, paths);
+        benchmark::DoNotOptimize(texts.size() + paths.size());
+    }
+}
+BENCHMARK(BM_PageSearchWalk)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -178,8 +275,10 @@ int main(int argc, char **argv)
     reporter.PrintRatio("startup_to_first_paint_vs_headless_open", "BM_StartupToFirstPaint/iterations:3",
                         "BM_HeadlessOpen/iterations:3");
     reporter.PrintRatio("update_pass_vs_direct", "BM_UpdatePass", "BM_DirectActionProperties");
+    reporter.PrintRatio("page_search_refresh_vs_walk", "BM_PageSearchRefresh", "BM_PageSearchWalk");
     reporter.PrintRatio("language_switch_vs_table_load", "BM_LanguageSwitch/iterations:20",
                         "BM_LanguageTableLoad/iterations:20");
+    reporter.PrintRatio("select_answers_vs_select", "BM_SelectWithAnswers", "BM_SelectAlone");
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

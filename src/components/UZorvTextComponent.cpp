@@ -410,9 +410,9 @@ void TZorvTextComponent::RemoveEmptyLines(QString &AText)
 
 bool TZorvTextComponent::IsBlankText(const QString &AText)
 {
-    QString t = AText;
-    t.remove(QStringLiteral("\r\n")).remove(QChar(0x3000));
-    return t.trimmed().isEmpty();
+    // Line breaks and the ideographic space are blanks too: a text is blank when
+    // nothing but blanks is left, found at its first other character.
+    return std::all_of(AText.cbegin(), AText.cend(), [](QChar c) { return c.isSpace() || c == QChar(0x3000); });
 }
 
 float TZorvTextComponent::LineSpacingFor(double ATextHeight, float AMultiple)

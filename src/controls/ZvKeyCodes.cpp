@@ -137,5 +137,9 @@ quint16 KeySequenceToShortCut(const QKeySequence &Sequence)
 
 QString ShortCutToText(quint16 ShortCut)
 {
-    return ShortCutToKeySequence(ShortCut).toString(QKeySequence::NativeText);
+    QString text = ShortCutToKeySequence(ShortCut).toString(QKeySequence::NativeText);
+    // The program names the main typing key Enter in its menus and hints.
+    if (text == QLatin1String("Return") || text.endsWith(QLatin1String("+Return")))
+        text.replace(text.size() - 6, 6, QStringLiteral("Enter"));
+    return text;
 }

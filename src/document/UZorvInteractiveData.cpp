@@ -337,25 +337,37 @@ void TInteractiveCommandList::InitSetTextCmd(const QString &Text)
 
 // ---- targets ----------------------------------------------------------------
 
+namespace {
+
+/** Every start links the same components again: a guarded pointer that already
+ *  holds the object is left alone (taking one anew costs two atomic counts). */
+void Link(QPointer<QObject> &AGuard, QObject *AValue)
+{
+    if (AGuard.data() != AValue)
+        AGuard = AValue;
+}
+
+} // namespace
+
 void TInteractiveTarget::SetTargetCom(QObject *Value)
 {
-    FTargetCom = Value;
+    Link(FTargetCom, Value);
     for (const auto &c : CommandItems)
-        c->TargetCom = Value;
+        Link(c->TargetCom, Value);
 }
 
 void TInteractiveTarget::SetSourceCom(QObject *Value)
 {
-    FSourceCom = Value;
+    Link(FSourceCom, Value);
     for (const auto &c : CommandItems)
-        c->SourceCom = Value;
+        Link(c->SourceCom, Value);
 }
 
 void TInteractiveTarget::SetRootSourceCom(QObject *Value)
 {
-    FRootSourceCom = Value;
+    Link(FRootSourceCom, Value);
     for (const auto &c : CommandItems)
-        c->RootSourceCom = Value;
+        Link(c->RootSourceCom, Value);
 }
 
 void TInteractiveTarget::AssignTo(std::shared_ptr<TInteractiveTarget> &Dest) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UZorvInteractiveRevision.h"
 #include "UZorvInteractiveTypes.h"
 #include "UZorvTypes.h"
 
@@ -77,6 +78,31 @@ class TInteractiveOwnedList
 public:
     using TItems = std::vector<std::shared_ptr<T>>;
 
+    TInteractiveOwnedList() = default;
+    TInteractiveOwnedList(const TInteractiveOwnedList &AOther) : FItems(AOther.FItems) {}
+    TInteractiveOwnedList(TInteractiveOwnedList &&AOther) noexcept : FItems(std::move(AOther.FItems))
+    {
+        AOther.Changed();
+    }
+    TInteractiveOwnedList &operator=(const TInteractiveOwnedList &AOther)
+    {
+        FItems = AOther.FItems;
+        Changed();
+        return *this;
+    }
+    TInteractiveOwnedList &operator=(TInteractiveOwnedList &&AOther) noexcept
+    {
+        FItems = std::move(AOther.FItems);
+        Changed();
+        AOther.Changed();
+        return *this;
+    }
+
+    /** Moves on whenever an item is added, deleted, taken out or the list is
+     *  replaced, and is never the same for two lists: equal to a count read
+     *  earlier means the same items in the same order (their values aside). */
+    quint64 ChangeCount() const { return FChange; }
+
     int Count() const { return static_cast<int>(FItems.size()); }
     bool IsEmpty() const { return FItems.empty(); }
     T *Items(int index) const { return FItems.at(static_cast<size_t>(index)).get(); }
@@ -95,23 +121,34 @@ public:
     T *Add()
     {
         FItems.push_back(std::make_shared<T>());
+        Changed();
         return FItems.back().get();
     }
     T *Add(std::shared_ptr<T> item)
     {
         FItems.push_back(std::move(item));
+        Changed();
         return FItems.back().get();
     }
     /** Destroys the item (unless someone else still holds it). */
-    void Delete(int index) { FItems.erase(FItems.begin() + index); }
+    void Delete(int index)
+    {
+        FItems.erase(FItems.begin() + index);
+        Changed();
+    }
     /** Takes the item out of the list without destroying it. */
     std::shared_ptr<T> Extract(int index)
     {
         std::shared_ptr<T> item = FItems.at(static_cast<size_t>(index));
         FItems.erase(FItems.begin() + index);
+        Changed();
         return item;
     }
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        Changed();
+    }
     void Reserve(int n) { FItems.reserve(static_cast<size_t>(n)); }
 
     const TItems &Raw() const { return FItems; }
@@ -119,7 +156,12 @@ public:
     typename TItems::const_iterator end() const { return FItems.end(); }
 
 protected:
+    void Changed() { FChange = ZvNextInteractiveListChange(); }
+
     TItems FItems;
+
+private:
+    quint64 FChange = ZvNextInteractiveListChange();
 };
 
 /** One named parameter value of a command. */

@@ -36,3 +36,18 @@ inline void ZvInteractiveValuesChanged()
 {
     zvinteractive::GValuesRevision.fetch_add(1, std::memory_order_relaxed);
 }
+
+namespace zvinteractive {
+inline std::atomic<quint64> GListChanges{1};
+}
+
+/**
+ * A change count no other list, nor this list before, has had: lists of the
+ * interaction tree take a new one whenever their items change, so a count
+ * kept from a list says whether it still holds the same items in the same
+ * order, also where a list freed meanwhile left its address to another.
+ */
+inline quint64 ZvNextInteractiveListChange()
+{
+    return zvinteractive::GListChanges.fetch_add(1, std::memory_order_relaxed) + 1;
+}

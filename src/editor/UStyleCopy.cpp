@@ -35,6 +35,11 @@ bool Publishes(const TZorvComponent *ACom, const QString &AName)
 
 bool IsStyleCopyProperty(const QString &APropName)
 {
+    // A device frame's direction turns it (its width and height change places) and an action
+    // bar's icons carry its links: pasted as style they would change what the target is, not its look.
+    for (const char *own : {"ScreenDirection", "ShowBack", "ShowMenu"})
+        if (APropName.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return false;
     return TPropMap::GetIsSupportStyleCopy(APropName);
 }
 
@@ -48,6 +53,9 @@ QStringList SideValueNames(const QString &APropName)
     // A page control's dots each carry a link: fewer dots drop links, more make new ones.
     if (APropName.compare(QLatin1String("ColumnCount"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("LinkContent")};
+    // A radius given in pixels is clamped to half the shorter side: turning percent off can lower it.
+    if (APropName.compare(QLatin1String("RadiusIsPercent"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("Radius")};
     return {};
 }
 
@@ -154,8 +162,11 @@ std::unique_ptr<TPropertyValuesCmd> CopyComStyle(TZorvComponent *ASource, const 
         // values that set them (also when the value setting them left them as they were).
         for (const TValue &v : sideValues)
             cmd->AddPropValue(target, v.Name, v.Old, target->GetComponentPropValue(v.Name), true);
+        // What the target took, which a kind may have kept within its own range (a tab bar's
+        // corner within half its tab height): redo then ends where the paste did, and a second
+        // paste of the same style finds nothing to change.
         for (const TValue &v : values)
-            cmd->AddPropValue(target, v.Name, v.Old, v.Source);
+            cmd->AddPropValue(target, v.Name, v.Old, target->GetComponentPropValue(v.Name));
         if (geometryBefore.isValid() && !values.isEmpty())
             cmd->AddPropValue(target, QStringLiteral("CoordinateContent"), geometryBefore, ComGeometryContent(target));
         if (IsNotifyPropertiesChange)

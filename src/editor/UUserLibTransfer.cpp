@@ -55,8 +55,13 @@ QImage SnapComponentsBitmap(const QList<TZorvComponent *> &AComs, bool AIgnoreIn
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(AScale, AScale);
     p.translate(-bounds.topLeft());
-    for (TZorvComponent *c : coms)
+    // A picture of the components as they are, without what only the editor shows (editing tips).
+    for (TZorvComponent *c : coms) {
+        const bool was = c->IsMakingSnapShot();
+        c->SetIsMakingSnapShot(true);
         PaintTree(p, c);
+        c->SetIsMakingSnapShot(was);
+    }
     return out;
 }
 

@@ -264,7 +264,9 @@ void TZorvPageWorker::SetSelectedTextComponentFontStyle(const QString &AStyleNam
     const QList<TZorvComponent *> sel = FActiveGroup->SelItems();
     if (sel.isEmpty() || !CheckCanEdit("changing the font style"))
         return;
-    const QString prop = QStringLiteral("TextFontStyles");
+    // Text components publish their styles as "StylesEnum", read and written in the
+    // "[fsBold,fsItalic]" form, which is also what the undo step stores.
+    const QString prop = QStringLiteral("StylesEnum");
     for (TZorvComponent *c : sel)
         if (c->TypeID() != sel.first()->TypeID() || !Publishes(c, prop))
             return;

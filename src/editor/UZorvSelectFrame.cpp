@@ -766,6 +766,15 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
     else if (Moved)
         for (TZorvComponent *C : Sel)
             C->setPos(C->pos() + D);
+    // A group that grows around its children (a scroll view's content) fits them now;
+    // what that moves or resizes joins the step, so one undo puts all of it back.
+    const QRectF GroupBefore(G->X(), G->Y(), G->Width(), G->Height());
+    QList<std::pair<TZorvComponent *, QPointF>> Others;
+    for (TZorvComponent *C : G->Items())
+        if (!Sel.contains(C))
+            Others.append({C, C->pos()});
+    if (Moved || WasSizing)
+        G->AdjustChildRect();
     FSnapAlignList.clear();
     InvalidateSnapLines();
     FSnapLines.clear();
@@ -779,6 +788,17 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
         Cmd->AddPropValue(C, QStringLiteral("Width"), Old[I].width(), double(C->Width()), false, false);
         Cmd->AddPropValue(C, QStringLiteral("Height"), Old[I].height(), double(C->Height()), false, false);
         AddGeometryContent(*Cmd, C, OldGeometry[I]);
+    }
+    for (const auto &[C, P] : Others)
+        if (C->pos() != P) {
+            Cmd->AddPropValue(C, QStringLiteral("X"), P.x(), double(C->X()), false, false);
+            Cmd->AddPropValue(C, QStringLiteral("Y"), P.y(), double(C->Y()), false, false);
+        }
+    if (QRectF(G->X(), G->Y(), G->Width(), G->Height()) != GroupBefore) {
+        Cmd->AddPropValue(G, QStringLiteral("X"), GroupBefore.x(), double(G->X()), false, false);
+        Cmd->AddPropValue(G, QStringLiteral("Y"), GroupBefore.y(), double(G->Y()), false, false);
+        Cmd->AddPropValue(G, QStringLiteral("Width"), GroupBefore.width(), double(G->Width()), false, false);
+        Cmd->AddPropValue(G, QStringLiteral("Height"), GroupBefore.height(), double(G->Height()), false, false);
     }
     if (TUndoManager *U = FPageWorker->UndoManager())
         U->AddCommand(std::move(Cmd));

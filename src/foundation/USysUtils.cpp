@@ -95,19 +95,28 @@ void SplitText(QStringList &list, int mode, const QString &text)
     }
     if (mode != 0)
         throw EHalvikError(QStringLiteral("Delimite mode error."));
-    QString line;
+    // Each line is taken whole and only a line holding a CR is cleaned: a long
+    // text is not rebuilt one character at a time.
+    const auto lineAt = [&text](qsizetype AStart, qsizetype AEnd) {
+        QString line = text.mid(AStart, AEnd - AStart);
+        if (line.contains(u'\r'))
+            line.remove(u'\r');
+        return line;
+    };
     const qsizetype n = text.size();
+    qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c == u'\n' || (c == u'\r' && i == n - 1)) {
-            list << line;
-            line.clear();
-        } else if (c != u'\r') {
-            line += c;
+            list << lineAt(start, i);
+            start = i + 1;
         }
     }
-    if (!line.isEmpty())
-        list << line;
+    if (start < n) {
+        const QString last = lineAt(start, n);
+        if (!last.isEmpty())
+            list << last;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -92,7 +92,10 @@ struct TZvAniRecord
     int Total = 1; // -1: loops until stopped
     const QEasingCurve *Easing = nullptr;
     IZvAniClient *Client = nullptr;
-    QPointer<TZorvComponent> Com;
+    /** The client's guard of the component when it gave one, else the record's own. */
+    const QPointer<TZorvComponent> *Guard = nullptr;
+    QPointer<TZorvComponent> OwnCom;
+    TZorvComponent *Com() const { return Guard ? Guard->data() : OwnCom.data(); }
 };
 
 } // namespace
@@ -145,7 +148,10 @@ public:
         r.Total = APlan.Loop ? -1 : r.LoopMs;
         r.Easing = CurveOf(APlan.Interpolation, APlan.IsOut);
         r.Client = AClient;
-        r.Com = com;
+        if (APlan.Guard && APlan.Guard->data() == com)
+            r.Guard = APlan.Guard;
+        else
+            r.OwnCom = com;
         ++FPlaying;
         const quint64 id = r.Id;
         EnsureRunning();
@@ -266,7 +272,8 @@ private:
     {
         ARecord.Dead = true;
         ARecord.Client = nullptr;
-        ARecord.Com.clear();
+        ARecord.Guard = nullptr;
+        ARecord.OwnCom.clear();
         --FPlaying;
         FRecordHoles = true;
     }
@@ -288,7 +295,7 @@ private:
             if (r.Dead)
                 continue;
             r.Elapsed += ADelta;
-            TZorvComponent *com = r.Com.data();
+            TZorvComponent *com = r.Com();
             if (r.Total >= 0 && r.Elapsed >= r.Total) {
                 if (com)
                     WriteAniProp(com, r.Prop, ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse));

@@ -53,6 +53,9 @@ struct TZvAniPlan
     TAniInterpolationType Interpolation = aiLinear;
     /** Easing direction: out when true. */
     bool IsOut = false;
+    /** A guard of Target that outlives the animation (its player's): the
+     *  record reads it instead of taking a guard of its own. */
+    const QPointer<TZorvComponent> *Guard = nullptr;
 
     const QString &PropertyName() const { return AniPathOfProp(Property); }
     /** Whole milliseconds of one run, as played: anything shorter than 1 ms still plays one. */

@@ -201,21 +201,15 @@ TZvParamValue ValueOf(const QVariant &AValue)
 
 bool TZvPreparedParams::Matches(const TInteractiveCmdParamList &AParams) const
 {
-    if (FRevision != ZvInteractiveValuesRevision())
-        return false;
-    const auto &raw = AParams.Raw();
-    if (raw.size() != size_t(FNodes.size()))
-        return false;
-    for (qsizetype i = 0; i < FNodes.size(); ++i)
-        if (raw[size_t(i)].get() != FNodes[i].get())
-            return false;
-    return true;
+    // The list's count is never the same for two lists nor for two states of one.
+    return FRevision == ZvInteractiveValuesRevision() && FListChange == AParams.ChangeCount();
 }
 
 void TZvPreparedParams::Prepare(const TInteractiveCmdParamList &AParams)
 {
     // The count before the reads: a write meanwhile (none on this thread) is seen next time.
     FRevision = ZvInteractiveValuesRevision();
+    FListChange = AParams.ChangeCount();
     FNodes.clear();
     FSlots.fill(-1);
     FValues.fill(TZvParamValue());

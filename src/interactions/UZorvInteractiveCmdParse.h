@@ -81,14 +81,12 @@ struct TZvParamValue
 /**
  * A command's parameters resolved by name once: where each name the players
  * read sits in the command's list, and the values of the plain kinds. The
- * names stay true while the list holds the same parameter objects in the same
- * order: it keeps those objects alive, so none of their addresses can come
- * back as another parameter, and a parameter is named when it is added. An
- * added, removed or replaced parameter makes it resolve again. The values
- * stay true while no parameter value was written anywhere
- * (ZvInteractiveValuesRevision); a write makes it resolve names and values
- * again. Checking it reads the list's pointers and one count, none of the
- * parameters.
+ * names stay true while the list keeps its change count (an added, removed or
+ * replaced parameter, or the list replaced, moves it on; a parameter is named
+ * when it is added). The values stay true while no parameter value was
+ * written anywhere (ZvInteractiveValuesRevision); either change makes it
+ * resolve names and values again. Checking it reads two counts, none of the
+ * parameters; it keeps the parameters it resolved alive.
  */
 class TZvPreparedParams
 {
@@ -107,11 +105,14 @@ public:
     const TZvParamValue &Value(TZvParam AParam) const { return FValues[size_t(AParam)]; }
 
 private:
-    QVarLengthArray<std::shared_ptr<const TInteractiveCommandParam>, 20> FNodes;
-    std::array<qint8, size_t(TZvParam::Count)> FSlots{};
-    std::array<TZvParamValue, size_t(TZvParam::Count)> FValues{};
+    // What every parse reads first, then the values; the parameters kept alive last.
     /** The value count the values were read at; 0: never. */
     quint64 FRevision = 0;
+    /** The list's change count the names were resolved at; 0: never. */
+    quint64 FListChange = 0;
+    std::array<qint8, size_t(TZvParam::Count)> FSlots{};
+    std::array<TZvParamValue, size_t(TZvParam::Count)> FValues{};
+    QVarLengthArray<std::shared_ptr<const TInteractiveCommandParam>, 20> FNodes;
 };
 
 class TZorvInteractiveCmdParser;
@@ -224,12 +225,12 @@ protected:
 
 private:
     bool FIsDoRecovery = false;
+    // IsNeedAniWork of one parse, asked several times while it builds.
+    mutable bool FNeedAni = false;
+    mutable const TInteractiveCommand *FNeedAniOf = nullptr;
     const TZvPreparedParams *FParams = nullptr;
     /** The names of the command last parsed: a player kept for its command resolves them once. */
     TZvPreparedParams FPrepared;
-    // IsNeedAniWork of one parse, asked several times while it builds.
-    mutable const TInteractiveCommand *FNeedAniOf = nullptr;
-    mutable bool FNeedAni = false;
 };
 
 // Value conversions as the parsers use them: text read invariantly, halves to

@@ -61,9 +61,13 @@ TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *A
                                                      std::shared_ptr<TInteractiveCommand> ACommand,
                                                      std::shared_ptr<TZorvInteractiveCmdParser> AParser,
                                                      bool IsRecovery, TZorvComponent *ATargetCom)
-    : FOwner(AOwner), FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FParser(std::move(AParser))
+    : FOwner(AOwner), FCommand(std::move(ACommand)), FParser(std::move(AParser)), FTargetCom(ATargetCom)
 {
     ++GLiveWorkers;
+    if (FCommand) {
+        FNameData = FCommand->CmdName.constData();
+        FNameSize = FCommand->CmdName.size();
+    }
     if (FParser) {
         FParser->SetIsDoRecovery(IsRecovery);
         FParser->Command = FCommand.get();
@@ -76,6 +80,33 @@ TInteractiveCommandWorker::~TInteractiveCommandWorker()
     for (quint64 id : FPlaying)
         ZvCancelAni(id);
     --GLiveWorkers;
+}
+
+void TInteractiveCommandWorker::Halt()
+{
+    for (quint64 id : FPlaying)
+        ZvCancelAni(id);
+    FPlaying.clear();
+    FAniItems.clear();
+    FState = wsNone;
+    if (FDelayPending) {
+        FDelayPending = false;
+        ++FDelayTicket; // a delay still on the clock finds it is not its run any more
+    }
+    FDelayGiven = false;
+}
+
+void TInteractiveCommandWorker::Rearm(bool IsRecovery, TZorvComponent *ATargetCom)
+{
+    Halt();
+    // Compared first: taking a guarded pointer anew costs more than the comparison.
+    if (FTargetCom.data() != ATargetCom)
+        FTargetCom = ATargetCom;
+    if (FParser) {
+        FParser->SetIsDoRecovery(IsRecovery);
+        FParser->Command = FCommand.get();
+        FParser->TargetCom = ATargetCom;
+    }
 }
 
 int TInteractiveCommandWorker::LiveCount()
@@ -175,6 +206,8 @@ void TInteractiveCommandWorker::PlayAnimations()
     for (TZvAniPlan &ani : FAniItems) {
         if (ani.DurationSec == 0)
             ani.DurationSec = 0.001;
+        // The records end before this worker lets its guard go (Halt, destructor).
+        ani.Guard = &FTargetCom;
         const quint64 id = ZvPlayAni(ani, this);
         if (id == 0) {
             // Not started (its component is hidden): the command ends here, once.
@@ -302,24 +335,42 @@ void TInteractiveTargetWorker::RotateDelays(bool AForward)
     }
 }
 
-void TInteractiveTargetWorker::Start()
+bool TInteractiveTargetWorker::CanReuseCommands() const
 {
-    if (!FTarget || FState != wsNone)
-        return;
+    // An unchanged list holds the same commands in the same order; which are
+    // checked and what they are called may have changed in place.
+    if (FBuiltAt == 0 || FBuiltAt != FTarget->CommandItems.ChangeCount())
+        return false;
+    size_t k = 0;
+    for (const auto &cmd : FTarget->CommandItems.Raw()) {
+        if (!cmd->IsChecked)
+            continue;
+        if (k >= FItems.size() || !FItems[k]->Suits(cmd.get()))
+            return false;
+        ++k;
+    }
+    return k == FItems.size();
+}
+
+void TInteractiveTargetWorker::Park()
+{
+    // A run ended by a failure may leave a part counted as running. The
+    // command workers are readied when they play again (Rearm).
     Reset();
-    FRecovering = IsRecovering();
-    TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
+}
+
+void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool ARotates)
+{
+    FBuiltAt = 0;
+    FItems.clear();
     const int count = FTarget->CommandItems.Count();
     FItems.reserve(size_t(count));
     std::vector<TZvPlayerSlot> &kept = FOwner->Manager()->PlayerSlots(FTarget);
     kept.resize(size_t(count));
-    // The recovery rotation below moves every command's delay: then all are read
-    // for this run first; otherwise each command reads its own when it starts.
-    const bool rotates = FRecovering && FTarget->ExecMode == emSequence;
     for (int i = 0; i < count; ++i) {
         const std::shared_ptr<TInteractiveCommand> &cmd = FTarget->CommandItems.Raw()[size_t(i)];
         std::shared_ptr<TZorvInteractiveCmdParser> player = cmd->IsChecked ? ZvTakeCommandParser(cmd, &kept[size_t(i)]) : nullptr;
-        if (rotates)
+        if (ARotates)
             cmd->UsedDelay = player ? player->DelayMs() : cmd->GetValue(QStringLiteral("Delay")).toInt();
         if (!cmd->IsChecked)
             continue;
@@ -327,11 +378,43 @@ void TInteractiveTargetWorker::Start()
             WriteLog(QStringLiteral("Interaction command without a player skipped: ") + cmd->CmdName);
             continue;
         }
-        auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, std::move(player), FRecovering, targetCom);
+        auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, std::move(player), FRecovering, ATargetCom);
         worker->OnFinish = [this](void *, bool IsByTerminate) { CommandFinished(IsByTerminate); };
-        if (rotates)
+        if (ARotates)
             worker->SetDelayGiven();
         FItems.push_back(std::move(worker));
+    }
+    FBuiltAt = FTarget->CommandItems.ChangeCount();
+}
+
+void TInteractiveTargetWorker::Start()
+{
+    if (!FTarget || FState != wsNone)
+        return;
+    Reset();
+    FRecovering = IsRecovering();
+    TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
+    // The recovery rotation below moves every command's delay: then all are read
+    // for this run first; otherwise each command reads its own when it starts.
+    const bool rotates = FRecovering && FTarget->ExecMode == emSequence;
+    if (CanReuseCommands()) {
+        // The last run's command workers play this one: nothing is made or freed.
+        size_t k = 0;
+        for (const auto &cmd : FTarget->CommandItems.Raw()) {
+            if (!cmd->IsChecked) {
+                if (rotates)
+                    cmd->UsedDelay = cmd->GetValue(QStringLiteral("Delay")).toInt();
+                continue;
+            }
+            TInteractiveCommandWorker *w = FItems[k++].get();
+            w->Rearm(FRecovering, targetCom);
+            if (rotates) {
+                cmd->UsedDelay = w->Parser()->DelayMs();
+                w->SetDelayGiven();
+            }
+        }
+    } else {
+        BuildCommands(targetCom, rotates);
     }
     if (rotates)
         RotateDelays(true);
@@ -426,23 +509,69 @@ void TInteractiveWorker::Reset()
     FItemFinishCount = 0;
 }
 
+bool TInteractiveWorker::CanReuseTargets() const
+{
+    if (FBuiltAt == 0 || FBuiltAt != FBehaviour->TargetItems.ChangeCount() || FMadeFor.lock() != FBehaviour)
+        return false;
+    size_t k = 0;
+    for (const auto &t : FBehaviour->TargetItems.Raw()) {
+        if (!t->IsChecked)
+            continue;
+        if (k >= FItems.size() || FItems[k]->Target() != t.get())
+            return false;
+        ++k;
+    }
+    return k == FItems.size();
+}
+
 void TInteractiveWorker::Start(std::shared_ptr<TInteractiveBehaviour> ABehaviour)
 {
     FBehaviour = std::move(ABehaviour);
     if (!FBehaviour || FState != wsNone)
         return;
     Reset();
-    for (int i = 0; i < FBehaviour->TargetItems.Count(); ++i) {
-        std::shared_ptr<TInteractiveTarget> target = FBehaviour->TargetItems.Shared(i);
-        if (!target->IsChecked)
-            continue;
-        auto worker = std::make_unique<TInteractiveTargetWorker>(this, target);
-        worker->OnFinish = [this](void *, bool IsByTerminate) { TargetFinished(IsByTerminate); };
-        if (TZorvComponent *com = AsCom(target->TargetCom()))
-            com->SetInteractiveSourceCom(FSource);
-        FItems.push_back(std::move(worker));
+    if (!CanReuseTargets()) {
+        FBuiltAt = 0;
+        FItems.clear();
+        FMadeFor = FBehaviour;
+        for (int i = 0; i < FBehaviour->TargetItems.Count(); ++i) {
+            std::shared_ptr<TInteractiveTarget> target = FBehaviour->TargetItems.Shared(i);
+            if (!target->IsChecked)
+                continue;
+            auto worker = std::make_unique<TInteractiveTargetWorker>(this, target);
+            worker->OnFinish = [this](void *, bool IsByTerminate) { TargetFinished(IsByTerminate); };
+            FItems.push_back(std::move(worker));
+        }
+        FBuiltAt = FBehaviour->TargetItems.ChangeCount();
     }
+    for (const auto &t : FItems)
+        if (TZorvComponent *com = AsCom(t->Target()->TargetCom()))
+            if (com->InteractiveSourceCom() != FSource.data())
+                com->SetInteractiveSourceCom(FSource);
     Run();
+}
+
+void TInteractiveWorker::Park()
+{
+    Reset();
+    for (const auto &t : FItems)
+        t->Park();
+    // Kept, it must not keep a page's model alive: the keep holds it weakly.
+    FBehaviour.reset();
+}
+
+int TInteractiveWorker::CommandCount() const
+{
+    int n = 0;
+    for (const auto &t : FItems)
+        n += int(t->Items().size());
+    return n;
+}
+
+void TInteractiveWorker::SetSource(TZorvComponent *ASourceCom)
+{
+    if (FSource.data() != ASourceCom)
+        FSource = ASourceCom;
 }
 
 void TInteractiveWorker::Run()
@@ -514,6 +643,50 @@ TInteractiveManager::~TInteractiveManager()
 {
     FLive.clear();
     ClearTrashPool();
+}
+
+void TInteractiveManager::KeepOrTrash(std::unique_ptr<TInteractiveWorker> AWorker)
+{
+    const std::shared_ptr<TInteractiveBehaviour> owner = AWorker->MadeFor().lock();
+    const int commands = AWorker->CommandCount();
+    if (owner && !FKept.contains(owner.get())) {
+        if (FKeptCommands + commands > FMaxKeptCommands && ++FKeepsSinceSweep > int(FKept.size()) / 2) {
+            // Full: workers kept for behaviours that are gone make room (now and then, not per finish).
+            FKeepsSinceSweep = 0;
+            for (auto it = FKept.begin(); it != FKept.end();) {
+                if (it->second->MadeFor().expired()) {
+                    FKeptCommands -= it->second->CommandCount();
+                    FTrash.push_back(std::move(it->second));
+                    it = FKept.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        if (FKeptCommands + commands <= FMaxKeptCommands) {
+            AWorker->Park();
+            FKeptCommands += commands;
+            FKept.emplace(owner.get(), std::move(AWorker));
+            return;
+        }
+    }
+    FTrash.push_back(std::move(AWorker));
+}
+
+std::unique_ptr<TInteractiveWorker> TInteractiveManager::TakeKept(const TInteractiveBehaviour *B)
+{
+    const auto it = FKept.find(B);
+    if (it == FKept.end())
+        return nullptr;
+    std::unique_ptr<TInteractiveWorker> worker = std::move(it->second);
+    FKept.erase(it);
+    FKeptCommands -= worker->CommandCount();
+    // Alive, so the same behaviour: an address is not reused while its object lives.
+    if (worker->MadeFor().lock().get() != B) {
+        FTrash.push_back(std::move(worker));
+        return nullptr;
+    }
+    return worker;
 }
 
 void TInteractiveManager::SetScheduler(TInteractionScheduler AScheduler)
@@ -597,13 +770,20 @@ void TInteractiveManager::DeferredStart(const QPointer<TZorvComponent> &ASource,
         const auto idle = std::stable_partition(FLive.begin(), FLive.end(),
                                                 [](const auto &w) { return w->State() != wsNone; });
         for (auto it = idle; it != FLive.end(); ++it)
-            FTrash.push_back(std::move(*it));
+            KeepOrTrash(std::move(*it));
         FLive.erase(idle, FLive.end());
     }
     // Nothing of a finished run is on the stack here: its workers go now.
-    ClearTrashPool();
+    FreeTrash();
     FItemFinishCount = 0;
-    TInteractiveWorker *worker = AddWorker(ASource);
+    TInteractiveWorker *worker;
+    if (std::unique_ptr<TInteractiveWorker> kept = TakeKept(B.get())) {
+        kept->SetSource(ASource);
+        FLive.push_back(std::move(kept));
+        worker = FLive.back().get();
+    } else {
+        worker = AddWorker(ASource);
+    }
     FState = wsRunning;
     worker->OnFinish = [this, worker](void *, bool IsByTerminate) { WorkerFinished(worker, IsByTerminate); };
     try {
@@ -722,6 +902,15 @@ void TInteractiveManager::TerminateWorkerByTargetCom(TZorvComponent *ATerminateS
 }
 
 void TInteractiveManager::ClearTrashPool()
+{
+    for (auto &[b, w] : FKept)
+        FTrash.push_back(std::move(w));
+    FKept.clear();
+    FKeptCommands = 0;
+    FreeTrash();
+}
+
+void TInteractiveManager::FreeTrash()
 {
     try {
         while (!FTrash.empty()) {

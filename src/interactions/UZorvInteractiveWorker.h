@@ -56,6 +56,16 @@ public:
     void Terminate();
     /** The command's delay was read for this run already (and may have been moved to another command). */
     void SetDelayGiven() { FDelayGiven = true; }
+    /** Readies a kept worker for its command's next run (nothing of the last one plays any more). */
+    void Rearm(bool IsRecovery, TZorvComponent *ATargetCom);
+    /** Stops whatever of the last run is left, without a report. */
+    void Halt();
+    /** Made for this command under its present name (a renamed command needs another player). */
+    bool Suits(const TInteractiveCommand *ACommand) const
+    {
+        return ACommand == FCommand.get() && ACommand->CmdName.constData() == FNameData &&
+               ACommand->CmdName.size() == FNameSize;
+    }
 
     static int LiveCount();
 
@@ -72,16 +82,20 @@ private:
     template <typename F>
     void Guarded(F &&AProc);
 
+    // What each run reads, then the plans (copied into the clock's records when they start).
     TInteractiveTargetWorker *FOwner;
     std::shared_ptr<TInteractiveCommand> FCommand;
-    QPointer<TZorvComponent> FTargetCom;
     std::shared_ptr<TZorvInteractiveCmdParser> FParser;
-    TZvAniPlans FAniItems;
-    QVarLengthArray<quint64, 4> FPlaying;
+    QPointer<TZorvComponent> FTargetCom;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
     bool FDelayGiven = false;
     quint64 FDelayTicket = 0;
+    QVarLengthArray<quint64, 4> FPlaying;
+    TZvAniPlans FAniItems;
+    /** The command's name as the player was made for it (shared text: it cannot change in place). */
+    const QChar *FNameData = nullptr;
+    qsizetype FNameSize = 0;
     /** Made with the first delay: a delayed step finds out whether its worker is still there. */
     std::shared_ptr<char> FAlive;
 };
@@ -104,9 +118,14 @@ public:
 
     void Start();
     void Terminate();
+    /** Idle, kept for the next run: nothing counts as running any more. */
+    void Park();
 
 private:
     bool IsRecovering() const;
+    /** The command workers of the last run still match the target's commands. */
+    bool CanReuseCommands() const;
+    void BuildCommands(TZorvComponent *ATargetCom, bool ARotates);
     void Run();
     void CommandFinished(bool IsByTerminate);
     void Reset();
@@ -121,6 +140,8 @@ private:
     bool FRecovering = false;
     /** The component this run drives, counted busy with the manager while it runs. */
     const TZorvComponent *FBusyCom = nullptr;
+    /** The command list's change count the command workers were made at; 0: none made. */
+    quint64 FBuiltAt = 0;
 };
 
 /** One started behaviour: its targets one after another or all at once. */
@@ -142,6 +163,14 @@ public:
 
     void Start(std::shared_ptr<TInteractiveBehaviour> ABehaviour);
     void Terminate();
+    /** An idle worker kept for its behaviour's next run lets go of the behaviour meanwhile. */
+    void Park();
+    /** The behaviour this worker was made for, also while it is kept. */
+    const std::weak_ptr<TInteractiveBehaviour> &MadeFor() const { return FMadeFor; }
+    /** Command workers below it. */
+    int CommandCount() const;
+    /** Plays from another source next time (a kept worker handed to the same behaviour). */
+    void SetSource(TZorvComponent *ASourceCom);
     /** Something failed while the behaviour played: stop what runs, log, and report a normal finish. */
     void Fail(const QString &AMessage);
 
@@ -153,11 +182,16 @@ private:
     void Run();
     void TargetFinished(bool IsByTerminate);
     void Reset();
+    /** The target workers of the last run still match the behaviour's checked targets. */
+    bool CanReuseTargets() const;
 
     TInteractiveManager *FManager;
     QPointer<TZorvComponent> FSource;
     std::vector<std::unique_ptr<TInteractiveTargetWorker>> FItems;
     std::shared_ptr<TInteractiveBehaviour> FBehaviour;
+    std::weak_ptr<TInteractiveBehaviour> FMadeFor;
+    /** The target list's change count the target workers were made at; 0: none made. */
+    quint64 FBuiltAt = 0;
     TInteractiveWorkStateType FState = wsNone;
     int FItemFinishCount = 0;
     bool FTargetItemsTerminating = false;
@@ -199,6 +233,11 @@ public:
     void DispatchFinish(bool IsByTerminate);
     const std::vector<std::unique_ptr<TInteractiveWorker>> &LiveWorkers() const { return FLive; }
     int TrashCount() const { return int(FTrash.size()); }
+    /** Idle workers kept for their behaviours' next runs. */
+    int KeptCount() const { return int(FKept.size()); }
+    /** Command workers the kept workers may hold in all (a run of a large page keeps its workers). */
+    int MaxKeptCommands() const { return FMaxKeptCommands; }
+    void SetMaxKeptCommands(int AValue) { FMaxKeptCommands = AValue; }
 
     /** Replaces the clock of the 10 ms start and the command delays; an empty one restores the timer call. */
     void SetScheduler(TInteractionScheduler AScheduler);
@@ -211,6 +250,11 @@ public:
 private:
     void DeferredStart(const QPointer<TZorvComponent> &ASource, const std::shared_ptr<TInteractiveBehaviour> &B);
     void WorkerFinished(TInteractiveWorker *AWorker, bool IsByTerminate);
+    /** Keeps an idle worker for its behaviour's next run, or moves it to the trash pool. */
+    void KeepOrTrash(std::unique_ptr<TInteractiveWorker> AWorker);
+    /** The kept worker of @p B, taken out of the keep; null when there is none. */
+    std::unique_ptr<TInteractiveWorker> TakeKept(const TInteractiveBehaviour *B);
+    void FreeTrash();
 
     int FItemFinishCount = 0;
     TInteractiveWorkStateType FState = wsNone;
@@ -218,6 +262,11 @@ private:
     std::vector<std::unique_ptr<TInteractiveWorker>> FLive;
     QList<std::function<void()>> FExtraFinishProcs;
     std::vector<std::unique_ptr<TInteractiveWorker>> FTrash;
+    /** Idle workers by the behaviour they were made for (held weakly while kept). */
+    std::unordered_map<const TInteractiveBehaviour *, std::unique_ptr<TInteractiveWorker>> FKept;
+    int FKeptCommands = 0;
+    int FKeepsSinceSweep = 0;
+    int FMaxKeptCommands = 16384;
     /** Some live worker has finished since the last sweep into the trash pool. */
     bool FHasIdle = false;
     QHash<const TZorvComponent *, int> FBusy;

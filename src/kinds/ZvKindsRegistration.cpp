@@ -4,12 +4,18 @@
 #include "UZorvComDataGrid.h"
 #include "UZorvComInputKinds.h"
 #include "UZorvComListKinds.h"
+#include "UZorvComNavKinds.h"
 #include "UZorvComTextArea.h"
 #include "UZorvComTextKinds.h"
 #include "UZorvStaticComs.h"
 #include "UZorvComRangeKinds.h"
 #include "UZorvComWidgetKinds.h"
 #include "UZorvComChartKinds.h"
+#include "UZorvComPanelKinds.h"
+#include "UZorvComScrollView.h"
+#include "UZorvComStackPanel.h"
+#include "UZorvComDeviceKinds.h"
+#include "UZorvComDeviceFrames.h"
 
 void ZvRegisterKinds()
 {
@@ -23,4 +29,10 @@ void ZvRegisterKinds()
     ZvRegisterRangeKinds();
     ZvRegisterWidgetKinds();
     ZvRegisterChartKinds();
+    ZvRegisterPanelKinds();
+    ZvRegisterScrollViewKinds();
+    ZvRegisterStackPanelKind();
+    ZvRegisterNavigationKinds();
+    ZvRegisterDeviceKinds();
+    ZvRegisterDeviceFrames();
 }

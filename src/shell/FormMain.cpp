@@ -2,13 +2,16 @@
 
 #include "UHistoryProjectManager.h"
 #include "FormCreateNewPageWithLink.h"
+#include "FrameProjectPanel.h"
 #include "UMainActionTable.h"
 #include "UMainActionUpdate.h"
+#include "UMainCommandServices.h"
 #include "UMainKeyRouting.h"
 #include "UMainEditorAnswers.h"
 #include "UMainViewModes.h"
 #include "UMainManager.h"
 #include "UMainPlacing.h"
+#include "UMainPopupMenus.h"
 #include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
 #include "UStartApplication.h"
@@ -281,6 +284,8 @@ void TFrm_Main::AppInit()
     BuildActions();
     BuildToolbar();
     BuildLayout();
+    new TMainPopupMenus(*this);
+    InitPanelHandlers();
     // 1
     Step("HideWorkArea");
     Lay_WorkMain->setVisible(false);
@@ -600,16 +605,11 @@ void TFrm_Main::BuildLayout()
     VaskSplitter_Project->setObjectName(QStringLiteral("VaskSplitter_Project"));
     left->addWidget(VaskSplitter_Project);
     VaskSplitter_Project->installEventFilter(this);
-    auto *projectPanel = new QWidget(VaskSplitter_Project);
-    projectPanel->setObjectName(QStringLiteral("Frame_ProjectPanel"));
+    auto *projectPanel = new TFrame_ProjectPanel(VaskSplitter_Project);
     FMainProjectPanel = projectPanel;
-    auto *pp = new QVBoxLayout(projectPanel);
-    pp->setContentsMargins(0, 0, 0, 0);
-    Lay_Tree = new QWidget(projectPanel);
-    Lay_Tree->setObjectName(QStringLiteral("Lay_Tree"));
-    auto *treeLayout = new QVBoxLayout(Lay_Tree);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
-    pp->addWidget(Lay_Tree);
+    Lay_Tree = projectPanel->Lay_Tree;
+    projectPanel->IsListSuspended = [this] { return ActionListState() != TActionListState::asNormal; };
+    projectPanel->OnOpenContributors = [this] { MainCommandServices().Run(*this, QStringLiteral("Act_EnterpriseContributors")); };
     Lay_Libs = new QWidget(VaskSplitter_Project);
     Lay_Libs->setObjectName(QStringLiteral("Lay_Libs"));
     auto *libs = new QHBoxLayout(Lay_Libs);
@@ -714,6 +714,10 @@ void TFrm_Main::InitiaLeftPanel()
     SwitchLibType(LtCom);
     Rect_LeftPanel->setVisible(o->IsLeftPanelVisible);
     FLibsExpandState = o->MainView()->LibsPanelExpandState;
+    if (TFrame_ProjectPanel *panel = ProjectPanel()) {
+        panel->SetLibsExpandState(FLibsExpandState);
+        panel->OnLibsExpandChange = [this](TLibsExpandState AValue) { SetLibsExpandState(AValue); };
+    }
 }
 
 void TFrm_Main::InitiaRightPanel()
@@ -1291,6 +1295,9 @@ void TFrm_Main::AfterCreateProject()
         FLinkDragManager->SetProjectTree(
             FProjectManager->Display() ? dynamic_cast<IProjectTreeLookup *>(FProjectManager->Display()->GetControl()) : nullptr);
     }
+    if (TFrame_ProjectPanel *panel = ProjectPanel())
+        panel->AfterCreateProjectAction();
+    PopupMenus()->AttachProjectTree();
     AdjustLibsLayout();
     BuildLanguageMenu();
     BindSyncActions();

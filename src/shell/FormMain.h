@@ -35,6 +35,7 @@ struct TTriggerRecord;
 class TZorvPropPanelContainer;
 class TMainEditorAnswers;
 class TMainViewModes;
+class TFrame_ProjectPanel;
 
 
 /** What the right side shows: the inspector or the help panel. */
@@ -133,6 +134,15 @@ public:
     TZorvPageWorker *PageWorker() const;
     TZorvPageWorkContainer *WorkContainer() const { return FPageWorkContainer; }
     QWidget *ProjectTreeHost() const { return Lay_Tree; }
+    /** The project panel of the left column (its tool bar, page search and the tree's place). */
+    TFrame_ProjectPanel *ProjectPanel() const;
+    /** The component, page and project tree menus (shell/UMainPopupMenus.h). */
+    class TMainPopupMenus *PopupMenus() const;
+    /** The splitters' double click and move handlers (shell/UMainPanelHandlers.cpp). */
+    void InitPanelHandlers();
+    /** The editor lays its children out again after a panel changed size. */
+    void ResetEditorLayout();
+    QSplitter *MainSplitter() const { return Spl_Main; }
 
     // ---- page editor -------------------------------------------------------------
     void CreatePageWorker(const TZorvProjectParams &AParams);
@@ -385,6 +395,7 @@ private:
     void BuildCommandHandlers();
     void BuildGroupHandlers();
     void BuildServiceHandlers();
+    void BuildPageCommandHandlers();
     void ApplyTableTexts();
     void InstallTexts();
     TMessageSubscription FLanguageSub;

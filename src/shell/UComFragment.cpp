@@ -1,4 +1,5 @@
 #include "UComFragment.h"
+#include "UMainPopupMenus.h"
 
 #include "FormMain.h"
 
@@ -247,7 +248,10 @@ bool TFrm_Main::ImportComFragment()
         return false;
     const QPoint mouse = w->viewport()->mapFromGlobal(QCursor::pos());
     QPointF at;
-    if (w->viewport()->rect().contains(mouse)) {
+    if (PopupMenus() && PopupMenus()->IsRunningFromMenu()) {
+        // From the component or page menu: where that menu was opened.
+        at = PopupMenus()->MenuPointInActiveGroup();
+    } else if (w->viewport()->rect().contains(mouse)) {
         at = w->Content()->mapFromScene(w->mapToScene(mouse));
     } else {
         const QRectF view = w->GetActualVisualWorkContentRect();

@@ -1,5 +1,7 @@
 #include "UMainActionUpdate.h"
 
+#include <components/UZorvGroup.h>
+
 #include <QAction>
 
 namespace {
@@ -21,6 +23,10 @@ const TSlotInfo Slots[msSlotCount] = {
     {"Act_TransToImg", true}, {"Act_CopyComToBitmap", false}, {"Act_CloudProjectSync", false},
     {"Act_CloudProjectShare", false}, {"Act_CloudProjectVersion", false}, {"Act_BringToFront", false},
     {"Act_SendToBack", false}, {"Act_MoveUpLayer", false}, {"Act_MoveDownLayer", false}, {"Act_Preview", false},
+    {"Act_PasteStyle", false}, {"Act_Group", true}, {"Act_Group", false}, {"Act_EditGroup", true},
+    {"Act_ComLeftAlign", false}, {"Act_ComHoriCenterAlign", false}, {"Act_ComRightAlign", false},
+    {"Act_ComTopAlign", false}, {"Act_ComVertCenterAlign", false}, {"Act_ComBottomAlign", false},
+    {"Act_ComSpaceHori", false}, {"Act_ComSpaceVert", false},
     {"Act_EnterpriseUpdateToTeamFile", true}, {"Act_EnterpriseUpdateToTeamFile", false},
     {"Act_EnterpriseExportZV", false}, {"Act_EnterpriseSync", false}, {"Act_EnterpriseShare", false},
     {"Act_EnterpriseRevision", false}, {"Act_EnterpriseContributors", false}};
@@ -92,6 +98,26 @@ void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
         A.Slot[msPreviewEnabled] = Is(!(S.Project && S.TeamSyncRunning));
     else
         A.Slot[msPreviewEnabled] = Is(!S.PersonalSyncRunning);
+    A.Slot[msPasteStyleEnabled] = Is(S.Editor && S.HasStyleSource);
+    // Group and ungroup: one group is ungrouped (not a composite), two or more are grouped
+    // where the active group takes the new group; never with a master instance among them.
+    A.GroupTag = A.EditGroupTag = -1;
+    bool group = false;
+    if (sel && !S.AnySelMaster) {
+        A.GroupTag = single ? 1 : 0;
+        group = single ? S.SingleIsGroup && !S.SingleIsComposite : S.GroupAcceptsGrouping;
+        if (single && !S.SingleIsGroup)
+            A.GroupTag = -1;
+    }
+    A.Slot[msGroupVisible] = A.Slot[msGroupEnabled] = Is(group);
+    // Edit group: enter the one selected group, or end the group being edited.
+    const bool enter = single && S.SingleIsGroup && S.SingleGroupEditable;
+    if (enter || (S.Editor && S.EditingChildGroup))
+        A.EditGroupTag = enter ? 0 : 1;
+    A.Slot[msEditGroupVisible] = Is(enter || (S.Editor && S.EditingChildGroup));
+    // Alignment and spacing need two components at least.
+    for (int i = msLeftAlignEnabled; i <= msSpaceVertEnabled; ++i)
+        A.Slot[i] = Is(sel && S.SelCount > 1);
 }
 
 void EnterpriseActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
@@ -130,4 +156,21 @@ void ApplyMainActionAnswers(const TMainActionTargets &T, const TMainActionAnswer
         else
             a->setEnabled(on);
     }
+}
+
+TMainActionUpdateData::~TMainActionUpdateData()
+{
+    WatchSelection(nullptr);
+}
+
+void TMainActionUpdateData::WatchSelection(TZorvGroup *AGroup)
+{
+    if (WatchedGroup == AGroup)
+        return;
+    if (WatchedGroup)
+        WatchedGroup->RemoveComsSelectedChangedNotify(this);
+    WatchedGroup = AGroup;
+    ++SelectionSerial;
+    if (AGroup)
+        AGroup->AddComsSelectedChangedNotify(this, [this] { ++SelectionSerial; });
 }

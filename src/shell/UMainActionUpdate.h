@@ -4,9 +4,11 @@
 // answers; nothing is allocated on the way.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 class QAction;
+class TZorvGroup;
 
 /** What the update pass reads of the editor, the selection and the project. */
 struct TMainActionState
@@ -15,11 +17,18 @@ struct TMainActionState
     bool CanUndo = false, CanRedo = false, PropContainer = false, ColorPopupOpen = false;
     bool CanSave = false, TeamProject = false, Viewer = false;
     bool TeamSyncRunning = false, PersonalSyncRunning = false;
+    /** The editor holds a component whose style a style paste applies. */
+    bool HasStyleSource = false;
     int SelCount = 0;
     // Of the one selected component (SelCount 1):
     bool SingleImage = false, SingleImageHasSource = false, SingleCoverFlow = false;
     bool SingleInvisual = false, SingleMaster = false, SingleCanTrans = false, SingleInHostOnlyGroup = false;
     bool SingleAtTop = false, SingleAtBottom = false;
+    // The group commands: a master instance among the selection; the one selected is a group,
+    // a composite one, one that may be entered; the active group takes a new group of the
+    // selection; the active group is a group being edited.
+    bool AnySelMaster = false, SingleIsGroup = false, SingleIsComposite = false, SingleGroupEditable = false;
+    bool GroupAcceptsGrouping = false, EditingChildGroup = false;
     // Team projects:
     bool HasDocument = false, HasTeamSyncID = false;
 };
@@ -35,7 +44,9 @@ enum TMainActionSlot {
     msShowGuideLinesEnabled, msShowRulerEnabled, msPasteVisible, msCloseVisible, msSaveEnabled, msSaveAsEnabled,
     msRightSwitchLibEnabled, msUnMasterVisible, msMasterVisible, msTransToImgVisible, msCopyToBitmapEnabled,
     msCloudSyncEnabled, msCloudShareEnabled, msCloudVersionEnabled, msBringToFrontEnabled, msSendToBackEnabled,
-    msMoveUpEnabled, msMoveDownEnabled, msPreviewEnabled,
+    msMoveUpEnabled, msMoveDownEnabled, msPreviewEnabled, msPasteStyleEnabled, msGroupVisible, msGroupEnabled,
+    msEditGroupVisible, msLeftAlignEnabled, msHoriCenterAlignEnabled, msRightAlignEnabled, msTopAlignEnabled,
+    msVertCenterAlignEnabled, msBottomAlignEnabled, msSpaceHoriEnabled, msSpaceVertEnabled,
     // the team-project list
     msTeamUpdateToTeamFileVisible, msTeamUpdateToTeamFileEnabled, msTeamExportZVEnabled, msTeamSyncEnabled,
     msTeamShareEnabled, msTeamRevisionEnabled, msTeamContributorsEnabled,
@@ -45,6 +56,8 @@ enum TMainActionSlot {
 struct TMainActionAnswers
 {
     TAnswer Slot[msSlotCount];
+    /** The tags of Group (0 group, 1 ungroup) and Edit group (0 enter, 1 end); -1 keeps them. */
+    signed char GroupTag = -1, EditGroupTag = -1;
 };
 
 /** The main list's answers for a state (the team-project slots stay Keep). */
@@ -75,13 +88,35 @@ template <typename F> void ResolveMainActionTargets(TMainActionTargets &T, F AFi
     }
 }
 
+/** What the group commands need to know of a selection that takes a walk over it, kept
+ *  until the selection changes: its group's selection notification (the serial), or a
+ *  change of the list itself (its length, storage, first or last entry) ends it. */
+struct TSelectionFacts
+{
+    const void *Group = nullptr;
+    quint64 Serial = ~quint64(0);
+    qsizetype Size = -1;
+    const void *Data = nullptr, *First = nullptr, *Last = nullptr;
+    bool AnyMaster = false;
+};
+
 /** What the window keeps for its passes: the record, the answers and the resolved actions. */
 struct TMainActionUpdateData
 {
+    TMainActionUpdateData() = default;
+    TMainActionUpdateData(const TMainActionUpdateData &) = delete;
+    TMainActionUpdateData &operator=(const TMainActionUpdateData &) = delete;
+    /** Leaves the watched group's selection notification. */
+    ~TMainActionUpdateData();
+    /** Watches the selection of AGroup (the active group) from now on. */
+    void WatchSelection(TZorvGroup *AGroup);
+
     TMainActionState State;
+    QPointer<TZorvGroup> WatchedGroup;
+    quint64 SelectionSerial = 0;
+    TSelectionFacts Facts;
     TMainActionAnswers Answers;
     TMainActionTargets Targets;
     QAction *Group = nullptr, *EditGroup = nullptr;
-    QAction *Align[8] = {};
     QAction *Contributors = nullptr, *Revision = nullptr;
 };

@@ -22,6 +22,14 @@ public:
         Q_UNUSED(AWindow);
         Q_UNUSED(AActionName);
     }
+    /** A web page in the default browser. */
+    virtual void OpenUrl(const QString &AUrl);
+    /** The user library's add dialog for the selection, with the name it proposes. */
+    virtual void AddComToUserLib(TFrm_Main &AWindow, const QString &AProposedName)
+    {
+        Q_UNUSED(AWindow);
+        Q_UNUSED(AProposedName);
+    }
 };
 
 /** Replaces the services (null: the default); returns the previous replacement. */

@@ -48,6 +48,7 @@ void TFrm_Main::BuildCommandHandlers()
     on("Act_ZoomNone", [](TZorvPageWorker &w) { w.ZoomNone(); });
     BuildGroupHandlers();
     BuildServiceHandlers();
+    BuildPageCommandHandlers();
     connect(Action(QStringLiteral("Act_Preview")), &QAction::triggered, this, [this] { StartMainWindowPreview(*this); });
 }
 

@@ -12,6 +12,7 @@
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvProjectManager.h>
 #include <editor/ULinkDragManager.h>
+#include <editor/UPageWorkerRoutines.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvSelectFrame.h>
 #include <editor/UZorvWorkArea.h>
@@ -189,6 +190,7 @@ void TMainEditorAnswers::Hook(TZorvPageWorker *AWorker)
                 self->LinkDragEnded();
         };
     }
+    HookRelays(AWorker);
     FPageIsLocked = false;
     UpdateSelectionName();
     OnGroupChainChange();
@@ -418,6 +420,9 @@ void TMainEditorAnswers::OnGroupChainChange()
 {
     TZorvPageWorker *w = Worker();
     Lab_GroupChain->setText(GroupChainText(w));
+    // Inside a group the page's properties are not what the user works on.
+    if (w && w->ActiveGroup() && w->ActiveGroup() != w->RootGroup())
+        LoadPagePropertiesIfRoot();
     Btn_ShowEditGroupBackground->setEnabled(w && w->ActiveGroup() && w->ActiveGroup() != w->RootGroup());
 }
 
@@ -428,6 +433,11 @@ void TMainEditorAnswers::OnSelectionChange()
     if (g && g->SelItems().size() == 1)
         if (TZorvLinkDragManager *m = FWindow->LinkDragManager())
             m->SetPageWorker(w);
+    // Several components none of which can be resized: the panel offers no size to type.
+    if (g && g->SelItems().size() > 1 && w->SelectFrame() && w->SelectFrame()->AllComsIsFixedSize() &&
+        w->OnComEnableChangeFromInspector)
+        for (const char *prop : {"Width", "Height"})
+            w->OnComEnableChangeFromInspector(w, QString::fromLatin1(prop), false);
     UpdateSelectionName();
 }
 
@@ -441,8 +451,19 @@ void TMainEditorAnswers::AssignComProperty(const QList<TZorvComponent *> &AComs,
         return;
     static const QStringList refreshing{QStringLiteral("Text"), QStringLiteral("MultilineText"),
                                         QStringLiteral("RemarkText"), QStringLiteral("LinkContent")};
-    // A changed text or link moves the link handles: the selection is laid out again.
-    w->AssignComPropValue(AComs, APropName, AValue, AUndoValue, ARefresh && refreshing.contains(APropName));
+    // The target pages learn who links to them; the index drops what the old links pointed at.
+    const bool links = APropName == QLatin1String("LinkContent");
+    if (links)
+        for (TZorvComponent *c : AComs)
+            UpdateComLinkSources(FWindow->ProjectManager(), w->CurrentPage(), c, false);
+    w->AssignComPropValue(AComs, APropName, AValue, AUndoValue, ARefresh);
+    // A changed text or link moves the link handles: the selection is announced again, and its
+    // frame, handles and panels follow.
+    if (ARefresh && refreshing.contains(APropName))
+        w->UpdateSelection(true);
+    if (links)
+        for (TZorvComponent *c : AComs)
+            UpdateComLinkSources(FWindow->ProjectManager(), w->CurrentPage(), c, true);
 }
 
 void TMainEditorAnswers::CreateGoBackLink(TZorvComponent *ACom, TZorvLink *ALink)
@@ -467,6 +488,25 @@ void TMainEditorAnswers::CreateGoBackLink(TZorvComponent *ACom, TZorvLink *ALink
     if (auto *stack = dynamic_cast<IStackCom *>(ACom))
         stack->SetLinktoChildren(ALink->TargetPageID());
     AssignComProperty({ACom}, QStringLiteral("LinkContent"), true, &undo, ACom->GetLinkListXMLStr());
+}
+
+void TMainEditorAnswers::LinkTargetSelected(TZorvLink *ALink, TZorvPage *APage)
+{
+    TZorvPageWorker *w = Worker();
+    TZorvGroup *g = w ? w->ActiveGroup() : nullptr;
+    if (!ALink || !g || g->SelItems().size() != 1)
+        return;
+    TZorvComponent *com = g->SelItems().first();
+    if (!com->Links().Items().contains(ALink))
+        return;
+    TUndoValueImpl undo;
+    undo.SetPropName(QStringLiteral("LinkContent"));
+    undo.AddValue(com->GetLinkListXMLStr());
+    ALink->SetTargetPageID(APage ? APage->ID() : QString());
+    ALink->Title = APage ? APage->Title() : QString();
+    if (auto *stack = dynamic_cast<IStackCom *>(com))
+        stack->SetLinktoChildren(ALink->TargetPageID());
+    AssignComProperty({com}, QStringLiteral("LinkContent"), true, &undo, com->GetLinkListXMLStr());
 }
 
 void TMainEditorAnswers::SkipToTargetPage(const QString &AComID, const QString &APageID)

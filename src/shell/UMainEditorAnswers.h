@@ -16,6 +16,7 @@ class TZorvGroup;
 class TZorvLink;
 class TZorvPage;
 class TZorvPageWorker;
+class TInteractiveEntry;
 class TScrollClipManager;
 
 /**
@@ -44,6 +45,8 @@ public:
     /** "Root > Group > ..." for the edited groups; a blank while the root is active. */
     static QString GroupChainText(TZorvPageWorker *AWorker);
     void SetStatusBarVisible(bool AValue);
+    /** The editor's selection changed: the link handles follow a single component, the name is shown. */
+    void OnSelectionChange();
 
     // ---- the page in the work area ----------------------------------------------------
     /** Centres the page horizontally and moves a landscape phone page to the top. */
@@ -66,12 +69,25 @@ public:
                            IUndoValue *AUndoValue, const QVariant &AValue);
     /** The link panel's "back" link: asked first (when the option wants it), then one undo step. */
     void CreateGoBackLink(TZorvComponent *ACom, TZorvLink *ALink);
+    /** The page link section chose a page for the selected component's link (null: the target goes). */
+    void LinkTargetSelected(TZorvLink *ALink, TZorvPage *APage);
     /** Opens the link's page; a link whose page is missing is reported and removed. */
     void SkipToTargetPage(const QString &AComID, const QString &APageID);
     /** The selection's link drag has started or ended (the application waits meanwhile). */
     void LinkDragStarted();
     void LinkDragEnded();
     bool CurrentPageNodeEnsureInViewAllowed() const { return FCurrentPageNodeEnsureInViewAllowed; }
+
+    // ---- relays (UMainEditorRelays.cpp) -------------------------------------------------------
+    /** Content changes mark the open page modified unless the editor is frozen or previewing. */
+    void ContentChanged(int AKind);
+    /** A picked interaction target: one undo step, then the property panel shows that interaction. */
+    bool InteractiveTargetSelected(TZorvComponent *ASource, TInteractiveEntry *AEntry, const QString &ATargetID,
+                                   const QString &AParamName, const QVariant &AValue);
+    /** A property announced by the editor reaches every component it names (the group: its selection). */
+    void RelayComPropChange(QObject *ASender, const QStringList &ANames);
+    /** The page's properties while the root group is active; otherwise the property panel hides. */
+    void LoadPagePropertiesIfRoot();
 
     /** The clip band of phone and tablet pages (its band exists only for those). */
     TScrollClipManager *ScrollClipManager() const { return FScrollClipMananger; }
@@ -87,7 +103,8 @@ private:
     void OnContentSizeChanged(float AOldW, float AOldH, float ANewW, float ANewH);
     void OnZoomChange(double AScale);
     void OnGroupChainChange();
-    void OnSelectionChange();
+    /** The property panel's, the text inputer's and the rotate button's events. */
+    void HookRelays(TZorvPageWorker *AWorker);
 
     TFrm_Main *FWindow;
     TScrollClipManager *FScrollClipMananger = nullptr;

@@ -3,6 +3,7 @@
 // and tags follow the selection. A pass runs once per event-loop turn after a
 // change and before the application menu shows.
 #include "FormMain.h"
+#include "FrameProjectPanel.h"
 #include "UMainActionUpdate.h"
 #include "UMainCommandServices.h"
 
@@ -66,6 +67,7 @@ void TFrm_Main::GatherActionState(TMainActionState &S) const
         return;
     S.Preview = w->GetIsPreview();
     S.Locked = IsOpenPageLockedForMe();
+    S.HasStyleSource = w->CurrentSourceStyleCom() != nullptr;
     if (TUndoManager *u = w->UndoManager()) {
         S.CanUndo = u->CanUndo();
         S.CanRedo = u->CanRedo();
@@ -74,7 +76,31 @@ void TFrm_Main::GatherActionState(TMainActionState &S) const
     if (!g)
         return;
     S.Items = !g->Items().isEmpty();
-    S.SelCount = int(g->SelItems().size());
+    const QList<TZorvComponent *> &sel = g->SelItems();
+    S.SelCount = int(sel.size());
+    S.EditingChildGroup = g != w->RootGroup() && g->IsEditing();
+    if (sel.isEmpty())
+        return;
+    // Master instances are made only as their own type: the type name answers without a class
+    // test per selected component, and the answer holds until the selection changes.
+    auto anyMaster = [&sel] {
+        for (TZorvComponent *c : sel)
+            if (c->TypeID() == QLatin1String("Master"))
+                return true;
+        return false;
+    };
+    if (FActionUpdate) {
+        FActionUpdate->WatchSelection(g);
+        TSelectionFacts &f = FActionUpdate->Facts;
+        if (f.Group != g || f.Serial != FActionUpdate->SelectionSerial || f.Size != sel.size() ||
+            f.Data != sel.constData() || f.First != sel.first() || f.Last != sel.last())
+            f = TSelectionFacts{g, FActionUpdate->SelectionSerial, sel.size(), sel.constData(), sel.first(),
+                                sel.last(), anyMaster()};
+        S.AnySelMaster = f.AnyMaster;
+    } else {
+        S.AnySelMaster = anyMaster();
+    }
+    S.GroupAcceptsGrouping = g == w->RootGroup() || g->IsAllowEmpty() || sel.size() < g->Items().size();
     if (S.SelCount != 1)
         return;
     TZorvComponent *c = g->SelItems().first();
@@ -88,6 +114,12 @@ void TFrm_Main::GatherActionState(TMainActionState &S) const
     S.SingleInHostOnlyGroup = IsHostOnlyGroup(c->ParentGroup());
     S.SingleAtTop = c->ZOrder() == int(g->Items().size()) - 1;
     S.SingleAtBottom = c->ZOrder() == 0;
+    if (auto *one = dynamic_cast<TZorvGroup *>(c)) {
+        S.SingleIsGroup = true;
+        S.SingleIsComposite = dynamic_cast<ICompositeCom *>(one) != nullptr;
+        S.SingleGroupEditable = one != w->RootGroup() && one->EditMode() != emReadonly &&
+                                !dynamic_cast<TZorvMaster *>(one) && !dynamic_cast<IContentPanelCom *>(one);
+    }
 }
 
 void TFrm_Main::ActionListUpdate()
@@ -97,10 +129,6 @@ void TFrm_Main::ActionListUpdate()
         ResolveMainActionTargets(FActionUpdate->Targets, [this](const QString &AName) { return Action(AName); });
         FActionUpdate->Group = Action(QStringLiteral("Act_Group"));
         FActionUpdate->EditGroup = Action(QStringLiteral("Act_EditGroup"));
-        const char *align[] = {"Act_ComLeftAlign", "Act_ComHoriCenterAlign", "Act_ComRightAlign", "Act_ComTopAlign",
-                               "Act_ComVertCenterAlign", "Act_ComBottomAlign", "Act_ComSpaceHori", "Act_ComSpaceVert"};
-        for (int i = 0; i < 8; ++i)
-            FActionUpdate->Align[i] = Action(QString::fromLatin1(align[i]));
         FActionUpdate->Contributors = Action(QStringLiteral("Act_EnterpriseContributors"));
         FActionUpdate->Revision = Action(QStringLiteral("Act_EnterpriseRevision"));
     }
@@ -128,61 +156,24 @@ void TFrm_Main::ActionList_EnterpriseUpdate()
 
 void TFrm_Main::GroupActionsUpdate()
 {
-    TZorvPageWorker *w = PageWorker();
-    TZorvGroup *g = w ? w->ActiveGroup() : nullptr;
-    const QList<TZorvComponent *> none;
-    const QList<TZorvComponent *> &sel = g ? g->SelItems() : none;
-    // Group and ungroup.
-    QAction *group = FActionUpdate->Group;
-    bool visible = false;
-    if (!sel.isEmpty()) {
-        // Master instances are made only as their own type: the type name answers without a
-        // class test per selected component.
-        bool master = false;
-        for (TZorvComponent *c : sel)
-            if (c->TypeID() == QLatin1String("Master")) {
-                master = true;
-                break;
-            }
-        if (!master && sel.size() == 1) {
-            if (auto *one = dynamic_cast<TZorvGroup *>(sel.first())) {
-                group->setData(1);
-                group->setText(MessageTable[msgUnGroup]);
-                visible = !dynamic_cast<ICompositeCom *>(one);
-            }
-        } else if (!master) {
-            group->setData(0);
-            group->setText(MessageTable[msgCombineGroup]);
-            visible = g == w->RootGroup() || g->IsAllowEmpty() || sel.size() < g->Items().size();
-        }
+    // The captions follow the tags, which change only with the kind of selection.
+    const TMainActionAnswers &a = FActionUpdate->Answers;
+    if (QAction *group = FActionUpdate->Group; a.GroupTag >= 0 && group->data().toInt() != a.GroupTag) {
+        group->setData(int(a.GroupTag));
+        group->setText(MessageTable[a.GroupTag ? msgUnGroup : msgCombineGroup]);
     }
-    group->setVisible(visible);
-    group->setEnabled(visible);
-    // Edit group: enter the one selected group, or end the group being edited.
-    QAction *edit = FActionUpdate->EditGroup;
-    bool editVisible = false;
-    if (auto *one = sel.size() == 1 ? dynamic_cast<TZorvGroup *>(sel.first()) : nullptr;
-        one && one != w->RootGroup() && one->EditMode() != emReadonly && !dynamic_cast<TZorvMaster *>(one) &&
-        !dynamic_cast<IContentPanelCom *>(one)) {
-        edit->setData(0);
-        edit->setText(MessageTable[msgEditGroup]);
-        editVisible = true;
-    } else if (g && w && g != w->RootGroup() && g->IsEditing()) {
-        edit->setData(1);
-        edit->setText(MessageTable[msgEndEditGroup]);
-        editVisible = true;
+    if (QAction *edit = FActionUpdate->EditGroup; a.EditGroupTag >= 0 && edit->data().toInt() != a.EditGroupTag) {
+        edit->setData(int(a.EditGroupTag));
+        edit->setText(MessageTable[a.EditGroupTag ? msgEndEditGroup : msgEditGroup]);
     }
-    edit->setVisible(editVisible);
-    // Alignment and spacing need two components at least.
-    for (QAction *a : FActionUpdate->Align)
-        if (a)
-            a->setEnabled(sel.size() > 1);
 }
 
 void TFrm_Main::UpdateActionsNow()
 {
     ActionListUpdate();
     ActionList_EnterpriseUpdate();
+    if (TFrame_ProjectPanel *panel = ProjectPanel())
+        panel->ActionListUpdate();
 }
 
 void TFrm_Main::RequestActionUpdate()

@@ -10,11 +10,13 @@
 #include <controls/VaskAction.h>
 #include <controls/ZvKeyCodes.h>
 #include <editor/UCanvasEditing.h>
+#include <editor/UCropFrame.h>
 #include <editor/UCropTool.h>
 #include <editor/UTextInput.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvSelectFrame.h>
 #include <foundation/UAppRuntimeOptions.h>
+#include <panels/UZorvInteractiveStatePopupPanel.h>
 #include <foundation/UAppStatus.h>
 #include <foundation/UZorvaneOptions.h>
 #include <preview/UZorvPreviewSession.h>
@@ -102,6 +104,37 @@ TMainKeyRouter::~TMainKeyRouter()
     qApp->removeEventFilter(this);
 }
 
+bool TMainKeyRouter::CropMouse(QObject *AWatched, QMouseEvent *AEvent)
+{
+    // While the crop or break tool is open every press and release of the window goes
+    // to it (the control of the tool under the point), and nothing under it sees them;
+    // what the tool hands on to its own controls passes through.
+    if (!IsCropActive())
+        return false;
+    TMouseButton button = mbLeft;
+    if (AEvent->button() == Qt::RightButton)
+        button = mbRight;
+    else if (AEvent->button() == Qt::MiddleButton)
+        button = mbMiddle;
+    const QPointF at = FForm->mapFromGlobal(AEvent->globalPosition());
+    const TShiftState shift = ShiftStateFromQt(AEvent->modifiers());
+    if (AEvent->type() == QEvent::MouseButtonRelease)
+        CropMouseUp(button, shift, float(at.x()), float(at.y()));
+    else
+        CropMouseDown(button, shift, float(at.x()), float(at.y()));
+    return true;
+}
+
+bool TMainKeyRouter::IsCropControl(QObject *AObject)
+{
+    if (!IsCropActive())
+        return false;
+    for (QObject *o = AObject; o; o = o->parent())
+        if (o == ActiveCropFrame() || (ActiveCropToolbar() && o == ActiveCropToolbar()))
+            return true;
+    return false;
+}
+
 bool TMainKeyRouter::IsOurs(QObject *AObject) const
 {
     auto *w = qobject_cast<QWidget *>(AObject);
@@ -111,6 +144,11 @@ bool TMainKeyRouter::IsOurs(QObject *AObject) const
 bool TMainKeyRouter::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (FDelivering && AEvent->type() != QEvent::ShortcutOverride)
+        return false;
+    // What the crop or break tool hands on to its own controls passes untouched (the tool
+    // got it from this path already).
+    if (AEvent->type() != QEvent::MouseMove && (AEvent->isInputEvent() || AEvent->type() == QEvent::ShortcutOverride) &&
+        IsCropControl(AWatched))
         return false;
     switch (AEvent->type()) {
     case QEvent::ShortcutOverride: {
@@ -153,11 +191,15 @@ bool TMainKeyRouter::eventFilter(QObject *AWatched, QEvent *AEvent)
     case QEvent::MouseButtonDblClick:
         if (IsOurs(AWatched)) {
             FLastScreenPos = static_cast<QMouseEvent *>(AEvent)->globalPosition().toPoint();
+            if (CropMouse(AWatched, static_cast<QMouseEvent *>(AEvent)))
+                return true;
             FForm->FMousePress = true;
         }
         return false;
     case QEvent::MouseButtonRelease:
         if (IsOurs(AWatched)) {
+            if (CropMouse(AWatched, static_cast<QMouseEvent *>(AEvent)))
+                return true;
             FForm->FMousePress = false;
             FForm->RequestActionUpdate();
         }
@@ -285,6 +327,11 @@ void TMainKeyRouter::EscapeChain()
         // Escape while a page link is dragged belongs to the drag.
         if (TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging")))
             return;
+        // The property panel's state pop-up closes first and takes the key.
+        if (TZorvPropStateManager *states = ZorvPropStateManager(); states->IsPopup()) {
+            states->Close();
+            return;
+        }
         if (worker->GetIsPreview()) {
             // The stand-alone viewer's preview ends with its window, never on Escape.
             if (TZorvPreviewSession *s = MainWindowPreview(*FForm); s && s->IsRunning() && !IsPreviewApp)

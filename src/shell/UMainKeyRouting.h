@@ -29,6 +29,10 @@ protected:
 
 private:
     bool IsOurs(QObject *AObject) const;
+    /** The open crop or break tool's overlay or toolbar, or a control of them. */
+    static bool IsCropControl(QObject *AObject);
+    /** A press or release while the crop or break tool is open: handed to the tool; true when taken. */
+    bool CropMouse(QObject *AWatched, QMouseEvent *AEvent);
     /** Hands the event to the focused control and its parents; true when one took it. */
     bool Deliver(QObject *AReceiver, QEvent *AEvent);
     bool KeyDown(QObject *AReceiver, QKeyEvent *AEvent);

@@ -9,6 +9,7 @@
 #include <foundation/UZorvaneOptions.h>
 #include <foundation_ui/UZorvHints.h>
 
+#include <QEvent>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -76,4 +77,61 @@ void TFrm_Main::SwitchToNextLibType()
     case LtUserLibs: SwitchLibType(LtMaster); break;
     case LtMaster: SwitchLibType(LtCom); break;
     }
+}
+
+namespace {
+
+/** Runs a handler for one kind of event of the widgets it watches (the event goes on). */
+class TPanelEventHook : public QObject
+{
+public:
+    TPanelEventHook(QObject *AOwner, QEvent::Type AType, std::function<void(QObject *)> AHandler)
+        : QObject(AOwner), FType(AType), FHandler(std::move(AHandler)) {}
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == FType)
+            FHandler(AWatched);
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    QEvent::Type FType;
+    std::function<void(QObject *)> FHandler;
+};
+
+} // namespace
+
+void TFrm_Main::InitPanelHandlers()
+{
+    // A double click on a side panel's splitter shows or hides that panel.
+    QSplitterHandle *left = Spl_Main->handle(Spl_Main->indexOf(Rect_LeftPanel) + 1);
+    QSplitterHandle *right = Spl_Main->handle(Spl_Main->indexOf(Lay_RightPanel));
+    auto *dbl = new TPanelEventHook(this, QEvent::MouseButtonDblClick, [this, left](QObject *AHandle) {
+        if (AHandle == left)
+            SetLeftPanelHidden(Rect_LeftPanel->isVisible());
+        else
+            SetRightPanelHidden(Lay_RightPanel->isVisible());
+        ResetEditorLayout();
+    });
+    left->installEventFilter(dbl);
+    right->installEventFilter(dbl);
+    // Dragging the left splitter remembers the panel's width; the editor lays out again.
+    connect(Spl_Main, &QSplitter::splitterMoved, this, [this](int, int AIndex) {
+        if (AIndex == Spl_Main->indexOf(Rect_LeftPanel) + 1 && Rect_LeftPanel->isVisible())
+            GetAppOption()->LeftPanelExpandWidth = Rect_LeftPanel->width();
+        ResetEditorLayout();
+    });
+    // The split between the project tree and the libraries is remembered as the libraries' height.
+    connect(VaskSplitter_Project, &QSplitter::splitterMoved, this, [this](int, int) {
+        if (LibsExpandState() == esNormal)
+            GetAppOption()->MainView()->ProjectSpliterPosition = Lay_Libs->height();
+    });
+}
+
+void TFrm_Main::ResetEditorLayout()
+{
+    if (TZorvPageWorker *w = PageWorker())
+        w->viewport()->update();
 }

@@ -1,4 +1,5 @@
 #include "UMainPlacing.h"
+#include "UMainPopupMenus.h"
 
 #include "FormMain.h"
 
@@ -521,6 +522,7 @@ void TFrm_Main::AttachPlacing(TZorvPageWorker *AWorker)
 {
     delete FPageDropTarget.data();
     FPageDropTarget = AWorker ? new TPageDropTarget(Placing(), AWorker->viewport()) : nullptr;
+    PopupMenus()->AttachEditor(AWorker);
 }
 
 QWidget *TFrm_Main::ControlAtScreenPoint(const QPointF &AScreenPoint) const

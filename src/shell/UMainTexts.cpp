@@ -10,8 +10,10 @@
 #include <foundation/UZorvLanguage.h>
 #include <controls/VaskAction.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 
 namespace {
 
@@ -80,11 +82,76 @@ const TTextRow TextRows[] = {
     {"Mu_ProjectPageBack", "EnterpriseActionPageBack", ""}, {"Mu_ProjectPageForward", "EnterpriseActionPageForward", ""},
     {"Mu_NewWindowApp", "MainNewWindow", ""}};
 
-QString Text(const char *AKey)
+/** The text table resolved for one window: each row's action and message identifier are
+ *  looked up once, so a language switch only sets texts. Rows of menus that do not exist
+ *  yet are looked for again at each application (they come with later panels). */
+class TMainTextTable : public QObject
 {
-    const std::optional<TZorvMessageID> id = MessageIDFromKey(QString::fromLatin1(AKey));
-    return id ? MessageTable[*id] : QString();
-}
+public:
+    struct TRow
+    {
+        QPointer<QAction> Action;
+        TZorvMessageID ID = TZorvMessageID(0);
+        bool HasID = false;
+        QLatin1String Suffix;
+    };
+    explicit TMainTextTable(TFrm_Main *AWindow) : QObject(AWindow)
+    {
+        setObjectName(QStringLiteral("MainTextTable"));
+        Rows.resize(std::size(TextRows));
+        for (size_t i = 0; i < std::size(TextRows); ++i) {
+            const TTextRow &row = TextRows[i];
+            TRow &r = Rows[i];
+            r.Suffix = QLatin1String(row.Suffix);
+            if (row.Key)
+                if (const std::optional<TZorvMessageID> id = MessageIDFromKey(QString::fromLatin1(row.Key))) {
+                    r.ID = *id;
+                    r.HasID = true;
+                }
+            const QString name = QString::fromLatin1(row.Control);
+            if (name == QLatin1String("Act_Group"))
+                Group = AWindow->Action(name);
+            else if (name == QLatin1String("Act_EditGroup"))
+                EditGroup = AWindow->Action(name);
+            else if ((r.Action = AWindow->Action(name)) == nullptr)
+                Missing.push_back(i);
+        }
+    }
+    /** Looks for the rows still missing among the window's menus and their items. */
+    void FindMissing(TFrm_Main *AWindow)
+    {
+        if (Missing.empty())
+            return;
+        const QWidgetList widgets = QApplication::allWidgets();
+        for (QWidget *w : widgets) {
+            auto *menu = qobject_cast<QMenu *>(w);
+            if (!menu)
+                continue;
+            QObject *o = menu->parent();
+            while (o && o != AWindow)
+                o = o->parent();
+            if (!o)
+                continue;
+            for (auto it = Missing.begin(); it != Missing.end();) {
+                const QLatin1String name(TextRows[*it].Control);
+                QAction *found = menu->objectName() == name ? menu->menuAction() : nullptr;
+                for (QAction *a : menu->actions())
+                    if (!found && a->objectName() == name)
+                        found = a;
+                if (found) {
+                    Rows[*it].Action = found;
+                    it = Missing.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+    std::vector<TRow> Rows;
+    std::vector<size_t> Missing;
+    QPointer<QAction> Group, EditGroup;
+    QPointer<QLineEdit> Search;
+};
 
 } // namespace
 
@@ -95,33 +162,26 @@ int MainWindowTextRowCount()
 
 void TFrm_Main::ApplyTableTexts()
 {
-    // The menus and their items are looked up in one walk of the window (a walk per row
-    // would visit every component of the page again and again).
-    const QList<QMenu *> menus = findChildren<QMenu *>();
-    const QList<QAction *> items = findChildren<QAction *>();
-    for (const TTextRow &row : TextRows) {
-        const QString name = QString::fromLatin1(row.Control);
-        QAction *a = Action(name);
-        if (!a && name.startsWith(QLatin1String("Mu_"))) {
-            // Menu items of panels that are not built yet have no text to take.
-            for (QMenu *m : menus)
-                if (m->objectName() == name)
-                    a = m->menuAction();
-            for (QAction *i : items)
-                if (!a && i->objectName() == name)
-                    a = i;
-        }
-        if (!a)
+    // A plain holder (no meta-object of its own): found by name among the direct children.
+    auto *table = dynamic_cast<TMainTextTable *>(
+        findChild<QObject *>(QStringLiteral("MainTextTable"), Qt::FindDirectChildrenOnly));
+    if (!table)
+        table = new TMainTextTable(this);
+    table->FindMissing(this);
+    for (const TMainTextTable::TRow &r : table->Rows) {
+        if (!r.Action)
             continue;
-        if (name == QLatin1String("Act_Group"))
-            a->setText(MessageTable[a->data().toInt() != 0 ? msgUnGroup : msgCombineGroup]);
-        else if (name == QLatin1String("Act_EditGroup"))
-            a->setText(MessageTable[a->data().toInt() != 0 ? msgEndEditGroup : msgEditGroup]);
-        else
-            a->setText(Text(row.Key) + QString::fromLatin1(row.Suffix));
+        const QString &text = r.HasID ? MessageTable[r.ID] : QString();
+        r.Action->setText(r.Suffix.isEmpty() ? text : text + r.Suffix);
     }
-    if (auto *search = findChild<QLineEdit *>(QStringLiteral("Edt_SearchCom")))
-        search->setPlaceholderText(MessageTable[msgSearchComponent]);
+    if (QAction *a = table->Group)
+        a->setText(MessageTable[a->data().toInt() != 0 ? msgUnGroup : msgCombineGroup]);
+    if (QAction *a = table->EditGroup)
+        a->setText(MessageTable[a->data().toInt() != 0 ? msgEndEditGroup : msgEditGroup]);
+    if (!table->Search)
+        table->Search = findChild<QLineEdit *>(QStringLiteral("Edt_SearchCom"));
+    if (table->Search)
+        table->Search->setPlaceholderText(MessageTable[msgSearchComponent]);
 }
 
 void TFrm_Main::BuildLanguageMenu()

@@ -24,7 +24,19 @@ inline TScopedMessageTexts ChoiceListKindTexts()
         {msgComDefaultTextDataGrid,
          QStringLiteral("Name ^, Age ^v, Date of Birth v\r\nJohn, 28, 1996-05-12, [x]\r\nMary, 35, 1989-11-03, "
                         "[x]\r\nPeter, :), 1992-02-20, [x]\r\nLucy, 41, 1983-07-08, [x]\r\nTom, 23, 2001-09-30, "
-                        "[]\r\n{4,2R,4R,2C}")}};
+                        "[]\r\n{4,2R,4R,2C}")},
+        {msgComDefaultTextButtonBar, QStringLiteral("Button1,Button2,Button3")},
+        {msgComDefaultTextScopeBar, QStringLiteral("Label1, Label2, Label3")},
+        {msgComDefaultTextSiteMap, QStringLiteral("Home\r\n- Product\r\n-- Product1\r\n--Product2\r\n- About "
+                                                  "us\\rCompany\r\n- Support\r\n- Blog")},
+        {msgComDefaultTextSiteMapErrorPrompt, QStringLiteral("Opps! The node configuration of sitemap is incorrect")},
+        {msgComDefaultTextLinkBar, QStringLiteral("Home,Download, Contact us")},
+        {msgComDefaultTextBreadCrumbs, QStringLiteral("Home,Software,Download,Zorvane")},
+        {msgComDefaultTextTabBar, QStringLiteral("One, Two, Three, Four")},
+        {msgComDefaultTextVerticaltab, QStringLiteral("Tab1,Tab2,Tab3,Tab4")},
+        {msgComDefaultTextAndroidTabs, QStringLiteral("Item1,Item2,Item3,Item4")},
+        {msgComDefaultTextAccordion,
+         QStringLiteral("Item 1\r\nItem2 \r\n- Sub-Item2.1\r\n- Sub-Item2.2\r\nItem3\r\nItem4")}};
 }
 
 /** The default data of the chart kinds and the form's rows, as the English table has them. */

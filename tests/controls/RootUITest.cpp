@@ -230,6 +230,9 @@ TEST(KeyCodes, VirtualKeysAndShortcuts)
     EXPECT_EQ(KeySequenceToShortCut(QKeySequence()), 0);
     EXPECT_EQ(ShortCutToText(0), QString());
     EXPECT_EQ(ShortCutToText(0x4000 | 'C'), QKeySequence(Qt::CTRL | Qt::Key_C).toString(QKeySequence::NativeText));
+    // The main typing key is Enter in the program's menus and hints.
+    EXPECT_EQ(ShortCutToText(0x4000 | 0x0D), QStringLiteral("Ctrl+Enter"));
+    EXPECT_EQ(ShortCutToText(0x0D), QStringLiteral("Enter"));
 }
 
 // ---------------------------------------------------------------- the form's own drag

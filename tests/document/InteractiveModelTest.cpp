@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QVariant U8(int v) { return QVariant::fromValue(static_cast<uchar>(v)); }
@@ -356,4 +358,51 @@ TEST(InteractiveModel, TemplateCopiesAreIndependentAndFollowTheirValue)
     EXPECT_EQ(d.Count(), 1);
     EXPECT_EQ(d.GetCmdParamValue(color, to), QVariant::fromValue<quint32>(0xFF000003u));
     EXPECT_EQ(d.GetCmdParamValue(color, QStringLiteral("Extra")).toInt(), 1);
+}
+
+TEST(InteractiveModel, AListsChangeCountMovesWithEveryChangeOfItsItemsAndIsItsOwn)
+{
+    // Readers keep what they took from a list while its count stays: every
+    // change of the items must move it on, and no other list may share it.
+    TInteractiveCmdParamList list;
+    list.Add()->ParamName = QStringLiteral("A");
+    list.Add()->ParamName = QStringLiteral("B");
+    using TEdit = std::function<void(TInteractiveCmdParamList &)>;
+    const struct
+    {
+        const char *Name;
+        TEdit Edit;
+    } edits[] = {
+        {"Add", [](auto &L) { L.Add(); }},
+        {"Add of an item", [](auto &L) { L.Add(std::make_shared<TInteractiveCommandParam>()); }},
+        {"Delete", [](auto &L) { L.Delete(0); }},
+        {"Extract", [](auto &L) { L.Extract(0); }},
+        {"Clear", [](auto &L) { L.Clear(); }},
+        {"assigned a copy", [](auto &L) { L = TInteractiveCmdParamList(L); }},
+        {"assigned another list", [](auto &L) {
+             TInteractiveCmdParamList other;
+             other.Add();
+             L = other;
+         }},
+    };
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.Name);
+        const quint64 before = list.ChangeCount();
+        e.Edit(list);
+        EXPECT_NE(list.ChangeCount(), before);
+        list.Add();
+    }
+    // Reading, and a value written in place, leave it (values have their own count).
+    const quint64 now = list.ChangeCount();
+    EXPECT_EQ(list.Find(QStringLiteral("B")), nullptr);
+    list[0]->Value = 3;
+    EXPECT_EQ(list.ChangeCount(), now);
+    // A copy, a moved-from list and a new one never share a count.
+    TInteractiveCmdParamList copy(list);
+    EXPECT_NE(copy.ChangeCount(), list.ChangeCount());
+    const quint64 copied = copy.ChangeCount();
+    TInteractiveCmdParamList moved(std::move(copy));
+    EXPECT_NE(moved.ChangeCount(), copied);
+    EXPECT_NE(copy.ChangeCount(), copied);
+    EXPECT_NE(TInteractiveCmdParamList().ChangeCount(), TInteractiveCmdParamList().ChangeCount());
 }

@@ -126,6 +126,8 @@ const char *const kPopupContainer = "a popup container: in preview its placehold
 const TNoClickKind kNoClickKinds[] = {
     {"AlertWindow", kPopupContainer}, {"HoverPanel", kPopupContainer},    {"PopupMenu", kPopupContainer},
     {"PopupPanel", kPopupContainer},  {"SlidingDrawer", kPopupContainer},
+    {"Border", "an inert frame: the pointer goes through it, and it is neither interaction source nor target"},
+    {"StackPanel", "never an interaction source: a click lands on its current panel, a scroll view of its own"},
 }; // opened as their show script does, they are swept by PopupInPreview
 
 QString NoClickReason(const QString &AType)
@@ -134,6 +136,13 @@ QString NoClickReason(const QString &AType)
         if (AType == QLatin1String(k.TypeID))
             return QString::fromLatin1(k.Reason);
     return QString();
+}
+
+/** Kinds whose items the clicks miss among every kind: none since the clicks also fall on each
+ *  component's interaction areas, which reach the tab bars' narrow strips too. */
+QString NoClickAmongOthersReason(const QString &AType)
+{
+    return NoClickReason(AType);
 }
 
 /** Properties the edited start leaves as made: they hide the component in preview, where nothing clicks it. */
@@ -395,6 +404,12 @@ protected:
                 const QRectF now = c->sceneBoundingRect();
                 Click(QPointF(now.left() + now.width() * f.x(), now.top() + now.height() * f.y()));
             }
+            // Where its interaction entries take clicks (parts that carry their own, like icons on a bar).
+            for (int e = 0; c && e < c->InteractiveEntries().Count(); ++e) {
+                const QRectF area = c->InteractiveEntries().Items(e)->Area().Coords;
+                if (!area.isEmpty())
+                    Click(c->mapToScene(area.center()));
+            }
             if (c)
                 Click(c->sceneBoundingRect().center(), Qt::RightButton);
         }
@@ -505,6 +520,10 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
     TRecordingRunTime runTime;
     ASSERT_NO_FATAL_FAILURE(Prepare());
     const TPageState before = State();
+    // A kind whose parts that take clicks are all hidden (an action bar without its icons) takes none.
+    bool clickable = false;
+    for (int e = 0; e < Com(SubjectID)->InteractiveEntries().Count(); ++e)
+        clickable = clickable || !Com(SubjectID)->InteractiveEntries().Items(e)->Area().Coords.isEmpty();
 
     ASSERT_NO_FATAL_FAILURE(EnterPreview());
     ClickEveryComponent();
@@ -512,7 +531,9 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
 
     ExpectAsBefore(before);
     EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
-    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, NoClickReason(Type).isEmpty())
+    // At the catalogue's size the tab bars' strips lie outside the clicks (their reason in kNoClickAmongOthers).
+    const QString noClick = catalogue ? NoClickAmongOthersReason(Type) : NoClickReason(Type);
+    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, noClick.isEmpty() && clickable)
         << "the clicks reached it: " << runTime.Started.join(u' ').toStdString();
     EXPECT_EQ(Difference(NewKindValues().join(u'\n'), NewValues.join(u'\n')), std::string())
         << "a new component of the kind reads as before";
@@ -627,7 +648,7 @@ TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
 
     ExpectAsBefore(before);
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
-        EXPECT_EQ(runTime.Started.contains(it.key()), NoClickReason(it.value()).isEmpty())
+        EXPECT_EQ(runTime.Started.contains(it.key()), NoClickAmongOthersReason(it.value()).isEmpty())
             << it.value().toStdString() << ": the clicks reached it among the others";
 }
 

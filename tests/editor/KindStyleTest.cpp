@@ -91,6 +91,13 @@ const TFollower kFollowers[] = {
     {"CheckBoxGroup", "Height", "a group's rows are at least a line of the pasted font high"},
     {"RadioButtonGroup", "Height", "a group's rows are at least a line of the pasted font high"},
     {"Menu", "Height", "a menu is as high as its rows"},
+    // A link bar and bread crumbs are as wide and high as their items in the pasted font.
+    {"LinkBar", "Width", "a link bar sizes itself to its items in the pasted font"},
+    {"LinkBar", "Height", "a link bar sizes itself to its items in the pasted font"},
+    {"BreadCrumbs", "Width", "bread crumbs size themselves to their items in the pasted font"},
+    {"BreadCrumbs", "Height", "bread crumbs size themselves to their items in the pasted font"},
+    {"SiteMap", "Width", "a site map's columns and rows follow its node texts in the pasted font"},
+    {"SiteMap", "Height", "a site map's columns and rows follow its node texts in the pasted font"},
 };
 
 /** A style value a kind takes from a paste but does not keep over a reload, and why. */

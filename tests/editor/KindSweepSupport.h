@@ -90,6 +90,8 @@ inline const std::vector<TSkippedKind> &SkippedKinds()
     static const std::vector<TSkippedKind> kinds = {
         {"SlidingDrawer", "made in mobile projects only: the factory refuses it on a web page", true},
         {"Master", "an instance of a master of the project: it is made from a master, never new on its own"},
+        {"ScrollViewContentPanel", "a scroll view's content layer: its view makes it, locks it and keeps it out of reach of "
+                                   "the pointer and of interactions; alone on a page it could not be selected"},
     };
     return kinds;
 }
@@ -158,6 +160,16 @@ inline const std::vector<TPropException> &PropExceptions()
         {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none"},
         {"Repeater", "BackgroundVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
         {"Repeater", "VirtualBorderVisible", "the panel base's flag, no inspector row: the repeater's element holds none"},
+        {"StackPanel", "ItemIndex", "the current panel is not stored: after loading the last panel is current"},
+        {"Panel", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"Panel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"ScrollView", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"ScrollView", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"ScrollViewContentPanel", "Radius", "the panel base's corner radius: the kind's element holds none"},
+        {"ScrollViewContentPanel", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"ScrollViewContentPanel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"StackPanel", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"StackPanel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         // A text the kind replaces.
         {"PieChartEx", "MultilineText", "a pie whose values sum to nothing shows its default data instead"},
     };

@@ -68,11 +68,18 @@ TEST_F(PopupPreviewPaintTest, AShownPopupsContentIsDrawnCentredAboveThePage)
         Worker->Scene()->render(&p, QRectF(0, 0, 800, 600), Worker->Content()->sceneBoundingRect());
     }
     zvtest::SaveShot(shot, QStringLiteral("popup-preview.png"));
-    // The backdrop covers the page with the popup's colour at the kept alpha; it is
-    // drawn by the "Panel" kind, which has no class of its own yet.
+    // The backdrop covers the page with the popup's colour at the kept alpha, drawn by the panel kind.
     EXPECT_EQ(QRectF(popup->Background()->pos(), QSizeF(popup->Background()->Width(), popup->Background()->Height())),
               QRectF(0, 0, 800, 600));
     EXPECT_EQ(popup->Background()->GetColor() >> 24, 112u);
+    // Outside the content the red page shows through the backdrop, dimmed by its colour.
+    const QColor backdrop = QColor::fromRgba(popup->Background()->GetColor());
+    const double a = 112 / 255.0;
+    const QColor dimmed = shot.pixelColor(100, 100);
+    EXPECT_NEAR(dimmed.red(), 255 * (1 - a) + backdrop.red() * a, 2);
+    EXPECT_NEAR(dimmed.green(), backdrop.green() * a, 2);
+    EXPECT_NEAR(dimmed.blue(), backdrop.blue() * a, 2);
+    EXPECT_NE(dimmed, QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(400, 300), QColor(Qt::blue)) << "the content above the page";
     EXPECT_EQ(shot.pixelColor(240, 300).blue(), 0) << "and only where it lies";
 }

@@ -6,6 +6,8 @@
 #include <document/UZorvPropConsts.h>
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <memory>
 
 namespace {
@@ -86,12 +88,18 @@ TEST_F(StyleCopyTest, NothingToDoGivesNoStep)
 
 TEST(StyleNames, ThePropertyMapDecidesInAnyCase)
 {
+    // Marked in the map but not pasted: they turn a device frame or move an action bar's links.
+    const QStringList turnOrLink{QStringLiteral("ScreenDirection"), QStringLiteral("ShowBack"),
+                                 QStringLiteral("ShowMenu")};
     int flagged = 0;
     for (const TPropMapEntry *e : TPropMap::GetItems()) {
-        EXPECT_EQ(IsStyleCopyProperty(e->Name), e->IsSupportStyleCopy) << e->Name.toStdString();
+        const bool kept = e->IsSupportStyleCopy && !turnOrLink.contains(e->Name);
+        EXPECT_EQ(IsStyleCopyProperty(e->Name), kept) << e->Name.toStdString();
         flagged += IsStyleCopyProperty(e->Name);
     }
-    EXPECT_EQ(flagged, 131);
+    EXPECT_EQ(flagged, 131 - 3);
+    for (const QString &name : turnOrLink)
+        EXPECT_TRUE(TPropMap::GetIsSupportStyleCopy(name)) << name.toStdString();
     EXPECT_TRUE(IsStyleCopyProperty("textcolor"));
     EXPECT_TRUE(IsStyleCopyProperty("GAP"));
     for (const char *notStyle : {"Caption", "Text", "X", "Width", "IsShow", "RemarkText", "LinkEvent", "NoSuch"})

@@ -47,6 +47,21 @@ protected:
     {
         return {{"ToValue", AText}, {"Delay", ADelay}};
     }
+    struct TMoveCase
+    {
+        TTestBox *Source, *Target, *Other;
+        TInteractiveTarget *Wired;
+    };
+    /** A source, its target and another box (named APrefix, S/T/O, AN); the source moves the target by 5 at once. */
+    TMoveCase MoveCase(const QString &APrefix, int AN)
+    {
+        TMoveCase m;
+        m.Source = Box(QStringLiteral("%1S%2").arg(APrefix).arg(AN));
+        m.Target = Box(QStringLiteral("%1T%2").arg(APrefix).arg(AN));
+        m.Other = Box(QStringLiteral("%1O%2").arg(APrefix).arg(AN));
+        m.Wired = Wire(m.Source, m.Target, emSequence, {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}, {"Delay", 0}}}});
+        return m;
+    }
 };
 
 } // namespace
@@ -323,11 +338,7 @@ TEST_F(RunTimeTest, ABehaviourChangedBetweenRunsPlaysAsItIsNow)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         ++n;
-        TTestBox *source = Box(QStringLiteral("S%1").arg(n));
-        TTestBox *target = Box(QStringLiteral("T%1").arg(n));
-        TTestBox *other = Box(QStringLiteral("O%1").arg(n));
-        TInteractiveTarget *t =
-            Wire(source, target, emSequence, {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}, {"Delay", 0}}}});
+        const auto [source, target, other, t] = MoveCase(QString(), n);
         TInteractiveCommand *cmd = t->CommandItems[0];
         Finishes.clear();
         Fire(source);
@@ -345,6 +356,71 @@ TEST_F(RunTimeTest, ABehaviourChangedBetweenRunsPlaysAsItIsNow)
         EXPECT_FALSE(Manager->IsRunning());
         if (!target->ParentGroup())
             Page->InsertItem(target, -1);
+    }
+}
+
+TEST_F(RunTimeTest, AListChangedBetweenRunsPlaysAsItIsNow)
+{
+    // The run time keeps a behaviour's workers and each command's resolved
+    // parameters while the lists they were made from are unchanged: an item
+    // added, deleted, replaced or unchecked in between is played by the next run.
+    using TChange = std::function<void(TInteractiveBehaviour *, TInteractiveTarget *, TTestBox *AOther)>;
+    const auto moveBy = [](int AByX) {
+        return MakeCommand(QStringLiteral("Move"), {{"ByX", AByX}, {"AniInterpolation", 0}, {"Delay", 0}});
+    };
+    const auto byX = [](TInteractiveCommand *C) {
+        for (int i = 0; i < C->Params.Count(); ++i)
+            if (C->Params[i]->ParamName == QLatin1String("ByX"))
+                return i;
+        return -1;
+    };
+    struct TCase
+    {
+        const char *Name;
+        TChange Change;
+        float TargetX, OtherX; // after the second run (the first moves the target from 10 to 15)
+    };
+    const TCase cases[] = {
+        {"a command added", [&](auto *, auto *T, auto *) { T->CommandItems.Add(moveBy(7)); }, 27, 10},
+        {"the command unchecked", [](auto *, auto *T, auto *) { T->CommandItems[0]->IsChecked = false; }, 15, 10},
+        {"the command deleted", [](auto *, auto *T, auto *) { T->CommandItems.Delete(0); }, 15, 10},
+        {"the command replaced by a new one",
+         [&](auto *, auto *T, auto *) {
+             T->CommandItems.Delete(0);
+             T->CommandItems.Add(moveBy(7));
+         },
+         22, 10},
+        {"the parameter list replaced", [&](auto *, auto *T, auto *) { T->CommandItems[0]->Params = moveBy(9)->Params; },
+         24, 10},
+        {"a parameter the move needs deleted (the run stops)",
+         [&](auto *, auto *T, auto *) { T->CommandItems[0]->Params.Delete(byX(T->CommandItems[0])); }, 15, 10},
+        {"a target added",
+         [&](auto *B, auto *, auto *O) { AddTarget(B, O, emSequence)->CommandItems.Add(moveBy(5)); }, 20, 15},
+        {"the target unchecked", [](auto *, auto *T, auto *) { T->IsChecked = false; }, 15, 10},
+        {"the target deleted", [](auto *B, auto *, auto *) { B->TargetItems.Delete(0); }, 15, 10},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        const auto [source, target, other, t] = MoveCase(QStringLiteral("L"), n);
+        Finishes.clear();
+        Fire(source);
+        Clock->Advance(20);
+        ASSERT_FLOAT_EQ(target->X(), 15);
+        c.Change(Behaviour(source), t, other);
+        Fire(source);
+        Clock->Advance(20);
+        EXPECT_FLOAT_EQ(target->X(), c.TargetX);
+        EXPECT_FLOAT_EQ(other->X(), c.OtherX);
+        EXPECT_EQ(Finishes, QList<bool>({false, false}));
+        EXPECT_FALSE(Manager->IsRunning());
+        EXPECT_FALSE(Manager->IsComBusy(target));
+        // A third run plays the changed behaviour again, from the kept workers.
+        Fire(source);
+        Clock->Advance(20);
+        EXPECT_FLOAT_EQ(target->X(), c.TargetX + (c.TargetX - 15));
+        EXPECT_EQ(Finishes.size(), 3);
     }
 }
 
@@ -470,6 +546,46 @@ TEST_F(RunTimeTest, FinishedWorkersAreFreedAtTheNextStart)
     EXPECT_EQ(TInteractiveWorker::LiveCount() - workersBefore, 4);
     EXPECT_EQ(TZvPropertyAni::LiveCount() + ZvPlayingAniCount() - anisBefore, 0);
     EXPECT_EQ(Manager->TrashCount(), 0);
+}
+
+TEST_F(RunTimeTest, KeptWorkersStayWithinTheirBoundAndGoWithTheTrashPool)
+{
+    // A finished behaviour's workers are kept for its next run, up to a bound
+    // of command workers; beyond it they are freed, and ClearTrashPool frees all.
+    Manager->SetMaxKeptCommands(2);
+    QList<TTestBox *> targets;
+    QList<TTestBox *> sources;
+    for (int i = 0; i < 4; ++i) {
+        sources << Box(QStringLiteral("KS%1").arg(i));
+        targets << Box(QStringLiteral("KT%1").arg(i));
+        Wire(sources[i], targets[i], emSequence, {{"Set Text", Text(QStringLiteral("run"), 0)}});
+    }
+    const int before = TInteractiveWorker::LiveCount();
+    for (TTestBox *s : std::as_const(sources)) {
+        Fire(s);
+        Clock->Advance(12);
+    }
+    EXPECT_EQ(Finishes.size(), 4);
+    // Two kept (one command each), the third freed when it did not fit, the last one's still live.
+    EXPECT_EQ(Manager->KeptCount(), 2);
+    EXPECT_EQ(TInteractiveWorker::LiveCount() - before, 9);
+    EXPECT_EQ(Manager->TrashCount(), 0);
+    // A kept behaviour plays again from its kept workers; the bound holds.
+    targets[0]->SetText(QString());
+    Fire(sources[0]);
+    Clock->Advance(12);
+    EXPECT_EQ(targets[0]->Text(), "run");
+    EXPECT_EQ(Manager->KeptCount(), 1);
+    EXPECT_EQ(TInteractiveWorker::LiveCount() - before, 6);
+    Manager->ClearTrashPool();
+    EXPECT_EQ(Manager->KeptCount(), 0);
+    EXPECT_EQ(TInteractiveWorker::LiveCount() - before, 3) << "only the last run's workers, not yet swept";
+    // Freed, they are made again.
+    targets[1]->SetText(QString());
+    Fire(sources[1]);
+    Clock->Advance(12);
+    EXPECT_EQ(targets[1]->Text(), "run");
+    EXPECT_EQ(Finishes.size(), 6);
 }
 
 TEST_F(RunTimeTest, ASourceFreedBeforeTheDeferredStartStartsNothing)

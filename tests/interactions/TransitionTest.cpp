@@ -241,6 +241,11 @@ TEST_F(TransitionTest, HoveringAnItemPreviewsItsTransitionVerticalOnesIn750Milli
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
     TAniSelectorItem *up = picker.Items()[2];
     ASSERT_EQ(up->AniType(), AmPushUp);
+    // A test before may leave the left button down (a popup closed by a double click): every
+    // move would then be a drag, which enters no item. The release goes to empty space.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        QTest::mouseRelease(&picker, Qt::LeftButton, Qt::NoModifier, QPoint(395, 35));
+    ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
     QTest::mouseMove(&picker, QPoint(5, 5));
     QTest::mouseMove(&picker, up->geometry().center());
     ASSERT_TRUE(up->TargetRect()->isVisible()) << "the pointer entered the item";

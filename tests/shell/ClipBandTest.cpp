@@ -6,7 +6,9 @@
 #include <EnglishMessageTexts.h>
 #include <TestSupport.h>
 
+#include <components/UZorvGroup.h>
 #include <document/UZorvPageDocument_new.h>
+#include <editor/UCurveAdjuster.h>
 #include <editor/UZorvPageWorker.h>
 #include <shell/UClipScrolls.h>
 #include <shell/UMainEditorAnswers.h>
@@ -90,6 +92,40 @@ TEST_F(ClipBandTest, ATallPageShowsHandlesAndKeepsTheScrollingPartAsLongAsTheExc
     Drag(worker, HandleCentre(band->TopCtrlPoint()), HandleCentre(band->TopCtrlPoint()) - QPointF(0, 567));
     // (At 40 % a screen pixel is 2.5 page pixels.)
     EXPECT_NEAR(band->TopCtrlPoint()->Value(), 100, 2.5);
+}
+
+TEST_F(ClipBandTest, ThePageRunningInPreviewShowsNoBand)
+{
+    TFrm_Main &w = Open(QSize(375, 1200));
+    TZorvPageWorker *worker = w.PageWorker();
+    TClipScrollWorker *band = Band(w);
+    ASSERT_NE(band, nullptr);
+    ASSERT_TRUE(band->isVisible());
+    TZorvPage *page = worker->CurrentPage();
+    worker->SetIsPreview(true);
+    worker->LoadPageInPreviewState(page, nullptr, 0, false, false);
+    EXPECT_FALSE(band->isVisible());
+    worker->SetIsPreview(false);
+    worker->LoadPage(page, false, false);
+    EXPECT_TRUE(band->isVisible());
+}
+
+TEST_F(ClipBandTest, AHandleBesideASelectedArrowStillTakesTheDrag)
+{
+    TFrm_Main &w = Open(QSize(375, 1200));
+    TZorvPageWorker *worker = w.PageWorker();
+    TClipScrollWorker *band = Band(w);
+    TZorvGroup *root = worker->RootGroup();
+    // An arrow whose curve adjuster is open takes the presses around it.
+    TZorvComponent *arrow = root->CreateNewCom(QStringLiteral("Arrow"), QPointF(200, 20), false, QString());
+    ASSERT_NE(arrow, nullptr);
+    root->SelNone(false);
+    root->SelOneItem(arrow);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(worker->ArrowCurveAdjuster()->isVisible());
+    Drag(worker, HandleCentre(band->TopCtrlPoint()), HandleCentre(band->TopCtrlPoint()) + QPointF(0, 100));
+    EXPECT_DOUBLE_EQ(band->TopCtrlPoint()->Value(), 100);
+    EXPECT_EQ(worker->CurrentPage()->PageDocument()->ClipArea(), QRectF(QPointF(0, 100), QPointF(375, 1200)));
 }
 
 TEST_F(ClipBandTest, TheWindowKeepsTheAreaInThePageOnlyWhileEnabled)

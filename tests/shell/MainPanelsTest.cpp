@@ -79,4 +79,35 @@ TEST_F(MainPanelsTest, CtrlTabStepsThroughTheLibraryPanels)
     }
 }
 
+TEST_F(MainPanelsTest, ASplitterDoubleClickTogglesItsPanelAndADragRemembersTheWidth)
+{
+    TFrm_Main &w = Open();
+    QSplitterHandle *left = w.MainSplitter()->handle(1);
+    QSplitterHandle *right = w.MainSplitter()->handle(2);
+    QTest::mouseDClick(left, Qt::LeftButton, {}, QPoint(1, 50));
+    EXPECT_FALSE(w.Rect_LeftPanel->isVisible());
+    EXPECT_FALSE(GetAppOption()->IsLeftPanelVisible);
+    QTest::mouseDClick(left, Qt::LeftButton, {}, QPoint(1, 50));
+    EXPECT_TRUE(w.Rect_LeftPanel->isVisible());
+    QTest::mouseDClick(right, Qt::LeftButton, {}, QPoint(1, 50));
+    EXPECT_FALSE(w.Lay_RightPanel->isVisible());
+    EXPECT_FALSE(GetAppOption()->IsRightPanelVisible);
+    QTest::mouseDClick(right, Qt::LeftButton, {}, QPoint(1, 50));
+    EXPECT_TRUE(w.Lay_RightPanel->isVisible());
+
+    // Dragging the left splitter 40 pixels to the right: the wider panel is remembered.
+    QCoreApplication::processEvents();
+    const int before = w.Rect_LeftPanel->width();
+    const QPoint start = left->mapToGlobal(QPoint(1, 50));
+    auto send = [left](QEvent::Type AType, QPoint AGlobal, Qt::MouseButton AButton, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, QPointF(left->mapFromGlobal(AGlobal)), QPointF(AGlobal), AButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(left, &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w.Rect_LeftPanel->width(), before + 40);
+    EXPECT_EQ(GetAppOption()->LeftPanelExpandWidth, before + 40);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "../editor/PageXmlHelpers.h"
+#include "ClipboardGuard.h"
 #include "EnglishMessageTexts.h"
 
 #include <components/UZorvComAvatar.h>
@@ -22,6 +23,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UZorvDataDirs.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <shell/UMainPlacing.h>
 
 #include <QApplication>
@@ -34,6 +36,7 @@
 namespace {
 
 using zvtest::MainWindowFixture;
+using zvtest::TClipboardGuard;
 
 /** An icon kind that takes library icons, standing in for the icon kind of the kinds library. */
 class TFakeIcon : public TZorvIcon
@@ -44,28 +47,6 @@ public:
     void SetIconData(const TIconAssetData *AValue) override { IconID = AValue ? AValue->ID() : QString(); }
     void SetSvgData(const TSvgAssetData *AValue) override { SvgFont = AValue ? AValue->FontName() : QString(); }
     QString IconID, SvgFont;
-};
-
-/** The clipboard as the test leaves it: what it held before. */
-class TClipboardGuard
-{
-public:
-    TClipboardGuard()
-    {
-        if (const QMimeData *m = QApplication::clipboard()->mimeData())
-            for (const QString &f : m->formats())
-                FSaved.setData(f, m->data(f));
-    }
-    ~TClipboardGuard()
-    {
-        auto *m = new QMimeData;
-        for (const QString &f : FSaved.formats())
-            m->setData(f, FSaved.data(f));
-        QApplication::clipboard()->setMimeData(m);
-    }
-
-private:
-    QMimeData FSaved;
 };
 
 class MainPlacingTest : public MainWindowFixture
@@ -412,6 +393,25 @@ TEST_F(MainPlacingTest, TheSelectionIsSavedAsAPictureOfItsSize)
     QFile::remove(file);
     Window->Action(QStringLiteral("Act_SaveAsComsToImage"))->trigger();
     EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(MainPlacingTest, TheLetterBOverTheCanvasPlacesAButtonAsOneUndoStep)
+{
+    ZvRegisterKinds();
+    TZorvPageWorker *w = Open();
+    TZorvGroup *root = w->RootGroup();
+    GetAppOption()->IsUseSingleLetterShortcut = true;
+    const int before = root->GetComCount();
+    w->setFocus();
+    QTest::mouseMove(w->viewport(), QPoint(200, 150));
+    QTest::keyClick(w, 'b');
+    QCoreApplication::processEvents();
+    ASSERT_EQ(root->GetComCount(), before + 1);
+    TZorvComponent *button = root->Items().last();
+    EXPECT_EQ(button->TypeID(), QStringLiteral("Button"));
+    EXPECT_EQ(root->SelItems(), QList<TZorvComponent *>{button});
+    w->UndoManager()->Undo();
+    EXPECT_EQ(root->GetComCount(), before);
 }
 
 } // namespace

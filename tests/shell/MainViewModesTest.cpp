@@ -5,7 +5,9 @@
 #include <controls/UPromptWindows.h>
 #include <controls/VaskAction.h>
 #include <document/UZorvComModels.h>
+#include <components/UZorvGroup.h>
 #include <editor/UZorvLockLayers.h>
+#include <foundation/UZorvaneOptions.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
@@ -94,6 +96,42 @@ TEST_F(MainViewModesTest, TheStyleInUseShowsNoOverlay)
     w.Action(QString::fromLatin1(current == McSketch ? "Act_Sketch" : "Act_Wireframe"))->trigger();
     EXPECT_EQ(modes->OverlayShownCount(), 0);
     EXPECT_EQ(ComModelManager().ComponentSkinType(), current);
+    EXPECT_TRUE(w.findChildren<TFullScreenAlertWindow *>().isEmpty());
+}
+
+TEST_F(MainViewModesTest, TheOtherStyleShowsTheOverlayAndRemakesThePage)
+{
+    // The process's catalogue goes back to its style afterwards.
+    struct TModelsGuard
+    {
+        TZorvComponentSkinType Skin = ComModelManager().ComponentSkinType();
+        bool Loaded = !ComModelManager().AllModels().isEmpty();
+        TZorvPlatform Platforms = ComModelManager().Platforms();
+        ~TModelsGuard()
+        {
+            ComModelManager().Init(Skin);
+            if (Loaded)
+                ComModelManager().Load();
+            ComModelManager().SetPlatforms(Platforms);
+        }
+    } guard;
+    const QString file = MakeProject(QStringLiteral("style.zv"), {"Home"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TMainViewModes *modes = w.ViewModes();
+    TZorvGroup *root = w.PageWorker()->RootGroup();
+    TZorvComponent *before = root->CreateNewCom(QStringLiteral("Button"), QPointF(40, 40), false, QString());
+    ASSERT_NE(before, nullptr);
+    const QString id = before->ID();
+    const TZorvComponentSkinType other = ComModelManager().ComponentSkinType() == McSketch ? McWireframe : McSketch;
+    w.Action(QString::fromLatin1(other == McSketch ? "Act_Sketch" : "Act_Wireframe"))->trigger();
+    EXPECT_EQ(modes->OverlayShownCount(), 1);
+    EXPECT_EQ(ComModelManager().ComponentSkinType(), other);
+    EXPECT_EQ(GetAppOption()->ComponentSkinType, other);
+    EXPECT_TRUE(w.Action(QString::fromLatin1(other == McSketch ? "Act_Sketch" : "Act_Wireframe"))->isChecked());
+    // The page was made again: the component is there, as a new object of the new style.
+    ASSERT_NE(w.PageWorker()->RootGroup()->GetComByID(id, false), nullptr);
+    // The overlay went with the switch.
     EXPECT_TRUE(w.findChildren<TFullScreenAlertWindow *>().isEmpty());
 }
 

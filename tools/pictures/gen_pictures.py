@@ -577,6 +577,49 @@ for _c in TREE_COLORS:
     PICTURES[f"tree_folder_{_c}_open"] = (lambda c: lambda: tree_folder(c, True))(_c)
 
 
+# ---------------------------------------------------------------- device frames: orientation, bar styles, keyboard (32 x 32)
+
+def device_direction(landscape):
+    p = Pic(32)
+    if landscape:
+        return p.rect(3, 9, 26, 14, INK, "none", 3).rect(7, 11.5, 18, 9, MUTED, "none", 0, 1).circle(27, 16, 1, INK, INK, 1)
+    return p.rect(9, 3, 14, 26, INK, "none", 3).rect(11.5, 7, 9, 18, MUTED, "none", 0, 1).circle(16, 27, 1, INK, INK, 1)
+
+
+def phone_bars(kind):
+    p = Pic(32).rect(9, 2, 14, 28, INK, "none", 3)
+    if kind == "black":
+        return p.rect(11, 6, 10, 20, "none", INK)
+    p.rect(11, 6, 10, 2, "none", INK)
+    if kind in ("top", "topbottom"):
+        p.rect(11, 8.5, 10, 3, "none", ACCENT)
+    if kind == "topbottom":
+        p.rect(11, 23, 10, 3, "none", ACCENT)
+    return p
+
+
+def keyboard_picture(wide):
+    w, h = (28, 12) if wide else (22, 16)
+    x0, y0 = (32 - w) / 2, (32 - h) / 2
+    p = Pic(32).rect(x0, y0, w, h, INK, "none", 2)
+    cols = 7 if wide else 5
+    for r in range(2):
+        for c in range(cols):
+            p.rect(x0 + 2 + c * (w - 4) / cols, y0 + 2.5 + r * 4, (w - 4) / cols - 1, 2.5, "none", INK, 0, 0)
+    return p.rect(x0 + w / 4, y0 + h - 4, w / 2, 2, "none", INK, 0, 0)
+
+
+PICTURES.update({
+    "iphone_v": lambda: device_direction(False),
+    "iphone_h": lambda: device_direction(True),
+    "iphone_allwrite": lambda: phone_bars("white"),
+    "iphone_toponly": lambda: phone_bars("top"),
+    "iphone_topbackbottom": lambda: phone_bars("topbottom"),
+    "iphone_allback": lambda: phone_bars("black"),
+    "keyboard_wide": lambda: keyboard_picture(True),
+    "keyboard_standard": lambda: keyboard_picture(False),
+})
+
 
 def outputs():
     return {name + ".svg": make().svg() for name, make in PICTURES.items()}

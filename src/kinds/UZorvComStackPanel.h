@@ -1,0 +1,111 @@
+#pragma once
+
+// The stack panel: equally sized scroll views stacked on top of each other,
+// one of them (the current panel) on top. In preview it switches panels by
+// building its own "atFire" commands aimed at them.
+
+#include <components/UZorvComInterface.h>
+#include <components/UZorvGroupExts.h>
+#include <components/UZorvLinkSniffIntf.h>
+#include <document/UZorvCompositeComBase.h>
+#include <foundation/UZorvEnums.h>
+
+#include <functional>
+
+class TZorvScrollView;
+class TInteractiveEntry;
+
+class TZorvStackPanel : public TZorvPanelGroupBase,
+                        public IAssistToolbarCom,
+                        public ICompositeCom,
+                        public IStackPanelLinkSniff,
+                        public IStackPanelCom
+{
+    Q_OBJECT
+    Q_PROPERTY(ZvTypes::TStackPanelAniType AniType READ AniType WRITE SetAniType)
+    Q_PROPERTY(int ItemIndex READ GetItemIndex WRITE SetItemIndex)
+public:
+    TZorvStackPanel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
+                    IPageWorker *AContext = nullptr);
+
+    /** Appends one panel (a scroll view of the stack panel's size) and makes it current. */
+    virtual TZorvScrollView *AppendItem();
+    /** Removes the current panel; a stack panel is never left without one. */
+    void RemoveCurrentItem();
+    /** Removes the panel at AIndex (the current one when AIndex is not a panel's). */
+    void RemoveItemByIndex(int AIndex);
+    /** Moves the current panel to list position AValue (0 to ItemCount - 1), with undo. */
+    void MoveToIndex(int AValue);
+    void ToFrontward();
+    void ToBackward();
+
+    int GetItemIndex() const override { return FItemIndex; }
+    void SetItemIndex(int AValue);
+    int ItemCount() const { return FItemCount; }
+    void SetItemCount(int AValue);
+    TZorvScrollView *Item(int AIndex) const;
+    TZorvScrollView *VisibleItem() const;
+    TStackPanelAniType AniType() const { return FAniType; }
+    void SetAniType(TStackPanelAniType AValue) { FAniType = AValue; }
+    /** Fired in preview when the current panel changes. */
+    std::function<void(TZorvStackPanel *Sender)> OnPreviewItemIndexChange;
+
+    // IStackPanelCom
+    QList<TZorvComponent *> GetPanelItems() const override;
+    QVariant GetCurrentCmdParamValue() const override { return FCurrentCmdParamValue; }
+    void SetCurrentCmdParamValue(const QVariant &AValue) override;
+    QStringList GetChildTags() const override;
+    /** Builds the switch to panel AValue in entry 0 under "atFire". */
+    virtual void ApplyCmdParamValue(const QVariant &AValue);
+
+    // IStackPanelLinkSniff
+    QList<QRectF> ChildLaySniffRects() const override;
+    void BeginWhenSnifferLinkTarget() override;
+    void EndWhenSnifferLinkTarget() override;
+    void PreviewWithLinkDrag(int AIndex) override;
+    void StopPreviewWithLinkDrag() override;
+
+    // IAssistToolbarCom
+    TZorvComAssistActionKinds GetKinds() const override;
+    QVariant GetValue(TZorvComAssistActionKind AKind) const override;
+    void SetValue(TZorvComAssistActionKind AKind, const QVariant &AValue) override;
+
+    // ICompositeCom: its panels are edited one by one.
+    bool IsChildrenEditable() const override { return false; }
+    bool CanConvertToPopupPanel() const override { return true; }
+    bool CanConvertToMaster() const override { return true; }
+
+    void SetWidth(float AValue) override;
+    void SetHeight(float AValue) override;
+    void SetSize(const QSizeF &ASize) override;
+    void SetColor(quint32 AValue) override;
+    void SetBorderColor(quint32 AValue) override;
+
+    void doCreateNewComChildren() override;
+    void doAfterNewComCreated() override;
+    void doBeforeInteractionStart() override;
+
+    void PropertyToXML(pugi::xml_node ComNode) override;
+    void XMLToProperty(pugi::xml_node ANode) override;
+    const TZorvXmlReadNames *XmlReadNames() const override;
+
+protected:
+    void DoSetBorderVisible(bool AValue) override;
+    void DoSetIsPreview(bool AValue) override;
+    void UpdateInspectorPropsEnabled() override;
+    void InitInteractiveCmdsSupported() override;
+    virtual void DoPreviewItemIndexChange();
+    void FitPanels();
+    /** Builds the commands that show panel ANew over panel AOld in AEntry. */
+    void InitSwitchCmds(int ANew, int AOld, TStackPanelAniType AAniType, TInteractiveEntry *AEntry);
+
+    int FItemIndex = 0;
+    int FItemCount = 0;
+    int FOldItemIndex = 0;
+    bool FIsSniffing = false;
+    bool FAddStatus = false;
+    QVariant FCurrentCmdParamValue{qint32(0)};
+    TStackPanelAniType FAniType = spaNone;
+};
+
+void ZvRegisterStackPanelKind();

@@ -1,0 +1,470 @@
+// The window's commands on the page beyond moving and sizing: the keyed ones
+// through keys on the real editor, the ones that only menus carry through their
+// actions (what a menu item does when it is clicked).
+#include "MainWindowFixture.h"
+
+#include "../editor/PageXmlHelpers.h"
+
+#include <shell/UMainCommandServices.h>
+
+#include <components/UZorvComImage.h>
+#include <components/UZorvGroup.h>
+#include <components/UZorvMaster.h>
+#include <document/UZorvPageDocument_new.h>
+#include <editor/UCropTool.h>
+#include <editor/UTextInput.h>
+#include <editor/UUndo.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UURLHelper.h>
+#include <foundation/UZorvaneOptions.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <panels/UZorvInteractiveStatePopupPanel.h>
+#include <panels/UZorvPropertyControl.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+
+namespace {
+
+using pagexml::Control;
+using zvtest::MainWindowFixture;
+
+class TRecordingCommandServices : public IMainCommandServices
+{
+public:
+    void Run(TFrm_Main &, const QString &AName) override { Ran << AName; }
+    void OpenUrl(const QString &AUrl) override { Opened << AUrl; }
+    void AddComToUserLib(TFrm_Main &, const QString &AName) override { Ran << QStringLiteral("AddToLib:") + AName; }
+    QStringList Ran, Opened;
+};
+
+class MainPageCommandsTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ZvRegisterKinds();
+        FOldServices = SetMainCommandServices(&Services);
+    }
+    void TearDown() override
+    {
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
+        SetMainCommandServices(FOldServices);
+        MainWindowFixture::TearDown();
+    }
+    /** Images A at (100, 50) and B at (300, 50), a button T at (300, 200). */
+    TFrm_Main &OpenPage(TZorvPlatform APlatform = MtWeb, bool IsEmpty = false)
+    {
+        const QString file = MakeProject(
+            "page-commands.zv", {"P"},
+            [IsEmpty](TZorvDocument *D) {
+                if (!IsEmpty)
+                    pagexml::AppendControls(D->GetFirstPage()->PageDocument()->ControlsData(),
+                                            Control("A", "Image", 0, 100, 50) + Control("B", "Image", 1, 300, 50) +
+                                                Control("T", "Button", 2, 300, 200));
+                D->GetFirstPage()->SetIsModified(true);
+            },
+            APlatform);
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(file, true);
+        EXPECT_NE(w.PageWorker(), nullptr);
+        QCoreApplication::processEvents();
+        return w;
+    }
+    TZorvPageWorker *Worker() const { return Window->PageWorker(); }
+    TZorvRootGroup *Root() const { return Worker()->RootGroup(); }
+    TZorvComponent *Com(const char *AID) const { return Root()->GetComByID(QString::fromLatin1(AID), true); }
+    void Select(std::initializer_list<const char *> AIDs)
+    {
+        Root()->SelNone(false);
+        for (const char *id : AIDs)
+            Root()->AddComToSelItems(Com(id));
+        Root()->SelCurrentItems();
+        QCoreApplication::processEvents();
+    }
+    void Key(int AKey, Qt::KeyboardModifiers AMods = Qt::NoModifier)
+    {
+        QTest::keyClick(static_cast<QWidget *>(Worker()), Qt::Key(AKey), AMods);
+        QCoreApplication::processEvents();
+    }
+    void Trigger(const char *AName)
+    {
+        Window->Action(QString::fromLatin1(AName))->trigger();
+        QCoreApplication::processEvents();
+    }
+    int Steps() const { return Worker()->UndoManager()->CurrentPage()->Header(); }
+
+    TRecordingCommandServices Services;
+
+private:
+    IMainCommandServices *FOldServices = nullptr;
+};
+
+TEST_F(MainPageCommandsTest, CtrlShiftVPastesTheStyleOfTheCopiedComponentOnlyOnceOneIsCopied)
+{
+    OpenPage();
+    qobject_cast<TZorvImage *>(Com("A"))->SetFlipHorizontal(true);
+    Select({"B"});
+    EXPECT_FALSE(Window->Action("Act_PasteStyle")->isEnabled());
+    Key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(qobject_cast<TZorvImage *>(Com("B"))->FlipHorizontal());
+    Select({"A"});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Select({"B"});
+    EXPECT_TRUE(Window->Action("Act_PasteStyle")->isEnabled());
+    Key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(qobject_cast<TZorvImage *>(Com("B"))->FlipHorizontal());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(qobject_cast<TZorvImage *>(Com("B"))->FlipHorizontal());
+}
+
+TEST_F(MainPageCommandsTest, CtrlBIAndUToggleTheTextStylesOfTheSelectedTextsAsUndoSteps)
+{
+    OpenPage();
+    auto styles = [this] { return Com("T")->GetComponentPropValue(QStringLiteral("StylesEnum")).toString(); };
+    ASSERT_EQ(styles(), QStringLiteral("[]"));
+    Select({"T"});
+    Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(styles(), QStringLiteral("[fsBold]"));
+    Key(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(styles(), QStringLiteral("[fsBold,fsUnderline]"));
+    Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(styles(), QStringLiteral("[fsUnderline]"));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(styles(), QStringLiteral("[fsBold,fsUnderline]"));
+    // An image among the selection is no text: nothing changes.
+    Select({"T", "A"});
+    Key(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(styles(), QStringLiteral("[fsBold,fsUnderline]"));
+}
+
+TEST_F(MainPageCommandsTest, CtrlMAsksForTheRemarkAndWritesItAsOneUndoStep)
+{
+    OpenPage();
+    struct Case
+    {
+        const char *Name;
+        std::initializer_list<const char *> Sel;
+        TAlertResult Answer;
+        QString Typed, Expected;
+        int Boxes;
+    };
+    const Case cases[] = {
+        {"one component, OK", {"A"}, arOk, QStringLiteral("Opens the cart"), QStringLiteral("Opens the cart"), 1},
+        {"one component, Cancel", {"B"}, arCancel, QStringLiteral("ignored"), QString(), 1},
+        {"two components: no box", {"A", "B"}, arOk, QStringLiteral("x"), QString(), 0},
+    };
+    for (const Case &c : cases) {
+        Select(c.Sel);
+        Boxes.Texts.clear();
+        Boxes.Answers = {c.Answer};
+        Boxes.Inputs = {c.Typed};
+        const QString before = Com(*c.Sel.begin())->RemarkText();
+        Key(Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(Boxes.Texts.size(), c.Boxes) << c.Name;
+        EXPECT_EQ(Com(*c.Sel.begin())->RemarkText(), c.Boxes && c.Answer == arOk ? c.Expected : before) << c.Name;
+    }
+    // The prompt starts with the remark there is; Ctrl+Z takes the new one back.
+    Select({"A"});
+    Boxes.Answers = {arCancel};
+    Key(Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(Boxes.InputStartTexts.last(), QStringLiteral("Opens the cart"));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Com("A")->RemarkText(), QString());
+}
+
+TEST_F(MainPageCommandsTest, GridKeysToggleTheGridAndTheSnapAndKeepThemInTheOptions)
+{
+    OpenPage();
+    TWorkerData *o = GetAppOption()->Worker();
+    const bool grid = o->IsShowGrid, snap = o->IsSnapToGrid;
+    Key(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(o->IsShowGrid, !grid);
+    EXPECT_EQ(o->IsSnapToGrid, snap);
+    Key(Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(o->IsSnapToGrid, !snap);
+    Key(Qt::Key_Comma, Qt::ControlModifier);
+    Key(Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(o->IsShowGrid, grid);
+    EXPECT_EQ(o->IsSnapToGrid, snap);
+}
+
+TEST_F(MainPageCommandsTest, TheMenuCommandsOnTheSelectionChangeThePage)
+{
+    OpenPage();
+    // Unlock all: every locked component of the page, also inside nothing selected.
+    Select({"A", "T"});
+    Key(Qt::Key_K, Qt::ControlModifier);
+    ASSERT_TRUE(Com("A")->Locked());
+    ASSERT_TRUE(Com("T")->Locked());
+    Root()->SelNone(true);
+    Trigger("Act_UnlockAllComs");
+    EXPECT_FALSE(Com("A")->Locked());
+    EXPECT_FALSE(Com("T")->Locked());
+    // Unlock the one under the point where the page's menu opened (the pointer), with undo.
+    Select({"A", "T"});
+    Key(Qt::Key_K, Qt::ControlModifier);
+    Root()->SelNone(true);
+    TZorvComponent *a = Com("A");
+    const QPoint overA = Worker()->mapFromScene(a->mapToScene(a->boundingRect().center()));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, overA, Worker()->viewport()->mapToGlobal(overA));
+    QApplication::sendEvent(Worker()->viewport(), &menu);
+    QCoreApplication::processEvents();
+    for (QWidget *popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+        popup->close();
+    Trigger("Act_UnLockCom");
+    EXPECT_FALSE(Com("A")->Locked());
+    EXPECT_TRUE(Com("T")->Locked());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Com("A")->Locked());
+    Trigger("Act_UnlockAllComs");
+
+    // Master and unmaster: two components become one instance and come back.
+    Select({"A", "B"});
+    Trigger("Act_Master");
+    ASSERT_EQ(Root()->Items().size(), 2);
+    auto *master = [this]() -> TZorvMaster * {
+        for (TZorvComponent *c : Root()->Items())
+            if (auto *m = dynamic_cast<TZorvMaster *>(c))
+                return m;
+        return nullptr;
+    }();
+    ASSERT_NE(master, nullptr);
+    Root()->SelOneItem(master);
+    QCoreApplication::processEvents();
+    Trigger("Act_UnMaster");
+    EXPECT_EQ(Root()->Items().size(), 3);
+    EXPECT_EQ(Root()->SelItems().size(), 2);
+
+    // Convert to image: the selected button becomes an image in its place.
+    Select({"T"});
+    const QPointF at = Com("T")->pos();
+    Trigger("Act_TransToImg");
+    ASSERT_EQ(Root()->Items().size(), 3);
+    bool imageThere = false;
+    for (TZorvComponent *c : Root()->Items())
+        imageThere |= c->TypeID() == QLatin1String("Image") && c->pos() == at;
+    EXPECT_TRUE(imageThere);
+    for (TZorvComponent *c : Root()->Items())
+        EXPECT_NE(c->TypeID(), QStringLiteral("Button"));
+}
+
+TEST_F(MainPageCommandsTest, RotatingAPageTurnsItOnlyWhenItIsEmpty)
+{
+    struct Case
+    {
+        const char *Name;
+        TZorvPlatform Platform;
+        bool Empty;
+        TZorvScreenOrientation After;
+        QString Message;
+    };
+    const Case cases[] = {
+        {"phone page with components", MtMobile, false, MoPortrait, MessageTable[msgMainRotateToLandscape]},
+        {"empty phone page", MtMobile, true, MoLandscape, QString()},
+        {"web page", MtWeb, true, MoPortrait, QString()},
+    };
+    for (const Case &c : cases) {
+        OpenPage(c.Platform, c.Empty);
+        Boxes.Texts.clear();
+        ASSERT_EQ(Worker()->ScreenOrientation(), MoPortrait) << c.Name;
+        Trigger("Act_ChangeScreenOrint");
+        EXPECT_EQ(Worker()->ScreenOrientation(), c.After) << c.Name;
+        EXPECT_EQ(Boxes.Texts, c.Message.isEmpty() ? QStringList() : QStringList{c.Message}) << c.Name;
+        if (c.Empty && c.Platform == MtMobile) {
+            // Turned back from landscape, the message would name portrait; empty, it turns.
+            Trigger("Act_ChangeScreenOrint");
+            EXPECT_EQ(Worker()->ScreenOrientation(), MoPortrait);
+        }
+        Window->CloseProject(false);
+    }
+}
+
+TEST_F(MainPageCommandsTest, RulerModesAndGuideLinesFromTheirMenus)
+{
+    OpenPage();
+    TZorvPageWorkContainer *area = Window->WorkContainer();
+    ASSERT_NE(area, nullptr);
+    const TZorvRulerMode mode = GetAppOption()->Worker()->RulerMode;
+    Trigger("Act_RulerModePercent");
+    EXPECT_EQ(area->RulerMode(), rmPercent);
+    EXPECT_EQ(GetAppOption()->Worker()->RulerMode, rmPercent);
+    EXPECT_TRUE(Window->Action("Act_RulerModePercent")->isChecked());
+    Trigger("Act_RulerModePixel");
+    EXPECT_EQ(area->RulerMode(), rmPixel);
+    EXPECT_TRUE(Window->Action("Act_RulerModePixel")->isChecked());
+    GetAppOption()->Worker()->RulerMode = mode;
+    // Deleting all guide lines asks first; No keeps them.
+    area->AddGuideLine(TGuideLineValue{true, false, 120}, true);
+    area->AddGuideLine(TGuideLineValue{false, false, 80}, true);
+    Boxes.Answers = {arNo};
+    Trigger("Act_DeleteAllGuidelines");
+    EXPECT_EQ(area->GuideLines().size(), 2u);
+    EXPECT_EQ(Boxes.Texts.last(), MessageTable[msgMainDeleteAllGuideLinePrompt]);
+    EXPECT_EQ(Boxes.Titles.last(), MessageTable[msgConfirm]);
+    Boxes.Answers = {arYes};
+    Trigger("Act_DeleteAllGuidelines");
+    EXPECT_TRUE(area->GuideLines().empty());
+}
+
+TEST_F(MainPageCommandsTest, DialogsAndWebPagesGoToTheirServices)
+{
+    TFrm_Main &w = ShowWindow();
+    // Without a project: the program's dialogs and pages, nothing of the page.
+    for (const char *name : {"Act_Display_Setting", "Act_shortCuts", "Act_About", "Act_CheckForUpdate",
+                             "Act_ZorvWechat", "Act_ProjectHistory", "Act_AddComToUserlib", "Act_HomePage",
+                             "Act_Blog", "Act_Support", "Act_UnlockAllComs", "Act_Remark", "Act_DisplayGrid"})
+        w.Action(QString::fromLatin1(name))->trigger();
+    EXPECT_EQ(Services.Ran,
+              (QStringList{"Act_Display_Setting", "Act_shortCuts", "Act_About", "Act_CheckForUpdate", "Act_ZorvWechat"}));
+    EXPECT_EQ(Services.Opened, (QStringList{TURLHelper::WebSiteUrl, TURLHelper::BlogUrl, TURLHelper::SupportUrl}));
+    // With a project: the backup browser clears the selection first; the library gets the caption.
+    Window.reset();
+    Services.Ran.clear();
+    OpenPage();
+    Com("A")->SetCaption(QStringLiteral("Hero picture"));
+    Select({"A"});
+    Trigger("Act_AddComToUserlib");
+    Trigger("Act_ProjectHistory");
+    EXPECT_EQ(Services.Ran, (QStringList{"AddToLib:Hero picture", "Act_ProjectHistory"}));
+    EXPECT_TRUE(Root()->SelItems().isEmpty());
+    // Without the account services the user counts as signed in: the command hides.
+    Trigger("Act_Login");
+    EXPECT_FALSE(Window->Action("Act_Login")->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainPageCommandsTest, TheCropToolFromItsMenuTakesTheWindowsClicksUntilCtrlWClosesIt)
+{
+    OpenPage();
+    auto *a = qobject_cast<TZorvImage *>(Com("A"));
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    a->SetNewBitmap(picture);
+    Select({"A"});
+    Trigger("Act_CropImage");
+    ASSERT_TRUE(IsCropActive());
+    // A click on another component reaches the tool, not the page: the selection stays.
+    TZorvComponent *b = Com("B");
+    const QPoint onB = Worker()->mapFromScene(b->mapToScene(b->boundingRect().center()));
+    QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, Qt::NoModifier, onB);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(IsCropActive());
+    EXPECT_FALSE(Root()->SelItems().contains(Com("B")));
+    Key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(IsCropActive());
+    EXPECT_NE(Window->ProjectManager(), nullptr);
+    // The break tool starts the same way.
+    Select({"A"});
+    Trigger("Act_BreakImage");
+    EXPECT_TRUE(IsCropActive());
+    Key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(IsCropActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainPageCommandsTest, EscapeClosesThePropertyPanelsStatePopupFirstAndKeepsTheSelection)
+{
+    OpenPage();
+    Select({"T"});
+    QCoreApplication::processEvents();
+    // The first state button the property panel shows for the button.
+    TStateButton *button = nullptr;
+    for (TStateButton *b : Window->findChildren<TStateButton *>())
+        if (b->isVisible()) {
+            button = b;
+            break;
+        }
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    TZorvPropStateManager *states = ZorvPropStateManager();
+    ASSERT_TRUE(states->IsPopup());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(states->IsPopup());
+    EXPECT_EQ(Root()->SelItems().size(), 1);
+    // The next Escape goes on down the chain.
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(Root()->SelItems().isEmpty());
+    ReleaseZorvPropStateManager();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainPageCommandsTest, TheGroupCommandHidesWhileAMasterIsSelectedHoweverTheSelectionChanges)
+{
+    OpenPage();
+    Select({"A", "B"});
+    Trigger("Act_Master");
+    TZorvComponent *master = nullptr;
+    for (TZorvComponent *c : Root()->Items())
+        if (dynamic_cast<TZorvMaster *>(c))
+            master = c;
+    ASSERT_NE(master, nullptr);
+    QAction *group = Window->Action("Act_Group");
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Change;
+        bool Visible;
+    };
+    const Case cases[] = {
+        {"the button alone", [&] { Root()->SelOneItem(Com("T")); }, false},
+        {"the master alone", [&] { Root()->SelOneItem(master); }, false},
+        {"master and button", [&] { Root()->AddComToSelItems(Com("T")); Root()->SelCurrentItems(); }, false},
+        // The list keeps its length and ends while the master leaves it (no notification between).
+        {"button and a new image",
+         [&] {
+             TZorvComponent *img = Root()->CreateNewCom(QStringLiteral("Image"), QPointF(600, 400), true, QString());
+             Root()->SelNone(false);
+             Root()->AddComToSelItems(Com("T"));
+             Root()->AddComToSelItems(img);
+             Root()->SelCurrentItems();
+         },
+         true},
+        {"the new image and the master", [&] { Root()->SelNone(false); Root()->AddComToSelItems(Root()->Items().last());
+                                              Root()->AddComToSelItems(master); Root()->SelCurrentItems(); },
+         false},
+    };
+    for (const Case &c : cases) {
+        c.Change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(group->isVisible(), c.Visible) << c.Name;
+        EXPECT_EQ(group->isEnabled(), c.Visible) << c.Name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainPageCommandsTest, TheTextInputerAndTheRecentListFromTheirMenus)
+{
+    OpenPage();
+    Select({"T"});
+    Trigger("Act_DisplayTextinputer");
+    ITextInputer *inputer = WorkerTextInputer(*Worker());
+    ASSERT_NE(inputer, nullptr);
+    EXPECT_TRUE(inputer->IsVisible());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(inputer->IsVisible());
+    // The recent list empties (the opened project was on it).
+    THistoryProjectManager *history = HistoryProjectManager();
+    const QStringList before = history->HistoryList();
+    ASSERT_FALSE(before.isEmpty());
+    Trigger("Act_CleanRecent");
+    EXPECT_TRUE(history->HistoryList().isEmpty());
+}
+
+} // namespace
