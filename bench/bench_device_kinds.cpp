@@ -6,11 +6,7 @@
 #include "BenchPage.h"
 #include "BenchSupport.h"
 
-#include <components/UZorvComFactory.h>
-#include <components/UZorvGroup.h>
-#include <document/UZorvComModels.h>
 #include <kinds/UZorvShellBox.h>
-#include <kinds/ZvKindsRegistration.h>
 
 #include <QApplication>
 #include <QImage>
@@ -29,16 +25,9 @@ const char *const kKinds[] = {"Switch",        "SwitchIOS",     "StatusBar(IOS)"
                               "IPad2",         "TabletPC2",     "IPhone2",        "Android",
                               "IPad",          "TabletPC",      "IPhone",         "Phone"};
 
-struct TCanvas : zvbench::TBenchPage
+struct TCanvas : zvbench::TKindsBenchPage
 {
-    TCanvas()
-    {
-        ComModelManager().Init(McWireframe);
-        ComModelManager().Load();
-        ZvRegisterKinds();
-        QByteArray xml = zvbench::KindsPageXml(5000, kKinds);
-        PutAsTheProgramWrites(xml);
-    }
+    TCanvas() : TKindsBenchPage(kKinds) {}
 };
 
 std::unique_ptr<TCanvas> GCanvas;
@@ -52,15 +41,7 @@ TCanvas &Canvas()
 
 void Load(benchmark::State &state, bool AGeneric)
 {
-    TCanvas &c = Canvas();
-    if (AGeneric)
-        zvbench::RegisterGenericStandIns(kKinds);
-    for (auto _ : state) {
-        if (!c.Worker->LoadPage(c.Page, false, false))
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(c.Worker->RootGroup()->ItemCount());
-    }
-    ZvRegisterKinds();
+    Canvas().LoadRepeatedly(state, AGeneric);
 }
 
 void BM_DeviceKindsLoad(benchmark::State &state)

@@ -138,13 +138,6 @@ QString NoClickReason(const QString &AType)
     return QString();
 }
 
-/** Kinds whose items the clicks miss among every kind: none since the clicks also fall on each
- *  component's interaction areas, which reach the tab bars' narrow strips too. */
-QString NoClickAmongOthersReason(const QString &AType)
-{
-    return NoClickReason(AType);
-}
-
 /** Properties the edited start leaves as made: they hide the component in preview, where nothing clicks it. */
 const char *const kShownProps[] = {"Visible", "IsShow", "IsCommentCom"};
 
@@ -531,9 +524,7 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
 
     ExpectAsBefore(before);
     EXPECT_TRUE(Worker->RootGroup()->SelItems().isEmpty());
-    // At the catalogue's size the tab bars' strips lie outside the clicks (their reason in kNoClickAmongOthers).
-    const QString noClick = catalogue ? NoClickAmongOthersReason(Type) : NoClickReason(Type);
-    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, noClick.isEmpty() && clickable)
+    EXPECT_EQ(runTime.Started.count(SubjectID) > 0, NoClickReason(Type).isEmpty() && clickable)
         << "the clicks reached it: " << runTime.Started.join(u' ').toStdString();
     EXPECT_EQ(Difference(NewKindValues().join(u'\n'), NewValues.join(u'\n')), std::string())
         << "a new component of the kind reads as before";
@@ -648,7 +639,7 @@ TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
 
     ExpectAsBefore(before);
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
-        EXPECT_EQ(runTime.Started.contains(it.key()), NoClickAmongOthersReason(it.value()).isEmpty())
+        EXPECT_EQ(runTime.Started.contains(it.key()), NoClickReason(it.value()).isEmpty())
             << it.value().toStdString() << ": the clicks reached it among the others";
 }
 
