@@ -5,13 +5,9 @@
 #include "BenchPage.h"
 #include "BenchSupport.h"
 
-#include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
-#include <document/UZorvComModels.h>
 #include <editor/UZorvPageWorker.h>
-#include <foundation/UXmlNodeHelper.h>
 #include <kinds/UZorvComChartKinds.h>
-#include <kinds/ZvKindsRegistration.h>
 
 #include <QApplication>
 
@@ -41,16 +37,11 @@ QString TwentyLines(const TZorvComponent *ACom)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-struct TCanvas : zvbench::TBenchPage
+struct TCanvas : zvbench::TKindsBenchPage
 {
-    TCanvas()
+    TCanvas() : TKindsBenchPage(kKinds)
     {
-        ComModelManager().Init(McWireframe);
-        ComModelManager().Load();
-        ZvRegisterKinds();
-        // The elements as the program writes them, the charts and forms with their 20 lines.
-        PutControls(zvbench::KindsPageXml(5000, kKinds));
-        Worker->LoadPage(Page, false, false);
+        // The page as the program writes it, then the charts and forms given their 20 lines.
         for (TZorvComponent *c : Worker->RootGroup()->Items())
             if (qobject_cast<TZorvChartBase *>(c) || qobject_cast<TZorvFormComponent *>(c))
                 qobject_cast<TZorvTextComponent *>(c)->SetMultilineText(TwentyLines(c));
@@ -69,15 +60,7 @@ TCanvas &Canvas()
 
 void Load(benchmark::State &state, bool AGeneric)
 {
-    TCanvas &c = Canvas();
-    if (AGeneric)
-        zvbench::RegisterGenericStandIns(kKinds);
-    for (auto _ : state) {
-        if (!c.Worker->LoadPage(c.Page, false, false))
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(c.Worker->RootGroup()->ItemCount());
-    }
-    ZvRegisterKinds();
+    Canvas().LoadRepeatedly(state, AGeneric);
 }
 
 void BM_RangeKindsLoad(benchmark::State &state)
