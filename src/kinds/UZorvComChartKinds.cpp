@@ -32,11 +32,6 @@ QImage Asset(const TZorvComModel *AModel, int AIndex)
     return zvkinds::CataloguePicture(AModel, AIndex);
 }
 
-pugi::xml_node PropsOf(pugi::xml_node ANode)
-{
-    return zvkinds::PropertiesOf(ANode);
-}
-
 QString WithAsciiCommas(QString AText)
 {
     return AText.replace(QChar(0xFF0C), QLatin1Char(','));
@@ -541,7 +536,12 @@ int TZorvFormComponent::RowsHeight(const QList<TRow> &ARows, int ARowHeight, flo
 void TZorvFormComponent::UpdateHeight()
 {
     if (!FRows.isEmpty())
-        SetHeight(float(RowsHeight(FRows, FRowHeight, FGap.Value())));
+        TZorvTextKind::SetHeight(float(RowsHeight(FRows, FRowHeight, FGap.Value())));
+}
+
+void TZorvFormComponent::SetHeight(float AValue)
+{
+    TZorvTextKind::SetHeight(FRows.isEmpty() ? AValue : float(RowsHeight(FRows, FRowHeight, FGap.Value())));
 }
 
 void TZorvFormComponent::DoMeasureSize(QPainter &ACanvas)
@@ -567,7 +567,8 @@ void TZorvFormComponent::DoMeasureSize(QPainter &ACanvas)
 QList<QRectF> TZorvFormComponent::RowRects() const
 {
     QList<QRectF> rects;
-    const double W = Width(), H = std::trunc(Height()), rh = FRowHeight;
+    // The width as a read gives it back (a width given at a page scale is stored in its units).
+    const double W = zvkinds::StoredSize(*this).width(), H = std::trunc(Height()), rh = FRowHeight;
     double y = 0;
     for (const TRow &row : FRows) {
         double b = std::min(y + rh, H);

@@ -179,6 +179,8 @@ public:
     void SetGap(TRange *ARange);
     float GapValue() const { return FGap.Value(); }
     void SetBorderColor(quint32 AValue) override;
+    /** The height follows the rows once they are parsed: another given height is not taken. */
+    void SetHeight(float AValue) override;
     const QList<TRow> &Rows() const { return FRows; }
     int RowHeight() const { return FRowHeight; }
     int LabelWidth() const { return FLabelWidth; }
@@ -187,7 +189,7 @@ public:
     /** The height of the rows, spaced by the gap as drawn (at least 2). */
     static int RowsHeight(const QList<TRow> &ARows, int ARowHeight, float AGap);
 
-    /** Each row's area (its link's and entry's), as the rows are drawn. */
+    /** Each row's area (its link's and entry's), as the rows are drawn, as wide as the page stores the form. */
     QList<QRectF> RowRects() const;
     /** Without rows the one link covers the whole form; with rows each row's link covers its row. */
     void UpdateDefaultLinkArea() override;

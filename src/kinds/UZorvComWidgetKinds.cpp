@@ -365,8 +365,9 @@ QRectF TZorvPageControl2::DotRect(int AIndex) const
 
 QRectF TZorvPageControl2::DotLinkArea(int AIndex) const
 {
+    // As high as a read gives the control back (a height given at a page scale is stored in its units).
     const QRectF r = DotRect(AIndex).adjusted(0.5, 0.5, -0.5, -0.5);
-    QRectF a(r.left(), 0, r.width(), Height());
+    QRectF a(r.left(), 0, r.width(), zvkinds::StoredSize(*this).height());
     const double w = std::min<double>(FSize.Value() + FGap.Value(), 40);
     if (a.width() < w) {
         const double grow = (w - a.width()) / 2;

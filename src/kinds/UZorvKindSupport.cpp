@@ -1,5 +1,6 @@
 #include "UZorvKindSupport.h"
 
+#include <components/UZorvComBase.h>
 #include <document/UZorvComModels.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UColorUtils.h>
@@ -161,6 +162,13 @@ pugi::xml_node PropertiesOf(pugi::xml_node ANode)
 {
     pugi::xml_node props = ANode.child("controlProperties");
     return props ? props : ANode.append_child("controlProperties");
+}
+
+QSizeF StoredSize(const TZorvComponent &ACom)
+{
+    const QPointF s = ACom.CurrentPageScale();
+    auto stored = [](double AValue, double AScale) { return ScaledToXml(AValue, AScale) * (AScale == 0 ? 1 : AScale); };
+    return QSizeF(stored(ACom.Width(), s.x()), stored(ACom.Height(), s.y()));
 }
 
 } // namespace zvkinds

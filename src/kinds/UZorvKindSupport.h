@@ -13,6 +13,8 @@
 #include <QSizeF>
 #include <QString>
 
+class TZorvComponent;
+
 class QPainter;
 class QImage;
 class TZorvComModel;
@@ -60,5 +62,8 @@ E ReadEnum(pugi::xml_node AChild, E ADefault, const char *AKind)
 QImage CataloguePicture(const TZorvComModel *AModel, int AIndex);
 /** The "controlProperties" child of a written element, made when missing. */
 pugi::xml_node PropertiesOf(pugi::xml_node ANode);
+/** The component's size as the page stores it and gives it back on reading (whole units of the
+ *  page scale): areas laid out from it are saved as they are made again after a read. */
+QSizeF StoredSize(const TZorvComponent &ACom);
 
 } // namespace zvkinds

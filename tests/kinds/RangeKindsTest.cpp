@@ -74,6 +74,29 @@ TEST_F(RangeKinds, ScrollBarThumbEndsBeforeTheFarArrowAndNeverRunsBackwards)
         EXPECT_EQ(TZorvScrollBarKind::ThumbOffset(44, p), 0) << p;
 }
 
+TEST_F(RangeKinds, ScrollTroughsStretchOnlyTheTroughBetweenTheirArrows)
+{
+    // The trough's centre slice is stretched along the bar: an arrow's separator inside it
+    // would show as a wide bar beside the content.
+    for (const TZorvComponentSkinType skin : {McWireframe, McSketch})
+        for (const char *type : {"HorizontalScrollBar", "VerticalScrollbar"}) {
+            Open(MtWeb, skin);
+            TZorvComponent *bar = New(QString::fromLatin1(type));
+            ASSERT_TRUE(bar && bar->Model() && !bar->Model()->ImageAssetData().isEmpty());
+            const auto &trough = *bar->Model()->ImageAssetData().first();
+            const QImage pic = trough.GetResourceBitmap().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(pic.isNull()) << type;
+            const bool vertical = pic.height() > pic.width();
+            const int from = int(vertical ? trough.Scale9.top() : trough.Scale9.left());
+            const int to = int(vertical ? trough.Scale9.bottom() : trough.Scale9.right());
+            for (int i = from; i < to; ++i) {
+                const QColor across = vertical ? pic.pixelColor(pic.width() / 2, i) : pic.pixelColor(i, pic.height() / 2);
+                EXPECT_TRUE(across.alpha() < 128 || across.lightness() > 128)
+                    << type << (skin == McSketch ? " sketch" : " wireframe") << " at " << i;
+            }
+        }
+}
+
 TEST_F(RangeKinds, ProgressStripeHidesTheValueRowsAndRemakesItsTileOnANewHeight)
 {
     struct TVisibleRows : public TPageWorkerContext
@@ -201,6 +224,33 @@ TEST_F(RangeKinds, CircleSampleChartsAndPageControlsKeepTheirGeometry)
     EXPECT_EQ(p->InteractiveEntries().Count(), 2);
     EXPECT_EQ(p->Items(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(p->Links().Items(1)->Title, QStringLiteral("2"));
+}
+
+TEST_F(RangeKinds, AStyleWithFewerDotsPastedAndUndoneKeepsTheLastDotsInteraction)
+{
+    auto *source = qobject_cast<TZorvPageControl2 *>(New(QStringLiteral("PageControlEx"), QPointF(0, 0)));
+    auto *target = qobject_cast<TZorvPageControl2 *>(New(QStringLiteral("PageControlEx"), QPointF(0, 100)));
+    ASSERT_TRUE(source && target);
+    TRange three(3, 1, 20, 1);
+    source->SetColumnCount(&three);
+    ASSERT_EQ(target->InteractiveEntries().Count(), 5);
+    target->InteractiveEntries().Items(4)->CreateNewTarget(QStringLiteral("atClick"), source->ID(), true);
+    const QString lastID = target->InteractiveEntries().Items(4)->Area().ID;
+    const QString targetID = target->ID();
+
+    Worker->CopyComStyle(source, {target}, true);
+    ASSERT_EQ(target->InteractiveEntries().Count(), 3);
+    Worker->UndoManager()->Undo();
+    target = qobject_cast<TZorvPageControl2 *>(Com(targetID));
+    ASSERT_TRUE(target);
+    ASSERT_EQ(target->InteractiveEntries().Count(), 5);
+    EXPECT_EQ(target->Links().Count(), 5);
+    EXPECT_EQ(target->InteractiveEntries().Items(4)->Area().ID, lastID);
+    EXPECT_TRUE(target->InteractiveEntries().Items(4)->FindTarget(QStringLiteral("atClick"), source->ID()));
+    EXPECT_EQ(target->InteractiveEntries().Items(4)->Area().Coords, target->DotLinkArea(4));
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(target->InteractiveEntries().Count(), 3);
+    EXPECT_EQ(target->Links().Count(), 3);
 }
 
 // What an element without the kind's own children reads.
