@@ -76,24 +76,24 @@ TEST_F(RangeKinds, ScrollBarThumbEndsBeforeTheFarArrowAndNeverRunsBackwards)
 
 TEST_F(RangeKinds, ScrollTroughsStretchOnlyTheTroughBetweenTheirArrows)
 {
-    // The trough's centre slice is stretched along the bar: an arrow's separator inside it
-    // would show as a wide bar beside the content.
+    // The trough (the kind's skin) has its centre slice stretched along the bar: an arrow's
+    // separator inside it would show as a wide bar beside the content.
     for (const TZorvComponentSkinType skin : {McWireframe, McSketch})
         for (const char *type : {"HorizontalScrollBar", "VerticalScrollbar"}) {
             Open(MtWeb, skin);
             TZorvComponent *bar = New(QString::fromLatin1(type));
-            ASSERT_TRUE(bar && bar->Model() && !bar->Model()->ImageAssetData().isEmpty());
-            const auto &trough = *bar->Model()->ImageAssetData().first();
-            const QImage pic = trough.GetResourceBitmap().convertToFormat(QImage::Format_ARGB32);
-            ASSERT_FALSE(pic.isNull()) << type;
+            ASSERT_TRUE(bar && bar->Model());
+            const QImage pic = bar->Model()->AssetBmp().convertToFormat(QImage::Format_ARGB32);
+            const QRectF centre = bar->Model()->GetScale9ContentRect();
+            ASSERT_FALSE(pic.isNull() || centre.isEmpty()) << type;
             const bool vertical = pic.height() > pic.width();
-            const int from = int(vertical ? trough.Scale9.top() : trough.Scale9.left());
-            const int to = int(vertical ? trough.Scale9.bottom() : trough.Scale9.right());
-            for (int i = from; i < to; ++i) {
-                const QColor across = vertical ? pic.pixelColor(pic.width() / 2, i) : pic.pixelColor(i, pic.height() / 2);
-                EXPECT_TRUE(across.alpha() < 128 || across.lightness() > 128)
-                    << type << (skin == McSketch ? " sketch" : " wireframe") << " at " << i;
-            }
+            const int from = int(vertical ? centre.top() : centre.left());
+            const int to = int(vertical ? centre.bottom() : centre.right());
+            // Across the middle of the bar the centre slice is the trough's inside throughout.
+            auto across = [&](int i) { return vertical ? pic.pixel(pic.width() / 2, i) : pic.pixel(i, pic.height() / 2); };
+            const QRgb inside = across((from + to) / 2);
+            for (int i = from; i < to; ++i)
+                EXPECT_EQ(across(i), inside) << type << (skin == McSketch ? " sketch" : " wireframe") << " at " << i;
         }
 }
 
