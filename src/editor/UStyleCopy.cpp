@@ -50,6 +50,9 @@ QStringList SideValueNames(const QString &APropName)
     // A tree's lower row height shrinks its icon to fit the row.
     if (APropName.compare(QLatin1String("ItemHeight"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("IconSize")};
+    // A page control's dots each carry a link: fewer dots drop links, more make new ones.
+    if (APropName.compare(QLatin1String("ColumnCount"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("LinkContent")};
     // A radius given in pixels is clamped to half the shorter side: turning percent off can lower it.
     if (APropName.compare(QLatin1String("RadiusIsPercent"), Qt::CaseInsensitive) == 0)
         return {QStringLiteral("Radius")};

@@ -3,6 +3,7 @@
 
 #include "UZorvPageWorkerClipboard.h"
 
+#include "UEntriesCmd.h"
 #include "UStyleCopy.h"
 #include "UUndoCommands.h"
 #include "UUserLibTransfer.h"
@@ -305,12 +306,31 @@ void TZorvPageWorker::CopyComStyle(TZorvComponent *ASourceCom, const QList<TZorv
     if (!ASourceCom || ADestComList.isEmpty() || !CheckCanEdit("copying a style"))
         return;
     TZorvRootGroup *root = FRootGroup;
+    // A style value may rebuild a target's interaction entries (fewer dots drop theirs): undo
+    // puts back the very entries, with their IDs and what the designer gave them.
+    QList<TZorvComponent *> targets;
+    QStringList oldEntries;
+    for (TZorvComponent *c : ADestComList)
+        if (c && c != ASourceCom) {
+            targets.append(c);
+            oldEntries.append(ComEntriesXml(c));
+        }
     std::unique_ptr<TPropertyValuesCmd> cmd =
         ::CopyComStyle(ASourceCom, ADestComList, IsNotifyPropertiesChange,
                        [root](const QString &APath, const QString &AID) { return FindComByGroupPath(root, APath, AID); });
     if (!cmd)
         return;
-    FUndoManager->AddCommand(std::move(cmd));
+    // Entries first: the step is undone backwards, so they go back after the values that rebuild them.
+    auto step = std::make_unique<TCmdArray>();
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        if (auto entries = std::make_unique<TEntriesCmd>(targets[i], oldEntries[i]); entries->HasContent())
+            step->AddCommand(std::move(entries));
+    if (step->GetContentCount() == 0) {
+        FUndoManager->AddCommand(std::move(cmd));
+    } else {
+        step->AddCommand(std::move(cmd));
+        FUndoManager->AddCommand(std::move(step));
+    }
     if (FCurrentPage)
         FCurrentPage->SetIsModified(true);
     ContentChanged(CcComProperyChanged);

@@ -1,5 +1,7 @@
 #include "UZorvKindSupport.h"
 
+#include <components/UZorvComBase.h>
+#include <document/UZorvComModels.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/ZvValueForms.h>
@@ -7,6 +9,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QMetaEnum>
 #include <QPainter>
 
@@ -146,6 +149,26 @@ int ReadEnumIndex(pugi::xml_node AChild, const QMetaEnum &AEnum, const char *AKi
             return AEnum.value(i);
     LogBad(AKind, AChild);
     return -1;
+}
+
+QImage CataloguePicture(const TZorvComModel *AModel, int AIndex)
+{
+    if (!AModel || AIndex >= AModel->ImageAssetData().size() || !AModel->ImageAssetData()[AIndex])
+        return QImage();
+    return AModel->ImageAssetData()[AIndex]->GetResourceBitmap();
+}
+
+pugi::xml_node PropertiesOf(pugi::xml_node ANode)
+{
+    pugi::xml_node props = ANode.child("controlProperties");
+    return props ? props : ANode.append_child("controlProperties");
+}
+
+QSizeF StoredSize(const TZorvComponent &ACom)
+{
+    const QPointF s = ACom.CurrentPageScale();
+    auto stored = [](double AValue, double AScale) { return ScaledToXml(AValue, AScale) * (AScale == 0 ? 1 : AScale); };
+    return QSizeF(stored(ACom.Width(), s.x()), stored(ACom.Height(), s.y()));
 }
 
 } // namespace zvkinds

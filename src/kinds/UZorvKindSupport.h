@@ -13,7 +13,11 @@
 #include <QSizeF>
 #include <QString>
 
+class TZorvComponent;
+
 class QPainter;
+class QImage;
+class TZorvComModel;
 
 namespace zvkinds {
 
@@ -52,5 +56,14 @@ E ReadEnum(pugi::xml_node AChild, E ADefault, const char *AKind)
     const int v = ReadEnumIndex(AChild, QMetaEnum::fromType<E>(), AKind);
     return v >= 0 ? static_cast<E>(v) : ADefault;
 }
+
+// Shared by the range, widget and chart kinds.
+/** The catalogue picture of the kind at that place; null when the entry has none. */
+QImage CataloguePicture(const TZorvComModel *AModel, int AIndex);
+/** The "controlProperties" child of a written element, made when missing. */
+pugi::xml_node PropertiesOf(pugi::xml_node ANode);
+/** The component's size as the page stores it and gives it back on reading (whole units of the
+ *  page scale): areas laid out from it are saved as they are made again after a read. */
+QSizeF StoredSize(const TZorvComponent &ACom);
 
 } // namespace zvkinds

@@ -8,6 +8,9 @@
 #include "UZorvComTextArea.h"
 #include "UZorvComTextKinds.h"
 #include "UZorvStaticComs.h"
+#include "UZorvComRangeKinds.h"
+#include "UZorvComWidgetKinds.h"
+#include "UZorvComChartKinds.h"
 #include "UZorvComPanelKinds.h"
 #include "UZorvComScrollView.h"
 #include "UZorvComStackPanel.h"
@@ -23,6 +26,9 @@ void ZvRegisterKinds()
     ZvRegisterChoiceKinds();
     ZvRegisterListKinds();
     ZvRegisterDataGrid();
+    ZvRegisterRangeKinds();
+    ZvRegisterWidgetKinds();
+    ZvRegisterChartKinds();
     ZvRegisterPanelKinds();
     ZvRegisterScrollViewKinds();
     ZvRegisterStackPanelKind();

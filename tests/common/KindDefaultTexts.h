@@ -39,4 +39,20 @@ inline TScopedMessageTexts ChoiceListKindTexts()
          QStringLiteral("Item 1\r\nItem2 \r\n- Sub-Item2.1\r\n- Sub-Item2.2\r\nItem3\r\nItem4")}};
 }
 
+/** The default data of the chart kinds and the form's rows, as the English table has them. */
+inline TScopedMessageTexts ChartFormKindTexts()
+{
+    return TScopedMessageTexts{
+        {msgComDefaultTextVRect, QStringLiteral("40,orange\r\n70,cyan\r\n100,pink\r\n60,#FFCE55")},
+        {msgComDefaultTextVRectIsSketch, QStringLiteral("40,gray\r\n70,lightgrey\r\n100,silver\r\n60,lightgrey")},
+        {msgComDefaultTextPie, QStringLiteral(" 25,orange\r\n5,cyan\r\n30,pink\r\n40,#FFCE55")},
+        {msgComDefaultTextPieIsSketch, QStringLiteral("25,gray\r\n5,lightgrey\r\n30,silver\r\n45,lightgrey")},
+        {msgComDefaultTextLine, QStringLiteral("20,70,-,60,100,yellow\r\n40,45,80,50,60,cyan\r\n-,10,30,35,50,pink")},
+        {msgComDefaultTextLineIsSketch,
+         QStringLiteral("20,70,-,60,100,gray\r\n40,45,80,50,60,lightgrey\r\n-,10,30,35,50,lightgrey")},
+        {msgComDefaultTextForm,
+         QStringLiteral("Name,John Smith,50\r\nSex,male,female,(o)\r\nEducation, Junior college,v80\r\nAddress, "
+                        "Colombia, United States\r\nHobbies, basketball, swimming and others, []\r\nIntroduction,=")}};
+}
+
 } // namespace zvtest

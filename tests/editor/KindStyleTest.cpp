@@ -98,6 +98,11 @@ const TFollower kFollowers[] = {
     {"BreadCrumbs", "Height", "bread crumbs size themselves to their items in the pasted font"},
     {"SiteMap", "Width", "a site map's columns and rows follow its node texts in the pasted font"},
     {"SiteMap", "Height", "a site map's columns and rows follow its node texts in the pasted font"},
+    // A page control's dot count, gap and size are style: its width, its dots' links and their
+    // entries follow them (an undo puts the very entries back, see the range kinds' tests).
+    {"PageControlEx", "Width", "a page control is as wide as its dots"},
+    {"PageControlEx", "LinkContent", "each dot carries a link: the pasted dot count, gap and size move and drop them"},
+    {"PageControlEx", "(entries)", "each dot carries an entry: the pasted dot count, gap and size move and drop them (the first is compared without its area)"},
 };
 
 /** A style value a kind takes from a paste but does not keep over a reload, and why. */
@@ -134,7 +139,15 @@ QHash<QString, QString> Content(TZorvComponent *ACom)
         values.insert(n, Shown(ACom->GetComponentPropValue(n)));
     pugi::xml_document doc;
     ACom->InteractiveEntries().ExportXml(doc.append_child("entries"), ACom->ID());
-    values.insert(QStringLiteral("(entries)"), NodeXml(doc.first_child()));
+    if (IsFollower(ACom->TypeID(), QStringLiteral("(entries)"))) {
+        // Entries that follow the style: the first one, which holds the interaction given, is kept
+        // with its ID and events wherever its area goes.
+        pugi::xml_node first = doc.first_child().first_child();
+        first.child("area").remove_attribute("coords");
+        values.insert(QStringLiteral("(first entry)"), NodeXml(first));
+    } else {
+        values.insert(QStringLiteral("(entries)"), NodeXml(doc.first_child()));
+    }
     // A line's geometry: control|start|end|box place, the points in the box.
     const QStringList points = ACom->GetComponentPropValue(QStringLiteral("CoordinateContent")).toString().split(u'|');
     if (points.size() == 4) {

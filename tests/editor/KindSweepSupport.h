@@ -170,6 +170,8 @@ inline const std::vector<TPropException> &PropExceptions()
         {"ScrollViewContentPanel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"StackPanel", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"StackPanel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        // A text the kind replaces.
+        {"PieChartEx", "MultilineText", "a pie whose values sum to nothing shows its default data instead"},
     };
     return exceptions;
 }

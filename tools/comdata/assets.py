@@ -244,8 +244,10 @@ def _alarm(p, w, h, st):
 def _hscrollbar(p, w, h, st):
     lw = thin(p)
     frame(p, 0, 0, w, h, 2, width=lw)
-    bar(p, 14, 0, lw, h, "stroke")
-    bar(p, w - 14 - lw + 1, 0, lw, h, "stroke")
+    # The arrows' separators lie inside the end slices (left 13 or 14, right from 45): the middle,
+    # stretched along the bar, holds only the trough.
+    bar(p, 13 - lw, 0, lw, h, "stroke")
+    bar(p, 45, 0, lw, h, "stroke")
     triangle(p, [(9, 4), (9, 10), (5, 7)])
     triangle(p, [(w - 9, 4), (w - 9, 10), (w - 5, 7)])
 
@@ -254,8 +256,9 @@ def _hscrollbar(p, w, h, st):
 def _vscrollbar(p, w, h, st):
     lw = thin(p)
     frame(p, 0, 0, w, h, 2, width=lw)
-    bar(p, 0, 14, w, lw, "stroke")
-    bar(p, 0, h - 14 - lw + 1, w, lw, "stroke")
+    # As the horizontal bar's: the separators inside the end slices (top 14, bottom from 46).
+    bar(p, 0, 13 - lw, w, lw, "stroke")
+    bar(p, 0, 46, w, lw, "stroke")
     triangle(p, [(4, 9), (10, 9), (7, 5)])
     triangle(p, [(4, h - 9), (10, h - 9), (7, h - 5)])
 
