@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace {
 
 const QString IgnoreDataValue = QStringLiteral("__IgnoreDataValue__");
@@ -209,7 +211,26 @@ void TLanguageConfig::SaveDefaultLanguage(const TZorvLanguageID &ALanguageID)
         }
         ini.WriteString(QStringLiteral("Default"), QStringLiteral("langKey"), ALanguageID.LangKey);
         ini.WriteString(QStringLiteral("Default"), QStringLiteral("langDisplay"), ALanguageID.LangDisplay);
-        ini.SaveToFile(path);
+        // A preference read at the next start, written on every switch: it replaces the old
+        // file through a rename (never half written) but does not wait for the disk, which
+        // made a switch several times slower than loading the language's table.
+        const QString temp = path + QStringLiteral(".new");
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EHalvikError(QStringLiteral("Cannot create file \"%1\". %2").arg(temp, f.errorString()));
+        try {
+            ini.SaveToStream(f);
+        } catch (...) {
+            f.close();
+            f.remove();
+            throw;
+        }
+        f.close();
+        if (f.error() != QFileDevice::NoError ||
+            std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+            QFile::remove(temp);
+            throw EHalvikError(QStringLiteral("Cannot write file \"%1\".").arg(path));
+        }
     } catch (const std::exception &e) {
         WriteLog(QStringLiteral("TLanguageConfig.SaveDefaultLanguage ") + ExceptionMessage(e));
     }

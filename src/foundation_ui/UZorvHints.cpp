@@ -149,13 +149,15 @@ void THintManager::SetHint(QWidget *AControl, const QString &Text, const QString
         return;
     AControl->setProperty(HintProperty, Text);
     AControl->setProperty(HelpContextProperty, HelpContext);
-    CancelHint(AControl);
     AControl->setProperty(DelayProperty, Delay == -1 ? FCommonTimeBefore : Delay);
+    FTimeShow = 5000;
+    // Registered already (a language switch sets every hint again): the watch stays as it is.
+    if (IsRegistered(AControl))
+        return;
     TOldEvents rec;
     rec.Control = AControl;
     rec.Destroyed = connect(AControl, &QObject::destroyed, this, &THintManager::ControlDestroyed);
     FOldEventsList.push_back(rec);
-    FTimeShow = 5000;
     AControl->installEventFilter(this);
 }
 
