@@ -11,6 +11,7 @@
 #include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
@@ -469,6 +470,12 @@ TEST_F(LanguageFixture, EverySwitchIsKeptForTheNextStartWithTheFilesOtherSetting
         ASSERT_TRUE(m.SwitchLanguage(QString::fromLatin1(key))) << key;
         EXPECT_EQ(TLanguageConfig().GetDefaultLanguageID().LangKey, QString::fromLatin1(key)) << key;
     }
+    // Written at the next turn of the event loop, without anybody asking for it.
+    QCoreApplication::processEvents();
+    TMemoryIniFile written;
+    written.LoadFromFile(GetConfigDir() + "/language.ini");
+    EXPECT_EQ(written.ReadString(QStringLiteral("Default"), QStringLiteral("langKey"), QString()),
+              QStringLiteral("ChineseTraditional"));
     // The next start (a new manager) reads the last choice; nothing else is left in the folder.
     auto &next = NewManager();
     ASSERT_TRUE(next.LoadDefaultLanguage());

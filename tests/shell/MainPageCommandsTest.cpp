@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "../editor/PageXmlHelpers.h"
+#include "../editor/PictureDialogForTest.h"
 
 #include <shell/UMainCommandServices.h>
 
@@ -476,30 +477,10 @@ TEST_F(MainPageCommandsTest, TheTextInputerAndTheRecentListFromTheirMenus)
 
 namespace {
 
-/** While it lives, the program's picture dialog: it answers with a 30 x 20 picture. */
-class TScopedPictureDialog : public IImportImageDialog
-{
-public:
-    TScopedPictureDialog() { TZorvServices::RegisterService(this); }
-    ~TScopedPictureDialog() override { TZorvServices::UnRegisterService(this); }
-    TScopedPictureDialog(const TScopedPictureDialog &) = delete;
-    TScopedPictureDialog &operator=(const TScopedPictureDialog &) = delete;
-    bool ShowImportImageDialog(bool, const QSizeF &, TImportImageResult &AResult) override
-    {
-        ++Shown;
-        AResult.Bitmap = QImage(30, 20, QImage::Format_ARGB32);
-        AResult.Bitmap.fill(Qt::magenta);
-        AResult.FilePath = QStringLiteral("/picked.png");
-        AResult.KeepPictureSize = false;
-        return true;
-    }
-    int Shown = 0;
-};
-
 TEST_F(MainPageCommandsTest, TheImageMenuInsertsAPictureAndFitsTheImageToItAsUndoSteps)
 {
     OpenPage();
-    TScopedPictureDialog dialog;
+    TScopedPictureDialog dialog(false);
     auto *a = qobject_cast<TZorvImage *>(Com("A"));
     const QSizeF made(a->Width(), a->Height());
     ASSERT_EQ(made, QSizeF(40, 30));
