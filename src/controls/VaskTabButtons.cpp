@@ -291,7 +291,19 @@ void TVaskTabButtonBar::SetText(const QString &Value)
     if (Value == FText)
         return;
     FText = Value;
-    BuildTabs();
+    // As many captions as buttons (a language switch): the buttons stay and take the new
+    // captions; the bar behaves as after a rebuild (first tab selected, scrolled home).
+    const QStringList pieces = FText.isEmpty() ? QStringList() : FText.split(QLatin1Char(','));
+    if (pieces.isEmpty() || pieces.size() != FItems.size()) {
+        BuildTabs();
+        return;
+    }
+    FStartIndex = 0;
+    for (int i = 0; i < pieces.size(); ++i)
+        FItems[i]->SetText(pieces[i]);
+    LayoutTabs();
+    FSelItem = nullptr;
+    SetSelectedItem(FItems.first());
 }
 
 void TVaskTabButtonBar::BuildTabs()

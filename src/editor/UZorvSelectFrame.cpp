@@ -507,6 +507,14 @@ QPointF TZorvSelectFrame::CalcSizePoint(double X, double Y)
     return ::CalcSizePoint(Settings(), &*FGesture, QRectF(pos(), FSize), X, Y, Kind, Side, FSnapAlignList);
 }
 
+void TZorvSelectFrame::HideSnapLines()
+{
+    if (FSnapLines.isEmpty())
+        return;
+    InvalidateSnapLines();
+    FSnapLines.clear();
+}
+
 void TZorvSelectFrame::UpdateSnapLines(bool IsSizing)
 {
     InvalidateSnapLines();

@@ -116,6 +116,9 @@ public:
 
     /** Draws the snap lines of the current step across the page content (scene coordinates). */
     void PaintSnapLines(QPainter &APainter, const QRectF &ASceneRect) const;
+    /** Takes the drawn snap lines away (a release the frame did not see); a drag in
+     *  progress draws them again at its next step. */
+    void HideSnapLines();
 
     // IZorvOverlayPainter: grips, hot grip and size label.
     QRectF OverlaySceneRect() const override;

@@ -4,6 +4,9 @@
 #include "UMessageTable.h"
 #include "UZorvAlert.h"
 
+// The language file's unit writes a recorded choice that is still waiting.
+void FlushLanguageChoice();
+
 namespace {
 
 const QStringList &EnglishKeys()
@@ -150,6 +153,8 @@ bool TLanguageManager::LoadDefaultLanguage()
                 key = saved.LangKey;
         }
         ApplyLanguage(FLanguageListLoader->GetLanguageID(key));
+        // The start's choice is written at once (a switch's waits for the next event-loop turn).
+        FlushLanguageChoice();
         if (!FLastErrorInfo.isEmpty())
             ShowLanguageError(FLastErrorInfo);
         return true;

@@ -9,11 +9,15 @@
 #include "UXmlNodeHelper.h"
 #include "UZorvDataDirs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -179,8 +183,80 @@ QString TLanguageConfig::GetFileName() const
     return GetConfigDir() + QStringLiteral("/language.ini");
 }
 
+namespace {
+
+/** Writes the choice into the file, keeping the file's other settings. It replaces the old
+ *  file through a rename (never half written) but does not wait for the disk. */
+void WriteDefaultLanguage(const QString &APath, const TZorvLanguageID &ALanguageID)
+{
+    TMemoryIniFile ini;
+    if (QFileInfo::exists(APath)) {
+        try {
+            ini.LoadFromFile(APath);
+        } catch (...) {
+            ini.Clear(); // an unreadable old file is simply replaced
+        }
+    }
+    ini.WriteString(QStringLiteral("Default"), QStringLiteral("langKey"), ALanguageID.LangKey);
+    ini.WriteString(QStringLiteral("Default"), QStringLiteral("langDisplay"), ALanguageID.LangDisplay);
+    const QString temp = APath + QStringLiteral(".new");
+    QFile f(temp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EHalvikError(QStringLiteral("Cannot create file \"%1\". %2").arg(temp, f.errorString()));
+    try {
+        ini.SaveToStream(f);
+    } catch (...) {
+        f.close();
+        f.remove();
+        throw;
+    }
+    f.close();
+    if (f.error() != QFileDevice::NoError ||
+        std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(APath).constData()) != 0) {
+        QFile::remove(temp);
+        throw EHalvikError(QStringLiteral("Cannot write file \"%1\".").arg(APath));
+    }
+}
+
+/** The choice not yet written: one for the whole program. A switch only records it; it is
+ *  written at the next turn of the event loop (several switches in one turn write once),
+ *  before any reading of the saved choice, and at the program's end. */
+struct TPendingLanguageSave
+{
+    QString Path;
+    TZorvLanguageID ID;
+    bool Pending = false;
+    bool Scheduled = false;
+    ~TPendingLanguageSave() { Flush(); }
+    void Flush()
+    {
+        if (!Pending)
+            return;
+        Pending = false;
+        try {
+            WriteDefaultLanguage(Path, ID);
+        } catch (const std::exception &e) {
+            WriteLog(QStringLiteral("TLanguageConfig.SaveDefaultLanguage ") + ExceptionMessage(e));
+        }
+    }
+};
+
+TPendingLanguageSave &PendingLanguageSave()
+{
+    static TPendingLanguageSave pending;
+    return pending;
+}
+
+} // namespace
+
+void FlushLanguageChoice()
+{
+    PendingLanguageSave().Flush();
+}
+
 TZorvLanguageID TLanguageConfig::GetDefaultLanguageID() const
 {
+    PendingLanguageSave().Flush();
     try {
         const QString path = GetFileName();
         if (!QFileInfo::exists(path))
@@ -196,22 +272,26 @@ TZorvLanguageID TLanguageConfig::GetDefaultLanguageID() const
 
 void TLanguageConfig::SaveDefaultLanguage(const TZorvLanguageID &ALanguageID)
 {
-    try {
-        const QString path = GetFileName();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        TMemoryIniFile ini;
-        if (QFileInfo::exists(path)) {
-            try {
-                ini.LoadFromFile(path);
-            } catch (...) {
-                ini.Clear(); // an unreadable old file is simply replaced
-            }
-        }
-        ini.WriteString(QStringLiteral("Default"), QStringLiteral("langKey"), ALanguageID.LangKey);
-        ini.WriteString(QStringLiteral("Default"), QStringLiteral("langDisplay"), ALanguageID.LangDisplay);
-        ini.SaveToFile(path);
-    } catch (const std::exception &e) {
-        WriteLog(QStringLiteral("TLanguageConfig.SaveDefaultLanguage ") + ExceptionMessage(e));
+    // A switch waited for the file to be written, which made it several times slower than
+    // loading the language's table; the write now follows at the next turn of the event loop.
+    TPendingLanguageSave &pending = PendingLanguageSave();
+    const QString path = GetFileName();
+    if (pending.Pending && pending.Path != path)
+        pending.Flush();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    pending.Path = path;
+    pending.ID = ALanguageID;
+    pending.Pending = true;
+    if (!QCoreApplication::instance()) {
+        pending.Flush();
+        return;
+    }
+    if (!pending.Scheduled) {
+        pending.Scheduled = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            PendingLanguageSave().Scheduled = false;
+            PendingLanguageSave().Flush();
+        });
     }
 }
 

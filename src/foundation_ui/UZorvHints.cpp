@@ -147,15 +147,22 @@ void THintManager::SetHint(QWidget *AControl, const QString &Text, const QString
 {
     if (!AControl)
         return;
-    AControl->setProperty(HintProperty, Text);
-    AControl->setProperty(HelpContextProperty, HelpContext);
-    CancelHint(AControl);
-    AControl->setProperty(DelayProperty, Delay == -1 ? FCommonTimeBefore : Delay);
+    // Each change of a property is an event to the control: only what differs is set.
+    auto set = [AControl](const char *AName, const QVariant &AValue) {
+        if (AControl->property(AName) != AValue)
+            AControl->setProperty(AName, AValue);
+    };
+    set(HintProperty, Text);
+    set(HelpContextProperty, HelpContext);
+    set(DelayProperty, Delay == -1 ? FCommonTimeBefore : Delay);
+    FTimeShow = 5000;
+    // Registered already (a language switch sets every hint again): the watch stays as it is.
+    if (IsRegistered(AControl))
+        return;
     TOldEvents rec;
     rec.Control = AControl;
     rec.Destroyed = connect(AControl, &QObject::destroyed, this, &THintManager::ControlDestroyed);
     FOldEventsList.push_back(rec);
-    FTimeShow = 5000;
     AControl->installEventFilter(this);
 }
 

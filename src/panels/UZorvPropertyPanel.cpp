@@ -10,6 +10,7 @@
 #include <document/UZorvCompositeComBase.h>
 #include <document/UZorvPropConsts.h>
 #include <foundation/HalvikLogger.h>
+#include <QShowEvent>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvaneOptions.h>
@@ -105,9 +106,21 @@ void TZorvPropPanelBase::Initia()
         [this](const void *, TLanguageChangedMessage &) { RefreshTexts(); }));
 }
 
+void TZorvPropPanelBase::showEvent(QShowEvent *AEvent)
+{
+    TVaskAccordion::showEvent(AEvent);
+    if (FTextsStale)
+        RefreshTexts();
+}
+
 void TZorvPropPanelBase::RefreshTexts()
 {
+    // Most panels are out of sight at a switch (they show for some kinds only): each takes
+    // the new texts when it is shown, so a switch pays only for what is on the screen.
     TPropMap::RefreshTexts();
+    FTextsStale = !isVisible();
+    if (FTextsStale)
+        return;
     for (qsizetype i = 0; i < FRows.size(); ++i) {
         if (QLabel *caption = FRows[i]->TextControl)
             caption->setText(FRowEntries[i]->Title);

@@ -50,6 +50,7 @@ public:
     std::function<void(QObject *Sender)> OnLoadFinished;
 
 protected:
+    void showEvent(QShowEvent *AEvent) override;
     virtual void RefreshLayoutAfterLoadProperties() {}
     virtual void doSetPropLayoutAppearancee(TPropLayout *) {}
     bool FIsUseGroup = false;
@@ -71,6 +72,8 @@ private:
     QList<const TPropMapEntry *> FRowEntries;
     QList<std::pair<TVaskAccordionItem *, const TPropMapEntry *>> FSectionEntries;
     TMessageSubscription FLanguageSubscription;
+    /** A language switch came while the panel was out of sight: its texts follow at the next show. */
+    bool FTextsStale = false;
     void RefreshTexts();
 };
 

@@ -820,9 +820,12 @@ void TFrm_Main::InitHints()
     THintManager *hints = GetHintManager();
     hints->Init(-1, -1, QColor::fromRgba(0xFF403102), QColor::fromRgba(0xFF725603), QColor::fromRgba(0xFFFACF4E), false);
     const QString root = QStringLiteral("Resource/images");
-    hints->SetHelpButtonBitmap(LoadBitmapFromResourcePath(root + QStringLiteral("/tips")));
-    hints->SetHelpButtonHoverBitmap(LoadBitmapFromResourcePath(root + QStringLiteral("/tips_hover")));
-    hints->SetHelpButtonDownBitmap(LoadBitmapFromResourcePath(root + QStringLiteral("/tips_down")));
+    // The pictures do not change with the language: a switch only sets the texts again.
+    if (hints->HelpButtonBitmap().isNull()) {
+        hints->SetHelpButtonBitmap(LoadBitmapFromResourcePath(root + QStringLiteral("/tips")));
+        hints->SetHelpButtonHoverBitmap(LoadBitmapFromResourcePath(root + QStringLiteral("/tips_hover")));
+        hints->SetHelpButtonDownBitmap(LoadBitmapFromResourcePath(root + QStringLiteral("/tips_down")));
+    }
     hints->SetHint(Btn_Save, MessageTable[msgSave] + GetShortCutHintSuffix(Act_ProjectSave));
     hints->SetHint(Btn_ProjectClose, MessageTable[msgMainCloseProject] + GetShortCutHintSuffix(Act_ProjectClose));
 }

@@ -50,6 +50,11 @@ void TFrm_Main::BuildCommandHandlers()
     BuildServiceHandlers();
     BuildPageCommandHandlers();
     connect(Action(QStringLiteral("Act_Preview")), &QAction::triggered, this, [this] { StartMainWindowPreview(*this); });
+    // A command may change the page, the undo steps or the selection however it was
+    // reached (a key, a menu item, a button): the commands are brought up to date after it.
+    for (const QList<QAction *> *list : {&ActionList, &ActionList_Enterprise})
+        for (QAction *a : *list)
+            connect(a, &QAction::triggered, this, [this] { RequestActionUpdate(); });
 }
 
 void TFrm_Main::BuildGroupHandlers()

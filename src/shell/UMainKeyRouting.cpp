@@ -6,6 +6,7 @@
 #include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
 #include <document/UZorvTypes.h>
+#include <controls/UAppCustomCursor.h>
 #include <controls/UZorvColorsManager.h>
 #include <controls/VaskAction.h>
 #include <controls/ZvKeyCodes.h>
@@ -99,6 +100,23 @@ TMainKeyRouter::TMainKeyRouter(TFrm_Main *AForm) : FForm(AForm), FLastScreenPos(
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FForm->RequestActionUpdate(); });
 }
 
+namespace {
+
+/** While the page is panned by hand the hand picture stands for the cursor over the work
+ *  area, and anywhere while a button is down; elsewhere the system cursor comes back. */
+void FollowHandCursor(TFrm_Main *AForm, const QPoint &AScreenPos)
+{
+    TZorvPageWorker *w = AForm->PageWorker();
+    const bool show = w && IsDragging(*w) &&
+                      (AForm->IsMousePressed() || w->viewport()->rect().contains(w->viewport()->mapFromGlobal(AScreenPos)));
+    if (show && !TCustomCursor::IsShown())
+        TCustomCursor::Show(float(AScreenPos.x()), float(AScreenPos.y()));
+    else if (!show && TCustomCursor::IsShown())
+        TCustomCursor::Close();
+}
+
+} // namespace
+
 TMainKeyRouter::~TMainKeyRouter()
 {
     qApp->removeEventFilter(this);
@@ -184,8 +202,10 @@ bool TMainKeyRouter::eventFilter(QObject *AWatched, QEvent *AEvent)
         return true;
     }
     case QEvent::MouseMove:
-        if (IsOurs(AWatched))
+        if (IsOurs(AWatched)) {
             FLastScreenPos = static_cast<QMouseEvent *>(AEvent)->globalPosition().toPoint();
+            FollowHandCursor(FForm, FLastScreenPos);
+        }
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -201,6 +221,12 @@ bool TMainKeyRouter::eventFilter(QObject *AWatched, QEvent *AEvent)
             if (CropMouse(AWatched, static_cast<QMouseEvent *>(AEvent)))
                 return true;
             FForm->FMousePress = false;
+            // A release the selection frame does not see (it ended elsewhere in the
+            // window) must not leave its snap lines drawn over the page.
+            if (!HasZorvAppStatusManager() || AppStatusIs(TZorvAppStatus::asNormal))
+                if (TZorvPageWorker *w = FForm->PageWorker())
+                    if (TZorvSelectFrame *frame = w->SelectFrame())
+                        frame->HideSnapLines();
             FForm->RequestActionUpdate();
         }
         return false;

@@ -117,21 +117,24 @@ public:
                 Missing.push_back(i);
         }
     }
-    /** Looks for the rows still missing among the window's menus and their items. */
+    /** Looks for the rows still missing among the window's menus and their items: the
+     *  menus it owns, the application menu and their submenus (not a walk over every
+     *  widget of the program, which a language switch would pay for each time). */
     void FindMissing(TFrm_Main *AWindow)
     {
         if (Missing.empty())
             return;
-        const QWidgetList widgets = QApplication::allWidgets();
-        for (QWidget *w : widgets) {
-            auto *menu = qobject_cast<QMenu *>(w);
-            if (!menu)
-                continue;
-            QObject *o = menu->parent();
-            while (o && o != AWindow)
-                o = o->parent();
-            if (!o)
-                continue;
+        QList<QMenu *> menus;
+        for (QObject *o : AWindow->children())
+            if (auto *m = qobject_cast<QMenu *>(o))
+                menus << m;
+        if (AWindow->Mnu_App && !menus.contains(AWindow->Mnu_App))
+            menus << AWindow->Mnu_App;
+        for (qsizetype i = 0; i < menus.size(); ++i)
+            for (QObject *o : menus[i]->children())
+                if (auto *m = qobject_cast<QMenu *>(o))
+                    menus << m;
+        for (QMenu *menu : std::as_const(menus)) {
             for (auto it = Missing.begin(); it != Missing.end();) {
                 const QLatin1String name(TextRows[*it].Control);
                 QAction *found = menu->objectName() == name ? menu->menuAction() : nullptr;
@@ -178,8 +181,9 @@ void TFrm_Main::ApplyTableTexts()
         a->setText(MessageTable[a->data().toInt() != 0 ? msgUnGroup : msgCombineGroup]);
     if (QAction *a = table->EditGroup)
         a->setText(MessageTable[a->data().toInt() != 0 ? msgEndEditGroup : msgEditGroup]);
-    if (!table->Search)
-        table->Search = findChild<QLineEdit *>(QStringLiteral("Edt_SearchCom"));
+    // The component library's own search box (its panel comes with the catalogue).
+    if (!table->Search && Pnl_Coms)
+        table->Search = Pnl_Coms->findChild<QLineEdit *>(QStringLiteral("Edt_SearchCom"));
     if (table->Search)
         table->Search->setPlaceholderText(MessageTable[msgSearchComponent]);
 }

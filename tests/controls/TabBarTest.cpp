@@ -36,6 +36,31 @@ TEST(TabBar, ThreeCaptionsOnA301WideBar)
     EXPECT_EQ(bar.SelectedIndex(), 0);
 }
 
+TEST(TabBar, NewCaptionsForTheSameTabsKeepTheButtonsAndActAsARebuild)
+{
+    TVaskTabButtonBar bar;
+    bar.resize(300, 30);
+    bar.SetText(QStringLiteral("One,Two,Three"));
+    const QList<TVaskTabButton *> buttons = bar.Items();
+    bar.SetSelectedIndex(2);
+    QStringList events;
+    bar.OnSelected = [&](QObject *, int i) { events << QStringLiteral("selected %1").arg(i); };
+    bar.SetText(QStringLiteral("Eins,Zwei,Drei"));
+    EXPECT_EQ(bar.Items(), buttons) << "the same buttons";
+    QStringList texts;
+    for (TVaskTabButton *b : bar.Items())
+        texts << b->Text() + QLatin1Char('/') + b->Caption()->text();
+    EXPECT_EQ(texts, (QStringList{"Eins/Eins", "Zwei/Zwei", "Drei/Drei"}));
+    EXPECT_EQ(bar.SelectedIndex(), 0);
+    EXPECT_EQ(events, QStringList{QStringLiteral("selected 0")});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bar.Items()[i]->geometry(), QRect(100 * i, 0, 100, 30)) << i;
+    // Another number of captions builds the tabs anew.
+    bar.SetText(QStringLiteral("A,B"));
+    ASSERT_EQ(bar.Items().size(), 2);
+    EXPECT_EQ(bar.Items()[1]->Text(), QStringLiteral("B"));
+}
+
 TEST(TabBar, ClickingTheSelectedTabOnlyReportsTheClick)
 {
     TVaskTabButtonBar bar;

@@ -10,6 +10,7 @@
 #include "KindSweepSupport.h"
 #include "PageWorkerFixture.h"
 #include "PageXmlHelpers.h"
+#include "PictureDialogForTest.h"
 #include "TextInputerForTest.h"
 
 #include <ScriptedAlerts.h>
@@ -70,26 +71,6 @@ QString LinkedButton(const QString &AID, int AZ, int AX, int AY)
         .arg(AX)
         .arg(AY);
 }
-
-/** While it lives, the picture dialog of the program: it answers with a small picture. */
-class TScopedPictureDialog : public IImportImageDialog
-{
-public:
-    TScopedPictureDialog() { TZorvServices::RegisterService(this); }
-    ~TScopedPictureDialog() override { TZorvServices::UnRegisterService(this); }
-    TScopedPictureDialog(const TScopedPictureDialog &) = delete;
-    TScopedPictureDialog &operator=(const TScopedPictureDialog &) = delete;
-    bool ShowImportImageDialog(bool, const QSizeF &, TImportImageResult &AResult) override
-    {
-        ++Shown;
-        AResult.Bitmap = QImage(30, 20, QImage::Format_ARGB32);
-        AResult.Bitmap.fill(Qt::magenta);
-        AResult.FilePath = QStringLiteral("/picked.png");
-        AResult.KeepPictureSize = true;
-        return true;
-    }
-    int Shown = 0;
-};
 
 /** One way of changing the page: the components it acts on (selected first) and what it does. */
 struct TChangePath

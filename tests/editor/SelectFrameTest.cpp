@@ -156,6 +156,23 @@ TEST_F(SelectFrameTest, LeftEdgeSnapsToANeighbour)
     EXPECT_TRUE(Frame->SnapLines().isEmpty());
 }
 
+TEST_F(SelectFrameTest, HiddenSnapLinesComeBackAtTheDragsNextStep)
+{
+    LoadWith(Control("A", 0, 100, 300, 60, 40) + Control("B", 1, 400, 100, 50, 50));
+    SelectOnly("A");
+    Frame->HideSnapLines(); // nothing drawn: nothing happens
+    Press({110, 310});
+    Move({408, 310});
+    ASSERT_FALSE(Frame->SnapLines().isEmpty());
+    Frame->HideSnapLines();
+    EXPECT_TRUE(Frame->SnapLines().isEmpty());
+    EXPECT_EQ(Frame->pos().x(), 400) << "the snapped place stays";
+    Move({409, 310});
+    ASSERT_FALSE(Frame->SnapLines().isEmpty());
+    Release({409, 310});
+    EXPECT_EQ(Com("A")->X(), 400.0f);
+}
+
 TEST_F(SelectFrameTest, CornerGripResizesOnRelease)
 {
     LoadWith(Control("A", 0, 100, 100, 60, 40));

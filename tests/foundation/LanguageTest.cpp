@@ -11,6 +11,7 @@
 #include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
@@ -458,6 +459,32 @@ TEST_F(LanguageFixture, SwitchRules)
     // A record not in the list raises inside and is shown.
     EXPECT_FALSE(fresh.SwitchLanguage(TZorvLanguageID{"Klingon", "K"}));
     EXPECT_EQ(Display.Texts.last(), QStringLiteral("关键字:  Klingon 缺失"));
+}
+
+TEST_F(LanguageFixture, EverySwitchIsKeptForTheNextStartWithTheFilesOtherSettings)
+{
+    WriteText(GetConfigDir() + "/language.ini", "[Other]\r\nkept=yes\r\n[Default]\r\nlangKey=Chinese\r\n", Enc::Utf8);
+    auto &m = NewManager();
+    ASSERT_TRUE(m.LoadDefaultLanguage());
+    for (const char *key : {"English", "ChineseTraditional", "Chinese", "ChineseTraditional"}) {
+        ASSERT_TRUE(m.SwitchLanguage(QString::fromLatin1(key))) << key;
+        EXPECT_EQ(TLanguageConfig().GetDefaultLanguageID().LangKey, QString::fromLatin1(key)) << key;
+    }
+    // Written at the next turn of the event loop, without anybody asking for it.
+    QCoreApplication::processEvents();
+    TMemoryIniFile written;
+    written.LoadFromFile(GetConfigDir() + "/language.ini");
+    EXPECT_EQ(written.ReadString(QStringLiteral("Default"), QStringLiteral("langKey"), QString()),
+              QStringLiteral("ChineseTraditional"));
+    // The next start (a new manager) reads the last choice; nothing else is left in the folder.
+    auto &next = NewManager();
+    ASSERT_TRUE(next.LoadDefaultLanguage());
+    EXPECT_EQ(next.CurrentLanguageID().LangKey, QStringLiteral("ChineseTraditional"));
+    EXPECT_EQ(MessageTable[msgOK], QStringLiteral("繁:OK"));
+    EXPECT_FALSE(QFile::exists(GetConfigDir() + "/language.ini.new"));
+    TMemoryIniFile ini;
+    ini.LoadFromFile(GetConfigDir() + "/language.ini");
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Other"), QStringLiteral("kept"), QString()), QStringLiteral("yes"));
 }
 
 TEST_F(LanguageFixture, LocaleQueries)

@@ -142,6 +142,24 @@ TEST_F(HintsTest, ControlKeepsItsOwnEnterHandling)
     EXPECT_EQ(w->Enters, 2);
 }
 
+TEST_F(HintsTest, SettingAHintAgainChangesItsTextAndDelayAndKeepsOneWatch)
+{
+    Manager.SetHint(Button, QStringLiteral("Hello"), QString(), 1000);
+    Manager.SetHint(Button, QStringLiteral("Hallo"), QString(), 700);
+    EXPECT_EQ(Button->property("ZvHint").toString(), QStringLiteral("Hallo"));
+    Enter(Button);
+    EXPECT_EQ(Manager.Timer()->interval(), 700);
+    Manager.TimerTick();
+    ASSERT_TRUE(Shown());
+    Leave(Button);
+    EXPECT_FALSE(Shown());
+    // One cancel ends the watch: it was not registered twice.
+    Manager.CancelHint(Button);
+    EXPECT_FALSE(Manager.IsRegistered(Button));
+    Enter(Button);
+    EXPECT_FALSE(Manager.Timer()->isActive());
+}
+
 TEST_F(HintsTest, FreeingShownControlHidesHint)
 {
     Manager.SetHint(Button, QStringLiteral("Hello"));

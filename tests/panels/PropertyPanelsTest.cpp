@@ -622,6 +622,19 @@ TEST_F(PropertyPanels, CaptionsAndSectionTitlesFollowALanguageSwitch)
     EXPECT_NE(row->TextControl->text(), "Visible");
     EXPECT_EQ(panel->Items().first()->Title(), TPropMap::GetItem("IsShow")->CategoryID);
     EXPECT_NE(panel->Items().first()->Title(), "Basic");
+    // Out of sight at a switch, the panel takes the texts when it is shown again; the same
+    // when its whole window was hidden.
+    panel->hide();
+    ASSERT_TRUE(language.Switch(QStringLiteral("English")));
+    panel->show();
+    EXPECT_EQ(row->TextControl->text(), "Visible");
+    EXPECT_EQ(panel->Items().first()->Title(), "Basic");
+    Form.hide();
+    ASSERT_TRUE(language.Switch(QStringLiteral("Chinese")));
+    Form.show();
+    EXPECT_EQ(row->TextControl->text(), TPropMap::GetItem("IsShow")->Title);
+    EXPECT_NE(row->TextControl->text(), "Visible");
+    EXPECT_EQ(panel->Items().first()->Title(), TPropMap::GetItem("IsShow")->CategoryID);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "../editor/PageXmlHelpers.h"
 
 #include <components/UZorvGroup.h>
+#include <controls/UAppCustomCursor.h>
 #include <controls/VaskAction.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UCanvasEditing.h>
@@ -322,6 +323,75 @@ TEST_F(MainKeyRoutingTest, QtsShortcutMapFiresNoCommandOfTheTable)
     w.SetActionListState(TFrm_Main::TActionListState::asNormal);
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(opened, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainKeyRoutingTest, AReleaseElsewhereInTheWindowTakesTheSnapLinesOffThePage)
+{
+    OpenPage();
+    TZorvComponent *a = Com("A");
+    TZorvComponent *t = Com("T");
+    Root()->SelOneItem(a);
+    QCoreApplication::processEvents();
+    TZorvSelectFrame *frame = Worker()->SelectFrame();
+    ASSERT_NE(frame, nullptr);
+    const QPointF grip = a->mapToScene(a->boundingRect().center());
+    const QPoint from = Worker()->mapFromScene(grip);
+    // Dragged so that A's left edge comes within two pixels of T's: the frame snaps and draws a line.
+    const QPoint to = Worker()->mapFromScene(grip + QPointF(t->X() - a->X() + 2, 0));
+    QTest::mousePress(Worker()->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Worker()->viewport(), from + QPoint(10, 0));
+    QTest::mouseMove(Worker()->viewport(), to);
+    ASSERT_FALSE(frame->SnapLines().isEmpty());
+    // The button comes up over the library panel: the canvas never hears of it.
+    QTest::mouseRelease(Window->Pnl_Coms, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->SnapLines().isEmpty());
+    QTest::mouseRelease(Worker()->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(a->X(), t->X());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainKeyRoutingTest, TheHandPictureFollowsTheMouseOverTheWorkAreaWhilePanning)
+{
+    OpenPage();
+    QWidget *view = Worker()->viewport();
+    MouseOverView(QPoint(40, 40));
+    QTest::keyPress(Worker(), Qt::Key_Space);
+    ASSERT_TRUE(IsDragging(*Worker()));
+    ASSERT_TRUE(TCustomCursor::IsShown());
+    struct Step
+    {
+        const char *Name;
+        std::function<void()> Do;
+        bool Shown;
+    };
+    const Step steps[] = {
+        {"over the library panel", [&] { QTest::mouseMove(Window->Pnl_Coms, QPoint(5, 5)); }, false},
+        {"back over the page", [&] { QTest::mouseMove(view, QPoint(60, 60)); }, true},
+        {"pressed on the page", [&] { QTest::mousePress(view, Qt::LeftButton, {}, QPoint(60, 60)); }, true},
+        {"dragged out with the button down", [&] { QTest::mouseMove(Window->Pnl_Coms, QPoint(6, 6)); }, true},
+        {"released out there", [&] { QTest::mouseRelease(Window->Pnl_Coms, Qt::LeftButton, {}, QPoint(6, 6)); }, true},
+        {"moved again out there", [&] { QTest::mouseMove(Window->Pnl_Coms, QPoint(7, 7)); }, false},
+    };
+    for (const Step &s : steps) {
+        s.Do();
+        EXPECT_EQ(TCustomCursor::IsShown(), s.Shown) << s.Name;
+    }
+    // Panning ends with the key: the picture is gone for good, also over the page.
+    QTest::mouseMove(view, QPoint(60, 60));
+    QTest::keyRelease(Worker(), Qt::Key_Space);
+    EXPECT_FALSE(IsDragging(*Worker()));
+    EXPECT_FALSE(TCustomCursor::IsShown());
+    QTest::mouseMove(view, QPoint(70, 70));
+    EXPECT_FALSE(TCustomCursor::IsShown());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 #include "MainWindowFixture.h"
 
 #include "../editor/PageXmlHelpers.h"
+#include "../editor/PictureDialogForTest.h"
 
 #include <shell/UMainCommandServices.h>
 
+#include <components/UZorvComEditorHooks.h>
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
+#include <components/UZorvPopupPanel.h>
+#include <components/UZorvRepeater.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UCropTool.h>
 #include <editor/UTextInput.h>
@@ -18,12 +22,14 @@
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/UZorvServices.h>
 #include <foundation/UZorvaneOptions.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/UZorvInteractiveStatePopupPanel.h>
 #include <panels/UZorvPropertyControl.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 
 namespace {
@@ -465,6 +471,123 @@ TEST_F(MainPageCommandsTest, TheTextInputerAndTheRecentListFromTheirMenus)
     ASSERT_FALSE(before.isEmpty());
     Trigger("Act_CleanRecent");
     EXPECT_TRUE(history->HistoryList().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainPageCommandsTest, TheImageMenuInsertsAPictureAndFitsTheImageToItAsUndoSteps)
+{
+    OpenPage();
+    TScopedPictureDialog dialog(false);
+    auto *a = qobject_cast<TZorvImage *>(Com("A"));
+    const QSizeF made(a->Width(), a->Height());
+    ASSERT_EQ(made, QSizeF(40, 30));
+    // Two images selected: neither command asks or changes anything.
+    Select({"A", "B"});
+    Trigger("Act_ImageComInsertPicture");
+    Trigger("Act_ImageComFitToActualSize");
+    EXPECT_EQ(dialog.Shown, 0);
+    EXPECT_TRUE(a->URL().isEmpty());
+    Select({"A"});
+    const int before = Steps();
+    Trigger("Act_ImageComInsertPicture");
+    EXPECT_EQ(dialog.Shown, 1);
+    EXPECT_FALSE(a->URL().isEmpty());
+    EXPECT_EQ(QSizeF(a->Width(), a->Height()), made) << "the picture does not keep its own size";
+    EXPECT_EQ(Steps(), before + 1);
+    QCoreApplication::processEvents();
+    struct Case
+    {
+        const char *Action;
+        QSizeF After;
+    };
+    const Case cases[] = {
+        {"Act_ImageComFitToWidth", QSizeF(40, 40.0 * 20 / 30)},
+        {"Act_ImageComFitToHeight", QSizeF(30.0 * 30 / 20, 30)},
+        {"Act_ImageComFitToActualSize", QSizeF(30, 20)},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(Window->Action(QString::fromLatin1(c.Action))->isEnabled()) << c.Action;
+        Trigger(c.Action);
+        EXPECT_NEAR(a->Width(), c.After.width(), 0.01) << c.Action;
+        EXPECT_NEAR(a->Height(), c.After.height(), 0.01) << c.Action;
+        EXPECT_EQ(Steps(), before + 2) << c.Action;
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(QSizeF(a->Width(), a->Height()), made) << c.Action;
+    }
+}
+
+TEST_F(MainPageCommandsTest, CopyAsPictureLeavesThePictureOfTheSelectionOnTheClipboard)
+{
+    OpenPage();
+    QGuiApplication::clipboard()->clear();
+    Select({"T"});
+    Trigger("Act_CopyComToBitmap");
+    const QImage picture = QGuiApplication::clipboard()->image();
+    QGuiApplication::clipboard()->clear();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(40, 30));
+    // The page is not changed by it.
+    EXPECT_EQ(Root()->Items().size(), 3);
+}
+
+TEST_F(MainPageCommandsTest, TheSelectionBecomesAPopupPanelOrARepeaterAndComesBackWithUndo)
+{
+    for (const char *command : {"Act_TranstoPopupPanel", "Act_TranstoRepeater"}) {
+        OpenPage();
+        Select({"T"});
+        const int before = Steps();
+        Trigger(command);
+        EXPECT_EQ(Com("T"), nullptr) << command << ": the button went into the new component";
+        ASSERT_EQ(Root()->Items().size(), 3) << command;
+        TZorvComponent *made = Root()->Items().last();
+        if (QLatin1String(command) == QLatin1String("Act_TranstoPopupPanel"))
+            EXPECT_NE(qobject_cast<TZorvPopupPanel *>(made), nullptr) << command;
+        else
+            EXPECT_NE(qobject_cast<TZorvRepeater *>(made), nullptr) << command;
+        // The steps the conversion recorded take it back (the pop-up panel records two).
+        const int steps = Steps() - before;
+        EXPECT_GE(steps, 1) << command;
+        for (int i = 0; i < steps; ++i)
+            Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_NE(Com("T"), nullptr) << command;
+        EXPECT_EQ(Root()->Items().size(), 3) << command;
+        Window->CloseProject(false);
+        Window.reset();
+    }
+}
+
+TEST_F(MainPageCommandsTest, TheGuideLinesMenuLocksAndDeletesTheLineLastClickedOnItsRuler)
+{
+    OpenPage();
+    TZorvPageWorkContainer *area = Window->WorkContainer();
+    ASSERT_NE(area, nullptr);
+    area->SetIsShowGuideLines(true);
+    area->AddGuideLine(TGuideLineValue{true, false, 120}, true);
+    area->AddGuideLine(TGuideLineValue{true, false, 300}, true);
+    ASSERT_EQ(area->GuideLines().size(), 2u);
+    QWidget *ruler = area->HoriRuler();
+    // A press on the button of the line at 300 makes it the menu's line.
+    const QPoint onButton(int(area->PageToRuler(true, 300)), 5);
+    ASSERT_EQ(area->GuideLineButtonAt(true, onButton), 1);
+    QTest::mousePress(ruler, Qt::RightButton, {}, onButton);
+    QTest::mouseRelease(ruler, Qt::RightButton, {}, onButton);
+    QCoreApplication::processEvents();
+    Trigger("Act_LockGuideLine");
+    EXPECT_TRUE(area->GuideLines()[1].IsLocked);
+    EXPECT_FALSE(area->GuideLines()[0].IsLocked);
+    Trigger("Act_LockGuideLine");
+    EXPECT_FALSE(area->GuideLines()[1].IsLocked);
+    Trigger("Act_DeleteGuideline");
+    ASSERT_EQ(area->GuideLines().size(), 1u);
+    EXPECT_EQ(area->GuideLines()[0].Value, 120);
+    // No line chosen any more: the commands change nothing.
+    Trigger("Act_DeleteGuideline");
+    Trigger("Act_LockGuideLine");
+    ASSERT_EQ(area->GuideLines().size(), 1u);
+    EXPECT_FALSE(area->GuideLines()[0].IsLocked);
 }
 
 } // namespace

@@ -115,3 +115,43 @@ TEST_F(MainTextsTest, WithAProjectOpenTheLanguageMenuIsHiddenAndDisabled)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainTextsTest, TheMenusOfTheWindowTakeTheirRowsAtEachSwitch)
+{
+    TFrm_Main &w = ShowWindow();
+    auto item = [&w](const char *AName) -> QAction * {
+        const QLatin1String name(AName);
+        for (QMenu *m : w.findChildren<QMenu *>()) {
+            if (m->objectName() == name)
+                return m->menuAction();
+            for (QAction *a : m->actions())
+                if (a->objectName() == name)
+                    return a;
+        }
+        return nullptr;
+    };
+    struct Row
+    {
+        const char *Control;
+        TZorvMessageID ID;
+        const char *Suffix;
+    };
+    const Row rows[] = {
+        {"Mu_ProjectRename", msgRename, ""},          {"Mu_ProjectMoveTo", msgProjectMoveTo, " ..."},
+        {"Mu_InsertPage", msgProjectInsertNewPage, ""}, {"Mu_AutoFill", msgAutoFill, ""},
+        {"Mu_AutoFIllClear", msgClear, ""},           {"Mu_ProjectLockPage", msgEnterpriseActionLockPage, ""},
+    };
+    for (const char *language : {"Chinese", "English"}) {
+        ASSERT_TRUE(LanguageManager().SwitchLanguage(QString::fromLatin1(language)));
+        for (const Row &r : rows) {
+            QAction *a = item(r.Control);
+            ASSERT_NE(a, nullptr) << r.Control;
+            EXPECT_EQ(a->text(), MessageTable[r.ID] + QLatin1String(r.Suffix)) << r.Control << " in " << language;
+        }
+    }
+    EXPECT_NE(MessageTable[msgRename], QString()) << "the English table names it";
+}
+
+} // namespace
