@@ -13,6 +13,10 @@
 #include "UZorvComStackPanel.h"
 #include "UZorvComDeviceKinds.h"
 #include "UZorvComDeviceFrames.h"
+#include "UZorvComAnnotationKinds.h"
+#include "UZorvComMarkKinds.h"
+#include "UZorvComAlert.h"
+#include "UZorvComWindowKinds.h"
 
 void ZvRegisterKinds()
 {
@@ -29,4 +33,8 @@ void ZvRegisterKinds()
     ZvRegisterNavigationKinds();
     ZvRegisterDeviceKinds();
     ZvRegisterDeviceFrames();
+    ZvRegisterAnnotationKinds();
+    ZvRegisterMarkKinds();
+    ZvRegisterAlertKind();
+    ZvRegisterWindowKinds();
 }
