@@ -416,6 +416,8 @@ TZorvIconLabel::TZorvIconLabel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
     SetIsAutoDrawlSkin(false);
     SetTextSize(int(GetDefaultTextSize()));
     ApplyDefaultText();
+    // Always sized to its icon and caption.
+    SetIsAutoSize(true);
     SetSizeModes({});
     SetIsNeedMeasureSize(true);
 }
@@ -753,10 +755,9 @@ void TZorvAlarmIcon::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvComponent::XMLToProperty(ANode);
     const pugi::xml_node props = ANode.child("controlProperties");
+    // The side goes into the range only: the component keeps the size its element gives, which
+    // a page shown at a scale has already scaled (the stored side is in the file's units).
     FSize.SetValue(zvkinds::ReadFloat(XmlFindChild(props, "Size"), 0, "AlarmIcon"));
-    // A tile without a stored side keeps the size of its element.
-    if (FSize.Value() > 0)
-        SetSize(QSizeF(FSize.Value(), FSize.Value()));
     FIcon.UnusedURL = ReadIconKindElements(this, props, "AlarmIcon");
 }
 

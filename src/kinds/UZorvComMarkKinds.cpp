@@ -9,6 +9,7 @@
 #include <document/UZorvComModels.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/USysUtils.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
@@ -518,8 +519,122 @@ const TZorvXmlReadNames *TZorvPointyButton::XmlReadNames() const
     return &names;
 }
 
+// ---------------------------------------------------------------------------
+// popover
+
+TZorvControlPopOver::TZorvControlPopOver(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
+                                         const QString &AComTypeID, IPageWorker *AContext)
+    : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
+{
+    SetIsAutoDrawlSkin(false);
+    SetIsAutoSize(false);
+    SetSizeModes({SmHori});
+    const bool mobile = IsMobilePlatform() && ParentGroup();
+    SetSize(QSizeF(mobile ? const_cast<TZorvControlPopOver *>(this)->GetGroupGroup()->Width() : 340, GetDefaultBarHeight()));
+    ApplyDefaultText();
+    UpdateTextItems(1, true);
+}
+
+void TZorvControlPopOver::ApplyDefaultText()
+{
+    AssignTextField(MessageTable[msgComDefaultTextControlPopOver]);
+}
+
+QStringList TZorvControlPopOver::Segments() const
+{
+    QStringList items;
+    SplitText(items, 1, Text());
+    return items;
+}
+
+QList<int> TZorvControlPopOver::CharacterCounts(const QStringList &ASegments)
+{
+    QList<int> counts;
+    for (const QString &s : ASegments)
+        counts << std::max<int>(1, int(s.size()));
+    return counts;
+}
+
+QList<QRectF> TZorvControlPopOver::SegmentRects(const QRectF &c, const QList<int> &ACounts, double ASeparator)
+{
+    QList<QRectF> rects;
+    const int n = int(ACounts.size());
+    int total = 0;
+    for (const int k : ACounts)
+        total += k;
+    if (n == 0 || total == 0)
+        return rects;
+    const double u = (c.width() - (n * 20 + 40 + n * ASeparator)) / total;
+    double x = c.left();
+    for (const int k : ACounts) {
+        const QRectF S(x, c.top(), k * u + 22, c.height() - 8);
+        rects << S;
+        x += S.width() - 2 + ASeparator;
+    }
+    return rects;
+}
+
+void TZorvControlPopOver::DoMeasureSize(QPainter &ACanvas)
+{
+    if (!IsAutoSize())
+        return;
+    double sum = 0;
+    for (const QString &s : Segments())
+        sum += std::ceil(zvkinds::TextWidthWithMargin(ACanvas, s.isEmpty() ? QStringLiteral("a") : s)) + 20;
+    SetSize(QSizeF(sum + 40, RoundHalfEven(zvkinds::TextHeight(ACanvas, QStringLiteral("a"))) + 26));
+}
+
+void TZorvControlPopOver::DrawContent(QPainter *APainter)
+{
+    if (!APainter)
+        return;
+    QPainter &c = *APainter;
+    const QRectF C = GetSkinContentRect();
+    const QStringList segments = Segments();
+    const QList<QRectF> rects = SegmentRects(C, CharacterCounts(segments), SeparatorWidth());
+    const QImage pointer = Asset(Model(), 0), left = Asset(Model(), 1), centre = Asset(Model(), 2),
+                 right = Asset(Model(), 3);
+    if (FSeparator.isNull()) {
+        const QImage sep = Asset(Model(), 4);
+        if (!sep.isNull())
+            FSeparator = CreateRecoloredBitmap(sep, 0xFFFFFFFF);
+    }
+    c.save();
+    c.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    ApplyCanvasFont(&c);
+    double x = C.left();
+    for (int i = 0; i < rects.size(); ++i) {
+        const QRectF S = rects[i];
+        if (i == SelectedIndex() && !pointer.isNull()) {
+            const double px = pointer.width() >= S.width() ? S.left() : S.left() + (S.width() - pointer.width()) / 2;
+            c.drawImage(QRectF(px, C.height() - 9, pointer.width(), 9), pointer);
+        }
+        const QImage &ground = i == 0 ? left : centre;
+        if (!ground.isNull())
+            c.drawImage(S, ground);
+        const QRectF text(S.left() + 10, S.top() + 6, S.width() - 20, S.height() - 12);
+        zvkinds::DrawKindText(c, text, segments[i], HaCenter, VaMiddle, false);
+        if (i < Links().Count()) {
+            Links().Items(i)->Area().Coords = text;
+            SyncEntryAreaWithLink(i);
+        }
+        x = S.left() + S.width() - 2;
+        c.fillRect(QRectF(x, C.top(), SeparatorWidth(), S.height()), Qt::black);
+        if (!FSeparator.isNull()) {
+            const QRectF src = IsSketchSkin() ? QRectF(1, 1, FSeparator.width() - 2, FSeparator.height() - 1)
+                                              : QRectF(0, 1, FSeparator.width(), FSeparator.height() - 1);
+            c.drawImage(QRectF(std::trunc(x) + 0.5, std::trunc(C.top()) + 0.5, SeparatorWidth(), S.height()), FSeparator, src);
+        }
+        x += SeparatorWidth();
+    }
+    if (!right.isNull())
+        c.drawImage(QRectF(x, C.top(), Width() - x, C.height() - 8), right);
+    c.restore();
+}
+
 void ZvRegisterMarkKinds()
 {
+    RegisterKindClass<TZorvControlPopOver>("Control PopOver");
     RegisterKindClass<TZorvHCurly>("HCurly");
     RegisterKindClass<TZorvVCurly>("VCurly");
     RegisterKindClass<TZorvGroupBox>("GroupBox");

@@ -210,4 +210,29 @@ private:
     std::unique_ptr<TPointyTypeEnum> FEnum;
 };
 
+/** A dark edit-menu bar with one segment per comma-separated item ("Control PopOver"). */
+class TZorvControlPopOver : public TZorvTextKind
+{
+    Q_OBJECT
+    Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE SetSelectedIndex)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+public:
+    TZorvControlPopOver(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
+                        IPageWorker *AContext = nullptr);
+    /** The segments of the text and their character counts (an empty one counts 1). */
+    QStringList Segments() const;
+    static QList<int> CharacterCounts(const QStringList &ASegments);
+    /** The segment rectangles in c for separators of width ASeparator. */
+    static QList<QRectF> SegmentRects(const QRectF &c, const QList<int> &ACounts, double ASeparator);
+    double SeparatorWidth() const { return IsSketchSkin() ? 2 : 1; }
+
+protected:
+    void ApplyDefaultText() override;
+    void DoMeasureSize(QPainter &ACanvas) override;
+    void DrawContent(QPainter *APainter) override;
+
+private:
+    QImage FSeparator;
+};
+
 void ZvRegisterMarkKinds();

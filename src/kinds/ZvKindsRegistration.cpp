@@ -17,6 +17,7 @@
 #include "UZorvComMarkKinds.h"
 #include "UZorvComAlert.h"
 #include "UZorvComWindowKinds.h"
+#include "UZorvComGraffiti.h"
 
 void ZvRegisterKinds()
 {
@@ -37,4 +38,5 @@ void ZvRegisterKinds()
     ZvRegisterMarkKinds();
     ZvRegisterAlertKind();
     ZvRegisterWindowKinds();
+    ZvRegisterGraffitiKind();
 }

@@ -98,6 +98,10 @@ const TFollower kFollowers[] = {
     {"BreadCrumbs", "Height", "bread crumbs size themselves to their items in the pasted font"},
     {"SiteMap", "Width", "a site map's columns and rows follow its node texts in the pasted font"},
     {"SiteMap", "Height", "a site map's columns and rows follow its node texts in the pasted font"},
+    {"IconButton", "Width", "an icon button's side is its pasted icon size"},
+    {"IconButton", "Height", "an icon button's side is its pasted icon size"},
+    {"AlarmIcon", "Width", "an alarm icon's side is its pasted tile size"},
+    {"AlarmIcon", "Height", "an alarm icon's side is its pasted tile size"},
 };
 
 /** A style value a kind takes from a paste but does not keep over a reload, and why. */
