@@ -52,6 +52,7 @@ TZorvAlert::TZorvAlert(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *
     SetSize(QSizeF(200, 130));
     ApplyDefaultText();
     ParseText();
+    UpdateButtonAreas();
 }
 
 void TZorvAlert::ApplyDefaultText()
@@ -80,6 +81,7 @@ void TZorvAlert::DoSetText(const QString &AValue)
     if (IsBlankText(Text()))
         ApplyDefaultText();
     ParseText();
+    UpdateButtonAreas();
     Repaint();
 }
 
@@ -175,27 +177,68 @@ void TZorvAlert::DrawContent(QPainter *APainter)
                               FMessage, TextHAlign(), TextVAlign(), true);
     }
     const QRectF buttonSlices(QPointF(20, 12), QPointF(50, 30));
-    auto button = [&](int AIndex, bool AShown, const QString &AText, const QRectF &ARect, bool ASelected) {
-        TZorvLink *link = AIndex < Links().Count() ? Links().Items(AIndex) : nullptr;
-        if (FHasButtons && AShown && !AText.isEmpty() && L.top() + th + 30 < L.bottom()) {
-            DrawNinePatchBitmap(c, ASelected ? RoundRectangleGlyph : FGreyed, buttonSlices, c.opacity(), ARect, false,
-                                false, false, true);
-            zvkinds::DrawKindText(c, ARect, AText, HaCenter, VaMiddle, false);
-            if (link)
-                link->Area().Coords = ARect;
-        } else if (link) {
-            link->Area().Coords = QRectF();
-        }
-        if (link)
-            SyncEntryAreaWithLink(AIndex);
-    };
-    const QRectF left = FRightShown ? QRectF(QPointF(L.left() + 5, L.bottom() - 35), QPointF(L.right() / 2 - 5, L.bottom() - 5))
-                                    : QRectF(QPointF(L.left() + 5, L.bottom() - 35), QPointF(L.right() - 5, L.bottom() - 5));
-    button(0, FLeftShown, FLeft, left, FSelection == MBNo);
-    button(1, FRightShown, FRight,
-           QRectF(QPointF(L.right() / 2 + 5, L.bottom() - 35), QPointF(L.right() - 5, L.bottom() - 5)),
-           FSelection == MBYes);
+    const QRectF *rects = nullptr;
+    QRectF both[2];
+    ButtonRects(th, both);
+    rects = both;
+    const QString texts[2] = {FLeft, FRight};
+    const bool selected[2] = {FSelection == MBNo, FSelection == MBYes};
+    for (int i = 0; i < 2; ++i) {
+        if (rects[i].isEmpty())
+            continue;
+        DrawNinePatchBitmap(c, selected[i] ? RoundRectangleGlyph : FGreyed, buttonSlices, c.opacity(), rects[i], false,
+                            false, false, true);
+        zvkinds::DrawKindText(c, rects[i], texts[i], HaCenter, VaMiddle, false);
+    }
+    ApplyButtonAreas(both);
     c.restore();
+}
+
+void TZorvAlert::ButtonRects(double ATitleHeight, QRectF ARects[2]) const
+{
+    const QRectF L = LocalRect();
+    const bool room = FHasButtons && L.top() + ATitleHeight + 30 < L.bottom();
+    ARects[0] = ARects[1] = QRectF();
+    if (room && FLeftShown && !FLeft.isEmpty())
+        ARects[0] = FRightShown ? QRectF(QPointF(L.left() + 5, L.bottom() - 35), QPointF(L.right() / 2 - 5, L.bottom() - 5))
+                                : QRectF(QPointF(L.left() + 5, L.bottom() - 35), QPointF(L.right() - 5, L.bottom() - 5));
+    if (room && FRightShown && !FRight.isEmpty())
+        ARects[1] = QRectF(QPointF(L.right() / 2 + 5, L.bottom() - 35), QPointF(L.right() - 5, L.bottom() - 5));
+}
+
+void TZorvAlert::ApplyButtonAreas(const QRectF ARects[2])
+{
+    for (int i = 0; i < 2 && i < Links().Count(); ++i) {
+        Links().Items(i)->Area().Coords = ARects[i];
+        SyncEntryAreaWithLink(i);
+    }
+}
+
+double TZorvAlert::TitleHeight()
+{
+    static QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&surface);
+    ApplyCanvasFont(&p);
+    QFont titleFont = p.font();
+    titleFont.setPixelSize(std::max(1, TextSize() + 4));
+    titleFont.setBold(true);
+    p.setFont(titleFont);
+    return std::ceil(zvkinds::TextHeight(p, FTitle)) + 6;
+}
+
+void TZorvAlert::UpdateButtonAreas()
+{
+    // Known before any paint: a page saved, or run in preview, before the alert was drawn
+    // still has its buttons where they show.
+    QRectF rects[2];
+    ButtonRects(TitleHeight(), rects);
+    ApplyButtonAreas(rects);
+}
+
+void TZorvAlert::DoResized()
+{
+    TZorvTextKind::DoResized();
+    UpdateButtonAreas();
 }
 
 void TZorvAlert::PropertyToXML(pugi::xml_node ANode)
@@ -217,6 +260,7 @@ void TZorvAlert::XMLToProperty(pugi::xml_node ANode)
     bool ok = false;
     const int value = v && *v.value() ? QMetaEnum::fromType<TVertAlign>().keyToValue(v.value(), &ok) : 0;
     SetTextVAlign(ok ? TVertAlign(value) : VaTop);
+    UpdateButtonAreas();
     Repaint();
 }
 

@@ -48,8 +48,15 @@ protected:
     void PrepareDraw(QPainter &ACanvas) override;
     void DrawContent(QPainter *APainter) override;
 
+    void DoResized() override;
+
 private:
     void ParseText();
+    /** The left and right buttons' rectangles below a title that high (empty where none shows). */
+    void ButtonRects(double ATitleHeight, QRectF ARects[2]) const;
+    void ApplyButtonAreas(const QRectF ARects[2]);
+    double TitleHeight();
+    void UpdateButtonAreas();
 
     TZorvYesAndNo FSelection = MBNone;
     QString FTitle, FMessage, FLeft, FRight;

@@ -305,6 +305,8 @@ TGraffitiCanvas::TGraffitiCanvas(TZorvPageWorker *AWorker, TZorvGraffiti *AMaste
     : QWidget(AWorker->viewport()), FWorker(AWorker), FMaster(AMaster)
 {
     setAttribute(Qt::WA_NoMousePropagation);
+    // Every pixel is painted (grey bands, white board): the page below need not be drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     FToolbar = new TCustomToolBar(this);
     auto button = [this](const char *APicture, const QString &AHint) {
@@ -322,6 +324,8 @@ TGraffitiCanvas::TGraffitiCanvas(TZorvPageWorker *AWorker, TZorvGraffiti *AMaste
     // Pressed, not clicked: the buttons act on the press as the board does.
     connect(FErase, &QToolButton::pressed, this, [this] {
         FPoints.clear();
+        FStrokes = QImage();
+        FDrawnCount = 0;
         FIsDraw = false;
         update();
     });
@@ -371,14 +375,46 @@ void TGraffitiCanvas::paintEvent(QPaintEvent *)
     p.fillRect(b, Qt::white);
     if (!FMaster)
         return;
-    p.setClipRect(b);
     const double z = FWorker->ScaleValue() > 0 ? FWorker->ScaleValue() : 1;
-    p.translate(b.topLeft());
-    p.scale(z, z);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(QColor::fromRgba(FMaster->GetColor()), FMaster->StrokeThicknessValue(), Qt::SolidLine, Qt::RoundCap,
-                  Qt::RoundJoin));
-    TZorvGraffiti::StrokePoints(p, FPoints);
+    const QSize px(std::max(1, int(std::ceil(b.width()))), std::max(1, int(std::ceil(b.height()))));
+    if (FStrokes.size() != px || FStrokesZoom != z || FDrawnCount > FPoints.size()) {
+        FStrokes = QImage(px, QImage::Format_ARGB32_Premultiplied);
+        FStrokes.fill(Qt::transparent);
+        FStrokesZoom = z;
+        FDrawnCount = 0;
+    }
+    if (FDrawnCount < FPoints.size()) {
+        QPainter s(&FStrokes);
+        s.scale(z, z);
+        s.setRenderHint(QPainter::Antialiasing, true);
+        s.setPen(QPen(QColor::fromRgba(FMaster->GetColor()), FMaster->StrokeThicknessValue(), Qt::SolidLine,
+                      Qt::RoundCap, Qt::RoundJoin));
+        if (FDrawnCount == 0) {
+            TZorvGraffiti::StrokePoints(s, FPoints);
+        } else {
+            // Only what came since the last paint: each new point's segment from the one before.
+            for (qsizetype i = FDrawnCount; i < FPoints.size(); ++i) {
+                const TGraffitiPoint &q = FPoints[i];
+                if (q.CoordinateType == 1) {
+                    s.drawPoint(QPointF(q.X + 0.5, q.Y + 0.5));
+                    continue;
+                }
+                const TGraffitiPoint &prev = FPoints[i - 1];
+                const QPointF from = prev.CoordinateType == 1 ? QPointF(prev.X + 0.5, prev.Y + 0.5) : QPointF(prev.X, prev.Y);
+                s.drawLine(from, QPointF(q.X, q.Y));
+            }
+        }
+        FDrawnCount = FPoints.size();
+    }
+    p.drawImage(b.topLeft(), FStrokes);
+}
+
+void TGraffitiCanvas::SetPointList(const QList<TGraffitiPoint> &APoints)
+{
+    FPoints = APoints;
+    FDrawnCount = 0;
+    FStrokes = QImage();
+    update();
 }
 
 void TGraffitiCanvas::mousePressEvent(QMouseEvent *AEvent)

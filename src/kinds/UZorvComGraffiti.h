@@ -47,7 +47,9 @@ public:
     QRectF DrawRect() const { return FDrawRect; }
     void SetDrawRect(const QRectF &ARect);
     const QList<TGraffitiPoint> &PointList() const { return FPoints; }
-    void SetPointList(const QList<TGraffitiPoint> &APoints) { FPoints = APoints; }
+    void SetPointList(const QList<TGraffitiPoint> &APoints);
+    /** How many working points are already in the drawn strokes (the next paint draws the rest). */
+    qsizetype DrawnCount() const { return FDrawnCount; }
     TCustomToolBar *Toolbar() const { return FToolbar; }
     QToolButton *EraseButton() const { return FErase; }
     QToolButton *CancelButton() const { return FCancel; }
@@ -72,6 +74,10 @@ private:
     QRectF FDrawRect;
     bool FIsDraw = false, FIsMoveOverZone = false, FClosing = false;
     QPointF FPrevDrawPoint;
+    /** The strokes drawn so far at the board's size on screen; a move adds only its segment. */
+    QImage FStrokes;
+    qsizetype FDrawnCount = 0;
+    double FStrokesZoom = 0;
     TCustomToolBar *FToolbar = nullptr;
     QToolButton *FErase = nullptr, *FCancel = nullptr, *FOk = nullptr;
 };

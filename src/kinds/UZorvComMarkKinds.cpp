@@ -532,7 +532,13 @@ TZorvControlPopOver::TZorvControlPopOver(TZorvGroupBase *AParentGroup, int AZOrd
     const bool mobile = IsMobilePlatform() && ParentGroup();
     SetSize(QSizeF(mobile ? const_cast<TZorvControlPopOver *>(this)->GetGroupGroup()->Width() : 340, GetDefaultBarHeight()));
     ApplyDefaultText();
+    SetMultilineText(Text());
+}
+
+void TZorvControlPopOver::DoSetText(const QString &)
+{
     UpdateTextItems(1, true);
+    Repaint();
 }
 
 void TZorvControlPopOver::ApplyDefaultText()

@@ -228,6 +228,7 @@ public:
 
 protected:
     void ApplyDefaultText() override;
+    void DoSetText(const QString &AValue) override;
     void DoMeasureSize(QPainter &ACanvas) override;
     void DrawContent(QPainter *APainter) override;
 

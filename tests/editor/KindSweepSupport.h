@@ -170,6 +170,7 @@ inline const std::vector<TPropException> &PropExceptions()
         {"ScrollViewContentPanel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"StackPanel", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"StackPanel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"Graffiti", "PointListContent", "the strokes' point list, no property panel row, with its own tests (reading, commit, undo)"},
     };
     return exceptions;
 }

@@ -229,3 +229,21 @@ TEST(GraffitiCrossing, BorderCrossings)
     EXPECT_EQ(GraffitiBorderCrossing(b, {50, 25}, {100, 75}), QPointF(100, 75)); // an end on an edge is the crossing
     EXPECT_EQ(GraffitiBorderCrossing(b, {0, 25}, {-10, 30}), QPointF(0, 25));
 }
+
+TEST_F(GraffitiBoard, AMoveAddsOnlyItsSegmentToTheDrawnStrokes)
+{
+    TZorvGraffiti *g = OpenBoard(QStringLiteral("(10,20,1)|(30,40,2)"));
+    TGraffitiCanvas *c = g->Canvas();
+    c->repaint();
+    EXPECT_EQ(c->DrawnCount(), 2);
+    QTest::mousePress(c, Qt::LeftButton, {}, At(g, {50, 50}));
+    QTest::mouseMove(c, At(g, {90, 50}));
+    c->repaint();
+    EXPECT_EQ(c->DrawnCount(), 4);
+    // The new segment is on the board as drawn on screen.
+    const QImage shown = c->grab().toImage();
+    EXPECT_EQ(shown.pixel(At(g, {70, 50})), 0xFFFF0000u);
+    EXPECT_EQ(shown.pixel(At(g, {70, 80})), 0xFFFFFFFFu);
+    QTest::mouseRelease(c, Qt::LeftButton, {}, At(g, {90, 50}));
+    g->ExitEdit();
+}
