@@ -98,6 +98,7 @@ struct TBoard
     {
         TCanvas &c = Canvas();
         c.Worker->resize(1000, 800);
+        c.Worker->show(); // a hidden board would not paint at all
         if (!c.Worker->LoadPage(c.Page, false, false))
             return;
         Graffiti = qobject_cast<TZorvGraffiti *>(
@@ -115,6 +116,7 @@ struct TBoard
     {
         if (Graffiti)
             Graffiti->ExitEdit();
+        Canvas().Worker->hide();
     }
     QPointF At(QPointF ABoard) const { return Board->DrawRect().topLeft() + ABoard * Canvas().Worker->ScaleValue(); }
     void Press(QPointF ABoard)

@@ -55,6 +55,12 @@ TZorvAlert::TZorvAlert(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *
     UpdateButtonAreas();
 }
 
+void TZorvAlert::AfterConstruction()
+{
+    TZorvTextKind::AfterConstruction();
+    UpdateButtonAreas();
+}
+
 void TZorvAlert::ApplyDefaultText()
 {
     AssignTextField(MessageTable[msgComDefaultTextAlert]);

@@ -29,6 +29,8 @@ public:
     QString GetButtonSelectionText(TZorvYesAndNo AValue) const;
     QString AlertButtonText(TZorvYesAndNo AValue) const override { return GetButtonSelectionText(AValue); }
     bool IsInvalidDragButtonOverTop() const override { return true; }
+    /** The base's first-link set-up, then the buttons' areas. */
+    void AfterConstruction() override;
 
     const QString &Title() const { return FTitle; }
     const QString &Message() const { return FMessage; }
@@ -49,6 +51,8 @@ protected:
     void DrawContent(QPainter *APainter) override;
 
     void DoResized() override;
+    /** The links' areas are the buttons' only, never the whole alert. */
+    void UpdateDefaultLinkArea() override {}
 
 private:
     void ParseText();

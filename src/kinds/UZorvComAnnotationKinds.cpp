@@ -130,6 +130,46 @@ const QImage &TIconKindPicture::Drawn(const QImage &AFallback, quint32 AColor)
     return FDrawn;
 }
 
+bool TIconKindPicture::SetAngle(TRotationAngle AValue)
+{
+    if (AValue == Angle)
+        return false;
+    Angle = AValue;
+    Drop();
+    return true;
+}
+
+bool TIconKindPicture::SetFlipH(bool AValue)
+{
+    if (AValue == FlipH)
+        return false;
+    FlipH = AValue;
+    Drop();
+    return true;
+}
+
+bool TIconKindPicture::SetFlipV(bool AValue)
+{
+    if (AValue == FlipV)
+        return false;
+    FlipV = AValue;
+    Drop();
+    return true;
+}
+
+void TIconKindPicture::SetIcon(const TIconAssetData *AValue)
+{
+    UnusedURL.clear();
+    if (AValue) {
+        if (AValue != &Data)
+            Data.Assign(*AValue);
+    } else {
+        Data.Clear();
+    }
+    Angle = TdZero;
+    Drop();
+}
+
 void TIconKindPicture::Write(pugi::xml_node AProps) const
 {
     XmlSetChildStr(AProps, "rotationAngle", EnumToName(Angle));
@@ -230,43 +270,27 @@ void TZorvIconButton::SetIconBorderMode(TZorvIconButtonStyle AValue)
 
 void TZorvIconButton::SetRotationAngle(TRotationAngle AValue)
 {
-    if (AValue == FIcon.Angle)
+    if (!FIcon.SetAngle(AValue))
         return;
-    FIcon.Angle = AValue;
-    FIcon.Drop();
     NotifyProps(this, {QStringLiteral("RotationAngle")}, false);
     Repaint();
 }
 
 void TZorvIconButton::SetFlipHorizontal(bool AValue)
 {
-    if (AValue == FIcon.FlipH)
-        return;
-    FIcon.FlipH = AValue;
-    FIcon.Drop();
-    Repaint();
+    if (FIcon.SetFlipH(AValue))
+        Repaint();
 }
 
 void TZorvIconButton::SetFlipVertical(bool AValue)
 {
-    if (AValue == FIcon.FlipV)
-        return;
-    FIcon.FlipV = AValue;
-    FIcon.Drop();
-    Repaint();
+    if (FIcon.SetFlipV(AValue))
+        Repaint();
 }
 
 void TZorvIconButton::SetIconData(const TIconAssetData *AValue)
 {
-    FIcon.UnusedURL.clear();
-    if (AValue) {
-        if (AValue != &FIcon.Data)
-            FIcon.Data.Assign(*AValue);
-    } else {
-        FIcon.Data.Clear();
-    }
-    FIcon.Angle = TdZero;
-    FIcon.Drop();
+    FIcon.SetIcon(AValue);
     Repaint();
 }
 
@@ -444,43 +468,27 @@ void TZorvIconLabel::SetTextDirection(TZorvIconLabelDirection AValue)
 
 void TZorvIconLabel::SetRotationAngle(TRotationAngle AValue)
 {
-    if (AValue == FIcon.Angle)
+    if (!FIcon.SetAngle(AValue))
         return;
-    FIcon.Angle = AValue;
-    FIcon.Drop();
     NotifyProps(this, {QStringLiteral("RotationAngle")}, false);
     Repaint();
 }
 
 void TZorvIconLabel::SetFlipHorizontal(bool AValue)
 {
-    if (AValue == FIcon.FlipH)
-        return;
-    FIcon.FlipH = AValue;
-    FIcon.Drop();
-    Repaint();
+    if (FIcon.SetFlipH(AValue))
+        Repaint();
 }
 
 void TZorvIconLabel::SetFlipVertical(bool AValue)
 {
-    if (AValue == FIcon.FlipV)
-        return;
-    FIcon.FlipV = AValue;
-    FIcon.Drop();
-    Repaint();
+    if (FIcon.SetFlipV(AValue))
+        Repaint();
 }
 
 void TZorvIconLabel::SetIconData(const TIconAssetData *AValue)
 {
-    FIcon.UnusedURL.clear();
-    if (AValue) {
-        if (AValue != &FIcon.Data)
-            FIcon.Data.Assign(*AValue);
-    } else {
-        FIcon.Data.Clear();
-    }
-    FIcon.Angle = TdZero;
-    FIcon.Drop();
+    FIcon.SetIcon(AValue);
     Repaint();
 }
 
@@ -621,43 +629,27 @@ void TZorvAlarmIcon::SetTileSize(TRange *AValue)
 
 void TZorvAlarmIcon::SetRotationAngle(TRotationAngle AValue)
 {
-    if (AValue == FIcon.Angle)
+    if (!FIcon.SetAngle(AValue))
         return;
-    FIcon.Angle = AValue;
-    FIcon.Drop();
     NotifyProps(this, {QStringLiteral("RotationAngle")}, false);
     Repaint();
 }
 
 void TZorvAlarmIcon::SetFlipHorizontal(bool AValue)
 {
-    if (AValue == FIcon.FlipH)
-        return;
-    FIcon.FlipH = AValue;
-    FIcon.Drop();
-    Repaint();
+    if (FIcon.SetFlipH(AValue))
+        Repaint();
 }
 
 void TZorvAlarmIcon::SetFlipVertical(bool AValue)
 {
-    if (AValue == FIcon.FlipV)
-        return;
-    FIcon.FlipV = AValue;
-    FIcon.Drop();
-    Repaint();
+    if (FIcon.SetFlipV(AValue))
+        Repaint();
 }
 
 void TZorvAlarmIcon::SetIconData(const TIconAssetData *AValue)
 {
-    FIcon.UnusedURL.clear();
-    if (AValue) {
-        if (AValue != &FIcon.Data)
-            FIcon.Data.Assign(*AValue);
-    } else {
-        FIcon.Data.Clear();
-    }
-    FIcon.Angle = TdZero;
-    FIcon.Drop();
+    FIcon.SetIcon(AValue);
     Repaint();
 }
 

@@ -31,6 +31,12 @@ public:
     QString UnusedURL;
 
     void Drop() { FDrawn = QImage(); }
+    /** Each stores the value and drops the drawn picture; false when nothing changed. */
+    bool SetAngle(TRotationAngle AValue);
+    bool SetFlipH(bool AValue);
+    bool SetFlipV(bool AValue);
+    /** A given value is copied (not the own one), nullptr clears it; the turn goes back to none. */
+    void SetIcon(const TIconAssetData *AValue);
     /** The icon (or AFallback without one) recoloured, turned and mirrored; built once per change. */
     const QImage &Drawn(const QImage &AFallback, quint32 AColor);
     const QImage &Current() const { return FDrawn; }

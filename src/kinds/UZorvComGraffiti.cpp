@@ -27,15 +27,67 @@
 
 namespace {
 
-/** A number of the invariant form; 0 when the text is not one. */
-float ReadNumber(QStringView AText)
+/** The invariant number in [ABegin, AEnd) without surrounding blanks; false when it is not one. */
+bool ReadNumber(const QChar *ABegin, const QChar *AEnd, float &AOut)
 {
-    const QByteArray b = AText.trimmed().toLatin1();
-    float v = 0;
-    const auto r = std::from_chars(b.constData(), b.constData() + b.size(), v);
-    if (r.ec != std::errc() || r.ptr != b.constData() + b.size() || !std::isfinite(v))
-        return 0;
-    return v;
+    while (ABegin < AEnd && ABegin->isSpace())
+        ++ABegin;
+    while (AEnd > ABegin && (AEnd - 1)->isSpace())
+        --AEnd;
+    char buf[64];
+    const qsizetype n = AEnd - ABegin;
+    if (n <= 0 || n >= qsizetype(sizeof buf))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = ABegin[i].unicode();
+        if (c > 0x7F)
+            return false;
+        buf[i] = char(c);
+    }
+    const auto r = std::from_chars(buf, buf + n, AOut);
+    return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(AOut);
+}
+
+/** The fields of a piece's inside, split at commas (at most three read). */
+bool ReadFields(const QChar *ABegin, const QChar *AEnd, TGraffitiPoint &AOut)
+{
+    const QChar *fields[3] = {ABegin, nullptr, nullptr};
+    const QChar *fieldEnds[3] = {AEnd, AEnd, AEnd};
+    int count = 1;
+    for (const QChar *p = ABegin; p < AEnd && count <= 3; ++p)
+        if (*p == u',') {
+            fieldEnds[count - 1] = p;
+            if (count == 3)
+                break;
+            fields[count++] = p + 1;
+        }
+    if (count < 3)
+        return false;
+    bool ok = false;
+    const int type = QStringView(fields[2], fieldEnds[2]).trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    AOut.CoordinateType = type;
+    if (!ReadNumber(fields[0], fieldEnds[0], AOut.X))
+        AOut.X = 0;
+    if (!ReadNumber(fields[1], fieldEnds[1], AOut.Y))
+        AOut.Y = 0;
+    return true;
+}
+
+/** One piece "(x,y,type)"; every bracket inside is dropped before the fields are read. */
+bool ReadPiece(const QChar *ABegin, const QChar *AEnd, TGraffitiPoint &AOut)
+{
+    if (AEnd - ABegin < 2 || *ABegin != u'(' || *(AEnd - 1) != u')')
+        return false;
+    const QChar *inner = ABegin + 1, *innerEnd = AEnd - 1;
+    for (const QChar *p = inner; p < innerEnd; ++p)
+        if (*p == u'(' || *p == u')') {
+            QString cleaned(inner, innerEnd - inner);
+            cleaned.remove(u'(').remove(u')');
+            return ReadFields(cleaned.constData(), cleaned.constData() + cleaned.size(), AOut);
+        }
+    return ReadFields(inner, innerEnd, AOut);
 }
 
 QString NumberText(float AValue)
@@ -50,22 +102,19 @@ QList<TGraffitiPoint> ParseGraffitiPoints(const QString &AText)
     QList<TGraffitiPoint> points;
     if (AText.isEmpty())
         return points;
+    points.reserve(AText.size() / 10);
     int skipped = 0;
-    for (QStringView piece : QStringView(AText).split(u'|')) {
-        if (piece.size() < 2 || piece.front() != u'(' || piece.back() != u')') {
+    const QChar *p = AText.constData(), *end = p + AText.size();
+    while (p <= end) {
+        const QChar *bar = p;
+        while (bar < end && *bar != u'|')
+            ++bar;
+        TGraffitiPoint pt;
+        if (ReadPiece(p, bar, pt))
+            points << pt;
+        else if (bar > p)
             ++skipped;
-            continue;
-        }
-        QString inner = piece.toString();
-        inner.remove(u'(').remove(u')');
-        const QList<QStringView> parts = QStringView(inner).split(u',');
-        bool ok = parts.size() >= 3;
-        const int type = ok ? parts[2].trimmed().toInt(&ok) : 0;
-        if (!ok) {
-            ++skipped;
-            continue;
-        }
-        points << TGraffitiPoint{ReadNumber(parts[0]), ReadNumber(parts[1]), type};
+        p = bar + 1;
     }
     if (skipped > 0)
         WriteLog(QStringLiteral("Graffiti: %1 point(s) of the point list could not be read and were skipped").arg(skipped));

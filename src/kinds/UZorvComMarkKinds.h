@@ -231,6 +231,8 @@ protected:
     void DoSetText(const QString &AValue) override;
     void DoMeasureSize(QPainter &ACanvas) override;
     void DrawContent(QPainter *APainter) override;
+    /** The links' areas are the segments' only, set as they are drawn. */
+    void UpdateDefaultLinkArea() override {}
 
 private:
     QImage FSeparator;
