@@ -108,6 +108,7 @@ struct TBoard
             points << TGraffitiPoint{float(20 + i % 300), float(20 + (i / 300) % 300), i == 0 ? 1 : 2};
         Graffiti->SetPointList(points);
         Graffiti->DoEditCanvas();
+        QCoreApplication::processEvents(); // shown and exposed before the first paint
         Board = Graffiti->Canvas();
         Board->repaint();
         Press(QPointF(50, 50));
@@ -125,6 +126,8 @@ struct TBoard
                       Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(Board, &e);
     }
+    /** A board that did not paint would measure nothing: every point must be in its drawn strokes. */
+    bool Painted() const { return Board->DrawnCount() == Board->PointList().size(); }
     void MoveAndRepaint()
     {
         const QPointF b(50 + (Step % 200), 50 + (Step / 200) % 200);
@@ -145,6 +148,8 @@ void BM_BoardMoveLongStroke(benchmark::State &state)
     }
     for (auto _ : state)
         board.MoveAndRepaint();
+    if (!board.Painted())
+        state.SkipWithError("the board did not paint");
 }
 
 void BM_BoardMoveNewSegmentOnly(benchmark::State &state)
@@ -162,6 +167,8 @@ void BM_BoardMoveNewSegmentOnly(benchmark::State &state)
         state.ResumeTiming();
         board.MoveAndRepaint();
     }
+    if (!board.Painted())
+        state.SkipWithError("the board did not paint");
 }
 
 BENCHMARK(BM_AnnotationKindsLoad)->Unit(benchmark::kMillisecond);
