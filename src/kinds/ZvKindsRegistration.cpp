@@ -16,6 +16,11 @@
 #include "UZorvComStackPanel.h"
 #include "UZorvComDeviceKinds.h"
 #include "UZorvComDeviceFrames.h"
+#include "UZorvComAnnotationKinds.h"
+#include "UZorvComMarkKinds.h"
+#include "UZorvComAlert.h"
+#include "UZorvComWindowKinds.h"
+#include "UZorvComGraffiti.h"
 
 void ZvRegisterKinds()
 {
@@ -35,4 +40,9 @@ void ZvRegisterKinds()
     ZvRegisterNavigationKinds();
     ZvRegisterDeviceKinds();
     ZvRegisterDeviceFrames();
+    ZvRegisterAnnotationKinds();
+    ZvRegisterMarkKinds();
+    ZvRegisterAlertKind();
+    ZvRegisterWindowKinds();
+    ZvRegisterGraffitiKind();
 }

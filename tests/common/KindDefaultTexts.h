@@ -36,7 +36,9 @@ inline TScopedMessageTexts ChoiceListKindTexts()
         {msgComDefaultTextVerticaltab, QStringLiteral("Tab1,Tab2,Tab3,Tab4")},
         {msgComDefaultTextAndroidTabs, QStringLiteral("Item1,Item2,Item3,Item4")},
         {msgComDefaultTextAccordion,
-         QStringLiteral("Item 1\r\nItem2 \r\n- Sub-Item2.1\r\n- Sub-Item2.2\r\nItem3\r\nItem4")}};
+         QStringLiteral("Item 1\r\nItem2 \r\n- Sub-Item2.1\r\n- Sub-Item2.2\r\nItem3\r\nItem4")},
+        {msgComDefaultTextControlPopOver, QStringLiteral("Select,select all,paste")},
+        {msgComDefaultTextAlert, QStringLiteral("Alert\r\nAre you sure you want to exit? \r\nNo,Yes")}};
 }
 
 /** The default data of the chart kinds and the form's rows, as the English table has them. */

@@ -876,6 +876,10 @@ bool IsOpenAtScale(const QString &AType, const char *AEdit, bool AsNew = false)
         {"IPhone2", "paste in place", true},
         {"IPad2", "paste in place", true},
         {"TabletPC2", "paste in place", true},
+        // 400 units high as new, like the panel: at 0.6 the paste's check moves the copy up.
+        {"TitleWindow", "paste in place", true},
+        {"BrowserWindow", "paste in place", true},
+        {"Graffiti", "paste in place", true},
     };
     for (const auto &o : open)
         if (AType == QLatin1String(o.TypeID) && std::strcmp(AEdit, o.Edit) == 0 && (!AsNew || o.AlsoNew))

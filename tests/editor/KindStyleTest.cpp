@@ -103,6 +103,10 @@ const TFollower kFollowers[] = {
     {"PageControlEx", "Width", "a page control is as wide as its dots"},
     {"PageControlEx", "LinkContent", "each dot carries a link: the pasted dot count, gap and size move and drop them"},
     {"PageControlEx", "(entries)", "each dot carries an entry: the pasted dot count, gap and size move and drop them (the first is compared without its area)"},
+    {"IconButton", "Width", "an icon button's side is its pasted icon size"},
+    {"IconButton", "Height", "an icon button's side is its pasted icon size"},
+    {"AlarmIcon", "Width", "an alarm icon's side is its pasted tile size"},
+    {"AlarmIcon", "Height", "an alarm icon's side is its pasted tile size"},
 };
 
 /** A style value a kind takes from a paste but does not keep over a reload, and why. */

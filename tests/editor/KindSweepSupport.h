@@ -172,6 +172,7 @@ inline const std::vector<TPropException> &PropExceptions()
         {"StackPanel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         // A text the kind replaces.
         {"PieChartEx", "MultilineText", "a pie whose values sum to nothing shows its default data instead"},
+        {"Graffiti", "PointListContent", "the strokes' point list, no property panel row, with its own tests (reading, commit, undo)"},
     };
     return exceptions;
 }

@@ -621,6 +621,36 @@ PICTURES.update({
 })
 
 
+def tip_picture(where):
+    """A balloon with its pointer at one of eight places: the tooltip's pointer choices."""
+    x0, y0, w, h = 6, 9, 20, 14
+    pts = {
+        "left_top": ((x0 + 4, y0), (x0 + 2, y0 - 6), (x0 + 9, y0)),
+        "top": ((16 - 3, y0), (16, y0 - 6), (16 + 3, y0)),
+        "right_top": ((x0 + w - 9, y0), (x0 + w - 2, y0 - 6), (x0 + w - 4, y0)),
+        "right": ((x0 + w, 16 - 3), (x0 + w + 5, 16), (x0 + w, 16 + 3)),
+        "right_bottom": ((x0 + w - 9, y0 + h), (x0 + w - 2, y0 + h + 6), (x0 + w - 4, y0 + h)),
+        "bottom": ((16 - 3, y0 + h), (16, y0 + h + 6), (16 + 3, y0 + h)),
+        "left_bottom": ((x0 + 4, y0 + h), (x0 + 2, y0 + h + 6), (x0 + 9, y0 + h)),
+        "left": ((x0, 16 - 3), (x0 - 5, 16), (x0, 16 + 3)),
+    }[where]
+    (ax, ay), (bx, by), (cx, cy) = pts
+    p = Pic(32).rect(x0, y0, w, h, INK, "none", 2)
+    return p.path(f"M{ax} {ay} L{bx} {by} L{cx} {cy}", INK, 1.5)
+
+
+PICTURES.update({"tip_" + where + "_d": (lambda where=where: tip_picture(where))
+                 for where in ("left_top", "top", "right_top", "right", "right_bottom", "bottom", "left_bottom", "left")})
+
+
+PICTURES.update({
+    # The graffiti board's buttons.
+    "ok": lambda: Pic(32).path("M7 17 L13 23 L25 9", INK, 3),
+    "cancel": lambda: Pic(32).line(9, 9, 23, 23, INK, 3).line(23, 9, 9, 23, INK, 3),
+    "erase": lambda: Pic(32).path("M6 20 L16 10 L26 20 L20 26 L12 26 Z", INK, 2).line(11, 15, 21, 25, INK, 2),
+})
+
+
 def outputs():
     return {name + ".svg": make().svg() for name, make in PICTURES.items()}
 
