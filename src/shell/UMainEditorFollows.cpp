@@ -99,9 +99,12 @@ void TMainEditorAnswers::ShowTargetPageThumb(TZorvLink *ALink, QPointF APos, boo
     if (!AShow) {
         // The pointer may be on its way to the thumbnail (a click there opens the page): it goes
         // only when the pointer is not on it a moment later.
+        // A thumbnail shown again meanwhile (the pointer came back) is not the one left.
         QPointer<TZorvPageWorker> worker(w);
-        QTimer::singleShot(ThumbLeaveDelayMs, this, [this, worker] {
-            if (worker && !FThumbHovered)
+        QPointer<TZorvLinkTargetPageThumbPanel> panel(bars.ThumbPanel());
+        const int shown = panel ? panel->property("zvShownCount").toInt() : 0;
+        QTimer::singleShot(ThumbLeaveDelayMs, this, [this, worker, panel, shown] {
+            if (worker && panel && !FThumbHovered && panel->property("zvShownCount").toInt() == shown)
                 LinkBarList(*worker).HideLinkTargetPagePanel();
         });
         return;
@@ -121,6 +124,7 @@ void TMainEditorAnswers::ShowTargetPageThumb(TZorvLink *ALink, QPointF APos, boo
     at.setY(std::clamp(at.y(), 0, std::max(0, host->height() - width)));
     bars.ShowLinkTargetPageThumbPanel(target, QPointF(at));
     if (TZorvLinkTargetPageThumbPanel *panel = bars.ThumbPanel()) {
+        panel->setProperty("zvShownCount", panel->property("zvShownCount").toInt() + 1);
         if (!panel->property("zvLeaveHides").toBool()) {
             panel->setProperty("zvLeaveHides", true);
             panel->installEventFilter(this);

@@ -276,9 +276,14 @@ TEST_F(MainEditorFollowsTest, HoveringTheTargetLineShowsTheLinkedPageAndAClickOp
     Leave(line);
     EXPECT_TRUE(thumb->isVisible());
     QTRY_VERIFY(!thumb->isVisible());
-    // Back on the line and on to the thumbnail: it stays, and a click there opens the page.
+    // Off the line and straight back: the thumbnail stays.
     Enter(line);
     ASSERT_TRUE(thumb->isVisible());
+    Leave(line);
+    Enter(line);
+    QTest::qWait(TMainEditorAnswers::ThumbLeaveDelayMs + 100);
+    EXPECT_TRUE(thumb->isVisible());
+    // On to the thumbnail: it stays, and a click there opens the page.
     Leave(line);
     Enter(thumb);
     QTest::qWait(TMainEditorAnswers::ThumbLeaveDelayMs + 100);
