@@ -47,6 +47,8 @@ public:
 
     bool eventFilter(QObject *, QEvent *AEvent) override
     {
+        if (AEvent->type() == QEvent::MouseMove && FList->IsShowLinkDragButtonByMouseMove())
+            FList->MouseMovedOverPage();
         if (AEvent->type() == QEvent::Paint && !FPending && FList->BarCom()) {
             FPending = true;
             QMetaObject::invokeMethod(this, [this] { CheckArea(); }, Qt::QueuedConnection);
@@ -171,6 +173,8 @@ bool TZorvLinkBarList::AreAllLinkBarsLinked() const
 
 void TZorvLinkBarList::CreateLinkBars()
 {
+    // Bars of another selection are shown at once.
+    FIsShowLinkDragButtonByMouseMove = false;
     RemoveLinkDragButtonbars();
     TZorvComponent *c = SingleSelected();
     if (!c || FWorker->GetIsPreview())
@@ -244,7 +248,7 @@ void TZorvLinkBarList::LayoutLinkBars()
         TZorvLink *link = links.Items(i);
         bar->SetIsVertLayout(FIsAllLinkItemsHoriLayout);
         bar->DragBtn()->update(); // the link or its entry may have changed
-        bar->setVisible(link->Enabled);
+        bar->setVisible(link->Enabled && !FIsShowLinkDragButtonByMouseMove);
         TLinkBarPlacementInput in;
         in.LinkArea = link->Area().Coords;
         in.ComSize = QSizeF(c->Width(), c->Height());
@@ -284,7 +288,7 @@ void TZorvLinkBarList::RefreshLinkBarsVisibility()
     LayoutLinkBars();
     const bool isMaster = c->inherits("TZorvMaster");
     for (const QPointer<TZorvLinkDragButtonBar> &b : FBars) {
-        const bool show = b->IsCanShow() && b->Link()->Enabled && !isMaster;
+        const bool show = b->IsCanShow() && b->Link()->Enabled && !isMaster && !FIsShowLinkDragButtonByMouseMove;
         b->setVisible(show);
         if (show)
             b->raise();
@@ -299,6 +303,18 @@ void TZorvLinkBarList::HideLinkDragButtonbars()
     for (const QPointer<TZorvLinkDragButtonBar> &b : FBars)
         if (b)
             b->hide();
+}
+
+void TZorvLinkBarList::HideLinkDragButtonbarsUntilMouseMove()
+{
+    FIsShowLinkDragButtonByMouseMove = true;
+    HideLinkDragButtonbars();
+}
+
+void TZorvLinkBarList::MouseMovedOverPage()
+{
+    FIsShowLinkDragButtonByMouseMove = false;
+    RefreshLinkBarsVisibility();
 }
 
 void TZorvLinkBarList::RemoveLinkDragButtonbars()

@@ -47,6 +47,12 @@ public:
     /** Lays the bars out and shows those that may be shown. */
     void RefreshLinkBarsVisibility();
     void HideLinkDragButtonbars();
+    /** Hides the bars until the pointer next moves over the page (a property set from a
+     *  handle: the bars would stand where the old value put them). */
+    void HideLinkDragButtonbarsUntilMouseMove();
+    bool IsShowLinkDragButtonByMouseMove() const { return FIsShowLinkDragButtonByMouseMove; }
+    /** The pointer moved over the page: bars held back until then are shown. */
+    void MouseMovedOverPage();
     /** Releases every bar (after the current event) and empties the list. */
     void RemoveLinkDragButtonbars();
 
@@ -71,6 +77,7 @@ private:
     QPointer<TZorvComponent> FBarCom;
     bool FIsAllLinkItemsHoriLayout = false;
     bool FDelayPending = false;
+    bool FIsShowLinkDragButtonByMouseMove = false;
     QPointer<TZorvLinkTargetPageThumbPanel> FThumbPanel;
     QPointer<TZorvPage> FOldPageThumbTargetPage;
     QPointF FOldPageThumbPos;

@@ -318,7 +318,8 @@ public:
     bool IsLoadingContentPanelData() const override { return false; }
     bool IsValueFromInspector() const override { return FIsValueFromInspector; }
     void SetIsValueFromInspector(bool AValue) override { FIsValueFromInspector = AValue; }
-    void ComVisibleChangeFromInspector(TZorvComponent *, const QString &, bool, bool) override {}
+    void ComVisibleChangeFromInspector(TZorvComponent *ACom, const QString &PropName, bool Visible,
+                                       bool IsUpdateAtOnce) override;
     void ComEnableChangeFromInspector(TZorvComponent *ACom, const QString &PropName, bool Enable) override;
     void AddComZOrderUndoCommand(TZorvComponent *ACom, int OldZOrder, int NewZOrder) override;
     pugi::xml_document &ScratchXmlDocument() override { return FScratch; }
@@ -357,6 +358,9 @@ public:
 
     std::function<void(QObject *Sender, const QStringList &PropNames)> OnComPropChange;
     std::function<void(QObject *Sender, const QString &PropName, bool Enable)> OnComEnableChangeFromInspector;
+    /** A component shows or hides one of its property rows (IsUpdateAtOnce: the panel lays out now). */
+    std::function<void(QObject *Sender, const QString &PropName, bool Visible, bool IsUpdateAtOnce)>
+        OnComVisibleChangeFromInspector;
     /** The selection changed: Sender is the page worker, or nil when nothing is selected. */
     std::function<void(TZorvPageWorker *Sender)> OnSelectedItemChange;
     /** Ctrl-click on a link flag of the selected component: follow its link. */

@@ -318,6 +318,13 @@ void TZorvPageWorker::ComEnableChangeFromInspector(TZorvComponent *ACom, const Q
         OnComEnableChangeFromInspector(ACom, PropName, Enable);
 }
 
+void TZorvPageWorker::ComVisibleChangeFromInspector(TZorvComponent *ACom, const QString &PropName, bool Visible,
+                                                    bool IsUpdateAtOnce)
+{
+    if (OnComVisibleChangeFromInspector)
+        OnComVisibleChangeFromInspector(ACom, PropName, Visible, IsUpdateAtOnce);
+}
+
 void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
 {
     if (FWorkerStatus != WsNormal)

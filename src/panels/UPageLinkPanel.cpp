@@ -21,6 +21,7 @@
 #include <foundation_ui/UZorvHints.h>
 #include <interactions/UAnimate.h>
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -269,9 +270,12 @@ TPageLinkSetPanel::TPageLinkSetPanel(TPageLinkPanel *AParentPanel)
     FLab_Target->setWordWrap(false);
     // Page titles are plain text, never markup.
     FLab_Target->setTextFormat(Qt::PlainText);
+    FLab_Target->installEventFilter(this);
     connect(FLab_Target, &TVasklabel::clicked, this, [this] {
         if (FRect_Target->IsPopuped())
             return;
+        // The page tree opens over the place of the thumbnail.
+        FParentPanel->ShowTargetPageThumb(false);
         FRect_Target->SetIsPopuped(true);
         if (OnShowTargetPageSelector)
             OnShowTargetPageSelector(this);
@@ -283,6 +287,17 @@ void TPageLinkSetPanel::resizeEvent(QResizeEvent *)
     FRect_Target->setGeometry(0, 0, std::max(0, width() - 3), height());
     // Room on the right for the plus sign.
     FLab_Target->setGeometry(4, 4, std::max(0, FRect_Target->width() - 8 - 16), std::max(0, FRect_Target->height() - 8));
+}
+
+bool TPageLinkSetPanel::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FLab_Target && !FRect_Target->IsPopuped()) {
+        if (AEvent->type() == QEvent::Enter)
+            FParentPanel->ShowTargetPageThumb(true);
+        else if (AEvent->type() == QEvent::Leave)
+            FParentPanel->ShowTargetPageThumb(false);
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TPageLinkSetPanel::SetHint(const QString &AText)
@@ -565,6 +580,15 @@ void TPageLinkPanel::BindCurrentLink(TZorvPage *APage, TZorvComponent *ACom, int
     FCurrentCom = ACom;
     FCurrentLink = AIndex >= 0 && AIndex < ACom->Links().Count() ? ACom->Links().Items(AIndex) : nullptr;
     FLinkSetBar->Update();
+}
+
+void TPageLinkPanel::ShowTargetPageThumb(bool AShow)
+{
+    if (!OnShowTargetPageThumb)
+        return;
+    // Beside the section, level with the target line: the page tree does not cover it.
+    const QPointF pos = FLinkSetBar->mapToGlobal(QPoint(0, 0));
+    OnShowTargetPageThumb(this, CurrentLink(), pos, AShow);
 }
 
 void TPageLinkPanel::ShowSelector()

@@ -120,6 +120,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void SetHint(const QString &AText);
@@ -201,6 +202,11 @@ public:
     std::function<void(QObject *Sender, const QString &ASourceComID, TZorvLink *ALink)> OnCreateNewPageFromLink;
     std::function<void(QObject *Sender, TZorvComponent *ASelCom, TZorvLink *ALink)> OnCreateGoBackLink;
     std::function<void(QObject *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;
+    /** The pointer came onto the target line (AShow) or left it: the link's page may be shown
+     *  as a thumbnail whose top-right corner is at APos (screen coordinates). */
+    std::function<void(QObject *Sender, TZorvLink *ALink, QPointF APos, bool AShow)> OnShowTargetPageThumb;
+    /** Raises OnShowTargetPageThumb for the current link. */
+    void ShowTargetPageThumb(bool AShow);
 
 protected:
     void resizeEvent(QResizeEvent *) override;

@@ -11,6 +11,7 @@
 #include <document/UZorvLinksData.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvProjectManager.h>
+#include <editor/ULinkBarList.h>
 #include <editor/ULinkDragManager.h>
 #include <editor/UPageWorkerRoutines.h>
 #include <editor/UZorvPageWorker.h>
@@ -191,6 +192,7 @@ void TMainEditorAnswers::Hook(TZorvPageWorker *AWorker)
         };
     }
     HookRelays(AWorker);
+    HookFollows(AWorker);
     FPageIsLocked = false;
     UpdateSelectionName();
     OnGroupChainChange();
@@ -464,6 +466,10 @@ void TMainEditorAnswers::AssignComProperty(const QList<TZorvComponent *> &AComs,
     if (links)
         for (TZorvComponent *c : AComs)
             UpdateComLinkSources(FWindow->ProjectManager(), w->CurrentPage(), c, true);
+    // The handle just used stands where the old value put it: the bars come back, laid out
+    // anew, when the pointer moves on.
+    if (TZorvLinkBarList *bars = FindLinkBarList(*w))
+        bars->HideLinkDragButtonbarsUntilMouseMove();
 }
 
 void TMainEditorAnswers::CreateGoBackLink(TZorvComponent *ACom, TZorvLink *ALink)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -89,6 +90,24 @@ public:
     /** The page's properties while the root group is active; otherwise the property panel hides. */
     void LoadPagePropertiesIfRoot();
 
+    // ---- follows (UMainEditorFollows.cpp) -------------------------------------------------------
+    /** The project tree opens the editor's page when it shows another one (next event-loop turn). */
+    void OpenEditorPageInTree();
+    /** A component shows or hides one of its rows: the property panel follows while it is selected. */
+    void RelayComPropVisible(QObject *ASender, const QString &AProp, bool AVisible, bool AUpdateAtOnce);
+    /** The page link section asks for the link's page as a thumbnail beside it (APos: its top-right
+     *  corner on the screen), or puts the thumbnail away. */
+    void ShowTargetPageThumb(TZorvLink *ALink, QPointF APos, bool AShow);
+    /** A guide line was placed, moved or removed: the page keeps it, the lines are shown. */
+    void GuideLineChanged();
+    /** How long a thumbnail left by the pointer waits for it to come onto the thumbnail. */
+    static constexpr int ThumbLeaveDelayMs = 300;
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+public:
+
     /** The clip band of phone and tablet pages (its band exists only for those). */
     TScrollClipManager *ScrollClipManager() const { return FScrollClipMananger; }
 
@@ -105,6 +124,8 @@ private:
     void OnGroupChainChange();
     /** The property panel's, the text inputer's and the rotate button's events. */
     void HookRelays(TZorvPageWorker *AWorker);
+    /** The visibility relay, the link thumbnail and the guide-line change. */
+    void HookFollows(TZorvPageWorker *AWorker);
 
     TFrm_Main *FWindow;
     TScrollClipManager *FScrollClipMananger = nullptr;
@@ -112,4 +133,7 @@ private:
     bool FPageIsLocked = false;
     bool FCurrentPageNodeEnsureInViewAllowed = true;
     bool FIsNeedResizeScrollChange = true;
+    bool FGuideLinesHooked = false;
+    bool FTreeOpenPending = false;
+    bool FThumbHovered = false;
 };

@@ -118,12 +118,18 @@ void TMainEditorAnswers::RelayComPropChange(QObject *ASender, const QStringList 
     }
 }
 
-void TMainEditorAnswers::ContentChanged(int)
+void TMainEditorAnswers::ContentChanged(int AKind)
 {
     TZorvPageWorker *w = Worker();
     if (!w)
         return;
     TZorvPage *page = w->CurrentPage();
+    // A resized page: the page panel's size rows show the new size (a hidden panel stays hidden).
+    if (AKind == CcContentPropChanged && page && FWindow->FPropPanelContainer &&
+        FWindow->FPropPanelContainer->isVisible())
+        FWindow->FPropPanelContainer->RefreshPageSizeProperty(page);
+    if (page && w->Status() == WsNormal)
+        OpenEditorPageInTree();
 
     if (page && w->Status() == WsNormal && !w->GetIsPreview() &&
         !TAppRuntimeOptions::IsTrue(QStringLiteral("isFreezedWorker")))

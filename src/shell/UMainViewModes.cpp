@@ -159,7 +159,12 @@ void TMainViewModes::SwitchSkinType(TZorvComponentSkinType AType)
         w->SavePageComsData(false);
     }
     ComModelManager().Init(AType);
-    if (ComModelManager().Load())
+    const bool loaded = ComModelManager().Load();
+    // The catalogue's items point at the models just replaced: they are made again from the
+    // new ones (none when they failed to load), and so is the icon library of the style.
+    FWindow->BuildCatalogueLists(ComModelManager().Models());
+    FWindow->InitIconLibrary();
+    if (loaded)
         if (TMainEditorAnswers *answers = FWindow->EditorAnswers())
             answers->UpdateWorkAreaColors();
     // Every component is made again in the new style.

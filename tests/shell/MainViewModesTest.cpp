@@ -13,7 +13,11 @@
 #include <foundation/UMessageTable.h>
 #include <shell/UMainViewModes.h>
 
+#include <controls/VaskListBox.h>
 #include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QToolButton>
 
 namespace {
@@ -133,6 +137,34 @@ TEST_F(MainViewModesTest, TheOtherStyleShowsTheOverlayAndRemakesThePage)
     ASSERT_NE(w.PageWorker()->RootGroup()->GetComByID(id, false), nullptr);
     // The overlay went with the switch.
     EXPECT_TRUE(w.findChildren<TFullScreenAlertWindow *>().isEmpty());
+    // The catalogue was made again from the new models: each item names one of them, and a
+    // double click places its component.
+    const QList<TZorvComModel *> models = ComModelManager().Models();
+    QListWidgetItem *button = nullptr;
+    int items = 0;
+    for (TVaskListBox *list : w.CatalogueLists())
+        for (int i = 0; i < list->count(); ++i, ++items) {
+            QListWidgetItem *item = list->item(i);
+            // The role the catalogue keeps its model under.
+            auto *m = static_cast<TZorvComModel *>(item->data(Qt::UserRole + 43).value<void *>());
+            EXPECT_TRUE(models.contains(m)) << i;
+            if (list == w.CatalogueLists().first() && m && m->TypeID() == QLatin1String("Button"))
+                button = item;
+        }
+    EXPECT_GT(items, 0);
+    ASSERT_NE(button, nullptr);
+    TVaskListBox *basic = w.CatalogueLists().first();
+    const int count = w.PageWorker()->RootGroup()->GetComCount();
+    // A double click as the system delivers it.
+    const QPoint at = basic->visualItemRect(button).center();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                           QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = t != QEvent::MouseButtonRelease;
+        QMouseEvent e(t, QPointF(at), basic->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(basic->viewport(), &e);
+    }
+    EXPECT_EQ(w.PageWorker()->RootGroup()->GetComCount(), count + 1);
 }
 
 TEST_F(MainViewModesTest, TheFormatPainterKeepsOnlyUndoAndRedoKeys)

@@ -1,0 +1,360 @@
+// How the window keeps its companions in step with the page editor: the
+// project tree's open page, the page panel's size rows, the link bars after a
+// property set from a handle, a component's property rows, the link target's
+// thumbnail, the guide lines' caption, and a remark typed through its command.
+#include "MainWindowFixture.h"
+
+#include "../editor/PageXmlHelpers.h"
+
+#include <EnglishMessageTexts.h>
+#include <TestSupport.h>
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <controls/UAlert.h>
+#include <document/UZorvAbstractDocument.h>
+#include <document/UZorvLinksData.h>
+#include <document/UZorvPageDocument_new.h>
+#include <editor/ULinkBarList.h>
+#include <editor/ULinkDragButtons.h>
+#include <editor/ULinkDragManager.h>
+#include <editor/UUndo.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <panels/FramePageProperty.h>
+#include <panels/UPageLinkPanel.h>
+#include <panels/UPropPanelContainer.h>
+#include <panels/UZorvPropertyBuilder.h>
+#include <panels/UZorvPropertyControl.h>
+#include <panels/UZorvPropertyPanel.h>
+#include <controls/VaskControls.h>
+#include <shell/UMainEditorAnswers.h>
+
+#include <QAction>
+#include <QDebug>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+class MainEditorFollowsTest : public zvtest::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ZvRegisterKinds();
+    }
+    TEnglishMessageTexts English;
+
+    /** A project of two pages, "Home" holding these components ("id" a button, "id:Kind" another kind). */
+    TFrm_Main &OpenWith(const QStringList &AIDs, TZorvPlatform APlatform = MtWeb,
+                        const std::function<void(TZorvDocument *)> &AMore = {})
+    {
+        QString xml;
+        int y = 100;
+        for (const QString &id : AIDs) {
+            const QString kind = id.section(QLatin1Char(':'), 1);
+            xml += pagexml::SizedControl(id.section(QLatin1Char(':'), 0, 0),
+                                         kind.isEmpty() ? QStringLiteral("Button") : kind, 0, 100, y, 120, 30);
+            y += 100;
+        }
+        const QString file = MakeProject(QStringLiteral("follows.zv"), {"Home", "Next"},
+                                         [xml, AMore](TZorvDocument *D) {
+                                             for (TZorvPage *page : D->GetAllPages())
+                                                 pagexml::AppendControls(page->PageDocument()->ControlsData(), xml);
+                                             if (AMore)
+                                                 AMore(D);
+                                         },
+                                         APlatform);
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(file, true);
+        QCoreApplication::processEvents();
+        return w;
+    }
+    TZorvComponent *Com(TFrm_Main &W, const char *AID)
+    {
+        return W.PageWorker()->RootGroup()->GetComByID(QString::fromLatin1(AID), false);
+    }
+    static QPoint ViewAt(TZorvPageWorker *AWorker, QPointF APagePoint)
+    {
+        return AWorker->mapFromScene(AWorker->Content()->mapToScene(APagePoint));
+    }
+    static void ClickOn(TZorvPageWorker *AWorker, TZorvComponent *ACom)
+    {
+        const QPointF scene = ACom->mapToScene(ACom->boundingRect().center());
+        QTest::mouseClick(AWorker->viewport(), Qt::LeftButton, {}, AWorker->mapFromScene(scene));
+        QCoreApplication::processEvents();
+    }
+    /** Clicks beside the page's components (nothing selected) and back on ACom, so that its bars are made anew. */
+    static void SelectAgain(TZorvPageWorker *AWorker, TZorvComponent *ACom)
+    {
+        QTest::mouseClick(AWorker->viewport(), Qt::LeftButton, {}, ViewAt(AWorker, QPointF(700, 600)));
+        QCoreApplication::processEvents();
+        ClickOn(AWorker, ACom);
+    }
+    /** A mouse event as the system delivers it (AButtons: held after it). */
+    static void SendMouse(QWidget *AWidget, QEvent::Type AType, QPoint APos, Qt::MouseButtons AButtons)
+    {
+        QMouseEvent e(AType, QPointF(APos), AWidget->mapToGlobal(QPointF(APos)),
+                      AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(AWidget, &e);
+        QCoreApplication::processEvents();
+    }
+    static void Enter(QWidget *AWidget)
+    {
+        const QPointF at(AWidget->width() / 2.0, AWidget->height() / 2.0);
+        QEnterEvent e(at, at, AWidget->mapToGlobal(at));
+        QApplication::sendEvent(AWidget, &e);
+        QCoreApplication::processEvents();
+    }
+    static void Leave(QWidget *AWidget)
+    {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(AWidget, &e);
+        QCoreApplication::processEvents();
+    }
+    static int UndoSteps(TZorvPageWorker *AWorker)
+    {
+        TUndoPage *page = AWorker->UndoManager()->CurrentPage();
+        return page ? page->Count() : 0;
+    }
+    /** The row of a property in whichever section of the property panel shows it. */
+    static TPropLayout *RowOf(TZorvPropPanelContainer *APanel, const char *AProp)
+    {
+        for (TZorvPropPanelBase *p : APanel->findChildren<TZorvPropPanelBase *>())
+            if (TZorvPropObject *o = p->Builder()->FindPropObject(QString::fromLatin1(AProp)); o && o->PropControl)
+                if (auto *row = qobject_cast<TPropLayout *>(qobject_cast<QWidget *>(o->PropControl)->parentWidget()))
+                    return row;
+        return nullptr;
+    }
+};
+
+TEST_F(MainEditorFollowsTest, AChangeOnAPageTheTreeDoesNotShowOpensItThere)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("B1")});
+    IProjectDisplay *tree = w.ProjectManager()->Display();
+    TZorvPage *home = Doc()->GetAllPages().at(0), *next = Doc()->GetAllPages().at(1);
+    ASSERT_EQ(tree->GetCurrentOpenPage(), home);
+    // The editor is given another page than the tree's (as a page shown from elsewhere is).
+    ASSERT_TRUE(ZvShowPageInWorkArea(w.WorkContainer(), next));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->GetCurrentOpenPage(), home) << "loading is no change";
+    TZorvPageWorker *worker = w.PageWorker();
+    ClickOn(worker, Com(w, "B1"));
+    const double x = Com(w, "B1")->X();
+    worker->setFocus();
+    QTest::keyClick(&w, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    ASSERT_GT(Com(w, "B1")->X(), x) << "the key moved the button";
+    EXPECT_EQ(tree->GetCurrentOpenPage(), next);
+    EXPECT_EQ(ShownPage(), QStringLiteral("Next"));
+    // In step again: a change opens nothing, and the selection stays.
+    ClickOn(worker, Com(w, "B1"));
+    worker->setFocus();
+    QTest::keyClick(&w, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tree->GetCurrentOpenPage(), next);
+    EXPECT_EQ(worker->RootGroup()->SelItems().size(), 1);
+}
+
+TEST_F(MainEditorFollowsTest, APageResizedByItsGripShowsTheNewSizeInThePagePanel)
+{
+    TFrm_Main &w = OpenWith({}, MtDesktop, [](TZorvDocument *D) {
+        for (TZorvPage *page : D->GetAllPages())
+            page->PageDocument()->SetPageSize(QSize(800, 600));
+    });
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvPropPanelContainer *panel = w.FPropPanelContainer;
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(panel->PagePropertyPanel() && panel->PagePropertyPanel()->isVisible());
+    TFrame_PageProperty *rows = panel->PagePropertyPanel()->Content();
+    const QSizeF size = worker->Content()->Size();
+    ASSERT_EQ(rows->Spn_Width->value(), qRound(size.width()));
+    ASSERT_EQ(rows->Spn_Height->value(), qRound(size.height()));
+    // The bottom-right corner of the page's frame, dragged 30 right and 20 down.
+    const QPoint corner = ViewAt(worker, QPointF(size.width() + 4, size.height() + 4));
+    SendMouse(worker->viewport(), QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    SendMouse(worker->viewport(), QEvent::MouseMove, corner + QPoint(30, 20), Qt::LeftButton);
+    SendMouse(worker->viewport(), QEvent::MouseButtonRelease, corner + QPoint(30, 20), Qt::NoButton);
+    const QSizeF now = worker->Content()->Size();
+    ASSERT_GT(now.width(), size.width());
+    ASSERT_GT(now.height(), size.height());
+    EXPECT_EQ(rows->Spn_Width->value(), qRound(now.width()));
+    EXPECT_EQ(rows->Spn_Height->value(), qRound(now.height()));
+}
+
+TEST_F(MainEditorFollowsTest, ALinkPropertySetFromAHandleHidesTheBarsUntilThePointerMoves)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("B1")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *b1 = Com(w, "B1");
+    SelectAgain(worker, b1);
+    TZorvLinkBarList &bars = LinkBarList(*worker);
+    ASSERT_GE(b1->Links().Count(), 1);
+    ASSERT_EQ(bars.Bars().size(), b1->Links().Count());
+    ASSERT_TRUE(bars.Bars().first()->isVisible());
+    TZorvLinkDragManager *m = w.LinkDragManager();
+    ASSERT_TRUE(m && m->OnLinkPropertyChange);
+    // "Text" lays the selection out again, "Width" does not: both leave the bars hidden.
+    for (const char *prop : {"Text", "Width"}) {
+        const QVariant value = QLatin1String(prop) == QLatin1String("Text") ? QVariant(QStringLiteral("Longer text here"))
+                                                                         : QVariant(200);
+        m->OnLinkPropertyChange({b1}, QString::fromLatin1(prop), value, 0, false, nullptr, true);
+        QTest::qWait(20); // a delayed layout of the bars comes and goes
+        ASSERT_EQ(bars.Bars().size(), b1->Links().Count()) << prop;
+        for (TZorvLinkDragButtonBar *bar : bars.Bars())
+            EXPECT_FALSE(bar->isVisible()) << prop;
+        SendMouse(worker->viewport(), QEvent::MouseMove, ViewAt(worker, QPointF(600, 500)), Qt::NoButton);
+        EXPECT_TRUE(bars.Bars().first()->isVisible()) << prop;
+    }
+}
+
+TEST_F(MainEditorFollowsTest, AListsInterlaceSwitchShowsAndHidesItsColourRow)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("L1:List")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *list = Com(w, "L1");
+    ASSERT_NE(list, nullptr);
+    ClickOn(worker, list);
+    TZorvPropPanelContainer *panel = w.FPropPanelContainer;
+    TPropLayout *color = RowOf(panel, "InterlaceColor");
+    TPropLayout *interlace = RowOf(panel, "IsInterlace");
+    ASSERT_TRUE(color && interlace);
+    auto *box = interlace->findChild<QCheckBox *>();
+    ASSERT_NE(box, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        const bool was = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_NE(box->isChecked(), was);
+        EXPECT_EQ(list->GetComponentPropValue(QStringLiteral("IsInterlace")).toBool(), !was);
+        EXPECT_EQ(color->isVisibleTo(panel), !was) << round;
+    }
+}
+
+TEST_F(MainEditorFollowsTest, HoveringTheTargetLineShowsTheLinkedPageAndAClickOpensIt)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("B1")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *b1 = Com(w, "B1");
+    TZorvPage *next = Doc()->GetAllPages().at(1);
+    ASSERT_GE(b1->Links().Count(), 1);
+    b1->Links().Items(0)->SetTargetPageID(next->ID());
+    SelectAgain(worker, b1);
+    TPageLinkPanel *section = w.FPropPanelContainer->PageLinkPanel();
+    // The interaction tab with the new link's row chosen.
+    const int row = 0;
+    w.FPropPanelContainer->SwitchComPropChildPanel(PtInteraction, {});
+    w.FPropPanelContainer->LinkListBox()->setCurrentRow(row);
+    w.FPropPanelContainer->SwitchComPropChildPanel(PtInteraction, {});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(section->isVisible());
+    ASSERT_EQ(section->CurrentLink(), b1->Links().Items(row));
+    TVasklabel *line = section->LinkSetBar()->Label();
+    ASSERT_EQ(line->text(), next->Title());
+    Enter(line);
+    TZorvLinkTargetPageThumbPanel *thumb = LinkBarList(*worker).ThumbPanel();
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_TRUE(thumb->isVisible());
+    EXPECT_EQ(thumb->TargetPage(), next);
+    EXPECT_EQ(thumb->LabelText(), next->Title());
+    // Left of the target line, inside the window.
+    EXPECT_LE(thumb->mapToGlobal(QPoint(thumb->width(), 0)).x(), section->LinkSetBar()->mapToGlobal(QPoint(0, 0)).x());
+    EXPECT_GE(thumb->x(), 0);
+    // Leaving the line for elsewhere puts it away (after a moment).
+    Leave(line);
+    EXPECT_TRUE(thumb->isVisible());
+    QTRY_VERIFY(!thumb->isVisible());
+    // Off the line and straight back: the thumbnail stays.
+    Enter(line);
+    ASSERT_TRUE(thumb->isVisible());
+    Leave(line);
+    Enter(line);
+    QTest::qWait(TMainEditorAnswers::ThumbLeaveDelayMs + 100);
+    EXPECT_TRUE(thumb->isVisible());
+    // On to the thumbnail: it stays, and a click there opens the page.
+    Leave(line);
+    Enter(thumb);
+    QTest::qWait(TMainEditorAnswers::ThumbLeaveDelayMs + 100);
+    ASSERT_TRUE(thumb->isVisible());
+    QTest::mouseClick(thumb, Qt::LeftButton, {}, thumb->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownPage(), QStringLiteral("Next"));
+    EXPECT_EQ(w.ProjectManager()->Display()->GetCurrentOpenPage(), next);
+}
+
+TEST_F(MainEditorFollowsTest, AGuideLineDraggedFromTheRulerOffersToHideTheLines)
+{
+    TFrm_Main &w = OpenWith({});
+    TZorvPageWorkContainer *c = w.WorkContainer();
+    QAction *guides = w.Action(QStringLiteral("Act_ShowGuideLines"));
+    QAction *rulers = w.Action(QStringLiteral("Act_ShowRuler"));
+    if (!c->IsShowRuler())
+        rulers->trigger();
+    if (c->IsShowGuideLines())
+        guides->trigger();
+    ASSERT_TRUE(c->IsShowRuler());
+    ASSERT_FALSE(c->IsShowGuideLines());
+    ASSERT_EQ(guides->text(), MessageTable[msgMainDisplayGuideLines]);
+    TZorvPage *home = Doc()->GetAllPages().at(0);
+    home->SetIsModified(false);
+    QWidget *ruler = c->VertRuler();
+    SendMouse(ruler, QEvent::MouseButtonPress, QPoint(10, 100), Qt::LeftButton);
+    SendMouse(ruler, QEvent::MouseMove, QPoint(10, 150), Qt::LeftButton);
+    SendMouse(ruler, QEvent::MouseButtonRelease, QPoint(10, 150), Qt::NoButton);
+    ASSERT_EQ(c->GuideLines().size(), 1u);
+    EXPECT_TRUE(c->IsShowGuideLines());
+    EXPECT_EQ(guides->text(), MessageTable[msgMainHideAllGuideLine]);
+    EXPECT_TRUE(home->IsModified());
+    ASSERT_TRUE(home->PageDocument()->GuideLineValueList().has_value());
+    EXPECT_EQ(home->PageDocument()->GuideLineValueList()->size(), 1);
+}
+
+TEST_F(MainEditorFollowsTest, ARemarkTypedThroughItsCommandIsOneUndoStep)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("B1")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *b1 = Com(w, "B1");
+    ClickOn(worker, b1);
+    // The real input box for this test (the fixture's scripted one is put back).
+    TControlsAlertDisplay boxes;
+    IAlertDisplay *previous = TAlert::SetDisplay(&boxes);
+    struct TPutBack { IAlertDisplay *P; ~TPutBack() { TAlert::SetDisplay(P); } } putBack{previous};
+    const int steps = UndoSteps(worker);
+    bool typed = false;
+    QTimer::singleShot(0, [&typed] {
+        auto *box = qobject_cast<TFrm_Input *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QWidget *edit = box->Memo && box->Memo->isVisible() ? static_cast<QWidget *>(box->Memo)
+                                                                    : static_cast<QWidget *>(box->Edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("Opens the cart"));
+        typed = true;
+        box->ButtonOK()->click();
+    });
+    QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_M, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(typed) << "the command asked for the remark";
+    // The window is active again once the box has gone.
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b1->RemarkText(), QStringLiteral("Opens the cart"));
+    EXPECT_EQ(UndoSteps(worker), steps + 1);
+    QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b1->RemarkText(), QString());
+}
+
+} // namespace
