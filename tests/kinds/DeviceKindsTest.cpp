@@ -602,3 +602,20 @@ TEST_F(DeviceKinds, PictureFramesAndBarsMatchTheCatalogue)
                   (QPair<double, double>(1, skin == McSketch ? 211 : 222)));
     }
 }
+TEST_F(DeviceKinds, MobilePicturesDrawTheirCataloguePicture)
+{
+    // The pickers and the quick contact show their catalogue picture stretched over them.
+    for (const char *type : {"TimePicker", "TimePicker2", "QuickContact"}) {
+        SCOPED_TRACE(type);
+        LoadWith(QString());
+        TZorvComponent *c = New(QString::fromLatin1(type), QPointF(10, 10));
+        ASSERT_TRUE(c);
+        const QImage img = Render(QRectF(c->X(), c->Y(), c->Width(), c->Height()));
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ink += img.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(ink, img.width() * img.height() / 20) << "its picture is drawn";
+        EXPECT_NE(img.pixel(0, img.height() / 2), qRgb(255, 255, 255)) << "with the picture's outline";
+    }
+}
