@@ -637,8 +637,17 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
                 overlay.Set("zOrder", QByteArray::number(com->ZOrder()));
             if (AMode != zmForceEqual && ATarget == this) {
                 QPointF pos(XmlGetAttrFloat(el, "x", 0) + AOffsetPos.x(), XmlGetAttrFloat(el, "y", 0) + AOffsetPos.y());
-                if (w)
-                    pos = w->VerifyComPos(pos, XmlGetAttrFloat(el, "w", 0), XmlGetAttrFloat(el, "h", 0));
+                if (w) {
+                    // The element holds the page's stored units, the work area is measured on the
+                    // canvas: on a page shown at a scale a component of most of the page's height
+                    // would otherwise count as taller than the area and be pushed to its top.
+                    QPointF scale = pw ? pw->PageScale() : QPointF(1, 1);
+                    scale = QPointF(scale.x() == 0 ? 1 : scale.x(), scale.y() == 0 ? 1 : scale.y());
+                    const QPointF shown = w->VerifyComPos(QPointF(pos.x() * scale.x(), pos.y() * scale.y()),
+                                                          float(XmlGetAttrFloat(el, "w", 0) * scale.x()),
+                                                          float(XmlGetAttrFloat(el, "h", 0) * scale.y()));
+                    pos = QPointF(shown.x() / scale.x(), shown.y() / scale.y());
+                }
                 // Pasted XML may hold any number: kept inside int's range.
                 overlay.Set("x", QByteArray::number(RoundHalfEvenToInt(pos.x())));
                 overlay.Set("y", QByteArray::number(RoundHalfEvenToInt(pos.y())));

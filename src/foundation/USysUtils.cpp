@@ -95,27 +95,41 @@ void SplitText(QStringList &list, int mode, const QString &text)
     }
     if (mode != 0)
         throw EHalvikError(QStringLiteral("Delimite mode error."));
-    // Each line is taken whole and only a line holding a CR is cleaned: a long
-    // text is not rebuilt one character at a time.
-    const auto lineAt = [&text](qsizetype AStart, qsizetype AEnd) {
-        QString line = text.mid(AStart, AEnd - AStart);
-        if (line.contains(u'\r'))
-            line.remove(u'\r');
+    // Line ends are found with the library's vector search and each line is copied once; a
+    // CR ending a line is left out by its length, and only a line holding one inside is
+    // cleaned: a long text costs a few quick passes, not one step per character.
+    const qsizetype n = text.size();
+    if (n == 0)
+        return;
+    const QChar *d = text.constData();
+    const auto lineAt = [d](qsizetype AStart, qsizetype AEnd) {
+        while (AEnd > AStart && d[AEnd - 1] == u'\r')
+            --AEnd;
+        const QStringView view(d + AStart, AEnd - AStart);
+        if (!view.contains(u'\r'))
+            return view.toString();
+        QString line = view.toString();
+        line.remove(u'\r');
         return line;
     };
-    const qsizetype n = text.size();
     qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\n' || (c == u'\r' && i == n - 1)) {
-            list << lineAt(start, i);
-            start = i + 1;
+    while (start < n) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        if (end >= 0) {
+            list << lineAt(start, end);
+            start = end + 1;
+            continue;
         }
-    }
-    if (start < n) {
-        const QString last = lineAt(start, n);
-        if (!last.isEmpty())
-            list << last;
+        // The last line: a CR closing the text ends a line (kept even when empty), else the
+        // rest counts only when something is left of it.
+        if (d[n - 1] == u'\r') {
+            list << lineAt(start, n - 1);
+        } else {
+            QString last = lineAt(start, n);
+            if (!last.isEmpty())
+                list << std::move(last);
+        }
+        break;
     }
 }
 

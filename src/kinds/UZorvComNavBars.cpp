@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -697,6 +698,29 @@ void TZorvBreadCrumbs::DrawContent(QPainter *APainter)
 // ---------------------------------------------------------------------------
 // site map
 
+namespace {
+
+/** The dashes a line starts with (its level), four characters compared at a time: a deep map's
+ *  lines are mostly dashes. */
+int LeadingDashes(const QString &ALine)
+{
+    const ushort *p = ALine.utf16();
+    const qsizetype n = ALine.size();
+    constexpr quint64 kFourDashes = 0x002D002D002D002DULL;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 four;
+        std::memcpy(&four, p + i, sizeof four);
+        if (four != kFourDashes)
+            break;
+    }
+    while (i < n && p[i] == u'-')
+        ++i;
+    return int(i);
+}
+
+} // namespace
+
 TZorvSiteMap::TZorvSiteMap(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
                            const QString &AComTypeID, IPageWorker *AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
@@ -766,9 +790,7 @@ void TZorvSiteMap::BuildTree()
     int roots = 0;
     for (int i = 0; i < items.size(); ++i) {
         const QString &line = items[i];
-        int level = 0;
-        while (level < line.size() && line[level] == QLatin1Char('-'))
-            ++level;
+        const int level = LeadingDashes(line);
         if (int(present.size()) <= level)
             present.resize(level + 1, false);
         present[level] = true;
@@ -776,7 +798,8 @@ void TZorvSiteMap::BuildTree()
         if (level == 0)
             ++roots;
         QString box = line.mid(level);
-        box.replace(QStringLiteral("\\r"), QStringLiteral("\n"));
+        if (box.contains(u'\\'))
+            box.replace(QStringLiteral("\\r"), QStringLiteral("\n"));
         if (box.isEmpty())
             box = QStringLiteral(" ");
         items[i] = box;

@@ -500,6 +500,7 @@ public:
     const TZorvXmlReadNames *XmlReadNames() const override;
     void DoPreviewSelectItem(int AIndex) override;
     void MouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y) override;
+    void MouseUp(TMouseButton AButton, TShiftState AShift, float X, float Y) override;
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -520,6 +521,7 @@ private:
     float FIndentation = 0;
     QSizeF FDefaultSize{150, 216};
     bool FDownPosHasTrigger = false;
+    bool FClickStartedAtPress = false; // the press already started the line's click interaction
     bool FKeepSize = false;
 };
 

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -1055,19 +1056,43 @@ void TZorvAccordion::DrawContent(QPainter *APainter)
 
 void TZorvAccordion::MouseDown(TMouseButton AButton, TShiftState AShift, float X, float Y)
 {
+    FClickStartedAtPress = false;
     if (IsPreview() && IsShow()) {
         FDownPosHasTrigger = false;
         const QPointF p(X, Y);
-        for (int j = 0; j < Links().Count() && j < Items().size(); ++j) {
-            TZorvLink *link = Links().Items(j);
-            if (!link->Area().Coords.contains(p))
-                continue;
-            if (!IsItemLine(Items()[j]) && link->IsValidPageLink())
+        // The line under the pointer: through a link that leads somewhere, else through an
+        // interaction entry's area.
+        int line = -1;
+        for (int j = 0; j < Links().Count() && j < Items().size(); ++j)
+            if (TZorvLink *link = Links().Items(j); link->IsValidLink() && link->ContainsPoint(p)) {
+                line = j;
+                break;
+            }
+        if (line >= 0) {
+            // A heading leading to another page is followed; the groups stay as they are.
+            if (!IsItemLine(Items()[line]) && Links().Items(line)->IsValidPageLink())
                 FDownPosHasTrigger = true;
-            break;
+        } else if (TInteractiveEntry *entry = InteractiveEntries().GetEntryByMousePoint(p)) {
+            // Found through its interaction: a click interaction starts at once, on the press.
+            const TInteractiveEvent *click = entry->Data() ? entry->Data()->GetEvent(QStringLiteral("atClick")) : nullptr;
+            if (click && click->IsChecked) {
+                StartInteraction(QStringLiteral("atClick"), entry, nullptr);
+                FClickStartedAtPress = true;
+            }
         }
     }
     TZorvTextKind::MouseDown(AButton, AShift, X, Y);
+}
+
+void TZorvAccordion::MouseUp(TMouseButton AButton, TShiftState AShift, float X, float Y)
+{
+    // The click the press started is not started again by the release.
+    const bool started = std::exchange(FClickStartedAtPress, false);
+    const bool stop = IsStopTriggerInteractionByMouseUp;
+    if (started)
+        IsStopTriggerInteractionByMouseUp = true;
+    TZorvTextKind::MouseUp(AButton, AShift, X, Y);
+    IsStopTriggerInteractionByMouseUp = stop;
 }
 
 void TZorvAccordion::DoPreviewSelectItem(int AIndex)
@@ -1109,8 +1134,10 @@ void TZorvAccordion::XMLToProperty(pugi::xml_node ANode)
     FSeparatorColor = ReadColor(k[KSeparatorColor], BorderColor());
     FShowSeparator = zvkinds::ReadBool(k[KShowSeparator], true, kAccordion);
     SetIsAutoDrawlSkin(BorderVisible());
-    // The stored size stays; the indentation follows at the next drawing.
-    MeasureSizeNow();
+    // The stored size stays: nothing to measure now but the indentation, which the next
+    // drawing takes from the font as read.
+    DropHeldMeasure();
+    FIndentation = 0;
     FKeepSize = false;
     Repaint();
 }

@@ -865,21 +865,6 @@ bool IsOpenAtScale(const QString &AType, const char *AEdit, bool AsNew = false)
     } open[] = {
         {"Arrow", "group and ungroup", false}, // ungrouped one unit left of where it was
         {"Line", "group and ungroup", false},  // ungrouped one unit left of where it was
-        {"Tree", "paste in place", false},     // pasted higher than the original
-        // Most of the page's height at 0.6 (475 of 600 units as shown): the paste's check against
-        // the work area takes it as taller than the area and puts it at the top.
-        {"LetterNavigation", "paste in place", true},
-        // 400 units high: at 0.6 the same check moves the pasted copy up.
-        {"Panel", "paste in place", true},
-        // The same for the vector device frames, which the test shrinks to the work area's height.
-        {"Android", "paste in place", true},
-        {"IPhone2", "paste in place", true},
-        {"IPad2", "paste in place", true},
-        {"TabletPC2", "paste in place", true},
-        // 400 units high as new, like the panel: at 0.6 the paste's check moves the copy up.
-        {"TitleWindow", "paste in place", true},
-        {"BrowserWindow", "paste in place", true},
-        {"Graffiti", "paste in place", true},
     };
     for (const auto &o : open)
         if (AType == QLatin1String(o.TypeID) && std::strcmp(AEdit, o.Edit) == 0 && (!AsNew || o.AlsoNew))

@@ -87,6 +87,57 @@ TEST_F(PageWorkerClipboardTest, RepeatedPastesLandSixPixelsFurtherWithNewIDsAndU
     EXPECT_EQ(Worker->RootGroup()->ChildIDs(), QStringList({"A", "B"}));
 }
 
+/** A page worker showing its page at a scale, as one whose frame differs from the page's stored size. */
+class TScaledWorker : public TZorvPageWorker
+{
+public:
+    TScaledWorker(const TZorvProjectParams &AParams, QPointF AScale) : TZorvPageWorker(AParams), FScale(AScale) {}
+    QPointF PageScale() const override { return FScale; }
+
+private:
+    QPointF FScale;
+};
+
+TEST_F(PageWorkerClipboardTest, APasteOnAPageAtAScaleLandsWhereTheOriginalIsWhenItFits)
+{
+    // A shape of most of the page's height (its stored units bigger than the work area
+    // measured on the canvas at 0.6): a paste in place keeps its place, a plain paste
+    // lands six units further, as at full scale.
+    struct Case
+    {
+        QPointF Scale;
+        bool SamePlace;
+        QPointF Shift; // stored units
+    };
+    const Case cases[] = {
+        {QPointF(0.75, 0.6), true, QPointF(0, 0)},  {QPointF(0.75, 0.6), false, QPointF(6, 6)},
+        {QPointF(1.5, 1.25), true, QPointF(0, 0)},  {QPointF(1, 1), true, QPointF(0, 0)},
+    };
+    bool &samePlace = GetAppOption()->Worker()->IsPasteComAtSamePlace;
+    const bool oldSamePlace = samePlace;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2, same place %3").arg(c.Scale.x()).arg(c.Scale.y()).arg(c.SamePlace).toStdString());
+        Worker.reset();
+        Worker = std::make_unique<TScaledWorker>(Doc->ProjectParam().Params, c.Scale);
+        Worker->resize(1000, 800);
+        Worker->SetDocument(Doc.get());
+        LoadWith(Control("A", "Shape", 0, 120, 20, 200, c.Scale.y() < 1 ? 900 : 350));
+        Select({"A"});
+        ASSERT_TRUE(Worker->CopyComToClipboard());
+        QList<TZorvComponent *> made;
+        samePlace = c.SamePlace;
+        Worker->PasteComFromClipboard(made, true, QPointF());
+        samePlace = oldSamePlace;
+        ASSERT_EQ(made.size(), 1);
+        const TZorvComponent *a = Com("A");
+        EXPECT_FLOAT_EQ(made[0]->X(), float(a->X() + c.Shift.x() * c.Scale.x()));
+        EXPECT_FLOAT_EQ(made[0]->Y(), float(a->Y() + c.Shift.y() * c.Scale.y()));
+        EXPECT_EQ(made[0]->Height(), a->Height());
+        Worker->UndoManager()->Undo();
+        EXPECT_EQ(Worker->RootGroup()->ChildIDs(), QStringList({"A"}));
+    }
+}
+
 TEST_F(PageWorkerClipboardTest, PasteIsRefusedByAGroupDenyingChildrenAndByTheTeamLock)
 {
     LoadWith(Control("A", "Button", 0, 10, 10));

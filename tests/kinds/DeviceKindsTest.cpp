@@ -1,6 +1,7 @@
 #include "KindsPreview.h"
 
 #include <controls/UPathData.h>
+#include <editor/UUndo.h>
 #include <kinds/UZorvComDeviceFrames.h>
 #include <kinds/UZorvComDeviceKinds.h>
 #include <kinds/UZorvShellBox.h>
@@ -438,6 +439,56 @@ TEST_F(DeviceKinds, KeyboardPicturesAndSizes)
     EXPECT_TRUE(avatar->SizeModes().IsEmpty());
 }
 
+TEST_F(DeviceKinds, TurningAKeyboardOnAMobilePageIsOneUndoStepThatGivesItsSizeAndPlaceBack)
+{
+    // A turn gives the keyboard the default size of the other orientation at the page's width
+    // (or, sized automatically, the default size): undo gives back what it was, redo the turn.
+    struct Case
+    {
+        const char *Name;
+        std::vector<std::pair<const char *, QVariant>> Values; // put through the property panel first
+    };
+    const Case cases[] = {
+        {"as docked", {}},
+        {"made lower and moved up", {{"Height", 200.0}, {"Y", 300.0}}},
+        {"sized automatically", {{"IsAutoSize", true}, {"X", 10.0}}},
+        {"landscape, resized", {{"KeyBoardDirection", QStringLiteral("SmHori")}, {"Width", 300.0}, {"Height", 90.0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open(MtMobile, McWireframe, QSize(375, 667));
+        auto *kb = qobject_cast<TZorvKeyboard *>(New(QStringLiteral("Keyboard"), QPointF(40, 200)));
+        ASSERT_TRUE(kb);
+        for (const auto &[name, value] : c.Values)
+            Worker->AssignComPropValue({kb}, QString::fromLatin1(name), value, nullptr, true);
+        auto box = [kb] { return QRectF(kb->X(), kb->Y(), kb->Width(), kb->Height()); };
+        const QRectF before = box();
+        const TDirection from = kb->Direction(), to = from == SmVert ? SmHori : SmVert;
+        TUndoManager *undo = Worker->UndoManager();
+        const int steps = undo->CurrentPage()->Header();
+
+        Worker->AssignComPropValue({kb}, QStringLiteral("KeyBoardDirection"),
+                                   QString::fromLatin1(to == SmHori ? "SmHori" : "SmVert"), nullptr, true);
+        EXPECT_EQ(kb->Direction(), to);
+        const QRectF turned = box();
+        const QSizeF size = kb->DefaultSizeOf(to);
+        EXPECT_EQ(turned.size(), kb->IsAutoSize() ? size : QSizeF(375, size.height()));
+        EXPECT_EQ(turned.topLeft(), before.topLeft()) << "turned where it stands";
+        EXPECT_EQ(undo->CurrentPage()->Header(), steps + 1) << "one step";
+
+        undo->Undo();
+        EXPECT_EQ(kb->Direction(), from);
+        EXPECT_EQ(kb->KeyBoardDirection()->Direction(), from);
+        EXPECT_EQ(box(), before) << "undo gives the size and place back";
+        EXPECT_EQ(kb->PictureIndex(), from == SmVert ? 4 : 1);
+        undo->Redo();
+        EXPECT_EQ(kb->Direction(), to);
+        EXPECT_EQ(box(), turned) << "redo turns it as before";
+        undo->Undo();
+        EXPECT_EQ(box(), before) << "and undo once more";
+    }
+}
+
 TEST_F(DeviceKinds, ReadDefaultsOfTheSwitchesAndBars)
 {
     LoadWith(QStringLiteral(
@@ -549,5 +600,22 @@ TEST_F(DeviceKinds, PictureFramesAndBarsMatchTheCatalogue)
         EXPECT_EQ(slices(New(QStringLiteral("StatusBar(IOS)"))), (QPair<double, double>(105, 250)));
         EXPECT_EQ(slices(New(QStringLiteral("StatusBar(Android)"))),
                   (QPair<double, double>(1, skin == McSketch ? 211 : 222)));
+    }
+}
+TEST_F(DeviceKinds, MobilePicturesDrawTheirCataloguePicture)
+{
+    // The pickers and the quick contact show their catalogue picture stretched over them.
+    for (const char *type : {"TimePicker", "TimePicker2", "QuickContact"}) {
+        SCOPED_TRACE(type);
+        LoadWith(QString());
+        TZorvComponent *c = New(QString::fromLatin1(type), QPointF(10, 10));
+        ASSERT_TRUE(c);
+        const QImage img = Render(QRectF(c->X(), c->Y(), c->Width(), c->Height()));
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                ink += img.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(ink, img.width() * img.height() / 20) << "its picture is drawn";
+        EXPECT_NE(img.pixel(0, img.height() / 2), qRgb(255, 255, 255)) << "with the picture's outline";
     }
 }

@@ -461,6 +461,43 @@ TEST_F(NavigationKinds, AccordionPressOnAHeadingLinkedToAPageFollowsItWithoutSel
     LeavePreview();
 }
 
+TEST_F(NavigationKinds, AccordionPressOnALineFoundThroughItsInteractionStartsTheClickAtOnce)
+{
+    // Lines without a link found through their interaction entries: a click interaction starts
+    // on the press (once: not again on the release) and the line is selected as any other.
+    TRecordingRunTime runTime;
+    auto *acc = NewKind<TZorvAccordion>("Accordion");
+    acc->SetSelectedIndex(0);
+    AimEvents(acc, New(QStringLiteral("Label"), QPointF(600, 500)), {QStringLiteral("atClick")});
+    acc->Links().Items(1)->SetTargetPageID(QStringLiteral("PAGE-2")); // this heading is found through its link
+    const QString id = acc->ID();
+    ASSERT_NO_FATAL_FAILURE(EnterPreview());
+    acc = qobject_cast<TZorvAccordion *>(Com(id));
+    ASSERT_TRUE(acc);
+    acc->OnTriggerLinkEvent = [](TZorvComponent *, TZorvLink *) {};
+    const QPoint v = Worker->mapFromScene(acc->mapToScene(Area(acc, 4).center()));
+    Ticks += 1000;
+    QTest::mouseMove(Worker->viewport(), v);
+    QTest::mousePress(Worker->viewport(), Qt::LeftButton, {}, v);
+    EXPECT_EQ(runTime.Started, QStringList{QStringLiteral("4:atClick")}) << "started on the press";
+    QTest::mouseRelease(Worker->viewport(), Qt::LeftButton, {}, v);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runTime.Started, QStringList{QStringLiteral("4:atClick")}) << "and not again on the release";
+    EXPECT_EQ(acc->SelectedIndex(), 4) << "the line is selected";
+
+    // A line found through its page link starts nothing on the press: its click runs on the release.
+    runTime.Started.clear();
+    const QPoint h = Worker->mapFromScene(acc->mapToScene(Area(acc, 1).center()));
+    Ticks += 1000;
+    QTest::mouseMove(Worker->viewport(), h);
+    QTest::mousePress(Worker->viewport(), Qt::LeftButton, {}, h);
+    EXPECT_TRUE(runTime.Started.isEmpty());
+    QTest::mouseRelease(Worker->viewport(), Qt::LeftButton, {}, h);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(acc->SelectedIndex(), 4) << "a heading leading to a page does not select";
+    LeavePreview();
+}
+
 TEST_F(NavigationKinds, PressesSelectBarsAndStripButNotTheTabBar)
 {
     TRecordingRunTime runTime;

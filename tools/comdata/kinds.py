@@ -233,7 +233,7 @@ K("PointyButton", "McMobile", "pointy", size=(80, 24), msize=(100, 42), **T12, b
                                     "pointy_center_fill.png", "pointy_right.png", "pointy_right_fill.png",
                                     "DownFilledInTriangle.png")], src="piece")
 K("TimePicker", "McMobile", "timepicker", size=(300, 283), assets=[("timepicker.png", 0, 0, 0, 0)], base="ComBase",
-  src="piece")
+  skin="both", src="piece")
 K("LetterNavigation", "McMobile", "letters", size=(16, 502), base="ComBase", defaults={"Color": 0xFF666666},
   src="piece")
 K("Avatar(Mobile)", "McMobile", "avatarmobile", size=(48, 48), assets=[("Avatar(Mobile).png", 0, 0, 0, 0)],
@@ -334,7 +334,7 @@ K("AlarmIcon", "", "alarmicon", size=(60, 60),
   assets=[("alarmIcon.png", 10, 10, 50, 50), ("alarm.png", 0, 0, 0, 0), ("Email.png", 0, 0, 0, 0)], base="ComBase",
   src="piece")
 K("TimePicker2", "", "timepicker", size=(300, 389), assets=[("timepicker2.png", 0, 0, 0, 0)], base="ComBase",
-  src="piece")
+  skin="both", src="piece")
 K("Webcam", "", "webcam", size=(200, 180), assets=[("webcam.png", 0, 0, 0, 0)], base="ComBase", skin="both", src="piece")
 K("ColumnChart", "", "columnchart", size=(190, 176), base="ComBase", src="piece")
 K("BarChart", "", "barchart", size=(176, 190), base="ComBase", src="piece")
