@@ -7,6 +7,8 @@
 #include <components/UZorvKeptXml.h>
 #include <document/UZorvInteractiveData.h>
 #include <editor/UGroupSelection.h>
+#include <editor/UUndo.h>
+#include <editor/UZorvPageWorker.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
@@ -131,6 +133,63 @@ void TZorvStackPanel::RemoveItemByIndex(int AIndex)
     SetItemIndex(next);
 }
 
+TZorvScrollView *TZorvStackPanel::AddItemWithUndo()
+{
+    auto *worker = dynamic_cast<TZorvPageWorker *>(GetPageWorker());
+    if (worker && !worker->CheckCanEdit("add a panel"))
+        return nullptr;
+    TZorvScrollView *panel = AppendItem();
+    if (panel)
+        AddMultiPanelAddUndoCommand(worker, this, {panel});
+    return panel;
+}
+
+void TZorvStackPanel::DeleteItemWithUndo(int AIndex)
+{
+    auto *worker = dynamic_cast<TZorvPageWorker *>(GetPageWorker());
+    if (worker && !worker->CheckCanEdit("delete a panel"))
+        return;
+    TZorvComponent *panel = Item(AIndex);
+    if (!panel)
+        return;
+    const bool last = GetPanelItems().size() == 1;
+    TUndoManager *undo = worker ? worker->UndoManager() : nullptr;
+    // The last panel goes with the fresh one that replaces it in one step.
+    if (undo)
+        undo->BeginCompound();
+    AddMultiPanelDelUndoCommand(worker, this, {panel});
+    RemoveItemByIndex(AIndex);
+    if (last)
+        if (TZorvComponent *fresh = Item(0))
+            AddMultiPanelAddUndoCommand(worker, this, {fresh});
+    if (undo)
+        undo->EndCompound();
+}
+
+void TZorvStackPanel::Refresh()
+{
+    PreparePanels();
+    const QList<TZorvComponent *> panels = GetPanelItems();
+    FItemCount = int(panels.size());
+    // A panel an undo step brought back is shown, as it was when it was made or deleted.
+    int index = std::min(FItemIndex, FItemCount - 1);
+    for (int i = 0; i < panels.size(); ++i)
+        if (!FKnownPanels.contains(panels[i]->ID()))
+            index = i;
+    SetItemIndex(index);
+}
+
+void TZorvStackPanel::PreparePanels()
+{
+    for (TZorvComponent *c : GetPanelItems()) {
+        c->SetHitTest(IsPreview());
+        if (auto *g = qobject_cast<TZorvGroup *>(c)) {
+            g->SetIsIgnoreParentGroupEdit(true);
+            g->SetEditMode(emNormal);
+        }
+    }
+}
+
 void TZorvStackPanel::MoveToIndex(int AValue)
 {
     if (AValue < 0 || AValue >= FItemCount)
@@ -155,6 +214,9 @@ void TZorvStackPanel::ToBackward()
 
 void TZorvStackPanel::SetItemIndex(int AValue)
 {
+    FKnownPanels.clear();
+    for (TZorvComponent *c : GetPanelItems())
+        FKnownPanels << c->ID();
     if (FItemCount <= 0)
         return;
     FItemIndex = std::clamp(AValue, 0, FItemCount - 1);
@@ -305,6 +367,9 @@ TZorvComAssistActionKinds TZorvStackPanel::GetKinds() const
 {
     TZorvComAssistActionKinds k;
     k.Include(asList);
+    k.Include(asAdd);
+    k.Include(asColor);
+    k.Include(asDelete);
     k.Include(asUp);
     k.Include(asDown);
     return k;
@@ -324,7 +389,11 @@ void TZorvStackPanel::SetValue(TZorvComAssistActionKind AKind, const QVariant &A
 {
     switch (AKind) {
     case asAdd:
-        return;
+        AddItemWithUndo();
+        break;
+    case asDelete:
+        DeleteItemWithUndo(FItemIndex);
+        break;
     case asList:
         SetItemIndex(AValue.toInt());
         break;
@@ -336,7 +405,7 @@ void TZorvStackPanel::SetValue(TZorvComAssistActionKind AKind, const QVariant &A
         break;
     case asColor:
         if (TZorvScrollView *p = VisibleItem())
-            p->SetColor(AValue.toUInt());
+            AssignPanelColourWithUndo(p, AValue.toUInt());
         break;
     default:
         break;
@@ -426,13 +495,7 @@ void TZorvStackPanel::doCreateNewComChildren()
 void TZorvStackPanel::doAfterNewComCreated()
 {
     TZorvPanelGroupBase::doAfterNewComCreated();
-    for (TZorvComponent *c : GetPanelItems()) {
-        c->SetHitTest(IsPreview());
-        if (auto *g = qobject_cast<TZorvGroup *>(c)) {
-            g->SetIsIgnoreParentGroupEdit(true);
-            g->SetEditMode(emNormal);
-        }
-    }
+    PreparePanels();
     FItemCount = int(GetPanelItems().size());
     if (!FAddStatus)
         SetItemIndex(FItemCount - 1);
@@ -465,6 +528,20 @@ const TZorvXmlReadNames *TZorvStackPanel::XmlReadNames() const
     static const TZorvXmlReadNames names(
         &BaseXmlReadNames(), {.PropertiesAttributes = {"aniType"}, .PropertiesChildren = {"groupChildrenDescriptors", "radius"}});
     return &names;
+}
+
+void AssignPanelColourWithUndo(TZorvComponent *APanel, quint32 AColour)
+{
+    auto *worker = dynamic_cast<TZorvPageWorker *>(APanel->GetPageWorker());
+    if (!worker) {
+        APanel->SetColor(AColour);
+        return;
+    }
+    // A colour step records the colour from before, as the colour editors hand it.
+    TUndoValueImpl undo;
+    undo.SetPropName(QStringLiteral("Color"));
+    undo.AddValue(QVariant(APanel->GetColor()));
+    worker->AssignComPropValue({APanel}, QStringLiteral("Color"), QVariant(AColour), &undo);
 }
 
 void ZvRegisterStackPanelKind()

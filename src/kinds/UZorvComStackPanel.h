@@ -8,6 +8,7 @@
 #include <components/UZorvGroupExts.h>
 #include <components/UZorvLinkSniffIntf.h>
 #include <document/UZorvCompositeComBase.h>
+#include <editor/UZorvMultiPanelCmd.h>
 #include <foundation/UZorvEnums.h>
 
 #include <functional>
@@ -19,7 +20,8 @@ class TZorvStackPanel : public TZorvPanelGroupBase,
                         public IAssistToolbarCom,
                         public ICompositeCom,
                         public IStackPanelLinkSniff,
-                        public IStackPanelCom
+                        public IStackPanelCom,
+                        public IContentPanelRefresh
 {
     Q_OBJECT
     Q_PROPERTY(ZvTypes::TStackPanelAniType AniType READ AniType WRITE SetAniType)
@@ -36,6 +38,11 @@ public:
     void RemoveItemByIndex(int AIndex);
     /** Moves the current panel to list position AValue (0 to ItemCount - 1), with undo. */
     void MoveToIndex(int AValue);
+    /** What the editor's add and delete do: one undo step each, refused on a page that may not be edited. */
+    TZorvScrollView *AddItemWithUndo();
+    void DeleteItemWithUndo(int AIndex);
+    /** After an undo step brought panels back or took them away: counts and prepares them again. */
+    void Refresh() override;
     void ToFrontward();
     void ToBackward();
 
@@ -96,6 +103,7 @@ protected:
     void InitInteractiveCmdsSupported() override;
     virtual void DoPreviewItemIndexChange();
     void FitPanels();
+    void PreparePanels();
     /** Builds the commands that show panel ANew over panel AOld in AEntry. */
     void InitSwitchCmds(int ANew, int AOld, TStackPanelAniType AAniType, TInteractiveEntry *AEntry);
 
@@ -106,6 +114,11 @@ protected:
     bool FAddStatus = false;
     QVariant FCurrentCmdParamValue{qint32(0)};
     TStackPanelAniType FAniType = spaNone;
+    /** The panels' IDs when one was last made current: an undo step's new panel is not among them. */
+    QStringList FKnownPanels;
 };
+
+/** A panel's colour set from a container's quick action: one undo step like the property panel's. */
+void AssignPanelColourWithUndo(TZorvComponent *APanel, quint32 AColour);
 
 void ZvRegisterStackPanelKind();

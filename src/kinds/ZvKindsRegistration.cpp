@@ -13,6 +13,8 @@
 #include "UZorvComStackPanel.h"
 #include "UZorvComDeviceKinds.h"
 #include "UZorvComDeviceFrames.h"
+#include "UZorvComContentPanel.h"
+#include "UZorvComImageSlider.h"
 
 void ZvRegisterKinds()
 {
@@ -29,4 +31,6 @@ void ZvRegisterKinds()
     ZvRegisterNavigationKinds();
     ZvRegisterDeviceKinds();
     ZvRegisterDeviceFrames();
+    ZvRegisterContentPanelKinds();
+    ZvRegisterImageSliderKind();
 }
