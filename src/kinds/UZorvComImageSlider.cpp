@@ -530,6 +530,11 @@ void TZorvImageSlider::DoOuterPanelChange(TZorvStackPanel *AOuter)
 void TZorvImageSlider::DoSetIsPreview(bool AValue)
 {
     TZorvStackPanel::DoSetIsPreview(AValue);
+    ApplyPreviewState(AValue);
+}
+
+void TZorvImageSlider::ApplyPreviewState(bool AValue)
+{
     TZorvStackPanel *outer = OuterStackPanel();
     if (outer)
         outer->OnPreviewItemIndexChange = nullptr;
@@ -574,6 +579,9 @@ void TZorvImageSlider::doAfterNewComCreated()
     TZorvStackPanel::doAfterNewComCreated();
     for (TZorvComponent *c : GetPanelItems())
         PrepareSlide(qobject_cast<TZorvScrollView *>(c));
+    // Made on a page already in preview: the slides exist only now, so preview starts here.
+    if (IsPreview())
+        ApplyPreviewState(true);
 }
 
 TZorvComAssistActionKinds TZorvImageSlider::GetKinds() const

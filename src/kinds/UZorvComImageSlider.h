@@ -131,6 +131,7 @@ protected:
 
 private:
     void PrepareSlide(TZorvScrollView *ASlide);
+    void ApplyPreviewState(bool AValue);
     TZorvImage *NewSlideImage(TZorvScrollView *ASlide, const QString &AFile);
     void DoOuterPanelChange(TZorvStackPanel *AOuter);
     void DoIndicatorIndexChange(int AIndex);
