@@ -27,7 +27,6 @@
 namespace {
 
 const char *const kContentPanel = "ContentPanel";
-const QString FireEvent = QStringLiteral("atFire");
 const QString ViewPortAlias = QStringLiteral("viewPort");
 
 pugi::xml_node Props(pugi::xml_node ANode)
@@ -39,16 +38,6 @@ pugi::xml_node Props(pugi::xml_node ANode)
 QString BoolText(bool AValue)
 {
     return AValue ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-void SetParam(TInteractiveCommand *ACmd, const QString &AName, const QVariant &AValue)
-{
-    TInteractiveCommandParam *p = ACmd->Params.Find(AName);
-    if (!p) {
-        p = ACmd->Params.Add();
-        p->ParamName = AName;
-    }
-    p->Value = AValue;
 }
 
 TZorvPageWorker *WorkerOf(const TZorvComponent *ACom)
@@ -438,67 +427,13 @@ void TZorvContentPanelBase::BuildSwitchAnimation(int AFrom, int ATo)
             c->SetPoisition(0, 0);
             c->SetSize(QSizeF(Width(), Height()));
         }
-    const auto add = [&](TZorvComponent *ATarget, const QString &ACmd) -> TInteractiveCommand * {
-        TInteractiveRecord rec;
-        AddInteractiveCmd(entry, FireEvent, rec, true, ACmd, ATarget);
-        if (TInteractiveTarget *t = rec.Target.get())
-            t->ExecMode = emSequence;
-        return rec.Command.get();
-    };
-    const QString visibility = QStringLiteral("Change Visibility"), move = QStringLiteral("Move");
-    switch (FAniType) {
-    case spaNone:
-        if (TInteractiveCommand *c = add(incoming, visibility)) {
-            SetParam(c, QStringLiteral("Value"), 0);
-            SetParam(c, QStringLiteral("AniInterpolation"), 0);
-        }
-        if (outgoing)
-            if (TInteractiveCommand *c = add(outgoing, visibility)) {
-                SetParam(c, QStringLiteral("Value"), 1);
-                SetParam(c, QStringLiteral("AniInterpolation"), 0);
-            }
-        break;
-    case spaPush:
-    case spaSlide:
+    if (FAniType == spaPush || FAniType == spaSlide) {
         incoming->SetIsShow(true);
         if (outgoing)
             outgoing->SetIsShow(true);
         incoming->SetX(Width());
-        if (TInteractiveCommand *c = add(incoming, move)) {
-            SetParam(c, QStringLiteral("MoveMode"), 1);
-            SetParam(c, QStringLiteral("ValueFromCurrent"), false);
-            SetParam(c, QStringLiteral("FromX"), double(Width()));
-            SetParam(c, QStringLiteral("ToX"), 0.0);
-            SetParam(c, QStringLiteral("AniInterpolation"), 1);
-            SetParam(c, QStringLiteral("AniDuration"), FAniDuration);
-        }
-        if (FAniType == spaPush && outgoing)
-            if (TInteractiveCommand *c = add(outgoing, move)) {
-                SetParam(c, QStringLiteral("MoveMode"), 1);
-                SetParam(c, QStringLiteral("ValueFromCurrent"), false);
-                SetParam(c, QStringLiteral("FromX"), 0.0);
-                SetParam(c, QStringLiteral("ToX"), -double(outgoing->Width()));
-                SetParam(c, QStringLiteral("AniInterpolation"), 1);
-                SetParam(c, QStringLiteral("AniAutoReverse"), false);
-                SetParam(c, QStringLiteral("AniDuration"), FAniDuration);
-            }
-        break;
-    case spaFade:
-        if (TInteractiveCommand *c = add(incoming, visibility)) {
-            SetParam(c, QStringLiteral("ForceFromInitValue"), true);
-            SetParam(c, QStringLiteral("Value"), 0);
-            SetParam(c, QStringLiteral("AniInterpolation"), 1);
-            SetParam(c, QStringLiteral("AniDuration"), FAniDuration);
-        }
-        if (outgoing)
-            if (TInteractiveCommand *c = add(outgoing, visibility)) {
-                SetParam(c, QStringLiteral("ForceFromInitValue"), true);
-                SetParam(c, QStringLiteral("Value"), 1);
-                SetParam(c, QStringLiteral("AniInterpolation"), 1);
-                SetParam(c, QStringLiteral("AniDuration"), FAniDuration);
-            }
-        break;
     }
+    BuildSwitchCommands(this, entry, incoming, outgoing, FAniType, Width(), FAniDuration);
 }
 
 void TZorvContentPanelBase::Refresh()

@@ -113,6 +113,8 @@ class TZorvContentPanelBase : public TZorvPanelGroupBase,
                               public IContentPanelRefresh
 {
     Q_OBJECT
+    // What the interaction run time saves and puts back around a switch.
+    Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE SetSelectedIndex)
 public:
     TZorvContentPanelBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
                           const QString &AComTypeID, IPageWorker *AContext = nullptr);

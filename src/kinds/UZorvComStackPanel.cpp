@@ -6,6 +6,7 @@
 
 #include <components/UZorvKeptXml.h>
 #include <document/UZorvInteractiveData.h>
+#include <document/UZorvLinksData.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
@@ -107,6 +108,18 @@ void TZorvStackPanel::SetItemCount(int AValue)
     while (FItemCount < AValue)
         if (!AppendItem())
             break;
+}
+
+void TZorvStackPanel::SetRelationCom(TZorvComponent *ACom)
+{
+    FRelationCom = ACom;
+    if (!ACom)
+        return;
+    const QList<TZorvLink *> &links = ACom->Links().Items();
+    SetItemCount(int(links.size()));
+    for (int i = 0; i < links.size(); ++i)
+        if (TZorvScrollView *panel = Item(i))
+            panel->SetCaption(links[i]->Title);
 }
 
 void TZorvStackPanel::RemoveCurrentItem()
@@ -246,8 +259,9 @@ void TZorvStackPanel::ApplyCmdParamValue(const QVariant &AValue)
     if (n < 0 || n >= GetPanelItems().size())
         return;
     // A switch arriving while the last one runs ends it first: the entry it runs is rebuilt below.
-    if (IInteractiveManager *m = InteractiveManager(); m && m->IsRunning())
+    if (IInteractiveManager *m = InteractiveManager(); FSwitchRunning && m && m->IsRunning())
         m->TerminateAll();
+    FSwitchRunning = false;
     if (InteractiveEntries().Count() == 0)
         AddWholeAreaEntry();
     InitSwitchCmds(n, FItemIndex, FAniType, InteractiveEntries().Items(0));
@@ -259,56 +273,64 @@ void TZorvStackPanel::InitSwitchCmds(int ANew, int AOld, TStackPanelAniType AAni
     if (ANew == AOld)
         AAniType = spaNone;
     TZorvScrollView *newPanel = Item(ANew);
-    TZorvScrollView *oldPanel = ANew == AOld ? nullptr : Item(AOld);
-    const auto add = [&](TZorvComponent *ATarget, const QString &ACmd) -> TInteractiveCommand * {
-        TInteractiveRecord rec;
-        AddInteractiveCmd(AEntry, FireEvent, rec, true, ACmd, ATarget);
-        if (TInteractiveTarget *t = rec.Target.get())
-            t->ExecMode = emSequence;
-        return rec.Command.get();
-    };
     if (!newPanel)
         return;
+    BuildSwitchCommands(this, AEntry, newPanel, ANew == AOld ? nullptr : Item(AOld), AAniType, newPanel->Width(), -1);
+}
+
+void BuildSwitchCommands(TZorvComponent *AOwner, TInteractiveEntry *AEntry, TZorvComponent *AIncoming, TZorvComponent *AOutgoing,
+                         TStackPanelAniType AAniType, float AFromX, int ADuration)
+{
+    const auto add = [&](TZorvComponent *ATarget, const QString &ACmd) -> TInteractiveCommand * {
+        TInteractiveRecord rec;
+        AOwner->AddInteractiveCmd(AEntry, FireEvent, rec, true, ACmd, ATarget);
+        if (TInteractiveTarget *t = rec.Target.get())
+            t->ExecMode = emSequence;
+        TInteractiveCommand *c = rec.Command.get();
+        if (c && ADuration >= 0)
+            SetParam(c, QStringLiteral("AniDuration"), ADuration);
+        return c;
+    };
     const QString visibility = QStringLiteral("Change Visibility"), move = QStringLiteral("Move");
     switch (AAniType) {
     case spaNone:
-        if (TInteractiveCommand *c = add(newPanel, visibility)) {
+        if (TInteractiveCommand *c = add(AIncoming, visibility)) {
             SetParam(c, QStringLiteral("Value"), 0);
             SetParam(c, QStringLiteral("AniInterpolation"), 0);
         }
-        if (oldPanel)
-            if (TInteractiveCommand *c = add(oldPanel, visibility)) {
+        if (AOutgoing)
+            if (TInteractiveCommand *c = add(AOutgoing, visibility)) {
                 SetParam(c, QStringLiteral("Value"), 1);
                 SetParam(c, QStringLiteral("AniInterpolation"), 0);
             }
         break;
     case spaPush:
     case spaSlide:
-        if (TInteractiveCommand *c = add(newPanel, move)) {
+        if (TInteractiveCommand *c = add(AIncoming, move)) {
             SetParam(c, QStringLiteral("MoveMode"), 1);
             SetParam(c, QStringLiteral("ValueFromCurrent"), false);
-            SetParam(c, QStringLiteral("FromX"), double(newPanel->Width()));
+            SetParam(c, QStringLiteral("FromX"), double(AFromX));
             SetParam(c, QStringLiteral("ToX"), 0.0);
             SetParam(c, QStringLiteral("AniInterpolation"), 1);
         }
-        if (AAniType == spaPush && oldPanel)
-            if (TInteractiveCommand *c = add(oldPanel, move)) {
+        if (AAniType == spaPush && AOutgoing)
+            if (TInteractiveCommand *c = add(AOutgoing, move)) {
                 SetParam(c, QStringLiteral("MoveMode"), 1);
                 SetParam(c, QStringLiteral("ValueFromCurrent"), false);
                 SetParam(c, QStringLiteral("FromX"), 0.0);
-                SetParam(c, QStringLiteral("ToX"), -double(oldPanel->Width()));
+                SetParam(c, QStringLiteral("ToX"), -double(AOutgoing->Width()));
                 SetParam(c, QStringLiteral("AniInterpolation"), 1);
                 SetParam(c, QStringLiteral("AniAutoReverse"), false);
             }
         break;
     case spaFade:
-        if (TInteractiveCommand *c = add(newPanel, visibility)) {
+        if (TInteractiveCommand *c = add(AIncoming, visibility)) {
             SetParam(c, QStringLiteral("ForceFromInitValue"), true);
             SetParam(c, QStringLiteral("Value"), 0);
             SetParam(c, QStringLiteral("AniInterpolation"), 1);
         }
-        if (oldPanel)
-            if (TInteractiveCommand *c = add(oldPanel, visibility)) {
+        if (AOutgoing)
+            if (TInteractiveCommand *c = add(AOutgoing, visibility)) {
                 SetParam(c, QStringLiteral("ForceFromInitValue"), true);
                 SetParam(c, QStringLiteral("Value"), 1);
                 SetParam(c, QStringLiteral("AniInterpolation"), 1);
@@ -317,9 +339,16 @@ void TZorvStackPanel::InitSwitchCmds(int ANew, int AOld, TStackPanelAniType AAni
     }
 }
 
+void TZorvStackPanel::doAfterInteractionFinish(bool IsByTerminate)
+{
+    TZorvPanelGroupBase::doAfterInteractionFinish(IsByTerminate);
+    FSwitchRunning = false;
+}
+
 void TZorvStackPanel::doBeforeInteractionStart()
 {
     TZorvPanelGroupBase::doBeforeInteractionStart();
+    FSwitchRunning = true;
     SetItemIndex(FCurrentCmdParamValue.toInt());
 }
 

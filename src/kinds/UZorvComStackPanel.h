@@ -11,6 +11,8 @@
 #include <editor/UZorvMultiPanelCmd.h>
 #include <foundation/UZorvEnums.h>
 
+#include <QPointer>
+
 #include <functional>
 
 class TZorvScrollView;
@@ -52,6 +54,9 @@ public:
     void SetItemCount(int AValue);
     TZorvScrollView *Item(int AIndex) const;
     TZorvScrollView *VisibleItem() const;
+    /** The component whose page links name the panels: one panel per link, captioned with its title. */
+    TZorvComponent *RelationCom() const { return FRelationCom.data(); }
+    void SetRelationCom(TZorvComponent *ACom);
     TStackPanelAniType AniType() const { return FAniType; }
     void SetAniType(TStackPanelAniType AValue) { FAniType = AValue; }
     /** Fired in preview when the current panel changes. */
@@ -91,6 +96,7 @@ public:
     void doCreateNewComChildren() override;
     void doAfterNewComCreated() override;
     void doBeforeInteractionStart() override;
+    void doAfterInteractionFinish(bool IsByTerminate) override;
 
     void PropertyToXML(pugi::xml_node ComNode) override;
     void XMLToProperty(pugi::xml_node ANode) override;
@@ -116,7 +122,16 @@ protected:
     TStackPanelAniType FAniType = spaNone;
     /** The panels' IDs when one was last made current: an undo step's new panel is not among them. */
     QStringList FKnownPanels;
+    QPointer<TZorvComponent> FRelationCom;
+    /** The stack panel's own switch runs (from its start to its finish). */
+    bool FSwitchRunning = false;
 };
+
+/** The switch from AOutgoing (null: none) to AIncoming with AAniType, added to AOwner's AEntry under "atFire":
+ *  each target's own "Move" or "Change Visibility", run in sequence per target; a push starts the new
+ *  one at AFromX. ADuration < 0 keeps the commands' own duration. */
+void BuildSwitchCommands(TZorvComponent *AOwner, TInteractiveEntry *AEntry, TZorvComponent *AIncoming, TZorvComponent *AOutgoing,
+                         TStackPanelAniType AAniType, float AFromX, int ADuration);
 
 /** A panel's colour set from a container's quick action: one undo step like the property panel's. */
 void AssignPanelColourWithUndo(TZorvComponent *APanel, quint32 AColour);

@@ -1,7 +1,7 @@
 // The stacked containers' switches run to their end on the interaction run
 // time's manual clock: a push leaves the new panel at 0 and the old one at
 // minus its width, a second switch ends the first, leaving preview puts the
-// panels back.
+// panels back. "Scroll Position" scrolls a scroll view's preview layer.
 
 #include "InteractionTestSupport.h"
 
@@ -27,7 +27,7 @@ protected:
     {
         TTestBox *button = Box(AID, QRectF(0, 600, 60, 30));
         AddCommand(AddTarget(Behaviour(button), ATarget, emSequence), QStringLiteral("Switch Stack Panel"),
-                   {{"SelecedIndex", AIndex}});
+                   {{"SelecedIndex", AIndex}, {"AniInterpolation", 0}}); // as the target declares it
         return button;
     }
     void Preview(bool AValue)
@@ -65,8 +65,8 @@ TEST_F(ContainerKindsOnRunTimeTest, APushEndsWithTheNewPanelInPlaceAndTheOldOneO
     EXPECT_EQ(stack->Item(0)->X(), 0.f);
     EXPECT_EQ(stack->Item(2)->X(), -150.f);
 
-    // A second switch while one runs ends the first, then runs to its own end.
-    Finishes.clear();
+    // A second click while the switch runs is refused by the run time (the stack panel is busy):
+    // the first runs to its end.
     stack->Item(1)->SetX(0);
     Fire(toSecond);
     Clock->Advance(50);
@@ -74,19 +74,34 @@ TEST_F(ContainerKindsOnRunTimeTest, APushEndsWithTheNewPanelInPlaceAndTheOldOneO
     Fire(toFirst);
     Clock->Advance(1000);
     EXPECT_FALSE(Manager->IsRunning());
-    EXPECT_TRUE(Finishes.contains(true)) << "the first switch was ended";
-    EXPECT_EQ(stack->GetItemIndex(), 0);
-    EXPECT_EQ(stack->Item(0)->X(), 0.f);
-    EXPECT_EQ(stack->Item(1)->X(), -150.f);
+    EXPECT_EQ(stack->GetItemIndex(), 1);
+    EXPECT_EQ(stack->Item(1)->X(), 0.f);
+    EXPECT_EQ(stack->Item(0)->X(), -150.f);
+
+    // A switch reaching the stack panel itself while its own runs ends that one first, then runs.
+    Finishes.clear();
+    Fire(toFirst);
+    Clock->Advance(50);
+    ASSERT_TRUE(Manager->IsRunning());
+    stack->SetCurrentCmdParamValue(2);
+    EXPECT_TRUE(Finishes.contains(true)) << "the running switch was ended";
+    stack->StartInteraction(QStringLiteral("atFire"), stack->InteractiveEntries().Items(0), nullptr);
+    Clock->Advance(1000);
+    EXPECT_FALSE(Manager->IsRunning());
+    EXPECT_EQ(stack->GetItemIndex(), 2);
+    EXPECT_EQ(stack->Item(2)->X(), 0.f);
 
     // A switch to the shown panel does nothing.
     Finishes.clear();
     stack->SetItemIndex(1);
     stack->Item(1)->SetX(0);
+    const float others[] = {stack->Item(0)->X(), stack->Item(2)->X()};
     Fire(toItself);
     Clock->Advance(1000);
+    EXPECT_EQ(stack->GetItemIndex(), 1);
     EXPECT_EQ(stack->Item(1)->X(), 0.f);
-    EXPECT_EQ(stack->Item(0)->X(), 0.f);
+    EXPECT_EQ(stack->Item(0)->X(), others[0]);
+    EXPECT_EQ(stack->Item(2)->X(), others[1]);
 
     Preview(false);
     for (int i = 0; i < 3; ++i) {
@@ -122,4 +137,25 @@ TEST_F(ContainerKindsOnRunTimeTest, AContentPanelSwitchPushesOutTheAreaShownBefo
     Preview(false);
     EXPECT_TRUE(panel->Area(0)->IsShow());
     EXPECT_EQ(panel->Area(0)->X(), 0.f);
+}
+
+TEST_F(ContainerKindsOnRunTimeTest, ScrollPositionScrollsTheViewsPreviewLayer)
+{
+    auto *view = qobject_cast<TZorvScrollView *>(
+        Page->CreateNewCom(QStringLiteral("ScrollView"), QPointF(0, 0), false, QString()));
+    ASSERT_TRUE(view);
+    view->SetSize(QSizeF(100, 100));
+    ASSERT_TRUE(view->ContentLayer());
+    view->ContentLayer()->SetSize(QSizeF(100, 300));
+    TTestBox *button = Box(QStringLiteral("down"), QRectF(0, 600, 60, 30));
+    AddCommand(AddTarget(Behaviour(button), view, emSequence), QStringLiteral("Scroll Position"),
+               {{"ScrollTo", int(spBottom)}});
+    Preview(true);
+    ASSERT_TRUE(view->ScrollLay());
+    Fire(button);
+    Clock->Advance(1000);
+    EXPECT_EQ(view->GetVertPosition(), 200.f);
+    EXPECT_EQ(view->ScrollLay()->GetVPosition(), 200.f);
+    EXPECT_EQ(view->ContentLayer()->Y(), -200.f);
+    Preview(false);
 }

@@ -262,3 +262,21 @@ TEST_F(StackPanelKind, ToolbarAddAndDeleteAreOneStepEachAgainstTheSavedPage)
     EXPECT_EQ(stack->Item(0), shown);
     Worker->hide();
 }
+
+// A relation component names the panels: one per page link, captioned with its title.
+TEST_F(StackPanelKind, ARelationComponentGivesOnePanelPerLinkWithItsTitle)
+{
+    TZorvStackPanel *stack = NewStack(1);
+    ASSERT_TRUE(stack);
+    TZorvComponent *bar = New(QStringLiteral("Button"), QPointF(400, 20));
+    ASSERT_TRUE(bar);
+    while (bar->Links().Count() < 3)
+        bar->____AddLink(QString(), nullptr);
+    ASSERT_EQ(bar->Links().Count(), 3);
+    bar->Links().Items(0)->Title = QStringLiteral("Home");
+    bar->Links().Items(1)->Title = QStringLiteral("News");
+    bar->Links().Items(2)->Title = QStringLiteral("About");
+    stack->SetRelationCom(bar);
+    EXPECT_EQ(stack->RelationCom(), bar);
+    EXPECT_EQ(stack->GetChildTags(), (QStringList{QStringLiteral("Home"), QStringLiteral("News"), QStringLiteral("About")}));
+}
