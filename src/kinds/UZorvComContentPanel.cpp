@@ -281,9 +281,23 @@ void TZorvScrollArea::DrawContent(QPainter *APainter)
     APainter->restore();
 }
 
+void TZorvScrollArea::PropertyToXML(pugi::xml_node ComNode)
+{
+    TZorvPanelGroupBase::PropertyToXML(ComNode);
+    // The panel base's corner radius is the designer's to set (a pasted style sets it): kept with the page.
+    XmlSetChildStr(Props(ComNode), "radius", FloatToStrInv(Radius()));
+}
+
+void TZorvScrollArea::XMLToProperty(pugi::xml_node ANode)
+{
+    TZorvPanelGroupBase::XMLToProperty(ANode);
+    SetRadius(std::max(0.f, zvkinds::ReadFloat(ANode.child("controlProperties").child("radius"), 0, "ScrollArea")));
+}
+
 const TZorvXmlReadNames *TZorvScrollArea::XmlReadNames() const
 {
-    static const TZorvXmlReadNames names(&BaseXmlReadNames(), {.PropertiesChildren = {"groupChildrenDescriptors"}});
+    static const TZorvXmlReadNames names(&BaseXmlReadNames(),
+                                         {.PropertiesChildren = {"groupChildrenDescriptors", "radius"}});
     return &names;
 }
 
@@ -630,7 +644,8 @@ void TZorvContentPanel::DoSelectedIndexChanged(int AIndex)
         return;
     TZorvScrollViewPort *v = area->ViewPort();
     const QString target = v && v->Links().HasLinks() ? v->Links().Items(0)->TargetPageID() : QString();
-    if (Links().HasLinks())
+    // Only an area that includes a page names the panel's link: a panel read with a link keeps it.
+    if (Links().HasLinks() && !target.isEmpty())
         Links().Items(0)->SetTargetPageID(target);
     UpdateAreaTitle(target);
 }
@@ -797,10 +812,8 @@ void TZorvContentPanel::doCreateNewComChildren()
 void TZorvContentPanel::doAfterNewComCreated()
 {
     for (int i = 0; i < Items().size(); ++i)
-        if (TZorvScrollArea *a = Area(i)) {
+        if (TZorvScrollArea *a = Area(i))
             PrepareArea(a);
-            a->SetIsShow(IsShow());
-        }
     LayoutItems();
     FPreviousIndex = FSelectedIndex;
     TZorvContentPanelBase::doAfterNewComCreated();

@@ -84,6 +84,8 @@ public:
 
     void doCreateNewComChildren() override;
     void doAfterNewComCreated() override;
+    void PropertyToXML(pugi::xml_node ComNode) override;
+    void XMLToProperty(pugi::xml_node ANode) override;
     const TZorvXmlReadNames *XmlReadNames() const override;
 
 protected:

@@ -174,7 +174,6 @@ inline const std::vector<TPropException> &PropExceptions()
         {"StackPanel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"ContentPanel", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"ContentPanel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
-        {"ScrollArea", "Radius", "the panel base's corner radius: the area stores nothing of its own"},
         {"ScrollArea", "BackgroundVisible", "the panel base's flag: the area stores nothing of its own"},
         {"ScrollArea", "VirtualBorderVisible", "the panel base's flag: the area stores nothing of its own"},
         {"ScrollArea", "CanHoriScroll", "the area stores nothing of its own: its content panel passes its scroll settings on"},
@@ -183,6 +182,7 @@ inline const std::vector<TPropException> &PropExceptions()
         {"ImageSlider", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"ImageSlider", "ItemIndex", "the current slide is not stored: after loading the last slide is current"},
         {"ImageSlider", "IndicatorColor", "the indicator's colour is not stored"},
+        {"ContentPanel", "SelectedIndex", "the shown area: a new panel has one area, so no other index is taken"},
     };
     return exceptions;
 }
