@@ -271,14 +271,7 @@ void TZorvScrollArea::DrawContent(QPainter *APainter)
     // While a link is dragged the area shows what lies under it, not the request to drop one.
     if (!TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging")))
         DrawContainerEditTip(APainter, LocalRect().adjusted(10, 10, -10, -10), FPromptTextWhenEmpty, GetColor());
-    APainter->save();
-    QPen pen(QColor::fromRgba(0xFFB9B9B9), 1);
-    pen.setStyle(Qt::DashLine);
-    pen.setJoinStyle(Qt::MiterJoin);
-    APainter->setPen(pen);
-    APainter->setBrush(Qt::NoBrush);
-    APainter->drawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5));
-    APainter->restore();
+    DrawDashedOutline(APainter, LocalRect());
 }
 
 void TZorvScrollArea::PropertyToXML(pugi::xml_node ComNode)
