@@ -97,11 +97,21 @@ struct TBenchPage
 /** A page of 5,000 of the kinds in turn, as the program writes them, the wireframe catalogue loaded. */
 struct TKindsBenchPage : TBenchPage
 {
-    explicit TKindsBenchPage(std::span<const char *const> AKinds) : Kinds(AKinds)
+    /** With AAsNew the editor makes each component as a new one (containers with their panels and
+     *  children), and the page is saved from that. */
+    explicit TKindsBenchPage(std::span<const char *const> AKinds, bool AAsNew = false) : Kinds(AKinds)
     {
         ComModelManager().Init(McWireframe);
         ComModelManager().Load();
         ZvRegisterKinds();
+        if (AAsNew) {
+            Worker->LoadPage(Page, false, false);
+            for (int i = 0; i < 5000; ++i)
+                Worker->RootGroup()->CreateNewCom(QString::fromLatin1(AKinds[size_t(i) % AKinds.size()]),
+                                                  QPointF((i % 50) * 40, (i / 50) * 20), false, QString());
+            Worker->SavePageComsData(true);
+            return;
+        }
         QByteArray xml = KindsPageXml(5000, AKinds);
         PutAsTheProgramWrites(xml);
     }

@@ -305,6 +305,18 @@ void DrawContainerEditTip(QPainter *APainter, const QRectF &ARect, const QString
     APainter->restore();
 }
 
+void DrawDashedOutline(QPainter *APainter, const QRectF &ARect)
+{
+    APainter->save();
+    QPen pen(QColor::fromRgba(0xFFB9B9B9), 1);
+    pen.setStyle(Qt::DashLine);
+    pen.setJoinStyle(Qt::MiterJoin);
+    APainter->setPen(pen);
+    APainter->setBrush(Qt::NoBrush);
+    APainter->drawRect(ARect.adjusted(0.5, 0.5, -0.5, -0.5));
+    APainter->restore();
+}
+
 void TZorvPanel::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvPanelGroupBase::PropertyToXML(ComNode);

@@ -193,5 +193,7 @@ private:
 
 /** A container's editing tip: 12 px, word-wrapped, centred, black on a light colour, else white. */
 void DrawContainerEditTip(QPainter *APainter, const QRectF &ARect, const QString &ATip, quint32 ABackColor);
+/** The containers' editor outline: dashed $FFB9B9B9, square corners, half a pixel inside ARect. */
+void DrawDashedOutline(QPainter *APainter, const QRectF &ARect);
 
 void ZvRegisterPanelKinds();

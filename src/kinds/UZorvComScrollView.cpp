@@ -496,14 +496,7 @@ void TZorvScrollView::DrawContent(QPainter *APainter)
     TZorvPanelGroupBase::DrawContent(APainter);
     if (IsPreview() || BorderVisible())
         return;
-    APainter->save();
-    QPen pen(QColor::fromRgba(0xFFB9B9B9), 1);
-    pen.setStyle(Qt::DashLine);
-    pen.setJoinStyle(Qt::MiterJoin);
-    APainter->setPen(pen);
-    APainter->setBrush(Qt::NoBrush);
-    APainter->drawRect(LocalRect().adjusted(0.5, 0.5, -0.5, -0.5));
-    APainter->restore();
+    DrawDashedOutline(APainter, LocalRect());
 }
 
 void TZorvScrollView::PropertyToXML(pugi::xml_node ComNode)

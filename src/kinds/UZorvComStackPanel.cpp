@@ -6,7 +6,10 @@
 
 #include <components/UZorvKeptXml.h>
 #include <document/UZorvInteractiveData.h>
+#include <document/UZorvLinksData.h>
 #include <editor/UGroupSelection.h>
+#include <editor/UUndo.h>
+#include <editor/UZorvPageWorker.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
@@ -107,6 +110,18 @@ void TZorvStackPanel::SetItemCount(int AValue)
             break;
 }
 
+void TZorvStackPanel::SetRelationCom(TZorvComponent *ACom)
+{
+    FRelationCom = ACom;
+    if (!ACom)
+        return;
+    const QList<TZorvLink *> &links = ACom->Links().Items();
+    SetItemCount(int(links.size()));
+    for (int i = 0; i < links.size(); ++i)
+        if (TZorvScrollView *panel = Item(i))
+            panel->SetCaption(links[i]->Title);
+}
+
 void TZorvStackPanel::RemoveCurrentItem()
 {
     RemoveItemByIndex(FItemIndex);
@@ -129,6 +144,63 @@ void TZorvStackPanel::RemoveItemByIndex(int AIndex)
     }
     const int next = index - 1 >= 0 ? index - 1 : std::min(index, FItemCount - 1);
     SetItemIndex(next);
+}
+
+TZorvScrollView *TZorvStackPanel::AddItemWithUndo()
+{
+    auto *worker = dynamic_cast<TZorvPageWorker *>(GetPageWorker());
+    if (worker && !worker->CheckCanEdit("add a panel"))
+        return nullptr;
+    TZorvScrollView *panel = AppendItem();
+    if (panel)
+        AddMultiPanelAddUndoCommand(worker, this, {panel});
+    return panel;
+}
+
+void TZorvStackPanel::DeleteItemWithUndo(int AIndex)
+{
+    auto *worker = dynamic_cast<TZorvPageWorker *>(GetPageWorker());
+    if (worker && !worker->CheckCanEdit("delete a panel"))
+        return;
+    TZorvComponent *panel = Item(AIndex);
+    if (!panel)
+        return;
+    const bool last = GetPanelItems().size() == 1;
+    TUndoManager *undo = worker ? worker->UndoManager() : nullptr;
+    // The last panel goes with the fresh one that replaces it in one step.
+    if (undo)
+        undo->BeginCompound();
+    AddMultiPanelDelUndoCommand(worker, this, {panel});
+    RemoveItemByIndex(AIndex);
+    if (last)
+        if (TZorvComponent *fresh = Item(0))
+            AddMultiPanelAddUndoCommand(worker, this, {fresh});
+    if (undo)
+        undo->EndCompound();
+}
+
+void TZorvStackPanel::Refresh()
+{
+    PreparePanels();
+    const QList<TZorvComponent *> panels = GetPanelItems();
+    FItemCount = int(panels.size());
+    // A panel an undo step brought back is shown, as it was when it was made or deleted.
+    int index = std::min(FItemIndex, FItemCount - 1);
+    for (int i = 0; i < panels.size(); ++i)
+        if (!FKnownPanels.contains(panels[i]->ID()))
+            index = i;
+    SetItemIndex(index);
+}
+
+void TZorvStackPanel::PreparePanels()
+{
+    for (TZorvComponent *c : GetPanelItems()) {
+        c->SetHitTest(IsPreview());
+        if (auto *g = qobject_cast<TZorvGroup *>(c)) {
+            g->SetIsIgnoreParentGroupEdit(true);
+            g->SetEditMode(emNormal);
+        }
+    }
 }
 
 void TZorvStackPanel::MoveToIndex(int AValue)
@@ -155,6 +227,9 @@ void TZorvStackPanel::ToBackward()
 
 void TZorvStackPanel::SetItemIndex(int AValue)
 {
+    FKnownPanels.clear();
+    for (TZorvComponent *c : GetPanelItems())
+        FKnownPanels << c->ID();
     if (FItemCount <= 0)
         return;
     FItemIndex = std::clamp(AValue, 0, FItemCount - 1);
@@ -184,8 +259,9 @@ void TZorvStackPanel::ApplyCmdParamValue(const QVariant &AValue)
     if (n < 0 || n >= GetPanelItems().size())
         return;
     // A switch arriving while the last one runs ends it first: the entry it runs is rebuilt below.
-    if (IInteractiveManager *m = InteractiveManager(); m && m->IsRunning())
+    if (IInteractiveManager *m = InteractiveManager(); FSwitchRunning && m && m->IsRunning())
         m->TerminateAll();
+    FSwitchRunning = false;
     if (InteractiveEntries().Count() == 0)
         AddWholeAreaEntry();
     InitSwitchCmds(n, FItemIndex, FAniType, InteractiveEntries().Items(0));
@@ -197,56 +273,64 @@ void TZorvStackPanel::InitSwitchCmds(int ANew, int AOld, TStackPanelAniType AAni
     if (ANew == AOld)
         AAniType = spaNone;
     TZorvScrollView *newPanel = Item(ANew);
-    TZorvScrollView *oldPanel = ANew == AOld ? nullptr : Item(AOld);
-    const auto add = [&](TZorvComponent *ATarget, const QString &ACmd) -> TInteractiveCommand * {
-        TInteractiveRecord rec;
-        AddInteractiveCmd(AEntry, FireEvent, rec, true, ACmd, ATarget);
-        if (TInteractiveTarget *t = rec.Target.get())
-            t->ExecMode = emSequence;
-        return rec.Command.get();
-    };
     if (!newPanel)
         return;
+    BuildSwitchCommands(this, AEntry, newPanel, ANew == AOld ? nullptr : Item(AOld), AAniType, newPanel->Width(), -1);
+}
+
+void BuildSwitchCommands(TZorvComponent *AOwner, TInteractiveEntry *AEntry, TZorvComponent *AIncoming, TZorvComponent *AOutgoing,
+                         TStackPanelAniType AAniType, float AFromX, int ADuration)
+{
+    const auto add = [&](TZorvComponent *ATarget, const QString &ACmd) -> TInteractiveCommand * {
+        TInteractiveRecord rec;
+        AOwner->AddInteractiveCmd(AEntry, FireEvent, rec, true, ACmd, ATarget);
+        if (TInteractiveTarget *t = rec.Target.get())
+            t->ExecMode = emSequence;
+        TInteractiveCommand *c = rec.Command.get();
+        if (c && ADuration >= 0)
+            SetParam(c, QStringLiteral("AniDuration"), ADuration);
+        return c;
+    };
     const QString visibility = QStringLiteral("Change Visibility"), move = QStringLiteral("Move");
     switch (AAniType) {
     case spaNone:
-        if (TInteractiveCommand *c = add(newPanel, visibility)) {
+        if (TInteractiveCommand *c = add(AIncoming, visibility)) {
             SetParam(c, QStringLiteral("Value"), 0);
             SetParam(c, QStringLiteral("AniInterpolation"), 0);
         }
-        if (oldPanel)
-            if (TInteractiveCommand *c = add(oldPanel, visibility)) {
+        if (AOutgoing)
+            if (TInteractiveCommand *c = add(AOutgoing, visibility)) {
                 SetParam(c, QStringLiteral("Value"), 1);
                 SetParam(c, QStringLiteral("AniInterpolation"), 0);
             }
         break;
     case spaPush:
     case spaSlide:
-        if (TInteractiveCommand *c = add(newPanel, move)) {
+        if (TInteractiveCommand *c = add(AIncoming, move)) {
             SetParam(c, QStringLiteral("MoveMode"), 1);
             SetParam(c, QStringLiteral("ValueFromCurrent"), false);
-            SetParam(c, QStringLiteral("FromX"), double(newPanel->Width()));
+            SetParam(c, QStringLiteral("FromX"), double(AFromX));
             SetParam(c, QStringLiteral("ToX"), 0.0);
             SetParam(c, QStringLiteral("AniInterpolation"), 1);
         }
-        if (AAniType == spaPush && oldPanel)
-            if (TInteractiveCommand *c = add(oldPanel, move)) {
+        if (AAniType == spaPush && AOutgoing)
+            if (TInteractiveCommand *c = add(AOutgoing, move)) {
                 SetParam(c, QStringLiteral("MoveMode"), 1);
                 SetParam(c, QStringLiteral("ValueFromCurrent"), false);
                 SetParam(c, QStringLiteral("FromX"), 0.0);
-                SetParam(c, QStringLiteral("ToX"), -double(oldPanel->Width()));
+                SetParam(c, QStringLiteral("ToX"), -double(AOutgoing->Width()));
                 SetParam(c, QStringLiteral("AniInterpolation"), 1);
                 SetParam(c, QStringLiteral("AniAutoReverse"), false);
             }
         break;
     case spaFade:
-        if (TInteractiveCommand *c = add(newPanel, visibility)) {
+        if (TInteractiveCommand *c = add(AIncoming, visibility)) {
             SetParam(c, QStringLiteral("ForceFromInitValue"), true);
             SetParam(c, QStringLiteral("Value"), 0);
             SetParam(c, QStringLiteral("AniInterpolation"), 1);
         }
-        if (oldPanel)
-            if (TInteractiveCommand *c = add(oldPanel, visibility)) {
+        if (AOutgoing)
+            if (TInteractiveCommand *c = add(AOutgoing, visibility)) {
                 SetParam(c, QStringLiteral("ForceFromInitValue"), true);
                 SetParam(c, QStringLiteral("Value"), 1);
                 SetParam(c, QStringLiteral("AniInterpolation"), 1);
@@ -255,9 +339,16 @@ void TZorvStackPanel::InitSwitchCmds(int ANew, int AOld, TStackPanelAniType AAni
     }
 }
 
+void TZorvStackPanel::doAfterInteractionFinish(bool IsByTerminate)
+{
+    TZorvPanelGroupBase::doAfterInteractionFinish(IsByTerminate);
+    FSwitchRunning = false;
+}
+
 void TZorvStackPanel::doBeforeInteractionStart()
 {
     TZorvPanelGroupBase::doBeforeInteractionStart();
+    FSwitchRunning = true;
     SetItemIndex(FCurrentCmdParamValue.toInt());
 }
 
@@ -305,6 +396,9 @@ TZorvComAssistActionKinds TZorvStackPanel::GetKinds() const
 {
     TZorvComAssistActionKinds k;
     k.Include(asList);
+    k.Include(asAdd);
+    k.Include(asColor);
+    k.Include(asDelete);
     k.Include(asUp);
     k.Include(asDown);
     return k;
@@ -324,7 +418,11 @@ void TZorvStackPanel::SetValue(TZorvComAssistActionKind AKind, const QVariant &A
 {
     switch (AKind) {
     case asAdd:
-        return;
+        AddItemWithUndo();
+        break;
+    case asDelete:
+        DeleteItemWithUndo(FItemIndex);
+        break;
     case asList:
         SetItemIndex(AValue.toInt());
         break;
@@ -336,7 +434,7 @@ void TZorvStackPanel::SetValue(TZorvComAssistActionKind AKind, const QVariant &A
         break;
     case asColor:
         if (TZorvScrollView *p = VisibleItem())
-            p->SetColor(AValue.toUInt());
+            AssignPanelColourWithUndo(p, AValue.toUInt());
         break;
     default:
         break;
@@ -426,13 +524,7 @@ void TZorvStackPanel::doCreateNewComChildren()
 void TZorvStackPanel::doAfterNewComCreated()
 {
     TZorvPanelGroupBase::doAfterNewComCreated();
-    for (TZorvComponent *c : GetPanelItems()) {
-        c->SetHitTest(IsPreview());
-        if (auto *g = qobject_cast<TZorvGroup *>(c)) {
-            g->SetIsIgnoreParentGroupEdit(true);
-            g->SetEditMode(emNormal);
-        }
-    }
+    PreparePanels();
     FItemCount = int(GetPanelItems().size());
     if (!FAddStatus)
         SetItemIndex(FItemCount - 1);
@@ -465,6 +557,20 @@ const TZorvXmlReadNames *TZorvStackPanel::XmlReadNames() const
     static const TZorvXmlReadNames names(
         &BaseXmlReadNames(), {.PropertiesAttributes = {"aniType"}, .PropertiesChildren = {"groupChildrenDescriptors", "radius"}});
     return &names;
+}
+
+void AssignPanelColourWithUndo(TZorvComponent *APanel, quint32 AColour)
+{
+    auto *worker = dynamic_cast<TZorvPageWorker *>(APanel->GetPageWorker());
+    if (!worker) {
+        APanel->SetColor(AColour);
+        return;
+    }
+    // A colour step records the colour from before, as the colour editors hand it.
+    TUndoValueImpl undo;
+    undo.SetPropName(QStringLiteral("Color"));
+    undo.AddValue(QVariant(APanel->GetColor()));
+    worker->AssignComPropValue({APanel}, QStringLiteral("Color"), QVariant(AColour), &undo);
 }
 
 void ZvRegisterStackPanelKind()

@@ -8,7 +8,10 @@
 #include <components/UZorvGroupExts.h>
 #include <components/UZorvLinkSniffIntf.h>
 #include <document/UZorvCompositeComBase.h>
+#include <editor/UZorvMultiPanelCmd.h>
 #include <foundation/UZorvEnums.h>
+
+#include <QPointer>
 
 #include <functional>
 
@@ -19,7 +22,8 @@ class TZorvStackPanel : public TZorvPanelGroupBase,
                         public IAssistToolbarCom,
                         public ICompositeCom,
                         public IStackPanelLinkSniff,
-                        public IStackPanelCom
+                        public IStackPanelCom,
+                        public IContentPanelRefresh
 {
     Q_OBJECT
     Q_PROPERTY(ZvTypes::TStackPanelAniType AniType READ AniType WRITE SetAniType)
@@ -36,6 +40,11 @@ public:
     void RemoveItemByIndex(int AIndex);
     /** Moves the current panel to list position AValue (0 to ItemCount - 1), with undo. */
     void MoveToIndex(int AValue);
+    /** What the editor's add and delete do: one undo step each, refused on a page that may not be edited. */
+    TZorvScrollView *AddItemWithUndo();
+    void DeleteItemWithUndo(int AIndex);
+    /** After an undo step brought panels back or took them away: counts and prepares them again. */
+    void Refresh() override;
     void ToFrontward();
     void ToBackward();
 
@@ -45,6 +54,9 @@ public:
     void SetItemCount(int AValue);
     TZorvScrollView *Item(int AIndex) const;
     TZorvScrollView *VisibleItem() const;
+    /** The component whose page links name the panels: one panel per link, captioned with its title. */
+    TZorvComponent *RelationCom() const { return FRelationCom.data(); }
+    void SetRelationCom(TZorvComponent *ACom);
     TStackPanelAniType AniType() const { return FAniType; }
     void SetAniType(TStackPanelAniType AValue) { FAniType = AValue; }
     /** Fired in preview when the current panel changes. */
@@ -84,6 +96,7 @@ public:
     void doCreateNewComChildren() override;
     void doAfterNewComCreated() override;
     void doBeforeInteractionStart() override;
+    void doAfterInteractionFinish(bool IsByTerminate) override;
 
     void PropertyToXML(pugi::xml_node ComNode) override;
     void XMLToProperty(pugi::xml_node ANode) override;
@@ -96,6 +109,7 @@ protected:
     void InitInteractiveCmdsSupported() override;
     virtual void DoPreviewItemIndexChange();
     void FitPanels();
+    void PreparePanels();
     /** Builds the commands that show panel ANew over panel AOld in AEntry. */
     void InitSwitchCmds(int ANew, int AOld, TStackPanelAniType AAniType, TInteractiveEntry *AEntry);
 
@@ -106,6 +120,20 @@ protected:
     bool FAddStatus = false;
     QVariant FCurrentCmdParamValue{qint32(0)};
     TStackPanelAniType FAniType = spaNone;
+    /** The panels' IDs when one was last made current: an undo step's new panel is not among them. */
+    QStringList FKnownPanels;
+    QPointer<TZorvComponent> FRelationCom;
+    /** The stack panel's own switch runs (from its start to its finish). */
+    bool FSwitchRunning = false;
 };
+
+/** The switch from AOutgoing (null: none) to AIncoming with AAniType, added to AOwner's AEntry under "atFire":
+ *  each target's own "Move" or "Change Visibility", run in sequence per target; a push starts the new
+ *  one at AFromX. ADuration < 0 keeps the commands' own duration. */
+void BuildSwitchCommands(TZorvComponent *AOwner, TInteractiveEntry *AEntry, TZorvComponent *AIncoming, TZorvComponent *AOutgoing,
+                         TStackPanelAniType AAniType, float AFromX, int ADuration);
+
+/** A panel's colour set from a container's quick action: one undo step like the property panel's. */
+void AssignPanelColourWithUndo(TZorvComponent *APanel, quint32 AColour);
 
 void ZvRegisterStackPanelKind();

@@ -21,6 +21,8 @@
 #include "UZorvComAlert.h"
 #include "UZorvComWindowKinds.h"
 #include "UZorvComGraffiti.h"
+#include "UZorvComContentPanel.h"
+#include "UZorvComImageSlider.h"
 
 void ZvRegisterKinds()
 {
@@ -45,4 +47,6 @@ void ZvRegisterKinds()
     ZvRegisterAlertKind();
     ZvRegisterWindowKinds();
     ZvRegisterGraffitiKind();
+    ZvRegisterContentPanelKinds();
+    ZvRegisterImageSliderKind();
 }

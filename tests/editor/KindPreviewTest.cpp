@@ -128,6 +128,9 @@ const TNoClickKind kNoClickKinds[] = {
     {"PopupPanel", kPopupContainer},  {"SlidingDrawer", kPopupContainer},
     {"Border", "an inert frame: the pointer goes through it, and it is neither interaction source nor target"},
     {"StackPanel", "never an interaction source: a click lands on its current panel, a scroll view of its own"},
+    {"ScrollArea", "a click lands on its viewport, which holds the included page and takes hits in preview"},
+    {"ContentPanel", "a click lands on its shown area's viewport, which takes hits in preview"},
+    {"ImageSlider", "never an interaction source: its indicator takes the clicks in preview and hands them to the slide"},
 }; // opened as their show script does, they are swept by PopupInPreview
 
 QString NoClickReason(const QString &AType)

@@ -71,6 +71,7 @@ const TKindException kExceptions[] = {
     {"SlidingDrawer", "zorder", "a popup container stays above the page's other components"},
     {"PopupPanelContent", "dissolve",
      "entering a group that holds a popup's content enters the content instead (IsIgnoreParentGroupEdit)"},
+    {"ScrollArea", "master", "a scroll area is a content panel's area: it answers no to becoming a master"},
 };
 
 bool IsException(const QString &AType, const char *AOperation)

@@ -92,6 +92,8 @@ inline const std::vector<TSkippedKind> &SkippedKinds()
         {"Master", "an instance of a master of the project: it is made from a master, never new on its own"},
         {"ScrollViewContentPanel", "a scroll view's content layer: its view makes it, locks it and keeps it out of reach of "
                                    "the pointer and of interactions; alone on a page it could not be selected"},
+        {"ScrollViewPort", "a scroll area's viewport: its area makes it, keeps it inert and builds the included page's "
+                           "components in it; alone on a page it would hold nothing and could not be selected"},
     };
     return kinds;
 }
@@ -173,6 +175,17 @@ inline const std::vector<TPropException> &PropExceptions()
         // A text the kind replaces.
         {"PieChartEx", "MultilineText", "a pie whose values sum to nothing shows its default data instead"},
         {"Graffiti", "PointListContent", "the strokes' point list, no property panel row, with its own tests (reading, commit, undo)"},
+        {"ContentPanel", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"ContentPanel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"ScrollArea", "BackgroundVisible", "the panel base's flag: the area stores nothing of its own"},
+        {"ScrollArea", "VirtualBorderVisible", "the panel base's flag: the area stores nothing of its own"},
+        {"ScrollArea", "CanHoriScroll", "the area stores nothing of its own: its content panel passes its scroll settings on"},
+        {"ScrollArea", "CanVertScroll", "the area stores nothing of its own: its content panel passes its scroll settings on"},
+        {"ImageSlider", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"ImageSlider", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"ImageSlider", "ItemIndex", "the current slide is not stored: after loading the last slide is current"},
+        {"ImageSlider", "IndicatorColor", "the indicator's colour is not stored"},
+        {"ContentPanel", "SelectedIndex", "the shown area: a new panel has one area, so no other index is taken"},
     };
     return exceptions;
 }

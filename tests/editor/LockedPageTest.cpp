@@ -37,6 +37,8 @@
 #include <editor/UUndo.h>
 #include <editor/UZorvMasterCommands.h>
 #include <editor/UZorvPageWorkerClipboard.h>
+#include <kinds/UZorvComContentPanel.h>
+#include <kinds/UZorvComStackPanel.h>
 #include <foundation/UZorvServices.h>
 #include <platform/ZvMessaging.h>
 
@@ -108,6 +110,7 @@ protected:
     /**
      * The page: a group of two buttons, two buttons, a label, a locked circle,
      * an arrow, an image with a picture, a popup panel, a repeater, a cover flow,
+     * a stack panel and a content panel of two panels each,
      * a master instance and a button with a page link; a history of two steps, one of them undone; nothing selected.
      */
     void BuildPage()
@@ -133,6 +136,13 @@ protected:
             make("Popup", "PopupPanel", QPointF(600, 420));
             make("Repeater", "Repeater", QPointF(300, 560));
             make("CoverFlow", "CoverFlow", QPointF(700, 560));
+            make("Stack", "StackPanel", QPointF(1100, 40));
+            make("Content", "ContentPanel", QPointF(1100, 400));
+            // Two panels each: every quick action on them has a panel to move, delete or show.
+            if (auto *stack = qobject_cast<TZorvStackPanel *>(Com(QStringLiteral("Stack"))))
+                stack->AppendItem();
+            if (auto *content = qobject_cast<TZorvContentPanel *>(Com(QStringLiteral("Content"))))
+                content->AddItem();
             const QString picture = PictureDir.filePath(QStringLiteral("picture.png"));
             QImage img(80, 50, QImage::Format_ARGB32);
             img.fill(QColor(Qt::darkCyan));
@@ -284,6 +294,8 @@ protected:
         const QStringList bc{QStringLiteral("B"), QStringLiteral("C")};
         const QStringList text{QStringLiteral("Arrow")}; // a kind that holds typed text
         const QStringList image{QStringLiteral("Image")};
+        const QStringList stack{QStringLiteral("Stack")};
+        const QStringList content{QStringLiteral("Content")};
         auto *w = Worker.get();
         return {
             {"assignment", b, [=] { w->AssignComPropValue({Com("B")}, QStringLiteral("X"), 123.0); }},
@@ -359,6 +371,18 @@ protected:
             {"quick action: flip a picture", image, [=] { AssistToolbar(*w).RunAction(asHFlip, QVariant()); }},
             {"quick action: flip a picture upside down", image,
              [=] { AssistToolbar(*w).RunAction(asVFlip, QVariant()); }},
+            {"quick action: add a stack panel's panel", stack, [=] { AssistToolbar(*w).RunAction(asAdd, QVariant()); }},
+            {"quick action: delete a stack panel's panel", stack,
+             [=] { AssistToolbar(*w).RunAction(asDelete, QVariant()); }},
+            {"quick action: move a stack panel's panel", stack, [=] { AssistToolbar(*w).RunAction(asDown, QVariant()); }},
+            {"quick action: recolour a stack panel's panel", stack,
+             [=] { AssistToolbar(*w).RunAction(asColor, int(0xFF204080)); }},
+            {"quick action: add a content area", content, [=] { AssistToolbar(*w).RunAction(asAdd, QVariant()); }},
+            {"quick action: delete a content area", content, [=] { AssistToolbar(*w).RunAction(asDelete, QVariant()); }},
+            {"quick action: move a content area", content, [=] { AssistToolbar(*w).RunAction(asDown, QVariant()); }},
+            {"quick action: show another content area", content, [=] { AssistToolbar(*w).RunAction(asList, 0); }},
+            {"quick action: recolour a content area", content,
+             [=] { AssistToolbar(*w).RunAction(asColor, int(0xFF204080)); }},
             {"Return on a picture", image,
              [=] {
                  TScopedPictureDialog dialog;

@@ -1,6 +1,9 @@
 #include "KindsPreview.h"
 
+#include <controls/VaskControls.h>
 #include <document/UZorvInteractiveData.h>
+#include <editor/UComAssistToolbar.h>
+#include <editor/UUndo.h>
 #include <kinds/UZorvComScrollView.h>
 #include <kinds/UZorvComStackPanel.h>
 
@@ -191,4 +194,89 @@ TEST_F(StackPanelKind, ASwitchInPreviewPutsTheNewPanelOnTopAndLeavingRestoresPan
     EXPECT_EQ(moved->X(), 0.f);
     EXPECT_TRUE(moved->isVisible());
     LeavePreview();
+}
+
+// The quick-action toolbar adds, deletes, recolours and orders panels: each add
+// and delete is one step that undoes and redoes against the saved page.
+TEST_F(StackPanelKind, ToolbarAddAndDeleteAreOneStepEachAgainstTheSavedPage)
+{
+    TZorvStackPanel *stack = NewStack(1);
+    ASSERT_TRUE(stack);
+    Worker->show();
+    Worker->ActiveGroup()->SelOneItem(stack);
+    TAssistToolbar &bar = AssistToolbar(*Worker);
+    bar.Refresh();
+    const auto click = [&](TZorvComAssistActionKind AKind) {
+        auto *b = qobject_cast<TVaskSpeedButton *>(bar.ItemControl(AKind));
+        ASSERT_TRUE(b && !b->isHidden()) << int(AKind);
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+    };
+    const QString one = Saved();
+    click(asAdd);
+    ASSERT_EQ(stack->ItemCount(), 2);
+    EXPECT_EQ(stack->GetItemIndex(), 1);
+    const QString two = Saved();
+    EXPECT_NE(two, one);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Comparable(Saved()), Comparable(one));
+    EXPECT_EQ(stack->ItemCount(), 1);
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(Comparable(Saved()), Comparable(two));
+    EXPECT_EQ(stack->ItemCount(), 2);
+    EXPECT_TRUE(stack->Item(1)->IsIgnoreParentGroupEdit()) << "a panel brought back is prepared again";
+
+    // Deleting the current (second) panel, then the only one: that one's replacement joins its step.
+    click(asDelete);
+    EXPECT_EQ(Comparable(Saved()), Comparable(one));
+    const QString firstID = stack->Item(0)->ID();
+    click(asDelete);
+    ASSERT_EQ(stack->ItemCount(), 1);
+    EXPECT_NE(stack->Item(0)->ID(), firstID);
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Comparable(Saved()), Comparable(one));
+    Worker->UndoManager()->Undo();
+    EXPECT_EQ(Comparable(Saved()), Comparable(two));
+    EXPECT_EQ(stack->ItemCount(), 2);
+    Worker->UndoManager()->Redo();
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(stack->ItemCount(), 1);
+    EXPECT_NE(stack->Item(0)->ID(), firstID);
+    Worker->UndoManager()->Undo();
+    Worker->UndoManager()->Undo();
+    ASSERT_EQ(stack->ItemCount(), 2);
+
+    // Recolouring reaches the shown panel as one step; up and down reorder it.
+    stack->SetItemIndex(0);
+    TZorvComponent *shown = stack->Item(0);
+    Worker->ActiveGroup()->SelOneItem(stack);
+    bar.RunAction(asColor, int(0xFF204080));
+    EXPECT_EQ(shown->GetColor(), 0xFF204080u);
+    Worker->UndoManager()->Undo();
+    EXPECT_NE(shown->GetColor(), 0xFF204080u);
+    Worker->ActiveGroup()->SelOneItem(stack); // the undo selected the panel it recoloured
+    bar.Refresh();
+    click(asUp);
+    EXPECT_EQ(stack->Item(1), shown);
+    EXPECT_EQ(stack->GetItemIndex(), 1);
+    click(asDown);
+    EXPECT_EQ(stack->Item(0), shown);
+    Worker->hide();
+}
+
+// A relation component names the panels: one per page link, captioned with its title.
+TEST_F(StackPanelKind, ARelationComponentGivesOnePanelPerLinkWithItsTitle)
+{
+    TZorvStackPanel *stack = NewStack(1);
+    ASSERT_TRUE(stack);
+    TZorvComponent *bar = New(QStringLiteral("Button"), QPointF(400, 20));
+    ASSERT_TRUE(bar);
+    while (bar->Links().Count() < 3)
+        bar->____AddLink(QString(), nullptr);
+    ASSERT_EQ(bar->Links().Count(), 3);
+    bar->Links().Items(0)->Title = QStringLiteral("Home");
+    bar->Links().Items(1)->Title = QStringLiteral("News");
+    bar->Links().Items(2)->Title = QStringLiteral("About");
+    stack->SetRelationCom(bar);
+    EXPECT_EQ(stack->RelationCom(), bar);
+    EXPECT_EQ(stack->GetChildTags(), (QStringList{QStringLiteral("Home"), QStringLiteral("News"), QStringLiteral("About")}));
 }

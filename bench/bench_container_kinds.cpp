@@ -1,0 +1,85 @@
+// The container kinds: a page of 5,000 of them, each made as the editor makes
+// a new one (with its panels, areas and their children), loaded onto the
+// canvas against the same page with the plain component that keeps
+// everything standing in for each top-level container. The time is taken per
+// component built: a container builds its panels and children, the stand-in
+// only itself.
+
+#include "BenchPage.h"
+#include "BenchSupport.h"
+
+#include <components/UZorvGroup.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char *const kKinds[] = {"Panel", "ScrollView", "StackPanel", "ContentPanel", "ImageSlider"};
+
+struct TCanvas : zvbench::TKindsBenchPage
+{
+    TCanvas() : TKindsBenchPage(kKinds, true) {}
+};
+
+std::unique_ptr<TCanvas> GCanvas;
+
+TCanvas &Canvas()
+{
+    if (!GCanvas)
+        GCanvas = std::make_unique<TCanvas>();
+    return *GCanvas;
+}
+
+void Load(benchmark::State &state, bool AGeneric)
+{
+    TCanvas &c = Canvas();
+    if (AGeneric)
+        zvbench::RegisterGenericStandIns(kKinds);
+    qsizetype built = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!c.Worker->LoadPage(c.Page, false, false))
+            state.SkipWithError("load failed");
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        QList<TZorvComponent *> all;
+        c.Worker->RootGroup()->GetAllChildComs(all);
+        built = all.size();
+        state.SetIterationTime(took.count() / double(std::max<qsizetype>(1, built)));
+    }
+    state.counters["built"] = double(built);
+    ZvRegisterKinds();
+}
+
+void BM_ContainerKindsLoad(benchmark::State &state)
+{
+    Load(state, false);
+}
+
+void BM_ContainerGenericLoad(benchmark::State &state)
+{
+    Load(state, true);
+}
+
+BENCHMARK(BM_ContainerKindsLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContainerGenericLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    zvbench::RatioReporter reporter(argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("kinds_ab_load_vs_generic", "BM_ContainerKindsLoad", "BM_ContainerGenericLoad");
+    GCanvas.reset();
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}
