@@ -4,6 +4,7 @@
 
 #include <foundation/USysUtils.h>
 
+#include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -109,10 +110,23 @@ bool ColorRecdMatches(const TColorRecd &Recd, const QString &Text)
 
 quint32 FindNamedColor(const QString &Text)
 {
-    for (const TColorRecd &r : NamedColors())
-        if (ColorRecdMatches(r, Text))
-            return r.FColor;
-    return 0;
+    // Chart data lines ask this for every value they read: one look-up of the prepared text
+    // instead of preparing every key of every colour again. The first colour holding a key wins,
+    // as the walk over the list in order did.
+    static const QHash<QString, quint32> byKey = [] {
+        QHash<QString, quint32> keys;
+        for (const TColorRecd &r : NamedColors())
+            for (const QString &key : r.FKey)
+                if (const QString k = Prepared(key); !keys.contains(k))
+                    keys.insert(k, r.FColor);
+        return keys;
+    }();
+    QString t = Prepared(Text);
+    if (t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('$')))
+        t.remove(0, 1);
+    if (t.isEmpty())
+        return 0;
+    return byKey.value(t, 0);
 }
 
 bool IsHexColorText(const QString &Text)

@@ -448,7 +448,8 @@ void TZorvFormComponent::DoSetText(const QString &AValue)
 {
     TZorvTextKind::DoSetText(AValue);
     // The rows are the text's non-empty lines.
-    QStringList lines = Text().split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
+    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]"));
+    QStringList lines = Text().split(lineEnds, Qt::SkipEmptyParts);
     const QString text = lines.join(QStringLiteral("\r\n")).trimmed();
     if (IsBlankText(text))
         ApplyDefaultText();
