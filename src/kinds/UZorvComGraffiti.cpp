@@ -183,6 +183,9 @@ void TZorvGraffiti::SetPointList(const QList<TGraffitiPoint> &ABoardPoints)
             w->UndoManager()->SetEnable(true);
         FOwnUndoOff = false;
     }
+    // The lock may have come while the board was open: what was drawn is not kept.
+    if (auto *w = dynamic_cast<TZorvPageWorker *>(GetPageWorker()); w && !w->CheckCanEdit("keeping a graffiti's strokes"))
+        return;
     const QString old = FContent;
     FPoints.clear();
     FPoints.reserve(ABoardPoints.size());
@@ -574,7 +577,8 @@ void TZorvGraffiti::DoEditCanvas()
 {
     ExitEdit();
     auto *w = dynamic_cast<TZorvPageWorker *>(GetPageWorker());
-    if (!w)
+    // A page another team member holds is not drawn on: no board, recording stays on.
+    if (!w || !w->CheckCanEdit("drawing on a graffiti"))
         return;
     w->UndoManager()->SetEnable(false);
     FOwnUndoOff = true;
@@ -621,6 +625,21 @@ void TZorvGraffiti::DoAdjustContent()
     const QPointF topLeft = w->viewportTransform().map(mapToScene(QPointF(0, 0)));
     const double z = w->ScaleValue() > 0 ? w->ScaleValue() : 1;
     FCanvas->SetDrawRect(QRectF(topLeft, QSizeF(Width() * z, Height() * z)));
+}
+
+TZorvGraffiti *CurrentEditGraffiti(const TZorvPageWorker &AWorker)
+{
+    // The board is a child of the view's viewport while it is open, and only then.
+    for (TGraffitiCanvas *c : AWorker.viewport()->findChildren<TGraffitiCanvas *>(Qt::FindDirectChildrenOnly))
+        if (TZorvGraffiti *g = c->Master(); g && g->Canvas() == c)
+            return g;
+    return nullptr;
+}
+
+void ExitGraffitiEdit(TZorvPageWorker &AWorker)
+{
+    if (TZorvGraffiti *g = CurrentEditGraffiti(AWorker))
+        g->ExitEdit();
 }
 
 void ZvRegisterGraffitiKind()

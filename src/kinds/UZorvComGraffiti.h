@@ -54,6 +54,7 @@ public:
     QToolButton *EraseButton() const { return FErase; }
     QToolButton *CancelButton() const { return FCancel; }
     QToolButton *OkButton() const { return FOk; }
+    TZorvGraffiti *Master() const { return FMaster; }
     /** Raised once the overlay is done (after OK, cancel or a press outside the board). */
     std::function<void(bool ACommitted)> OnClose;
 
@@ -143,5 +144,10 @@ private:
     QPointer<TGraffitiCanvas> FCanvas;
     bool FOwnUndoOff = false;
 };
+
+/** The graffiti whose drawing board is open over that page view; nil when none is. */
+TZorvGraffiti *CurrentEditGraffiti(const TZorvPageWorker &AWorker);
+/** Closes an open drawing board without keeping its strokes (before project-wide commands). */
+void ExitGraffitiEdit(TZorvPageWorker &AWorker);
 
 void ZvRegisterGraffitiKind();

@@ -41,6 +41,7 @@
 #include <editor/UZorvSelectFrame.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvWorkArea.h>
+#include <kinds/UZorvComGraffiti.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikFonts.h>
 #include <foundation/HalvikHttpUtils.h>
@@ -1328,6 +1329,8 @@ bool TFrm_Main::CloseProject(bool IsAsk)
 {
     if (!PageWorker() || !FProjectManager)
         return true;
+    // A drawing board left open closes without its strokes before the project goes.
+    ExitGraffitiEdit(*PageWorker());
     TZorvAppStatusManager *S = ZorvAppStatusManager();
     S->SetAppStatus(TZorvAppStatus::asClosingProject);
     auto restore = qScopeGuard([S] { S->RestoreAppStatus(TZorvAppStatus::asClosingProject); });

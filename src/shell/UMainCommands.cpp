@@ -16,6 +16,7 @@
 #include <editor/UGroupSelection.h>
 #include <editor/UPageArrange.h>
 #include <editor/UZorvPageWorker.h>
+#include <kinds/UZorvComGraffiti.h>
 
 #include <QAction>
 
@@ -102,8 +103,10 @@ void TFrm_Main::BuildServiceHandlers()
                              "Act_CloudProjectShare", "Act_CloudProjectVersion"}) {
         const QString n = QString::fromLatin1(name);
         connect(Action(n), &QAction::triggered, this, [this, n] {
-            if (PageWorker())
+            if (TZorvPageWorker *w = PageWorker()) {
+                ExitGraffitiEdit(*w); // the command takes the page as it was before the board opened
                 MainCommandServices().Run(*this, n);
+            }
         });
     }
     for (const char *name : {"Act_CloudProjectManage", "Act_CloudProjectHelp", "Act_EnterpriseNew",

@@ -21,6 +21,7 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvaneOptions.h>
+#include <kinds/UZorvComGraffiti.h>
 #include <panels/UZorvProjectTree.h>
 #include <platform/ZvMessaging.h>
 
@@ -172,7 +173,8 @@ void TMainEditorAnswers::Hook(TZorvPageWorker *AWorker)
         // Reports of the band while pages change are no user's change.
         if (self)
             self->FScrollClipMananger->Enabled = false;
-        // Groups entered on the page left are left with it.
+        // A drawing board and groups entered on the page left are left with it.
+        ExitGraffitiEdit(*S);
         if (self && S->ActiveGroupIsInEdit())
             S->EndEditAllGroup();
     };

@@ -12,6 +12,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
+#include <kinds/UZorvComGraffiti.h>
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -130,6 +131,8 @@ void TMain::TProject::EndEdits()
 {
     if (!PageWorker)
         return;
+    // A drawing board left open is closed without its strokes, as leaving it does.
+    ExitGraffitiEdit(*PageWorker);
     // Typed text is committed as one undo step before the page is written.
     if (ITextInputer *T = TZorvServices::Get<ITextInputer>(); T && T->IsVisible())
         HideTextInputer(*PageWorker, *T, ticCommit);

@@ -1,6 +1,7 @@
 #include "UShellPreview.h"
 
 #include "FormMain.h"
+#include <kinds/UZorvComGraffiti.h>
 
 #include <document/UZorvTypes.h>
 #include <preview/UZorvPreviewSession.h>
@@ -26,6 +27,8 @@ bool StartMainWindowPreview(TFrm_Main &AWindow, int AReadyDelay)
 {
     if (MainWindowPreview(AWindow) || !AWindow.ProjectManager() || !AWindow.WorkContainer())
         return false;
+    if (TZorvPageWorker *w = AWindow.PageWorker())
+        ExitGraffitiEdit(*w); // the page plays as it was before the board opened
     // The stand-alone viewer is nothing but the preview: it takes input at once.
     if (IsPreviewApp)
         AReadyDelay = 0;

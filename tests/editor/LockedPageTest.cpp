@@ -1,6 +1,6 @@
 // A page another team member holds refuses every change, whatever path the
 // change takes: the page worker's commands, the keys, the mouse on the
-// selection frame and the curve handles, undo and redo. The page stays as it
+// selection frame and the curve handles, a graffiti's drawing board, undo and redo. The page stays as it
 // was saved, the history keeps its steps and its position, and no component
 // is freed. Once the page may be edited again, each path works again. What
 // only looks at the page (selection, zoom, scrolling, preview, copy) still
@@ -38,6 +38,7 @@
 #include <editor/UZorvMasterCommands.h>
 #include <editor/UZorvPageWorkerClipboard.h>
 #include <kinds/UZorvComContentPanel.h>
+#include <kinds/UZorvComGraffiti.h>
 #include <kinds/UZorvComStackPanel.h>
 #include <foundation/UZorvServices.h>
 #include <platform/ZvMessaging.h>
@@ -49,6 +50,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <vector>
@@ -110,7 +113,7 @@ protected:
     /**
      * The page: a group of two buttons, two buttons, a label, a locked circle,
      * an arrow, an image with a picture, a popup panel, a repeater, a cover flow,
-     * a stack panel and a content panel of two panels each,
+     * a stack panel and a content panel of two panels each, a graffiti,
      * a master instance and a button with a page link; a history of two steps, one of them undone; nothing selected.
      */
     void BuildPage()
@@ -138,6 +141,9 @@ protected:
             make("CoverFlow", "CoverFlow", QPointF(700, 560));
             make("Stack", "StackPanel", QPointF(1100, 40));
             make("Content", "ContentPanel", QPointF(1100, 400));
+            make("Graffiti", "Graffiti", QPointF(260, 90));
+            // Small enough to lie clear of the others in the view, where its board opens.
+            Com("Graffiti")->SetSize(QSizeF(150, 90));
             // Two panels each: every quick action on them has a panel to move, delete or show.
             if (auto *stack = qobject_cast<TZorvStackPanel *>(Com(QStringLiteral("Stack"))))
                 stack->AppendItem();
@@ -287,6 +293,42 @@ protected:
     QPointF SceneCentre(TZorvComponent *ACom) const { return ACom->mapToScene(ACom->LocalRect().center()); }
     TZorvImage *Image() const { return qobject_cast<TZorvImage *>(Com("Image")); }
 
+    /**
+     * A double click on the selected graffiti opens its drawing board, a stroke is
+     * drawn on it and OK pressed. With AOpenBeforeTheLock a held page is given back
+     * while the board opens and taken again before OK.
+     */
+    void DrawOnGraffiti(bool AOpenBeforeTheLock)
+    {
+        Worker->show();
+        auto *g = qobject_cast<TZorvGraffiti *>(Com("Graffiti"));
+        ASSERT_NE(g, nullptr);
+        const bool held = !Worker->IsPageEditable();
+        auto lockMessage = [](bool ACanEdit) {
+            TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(ACanEdit));
+        };
+        if (held && AOpenBeforeTheLock)
+            lockMessage(true);
+        const QPointF at = SceneCentre(g);
+        Dispatcher->Press(at, mbLeft, TShiftState(ssLeft) | ssDouble);
+        Dispatcher->Release(at, mbLeft, TShiftState());
+        if (held && AOpenBeforeTheLock)
+            lockMessage(false);
+        TGraffitiCanvas *c = g->Canvas();
+        EXPECT_EQ(c != nullptr, !held || AOpenBeforeTheLock) << "a held page opens no board";
+        if (c) {
+            const QPointF corner = c->DrawRect().topLeft();
+            const double z = Worker->ScaleValue();
+            QTest::mousePress(c, Qt::LeftButton, {}, (corner + QPointF(20, 20) * z).toPoint());
+            QTest::mouseMove(c, (corner + QPointF(60, 40) * z).toPoint());
+            QTest::mouseRelease(c, Qt::LeftButton, {}, (corner + QPointF(60, 40) * z).toPoint());
+            QTest::mousePress(c->OkButton(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(g->IsEditStatus()) << "the board stayed open";
+        EXPECT_TRUE(Worker->UndoManager()->Enable()) << "recording stayed off";
+    }
+
     /** Every path the editor offers that changes a page. */
     std::vector<TChangePath> ChangePaths()
     {
@@ -296,6 +338,7 @@ protected:
         const QStringList image{QStringLiteral("Image")};
         const QStringList stack{QStringLiteral("Stack")};
         const QStringList content{QStringLiteral("Content")};
+        const QStringList graffiti{QStringLiteral("Graffiti")};
         auto *w = Worker.get();
         return {
             {"assignment", b, [=] { w->AssignComPropValue({Com("B")}, QStringLiteral("X"), 123.0); }},
@@ -440,6 +483,8 @@ protected:
                  RunInteractiveTargetSelect(selector, Com("B"), Com("B")->InteractiveEntries().Items(0),
                                             Com("C")->ID(), QString(), QVariant(), rec);
              }},
+            {"draw on a graffiti's board", graffiti, [=] { DrawOnGraffiti(false); }},
+            {"keep the strokes of a board opened before the lock", graffiti, [=] { DrawOnGraffiti(true); }},
             {"undo", {}, [=] { w->UndoManager()->Undo(); }},
             {"redo", {}, [=] { w->UndoManager()->Redo(); }},
         };

@@ -3,6 +3,7 @@
 
 #include <kinds/UZorvComAlert.h>
 #include <kinds/UZorvComAnnotationKinds.h>
+#include <kinds/UZorvComGraffiti.h>
 #include <kinds/UZorvComMarkKinds.h>
 #include <kinds/UZorvComWindowKinds.h>
 
@@ -44,6 +45,7 @@ protected:
                                   {msgComDefaultTextTitleWindow, QStringLiteral("Window")},
                                   {msgComDefaultTextBrowser, QStringLiteral("Zorvane\r\nwww.zorvane.com")},
                                   {msgComDefaultTextPointyButton, QStringLiteral("Button")},
+                                  {msgComDefaultTextControlPopOver, QStringLiteral("Select,select all,paste")},
                                   {msgNo, QStringLiteral("No")},
                                   {msgYes, QStringLiteral("Yes")}};
 };
@@ -116,5 +118,17 @@ TEST_F(AnnotationPaint, Windows)
         auto *b = New(QStringLiteral("BrowserWindow"), QPointF(320, 10));
         b->SetSize(QSizeF(360, 300));
         Check(QRectF(5, 5, 680, 310), QStringLiteral("windows"));
+    });
+}
+
+TEST_F(AnnotationPaint, PopoverAndGraffitiStrokes)
+{
+    ForBothSkins([this] {
+        New(QStringLiteral("Control PopOver"), QPointF(10, 10));
+        auto *g = qobject_cast<TZorvGraffiti *>(New(QStringLiteral("Graffiti"), QPointF(10, 80)));
+        g->SetSize(QSizeF(200, 120));
+        // Two strokes, a dot and a stroke running past the right edge (cut off there).
+        g->SetPointListContent(QStringLiteral("(10,10,1)|(60,90,2)|(110,20,2)|(150,100,1)|(260,60,2)|(40,100,1)"));
+        Check(QRectF(5, 5, 370, 205), QStringLiteral("popover_graffiti"));
     });
 }

@@ -591,3 +591,109 @@ TEST_F(MainPageCommandsTest, TheGuideLinesMenuLocksAndDeletesTheLineLastClickedO
 }
 
 } // namespace
+
+#include <document/UZorvPages.h>
+#include <document/UZorvProjectEvents.h>
+#include <kinds/UZorvComGraffiti.h>
+
+namespace {
+
+/** The point list the page holds for that component, as written. */
+QString StoredPointList(TZorvPage *APage, const QString &AID)
+{
+    for (pugi::xml_node c : APage->PageDocument()->ControlsData().children("control"))
+        if (QString::fromUtf8(c.attribute("controlID").value()) == AID)
+            return QString::fromUtf8(c.child("controlProperties").child("pointList").text().get());
+    return QStringLiteral("<none>");
+}
+
+/** A drawing board left open is closed, what was drawn on it dropped, before the project is
+ *  saved, exported or left for another page: the command takes the page as it was. */
+TEST_F(MainPageCommandsTest, AnOpenDrawingBoardClosesWithoutItsStrokesBeforeProjectWideCommands)
+{
+    const QString file = MakeProject("board.zv", {"P", "Q"}, [](TZorvDocument *D) {
+        pagexml::AppendControls(D->GetFirstPage()->PageDocument()->ControlsData(), Control("A", "Image", 0, 100, 50));
+        D->GetFirstPage()->SetIsModified(true);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(Worker(), nullptr);
+    TZorvPage *first = Worker()->CurrentPage();
+    TZorvPage *second = Doc()->GetAllPages().at(1);
+    ASSERT_NE(first, second);
+    const QString points = QStringLiteral("(10,20,1)|(30,40,2)");
+    QString id;
+    struct TRow
+    {
+        const char *Name;
+        std::function<void()> Run;
+        bool Saves;
+    };
+    const std::vector<TRow> rows = {
+        {"save by its key", [&] { Key(Qt::Key_S, Qt::ControlModifier); }, true},
+        {"export from its menu item", [&] { Trigger("Act_ExportHtml"); }, false},
+        {"another page from the project tree", [&] {
+             w.ProjectManager()->Display()->OpenPage(second->ID());
+             QCoreApplication::processEvents();
+             EXPECT_EQ(Worker()->CurrentPage(), second);
+         }, false},
+    };
+    for (const TRow &r : rows) {
+        SCOPED_TRACE(r.Name);
+        if (Worker()->CurrentPage() != first)
+            w.ProjectManager()->Display()->OpenPage(first->ID());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Worker()->CurrentPage(), first);
+        auto *g = id.isEmpty() ? nullptr : qobject_cast<TZorvGraffiti *>(Root()->GetComByID(id, true));
+        if (!g) {
+            g = qobject_cast<TZorvGraffiti *>(
+                Root()->CreateNewCom(QStringLiteral("Graffiti"), QPointF(400, 200), false, QString()));
+            ASSERT_NE(g, nullptr);
+            id = g->ID();
+            g->SetSize(QSizeF(200, 150));
+            g->SetPointListContent(points);
+            ASSERT_TRUE(Worker()->SavePageComsData(false));
+        }
+        Root()->SelOneItem(g);
+        g->DoEditCanvas();
+        QCoreApplication::processEvents();
+        TGraffitiCanvas *c = g->Canvas();
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(CurrentEditGraffiti(*Worker()), g);
+        const QPointF corner = c->DrawRect().topLeft();
+        const double z = Worker()->ScaleValue();
+        QTest::mousePress(c, Qt::LeftButton, {}, (corner + QPointF(50, 50) * z).toPoint());
+        QTest::mouseMove(c, (corner + QPointF(90, 70) * z).toPoint());
+        QTest::mouseRelease(c, Qt::LeftButton, {}, (corner + QPointF(90, 70) * z).toPoint());
+        ASSERT_GT(c->PointList().size(), 2);
+        const int steps = Steps();
+        const qsizetype ran = Services.Ran.size();
+        QPointer<TZorvGraffiti> kept(g);
+        r.Run();
+        QCoreApplication::processEvents();
+        if (r.Saves)
+            EXPECT_FALSE(w.ProjectManager()->CanSave()) << "the key did not save";
+        EXPECT_EQ(CurrentEditGraffiti(*Worker()), nullptr) << "the board stayed open";
+        EXPECT_TRUE(Worker()->viewport()->findChildren<TGraffitiCanvas *>().isEmpty());
+        EXPECT_TRUE(Worker()->UndoManager()->Enable()) << "recording stayed off";
+        if (Worker()->CurrentPage() == first) {
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->PointListContent(), points);
+            EXPECT_EQ(Steps(), steps);
+            ASSERT_TRUE(Worker()->SavePageComsData(false));
+        }
+        EXPECT_EQ(StoredPointList(first, id), points) << "the strokes were kept";
+        if (r.Saves) {
+            TProjectManager check;
+            TTestProjectShell shell;
+            check.SetShell(&shell);
+            ASSERT_TRUE(check.OpenProject(nullptr, nullptr, file, false));
+            EXPECT_EQ(StoredPointList(check.Document()->GetFirstPage(), id), points) << "the file kept the strokes";
+            check.CloseProject();
+        }
+        if (std::string(r.Name) == "export from its menu item")
+            EXPECT_EQ(Services.Ran.size(), ran + 1);
+    }
+}
+
+} // namespace
