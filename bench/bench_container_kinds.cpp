@@ -64,8 +64,12 @@ void BM_ContainerGenericLoad(benchmark::State &state)
     Load(state, true);
 }
 
-BENCHMARK(BM_ContainerKindsLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ContainerGenericLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// The time given per iteration is one component's share of a whole load: left to
+// itself the library would repeat the load until those shares add up to its
+// minimum time, tens of thousands of whole loads. A fixed count of loads keeps
+// what is measured and lets the run end.
+BENCHMARK(BM_ContainerKindsLoad)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContainerGenericLoad)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -77,7 +81,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     zvbench::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("kinds_ab_load_vs_generic", "BM_ContainerKindsLoad", "BM_ContainerGenericLoad");
+    reporter.PrintRatio("kinds_ab_load_vs_generic", "BM_ContainerKindsLoad/iterations:8/manual_time",
+                       "BM_ContainerGenericLoad/iterations:8/manual_time");
     GCanvas.reset();
     std::fflush(stdout);
     benchmark::Shutdown();

@@ -242,6 +242,73 @@ TEST_F(ImageSliderKind, SwipesAndArrowsDoNotWrapAndDotsChooseTheirSlide)
     LeavePreview();
 }
 
+TEST_F(ImageSliderKind, ASideIndicatorShowsNoArrowsAndEdgeClicksGoToTheSlide)
+{
+    // Dots running down a side leave no room for arrows: a press near either
+    // edge (clear of the dots, which lie from 16 to 84 down the side) reaches
+    // what the slide holds and switches nothing.
+    struct TCase
+    {
+        TZorvImageSlider::TImageSliderIndicatorDirection Direction;
+        QPointF Top;
+        QPointF DotsEdge, FarEdge;
+        qreal DotsX;
+    };
+    const TCase cases[] = {
+        {TZorvImageSlider::sidLeft, QPointF(20, 20), QPointF(20, 8), QPointF(380, 50), 10},
+        {TZorvImageSlider::sidRight, QPointF(20, 200), QPointF(380, 8), QPointF(20, 50), 374},
+    };
+    TZorvComponent *target = New(QStringLiteral("Label"), QPointF(600, 500));
+    QStringList ids;
+    for (const TCase &tc : cases) {
+        auto *slider = qobject_cast<TZorvImageSlider *>(New(QStringLiteral("ImageSlider"), tc.Top));
+        ASSERT_TRUE(slider);
+        slider->AppendItem();
+        slider->AppendItem();
+        slider->SetIsAutoPlay(false);
+        slider->SetIndicatorDirection(tc.Direction);
+        for (int i = 0; i < slider->ItemCount(); ++i) {
+            TZorvComponent *spot = slider->Item(i)->CreateNewContextCom(QStringLiteral("HotSpot"), QPointF(0, 0), QString(), false);
+            ASSERT_TRUE(spot);
+            spot->SetPoisition(0, 0);
+            spot->SetSize(QSizeF(400, 100));
+            AimEvents(spot, target, {QStringLiteral("atClick")});
+        }
+        ids << slider->ID();
+    }
+    TRecordingRunTime runTime;
+    ASSERT_NO_FATAL_FAILURE(EnterPreview());
+    for (int k = 0; k < 2; ++k) {
+        const TCase &tc = cases[k];
+        SCOPED_TRACE(k == 0 ? "dots down the left" : "dots down the right");
+        auto *slider = qobject_cast<TZorvImageSlider *>(Com(ids[k]));
+        ASSERT_TRUE(slider);
+        TSliderIndicator *indicator = slider->Indicator();
+        ASSERT_TRUE(indicator);
+        indicator->Layout();
+        ASSERT_EQ(indicator->IndicatorRects().size(), 3);
+        EXPECT_EQ(indicator->IndicatorRects()[0], QRectF(tc.DotsX, 16, 16, 16));
+        EXPECT_EQ(indicator->IndicatorRects()[2], QRectF(tc.DotsX, 68, 16, 16));
+        const int shown = slider->GetItemIndex();
+        for (const QPointF edge : {tc.DotsEdge, tc.FarEdge}) {
+            QTest::mouseMove(Worker->viewport(), Worker->mapFromScene(slider->mapToScene(edge)));
+            EXPECT_TRUE(indicator->BackRect().isEmpty()) << "no back arrow";
+            EXPECT_TRUE(indicator->NextRect().isEmpty()) << "no next arrow";
+            runTime.Started.clear();
+            PressAt(slider, edge);
+            EXPECT_EQ(slider->GetItemIndex(), shown) << "an edge press switches nothing";
+            EXPECT_EQ(runTime.Started, QStringList{QStringLiteral("0:atClick")}) << "the slide's hot spot took it";
+        }
+        // The dots still choose their slide.
+        const int other = shown == 0 ? 2 : 0;
+        runTime.Started.clear();
+        PressAt(slider, indicator->IndicatorRects()[other].center());
+        EXPECT_EQ(slider->GetCurrentCmdParamValue().toInt(), other);
+        EXPECT_FALSE(runTime.Started.contains(QStringLiteral("0:atClick"))) << "a dot is not the slide's";
+    }
+    LeavePreview();
+}
+
 TEST_F(ImageSliderKind, InsideAStackPanelItPlaysOnlyWhileShown)
 {
     auto *outer = qobject_cast<TZorvStackPanel *>(New(QStringLiteral("StackPanel"), QPointF(20, 20)));
