@@ -95,11 +95,23 @@ const QList<TColorRecd> &NamedColors()
     return colors;
 }
 
-bool ColorRecdMatches(const TColorRecd &Recd, const QString &Text)
+namespace {
+
+/** A colour text as the named colours' keys are compared with it: lower-cased, trimmed, one
+ *  leading "#" or "$" dropped. */
+QString PreparedColorText(const QString &Text)
 {
     QString t = Prepared(Text);
     if (t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('$')))
         t.remove(0, 1);
+    return t;
+}
+
+} // namespace
+
+bool ColorRecdMatches(const TColorRecd &Recd, const QString &Text)
+{
+    const QString t = PreparedColorText(Text);
     if (t.isEmpty())
         return false;
     for (const QString &key : Recd.FKey)
@@ -121,12 +133,8 @@ quint32 FindNamedColor(const QString &Text)
                     keys.insert(k, r.FColor);
         return keys;
     }();
-    QString t = Prepared(Text);
-    if (t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('$')))
-        t.remove(0, 1);
-    if (t.isEmpty())
-        return 0;
-    return byKey.value(t, 0);
+    const QString t = PreparedColorText(Text);
+    return t.isEmpty() ? 0 : byKey.value(t, 0);
 }
 
 bool IsHexColorText(const QString &Text)
