@@ -1,4 +1,7 @@
 #include "FormMain.h"
+#include "FormNewProject2.h"
+#include "FrameStartup.h"
+#include "UMainStartHooks.h"
 
 #include "UHistoryProjectManager.h"
 #include "FormCreateNewPageWithLink.h"
@@ -354,8 +357,10 @@ void TFrm_Main::AppInit()
     // 12 to 14: the recent-projects menu, the language menu and the start page
     // belong to later parts of the shell; their places stay empty.
     Step("RecentMenu");
+    BuildRecentMenu();
     Step("LanguageMenu");
     Step("StartFrame");
+    CreateStartFrame();
     // 15 to 19
     Step("LeftPanel");
     InitiaLeftPanel();
@@ -371,6 +376,7 @@ void TFrm_Main::AppInit()
     UpdateLayExpandButton();
     // 20
     Step("AvatarButton");
+    CreateAvatarButton();
     // 21
     Step("LinkDragManager");
     FLinkDragManager = std::make_unique<TZorvLinkDragManager>(this);
@@ -405,6 +411,7 @@ TFrm_Main::~TFrm_Main()
     MainManager().SetPageWorker(nullptr);
     MainManager().SetProjectManager(nullptr);
     FLinkDragManager.reset();
+    ReleaseServices();
     TMessageManager::DefaultManager().Unsubscribe(FLockedPageSub);
     if (HasZorvAppStatusManager()) {
         ZorvAppStatusManager()->OnChange = FOldStatusChange;
@@ -447,8 +454,6 @@ void TFrm_Main::BuildActions()
     Act_ProjectSave = across("Act_ProjectSave");
     Act_ProjectSaveAs = across("Act_ProjectSaveAs");
     Act_Exit = across("Act_Exit");
-    // The new-project dialog belongs to the start page's part of the shell: hidden until then.
-    Act_ProjectNew->setVisible(false);
     connect(Act_ProjectNew, &QAction::triggered, this, [this] { CreateNewProject(ptPersonalProject); });
     connect(Act_ProjectOpen, &QAction::triggered, this, [this] { OpenProjectFromFile(); });
     connect(Act_ProjectSave, &QAction::triggered, this, [this] { SaveFromAction(); });
@@ -1003,6 +1008,8 @@ void TFrm_Main::FormShow()
         OpenProjectFromFile(AppRestoreParams().ProjectPath, true);
     else if (!FCommandLineProject.isEmpty() && QFileInfo(FCommandLineProject).isFile())
         OpenProjectFromFile(FCommandLineProject, true);
+    if (!FProjectManager)
+        ShowStartFrame();
     AfterFirstShow();
 }
 
@@ -1123,12 +1130,8 @@ bool TFrm_Main::FormCloseQuery()
 
 void TFrm_Main::FormClose()
 {
-    TAppOption *o = GetAppOption();
-    if (Rect_LeftPanel)
-        o->LeftPanelExpandWidth = Rect_LeftPanel->width();
-    if (Lay_RightPanel)
-        o->RightPanelExpandWidth = Lay_RightPanel->width();
-    o->Save();
+    SavePanelWidths();
+    GetAppOption()->Save();
 }
 
 void TFrm_Main::OnInstallNotify(const QString &AFileName)
@@ -1143,8 +1146,9 @@ void TFrm_Main::OnInstallNotify(const QString &AFileName)
 
 void TFrm_Main::CreateNewProject(TZorvProjectType AProjectType)
 {
-    // The new-project dialog comes with the start page; until then a default project.
-    TZorvProjectParams params(GetAppOption()->Project()->LastChoosedPlatform, QSizeF());
+    TZorvProjectParams params;
+    if (!AskNewProjectParams(this, AProjectType, params))
+        return;
     params.FBackgroundColor = quint32(-1);
     DoCreateNewProject(params, true, AProjectType);
 }
@@ -1287,6 +1291,7 @@ void TFrm_Main::CreateProjectTree()
 
 void TFrm_Main::AfterCreateProject()
 {
+    HideStartFrame();
     // The tree the manager made goes into the project panel.
     if (IProjectDisplay *d = FProjectManager->Display())
         if (auto *tree = qobject_cast<QWidget *>(d->GetControl())) {
@@ -1385,11 +1390,10 @@ void TFrm_Main::AfterCloseProject()
     SetWorkAreaVisible(false);
     UpdateCaption();
     Lab_PageWokeStatus->clear();
-    if (Rect_LeftPanel)
-        GetAppOption()->LeftPanelExpandWidth = Rect_LeftPanel->width();
-    if (Lay_RightPanel)
-        GetAppOption()->RightPanelExpandWidth = Lay_RightPanel->width();
+    SavePanelWidths();
     BuildLanguageMenu();
+    BuildRecentMenu();
+    ShowStartFrame();
 }
 
 void TFrm_Main::UpdateCaption()

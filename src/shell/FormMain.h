@@ -330,6 +330,33 @@ public:
     /** Full screen, drawing style, format painter, rulers and guide lines. */
     TMainViewModes *ViewModes() const { return FViewModes; }
 
+    // ---- account, start page and recent projects (UMainStartHooks.cpp) ------------------
+    /** The start page: made once when the option allows it, shown while no project is open. */
+    void CreateStartFrame();
+    void ShowStartFrame();
+    void HideStartFrame();
+    class TFrameStartup *StartupFrame() const;
+    /** The recent-projects submenu of the application menu, rebuilt on each change of the list. */
+    void BuildRecentMenu();
+    void OnMenuItem_Recent_Click(QAction *AItem);
+    /** Closes modal forms and opens the demo project 100 ms later. */
+    void OnUserOpenDemoEvent();
+    void SavePanelWidths();
+    /** The application menu just below its button. */
+    void PopupAppMenu();
+    void CreateAvatarButton();
+    void UpdateAvatarHint(const struct TMainUserInfo *AUser);
+    void UpdateAvatarImage(bool ASignedIn);
+    /** The account service's events. */
+    void OnLoginStateChange(bool ASignedIn);
+    void OnAvatarChange();
+    void OnAccountQuit();
+    /** Whether the user may log out now (a project open is closed first). */
+    bool OnBeforeLogout();
+    void OnAvatarClick();
+    QMenu *Mu_OpenRecent_Hot = nullptr;
+    QToolButton *Btn_UserAvatar = nullptr;
+
 protected:
     void showEvent(QShowEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
@@ -435,6 +462,9 @@ private:
     void FillCatalogueList(TVaskListBox *AList, const QList<class TZorvComModel *> &AModels, bool ABasic);
     QObject *FCatalogueWatch = nullptr;
     bool FCountedInstance = false;
+    class TMainStartHooks &StartHooks();
+    void ReleaseServices();
+    class TMainStartHooks *FStartHooks = nullptr;
 };
 
 /** Runs the program's main window until it closes; the exit code of the event loop. */

@@ -87,9 +87,9 @@ TEST_F(MainWindowTest, WithoutAFileTheWindowIsEmptyAndShowsItsMenu)
     for (QAction *a : w.Mnu_App->actions())
         if (!a->isSeparator())
             names << a->objectName();
-    EXPECT_EQ(names, (QStringList{"Act_ProjectNew", "Act_ProjectOpen", "Act_ProjectSave", "Act_ProjectSaveAs",
+    EXPECT_EQ(names, (QStringList{"Act_ProjectNew", "Act_ProjectOpen", "Mu_OpenRecent_Hot", "Act_ProjectSave", "Act_ProjectSaveAs",
                                   "Act_ProjectClose", "Mu_Language", "Act_Exit"}));
-    EXPECT_FALSE(w.Act_ProjectNew->isVisible());
+    EXPECT_TRUE(w.Act_ProjectNew->isVisible());
     EXPECT_EQ(w.Act_ProjectSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(w.Act_ProjectSaveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     EXPECT_EQ(w.Act_ProjectOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));

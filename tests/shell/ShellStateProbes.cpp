@@ -4,6 +4,7 @@
 
 #include <shell/FormMain.h>
 #include <shell/UHistoryProjectManager.h>
+#include <shell/UMainStartHooks.h>
 #include <shell/UMainUserLibs.h>
 #include <shell/UMainWindowHooks.h>
 #include <shell/UStartApplication.h>
@@ -31,6 +32,12 @@ const bool GMainHooks = zvtest::AddStateProbe("the main window's player, start s
     SetShellFileDialogs(dialogs);
     return zvtest::AddressText(MainPreview()) + " " + zvtest::AddressText(MainStartServices()) + " " +
         zvtest::AddressText(dialogs);
+});
+
+const bool GAccount = zvtest::AddStateProbe("the main window's account service", [] {
+    IMainAccount *account = SetMainAccount(nullptr);
+    SetMainAccount(account);
+    return zvtest::AddressText(account);
 });
 
 const bool GUserLibs = zvtest::AddStateProbe("the user-library manager", [] {
