@@ -304,6 +304,7 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent)
         s->setMinimum(200);
         s->setMaximum(6000);
         s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        s->setMinimumWidth(72);
         s->setKeyboardTracking(true);
         b->addWidget(ALabel);
         b->addWidget(s, 1);
