@@ -2,6 +2,7 @@
 
 #include "FormMain.h"
 #include "UHistoryProjectManager.h"
+#include "UMainStartHooks.h"
 
 #include <controls/VaskControls.h>
 #include <document/UEnterpriseFileManager.h>
@@ -30,12 +31,6 @@ namespace {
 const char *const StartupVersionText = "3.1.2";
 const int EntryHeight = 26;
 const int MaxEntries = 10;
-
-bool IsTeamFile(const QString &APath)
-{
-    // Only the lower-case extension marks a team project.
-    return APath.endsWith(QStringLiteral("zvt"), Qt::CaseSensitive);
-}
 
 TVasklabel *Link(QWidget *AParent, const char *AName, quint32 AColor = 0xFF333333u)
 {
@@ -433,7 +428,7 @@ void TFrameStartup::RefreshHistoryProjectList2()
             break;
         if (!QFileInfo(path).isFile())
             continue;
-        const QString text = IsTeamFile(path)
+        const QString text = IsTeamProjectFile(path)
                                  ? QStringLiteral("{ ") + TEnterpriseFileManager::GetFileTitleName(path) + QStringLiteral(" }")
                                  : QFileInfo(path).completeBaseName().trimmed();
         TVasklabel *t = addEntry(text, path, true);
@@ -471,7 +466,7 @@ QString TFrameStartup::EntryPathAt(const QPoint &AFramePoint) const
 void TFrameStartup::PrepareEntryMenu(const QString &APath)
 {
     FPopupPath = APath;
-    Mem_OpenDir->setVisible(!IsTeamFile(APath));
+    Mem_OpenDir->setVisible(!IsTeamProjectFile(APath));
 }
 
 void TFrameStartup::PopupEntryMenu(QWidget *AEntry, const QPoint &AGlobal)

@@ -61,11 +61,6 @@ QImage DefaultAvatarGreySmall()
     return img;
 }
 
-bool IsTeamFile(const QString &APath)
-{
-    return APath.endsWith(QStringLiteral("zvt"), Qt::CaseSensitive);
-}
-
 QString OpenProjectFile(const TFrm_Main &AWindow)
 {
     return AWindow.ProjectManager() ? QFileInfo(AWindow.ProjectManager()->FileName()).absoluteFilePath() : QString();
@@ -103,10 +98,15 @@ QString AvatarHintText(const TMainUserInfo &AUser)
     return hint;
 }
 
+bool IsTeamProjectFile(const QString &APath)
+{
+    return APath.endsWith(QStringLiteral("zvt"), Qt::CaseSensitive);
+}
+
 QString RecentMenuItemText(int ANumber, const QString &APath)
 {
     const QString number = QString::number(ANumber) + (ANumber < 10 ? QStringLiteral("  ") : QStringLiteral(" "));
-    if (IsTeamFile(APath))
+    if (IsTeamProjectFile(APath))
         return number + QStringLiteral("{ ") + TEnterpriseFileManager::GetFileTitleName(APath) + QStringLiteral(" }");
     return number + APath;
 }

@@ -55,6 +55,9 @@ IMainAccount &MainAccount();
 /** The avatar's hint for a user: the e-mail and a line per medal (senior first), else "Login". */
 QString AvatarHintText(const TMainUserInfo &AUser);
 
+/** A team project's file: the name ends in "zvt" in exactly that case. */
+bool IsTeamProjectFile(const QString &APath);
+
 /** The text of the recent-projects menu item for the running number (from 1) and path. */
 QString RecentMenuItemText(int ANumber, const QString &APath);
 
