@@ -133,7 +133,7 @@ public:
             takeAnimation(animationCount() - 1);
     }
 
-    quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient)
+    quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
     {
         TZorvComponent *com = APlan.Target;
         if (!com || !com->isVisible())
@@ -156,7 +156,7 @@ public:
         const quint64 id = r.Id;
         EnsureRunning();
         // A start read from the component is already its value.
-        if (!APlan.StartFromCurrent)
+        if (!APlan.StartFromCurrent && AWriteStart)
             WriteAniProp(com, r.Prop, r.From);
         return id;
     }
@@ -297,6 +297,23 @@ private:
             r.Elapsed += ADelta;
             TZorvComponent *com = r.Com();
             if (r.Total >= 0 && r.Elapsed >= r.Total) {
+                if (TZvAniRecord *y = EndingPartner(r, i + 1 < n ? &FRecords[i + 1] : nullptr, ADelta)) {
+                    // A move's two animations end together: the component moves once, then
+                    // both report in order (the first report of a command changes nothing).
+                    if (com)
+                        com->SetPoisition(ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse),
+                                          ValueAt(1.0, y->Easing, y->From, y->To, y->AutoReverse));
+                    const quint64 idX = r.Id, idY = y->Id;
+                    IZvAniClient *client = r.Client;
+                    Bury(r);
+                    Bury(*y);
+                    ++i;
+                    if (client) {
+                        client->AniFinished(idX, false);
+                        client->AniFinished(idY, false);
+                    }
+                    continue;
+                }
                 if (com)
                     WriteAniProp(com, r.Prop, ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse));
                 const quint64 id = r.Id;
@@ -315,6 +332,17 @@ private:
         Compact();
     }
 
+    /** @p ANext when it is the Y half of @p AX's move (same client, component and
+     *  timing) and ends at this step as well; else null. */
+    static TZvAniRecord *EndingPartner(const TZvAniRecord &AX, TZvAniRecord *ANext, int ADelta)
+    {
+        if (!ANext || AX.Prop != TZvAniProp::PositionX || ANext->Dead || ANext->Prop != TZvAniProp::PositionY ||
+            ANext->Client != AX.Client || !AX.Client || ANext->Total != AX.Total ||
+            ANext->Elapsed + ADelta != AX.Elapsed || ANext->Com() != AX.Com())
+            return nullptr;
+        return ANext;
+    }
+
     std::vector<TZvAniRecord> FRecords;
     int FPlaying = 0;
     bool FRecordHoles = false;
@@ -331,9 +359,9 @@ int TZvAniPlan::DurationMs() const
     return std::max(1, int(std::lround(DurationSec * 1000)));
 }
 
-quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient)
+quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
 {
-    return TZvAniTicker::Instance().Play(APlan, AClient);
+    return TZvAniTicker::Instance().Play(APlan, AClient, AWriteStart);
 }
 
 void ZvTerminateAni(quint64 AId)
