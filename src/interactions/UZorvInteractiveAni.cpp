@@ -296,48 +296,53 @@ private:
                 continue;
             r.Elapsed += ADelta;
             TZorvComponent *com = r.Com();
+            // A move's x and y step together: the component moves once per step.
+            TZvAniRecord *y = Partner(r, i + 1 < n ? &FRecords[i + 1] : nullptr, ADelta);
+            if (y) {
+                y->Elapsed += ADelta;
+                ++i;
+            }
             if (r.Total >= 0 && r.Elapsed >= r.Total) {
-                if (TZvAniRecord *y = EndingPartner(r, i + 1 < n ? &FRecords[i + 1] : nullptr, ADelta)) {
-                    // A move's two animations end together: the component moves once, then
-                    // both report in order (the first report of a command changes nothing).
-                    if (com)
-                        com->SetPoisition(ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse),
-                                          ValueAt(1.0, y->Easing, y->From, y->To, y->AutoReverse));
-                    const quint64 idX = r.Id, idY = y->Id;
-                    IZvAniClient *client = r.Client;
-                    Bury(r);
-                    Bury(*y);
-                    ++i;
-                    if (client) {
-                        client->AniFinished(idX, false);
-                        client->AniFinished(idY, false);
-                    }
-                    continue;
+                if (com) {
+                    const float x = ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse);
+                    if (y)
+                        com->SetPoisition(x, ValueAt(1.0, y->Easing, y->From, y->To, y->AutoReverse));
+                    else
+                        WriteAniProp(com, r.Prop, x);
                 }
-                if (com)
-                    WriteAniProp(com, r.Prop, ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse));
-                const quint64 id = r.Id;
+                const quint64 id = r.Id, idY = y ? y->Id : 0;
                 IZvAniClient *client = r.Client;
                 Bury(r); // r may move once the client starts others
-                if (client)
+                if (y)
+                    Bury(*y);
+                // A command's first report (of two) changes nothing: both go after the write.
+                if (client) {
                     client->AniFinished(id, false);
+                    if (idY)
+                        client->AniFinished(idY, false);
+                }
                 continue;
             }
-            if (com)
-                WriteAniProp(com, r.Prop,
-                             ValueAt(qreal(r.Elapsed % r.LoopMs) / qreal(r.LoopMs), r.Easing, r.From, r.To,
-                                     r.AutoReverse));
+            if (com) {
+                const float x = ValueAt(qreal(r.Elapsed % r.LoopMs) / qreal(r.LoopMs), r.Easing, r.From, r.To,
+                                        r.AutoReverse);
+                if (y)
+                    com->SetPoisition(x, ValueAt(qreal(y->Elapsed % y->LoopMs) / qreal(y->LoopMs), y->Easing,
+                                                 y->From, y->To, y->AutoReverse));
+                else
+                    WriteAniProp(com, r.Prop, x);
+            }
         }
         FTicking = false;
         Compact();
     }
 
-    /** @p ANext when it is the Y half of @p AX's move (same client, component and
-     *  timing) and ends at this step as well; else null. */
-    static TZvAniRecord *EndingPartner(const TZvAniRecord &AX, TZvAniRecord *ANext, int ADelta)
+    /** @p ANext when it is the y half of @p AX's move: the same client, component
+     *  and timing (so the two end at the same step); else null. */
+    static TZvAniRecord *Partner(const TZvAniRecord &AX, TZvAniRecord *ANext, int ADelta)
     {
         if (!ANext || AX.Prop != TZvAniProp::PositionX || ANext->Dead || ANext->Prop != TZvAniProp::PositionY ||
-            ANext->Client != AX.Client || !AX.Client || ANext->Total != AX.Total ||
+            !AX.Client || ANext->Client != AX.Client || ANext->Total != AX.Total || ANext->LoopMs != AX.LoopMs ||
             ANext->Elapsed + ADelta != AX.Elapsed || ANext->Com() != AX.Com())
             return nullptr;
         return ANext;
