@@ -133,7 +133,7 @@ public:
             takeAnimation(animationCount() - 1);
     }
 
-    quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient)
+    quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
     {
         TZorvComponent *com = APlan.Target;
         if (!com || !com->isVisible())
@@ -156,7 +156,7 @@ public:
         const quint64 id = r.Id;
         EnsureRunning();
         // A start read from the component is already its value.
-        if (!APlan.StartFromCurrent)
+        if (!APlan.StartFromCurrent && AWriteStart)
             WriteAniProp(com, r.Prop, r.From);
         return id;
     }
@@ -296,23 +296,56 @@ private:
                 continue;
             r.Elapsed += ADelta;
             TZorvComponent *com = r.Com();
+            // A move's x and y step together: the component moves once per step.
+            TZvAniRecord *y = Partner(r, i + 1 < n ? &FRecords[i + 1] : nullptr, ADelta);
+            if (y) {
+                y->Elapsed += ADelta;
+                ++i;
+            }
             if (r.Total >= 0 && r.Elapsed >= r.Total) {
-                if (com)
-                    WriteAniProp(com, r.Prop, ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse));
-                const quint64 id = r.Id;
+                if (com) {
+                    const float x = ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse);
+                    if (y)
+                        com->SetPoisition(x, ValueAt(1.0, y->Easing, y->From, y->To, y->AutoReverse));
+                    else
+                        WriteAniProp(com, r.Prop, x);
+                }
+                const quint64 id = r.Id, idY = y ? y->Id : 0;
                 IZvAniClient *client = r.Client;
                 Bury(r); // r may move once the client starts others
-                if (client)
+                if (y)
+                    Bury(*y);
+                // A command's first report (of two) changes nothing: both go after the write.
+                if (client) {
                     client->AniFinished(id, false);
+                    if (idY)
+                        client->AniFinished(idY, false);
+                }
                 continue;
             }
-            if (com)
-                WriteAniProp(com, r.Prop,
-                             ValueAt(qreal(r.Elapsed % r.LoopMs) / qreal(r.LoopMs), r.Easing, r.From, r.To,
-                                     r.AutoReverse));
+            if (com) {
+                const float x = ValueAt(qreal(r.Elapsed % r.LoopMs) / qreal(r.LoopMs), r.Easing, r.From, r.To,
+                                        r.AutoReverse);
+                if (y)
+                    com->SetPoisition(x, ValueAt(qreal(y->Elapsed % y->LoopMs) / qreal(y->LoopMs), y->Easing,
+                                                 y->From, y->To, y->AutoReverse));
+                else
+                    WriteAniProp(com, r.Prop, x);
+            }
         }
         FTicking = false;
         Compact();
+    }
+
+    /** @p ANext when it is the y half of @p AX's move: the same client, component
+     *  and timing (so the two end at the same step); else null. */
+    static TZvAniRecord *Partner(const TZvAniRecord &AX, TZvAniRecord *ANext, int ADelta)
+    {
+        if (!ANext || AX.Prop != TZvAniProp::PositionX || ANext->Dead || ANext->Prop != TZvAniProp::PositionY ||
+            !AX.Client || ANext->Client != AX.Client || ANext->Total != AX.Total || ANext->LoopMs != AX.LoopMs ||
+            ANext->Elapsed + ADelta != AX.Elapsed || ANext->Com() != AX.Com())
+            return nullptr;
+        return ANext;
     }
 
     std::vector<TZvAniRecord> FRecords;
@@ -331,9 +364,9 @@ int TZvAniPlan::DurationMs() const
     return std::max(1, int(std::lround(DurationSec * 1000)));
 }
 
-quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient)
+quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
 {
-    return TZvAniTicker::Instance().Play(APlan, AClient);
+    return TZvAniTicker::Instance().Play(APlan, AClient, AWriteStart);
 }
 
 void ZvTerminateAni(quint64 AId)

@@ -74,10 +74,11 @@ public:
 
 /**
  * Plays @p APlan on the shared clock from its next step and writes its start
- * value now; reports its end to @p AClient. Returns the animation's id, or 0
- * when it does not start (component hidden or gone).
+ * value now (unless @p AWriteStart is false: the caller writes it); reports its
+ * end to @p AClient. Returns the animation's id, or 0 when it does not start
+ * (component hidden or gone).
  */
-quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient);
+quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart = true);
 /** Stops a playing animation where it is and reports it terminated; nothing for an unknown id. */
 void ZvTerminateAni(quint64 AId);
 /** Stops a playing animation without a report (its client goes away). */

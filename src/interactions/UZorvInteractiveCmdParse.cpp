@@ -272,8 +272,11 @@ void SaveComProps(TZorvComponent *ACom, const QStringList &ANames)
     ResetSavedIfNew(ACom);
     QList<TPropNameValue> &saved = ACom->InteractivePropDictionary();
     for (const QString &name : ANames) {
-        const bool known = std::any_of(saved.cbegin(), saved.cend(),
-                                       [&](const TPropNameValue &pv) { return pv.PropName == name; });
+        // Names saved from the same list share their text: most compare by address.
+        const bool known = std::any_of(saved.cbegin(), saved.cend(), [&](const TPropNameValue &pv) {
+            return (pv.PropName.constData() == name.constData() && pv.PropName.size() == name.size()) ||
+                   pv.PropName == name;
+        });
         if (known)
             continue;
         const QVariant v = ACom->GetComponentPropValue(name);

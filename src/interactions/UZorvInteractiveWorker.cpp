@@ -83,8 +83,7 @@ void TInteractiveCommandWorker::ReadyParser()
 
 TInteractiveCommandWorker::~TInteractiveCommandWorker()
 {
-    if (FCompiled)
-        ZvStoreCompiledRecovery(*FCompiled, FCommand.get());
+    ZvStoreCompiledRecovery(FCompiled, FCommand.get());
     for (quint64 id : FPlaying)
         ZvCancelAni(id);
     --GLiveWorkers;
@@ -169,17 +168,17 @@ void TInteractiveCommandWorker::Start()
     if (!FCommand || FState != wsNone || !FParser)
         return;
     FAniItems.clear();
-    if (FCompiled && !FCompiled->Holds(*FCommand)) {
+    if (!FCompiled.Holds(*FCommand)) {
         // First run, or the command changed since it was compiled.
-        ZvStoreCompiledRecovery(*FCompiled, FCommand.get());
+        ZvStoreCompiledRecovery(FCompiled, FCommand.get());
         ReadyParser();
-        FParser->Compile(*FCompiled);
+        FParser->Compile(FCompiled);
     }
-    FCompiledRun = FCompiled && FCompiled->Kind != TZvCompiledCmd::None;
+    FCompiledRun = FCompiled.Kind != TZvCompiledCmd::None;
     int parsedDelay;
     if (FCompiledRun) {
-        TZorvInteractiveCmdParser::PlayCompiled(*FCompiled, FCommand.get(), FTargetCom.data(), FRecovering, FAniItems);
-        parsedDelay = FCompiled->DelayMs;
+        TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.data(), FRecovering, FAniItems);
+        parsedDelay = FCompiled.DelayMs;
     } else {
         ReadyParser();
         FParser->ParseCommand(FAniItems);
@@ -225,12 +224,16 @@ void TInteractiveCommandWorker::PlayAnimations()
 {
     if (!FCompiledRun && FParser->AniBeginProc)
         FParser->AniBeginProc();
+    // A move's two animations start together: the component is moved to the start once.
+    const bool moveStart = FAniItems.size() == 2 && FAniItems[0].Property == TZvAniProp::PositionX &&
+                           FAniItems[1].Property == TZvAniProp::PositionY && !FAniItems[0].StartFromCurrent &&
+                           !FAniItems[1].StartFromCurrent && FAniItems[0].Target == FAniItems[1].Target;
     for (TZvAniPlan &ani : FAniItems) {
         if (ani.DurationSec == 0)
             ani.DurationSec = 0.001;
         // The records end before this worker lets its guard go (Halt, destructor).
         ani.Guard = &FTargetCom;
-        const quint64 id = ZvPlayAni(ani, this);
+        const quint64 id = ZvPlayAni(ani, this, !moveStart);
         if (id == 0) {
             // Not started (its component is hidden): the command ends here, once.
             for (quint64 other : FPlaying)
@@ -242,6 +245,8 @@ void TInteractiveCommandWorker::PlayAnimations()
         }
         FPlaying.push_back(id);
     }
+    if (moveStart)
+        FAniItems[0].Target->SetPoisition(FAniItems[0].StartFloat, FAniItems[1].StartFloat);
 }
 
 void TInteractiveCommandWorker::RunDirect()
@@ -406,10 +411,6 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
             worker->SetDelayGiven();
         FItems.push_back(std::move(worker));
     }
-    // One array for all of them: a run reads its commands from a few lines.
-    FProgram.assign(FItems.size(), TZvCompiledCmd());
-    for (size_t i = 0; i < FItems.size(); ++i)
-        FItems[i]->SetCompiled(&FProgram[i]);
     FBuiltAt = FTarget->CommandItems.ChangeCount();
 }
 
@@ -419,6 +420,7 @@ void TInteractiveTargetWorker::Start()
         return;
     Reset();
     FRecovering = IsRecovering();
+    FSequence = FTarget->ExecMode == emSequence;
     TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
     // The recovery rotation below moves every command's delay: then all are read
     // for this run first; otherwise each command reads its own when it starts.
@@ -467,7 +469,7 @@ void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
     if (FItemFinishCount == total) {
         FTarget->IsLoop = false;
         if (FTarget->IsAutoRecovery) {
-            if (FRecovering && FTarget->ExecMode == emSequence)
+            if (FRecovering && FSequence)
                 RotateDelays(false);
             FTarget->ShouldRecovery = !FTarget->ShouldRecovery;
         }
@@ -476,7 +478,7 @@ void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
             OnFinish(this, IsByTerminate);
         return;
     }
-    if (FItemFinishCount < total && FTarget->ExecMode == emSequence && !IsByTerminate && FState == wsRunning &&
+    if (FItemFinishCount < total && FSequence && !IsByTerminate && FState == wsRunning &&
         !FTargetItemsTerminating) {
         const int next = FRecovering ? total - FItemFinishCount - 1 : FItemFinishCount;
         FItems[size_t(next)]->Start();

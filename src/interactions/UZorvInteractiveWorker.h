@@ -60,8 +60,6 @@ public:
     void Rearm(bool IsRecovery, TZorvComponent *ATargetCom);
     /** Stops whatever of the last run is left, without a report. */
     void Halt();
-    /** Plays from @p ACompiled (one record of its target's array) while that holds for the command. */
-    void SetCompiled(TZvCompiledCmd *ACompiled) { FCompiled = ACompiled; }
     /** Made for this command under its present name (a renamed command needs another player). */
     bool Suits(const TInteractiveCommand *ACommand) const
     {
@@ -98,7 +96,8 @@ private:
     /** This run plays the compiled record: the player has no steps of it. */
     bool FCompiledRun = false;
     quint64 FDelayTicket = 0;
-    TZvCompiledCmd *FCompiled = nullptr;
+    /** The command compiled (filled at its first run): a run reads it with the worker's own lines. */
+    TZvCompiledCmd FCompiled;
     QVarLengthArray<quint64, 4> FPlaying;
     TZvAniPlans FAniItems;
     /** The command's name as the player was made for it (shared text: it cannot change in place). */
@@ -141,14 +140,13 @@ private:
 
     TInteractiveWorker *FOwner;
     std::shared_ptr<TInteractiveTarget> FTarget;
-    /** The commands of FItems compiled, in one array (made with the workers, filled at
-     *  their first runs; the workers write back to it when they go, so it goes after them). */
-    std::vector<TZvCompiledCmd> FProgram;
     std::vector<std::unique_ptr<TInteractiveCommandWorker>> FItems;
     int FItemFinishCount = 0;
     TInteractiveWorkStateType FState = wsNone;
     bool FTargetItemsTerminating = false;
     bool FRecovering = false;
+    /** The run plays its commands one after another (the mode taken when it starts). */
+    bool FSequence = true;
     /** The component this run drives, counted busy with the manager while it runs. */
     const TZorvComponent *FBusyCom = nullptr;
     /** The command list's change count the command workers were made at; 0: none made. */

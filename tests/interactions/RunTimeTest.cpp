@@ -64,7 +64,59 @@ protected:
     }
 };
 
+/** A box that lists the positions it is moved to (each move of the item once). */
+class TMoveListingBox : public TTestBox
+{
+public:
+    TMoveListingBox(TZorvGroupBase *AGroup, const QString &AID) : TTestBox(AGroup, AID)
+    {
+        setFlag(QGraphicsItem::ItemSendsGeometryChanges);
+    }
+    QList<QPointF> Moves;
+
+protected:
+    QVariant itemChange(GraphicsItemChange AChange, const QVariant &AValue) override
+    {
+        if (AChange == ItemPositionHasChanged)
+            Moves << AValue.toPointF();
+        return TTestBox::itemChange(AChange, AValue);
+    }
+};
+
 } // namespace
+
+TEST_F(RunTimeTest, AMoveStepsItsComponentOnceForBothCoordinates)
+{
+    // x and y of a move are one change of the item per step: at the start,
+    // every step between (one easing, or two) and the end.
+    const struct
+    {
+        const char *Name;
+        QVariantMap Values;
+        QList<QPointF> Moves;
+    } rows[] = {
+        {"duration 0", {{"MoveMode", 1}, {"ToX", 40}, {"ToY", 60}, {"ValueFromCurrent", false}, {"AniDuration", 0}},
+         {QPointF(0, 0), QPointF(40, 60)}},
+        {"two steps", {{"MoveMode", 1}, {"ToX", 40}, {"ToY", 60}, {"ValueFromCurrent", false}, {"AniDuration", 2}},
+         {QPointF(0, 0), QPointF(20, 30), QPointF(40, 60)}},
+        {"from the current place (no start to write)",
+         {{"ByX", 10}, {"ByY", -10}, {"ValueFromCurrent", true}, {"AniDuration", 0}},
+         {QPointF(25, 15)}},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TTestBox *source = Box(QStringLiteral("MS%1").arg(n));
+        auto *target = new TMoveListingBox(Page.get(), QStringLiteral("MT%1").arg(n++));
+        target->SetPoisition(15, 25);
+        target->Moves.clear();
+        Wire(source, target, emSequence, {{"Move", row.Values}});
+        Fire(source);
+        Clock->Advance(30);
+        ASSERT_FALSE(Manager->IsRunning());
+        EXPECT_EQ(target->Moves, row.Moves);
+    }
+}
 
 TEST_F(RunTimeTest, AStartWaitsTenMillisecondsThenPlaysAndReportsOnce)
 {
