@@ -475,8 +475,7 @@ void TZorvComModelManager::AddHistory(TZorvComModel *model)
 
 void TZorvComModelManager::LoadQuickSearchEntry()
 {
-    qDeleteAll(FSearchData);
-    FSearchData.clear();
+    // The entries are kept and given their new texts: a language switch reloads them all.
     const bool chinese = Services().IsChineseUI && Services().IsChineseUI();
     for (TZorvComModel *m : FAllModels) {
         if (!m->HasClassify())
@@ -497,7 +496,13 @@ void TZorvComModelManager::LoadQuickSearchEntry()
             // Without the language tables the type ID still finds the kind.
             match = m->TypeID();
         }
-        FSearchData.insert(m, new TComModelSearchData(m, match));
+        TComModelSearchData *&data = FSearchData[m];
+        if (!data) {
+            data = new TComModelSearchData(m, match);
+        } else if (data->MatchContent != match) {
+            data->MatchContent = match;
+            data->LowerMatchContent = SearchLowerCase(match);
+        }
     }
 }
 

@@ -86,6 +86,10 @@ void TZorvPropPanelBase::Initia()
         row->LeftLayout = left;
         row->StateButton = button;
         row->TextControl = caption;
+        row->ApplyTexts = [e](TPropLayout *ARow) {
+            ARow->TextControl->setText(e->Title);
+            GetHintManager()->SetHint(ARow->StateButton, MessageTable[msgStateSetState]);
+        };
         QWidget *editor = FBuilder->CreatePropControl(row, e->Name);
         FPropControlCacheList.push_back({editor, e->Name, button});
         FRows.append(row);
@@ -121,12 +125,8 @@ void TZorvPropPanelBase::RefreshTexts()
     FTextsStale = !isVisible();
     if (FTextsStale)
         return;
-    for (qsizetype i = 0; i < FRows.size(); ++i) {
-        if (QLabel *caption = FRows[i]->TextControl)
-            caption->setText(FRowEntries[i]->Title);
-        if (FRows[i]->StateButton)
-            GetHintManager()->SetHint(FRows[i]->StateButton, MessageTable[msgStateSetState]);
-    }
+    for (TPropLayout *row : std::as_const(FRows))
+        row->RefreshTexts();
     const QString firstCategory = TPropMap::GetFirstItem()->CategoryID;
     for (const auto &[section, entry] : std::as_const(FSectionEntries)) {
         const QString title = entry->CategoryID.isEmpty() ? firstCategory : entry->CategoryID;
