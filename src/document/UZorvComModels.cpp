@@ -473,6 +473,19 @@ void TZorvComModelManager::AddHistory(TZorvComModel *model)
     FHistoryModels.prepend(model);
 }
 
+namespace {
+
+/** The record the manager makes: it also keeps the kind's own search words, which do not
+ *  change with the language (a switch reloads every record). */
+class TKeptSearchData : public TComModelSearchData
+{
+public:
+    using TComModelSearchData::TComModelSearchData;
+    std::optional<QString> SearchText;
+};
+
+} // namespace
+
 void TZorvComModelManager::LoadQuickSearchEntry()
 {
     // The entries are kept and given their new texts: a language switch reloads them all.
@@ -480,6 +493,10 @@ void TZorvComModelManager::LoadQuickSearchEntry()
     for (TZorvComModel *m : FAllModels) {
         if (!m->HasClassify())
             continue;
+        TComModelSearchData *&record = FSearchData[m];
+        if (!record)
+            record = new TKeptSearchData(m, QString());
+        auto *data = static_cast<TKeptSearchData *>(record);
         QString match;
         try {
             const QString title = m->GetDisplayName();
@@ -488,7 +505,9 @@ void TZorvComModelManager::LoadQuickSearchEntry()
                 match = m->TypeID() + QLatin1Char(',') + initials;
                 if (initials.startsWith(QLatin1Char('d'), Qt::CaseInsensitive))
                     match += QStringLiteral(",t") + initials.mid(1);
-                match += QLatin1Char(',') + title + QLatin1Char(',') + V(m->Data(), "searchText").toString();
+                if (!data->SearchText)
+                    data->SearchText = V(m->Data(), "searchText").toString();
+                match += QLatin1Char(',') + title + QLatin1Char(',') + *data->SearchText;
             } else {
                 match = title;
             }
@@ -496,10 +515,7 @@ void TZorvComModelManager::LoadQuickSearchEntry()
             // Without the language tables the type ID still finds the kind.
             match = m->TypeID();
         }
-        TComModelSearchData *&data = FSearchData[m];
-        if (!data) {
-            data = new TComModelSearchData(m, match);
-        } else if (data->MatchContent != match) {
+        if (data->MatchContent != match) {
             data->MatchContent = match;
             data->LowerMatchContent = SearchLowerCase(match);
         }

@@ -125,15 +125,22 @@ void TZorvPropPanelBase::RefreshTexts()
     FTextsStale = !isVisible();
     if (FTextsStale)
         return;
-    for (TPropLayout *row : std::as_const(FRows))
+    // A row's size depends only on whether it has a caption (the caption's width is the
+    // map's): the rows are laid out again only when a caption shown came or went.
+    bool relayout = false;
+    for (TPropLayout *row : std::as_const(FRows)) {
+        const bool hadCaption = !row->TextControl->text().isEmpty();
         row->RefreshTexts();
+        relayout = relayout || (row->isVisible() && row->TextControl->text().isEmpty() == hadCaption);
+    }
     const QString firstCategory = TPropMap::GetFirstItem()->CategoryID;
     for (const auto &[section, entry] : std::as_const(FSectionEntries)) {
         const QString title = entry->CategoryID.isEmpty() ? firstCategory : entry->CategoryID;
         section->SetTitle(title);
         section->SetID(title);
     }
-    ArrangeRows();
+    if (relayout)
+        ArrangeRows();
 }
 
 TPropLayout *TZorvPropPanelBase::RowOf(const QString &APropName) const

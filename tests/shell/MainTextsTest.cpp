@@ -191,15 +191,21 @@ TEST_F(MainTextsTest, TheToolBarButtonsAndTheOutlineHeaderFollowASwitchFromTheMe
         {w.ViewModes()->Btn_FullScreen, msgFullscreen, msgFullscreen},
     };
     for (const char *language : {"Chinese", "English"}) {
-        QAction *item = LanguageItem(QString::fromLatin1(language));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        QCoreApplication::processEvents();
+        // Chinese from the menu; the Chinese menu offers the Chinese languages only, so the
+        // way back is the manager's.
+        if (QAction *item = LanguageItem(QString::fromLatin1(language))) {
+            item->trigger();
+            QCoreApplication::processEvents();
+        } else {
+            ASSERT_EQ(language, std::string("English"));
+            ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("English")));
+        }
         ASSERT_EQ(LanguageManager().CurrentLanguageID().LangKey, QLatin1String(language));
         EXPECT_EQ(MessageTable[msgExport] == QLatin1String("Export"), language == std::string("English"));
         for (const Case &c : cases) {
-            if (c.Text)
+            if (c.Text) {
                 EXPECT_EQ(c.Button->text(), MessageTable[*c.Text]) << c.Button->objectName().toStdString();
+            }
             // The full-screen hint carries its key after the text.
             EXPECT_TRUE(hint(c.Button).startsWith(MessageTable[c.Hint])) << c.Button->objectName().toStdString();
             EXPECT_LE(hint(c.Button).size(), MessageTable[c.Hint].size() + 6) << c.Button->objectName().toStdString();
