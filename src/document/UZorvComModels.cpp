@@ -473,14 +473,30 @@ void TZorvComModelManager::AddHistory(TZorvComModel *model)
     FHistoryModels.prepend(model);
 }
 
+namespace {
+
+/** The record the manager makes: it also keeps the kind's own search words, which do not
+ *  change with the language (a switch reloads every record). */
+class TKeptSearchData : public TComModelSearchData
+{
+public:
+    using TComModelSearchData::TComModelSearchData;
+    std::optional<QString> SearchText;
+};
+
+} // namespace
+
 void TZorvComModelManager::LoadQuickSearchEntry()
 {
-    qDeleteAll(FSearchData);
-    FSearchData.clear();
+    // The entries are kept and given their new texts: a language switch reloads them all.
     const bool chinese = Services().IsChineseUI && Services().IsChineseUI();
     for (TZorvComModel *m : FAllModels) {
         if (!m->HasClassify())
             continue;
+        TComModelSearchData *&record = FSearchData[m];
+        if (!record)
+            record = new TKeptSearchData(m, QString());
+        auto *data = static_cast<TKeptSearchData *>(record);
         QString match;
         try {
             const QString title = m->GetDisplayName();
@@ -489,7 +505,9 @@ void TZorvComModelManager::LoadQuickSearchEntry()
                 match = m->TypeID() + QLatin1Char(',') + initials;
                 if (initials.startsWith(QLatin1Char('d'), Qt::CaseInsensitive))
                     match += QStringLiteral(",t") + initials.mid(1);
-                match += QLatin1Char(',') + title + QLatin1Char(',') + V(m->Data(), "searchText").toString();
+                if (!data->SearchText)
+                    data->SearchText = V(m->Data(), "searchText").toString();
+                match += QLatin1Char(',') + title + QLatin1Char(',') + *data->SearchText;
             } else {
                 match = title;
             }
@@ -497,7 +515,10 @@ void TZorvComModelManager::LoadQuickSearchEntry()
             // Without the language tables the type ID still finds the kind.
             match = m->TypeID();
         }
-        FSearchData.insert(m, new TComModelSearchData(m, match));
+        if (data->MatchContent != match) {
+            data->MatchContent = match;
+            data->LowerMatchContent = SearchLowerCase(match);
+        }
     }
 }
 

@@ -57,7 +57,12 @@ TInteractiveCommandFactory::TInteractiveCommandFactory()
 {
     Rebuild();
     FSubscription = TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
-        [this](const void *, TLanguageChangedMessage &) { Rebuild(); });
+        [this](const void *, TLanguageChangedMessage &) {
+            // Only the titles follow the language: the entries (one per row, in the rows'
+            // order) keep their names and factories.
+            for (qsizetype i = 0; i < FItems.size(); ++i)
+                FItems[i].Title = MessageTable[CommandRows[i].Title];
+        });
 }
 
 TInteractiveCommandFactory::~TInteractiveCommandFactory()

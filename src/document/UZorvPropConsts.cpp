@@ -1,6 +1,7 @@
 #include "UZorvPropConsts.h"
 
 #include <foundation/UMessageTable.h>
+#include <foundation/UMessageTableGeneration.h>
 #include <foundation/UZorvLanguage.h>
 #include <platform/ZvMessaging.h>
 
@@ -237,8 +238,17 @@ struct TTable
             [this](const void *, TLanguageChangedMessage &) { FillTexts(); });
     }
 
+    quint64 FilledGeneration = 0;
+    bool Filled = false;
+
     void FillTexts()
     {
+        // Every panel asks for the refill after a switch (it cannot know whether the
+        // table's own subscriber ran first): one refill per assigned table.
+        if (Filled && FilledGeneration == MessageTableGeneration())
+            return;
+        Filled = true;
+        FilledGeneration = MessageTableGeneration();
         for (size_t i = 0; i < Entries.size(); ++i) {
             Entries[i].Title = Rows[i].Title ? MessageTable[*Rows[i].Title] : QString();
             Entries[i].CategoryID = MessageTable[Rows[i].Category];

@@ -1,4 +1,5 @@
 #include "UMessageTable.h"
+#include "UMessageTableGeneration.h"
 
 #include "HalvikError.h"
 #include "ZvValueForms.h"
@@ -45,10 +46,26 @@ bool TMessageTable::HasText(TZorvMessageID AID) const
     return FLoaded && i >= 0 && i < FStrings.size() && !FStrings[i].isEmpty();
 }
 
+namespace {
+
+quint64 &AssignCount()
+{
+    static quint64 count = 0;
+    return count;
+}
+
+} // namespace
+
+quint64 MessageTableGeneration()
+{
+    return AssignCount();
+}
+
 void TMessageTable::Assign(const QStringList &AStrings)
 {
     CheckTrue(AStrings.size() == ZorvMessageCount);
     FStrings = AStrings;
+    ++AssignCount();
     // A table without a single text is no language: lookups keep giving keys.
     FLoaded = std::any_of(FStrings.cbegin(), FStrings.cend(), [](const QString &s) { return !s.isEmpty(); });
 }

@@ -76,36 +76,28 @@ QString TEnumStrManager::GetEnumNameStr(const QMetaEnum &AEnum, int AIndex) cons
     return it.value();
 }
 
-void TEnumStrManager::RegisterEnumType(const QMetaEnum &AEnum)
-{
-    for (int i = 0; i < AEnum.keyCount(); ++i)
-        FEnumStrMap.insert(GetKey(AEnum, AEnum.value(i)), QString());
-}
-
 void TEnumStrManager::AddText(const QString &AKey, const QString &AText)
 {
     FEnumStrMap.insert(AKey, AText);
 }
 
-void TEnumStrManager::CheckEnumType(const QMetaEnum &AEnum) const
-{
-    for (int i = 0; i < AEnum.keyCount(); ++i) {
-        const QString key = GetKey(AEnum, AEnum.value(i));
-        if (FEnumStrMap.value(key).isEmpty())
-            throw EZvException(QStringLiteral("Key: ") + key + QStringLiteral(" not set data values."));
-    }
-}
-
 void TEnumStrManager::LoadEnumTexts()
 {
+    // One key and one table entry per value (a switch rebuilds them all): texts pair with
+    // the values in declared order; a value past the list, or with an empty text, keeps
+    // none, which is reported once the enumeration's values are all entered.
     for (const TEnumTextRegistration &r : Registrations()) {
-        RegisterEnumType(r.Enum);
-        // Texts pair with the values in declared order; a value past the list keeps no text.
-        for (int i = 0; i < r.Enum.keyCount() && i < r.Texts.size(); ++i) {
-            const TEnumText &t = r.Texts[i];
-            AddText(GetKey(r.Enum, r.Enum.value(i)), t.ID ? MessageTable[*t.ID] : t.Fixed);
+        QString missing;
+        for (int i = 0; i < r.Enum.keyCount(); ++i) {
+            const QString key = GetKey(r.Enum, r.Enum.value(i));
+            const QString text =
+                i < r.Texts.size() ? (r.Texts[i].ID ? MessageTable[*r.Texts[i].ID] : r.Texts[i].Fixed) : QString();
+            if (text.isEmpty() && missing.isEmpty())
+                missing = key;
+            AddText(key, text);
         }
-        CheckEnumType(r.Enum);
+        if (!missing.isEmpty())
+            throw EZvException(QStringLiteral("Key: ") + missing + QStringLiteral(" not set data values."));
     }
 }
 

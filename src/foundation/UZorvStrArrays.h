@@ -72,8 +72,6 @@ public:
     static QString GetKey(const QMetaEnum &AEnum, int AIndex);
 
 private:
-    void RegisterEnumType(const QMetaEnum &AEnum);
-    void CheckEnumType(const QMetaEnum &AEnum) const;
     void AddText(const QString &AKey, const QString &AText);
 
     QHash<QString, QString> FEnumStrMap;

@@ -139,62 +139,75 @@ void THintManager::Init(int TimeBeforeShow, int TimeToShow, QColor AFontColor, Q
 
 bool THintManager::IsRegistered(const QWidget *AControl) const
 {
-    return std::any_of(FOldEventsList.begin(), FOldEventsList.end(),
-                       [&](const TOldEvents &e) { return e.Control == AControl; });
+    return FOldEvents.contains(AControl);
 }
 
 void THintManager::SetHint(QWidget *AControl, const QString &Text, const QString &HelpContext, int Delay)
 {
     if (!AControl)
         return;
-    // Each change of a property is an event to the control: only what differs is set.
+    const int delay = Delay == -1 ? FCommonTimeBefore : Delay;
+    FTimeShow = 5000;
+    // Registered already (a language switch sets every hint again): the watch stays as it
+    // is, and only the values that differ from those last given are set (each change of a
+    // property is an event to the control).
+    if (auto it = FOldEvents.find(AControl); it != FOldEvents.end()) {
+        if (it->Text != Text) {
+            it->Text = Text;
+            AControl->setProperty(HintProperty, Text);
+        }
+        if (it->HelpContext != HelpContext) {
+            it->HelpContext = HelpContext;
+            AControl->setProperty(HelpContextProperty, HelpContext);
+        }
+        if (it->Delay != delay) {
+            it->Delay = delay;
+            AControl->setProperty(DelayProperty, delay);
+        }
+        return;
+    }
     auto set = [AControl](const char *AName, const QVariant &AValue) {
         if (AControl->property(AName) != AValue)
             AControl->setProperty(AName, AValue);
     };
     set(HintProperty, Text);
     set(HelpContextProperty, HelpContext);
-    set(DelayProperty, Delay == -1 ? FCommonTimeBefore : Delay);
-    FTimeShow = 5000;
-    // Registered already (a language switch sets every hint again): the watch stays as it is.
-    if (IsRegistered(AControl))
-        return;
+    set(DelayProperty, delay);
     TOldEvents rec;
     rec.Control = AControl;
     rec.Destroyed = connect(AControl, &QObject::destroyed, this, &THintManager::ControlDestroyed);
-    FOldEventsList.push_back(rec);
+    rec.Text = Text;
+    rec.HelpContext = HelpContext;
+    rec.Delay = delay;
+    FOldEvents.insert(AControl, rec);
     AControl->installEventFilter(this);
 }
 
 void THintManager::CancelHint(QWidget *AControl)
 {
-    auto it = std::find_if(FOldEventsList.begin(), FOldEventsList.end(),
-                           [&](const TOldEvents &e) { return e.Control == AControl; });
-    if (it == FOldEventsList.end())
+    auto it = FOldEvents.find(AControl);
+    if (it == FOldEvents.end())
         return;
     disconnect(it->Destroyed);
     if (it->Control)
         it->Control->removeEventFilter(this);
-    FOldEventsList.erase(it);
+    FOldEvents.erase(it);
 }
 
 void THintManager::ClearHint()
 {
-    while (!FOldEventsList.empty()) {
-        TOldEvents &e = FOldEventsList.back();
+    for (TOldEvents &e : FOldEvents) {
         disconnect(e.Destroyed);
         if (e.Control)
             e.Control->removeEventFilter(this);
-        FOldEventsList.pop_back();
     }
+    FOldEvents.clear();
 }
 
 void THintManager::ControlDestroyed(QObject *AControl)
 {
     FTimer.stop();
-    FOldEventsList.erase(std::remove_if(FOldEventsList.begin(), FOldEventsList.end(),
-                                        [&](const TOldEvents &e) { return e.Control.isNull() || e.Control == AControl; }),
-                         FOldEventsList.end());
+    FOldEvents.remove(AControl);
     if (FCallHint && (FCallHint->TagObject.isNull() || FCallHint->TagObject == AControl))
         HideCallout();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QMargins>
 #include <QObject>
@@ -77,12 +78,18 @@ private:
     void HideCallout();
     void ControlDestroyed(QObject *AControl);
 
+    /** A registered control's watch and the values last given to its properties. */
     struct TOldEvents
     {
         QPointer<QWidget> Control;
         QMetaObject::Connection Destroyed;
+        QString Text;
+        QString HelpContext;
+        int Delay = 0;
     };
-    std::vector<TOldEvents> FOldEventsList;
+    // By control: every event of every registered control asks whether it is registered,
+    // and a language switch sets hundreds of hints again.
+    QHash<const QObject *, TOldEvents> FOldEvents;
     QPointer<THintCallout> FCallHint;
     QTimer FTimer;
     bool FDynamicTime = false;

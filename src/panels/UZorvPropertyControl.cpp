@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include <cmath>
 
@@ -48,6 +49,23 @@ void TPropLayout::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     ArrangeChildren();
+}
+
+void TPropLayout::RefreshTexts()
+{
+    FTextsStale = !isVisible();
+    if (!FTextsStale && ApplyTexts)
+        ApplyTexts(this);
+}
+
+void TPropLayout::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (FTextsStale) {
+        FTextsStale = false;
+        if (ApplyTexts)
+            ApplyTexts(this);
+    }
 }
 
 void TStateButton::RefreshFlag(TZorvComponent *ACom)

@@ -34,8 +34,18 @@ public:
      *  fixed-width editor keeps its width). */
     void ArrangeChildren();
 
+    /** Sets the row's texts (caption and hints) from the active language. */
+    std::function<void(TPropLayout *)> ApplyTexts;
+    /** The texts now when the row is on the screen, else when it is shown next: most rows
+     *  are hidden for the selected kind, and a language switch pays only for those shown. */
+    void RefreshTexts();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool FTextsStale = false;
 };
 
 /** The per-state mark at the right of a row's caption. */

@@ -86,6 +86,10 @@ void TZorvPropPanelBase::Initia()
         row->LeftLayout = left;
         row->StateButton = button;
         row->TextControl = caption;
+        row->ApplyTexts = [e](TPropLayout *ARow) {
+            ARow->TextControl->setText(e->Title);
+            GetHintManager()->SetHint(ARow->StateButton, MessageTable[msgStateSetState]);
+        };
         QWidget *editor = FBuilder->CreatePropControl(row, e->Name);
         FPropControlCacheList.push_back({editor, e->Name, button});
         FRows.append(row);
@@ -121,11 +125,13 @@ void TZorvPropPanelBase::RefreshTexts()
     FTextsStale = !isVisible();
     if (FTextsStale)
         return;
-    for (qsizetype i = 0; i < FRows.size(); ++i) {
-        if (QLabel *caption = FRows[i]->TextControl)
-            caption->setText(FRowEntries[i]->Title);
-        if (FRows[i]->StateButton)
-            GetHintManager()->SetHint(FRows[i]->StateButton, MessageTable[msgStateSetState]);
+    // A row's size depends only on whether it has a caption (the caption's width is the
+    // map's): the rows are laid out again only when a caption shown came or went.
+    bool relayout = false;
+    for (TPropLayout *row : std::as_const(FRows)) {
+        const bool hadCaption = !row->TextControl->text().isEmpty();
+        row->RefreshTexts();
+        relayout = relayout || (row->isVisible() && row->TextControl->text().isEmpty() == hadCaption);
     }
     const QString firstCategory = TPropMap::GetFirstItem()->CategoryID;
     for (const auto &[section, entry] : std::as_const(FSectionEntries)) {
@@ -133,7 +139,8 @@ void TZorvPropPanelBase::RefreshTexts()
         section->SetTitle(title);
         section->SetID(title);
     }
-    ArrangeRows();
+    if (relayout)
+        ArrangeRows();
 }
 
 TPropLayout *TZorvPropPanelBase::RowOf(const QString &APropName) const

@@ -848,6 +848,7 @@ void TFrm_Main::ApplyTexts()
     Btn_Save->setText(MessageTable[msgSave]);
     Btn_ProjectClose->setText(MessageTable[msgMainCloseProject]);
     InitHints();
+    ApplyPanelTexts();
     BuildLanguageMenu();
     if (!IsPreviewApp)
         ComModelManager().LoadQuickSearchEntry();

@@ -444,6 +444,10 @@ private:
     void ApplyTableTexts();
     void InstallTexts();
     TMessageSubscription FLanguageSub;
+    /** The text table resolved for this window (UMainTexts.cpp), made at the first texts. */
+    class TMainTextTable *FTextTable = nullptr;
+    /** The texts and hints of the controls built after the window's own (tool bar, outline). */
+    void ApplyPanelTexts();
     void InstallKeyRouting();
     void AdoptPageWorkerKeys(TZorvPageWorker *AWorker);
     void ShortCutsFocusChanged(QWidget *AOld, QWidget *ANow);

@@ -3,17 +3,24 @@
 // menu offers the languages while no project is open and switches after the
 // current event.
 #include "FormMain.h"
+#include "UMainEditorAnswers.h"
+#include "UMainOutline.h"
+#include "UMainToolMenus.h"
+#include "UMainViewModes.h"
 
 #include <document/UZorvComModels.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvLanguage.h>
+#include <foundation/UZorvaneOptions.h>
+#include <foundation_ui/UZorvHints.h>
 #include <controls/VaskAction.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 
 namespace {
 
@@ -81,6 +88,8 @@ const TTextRow TextRows[] = {
     {"Mu_ProjectUnLockAllPages", "EnterpriseActionUnLockAllPages", ""},
     {"Mu_ProjectPageBack", "EnterpriseActionPageBack", ""}, {"Mu_ProjectPageForward", "EnterpriseActionPageForward", ""},
     {"Mu_NewWindowApp", "MainNewWindow", ""}};
+
+} // namespace
 
 /** The text table resolved for one window: each row's action and message identifier are
  *  looked up once, so a language switch only sets texts. Rows of menus that do not exist
@@ -156,8 +165,6 @@ public:
     QPointer<QLineEdit> Search;
 };
 
-} // namespace
-
 int MainWindowTextRowCount()
 {
     return int(std::size(TextRows));
@@ -165,11 +172,9 @@ int MainWindowTextRowCount()
 
 void TFrm_Main::ApplyTableTexts()
 {
-    // A plain holder (no meta-object of its own): found by name among the direct children.
-    auto *table = dynamic_cast<TMainTextTable *>(
-        findChild<QObject *>(QStringLiteral("MainTextTable"), Qt::FindDirectChildrenOnly));
-    if (!table)
-        table = new TMainTextTable(this);
+    if (!FTextTable)
+        FTextTable = new TMainTextTable(this);
+    TMainTextTable *table = FTextTable;
     table->FindMissing(this);
     for (const TMainTextTable::TRow &r : table->Rows) {
         if (!r.Action)
@@ -186,6 +191,26 @@ void TFrm_Main::ApplyTableTexts()
         table->Search = Pnl_Coms->findChild<QLineEdit *>(QStringLiteral("Edt_SearchCom"));
     if (table->Search)
         table->Search->setPlaceholderText(MessageTable[msgSearchComponent]);
+}
+
+void TFrm_Main::ApplyPanelTexts()
+{
+    THintManager *hints = GetHintManager();
+    // The centre tool bar's buttons: their captions and the hints of the window's hint step.
+    if (TMainToolMenus *m = ToolMenus()) {
+        m->Btn_Export->setText(MessageTable[msgExport]);
+        m->Btn_SyncMenu->setText(MessageTable[msgCloudSync]);
+        hints->SetHint(m->Btn_Export, MessageTable[msgExport]);
+        hints->SetHint(m->Btn_ShowComLinksFlag, MessageTable[msgMainToggleShowLinkFlag]);
+        m->Lay_WorkAreaResize();
+    }
+    if (TMainEditorAnswers *a = EditorAnswers(); a && a->Btn_ShowEditGroupBackground)
+        hints->SetHint(a->Btn_ShowEditGroupBackground, MessageTable[msgMainToggleShowOutsideCom]);
+    if (TMainViewModes *v = ViewModes())
+        v->UpdateFullScreenButton();
+    // The outline takes its stored expand state again: its header's hints say what a click does.
+    if (TMainOutline *o = Outline())
+        o->SetOutlineExpandState(GetAppOption()->MainView()->OutlinePanelExpandState);
 }
 
 void TFrm_Main::BuildLanguageMenu()

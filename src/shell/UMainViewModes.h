@@ -34,6 +34,8 @@ public:
     /** The full-screen button's hint: what a click does, with its key. */
     QString FullScreenHint() const { return FFullScreenHint; }
     QToolButton *Btn_FullScreen = nullptr;
+    /** The button's text and hint and the action's caption for the mode (and the language). */
+    void UpdateFullScreenButton();
 
     // ---- drawing style -------------------------------------------------------------------
     /** Switches every component's drawing style; nothing (no overlay) when it is the current one. */
@@ -51,7 +53,6 @@ public:
     void SetShowRuler(bool AValue, bool ARestoreGuides);
 
 private:
-    void UpdateFullScreenButton();
     void DoFormatPainterClose();
     QAction *Act(const char *AName) const;
 

@@ -156,6 +156,24 @@ TEST_F(ComModels, ClassificationAndQuickSearch)
     EXPECT_TRUE(match.contains(QString::fromUtf8("按钮")));
 }
 
+TEST_F(ComModels, AReloadKeepsTheRecordsAndGivesThemTheTextsOfTheLanguage)
+{
+    // What a language switch does: the same records, the match texts of the new interface
+    // (the title was worked out once, in English here).
+    const qsizetype count = m.SearchData().size();
+    const ISearchData *button = m.SearchData().value(m.GetModel("Button"));
+    ASSERT_NE(button, nullptr);
+    for (bool chinese : {true, false, true}) {
+        Chinese() = chinese;
+        m.LoadQuickSearchEntry();
+        EXPECT_EQ(m.SearchData().size(), count);
+        EXPECT_EQ(m.SearchData().value(m.GetModel("Button")), button);
+        const QString expected = chinese ? QStringLiteral("Button,AN,Button,anniu") : QStringLiteral("Button");
+        EXPECT_EQ(button->GetMatchContent(), expected) << chinese;
+        EXPECT_EQ(button->GetLowerMatchContent(), expected.toLower()) << chinese;
+    }
+}
+
 TEST_F(ComModels, EveryKindHasATitleMessage)
 {
     for (TZorvComModel *x : m.AllModels())

@@ -3,6 +3,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikMemIniFile.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UMessageTableGeneration.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLanguage.h>
@@ -248,7 +249,10 @@ TEST(MessageIDs, WithoutALanguageALookupGivesTheKeyAndALoadedTableItsOwnTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
+        // Every assignment is a new table for the texts derived from it, even the same texts.
+        const quint64 generation = MessageTableGeneration();
         MessageTable.Assign(c.Texts);
+        EXPECT_EQ(MessageTableGeneration(), generation + 1);
         EXPECT_EQ(MessageTable.Loaded(), c.Loaded);
         EXPECT_EQ(MessageTable[msgOK], c.OK);
         EXPECT_EQ(MessageTable[msgActivityTips], c.ActivityTips);

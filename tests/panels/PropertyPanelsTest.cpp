@@ -12,6 +12,7 @@
 #include <controls/ZorvColorboxs.h>
 #include <controls/UZorvColorsManager.h>
 #include <document/UZorvPropConsts.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <QAbstractItemView>
@@ -610,7 +611,7 @@ TEST_F(PropertyPanels, CaptionsAndSectionTitlesFollowALanguageSwitch)
 {
     TScopedLanguage language;
     ASSERT_TRUE(language.Loaded);
-    LoadWith(Control("A", "Button", 0, 10, 10));
+    LoadWith(Control("A", "Button", 0, 10, 10) + Control("I", "Image", 1, 100, 10));
     auto *panel = MakePanel<TCommonPropertyPanel>();
     panel->LoadProperties({Com("A")});
     TPropLayout *row = panel->RowOf("IsShow");
@@ -635,6 +636,20 @@ TEST_F(PropertyPanels, CaptionsAndSectionTitlesFollowALanguageSwitch)
     EXPECT_EQ(row->TextControl->text(), TPropMap::GetItem("IsShow")->Title);
     EXPECT_NE(row->TextControl->text(), "Visible");
     EXPECT_EQ(panel->Items().first()->Title(), TPropMap::GetItem("IsShow")->CategoryID);
+    // A row out of sight at a switch (an image has no colour row) takes its caption and its
+    // state button's hint when a selection shows it.
+    const QString chineseHint = MessageTable[msgStateSetState];
+    const QString chineseTitle = TPropMap::GetItem("Color")->Title;
+    panel->LoadProperties({Com("I")});
+    TPropLayout *color = panel->RowOf("Color");
+    ASSERT_TRUE(color && color->isHidden());
+    ASSERT_TRUE(language.Switch(QStringLiteral("English")));
+    panel->LoadProperties({Com("A")});
+    ASSERT_TRUE(color->isVisible());
+    EXPECT_EQ(color->TextControl->text(), TPropMap::GetItem("Color")->Title);
+    EXPECT_NE(color->TextControl->text(), chineseTitle);
+    EXPECT_EQ(color->StateButton->property("ZvHint").toString(), MessageTable[msgStateSetState]);
+    EXPECT_NE(color->StateButton->property("ZvHint").toString(), chineseHint);
 }
 
 } // namespace

@@ -5,9 +5,19 @@
 
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvLanguage.h>
+#include <foundation/UZorvaneOptions.h>
+#include <panels/UOutlineTree.h>
+#include <shell/UMainEditorAnswers.h>
+#include <shell/UMainOutline.h>
+#include <shell/UMainToolMenus.h>
+#include <shell/UMainViewModes.h>
 
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <optional>
+#include <string>
 
 int MainWindowTextRowCount();
 
@@ -152,6 +162,60 @@ TEST_F(MainTextsTest, TheMenusOfTheWindowTakeTheirRowsAtEachSwitch)
         }
     }
     EXPECT_NE(MessageTable[msgRename], QString()) << "the English table names it";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainTextsTest, TheToolBarButtonsAndTheOutlineHeaderFollowASwitchFromTheMenu)
+{
+    TFrm_Main &w = ShowWindow();
+    TMainToolMenus *m = w.ToolMenus();
+    TMainOutline *o = w.Outline();
+    ASSERT_TRUE(m && o && w.EditorAnswers() && w.ViewModes());
+    // The outline is folded by a click on its header: a switch keeps it folded.
+    QTest::mouseClick(o->Rect_LayoutRight, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(GetAppOption()->MainView()->OutlinePanelExpandState, esMin);
+    auto hint = [](QWidget *AControl) { return AControl->property("ZvHint").toString(); };
+    struct Case
+    {
+        QAbstractButton *Button;
+        std::optional<TZorvMessageID> Text;
+        TZorvMessageID Hint;
+    };
+    const Case cases[] = {
+        {m->Btn_Export, msgExport, msgExport},
+        {m->Btn_ShowComLinksFlag, std::nullopt, msgMainToggleShowLinkFlag},
+        {w.EditorAnswers()->Btn_ShowEditGroupBackground, std::nullopt, msgMainToggleShowOutsideCom},
+        {w.ViewModes()->Btn_FullScreen, msgFullscreen, msgFullscreen},
+    };
+    for (const char *language : {"Chinese", "English"}) {
+        // Chinese from the menu; the Chinese menu offers the Chinese languages only, so the
+        // way back is the manager's.
+        if (QAction *item = LanguageItem(QString::fromLatin1(language))) {
+            item->trigger();
+            QCoreApplication::processEvents();
+        } else {
+            ASSERT_EQ(language, std::string("English"));
+            ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("English")));
+        }
+        ASSERT_EQ(LanguageManager().CurrentLanguageID().LangKey, QLatin1String(language));
+        EXPECT_EQ(MessageTable[msgExport] == QLatin1String("Export"), language == std::string("English"));
+        for (const Case &c : cases) {
+            if (c.Text) {
+                EXPECT_EQ(c.Button->text(), MessageTable[*c.Text]) << c.Button->objectName().toStdString();
+            }
+            // The full-screen hint carries its key after the text.
+            EXPECT_TRUE(hint(c.Button).startsWith(MessageTable[c.Hint])) << c.Button->objectName().toStdString();
+            EXPECT_LE(hint(c.Button).size(), MessageTable[c.Hint].size() + 6) << c.Button->objectName().toStdString();
+        }
+        EXPECT_EQ(m->Btn_SyncMenu->text(), MessageTable[msgCloudSync]);
+        EXPECT_EQ(w.Action("Act_FullScreen")->text(), MessageTable[msgFullscreen]);
+        EXPECT_EQ(hint(o->Rect_LayoutRight), MessageTable[msgRestore]) << language;
+        EXPECT_EQ(GetAppOption()->MainView()->OutlinePanelExpandState, esMin) << language;
+        EXPECT_FALSE(o->OutlineTree()->ScrollArea()->isVisibleTo(o->OutlineTree())) << language;
+    }
 }
 
 } // namespace
