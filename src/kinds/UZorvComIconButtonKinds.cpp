@@ -348,7 +348,7 @@ void TZorvIconButtonBase::SetRotationAngle(TRotationAngle AValue)
 void TZorvIconButtonBase::SetShowText(bool AValue)
 {
     FShowText = AValue;
-    for (const char *name : {"Text", "TextFontFamily", "TextSize", "TextColor", "StylesEnum", "TextDirection"})
+    for (const char *name : {"Text", "TextFontFamily", "FontWeightStyle", "TextSize", "TextColor", "StylesEnum", "TextDirection"})
         SetPropEnableOnInspector(QString::fromLatin1(name), FShowText);
     LayoutChildComs();
 }
@@ -381,7 +381,24 @@ void TZorvIconButtonBase::SetTextFontFamily(const QString &AValue)
 {
     if (!FLabel)
         return;
+    // A family's default face would put its own bold and italic on the caption: the row only changes
+    // the family, the styles stay the caption's.
+    const TFontStyles styles = FLabel->TextFontStyles();
     FLabel->SetTextFontFamily(AValue);
+    FLabel->SetTextFontStyles(styles);
+    LayoutChildComs();
+}
+
+QString TZorvIconButtonBase::FontWeightStyle() const
+{
+    return FLabel ? FLabel->FontWeightStyle() : QString();
+}
+
+void TZorvIconButtonBase::SetFontWeightStyle(const QString &AValue)
+{
+    if (!FLabel)
+        return;
+    FLabel->SetFontWeightStyle(AValue);
     LayoutChildComs();
 }
 
@@ -522,7 +539,7 @@ void TZorvIconButtonBase::UpdateInspectorPropsEnabled()
     TZorvCompositeComBase::UpdateInspectorPropsEnabled();
     if (IsPreview())
         return;
-    for (const char *name : {"Text", "TextFontFamily", "TextSize", "TextColor", "StylesEnum", "TextDirection"})
+    for (const char *name : {"Text", "TextFontFamily", "FontWeightStyle", "TextSize", "TextColor", "StylesEnum", "TextDirection"})
         SetPropEnableOnInspector(QString::fromLatin1(name), FShowText);
     UpdateAlarmRows(false);
     UpdateStyleRows(false);
@@ -664,12 +681,16 @@ void TZorvIconbar::LayoutButtons()
     const QList<TZorvComponent *> &items = Items();
     if (items.isEmpty())
         return;
+    // Laid out from the sizes the page stores: on a page shown at a scale the buttons are placed as a
+    // read of the saved page places them again.
+    const QSizeF size = zvkinds::StoredSize(*this);
     const double margin = FHoriMargin.Value();
-    const double slot = (Width() - 2 * margin) / double(items.size());
+    const double slot = (size.width() - 2 * margin) / double(items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
         TZorvComponent *c = items[i];
-        c->SetPoisition(RoundEven((slot - c->Width()) / 2 + margin + double(i) * slot),
-                        RoundEven((Height() - c->Height()) / 2));
+        const QSizeF own = zvkinds::StoredSize(*c);
+        c->SetPoisition(RoundEven((slot - own.width()) / 2 + margin + double(i) * slot),
+                        RoundEven((size.height() - own.height()) / 2));
     }
 }
 

@@ -76,6 +76,9 @@ public:
     void SetText(const QString &AValue) override;
     QString TextFontFamily() const;
     void SetTextFontFamily(const QString &AValue);
+    /** The caption's face within its family (a style copy carries it with the family and styles). */
+    QString FontWeightStyle() const;
+    void SetFontWeightStyle(const QString &AValue);
     quint32 TextColor() const;
     void SetTextColor(quint32 AValue);
     int TextSize() const;
@@ -168,6 +171,7 @@ class TZorvIconButtonCommon : public TZorvIconButtonBase
     Q_PROPERTY(TZorvIconLabelDirection TextDirection READ TextDirection WRITE SetTextDirection)
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_PROPERTY(QString TextFontFamily READ TextFontFamily WRITE SetTextFontFamily)
+    Q_PROPERTY(QString FontWeightStyle READ FontWeightStyle WRITE SetFontWeightStyle)
     Q_PROPERTY(quint32 TextColor READ TextColor WRITE SetTextColor)
     Q_PROPERTY(int TextSize READ TextSize WRITE SetTextSize)
     Q_PROPERTY(TFontStylesEnum *StylesEnum READ StylesEnum WRITE SetStylesEnum)

@@ -211,6 +211,10 @@ inline const std::vector<TPropException> &PropExceptions()
         {"QuickToolbar", "Radius", "the panel base's corner radius: the kind's element holds none"},
         {"QuickToolbar", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"QuickToolbar", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"IconButtonCommon", "FontWeightStyle", "the caption part's face, chosen from its own family list: the label's sweep takes the row"},
+        {"IconLabel2", "FontWeightStyle", "the caption part's face, chosen from its own family list: the label's sweep takes the row"},
+        {"IconButton2", "FontWeightStyle", "the caption part's face, chosen from its own family list: the label's sweep takes the row"},
+        {"AlarmIcon2", "FontWeightStyle", "the caption part's face, chosen from its own family list: the label's sweep takes the row"},
     };
     return exceptions;
 }

@@ -2,6 +2,7 @@
 #include "KindsFixture.h"
 
 #include <document/UIconLibraryService.h>
+#include <editor/UTextInput.h>
 #include <editor/UZorvSelectFrame.h>
 #include <kinds/UZorvComIconButtonKinds.h>
 #include <kinds/UZorvComTextKinds.h>
@@ -381,6 +382,15 @@ TEST_F(IconButtonKinds, ReturnOrADoubleClickOnTheIconOpensTheIconLibrary)
     QTest::keyClick(Worker->viewport(), Qt::Key_Return);
     EXPECT_EQ(asked, (QList<TLibType>{LtIcon, LtIcon}));
     EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    // A double click on the caption types into it in place.
+    ITextInputer *typing = WorkerTextInputer(*Worker);
+    ASSERT_TRUE(typing);
+    EXPECT_FALSE(typing->IsVisible());
+    QTest::mouseDClick(Worker->viewport(), Qt::LeftButton, {}, at(b->Label()));
+    EXPECT_TRUE(typing->IsVisible());
+    EXPECT_EQ(typing->Master(), b);
+    EXPECT_EQ(asked.size(), 2) << "no icon library for the caption";
+    typing->Hide();
     Worker->OnLibraryChange = nullptr;
     Worker->hide();
 }
