@@ -381,11 +381,7 @@ void TZorvIconButtonBase::SetTextFontFamily(const QString &AValue)
 {
     if (!FLabel)
         return;
-    // A family's default face would put its own bold and italic on the caption: the row only changes
-    // the family, the styles stay the caption's.
-    const TFontStyles styles = FLabel->TextFontStyles();
     FLabel->SetTextFontFamily(AValue);
-    FLabel->SetTextFontStyles(styles);
     LayoutChildComs();
 }
 
