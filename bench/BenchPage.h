@@ -24,6 +24,8 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <span>
 
@@ -126,6 +128,27 @@ struct TKindsBenchPage : TBenchPage
                 state.SkipWithError("load failed");
             benchmark::DoNotOptimize(Worker->RootGroup()->ItemCount());
         }
+        ZvRegisterKinds();
+    }
+
+    /** The page loaded for each iteration, the time given per component built (a kind's parts,
+     *  panels and children counted, a stand-in only itself); with AGeneric the plain stand-ins. */
+    void LoadPerComponentBuilt(benchmark::State &state, bool AGeneric)
+    {
+        if (AGeneric)
+            RegisterGenericStandIns(Kinds);
+        qsizetype built = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!Worker->LoadPage(Page, false, false))
+                state.SkipWithError("load failed");
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            QList<TZorvComponent *> all;
+            Worker->RootGroup()->GetAllChildComs(all);
+            built = all.size();
+            state.SetIterationTime(took.count() / double(std::max<qsizetype>(1, built)));
+        }
+        state.counters["built"] = double(built);
         ZvRegisterKinds();
     }
 

@@ -36,22 +36,7 @@ TCanvas &Canvas()
 
 void Load(benchmark::State &state, bool AGeneric)
 {
-    TCanvas &c = Canvas();
-    if (AGeneric)
-        zvbench::RegisterGenericStandIns(kKinds);
-    qsizetype built = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!c.Worker->LoadPage(c.Page, false, false))
-            state.SkipWithError("load failed");
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        QList<TZorvComponent *> all;
-        c.Worker->RootGroup()->GetAllChildComs(all);
-        built = all.size();
-        state.SetIterationTime(took.count() / double(std::max<qsizetype>(1, built)));
-    }
-    state.counters["built"] = double(built);
-    ZvRegisterKinds();
+    Canvas().LoadPerComponentBuilt(state, AGeneric);
 }
 
 void BM_ContainerKindsLoad(benchmark::State &state)

@@ -133,6 +133,37 @@ BENCHMARK(BM_GenericLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KindsRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KindsRepaintRaw)->Unit(benchmark::kMillisecond);
 
+// The icon-button family, the icon bar, the field bars and the toolbars: 5,000
+// of them made as the editor makes new ones (with their parts and cells),
+// loaded against the plain component that keeps everything standing in for
+// each top-level one. The time is given per component built (an icon button
+// builds its four parts, an icon bar four buttons with theirs, a stand-in only
+// itself), for a fixed count of whole loads.
+const char *const kIconButtonKinds[] = {"IconButton2", "IconLabel2",  "AlarmIcon2",        "IconBar",     "TopField",
+                                        "BottomField", "EditToolbar", "FormattingToolbar", "QuickToolbar"};
+
+std::unique_ptr<zvbench::TKindsBenchPage> GIconButtonPage;
+
+void IconButtonLoad(benchmark::State &state, bool AGeneric)
+{
+    if (!GIconButtonPage)
+        GIconButtonPage = std::make_unique<zvbench::TKindsBenchPage>(kIconButtonKinds, true);
+    GIconButtonPage->LoadPerComponentBuilt(state, AGeneric);
+}
+
+void BM_IconButtonKindsLoad(benchmark::State &state)
+{
+    IconButtonLoad(state, false);
+}
+
+void BM_IconButtonGenericLoad(benchmark::State &state)
+{
+    IconButtonLoad(state, true);
+}
+
+BENCHMARK(BM_IconButtonKindsLoad)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IconButtonGenericLoad)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -145,7 +176,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("kinds_aa_load_vs_generic", "BM_KindsLoad", "BM_GenericLoad");
     reporter.PrintRatio("kinds_aa_paint_vs_raw", "BM_KindsRepaint", "BM_KindsRepaintRaw");
+    reporter.PrintRatio("kinds_ah_load_vs_generic", "BM_IconButtonKindsLoad/iterations:8/manual_time",
+                        "BM_IconButtonGenericLoad/iterations:8/manual_time");
     GCanvas.reset();
+    GIconButtonPage.reset();
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

@@ -263,4 +263,9 @@ void TZorvInvisualInteractiveCom::DrawContent(QPainter *APainter)
 void RegisterGroupExtClasses()
 {
     // The popup kinds' content group ("PopupPanelContent") is registered with them.
+    GlobalFactory().RegisterCreator(QStringLiteral("CanEmptyGroup"),
+                                    [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
+                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                        return new TZorvCanEmptyGroup(AGroup, AZOrder, AComData, ATypeID, AContext);
+                                    });
 }

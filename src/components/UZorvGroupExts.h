@@ -110,5 +110,5 @@ protected:
     QRectF FOldBound;
 };
 
-/** Registers the group variants' kinds with the factory (none of their own yet: the popup content goes with the popups). */
+/** Registers the group variants' kinds with the factory ("CanEmptyGroup"; the popup content goes with the popups). */
 void RegisterGroupExtClasses();

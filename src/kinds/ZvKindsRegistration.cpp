@@ -23,6 +23,8 @@
 #include "UZorvComGraffiti.h"
 #include "UZorvComContentPanel.h"
 #include "UZorvComImageSlider.h"
+#include "UZorvComIconButtonKinds.h"
+#include "UZorvComToolbarKinds.h"
 
 void ZvRegisterKinds()
 {
@@ -49,4 +51,6 @@ void ZvRegisterKinds()
     ZvRegisterGraffitiKind();
     ZvRegisterContentPanelKinds();
     ZvRegisterImageSliderKind();
+    ZvRegisterIconButtonKinds();
+    ZvRegisterToolbarKinds();
 }

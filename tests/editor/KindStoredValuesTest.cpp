@@ -7,6 +7,7 @@
 #include "PageXmlHelpers.h"
 
 #include <components/UZorvComAvatar.h>
+#include <kinds/UZorvComIconButtonKinds.h>
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <document/UZorvComXmlHelpers.h>
@@ -155,6 +156,37 @@ TEST_F(KindStoredValues, AvatarPartsKeepTheirIDsWhereTheAvatarDoesAndAreNewInACo
         root->DeleteCom2(built[0], false, false, false);
     }
     EXPECT_EQ(PageIDs(), made);
+}
+
+TEST_F(KindStoredValues, IconButtonAndIconBarPartsKeepTheirIDsAndAreNewInACopy)
+{
+    for (const char *type : {"IconButton2", "IconBar"}) {
+        SCOPED_TRACE(type);
+        LoadWith(QString());
+        TZorvRootGroup *root = Worker->RootGroup();
+        ASSERT_NE(root->CreateNewCom(QString::fromLatin1(type), QPointF(20, 20), false, QString()), nullptr);
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        const QStringList made = PageIDs();
+        ASSERT_GE(made.size(), 5);
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        EXPECT_EQ(PageIDs(), made) << "a load";
+        root->SelOneItem(root->Items().value(0));
+        root->DeleteSelComs(true);
+        EXPECT_EQ(root->ItemCount(), 0);
+        Worker->UndoManager()->Undo();
+        EXPECT_EQ(PageIDs(), made) << "a deletion undone";
+        // A copy built from the element has IDs of its own, and its parts are found by alias.
+        QList<TZorvComponent *> built;
+        root->CreateComItemsByXMLStr(QStringLiteral("<controls>%1</controls>").arg(StoredControl()), &built,
+                                     QPointF(30, 30), zmReference);
+        ASSERT_EQ(built.size(), 1);
+        const QStringList ids = PageIDs();
+        EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+        if (auto *button = qobject_cast<TZorvIconButtonBase *>(built[0]))
+            EXPECT_TRUE(button->IsBound());
+        root->DeleteCom2(built[0], false, false, false);
+        EXPECT_EQ(PageIDs(), made);
+    }
 }
 
 } // namespace

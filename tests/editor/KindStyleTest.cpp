@@ -107,11 +107,21 @@ const TFollower kFollowers[] = {
     {"IconButton", "Height", "an icon button's side is its pasted icon size"},
     {"AlarmIcon", "Width", "an alarm icon's side is its pasted tile size"},
     {"AlarmIcon", "Height", "an alarm icon's side is its pasted tile size"},
+    {"IconButtonCommon", "Width", "an icon button's size follows its parts: the caption in the pasted font, the pasted icon size"},
+    {"IconButtonCommon", "Height", "an icon button's size follows its parts: the caption in the pasted font, the pasted icon size"},
+    {"IconLabel2", "Width", "an icon button's size follows its parts: the caption in the pasted font, the pasted icon size"},
+    {"IconLabel2", "Height", "an icon button's size follows its parts: the caption in the pasted font, the pasted icon size"},
+    {"IconButton2", "Width", "an icon button's size follows its parts: the caption in the pasted font, the pasted icon size"},
+    {"IconButton2", "Height", "an icon button's size follows its parts: the caption in the pasted font, the pasted icon size"},
+    {"AlarmIcon2", "Width", "an icon button's size follows its parts: the caption in the pasted font, the pasted icon size"},
+    {"AlarmIcon2", "Height", "an icon button's size follows its parts: the caption in the pasted font, the pasted icon size"},
 };
 
 /** A style value a kind takes from a paste but does not keep over a reload, and why. */
 const TFollower kNotKept[] = {
     {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none (as in the value sweep)"},
+    {"IconBar", "Radius", "the panel base's corner radius: the icon bar's element holds none (as in the value sweep)"},
+    {"QuickToolbar", "Radius", "the panel base's corner radius: the quick toolbar's element holds none (as in the value sweep)"},
 };
 
 bool IsFollower(const QString &AType, const QString &AProp)

@@ -508,7 +508,8 @@ TEST_F(ProjectRoundTrip, UnbuiltKindsKeepTheirOwnValuesThroughSaveReopenAndSaveA
     Show(first);
     ASSERT_EQ(Worker->RootGroup()->ItemCount(), kinds.size());
 
-    ExpectRoundTrip({firstID, second->ID()}, QStringLiteral("Unbuilt"), 100);
+    // Fewer kinds stay unbuilt as kinds are built: the floor only says that values were compared.
+    ExpectRoundTrip({firstID, second->ID()}, QStringLiteral("Unbuilt"), 50);
 
     // The last file reopened: each component wrote back what it does not read.
     Show(PageByID(firstID));
