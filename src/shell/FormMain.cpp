@@ -391,6 +391,7 @@ void TFrm_Main::AppInit()
         Step("SyncManager");
     MainManager().SetSyncManager(nullptr);
     InstallKeyRouting();
+    InstallShellDialogs();
 }
 
 TFrm_Main::~TFrm_Main()

@@ -418,6 +418,8 @@ private:
     void InstallTexts();
     TMessageSubscription FLanguageSub;
     void InstallKeyRouting();
+    /** The backup, options and update dialogs behind their actions. */
+    void InstallShellDialogs();
     void AdoptPageWorkerKeys(TZorvPageWorker *AWorker);
     void ShortCutsFocusChanged(QWidget *AOld, QWidget *ANow);
     void GroupActionsUpdate();
