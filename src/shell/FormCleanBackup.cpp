@@ -180,7 +180,7 @@ TFrmCheckAlert::TFrmCheckAlert(QWidget *AParent) : TFrm_Dialog(AParent)
     Image_Help->setObjectName(QStringLiteral("Image_Help"));
     const QImage help = ResourceManager().GetPicRes(QStringLiteral("help"));
     if (!help.isNull())
-        Image_Help->setPixmap(QPixmap::fromImage(help).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        Image_Help->setPixmap(QPixmap::fromImage(help).scaledToHeight(16, Qt::SmoothTransformation));
     Image_Help->installEventFilter(this);
     Lab_MoreClean = new TVasklabel(ContentArea());
     Lab_MoreClean->setObjectName(QStringLiteral("Lab_MoreClean"));
