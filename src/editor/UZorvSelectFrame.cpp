@@ -94,13 +94,18 @@ void TZorvSelectFrame::InvalidateSnapLines()
             Sc->update(SnapLineSceneRect(L));
 }
 
+quint32 SnapLineDrawColor(quint32 AStored)
+{
+    return (AStored >> 24) == 0x30 ? (AStored | 0xFF000000u) : AStored;
+}
+
 void TZorvSelectFrame::PaintSnapLines(QPainter &APainter, const QRectF &ASceneRect) const
 {
     if (FSnapLines.isEmpty() || !parentItem())
         return;
     const QRectF Area = parentItem()->boundingRect();
     const double S = Scale();
-    const QColor Edge = QColor::fromRgba(GetAppOption()->Worker()->SnapLineColor);
+    const QColor Edge = QColor::fromRgba(SnapLineDrawColor(GetAppOption()->Worker()->SnapLineColor));
     APainter.save();
     APainter.setWorldTransform(parentItem()->sceneTransform(), true);
     // The last line of each kind is the one shown.

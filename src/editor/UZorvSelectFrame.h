@@ -27,6 +27,10 @@ class TZorvComponent;
 class TZorvGroup;
 class TZorvSelectFrame;
 
+/** The colour snap lines are drawn in for the stored option: a colour whose alpha is
+ *  exactly 0x30 is drawn opaque, any other as it is. */
+quint32 SnapLineDrawColor(quint32 AStored);
+
 class TZorvAfterPaintLayer;
 
 /**

@@ -397,6 +397,7 @@ void TFrm_Main::AppInit()
         Step("SyncManager");
     MainManager().SetSyncManager(nullptr);
     InstallKeyRouting();
+    InstallShellDialogs();
 }
 
 TFrm_Main::~TFrm_Main()

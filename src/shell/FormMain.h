@@ -449,6 +449,8 @@ private:
     /** The texts and hints of the controls built after the window's own (tool bar, outline). */
     void ApplyPanelTexts();
     void InstallKeyRouting();
+    /** The backup, options and update dialogs behind their actions. */
+    void InstallShellDialogs();
     void AdoptPageWorkerKeys(TZorvPageWorker *AWorker);
     void ShortCutsFocusChanged(QWidget *AOld, QWidget *ANow);
     void GroupActionsUpdate();

@@ -192,14 +192,7 @@ void TFrm_Main::BuildPageCommandHandlers()
         if (g && !g->SelItems().isEmpty())
             MainCommandServices().AddComToUserLib(*this, g->SelItems().first()->Caption());
     });
-    connect(Action(QStringLiteral("Act_ProjectHistory")), &QAction::triggered, this, [this] {
-        if (!ProjectManager())
-            return;
-        if (TZorvPageWorker *w = PageWorker())
-            w->ActiveGroup()->SelNone(true);
-        MainCommandServices().Run(*this, QStringLiteral("Act_ProjectHistory"));
-    });
-    for (const char *name : {"Act_Display_Setting", "Act_shortCuts", "Act_About", "Act_CheckForUpdate",
+    for (const char *name : {"Act_shortCuts", "Act_About", "Act_CheckForUpdate",
                              "Act_ZorvWechat"}) {
         const QString n = QString::fromLatin1(name);
         connect(Action(n), &QAction::triggered, this, [this, n] { MainCommandServices().Run(*this, n); });

@@ -31,6 +31,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QTimer>
 
 namespace {
 
@@ -321,12 +323,12 @@ TEST_F(MainPageCommandsTest, DialogsAndWebPagesGoToTheirServices)
 {
     TFrm_Main &w = ShowWindow();
     // Without a project: the program's dialogs and pages, nothing of the page.
-    for (const char *name : {"Act_Display_Setting", "Act_shortCuts", "Act_About", "Act_CheckForUpdate",
-                             "Act_ZorvWechat", "Act_ProjectHistory", "Act_AddComToUserlib", "Act_HomePage",
+    for (const char *name : {"Act_shortCuts", "Act_About", "Act_CheckForUpdate",
+                             "Act_ZorvWechat", "Act_AddComToUserlib", "Act_HomePage",
                              "Act_Blog", "Act_Support", "Act_UnlockAllComs", "Act_Remark", "Act_DisplayGrid"})
         w.Action(QString::fromLatin1(name))->trigger();
     EXPECT_EQ(Services.Ran,
-              (QStringList{"Act_Display_Setting", "Act_shortCuts", "Act_About", "Act_CheckForUpdate", "Act_ZorvWechat"}));
+              (QStringList{"Act_shortCuts", "Act_About", "Act_CheckForUpdate", "Act_ZorvWechat"}));
     EXPECT_EQ(Services.Opened, (QStringList{TURLHelper::WebSiteUrl, TURLHelper::BlogUrl, TURLHelper::SupportUrl}));
     // With a project: the backup browser clears the selection first; the library gets the caption.
     Window.reset();
@@ -335,8 +337,19 @@ TEST_F(MainPageCommandsTest, DialogsAndWebPagesGoToTheirServices)
     Com("A")->SetCaption(QStringLiteral("Hero picture"));
     Select({"A"});
     Trigger("Act_AddComToUserlib");
+    // The backup browser is a dialog of the window's own now: close it when it is up.
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&closer] {
+        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            closer.stop();
+            dlg->reject();
+        }
+    });
+    closer.start();
     Trigger("Act_ProjectHistory");
-    EXPECT_EQ(Services.Ran, (QStringList{"AddToLib:Hero picture", "Act_ProjectHistory"}));
+    EXPECT_FALSE(closer.isActive()) << "the browser came up";
+    EXPECT_EQ(Services.Ran, (QStringList{"AddToLib:Hero picture"}));
     EXPECT_TRUE(Root()->SelItems().isEmpty());
     // Without the account services the user counts as signed in: the command hides.
     Trigger("Act_Login");

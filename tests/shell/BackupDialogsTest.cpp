@@ -1,0 +1,372 @@
+#include "MainWindowFixture.h"
+#include "TestSupport.h"
+
+#include <shell/FormCleanBackup.h>
+#include <shell/FormProjectHistory.h>
+#include <shell/UBackupUtils.h>
+
+#include <controls/VaskControls.h>
+#include <document/UZorvBackup.h>
+#include <document/ZipFileEx.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UURLHelper.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace zvtest;
+
+namespace {
+
+/** Answers the modal dialog of type T as soon as it is up (polled, since it may come
+ *  from a queued call); the script runs once. */
+template <typename T>
+class TModalAnswer
+{
+public:
+    explicit TModalAnswer(std::function<void(T &)> AScript) : FScript(std::move(AScript))
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            FTimer.stop();
+            ++Shown;
+            FScript(*dlg);
+        });
+        FTimer.start();
+    }
+    int Shown = 0;
+
+private:
+    std::function<void(T &)> FScript;
+    QTimer FTimer;
+};
+
+class BackupDialogsTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        QDir(GetBackupDir()).removeRecursively();
+        FOldPicker = TBackupUtils::SetSavePathPicker([this](QWidget *, const QString &ASuggested) {
+            Suggestions << ASuggested;
+            return SaveAnswer;
+        });
+        FOldOpener = SetShellOpenHandler([this](const QUrl &AUrl) {
+            Opened << AUrl.toString();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        TBackupUtils::WaitForSizeCheck();
+        QCoreApplication::processEvents();
+        TBackupUtils::SetSavePathPicker(FOldPicker);
+        SetShellOpenHandler(FOldOpener);
+        QDir(GetBackupDir()).removeRecursively();
+        MainWindowFixture::TearDown();
+    }
+
+    /** A backup of the small web project, made at the given time for a project ID and name. */
+    QString Backup(const QString &AID, const QString &AName, const QDateTime &ATime,
+                   TZorvProjectType AType = ptPersonalProject)
+    {
+        if (FProjectFile.isEmpty()) {
+            FProjectFile = Dir.filePath(QStringLiteral("source.zv"));
+            TZipFileEx::ZipDirectoryContents(FProjectFile, DataPath(QStringLiteral("../../document/data/projects/basic")));
+        }
+        TBackupManager m([=, this] {
+            TBackupProjectInfo info;
+            info.ID = AID;
+            info.Name = AName;
+            info.ProjectType = AType;
+            info.FileName = Dir.filePath(AName + QStringLiteral(".zv"));
+            return info;
+        });
+        m.SetClock([=] { return ATime; });
+        TBackupEntry *e = m.ForceBackup(FProjectFile);
+        EXPECT_NE(e, nullptr);
+        return e ? e->BackupFilename() : QString();
+    }
+
+    QString SaveAnswer;
+    QStringList Suggestions, Opened;
+
+private:
+    QString FProjectFile;
+    TBackupUtils::TSavePathPicker FOldPicker;
+    TShellOpenHandler FOldOpener;
+};
+
+void ClickRow(QListWidget *AList, int ARow)
+{
+    const QRect r = AList->visualItemRect(AList->item(ARow));
+    QTest::mouseClick(AList->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+TEST_F(BackupDialogsTest, SizePromptAtTheLimitAndNotBelowAndItsNoMoreTickSticks)
+{
+    struct TCase
+    {
+        qint64 Bytes;
+        bool Prompt;
+    };
+    GetAppOption()->Project()->CleanBackupDirSize = 200;
+    for (const TCase c : {TCase{209715200, true}, TCase{209715199, false}}) {
+        QDir().mkpath(GetBackupDir());
+        {
+            // Sparse: the size counts, the disk does not fill.
+            QFile f(QDir(GetBackupDir()).filePath(QStringLiteral("big.zbxbak")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(c.Bytes));
+        }
+        QString text;
+        TModalAnswer<TFrmCheckAlert> answer([&](TFrmCheckAlert &AAlert) {
+            text = AAlert.Lab_Content->text();
+            QTest::mouseClick(AAlert.Btn_No, Qt::LeftButton);
+        });
+        TBackupUtils::CheckBackupDiskSizeAndClean();
+        TBackupUtils::WaitForSizeCheck();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answer.Shown, c.Prompt ? 1 : 0) << c.Bytes;
+        if (c.Prompt) {
+            EXPECT_EQ(text, FormatMsg(msgBackupMoreThanSettingSizeAlert, {QStringLiteral("200")}));
+        }
+    }
+
+    // "Do not prompt cleanup" ticked, then No: later starts do not look at the folder.
+    QFile(QDir(GetBackupDir()).filePath(QStringLiteral("big.zbxbak"))).resize(300 * 1048576);
+    bool ticked = false;
+    TModalAnswer<TFrmCheckAlert> answer([&](TFrmCheckAlert &AAlert) {
+        QTest::mouseClick(AAlert.Chk_NoAlert, Qt::LeftButton, {}, QPoint(8, AAlert.Chk_NoAlert->height() / 2));
+        ticked = AAlert.Chk_NoAlert->isChecked();
+        QTest::mouseClick(AAlert.Btn_No, Qt::LeftButton);
+    });
+    TBackupUtils::CheckBackupDiskSizeAndClean();
+    TBackupUtils::WaitForSizeCheck();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(answer.Shown, 1);
+    EXPECT_TRUE(ticked);
+    EXPECT_FALSE(GetAppOption()->Project()->IsCleanBackupMoreThanSettingSize);
+    TModalAnswer<TFrmCheckAlert> again([](TFrmCheckAlert &AAlert) { AAlert.reject(); });
+    TBackupUtils::CheckBackupDiskSizeAndClean();
+    TBackupUtils::WaitForSizeCheck();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.Shown, 0);
+}
+
+TEST_F(BackupDialogsTest, SizePromptYesOpensTheCleanUpOfEveryProjectAndItsLinkOpensHelp)
+{
+    GetAppOption()->Project()->CleanBackupDirSize = 100;
+    Backup(QStringLiteral("P1"), QStringLiteral("Shop"), QDateTime::currentDateTime().addDays(-2));
+    QFile f(QDir(GetBackupDir()).filePath(QStringLiteral("big.zbxbak")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(100 * 1048576));
+    f.close();
+    int listed = -1;
+    TModalAnswer<TFrmCleanBackup> clean([&](TFrmCleanBackup &ADlg) {
+        QTRY_VERIFY(ADlg.IsFilled());
+        listed = ADlg.Lst_Projects->count();
+        ADlg.reject();
+    });
+    TModalAnswer<TFrmCheckAlert> answer([&](TFrmCheckAlert &AAlert) {
+        SaveShot(AAlert.grab(), QStringLiteral("backup-size-prompt.png"));
+        QTest::mouseClick(AAlert.Lab_MoreClean, Qt::LeftButton);
+        QTest::mouseClick(AAlert.Btn_Yes, Qt::LeftButton);
+    });
+    TBackupUtils::CheckBackupDiskSizeAndClean();
+    TBackupUtils::WaitForSizeCheck();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answer.Shown, 1);
+    EXPECT_EQ(clean.Shown, 1);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(Opened, QStringList{TURLHelper::CheckAlertHelpUrl});
+}
+
+TEST_F(BackupDialogsTest, CleanUpChecksFromThirtyDaysAndGoesOnPastAFileItCannotDelete)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString fresh = Backup(QStringLiteral("P-FRESH"), QStringLiteral("Fresh"), now.addDays(-29).addSecs(-3600));
+    const QString old = Backup(QStringLiteral("P-OLD"), QStringLiteral("Old"), now.addDays(-30).addSecs(-3600));
+    const QString stuck1 = Backup(QStringLiteral("P-STUCK"), QStringLiteral("Stuck"), now.addDays(-40));
+    const QString stuck2 = Backup(QStringLiteral("P-STUCK"), QStringLiteral("Stuck"), now.addDays(-41));
+
+    TFrmCleanBackup dlg;
+    dlg.show();
+    QTRY_VERIFY(dlg.IsFilled());
+    ASSERT_EQ(dlg.Lst_Projects->count(), 3);
+    QMap<QString, Qt::CheckState> states;
+    for (int i = 0; i < 3; ++i)
+        states[dlg.Lst_Projects->item(i)->text().section(QLatin1Char('\n'), 0, 0)] = dlg.Lst_Projects->item(i)->checkState();
+    EXPECT_EQ(states.value("Fresh"), Qt::Unchecked);
+    EXPECT_EQ(states.value("Old"), Qt::Checked);
+    EXPECT_EQ(states.value("Stuck"), Qt::Checked);
+    const int freshRow = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (dlg.Lst_Projects->item(i)->text().startsWith(QStringLiteral("Fresh")))
+                return i;
+        return -1;
+    }();
+    EXPECT_TRUE(dlg.Lst_Projects->item(freshRow)->text().endsWith(
+        FormatMsg(msgBackupLastBackupTime, {now.addDays(-29).addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd"))})));
+    SaveShot(dlg.grab(), QStringLiteral("backup-clean.png"));
+    // A click toggles a line; "Select all" sets them all.
+    ClickRow(dlg.Lst_Projects, freshRow);
+    EXPECT_EQ(dlg.Lst_Projects->item(freshRow)->checkState(), Qt::Checked);
+    ClickRow(dlg.Lst_Projects, freshRow);
+    EXPECT_EQ(dlg.Lst_Projects->item(freshRow)->checkState(), Qt::Unchecked);
+    QTest::mouseClick(dlg.Chk_SelectAll, Qt::LeftButton, {}, QPoint(8, dlg.Chk_SelectAll->height() / 2));
+    QTest::mouseClick(dlg.Chk_SelectAll, Qt::LeftButton, {}, QPoint(8, dlg.Chk_SelectAll->height() / 2));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dlg.Lst_Projects->item(i)->checkState(), Qt::Unchecked);
+    for (int i = 0; i < 3; ++i)
+        if (i != freshRow)
+            ClickRow(dlg.Lst_Projects, i);
+
+    // One file of the stuck project turns into a folder that holds a file: it cannot go.
+    ASSERT_TRUE(QFile::remove(stuck1));
+    ASSERT_TRUE(QDir().mkpath(stuck1));
+    QFile(stuck1 + QStringLiteral("/keep")).open(QIODevice::WriteOnly);
+    QTest::mouseClick(dlg.ButtonOK(), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible()) << "Clean keeps the dialog open";
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_FALSE(QFile::exists(stuck2)) << "the clean-up went on past the stuck file";
+    ASSERT_EQ(Boxes.Texts.size(), 1) << "the failures are told once";
+    EXPECT_TRUE(Boxes.Texts[0].contains(stuck1));
+    ASSERT_EQ(dlg.Lst_Projects->count(), 2) << "the lists follow the disk";
+    EXPECT_TRUE(dlg.ButtonOK()->isEnabled());
+    QDir(stuck1).removeRecursively();
+}
+
+TEST_F(BackupDialogsTest, CleanUpLeavesTheOpenProjectOutAndTellsWhenNothingIsLeft)
+{
+    TFrmCleanBackup dlg;
+    dlg.show();
+    QTRY_VERIFY(dlg.IsFilled());
+    EXPECT_EQ(dlg.Lst_Projects->count(), 0);
+    EXPECT_TRUE(dlg.Lab_Alert->isVisible());
+    EXPECT_EQ(dlg.Lab_Alert->text(), MessageTable[msgBackupNoNeedCleanProject]);
+}
+
+TEST_F(BackupDialogsTest, BrowserOfAllProjectsRestoresUnderAZvNameTheUserChose)
+{
+    const QDateTime t1(QDate(2017, 6, 7), QTime(14, 5, 9));
+    const QDateTime t2 = t1.addDays(1);
+    Backup(QStringLiteral("P1"), QStringLiteral("Shop"), t1);
+    Backup(QStringLiteral("P1"), QStringLiteral("Shop"), t2);
+    Backup(QStringLiteral("T1"), QStringLiteral("Team"), t1, ptTeamProject);
+    struct TCase
+    {
+        const char *Typed;
+        const char *Chosen;
+        const char *Written;
+    };
+    for (const TCase c : {TCase{"ok", "Restored", "Restored.zv"}, TCase{"OK", "Keep.ZV", "Keep.ZV"},
+                          TCase{"ok ", "Never", nullptr}}) {
+        SaveAnswer = Dir.filePath(QString::fromLatin1(c.Chosen));
+        Boxes.Inputs = {QString::fromLatin1(c.Typed)};
+        Boxes.Answers = {arOk};
+        QStringList groups;
+        int records = 0, thumbs = 0;
+        QString info, firstDate, kind;
+        TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
+            QTRY_VERIFY(ADlg.Lay_Content->isVisible());
+            for (int i = 0; i < ADlg.Cmb_SwitchProject->count(); ++i)
+                groups << ADlg.Cmb_SwitchProject->itemText(i);
+            const int shop = ADlg.Cmb_SwitchProject->findText(QStringLiteral("Shop"));
+            ADlg.Cmb_SwitchProject->setCurrentIndex(shop);
+            records = ADlg.Lst_HistoryRecord->count();
+            firstDate = ADlg.Lst_HistoryRecord->item(0)->text();
+            thumbs = ADlg.Lst_HistoryThumb->count();
+            info = ADlg.Txt_Info->text();
+            kind = ADlg.Lab_BackupProperites->text();
+            SaveShot(ADlg.grab(), QStringLiteral("backup-browser.png"));
+            QTest::mouseClick(ADlg.Btn_Ok, Qt::LeftButton);
+            if (ADlg.isVisible())
+                ADlg.reject();
+        });
+        QStringList opened;
+        TBackupUtils::ShowProjectBackups(nullptr, [&](const QString &APath) { opened << APath; });
+        ASSERT_EQ(answer.Shown, 1);
+        EXPECT_EQ(groups.size(), 2);
+        EXPECT_TRUE(groups.contains(QStringLiteral("{ Team }")));
+        EXPECT_EQ(records, 2);
+        EXPECT_EQ(firstDate, QStringLiteral("2017-06-08 14:05:09")) << "newest first";
+        EXPECT_EQ(thumbs, 2);
+        EXPECT_EQ(info, FormatMsg(msgBackupMultiProjectInfo, {QStringLiteral("2"), QStringLiteral("2017-06-07 14:05:09")}));
+        EXPECT_EQ(kind, MessageTable[msgBackupModeType] + QLatin1Char(' ') + MessageTable[msgBackupProjectConvertMode]);
+        if (c.Written) {
+            const QString written = Dir.filePath(QString::fromLatin1(c.Written));
+            EXPECT_EQ(opened, QStringList{written});
+            EXPECT_TRUE(QFile::exists(written));
+        } else {
+            EXPECT_TRUE(opened.isEmpty()) << "the typed word is not trimmed";
+        }
+    }
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("Keep.ZV.zv"))));
+}
+
+TEST_F(BackupDialogsTest, ADamagedBackupClearsTheSelectionAndDisablesRestore)
+{
+    const QDateTime t1(QDate(2020, 1, 1), QTime(10, 0, 0));
+    Backup(QStringLiteral("P1"), QStringLiteral("Shop"), t1.addDays(1));
+    const QString older = Backup(QStringLiteral("P1"), QStringLiteral("Shop"), t1);
+    bool okBefore = false, okAfter = true;
+    TBackupEntry *after = reinterpret_cast<TBackupEntry *>(1);
+    int thumbs = -1;
+    TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
+        QTRY_VERIFY(ADlg.Lay_Content->isVisible());
+        okBefore = ADlg.Btn_Ok->isEnabled() && ADlg.CurrentEntry();
+        QFile f(older);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("not a backup");
+        f.close();
+        ClickRow(ADlg.Lst_HistoryRecord, 1);
+        okAfter = ADlg.Btn_Ok->isEnabled();
+        after = ADlg.CurrentEntry();
+        thumbs = ADlg.Lst_HistoryThumb->count();
+        // Restore now does nothing.
+        QTest::mouseClick(ADlg.Btn_Ok, Qt::LeftButton);
+        ADlg.reject();
+    });
+    QStringList opened;
+    TBackupUtils::ShowProjectBackups(nullptr, [&](const QString &APath) { opened << APath; });
+    ASSERT_EQ(answer.Shown, 1);
+    EXPECT_TRUE(okBefore);
+    EXPECT_FALSE(okAfter);
+    EXPECT_EQ(after, nullptr);
+    EXPECT_EQ(thumbs, 0);
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgBackupFileHasBeenDamaged]});
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(BackupDialogsTest, TheWindowsBackupCommandShowsTheOpenProjectsBackupsAfterClearingTheSelection)
+{
+    Dialogs.OpenAnswers << MakeProject(QStringLiteral("shop.zv"), {QStringLiteral("Home")});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile();
+    ASSERT_NE(w.ProjectManager(), nullptr);
+    QString alert;
+    bool switcher = true;
+    TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
+        QTRY_VERIFY(ADlg.Lab_Alert->text() != MessageTable[msgBackupLoadingProjects]);
+        alert = ADlg.Lab_Alert->text();
+        switcher = ADlg.Layout4->isVisibleTo(&ADlg);
+        ADlg.reject();
+    });
+    w.Action(QStringLiteral("Act_ProjectHistory"))->trigger();
+    ASSERT_EQ(answer.Shown, 1);
+    EXPECT_EQ(alert, MessageTable[msgBackupCurrentProjectNotBackup]);
+    EXPECT_FALSE(switcher);
+}
