@@ -199,8 +199,7 @@ void TFrm_Main::BuildPageCommandHandlers()
             w->ActiveGroup()->SelNone(true);
         MainCommandServices().Run(*this, QStringLiteral("Act_ProjectHistory"));
     });
-    for (const char *name : {"Act_Display_Setting", "Act_shortCuts", "Act_About", "Act_CheckForUpdate",
-                             "Act_ZorvWechat"}) {
+    for (const char *name : {"Act_Display_Setting", "Act_CheckForUpdate"}) {
         const QString n = QString::fromLatin1(name);
         connect(Action(n), &QAction::triggered, this, [this, n] { MainCommandServices().Run(*this, n); });
     }

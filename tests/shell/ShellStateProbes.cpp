@@ -4,6 +4,7 @@
 
 #include <shell/FormMain.h>
 #include <shell/UHistoryProjectManager.h>
+#include <shell/UMainSmallCommands.h>
 #include <shell/UMainUserLibs.h>
 #include <shell/UMainWindowHooks.h>
 #include <shell/UStartApplication.h>
@@ -35,6 +36,16 @@ const bool GMainHooks = zvtest::AddStateProbe("the main window's player, start s
 
 const bool GUserLibs = zvtest::AddStateProbe("the user-library manager", [] {
     return zvtest::AddressText(UserLibManager());
+});
+
+const bool GSmallCommands = zvtest::AddStateProbe("the sync engine factory and the new-window starter", [] {
+    TSyncManagerFactory factory = SetSyncManagerFactory(nullptr);
+    const bool hasFactory = bool(factory);
+    SetSyncManagerFactory(std::move(factory));
+    auto starter = TMainSmallCommands::SetNewWindowStarter(nullptr);
+    const bool hasStarter = bool(starter);
+    TMainSmallCommands::SetNewWindowStarter(std::move(starter));
+    return std::string(hasFactory ? "factory" : "no factory") + (hasStarter ? ", starter" : ", no starter");
 });
 
 const bool GResource = zvtest::AddWarmUp([] { ExportAppResource(); });
