@@ -469,6 +469,10 @@ TEST_F(MainSmallCommandsTest, TheFivePromotionsAreOneFrameSetUpByTheirRows)
     // The partner frame names its product.
     TPromotionFrame partner(&owner, pkPartnerAD);
     EXPECT_EQ(partner.Lab_Title->text(), QStringLiteral("Velmor"));
+    // The texts follow the language.
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    EXPECT_EQ(partner.Lab_NoAgain->text(), QStringLiteral("不再烦我"));
 }
 
 } // namespace

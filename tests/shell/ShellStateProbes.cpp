@@ -4,6 +4,7 @@
 
 #include <shell/FormMain.h>
 #include <shell/UHistoryProjectManager.h>
+#include <shell/FrameHelp.h>
 #include <shell/UMainSmallCommands.h>
 #include <shell/UMainUserLibs.h>
 #include <shell/UMainWindowHooks.h>
@@ -38,14 +39,18 @@ const bool GUserLibs = zvtest::AddStateProbe("the user-library manager", [] {
     return zvtest::AddressText(UserLibManager());
 });
 
-const bool GSmallCommands = zvtest::AddStateProbe("the sync engine factory and the new-window starter", [] {
+const bool GSmallCommands = zvtest::AddStateProbe("the sync engine factory, the new-window starter and the promotion date", [] {
     TSyncManagerFactory factory = SetSyncManagerFactory(nullptr);
     const bool hasFactory = bool(factory);
     SetSyncManagerFactory(std::move(factory));
     auto starter = TMainSmallCommands::SetNewWindowStarter(nullptr);
     const bool hasStarter = bool(starter);
     TMainSmallCommands::SetNewWindowStarter(std::move(starter));
-    return std::string(hasFactory ? "factory" : "no factory") + (hasStarter ? ", starter" : ", no starter");
+    auto today = SetPromotionToday(nullptr);
+    const bool hasToday = bool(today);
+    SetPromotionToday(std::move(today));
+    return std::string(hasFactory ? "factory" : "no factory") + (hasStarter ? ", starter" : ", no starter") +
+        (hasToday ? ", promotion date" : ", no promotion date");
 });
 
 const bool GResource = zvtest::AddWarmUp([] { ExportAppResource(); });
