@@ -15,6 +15,8 @@
 #include "UMainManager.h"
 #include "UMainPlacing.h"
 #include "UMainPopupMenus.h"
+#include "UMainSmallCommands.h"
+#include "FrameHelp.h"
 #include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
 #include "UStartApplication.h"
@@ -388,14 +390,18 @@ void TFrm_Main::AppInit()
     Step("ScrollClipManager");
     FEditorAnswers = new TMainEditorAnswers(this);
     FViewModes = new TMainViewModes(this);
+    new TMainSmallCommands(*this);
     // 24
     Step("Texts");
     ApplyTexts();
     InstallTexts();
     // 25
-    if (!viewer)
+    if (!viewer) {
         Step("SyncManager");
-    MainManager().SetSyncManager(nullptr);
+        MainSmallCommands(*this)->InitSyncManager();
+    } else {
+        MainManager().SetSyncManager(nullptr);
+    }
     InstallKeyRouting();
     InstallShellDialogs();
 }
@@ -1042,6 +1048,7 @@ void TFrm_Main::AfterFirstShow()
         return;
     services->StartBackupSizeCheck();
     services->CheckUpdateForDelay(800);
+    PopupTeamPromotion(*this);
 }
 
 void TFrm_Main::FormActivate()
@@ -1264,6 +1271,8 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
     GetAppOption()->Save();
     if (IMultiInstanceService *ps = ProjectService())
         ps->SetOpenProject(file);
+    if (TMainSmallCommands *c = MainSmallCommands(*this); c && c->SyncManager() && !c->SyncManager()->IsRunning())
+        c->DoSyncProject(StOpened);
 }
 
 void TFrm_Main::OpenOrReloadProject(const QString &AFileName)

@@ -192,8 +192,7 @@ void TFrm_Main::BuildPageCommandHandlers()
         if (g && !g->SelItems().isEmpty())
             MainCommandServices().AddComToUserLib(*this, g->SelItems().first()->Caption());
     });
-    for (const char *name : {"Act_shortCuts", "Act_About", "Act_CheckForUpdate",
-                             "Act_ZorvWechat"}) {
+    for (const char *name : {"Act_CheckForUpdate"}) {
         const QString n = QString::fromLatin1(name);
         connect(Action(n), &QAction::triggered, this, [this, n] { MainCommandServices().Run(*this, n); });
     }

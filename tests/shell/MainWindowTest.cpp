@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, WithoutAFileTheWindowIsEmptyAndShowsItsMenu)
         if (!a->isSeparator())
             names << a->objectName();
     EXPECT_EQ(names, (QStringList{"Act_ProjectNew", "Act_ProjectOpen", "Mu_OpenRecent_Hot", "Act_ProjectSave", "Act_ProjectSaveAs",
-                                  "Act_ProjectClose", "Mu_Language", "Act_Exit"}));
+                                  "Act_ProjectClose", "Mu_NewWindowApp", "Mu_Language", "Act_Exit"}));
     EXPECT_TRUE(w.Act_ProjectNew->isVisible());
     EXPECT_EQ(w.Act_ProjectSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(w.Act_ProjectSaveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
@@ -279,9 +279,9 @@ TEST_F(MainWindowTest, SaveFromTheMenuAndSaveAsWriteTheProject)
     Doc()->GetFirstPage()->SetTitle(QStringLiteral("Renamed"));
     ASSERT_TRUE(w.ProjectManager()->CanSave());
     // Through the application menu, as the user picks it.
-    QMenu *menu = w.Btn_Zorvane->menu();
-    ASSERT_EQ(menu, w.Mnu_App);
-    menu->popup(w.Btn_Zorvane->mapToGlobal(QPoint(0, w.Btn_Zorvane->height())));
+    QMenu *menu = w.Mnu_App;
+    QTest::mouseClick(w.Btn_Zorvane, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     const QRect r = menu->actionGeometry(w.Act_ProjectSave);
     QTest::mouseClick(menu, Qt::LeftButton, {}, r.center());

@@ -5,6 +5,8 @@
 #include <shell/FormMain.h>
 #include <shell/UHistoryProjectManager.h>
 #include <shell/UMainStartHooks.h>
+#include <shell/FrameHelp.h>
+#include <shell/UMainSmallCommands.h>
 #include <shell/UMainUserLibs.h>
 #include <shell/UMainWindowHooks.h>
 #include <shell/UStartApplication.h>
@@ -42,6 +44,20 @@ const bool GAccount = zvtest::AddStateProbe("the main window's account service",
 
 const bool GUserLibs = zvtest::AddStateProbe("the user-library manager", [] {
     return zvtest::AddressText(UserLibManager());
+});
+
+const bool GSmallCommands = zvtest::AddStateProbe("the sync engine factory, the new-window starter and the promotion date", [] {
+    TSyncManagerFactory factory = SetSyncManagerFactory(nullptr);
+    const bool hasFactory = bool(factory);
+    SetSyncManagerFactory(std::move(factory));
+    auto starter = TMainSmallCommands::SetNewWindowStarter(nullptr);
+    const bool hasStarter = bool(starter);
+    TMainSmallCommands::SetNewWindowStarter(std::move(starter));
+    auto today = SetPromotionToday(nullptr);
+    const bool hasToday = bool(today);
+    SetPromotionToday(std::move(today));
+    return std::string(hasFactory ? "factory" : "no factory") + (hasStarter ? ", starter" : ", no starter") +
+        (hasToday ? ", promotion date" : ", no promotion date");
 });
 
 const bool GResource = zvtest::AddWarmUp([] { ExportAppResource(); });
