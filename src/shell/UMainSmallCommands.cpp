@@ -194,8 +194,7 @@ void TMainSmallCommands::Timer_ZorvaneTimer()
 void TMainSmallCommands::PopupAppMenu()
 {
     Timer_Zorvane->setProperty("tag", 0);
-    QToolButton *b = FWindow.Btn_Zorvane;
-    FWindow.Mnu_App->popup(b->mapToGlobal(QPoint(0, b->height())));
+    FWindow.PopupAppMenu();
 }
 
 bool TMainSmallCommands::eventFilter(QObject *AWatched, QEvent *AEvent)
