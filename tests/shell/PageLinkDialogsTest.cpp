@@ -14,6 +14,7 @@
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UURLHelper.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <shell/FormCreateNewPageWithLink.h>
 #include <controls/VaskTabButtons.h>
 #include <panels/UPageLinkPanel.h>
@@ -171,6 +172,7 @@ TEST_F(PageLinkDialogsTest, ANewPageForAContentPanelBecomesItsShownAreasContent)
 {
     // A content panel shows other pages: no clone choice, the new page is the shown area's
     // content, and no link source is recorded for it.
+    ZvRegisterKinds();
     const QString file = MakeProject(QStringLiteral("contentlink.zv"), {"Home"}, [](TZorvDocument *D) {
         pagexml::AppendControls(
             D->GetAllPages().at(0)->PageDocument()->ControlsData(),
