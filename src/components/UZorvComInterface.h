@@ -63,11 +63,20 @@ public:
     virtual void SetLinktoChildren(const QString &ATargetPageID) = 0;
 };
 
-/** A container that can show another page; it does not follow plain page links itself. */
-class IIncludePage : public IStackCom
+/**
+ * A container that can show another page; it does not follow plain page links
+ * itself. Every such container is a stack as well, reached through
+ * IncludeStack: the interface does not derive from IStackCom, so that a kind
+ * answering IStackCom through another interface too (the content panel) still
+ * has exactly one IStackCom for the editor's casts.
+ */
+class IIncludePage
 {
 public:
-    virtual TZorvComponent *GetIncludePageHost() const = 0;
+    virtual ~IIncludePage() = default;
+    virtual IStackCom &IncludeStack() = 0;
+    /** Called once after the component was built from page data; answers the component showing the page. */
+    virtual TZorvComponent *GetIncludePageHost() = 0;
 };
 
 /** Told when the component leaves the page, before it is released. */

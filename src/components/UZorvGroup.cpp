@@ -4,6 +4,7 @@
 
 #include "UZorvComFactory.h"
 #include "UZorvComInterface.h"
+#include "UZorvGroupMessages.h"
 #include "UZorvMaster.h"
 #include "UZorvMeasureHold.h"
 
@@ -694,6 +695,8 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             }
             g->doAfterNewComCreated();
         }
+        if (auto *include = g ? dynamic_cast<IIncludePage *>(com) : nullptr)
+            include->GetIncludePageHost();
         ++count;
     }
     SetInvisualComsBringtoFront();
@@ -708,6 +711,7 @@ void TZorvGroup::ResolveChildNodes()
     const std::unique_ptr<pugi::xml_document> kept = std::move(FDeferredChildren);
     if (kept)
         BuildChildrenFromXML(this, false, zmForceEqual, QPointF(), nullptr, kept->first_child());
+    TMessageManager::DefaultManager().SendMessage(this, std::make_unique<TScrollAreaThreadLoadedMessage>());
     if (IGroupWorker *w = GroupWorker())
         w->StartOnLoadInteraction(this);
 }

@@ -4,6 +4,7 @@
 #include <QGraphicsPixmapItem>
 #include "UCanvasEditing.h"
 #include "UCanvasKeyBindings.h"
+#include "UPageEditOverlay.h"
 #include "UPageWorkerRoutines.h"
 #include "UZorvSelectFrame.h"
 #include "UZorvTopLayer.h"
@@ -98,6 +99,7 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     InitCurveAdjuster();
     InitRotateButtonPress();
     TCanvasKeyBindings::Install(this);
+    FollowViewWithEditOverlays(*this);
     FWorkerStatus = WsNormal;
 }
 

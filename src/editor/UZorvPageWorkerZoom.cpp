@@ -2,6 +2,7 @@
 // (after-paint decorations, mouse dispatch).
 
 #include "UZorvPageWorker.h"
+#include "UPageEditOverlay.h"
 #include "UPageExport.h"
 #include "ULinkBarList.h"
 #include "UComAssistToolbar.h"
@@ -88,6 +89,8 @@ void TZorvPageWorker::SetScaleValue(double AValue)
         bars->RefreshLinkBarsVisibility();
     if (TAssistToolbar *bar = FindAssistToolbar(*this))
         bar->FollowSelection();
+    // The scrolls above ran before the new zoom was taken.
+    AdjustPageEditOverlays(*this);
     (void)old;
 }
 

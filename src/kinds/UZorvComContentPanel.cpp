@@ -5,6 +5,7 @@
 #include "UZorvKindRegistry.h"
 #include "UZorvKindSupport.h"
 
+#include <components/UZorvGroupMessages.h>
 #include <components/UZorvKeptXml.h>
 
 #include <document/UZorvAbstractDocument.h>
@@ -140,12 +141,20 @@ void TZorvScrollArea::LoadContent()
     TZorvScrollViewPort *v = ViewPort();
     if (!v || !v->HasDeferredChildren())
         return;
+    // Subscribed here rather than at construction: only an area whose content is built ever hears the
+    // message, and a page of thousands of areas would otherwise add as many listeners to every message.
+    if (!FLoadedSubscription.Id())
+        FLoadedSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TScrollAreaThreadLoadedMessage>(
+            [this](const void *ASender, TScrollAreaThreadLoadedMessage &) {
+                const TZorvGroup *own = ViewPort();
+                if (own && ASender == static_cast<const void *>(own))
+                    AdjustViewPortSize();
+            }));
     const bool shown = v->IsShow();
     v->SetIsShow(true);
+    // Building the children sends the loaded message, which fits the viewport around them.
     v->ResolveChildNodes();
     v->SetIsShow(shown);
-    // The area built the content itself: it fits the viewport at once instead of waiting for word of it.
-    AdjustViewPortSize();
 }
 
 void TZorvScrollArea::AdjustViewPortSize()
@@ -178,9 +187,10 @@ void TZorvScrollArea::SetLinktoChildren(const QString &ATargetPageID)
     link->SetTargetPageID(ATargetPageID);
 }
 
-TZorvComponent *TZorvScrollArea::GetIncludePageHost() const
+TZorvComponent *TZorvScrollArea::GetIncludePageHost()
 {
-    return const_cast<TZorvScrollArea *>(this);
+    AdjustViewPortSize();
+    return this;
 }
 
 void TZorvScrollArea::doCreateNewComChildren()

@@ -10,6 +10,7 @@
 #include <document/UZorvCompositeComBase.h>
 #include <editor/UZorvMultiPanelCmd.h>
 #include <editor/UZorvScrollLay.h>
+#include <platform/ZvMessaging.h>
 #include <document/UZorvTypes.h>
 #include <foundation/UZorvEnums.h>
 
@@ -38,7 +39,11 @@ protected:
  * A scroll area ("ScrollArea"): a scrolled window onto an included page. Its
  * settings come from the content panel holding it; it stores nothing of its own.
  */
-class TZorvScrollArea : public TZorvPanelGroupBase, public IIncludePage, public ICompositeCom, public IScrollLayOwner
+class TZorvScrollArea : public TZorvPanelGroupBase,
+                        public IStackCom,
+                        public IIncludePage,
+                        public ICompositeCom,
+                        public IScrollLayOwner
 {
     Q_OBJECT
     Q_PROPERTY(bool CanHoriScroll READ CanHoriScroll WRITE SetCanHoriScroll)
@@ -75,7 +80,9 @@ public:
     bool IsStackChildrenLinkable() const override { return false; }
     void SetSelectedIndex(int) override {}
     void SetLinktoChildren(const QString &ATargetPageID) override;
-    TZorvComponent *GetIncludePageHost() const override;
+    IStackCom &IncludeStack() override { return *this; }
+    /** Fits the viewport to content already built (nothing while it is deferred). */
+    TZorvComponent *GetIncludePageHost() override;
 
     // ICompositeCom
     bool IsChildrenEditable() const override { return false; }
@@ -98,6 +105,8 @@ private:
     void ShowScrollLayer();
 
     TScrollLay *FScrollLayer = nullptr;
+    /** Listens for the viewport's word that its content is built; made at the first load of content. */
+    TMessageSubscription FLoadedSubscription;
     bool FCanHoriScroll = false;
     QString FPromptTextWhenEmpty;
     TZorvContentLayout FContentLayout = clAbsolute;
@@ -188,7 +197,7 @@ protected:
  * shown at a time; the quick-action toolbar adds, deletes, orders and
  * recolours them, each add and delete one undo step.
  */
-class TZorvContentPanel : public TZorvContentPanelBase, public IAssistToolbarCom
+class TZorvContentPanel : public TZorvContentPanelBase, public IIncludePage, public IAssistToolbarCom
 {
     Q_OBJECT
     Q_PROPERTY(ZvTypes::TZorvContentLayout ContentLayout READ ContentLayout WRITE SetContentLayout)
@@ -220,6 +229,10 @@ public:
     void DeleteSelectedItem() override;
     void SetLinktoChildren(const QString &ATargetPageID) override;
     void Refresh() override;
+
+    // IIncludePage: the panel is the stack its areas' pages are shown in.
+    IStackCom &IncludeStack() override { return *this; }
+    TZorvComponent *GetIncludePageHost() override { return this; }
 
     // IAssistToolbarCom
     TZorvComAssistActionKinds GetKinds() const override;

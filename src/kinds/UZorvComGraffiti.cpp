@@ -411,11 +411,14 @@ QPointF TGraffitiCanvas::ToBoard(const QPointF &AOverlay) const
     return (AOverlay - FDrawRect.topLeft()) / z;
 }
 
-void TGraffitiCanvas::paintEvent(QPaintEvent *)
+void TGraffitiCanvas::AdjustToView()
 {
-    // A zoom or scroll of the view moved the graffiti: the board follows it.
     if (FMaster)
         FMaster->DoAdjustContent();
+}
+
+void TGraffitiCanvas::paintEvent(QPaintEvent *)
+{
     QPainter p(this);
     const QRectF all = rect();
     const QRectF b = FDrawRect;

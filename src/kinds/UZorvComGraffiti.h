@@ -3,6 +3,7 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInterface.h>
 #include <document/UZorvTypes.h>
+#include <editor/UPageEditOverlay.h>
 
 #include <QImage>
 #include <QList>
@@ -36,7 +37,7 @@ QPointF GraffitiBorderCrossing(const QRectF &ABoard, const QPointF &AInside, con
  * toolbar of erase, cancel and OK right under the board. Points are kept in
  * the board's own units (the graffiti's, whatever the zoom).
  */
-class TGraffitiCanvas : public QWidget
+class TGraffitiCanvas : public QWidget, public IPageEditOverlay
 {
     Q_OBJECT
 public:
@@ -55,6 +56,8 @@ public:
     QToolButton *CancelButton() const { return FCancel; }
     QToolButton *OkButton() const { return FOk; }
     TZorvGraffiti *Master() const { return FMaster; }
+    /** The view was resized, scrolled or zoomed: the graffiti places its board again. */
+    void AdjustToView() override;
     /** Raised once the overlay is done (after OK, cancel or a press outside the board). */
     std::function<void(bool ACommitted)> OnClose;
 

@@ -256,7 +256,7 @@ void CreatePageWithLink(TFrm_Main &AWindow, const QString &ASourceComID, TZorvLi
             if (auto *include = dynamic_cast<IIncludePage *>(source)) {
                 if (!source->Links().Items().isEmpty())
                     source->Links().Items().first()->SetTargetPageID(APage->ID());
-                include->SetLinktoChildren(APage->ID());
+                include->IncludeStack().SetLinktoChildren(APage->ID());
                 return;
             }
         }

@@ -57,15 +57,16 @@ public:
 };
 
 /** A container that shows other pages: its links only go to pages. */
-class TIncludeStandIn : public TZorvGenericCom, public IIncludePage
+class TIncludeStandIn : public TZorvGenericCom, public IStackCom, public IIncludePage
 {
 public:
     using TZorvGenericCom::TZorvGenericCom;
+    IStackCom &IncludeStack() override { return *this; }
     int GetSelectedIndex() const override { return 0; }
     bool IsStackChildrenLinkable() const override { return false; }
     void SetSelectedIndex(int) override {}
     void SetLinktoChildren(const QString &AID) override { LinkedChildren = AID; }
-    TZorvComponent *GetIncludePageHost() const override { return nullptr; }
+    TZorvComponent *GetIncludePageHost() override { return nullptr; }
     QString LinkedChildren = QStringLiteral("unset");
 };
 

@@ -9,6 +9,7 @@
 #include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UMessageID.h>
 #include <foundation/UMessageTable.h>
+#include <components/UZorvGroupMessages.h>
 #include <kinds/UZorvComContentPanel.h>
 
 // The content panel and its scroll areas: areas added and deleted as undo
@@ -221,6 +222,53 @@ TEST_F(ContentPanelKind, TheViewportFitsTheIncludedContentOnceItIsLoaded)
     area->SetSize(QSizeF(500, 500));
     area->LoadContent();
     EXPECT_EQ(QSizeF(area->ViewPort()->Width(), area->ViewPort()->Height()), QSizeF(500, 500));
+}
+
+TEST_F(ContentPanelKind, TheViewportIsRefittedWhenItsOwnContentReportsItselfBuilt)
+{
+    LoadWith(AreaWithContent(QStringLiteral("clRelatively")));
+    auto *area = qobject_cast<TZorvScrollArea *>(Com(QStringLiteral("a")));
+    ASSERT_TRUE(area);
+    TZorvScrollViewPort *v = area->ViewPort();
+    QList<const void *> senders;
+    const TMessageSubscription heard(TMessageManager::DefaultManager().Subscribe<TScrollAreaThreadLoadedMessage>(
+        [&senders](const void *ASender, TScrollAreaThreadLoadedMessage &) { senders << ASender; }));
+    area->LoadContent();
+    ASSERT_EQ(senders.size(), 1) << "building the deferred children sends the word once";
+    EXPECT_EQ(senders[0], static_cast<const void *>(static_cast<TZorvGroup *>(v)));
+    area->LoadContent();
+    EXPECT_EQ(senders.size(), 1);
+
+    TZorvComponent *first = Com(QStringLiteral("b1"));
+    ASSERT_TRUE(first);
+    first->SetPoisition(70, 80);
+    // Word from another group leaves this viewport alone; its own is fitted again.
+    TMessageManager::DefaultManager().SendMessage(static_cast<TZorvGroup *>(area),
+                                                  std::make_unique<TScrollAreaThreadLoadedMessage>());
+    EXPECT_EQ(QPointF(first->X(), first->Y()), QPointF(70, 80));
+    TMessageManager::DefaultManager().SendMessage(static_cast<TZorvGroup *>(v),
+                                                  std::make_unique<TScrollAreaThreadLoadedMessage>());
+    EXPECT_EQ(QPointF(first->X(), first->Y()), QPointF(0, 0));
+}
+
+TEST_F(ContentPanelKind, PanelAndAreaAreOneStackEachAndIncludePages)
+{
+    LoadWith(AreaWithContent(QStringLiteral("clAbsolute")));
+    for (const char *id : {"cp", "a"}) {
+        SCOPED_TRACE(id);
+        TZorvComponent *com = Com(QString::fromLatin1(id));
+        ASSERT_TRUE(com);
+        auto *include = dynamic_cast<IIncludePage *>(com);
+        ASSERT_TRUE(include);
+        // The editor's casts find exactly one stack: the one the include interface reaches.
+        auto *stack = dynamic_cast<IStackCom *>(com);
+        ASSERT_TRUE(stack);
+        EXPECT_EQ(&include->IncludeStack(), stack);
+        EXPECT_EQ(include->GetIncludePageHost(), com);
+    }
+    auto *panel = qobject_cast<TZorvContentPanel *>(Com(QStringLiteral("cp")));
+    dynamic_cast<IIncludePage *>(panel)->IncludeStack().SetLinktoChildren(QStringLiteral("elsewhere"));
+    EXPECT_EQ(panel->ShownArea()->ViewPort()->Links().Items(0)->TargetPageID(), QStringLiteral("elsewhere"));
 }
 
 TEST_F(ContentPanelKind, StoredValuesAndTheirDefaults)

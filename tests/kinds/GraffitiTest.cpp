@@ -6,6 +6,7 @@
 #include <editor/UUndo.h>
 
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -209,13 +210,73 @@ TEST_F(GraffitiBoard, TheBoardFollowsAZoomChange)
     const QRectF before = g->Canvas()->DrawRect();
     EXPECT_EQ(before.size(), QSizeF(200, 150) * Worker->ScaleValue());
     Worker->SetScaleValue(Worker->ScaleValue() * 2);
-    Worker->viewport()->repaint();
-    g->Canvas()->repaint();
     EXPECT_EQ(g->Canvas()->DrawRect().size(), before.size() * 2);
     // The toolbar stays right-aligned under the board.
     EXPECT_EQ(g->Canvas()->Toolbar()->geometry().right() + 1, int(std::trunc(g->Canvas()->DrawRect().right())));
     g->ExitEdit();
     Worker->SetScaleValue(1);
+}
+
+TEST_F(GraffitiBoard, TheBoardFollowsAResizeAndAScrollOfTheViewWithoutAPaint)
+{
+    const QSize size = Worker->size();
+    Worker->resize(300, 240);
+    TZorvGraffiti *g = OpenBoard(QString());
+    QCoreApplication::processEvents();
+    TGraffitiCanvas *c = g->Canvas();
+    const QRectF before = c->DrawRect();
+    EXPECT_EQ(c->geometry(), Worker->viewport()->rect());
+    // The board places itself only when the view tells it (never at its paints).
+    Worker->resize(600, 420);
+    QCoreApplication::processEvents();
+    ASSERT_GT(Worker->viewport()->width(), 400) << "the view took its new size";
+    EXPECT_EQ(c->geometry(), Worker->viewport()->rect());
+    const auto onScreen = [&] { return Worker->viewportTransform().map(g->mapToScene(QPointF(0, 0))); };
+    EXPECT_EQ(c->DrawRect().topLeft(), onScreen());
+    Worker->resize(300, 240);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->geometry(), Worker->viewport()->rect());
+    QScrollBar *bars[] = {Worker->horizontalScrollBar(), Worker->verticalScrollBar()};
+    for (QScrollBar *bar : bars) {
+        ASSERT_GT(bar->maximum(), 30) << "the page must be larger than the view";
+        const QRectF from = c->DrawRect();
+        bar->setValue(bar->value() + 30);
+        const QPointF shift = bar == bars[0] ? QPointF(-30, 0) : QPointF(0, -30);
+        EXPECT_EQ(c->DrawRect(), from.translated(shift));
+        EXPECT_EQ(c->DrawRect().topLeft(), onScreen());
+        // The toolbar stays right-aligned under the board.
+        EXPECT_EQ(c->Toolbar()->geometry().right() + 1, int(std::trunc(c->DrawRect().right())));
+    }
+    EXPECT_EQ(c->DrawRect().size(), before.size());
+    g->ExitEdit();
+    Worker->horizontalScrollBar()->setValue(0);
+    Worker->verticalScrollBar()->setValue(0);
+    Worker->resize(size);
+}
+
+TEST_F(Graffiti, AStoredElementReadsItsColourAsTheBaseReadsIt)
+{
+    // Without "controlProperties" nothing of the base is read and the graffiti stays red; with
+    // "controlProperties" a missing "basic" or "color" reads the base's white, as any kind does.
+    struct Case
+    {
+        const char *Name, *Props;
+        quint32 Color;
+    };
+    const Case cases[] = {
+        {"no properties", "", 0xFFFF0000},
+        {"no basic", "<controlProperties><pointList>(10,10,1)|(20,20,2)</pointList></controlProperties>", 0xFFFFFFFF},
+        {"basic without colour", "<controlProperties><basic/><pointList>(10,10,1)</pointList></controlProperties>",
+         0xFFFFFFFF},
+        {"blue", "<controlProperties><basic color=\"4278190335\"/></controlProperties>", 0xFF0000FF},
+    };
+    for (const Case &k : cases) {
+        LoadWith(QStringLiteral(R"X(<control controlID="g" controlTypeID="Graffiti" x="10" y="10" w="100" h="80">%1</control>)X")
+                     .arg(QLatin1String(k.Props)));
+        auto *g = qobject_cast<TZorvGraffiti *>(Com(QStringLiteral("g")));
+        ASSERT_TRUE(g) << k.Name;
+        EXPECT_EQ(g->GetColor(), k.Color) << k.Name;
+    }
 }
 
 TEST(GraffitiCrossing, BorderCrossings)

@@ -14,6 +14,7 @@
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UURLHelper.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <shell/FormCreateNewPageWithLink.h>
 #include <controls/VaskTabButtons.h>
 #include <panels/UPageLinkPanel.h>
@@ -165,6 +166,53 @@ TEST_F(PageLinkDialogsTest, TheCommandMakesTheLinkedPageAndRemembersTheChoices)
     CreatePageWithLink(w, QStringLiteral("B1"), nullptr);
     EXPECT_EQ(int(Doc()->GetAllPages().size()), pagesNow);
     EXPECT_EQ(GetAppOption()->CreatePageWithLinkTitle, QStringLiteral("Copy"));
+}
+
+TEST_F(PageLinkDialogsTest, ANewPageForAContentPanelBecomesItsShownAreasContent)
+{
+    // A content panel shows other pages: no clone choice, the new page is the shown area's
+    // content, and no link source is recorded for it.
+    ZvRegisterKinds();
+    const QString file = MakeProject(QStringLiteral("contentlink.zv"), {"Home"}, [](TZorvDocument *D) {
+        pagexml::AppendControls(
+            D->GetAllPages().at(0)->PageDocument()->ControlsData(),
+            QStringLiteral(
+                "<control controlID=\"cp\" controlTypeID=\"ContentPanel\" x=\"10\" y=\"10\" w=\"200\" h=\"150\">"
+                "<controlProperties><groupChildrenDescriptors>"
+                "<control controlID=\"a\" controlTypeID=\"ScrollArea\" x=\"0\" y=\"0\" w=\"200\" h=\"150\">"
+                "<controlProperties><groupChildrenDescriptors>"
+                "<control controlID=\"v\" controlTypeID=\"ScrollViewPort\" x=\"0\" y=\"0\" w=\"200\" h=\"150\">"
+                "<controlProperties><basic alias=\"viewPort\"/></controlProperties></control>"
+                "</groupChildrenDescriptors></controlProperties></control>"
+                "</groupChildrenDescriptors></controlProperties></control>"));
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker->RootGroup()->GetComByID(QStringLiteral("cp"), false), nullptr);
+    const int pagesBefore = int(Doc()->GetAllPages().size());
+
+    TDialogScript script;
+    script.Title = QStringLiteral("Inside");
+    script.Clone = true;
+    script.Jump = false;
+    RunWhenShown(script);
+    CreatePageWithLink(w, QStringLiteral("cp"), nullptr);
+    ASSERT_TRUE(script.Shown);
+    EXPECT_FALSE(script.CloneVisible);
+    ASSERT_EQ(int(Doc()->GetAllPages().size()), pagesBefore + 1);
+    TZorvPage *made = nullptr;
+    for (TZorvPage *p : Doc()->GetAllPages())
+        if (p->Title() == QStringLiteral("Inside"))
+            made = p;
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->LinkSources().ComLinkSources().isEmpty());
+    TZorvComponent *v = w.PageWorker()->RootGroup()->GetComByID(QStringLiteral("v"), true);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->Links().HasLinks());
+    EXPECT_EQ(v->Links().Items(0)->TargetPageID(), made->ID());
+    EXPECT_EQ(v->Links().Items(0)->LinkType, ltIncludePage);
+    EXPECT_TRUE(v->Links().Items(0)->IsApplyIncludePage);
 }
 
 TEST_F(PageLinkDialogsTest, TheEnglishContactLineIsNoLink)
