@@ -23,6 +23,7 @@
 #include "UZorvComGraffiti.h"
 #include "UZorvComContentPanel.h"
 #include "UZorvComImageSlider.h"
+#include "UZorvComImageCarousel.h"
 
 void ZvRegisterKinds()
 {
@@ -49,4 +50,5 @@ void ZvRegisterKinds()
     ZvRegisterGraffitiKind();
     ZvRegisterContentPanelKinds();
     ZvRegisterImageSliderKind();
+    ZvRegisterImageCarouselKinds();
 }
