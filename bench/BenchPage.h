@@ -24,6 +24,7 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <chrono>
 #include <memory>
 #include <span>
 
@@ -126,6 +127,28 @@ struct TKindsBenchPage : TBenchPage
                 state.SkipWithError("load failed");
             benchmark::DoNotOptimize(Worker->RootGroup()->ItemCount());
         }
+        ZvRegisterKinds();
+    }
+
+    /** The page loaded again and again, each iteration reporting one component's share of the load
+     *  (every component built counted, children and parts too); with AGeneric the plain stand-ins
+     *  make the page's components. Run it with a fixed count of iterations. */
+    void LoadPerComponentBuilt(benchmark::State &state, bool AGeneric)
+    {
+        if (AGeneric)
+            RegisterGenericStandIns(Kinds);
+        qsizetype built = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!Worker->LoadPage(Page, false, false))
+                state.SkipWithError("load failed");
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            QList<TZorvComponent *> all;
+            Worker->RootGroup()->GetAllChildComs(all);
+            built = all.size();
+            state.SetIterationTime(took.count() / double(std::max<qsizetype>(1, built)));
+        }
+        state.counters["built"] = double(built);
         ZvRegisterKinds();
     }
 

@@ -34,34 +34,14 @@ TCanvas &Canvas()
     return *GCanvas;
 }
 
-void Load(benchmark::State &state, bool AGeneric)
-{
-    TCanvas &c = Canvas();
-    if (AGeneric)
-        zvbench::RegisterGenericStandIns(kKinds);
-    qsizetype built = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!c.Worker->LoadPage(c.Page, false, false))
-            state.SkipWithError("load failed");
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        QList<TZorvComponent *> all;
-        c.Worker->RootGroup()->GetAllChildComs(all);
-        built = all.size();
-        state.SetIterationTime(took.count() / double(std::max<qsizetype>(1, built)));
-    }
-    state.counters["built"] = double(built);
-    ZvRegisterKinds();
-}
-
 void BM_ContainerKindsLoad(benchmark::State &state)
 {
-    Load(state, false);
+    Canvas().LoadPerComponentBuilt(state, false);
 }
 
 void BM_ContainerGenericLoad(benchmark::State &state)
 {
-    Load(state, true);
+    Canvas().LoadPerComponentBuilt(state, true);
 }
 
 // The time given per iteration is one component's share of a whole load: left to
