@@ -56,11 +56,11 @@ TImgItem::TImgItem(QWidget *AParent) : QWidget(AParent)
     resize(200, 200);
 }
 
-void TImgItem::SetURL(const QString &AValue)
+void TImgItem::SetURL(const QString &AValue, const QImage &ADecoded)
 {
     FURL = AValue;
-    FBitmap = QImage();
-    if (!AValue.isEmpty() && QFileInfo::exists(AValue))
+    FBitmap = ADecoded;
+    if (FBitmap.isNull() && !AValue.isEmpty() && QFileInfo::exists(AValue))
         FBitmap = DecodeAtTileSize(AValue);
     if (!AValue.isEmpty() && !Btn_Del) {
         Btn_Del = new TVaskSpeedButton(this);
@@ -299,13 +299,17 @@ void TForm_MultiImgSelected::SetItemIndex(int AValue)
 
 TImgItem *TForm_MultiImgSelected::AddImageTile(const QString &APath, bool AChecked)
 {
+    QImage picture;
     if (FAddItm && AChecked) {
         // Only pictures the program can show become tiles.
-        if (!QFileInfo(APath).isFile() || !HasPictureExtension(APath) || DecodeAtTileSize(APath).isNull())
+        if (!QFileInfo(APath).isFile() || !HasPictureExtension(APath))
+            return nullptr;
+        picture = DecodeAtTileSize(APath);
+        if (picture.isNull())
             return nullptr;
     }
     auto *tile = new TImgItem(FImgBox);
-    tile->SetURL(APath);
+    tile->SetURL(APath, picture);
     tile->OnDelImg = [this](TImgItem *ATile) { DeleteImageTile(ATile); };
     // A tile whose picture went missing is still listed: its image keeps its reference.
     if (!FAddItm)

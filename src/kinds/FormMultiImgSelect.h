@@ -24,8 +24,8 @@ public:
 
     /** The path the tile stands for; a missing picture keeps it. */
     QString URL() const { return FURL; }
-    /** Decodes the picture at tile size; the delete button comes with a path. */
-    void SetURL(const QString &AValue);
+    /** Decodes the picture at tile size (unless ADecoded is given); the delete button comes with a path. */
+    void SetURL(const QString &AValue, const QImage &ADecoded = QImage());
     bool HasPicture() const { return !FBitmap.isNull(); }
     bool IsAddTile() const { return FURL.isEmpty(); }
     bool IsChecked() const { return FIsChecked; }

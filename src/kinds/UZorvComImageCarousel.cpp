@@ -25,6 +25,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -126,6 +127,8 @@ void TZorvImageBackground::LoadBitmap()
     // Read as every picture of a page is read; a missing one keeps its reference and shows nothing.
     const QImage *bmp = FURL.isEmpty() ? nullptr : ImageCache().GetBitmap(FURL);
     FBitmap = bmp ? *bmp : QImage();
+    // The copy shares the pixels; the cache's reference goes back at once.
+    ImageCache().DecrementReference(bmp);
     if (!bmp && !FURL.isEmpty())
         WriteLog(QStringLiteral("ImageBackground %1: the picture \"%2\" cannot be shown").arg(ID(), FURL));
     FIsLoaded = true;
@@ -139,8 +142,17 @@ bool TZorvImageBackground::SetBitmap(const QImage &APicture)
     const QString path = KeepAsTempPng(APicture);
     if (path.isEmpty())
         return false;
-    SetURL(path);
+    ShowKeptPicture(path, APicture);
     return true;
+}
+
+void TZorvImageBackground::ShowKeptPicture(const QString &APath, const QImage &APicture)
+{
+    // The picture in hand is the one the copy holds: it is not read back.
+    FURL = APath;
+    FBitmap = APicture;
+    FIsLoaded = true;
+    update();
 }
 
 QRectF TZorvImageBackground::SourceRect() const
@@ -175,19 +187,21 @@ void TZorvImageBackground::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvPanelGroupBase::PropertyToXML(ComNode);
     XmlSetChildStr(Props(ComNode), "URL", FURL);
+    XmlSetChildStr(Props(ComNode), "radius", FloatToStrInv(Radius()));
 }
 
 void TZorvImageBackground::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvPanelGroupBase::XMLToProperty(ANode);
     SetURL(QString::fromUtf8(ANode.child("controlProperties").child("URL").text().get()));
+    SetRadius(std::max(0.f, zvkinds::ReadFloat(ANode.child("controlProperties").child("radius"), 0, kBackground)));
     SetBorderVisible(false);
 }
 
 const TZorvXmlReadNames *TZorvImageBackground::XmlReadNames() const
 {
     static const TZorvXmlReadNames names(&BaseXmlReadNames(),
-                                         {.PropertiesChildren = {"groupChildrenDescriptors", "URL"}});
+                                         {.PropertiesChildren = {"groupChildrenDescriptors", "URL", "radius"}});
     return &names;
 }
 
@@ -538,10 +552,13 @@ void TZorvImageCarousel::DoSelectedIndexChanged(int AIndex)
 
 void TZorvImageCarousel::SetLinktoChildren(const QString &ATargetPageID)
 {
+    TZorvLink *mine = Links().HasLinks() ? Links().Items(0) : nullptr;
+    // The carousel's own link names the page as well: a click on it follows the shown picture's.
+    if (mine)
+        mine->SetTargetPageID(ATargetPageID);
     TZorvComponent *shown = FSelectedItem;
     if (!shown || !shown->Links().HasLinks())
         return;
-    TZorvLink *mine = Links().HasLinks() ? Links().Items(0) : nullptr;
     TZorvLink *link = shown->Links().Items(0);
     link->SetTargetPageID(ATargetPageID);
     if (mine) {
@@ -780,6 +797,7 @@ void TZorvImageCarousel::SetImages(const QStringList &AList)
     for (TZorvGroupBase *g = ParentGroup(); g; g = g->ParentGroup())
         bound = QSizeF(g->Width(), g->Height());
     QStringList paths;
+    QHash<QString, QImage> decoded;
     for (const QString &entry : AList) {
         if (current.contains(entry)) {
             paths << entry;
@@ -797,7 +815,15 @@ void TZorvImageCarousel::SetImages(const QStringList &AList)
             return;
         }
         paths << kept;
+        decoded.insert(kept, picture);
     }
+    // The copies' pictures are in hand: the images take them without reading the files back.
+    const auto show = [&decoded](TZorvImageBackground *AImage, const QString &APath) {
+        if (decoded.contains(APath))
+            AImage->ShowKeptPicture(APath, decoded.value(APath));
+        else
+            AImage->SetURL(APath);
+    };
     TUndoManager *undo = worker ? worker->UndoManager() : nullptr;
     if (undo)
         undo->BeginCompound();
@@ -813,14 +839,14 @@ void TZorvImageCarousel::SetImages(const QStringList &AList)
             auto *image = qobject_cast<TZorvImageBackground *>(FSelectedItem);
             if (!image)
                 break;
-            image->SetURL(paths[i]);
+            show(image, paths[i]);
             image->SetCaption(caption);
             images << image;
             added << image;
         } else if (images[i]->URL() != paths[i]) {
             props->AddPropValue(images[i], QStringLiteral("URL"), images[i]->URL(), paths[i], false, true);
             props->AddPropValue(images[i], QStringLiteral("Caption"), images[i]->Caption(), caption, false, true);
-            images[i]->SetURL(paths[i]);
+            show(images[i], paths[i]);
             images[i]->SetCaption(caption);
         }
         PrepareImage(images[i]);
@@ -941,6 +967,8 @@ void TZorvImageCarousel::PropertyToXML(pugi::xml_node ComNode)
     XmlSetChildStr(props, "indicatorColor", QString::number(qint64(FIndicatorColor)));
     XmlSetChildStr(props, "isShowIndicator", BoolText(FIsShowIndicator));
     XmlSetChildStr(props, "fitMode", EnumToName(FFitMode));
+    // The panel base's corner radius is the designer's to set (a pasted style sets it): kept with the page.
+    XmlSetChildStr(props, "radius", FloatToStrInv(Radius()));
 }
 
 void TZorvImageCarousel::XMLToProperty(pugi::xml_node ANode)
@@ -966,6 +994,7 @@ void TZorvImageCarousel::XMLToProperty(pugi::xml_node ANode)
     const int fit = zvkinds::ReadEnumIndex(props.child("fitMode"), QMetaEnum::fromType<TImageCarouselFitMode>(),
                                            kCarousel);
     SetFitMode(fit == -2 ? fmStretchFit : fit < 0 ? fmAutoFit : TImageCarouselFitMode(fit));
+    SetRadius(std::max(0.f, zvkinds::ReadFloat(props.child("radius"), 0, kCarousel)));
 }
 
 const TZorvXmlReadNames *TZorvImageCarousel::XmlReadNames() const
@@ -973,7 +1002,7 @@ const TZorvXmlReadNames *TZorvImageCarousel::XmlReadNames() const
     static const TZorvXmlReadNames names(
         TZorvContentPanelBase::XmlReadNames(),
         {.PropertiesChildren = {"isAutoPlay", "indicatorDirection", "indicatorType", "indicatorColor",
-                                "isShowIndicator", "fitMode"}});
+                                "isShowIndicator", "fitMode", "radius"}});
     return &names;
 }
 

@@ -35,6 +35,8 @@ public:
     bool HasBitmap() const { return !FBitmap.isNull(); }
     /** Keeps APicture as a new PNG in the program's temporary folder and shows it; false when it cannot be written. */
     bool SetBitmap(const QImage &APicture);
+    /** Shows APicture, the picture the file at APath holds. */
+    void ShowKeptPicture(const QString &APath, const QImage &APicture);
     /** The part of the picture drawn over the rectangle (fit mode applied). */
     QRectF SourceRect() const;
 

@@ -187,12 +187,10 @@ inline const std::vector<TPropException> &PropExceptions()
         {"ImageSlider", "IndicatorColor", "the indicator's colour is not stored"},
         {"ContentPanel", "SelectedIndex", "the shown area: a new panel has one area, so no other index is taken"},
         {"ImageCarousel", "SelectedIndex", "the shown picture: a new carousel has none, so no index is taken"},
-        {"ImageCarousel", "Radius", "the panel base's corner radius, no property panel row: the kind's element holds none"},
         {"ImageCarousel", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"ImageCarousel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
-        {"ImageBackground", "Radius", "the panel base's corner radius, no property panel row: a picture stores only its URL"},
-        {"ImageBackground", "BackgroundVisible", "the panel base's flag, no property panel row: a picture stores only its URL"},
-        {"ImageBackground", "VirtualBorderVisible", "the panel base's flag, no property panel row: a picture stores only its URL"},
+        {"ImageBackground", "BackgroundVisible", "the panel base's flag, no property panel row: a picture stores only its URL and radius"},
+        {"ImageBackground", "VirtualBorderVisible", "the panel base's flag, no property panel row: a picture stores only its URL and radius"},
     };
     return exceptions;
 }

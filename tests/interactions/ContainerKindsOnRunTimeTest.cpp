@@ -172,7 +172,7 @@ TEST_F(ContainerKindsOnRunTimeTest, ACarouselSwitchEndsWithTheNewImageShownAndTh
     EXPECT_EQ(scheduled, 2) << "the interval counts again from the end of the switch";
     Preview(false);
     EXPECT_FALSE(carousel->IsTimerEnabled());
-    EXPECT_EQ(images[2]->X(), 0.f);
+    EXPECT_EQ(images[0]->X(), 0.f) << "the picture pushed out is back in place";
 }
 
 TEST_F(ContainerKindsOnRunTimeTest, ScrollPositionScrollsTheViewsPreviewLayer)
