@@ -545,9 +545,11 @@ void TZorvImageCarousel::DoSelectedIndexChanged(int AIndex)
     if (FIndicatorLayer)
         FIndicatorLayer->update();
     // A click on the carousel follows the shown picture's link.
+    // Only a picture that names a page does: a carousel read with a link of its own keeps it.
     TZorvComponent *shown = FSelectedItem;
-    if (shown && shown->Links().HasLinks() && Links().HasLinks())
-        Links().Items(0)->SetTargetPageID(shown->Links().Items(0)->TargetPageID());
+    const QString target = shown && shown->Links().HasLinks() ? shown->Links().Items(0)->TargetPageID() : QString();
+    if (!target.isEmpty() && Links().HasLinks())
+        Links().Items(0)->SetTargetPageID(target);
 }
 
 void TZorvImageCarousel::SetLinktoChildren(const QString &ATargetPageID)
@@ -647,6 +649,8 @@ void TZorvImageCarousel::DoSetIsPreview(bool AValue)
     TZorvContentPanelBase::DoSetIsPreview(AValue);
     FPreviousIndex = FSelectedIndex;
     ShowSelectedOnly();
+    // Without a picture the carousel is no interaction source: the pointer goes through it in preview.
+    SetHitTest(!AValue || !Images().isEmpty());
     if (AValue) {
         FIsTerminate = false;
         FCanSkip = true;
