@@ -131,8 +131,9 @@ struct TKindsBenchPage : TBenchPage
         ZvRegisterKinds();
     }
 
-    /** The page loaded for each iteration, the time given per component built (a kind's parts,
-     *  panels and children counted, a stand-in only itself); with AGeneric the plain stand-ins. */
+    /** The page loaded again and again, each iteration reporting one component's share of the load
+     *  (every component built counted, children and parts too); with AGeneric the plain stand-ins
+     *  make the page's components. Run it with a fixed count of iterations. */
     void LoadPerComponentBuilt(benchmark::State &state, bool AGeneric)
     {
         if (AGeneric)

@@ -34,19 +34,14 @@ TCanvas &Canvas()
     return *GCanvas;
 }
 
-void Load(benchmark::State &state, bool AGeneric)
-{
-    Canvas().LoadPerComponentBuilt(state, AGeneric);
-}
-
 void BM_ContainerKindsLoad(benchmark::State &state)
 {
-    Load(state, false);
+    Canvas().LoadPerComponentBuilt(state, false);
 }
 
 void BM_ContainerGenericLoad(benchmark::State &state)
 {
-    Load(state, true);
+    Canvas().LoadPerComponentBuilt(state, true);
 }
 
 // The time given per iteration is one component's share of a whole load: left to

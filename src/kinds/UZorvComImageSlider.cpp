@@ -1,5 +1,6 @@
 #include "UZorvComImageSlider.h"
 
+#include "FormMultiImgSelect.h"
 #include "UZorvComScrollView.h"
 #include "UZorvKindRegistry.h"
 #include "UZorvKindSupport.h"
@@ -14,6 +15,7 @@
 
 #include <controls/USysUtilsUi.h>
 
+#include <QApplication>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPainterPath>
@@ -588,8 +590,30 @@ TZorvComAssistActionKinds TZorvImageSlider::GetKinds() const
 {
     TZorvComAssistActionKinds k;
     k.Include(asList);
+    k.Include(asMultiImage);
     k.Include(asDelete);
     return k;
+}
+
+void TZorvImageSlider::SetValue(TZorvComAssistActionKind AKind, const QVariant &AValue)
+{
+    if (AKind != asMultiImage) {
+        TZorvStackPanel::SetValue(AKind, AValue);
+        return;
+    }
+    auto *worker = dynamic_cast<TZorvPageWorker *>(GetPageWorker());
+    if (worker && !worker->CheckCanEdit("add pictures"))
+        return;
+    // The dialog starts empty: what it gives is added after the slides there are.
+    TForm_MultiImgSelected dialog(QApplication::activeWindow());
+    if (dialog.exec() != mrOk)
+        return;
+    const QStringList files = dialog.ImgList();
+    if (files.isEmpty())
+        return;
+    AppendImage(files);
+    if (worker)
+        worker->RefreshAssistToolbar();
 }
 
 void TZorvImageSlider::UpdateInspectorPropsEnabled()

@@ -124,6 +124,8 @@ public:
 
     // IAssistToolbarCom: the slides chosen, pictures added, the shown slide deleted.
     TZorvComAssistActionKinds GetKinds() const override;
+    /** asMultiImage: pictures chosen in the image dialog become slides (one undo step). */
+    void SetValue(TZorvComAssistActionKind AKind, const QVariant &AValue) override;
 
 protected:
     void DoSetIsPreview(bool AValue) override;

@@ -25,6 +25,7 @@
 #include "UZorvComImageSlider.h"
 #include "UZorvComIconButtonKinds.h"
 #include "UZorvComToolbarKinds.h"
+#include "UZorvComImageCarousel.h"
 
 void ZvRegisterKinds()
 {
@@ -53,4 +54,5 @@ void ZvRegisterKinds()
     ZvRegisterImageSliderKind();
     ZvRegisterIconButtonKinds();
     ZvRegisterToolbarKinds();
+    ZvRegisterImageCarouselKinds();
 }

@@ -131,6 +131,8 @@ const TNoClickKind kNoClickKinds[] = {
     {"ScrollArea", "a click lands on its viewport, which holds the included page and takes hits in preview"},
     {"ContentPanel", "a click lands on its shown area's viewport, which takes hits in preview"},
     {"ImageSlider", "never an interaction source: its indicator takes the clicks in preview and hands them to the slide"},
+    {"ImageCarousel", "a new one holds no picture and is no interaction source (the pointer goes through it); with "
+                      "pictures its indicator layer takes the clicks in preview and hands them to the shown picture"},
 }; // opened as their show script does, they are swept by PopupInPreview
 
 QString NoClickReason(const QString &AType)

@@ -215,6 +215,11 @@ inline const std::vector<TPropException> &PropExceptions()
         {"IconLabel2", "FontWeightStyle", "the caption part's face, chosen from its own family list: the label's sweep takes the row"},
         {"IconButton2", "FontWeightStyle", "the caption part's face, chosen from its own family list: the label's sweep takes the row"},
         {"AlarmIcon2", "FontWeightStyle", "the caption part's face, chosen from its own family list: the label's sweep takes the row"},
+        {"ImageCarousel", "SelectedIndex", "the shown picture: a new carousel has none, so no index is taken"},
+        {"ImageCarousel", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"ImageCarousel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"ImageBackground", "BackgroundVisible", "the panel base's flag, no property panel row: a picture stores only its URL and radius"},
+        {"ImageBackground", "VirtualBorderVisible", "the panel base's flag, no property panel row: a picture stores only its URL and radius"},
     };
     return exceptions;
 }

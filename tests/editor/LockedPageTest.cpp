@@ -37,12 +37,15 @@
 #include <editor/UUndo.h>
 #include <editor/UZorvMasterCommands.h>
 #include <editor/UZorvPageWorkerClipboard.h>
+#include <kinds/FormMultiImgSelect.h>
 #include <kinds/UZorvComContentPanel.h>
+#include <kinds/UZorvComImageCarousel.h>
 #include <kinds/UZorvComGraffiti.h>
 #include <kinds/UZorvComStackPanel.h>
 #include <foundation/UZorvServices.h>
 #include <platform/ZvMessaging.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QHash>
@@ -50,6 +53,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -142,6 +146,8 @@ protected:
             make("Stack", "StackPanel", QPointF(1100, 40));
             make("Content", "ContentPanel", QPointF(1100, 400));
             make("Graffiti", "Graffiti", QPointF(260, 90));
+            make("Carousel", "ImageCarousel", QPointF(1100, 760));
+            make("Slider", "ImageSlider", QPointF(1100, 900));
             // Small enough to lie clear of the others in the view, where its board opens.
             Com("Graffiti")->SetSize(QSizeF(150, 90));
             // Two panels each: every quick action on them has a panel to move, delete or show.
@@ -157,6 +163,9 @@ protected:
             ASSERT_NE(image, nullptr);
             image->SetURL(picture);
             image->SetSize(QSizeF(120, 70));
+            auto *carousel = qobject_cast<TZorvImageCarousel *>(Com(QStringLiteral("Carousel")));
+            ASSERT_NE(carousel, nullptr);
+            carousel->SetImages({picture});
             // C's style differs from B's: a style taken from it changes B.
             TZorvComponent *c = Com("C");
             for (const QString &prop : kindsweep::WritableProps(c))
@@ -329,6 +338,27 @@ protected:
         EXPECT_TRUE(Worker->UndoManager()->Enable()) << "recording stayed off";
     }
 
+    /** Runs AAction; an image dialog it opens gets a second picture and is accepted. */
+    void WithImageDialog(const std::function<void()> &AAction)
+    {
+        const QString second = PictureDir.filePath(QStringLiteral("second.png"));
+        QImage img(60, 40, QImage::Format_ARGB32);
+        img.fill(QColor(Qt::darkMagenta));
+        ASSERT_TRUE(img.save(second, "PNG"));
+        QTimer driver;
+        driver.setSingleShot(true);
+        QObject::connect(&driver, &QTimer::timeout, [second] {
+            if (auto *dlg = qobject_cast<TForm_MultiImgSelected *>(QApplication::activeModalWidget())) {
+                dlg->AddFiles({second});
+                dlg->accept();
+            }
+        });
+        driver.start(0);
+        AAction();
+        // A refused action opens no dialog: nothing is left to run later.
+        driver.stop();
+    }
+
     /** Every path the editor offers that changes a page. */
     std::vector<TChangePath> ChangePaths()
     {
@@ -426,6 +456,10 @@ protected:
             {"quick action: show another content area", content, [=] { AssistToolbar(*w).RunAction(asList, 0); }},
             {"quick action: recolour a content area", content,
              [=] { AssistToolbar(*w).RunAction(asColor, int(0xFF204080)); }},
+            {"quick action: the pictures of a carousel", {QStringLiteral("Carousel")},
+             [=] { WithImageDialog([=] { AssistToolbar(*w).RunAction(asMultiImage, QVariant()); }); }},
+            {"quick action: pictures added to an image slider", {QStringLiteral("Slider")},
+             [=] { WithImageDialog([=] { AssistToolbar(*w).RunAction(asMultiImage, QVariant()); }); }},
             {"Return on a picture", image,
              [=] {
                  TScopedPictureDialog dialog;

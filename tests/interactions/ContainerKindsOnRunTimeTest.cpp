@@ -6,6 +6,7 @@
 #include "InteractionTestSupport.h"
 
 #include <kinds/UZorvComContentPanel.h>
+#include <kinds/UZorvComImageCarousel.h>
 #include <kinds/UZorvComScrollView.h>
 #include <kinds/UZorvComStackPanel.h>
 #include <kinds/ZvKindsRegistration.h>
@@ -137,6 +138,41 @@ TEST_F(ContainerKindsOnRunTimeTest, AContentPanelSwitchPushesOutTheAreaShownBefo
     Preview(false);
     EXPECT_TRUE(panel->Area(0)->IsShow());
     EXPECT_EQ(panel->Area(0)->X(), 0.f);
+}
+
+TEST_F(ContainerKindsOnRunTimeTest, ACarouselSwitchEndsWithTheNewImageShownAndTheOldPushedOut)
+{
+    auto *carousel = qobject_cast<TZorvImageCarousel *>(
+        Page->CreateNewCom(QStringLiteral("ImageCarousel"), QPointF(0, 0), false, QString()));
+    ASSERT_TRUE(carousel);
+    carousel->SetSize(QSizeF(200, 100));
+    for (int i = 0; i < 3; ++i)
+        carousel->AddItem();
+    carousel->SetSelectedIndex(0);
+    carousel->SetAniType(spaPush);
+    // The auto-play timer on a clock of its own that never runs here.
+    int scheduled = 0;
+    carousel->SetScheduler([&](int, std::function<void()>) { ++scheduled; });
+    Preview(true);
+    EXPECT_EQ(scheduled, 1) << "auto-play starts with the preview";
+    const QList<TZorvImageBackground *> images = carousel->Images();
+    carousel->SkipByUser(2);
+    EXPECT_FALSE(carousel->CanSkip());
+    Clock->Advance(100);
+    EXPECT_LT(images[0]->X(), 0.f) << "image 0, shown before, leaves";
+    EXPECT_GT(images[2]->X(), 0.f) << "image 2 comes in from the right";
+    EXPECT_FALSE(images[1]->IsShow()) << "image 1 is not part of the switch";
+    Clock->Advance(1000);
+    EXPECT_FALSE(Manager->IsRunning());
+    EXPECT_EQ(carousel->SelectedIndex(), 2);
+    EXPECT_EQ(images[2]->X(), 0.f);
+    EXPECT_TRUE(images[2]->IsShow());
+    EXPECT_FALSE(images[0]->IsShow()) << "only the shown image stays visible";
+    EXPECT_TRUE(carousel->CanSkip());
+    EXPECT_EQ(scheduled, 2) << "the interval counts again from the end of the switch";
+    Preview(false);
+    EXPECT_FALSE(carousel->IsTimerEnabled());
+    EXPECT_EQ(images[0]->X(), 0.f) << "the picture pushed out is back in place";
 }
 
 TEST_F(ContainerKindsOnRunTimeTest, ScrollPositionScrollsTheViewsPreviewLayer)

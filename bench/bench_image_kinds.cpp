@@ -1,0 +1,141 @@
+// The image kinds: a page of 5,000 carousels and image backgrounds loaded onto
+// the canvas against the plain stand-ins (time per component built), and eight
+// large photographs taken through the image dialog into a carousel against a
+// raw decode of them at the canvas's size.
+
+#include "BenchPage.h"
+#include "BenchSupport.h"
+
+#include <components/UZorvGroup.h>
+#include <editor/UUndo.h>
+#include <foundation/UZorvDataDirs.h>
+#include <kinds/FormMultiImgSelect.h>
+#include <kinds/UZorvComImageCarousel.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char *const kKinds[] = {"ImageCarousel", "ImageBackground"};
+
+struct TCanvas : zvbench::TKindsBenchPage
+{
+    TCanvas() : TKindsBenchPage(kKinds, true) {}
+};
+
+std::unique_ptr<TCanvas> GCanvas;
+
+TCanvas &Canvas()
+{
+    if (!GCanvas)
+        GCanvas = std::make_unique<TCanvas>();
+    return *GCanvas;
+}
+
+void BM_ImageKindsLoad(benchmark::State &state)
+{
+    Canvas().LoadPerComponentBuilt(state, false);
+}
+
+void BM_ImageGenericLoad(benchmark::State &state)
+{
+    Canvas().LoadPerComponentBuilt(state, true);
+}
+
+// Eight 4000 x 3000 photographs (JPEG), made once.
+struct TPhotos
+{
+    TPhotos()
+    {
+        for (int i = 0; i < 8; ++i) {
+            QImage img(4000, 3000, QImage::Format_RGB32);
+            QPainter p(&img);
+            for (int y = 0; y < 3000; y += 100)
+                p.fillRect(0, y, 4000, 100, QColor::fromHsv((i * 40 + y / 10) % 360, 160, 200));
+            p.end();
+            const QString path = Dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            img.save(path, "JPEG", 85);
+            Files << path;
+        }
+    }
+    QTemporaryDir Dir;
+    QStringList Files;
+};
+
+TPhotos &Photos()
+{
+    static TPhotos photos;
+    return photos;
+}
+
+void BM_CarouselImport(benchmark::State &state)
+{
+    TCanvas &c = Canvas();
+    const QStringList files = Photos().Files;
+    QTemporaryDir temp;
+    SetTempBaseDir(temp.path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.Worker->LoadPage(c.Page, false, false);
+        c.Worker->UndoManager()->SetEnable(false);
+        auto *carousel = qobject_cast<TZorvImageCarousel *>(
+            c.Worker->RootGroup()->CreateNewCom(QStringLiteral("ImageCarousel"), QPointF(0, 0), false, QString()));
+        state.ResumeTiming();
+        // Through the dialog as the user takes them: tiles, then the carousel's pictures.
+        TForm_MultiImgSelected dialog;
+        dialog.AddFiles(files);
+        carousel->SetImages(dialog.ImgList());
+        benchmark::DoNotOptimize(carousel->Images().size());
+        state.PauseTiming();
+        c.Worker->UndoManager()->SetEnable(true);
+        state.ResumeTiming();
+    }
+    SetTempBaseDir(QString());
+}
+
+void BM_RawDecode(benchmark::State &state)
+{
+    const QStringList files = Photos().Files;
+    const QSize canvas(2000, 2000);
+    for (auto _ : state) {
+        for (const QString &f : files) {
+            QImageReader reader(f);
+            reader.setScaledSize(reader.size().scaled(canvas, Qt::KeepAspectRatio));
+            benchmark::DoNotOptimize(reader.read().width());
+        }
+    }
+}
+
+// Each load iteration reports one component's share of a whole load: a fixed count of loads.
+BENCHMARK(BM_ImageKindsLoad)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImageGenericLoad)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarouselImport)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawDecode)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    zvbench::RatioReporter reporter(argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("kinds_ah_load_vs_generic", "BM_ImageKindsLoad/iterations:8/manual_time",
+                        "BM_ImageGenericLoad/iterations:8/manual_time");
+    reporter.PrintRatio("carousel_import_vs_decode", "BM_CarouselImport/iterations:3",
+                        "BM_RawDecode/iterations:3");
+    GCanvas.reset();
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}

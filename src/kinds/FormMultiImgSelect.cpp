@@ -1,0 +1,445 @@
+#include "FormMultiImgSelect.h"
+
+#include <controls/UAppRes.h>
+#include <controls/UPromptWindows.h>
+#include <controls/VaskControls.h>
+#include <document/UZorvDocument.h>
+#include <controls/USysUtilsUi.h>
+#include <foundation/UMessageTable.h>
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+/** Pictures are decoded no larger than a tile ever gets. */
+constexpr int TileDecodeEdge = 200;
+
+bool HasPictureExtension(const QString &APath)
+{
+    const QString ext = QFileInfo(APath).suffix().toLower();
+    return ext == QLatin1String("png") || ext == QLatin1String("jpg");
+}
+
+QImage DecodeAtTileSize(const QString &APath)
+{
+    QImageReader reader(APath);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > TileDecodeEdge || full.height() > TileDecodeEdge))
+        reader.setScaledSize(full.scaled(TileDecodeEdge, TileDecodeEdge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
+void ShowLimitToast()
+{
+    TToast::Show(FormatMsg(msgComImageSliderMoreThanMaxCountPrompt, {QString::number(TForm_MultiImgSelected::MaxCount)}));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// tile
+
+TImgItem::TImgItem(QWidget *AParent) : QWidget(AParent)
+{
+    resize(200, 200);
+}
+
+void TImgItem::SetURL(const QString &AValue, const QImage &ADecoded)
+{
+    FURL = AValue;
+    FBitmap = ADecoded;
+    if (FBitmap.isNull() && !AValue.isEmpty() && QFileInfo::exists(AValue))
+        FBitmap = DecodeAtTileSize(AValue);
+    if (!AValue.isEmpty() && !Btn_Del) {
+        Btn_Del = new TVaskSpeedButton(this);
+        Btn_Del->setObjectName(QStringLiteral("Btn_Del"));
+        Btn_Del->resize(18, 18);
+        Btn_Del->SetBitmapSize(16);
+        Btn_Del->SetBitmap(ResourceManager().GetPicRes(QStringLiteral("delete_prop")));
+        Btn_Del->move(width() - 28, 10);
+        Btn_Del->show();
+        connect(Btn_Del, &TVaskSpeedButton::clicked, this, [this] {
+            if (OnDelImg)
+                OnDelImg(this);
+        });
+    }
+    setCursor(IsAddTile() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+void TImgItem::SetIsChecked(bool AValue)
+{
+    if (FIsChecked == AValue)
+        return;
+    FIsChecked = AValue;
+    update();
+}
+
+void TImgItem::SetItemIndex(int AValue)
+{
+    if (FItemIndex == AValue)
+        return;
+    FItemIndex = AValue;
+    update();
+}
+
+void TImgItem::resizeEvent(QResizeEvent *AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    if (Btn_Del)
+        Btn_Del->move(width() - 28, 10);
+}
+
+void TImgItem::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF whole(0, 0, width(), height());
+    p.fillRect(whole, QColor::fromRgba(0xFFE5E5E5));
+    const bool add = IsAddTile();
+    qreal frame = 1;
+    QPen pen;
+    if (add) {
+        pen = QPen(QColor::fromRgba(0xFFB9B9B9), 1, Qt::CustomDashLine);
+        pen.setDashPattern({4, 4});
+        pen.setDashOffset(4);
+    } else {
+        frame = FIsChecked ? 2 : 1;
+        pen = QPen(QColor::fromRgba(FIsChecked ? 0xFF41C7D6 : 0xFF999999), frame);
+    }
+    const qreal inset = frame / 2 + 5;
+    const QRectF box = whole.adjusted(inset, inset, -inset, -inset);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(add ? 0xFFF3F3F3 : 0xFFE5E5E5));
+    p.drawRoundedRect(box, 10, 10);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen);
+    p.drawRoundedRect(box, 10, 10);
+    if (add) {
+        const QRectF plus(width() / 4.0, height() / 4.0, width() / 2.0, height() / 2.0);
+        p.setPen(QPen(QColor::fromRgba(TileEnabled() ? 0xFFB9B9B9 : 0xFFE0E0E0), 10, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(plus.left(), plus.center().y()), QPointF(plus.right(), plus.center().y()));
+        p.drawLine(QPointF(plus.center().x(), plus.top()), QPointF(plus.center().x(), plus.bottom()));
+        return;
+    }
+    const QRectF inner = box.adjusted(10, 10, -10, -10);
+    QRectF picture = inner;
+    if (!FBitmap.isNull() && inner.width() > 0 && inner.height() > 0) {
+        const qreal s = std::min(inner.width() / FBitmap.width(), inner.height() / FBitmap.height());
+        int w = int(std::trunc(FBitmap.width() * s));
+        int h = int(std::trunc(FBitmap.height() * s));
+        w -= w != 0 ? 1 : 0;
+        h -= h != 0 ? 1 : 0;
+        picture = QRectF(whole.center().x() - w / 2.0, whole.center().y() - h / 2.0, w, h);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(picture, FBitmap);
+    }
+    QFont f(GetDefaultFontFamily());
+    f.setPointSizeF(12);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const qreal band = QFontMetricsF(f).height();
+    p.drawText(QRectF(picture.left(), 10, picture.width(), band), Qt::AlignCenter, QString::number(FItemIndex + 1));
+}
+
+// ---------------------------------------------------------------------------
+// row of tiles
+
+TImgBox::TImgBox(TForm_MultiImgSelected *ADialog, QWidget *AParent) : QWidget(AParent), FDialog(ADialog)
+{
+    setObjectName(QStringLiteral("ImgBox"));
+    setMouseTracking(true);
+}
+
+TImgItem *TImgBox::TileAt(const QPoint &APos) const
+{
+    for (TImgItem *t : FDialog->Tiles())
+        if (t->isVisible() && t->geometry().contains(APos))
+            return t;
+    return nullptr;
+}
+
+void TImgBox::SetFirstVisible(int AValue)
+{
+    FFirst = std::clamp(AValue, 0, std::max(0, int(FDialog->Tiles().size()) - 5));
+    FDialog->LayoutTiles();
+}
+
+void TImgBox::resizeEvent(QResizeEvent *AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    FDialog->LayoutTiles();
+}
+
+void TImgBox::mousePressEvent(QMouseEvent *AEvent)
+{
+    FDragging = false;
+    FPressed = nullptr;
+    if (AEvent->button() != Qt::LeftButton)
+        return;
+    FDownPos = AEvent->position().toPoint();
+    TImgItem *t = TileAt(FDownPos);
+    FSelected = nullptr;
+    FPressed = t;
+    if (!t || t == FDialog->AddTile())
+        return;
+    FSelected = t;
+    FDialog->SetItemIndex(int(FDialog->Tiles().indexOf(t)));
+}
+
+void TImgBox::mouseMoveEvent(QMouseEvent *AEvent)
+{
+    const QPoint pos = AEvent->position().toPoint();
+    TImgItem *over = TileAt(pos);
+    setCursor(over && over == FDialog->AddTile() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if ((AEvent->buttons() & Qt::LeftButton) && FSelected && (pos - FDownPos).manhattanLength() > 4)
+        FDragging = true;
+}
+
+void TImgBox::mouseReleaseEvent(QMouseEvent *AEvent)
+{
+    if (AEvent->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = AEvent->position().toPoint();
+    TImgItem *over = TileAt(pos);
+    TImgItem *pressed = FPressed;
+    FPressed = nullptr;
+    if (FDragging) {
+        FDragging = false;
+        if (FSelected && over && over != FSelected)
+            FDialog->MoveTile(FSelected, over);
+        return;
+    }
+    if (pressed && pressed == over && pressed == FDialog->AddTile())
+        FDialog->ClickAddTile();
+}
+
+void TImgBox::wheelEvent(QWheelEvent *AEvent)
+{
+    const int delta = AEvent->angleDelta().y();
+    if (delta != 0)
+        SetFirstVisible(FFirst + (delta < 0 ? 1 : -1));
+    AEvent->accept();
+}
+
+// ---------------------------------------------------------------------------
+// dialog
+
+TForm_MultiImgSelected::TForm_MultiImgSelected(QWidget *AParent) : TFrm_Dialog(AParent)
+{
+    setObjectName(QStringLiteral("Form_MultiImgSelected"));
+    auto *lay = new QVBoxLayout(ContentArea());
+    lay->setContentsMargins(20, 20, 20, 10);
+    FImgBox = new TImgBox(this, ContentArea());
+    lay->addWidget(FImgBox, 1);
+    FAddItm = AddImageTile(QString(), false);
+    OnBrowseFiles = [](QWidget *AParent) {
+        return QFileDialog::getOpenFileNames(AParent, QString(), QString(),
+                                             QStringLiteral("Image (*.png *.jpg)"));
+    };
+    SetFormSize(840, 200);
+    DoCreateInitia(TDialogButtonTypes{BtOk, BtCancel}, TDialogShortKeyTypes{StReturn, StEscape}, false);
+    InitStringResource();
+    Renumber();
+}
+
+void TForm_MultiImgSelected::InitStringResource()
+{
+    TFrm_Dialog::InitStringResource();
+    SetTitle(MessageTable[msgImportImage]);
+}
+
+QList<TImgItem *> TForm_MultiImgSelected::Tiles() const
+{
+    return FItems;
+}
+
+QStringList TForm_MultiImgSelected::ImgList() const
+{
+    QStringList out;
+    for (TImgItem *t : FItems)
+        if (t != FAddItm)
+            out << t->URL();
+    return out;
+}
+
+void TForm_MultiImgSelected::SetImgList(const QStringList &AValue)
+{
+    for (const QString &path : AValue)
+        if (!path.isEmpty())
+            AddImageTile(path, false);
+    FCount = int(FItems.size()) - 1;
+    Renumber();
+    LayoutTiles();
+}
+
+void TForm_MultiImgSelected::SetCount(int AValue)
+{
+    FCount = AValue;
+    Renumber();
+}
+
+void TForm_MultiImgSelected::SetItemIndex(int AValue)
+{
+    FItemIndex = AValue;
+    Renumber();
+}
+
+TImgItem *TForm_MultiImgSelected::AddImageTile(const QString &APath, bool AChecked)
+{
+    QImage picture;
+    if (FAddItm && AChecked) {
+        // Only pictures the program can show become tiles.
+        if (!QFileInfo(APath).isFile() || !HasPictureExtension(APath))
+            return nullptr;
+        picture = DecodeAtTileSize(APath);
+        if (picture.isNull())
+            return nullptr;
+    }
+    auto *tile = new TImgItem(FImgBox);
+    tile->SetURL(APath, picture);
+    tile->OnDelImg = [this](TImgItem *ATile) { DeleteImageTile(ATile); };
+    // A tile whose picture went missing is still listed: its image keeps its reference.
+    if (!FAddItm)
+        FItems << tile;
+    else
+        FItems.insert(FItems.size() - 1, tile);
+    tile->show();
+    return tile;
+}
+
+void TForm_MultiImgSelected::Renumber()
+{
+    if (FAddItm) {
+        FItems.removeAll(FAddItm);
+        FItems << FAddItm;
+    }
+    for (int i = 0; i < FItems.size(); ++i) {
+        FItems[i]->SetItemIndex(i);
+        FItems[i]->SetIsChecked(i == FItemIndex && FItems[i] != FAddItm);
+    }
+    if (FAddItm)
+        FAddItm->SetItemIndex(FCount);
+}
+
+void TForm_MultiImgSelected::LayoutTiles()
+{
+    if (!FImgBox)
+        return;
+    const int edge = std::max(1, int(std::trunc((FImgBox->width() - 20 - 40) / 5.0)));
+    const int first = FImgBox->FirstVisible();
+    for (int i = 0; i < FItems.size(); ++i) {
+        FItems[i]->setGeometry((i - first) * (edge + 10), 0, edge, edge);
+        FItems[i]->setVisible(i >= first);
+    }
+}
+
+void TForm_MultiImgSelected::showEvent(QShowEvent *AEvent)
+{
+    TFrm_Dialog::showEvent(AEvent);
+    LayoutTiles();
+}
+
+void TForm_MultiImgSelected::DeleteImageTile(TImgItem *ATile)
+{
+    if (!ATile || ATile == FAddItm || !FItems.contains(ATile))
+        return;
+    FItems.removeAll(ATile);
+    if (FImgBox->Selected() == ATile)
+        FImgBox->SetSelected(nullptr);
+    ATile->hide();
+    ATile->deleteLater();
+    if (FItemIndex >= FItems.size() - 1)
+        FItemIndex = int(FItems.size()) - 2;
+    FCount = int(FItems.size()) - 1;
+    FImgBox->SetFirstVisible(FImgBox->FirstVisible());
+    Renumber();
+}
+
+bool TForm_MultiImgSelected::MoveTile(TImgItem *ATile, TImgItem *ADest)
+{
+    if (!ATile || !ADest || ADest == FAddItm || ATile == FAddItm)
+        return false;
+    const int from = int(FItems.indexOf(ATile));
+    const int to = int(FItems.indexOf(ADest));
+    if (from < 0 || to < 0)
+        return false;
+    FItems.move(from, to);
+    // The checked tile follows the tile it is.
+    FItemIndex = int(FItems.indexOf(ATile));
+    Renumber();
+    LayoutTiles();
+    return true;
+}
+
+void TForm_MultiImgSelected::ClickAddTile()
+{
+    FImgBox->SetSelected(nullptr);
+    if (FAddItm->TileEnabled())
+        BrowseImages();
+    else
+        ShowLimitToast();
+}
+
+void TForm_MultiImgSelected::BrowseImages()
+{
+    const QStringList files = OnBrowseFiles ? OnBrowseFiles(this) : QStringList();
+    if (files.isEmpty())
+        return;
+    AddFiles(files);
+}
+
+void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
+{
+    QStringList refused;
+    bool added = false;
+    bool overLimit = false;
+    for (const QString &file : AFiles) {
+        if (FCount >= MaxCount) {
+            // Past the limit a file is only looked at: one the dialog could take means the limit was met.
+            if (QFileInfo(file).isFile() && HasPictureExtension(file) && QImageReader(file).canRead())
+                overLimit = true;
+            continue;
+        }
+        if (!AddImageTile(file, true)) {
+            refused << QFileInfo(file).fileName();
+            continue;
+        }
+        TZorvDocument::AllowImageSource(file);
+        ++FCount;
+        added = true;
+    }
+    if (overLimit)
+        ShowLimitToast();
+    if (!refused.isEmpty())
+        TToast::Show(MessageTable[msgAssetImportImagesError] + QLatin1Char('\n') + refused.join(QStringLiteral(", ")));
+    if (!added)
+        return;
+    FItemIndex = int(FItems.size()) - 2;
+    // The new pictures come into view.
+    FImgBox->SetFirstVisible(int(FItems.size()));
+    Renumber();
+}
+
+void TForm_MultiImgSelected::keyPressEvent(QKeyEvent *AEvent)
+{
+    if (AEvent->key() == Qt::Key_Delete) {
+        if (TImgItem *t = FImgBox->Selected(); t && t != FAddItm)
+            DeleteImageTile(t);
+        AEvent->accept();
+        return;
+    }
+    TFrm_Dialog::keyPressEvent(AEvent);
+}
