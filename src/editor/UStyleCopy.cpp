@@ -89,24 +89,33 @@ void TPropertyValuesCmd::AddPropValue(TZorvComponent *ACom, const QString &AProp
 }
 
 namespace {
-/** A component's geometry text: put back after its other values, which may move its points. */
-bool IsGeometry(const QString &AName) { return AName == QLatin1String("CoordinateContent"); }
+/**
+ * When a value is put back: a font family first, since taking a family picks that family's
+ * face and styles, which the recorded face and styles then set exactly; a component's
+ * geometry text last, since its other values may move its points.
+ */
+int ApplyPass(const QString &AName)
+{
+    if (AName == QLatin1String("TextFontFamily"))
+        return 0;
+    return AName == QLatin1String("CoordinateContent") ? 2 : 1;
+}
 } // namespace
 
 void TPropertyValuesCmd::Execute()
 {
-    for (const bool geometry : {false, true})
+    for (const int pass : {0, 1, 2})
         for (auto it = FChanges.crbegin(); it != FChanges.crend(); ++it)
-            if (IsGeometry(it->PropName) == geometry)
+            if (ApplyPass(it->PropName) == pass)
                 if (TZorvComponent *c = FResolver ? FResolver(it->GroupPath, it->ControlID) : nullptr)
                     c->SetComponentPropValue(it->PropName, it->OldValue);
 }
 
 void TPropertyValuesCmd::UnExecute()
 {
-    for (const bool geometry : {false, true})
+    for (const int pass : {0, 1, 2})
         for (const TChange &ch : FChanges)
-            if (IsGeometry(ch.PropName) == geometry)
+            if (ApplyPass(ch.PropName) == pass)
                 if (TZorvComponent *c = FResolver ? FResolver(ch.GroupPath, ch.ControlID) : nullptr)
                     c->SetComponentPropValue(ch.PropName, ch.NewValue);
 }
@@ -133,6 +142,10 @@ std::unique_ptr<TPropertyValuesCmd> CopyComStyle(TZorvComponent *ASource, const 
         if (IsStyleCopyProperty(n))
             names << n;
     std::sort(names.begin(), names.end());
+    // The family first: taking it picks its own face and styles, which would undo a face or
+    // styles pasted before it.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const QString &AName) { return AName == QLatin1String("TextFontFamily"); });
 
     auto cmd = std::make_unique<TPropertyValuesCmd>(std::move(AResolver));
     for (TZorvComponent *target : targets)

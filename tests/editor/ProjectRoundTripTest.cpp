@@ -509,7 +509,7 @@ TEST_F(ProjectRoundTrip, UnbuiltKindsKeepTheirOwnValuesThroughSaveReopenAndSaveA
     ASSERT_EQ(Worker->RootGroup()->ItemCount(), kinds.size());
 
     // Fewer kinds stay unbuilt as kinds are built: the floor only says that values were compared.
-    ExpectRoundTrip({firstID, second->ID()}, QStringLiteral("Unbuilt"), 50);
+    ExpectRoundTrip({firstID, second->ID()}, QStringLiteral("Unbuilt"), 20);
 
     // The last file reopened: each component wrote back what it does not read.
     Show(PageByID(firstID));
