@@ -1,10 +1,9 @@
-// The image kinds: a page of 5,000 carousels and image backgrounds loaded onto
-// the canvas against the plain stand-ins (time per component built), and eight
-// large photographs taken through the image dialog into a carousel against a
-// raw decode of them at the canvas's size.
+// Eight large photographs taken through the image dialog into a carousel
+// against a raw decode of them at the canvas's size. (The image kinds' load
+// against the plain stand-ins is one of bench_kinds' pages.)
 
+#include "BenchMain.h"
 #include "BenchPage.h"
-#include "BenchSupport.h"
 
 #include <components/UZorvGroup.h>
 #include <editor/UUndo.h>
@@ -12,42 +11,24 @@
 #include <kinds/FormMultiImgSelect.h>
 #include <kinds/UZorvComImageCarousel.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <cstdio>
 #include <memory>
 
 namespace {
 
 const char *const kKinds[] = {"ImageCarousel", "ImageBackground"};
 
-struct TCanvas : zvbench::TKindsBenchPage
-{
-    TCanvas() : TKindsBenchPage(kKinds, true) {}
-};
+std::unique_ptr<zvbench::TKindsBenchPage> GCanvas;
 
-std::unique_ptr<TCanvas> GCanvas;
-
-TCanvas &Canvas()
+zvbench::TKindsBenchPage &Canvas()
 {
     if (!GCanvas)
-        GCanvas = std::make_unique<TCanvas>();
+        GCanvas = std::make_unique<zvbench::TKindsBenchPage>(kKinds, true);
     return *GCanvas;
-}
-
-void BM_ImageKindsLoad(benchmark::State &state)
-{
-    Canvas().LoadPerComponentBuilt(state, false);
-}
-
-void BM_ImageGenericLoad(benchmark::State &state)
-{
-    Canvas().LoadPerComponentBuilt(state, true);
 }
 
 // Eight 4000 x 3000 photographs (JPEG), made once.
@@ -78,7 +59,7 @@ TPhotos &Photos()
 
 void BM_CarouselImport(benchmark::State &state)
 {
-    TCanvas &c = Canvas();
+    zvbench::TKindsBenchPage &c = Canvas();
     const QStringList files = Photos().Files;
     QTemporaryDir temp;
     SetTempBaseDir(temp.path());
@@ -114,9 +95,6 @@ void BM_RawDecode(benchmark::State &state)
     }
 }
 
-// Each load iteration reports one component's share of a whole load: a fixed count of loads.
-BENCHMARK(BM_ImageKindsLoad)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ImageGenericLoad)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CarouselImport)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDecode)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -124,18 +102,8 @@ BENCHMARK(BM_RawDecode)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    zvbench::RatioReporter reporter(argc, argv);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("kinds_ah_load_vs_generic", "BM_ImageKindsLoad/iterations:8/manual_time",
-                        "BM_ImageGenericLoad/iterations:8/manual_time");
-    reporter.PrintRatio("carousel_import_vs_decode", "BM_CarouselImport/iterations:3",
-                        "BM_RawDecode/iterations:3");
-    GCanvas.reset();
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    return zvbench::RunQtBenchmarks(argc, argv, [](const zvbench::RatioReporter &AReporter) {
+        AReporter.PrintRatio("carousel_import_vs_decode", "BM_CarouselImport/iterations:3", "BM_RawDecode/iterations:3");
+        GCanvas.reset();
+    });
 }

@@ -133,14 +133,15 @@ BENCHMARK(BM_GenericLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KindsRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KindsRepaintRaw)->Unit(benchmark::kMillisecond);
 
-// The icon-button family, the icon bar, the field bars and the toolbars: 5,000
-// of them made as the editor makes new ones (with their parts and cells),
+// The icon-button family, the icon bar, the field bars, the toolbars, the image
+// carousel and its pictures: 5,000 of them made as the editor makes new ones (with their parts and cells),
 // loaded against the plain component that keeps everything standing in for
 // each top-level one. The time is given per component built (an icon button
 // builds its four parts, an icon bar four buttons with theirs, a stand-in only
 // itself), for a fixed count of whole loads.
 const char *const kIconButtonKinds[] = {"IconButton2", "IconLabel2",  "AlarmIcon2",        "IconBar",     "TopField",
-                                        "BottomField", "EditToolbar", "FormattingToolbar", "QuickToolbar"};
+                                        "BottomField", "EditToolbar", "FormattingToolbar", "QuickToolbar",
+                                        "ImageCarousel", "ImageBackground"};
 
 std::unique_ptr<zvbench::TKindsBenchPage> GIconButtonPage;
 
