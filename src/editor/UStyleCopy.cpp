@@ -146,6 +146,11 @@ std::unique_ptr<TPropertyValuesCmd> CopyComStyle(TZorvComponent *ASource, const 
     // styles pasted before it.
     std::stable_partition(names.begin(), names.end(),
                           [](const QString &AName) { return AName == QLatin1String("TextFontFamily"); });
+    // The corner radius last: it is held within half the shorter side, which the pasted size,
+    // style and percent flag set; undo, running backwards, then puts it back first, while the
+    // pasted (larger) bounds still hold.
+    std::stable_partition(names.begin(), names.end(),
+                          [](const QString &AName) { return AName != QLatin1String("Radius"); });
 
     auto cmd = std::make_unique<TPropertyValuesCmd>(std::move(AResolver));
     for (TZorvComponent *target : targets)

@@ -496,18 +496,8 @@ class KindStyleFrom : public KindStyle, public ::testing::WithParamInterface<std
 {
 };
 
-/** Kinds whose pasted style is not yet taken exactly (open fault, kept visible here). */
-const TFollower kNotYetExactSources[] = {
-    {"IconButtonCommon", "Radius", "the background part clamps the pasted corner before its pasted size is laid out: a second paste changes it again"},
-    {"IconLabel2", "Radius", "the background part clamps the pasted corner before its pasted size is laid out: a second paste changes it again"},
-    {"AlarmIcon2", "Radius", "the background part clamps the pasted corner before its pasted size is laid out: a second paste changes it again"},
-};
-
 TEST_P(KindStyleFrom, PastedOntoVariedTargetsUndoesExactlyAndKeepsTheirContent)
 {
-    for (const TFollower &f : kNotYetExactSources)
-        if (GetParam() == f.TypeID)
-            GTEST_SKIP() << f.Prop << ": " << f.Reason;
     QStringList targets;
     for (const char *t : kTargets)
         targets << QString::fromLatin1(t);
