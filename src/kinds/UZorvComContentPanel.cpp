@@ -30,17 +30,6 @@ namespace {
 const char *const kContentPanel = "ContentPanel";
 const QString ViewPortAlias = QStringLiteral("viewPort");
 
-pugi::xml_node Props(pugi::xml_node ANode)
-{
-    pugi::xml_node props = ANode.child("controlProperties");
-    return props ? props : ANode.append_child("controlProperties");
-}
-
-QString BoolText(bool AValue)
-{
-    return AValue ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 TZorvPageWorker *WorkerOf(const TZorvComponent *ACom)
 {
     return dynamic_cast<TZorvPageWorker *>(ACom->GetPageWorker());
@@ -288,7 +277,7 @@ void TZorvScrollArea::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvPanelGroupBase::PropertyToXML(ComNode);
     // The panel base's corner radius is the designer's to set (a pasted style sets it): kept with the page.
-    XmlSetChildStr(Props(ComNode), "radius", FloatToStrInv(Radius()));
+    XmlSetChildStr(zvkinds::PropertiesOf(ComNode), "radius", FloatToStrInv(Radius()));
 }
 
 void TZorvScrollArea::XMLToProperty(pugi::xml_node ANode)
@@ -504,7 +493,7 @@ void TZorvContentPanelBase::DoSetIsPreview(bool AValue)
 void TZorvContentPanelBase::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvPanelGroupBase::PropertyToXML(ComNode);
-    pugi::xml_node props = Props(ComNode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ComNode);
     XmlSetChildStr(props, "selectedIndex", QString::number(FSelectedIndex));
     XmlSetChildStr(props, "aniType", EnumToName(FAniType));
     XmlSetChildStr(props, "playInterval", QString::number(int(std::trunc(FPlayInterval.Value()))));
@@ -890,11 +879,11 @@ void TZorvContentPanel::UpdateInspectorPropsEnabled()
 void TZorvContentPanel::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvContentPanelBase::PropertyToXML(ComNode);
-    pugi::xml_node props = Props(ComNode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ComNode);
     XmlSetChildStr(props, "contentLayout", EnumToName(FContentLayout));
-    XmlSetChildStr(props, "canHoriScroll", BoolText(FCanHoriScroll));
-    XmlSetChildStr(props, "canVertScroll", BoolText(FCanVertScroll));
-    XmlSetChildStr(props, "showScrollBars", BoolText(FShowScrollBars));
+    XmlSetChildStr(props, "canHoriScroll", BoolToStr(FCanHoriScroll));
+    XmlSetChildStr(props, "canVertScroll", BoolToStr(FCanVertScroll));
+    XmlSetChildStr(props, "showScrollBars", BoolToStr(FShowScrollBars));
     // The panel base's corner radius is the designer's to set: kept with the page, as the other panels keep it.
     XmlSetChildStr(props, "radius", FloatToStrInv(Radius()));
 }

@@ -45,17 +45,6 @@ constexpr float IndicatorStep = 26;
 constexpr float ArrowSize = 48;
 constexpr float SwipeTravel = 50;
 
-pugi::xml_node Props(pugi::xml_node ANode)
-{
-    pugi::xml_node props = ANode.child("controlProperties");
-    return props ? props : ANode.append_child("controlProperties");
-}
-
-QString BoolText(bool AValue)
-{
-    return AValue ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 TZorvPageWorker *WorkerOf(const TZorvComponent *ACom)
 {
     return dynamic_cast<TZorvPageWorker *>(ACom->GetPageWorker());
@@ -186,8 +175,8 @@ void TZorvImageBackground::DrawContent(QPainter *APainter)
 void TZorvImageBackground::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvPanelGroupBase::PropertyToXML(ComNode);
-    XmlSetChildStr(Props(ComNode), "URL", FURL);
-    XmlSetChildStr(Props(ComNode), "radius", FloatToStrInv(Radius()));
+    XmlSetChildStr(zvkinds::PropertiesOf(ComNode), "URL", FURL);
+    XmlSetChildStr(zvkinds::PropertiesOf(ComNode), "radius", FloatToStrInv(Radius()));
 }
 
 void TZorvImageBackground::XMLToProperty(pugi::xml_node ANode)
@@ -964,12 +953,12 @@ void TZorvImageCarousel::DrawContent(QPainter *APainter)
 void TZorvImageCarousel::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvContentPanelBase::PropertyToXML(ComNode);
-    pugi::xml_node props = Props(ComNode);
-    XmlSetChildStr(props, "isAutoPlay", BoolText(FIsAutoPlay));
+    pugi::xml_node props = zvkinds::PropertiesOf(ComNode);
+    XmlSetChildStr(props, "isAutoPlay", BoolToStr(FIsAutoPlay));
     XmlSetChildStr(props, "indicatorDirection", EnumToName(FIndicatorDirection));
     XmlSetChildStr(props, "indicatorType", EnumToName(FIndicatorType));
     XmlSetChildStr(props, "indicatorColor", QString::number(qint64(FIndicatorColor)));
-    XmlSetChildStr(props, "isShowIndicator", BoolText(FIsShowIndicator));
+    XmlSetChildStr(props, "isShowIndicator", BoolToStr(FIsShowIndicator));
     XmlSetChildStr(props, "fitMode", EnumToName(FFitMode));
     // The panel base's corner radius is the designer's to set (a pasted style sets it): kept with the page.
     XmlSetChildStr(props, "radius", FloatToStrInv(Radius()));

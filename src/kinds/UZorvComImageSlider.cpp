@@ -33,11 +33,6 @@ constexpr float DotStep = 26;
 constexpr float SkipSize = 48;
 constexpr float SwipeTravel = 20;
 
-QString BoolText(bool AValue)
-{
-    return AValue ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 /** An enumeration value by name; a name that is not one reads as the first value. */
 template <typename E>
 E ReadAttrEnum(pugi::xml_node AProps, const char *AName, E ADefault)
@@ -630,7 +625,7 @@ void TZorvImageSlider::PropertyToXML(pugi::xml_node ComNode)
     XmlSetAttrStr(props, "indicatorType", EnumToName(FIndicatorType));
     XmlSetAttrStr(props, "indicatorDirection", EnumToName(FIndicatorDirection));
     XmlSetAttrStr(props, "animate", EnumToName(AniType()));
-    XmlSetAttrStr(props, "isAutoPlay", BoolText(FIsAutoPlay));
+    XmlSetAttrStr(props, "isAutoPlay", BoolToStr(FIsAutoPlay));
 }
 
 void TZorvImageSlider::XMLToProperty(pugi::xml_node ANode)

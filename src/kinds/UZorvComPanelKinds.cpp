@@ -22,12 +22,6 @@ namespace {
 const char *const kPanel = "Panel";
 const char *const kBorder = "Border";
 
-pugi::xml_node Props(pugi::xml_node ANode)
-{
-    pugi::xml_node props = ANode.child("controlProperties");
-    return props ? props : ANode.append_child("controlProperties");
-}
-
 /** The stroke of a frame: square corners, the dash of the mode. */
 QPen FramePen(quint32 AColor, float AThickness, TZorvStrokeDash ADash)
 {
@@ -97,7 +91,7 @@ void TZorvBorder::DrawContent(QPainter *APainter)
 void TZorvBorder::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvComponent::PropertyToXML(ANode);
-    pugi::xml_node props = Props(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildStr(props, "thickness", QString::number(int(FThickness)));
     XmlSetChildStr(props, "dashMode", EnumToName(FDashMode));
 }
@@ -320,7 +314,7 @@ void DrawDashedOutline(QPainter *APainter, const QRectF &ARect)
 void TZorvPanel::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvPanelGroupBase::PropertyToXML(ComNode);
-    pugi::xml_node props = Props(ComNode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ComNode);
     XmlSetChildStr(props, "thinkness", FloatToStrInv(FThickness.Value()));
     XmlSetChildStr(props, "dashMode", EnumToName(FDashMode));
     // The panel base's corner radius is the designer's to set: kept with the page, not lost at the next load.

@@ -25,12 +25,6 @@ namespace {
 
 const char *const kScrollView = "ScrollView";
 
-pugi::xml_node Props(pugi::xml_node ANode)
-{
-    pugi::xml_node props = ANode.child("controlProperties");
-    return props ? props : ANode.append_child("controlProperties");
-}
-
 /** The work area showing the component's page, when there is one. */
 TZorvPageWorkContainer *WorkContainerOf(TZorvComponent *ACom)
 {
@@ -502,7 +496,7 @@ void TZorvScrollView::DrawContent(QPainter *APainter)
 void TZorvScrollView::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvPanelGroupBase::PropertyToXML(ComNode);
-    pugi::xml_node props = Props(ComNode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ComNode);
     XmlSetChildStr(props, "canHoriScroll", FCanHoriScroll ? QStringLiteral("True") : QStringLiteral("False"));
     XmlSetChildStr(props, "canVertScroll", FCanVertScroll ? QStringLiteral("True") : QStringLiteral("False"));
     XmlSetChildStr(props, "showScrollBars", FShowScrollBars ? QStringLiteral("True") : QStringLiteral("False"));
