@@ -5,6 +5,8 @@
 // against setting the same properties from answers computed beforehand, and a
 // language switch with all the window rebuilds against loading the table alone; and
 // selecting 1,000 components with the window's answers against the selection alone.
+// And the update check of a downloaded 150 MB installer (GetFileMD5) against OpenSSL's
+// MD5 over the same file in 1 MiB reads.
 
 #include "BenchProject.h"
 #include "BenchSupport.h"
@@ -27,7 +29,15 @@
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvMessageLoader.h>
 
+#include <foundation/HalvikSystemUtils.h>
+
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+
+#include <memory>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -256,6 +266,62 @@ void BM_PageSearchWalk(benchmark::State &state)
 }
 BENCHMARK(BM_PageSearchWalk)->Unit(benchmark::kMillisecond);
 
+/** A 150 MB installer in a folder of its own, removed with the process's end. */
+struct TInstallerFile
+{
+    TInstallerFile()
+    {
+        Path = Dir.filePath(QStringLiteral("ZorvaneSetup.exe"));
+        QFile f(Path);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>((i * 31 + 7) % 253);
+        for (int mb = 0; mb < 150; ++mb) {
+            block[0] = static_cast<char>(mb);
+            f.write(block);
+        }
+    }
+    QTemporaryDir Dir;
+    QString Path;
+};
+
+TInstallerFile &InstallerFile()
+{
+    static TInstallerFile file;
+    return file;
+}
+
+void BM_InstallerMD5(benchmark::State &state)
+{
+    const QString path = InstallerFile().Path;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetFileMD5(path));
+}
+BENCHMARK(BM_InstallerMD5)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenSSLMD5(benchmark::State &state)
+{
+    const QString path = InstallerFile().Path;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            state.SkipWithError("cannot read the installer");
+        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+        EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr);
+        qint64 n = 0;
+        while ((n = f.read(buffer.data(), buffer.size())) > 0)
+            EVP_DigestUpdate(ctx.get(), buffer.constData(), static_cast<size_t>(n));
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(ctx.get(), digest, &length);
+        benchmark::DoNotOptimize(digest);
+    }
+}
+BENCHMARK(BM_OpenSSLMD5)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -279,6 +345,7 @@ int main(int argc, char **argv)
     reporter.PrintRatio("language_switch_vs_table_load", "BM_LanguageSwitch/iterations:20",
                         "BM_LanguageTableLoad/iterations:20");
     reporter.PrintRatio("select_answers_vs_select", "BM_SelectWithAnswers", "BM_SelectAlone");
+    reporter.PrintRatio("installer_md5_vs_openssl", "BM_InstallerMD5/iterations:5", "BM_OpenSSLMD5/iterations:5");
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

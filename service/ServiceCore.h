@@ -71,6 +71,7 @@ QString SortedJsonSource(const QJsonObject &object);
 void RegisterTestHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterFeedbackHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context);
+void RegisterUpdateHandlers(QHttpServer &server, TServiceContext &context);
 
 /** Creates the tables a family needs; false (with the error printed) on failure. */
 bool CreateTables(const TServiceContext &context, const QStringList &statements);

@@ -17,8 +17,11 @@
 #include <QThread>
 #include <QtDebug>
 
+#include <openssl/evp.h>
+
 #include <cerrno>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -541,12 +544,23 @@ QString GetFileMD5(const QString &fileName)
     QFile f(fileName);
     if (!f.exists())
         throw EFileNotFoundError(QStringLiteral("File not found: \"%1\"").arg(QDir::toNativeSeparators(fileName)));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EHalvikError(QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&f))
+    // Installers run to hundreds of megabytes: read in large blocks (never the whole
+    // file) into the crypto library's digest, as fast as a plain digest of the file.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
+        throw EHalvikError(QStringLiteral("MD5 is not available."));
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    qint64 n = 0;
+    while ((n = f.read(block.data(), block.size())) > 0)
+        EVP_DigestUpdate(ctx.get(), block.constData(), static_cast<size_t>(n));
+    if (n < 0)
         throw EHalvikError(QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(fileName), f.errorString()));
-    return HexDigest(hash);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx.get(), digest, &length);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex().toUpper());
 }
 
 QString GetStreamMD5(QIODevice *stream)

@@ -20,6 +20,7 @@
 #include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
 #include "UStartApplication.h"
+#include "UUpdateManager.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComImage.h>
@@ -404,6 +405,7 @@ void TFrm_Main::AppInit()
     }
     InstallKeyRouting();
     InstallShellDialogs();
+    InstallMainUpdateManager(*this);
 }
 
 TFrm_Main::~TFrm_Main()

@@ -192,10 +192,6 @@ void TFrm_Main::BuildPageCommandHandlers()
         if (g && !g->SelItems().isEmpty())
             MainCommandServices().AddComToUserLib(*this, g->SelItems().first()->Caption());
     });
-    for (const char *name : {"Act_CheckForUpdate"}) {
-        const QString n = QString::fromLatin1(name);
-        connect(Action(n), &QAction::triggered, this, [this, n] { MainCommandServices().Run(*this, n); });
-    }
     connect(Action(QStringLiteral("Act_Login")), &QAction::triggered, this, [this] {
         // Without the account services the user counts as signed in.
         IMainStartServices *s = MainStartServices();

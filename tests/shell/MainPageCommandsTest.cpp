@@ -324,10 +324,11 @@ TEST_F(MainPageCommandsTest, DialogsAndWebPagesGoToTheirServices)
     TFrm_Main &w = ShowWindow();
     // Without a project: the program's dialogs and pages, nothing of the page.
     // (The shortcut, about and follow-us dialogs are the window's own: MainHelpDialogsTest.)
-    for (const char *name : {"Act_CheckForUpdate", "Act_AddComToUserlib", "Act_HomePage", "Act_Blog", "Act_Support",
+    // (The update check is the window's own update manager's: UpdateManagerTest.)
+    for (const char *name : {"Act_AddComToUserlib", "Act_HomePage", "Act_Blog", "Act_Support",
                              "Act_UnlockAllComs", "Act_Remark", "Act_DisplayGrid"})
         w.Action(QString::fromLatin1(name))->trigger();
-    EXPECT_EQ(Services.Ran, (QStringList{"Act_CheckForUpdate"}));
+    EXPECT_TRUE(Services.Ran.isEmpty());
     EXPECT_EQ(Services.Opened, (QStringList{TURLHelper::WebSiteUrl, TURLHelper::BlogUrl, TURLHelper::SupportUrl}));
     // With a project: the backup browser clears the selection first; the library gets the caption.
     Window.reset();
