@@ -323,6 +323,9 @@ TFrame_MinorVersionUpdate::TFrame_MinorVersionUpdate(QWidget *AOwner) : QWidget(
         auto *l = new TVasklabel(Rect_back);
         l->setObjectName(QString::fromLatin1(AName));
         l->SetIsUnderLineAlways(true);
+        QFont underlined = l->font();
+        underlined.setUnderline(true);
+        l->setFont(underlined);
         l->setStyleSheet(QStringLiteral("color: #D0D0D0;"));
         l->setCursor(Qt::PointingHandCursor);
         return l;
