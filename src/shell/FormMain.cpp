@@ -20,6 +20,7 @@
 #include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
 #include "UStartApplication.h"
+#include "UShellPreview.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComImage.h>
@@ -1116,6 +1117,10 @@ bool TFrm_Main::FormCloseQuery()
         S->RestoreAppStatus(S->AppStatus());
         S->SetAppStatus(TZorvAppStatus::asQuitApp);
         return true;
+    }
+    if (S->AppStatus() == TZorvAppStatus::asPreview) {
+        StopMainWindowPreview(*this); // a close while the page plays only ends the preview
+        return false;
     }
     if (S->AppStatus() != TZorvAppStatus::asNormal)
         return false; // opening, closing, exporting, previewing: the window stays
