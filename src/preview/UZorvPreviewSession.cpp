@@ -44,6 +44,10 @@ bool TZorvPreviewSession::Start(int AReadyDelay)
     auto *c = new TZorvPreviewController(FContainer);
     FController = c;
     c->SetOnFullScreenChange([this](bool AFull) {
+        if (OnFullScreenRequest) {
+            OnFullScreenRequest(AFull);
+            return;
+        }
         if (!FForm)
             return;
         if (AFull)
@@ -58,6 +62,10 @@ bool TZorvPreviewSession::Start(int AReadyDelay)
     c->SetProjectManager(FManager);
     c->OnPageShown = [this](TZorvPage *APage) { HookComponents(APage); };
     c->OnEndPreviewAfter = [this](QObject *) { Ended(); };
+    c->OnStartPreviewvBefore = [this](QObject *) {
+        if (OnStartBefore)
+            OnStartBefore();
+    };
     if (FForm && !FFormHooks)
         FFormHooks = InstallFormHooks(FForm, RootUI().Manager());
     FPopupHost = std::make_unique<TFormPopupHookHost>(*RootUI().Manager(), *w, FForm.data());
@@ -68,6 +76,10 @@ bool TZorvPreviewSession::Start(int AReadyDelay)
     QPointer<TZorvPreviewSession> self(this);
     CallByTimeOut(AReadyDelay, [self, ticket] {
         if (self && self->FRunning && self->FReadyTicket == ticket && self->FController) {
+            if (self->OnReady)
+                self->OnReady();
+            if (!self || !self->FRunning || !self->FController)
+                return;
             self->FController->ReadyContinue();
             self->FController->show();
         }

@@ -56,4 +56,13 @@ private:
     QPointer<QObject> FFormHooks;
     bool FRunning = false;
     quint64 FReadyTicket = 0;
+
+public:
+    /** Runs as the controller starts, before the first page plays (the host strips its window). */
+    std::function<void()> OnStartBefore;
+    /** The navigation bar asks for full screen or for the window (default: the form's own
+     *  full-screen state, the controller told afterwards). */
+    std::function<void(bool AFullScreen)> OnFullScreenRequest;
+    /** Runs when the ready delay ended, just before the controller takes input and shows. */
+    std::function<void()> OnReady;
 };

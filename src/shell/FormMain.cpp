@@ -21,6 +21,7 @@
 #include "UShellProjectShell.h"
 #include "UStartApplication.h"
 #include "UUpdateManager.h"
+#include "UShellPreview.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComImage.h>
@@ -1118,6 +1119,10 @@ bool TFrm_Main::FormCloseQuery()
         S->RestoreAppStatus(S->AppStatus());
         S->SetAppStatus(TZorvAppStatus::asQuitApp);
         return true;
+    }
+    if (S->AppStatus() == TZorvAppStatus::asPreview) {
+        StopMainWindowPreview(*this); // a close while the page plays only ends the preview
+        return false;
     }
     if (S->AppStatus() != TZorvAppStatus::asNormal)
         return false; // opening, closing, exporting, previewing: the window stays

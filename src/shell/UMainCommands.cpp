@@ -50,7 +50,7 @@ void TFrm_Main::BuildCommandHandlers()
     BuildGroupHandlers();
     BuildServiceHandlers();
     BuildPageCommandHandlers();
-    connect(Action(QStringLiteral("Act_Preview")), &QAction::triggered, this, [this] { StartMainWindowPreview(*this); });
+    connect(Action(QStringLiteral("Act_Preview")), &QAction::triggered, this, [this] { ExecuteMainWindowPreview(*this); });
     // A command may change the page, the undo steps or the selection however it was
     // reached (a key, a menu item, a button): the commands are brought up to date after it.
     for (const QList<QAction *> *list : {&ActionList, &ActionList_Enterprise})

@@ -5,17 +5,24 @@
 #include "TestSupport.h"
 #include "../editor/PageXmlHelpers.h"
 
+#include <shell/UClipScrolls.h>
+#include <shell/UMainEditorAnswers.h>
+#include <shell/UMainViewModes.h>
 #include <shell/UShellPreview.h>
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvPopupPanel.h>
+#include <controls/UPromptWindows.h>
 #include <controls/URootUI.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UAppRuntimeOptions.h>
+#include <foundation/UAppStatus.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvaneOptions.h>
 #include <foundation/UZorvServices.h>
 #include <interactions/UZorvInteractiveCmdParse.h>
 #include <interactions/UZorvInteractiveWorker.h>
@@ -25,6 +32,7 @@
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace zvtest;
@@ -266,10 +274,12 @@ TEST_F(PreviewWindowTest, ThePreviewOptionOpensTheFileStraightIntoThePreviewOfIt
     }));
     EXPECT_EQ(Shown(), QStringLiteral("First"));
     EXPECT_TRUE(Worker()->GetIsPreview());
-    EXPECT_FALSE(w.isFullScreen());
+    // The page plays on the whole screen; the window it was comes back afterwards.
+    EXPECT_TRUE(w.isFullScreen());
     TZorvPreviewController *c = MainWindowPreview(w)->Controller();
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return MainWindowPreview(w) == nullptr; }));
+    EXPECT_FALSE(w.isFullScreen());
     EXPECT_FALSE(Worker()->GetIsPreview());
     EXPECT_EQ(RootUI().Manager()->HookCount(), hooksBefore);
 }
@@ -305,7 +315,322 @@ TEST_F(PreviewWindowTest, TheViewerPlaysItsProjectWithInputAtOnceAndF11SwitchesF
     QTest::keyClick(&w, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_NE(MainWindowPreview(w), nullptr);
+    EXPECT_TRUE(w.isVisible());
     s->Stop();
     EXPECT_TRUE(WaitUntil([&] { return MainWindowPreview(w) == nullptr; }));
     EXPECT_EQ(RootUI().Manager()->HookCount(), hooksBefore);
+    // The viewer is nothing but its preview: the end of the one closes the other.
+    EXPECT_FALSE(w.isVisible());
+}
+
+// ---- the window around the preview --------------------------------------------------------
+
+namespace {
+
+/** A run time whose interactions stop on TerminateAll, or never. */
+class TStubbornRunTime : public IInteractiveManager
+{
+public:
+    bool IsRunning() const override { return Running; }
+    void Start(TZorvComponent *, TInteractiveBehaviour *, TZorvComponent *) override {}
+    void TerminateAll() override
+    {
+        ++Terminated;
+        if (StopsOnTerminate)
+            Running = false;
+    }
+    void SetTerminateFinishProc(std::function<void()>) override {}
+    bool Running = true;
+    bool StopsOnTerminate = false;
+    int Terminated = 0;
+};
+
+class MainPreviewRunTest : public PreviewWindowTest
+{
+protected:
+    TFrm_Main &OpenFixture()
+    {
+        const QString file = MakeFixture();
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(file, true);
+        EXPECT_EQ(Shown(), QStringLiteral("First"));
+        w.activateWindow();
+        QCoreApplication::processEvents(); // the commands' enablement pass
+        return w;
+    }
+    /** F5 through the window's key path; the started preview once it takes input (null: none). */
+    TZorvPreviewController *PressF5AndWait(TFrm_Main &AWindow)
+    {
+        QTest::keyClick(&AWindow, Qt::Key_F5);
+        TZorvPreviewSession *s = MainWindowPreview(AWindow);
+        if (!s)
+            return nullptr;
+        TZorvPreviewController *c = s->Controller();
+        if (!WaitUntil([&] { return c->IsStarted() && MainWindowPreviewOverlay(AWindow) == nullptr; }))
+            return nullptr;
+        return c;
+    }
+    void Exit(TFrm_Main &AWindow, TZorvPreviewController *AController)
+    {
+        QTest::mouseClick(AController->NavigateBar()->Btn_Exit, Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return MainWindowPreview(AWindow) == nullptr; }));
+    }
+    static bool Freezed() { return TAppRuntimeOptions::IsTrue(QStringLiteral("isFreezedWorker")); }
+    static TZorvAppStatus Status() { return ZorvAppStatusManager()->AppStatus(); }
+};
+
+} // namespace
+
+TEST_F(MainPreviewRunTest, F5DuringALinkDragOrWithoutAProjectDoesNothing)
+{
+    {
+        TFrm_Main &w = ShowWindow();
+        w.activateWindow();
+        QTest::keyClick(&w, Qt::Key_F5);
+        w.Action(QStringLiteral("Act_Preview"))->trigger();
+        EXPECT_EQ(MainWindowPreview(w), nullptr);
+        EXPECT_TRUE(MainWindowCanStartPreview(w));
+    }
+    Window.reset();
+    TFrm_Main &w = OpenFixture();
+    TAppRuntimeOptions::SetProperties(QStringLiteral("isLinkDraging"), true);
+    QTest::keyClick(&w, Qt::Key_F5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MainWindowPreview(w), nullptr);
+    EXPECT_TRUE(MainWindowCanStartPreview(w));
+    EXPECT_FALSE(Worker()->GetIsPreview());
+    EXPECT_EQ(Status(), TZorvAppStatus::asNormal);
+    // The drag over, the key plays the page.
+    TAppRuntimeOptions::SetProperties(QStringLiteral("isLinkDraging"), false);
+    TZorvPreviewController *c = PressF5AndWait(w);
+    ASSERT_NE(c, nullptr);
+    Exit(w, c);
+}
+
+TEST_F(MainPreviewRunTest, FullScreenAndWindowedStartsEndAsTheyBeganAndTheWindowIsStrippedMeanwhile)
+{
+    TFrm_Main &w = OpenFixture();
+    TMainEditorAnswers *answers = w.EditorAnswers();
+    for (const bool startFull : {false, true}) {
+        SCOPED_TRACE(startFull ? "full screen" : "windowed");
+        ASSERT_TRUE(WaitUntil([&] { return MainWindowCanStartPreview(w); }));
+        if (w.IsFullScreen() != startFull)
+            QTest::keyClick(&w, Qt::Key_F11);
+        ASSERT_EQ(w.IsFullScreen(), startFull);
+        Worker()->ActiveGroup()->SelOneItem(Com(QStringLiteral("GO")));
+        ASSERT_FALSE(Worker()->ActiveGroup()->SelItems().isEmpty());
+
+        QTest::keyClick(&w, Qt::Key_F5);
+        ASSERT_NE(MainWindowPreview(w), nullptr);
+        // Loading: the notice over the window, the window full screen and stripped, the editor frozen.
+        auto *overlay = qobject_cast<TFullScreenAlertWindow *>(MainWindowPreviewOverlay(w));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_TRUE(overlay->isVisible());
+        EXPECT_EQ(overlay->PromptDetail()->text(), MessageTable[msgMainPreviewReady]);
+        EXPECT_EQ(overlay->geometry(), w.rect());
+        if (!startFull)
+            SaveShot(w.grab().toImage(), QStringLiteral("window-preview-loading.png"));
+        EXPECT_TRUE(w.IsFullScreen());
+        EXPECT_TRUE(w.isFullScreen());
+        EXPECT_EQ(Status(), TZorvAppStatus::asPreview);
+        EXPECT_TRUE(Freezed());
+        EXPECT_FALSE(MainWindowCanStartPreview(w));
+        EXPECT_TRUE(Worker()->ActiveGroup()->SelItems().isEmpty());
+        EXPECT_TRUE(w.Rect_Toolbar->isHidden());
+        EXPECT_TRUE(w.Rect_LeftPanel->isHidden());
+        EXPECT_TRUE(w.Lay_RightPanel->isHidden());
+        EXPECT_EQ(answers->Rect_StatusBar->height(), 0);
+        EXPECT_TRUE(Worker()->Content()->flags().testFlag(QGraphicsItem::ItemClipsChildrenToShape));
+        EXPECT_TRUE(Doc()->GetAllPages().at(0)->IsLastOpen());
+        TZorvPreviewController *c = MainWindowPreview(w)->Controller();
+        // Ready: the notice goes, the page takes input.
+        ASSERT_TRUE(WaitUntil([&] { return MainWindowPreviewOverlay(w) == nullptr; }));
+        EXPECT_TRUE(c->isVisible());
+        EXPECT_TRUE(c->NavigateBar()->IsFullScreen());
+        if (!startFull)
+            SaveShot(w.grab().toImage(), QStringLiteral("window-preview-stripped.png"));
+
+        Exit(w, c);
+        EXPECT_EQ(w.IsFullScreen(), startFull);
+        EXPECT_EQ(w.isFullScreen(), startFull);
+        EXPECT_EQ(Status(), TZorvAppStatus::asNormal);
+        EXPECT_FALSE(Freezed());
+        EXPECT_FALSE(w.Rect_Toolbar->isHidden());
+        EXPECT_FALSE(w.Rect_LeftPanel->isHidden());
+        EXPECT_FALSE(w.Lay_RightPanel->isHidden());
+        EXPECT_EQ(answers->Rect_StatusBar->height(), 26);
+        EXPECT_FALSE(Worker()->Content()->flags().testFlag(QGraphicsItem::ItemClipsChildrenToShape));
+    }
+    // While the page plays the window's own keys rest: F11 keeps full screen, F5 starts nothing more.
+    QTest::keyClick(&w, Qt::Key_F11);
+    ASSERT_FALSE(w.IsFullScreen());
+    ASSERT_TRUE(WaitUntil([&] { return MainWindowCanStartPreview(w); }));
+    TZorvPreviewController *c = PressF5AndWait(w);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(w.IsFullScreen());
+    TZorvPreviewSession *running = MainWindowPreview(w);
+    QTest::keyClick(&w, Qt::Key_F11);
+    QTest::keyClick(&w, Qt::Key_F5);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.IsFullScreen());
+    EXPECT_EQ(MainWindowPreview(w), running);
+    Exit(w, c);
+    EXPECT_FALSE(w.IsFullScreen());
+}
+
+TEST_F(MainPreviewRunTest, GuideLinesRulersAndSidePanelsComeBackAsTheyWere)
+{
+    struct Case
+    {
+        bool Rulers, Guides, Left, Right;
+    };
+    const Case cases[] = {{true, true, false, true}, {true, false, true, false}, {false, false, false, false}};
+    TFrm_Main &w = OpenFixture();
+    TZorvPageWorkContainer *area = w.WorkContainer();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.Rulers << k.Guides << k.Left << k.Right);
+        ASSERT_TRUE(WaitUntil([&] { return MainWindowCanStartPreview(w); }));
+        w.ViewModes()->SetShowRuler(k.Rulers, false);
+        w.ViewModes()->SetShowGuideLines(k.Guides);
+        w.SetLeftPanelHidden(!k.Left);
+        w.SetRightPanelHidden(!k.Right);
+        ASSERT_EQ(area->IsShowRuler(), k.Rulers);
+        ASSERT_EQ(area->IsShowGuideLines(), k.Guides);
+        const bool optionRulers = GetAppOption()->Worker()->IsShowRuler;
+
+        TZorvPreviewController *c = PressF5AndWait(w);
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(area->IsShowRuler());
+        EXPECT_FALSE(area->IsShowGuideLines());
+        // The rulers step aside without touching the option.
+        EXPECT_EQ(GetAppOption()->Worker()->IsShowRuler, optionRulers);
+        EXPECT_TRUE(w.Rect_LeftPanel->isHidden());
+        EXPECT_TRUE(w.Lay_RightPanel->isHidden());
+
+        Exit(w, c);
+        EXPECT_EQ(area->IsShowRuler(), k.Rulers);
+        EXPECT_EQ(area->IsShowGuideLines(), k.Guides);
+        EXPECT_EQ(!w.Rect_LeftPanel->isHidden(), k.Left);
+        EXPECT_EQ(!w.Lay_RightPanel->isHidden(), k.Right);
+    }
+}
+
+TEST_F(MainPreviewRunTest, F5RightAfterTheEndIsIgnoredUntilTheCoolDownIsOver)
+{
+    TFrm_Main &w = OpenFixture();
+    TZorvPreviewController *c = PressF5AndWait(w);
+    ASSERT_NE(c, nullptr);
+    Exit(w, c);
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(MainWindowPreview(w), nullptr);
+    EXPECT_FALSE(Worker()->GetIsPreview());
+    EXPECT_EQ(Status(), TZorvAppStatus::asNormal);
+    // The timers of the end (the controller's release, then the cool-down) let the next one in.
+    QTRY_VERIFY_WITH_TIMEOUT(MainWindowCanStartPreview(w), 5000);
+    c = PressF5AndWait(w);
+    ASSERT_NE(c, nullptr);
+    Exit(w, c);
+}
+
+TEST_F(MainPreviewRunTest, RunningInteractionsAreStoppedFirstAndThoseThatWillNotStopGiveTheStartError)
+{
+    TFrm_Main &w = OpenFixture();
+    TStubbornRunTime stubborn;
+    TZorvServices::RegisterService(&stubborn, 0);
+    auto unregister = qScopeGuard([&] { TZorvServices::UnRegisterService(&stubborn); });
+    // Interactions that will not stop: no preview, the alert.
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(MainWindowPreview(w), nullptr);
+    EXPECT_EQ(stubborn.Terminated, 0) << "the first try only waits";
+    QTRY_COMPARE_WITH_TIMEOUT(Boxes.Texts, QStringList{MessageTable[msgMainPreviewStartError]}, 5000);
+    EXPECT_EQ(stubborn.Terminated, 1);
+    EXPECT_EQ(MainWindowPreview(w), nullptr);
+    EXPECT_EQ(Status(), TZorvAppStatus::asNormal);
+    EXPECT_TRUE(MainWindowCanStartPreview(w));
+    // Interactions that stop when told: the preview starts on the second try.
+    Boxes.Texts.clear();
+    stubborn.StopsOnTerminate = true;
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(MainWindowPreview(w), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(MainWindowPreview(w) != nullptr, 5000);
+    EXPECT_EQ(stubborn.Terminated, 2);
+    EXPECT_TRUE(Boxes.Texts.isEmpty());
+    unregister.dismiss();
+    TZorvServices::UnRegisterService(&stubborn);
+    TZorvPreviewController *c = MainWindowPreview(w)->Controller();
+    ASSERT_TRUE(WaitUntil([&] { return c->IsStarted() && MainWindowPreviewOverlay(w) == nullptr; }));
+    Exit(w, c);
+}
+
+TEST_F(MainPreviewRunTest, ALinkToADeletedPageAlertsAndIsEmptied)
+{
+    TFrm_Main &w = OpenFixture();
+    TZorvPage *second = Doc()->GetAllPages().at(1);
+    const QString secondID = second->ID();
+    second->SetIsDeleted(true);
+    TZorvPreviewController *c = PressF5AndWait(w);
+    ASSERT_NE(c, nullptr);
+    TZorvComponent *go = Com(QStringLiteral("GO"));
+    auto targets = [go] {
+        QStringList r;
+        for (TZorvLink *l : go->Links().Items())
+            r << l->TargetPageID();
+        return r;
+    };
+    const QStringList before = targets();
+    ASSERT_EQ(before.count(secondID), 1);
+    Click(CentreOf(QStringLiteral("GO")));
+    // The link is followed once the press has been handled.
+    QTRY_COMPARE_WITH_TIMEOUT(Boxes.Texts.size(), 1, 5000);
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgPreviewPageNotExist]});
+    QStringList emptied = before;
+    emptied.replace(before.indexOf(secondID), QString());
+    EXPECT_EQ(targets(), emptied);
+    EXPECT_EQ(Shown(), QStringLiteral("First"));
+    Exit(w, c);
+    second->SetIsDeleted(false);
+}
+
+TEST_F(MainPreviewRunTest, CloseDuringAPreviewOnlyStopsIt)
+{
+    TFrm_Main &w = OpenFixture();
+    TZorvPreviewController *c = PressF5AndWait(w);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(WaitUntil([&] { return MainWindowPreview(w) == nullptr; }));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_NE(w.ProjectManager(), nullptr);
+    EXPECT_FALSE(Worker()->GetIsPreview());
+    EXPECT_EQ(Status(), TZorvAppStatus::asNormal);
+    EXPECT_TRUE(Boxes.Texts.isEmpty());
+}
+
+TEST_F(MainPreviewRunTest, ThePhonePagesClipBandHidesDuringThePreviewAndComesBackWithItsHandles)
+{
+    const QString file = MakeProject(
+        QStringLiteral("tall.zv"), {"Tall"},
+        [](TZorvDocument *D) {
+            D->GetAllPages().at(0)->PageDocument()->SetPageSize(QSize(375, 1200));
+            D->GetAllPages().at(0)->SetIsModified(true);
+        },
+        MtMobile);
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    TScrollClipManager *m = w.EditorAnswers()->ScrollClipManager();
+    TClipScrollWorker *band = m->ClipScrollWorker();
+    ASSERT_NE(band, nullptr);
+    ASSERT_TRUE(band->isVisible());
+    ASSERT_TRUE(band->TopCtrlPoint()->isVisible());
+    TZorvPreviewController *c = PressF5AndWait(w);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(m->IsPreview());
+    EXPECT_FALSE(band->isVisible());
+    Exit(w, c);
+    EXPECT_FALSE(m->IsPreview());
+    EXPECT_TRUE(band->isVisible());
+    EXPECT_TRUE(band->TopCtrlPoint()->isVisible());
+    EXPECT_TRUE(m->Enabled);
+    EXPECT_DOUBLE_EQ(band->BottomCtrlPoint()->Value(), 1200);
 }
