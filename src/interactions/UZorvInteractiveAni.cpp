@@ -382,14 +382,18 @@ private:
             coms[i - AFrom] = r.Dead ? nullptr : r.Com();
         }
         for (size_t i = AFrom; i < ATo; ++i)
-            if (const TZorvComponent *com = coms[i - AFrom])
+            if (const TZorvComponent *com = coms[i - AFrom]; com && (i == AFrom || com != coms[i - AFrom - 1]))
                 ZvPrefetch(TItemData::Of(com), 256);
-        for (int stage = 0; stage < kClientPrefetchStages; ++stage)
+        for (int stage = 0; stage < kClientPrefetchStages; ++stage) {
+            const IZvAniClient *asked = nullptr; // a move's two records share their client
             for (size_t i = AFrom; i < ATo; ++i) {
                 const TZvAniRecord &r = FRecords[i];
-                if (!r.Dead && r.Client)
-                    r.Client->AniPrefetch(stage, r.Total >= 0 && r.Elapsed + ADelta >= r.Total);
+                if (r.Dead || !r.Client || r.Client == asked)
+                    continue;
+                asked = r.Client;
+                r.Client->AniPrefetch(stage, r.Total >= 0 && r.Elapsed + ADelta >= r.Total);
             }
+        }
     }
 
     /** @p ANext when it is the y half of @p AX's move: the same client, component
