@@ -251,6 +251,7 @@ void TInteractiveCommandWorker::PlayAnimations()
             return;
         }
         FPlaying.push_back(id);
+        FHoldsAnis = true; // also when a write above ended the run meanwhile: Halt must see the id
     }
     if (moveStart)
         FAniItems[0].Target->SetPoisition(FAniItems[0].StartFloat, FAniItems[1].StartFloat);
