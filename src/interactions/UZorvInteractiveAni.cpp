@@ -95,8 +95,23 @@ struct TZvAniRecord
     /** The client's guard of the component when it gave one, else the record's own. */
     const QPointer<TZorvComponent> *Guard = nullptr;
     QPointer<TZorvComponent> OwnCom;
+    /** The component as it started: a hint of what to fetch, never read through. */
+    const void *Hint = nullptr;
     TZorvComponent *Com() const { return Guard ? Guard->data() : OwnCom.data(); }
 };
+
+/** Qt's own data of an item, where it keeps the position and the flags a
+ *  step reads (to be fetched ahead; the member is reached through its class). */
+struct TItemData : QGraphicsItem
+{
+    static const void *Of(const QGraphicsItem *AItem) { return (AItem->*(&TItemData::d_ptr)).data(); }
+};
+
+/** Records a step asks the memory of ahead, then plays: enough to keep many
+ *  fetches under way, few enough for what they fetch to stay near. */
+constexpr size_t kStepBatch = 16;
+/** The rounds of fetching a client may take (see IZvAniClient::AniPrefetch). */
+constexpr int kClientPrefetchStages = 3;
 
 } // namespace
 
@@ -148,6 +163,7 @@ public:
         r.Total = APlan.Loop ? -1 : r.LoopMs;
         r.Easing = CurveOf(APlan.Interpolation, APlan.IsOut);
         r.Client = AClient;
+        r.Hint = com;
         if (APlan.Guard && APlan.Guard->data() == com)
             r.Guard = APlan.Guard;
         else
@@ -274,6 +290,7 @@ private:
         ARecord.Client = nullptr;
         ARecord.Guard = nullptr;
         ARecord.OwnCom.clear();
+        ARecord.Hint = nullptr;
         --FPlaying;
         FRecordHoles = true;
     }
@@ -290,7 +307,12 @@ private:
         FTicking = true;
         // Records started from a report below join at the next step; the list may grow meanwhile.
         const size_t n = FRecords.size();
+        size_t fetched = 0; // records before it were fetched ahead
         for (size_t i = 0; i < n; ++i) {
+            if (i >= fetched) {
+                fetched = std::min(n, i + kStepBatch);
+                FetchAhead(i, fetched, ADelta);
+            }
             TZvAniRecord &r = FRecords[i];
             if (r.Dead)
                 continue;
@@ -335,6 +357,43 @@ private:
         }
         FTicking = false;
         Compact();
+    }
+
+    /**
+     * Asks for what playing records [@p AFrom, @p ATo) will touch, round by
+     * round, so that their fetches overlap instead of each waiting in turn:
+     * the clients and components first, then Qt's data of each component,
+     * then what each client reads (at an end also what it starts next).
+     * Reads only what is alive; changes nothing.
+     */
+    void FetchAhead(size_t AFrom, size_t ATo, int ADelta)
+    {
+        for (size_t i = AFrom; i < ATo; ++i) {
+            const TZvAniRecord &r = FRecords[i];
+            if (r.Dead)
+                continue;
+            ZvPrefetch(r.Client);
+            ZvPrefetch(r.Guard);
+            ZvPrefetch(r.Hint);
+        }
+        const TZorvComponent *coms[kStepBatch];
+        for (size_t i = AFrom; i < ATo; ++i) {
+            const TZvAniRecord &r = FRecords[i];
+            coms[i - AFrom] = r.Dead ? nullptr : r.Com();
+        }
+        for (size_t i = AFrom; i < ATo; ++i)
+            if (const TZorvComponent *com = coms[i - AFrom]; com && (i == AFrom || com != coms[i - AFrom - 1]))
+                ZvPrefetch(TItemData::Of(com), 256);
+        for (int stage = 0; stage < kClientPrefetchStages; ++stage) {
+            const IZvAniClient *asked = nullptr; // a move's two records share their client
+            for (size_t i = AFrom; i < ATo; ++i) {
+                const TZvAniRecord &r = FRecords[i];
+                if (r.Dead || !r.Client || r.Client == asked)
+                    continue;
+                asked = r.Client;
+                r.Client->AniPrefetch(stage, r.Total >= 0 && r.Elapsed + ADelta >= r.Total);
+            }
+        }
     }
 
     /** @p ANext when it is the y half of @p AX's move: the same client, component

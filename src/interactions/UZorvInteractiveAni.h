@@ -70,7 +70,24 @@ public:
     /** The animation @p AId wrote its last value (or was terminated). The
      *  client may start, terminate and cancel animations from here. */
     virtual void AniFinished(quint64 AId, bool IsByTerminate) = 0;
+    /** A hint before a step reaches animation @p AId: the client asks the
+     *  memory it will touch to be fetched, in @p AStage rounds (0, 1, ...; each
+     *  may read what the rounds before asked for), and what follows the end
+     *  too when @p IsEnding. It must change nothing. */
+    virtual void AniPrefetch(int AStage, bool IsEnding) { Q_UNUSED(AStage) Q_UNUSED(IsEnding) }
 };
+
+/** Asks for the cache lines of [@p AFrom, @p AFrom + @p ASize) to be fetched
+ *  (a hint only: never faults, changes nothing). */
+inline void ZvPrefetch(const void *AFrom, size_t ASize = 1)
+{
+    const char *p = static_cast<const char *>(AFrom);
+    if (!p || ASize == 0)
+        return;
+    for (size_t o = 0; o < ASize; o += 64)
+        __builtin_prefetch(p + o);
+    __builtin_prefetch(p + ASize - 1);
+}
 
 /**
  * Plays @p APlan on the shared clock from its next step and writes its start

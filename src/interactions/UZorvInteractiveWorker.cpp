@@ -61,8 +61,8 @@ TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *A
                                                      std::shared_ptr<TInteractiveCommand> ACommand,
                                                      std::shared_ptr<TZorvInteractiveCmdParser> AParser,
                                                      bool IsRecovery, TZorvComponent *ATargetCom)
-    : FOwner(AOwner), FCommand(std::move(ACommand)), FParser(std::move(AParser)), FTargetCom(ATargetCom),
-      FRecovering(IsRecovery)
+    : FOwner(AOwner), FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FRecovering(IsRecovery),
+      FParser(std::move(AParser))
 {
     ++GLiveWorkers;
     if (FCommand) {
@@ -91,10 +91,14 @@ TInteractiveCommandWorker::~TInteractiveCommandWorker()
 
 void TInteractiveCommandWorker::Halt()
 {
-    for (quint64 id : FPlaying)
-        ZvCancelAni(id);
-    FPlaying.clear();
-    FAniItems.clear();
+    // A run that ended on its own left nothing: its worker is readied from its first lines.
+    if (FHoldsAnis) {
+        for (quint64 id : FPlaying)
+            ZvCancelAni(id);
+        FPlaying.clear();
+        FAniItems.clear();
+        FHoldsAnis = false;
+    }
     FState = wsNone;
     if (FDelayPending) {
         FDelayPending = false;
@@ -167,7 +171,9 @@ void TInteractiveCommandWorker::Start()
 {
     if (!FCommand || FState != wsNone || !FParser)
         return;
-    FAniItems.clear();
+    if (FHoldsAnis)
+        FAniItems.clear();
+    FHoldsAnis = true;
     if (!FCompiled.Holds(*FCommand)) {
         // First run, or the command changed since it was compiled.
         ZvStoreCompiledRecovery(FCompiled, FCommand.get());
@@ -240,10 +246,12 @@ void TInteractiveCommandWorker::PlayAnimations()
                 ZvCancelAni(other);
             FPlaying.clear();
             FAniItems.clear();
+            FHoldsAnis = false;
             Report(false);
             return;
         }
         FPlaying.push_back(id);
+        FHoldsAnis = true; // also when a write above ended the run meanwhile: Halt must see the id
     }
     if (moveStart)
         FAniItems[0].Target->SetPoisition(FAniItems[0].StartFloat, FAniItems[1].StartFloat);
@@ -274,11 +282,44 @@ void TInteractiveCommandWorker::AniFinished(quint64 AId, bool IsByTerminate)
         if (!FPlaying.empty())
             return;
         FAniItems.clear();
+        FHoldsAnis = false;
         FState = wsNone;
         if (!IsByTerminate && !FCompiledRun && FParser->AniEndProc)
             FParser->AniEndProc();
         Report(IsByTerminate);
     });
+}
+
+void TInteractiveCommandWorker::AniPrefetch(int AStage, bool IsEnding)
+{
+    // A step plays thousands of commands on as many components: what each
+    // touches is asked for ahead, so the fetches overlap.
+    TZorvComponent *com = AStage > 0 ? FTargetCom.data() : nullptr;
+    switch (AStage) {
+    case 0:
+        ZvPrefetch(this, sizeof(*this));
+        if (IsEnding)
+            ZvPrefetch(FOwner, sizeof(*FOwner));
+        break;
+    case 1:
+        if (com) {
+            // The next command reads the size and the saved values of the component.
+            ZvPrefetch(&com->InteractivePropDictionary(), sizeof(QList<TPropNameValue>));
+            [[maybe_unused]] volatile float size = com->Width();
+        }
+        if (IsEnding)
+            FOwner->FetchAheadOfFinish(1);
+        break;
+    case 2:
+        if (com) {
+            const QList<TPropNameValue> &saved = com->InteractivePropDictionary();
+            ZvPrefetch(saved.constData(), size_t(saved.size()) * sizeof(TPropNameValue));
+        }
+        if (IsEnding)
+            FOwner->FetchAheadOfFinish(2);
+        break;
+    default: break;
+    }
 }
 
 void TInteractiveCommandWorker::Terminate()
@@ -316,6 +357,7 @@ TInteractiveTargetWorker::TInteractiveTargetWorker(TInteractiveWorker *AOwner, s
 
 TInteractiveTargetWorker::~TInteractiveTargetWorker()
 {
+    FOwner->FCommandCount -= int(FItems.size());
     Reset();
     --GLiveWorkers;
 }
@@ -368,6 +410,14 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
     // checked and what they are called may have changed in place.
     if (FBuiltAt == 0 || FBuiltAt != FTarget->CommandItems.ChangeCount())
         return false;
+    // Each command is read once per start: all are asked for first, so the
+    // fetches overlap; so are the workers the start readies next.
+    for (const auto &cmd : FTarget->CommandItems.Raw()) {
+        ZvPrefetch(&cmd->CmdName);
+        ZvPrefetch(&cmd->IsChecked);
+    }
+    for (const auto &w : FItems)
+        ZvPrefetch(w.get(), sizeof(TInteractiveCommandWorker));
     size_t k = 0;
     for (const auto &cmd : FTarget->CommandItems.Raw()) {
         if (!cmd->IsChecked)
@@ -389,6 +439,7 @@ void TInteractiveTargetWorker::Park()
 void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool ARotates)
 {
     FBuiltAt = 0;
+    FOwner->FCommandCount -= int(FItems.size());
     FItems.clear();
     const int count = FTarget->CommandItems.Count();
     FItems.reserve(size_t(count));
@@ -410,6 +461,7 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
         if (ARotates)
             worker->SetDelayGiven();
         FItems.push_back(std::move(worker));
+        ++FOwner->FCommandCount;
     }
     FBuiltAt = FTarget->CommandItems.ChangeCount();
 }
@@ -482,6 +534,29 @@ void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
         !FTargetItemsTerminating) {
         const int next = FRecovering ? total - FItemFinishCount - 1 : FItemFinishCount;
         FItems[size_t(next)]->Start();
+    }
+}
+
+TInteractiveCommandWorker *TInteractiveTargetWorker::NextAfterFinish() const
+{
+    const int done = FItemFinishCount + 1;
+    const int total = int(FItems.size());
+    if (done >= total || !FSequence || FState != wsRunning || FTargetItemsTerminating)
+        return nullptr;
+    return FItems[size_t(FRecovering ? total - done - 1 : done)].get();
+}
+
+void TInteractiveTargetWorker::FetchAheadOfFinish(int AStage) const
+{
+    if (AStage == 1) {
+        ZvPrefetch(FItems.data(), FItems.size() * sizeof(FItems[0]));
+    } else if (AStage == 2) {
+        if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
+            ZvPrefetch(next, sizeof(*next));
+        } else if (FItemFinishCount + 1 >= int(FItems.size())) {
+            ZvPrefetch(FTarget.get(), sizeof(TInteractiveTarget));
+            ZvPrefetch(FOwner, sizeof(*FOwner));
+        }
     }
 }
 
@@ -588,14 +663,6 @@ void TInteractiveWorker::Park()
     FBehaviour.reset();
 }
 
-int TInteractiveWorker::CommandCount() const
-{
-    int n = 0;
-    for (const auto &t : FItems)
-        n += int(t->Items().size());
-    return n;
-}
-
 void TInteractiveWorker::SetSource(TZorvComponent *ASourceCom)
 {
     if (FSource.data() != ASourceCom)
@@ -694,7 +761,15 @@ void TInteractiveManager::KeepOrTrash(std::unique_ptr<TInteractiveWorker> AWorke
         if (FKeptCommands + commands <= FMaxKeptCommands) {
             AWorker->Park();
             FKeptCommands += commands;
-            FKept.emplace(owner.get(), std::move(AWorker));
+            if (FKeptNodes.empty()) {
+                FKept.emplace(owner.get(), std::move(AWorker));
+            } else {
+                TKeep::node_type node = std::move(FKeptNodes.back());
+                FKeptNodes.pop_back();
+                node.key() = owner.get();
+                node.mapped() = std::move(AWorker);
+                FKept.insert(std::move(node));
+            }
             return;
         }
     }
@@ -706,8 +781,11 @@ std::unique_ptr<TInteractiveWorker> TInteractiveManager::TakeKept(const TInterac
     const auto it = FKept.find(B);
     if (it == FKept.end())
         return nullptr;
-    std::unique_ptr<TInteractiveWorker> worker = std::move(it->second);
-    FKept.erase(it);
+    TKeep::node_type node = FKept.extract(it);
+    std::unique_ptr<TInteractiveWorker> worker = std::move(node.mapped());
+    // At most one spare entry for each worker that may be kept again.
+    if (FKeptNodes.size() <= FLive.size())
+        FKeptNodes.push_back(std::move(node));
     FKeptCommands -= worker->CommandCount();
     // Alive, so the same behaviour: an address is not reused while its object lives.
     if (worker->MadeFor().lock().get() != B) {
@@ -934,6 +1012,7 @@ void TInteractiveManager::ClearTrashPool()
     for (auto &[b, w] : FKept)
         FTrash.push_back(std::move(w));
     FKept.clear();
+    FKeptNodes.clear();
     FKeptCommands = 0;
     FreeTrash();
 }

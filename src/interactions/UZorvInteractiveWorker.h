@@ -80,14 +80,16 @@ private:
     /** The player set up for a run of its own (not needed by a compiled run). */
     void ReadyParser();
     void AniFinished(quint64 AId, bool IsByTerminate) override;
+    void AniPrefetch(int AStage, bool IsEnding) override;
     void Report(bool IsByTerminate);
     template <typename F>
     void Guarded(F &&AProc);
 
-    // What each run reads, then the plans (copied into the clock's records when they start).
+    // Thousands of workers play one command each per step of the clock: what a
+    // start, a finish and the readying of a new run read comes first, in as few
+    // lines as they fit; the compiled record and the plans follow.
     TInteractiveTargetWorker *FOwner;
     std::shared_ptr<TInteractiveCommand> FCommand;
-    std::shared_ptr<TZorvInteractiveCmdParser> FParser;
     QPointer<TZorvComponent> FTargetCom;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
@@ -95,14 +97,17 @@ private:
     bool FRecovering = false;
     /** This run plays the compiled record: the player has no steps of it. */
     bool FCompiledRun = false;
-    quint64 FDelayTicket = 0;
-    /** The command compiled (filled at its first run): a run reads it with the worker's own lines. */
-    TZvCompiledCmd FCompiled;
-    QVarLengthArray<quint64, 4> FPlaying;
-    TZvAniPlans FAniItems;
+    /** Plans or playing animations may be left (false: Halt need not look at them). */
+    bool FHoldsAnis = false;
     /** The command's name as the player was made for it (shared text: it cannot change in place). */
     const QChar *FNameData = nullptr;
     qsizetype FNameSize = 0;
+    std::shared_ptr<TZorvInteractiveCmdParser> FParser;
+    QVarLengthArray<quint64, 4> FPlaying;
+    /** The command compiled (filled at its first run): a run reads it with the worker's own lines. */
+    TZvCompiledCmd FCompiled;
+    TZvAniPlans FAniItems;
+    quint64 FDelayTicket = 0;
     /** Made with the first delay: a delayed step finds out whether its worker is still there. */
     std::shared_ptr<char> FAlive;
 };
@@ -127,6 +132,10 @@ public:
     void Terminate();
     /** Idle, kept for the next run: nothing counts as running any more. */
     void Park();
+    /** Asks for what one more finished command will touch (the command started
+     *  next, or at the last the target and the behaviour's worker), in rounds
+     *  1 and 2 of IZvAniClient::AniPrefetch. Changes nothing. */
+    void FetchAheadOfFinish(int AStage) const;
 
 private:
     bool IsRecovering() const;
@@ -135,6 +144,8 @@ private:
     void BuildCommands(TZorvComponent *ATargetCom, bool ARotates);
     void Run();
     void CommandFinished(bool IsByTerminate);
+    /** The command worker CommandFinished starts when one more command finishes; null when none. */
+    TInteractiveCommandWorker *NextAfterFinish() const;
     void Reset();
     void RotateDelays(bool AForward);
 
@@ -176,8 +187,8 @@ public:
     void Park();
     /** The behaviour this worker was made for, also while it is kept. */
     const std::weak_ptr<TInteractiveBehaviour> &MadeFor() const { return FMadeFor; }
-    /** Command workers below it. */
-    int CommandCount() const;
+    /** Command workers below it (counted as its targets make and free them). */
+    int CommandCount() const { return FCommandCount; }
     /** Plays from another source next time (a kept worker handed to the same behaviour). */
     void SetSource(TZorvComponent *ASourceCom);
     /** Something failed while the behaviour played: stop what runs, log, and report a normal finish. */
@@ -203,6 +214,8 @@ private:
     quint64 FBuiltAt = 0;
     TInteractiveWorkStateType FState = wsNone;
     int FItemFinishCount = 0;
+    /** The command workers its target workers hold. */
+    int FCommandCount = 0;
     bool FTargetItemsTerminating = false;
     bool FFailing = false;
     const TZorvComponent *FBusyCom = nullptr;
@@ -272,7 +285,10 @@ private:
     QList<std::function<void()>> FExtraFinishProcs;
     std::vector<std::unique_ptr<TInteractiveWorker>> FTrash;
     /** Idle workers by the behaviour they were made for (held weakly while kept). */
-    std::unordered_map<const TInteractiveBehaviour *, std::unique_ptr<TInteractiveWorker>> FKept;
+    using TKeep = std::unordered_map<const TInteractiveBehaviour *, std::unique_ptr<TInteractiveWorker>>;
+    TKeep FKept;
+    /** Entries of the keep taken out, made again for the next kept workers (a run takes and keeps them all). */
+    std::vector<TKeep::node_type> FKeptNodes;
     int FKeptCommands = 0;
     int FKeepsSinceSweep = 0;
     int FMaxKeptCommands = 16384;

@@ -787,6 +787,60 @@ TEST_F(RunTimeTest, KeptWorkersStayWithinTheirBoundAndGoWithTheTrashPool)
     EXPECT_EQ(Finishes.size(), 6);
 }
 
+TEST_F(RunTimeTest, TheKeepCountsTheCommandWorkersOfABehavioursLatestRun)
+{
+    // The bound counts what a kept behaviour holds now: its commands changed
+    // between two runs (more, fewer, its target unchecked) count as they are
+    // after the second run, and decide whether another finished behaviour (of
+    // two commands) still fits.
+    const struct
+    {
+        const char *Name;
+        std::function<void(TInteractiveTarget *)> Edit;
+        int MaxKept;
+        int Kept;
+    } rows[] = {
+        {"unchanged (one command)", [](TInteractiveTarget *) {}, 3, 2},
+        {"two commands added", [this](TInteractiveTarget *T) {
+             AddCommand(T, QStringLiteral("Set Text"), Text(QStringLiteral("b"), 0));
+             AddCommand(T, QStringLiteral("Set Text"), Text(QStringLiteral("c"), 0));
+         }, 3, 1},
+        {"one command added, one of the two unchecked", [this](TInteractiveTarget *T) {
+             AddCommand(T, QStringLiteral("Set Text"), Text(QStringLiteral("b"), 0));
+             T->CommandItems[0]->IsChecked = false;
+         }, 3, 2},
+        {"the target unchecked", [](TInteractiveTarget *T) { T->IsChecked = false; }, 2, 2},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        Manager->SetMaxKeptCommands(row.MaxKept);
+        TTestBox *source = Box(QStringLiteral("CS%1").arg(n));
+        TTestBox *other = Box(QStringLiteral("CO%1").arg(n));
+        TTestBox *last = Box(QStringLiteral("CL%1").arg(n));
+        TTestBox *target = Box(QStringLiteral("CT%1").arg(n++));
+        TInteractiveTarget *wired = Wire(source, target, emSequence, {{"Set Text", Text(QStringLiteral("a"), 0)}});
+        Wire(other, target, emSequence,
+             {{"Set Text", Text(QStringLiteral("o"), 0)}, {"Set Text", Text(QStringLiteral("p"), 0)}});
+        Wire(last, target, emSequence, {{"Set Text", Text(QStringLiteral("z"), 0)}});
+        // Each start sweeps the run before it into the keep: the source's second
+        // takes its first back, the other's keeps the source's second, the
+        // last one's keeps the other's if it still fits.
+        Fire(source);
+        Clock->Advance(12);
+        // The row before's last run was kept by this start: the keep starts empty.
+        Manager->ClearTrashPool();
+        row.Edit(wired);
+        for (TTestBox *s : {source, other, last}) {
+            Fire(s);
+            Clock->Advance(12);
+        }
+        EXPECT_EQ(Manager->KeptCount(), row.Kept);
+        EXPECT_EQ(target->Text(), "z");
+    }
+    Manager->ClearTrashPool();
+}
+
 TEST_F(RunTimeTest, ASourceFreedBeforeTheDeferredStartStartsNothing)
 {
     TTestBox *source = Box(QStringLiteral("S"));
