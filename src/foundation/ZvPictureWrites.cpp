@@ -40,6 +40,7 @@ struct TWrites
     QMutex Lock;
     QWaitCondition Finished;
     QHash<QString, TJob> Pending;
+    int Holds = 0;
     QThreadPool Pool;
 };
 
@@ -83,6 +84,16 @@ bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked
     return ok;
 }
 
+void StartWorker(TWrites &w, const QString &APath)
+{
+    w.Pool.start([APath] {
+        TWrites &writes = Writes();
+        QMutexLocker locked(&writes.Lock);
+        if (writes.Holds == 0)
+            WriteLocked(writes, APath, locked);
+    });
+}
+
 void Queue(const QString &APath, TJob AJob)
 {
     TWrites &w = Writes();
@@ -93,11 +104,7 @@ void Queue(const QString &APath, TJob AJob)
             w.Finished.wait(&w.Lock);
         w.Pending.insert(APath, std::move(AJob));
     }
-    w.Pool.start([APath] {
-        TWrites &writes = Writes();
-        QMutexLocker locked(&writes.Lock);
-        WriteLocked(writes, APath, locked);
-    });
+    StartWorker(w, APath);
 }
 
 } // namespace
@@ -149,6 +156,24 @@ bool WaitForAllPictureFiles()
     for (const QString &path : std::as_const(paths))
         ok = WaitForPictureFile(path) && ok;
     return ok;
+}
+
+THoldPictureWrites::THoldPictureWrites()
+{
+    TWrites &w = Writes();
+    QMutexLocker locked(&w.Lock);
+    ++w.Holds;
+}
+
+THoldPictureWrites::~THoldPictureWrites()
+{
+    TWrites &w = Writes();
+    QMutexLocker locked(&w.Lock);
+    if (--w.Holds > 0)
+        return;
+    for (auto it = w.Pending.cbegin(); it != w.Pending.cend(); ++it)
+        if (!it->Running)
+            StartWorker(w, it.key());
 }
 
 int PendingPictureFiles()

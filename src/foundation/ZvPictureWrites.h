@@ -37,4 +37,16 @@ bool WaitForAllPictureFiles();
 /** The pictures not yet written. */
 int PendingPictureFiles();
 
+/** While one is alive the workers start no write: a picture is written only when it is
+ *  waited for, on the waiting thread (tests make "not written yet" certain with it). When
+ *  the last one goes, the workers take up what is left. */
+class THoldPictureWrites
+{
+public:
+    THoldPictureWrites();
+    ~THoldPictureWrites();
+    THoldPictureWrites(const THoldPictureWrites &) = delete;
+    THoldPictureWrites &operator=(const THoldPictureWrites &) = delete;
+};
+
 } // namespace zvpictures

@@ -71,3 +71,25 @@ TEST(PictureWrites, APictureThatCannotBeWrittenIsKeptUntilItCanBe)
     EXPECT_EQ(zvpictures::PendingPictureFiles(), 0);
     EXPECT_EQ(QImage(path).convertToFormat(QImage::Format_RGB32), picture);
 }
+
+// While writes are held nothing is written by the workers: whoever waits for a
+// picture writes it; what is left is taken up once the hold goes.
+TEST(PictureWrites, HeldPicturesAreWrittenByWhoeverWaitsOrOnceTheHoldGoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString first = dir.filePath(QStringLiteral("first.png")), second = dir.filePath(QStringLiteral("second.png"));
+    {
+        zvpictures::THoldPictureWrites hold;
+        zvpictures::WritePictureLater(first, Picture(8, 8, qRgb(1, 1, 1)));
+        zvpictures::WritePictureLater(second, Picture(9, 9, qRgb(2, 2, 2)));
+        EXPECT_EQ(zvpictures::PendingPictureFiles(), 2);
+        EXPECT_FALSE(QFileInfo::exists(first));
+        ASSERT_TRUE(zvpictures::WaitForPictureFile(first));
+        EXPECT_TRUE(QFileInfo(first).isFile());
+        EXPECT_FALSE(QFileInfo::exists(second)) << "only what was waited for";
+        EXPECT_EQ(zvpictures::PendingPictureFiles(), 1);
+    }
+    ASSERT_TRUE(zvpictures::WaitForAllPictureFiles());
+    EXPECT_EQ(QImage(second).convertToFormat(QImage::Format_RGB32), Picture(9, 9, qRgb(2, 2, 2)));
+}
