@@ -296,8 +296,9 @@ TEST_F(MultiImageDialog, SeveralFilesAreCountedWhileTheyAreTaken)
         EXPECT_EQ(dialog.Count(), c.Files);
         counted.erase(std::unique(counted.begin(), counted.end()), counted.end());
         EXPECT_EQ(counted, c.Shown) << c.Files << " files: one step shown per file taken";
-        if (c.Files > 1)
+        if (c.Files > 1) {
             EXPECT_EQ(dialog.ImportProgress()->maximum(), c.Files);
+        }
         EXPECT_FALSE(dialog.ImportProgress()->isVisible()) << "gone once the files are taken";
         dialog.reject();
     }
