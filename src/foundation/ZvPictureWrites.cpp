@@ -84,6 +84,17 @@ bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked
     return ok;
 }
 
+/** The largest size within ABound with AFull's proportions (rounded down as QSize's scaling rounds). */
+QSize FittedSize(const QSize &AFull, const QSize &ABound)
+{
+    if (AFull.width() <= 0 || AFull.height() <= 0)
+        return ABound;
+    const qint64 w = qint64(ABound.height()) * AFull.width() / AFull.height();
+    if (w <= ABound.width())
+        return QSize(int(w), ABound.height());
+    return QSize(ABound.width(), int(qint64(ABound.width()) * AFull.height() / AFull.width()));
+}
+
 void StartWorker(TWrites &w, const QString &APath)
 {
     w.Pool.start([APath] {
@@ -126,7 +137,7 @@ QImage DecodePictureWithin(const QString &AFile, const QSize &ABound)
     const QSize full = reader.size();
     if (full.isValid() && ABound.width() >= 1 && ABound.height() >= 1 &&
         (full.width() > ABound.width() || full.height() > ABound.height()))
-        reader.setScaledSize(full.scaled(ABound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        reader.setScaledSize(FittedSize(full, ABound).expandedTo(QSize(1, 1)));
     return reader.read();
 }
 

@@ -93,3 +93,27 @@ TEST(PictureWrites, HeldPicturesAreWrittenByWhoeverWaitsOrOnceTheHoldGoes)
     ASSERT_TRUE(zvpictures::WaitForAllPictureFiles());
     EXPECT_EQ(QImage(second).convertToFormat(QImage::Format_RGB32), Picture(9, 9, qRgb(2, 2, 2)));
 }
+
+// A picture is decoded no larger than the bound, its proportions kept (sizes
+// rounded down), and whole when it fits or without a bound.
+TEST(PictureWrites, PicturesAreDecodedWithinTheirBound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct TCase
+    {
+        QSize File, Bound, Decoded;
+    };
+    const TCase cases[] = {
+        {{1200, 600}, {300, 300}, {300, 150}},  {{333, 1000}, {200, 200}, {66, 200}},
+        {{90, 240}, {300, 300}, {90, 240}},     {{1200, 600}, {}, {1200, 600}},
+        {{640, 480}, {640, 100}, {133, 100}},  {{5, 5}, {1, 1}, {1, 1}},
+    };
+    for (const TCase &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("p.png"));
+        ASSERT_TRUE(Picture(c.File.width(), c.File.height(), qRgb(50, 60, 70)).save(path));
+        EXPECT_EQ(zvpictures::DecodePictureWithin(path, c.Bound).size(), c.Decoded)
+            << c.File.width() << "x" << c.File.height() << " in " << c.Bound.width() << "x" << c.Bound.height();
+    }
+    EXPECT_TRUE(zvpictures::DecodePictureWithin(dir.filePath(QStringLiteral("none.png")), QSize(9, 9)).isNull());
+}
