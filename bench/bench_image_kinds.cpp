@@ -8,6 +8,7 @@
 #include <components/UZorvGroup.h>
 #include <editor/UUndo.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/ZvPictureWrites.h>
 #include <kinds/FormMultiImgSelect.h>
 #include <kinds/UZorvComImageCarousel.h>
 
@@ -71,14 +72,19 @@ void BM_CarouselImport(benchmark::State &state)
             c.Worker->RootGroup()->CreateNewCom(QStringLiteral("ImageCarousel"), QPointF(0, 0), false, QString()));
         state.ResumeTiming();
         // Through the dialog as the user takes them: tiles, then the carousel's pictures.
-        TForm_MultiImgSelected dialog;
-        dialog.AddFiles(files);
-        carousel->SetImages(dialog.ImgList());
+        {
+            const std::unique_ptr<TForm_MultiImgSelected> dialog = carousel->MakeImagesDialog(nullptr);
+            dialog->AddFiles(files);
+            carousel->SetImages(dialog->ImgList());
+        }
         benchmark::DoNotOptimize(carousel->Images().size());
         state.PauseTiming();
+        // The copies the import left to the background are written before the next import.
+        zvpictures::WaitForAllPictureFiles();
         c.Worker->UndoManager()->SetEnable(true);
         state.ResumeTiming();
     }
+    zvpictures::WaitForAllPictureFiles();
     SetTempBaseDir(QString());
 }
 

@@ -2,6 +2,7 @@
 
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/ZvPictureWrites.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -28,6 +29,8 @@ const QImage *TZorvImageCache::GetBitmap(const QString &AFilename)
 {
     if (AFilename.isEmpty())
         return nullptr;
+    // A picture the program is still writing is read once it is there.
+    zvpictures::WaitForPictureFile(AFilename);
     const QFileInfo info(AFilename);
     // A relative name would be looked up in whatever folder the process runs
     // in; pictures are always named by full paths.

@@ -13,6 +13,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLoggers.h>
+#include <foundation/ZvPictureWrites.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -103,6 +104,7 @@ void TZorvDocument::AllowImageSource(const QString &AFileName)
 
 bool TZorvDocument::IsAllowedImageSource(const QString &AFileName)
 {
+    zvpictures::WaitForPictureFile(AFileName); // a picture still being written is looked at once written
     const QString c = CanonicalOrEmpty(AFileName);
     if (c.isEmpty())
         return false;
@@ -205,7 +207,12 @@ void TZorvDocument::SavePageImages(TZorvAbstractPage *APage, bool IsAlwaySave)
     APage->ImageList().Clear();
     for (pugi::xml_node url : UrlElements(content)) {
         const QString text = XmlNodeText(url);
-        if (text.isEmpty() || QFileInfo(text).isRelative() || !QFileInfo(text).isFile())
+        if (text.isEmpty() || QFileInfo(text).isRelative())
+            continue;
+        // A picture the program is still writing goes into the project once it is written.
+        if (!zvpictures::WaitForPictureFile(text))
+            WriteLog(QStringLiteral("picture %1 could not be written; it is not stored.").arg(text));
+        if (!QFileInfo(text).isFile())
             continue;
         const QString key = ImageKeyOfFile(text);
         TImageCacheEntity *entity = FindImageEntity(key);

@@ -19,6 +19,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <memory>
@@ -801,37 +802,48 @@ QString URLDecodeSafe(const QString &text)
         if (i == n) // an empty text decodes to an empty, not a null, string
             return n > 0 ? text : QStringLiteral("");
     }
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+    // The bytes are written straight into a buffer sized for the worst case (three
+    // UTF-8 bytes per UTF-16 unit): long stored texts are decoded on every page read.
+    const qsizetype n = text.size();
+    const char16_t *u = reinterpret_cast<const char16_t *>(text.constData());
+    QByteArray bytes(n * 3, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
         if (c == u'%') {
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('%')) {
-                bytes.append('%');
+            if (i + 1 < n && u[i + 1] == u'%') {
+                *out++ = '%';
                 ++i;
                 continue;
             }
-            if (i + 2 >= text.size())
+            if (i + 2 >= n)
                 return text;
-            const int hi = HexValue(text[i + 1].unicode()), lo = HexValue(text[i + 2].unicode());
+            const int hi = HexValue(u[i + 1]), lo = HexValue(u[i + 2]);
             if (hi < 0 || lo < 0)
                 return text;
-            bytes.append(static_cast<char>(hi * 16 + lo));
+            *out++ = static_cast<char>(hi * 16 + lo);
             i += 2;
         } else if (c == u'+') {
-            bytes.append(' ');
-        } else if (c < 128) {
-            bytes.append(static_cast<char>(c));
+            *out++ = ' ';
+        } else if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            // Keep non-ASCII characters as their own UTF-8 bytes; a lone
-            // surrogate pair half is taken whole with its partner.
-            int n = 1;
-            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                n = 2;
-            bytes.append(text.mid(i, n).toUtf8());
-            i += n - 1;
+            // Keep a surrogate pair as its own UTF-8 bytes; a lone half goes
+            // through the converter as it always has.
+            const qsizetype units = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]) ? 2 : 1;
+            const QByteArray utf8 = QStringView(u + i, units).toUtf8();
+            out = std::copy(utf8.cbegin(), utf8.cend(), out);
+            i += units - 1;
         }
     }
+    bytes.truncate(out - bytes.constData());
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = decoder.decode(bytes);
     if (decoder.hasError())

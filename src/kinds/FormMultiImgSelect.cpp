@@ -6,6 +6,7 @@
 #include <document/UZorvDocument.h>
 #include <controls/USysUtilsUi.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvPictureWrites.h>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -33,12 +35,7 @@ bool HasPictureExtension(const QString &APath)
 
 QImage DecodeAtTileSize(const QString &APath)
 {
-    QImageReader reader(APath);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > TileDecodeEdge || full.height() > TileDecodeEdge))
-        reader.setScaledSize(full.scaled(TileDecodeEdge, TileDecodeEdge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return reader.read();
+    return zvpictures::DecodePictureWithin(APath, QSize(TileDecodeEdge, TileDecodeEdge));
 }
 
 void ShowLimitToast()
@@ -244,6 +241,12 @@ TForm_MultiImgSelected::TForm_MultiImgSelected(QWidget *AParent) : TFrm_Dialog(A
     lay->setContentsMargins(20, 20, 20, 10);
     FImgBox = new TImgBox(this, ContentArea());
     lay->addWidget(FImgBox, 1);
+    FProgress = new QProgressBar(ContentArea());
+    FProgress->setObjectName(QStringLiteral("ImportProgress"));
+    FProgress->setFormat(QStringLiteral("%v / %m"));
+    FProgress->setFixedHeight(12);
+    FProgress->hide();
+    lay->addWidget(FProgress);
     FAddItm = AddImageTile(QString(), false);
     OnBrowseFiles = [](QWidget *AParent) {
         return QFileDialog::getOpenFileNames(AParent, QString(), QString(),
@@ -406,7 +409,19 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
     QStringList refused;
     bool added = false;
     bool overLimit = false;
+    // Several large photographs take a while: the bar counts them.
+    const bool progress = AFiles.size() > 1 && isVisible();
+    if (progress) {
+        FProgress->setRange(0, int(AFiles.size()));
+        FProgress->setValue(0);
+        FProgress->show();
+    }
+    int done = 0;
     for (const QString &file : AFiles) {
+        if (progress) {
+            FProgress->setValue(done++);
+            FProgress->repaint();
+        }
         if (FCount >= MaxCount) {
             // Past the limit a file is only looked at: one the dialog could take means the limit was met.
             if (QFileInfo(file).isFile() && HasPictureExtension(file) && QImageReader(file).canRead())
@@ -421,6 +436,7 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
         ++FCount;
         added = true;
     }
+    FProgress->hide();
     if (overLimit)
         ShowLimitToast();
     if (!refused.isEmpty())

@@ -14,6 +14,7 @@
 
 class TVaskSpeedButton;
 class TForm_MultiImgSelected;
+class QProgressBar;
 
 /** One tile of the dialog: a picture, or (without a path) the add tile. */
 class TImgItem : public QWidget
@@ -109,6 +110,8 @@ public:
     void ClickAddTile();
     /** Takes files as the file dialog returns them. */
     void AddFiles(const QStringList &AFiles);
+    /** Shown while files are taken (more than one). */
+    QProgressBar *ImportProgress() const { return FProgress; }
 
 protected:
     void InitStringResource() override;
@@ -121,6 +124,7 @@ private:
     void BrowseImages();
 
     TImgBox *FImgBox = nullptr;
+    QProgressBar *FProgress = nullptr;
     TImgItem *FAddItm = nullptr;
     QList<TImgItem *> FItems;
     int FCount = 0;

@@ -1,6 +1,7 @@
 #include "UZorvComChartKinds.h"
 
 #include "UZorvKindRegistry.h"
+#include "UZorvKindRead.h"
 #include "UZorvKindSupport.h"
 
 #include <components/UZorvKeptXml.h>
@@ -15,9 +16,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 
 namespace {
@@ -45,23 +47,70 @@ QRectF Rounded(QRectF ARect)
 
 constexpr quint32 kGrey = 0xFF666666;
 
+/** A field as an invariant number, or none. */
+std::optional<long double> NumberOf(QStringView AField)
+{
+    // A number is plain ASCII: a field is read from a small buffer, not a new string.
+    const QStringView f = AField.trimmed();
+    std::array<char, 64> buffer;
+    if (f.size() >= qsizetype(buffer.size()))
+        return TryStrToFloatInv(f.toString());
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        const char16_t c = f[i].unicode();
+        if (c == 0 || c >= 0x80)
+            return std::nullopt;
+        buffer[size_t(i)] = char(c);
+    }
+    buffer[size_t(f.size())] = 0;
+    return TryUtf8ToFloatInv(buffer.data());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // chart base
 
-TZorvChartBase::TNodeData TZorvChartBase::TNodeData::FromLine(const QString &ALine)
+TZorvChartBase::TLineFields::TLineFields(QStringView ALine)
+{
+    if (ALine.isEmpty())
+        return;
+    if (ALine.contains(u'"')) {
+        QString line = ALine.toString();
+        SplitText(FQuoted, 1, WithAsciiCommas(line));
+        for (const QString &f : std::as_const(FQuoted))
+            FFields.append(QStringView(f));
+        return;
+    }
+    // Every comma, ASCII or full-width, ends a field; one at the end opens an empty one.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < ALine.size(); ++i) {
+        const char16_t c = ALine[i].unicode();
+        if (c == u',' || c == 0xFF0C) {
+            FFields.append(ALine.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    FFields.append(ALine.sliced(start));
+}
+
+TZorvChartBase::TDataLines::TDataLines(const QString &AText) : FText(AText)
+{
+    // The line splitter drops every carriage return and splits at line feeds only.
+    if (FText.contains(u'\r'))
+        FText.remove(u'\r');
+    for (QStringView line : QStringView(FText).tokenize(u'\n', Qt::SkipEmptyParts))
+        FLines.append(line);
+}
+
+TZorvChartBase::TNodeData TZorvChartBase::TNodeData::FromLine(QStringView ALine)
 {
     TNodeData node;
-    if (ALine.isEmpty())
-        return node;
-    QStringList fields;
-    SplitText(fields, 1, WithAsciiCommas(ALine));
-    if (fields.isEmpty())
+    const TLineFields fields(ALine);
+    if (fields.size() == 0)
         return node;
     node.NodeValue = ReadNumber(fields[0]);
     if (fields.size() > 1 && !fields[1].isEmpty())
-        node.NodeColor = ColorFromText(fields[1]);
+        node.NodeColor = ColorFromText(fields[1].toString());
     return node;
 }
 
@@ -72,9 +121,9 @@ TZorvChartBase::TZorvChartBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
     SetSize(QSizeF(190, 190));
 }
 
-float TZorvChartBase::ReadNumber(const QString &AField)
+float TZorvChartBase::ReadNumber(QStringView AField)
 {
-    const std::optional<long double> v = TryStrToFloatInv(AField.trimmed());
+    const std::optional<long double> v = NumberOf(AField);
     return v && std::isfinite(double(*v)) ? float(*v) : 0.f;
 }
 
@@ -103,27 +152,29 @@ void TZorvChartBase::ApplyDefaultText()
     AssignTextField(MessageTable[TZorvMessageID(IsSketchSkin() ? sketch : wireframe)]);
 }
 
-QStringList TZorvChartBase::DataLines() const
+void TZorvChartBase::StartWithDefaultData()
 {
-    QStringList lines;
-    SplitText(lines, 0, Text());
-    lines.removeAll(QString());
-    return lines;
+    ApplyDefaultText();
+    if (zvkinds::IsBuiltToBeRead(*this))
+        FNodesPending = true;
+    else
+        DoSetText(Text());
 }
 
 void TZorvChartBase::DoSetText(const QString &AValue)
 {
     TZorvTextKind::DoSetText(AValue);
+    FNodesPending = false;
     FNodes.clear();
     if (IsBlankText(Text()))
         ApplyDefaultText();
-    QStringList lines = DataLines();
-    if (lines.isEmpty()) {
+    std::optional<TDataLines> lines(std::in_place, Text());
+    if (lines->isEmpty()) {
         ApplyDefaultText();
-        lines = DataLines();
+        lines.emplace(Text());
     }
-    if (!lines.isEmpty())
-        BuildNodes(lines);
+    if (!lines->isEmpty())
+        BuildNodes(*lines);
     AssignMissingColors(FNodes);
     Repaint();
 }
@@ -167,6 +218,21 @@ void TZorvChartBase::PropertyToXML(pugi::xml_node ANode)
 
 void TZorvChartBase::XMLToProperty(pugi::xml_node ANode)
 {
+    // An element without a text (or a read cut short) leaves the chart with the default data's nodes.
+    struct TPendingNodes
+    {
+        TZorvChartBase &Chart;
+        ~TPendingNodes()
+        {
+            if (!Chart.FNodesPending)
+                return;
+            try {
+                Chart.DoSetText(Chart.Text());
+            } catch (...) {
+                // Leaving a failed read: its own error is the one reported.
+            }
+        }
+    } pending{*this};
     TZorvTextKind::XMLToProperty(ANode);
     static const TXmlNameSet names{"axisvisible", "borderStyle"};
     pugi::xml_node k[2];
@@ -185,9 +251,10 @@ const TZorvXmlReadNames *TZorvChartBase::XmlReadNames() const
 // ---------------------------------------------------------------------------
 // column and bar charts
 
-void TZorvColumnChartEx::BuildNodes(const QStringList &ALines)
+void TZorvColumnChartEx::BuildNodes(const TDataLines &ALines)
 {
-    for (const QString &line : ALines) {
+    FNodes.reserve(size_t(ALines.size()));
+    for (QStringView line : ALines) {
         TNodeData node = TNodeData::FromLine(line.trimmed());
         node.NodeValue = std::clamp(node.NodeValue, 0.f, 100.f);
         if (node.NodeValue != 0)
@@ -262,30 +329,37 @@ void TZorvColumnChartEx::DrawContent(QPainter *APainter)
 void TZorvPieChartEx::DoSetText(const QString &AValue)
 {
     // The total first: a pie summing to nothing shows the default data.
-    FGross = 0;
-    QStringList lines;
-    SplitText(lines, 0, IsBlankText(Text()) ? QString() : Text());
-    bool commas = false;
-    for (QString line : lines) {
-        if (line.isEmpty())
-            break;
-        line = WithAsciiCommas(line);
-        commas = commas || line.contains(QLatin1Char(','));
-        const QString field = commas ? line.section(QLatin1Char(','), 0, 0) : line;
-        FGross += std::clamp(ReadNumber(field), 0.f, 10000.f);
-    }
+    // Lines end at line feeds (carriage returns dropped); a value ends at the first comma.
+    const auto firstField = [](QStringView ALine) {
+        for (qsizetype i = 0; i < ALine.size(); ++i)
+            if (ALine[i] == u',' || ALine[i].unicode() == 0xFF0C)
+                return ALine.first(i);
+        return ALine;
+    };
+    const auto gross = [&firstField](const QString &AText, bool AToFirstEmptyLine) {
+        QString text = AText;
+        if (text.contains(u'\r'))
+            text.remove(u'\r');
+        float sum = 0;
+        for (QStringView line : QStringView(text).tokenize(u'\n')) {
+            if (line.isEmpty() && AToFirstEmptyLine)
+                break;
+            sum += std::clamp(ReadNumber(firstField(line)), 0.f, 10000.f);
+        }
+        return sum;
+    };
+    FGross = IsBlankText(Text()) ? 0 : gross(Text(), true);
     if (FGross == 0) {
         ApplyDefaultText();
-        SplitText(lines, 0, Text());
-        for (const QString &line : lines)
-            FGross += std::clamp(ReadNumber(WithAsciiCommas(line).section(QLatin1Char(','), 0, 0)), 0.f, 10000.f);
+        FGross = gross(Text(), false);
     }
     TZorvChartBase::DoSetText(AValue);
 }
 
-void TZorvPieChartEx::BuildNodes(const QStringList &ALines)
+void TZorvPieChartEx::BuildNodes(const TDataLines &ALines)
 {
-    for (const QString &line : ALines) {
+    FNodes.reserve(size_t(ALines.size()));
+    for (QStringView line : ALines) {
         TNodeData node = TNodeData::FromLine(line.trimmed());
         node.NodeValue = std::clamp(node.NodeValue, 0.f, 10000.f);
         if (node.NodeValue != 0)
@@ -336,34 +410,39 @@ void TZorvPieChartEx::DrawContent(QPainter *APainter)
 // ---------------------------------------------------------------------------
 // line chart
 
-void TZorvLineChartEx::BuildNodes(const QStringList &ALines)
+void TZorvLineChartEx::BuildNodes(const TDataLines &ALines)
 {
     FMaxLineLength = 0;
-    const auto point = [](const QString &AField) {
-        const QString f = AField.trimmed();
-        return f == QLatin1String("-") ? MissingPoint : std::clamp(ReadNumber(f), 0.f, 100.f);
+    const auto point = [](QStringView AField) {
+        const QStringView f = AField.trimmed();
+        return f == u"-" ? MissingPoint : std::clamp(ReadNumber(f), 0.f, 100.f);
     };
-    for (const QString &raw : ALines) {
-        const QString line = raw.trimmed();
+    FNodes.reserve(size_t(ALines.size()));
+    for (QStringView raw : ALines) {
+        const QStringView line = raw.trimmed();
         if (line.isEmpty())
             continue;
-        QStringList fields;
-        SplitText(fields, 1, WithAsciiCommas(line));
+        const TLineFields fields(line);
         TNodeData node;
         if (fields.size() < 2) {
             node.NodePoints << point(fields.value(0));
         } else {
-            const QString last = fields.last().trimmed();
-            const bool colour = !last.isEmpty() && (FindNamedColor(last) != 0 || IsHexColorText(last));
-            if (colour) {
-                node.NodeColor = ColorFromText(last);
-                fields.removeLast();
+            qsizetype count = fields.size();
+            const QStringView lastView = fields[count - 1].trimmed();
+            // Most last fields are points, and no colour is named by a number or "-".
+            if (!lastView.isEmpty() && lastView != u"-" && !NumberOf(lastView)) {
+                const QString last = lastView.toString();
+                if (FindNamedColor(last) != 0 || IsHexColorText(last)) {
+                    node.NodeColor = ColorFromText(last);
+                    --count;
+                }
             }
-            for (const QString &f : fields)
-                node.NodePoints << point(f);
+            node.NodePoints.reserve(count);
+            for (qsizetype i = 0; i < count; ++i)
+                node.NodePoints << point(fields[i]);
         }
         FMaxLineLength = std::max(FMaxLineLength, int(node.NodePoints.size()));
-        FNodes.push_back(node);
+        FNodes.push_back(std::move(node));
     }
 }
 
@@ -447,10 +526,22 @@ void TZorvFormComponent::SetBorderColor(quint32 AValue)
 void TZorvFormComponent::DoSetText(const QString &AValue)
 {
     TZorvTextKind::DoSetText(AValue);
-    // The rows are the text's non-empty lines.
-    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]"));
-    QStringList lines = Text().split(lineEnds, Qt::SkipEmptyParts);
-    const QString text = lines.join(QStringLiteral("\r\n")).trimmed();
+    // The rows are the text's non-empty lines, split at every CR and LF, joined by CR LF.
+    const QStringView all = Text();
+    QString joined;
+    joined.reserve(all.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= all.size(); ++i) {
+        if (i < all.size() && all[i] != u'\r' && all[i] != u'\n')
+            continue;
+        if (i > start) {
+            if (!joined.isEmpty())
+                joined += u"\r\n";
+            joined += all.sliced(start, i - start);
+        }
+        start = i + 1;
+    }
+    const QString text = joined.trimmed();
     if (IsBlankText(text))
         ApplyDefaultText();
     else
@@ -460,19 +551,22 @@ void TZorvFormComponent::DoSetText(const QString &AValue)
 TZorvFormComponent::TRow TZorvFormComponent::ParseLine(const QString &ALine, int AMinWidth)
 {
     TRow row;
-    const QString line = ALine.trimmed();
+    // Read in place: only the label, the value and the short markup become strings.
+    const QStringView line = QStringView(ALine).trimmed();
     if (line.isEmpty())
         return row;
     row.Width = 100;
     row.Type = FmInput;
-    const int f = int(line.indexOf(QLatin1Char(',')));
-    const int l = int(line.lastIndexOf(QLatin1Char(',')));
-    row.Label = f < 0 ? line : line.left(f);
-    const int commas = int(line.count(QLatin1Char(',')));
+    const qsizetype f = line.indexOf(u',');
+    const qsizetype l = line.lastIndexOf(u',');
+    row.Label = (f < 0 ? line : line.left(f)).toString();
+    const qsizetype commas = line.count(u',');
+    const auto hasDigit = [](QStringView AText) {
+        return std::any_of(AText.begin(), AText.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
     if (commas >= 2) {
-        const QString markup = line.mid(l + 1).toLower().trimmed();
-        const QString between = line.mid(f + 1, l - f - 1);
-        static const QRegularExpression digit(QStringLiteral("\\d"));
+        const QString markup = line.mid(l + 1).toString().toLower().trimmed();
+        const QStringView between = line.mid(f + 1, l - f - 1);
         struct TMark
         {
             const char *Text;
@@ -483,25 +577,25 @@ TZorvFormComponent::TRow TZorvFormComponent::ParseLine(const QString &ALine, int
                                TMark{"[x]", FmCheckSelect}})
             if (markup == QLatin1String(m.Text)) {
                 row.Type = m.Type;
-                row.Value = between;
+                row.Value = between.toString();
                 marked = true;
             }
         if (!marked) {
-            QString rest = markup;
+            QStringView rest = markup;
             if (markup.startsWith(QLatin1Char('v'))) {
                 row.Type = FmCombo;
-                rest = markup.mid(1);
-                row.Value = between;
+                rest = rest.mid(1);
+                row.Value = between.toString();
             } else if (markup.startsWith(QLatin1Char('='))) {
                 row.Type = FmArea;
-                rest = markup.mid(1);
-                row.Value = between;
-            } else if (markup.contains(digit)) {
-                row.Value = between;
+                rest = rest.mid(1);
+                row.Value = between.toString();
+            } else if (hasDigit(markup)) {
+                row.Value = between.toString();
             } else {
-                row.Value = line.mid(f + 1);
+                row.Value = line.mid(f + 1).toString();
             }
-            if (row.Value == between && rest.contains(digit)) {
+            if (row.Value == between && hasDigit(rest)) {
                 bool ok = false;
                 int w = rest.trimmed().toInt(&ok);
                 if (!ok)
@@ -512,7 +606,7 @@ TZorvFormComponent::TRow TZorvFormComponent::ParseLine(const QString &ALine, int
         return row;
     }
     if (f >= 0)
-        row.Value = line.mid(f + 1);
+        row.Value = line.mid(f + 1).toString();
     // A final "=" (not after a backslash) makes a text area.
     if (line.size() > 1 && line.endsWith(QLatin1Char('=')) && line.at(line.size() - 2) != QLatin1Char('\\')) {
         row.Type = FmArea;

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QList>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -27,7 +29,41 @@ public:
         float NodeValue = 0;
         QList<float> NodePoints; // 101: a missing point
         /** One data line: the value of the first field, the colour of the second. */
-        static TNodeData FromLine(const QString &ALine);
+        static TNodeData FromLine(QStringView ALine);
+    };
+    /** A data line's fields, split where the line is (ASCII or full-width commas); a
+     *  line with a quote is split by the text splitter, which reads quoted fields. */
+    class TLineFields
+    {
+    public:
+        explicit TLineFields(QStringView ALine);
+        TLineFields(const TLineFields &) = delete;
+        TLineFields &operator=(const TLineFields &) = delete;
+        qsizetype size() const { return FFields.size(); }
+        QStringView operator[](qsizetype AIndex) const { return FFields[AIndex]; }
+        /** The field, an empty one past the end. */
+        QStringView value(qsizetype AIndex) const { return AIndex < size() ? FFields[AIndex] : QStringView(); }
+
+    private:
+        QVarLengthArray<QStringView, 8> FFields;
+        QStringList FQuoted; // the fields of a line with quotes
+    };
+    /** The data lines of a text, empty lines left out, as views into the text (or
+     *  into one copy without its carriage returns, which never split a line). */
+    class TDataLines
+    {
+    public:
+        explicit TDataLines(const QString &AText);
+        TDataLines(const TDataLines &) = delete;
+        TDataLines &operator=(const TDataLines &) = delete;
+        qsizetype size() const { return FLines.size(); }
+        bool isEmpty() const { return FLines.isEmpty(); }
+        const QStringView *begin() const { return FLines.cbegin(); }
+        const QStringView *end() const { return FLines.cend(); }
+
+    private:
+        QString FText; // shares the text's data, or holds the copy without carriage returns
+        QVarLengthArray<QStringView, 32> FLines;
     };
     static constexpr float MissingPoint = 101;
 
@@ -38,7 +74,7 @@ public:
     void SetAxisVisible(bool AValue);
     const std::vector<TNodeData> &Nodes() const { return FNodes; }
     /** A field as a number in the invariant form: 0 when it is not one. */
-    static float ReadNumber(const QString &AField);
+    static float ReadNumber(QStringView AField);
     /** Colours from the palette for the nodes that have none, each unlike its two neighbours. */
     static void AssignMissingColors(std::vector<TNodeData> &ANodes);
 
@@ -52,17 +88,12 @@ protected:
     void UpdateInspectorPropsEnabled() override;
     void InitInteractiveCmdsSupported() override;
     /** The kind's nodes from the data lines (at least one). */
-    virtual void BuildNodes(const QStringList &ALines) = 0;
+    virtual void BuildNodes(const TDataLines &ALines) = 0;
     /** The default data's messages: wireframe and sketch. */
     virtual std::pair<int, int> DefaultTextMessages() const = 0;
-    /** The default data and its nodes, for a kind's constructor. */
-    void StartWithDefaultData()
-    {
-        ApplyDefaultText();
-        DoSetText(Text());
-    }
-    /** The data lines of the text, empty lines left out. */
-    QStringList DataLines() const;
+    /** The default data and its nodes, for a kind's constructor; a chart built to be
+     *  read makes its nodes once, from the text it reads. */
+    void StartWithDefaultData();
     /** The outline width of the skin. */
     double Thickness() const { return IsSketchSkin() ? 2 : 1; }
     void DrawAxes(QPainter &ACanvas, const QRectF &ARect) const;
@@ -71,6 +102,7 @@ protected:
 
 private:
     bool FAxisVisible = true;
+    bool FNodesPending = false; // built to be read: the nodes come with the read text
 };
 
 /** The column chart and the bar chart (the same chart turned sideways, first line at the top). */
@@ -91,7 +123,7 @@ public:
     static QList<QRectF> Shapes(const std::vector<TNodeData> &ANodes, const QSizeF &ASize, bool ABars);
 
 protected:
-    void BuildNodes(const QStringList &ALines) override;
+    void BuildNodes(const TDataLines &ALines) override;
     std::pair<int, int> DefaultTextMessages() const override;
     void DrawContent(QPainter *APainter) override;
 };
@@ -121,7 +153,7 @@ public:
 
 protected:
     void DoSetText(const QString &AValue) override;
-    void BuildNodes(const QStringList &ALines) override;
+    void BuildNodes(const TDataLines &ALines) override;
     std::pair<int, int> DefaultTextMessages() const override;
     void DrawContent(QPainter *APainter) override;
 
@@ -144,7 +176,7 @@ public:
     int MaxLineLength() const { return FMaxLineLength; }
 
 protected:
-    void BuildNodes(const QStringList &ALines) override;
+    void BuildNodes(const TDataLines &ALines) override;
     std::pair<int, int> DefaultTextMessages() const override;
     void DrawContent(QPainter *APainter) override;
 

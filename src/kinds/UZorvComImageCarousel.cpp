@@ -19,6 +19,7 @@
 #include <foundation/USysUtils.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/ZvPictureWrites.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -50,18 +52,6 @@ TZorvPageWorker *WorkerOf(const TZorvComponent *ACom)
     return dynamic_cast<TZorvPageWorker *>(ACom->GetPageWorker());
 }
 
-/** The picture at most ABound large (proportions kept), decoded at that size. */
-QImage DecodeWithin(const QString &AFile, const QSizeF &ABound)
-{
-    QImageReader reader(AFile);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && ABound.width() >= 1 && ABound.height() >= 1 &&
-        (full.width() > ABound.width() || full.height() > ABound.height()))
-        reader.setScaledSize(full.scaled(ABound.toSize(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return reader.read();
-}
-
 /** A picture written as a new PNG of the temporary folder; empty when it cannot be written. */
 QString KeepAsTempPng(const QImage &APicture)
 {
@@ -77,6 +67,20 @@ QString KeepAsTempPng(const QImage &APicture)
     if (!writer.write(APicture) || !CommitSaveFile(file))
         return QString();
     TZorvDocument::AllowImageSource(path);
+    return path;
+}
+
+/** A new PNG of the temporary folder for the picture of ASource at most ABound large, decoded
+ *  and written in the background (whatever reads it waits for it); empty when the folder
+ *  cannot be written. */
+QString KeepAsTempPngLater(const QString &ASource, const QSize &ABound)
+{
+    const QString dir = GetAppTempDir();
+    if (!QDir().mkpath(dir) || !QFileInfo(dir).isWritable())
+        return QString();
+    const QString path = QDir(dir).filePath(NewGuidString() + QStringLiteral(".png"));
+    // A file of the temporary folder is a picture source a project may take (no allowing needed).
+    zvpictures::WriteDecodedPictureLater(path, ASource, ABound);
     return path;
 }
 
@@ -135,6 +139,21 @@ bool TZorvImageBackground::SetBitmap(const QImage &APicture)
     return true;
 }
 
+void TZorvImageBackground::SetURLOfCopy(const QString &APath)
+{
+    FURL = APath;
+    FBitmap = QImage();
+    FIsLoaded = false;
+    update();
+}
+
+bool TZorvImageBackground::HasBitmap() const
+{
+    if (FBitmap.isNull() && !FIsLoaded)
+        const_cast<TZorvImageBackground *>(this)->LoadBitmap();
+    return !FBitmap.isNull();
+}
+
 void TZorvImageBackground::ShowKeptPicture(const QString &APath, const QImage &APicture)
 {
     // The picture in hand is the one the copy holds: it is not read back.
@@ -146,7 +165,7 @@ void TZorvImageBackground::ShowKeptPicture(const QString &APath, const QImage &A
 
 QRectF TZorvImageBackground::SourceRect() const
 {
-    if (FBitmap.isNull() || Width() <= 0 || Height() <= 0)
+    if (!HasBitmap() || Width() <= 0 || Height() <= 0)
         return QRectF();
     const qreal bw = FBitmap.width(), bh = FBitmap.height();
     if (FFitMode == fmStretchFit)
@@ -756,22 +775,35 @@ void TZorvImageCarousel::EditImages()
     // A page that may not be edited opens no dialog.
     if (TZorvPageWorker *worker = WorkerOf(this); worker && !worker->CheckCanEdit("change the pictures"))
         return;
-    TForm_MultiImgSelected dialog(QApplication::activeWindow());
-    QStringList urls;
-    for (TZorvImageBackground *i : Images())
-        urls << i->URL();
-    dialog.SetCount(int(urls.size()));
-    dialog.SetImgList(urls);
-    dialog.SetItemIndex(FSelectedIndex);
-    if (dialog.exec() != mrOk)
+    const std::unique_ptr<TForm_MultiImgSelected> dialog = MakeImagesDialog(QApplication::activeWindow());
+    if (dialog->exec() != mrOk)
         return;
-    const QStringList chosen = dialog.ImgList();
-    const int shown = dialog.ItemIndex();
-    SetImages(chosen);
+    const int shown = dialog->ItemIndex();
+    SetImages(dialog->ImgList());
     if (shown != -1)
         SetSelectedIndex(shown);
     if (auto *parent = qobject_cast<TZorvGroup *>(ParentGroup()))
         parent->SelOneItem(this);
+}
+
+std::unique_ptr<TForm_MultiImgSelected> TZorvImageCarousel::MakeImagesDialog(QWidget *AParent) const
+{
+    auto dialog = std::make_unique<TForm_MultiImgSelected>(AParent);
+    QStringList urls;
+    for (TZorvImageBackground *i : Images())
+        urls << i->URL();
+    dialog->SetCount(int(urls.size()));
+    dialog->SetImgList(urls);
+    dialog->SetItemIndex(FSelectedIndex);
+    return dialog;
+}
+
+QSize TZorvImageCarousel::PictureBound() const
+{
+    QSizeF bound(Width(), Height());
+    for (TZorvGroupBase *g = ParentGroup(); g; g = g->ParentGroup())
+        bound = QSizeF(g->Width(), g->Height());
+    return bound.toSize();
 }
 
 void TZorvImageCarousel::SetImages(const QStringList &AList)
@@ -785,35 +817,29 @@ void TZorvImageCarousel::SetImages(const QStringList &AList)
         current << i->URL();
     if (current == AList)
         return;
-    // Every new picture is kept before anything changes: a picture that cannot be kept changes nothing.
-    QSizeF bound(Width(), Height());
-    for (TZorvGroupBase *g = ParentGroup(); g; g = g->ParentGroup())
-        bound = QSizeF(g->Width(), g->Height());
+    // Every new picture gets its copy before anything changes: a picture that cannot be kept changes
+    // nothing. The copies are decoded at the page's size and written in the background; an image
+    // reads its copy when first drawn (the hidden ones later), once it is written.
+    const QSize bound = PictureBound();
     QStringList paths;
-    QHash<QString, QImage> decoded;
+    QSet<QString> copies;
     for (const QString &entry : AList) {
-        if (current.contains(entry)) {
-            paths << entry;
-            continue;
-        }
-        const QImage picture = DecodeWithin(entry, bound);
-        if (picture.isNull()) {
+        if (current.contains(entry) || !QImageReader(entry).canRead()) {
             // An unreadable picture keeps its reference, as a page does.
             paths << entry;
             continue;
         }
-        const QString kept = KeepAsTempPng(picture);
-        if (kept.isEmpty()) {
+        const QString copy = KeepAsTempPngLater(entry, bound);
+        if (copy.isEmpty()) {
             TToast::Show(MessageTable[msgCreateBitmapError] + QLatin1Char('\n') + QFileInfo(entry).fileName());
             return;
         }
-        paths << kept;
-        decoded.insert(kept, picture);
+        paths << copy;
+        copies.insert(copy);
     }
-    // The copies' pictures are in hand: the images take them without reading the files back.
-    const auto show = [&decoded](TZorvImageBackground *AImage, const QString &APath) {
-        if (decoded.contains(APath))
-            AImage->ShowKeptPicture(APath, decoded.value(APath));
+    const auto show = [&copies](TZorvImageBackground *AImage, const QString &APath) {
+        if (copies.contains(APath))
+            AImage->SetURLOfCopy(APath);
         else
             AImage->SetURL(APath);
     };

@@ -16,8 +16,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class TZorvImageCarousel;
+class TForm_MultiImgSelected;
 
 /** One picture of a carousel, covering or stretched over its rectangle. */
 class TZorvImageBackground : public TZorvPanelGroupBase
@@ -32,7 +34,11 @@ public:
     void SetURL(const QString &AValue);
     TImageCarouselFitMode FitMode() const { return FFitMode; }
     void SetFitMode(TImageCarouselFitMode AValue);
-    bool HasBitmap() const { return !FBitmap.isNull(); }
+    /** Whether a picture is shown (read when first asked for). */
+    bool HasBitmap() const;
+    /** Shows the picture of a copy the program is still writing: it is read when first
+     *  drawn (or asked for), once written. */
+    void SetURLOfCopy(const QString &APath);
     /** Keeps APicture as a new PNG in the program's temporary folder and shows it; false when it cannot be written. */
     bool SetBitmap(const QImage &APicture);
     /** Shows APicture, the picture the file at APath holds. */
@@ -132,6 +138,10 @@ public:
     void EditImages();
     /** Makes the pictures of AList the carousel's images, in that order, as one undo step. */
     void SetImages(const QStringList &AList);
+    /** The dialog that picks the pictures, holding the carousel's own. */
+    std::unique_ptr<TForm_MultiImgSelected> MakeImagesDialog(QWidget *AParent) const;
+    /** The most a picture is kept at: the page's size. */
+    QSize PictureBound() const;
 
     void Stop();
     bool IsTimerEnabled() const { return FTimerEnabled; }

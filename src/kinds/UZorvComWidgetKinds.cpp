@@ -1,5 +1,6 @@
 #include "UZorvComWidgetKinds.h"
 
+#include "UZorvKindRead.h"
 #include "UZorvKindRegistry.h"
 #include "UZorvKindSupport.h"
 
@@ -249,7 +250,9 @@ TZorvPageControl2::TZorvPageControl2(TZorvGroupBase *AParentGroup, int AZOrder, 
     SetColor(0xFF999999);
     SetHeight(40);
     UpdateSize();
-    UpdateLinks();
+    // A control built to be read makes its dots' links once, for the count it reads.
+    if (!zvkinds::IsBuiltToBeRead(*this))
+        UpdateLinks();
 }
 
 void TZorvPageControl2::UpdateSize()
@@ -431,7 +434,12 @@ void TZorvPageControl2::PropertyToXML(pugi::xml_node ANode)
 
 void TZorvPageControl2::XMLToProperty(pugi::xml_node ANode)
 {
-    TZorvComponent::XMLToProperty(ANode);
+    try {
+        TZorvComponent::XMLToProperty(ANode);
+    } catch (...) {
+        UpdateLinks(); // a link and an entry for each dot, as built
+        throw;
+    }
     if (pugi::xml_node props = ANode.child("controlProperties")) {
         static const TXmlNameSet names{"gap", "size", "columnCount", "selectedIndex", "shapeType", "selectedColor"};
         pugi::xml_node k[6];

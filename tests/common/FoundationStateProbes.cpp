@@ -15,6 +15,7 @@
 #include <foundation/UZorvLoggers.h>
 #include <foundation/UZorvServices.h>
 #include <foundation/UZorvStrArrays.h>
+#include <foundation/ZvPictureWrites.h>
 
 #include <QHash>
 #include <QtGlobal>
@@ -35,6 +36,13 @@ const bool GEnumTextsRegistered = zvtest::AddWarmUp([] { RegisterFoundationEnumT
 const bool GLanguage = zvtest::AddStateProbe("the language's message table", [] {
     const QStringList &texts = MessageTable.Strings();
     return "hash " + std::to_string(qHash(texts)) + ", OK = \"" + MessageTable[msgOK].toStdString() + '"';
+});
+
+// A picture left to the background is written before the next test: one that cannot be
+// (its folder went with the test) stays pending and is told here.
+const bool GPictureWrites = zvtest::AddStateProbe("pictures being written", [] {
+    zvpictures::WaitForAllPictureFiles();
+    return std::to_string(zvpictures::PendingPictureFiles()) + " not written";
 });
 
 const bool GAlerts = zvtest::AddStateProbe("the alert display", [] { return zvtest::AddressText(TAlert::Display()); });

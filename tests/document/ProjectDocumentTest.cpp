@@ -10,6 +10,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/ZvPictureWrites.h>
 
 #include "ProjectTestSupport.h"
 #include "TestSupport.h"
@@ -19,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -553,6 +555,37 @@ TEST_F(ProjectDocumentTest, ImagesAreStoredOncePerContent)
     EXPECT_EQ(stored.count(kImageKey.toUtf8()), 3);
     EXPECT_TRUE(stored.contains(secret.toUtf8()));
     EXPECT_FALSE(ZipEntry(out.data(), QStringLiteral("Main.zvk")).contains("secret"));
+}
+
+// A picture the program is still writing in the background is stored once it is
+// written: saving waits for it instead of leaving the page naming a file not there.
+TEST_F(ProjectDocumentTest, APictureStillBeingWrittenIsStoredOnceWritten)
+{
+    TZorvDocument doc;
+    TZorvPage *page = doc.AddPage(doc.MainModule(), QStringLiteral("Copies"));
+    ASSERT_TRUE(QDir().mkpath(GetAppTempDir()));
+    QTemporaryDir dir(GetAppTempDir() + QStringLiteral("/copies-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("copy.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    zvpictures::THoldPictureWrites hold;
+    zvpictures::WritePictureLater(copy, picture);
+    ASSERT_FALSE(QFileInfo::exists(copy)) << "held: nothing is written until it is waited for";
+    XmlSetNodeText(page->AbstractPageDocument()->GetControlsData().append_child("control").append_child("URL"), copy);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    doc.Write(&out, true, true);
+    EXPECT_EQ(zvpictures::PendingPictureFiles(), 0);
+    int images = 0;
+    for (const QString &n : ZipEntryNames(out.data()))
+        images += n.startsWith(QLatin1String(kImageFolderName)) ? 1 : 0;
+    EXPECT_EQ(images, 1);
+    ASSERT_EQ(page->ImageList().Count(), 1);
+    const QString key = page->ImageList().Keys().first();
+    EXPECT_TRUE(ZipEntry(out.data(), page->GetPath()).contains(key.toUtf8()));
+    EXPECT_FALSE(ZipEntry(out.data(), page->GetPath()).contains(copy.toUtf8())) << "named by its key";
+    EXPECT_EQ(QImage(copy).convertToFormat(QImage::Format_RGB32), picture);
 }
 
 TEST_F(ProjectDocumentTest, RelativePicturePathsAreNotLookedUpInTheWorkingFolder)

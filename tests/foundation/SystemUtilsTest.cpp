@@ -375,6 +375,9 @@ TEST(SystemUtils, UrlEncodingRoundTrips)
         EXPECT_EQ(URLDecodeSafe(QString::fromUtf8(u)), QString::fromUtf8(u)) << u;
     EXPECT_EQ(URLDecodeSafe(QStringLiteral("100%%")), QStringLiteral("100%"));
     EXPECT_EQ(URLDecodeSafe(QStringLiteral("caf\u00e9+%41")), QStringLiteral("caf\u00e9 A"));
+    // Characters of two, three and four UTF-8 bytes kept around what is decoded.
+    EXPECT_EQ(URLDecodeSafe(QString::fromUtf8("\xd0\xb6\xe4\xb8\xad\xf0\x9f\x98\x80+%41%0D%0A\xe4\xb8\xad")),
+              QString::fromUtf8("\xd0\xb6\xe4\xb8\xad\xf0\x9f\x98\x80 A\r\n\xe4\xb8\xad"));
 }
 
 TEST(SystemUtils, Assertions)

@@ -97,6 +97,59 @@ TEST_F(ChartKinds, LinePointsBridgeGapsAndTakeAColourOnlyFromAColourField)
     EXPECT_GT(redColumns, 100);
 }
 
+// A chart read from a page has the nodes a new chart gets from the same text
+// (quoted fields, full-width commas, lone carriage returns, a colour named by
+// digits and letters); without a stored text it shows the default data.
+TEST_F(ChartKinds, ChartsReadFromAPageHaveTheNodesOfTheirText)
+{
+    struct TCase
+    {
+        const char *Type, *Id, *Props, *Text;
+    };
+    const TCase cases[] = {
+        {"ColumnChartEx", "c1", "<textSet><text>30,red%0D%0A%22 40%22,blue%0D%0A%0D%0A50,48CFAE</text></textSet>",
+         "30,red\r\n\" 40\",blue\r\n\r\n50,48CFAE"},
+        {"LineChartEx", "c2", "<textSet><text>10%EF%BC%8C20%EF%BC%8C48CFAE%0D%0A60,-,1e1%0D-%0A7,ED5555</text></textSet>",
+         "10\xef\xbc\x8c" "20\xef\xbc\x8c" "48CFAE\r\n60,-,1e1\r-\n7,ED5555"},
+        {"PieChartEx", "c3", "<textSet><text>5%0D%0A%0D%0A9,%2300f</text></textSet>", "5\r\n\r\n9,#00f"},
+        {"PieChartEx", "c4", nullptr, nullptr},
+        {"BarChartEx", "c5", "<basic color=\"#ffffff\"/>", nullptr},
+    };
+    QString controls;
+    for (const TCase &c : cases)
+        controls += QStringLiteral(R"(<control controlID="%1" controlTypeID="%2" x="0" y="0" w="190" h="190" zOrder="0">%3</control>)")
+                        .arg(QString::fromLatin1(c.Id), QString::fromLatin1(c.Type),
+                             c.Props ? QStringLiteral("<controlProperties>%1</controlProperties>").arg(QString::fromUtf8(c.Props))
+                                     : QString());
+    LoadWith(controls);
+    for (const TCase &c : cases) {
+        auto *read = qobject_cast<TZorvChartBase *>(Com(QString::fromLatin1(c.Id)));
+        ASSERT_TRUE(read) << c.Id;
+        auto *made = qobject_cast<TZorvChartBase *>(New(QString::fromLatin1(c.Type)));
+        ASSERT_TRUE(made) << c.Id;
+        if (c.Text)
+            made->SetMultilineText(QString::fromUtf8(c.Text));
+        EXPECT_EQ(read->Text(), made->Text()) << c.Id;
+        ASSERT_EQ(read->Nodes().size(), made->Nodes().size()) << c.Id;
+        EXPECT_FALSE(read->Nodes().empty()) << c.Id;
+        for (size_t i = 0; i < read->Nodes().size(); ++i) {
+            EXPECT_EQ(read->Nodes()[i].NodeValue, made->Nodes()[i].NodeValue) << c.Id << " " << i;
+            EXPECT_EQ(read->Nodes()[i].NodeColor, made->Nodes()[i].NodeColor) << c.Id << " " << i;
+            EXPECT_EQ(read->Nodes()[i].NodePoints, made->Nodes()[i].NodePoints) << c.Id << " " << i;
+        }
+    }
+    auto *line = qobject_cast<TZorvLineChartEx *>(Com(QStringLiteral("c2")));
+    ASSERT_EQ(line->Nodes().size(), 3u);
+    EXPECT_EQ(line->Nodes()[0].NodePoints, (QList<float>{10, 20})) << "a colour named by digits and letters";
+    EXPECT_EQ(line->Nodes()[0].NodeColor, ColorFromText(QStringLiteral("48CFAE")));
+    EXPECT_EQ(line->Nodes()[1].NodePoints, (QList<float>{60, TZorvChartBase::MissingPoint, 0}))
+        << "a lone carriage return joins what is around it";
+    EXPECT_EQ(line->Nodes()[2].NodePoints, (QList<float>{7}));
+    EXPECT_EQ(line->Nodes()[2].NodeColor, ColorFromText(QStringLiteral("ED5555")));
+    EXPECT_EQ(qobject_cast<TZorvPieChartEx *>(Com(QStringLiteral("c3")))->Gross(), 5) << "the total stops at an empty line";
+    EXPECT_EQ(qobject_cast<TZorvPieChartEx *>(Com(QStringLiteral("c4")))->Gross(), 100) << "the default data";
+}
+
 TEST_F(ChartKinds, NumbersReadTheSameUnderACommaLocale)
 {
     const QLocale old;

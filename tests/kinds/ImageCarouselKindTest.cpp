@@ -6,6 +6,7 @@
 #include <editor/UComAssistToolbar.h>
 #include <editor/UUndo.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/ZvPictureWrites.h>
 #include <kinds/FormMultiImgSelect.h>
 #include <kinds/UZorvComImageCarousel.h>
 
@@ -29,6 +30,8 @@ protected:
     }
     void TearDown() override
     {
+        // The copies are written before their folder goes.
+        EXPECT_TRUE(zvpictures::WaitForAllPictureFiles());
         SetTempBaseDir(QString());
         KindsPreviewFixture::TearDown();
     }
@@ -202,6 +205,14 @@ TEST_F(ImageCarouselKind, TheDialogOpenedByADoubleClickSetsThePicturesInOneStep)
         EXPECT_EQ(image->Caption(), QStringLiteral("pic%1").arg(i));
         EXPECT_EQ(QRectF(image->X(), image->Y(), image->Width(), image->Height()), QRectF(0, 0, 400, 100));
         EXPECT_EQ(image->IsShow(), i == 2);
+    }
+    // The copies are written in the background: each is the picture shown, at the page's size at most.
+    ASSERT_TRUE(zvpictures::WaitForAllPictureFiles());
+    for (TZorvImageBackground *image : c->Images()) {
+        const QImage copy(image->URL());
+        ASSERT_FALSE(copy.isNull()) << image->URL().toStdString();
+        EXPECT_LE(copy.width(), Worker->RootGroup()->Width());
+        EXPECT_LE(copy.height(), Worker->RootGroup()->Height());
     }
     const QString three = Saved();
     Worker->UndoManager()->Undo();

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -258,4 +261,45 @@ TEST_F(MultiImageDialog, TheDialogAsItLooks)
     EXPECT_TRUE(accent);
     const QImage add = dialog.AddTile()->grab().toImage();
     EXPECT_EQ(add.pixelColor(add.width() / 2, add.height() / 2), QColor::fromRgba(0xFFB9B9B9));
+}
+
+// Files are taken with a counting bar shown while they are decoded (when more
+// than one is taken at once); the bar goes once they are taken.
+TEST_F(MultiImageDialog, SeveralFilesAreCountedWhileTheyAreTaken)
+{
+    struct TCase
+    {
+        int Files;
+        QList<int> Shown;
+    };
+    const TCase cases[] = {{1, {}}, {3, {0, 1, 2}}};
+    for (const TCase &c : cases) {
+        TForm_MultiImgSelected dialog;
+        Show(dialog);
+        QList<int> counted;
+        struct TCounter : QObject
+        {
+            QList<int> &Counted;
+            QProgressBar *Bar;
+            TCounter(QList<int> &ACounted, QProgressBar *ABar) : Counted(ACounted), Bar(ABar) {}
+            bool eventFilter(QObject *, QEvent *AEvent) override
+            {
+                if (AEvent->type() == QEvent::Paint)
+                    Counted << Bar->value();
+                return false;
+            }
+        } counter(counted, dialog.ImportProgress());
+        dialog.ImportProgress()->installEventFilter(&counter);
+        dialog.OnBrowseFiles = [&](QWidget *) { return Pictures(c.Files, QStringLiteral("count")); };
+        Click(dialog.AddTile());
+        dialog.ImportProgress()->removeEventFilter(&counter);
+        EXPECT_EQ(dialog.Count(), c.Files);
+        counted.erase(std::unique(counted.begin(), counted.end()), counted.end());
+        EXPECT_EQ(counted, c.Shown) << c.Files << " files: one step shown per file taken";
+        if (c.Files > 1) {
+            EXPECT_EQ(dialog.ImportProgress()->maximum(), c.Files);
+        }
+        EXPECT_FALSE(dialog.ImportProgress()->isVisible()) << "gone once the files are taken";
+        dialog.reject();
+    }
 }

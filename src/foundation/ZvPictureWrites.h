@@ -1,0 +1,52 @@
+#pragma once
+
+// Pictures the program keeps as files of its own (working copies of imported
+// photographs) are decoded and written on worker threads, so an import does not
+// wait for them. What a file is made from (a picture in memory, or the source
+// file and the size to decode it at) is kept until the file is written; whatever
+// reads such a file first waits for it (WaitForPictureFile), and saving a
+// project or leaving the program waits for all of them.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace zvpictures {
+
+/** Writes APicture as a PNG file at APath (complete or not at all) on a worker
+ *  thread and returns at once. */
+void WritePictureLater(const QString &APath, const QImage &APicture);
+
+/** Decodes the picture of ASource no larger than ABound and writes it as a PNG file at
+ *  APath, both on a worker thread; returns at once. */
+void WriteDecodedPictureLater(const QString &APath, const QString &ASource, const QSize &ABound);
+
+/** The picture of AFile no larger than ABound (proportions kept, turned as the file says),
+ *  decoded at that size; an empty bound decodes the whole picture. */
+QImage DecodePictureWithin(const QString &AFile, const QSize &ABound);
+
+/** Waits until the file of a picture handed to WritePictureLater is written (a
+ *  write not yet started is done on the calling thread). True when nothing is
+ *  pending for APath or it is written; false when it could not be written (the
+ *  picture stays kept, and the next wait tries again). */
+bool WaitForPictureFile(const QString &APath);
+
+/** Waits for every pending picture file; false when one could not be written. */
+bool WaitForAllPictureFiles();
+
+/** The pictures not yet written. */
+int PendingPictureFiles();
+
+/** While one is alive the workers start no write: a picture is written only when it is
+ *  waited for, on the waiting thread (tests make "not written yet" certain with it). When
+ *  the last one goes, the workers take up what is left. */
+class THoldPictureWrites
+{
+public:
+    THoldPictureWrites();
+    ~THoldPictureWrites();
+    THoldPictureWrites(const THoldPictureWrites &) = delete;
+    THoldPictureWrites &operator=(const THoldPictureWrites &) = delete;
+};
+
+} // namespace zvpictures
