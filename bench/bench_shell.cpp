@@ -27,6 +27,7 @@
 #include <foundation/USysUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvLanguage.h>
+#include <foundation/UZorvaneOptions.h>
 #include <foundation/UZorvMessageLoader.h>
 
 #include <foundation/HalvikSystemUtils.h>
@@ -112,7 +113,10 @@ TFrm_Main *Window()
         auto *w = new TFrm_Main;
         w->resize(1200, 800);
         w->show();
-        w->CreateNewProject(ptPersonalProject);
+        // The new-project dialog would wait for an answer: the project it makes by default.
+        TZorvProjectParams params(GetAppOption()->Project()->LastChoosedPlatform, QSizeF());
+        params.FBackgroundColor = quint32(-1);
+        w->DoCreateNewProject(params, true, ptPersonalProject);
         TZorvGroup *g = w->PageWorker()->ActiveGroup();
         for (int i = 0; i < 5000; ++i)
             g->CreateNewCom(QStringLiteral("Image"), QPointF((i % 100) * 12, (i / 100) * 12), false, QString());

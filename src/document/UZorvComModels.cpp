@@ -476,12 +476,15 @@ void TZorvComModelManager::AddHistory(TZorvComModel *model)
 namespace {
 
 /** The record the manager makes: it also keeps the kind's own search words, which do not
- *  change with the language (a switch reloads every record). */
+ *  change with the language (a switch reloads every record), and the match texts it made
+ *  for each form of the interface with the title they were made from. */
 class TKeptSearchData : public TComModelSearchData
 {
 public:
     using TComModelSearchData::TComModelSearchData;
     std::optional<QString> SearchText;
+    QString MadeFromTitle;
+    std::optional<std::pair<QString, QString>> Made[2]; // [chinese]: match text, lower case
 };
 
 } // namespace
@@ -498,8 +501,20 @@ void TZorvComModelManager::LoadQuickSearchEntry()
             record = new TKeptSearchData(m, QString());
         auto *data = static_cast<TKeptSearchData *>(record);
         QString match;
+        bool titled = false;
         try {
             const QString title = m->GetDisplayName();
+            // Switching back and forth gives the same texts again: only a new title makes new ones.
+            if (title != data->MadeFromTitle) {
+                data->MadeFromTitle = title;
+                data->Made[0].reset();
+                data->Made[1].reset();
+            }
+            if (const auto &made = data->Made[chinese]) {
+                data->MatchContent = made->first;
+                data->LowerMatchContent = made->second;
+                continue;
+            }
             if (chinese) {
                 const QString initials = Services().PinyinInitials ? Services().PinyinInitials(title) : QString();
                 match = m->TypeID() + QLatin1Char(',') + initials;
@@ -511,6 +526,7 @@ void TZorvComModelManager::LoadQuickSearchEntry()
             } else {
                 match = title;
             }
+            titled = true;
         } catch (const std::exception &) {
             // Without the language tables the type ID still finds the kind.
             match = m->TypeID();
@@ -519,6 +535,8 @@ void TZorvComModelManager::LoadQuickSearchEntry()
             data->MatchContent = match;
             data->LowerMatchContent = SearchLowerCase(match);
         }
+        if (titled)
+            data->Made[chinese] = std::make_pair(data->MatchContent, data->LowerMatchContent);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QResource>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -320,10 +321,20 @@ QString TLanguageMessageLoader::GetLanguageResourceName(const QString &ALanguage
 QByteArray TLanguageMessageLoader::OpenTable(const QString &ALanguageKey) const
 {
     if (FDefaultLocale->IsDefaultLanguage(ALanguageKey)) {
-        QFile res(GetLanguageResourceName(ALanguageKey));
-        if (!res.open(QIODevice::ReadOnly))
-            throw EHalvikError(QStringLiteral("Resource %1 not found").arg(res.fileName()));
-        return res.readAll();
+        const QString name = GetLanguageResourceName(ALanguageKey);
+        // The built-in tables are stored uncompressed in the program and read where they lie:
+        // a switch then copies, inflates and frees no whole table (a fresh block of that size
+        // cost a switch more than the rest of the table's load).
+        const QResource res(name);
+        if (res.isValid() && res.data()) {
+            if (res.compressionAlgorithm() == QResource::NoCompression)
+                return QByteArray::fromRawData(reinterpret_cast<const char *>(res.data()), res.size());
+            return res.uncompressedData();
+        }
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EHalvikError(QStringLiteral("Resource %1 not found").arg(name));
+        return file.readAll();
     }
     const QString path = GetLanguageFileName(ALanguageKey);
     if (!QFileInfo::exists(path))

@@ -174,6 +174,32 @@ TEST_F(ComModels, AReloadKeepsTheRecordsAndGivesThemTheTextsOfTheLanguage)
     }
 }
 
+TEST_F(ComModels, SwitchingBackAndForthMakesTheMatchTextsOnce)
+{
+    // A switch back to a form the records have had gives them its texts again without
+    // working them out (the initials are the costly part).
+    const TComModelTextServices suite = TZorvComModelManager::TextServices();
+    int initials = 0;
+    TZorvComModelManager::SetTextServices({suite.MessageText, suite.IsChineseUI, [&initials](const QString &) {
+                                               ++initials;
+                                               return QStringLiteral("AN");
+                                           }});
+    const ISearchData *button = m.SearchData().value(m.GetModel("Button"));
+    ASSERT_NE(button, nullptr);
+    int made = -1;
+    for (bool chinese : {true, false, true, false, true}) {
+        Chinese() = chinese;
+        m.LoadQuickSearchEntry();
+        if (chinese && made < 0)
+            made = initials;
+        EXPECT_EQ(button->GetMatchContent(), chinese ? QStringLiteral("Button,AN,Button,anniu") : QStringLiteral("Button"));
+        EXPECT_EQ(button->GetLowerMatchContent(), button->GetMatchContent().toLower());
+    }
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(initials, made);
+    TZorvComModelManager::SetTextServices(suite);
+}
+
 TEST_F(ComModels, EveryKindHasATitleMessage)
 {
     for (TZorvComModel *x : m.AllModels())

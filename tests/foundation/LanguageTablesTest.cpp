@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QResource>
 #include <QSet>
 #include <QString>
 #include <QStringConverter>
@@ -106,6 +107,8 @@ TEST_P(BuiltInLanguageTable, HasTheFormAndEveryKeyInOrder)
     const TableCase tableCase = GetParam();
     const QByteArray bytes = ReadResource(tableCase.languageKey);
     ASSERT_FALSE(bytes.isEmpty()) << tableCase.languageKey << " is not compiled in";
+    // Stored as they are, so that a switch reads them in place instead of inflating a copy.
+    EXPECT_EQ(QResource(ResourceName(tableCase.languageKey)).compressionAlgorithm(), QResource::NoCompression);
 
     QString text;
     if (tableCase.utf16WithSignature) {

@@ -19,7 +19,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -212,6 +214,40 @@ TEST(PropertyFileReader, EncodingsBySignature)
         r.SetDefaultEncoding(c.def);
         r.LoadFromBytes(c.data);
         EXPECT_EQ(r.Values("OK"), QStringLiteral("确定"));
+    }
+}
+
+TEST(PropertyFileReader, Utf16InTheMachinesOrderReadsLikeDecodedAndKeepsNoHoldOnTheBytes)
+{
+    // Such bytes are read where they lie when they can be; the texts must be what the
+    // decoder gives, whatever the bytes' place in memory, and must outlive the bytes.
+    const auto utf16 = [](const QString &AText) {
+        return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(AText.utf16()), AText.size() * 2);
+    };
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    struct
+    {
+        QByteArray data;
+        QString ok;
+    } cases[] = {
+        {utf16(QStringLiteral("OK=确定") + pair + QStringLiteral("\r\nNo=x\r\n")), QStringLiteral("确定") + pair},
+        // Lone halves are given as they are.
+        {utf16(QStringLiteral("OK=a") + QChar(0xD800) + QStringLiteral("b\r\nNo=x\r\n")), QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")},
+        {utf16(QStringLiteral("OK=a") + QChar(0xDC00) + QStringLiteral("b\r\nNo=x\r\n")), QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b")},
+        {utf16(QStringLiteral("No=x\r\nOK=ab") + QChar(0xD800)), QStringLiteral("ab") + QChar(0xD800)},
+        {utf16(QChar(0xFEFF) + QStringLiteral("OK=b\r\nNo=x\r\n")), QStringLiteral("b")},
+        {utf16(QStringLiteral("OK=b\r\nNo=x\r\n")) + 'z', QStringLiteral("b")},
+    };
+    for (const auto &c : cases) {
+        for (int offset : {0, 1}) {
+            std::vector<char> buffer(c.data.size() + 2, 'X');
+            std::copy(c.data.begin(), c.data.end(), buffer.begin() + offset);
+            TPropertyFileReader r;
+            r.LoadFromBytes(QByteArray::fromRawData(buffer.data() + offset, c.data.size()));
+            std::fill(buffer.begin(), buffer.end(), 'X');
+            EXPECT_EQ(r.Values("OK"), c.ok) << "offset " << offset;
+            EXPECT_EQ(r.Values("No"), QStringLiteral("x")) << "offset " << offset;
+        }
     }
 }
 
