@@ -495,7 +495,10 @@ void TFrm_Main::OnLoginStateChange(bool ASignedIn)
             login->setVisible(false);
         UpdateAvatarImage(true);
         Btn_UserAvatar->setProperty("UserID", user.ID);
-        MainAccount().LoadUserLibraries();
+        // The user's own libraries appear in their panel once loaded.
+        if (MainAccount().LoadUserLibraries())
+            if (IUserLibManager *m = UserLibManager())
+                m->BuildLibrary(true, QString());
     } else {
         if (login)
             login->setVisible(true);

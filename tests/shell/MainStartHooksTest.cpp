@@ -1,5 +1,6 @@
 // The main window's recent-projects menu, avatar, account events and release steps.
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
 
 #include <EnglishMessageTexts.h>
 
@@ -11,6 +12,7 @@
 #include <shell/FrameStartup.h>
 #include <shell/UMainSmallCommands.h>
 #include <shell/UMainStartHooks.h>
+#include <shell/UMainUserLibs.h>
 #include <shell/UMainWindowHooks.h>
 
 #include <QApplication>
@@ -197,12 +199,31 @@ TEST_F(MainStartHooksTest, TheAvatarHintNamesTheMailAndBothMedalsSeniorFirst)
     }
 }
 
+/** A user-library manager that counts the rebuilds of its panel. */
+class TCountingLibs : public IUserLibManager
+{
+public:
+    TUserLibEvents &Events() override { return FEvents; }
+    void BuildLibrary(bool ARefresh, const QString &ALibID) override { Builds << QStringLiteral("%1 %2").arg(ARefresh).arg(ALibID); }
+    QStringList Builds;
+
+private:
+    TUserLibEvents FEvents;
+};
+
 TEST_F(MainStartHooksTest, SignInAndOutEventsFollowTheAccount)
 {
     TFrm_Main &w = ShowWindow();
     QAction *login = w.Action(QStringLiteral("Act_Login"));
     Account.User.Email = QStringLiteral("ann@example.com");
+    TCountingLibs libs;
+    IUserLibManager *oldLibs = SetUserLibManager(&libs);
+    Account.LoadAnswers = {false};
+    w.OnLoginStateChange(true); // the libraries would not load: no panel rebuilt
+    Account.Log.clear();
     w.OnLoginStateChange(true);
+    SetUserLibManager(oldLibs);
+    EXPECT_EQ(libs.Builds, QStringList{"1 "});
     EXPECT_FALSE(login->isVisible());
     EXPECT_EQ(w.Btn_UserAvatar->property("ZvHint").toString(), QStringLiteral("ann@example.com"));
     Account.SignedIn = false;
@@ -527,8 +548,10 @@ public:
     {
         auto *notice = FWindow ? FWindow->findChild<TFullScreenAlertWindow *>(QStringLiteral("UserLibUpgradeNotice")) : nullptr;
         FLog << QStringLiteral("Exec");
-        if (notice && notice->isVisible())
+        if (notice && notice->isVisible()) {
             FLog << notice->InfoTitle()->text() << notice->PromptDetail()->text();
+            zvtest::SaveShot(FWindow->grab(), QStringLiteral("library-upgrade-notice.png"));
+        }
         FLog << QStringLiteral("suspended %1").arg(ZorvAppStatusManager()->AppStatus() == TZorvAppStatus::asSuspend);
     }
 

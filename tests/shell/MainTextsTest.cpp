@@ -247,6 +247,12 @@ TEST_F(MainTextsTest, TheAvatarTheLibraryTabsAndTheSyncButtonFollowASwitch)
             EXPECT_EQ(hint(tab(type)), MessageTable[id] + QStringLiteral(" (Ctrl+Tab)")) << language;
         }
         EXPECT_EQ(hint(m->Btn_SyncMenu), MessageTable[msgCloudSync] + QStringLiteral(" (Ctrl+F5)")) << language;
+        // Rows of the application menu's entries that came with the start hooks and small commands.
+        ASSERT_NE(w.Mu_OpenRecent_Hot, nullptr);
+        EXPECT_EQ(w.Mu_OpenRecent_Hot->title(), MessageTable[msgMainRecentProject]) << language;
+        QAction *newWindow = w.Mnu_App->findChild<QAction *>(QStringLiteral("Mu_NewWindowApp"));
+        ASSERT_NE(newWindow, nullptr);
+        EXPECT_EQ(newWindow->text(), MessageTable[msgMainNewWindow]) << language;
     }
     // The sync button names the key of the sync in use: none without a shortcut.
     auto *cloud = qobject_cast<TAcrossAction *>(w.Action(QStringLiteral("Act_CloudProjectSync")));
