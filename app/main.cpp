@@ -1,5 +1,6 @@
 #include <shell/FormMain.h>
 #include <shell/UShellPreview.h>
+#include <shell/UMainStartHooks.h>
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
 
@@ -88,5 +89,7 @@ int main(int argc, char **argv)
             return StartApplication([benchFile] { return OpenHeadless(benchFile); });
         return StartApplication([benchFile] { return RunUntilFirstPaint(benchFile); });
     }
+    // Sign-in, the library upgrade and the backup check of the window's first show.
+    TProgramStartServicesScope startServices;
     return StartApplication([previewFile] { return RunZorvMainWindowWithPreview(previewFile); });
 }

@@ -468,7 +468,7 @@ void TFrm_Main::BuildActions()
     connect(Act_ProjectOpen, &QAction::triggered, this, [this] { OpenProjectFromFile(); });
     connect(Act_ProjectSave, &QAction::triggered, this, [this] { SaveFromAction(); });
     connect(Act_ProjectSaveAs, &QAction::triggered, this, [] { MainManager().ProjectAction().SaveAs(); });
-    connect(Act_ProjectClose, &QAction::triggered, this, [this] { CloseProject(true); });
+    connect(Act_ProjectClose, &QAction::triggered, this, [this] { Act_ProjectCloseExecute(Act_ProjectClose); });
     connect(Act_Exit, &QAction::triggered, this, [this] { close(); });
 
     // Commands of the facade and the active group; each does nothing without a project.
@@ -1127,8 +1127,21 @@ bool TFrm_Main::FormCloseQuery()
     if (S->AppStatus() != TZorvAppStatus::asNormal)
         return false; // opening, closing, exporting, previewing: the window stays
     bool canClose = true;
-    if (PageWorker())
-        canClose = CloseProject(true);
+    if (PageWorker()) {
+        bool ask = true;
+        if (ISyncManager *sync = PersonalSyncManager(*this)) {
+            // A closing sync may hold the close up: the engine closes the window
+            // again when it has ended, and then nobody is asked a second time.
+            QPointer<TFrm_Main> self(this);
+            sync->CloseFlowManager.SetCloseExitProc([self] {
+                if (self)
+                    self->close();
+            });
+            sync->CloseFlowManager.InitCloseArgs();
+            ask = sync->GetSyncType() != StClosing;
+        }
+        canClose = CloseProject(ask);
+    }
     if (!canClose)
         return false;
     // Pending requests of the web service end with the process.
@@ -1172,6 +1185,16 @@ void TFrm_Main::CreateNewProject(TZorvProjectType AProjectType)
 void TFrm_Main::DoCreateNewProject(const TZorvProjectParams &AParams, bool IsSaveProject,
                                    TZorvProjectType AProjectType)
 {
+    if (ISyncManager *sync = PersonalSyncManager(*this); sync && FProjectManager) {
+        // Resumed after a closing sync without asking again.
+        QPointer<TFrm_Main> self(this);
+        sync->CloseFlowManager.SetCloseCreateProc(
+            [self](const TZorvProjectParams &AArgs, bool AIsSave, TZorvProjectType AType) {
+                if (self)
+                    self->DoCreateNewProject(AArgs, AIsSave, AType);
+            });
+        sync->CloseFlowManager.InitCloseArgs(AParams, false, AProjectType);
+    }
     if (!CloseProject(IsSaveProject))
         return;
     CurrentProjectType = AProjectType;
@@ -1249,9 +1272,20 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
         TAlert::Ok(MessageTable[msgProjectIsOpenedError].arg(DisplayTitle(file, false)));
         return;
     }
+    bool ask = true;
+    if (ISyncManager *sync = PersonalSyncManager(*this); sync && FProjectManager) {
+        // A closing sync of the open project opens this file when it has ended.
+        QPointer<TFrm_Main> self(this);
+        sync->CloseFlowManager.SetCloseOpenProc([self](const QString &AFile) {
+            if (self)
+                self->DoOpenProjectFromFile(AFile);
+        });
+        sync->CloseFlowManager.InitCloseArgs(file);
+        ask = sync->GetSyncType() != StClosing;
+    }
     S->SetAppStatus(TZorvAppStatus::asOpeningProject);
     auto restore = qScopeGuard([S] { S->RestoreAppStatus(TZorvAppStatus::asOpeningProject); });
-    if (!CloseProject(true))
+    if (!CloseProject(ask))
         return;
     CreateProjectTree();
     if (!FProjectManager->OpenProject(Lay_Tree, Pnl_Master, file, !IsPreviewApp) || !FProjectManager->Document()) {
@@ -1365,7 +1399,23 @@ bool TFrm_Main::CloseProject(bool IsAsk)
         fileName = FProjectManager->FileName(); // a save as may have named another file
     if (!status.testFlag(pcsCloseOK))
         return false;
-    return DoNormalCloseProject(fileName);
+    return DoNormalCloseProject(fileName, status.testFlag(pcsCloseSave));
+}
+
+void TFrm_Main::Act_ProjectCloseExecute(QObject *ASender)
+{
+    bool ask = true;
+    if (ISyncManager *sync = PersonalSyncManager(*this); sync && FProjectManager) {
+        QPointer<TFrm_Main> self(this);
+        sync->CloseFlowManager.SetCloseNormalProc([self](QObject *AArg) {
+            if (self)
+                self->Act_ProjectCloseExecute(AArg);
+        });
+        sync->CloseFlowManager.InitCloseArgs(ASender);
+        ask = sync->GetSyncType() != StClosing;
+    }
+    if (CloseProject(ask))
+        ShowStartFrame();
 }
 
 void TFrm_Main::ReleasePageWorker()
@@ -1383,8 +1433,14 @@ void TFrm_Main::ReleasePageWorker()
     delete w;
 }
 
-bool TFrm_Main::DoNormalCloseProject(const QString &AFileName)
+bool TFrm_Main::DoNormalCloseProject(const QString &AFileName, bool AIsSaved)
 {
+    if (ISyncManager *sync = PersonalSyncManager(*this)) {
+        // The engine may first sync what changed; it resumes the pending action when done.
+        sync->Clear(AIsSaved);
+        if (sync->IsRunning())
+            return false;
+    }
     Btn_Zorvane->setFocus();
     auto finish = qScopeGuard([this, AFileName] {
         if (!AFileName.isEmpty())

@@ -389,7 +389,9 @@ private:
     void CreateProjectTree();
     void AfterCreateProject();
     void ReleaseProjectManager();
-    bool DoNormalCloseProject(const QString &AFileName);
+    bool DoNormalCloseProject(const QString &AFileName, bool AIsSaved = false);
+    /** The close-project command; resumed by the sync engine after a closing sync. */
+    void Act_ProjectCloseExecute(QObject *ASender);
     void AfterCloseProject();
     void ReleasePageWorker();
     void ShowPage(TZorvPage *APage);
@@ -443,6 +445,8 @@ private:
     void BuildPageCommandHandlers();
     void ApplyTableTexts();
     void InstallTexts();
+    /** The sync button's hint names the shortcut of the sync in use (personal or team). */
+    void UpdateSyncButtonHint();
     TMessageSubscription FLanguageSub;
     /** The text table resolved for this window (UMainTexts.cpp), made at the first texts. */
     class TMainTextTable *FTextTable = nullptr;

@@ -93,6 +93,7 @@ void TFrm_Main::BindSyncActions()
     cloud->SetIsUseShortCut(!team);
     enterprise->SetWinShortCut(team ? f5 : 0);
     enterprise->SetIsUseShortCut(team);
+    UpdateSyncButtonHint();
 }
 
 void TFrm_Main::BuildServiceHandlers()

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 /** The engine of a program without the cloud library: nothing ever syncs. */
@@ -57,6 +59,89 @@ TSyncManagerFactory SetSyncManagerFactory(TSyncManagerFactory AFactory)
     TSyncManagerFactory old = std::move(FactorySlot());
     FactorySlot() = std::move(AFactory);
     return old;
+}
+
+ISyncManager *PersonalSyncManager(const TFrm_Main &AWindow)
+{
+    if (CurrentProjectType != ptPersonalProject)
+        return nullptr;
+    TMainSmallCommands *c = MainSmallCommands(AWindow);
+    return c ? c->SyncManager() : nullptr;
+}
+
+// ---- the pending close action ----------------------------------------------------------------
+
+void TCloseFlowWithSyncManager::SetCloseNormalProc(TCloseNormalEvent AProc)
+{
+    ClearAllCloseProc();
+    FCloseNormalProc = std::move(AProc);
+}
+
+void TCloseFlowWithSyncManager::SetCloseOpenProc(TCloseOpenEvent AProc)
+{
+    ClearAllCloseProc();
+    FCloseOpenProc = std::move(AProc);
+}
+
+void TCloseFlowWithSyncManager::SetCloseCreateProc(TCloseCreateEvent AProc)
+{
+    ClearAllCloseProc();
+    FCloseCreateProc = std::move(AProc);
+}
+
+void TCloseFlowWithSyncManager::SetCloseExitProc(TCloseExitEvent AProc)
+{
+    ClearAllCloseProc();
+    FCloseExitProc = std::move(AProc);
+}
+
+void TCloseFlowWithSyncManager::SetCloseLogoutProc(TCloseLogoutEvent AProc)
+{
+    ClearAllCloseProc();
+    FCloseLogoutProc = std::move(AProc);
+}
+
+void TCloseFlowWithSyncManager::InitCloseArgs(const TZorvProjectParams &AParams, bool AIsSaveProject,
+                                              TZorvProjectType AProjectType)
+{
+    FCreateProjectArgs = AParams;
+    FIsSaveProject = AIsSaveProject;
+    FGlobalProjectType = AProjectType;
+}
+
+void TCloseFlowWithSyncManager::ClearAllCloseProc()
+{
+    FCloseNormalProc = nullptr;
+    FCloseOpenProc = nullptr;
+    FCloseCreateProc = nullptr;
+    FCloseExitProc = nullptr;
+    FCloseLogoutProc = nullptr;
+}
+
+bool TCloseFlowWithSyncManager::HasPendingProc() const
+{
+    return FCloseNormalProc || FCloseOpenProc || FCloseCreateProc || FCloseExitProc || FCloseLogoutProc;
+}
+
+void TCloseFlowWithSyncManager::Execute()
+{
+    // A copy runs: the action may register itself again while it runs.
+    if (FCloseCreateProc) {
+        const TCloseCreateEvent proc = FCloseCreateProc;
+        proc(FCreateProjectArgs, FIsSaveProject, FGlobalProjectType);
+    } else if (FCloseNormalProc) {
+        const TCloseNormalEvent proc = FCloseNormalProc;
+        proc(FCloseArgs1.data());
+    } else if (FCloseOpenProc) {
+        const TCloseOpenEvent proc = FCloseOpenProc;
+        proc(FCloseArgs2);
+    } else if (FCloseExitProc) {
+        const TCloseExitEvent proc = FCloseExitProc;
+        proc();
+    } else if (FCloseLogoutProc) {
+        const TCloseLogoutEvent proc = FCloseLogoutProc;
+        proc();
+    }
 }
 
 // ---- the badge -----------------------------------------------------------------------------
@@ -210,6 +295,7 @@ bool TMainSmallCommands::eventFilter(QObject *AWatched, QEvent *AEvent)
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
+        case QEvent::ZOrderChange: // the centre bar raised over the badge
             PlaceSyncBadge();
             break;
         default:
@@ -262,7 +348,11 @@ void TMainSmallCommands::PlaceSyncBadge()
 {
     if (!FSyncStateBtn || !FSyncButton)
         return;
-    const QPoint corner = FSyncButton->mapTo(FWindow.Rect_Toolbar, QPoint(FSyncButton->width() - 15, -5));
+    // Over the button's top-right corner, but whole: the tool bar is lower than the
+    // button is tall plus the overhang, and a badge cut at the bar's edge reads as a glitch.
+    QPoint corner = FSyncButton->mapTo(FWindow.Rect_Toolbar, QPoint(FSyncButton->width() - 15, -5));
+    corner.setY(std::clamp(corner.y(), 0, std::max(0, FWindow.Rect_Toolbar->height() - FSyncStateBtn->height())));
+    corner.setX(std::clamp(corner.x(), 0, std::max(0, FWindow.Rect_Toolbar->width() - FSyncStateBtn->width())));
     FSyncStateBtn->move(corner);
     FSyncStateBtn->setVisible(FSyncButton->isVisibleTo(FWindow.Rect_Toolbar));
     FSyncStateBtn->raise();

@@ -3,6 +3,8 @@
 // and the hookup of the personal cloud sync with its badge.
 #pragma once
 
+#include <document/UZorvTypes.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +24,49 @@ enum TSyncState { SyFinish, SyPull, SyPush, SyChange, SyConflict, SyNone };
 enum TSyncType { StOpened, StNormal, StClosing, StRelease };
 
 /**
+ * The action that a close held up by the engine's closing sync resumes when
+ * that sync has ended: closing the project, opening another, creating a new
+ * one, quitting or signing out. At most one is pending; setting one drops the
+ * others. Execute runs it and keeps it (the resumed close runs without asking).
+ */
+class TCloseFlowWithSyncManager
+{
+public:
+    using TCloseNormalEvent = std::function<void(QObject *)>;
+    using TCloseOpenEvent = std::function<void(const QString &)>;
+    using TCloseCreateEvent = std::function<void(const TZorvProjectParams &, bool, TZorvProjectType)>;
+    using TCloseExitEvent = std::function<void()>;
+    using TCloseLogoutEvent = std::function<void()>;
+
+    void SetCloseNormalProc(TCloseNormalEvent AProc);
+    void SetCloseOpenProc(TCloseOpenEvent AProc);
+    void SetCloseCreateProc(TCloseCreateEvent AProc);
+    void SetCloseExitProc(TCloseExitEvent AProc);
+    void SetCloseLogoutProc(TCloseLogoutEvent AProc);
+    /** Quit and sign-out keep no arguments. */
+    void InitCloseArgs() {}
+    void InitCloseArgs(QObject *ASender) { FCloseArgs1 = ASender; }
+    void InitCloseArgs(const QString &AFileName) { FCloseArgs2 = AFileName; }
+    void InitCloseArgs(const TZorvProjectParams &AParams, bool AIsSaveProject, TZorvProjectType AProjectType);
+    void ClearAllCloseProc();
+    /** Runs the pending action (create, close, open, quit, sign-out: the one that is set). */
+    void Execute();
+    bool HasPendingProc() const;
+
+private:
+    TCloseNormalEvent FCloseNormalProc;
+    TCloseOpenEvent FCloseOpenProc;
+    TCloseCreateEvent FCloseCreateProc;
+    TCloseExitEvent FCloseExitProc;
+    TCloseLogoutEvent FCloseLogoutProc;
+    QPointer<QObject> FCloseArgs1;
+    QString FCloseArgs2;
+    TZorvProjectParams FCreateProjectArgs;
+    bool FIsSaveProject = false;
+    TZorvProjectType FGlobalProjectType = ptPersonalProject;
+};
+
+/**
  * What the window asks of the personal cloud sync engine. The engine belongs
  * to the cloud-sync library, which registers it with SetSyncManagerFactory;
  * until then the window holds one that never syncs.
@@ -34,6 +79,15 @@ public:
     virtual void Execute(const QString &AFileName, TSyncType ASyncType, bool AIsNeedSave) = 0;
     virtual TSyncType GetSyncType() const = 0;
     virtual bool IsRunning() const = 0;
+    /**
+     * The open project is being closed: the engine may start a closing sync
+     * (StClosing; IsRunning is then true), after which it runs
+     * CloseFlowManager's pending action; otherwise it forgets the project.
+     */
+    virtual void Clear(bool AIsNeedSave) { (void)AIsNeedSave; }
+
+    /** What a close held up by the closing sync resumes. */
+    TCloseFlowWithSyncManager CloseFlowManager;
 
     /** Set while new content is being reloaded: no sync is started from the window. */
     bool Block = false;
@@ -47,6 +101,9 @@ public:
 using TSyncManagerFactory = std::function<std::unique_ptr<ISyncManager>()>;
 /** Replaces how the window makes its engine (empty: the one that never syncs); returns the previous one. */
 TSyncManagerFactory SetSyncManagerFactory(TSyncManagerFactory AFactory);
+
+/** The engine when the open project (or the one about to be closed) is a personal one; else null. */
+ISyncManager *PersonalSyncManager(const TFrm_Main &AWindow);
 
 /** The sync-state badge drawn over the sync button; the mouse goes through it. */
 class TSyncButton : public QWidget

@@ -3,14 +3,20 @@
 #include "FormMain.h"
 #include "FrameStartup.h"
 #include "UHistoryProjectManager.h"
+#include "UBackupUtils.h"
+#include "UMainSmallCommands.h"
+#include "UMainUserLibs.h"
+#include "UMainWindowHooks.h"
 
 #include <controls/UAlert.h>
+#include <controls/UPromptWindows.h>
 #include <controls/UZorvColorsManager.h>
 #include <document/UEnterpriseFileManager.h>
 #include <document/UZorvProjectManager.h>
 #include <document/UZorvTypes.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UAppStatus.h>
 #include <foundation/UMultiInstanceService.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
@@ -24,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -71,7 +78,172 @@ bool SamePath(const QString &A, const QString &B)
     return !A.isEmpty() && !B.isEmpty() && QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
 }
 
+TUserAssetsCompatibleFactory &UpgraderSlot()
+{
+    static TUserAssetsCompatibleFactory factory;
+    return factory;
+}
+
+TFrm_Main *ProgramWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<TFrm_Main *>(w))
+            return m;
+    return nullptr;
+}
+
+/** The program's side of the first show. */
+class TProgramStartServices : public IMainStartServices
+{
+public:
+    bool IsSignedIn() override { return MainAccount().IsSignedIn(); }
+    bool SignIn(QWidget *AParent) override { return MainAccount().CheckLogin(AParent); }
+    // Nothing to register with until an account service tells other instances of sign-ins.
+    void RegisterUserNotify() override {}
+    void UpgradeOldUserLibraries() override
+    {
+        TFrm_Main *w = ProgramWindow();
+        FUpgraded = w && ::UpgradeOldUserLibraries(*w);
+    }
+    void LoadUserLibraries() override
+    {
+        // Libraries just upgraded that will not load are read again from scratch.
+        if (!MainAccount().LoadUserLibraries() && FUpgraded) {
+            MainAccount().ClearUserLibraries();
+            MainAccount().LoadUserLibraries();
+            if (IUserLibManager *m = UserLibManager())
+                m->BuildLibrary(true, QString());
+        }
+    }
+    void StartBackupSizeCheck() override { TBackupUtils::CheckBackupDiskSizeAndClean(); }
+    void CheckUpdateForDelay(int AMilliseconds) override
+    {
+        (void)AMilliseconds;
+    }
+
+private:
+    bool FUpgraded = false;
+};
+
 } // namespace
+
+TProgramStartServicesScope::TProgramStartServicesScope() : FServices(std::make_unique<TProgramStartServices>())
+{
+    FOld = SetMainStartServices(FServices.get());
+}
+
+TProgramStartServicesScope::~TProgramStartServicesScope()
+{
+    SetMainStartServices(FOld);
+}
+
+TUserAssetsCompatibleFactory SetUserAssetsCompatibleFactory(TUserAssetsCompatibleFactory AFactory)
+{
+    TUserAssetsCompatibleFactory old = std::move(UpgraderSlot());
+    UpgraderSlot() = std::move(AFactory);
+    return old;
+}
+
+bool UpgradeOldUserLibraries(TFrm_Main &AWindow)
+{
+    if (IsPreviewApp)
+        return false;
+    TAppOption *o = GetAppOption();
+    if (!o->IsShowImportOldFavorites && !o->IsUserLibMakeOldLibsCompatible)
+        return false;
+    // Once: a failed or interrupted upgrade is not tried at every start.
+    o->IsShowImportOldFavorites = false;
+    o->IsUserLibMakeOldLibsCompatible = false;
+    o->Save();
+    std::unique_ptr<IUserAssetsCompatible> upgrader = UpgraderSlot() ? UpgraderSlot()(MainAccount().CurrentUser()) : nullptr;
+    if (!upgrader || !upgrader->CanUpdateAsset())
+        return false;
+    TZorvAppStatusManager *S = ZorvAppStatusManager();
+    S->SetAppStatus(TZorvAppStatus::asSuspend);
+    auto *notice = new TFullScreenAlertWindow(&AWindow);
+    notice->setObjectName(QStringLiteral("UserLibUpgradeNotice"));
+    notice->SetPrompt(MessageTable[msgUserLibMakeDataCompatibleTitle], MessageTable[msgUserLibMakeDataCompatibleHint]);
+    notice->show();
+    notice->raise();
+    QCoreApplication::processEvents();
+    try {
+        upgrader->ExecUpdateAsset();
+    } catch (...) {
+        // What could not be brought over stays where the older version left it.
+    }
+    notice->SetPrompt(MessageTable[msgUserLibMakeDataCompatibleTitle], MessageTable[msgUserLibMakeDateCompatibleCompleteHint]);
+    QCoreApplication::processEvents();
+    S->RestoreAppStatus(TZorvAppStatus::asSuspend);
+    // The notice stays a second so that its last words can be read; the window goes on meanwhile.
+    auto *timer = new QTimer(notice);
+    timer->setObjectName(QStringLiteral("UserLibUpgradeNoticeTimer"));
+    timer->setSingleShot(true);
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, notice, &QObject::deleteLater);
+    timer->start();
+    return true;
+}
+
+// ---- the account button ------------------------------------------------------------------------
+
+TZorvReviewMessageIcon::TZorvReviewMessageIcon(QWidget *AParent) : QToolButton(AParent)
+{
+    SetInterval(600);
+}
+
+void TZorvReviewMessageIcon::SetInterval(int AValue)
+{
+    FInterval = AValue;
+    if (!Timer) {
+        Timer = new QTimer(this);
+        Timer->setObjectName(QStringLiteral("Timer"));
+        connect(Timer, &QTimer::timeout, this, [this] { TimerTick(); });
+    }
+    Timer->setInterval(AValue);
+}
+
+void TZorvReviewMessageIcon::SetIconBmp(const QImage &AValue)
+{
+    FIconBmp = AValue;
+    ShowIcon();
+    update();
+}
+
+void TZorvReviewMessageIcon::Play()
+{
+    Timer->start();
+    FIsPlay = true;
+}
+
+void TZorvReviewMessageIcon::Stop()
+{
+    FPlayMode = TPlayMode::PmNone;
+    Timer->stop();
+    FIsPlay = false;
+    ShowIcon();
+}
+
+void TZorvReviewMessageIcon::TimerTick()
+{
+    if (icon().isNull())
+        ShowIcon();
+    else
+        HideIcon();
+    update();
+}
+
+void TZorvReviewMessageIcon::ShowIcon()
+{
+    if (FIconBmp.isNull())
+        HideIcon();
+    else
+        setIcon(QPixmap::fromImage(FIconBmp));
+}
+
+void TZorvReviewMessageIcon::HideIcon()
+{
+    setIcon(QIcon());
+}
 
 IMainAccount *SetMainAccount(IMainAccount *AAccount)
 {
@@ -276,14 +448,15 @@ void TFrm_Main::CreateAvatarButton()
 {
     if (Btn_UserAvatar || !Rect_Toolbar)
         return;
-    Btn_UserAvatar = new QToolButton(Rect_Toolbar);
+    auto *avatar = new TZorvReviewMessageIcon(Rect_Toolbar);
+    Btn_UserAvatar = avatar;
     Btn_UserAvatar->setObjectName(QStringLiteral("Btn_UserAvatar"));
     Btn_UserAvatar->setIconSize(QSize(18, 18));
     Btn_UserAvatar->setAutoRaise(true);
     if (auto *bar = qobject_cast<QHBoxLayout *>(Rect_Toolbar->layout()))
         bar->addWidget(Btn_UserAvatar);
     const TMainUserInfo last = MainAccount().LastUser();
-    Btn_UserAvatar->setIcon(QPixmap::fromImage(last.Avatar.isNull() ? DefaultAvatarGreySmall() : last.Avatar));
+    avatar->SetIconBmp(last.Avatar.isNull() ? DefaultAvatarGreySmall() : last.Avatar);
     UpdateAvatarHint(&last);
     connect(Btn_UserAvatar, &QToolButton::clicked, this, [this] { OnAvatarClick(); });
 }
@@ -299,12 +472,15 @@ void TFrm_Main::UpdateAvatarImage(bool ASignedIn)
 {
     if (!Btn_UserAvatar || !MainAccount().IsSignedIn())
         return;
+    auto *icon = qobject_cast<TZorvReviewMessageIcon *>(Btn_UserAvatar);
+    if (!icon)
+        return;
     if (ASignedIn) {
         const QImage avatar = MainAccount().CurrentUser().Avatar;
-        Btn_UserAvatar->setIcon(QPixmap::fromImage(avatar.isNull() ? DefaultAvatarGreySmall() : avatar));
+        icon->SetIconBmp(avatar.isNull() ? DefaultAvatarGreySmall() : avatar);
     } else {
         GetHintManager()->SetHint(Btn_UserAvatar, MessageTable[msgLogin]);
-        Btn_UserAvatar->setIcon(QPixmap::fromImage(DefaultAvatarGreySmall()));
+        icon->SetIconBmp(DefaultAvatarGreySmall());
     }
 }
 
@@ -319,11 +495,16 @@ void TFrm_Main::OnLoginStateChange(bool ASignedIn)
             login->setVisible(false);
         UpdateAvatarImage(true);
         Btn_UserAvatar->setProperty("UserID", user.ID);
-        MainAccount().LoadUserLibraries();
+        // The user's own libraries appear in their panel once loaded.
+        if (MainAccount().LoadUserLibraries())
+            if (IUserLibManager *m = UserLibManager())
+                m->BuildLibrary(true, QString());
     } else {
         if (login)
             login->setVisible(true);
         UpdateAvatarImage(false);
+        if (auto *icon = qobject_cast<TZorvReviewMessageIcon *>(Btn_UserAvatar))
+            icon->Stop();
         Btn_UserAvatar->setProperty("UserID", QString());
         MainAccount().ClearUserLibraries();
     }
@@ -350,7 +531,15 @@ bool TFrm_Main::OnBeforeLogout()
     }
     if (!FProjectManager)
         return true;
-    const bool closed = CloseProject(true);
+    bool ask = true;
+    if (ISyncManager *sync = PersonalSyncManager(*this)) {
+        // A closing sync may hold the close up: the sign-out is asked for again when
+        // it has ended, and the close then runs without a second question.
+        sync->CloseFlowManager.SetCloseLogoutProc([] { MainAccount().Logout(); });
+        sync->CloseFlowManager.InitCloseArgs();
+        ask = sync->GetSyncType() != StClosing;
+    }
+    const bool closed = CloseProject(ask);
     if (closed)
         ShowStartFrame();
     return closed;
@@ -360,7 +549,13 @@ void TFrm_Main::OnAvatarClick()
 {
     if (!MainAccount().IsSignedIn() && !MainAccount().CheckLogin(this))
         return;
-    MainAccount().ShowUserInfo(this);
+    auto *icon = qobject_cast<TZorvReviewMessageIcon *>(Btn_UserAvatar);
+    // A blink for news to review only asks to be noticed: the click ends it.
+    const bool review = icon && icon->IsPlay() && icon->PlayMode() == TPlayMode::PmReview;
+    if (icon)
+        icon->Stop();
+    if (!review)
+        MainAccount().ShowUserInfo(this);
 }
 
 // ---- release -------------------------------------------------------------------------------------
@@ -368,6 +563,8 @@ void TFrm_Main::OnAvatarClick()
 void TFrm_Main::ReleaseServices()
 {
     FActionEnableList.clear();
+    if (auto *icon = qobject_cast<TZorvReviewMessageIcon *>(Btn_UserAvatar))
+        icon->Stop();
     if (TZorvColorsManager *colors = ColorsManagerIfExists())
         colors->Save();
     TMultiInstanceManager *m = MultiInstanceManager();

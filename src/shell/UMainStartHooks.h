@@ -7,11 +7,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
 
 class QAction;
+class QTimer;
 class QWidget;
 class TFrm_Main;
 class TFrameStartup;
+class TFullScreenAlertWindow;
 
 /** The signed-in user as the main window shows it. */
 struct TMainUserInfo
@@ -46,6 +52,87 @@ public:
     /** The user's component libraries: dropped (sign-out) and loaded (sign-in; false on failure). */
     virtual void ClearUserLibraries() = 0;
     virtual bool LoadUserLibraries() = 0;
+    /** Signs the user out (its before-logout event reaches the window first). */
+    virtual void Logout() {}
+};
+
+/**
+ * Turns the component, template and image libraries of older versions into
+ * the signed-in user's libraries, once. Made for one run.
+ */
+class IUserAssetsCompatible
+{
+public:
+    virtual ~IUserAssetsCompatible() = default;
+    /** Whether anything of the older versions is left to bring over. */
+    virtual bool CanUpdateAsset() = 0;
+    virtual void ExecUpdateAsset() = 0;
+};
+/** Makes the upgrader for a user (e-mail, ID and nickname); null: nothing to upgrade. */
+using TUserAssetsCompatibleFactory = std::function<std::unique_ptr<IUserAssetsCompatible>(const TMainUserInfo &)>;
+/** Replaces how the upgrader is made (empty: none, as no older version ran here); returns the previous one. */
+TUserAssetsCompatibleFactory SetUserAssetsCompatibleFactory(TUserAssetsCompatibleFactory AFactory);
+
+/**
+ * The library upgrade of the first show: false in the viewer, when neither
+ * option asks for it (both are cleared at once) or when nothing is left to
+ * upgrade. Otherwise the upgrade runs under a full-screen notice over the
+ * window (with the application suspended), which says when it is done and
+ * goes a second later; true.
+ */
+bool UpgradeOldUserLibraries(TFrm_Main &AWindow);
+
+/** What the avatar's blinking stands for. */
+enum class TPlayMode { PmNone, PmUser, PmReview };
+
+/** The account button: the user's picture, which can blink (600 ms on, 600 ms off) to draw attention. */
+class TZorvReviewMessageIcon : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit TZorvReviewMessageIcon(QWidget *AParent);
+    void SetIconBmp(const QImage &AValue);
+    void SetPlayMode(TPlayMode AValue) { FPlayMode = AValue; }
+    TPlayMode PlayMode() const { return FPlayMode; }
+    void SetInterval(int AValue);
+    void Play();
+    /** Ends the blinking with the picture shown. */
+    void Stop();
+    bool IsPlay() const { return FIsPlay; }
+    /** One blink step: the picture shown when hidden, hidden when shown. */
+    void TimerTick();
+    /** Whether the picture is drawn now. */
+    bool IsIconShown() const { return !icon().isNull(); }
+    QTimer *Timer = nullptr;
+
+private:
+    void ShowIcon();
+    void HideIcon();
+
+    QImage FIconBmp;
+    int FInterval = 600;
+    bool FIsPlay = false;
+    TPlayMode FPlayMode = TPlayMode::PmNone;
+};
+
+class IMainStartServices;
+
+/**
+ * While it lives, the program's start services are registered: sign-in
+ * through the account, the library upgrade and loading, the backup folder's
+ * size check. The program makes one around its window; tests make their own.
+ */
+class TProgramStartServicesScope
+{
+public:
+    TProgramStartServicesScope();
+    ~TProgramStartServicesScope();
+    TProgramStartServicesScope(const TProgramStartServicesScope &) = delete;
+    TProgramStartServicesScope &operator=(const TProgramStartServicesScope &) = delete;
+
+private:
+    std::unique_ptr<IMainStartServices> FServices;
+    IMainStartServices *FOld = nullptr;
 };
 
 /** Replaces the account service (null: the stand-in); returns the previous replacement. */

@@ -5,6 +5,7 @@
 #include "FormMain.h"
 #include "UMainEditorAnswers.h"
 #include "UMainOutline.h"
+#include "UMainStartHooks.h"
 #include "UMainToolMenus.h"
 #include "UMainViewModes.h"
 
@@ -204,6 +205,18 @@ void TFrm_Main::ApplyPanelTexts()
         hints->SetHint(m->Btn_ShowComLinksFlag, MessageTable[msgMainToggleShowLinkFlag]);
         m->Lay_WorkAreaResize();
     }
+    UpdateSyncButtonHint();
+    // The library tab bar: each tab's hint names the key that moves to the next tab.
+    if (Lay_LibsBar) {
+        const std::pair<TLibType, TZorvMessageID> tabs[] = {
+            {LtCom, msgComs}, {LtIcon, msgIcon}, {LtMaster, msgMaster}, {LtUserLibs, msgUserLib}};
+        for (const auto &[kind, id] : tabs)
+            if (auto *tab = Lay_LibsBar->findChild<QToolButton *>(QStringLiteral("Btn_Lib%1").arg(int(kind))))
+                hints->SetHint(tab, MessageTable[id] + QStringLiteral(" (Ctrl+Tab)"));
+    }
+    // The avatar's hint for whoever is signed in now.
+    const TMainUserInfo user = MainAccount().CurrentUser();
+    UpdateAvatarHint(&user);
     if (TMainEditorAnswers *a = EditorAnswers(); a && a->Btn_ShowEditGroupBackground)
         hints->SetHint(a->Btn_ShowEditGroupBackground, MessageTable[msgMainToggleShowOutsideCom]);
     if (TMainViewModes *v = ViewModes())
@@ -211,6 +224,17 @@ void TFrm_Main::ApplyPanelTexts()
     // The outline takes its stored expand state again: its header's hints say what a click does.
     if (TMainOutline *o = Outline())
         o->SetOutlineExpandState(GetAppOption()->MainView()->OutlinePanelExpandState);
+}
+
+void TFrm_Main::UpdateSyncButtonHint()
+{
+    TMainToolMenus *m = ToolMenus();
+    if (!m || !m->Btn_SyncMenu)
+        return;
+    const bool team = FProjectManager && CurrentProjectType == ptTeamProject;
+    auto *sync = qobject_cast<TAcrossAction *>(
+        Action(team ? QStringLiteral("Act_EnterpriseSync") : QStringLiteral("Act_CloudProjectSync")));
+    GetHintManager()->SetHint(m->Btn_SyncMenu, MessageTable[msgCloudSync] + (sync ? GetShortCutHintSuffix(sync) : QString()));
 }
 
 void TFrm_Main::BuildLanguageMenu()

@@ -4,6 +4,7 @@
 #include <shell/FormCleanBackup.h>
 #include <shell/FormProjectHistory.h>
 #include <shell/UBackupUtils.h>
+#include <shell/UMainStartHooks.h>
 
 #include <controls/VaskControls.h>
 #include <document/UZorvBackup.h>
@@ -369,4 +370,28 @@ TEST_F(BackupDialogsTest, TheWindowsBackupCommandShowsTheOpenProjectsBackupsAfte
     ASSERT_EQ(answer.Shown, 1);
     EXPECT_EQ(alert, MessageTable[msgBackupCurrentProjectNotBackup]);
     EXPECT_FALSE(switcher);
+}
+
+TEST_F(BackupDialogsTest, TheProgramsFirstShowOfTheWindowStartsTheSizeCheck)
+{
+    GetAppOption()->Project()->CleanBackupDirSize = 100;
+    QDir().mkpath(GetBackupDir());
+    QFile f(QDir(GetBackupDir()).filePath(QStringLiteral("big.zbxbak")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(100 * 1048576));
+    f.close();
+    for (const bool program : {false, true}) {
+        TModalAnswer<TFrmCheckAlert> answer([](TFrmCheckAlert &AAlert) { QTest::mouseClick(AAlert.Btn_No, Qt::LeftButton); });
+        {
+            // Tests register no start services of their own here: only the program's check runs.
+            std::optional<TProgramStartServicesScope> services;
+            if (program)
+                services.emplace();
+            ShowWindow();
+        }
+        TBackupUtils::WaitForSizeCheck();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answer.Shown, program ? 1 : 0) << program;
+        Window.reset();
+    }
 }

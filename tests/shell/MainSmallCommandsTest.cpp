@@ -197,9 +197,22 @@ TEST_F(MainSmallCommandsTest, TheSyncEngineIsHookedUpWithItsBadgeOverTheSyncButt
     EXPECT_EQ(badge->SyncState(), SyNone);
     EXPECT_EQ(badge->size(), QSize(20, 20));
     EXPECT_TRUE(badge->testAttribute(Qt::WA_TransparentForMouseEvents));
-    // Over the button's top-right corner, partly outside it.
+    // Over the button's top-right corner, partly outside it, but whole within the tool bar
+    // and above the centre bar that holds the button.
     QToolButton *button = w.ToolMenus()->Btn_SyncMenu;
-    EXPECT_EQ(badge->mapTo(&w, QPoint(0, 0)), button->mapTo(&w, QPoint(button->width() - 15, -5)));
+    const QRect onBar(badge->mapTo(w.Rect_Toolbar, QPoint(0, 0)), badge->size());
+    const QPoint corner = button->mapTo(w.Rect_Toolbar, QPoint(button->width() - 15, -5));
+    EXPECT_EQ(onBar.x(), corner.x());
+    EXPECT_EQ(onBar.y(), std::max(0, corner.y()));
+    EXPECT_TRUE(w.Rect_Toolbar->rect().contains(onBar)) << onBar.y() << " " << w.Rect_Toolbar->height();
+    EXPECT_TRUE(onBar.contains(button->mapTo(w.Rect_Toolbar, QPoint(button->width() - 1, 0))));
+    const QObjectList layers = w.Rect_Toolbar->children();
+    EXPECT_GT(layers.indexOf(badge), layers.indexOf(w.ToolMenus()->Lay_Toolbar_center));
+    // The window's width changes centre the bar again: the badge follows.
+    w.resize(w.width() - 100, w.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(badge->mapTo(w.Rect_Toolbar, QPoint(0, 0)).x(), button->mapTo(w.Rect_Toolbar, QPoint(button->width() - 15, 0)).x());
+    EXPECT_GT(w.Rect_Toolbar->children().indexOf(badge), w.Rect_Toolbar->children().indexOf(w.ToolMenus()->Lay_Toolbar_center));
 
     // Opening a personal project syncs it once the open has been handled.
     const QString file = MakeProject(QStringLiteral("cloud.zv"), {"Home"});

@@ -7,8 +7,10 @@
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvaneOptions.h>
 #include <panels/UOutlineTree.h>
+#include <controls/VaskAction.h>
 #include <shell/UMainEditorAnswers.h>
 #include <shell/UMainOutline.h>
+#include <shell/UMainStartHooks.h>
 #include <shell/UMainToolMenus.h>
 #include <shell/UMainViewModes.h>
 
@@ -216,6 +218,51 @@ TEST_F(MainTextsTest, TheToolBarButtonsAndTheOutlineHeaderFollowASwitchFromTheMe
         EXPECT_EQ(GetAppOption()->MainView()->OutlinePanelExpandState, esMin) << language;
         EXPECT_FALSE(o->OutlineTree()->ScrollArea()->isVisibleTo(o->OutlineTree())) << language;
     }
+}
+
+TEST_F(MainTextsTest, TheAvatarTheLibraryTabsAndTheSyncButtonFollowASwitch)
+{
+    TFrm_Main &w = ShowWindow();
+    TMainToolMenus *m = w.ToolMenus();
+    ASSERT_NE(m, nullptr);
+    auto hint = [](QWidget *AControl) { return AControl->property("ZvHint").toString(); };
+    auto tab = [&w](TLibType AType) {
+        return w.findChild<QToolButton *>(QStringLiteral("Btn_Lib%1").arg(int(AType)));
+    };
+    const std::pair<TLibType, TZorvMessageID> tabs[] = {
+        {LtCom, msgComs}, {LtIcon, msgIcon}, {LtMaster, msgMaster}, {LtUserLibs, msgUserLib}};
+    for (const char *language : {"Chinese", "English"}) {
+        if (QAction *item = LanguageItem(QString::fromLatin1(language))) {
+            item->trigger();
+            QCoreApplication::processEvents();
+        } else {
+            ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("English")));
+        }
+        ASSERT_EQ(LanguageManager().CurrentLanguageID().LangKey, QLatin1String(language));
+        EXPECT_EQ(MessageTable[msgLogin] == QLatin1String("Login"), language == std::string("English"));
+        // The stand-in account has no e-mail: the avatar offers the sign-in.
+        EXPECT_EQ(hint(w.Btn_UserAvatar), MessageTable[msgLogin]) << language;
+        for (const auto &[type, id] : tabs) {
+            ASSERT_NE(tab(type), nullptr);
+            EXPECT_EQ(hint(tab(type)), MessageTable[id] + QStringLiteral(" (Ctrl+Tab)")) << language;
+        }
+        EXPECT_EQ(hint(m->Btn_SyncMenu), MessageTable[msgCloudSync] + QStringLiteral(" (Ctrl+F5)")) << language;
+        // Rows of the application menu's entries that came with the start hooks and small commands.
+        ASSERT_NE(w.Mu_OpenRecent_Hot, nullptr);
+        EXPECT_EQ(w.Mu_OpenRecent_Hot->title(), MessageTable[msgMainRecentProject]) << language;
+        QAction *newWindow = w.Mnu_App->findChild<QAction *>(QStringLiteral("Mu_NewWindowApp"));
+        ASSERT_NE(newWindow, nullptr);
+        EXPECT_EQ(newWindow->text(), MessageTable[msgMainNewWindow]) << language;
+    }
+    // The sync button names the key of the sync in use: none without a shortcut.
+    auto *cloud = qobject_cast<TAcrossAction *>(w.Action(QStringLiteral("Act_CloudProjectSync")));
+    ASSERT_NE(cloud, nullptr);
+    cloud->SetWinShortCut(0);
+    cloud->SetIsUseShortCut(false);
+    ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("Chinese")));
+    EXPECT_EQ(hint(m->Btn_SyncMenu), MessageTable[msgCloudSync]);
+    w.BindSyncActions();
+    EXPECT_EQ(hint(m->Btn_SyncMenu), MessageTable[msgCloudSync] + QStringLiteral(" (Ctrl+F5)"));
 }
 
 } // namespace
