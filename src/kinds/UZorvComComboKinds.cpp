@@ -289,11 +289,13 @@ void TCompositeComboBox::Layout()
                 FBtn->SetY(FDropDown->Height());
         }
         FDropDown->SetPoisition(0, y);
-        if (!IsEditing() && !IsPreview() && FDropDown->ItemHeightValue() != FBaseHeight) {
-            // Each option row is as high as the closed box.
+        // Each option row is as high as the closed box, as the page stores that height (the row height
+        // is no size the page scales).
+        const float rowHeight = float(ScaledToXml(FBaseHeight, CurrentPageScale().y()));
+        if (!IsEditing() && !IsPreview() && FDropDown->ItemHeightValue() != rowHeight) {
             TRange r;
             r.CopyFrom(FDropDown->ItemHeight());
-            r.SetValue(FBaseHeight);
+            r.SetValue(rowHeight);
             FDropDown->SetItemHeight(&r);
         }
     }
@@ -818,7 +820,8 @@ void TCompositeComboBox::PropertyToXML(pugi::xml_node ANode)
     pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildStr(props, "rowCount", QString::number(qint64(std::trunc(FRowCount.Value()))));
     XmlSetChildBool(props, "canInput", FCanInput);
-    XmlSetChildFloat(props, "baseHeight", FBaseHeight);
+    // As the page stores sizes: a page shown at a scale reads it back as it was.
+    XmlSetChildInt(props, "baseHeight", ScaledToXml(FBaseHeight, CurrentPageScale().y()));
     pugi::xml_node textSet = props.child("textSet");
     if (!textSet)
         textSet = props.append_child("textSet");
@@ -840,7 +843,9 @@ void TCompositeComboBox::XMLToProperty(pugi::xml_node ANode)
     // Stored as written, within the range the row takes.
     FRowCount.SetValue(float(std::clamp(ok ? rows : 0, int(FRowCount.Min()), int(FRowCount.Max()))));
     FCanInput = zvkinds::ReadBool(props.child("canInput"), false, kCombo);
-    FBaseHeight = zvkinds::ReadFloat(props.child("baseHeight"), Height(), kCombo);
+    const float scaleY = float(CurrentPageScale().y());
+    FBaseHeight = zvkinds::ReadFloat(props.child("baseHeight"), Height() / (scaleY == 0 ? 1 : scaleY), kCombo) *
+                  (scaleY == 0 ? 1 : scaleY);
     const pugi::xml_node textSet = props.child("textSet");
     FTextFontFamily = URLDecodeSafe(QString::fromUtf8(textSet.child("font").attribute("family").value()));
     const pugi::xml_attribute color = textSet.attribute("textColor");
