@@ -4,6 +4,7 @@
 #include "UZorvComListKinds.h"
 #include "UZorvComPanelKinds.h"
 #include "UZorvComTextKinds.h"
+#include "UZorvKindParts.h"
 #include "UZorvKindRegistry.h"
 #include "UZorvKindSupport.h"
 
@@ -30,25 +31,6 @@ const char *const kCombo = "CompositeComboBox";
 constexpr float kButtonWidth = 24;
 /** Above every component of the page while the list hangs over it. */
 constexpr qreal kOpenListZ = 1e6;
-
-/** The part under that alias as the kind it must be: null when missing, an error when of another kind. */
-template <typename T>
-T *PartAs(TZorvGroup *AGroup, const char *AAlias, const char *AKindName)
-{
-    TZorvComponent *c = nullptr;
-    for (TZorvComponent *child : AGroup->Items())
-        if (child->Alias() == QLatin1String(AAlias)) {
-            c = child;
-            break;
-        }
-    if (!c)
-        return nullptr;
-    T *part = qobject_cast<T *>(c);
-    if (!part)
-        throw EHalvikError(QStringLiteral("%1: the part \"%2\" is a %3, not a %4.")
-                               .arg(AGroup->TypeID(), QLatin1String(AAlias), c->TypeID(), QLatin1String(AKindName)));
-    return part;
-}
 
 /** The line separator the text uses ("\r\n" as stored pages have it, else "\n"). */
 QString LineBreakOf(const QString &AText)
@@ -95,7 +77,11 @@ TCompositeComboBox::~TCompositeComboBox()
     RemoveGroupEditChangedNotify(this);
     UnHookRoot();
     UnHookWheel();
-    delete FEdit.data();
+    if (FEdit) {
+        // Its focus leaves as it goes: that must not end a typing the box no longer has.
+        QObject::disconnect(FEdit.data(), nullptr, this, nullptr);
+        delete FEdit.data();
+    }
     // An open list hangs on the page root as a picture item: back under the box, so that it goes with it.
     if (FDropDown && FDropDown->parentItem() != this && FDropDown->ParentGroup() == this)
         FDropDown->setParentItem(this);
@@ -126,9 +112,9 @@ void TCompositeComboBox::FindChildren()
     FInput = nullptr;
     FBtn = nullptr;
     FDropDown = nullptr;
-    TZorvTextInput *input = PartAs<TZorvTextInput>(this, "input", "TextInput");
-    TZorvButton *button = PartAs<TZorvButton>(this, "button", "Button");
-    TZorvList *list = PartAs<TZorvList>(this, "dropDown", "List");
+    TZorvTextInput *input = zvkinds::PartAs<TZorvTextInput>(this, "input", "TextInput");
+    TZorvButton *button = zvkinds::PartAs<TZorvButton>(this, "button", "Button");
+    TZorvList *list = zvkinds::PartAs<TZorvList>(this, "dropDown", "List");
     FInput = input;
     FBtn = button;
     FDropDown = list;
@@ -511,7 +497,7 @@ void TCompositeComboBox::DoSetIsPreview(bool AValue)
     HideDropDown();
     SetHeight(FBaseHeight);
     if (FEdit) {
-        FEdit->hide();
+        QObject::disconnect(FEdit.data(), nullptr, this, nullptr);
         delete FEdit.data();
     }
 }
