@@ -1,6 +1,7 @@
 #include "UZorvComIconButtonKinds.h"
 
 #include "UZorvComTextKinds.h"
+#include "UZorvKindParts.h"
 #include "UZorvKindRegistry.h"
 #include "UZorvKindSupport.h"
 
@@ -23,25 +24,6 @@ const char *const kIconButton = "IconButton";
 float RoundEven(double AValue)
 {
     return float(std::nearbyint(AValue));
-}
-
-/** The part under that alias as the kind it must be: null when missing, an error when of another kind. */
-template <typename T>
-T *PartAs(TZorvGroup *AGroup, const char *AAlias, const char *AKindName)
-{
-    TZorvComponent *c = nullptr;
-    for (TZorvComponent *child : AGroup->Items())
-        if (child->Alias() == QLatin1String(AAlias)) {
-            c = child;
-            break;
-        }
-    if (!c)
-        return nullptr;
-    T *part = qobject_cast<T *>(c);
-    if (!part)
-        throw EHalvikError(QStringLiteral("%1: the part \"%2\" is a %3, not a %4.")
-                               .arg(AGroup->TypeID(), QLatin1String(AAlias), c->TypeID(), QLatin1String(AKindName)));
-    return part;
 }
 
 } // namespace
@@ -107,10 +89,10 @@ void TZorvIconButtonBase::BindChildComs()
     FIcon = nullptr;
     FLabel = nullptr;
     FAlarm = nullptr;
-    TZorvShapeBase *shape = PartAs<TZorvShapeBase>(this, "shape", "Shape");
-    TZorvIcon *icon = PartAs<TZorvIcon>(this, "icon", "Icon");
-    TZorvLabel *label = PartAs<TZorvLabel>(this, "label", "Label");
-    TZorvShapeBase *alarm = PartAs<TZorvShapeBase>(this, "alarm", "Shape");
+    TZorvShapeBase *shape = zvkinds::PartAs<TZorvShapeBase>(this, "shape", "Shape");
+    TZorvIcon *icon = zvkinds::PartAs<TZorvIcon>(this, "icon", "Icon");
+    TZorvLabel *label = zvkinds::PartAs<TZorvLabel>(this, "label", "Label");
+    TZorvShapeBase *alarm = zvkinds::PartAs<TZorvShapeBase>(this, "alarm", "Shape");
     FShape = shape;
     FIcon = icon;
     FLabel = label;

@@ -26,6 +26,7 @@
 #include "UZorvComIconButtonKinds.h"
 #include "UZorvComToolbarKinds.h"
 #include "UZorvComImageCarousel.h"
+#include "UZorvComComboKinds.h"
 
 void ZvRegisterKinds()
 {
@@ -55,4 +56,5 @@ void ZvRegisterKinds()
     ZvRegisterIconButtonKinds();
     ZvRegisterToolbarKinds();
     ZvRegisterImageCarouselKinds();
+    ZvRegisterComboKinds();
 }

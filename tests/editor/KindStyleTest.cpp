@@ -122,6 +122,7 @@ const TFollower kNotKept[] = {
     {"Repeater", "Radius", "the panel base's corner radius: the repeater's element holds none (as in the value sweep)"},
     {"IconBar", "Radius", "the panel base's corner radius: the icon bar's element holds none (as in the value sweep)"},
     {"QuickToolbar", "Radius", "the panel base's corner radius: the quick toolbar's element holds none (as in the value sweep)"},
+    {"CompositeComboBox", "Radius", "the panel base's corner radius: the combo box's element holds none (as in the value sweep)"},
 };
 
 bool IsFollower(const QString &AType, const QString &AProp)

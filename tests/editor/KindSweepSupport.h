@@ -220,6 +220,10 @@ inline const std::vector<TPropException> &PropExceptions()
         {"ImageCarousel", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"ImageBackground", "BackgroundVisible", "the panel base's flag, no property panel row: a picture stores only its URL and radius"},
         {"ImageBackground", "VirtualBorderVisible", "the panel base's flag, no property panel row: a picture stores only its URL and radius"},
+        {"CompositeComboBox", "Radius", "the panel base's corner radius: the kind's element holds none"},
+        {"CompositeComboBox", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"CompositeComboBox", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
+        {"CompositeComboBox", "Text", "a hidden, disabled row: it reads the box's shown option, a value written is only kept"},
     };
     return exceptions;
 }

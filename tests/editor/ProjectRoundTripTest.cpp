@@ -490,6 +490,7 @@ TEST_F(ProjectRoundTrip, UnbuiltKindsKeepTheirOwnValuesThroughSaveReopenAndSaveA
     TZorvPage *second = AddPage(QStringLiteral("Second"));
     const QString firstID = first->ID();
     // A page of every kind not built yet as a stored file holds it, with values of the kinds' own.
+    const auto standIn = unbuilt::GenericStandInWhenAllAreBuilt();
     const QStringList kinds = unbuilt::GenericKinds();
     ASSERT_FALSE(kinds.isEmpty());
     QString text = QStringLiteral("<controls>");

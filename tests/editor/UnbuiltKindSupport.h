@@ -38,6 +38,48 @@ inline QStringList GenericKinds()
     return ids;
 }
 
+/**
+ * While it lives the factory makes the generic class again for a kind that is
+ * built (its own class is put back afterwards): once every kind of the table
+ * is built, the generic keeping of a stored element is still tested on one.
+ */
+class TScopedGenericKind
+{
+public:
+    explicit TScopedGenericKind(const QString &AType) : FType(AType), FOld(GlobalFactory().CreatorOf(AType))
+    {
+        bool group = false;
+        for (const TZorvComTypeEntry &e : TZorvFactory::TypeTable())
+            if (AType == QLatin1String(e.TypeID))
+                group = e.IsGroup;
+        if (group)
+            GlobalFactory().RegisterCreator(AType, [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
+                                                      IPageWorker *c) -> TZorvComponent * {
+                return new TZorvGenericGroup(g, z, d, id, c);
+            });
+        else
+            GlobalFactory().RegisterCreator(AType, [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
+                                                      IPageWorker *c) -> TZorvComponent * {
+                return new TZorvGenericCom(g, z, d, id, c);
+            });
+    }
+    ~TScopedGenericKind() { GlobalFactory().RegisterCreator(FType, FOld); }
+    TScopedGenericKind(const TScopedGenericKind &) = delete;
+    TScopedGenericKind &operator=(const TScopedGenericKind &) = delete;
+
+private:
+    QString FType;
+    TZorvComCreator FOld;
+};
+
+/** A generic stand-in for the last kind built, held while no kind of the table is generic any more. */
+inline std::unique_ptr<TScopedGenericKind> GenericStandInWhenAllAreBuilt()
+{
+    if (!GenericKinds().isEmpty())
+        return nullptr;
+    return std::make_unique<TScopedGenericKind>(QStringLiteral("CompositeComboBox"));
+}
+
 /** Two children of our own for a kind that names none. */
 inline const char *const kMadeUpChildren[] = {"zvNote", "zvItems"};
 

@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         PageWorkerFixture::SetUp();
+        FStandIn = GenericStandInWhenAllAreBuilt();
         Kinds = GenericKinds();
         for (qsizetype i = 0; i < Kinds.size(); ++i)
             Page1 += KindElement(QStringLiteral("K%1").arg(i), Kinds[i], int(i), int(10 + 60 * (i % 12)),
@@ -126,6 +127,7 @@ protected:
 
 private:
     TClipboardForTest FClipboard;
+    std::unique_ptr<TScopedGenericKind> FStandIn;
 };
 
 TEST_F(UnbuiltKindsKeepTest, EveryUnbuiltKindShownAndSavedWritesItsElementBack)
