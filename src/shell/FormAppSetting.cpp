@@ -1,6 +1,7 @@
 #include "FormAppSetting.h"
 
 #include "UBackupUtils.h"
+#include "UMainCommandServices.h"
 
 #include <controls/VaskControls.h>
 #include <controls/VaskNumbers.h>
@@ -449,10 +450,12 @@ void TFrmAppSetting::ConnectControls()
     colour(Cmb_WorkShellFrameFillColor, [this](quint32 AColor) {
         Worker()->PageWorkerShellFrameFillColor = AColor;
         ApplyShellFrame();
+        MainCommandServices().ClearPageSnapshots();
     });
     colour(Cmb_WorkShellFrameStrokeColor, [this](quint32 AColor) {
         Worker()->PageWorkerShellFrameStrokeColor = AColor;
         ApplyShellFrame();
+        MainCommandServices().ClearPageSnapshots();
     });
     colour(GuideLineColorBox1, [this](quint32 AColor) {
         Worker()->GuideLineColor = AColor;

@@ -22,6 +22,10 @@ public:
         Q_UNUSED(AWindow);
         Q_UNUSED(AActionName);
     }
+    /** Stops the phone preview served on the local network: a preview in the window takes its place. */
+    virtual void StopMobilePreview() {}
+    /** Empties the page snapshot cache: its pictures carry the device frame's old colours. */
+    virtual void ClearPageSnapshots() {}
     /** A web page in the default browser. */
     virtual void OpenUrl(const QString &AUrl);
     /** The user library's add dialog for the selection, with the name it proposes. */

@@ -2,6 +2,7 @@
 
 #include "FormMain.h"
 #include "UClipScrolls.h"
+#include "UMainCommandServices.h"
 #include "UMainEditorAnswers.h"
 #include "UMainPanelLayout.h"
 #include "UMainViewModes.h"
@@ -266,6 +267,7 @@ void TMainPreviewRun::SetPreviewLayout(bool AValue)
         for (QWidget *part : {FWindow.Rect_LeftPanel, FWindow.Lay_RightPanel, FWindow.Rect_Toolbar})
             if (part)
                 part->hide();
+        MainCommandServices().StopMobilePreview();
         if (FWindow.FPropPanelContainer)
             if (TFrame_InteractivePanel *panel = FWindow.FPropPanelContainer->InteractivePanel())
                 panel->Clear();

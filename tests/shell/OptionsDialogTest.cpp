@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <shell/FormAppSetting.h>
+#include <shell/UMainCommandServices.h>
 
 #include <controls/VaskControls.h>
 #include <controls/VaskNumbers.h>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace zvtest;
@@ -212,4 +214,35 @@ TEST_F(OptionsDialogTest, TheWindowsCommandOpensOnTheEditPageWithTheDeviceFrameR
     EXPECT_EQ(page, StPage);
     EXPECT_TRUE(rows);
     EXPECT_EQ(header, MessageTable[msgExportPictureDeviceFrame]);
+}
+
+namespace {
+
+/** Counts how often the page snapshots are thrown away. */
+class TSnapshotServices : public IMainCommandServices
+{
+public:
+    void ClearPageSnapshots() override { ++Clears; }
+    int Clears = 0;
+};
+
+} // namespace
+
+TEST_F(OptionsDialogTest, DeviceFrameColoursEmptyThePageSnapshotsAndOtherColoursDoNot)
+{
+    TSnapshotServices services;
+    IMainCommandServices *old = SetMainCommandServices(&services);
+    const auto restore = qScopeGuard([&] { SetMainCommandServices(old); });
+    TFrmAppSetting dlg;
+    dlg.SwitchAppSetting(StPage);
+    dlg.show();
+    dlg.GuideLineColorBox1->UpdateColor(nullptr, 0xFF102030u, cmChanged, false);
+    dlg.Ccb_Page_SnapLineColor->UpdateColor(nullptr, 0xFF203040u, cmChanged, false);
+    EXPECT_EQ(services.Clears, 0);
+    dlg.Cmb_WorkShellFrameFillColor->UpdateColor(nullptr, 0x80123456u, cmChanged, false);
+    EXPECT_EQ(GetAppOption()->Worker()->PageWorkerShellFrameFillColor, 0x80123456u);
+    EXPECT_EQ(services.Clears, 1);
+    dlg.Cmb_WorkShellFrameStrokeColor->UpdateColor(nullptr, 0xFF654321u, cmChanged, false);
+    EXPECT_EQ(GetAppOption()->Worker()->PageWorkerShellFrameStrokeColor, 0xFF654321u);
+    EXPECT_EQ(services.Clears, 2);
 }

@@ -6,6 +6,7 @@
 #include "../editor/PageXmlHelpers.h"
 
 #include <shell/UClipScrolls.h>
+#include <shell/UMainCommandServices.h>
 #include <shell/UMainEditorAnswers.h>
 #include <shell/UMainViewModes.h>
 #include <shell/UShellPreview.h>
@@ -345,6 +346,14 @@ public:
     int Terminated = 0;
 };
 
+/** Counts the phone-preview stops the window asks of its neighbours. */
+class TPhonePreviewServices : public IMainCommandServices
+{
+public:
+    void StopMobilePreview() override { ++Stops; }
+    int Stops = 0;
+};
+
 class MainPreviewRunTest : public PreviewWindowTest
 {
 protected:
@@ -633,4 +642,18 @@ TEST_F(MainPreviewRunTest, ThePhonePagesClipBandHidesDuringThePreviewAndComesBac
     EXPECT_TRUE(band->TopCtrlPoint()->isVisible());
     EXPECT_TRUE(m->Enabled);
     EXPECT_DOUBLE_EQ(band->BottomCtrlPoint()->Value(), 1200);
+}
+
+TEST_F(MainPreviewRunTest, APreviewInTheWindowStopsThePhonePreviewOnceAndItsEndDoesNotRestartIt)
+{
+    TPhonePreviewServices services;
+    IMainCommandServices *old = SetMainCommandServices(&services);
+    const auto restore = qScopeGuard([&] { SetMainCommandServices(old); });
+    TFrm_Main &w = OpenFixture();
+    EXPECT_EQ(services.Stops, 0);
+    TZorvPreviewController *c = PressF5AndWait(w);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(services.Stops, 1);
+    Exit(w, c);
+    EXPECT_EQ(services.Stops, 1);
 }
