@@ -78,9 +78,9 @@ void BM_CarouselImport(benchmark::State &state)
             carousel->SetImages(dialog->ImgList());
         }
         benchmark::DoNotOptimize(carousel->Images().size());
-        state.PauseTiming();
-        // The copies the import left to the background are written before the next import.
+        // The import is done when its copies are written, even if they are written in the background.
         zvpictures::WaitForAllPictureFiles();
+        state.PauseTiming();
         c.Worker->UndoManager()->SetEnable(true);
         state.ResumeTiming();
     }
