@@ -7,6 +7,7 @@
 #include "UMainSmallCommands.h"
 #include "UMainUserLibs.h"
 #include "UMainWindowHooks.h"
+#include "UUpdateManager.h"
 
 #include <controls/UAlert.h>
 #include <controls/UPromptWindows.h>
@@ -118,7 +119,9 @@ public:
     void StartBackupSizeCheck() override { TBackupUtils::CheckBackupDiskSizeAndClean(); }
     void CheckUpdateForDelay(int AMilliseconds) override
     {
-        (void)AMilliseconds;
+        if (TFrm_Main *w = ProgramWindow())
+            if (TUpdateManager *m = MainUpdateManager(*w))
+                m->CheckUpdateForDelay(AMilliseconds);
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <shell/FormUpdate.h>
+#include <shell/UMainStartHooks.h>
 #include <shell/UUpdateManager.h>
 
 #include <EnglishMessageTexts.h>
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using zvtest::WaitFor;
 
@@ -508,4 +510,29 @@ TEST_F(UpdateWindowTest, TheWindowsCommandChecksAndAnAcceptedInstallerStartsWhen
     EXPECT_EQ(started, (QStringList{QDir(GetUpdateDir()).filePath(QStringLiteral("ZorvaneSetup-3.3.0.exe")),
                                     QStringLiteral("/SILENT")}));
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(UpdateWindowTest, TheProgramsFirstShowOfTheWindowChecksForUpdatesAfterItsDelay)
+{
+    const QByteArray release = "platform=windows&version=3.1.2&message=Same&addTime=2026-12-01&updateLog=Notes"
+                               "&pageURL=https%3A%2F%2Fwww.example.test%2Fdownload&canAutoUpdate=true&stars=3&MD5=00"
+                               "&downloadURL=https%3A%2F%2Fwww.example.test%2Fx.exe";
+    ASSERT_EQ(zvtest::FetchJson(Service.Api(QStringLiteral("/test/seed/release")), release)["code"].toInt(-1), 0);
+    for (const bool program : {false, true}) {
+        SCOPED_TRACE(program ? "the program's start services" : "none");
+        std::optional<TProgramStartServicesScope> services;
+        if (program)
+            services.emplace();
+        TFrm_Main &w = ShowWindow();
+        TUpdateManager *m = MainUpdateManager(w);
+        ASSERT_NE(m, nullptr);
+        m->UpdateEntity().Version = QStringLiteral("<none>");
+        if (program)
+            EXPECT_TRUE(WaitFor([&] { return m->UpdateEntity().Version == QLatin1String("3.1.2"); }));
+        else {
+            QTest::qWait(1200);
+            EXPECT_EQ(m->UpdateEntity().Version, QStringLiteral("<none>"));
+        }
+        Window.reset();
+    }
 }
