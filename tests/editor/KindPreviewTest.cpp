@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <algorithm>
@@ -514,6 +515,12 @@ TEST_P(KindPreview, RunningThePageLeavesItAsItWas)
         catalogue.emplace();
         ASSERT_TRUE(catalogue->Loaded());
     }
+    // The page's components point at the catalogue's records: they go before the catalogue does,
+    // or a paint still queued when the fixture clears the page draws through freed records.
+    const auto dropPage = qScopeGuard([&] {
+        if (Worker)
+            Worker->Clear(false, false);
+    });
     zvtest::TScriptedAlerts alerts;
     TRecordingRunTime runTime;
     ASSERT_NO_FATAL_FAILURE(Prepare());
@@ -601,6 +608,10 @@ TEST_P(EveryKindOnOnePage, RunsAndStaysAsItWas)
     kindsweep::TScopedFontCatalogue fonts;
     TScopedComponentCatalogue catalogue; // sizes, texts and items as in the program
     ASSERT_TRUE(catalogue.Loaded());
+    const auto dropPage = qScopeGuard([&] {
+        if (Worker)
+            Worker->Clear(false, false);
+    });
     zvtest::TScriptedAlerts alerts;
     TRecordingRunTime runTime;
     Page->PageDocument()->SetPageSize(QSize(2400, 9000));
