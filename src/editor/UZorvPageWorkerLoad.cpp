@@ -22,6 +22,7 @@
 #include <QGraphicsScene>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -44,6 +45,33 @@ struct TBulkSceneChange
     ~TBulkSceneChange() { Scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex); }
     QGraphicsScene *Scene;
 };
+
+/** An empty text is no child: a parse drops it, a write makes one. */
+pugi::xml_node NextKept(pugi::xml_node N)
+{
+    while (N && N.type() == pugi::node_pcdata && !*N.value())
+        N = N.next_sibling();
+    return N;
+}
+
+/** Same element names, attributes in the same order with the same values, same texts, same
+ *  children: what a write of one node would make of the other. */
+bool SameXml(const pugi::xml_node &A, const pugi::xml_node &B)
+{
+    if (A.type() != B.type() || std::strcmp(A.name(), B.name()) != 0 || std::strcmp(A.value(), B.value()) != 0)
+        return false;
+    pugi::xml_attribute a = A.first_attribute(), b = B.first_attribute();
+    for (; a && b; a = a.next_attribute(), b = b.next_attribute())
+        if (std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
+            return false;
+    if (a || b)
+        return false;
+    pugi::xml_node x = NextKept(A.first_child()), y = NextKept(B.first_child());
+    for (; x && y; x = NextKept(x.next_sibling()), y = NextKept(y.next_sibling()))
+        if (!SameXml(x, y))
+            return false;
+    return !x && !y;
+}
 
 } // namespace
 
@@ -244,6 +272,9 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     for (TZorvComponent *c : FRootGroup->Items())
         c->SaveToXmlNode(controls.append_child("control"));
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
+    // Writing back what the page already holds changes nothing: a preview, a page switch
+    // or a look must not leave the page (and the project) asking to be saved.
+    const bool same = SameXml(pageDoc->ControlsData(), controls);
     FCurrentPage->BeforeUpdateData();
     try {
         XmlCopyNode(pageDoc->ControlsData(), controls);
@@ -252,7 +283,8 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
         throw;
     }
     FCurrentPage->AfterUpdateData();
-    FCurrentPage->SetIsModified(true);
+    if (!same)
+        FCurrentPage->SetIsModified(true);
     return true;
 }
 

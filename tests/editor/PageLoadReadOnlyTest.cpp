@@ -346,3 +346,35 @@ TEST_F(PageLoadReadOnlyTest, OnAPageOfManyComponentsOnlyTheRepeatedIDsAreGivenNe
 }
 
 } // namespace
+
+TEST_F(PageLoadReadOnlyTest, WritingBackAnUnchangedPageLeavesItUnmodifiedAndAnyChangeMarksIt)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TZorvRootGroup *)> Edit;
+        bool Modified;
+    };
+    const TCase cases[] = {
+        {"nothing", [](TZorvRootGroup *) {}, false},
+        {"a move", [](TZorvRootGroup *R) { R->GetComByID(QStringLiteral("S"), true)->SetX(77); }, true},
+        {"a caption", [](TZorvRootGroup *R) { R->GetComByID(QStringLiteral("L"), true)->SetCaption(QStringLiteral("x")); }, true},
+        {"a delete",
+         [](TZorvRootGroup *R) { R->DeleteCom2(R->GetComByID(QStringLiteral("I"), true), false, false, false); },
+         true},
+        {"a new one",
+         [](TZorvRootGroup *R) { R->CreateNewCom(QStringLiteral("Shape"), QPointF(300, 300), false, QString()); }, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // An image without a picture writes an empty "URL" element, which a parse reads back as
+        // one without text: still the same page.
+        LoadWith(Control("S", "Shape", 0) + Control("L", "Label", 1) + Control("I", "Image", 2));
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        Page->SetIsModified(false);
+        c.Edit(Worker->RootGroup());
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        EXPECT_EQ(Page->IsModified(), c.Modified);
+    }
+}

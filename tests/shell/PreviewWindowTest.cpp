@@ -657,3 +657,28 @@ TEST_F(MainPreviewRunTest, APreviewInTheWindowStopsThePhonePreviewOnceAndItsEndD
     Exit(w, c);
     EXPECT_EQ(services.Stops, 1);
 }
+
+TEST_F(MainPreviewRunTest, APreviewAloneLeavesTheProjectAndItsPagesUnmodified)
+{
+    TFrm_Main &w = OpenFixture();
+    // Saved as the editor holds it once drawn (drawing fits the default link areas), so a later
+    // write of the same page is a write of the same data.
+    PaintWholePage();
+    Dialogs.SaveAnswers << Dir.filePath(QStringLiteral("drawn.zv"));
+    ASSERT_TRUE(w.ProjectManager()->SaveAs());
+    QCoreApplication::processEvents();
+    TZorvDocument *doc = w.ProjectManager()->Document();
+    auto state = [&] {
+        QStringList r{QStringLiteral("project %1").arg(doc->IsModified())};
+        for (TZorvPage *p : doc->GetAllPages())
+            r << QStringLiteral("%1 %2 %3").arg(p->Title()).arg(p->IsModified()).arg(p->IsDataModified());
+        return r;
+    };
+    const QStringList before = state();
+    ASSERT_EQ(before.first(), QStringLiteral("project 0"));
+    TZorvPreviewController *c = PressF5AndWait(w);
+    ASSERT_NE(c, nullptr);
+    Exit(w, c);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state().join(QLatin1Char('|')), before.join(QLatin1Char('|')));
+}
