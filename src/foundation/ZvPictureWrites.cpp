@@ -1,11 +1,11 @@
 #include "ZvPictureWrites.h"
 
 #include "HalvikSystemUtils.h"
+#include "ZvPngWriter.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QMutex>
 #include <QSaveFile>
 #include <QThread>
@@ -13,6 +13,7 @@
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <deque>
 
 namespace zvpictures {
 namespace {
@@ -55,14 +56,13 @@ bool WritePng(const QString &APath, const QImage &APicture)
     QSaveFile file(APath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QImageWriter writer(&file, "PNG");
     // Speed before size: these are working copies, packed again when a project is saved.
-    writer.setCompression(1);
-    return writer.write(APicture) && CommitSaveFile(file);
+    return WriteQuickPng(&file, APicture) && CommitSaveFile(file);
 }
 
-/** Writes the pending picture of APath unless another thread is on it; the lock is held on entry and exit. */
-bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked)
+/** Writes the pending picture of APath unless another thread is on it; the lock is held on entry
+ *  and exit. A picture decoded for it goes into AScratch when given. */
+bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked, QImage *AScratch = nullptr)
 {
     auto it = w.Pending.find(APath);
     if (it == w.Pending.end() || it->Running)
@@ -70,8 +70,16 @@ bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked
     it->Running = true;
     const TJob job = *it;
     ALocked.unlock();
-    const QImage picture = job.Picture.isNull() ? DecodePictureWithin(job.Source, job.Bound) : job.Picture;
-    const bool ok = !picture.isNull() && WritePng(APath, picture);
+    bool ok;
+    if (job.Picture.isNull()) {
+        // A worker decodes into the memory of its previous picture: fresh memory for a picture of
+        // page size costs far more than decoding into memory already in use.
+        QImage own;
+        QImage &picture = AScratch ? *AScratch : own;
+        ok = DecodePictureInto(job.Source, job.Bound, picture) && WritePng(APath, picture);
+    } else {
+        ok = WritePng(APath, job.Picture);
+    }
     ALocked.relock();
     it = w.Pending.find(APath);
     if (it != w.Pending.end()) {
@@ -98,10 +106,12 @@ QSize FittedSize(const QSize &AFull, const QSize &ABound)
 void StartWorker(TWrites &w, const QString &APath)
 {
     w.Pool.start([APath] {
+        // Kept by the worker thread until it ends (the pool lets idle threads go after a while).
+        thread_local QImage scratch;
         TWrites &writes = Writes();
         QMutexLocker locked(&writes.Lock);
         if (writes.Holds == 0)
-            WriteLocked(writes, APath, locked);
+            WriteLocked(writes, APath, locked, &scratch);
     });
 }
 
@@ -132,13 +142,69 @@ void WriteDecodedPictureLater(const QString &APath, const QString &ASource, cons
 
 QImage DecodePictureWithin(const QString &AFile, const QSize &ABound)
 {
+    QImage picture;
+    DecodePictureInto(AFile, ABound, picture);
+    return picture;
+}
+
+bool DecodePictureInto(const QString &AFile, const QSize &ABound, QImage &APicture)
+{
     QImageReader reader(AFile);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && ABound.width() >= 1 && ABound.height() >= 1 &&
         (full.width() > ABound.width() || full.height() > ABound.height()))
         reader.setScaledSize(FittedSize(full, ABound).expandedTo(QSize(1, 1)));
-    return reader.read();
+    if (reader.read(&APicture))
+        return true;
+    APicture = QImage();
+    return false;
+}
+
+struct TPictureDecodes::TState
+{
+    QMutex Lock;
+    QWaitCondition Decoded;
+    std::deque<std::pair<bool, QImage>> Pictures; // decoded yet, and the picture
+};
+
+TPictureDecodes::TPictureDecodes(const QSize &ABound) : FState(std::make_shared<TState>()), FBound(ABound) {}
+
+TPictureDecodes::~TPictureDecodes()
+{
+    // Nothing started here outlives it (a file may go right after).
+    QMutexLocker locked(&FState->Lock);
+    for (const auto &p : FState->Pictures)
+        while (!p.first)
+            FState->Decoded.wait(&FState->Lock);
+}
+
+int TPictureDecodes::Start(const QString &AFile)
+{
+    int index;
+    {
+        QMutexLocker locked(&FState->Lock);
+        index = int(FState->Pictures.size());
+        FState->Pictures.emplace_back(false, QImage());
+    }
+    // The shared pool: the picture writes' own few workers may be busy with an earlier import.
+    QThreadPool::globalInstance()->start([state = FState, index, file = AFile, bound = FBound] {
+        QImage picture = DecodePictureWithin(file, bound);
+        QMutexLocker locked(&state->Lock);
+        state->Pictures[size_t(index)] = {true, std::move(picture)};
+        state->Decoded.wakeAll();
+    });
+    return index;
+}
+
+QImage TPictureDecodes::Take(int AIndex)
+{
+    QMutexLocker locked(&FState->Lock);
+    if (AIndex < 0 || size_t(AIndex) >= FState->Pictures.size())
+        return QImage();
+    while (!FState->Pictures[size_t(AIndex)].first)
+        FState->Decoded.wait(&FState->Lock);
+    return std::exchange(FState->Pictures[size_t(AIndex)].second, QImage());
 }
 
 bool WaitForPictureFile(const QString &APath)

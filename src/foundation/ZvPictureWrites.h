@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 namespace zvpictures {
 
 /** Writes APicture as a PNG file at APath (complete or not at all) on a worker
@@ -24,6 +26,31 @@ void WriteDecodedPictureLater(const QString &APath, const QString &ASource, cons
 /** The picture of AFile no larger than ABound (proportions kept, turned as the file says),
  *  decoded at that size; an empty bound decodes the whole picture. */
 QImage DecodePictureWithin(const QString &AFile, const QSize &ABound);
+/** The same into APicture, whose memory is used again when the size and format match (empty
+ *  and false when the file cannot be decoded). */
+bool DecodePictureInto(const QString &AFile, const QSize &ABound, QImage &APicture);
+
+/** Pictures decoded side by side on worker threads, each no larger than one bound; the
+ *  caller takes them in turn, waiting for the one it takes. Going, it waits for those
+ *  started and not taken. */
+class TPictureDecodes
+{
+public:
+    explicit TPictureDecodes(const QSize &ABound);
+    ~TPictureDecodes();
+    TPictureDecodes(const TPictureDecodes &) = delete;
+    TPictureDecodes &operator=(const TPictureDecodes &) = delete;
+
+    /** Starts decoding AFile; the number to take it by. */
+    int Start(const QString &AFile);
+    /** The picture started as AIndex (empty when it could not be decoded), once decoded. */
+    QImage Take(int AIndex);
+
+private:
+    struct TState;
+    std::shared_ptr<TState> FState;
+    QSize FBound;
+};
 
 /** Waits until the file of a picture handed to WritePictureLater is written (a
  *  write not yet started is done on the calling thread). True when nothing is

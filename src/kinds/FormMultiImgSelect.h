@@ -119,8 +119,8 @@ protected:
     void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
-    /** With AChecked only a picture file the program can read becomes a tile. */
-    TImgItem *AddImageTile(const QString &APath, bool AChecked);
+    /** A tile for APath showing APicture (decoded by the tile itself when empty). */
+    TImgItem *AddImageTile(const QString &APath, const QImage &APicture);
     void BrowseImages();
 
     TImgBox *FImgBox = nullptr;
