@@ -4,6 +4,7 @@
 #include "ZvPngWriter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
@@ -12,7 +13,12 @@
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 
 namespace zvpictures {
@@ -31,7 +37,7 @@ struct TWrites
     TWrites()
     {
         // Encoding is the slow part: a few workers, leaving the rest of the machine to the program.
-        Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+        Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
         // Leaving the program waits for the files, while the image writers are still there.
         if (QCoreApplication::instance())
             qAddPostRoutine([] { WaitForAllPictureFiles(); });
@@ -60,6 +66,61 @@ bool WritePng(const QString &APath, const QImage &APicture)
     return WriteQuickPng(&file, APicture) && CommitSaveFile(file);
 }
 
+/** The largest size within ABound with AFull's proportions (rounded down as QSize's scaling rounds). */
+QSize FittedSize(const QSize &AFull, const QSize &ABound)
+{
+    if (AFull.width() <= 0 || AFull.height() <= 0)
+        return ABound;
+    const qint64 w = qint64(ABound.height()) * AFull.width() / AFull.height();
+    if (w <= ABound.width())
+        return QSize(int(w), ABound.height());
+    return QSize(ABound.width(), int(qint64(ABound.width()) * AFull.height() / AFull.width()));
+}
+
+/** A picture of that size and format on memory of its own: a large one on huge pages where the
+ *  system offers them, so that first touching it costs a few page faults instead of thousands. */
+QImage PictureMemory(const QSize &ASize, QImage::Format AFormat)
+{
+#ifdef Q_OS_LINUX
+    constexpr size_t HugePage = 2 * 1024 * 1024;
+    const qsizetype bpl = (qsizetype(ASize.width()) * QImage::toPixelFormat(AFormat).bitsPerPixel() + 31) / 32 * 4;
+    const size_t bytes = size_t(bpl) * size_t(ASize.height());
+    void *memory = nullptr;
+    if (bytes >= HugePage) {
+        const size_t length = (bytes + HugePage - 1) / HugePage * HugePage;
+        if (posix_memalign(&memory, HugePage, length) == 0) {
+            madvise(memory, length, MADV_HUGEPAGE);
+            return QImage(static_cast<uchar *>(memory), ASize.width(), ASize.height(), bpl, AFormat,
+                          [](void *AMemory) { free(AMemory); }, memory);
+        }
+    }
+#endif
+    return QImage(ASize, AFormat);
+}
+
+/** Decodes AFile no larger than ABound into APicture (empty and false when it cannot be decoded).
+ *  Decoders write into a picture of the right size and format instead of making one; with
+ *  AOwnMemory a picture that does not fit is first made on memory of its own. */
+bool DecodeInto(const QString &AFile, const QSize &ABound, QImage &APicture, bool AOwnMemory)
+{
+    QImageReader reader(AFile);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && ABound.width() >= 1 && ABound.height() >= 1 &&
+        (full.width() > ABound.width() || full.height() > ABound.height()))
+        reader.setScaledSize(FittedSize(full, ABound).expandedTo(QSize(1, 1)));
+    if (AOwnMemory) {
+        const QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : full;
+        const QImage::Format format = reader.imageFormat();
+        if (size.isValid() && format != QImage::Format_Invalid && (APicture.size() != size || APicture.format() != format))
+            APicture = PictureMemory(size, format);
+    }
+    if (reader.read(&APicture))
+        return true;
+    APicture = QImage();
+    return false;
+}
+
 /** Writes the pending picture of APath unless another thread is on it; the lock is held on entry
  *  and exit. A picture decoded for it goes into AScratch when given. */
 bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked, QImage *AScratch = nullptr)
@@ -76,7 +137,7 @@ bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked
         // page size costs far more than decoding into memory already in use.
         QImage own;
         QImage &picture = AScratch ? *AScratch : own;
-        ok = DecodePictureInto(job.Source, job.Bound, picture) && WritePng(APath, picture);
+        ok = DecodeInto(job.Source, job.Bound, picture, AScratch != nullptr) && WritePng(APath, picture);
     } else {
         ok = WritePng(APath, job.Picture);
     }
@@ -92,16 +153,6 @@ bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked
     return ok;
 }
 
-/** The largest size within ABound with AFull's proportions (rounded down as QSize's scaling rounds). */
-QSize FittedSize(const QSize &AFull, const QSize &ABound)
-{
-    if (AFull.width() <= 0 || AFull.height() <= 0)
-        return ABound;
-    const qint64 w = qint64(ABound.height()) * AFull.width() / AFull.height();
-    if (w <= ABound.width())
-        return QSize(int(w), ABound.height());
-    return QSize(ABound.width(), int(qint64(ABound.width()) * AFull.height() / AFull.width()));
-}
 
 void StartWorker(TWrites &w, const QString &APath)
 {
@@ -143,22 +194,8 @@ void WriteDecodedPictureLater(const QString &APath, const QString &ASource, cons
 QImage DecodePictureWithin(const QString &AFile, const QSize &ABound)
 {
     QImage picture;
-    DecodePictureInto(AFile, ABound, picture);
+    DecodeInto(AFile, ABound, picture, false);
     return picture;
-}
-
-bool DecodePictureInto(const QString &AFile, const QSize &ABound, QImage &APicture)
-{
-    QImageReader reader(AFile);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && ABound.width() >= 1 && ABound.height() >= 1 &&
-        (full.width() > ABound.width() || full.height() > ABound.height()))
-        reader.setScaledSize(FittedSize(full, ABound).expandedTo(QSize(1, 1)));
-    if (reader.read(&APicture))
-        return true;
-    APicture = QImage();
-    return false;
 }
 
 struct TPictureDecodes::TState
@@ -219,6 +256,26 @@ bool WaitForPictureFile(const QString &APath)
             return WriteLocked(w, APath, locked);
         w.Finished.wait(&w.Lock);
     }
+}
+
+void DiscardPictureFile(const QString &APath)
+{
+    TWrites &w = Writes();
+    {
+        QMutexLocker locked(&w.Lock);
+        while (true) {
+            const auto it = w.Pending.find(APath);
+            if (it == w.Pending.end())
+                break;
+            if (!it->Running) {
+                w.Pending.erase(it); // its worker finds nothing to write
+                w.Finished.wakeAll();
+                return;
+            }
+            w.Finished.wait(&w.Lock);
+        }
+    }
+    QFile::remove(APath);
 }
 
 bool WaitForAllPictureFiles()

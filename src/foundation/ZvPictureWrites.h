@@ -26,9 +26,6 @@ void WriteDecodedPictureLater(const QString &APath, const QString &ASource, cons
 /** The picture of AFile no larger than ABound (proportions kept, turned as the file says),
  *  decoded at that size; an empty bound decodes the whole picture. */
 QImage DecodePictureWithin(const QString &AFile, const QSize &ABound);
-/** The same into APicture, whose memory is used again when the size and format match (empty
- *  and false when the file cannot be decoded). */
-bool DecodePictureInto(const QString &AFile, const QSize &ABound, QImage &APicture);
 
 /** Pictures decoded side by side on worker threads, each no larger than one bound; the
  *  caller takes them in turn, waiting for the one it takes. Going, it waits for those
@@ -57,6 +54,10 @@ private:
  *  pending for APath or it is written; false when it could not be written (the
  *  picture stays kept, and the next wait tries again). */
 bool WaitForPictureFile(const QString &APath);
+
+/** The picture file of APath is not wanted after all: a write not yet started is dropped,
+ *  one under way is waited for, and the file is removed. */
+void DiscardPictureFile(const QString &APath);
 
 /** Waits for every pending picture file; false when one could not be written. */
 bool WaitForAllPictureFiles();

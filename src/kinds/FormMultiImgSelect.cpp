@@ -449,6 +449,8 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
         TZorvDocument::AllowImageSource(file);
         ++FCount;
         added = true;
+        if (OnPictureTaken)
+            OnPictureTaken(file);
     }
     FProgress->hide();
     if (overLimit)

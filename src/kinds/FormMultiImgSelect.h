@@ -100,6 +100,8 @@ public:
     TImgBox *ImgBox() const { return FImgBox; }
     /** Asks the user for files; tests put their own chooser here. */
     std::function<QStringList(QWidget *AParent)> OnBrowseFiles;
+    /** Told of every file that becomes a tile, as it does (the carousel starts its copy then). */
+    std::function<void(const QString &AFile)> OnPictureTaken;
 
     void Renumber();
     void LayoutTiles();

@@ -98,6 +98,28 @@ TEST(PictureWrites, HeldPicturesAreWrittenByWhoeverWaitsOrOnceTheHoldGoes)
     EXPECT_EQ(QImage(second).convertToFormat(QImage::Format_RGB32), Picture(9, 9, qRgb(2, 2, 2)));
 }
 
+// A picture file not wanted after all is never written when its write has not
+// started, and removed when it has been written.
+TEST(PictureWrites, AFileNotWantedIsDroppedOrRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString held = dir.filePath(QStringLiteral("held.png"));
+    const QString written = dir.filePath(QStringLiteral("written.png"));
+    zvpictures::WritePictureLater(written, Picture(30, 20, qRgb(1, 2, 3)));
+    ASSERT_TRUE(zvpictures::WaitForPictureFile(written));
+    {
+        zvpictures::THoldPictureWrites hold;
+        zvpictures::WritePictureLater(held, Picture(30, 20, qRgb(4, 5, 6)));
+        zvpictures::DiscardPictureFile(held);
+        EXPECT_EQ(zvpictures::PendingPictureFiles(), 0);
+    }
+    ASSERT_TRUE(zvpictures::WaitForAllPictureFiles());
+    EXPECT_FALSE(QFileInfo::exists(held)) << "dropped before it was written";
+    zvpictures::DiscardPictureFile(written);
+    EXPECT_FALSE(QFileInfo::exists(written)) << "removed once written";
+}
+
 // A picture is decoded no larger than the bound, its proportions kept (sizes
 // rounded down), and whole when it fits or without a bound.
 TEST(PictureWrites, PicturesAreDecodedWithinTheirBound)
