@@ -209,8 +209,9 @@ TEST(PictureWrites, QuickPngFilesReadBackPixelForPixel)
         ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
         ASSERT_TRUE(zvpictures::WriteQuickPng(&buffer, c.Picture));
         const QByteArray png = buffer.data();
-        if (c.ColourType != 0)
+        if (c.ColourType != 0) {
             EXPECT_EQ(ColourTypeOf(png), c.ColourType);
+        }
         buffer.close();
         QBuffer in(const_cast<QByteArray *>(&png));
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
