@@ -241,6 +241,32 @@ TEST(PictureWrites, QuickPngFilesReadBackPixelForPixel)
     EXPECT_FALSE(zvpictures::WriteQuickPng(&buffer, QImage()));
 }
 
+// Copies decoded by the workers into memory of their own (large pictures, one
+// after another of the same size) hold the source's pixels.
+TEST(PictureWrites, CopiesDecodedByTheWorkersHoldTheSourcesPixels)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList sources, copies;
+    for (int i = 0; i < 3; ++i) {
+        sources << dir.filePath(QStringLiteral("source%1.png").arg(i));
+        ASSERT_TRUE(Noise(1200 + i % 2, 900, QImage::Format_RGB32).save(sources.last()));
+        copies << dir.filePath(QStringLiteral("copy%1.png").arg(i));
+        zvpictures::WriteDecodedPictureLater(copies.last(), sources.last(), QSize(2000, 2000));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 3; ++i) {
+            if (round == 1) {
+                // Again, the workers' memory now in use.
+                zvpictures::WriteDecodedPictureLater(copies[i], sources[i], QSize(2000, 2000));
+            }
+            ASSERT_TRUE(zvpictures::WaitForPictureFile(copies[i]));
+            EXPECT_EQ(QImage(copies[i]).convertToFormat(QImage::Format_RGB32),
+                      QImage(sources[i]).convertToFormat(QImage::Format_RGB32))
+                << round << " " << i;
+        }
+}
+
 // Pictures decoded side by side are taken by their numbers, in any order; a
 // file that cannot be decoded gives an empty picture.
 TEST(PictureWrites, PicturesDecodedSideBySideAreTakenByTheirNumbers)
