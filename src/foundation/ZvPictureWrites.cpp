@@ -1,18 +1,25 @@
 #include "ZvPictureWrites.h"
 
 #include "HalvikSystemUtils.h"
+#include "ZvPngWriter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QMutex>
 #include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
 
 namespace zvpictures {
 namespace {
@@ -30,7 +37,7 @@ struct TWrites
     TWrites()
     {
         // Encoding is the slow part: a few workers, leaving the rest of the machine to the program.
-        Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+        Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
         // Leaving the program waits for the files, while the image writers are still there.
         if (QCoreApplication::instance())
             qAddPostRoutine([] { WaitForAllPictureFiles(); });
@@ -55,33 +62,8 @@ bool WritePng(const QString &APath, const QImage &APicture)
     QSaveFile file(APath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QImageWriter writer(&file, "PNG");
     // Speed before size: these are working copies, packed again when a project is saved.
-    writer.setCompression(1);
-    return writer.write(APicture) && CommitSaveFile(file);
-}
-
-/** Writes the pending picture of APath unless another thread is on it; the lock is held on entry and exit. */
-bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked)
-{
-    auto it = w.Pending.find(APath);
-    if (it == w.Pending.end() || it->Running)
-        return false;
-    it->Running = true;
-    const TJob job = *it;
-    ALocked.unlock();
-    const QImage picture = job.Picture.isNull() ? DecodePictureWithin(job.Source, job.Bound) : job.Picture;
-    const bool ok = !picture.isNull() && WritePng(APath, picture);
-    ALocked.relock();
-    it = w.Pending.find(APath);
-    if (it != w.Pending.end()) {
-        if (ok)
-            w.Pending.erase(it);
-        else
-            it->Running = false;
-    }
-    w.Finished.wakeAll();
-    return ok;
+    return WriteQuickPng(&file, APicture) && CommitSaveFile(file);
 }
 
 /** The largest size within ABound with AFull's proportions (rounded down as QSize's scaling rounds). */
@@ -95,13 +77,92 @@ QSize FittedSize(const QSize &AFull, const QSize &ABound)
     return QSize(ABound.width(), int(qint64(ABound.width()) * AFull.height() / AFull.width()));
 }
 
+/** A picture of that size and format on memory of its own: a large one on huge pages where the
+ *  system offers them, so that first touching it costs a few page faults instead of thousands. */
+QImage PictureMemory(const QSize &ASize, QImage::Format AFormat)
+{
+#ifdef Q_OS_LINUX
+    constexpr size_t HugePage = 2 * 1024 * 1024;
+    const qsizetype bpl = (qsizetype(ASize.width()) * QImage::toPixelFormat(AFormat).bitsPerPixel() + 31) / 32 * 4;
+    const size_t bytes = size_t(bpl) * size_t(ASize.height());
+    void *memory = nullptr;
+    if (bytes >= HugePage) {
+        const size_t length = (bytes + HugePage - 1) / HugePage * HugePage;
+        if (posix_memalign(&memory, HugePage, length) == 0) {
+            madvise(memory, length, MADV_HUGEPAGE);
+            return QImage(static_cast<uchar *>(memory), ASize.width(), ASize.height(), bpl, AFormat,
+                          [](void *AMemory) { free(AMemory); }, memory);
+        }
+    }
+#endif
+    return QImage(ASize, AFormat);
+}
+
+/** Decodes AFile no larger than ABound into APicture (empty and false when it cannot be decoded).
+ *  Decoders write into a picture of the right size and format instead of making one; with
+ *  AOwnMemory a picture that does not fit is first made on memory of its own. */
+bool DecodeInto(const QString &AFile, const QSize &ABound, QImage &APicture, bool AOwnMemory)
+{
+    QImageReader reader(AFile);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && ABound.width() >= 1 && ABound.height() >= 1 &&
+        (full.width() > ABound.width() || full.height() > ABound.height()))
+        reader.setScaledSize(FittedSize(full, ABound).expandedTo(QSize(1, 1)));
+    if (AOwnMemory) {
+        const QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : full;
+        const QImage::Format format = reader.imageFormat();
+        if (size.isValid() && format != QImage::Format_Invalid && (APicture.size() != size || APicture.format() != format))
+            APicture = PictureMemory(size, format);
+    }
+    if (reader.read(&APicture))
+        return true;
+    APicture = QImage();
+    return false;
+}
+
+/** Writes the pending picture of APath unless another thread is on it; the lock is held on entry
+ *  and exit. A picture decoded for it goes into AScratch when given. */
+bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked, QImage *AScratch = nullptr)
+{
+    auto it = w.Pending.find(APath);
+    if (it == w.Pending.end() || it->Running)
+        return false;
+    it->Running = true;
+    const TJob job = *it;
+    ALocked.unlock();
+    bool ok;
+    if (job.Picture.isNull()) {
+        // A worker decodes into the memory of its previous picture: fresh memory for a picture of
+        // page size costs far more than decoding into memory already in use.
+        QImage own;
+        QImage &picture = AScratch ? *AScratch : own;
+        ok = DecodeInto(job.Source, job.Bound, picture, AScratch != nullptr) && WritePng(APath, picture);
+    } else {
+        ok = WritePng(APath, job.Picture);
+    }
+    ALocked.relock();
+    it = w.Pending.find(APath);
+    if (it != w.Pending.end()) {
+        if (ok)
+            w.Pending.erase(it);
+        else
+            it->Running = false;
+    }
+    w.Finished.wakeAll();
+    return ok;
+}
+
+
 void StartWorker(TWrites &w, const QString &APath)
 {
     w.Pool.start([APath] {
+        // Kept by the worker thread until it ends (the pool lets idle threads go after a while).
+        thread_local QImage scratch;
         TWrites &writes = Writes();
         QMutexLocker locked(&writes.Lock);
         if (writes.Holds == 0)
-            WriteLocked(writes, APath, locked);
+            WriteLocked(writes, APath, locked, &scratch);
     });
 }
 
@@ -132,13 +193,55 @@ void WriteDecodedPictureLater(const QString &APath, const QString &ASource, cons
 
 QImage DecodePictureWithin(const QString &AFile, const QSize &ABound)
 {
-    QImageReader reader(AFile);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && ABound.width() >= 1 && ABound.height() >= 1 &&
-        (full.width() > ABound.width() || full.height() > ABound.height()))
-        reader.setScaledSize(FittedSize(full, ABound).expandedTo(QSize(1, 1)));
-    return reader.read();
+    QImage picture;
+    DecodeInto(AFile, ABound, picture, false);
+    return picture;
+}
+
+struct TPictureDecodes::TState
+{
+    QMutex Lock;
+    QWaitCondition Decoded;
+    std::deque<std::pair<bool, QImage>> Pictures; // decoded yet, and the picture
+};
+
+TPictureDecodes::TPictureDecodes(const QSize &ABound) : FState(std::make_shared<TState>()), FBound(ABound) {}
+
+TPictureDecodes::~TPictureDecodes()
+{
+    // Nothing started here outlives it (a file may go right after).
+    QMutexLocker locked(&FState->Lock);
+    for (const auto &p : FState->Pictures)
+        while (!p.first)
+            FState->Decoded.wait(&FState->Lock);
+}
+
+int TPictureDecodes::Start(const QString &AFile)
+{
+    int index;
+    {
+        QMutexLocker locked(&FState->Lock);
+        index = int(FState->Pictures.size());
+        FState->Pictures.emplace_back(false, QImage());
+    }
+    // The shared pool: the picture writes' own few workers may be busy with an earlier import.
+    QThreadPool::globalInstance()->start([state = FState, index, file = AFile, bound = FBound] {
+        QImage picture = DecodePictureWithin(file, bound);
+        QMutexLocker locked(&state->Lock);
+        state->Pictures[size_t(index)] = {true, std::move(picture)};
+        state->Decoded.wakeAll();
+    });
+    return index;
+}
+
+QImage TPictureDecodes::Take(int AIndex)
+{
+    QMutexLocker locked(&FState->Lock);
+    if (AIndex < 0 || size_t(AIndex) >= FState->Pictures.size())
+        return QImage();
+    while (!FState->Pictures[size_t(AIndex)].first)
+        FState->Decoded.wait(&FState->Lock);
+    return std::exchange(FState->Pictures[size_t(AIndex)].second, QImage());
 }
 
 bool WaitForPictureFile(const QString &APath)
@@ -153,6 +256,26 @@ bool WaitForPictureFile(const QString &APath)
             return WriteLocked(w, APath, locked);
         w.Finished.wait(&w.Lock);
     }
+}
+
+void DiscardPictureFile(const QString &APath)
+{
+    TWrites &w = Writes();
+    {
+        QMutexLocker locked(&w.Lock);
+        while (true) {
+            const auto it = w.Pending.find(APath);
+            if (it == w.Pending.end())
+                break;
+            if (!it->Running) {
+                w.Pending.erase(it); // its worker finds nothing to write
+                w.Finished.wakeAll();
+                return;
+            }
+            w.Finished.wait(&w.Lock);
+        }
+    }
+    QFile::remove(APath);
 }
 
 bool WaitForAllPictureFiles()

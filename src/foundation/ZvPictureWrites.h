@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 namespace zvpictures {
 
 /** Writes APicture as a PNG file at APath (complete or not at all) on a worker
@@ -25,11 +27,37 @@ void WriteDecodedPictureLater(const QString &APath, const QString &ASource, cons
  *  decoded at that size; an empty bound decodes the whole picture. */
 QImage DecodePictureWithin(const QString &AFile, const QSize &ABound);
 
+/** Pictures decoded side by side on worker threads, each no larger than one bound; the
+ *  caller takes them in turn, waiting for the one it takes. Going, it waits for those
+ *  started and not taken. */
+class TPictureDecodes
+{
+public:
+    explicit TPictureDecodes(const QSize &ABound);
+    ~TPictureDecodes();
+    TPictureDecodes(const TPictureDecodes &) = delete;
+    TPictureDecodes &operator=(const TPictureDecodes &) = delete;
+
+    /** Starts decoding AFile; the number to take it by. */
+    int Start(const QString &AFile);
+    /** The picture started as AIndex (empty when it could not be decoded), once decoded. */
+    QImage Take(int AIndex);
+
+private:
+    struct TState;
+    std::shared_ptr<TState> FState;
+    QSize FBound;
+};
+
 /** Waits until the file of a picture handed to WritePictureLater is written (a
  *  write not yet started is done on the calling thread). True when nothing is
  *  pending for APath or it is written; false when it could not be written (the
  *  picture stays kept, and the next wait tries again). */
 bool WaitForPictureFile(const QString &APath);
+
+/** The picture file of APath is not wanted after all: a write not yet started is dropped,
+ *  one under way is waited for, and the file is removed. */
+void DiscardPictureFile(const QString &APath);
 
 /** Waits for every pending picture file; false when one could not be written. */
 bool WaitForAllPictureFiles();

@@ -10,6 +10,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -247,7 +248,7 @@ TForm_MultiImgSelected::TForm_MultiImgSelected(QWidget *AParent) : TFrm_Dialog(A
     FProgress->setFixedHeight(12);
     FProgress->hide();
     lay->addWidget(FProgress);
-    FAddItm = AddImageTile(QString(), false);
+    FAddItm = AddImageTile(QString(), QImage());
     OnBrowseFiles = [](QWidget *AParent) {
         return QFileDialog::getOpenFileNames(AParent, QString(), QString(),
                                              QStringLiteral("Image (*.png *.jpg)"));
@@ -282,7 +283,7 @@ void TForm_MultiImgSelected::SetImgList(const QStringList &AValue)
 {
     for (const QString &path : AValue)
         if (!path.isEmpty())
-            AddImageTile(path, false);
+            AddImageTile(path, QImage());
     FCount = int(FItems.size()) - 1;
     Renumber();
     LayoutTiles();
@@ -300,19 +301,10 @@ void TForm_MultiImgSelected::SetItemIndex(int AValue)
     Renumber();
 }
 
-TImgItem *TForm_MultiImgSelected::AddImageTile(const QString &APath, bool AChecked)
+TImgItem *TForm_MultiImgSelected::AddImageTile(const QString &APath, const QImage &APicture)
 {
-    QImage picture;
-    if (FAddItm && AChecked) {
-        // Only pictures the program can show become tiles.
-        if (!QFileInfo(APath).isFile() || !HasPictureExtension(APath))
-            return nullptr;
-        picture = DecodeAtTileSize(APath);
-        if (picture.isNull())
-            return nullptr;
-    }
     auto *tile = new TImgItem(FImgBox);
-    tile->SetURL(APath, picture);
+    tile->SetURL(APath, APicture);
     tile->OnDelImg = [this](TImgItem *ATile) { DeleteImageTile(ATile); };
     // A tile whose picture went missing is still listed: its image keeps its reference.
     if (!FAddItm)
@@ -416,10 +408,26 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
         FProgress->setValue(0);
         FProgress->show();
     }
-    int done = 0;
-    for (const QString &file : AFiles) {
+    // The tiles' pictures are decoded side by side, as many at a time as the dialog has room
+    // for; one that fails makes room for the next file.
+    zvpictures::TPictureDecodes decodes(QSize(TileDecodeEdge, TileDecodeEdge));
+    QHash<int, int> decodeOf; // file -> its decode
+    int considered = 0;
+    int inFlight = 0;
+    const auto startDecodes = [&] {
+        while (considered < AFiles.size() && inFlight < MaxCount - FCount) {
+            const QString &file = AFiles[considered];
+            if (QFileInfo(file).isFile() && HasPictureExtension(file)) {
+                decodeOf.insert(considered, decodes.Start(file));
+                ++inFlight;
+            }
+            ++considered;
+        }
+    };
+    for (int i = 0; i < AFiles.size(); ++i) {
+        const QString &file = AFiles[i];
         if (progress) {
-            FProgress->setValue(done++);
+            FProgress->setValue(i);
             FProgress->repaint();
         }
         if (FCount >= MaxCount) {
@@ -428,13 +436,21 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
                 overLimit = true;
             continue;
         }
-        if (!AddImageTile(file, true)) {
+        startDecodes();
+        QImage picture;
+        if (const auto it = decodeOf.constFind(i); it != decodeOf.cend()) {
+            picture = decodes.Take(*it);
+            --inFlight;
+        }
+        if (picture.isNull() || !AddImageTile(file, picture)) {
             refused << QFileInfo(file).fileName();
             continue;
         }
         TZorvDocument::AllowImageSource(file);
         ++FCount;
         added = true;
+        if (OnPictureTaken)
+            OnPictureTaken(file);
     }
     FProgress->hide();
     if (overLimit)

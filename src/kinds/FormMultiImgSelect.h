@@ -100,6 +100,8 @@ public:
     TImgBox *ImgBox() const { return FImgBox; }
     /** Asks the user for files; tests put their own chooser here. */
     std::function<QStringList(QWidget *AParent)> OnBrowseFiles;
+    /** Told of every file that becomes a tile, as it does (the carousel starts its copy then). */
+    std::function<void(const QString &AFile)> OnPictureTaken;
 
     void Renumber();
     void LayoutTiles();
@@ -119,8 +121,8 @@ protected:
     void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
-    /** With AChecked only a picture file the program can read becomes a tile. */
-    TImgItem *AddImageTile(const QString &APath, bool AChecked);
+    /** A tile for APath showing APicture (decoded by the tile itself when empty). */
+    TImgItem *AddImageTile(const QString &APath, const QImage &APicture);
     void BrowseImages();
 
     TImgBox *FImgBox = nullptr;

@@ -12,6 +12,8 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/URootUI.h>
 #include <document/UZorvComModels.h>
+#include <editor/UUndo.h>
+#include <editor/UUndoCommands.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/HalvikError.h>
@@ -51,6 +53,55 @@ QString WithLine(const QString &AText, int AIndex, const QString &ALine)
 
 } // namespace
 
+/**
+ * While the box is edited, a press on its unfolded list chooses the row under it and then goes
+ * on to the editor as any press does (the list is chosen, the frame follows). The canvas hands a
+ * press to the component under it, or to the selection frame over a chosen one, so the box sees
+ * those presses as one of the dispatcher's front overlays.
+ */
+class TCompositeComboBox::TListPress : public IZorvMouseTarget
+{
+public:
+    TListPress(TCompositeComboBox *ABox, TZorvInputDispatcher *ADispatcher) : FBox(ABox), FDispatcher(ADispatcher)
+    {
+        FDispatcher->FrontOverlays.append(this);
+    }
+    ~TListPress() override
+    {
+        if (FDispatcher)
+            FDispatcher->FrontOverlays.removeAll(this);
+    }
+    TListPress(const TListPress &) = delete;
+    TListPress &operator=(const TListPress &) = delete;
+
+    bool TargetHitTest(const QPointF &AScenePos) const override
+    {
+        return !FPassing && FBox->ListRowAt(AScenePos) >= 0;
+    }
+    void TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos) override
+    {
+        const QPointer<TCompositeComboBox> box(FBox);
+        const QPointer<TZorvInputDispatcher> dispatcher(FDispatcher.data());
+        // The right button opens the context menu: it chooses no option.
+        if (AButton == mbLeft)
+            FBox->ChooseRowAt(AScenePos);
+        if (!box || !dispatcher)
+            return;
+        // The editor takes the press as if the box were not watching.
+        FPassing = true;
+        dispatcher->Press(AScenePos, AButton, AShift);
+        if (box)
+            FPassing = false;
+    }
+    void TargetMouseMove(TShiftState, const QPointF &) override {}
+    void TargetMouseUp(TMouseButton, TShiftState, const QPointF &) override {}
+
+private:
+    TCompositeComboBox *FBox;
+    QPointer<TZorvInputDispatcher> FDispatcher;
+    bool FPassing = false;
+};
+
 // ---------------------------------------------------------------------------
 // construction and parts
 
@@ -75,6 +126,7 @@ TCompositeComboBox::TCompositeComboBox(TZorvGroupBase *AParentGroup, int AZOrder
 TCompositeComboBox::~TCompositeComboBox()
 {
     RemoveGroupEditChangedNotify(this);
+    FListPress.reset();
     UnHookRoot();
     UnHookWheel();
     if (FEdit) {
@@ -310,6 +362,7 @@ void TCompositeComboBox::EditingChanged()
     }
     if (FArrow)
         FArrow->setVisible(editing || IsShow());
+    WatchListPresses(editing);
     PlaceForEditing();
     UpdateEditingHeight();
     Layout();
@@ -321,6 +374,47 @@ void TCompositeComboBox::EditingChanged()
                 self->SelOneItem(self->FDropDown);
         });
     }
+}
+
+void TCompositeComboBox::WatchListPresses(bool AWatch)
+{
+    TZorvInputDispatcher *d = AWatch && scene() ? TZorvInputDispatcher::Find(scene()) : nullptr;
+    if (!d)
+        FListPress.reset();
+    else if (!FListPress)
+        FListPress = std::make_unique<TListPress>(this, d);
+}
+
+int TCompositeComboBox::ListRowAt(const QPointF &AScenePos) const
+{
+    if (!FDropDown || !IsEditing() || IsPreview() || !FDropDown->isVisible() || !FDropDown->HitTest())
+        return -1;
+    const QPointF p = FDropDown->mapFromScene(AScenePos);
+    const int lines = int(FDropDown->Items().size());
+    const float rowHeight = FDropDown->ItemHeightValue();
+    if (lines == 0 || rowHeight <= 0 || !FDropDown->LocalRect().contains(p))
+        return -1;
+    return std::min(int(std::trunc(p.y() / rowHeight)), lines - 1);
+}
+
+void TCompositeComboBox::ChooseRowAt(const QPointF &AScenePos)
+{
+    const int row = ListRowAt(AScenePos);
+    if (row < 0 || row == FDropDown->SelectedIndex() || !FInput)
+        return;
+    auto *worker = dynamic_cast<TZorvPageWorker *>(GetPageWorker());
+    if (worker && !worker->CheckCanEdit("choose an option"))
+        return;
+    const int oldRow = FDropDown->SelectedIndex();
+    const QString oldText = FInput->Text();
+    FDropDown->SetSelectedIndex(row); // the box shows the row's line (OnListChange)
+    if (!worker || !worker->UndoManager())
+        return;
+    // One step: the option chosen and the line the box shows with it.
+    auto props = std::make_unique<TPropertyCmd>();
+    props->AddPropValue(FDropDown, QStringLiteral("SelectedIndex"), oldRow, row, false, true);
+    props->AddPropValue(FInput, QStringLiteral("Text"), oldText, FInput->Text(), false, true);
+    worker->UndoManager()->AddCommand(std::move(props));
 }
 
 void TCompositeComboBox::PlaceForEditing()
@@ -476,11 +570,13 @@ void TCompositeComboBox::DoSetIsPreview(bool AValue)
         if (part && part->IsPreview() != AValue)
             part->SetIsPreview(AValue);
     if (AValue) {
+        WatchListPresses(false);
         EnterPreviewState();
         HookWheel();
         return;
     }
     UnHookWheel();
+    WatchListPresses(IsEditing());
     // Whatever was typed or chosen in the preview is undone.
     if (FDropDown && FPreviewStateTaken) {
         FPreviewStateTaken = false;

@@ -138,6 +138,11 @@ private:
     void OnRootMouseDown(float X, float Y);
     QPointF FormToScene(float X, float Y) const;
     float ListHeightOfLines() const;
+    /** The row of the list under a scene point while the box is edited; -1 elsewhere. */
+    int ListRowAt(const QPointF &AScenePos) const;
+    /** Chooses that row (one undo step) and fills the box with its line. */
+    void ChooseRowAt(const QPointF &AScenePos);
+    void WatchListPresses(bool AWatch);
     void Defer(int AMs, std::function<void()> AProc);
 
     QPointer<TZorvTextInput> FInput;
@@ -167,6 +172,8 @@ private:
     std::unique_ptr<TFontStylesEnum> FFontStylesEnum;
     qreal FListZValue = 0;
     TDeferredCall FDeferredCall;
+    class TListPress;
+    std::unique_ptr<TListPress> FListPress;
 };
 
 void ZvRegisterComboKinds();

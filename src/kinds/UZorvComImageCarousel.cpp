@@ -29,6 +29,8 @@
 #include <QHash>
 #include <QSet>
 #include <QImageReader>
+#include <QScopeGuard>
+#include <QPointer>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
@@ -432,6 +434,7 @@ TZorvImageCarousel::TZorvImageCarousel(TZorvGroupBase *AParentGroup, int AZOrder
 TZorvImageCarousel::~TZorvImageCarousel()
 {
     ReleasePreviewObjects();
+    DropEarlyCopies();
 }
 
 QList<TZorvImageBackground *> TZorvImageCarousel::Images() const
@@ -776,8 +779,10 @@ void TZorvImageCarousel::EditImages()
     if (TZorvPageWorker *worker = WorkerOf(this); worker && !worker->CheckCanEdit("change the pictures"))
         return;
     const std::unique_ptr<TForm_MultiImgSelected> dialog = MakeImagesDialog(QApplication::activeWindow());
-    if (dialog->exec() != mrOk)
+    if (dialog->exec() != mrOk) {
+        DropEarlyCopies();
         return;
+    }
     const int shown = dialog->ItemIndex();
     SetImages(dialog->ImgList());
     if (shown != -1)
@@ -786,9 +791,19 @@ void TZorvImageCarousel::EditImages()
         parent->SelOneItem(this);
 }
 
-std::unique_ptr<TForm_MultiImgSelected> TZorvImageCarousel::MakeImagesDialog(QWidget *AParent) const
+std::unique_ptr<TForm_MultiImgSelected> TZorvImageCarousel::MakeImagesDialog(QWidget *AParent)
 {
     auto dialog = std::make_unique<TForm_MultiImgSelected>(AParent);
+    DropEarlyCopies();
+    FEarlyCopiesBound = PictureBound();
+    // A picture's copy is decoded and written while the user still picks: OK then waits for less.
+    dialog->OnPictureTaken = [self = QPointer<TZorvImageCarousel>(this)](const QString &AFile) {
+        if (!self)
+            return;
+        const QString copy = KeepAsTempPngLater(AFile, self->FEarlyCopiesBound);
+        if (!copy.isEmpty())
+            self->FEarlyCopies.insert(AFile, copy);
+    };
     QStringList urls;
     for (TZorvImageBackground *i : Images())
         urls << i->URL();
@@ -806,8 +821,17 @@ QSize TZorvImageCarousel::PictureBound() const
     return bound.toSize();
 }
 
+void TZorvImageCarousel::DropEarlyCopies()
+{
+    for (const QString &copy : std::as_const(FEarlyCopies))
+        zvpictures::DiscardPictureFile(copy);
+    FEarlyCopies.clear();
+}
+
 void TZorvImageCarousel::SetImages(const QStringList &AList)
 {
+    // Copies the dialog started and this edit does not take are not wanted.
+    const auto dropUnused = qScopeGuard([this] { DropEarlyCopies(); });
     TZorvPageWorker *worker = WorkerOf(this);
     if (worker && !worker->CheckCanEdit("change the pictures"))
         return;
@@ -829,9 +853,19 @@ void TZorvImageCarousel::SetImages(const QStringList &AList)
             paths << entry;
             continue;
         }
-        const QString copy = KeepAsTempPngLater(entry, bound);
+        // The copy started while the dialog was open, else a new one.
+        const auto early = bound == FEarlyCopiesBound ? FEarlyCopies.find(entry) : FEarlyCopies.end();
+        QString copy;
+        if (early != FEarlyCopies.end()) {
+            copy = early.value();
+            FEarlyCopies.erase(early);
+        } else {
+            copy = KeepAsTempPngLater(entry, bound);
+        }
         if (copy.isEmpty()) {
             TToast::Show(MessageTable[msgCreateBitmapError] + QLatin1Char('\n') + QFileInfo(entry).fileName());
+            for (const QString &c : std::as_const(copies))
+                zvpictures::DiscardPictureFile(c);
             return;
         }
         paths << copy;

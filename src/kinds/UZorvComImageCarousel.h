@@ -12,6 +12,7 @@
 #include <platform/ZvMessaging.h>
 
 #include <QGraphicsObject>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 
@@ -138,8 +139,12 @@ public:
     void EditImages();
     /** Makes the pictures of AList the carousel's images, in that order, as one undo step. */
     void SetImages(const QStringList &AList);
-    /** The dialog that picks the pictures, holding the carousel's own. */
-    std::unique_ptr<TForm_MultiImgSelected> MakeImagesDialog(QWidget *AParent) const;
+    /** The dialog that picks the pictures, holding the carousel's own. The copy of a picture
+     *  taken into it is started at once, for SetImages to use; those it does not use are
+     *  dropped by SetImages or DropEarlyCopies. */
+    std::unique_ptr<TForm_MultiImgSelected> MakeImagesDialog(QWidget *AParent);
+    /** Drops the copies started by the dialog and not used (the dialog was cancelled). */
+    void DropEarlyCopies();
     /** The most a picture is kept at: the page's size. */
     QSize PictureBound() const;
 
@@ -207,6 +212,9 @@ private:
     int FPreviousIndex = -1;
     TMessageSubscription FClearSubscription;
     TScheduler FScheduler;
+    /** Copies started while the dialog is open: picture file -> its copy, and the size they are kept at. */
+    QMultiHash<QString, QString> FEarlyCopies;
+    QSize FEarlyCopiesBound;
 };
 
 void ZvRegisterImageCarouselKinds();

@@ -569,6 +569,8 @@ TEST_F(ProjectDocumentTest, APictureStillBeingWrittenIsStoredOnceWritten)
     const QString copy = dir.filePath(QStringLiteral("copy.png"));
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(qRgb(10, 200, 30));
+    for (int x = 0; x < 40; ++x)
+        picture.setPixel(x, (x * 7) % 30, qRgb(x * 6, 255 - x, (x * 37) % 256));
     zvpictures::THoldPictureWrites hold;
     zvpictures::WritePictureLater(copy, picture);
     ASSERT_FALSE(QFileInfo::exists(copy)) << "held: nothing is written until it is waited for";
@@ -578,9 +580,15 @@ TEST_F(ProjectDocumentTest, APictureStillBeingWrittenIsStoredOnceWritten)
     doc.Write(&out, true, true);
     EXPECT_EQ(zvpictures::PendingPictureFiles(), 0);
     int images = 0;
+    QString entry;
     for (const QString &n : ZipEntryNames(out.data()))
-        images += n.startsWith(QLatin1String(kImageFolderName)) ? 1 : 0;
+        if (n.startsWith(QLatin1String(kImageFolderName))) {
+            ++images;
+            entry = n;
+        }
     EXPECT_EQ(images, 1);
+    // The project holds the copy's own bytes, which a PNG reader reads back as the picture.
+    EXPECT_EQ(QImage::fromData(ZipEntry(out.data(), entry), "png").convertToFormat(QImage::Format_RGB32), picture);
     ASSERT_EQ(page->ImageList().Count(), 1);
     const QString key = page->ImageList().Keys().first();
     EXPECT_TRUE(ZipEntry(out.data(), page->GetPath()).contains(key.toUtf8()));

@@ -1,8 +1,12 @@
 #include <foundation/ZvPictureWrites.h>
+#include <foundation/ZvPngWriter.h>
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -94,6 +98,28 @@ TEST(PictureWrites, HeldPicturesAreWrittenByWhoeverWaitsOrOnceTheHoldGoes)
     EXPECT_EQ(QImage(second).convertToFormat(QImage::Format_RGB32), Picture(9, 9, qRgb(2, 2, 2)));
 }
 
+// A picture file not wanted after all is never written when its write has not
+// started, and removed when it has been written.
+TEST(PictureWrites, AFileNotWantedIsDroppedOrRemoved)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString held = dir.filePath(QStringLiteral("held.png"));
+    const QString written = dir.filePath(QStringLiteral("written.png"));
+    zvpictures::WritePictureLater(written, Picture(30, 20, qRgb(1, 2, 3)));
+    ASSERT_TRUE(zvpictures::WaitForPictureFile(written));
+    {
+        zvpictures::THoldPictureWrites hold;
+        zvpictures::WritePictureLater(held, Picture(30, 20, qRgb(4, 5, 6)));
+        zvpictures::DiscardPictureFile(held);
+        EXPECT_EQ(zvpictures::PendingPictureFiles(), 0);
+    }
+    ASSERT_TRUE(zvpictures::WaitForAllPictureFiles());
+    EXPECT_FALSE(QFileInfo::exists(held)) << "dropped before it was written";
+    zvpictures::DiscardPictureFile(written);
+    EXPECT_FALSE(QFileInfo::exists(written)) << "removed once written";
+}
+
 // A picture is decoded no larger than the bound, its proportions kept (sizes
 // rounded down), and whole when it fits or without a bound.
 TEST(PictureWrites, PicturesAreDecodedWithinTheirBound)
@@ -116,4 +142,164 @@ TEST(PictureWrites, PicturesAreDecodedWithinTheirBound)
             << c.File.width() << "x" << c.File.height() << " in " << c.Bound.width() << "x" << c.Bound.height();
     }
     EXPECT_TRUE(zvpictures::DecodePictureWithin(dir.filePath(QStringLiteral("none.png")), QSize(9, 9)).isNull());
+}
+
+namespace {
+
+/** A picture whose every pixel differs from its neighbours (deflate finds little to pack). */
+QImage Noise(int AWidth, int AHeight, QImage::Format AFormat)
+{
+    QImage picture(AWidth, AHeight, QImage::Format_ARGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < AHeight; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < AWidth; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = seed;
+        }
+    }
+    return picture.convertToFormat(AFormat);
+}
+
+/** The colour type a PNG file's header names (2 RGB, 6 RGBA). */
+int ColourTypeOf(const QByteArray &APng)
+{
+    return APng.size() > 25 ? int(uchar(APng[25])) : -1;
+}
+
+} // namespace
+
+// The working copies' PNG files are read back by any PNG reader pixel for
+// pixel, whatever the picture's format: an opaque picture as three bytes a
+// pixel, transparency as it was, a deep picture with its depth.
+TEST(PictureWrites, QuickPngFilesReadBackPixelForPixel)
+{
+    struct TCase
+    {
+        const char *Name;
+        QImage Picture;
+        int ColourType; // 0 when Qt's own writer takes the picture
+    };
+    QImage indexed(40, 30, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(1, 2, 3), qRgba(200, 100, 50, 0), qRgba(9, 99, 199, 128)});
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x)
+            indexed.setPixel(x, y, uint((x + y) % 3));
+    QImage coloured = Noise(64, 48, QImage::Format_RGB32);
+    coloured.setColorSpace(QColorSpace::DisplayP3);
+    coloured.setDotsPerMeterX(5000);
+    coloured.setDotsPerMeterY(4000);
+    coloured.setText(QStringLiteral("Description"), QStringLiteral("sea"));
+    const TCase cases[] = {
+        {"opaque", Noise(301, 203, QImage::Format_RGB32), 2},
+        {"one pixel", Noise(1, 1, QImage::Format_RGB32), 2},
+        // Wider than one compressed chunk of output holds.
+        {"large", Noise(1200, 900, QImage::Format_RGB32), 2},
+        {"transparent", Noise(97, 61, QImage::Format_ARGB32), 6},
+        {"premultiplied", Noise(97, 61, QImage::Format_ARGB32_Premultiplied), 6},
+        {"rgb888", Noise(50, 7, QImage::Format_RGB888), 2},
+        {"grey", Noise(33, 17, QImage::Format_Grayscale8), 2},
+        {"indexed with alpha", indexed, 6},
+        {"deep", Noise(20, 10, QImage::Format_RGBA64), 0},
+        {"colour space, density and text", coloured, 2},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QBuffer buffer;
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(zvpictures::WriteQuickPng(&buffer, c.Picture));
+        const QByteArray png = buffer.data();
+        if (c.ColourType != 0) {
+            EXPECT_EQ(ColourTypeOf(png), c.ColourType);
+        }
+        buffer.close();
+        QBuffer in(const_cast<QByteArray *>(&png));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QImageReader back(&in, "png");
+        const QImage read = back.read();
+        ASSERT_FALSE(read.isNull()) << back.errorString().toStdString();
+        // Compared in the picture's own terms: colours multiplied by alpha stay so, deep stays deep.
+        const QImage::Format compared = c.ColourType == 0 ? QImage::Format_RGBA64
+                                        : c.Picture.format() == QImage::Format_ARGB32_Premultiplied
+                                            ? QImage::Format_ARGB32_Premultiplied
+                                            : QImage::Format_ARGB32;
+        EXPECT_EQ(read.convertToFormat(compared), c.Picture.convertToFormat(compared));
+        EXPECT_EQ(read.colorSpace(), c.Picture.colorSpace());
+        EXPECT_EQ(read.dotsPerMeterX(), c.Picture.dotsPerMeterX());
+        EXPECT_EQ(read.dotsPerMeterY(), c.Picture.dotsPerMeterY());
+        EXPECT_EQ(read.text(QStringLiteral("Description")), c.Picture.text(QStringLiteral("Description")));
+    }
+    // A picture only the straight colours of which are kept is also read back as it was.
+    const QImage straight = Noise(45, 45, QImage::Format_ARGB32);
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(zvpictures::WriteQuickPng(&buffer, straight));
+    EXPECT_EQ(QImage::fromData(buffer.data(), "png").convertToFormat(QImage::Format_ARGB32), straight);
+    // Nothing is written of an empty picture, nor onto a device that refuses.
+    QBuffer refusing;
+    EXPECT_FALSE(zvpictures::WriteQuickPng(&refusing, straight)) << "not open";
+    EXPECT_FALSE(zvpictures::WriteQuickPng(&buffer, QImage()));
+}
+
+// Copies decoded by the workers into memory of their own (large pictures, one
+// after another of the same size) hold the source's pixels.
+TEST(PictureWrites, CopiesDecodedByTheWorkersHoldTheSourcesPixels)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList sources, copies;
+    for (int i = 0; i < 3; ++i) {
+        sources << dir.filePath(QStringLiteral("source%1.png").arg(i));
+        ASSERT_TRUE(Noise(1200 + i % 2, 900, QImage::Format_RGB32).save(sources.last()));
+        copies << dir.filePath(QStringLiteral("copy%1.png").arg(i));
+        zvpictures::WriteDecodedPictureLater(copies.last(), sources.last(), QSize(2000, 2000));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 3; ++i) {
+            if (round == 1) {
+                // Again, the workers' memory now in use.
+                zvpictures::WriteDecodedPictureLater(copies[i], sources[i], QSize(2000, 2000));
+            }
+            ASSERT_TRUE(zvpictures::WaitForPictureFile(copies[i]));
+            EXPECT_EQ(QImage(copies[i]).convertToFormat(QImage::Format_RGB32),
+                      QImage(sources[i]).convertToFormat(QImage::Format_RGB32))
+                << round << " " << i;
+        }
+}
+
+// Pictures decoded side by side are taken by their numbers, in any order; a
+// file that cannot be decoded gives an empty picture.
+TEST(PictureWrites, PicturesDecodedSideBySideAreTakenByTheirNumbers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList files;
+    for (int i = 0; i < 5; ++i) {
+        files << dir.filePath(QStringLiteral("p%1.png").arg(i));
+        QImage plain(100 + 10 * i, 50, QImage::Format_RGB32);
+        plain.fill(qRgb(10 * i, 0, 0));
+        ASSERT_TRUE(plain.save(files.last()));
+    }
+    QFile broken(dir.filePath(QStringLiteral("broken.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    files.insert(2, broken.fileName());
+    files.insert(4, dir.filePath(QStringLiteral("missing.png")));
+    zvpictures::TPictureDecodes decodes(QSize(60, 60));
+    QList<int> numbers;
+    for (const QString &f : files)
+        numbers << decodes.Start(f);
+    for (int i : {6, 0, 3, 2, 5, 1, 4}) {
+        const QImage picture = decodes.Take(numbers[i]);
+        SCOPED_TRACE(files[i].toStdString());
+        if (i == 2 || i == 4) {
+            EXPECT_TRUE(picture.isNull());
+            continue;
+        }
+        const int k = i < 2 ? i : (i == 3 ? 2 : i - 2);
+        EXPECT_EQ(picture.size(), QSize(60, 3000 / (100 + 10 * k)));
+        EXPECT_EQ(picture.pixel(30, 20), qRgb(10 * k, 0, 0));
+    }
+    EXPECT_TRUE(decodes.Take(99).isNull());
 }

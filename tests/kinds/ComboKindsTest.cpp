@@ -1,13 +1,17 @@
 #include "GoldenPictures.h"
 #include "KindsPreview.h"
 
+#include <components/UZorvComInput.h>
 #include <controls/URootUI.h>
+#include <document/UZorvTypes.h>
+#include <editor/UUndo.h>
 #include <editor/UPopupHookHost.h>
 #include <kinds/UZorvComComboKinds.h>
 #include <kinds/UZorvComInputKinds.h>
 #include <kinds/UZorvComListKinds.h>
 #include <kinds/UZorvComPanelKinds.h>
 #include <kinds/UZorvComTextKinds.h>
+#include <platform/ZvMessaging.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -219,6 +223,81 @@ TEST_F(ComboKinds, EditingUnfoldsTheListBelowOrAboveNearThePageBottomAndLeavingG
         EXPECT_EQ(c->Height(), 24.f);
         EXPECT_FALSE(c->DropDown()->isVisible());
         EXPECT_EQ(c->Input()->Y(), 0.f);
+    }
+    Worker->hide();
+}
+
+TEST_F(ComboKinds, APressOnARowWhileEditedChoosesItAndFillsTheBoxInOneUndoStep)
+{
+    Worker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    TZorvInputDispatcher *dispatcher = TZorvInputDispatcher::Find(Worker->RootGroup()->scene());
+    ASSERT_TRUE(dispatcher);
+    const qsizetype overlaysBefore = dispatcher->FrontOverlays.size();
+    // Below the box and, near the page bottom, above it.
+    for (const float y : {20.f, 560.f}) {
+        SCOPED_TRACE(y);
+        LoadWith(QString());
+        TCompositeComboBox *c = NewCombo(QPointF(100, y));
+        ASSERT_TRUE(c);
+        TDeferred deferred;
+        c->SetDeferredCall(deferred.Call());
+        Worker->RootGroup()->SelNone(true);
+        const auto viewAt = [&](TZorvComponent *ACom, QPointF APos) {
+            return Worker->mapFromScene(ACom->mapToScene(APos));
+        };
+        const auto pressRow = [&](int ARow, Qt::MouseButton AButton = Qt::LeftButton) {
+            QTest::mouseClick(Worker->viewport(), AButton, {}, viewAt(c->DropDown(), QPointF(50, ARow * 24 + 12)));
+        };
+        // A press on the box outside editing opens nothing and chooses nothing.
+        QTest::mouseClick(Worker->viewport(), Qt::LeftButton, {}, viewAt(c, QPointF(60, 12)));
+        QTest::mouseDClick(Worker->viewport(), Qt::LeftButton, {}, viewAt(c, QPointF(60, 12)));
+        ASSERT_EQ(Worker->ActiveGroup(), c);
+        ASSERT_TRUE(c->DropDown()->isVisible());
+        const int stepsBefore = Worker->UndoManager()->CurrentPage()->Header();
+
+        // Before the list is chosen inside the box, and once it is (the frame then lies over it).
+        pressRow(2);
+        EXPECT_EQ(c->DropDown()->SelectedIndex(), 2);
+        EXPECT_EQ(c->Input()->Text(), QStringLiteral("C"));
+        EXPECT_EQ(c->SelItems(), QList<TZorvComponent *>{c->DropDown()}) << "the press goes on to the editor";
+        deferred.RunAll();
+        pressRow(0);
+        EXPECT_EQ(c->DropDown()->SelectedIndex(), 0);
+        EXPECT_EQ(c->Input()->Text(), QStringLiteral("A"));
+        EXPECT_EQ(c->SelItems(), QList<TZorvComponent *>{c->DropDown()});
+        // The bottom edge of the last row still chooses it; the same row again records nothing.
+        QTest::mouseClick(Worker->viewport(), Qt::LeftButton, {}, viewAt(c->DropDown(), QPointF(50, 71.5)));
+        EXPECT_EQ(c->DropDown()->SelectedIndex(), 2);
+        pressRow(2);
+        // The right button opens the context menu and chooses nothing.
+        pressRow(1, Qt::RightButton);
+        QApplication::processEvents();
+        EXPECT_EQ(c->DropDown()->SelectedIndex(), 2);
+        EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), stepsBefore + 3);
+
+        // Each press is one step, the box's line with it.
+        Worker->UndoManager()->Undo();
+        EXPECT_EQ(c->DropDown()->SelectedIndex(), 0);
+        EXPECT_EQ(c->Input()->Text(), QStringLiteral("A"));
+        Worker->UndoManager()->Undo();
+        Worker->UndoManager()->Undo();
+        EXPECT_EQ(c->DropDown()->SelectedIndex(), -1);
+        EXPECT_EQ(c->Input()->Text(), QString());
+        Worker->UndoManager()->Redo();
+        EXPECT_EQ(c->DropDown()->SelectedIndex(), 2);
+        EXPECT_EQ(c->Input()->Text(), QStringLiteral("C"));
+
+        // A page that may not be edited keeps its option.
+        TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(false));
+        pressRow(1);
+        TMessageManager::DefaultManager().SendMessage(nullptr, new TZorvPageLockedMessage(true));
+        EXPECT_EQ(c->DropDown()->SelectedIndex(), 2);
+        EXPECT_EQ(c->Input()->Text(), QStringLiteral("C"));
+
+        Worker->EndEditGroup(c, false);
+        EXPECT_EQ(dispatcher->FrontOverlays.size(), overlaysBefore) << "the box stops watching presses";
+        EXPECT_FALSE(c->DropDown()->isVisible());
     }
     Worker->hide();
 }

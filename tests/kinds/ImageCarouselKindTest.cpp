@@ -11,6 +11,8 @@
 #include <kinds/UZorvComImageCarousel.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -239,6 +241,58 @@ TEST_F(ImageCarouselKind, TheDialogOpenedByADoubleClickSetsThePicturesInOneStep)
     EXPECT_EQ(c->SelectedIndex(), 0);
     Worker->UndoManager()->Undo();
     EXPECT_EQ(Comparable(Saved()), Comparable(three)) << "the surplus images come back in one step";
+    Worker->hide();
+}
+
+// A picture's copy is started as soon as the dialog takes it; the import uses
+// it, and copies of pictures deleted in the dialog or of a cancelled dialog are
+// dropped without a file left behind.
+TEST_F(ImageCarouselKind, CopiesStartWhilePicturesArePickedAndThoseNotKeptAreDropped)
+{
+    TZorvImageCarousel *c = NewCarousel(0);
+    ASSERT_TRUE(c);
+    const QString id = c->ID();
+    const auto copiesOnDisk = [] {
+        return QDir(GetAppTempDir()).entryList({QStringLiteral("*.png")}, QDir::Files);
+    };
+    {
+        // Held: a copy is written only when waited for, so what was dropped was never written.
+        zvpictures::THoldPictureWrites hold;
+        const std::unique_ptr<TForm_MultiImgSelected> dialog = c->MakeImagesDialog(nullptr);
+        dialog->AddFiles(Pictures(3));
+        EXPECT_EQ(zvpictures::PendingPictureFiles(), 3) << "each copy starts as its picture is taken";
+        dialog->DeleteImageTile(dialog->Tiles()[1]);
+        c->SetImages(dialog->ImgList());
+        EXPECT_EQ(zvpictures::PendingPictureFiles(), 2) << "the deleted picture's copy is dropped";
+        ASSERT_EQ(c->Images().size(), 2);
+        ASSERT_TRUE(zvpictures::WaitForAllPictureFiles());
+        QStringList urls;
+        for (TZorvImageBackground *image : c->Images())
+            urls << QFileInfo(image->URL()).fileName();
+        QStringList onDisk = copiesOnDisk();
+        urls.sort();
+        onDisk.sort();
+        EXPECT_EQ(onDisk, urls) << "the copies the carousel shows, and no other";
+    }
+    // A cancelled dialog leaves nothing: through the user's path, a double click and Escape.
+    const QStringList before = copiesOnDisk();
+    Worker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    const QPoint at = ViewPoint(c, QPointF(200, 50));
+    QTest::mouseClick(Worker->viewport(), Qt::LeftButton, {}, at);
+    bool ran = false;
+    WhenDialogShows([&](TForm_MultiImgSelected *ADialog) {
+        ran = true;
+        ADialog->OnBrowseFiles = [&](QWidget *) { return Pictures(4).mid(2); };
+        QTest::mouseClick(ADialog->AddTile(), Qt::LeftButton, {}, ADialog->AddTile()->rect().center());
+        EXPECT_EQ(ADialog->Count(), 4);
+        QTest::keyClick(ADialog, Qt::Key_Escape);
+    });
+    QTest::mouseDClick(Worker->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(zvpictures::PendingPictureFiles(), 0);
+    EXPECT_EQ(copiesOnDisk(), before);
+    EXPECT_EQ(qobject_cast<TZorvImageCarousel *>(Com(id))->Images().size(), 2);
     Worker->hide();
 }
 
