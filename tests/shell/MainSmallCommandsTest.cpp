@@ -346,6 +346,42 @@ TEST_F(MainSmallCommandsTest, TheHelpPageSearchesTheDocumentationAndOpensItsLink
     }
 }
 
+TEST_F(MainSmallCommandsTest, TheHelpPageOutOfSightTakesTheTextsOfASwitchWhenShown)
+{
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(MakeProject(QStringLiteral("help.zv"), {"Home"}), true);
+    GetAppOption()->IsRightPanelVisible = true;
+    w.SetWorkAreaVisible(true);
+    w.SetFuncPanelType(fpProject);
+    QCoreApplication::processEvents();
+    TFrame_Help *help = Commands().Frame_Help();
+    ASSERT_TRUE(help && !help->isVisible());
+    TScopedLanguage language;
+    ASSERT_TRUE(language.Loaded);
+    const QString tutorials = MessageTable[msgTutorials], search = MessageTable[msgSearch];
+    ASSERT_TRUE(language.Switch(QStringLiteral("Chinese")));
+    ASSERT_NE(MessageTable[msgTutorials], tutorials);
+    // Out of sight the page keeps its texts until it is shown.
+    EXPECT_EQ(help->Lab_Tutorial->text(), tutorials);
+    w.SetFuncPanelType(fpHelp);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(help->isVisible());
+    EXPECT_EQ(help->Lab_Tutorial->text(), MessageTable[msgTutorials]);
+    EXPECT_EQ(help->Lab->text(), MessageTable[msgSearch]);
+    EXPECT_EQ(help->Lab_Tutorial->size(), help->Lab_Tutorial->sizeHint());
+    // Back and forth while out of sight: the English texts once shown.
+    w.SetFuncPanelType(fpProject);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(help->isVisible());
+    for (const char *lang : {"English", "Chinese", "English"})
+        ASSERT_TRUE(language.Switch(QString::fromLatin1(lang)));
+    w.SetFuncPanelType(fpHelp);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(help->Lab_Tutorial->text(), tutorials);
+    EXPECT_EQ(help->Lab->text(), search);
+    EXPECT_EQ(help->Lab_Tutorial->size(), help->Lab_Tutorial->sizeHint());
+}
+
 // ---- promotions --------------------------------------------------------------------------------
 
 TEST_F(MainSmallCommandsTest, TheTeamPromotionWaitsForModalWindowsAndSlidesIn)
