@@ -115,6 +115,17 @@ protected:
         MainWindowFixture::TearDown();
     }
     TMainSmallCommands &Commands() { return *MainSmallCommands(*Window); }
+    /** The window with a project open and that page in its right-hand panel. */
+    TFrm_Main &ShowWindowWithPanel(TFuncPanelType APanel)
+    {
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(MakeProject(QStringLiteral("help.zv"), {"Home"}), true);
+        GetAppOption()->IsRightPanelVisible = true;
+        w.SetWorkAreaVisible(true);
+        w.SetFuncPanelType(APanel);
+        QCoreApplication::processEvents();
+        return w;
+    }
     int NodeCount(TNodeDataType AType) const
     {
         int n = 0;
@@ -305,12 +316,7 @@ TEST_F(MainSmallCommandsTest, ADoubleClickOnTheToolBarTogglesFullScreen)
 
 TEST_F(MainSmallCommandsTest, TheHelpPageSearchesTheDocumentationAndOpensItsLinks)
 {
-    TFrm_Main &w = ShowWindow();
-    w.OpenProjectFromFile(MakeProject(QStringLiteral("help.zv"), {"Home"}), true);
-    GetAppOption()->IsRightPanelVisible = true;
-    w.SetWorkAreaVisible(true);
-    w.SetFuncPanelType(fpHelp);
-    QCoreApplication::processEvents();
+    ShowWindowWithPanel(fpHelp);
     TFrame_Help *help = Commands().Frame_Help();
     ASSERT_TRUE(help && help->isVisible());
     EXPECT_EQ(help->Label1->text(), QStringLiteral("Help"));
@@ -348,12 +354,7 @@ TEST_F(MainSmallCommandsTest, TheHelpPageSearchesTheDocumentationAndOpensItsLink
 
 TEST_F(MainSmallCommandsTest, TheHelpPageOutOfSightTakesTheTextsOfASwitchWhenShown)
 {
-    TFrm_Main &w = ShowWindow();
-    w.OpenProjectFromFile(MakeProject(QStringLiteral("help.zv"), {"Home"}), true);
-    GetAppOption()->IsRightPanelVisible = true;
-    w.SetWorkAreaVisible(true);
-    w.SetFuncPanelType(fpProject);
-    QCoreApplication::processEvents();
+    TFrm_Main &w = ShowWindowWithPanel(fpProject);
     TFrame_Help *help = Commands().Frame_Help();
     ASSERT_TRUE(help && !help->isVisible());
     TScopedLanguage language;
