@@ -235,6 +235,8 @@ struct TPendingLanguageSave
             return;
         Pending = false;
         try {
+            // The folder is made here, when the choice is written, not at each switch.
+            QDir().mkpath(QFileInfo(Path).absolutePath());
             WriteDefaultLanguage(Path, ID);
         } catch (const std::exception &e) {
             WriteLog(QStringLiteral("TLanguageConfig.SaveDefaultLanguage ") + ExceptionMessage(e));
@@ -279,7 +281,6 @@ void TLanguageConfig::SaveDefaultLanguage(const TZorvLanguageID &ALanguageID)
     const QString path = GetFileName();
     if (pending.Pending && pending.Path != path)
         pending.Flush();
-    QDir().mkpath(QFileInfo(path).absolutePath());
     pending.Path = path;
     pending.ID = ALanguageID;
     pending.Pending = true;

@@ -21,6 +21,13 @@ std::unique_ptr<TEnumStrManager> &Instance()
     return manager;
 }
 
+/** Counts the changes of the registrations: the manager's slots follow them. */
+quint64 &RegistrationGeneration()
+{
+    static quint64 generation = 0;
+    return generation;
+}
+
 bool SameEnum(const QMetaEnum &A, const QMetaEnum &B)
 {
     return qstrcmp(A.scope(), B.scope()) == 0 && qstrcmp(A.enumName(), B.enumName()) == 0;
@@ -30,6 +37,7 @@ bool SameEnum(const QMetaEnum &A, const QMetaEnum &B)
 
 void RegisterEnumTexts(const QMetaEnum &AEnum, QList<TEnumText> ATexts)
 {
+    ++RegistrationGeneration();
     for (TEnumTextRegistration &r : Registrations())
         if (SameEnum(r.Enum, AEnum)) {
             r.Texts = std::move(ATexts);
@@ -40,6 +48,7 @@ void RegisterEnumTexts(const QMetaEnum &AEnum, QList<TEnumText> ATexts)
 
 void UnregisterEnumTexts(const QMetaEnum &AEnum)
 {
+    ++RegistrationGeneration();
     Registrations().removeIf([&](const TEnumTextRegistration &r) { return SameEnum(r.Enum, AEnum); });
 }
 
@@ -50,7 +59,7 @@ const QList<TEnumTextRegistration> &EnumTextRegistrations()
 
 TEnumStrManager::TEnumStrManager()
 {
-    FEnumStrMap.reserve(200);
+    FSlotOfKey.reserve(200);
     FMessageID = TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
         [this](const void *, TLanguageChangedMessage &) { LoadEnumTexts(); });
 }
@@ -70,35 +79,48 @@ QString TEnumStrManager::GetKey(const QMetaEnum &AEnum, int AIndex)
 QString TEnumStrManager::GetEnumNameStr(const QMetaEnum &AEnum, int AIndex) const
 {
     const QString key = GetKey(AEnum, AIndex);
-    const auto it = FEnumStrMap.constFind(key);
-    if (it == FEnumStrMap.constEnd())
+    const auto it = FSlotOfKey.constFind(key);
+    if (it == FSlotOfKey.constEnd())
         throw EZvException(QStringLiteral("枚举类型: ") + key + QStringLiteral("未注册"));
-    return it.value();
+    return FTexts.at(it.value());
 }
 
-void TEnumStrManager::AddText(const QString &AKey, const QString &AText)
+qsizetype TEnumStrManager::SlotOf(const QString &AKey)
 {
-    FEnumStrMap.insert(AKey, AText);
+    auto it = FSlotOfKey.constFind(AKey);
+    if (it == FSlotOfKey.constEnd()) {
+        it = FSlotOfKey.insert(AKey, FTexts.size());
+        FTexts.append(QString());
+    }
+    return it.value();
 }
 
 void TEnumStrManager::LoadEnumTexts()
 {
-    // One key and one table entry per value (a switch rebuilds them all): texts pair with
-    // the values in declared order; a value past the list, or with an empty text, keeps
-    // none, which is reported once the enumeration's values are all entered.
+    // Texts pair with the values in declared order; a value past the list, or with an
+    // empty text, keeps none, which is reported once the enumeration's values are all
+    // entered. The values' slots are found by key the first time only (and again after
+    // the registrations changed); a key stays once entered.
+    const bool known = FSlotsFor == RegistrationGeneration();
+    if (!known)
+        FSlots.clear();
+    qsizetype value = 0;
     for (const TEnumTextRegistration &r : Registrations()) {
-        QString missing;
-        for (int i = 0; i < r.Enum.keyCount(); ++i) {
-            const QString key = GetKey(r.Enum, r.Enum.value(i));
+        int missing = -1;
+        for (int i = 0; i < r.Enum.keyCount(); ++i, ++value) {
+            if (!known)
+                FSlots.append(SlotOf(GetKey(r.Enum, r.Enum.value(i))));
             const QString text =
                 i < r.Texts.size() ? (r.Texts[i].ID ? MessageTable[*r.Texts[i].ID] : r.Texts[i].Fixed) : QString();
-            if (text.isEmpty() && missing.isEmpty())
-                missing = key;
-            AddText(key, text);
+            if (text.isEmpty() && missing < 0)
+                missing = i;
+            FTexts[FSlots[value]] = text;
         }
-        if (!missing.isEmpty())
-            throw EZvException(QStringLiteral("Key: ") + missing + QStringLiteral(" not set data values."));
+        if (missing >= 0)
+            throw EZvException(QStringLiteral("Key: ") + GetKey(r.Enum, r.Enum.value(missing)) +
+                               QStringLiteral(" not set data values."));
     }
+    FSlotsFor = RegistrationGeneration();
 }
 
 TEnumStrManager &EnumStrManager()

@@ -66,15 +66,21 @@ public:
 
     /** Rebuilds the table from the registrations and the active language table. */
     void LoadEnumTexts();
-    int Count() const { return FEnumStrMap.size(); }
+    int Count() const { return int(FTexts.size()); }
 
     /** "TypeName.ValueName" of value AIndex. */
     static QString GetKey(const QMetaEnum &AEnum, int AIndex);
 
 private:
-    void AddText(const QString &AKey, const QString &AText);
+    /** The slot of a key, made when the key is new. */
+    qsizetype SlotOf(const QString &AKey);
 
-    QHash<QString, QString> FEnumStrMap;
+    // Keys and texts are kept apart: a switch only replaces the texts, value by value in
+    // registration order, and the keys (which never change) are made and looked up once.
+    QHash<QString, qsizetype> FSlotOfKey;
+    QList<QString> FTexts;
+    QList<qsizetype> FSlots;
+    quint64 FSlotsFor = ~quint64(0);
     int FMessageID = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvLanguage.h>
 #include <foundation_ui/UZorvHints.h>
+#include <foundation_ui/ZvTextsWhenShown.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -157,8 +158,10 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget *AOwner) : QWidget(AOwner)
         CheckApply();
     });
     ApplyTexts();
+    // Out of sight while components are selected: a switch then gives it its texts when shown.
+    FTexts = new TTextsWhenShown(this, [this] { ApplyTexts(); });
     FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
-        [this](const void *, TLanguageChangedMessage &) { ApplyTexts(); }));
+        [this](const void *, TLanguageChangedMessage &) { FTexts->Refresh(); }));
     RemarkEditing(false);
     SetApplyState(false);
     LayoutContent();

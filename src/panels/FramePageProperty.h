@@ -16,6 +16,7 @@ class TVaskComboBox;
 class TVaskComboColorBox;
 class TVaskSpeedButton;
 class TZorvPage;
+class TTextsWhenShown;
 
 /**
  * The open page's own properties when nothing is selected: size, background,
@@ -73,6 +74,7 @@ private:
     QLabel *FLabels[7];
     QWidget *FRemarkBox;
     TMessageSubscription FLanguageSubscription;
+    TTextsWhenShown *FTexts = nullptr;
 };
 
 /** The platform default font size of a page: 14 for phone, pad and web pages, 12 for the others. */

@@ -19,6 +19,7 @@
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvStrArrays.h>
 #include <foundation_ui/UZorvHints.h>
+#include <foundation_ui/ZvTextsWhenShown.h>
 #include <interactions/UAnimate.h>
 
 #include <QEvent>
@@ -459,12 +460,15 @@ TPageLinkPanel::TPageLinkPanel(QWidget *AOwner) : QWidget(AOwner)
         });
     };
     SetIsMobilePlatForm(false);
+    // Folded away or without a component most of the time: a switch then gives the panel
+    // its texts when it is shown.
+    FTexts = new TTextsWhenShown(this, [this] {
+        FPageLinkToolbar->ApplyTexts();
+        ApplyAniHints();
+        FLinkSetBar->Update();
+    });
     FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
-        [this](const void *, TLanguageChangedMessage &) {
-            FPageLinkToolbar->ApplyTexts();
-            ApplyAniHints();
-            FLinkSetBar->Update();
-        }));
+        [this](const void *, TLanguageChangedMessage &) { FTexts->Refresh(); }));
     resize(250, 100);
     Arrange();
 }

@@ -19,6 +19,7 @@ class TAniSelectorItem;
 class TLinkPropertyPanel;
 class TPageLinkPanel;
 class TProjectManager;
+class TTextsWhenShown;
 class TVaskSpeedButton;
 class TVasklabel;
 class TZorvComponent;
@@ -229,4 +230,5 @@ private:
     TTrackedPtr<TZorvLink> FCurrentLink;
     QList<QPair<TAniSelectorItem *, QString>> FAniHints;
     TMessageSubscription FLanguageSubscription;
+    TTextsWhenShown *FTexts = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <foundation/UZorvLanguage.h>
 #include <document/UZorvTypes.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation_ui/ZvTextsWhenShown.h>
 #include <platform/ZvMessaging.h>
 
 #include <QApplication>
@@ -127,8 +128,10 @@ TFrame_Help::TFrame_Help(QWidget *AOwner) : QWidget(AOwner)
     connect(Lab_Tutorial, &TVasklabel::clicked, this, [] { OpenURL(TURLHelper::DocSiteUrl); });
     connect(Lab_homepage, &TVasklabel::clicked, this, [] { OpenURL(TURLHelper::WebSiteUrl); });
     Label1->setText(MessageTable[msgHelp]);
+    // The page is out of sight most of the time: a switch gives it its texts when shown.
+    FTexts = new TTextsWhenShown(this, [this] { InitTexts(); });
     FMessageId = TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
-        [this](const void *, TLanguageChangedMessage &) { InitTexts(); });
+        [this](const void *, TLanguageChangedMessage &) { FTexts->Refresh(); });
     InitTexts();
 }
 

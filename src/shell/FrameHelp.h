@@ -14,6 +14,7 @@ class QPropertyAnimation;
 class QTimer;
 class TVasklabel;
 class TAppOption;
+class TTextsWhenShown;
 
 /**
  * A title, a search box that opens the documentation site's search in the
@@ -49,6 +50,7 @@ protected:
 private:
     void UpdatePrompt();
     int FMessageId = 0;
+    TTextsWhenShown *FTexts = nullptr;
 };
 
 /** The five promotions; one frame class is set up by the row of each. */

@@ -12,6 +12,7 @@
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation_ui/ZvTextsWhenShown.h>
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -63,10 +64,12 @@ TFrameStartup::TFrameStartup(TFrm_Main &AWindow) : QWidget(&AWindow), FWindow(AW
     setObjectName(QStringLiteral("FrameStartup"));
     setAttribute(Qt::WA_StyledBackground, false);
     BuildControls();
+    // Hidden while a project is open: a switch then gives the page its texts when it comes back.
+    FTexts = new TTextsWhenShown(this, [this] { InitStringResource(); });
     FTeamRemovedSub = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TZorvTeamProjectRemovedMessage>(
         [this](const void *, TZorvTeamProjectRemovedMessage &) { RefreshHistoryProjectList2(); }));
     FLanguageSub = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
-        [this](const void *, TLanguageChangedMessage &) { InitStringResource(); }));
+        [this](const void *, TLanguageChangedMessage &) { FTexts->Refresh(); }));
     HistoryProjectManager()->Observable()->RegObserver(this);
     FHistoryObserved = true;
     InitStringResource();

@@ -13,6 +13,7 @@ class QAction;
 class QPushButton;
 class TFrm_Main;
 class TVasklabel;
+class TTextsWhenShown;
 
 /**
  * The start page over the main window while no project is open: new, open and
@@ -97,6 +98,7 @@ private:
     QString FPopupPath;
     QList<QPointer<QLabel>> FEntries;
     TMessageSubscription FLanguageSub;
+    TTextsWhenShown *FTexts = nullptr;
     TMessageSubscription FTeamRemovedSub;
     bool FHistoryObserved = false;
 };

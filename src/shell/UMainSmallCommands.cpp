@@ -315,6 +315,7 @@ void TMainSmallCommands::InitSyncManager()
         FSyncButton = menus->Btn_SyncMenu;
     if (FSyncButton) {
         FSyncStateBtn = new TSyncButton(FWindow.Rect_Toolbar);
+        FSyncStateBtn->setProperty(TMainToolMenus::StaysAboveCentreBar, true);
         FSyncStateBtn->SetSyncState(SyNone);
         FSyncButton->installEventFilter(this);
         if (FSyncButton->parent())

@@ -94,7 +94,9 @@ const TTextRow TextRows[] = {
 
 /** The text table resolved for one window: each row's action and message identifier are
  *  looked up once, so a language switch only sets texts. Rows of menus that do not exist
- *  yet are looked for again at each application (they come with later panels). */
+ *  yet (they come with later panels) are looked for again only after a menu or an item was
+ *  added to the window or to a menu already searched; a row whose item went away is
+ *  looked for again as well. */
 class TMainTextTable : public QObject
 {
 public:
@@ -103,9 +105,10 @@ public:
         QPointer<QAction> Action;
         TZorvMessageID ID = TZorvMessageID(0);
         bool HasID = false;
+        bool Missing = false;
         QLatin1String Suffix;
     };
-    explicit TMainTextTable(TFrm_Main *AWindow) : QObject(AWindow)
+    explicit TMainTextTable(TFrm_Main *AWindow) : QObject(AWindow), FWindow(AWindow)
     {
         setObjectName(QStringLiteral("MainTextTable"));
         Rows.resize(std::size(TextRows));
@@ -124,16 +127,52 @@ public:
             else if (name == QLatin1String("Act_EditGroup"))
                 EditGroup = AWindow->Action(name);
             else if ((r.Action = AWindow->Action(name)) == nullptr)
-                Missing.push_back(i);
+                MarkMissing(i);
         }
+        AWindow->installEventFilter(this);
+    }
+    /** Finds what is missing, when something may have come since the last search. */
+    void Resolve(TFrm_Main *AWindow)
+    {
+        for (size_t i = 0; i < Rows.size(); ++i)
+            if (!Rows[i].Action && !Rows[i].Missing && IsTableRow(i))
+                MarkMissing(i);
+        if (AWindow->Mnu_App != SearchedAppMenu)
+            Changed = true;
+        if (Changed && !Missing.empty())
+            FindMissing(AWindow);
+    }
+    std::vector<TRow> Rows;
+    std::vector<size_t> Missing;
+    QPointer<QAction> Group, EditGroup;
+    QPointer<QLineEdit> Search;
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        // A menu made or an item added: a missing row may be there now (the language
+        // menu's items, made again at each switch, are no rows).
+        if ((AEvent->type() == QEvent::ChildAdded || AEvent->type() == QEvent::ActionAdded) &&
+            AWatched != FWindow->Mu_Language)
+            Changed = true;
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    static bool IsTableRow(size_t AIndex) { return TextRows[AIndex].Key != nullptr; }
+    void MarkMissing(size_t AIndex)
+    {
+        Rows[AIndex].Missing = true;
+        Missing.push_back(AIndex);
+        Changed = true;
     }
     /** Looks for the rows still missing among the window's menus and their items: the
      *  menus it owns, the application menu and their submenus (not a walk over every
-     *  widget of the program, which a language switch would pay for each time). */
+     *  widget of the program). Each menu searched is watched for what is added to it. */
     void FindMissing(TFrm_Main *AWindow)
     {
-        if (Missing.empty())
-            return;
+        Changed = false;
+        SearchedAppMenu = AWindow->Mnu_App;
         QList<QMenu *> menus;
         for (QObject *o : AWindow->children())
             if (auto *m = qobject_cast<QMenu *>(o))
@@ -145,6 +184,8 @@ public:
                 if (auto *m = qobject_cast<QMenu *>(o))
                     menus << m;
         for (QMenu *menu : std::as_const(menus)) {
+            // Installing again moves the filter to the front; it stays one.
+            menu->installEventFilter(this);
             for (auto it = Missing.begin(); it != Missing.end();) {
                 const QLatin1String name(TextRows[*it].Control);
                 QAction *found = menu->objectName() == name ? menu->menuAction() : nullptr;
@@ -153,6 +194,7 @@ public:
                         found = a;
                 if (found) {
                     Rows[*it].Action = found;
+                    Rows[*it].Missing = false;
                     it = Missing.erase(it);
                 } else {
                     ++it;
@@ -160,10 +202,9 @@ public:
             }
         }
     }
-    std::vector<TRow> Rows;
-    std::vector<size_t> Missing;
-    QPointer<QAction> Group, EditGroup;
-    QPointer<QLineEdit> Search;
+    TFrm_Main *FWindow;
+    bool Changed = true;
+    QPointer<QMenu> SearchedAppMenu;
 };
 
 int MainWindowTextRowCount()
@@ -176,7 +217,7 @@ void TFrm_Main::ApplyTableTexts()
     if (!FTextTable)
         FTextTable = new TMainTextTable(this);
     TMainTextTable *table = FTextTable;
-    table->FindMissing(this);
+    table->Resolve(this);
     for (const TMainTextTable::TRow &r : table->Rows) {
         if (!r.Action)
             continue;

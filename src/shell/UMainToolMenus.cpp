@@ -109,7 +109,14 @@ void TMainToolMenus::Lay_WorkAreaResize()
     }
     const int x = left + int(std::lround((width - sum) / 2.0));
     Lay_Toolbar_center->setGeometry(x, std::max(0, (FWindow.Rect_Toolbar->height() - h) / 2), sum, h);
-    Lay_Toolbar_center->raise();
+    // Over the tool bar's other parts, below what is meant to stay over it (the sync badge,
+    // which answers each raise of the bar by raising itself: both would repaint for nothing).
+    const QObjectList &siblings = FWindow.Rect_Toolbar->children();
+    for (qsizetype i = siblings.indexOf(Lay_Toolbar_center) + 1; i < siblings.size(); ++i)
+        if (siblings[i]->isWidgetType() && !siblings[i]->property(StaysAboveCentreBar).toBool()) {
+            Lay_Toolbar_center->raise();
+            break;
+        }
 }
 
 void TMainToolMenus::PopupUnder(QToolButton *AButton, QMenu *AMenu)

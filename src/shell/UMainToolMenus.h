@@ -31,6 +31,9 @@ public:
     QMenu *Pop_ProjectSync = nullptr;
     QMenu *Pop_GuideLine = nullptr;
 
+    /** The property (true) of a tool-bar widget meant to stay over the centre bar. */
+    static constexpr const char *StaysAboveCentreBar = "zvStaysAboveCentreBar";
+
     /** Centres the centre tool bar over the work area (its width: its visible buttons'). */
     void Lay_WorkAreaResize();
     /** The link-flag switch follows the stored option when they differ. */

@@ -98,4 +98,34 @@ TEST_F(EnumTextsTest, ARegisteredValueWithoutTextFailsTheLoad)
     UnregisterEnumTexts(QMetaEnum::fromType<TThreeWays>());
 }
 
+TEST_F(EnumTextsTest, TypesRegisteredOrDroppedBetweenSwitchesAreFollowed)
+{
+    struct TDrop
+    {
+        ~TDrop() { UnregisterEnumTexts(QMetaEnum::fromType<TThreeWays>()); }
+    } drop;
+    ASSERT_TRUE(Languages->LoadDefaultLanguage());
+    ASSERT_TRUE(Languages->SwitchLanguage(QStringLiteral("English")));
+    const int before = Texts->Count();
+    RegisterEnumTexts<TThreeWays>({msgOK, msgCancel, msgYes});
+    EXPECT_FALSE(RaisedText([&] { Texts->GetEnumNameStr(twTwo); }).isEmpty());
+    ASSERT_TRUE(Languages->SwitchLanguage(QStringLiteral("Chinese")));
+    EXPECT_EQ(Texts->GetEnumNameStr(twTwo), MessageTable[msgCancel]);
+    EXPECT_EQ(Texts->GetEnumNameStr(AmFade), QStringLiteral("淡入淡出"));
+    EXPECT_EQ(Texts->Count(), before + 3);
+    // Other texts for a registered type take the old ones' places at the next switch.
+    RegisterEnumTexts<TThreeWays>({msgYes, msgOK, msgCancel});
+    ASSERT_TRUE(Languages->SwitchLanguage(QStringLiteral("English")));
+    EXPECT_EQ(Texts->GetEnumNameStr(twOne), MessageTable[msgYes]);
+    EXPECT_EQ(Texts->GetEnumNameStr(twThree), MessageTable[msgCancel]);
+    EXPECT_EQ(Texts->GetEnumNameStr(AmFade), QStringLiteral("Fade"));
+    // A type registered no more keeps its last texts; the others follow the language.
+    const QString last = Texts->GetEnumNameStr(twOne);
+    UnregisterEnumTexts(QMetaEnum::fromType<TThreeWays>());
+    ASSERT_TRUE(Languages->SwitchLanguage(QStringLiteral("Chinese")));
+    EXPECT_EQ(Texts->GetEnumNameStr(twOne), last);
+    EXPECT_EQ(Texts->GetEnumNameStr(AmFade), QStringLiteral("淡入淡出"));
+    EXPECT_EQ(Texts->Count(), before + 3);
+}
+
 #include "EnumTextsTest.moc"

@@ -527,6 +527,18 @@ TEST_F(LanguageFixture, EverySwitchIsKeptForTheNextStartWithTheFilesOtherSetting
     EXPECT_EQ(ini.ReadString(QStringLiteral("Other"), QStringLiteral("kept"), QString()), QStringLiteral("yes"));
 }
 
+TEST_F(LanguageFixture, TheChoiceIsWrittenEvenWhenItsFolderWentAwaySinceTheStart)
+{
+    auto &m = NewManager();
+    ASSERT_TRUE(m.LoadDefaultLanguage());
+    ASSERT_TRUE(QDir(GetConfigDir()).removeRecursively());
+    ASSERT_TRUE(m.SwitchLanguage(QStringLiteral("English")));
+    QCoreApplication::processEvents();
+    TMemoryIniFile written;
+    written.LoadFromFile(GetConfigDir() + "/language.ini");
+    EXPECT_EQ(written.ReadString(QStringLiteral("Default"), QStringLiteral("langKey"), QString()), QStringLiteral("English"));
+}
+
 TEST_F(LanguageFixture, LocaleQueries)
 {
     auto &m = NewManager();

@@ -402,6 +402,9 @@ TEST_F(PageLinkPanel, APickedTransitionIsOneStepAndItemsNameTheirType)
 
 TEST_F(PageLinkPanel, ToolbarHintsAndTitleFollowTheLanguage)
 {
+    // In sight (a panel out of sight takes the texts when shown: see below).
+    Show({Make(QStringLiteral("Button"), 1)});
+    ASSERT_TRUE(Panel()->isVisible());
     TScopedLanguage english;
     TPageLinkToolbar *bar = Panel()->PageLinkToolbar();
     EXPECT_EQ(bar->Title()->text(), "Targets");
@@ -413,6 +416,33 @@ TEST_F(PageLinkPanel, ToolbarHintsAndTitleFollowTheLanguage)
     EXPECT_EQ(bar->BtnBack()->geometry().right() + 1 + 4, bar->BtnSkip()->x());
     ASSERT_TRUE(english.Switch(QStringLiteral("Chinese")));
     EXPECT_EQ(bar->Title()->text(), QString::fromUtf8("目标"));
+}
+
+TEST_F(PageLinkPanel, OutOfSightItTakesTheTextsOfASwitchWhenShown)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    Show({Make(QStringLiteral("Button"), 1)});
+    ASSERT_TRUE(Panel()->isVisible());
+    TPageLinkToolbar *bar = Panel()->PageLinkToolbar();
+    ASSERT_EQ(bar->Title()->text(), "Targets");
+    Form->hide();
+    ASSERT_TRUE(english.Switch(QStringLiteral("Chinese")));
+    // Out of sight the panel keeps its texts until it is shown.
+    EXPECT_EQ(bar->Title()->text(), "Targets");
+    Form->show();
+    EXPECT_EQ(bar->Title()->text(), QString::fromUtf8("目标"));
+    EXPECT_EQ(bar->Title()->size(), bar->Title()->sizeHint());
+    EXPECT_EQ(bar->HintOf(bar->BtnRemove()), MessageTable[msgRemove]);
+    // Back and forth while out of sight: the English texts once shown.
+    Form->hide();
+    for (const char *lang : {"English", "Chinese", "English"})
+        ASSERT_TRUE(english.Switch(QString::fromLatin1(lang)));
+    Form->show();
+    EXPECT_EQ(bar->Title()->text(), "Targets");
+    EXPECT_EQ(bar->Title()->size(), bar->Title()->sizeHint());
+    EXPECT_EQ(bar->HintOf(bar->BtnNewPage()), " Create new target page");
+    EXPECT_EQ(bar->HintOf(bar->BtnRemove()), "Remove");
 }
 
 TEST_F(PageLinkPanel, TheInteractionEditorFillsTheRoomBelowItsBarAndTheSectionsAreRemembered)

@@ -153,4 +153,31 @@ TEST_F(PagePropertyFrame, TheRemarkIsStoredOnLeavingOnlyWhenChangedAndNeverCut)
     EXPECT_FALSE(Page->IsModified());
 }
 
+TEST_F(PagePropertyFrame, OutOfSightItTakesTheTextsOfASwitchWhenShown)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    const QString apply = MessageTable[msgApply], centre = MessageTable[msgPagePropertyCenterThemeInPreview];
+    ASSERT_EQ(Frame->Btn_Apply->text(), apply);
+    Form.hide();
+    ASSERT_TRUE(english.Switch(QStringLiteral("Chinese")));
+    ASSERT_NE(MessageTable[msgApply], apply);
+    // Out of sight the frame keeps its texts until it is shown with its window.
+    EXPECT_EQ(Frame->Btn_Apply->text(), apply);
+    Form.show();
+    EXPECT_EQ(Frame->Btn_Apply->text(), MessageTable[msgApply]);
+    EXPECT_EQ(Frame->Chk_Center->text(), MessageTable[msgPagePropertyCenterThemeInPreview]);
+    EXPECT_EQ(Frame->Lab_RemarkPlaceholder->text(), MessageTable[msgPagePropertyClickHereEdit]);
+    // Back and forth while out of sight: the English texts once shown.
+    Form.hide();
+    for (const char *lang : {"English", "Chinese", "English"})
+        ASSERT_TRUE(english.Switch(QString::fromLatin1(lang)));
+    Form.show();
+    EXPECT_EQ(Frame->Btn_Apply->text(), apply);
+    EXPECT_EQ(Frame->Chk_Center->text(), centre);
+    // In sight a switch gives the texts at once.
+    ASSERT_TRUE(english.Switch(QStringLiteral("Chinese")));
+    EXPECT_EQ(Frame->Btn_Apply->text(), MessageTable[msgApply]);
+}
+
 } // namespace

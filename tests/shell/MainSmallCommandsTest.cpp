@@ -115,6 +115,17 @@ protected:
         MainWindowFixture::TearDown();
     }
     TMainSmallCommands &Commands() { return *MainSmallCommands(*Window); }
+    /** The window with a project open and that page in its right-hand panel. */
+    TFrm_Main &ShowWindowWithPanel(TFuncPanelType APanel)
+    {
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(MakeProject(QStringLiteral("help.zv"), {"Home"}), true);
+        GetAppOption()->IsRightPanelVisible = true;
+        w.SetWorkAreaVisible(true);
+        w.SetFuncPanelType(APanel);
+        QCoreApplication::processEvents();
+        return w;
+    }
     int NodeCount(TNodeDataType AType) const
     {
         int n = 0;
@@ -305,12 +316,7 @@ TEST_F(MainSmallCommandsTest, ADoubleClickOnTheToolBarTogglesFullScreen)
 
 TEST_F(MainSmallCommandsTest, TheHelpPageSearchesTheDocumentationAndOpensItsLinks)
 {
-    TFrm_Main &w = ShowWindow();
-    w.OpenProjectFromFile(MakeProject(QStringLiteral("help.zv"), {"Home"}), true);
-    GetAppOption()->IsRightPanelVisible = true;
-    w.SetWorkAreaVisible(true);
-    w.SetFuncPanelType(fpHelp);
-    QCoreApplication::processEvents();
+    ShowWindowWithPanel(fpHelp);
     TFrame_Help *help = Commands().Frame_Help();
     ASSERT_TRUE(help && help->isVisible());
     EXPECT_EQ(help->Label1->text(), QStringLiteral("Help"));
@@ -344,6 +350,37 @@ TEST_F(MainSmallCommandsTest, TheHelpPageSearchesTheDocumentationAndOpensItsLink
         EXPECT_NE(help->Lab_Tutorial->text(), QStringLiteral("Tutorials"));
         EXPECT_EQ(help->Label1->text(), QStringLiteral("Help"));
     }
+}
+
+TEST_F(MainSmallCommandsTest, TheHelpPageOutOfSightTakesTheTextsOfASwitchWhenShown)
+{
+    TFrm_Main &w = ShowWindowWithPanel(fpProject);
+    TFrame_Help *help = Commands().Frame_Help();
+    ASSERT_TRUE(help && !help->isVisible());
+    TScopedLanguage language;
+    ASSERT_TRUE(language.Loaded);
+    const QString tutorials = MessageTable[msgTutorials], search = MessageTable[msgSearch];
+    ASSERT_TRUE(language.Switch(QStringLiteral("Chinese")));
+    ASSERT_NE(MessageTable[msgTutorials], tutorials);
+    // Out of sight the page keeps its texts until it is shown.
+    EXPECT_EQ(help->Lab_Tutorial->text(), tutorials);
+    w.SetFuncPanelType(fpHelp);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(help->isVisible());
+    EXPECT_EQ(help->Lab_Tutorial->text(), MessageTable[msgTutorials]);
+    EXPECT_EQ(help->Lab->text(), MessageTable[msgSearch]);
+    EXPECT_EQ(help->Lab_Tutorial->size(), help->Lab_Tutorial->sizeHint());
+    // Back and forth while out of sight: the English texts once shown.
+    w.SetFuncPanelType(fpProject);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(help->isVisible());
+    for (const char *lang : {"English", "Chinese", "English"})
+        ASSERT_TRUE(language.Switch(QString::fromLatin1(lang)));
+    w.SetFuncPanelType(fpHelp);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(help->Lab_Tutorial->text(), tutorials);
+    EXPECT_EQ(help->Lab->text(), search);
+    EXPECT_EQ(help->Lab_Tutorial->size(), help->Lab_Tutorial->sizeHint());
 }
 
 // ---- promotions --------------------------------------------------------------------------------

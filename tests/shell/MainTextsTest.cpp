@@ -266,3 +266,97 @@ TEST_F(MainTextsTest, TheAvatarTheLibraryTabsAndTheSyncButtonFollowASwitch)
 }
 
 } // namespace
+
+namespace {
+
+/** Every item of the window's menus of that name (a menu's own item when the menu has it). */
+QList<QAction *> MenuItems(TFrm_Main &AWindow, const char *AName)
+{
+    QList<QAction *> out;
+    const QLatin1String name(AName);
+    for (QMenu *m : AWindow.findChildren<QMenu *>()) {
+        if (m->objectName() == name)
+            out << m->menuAction();
+        for (QAction *a : m->actions())
+            if (a->objectName() == name && !out.contains(a))
+                out << a;
+    }
+    return out;
+}
+
+TEST_F(MainTextsTest, ItemsMadeAfterASwitchOrMadeAgainTakeTheirRowsAtTheNext)
+{
+    TFrm_Main &w = ShowWindow();
+    // Whatever the window has of these rows goes (a row whose item went away is looked for again).
+    for (const char *name : {"Mu_UpLayer", "Mu_CloudProject_Hot", "Mu_Sp_ImageComFit"})
+        for (QAction *a : MenuItems(w, name)) {
+            if (QMenu *m = a->menu())
+                delete m;
+            else
+                delete a;
+        }
+    ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("Chinese")));
+    // A menu of the window and a submenu of the application menu made later, and an item
+    // added to a menu already there.
+    auto *later = new QMenu(&w);
+    QAction *up = later->addAction(QStringLiteral("x"));
+    up->setObjectName(QStringLiteral("Mu_UpLayer"));
+    QMenu *cloud = w.Mnu_App->addMenu(QStringLiteral("x"));
+    cloud->setObjectName(QStringLiteral("Mu_CloudProject_Hot"));
+    auto fit = std::make_unique<QAction>(QStringLiteral("x"));
+    fit->setObjectName(QStringLiteral("Mu_Sp_ImageComFit"));
+    w.Mnu_App->addAction(fit.get());
+    ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("English")));
+    EXPECT_EQ(up->text(), QStringLiteral("Bring forward"));
+    EXPECT_EQ(cloud->menuAction()->text(), QStringLiteral("Cloud"));
+    EXPECT_EQ(fit->text(), QStringLiteral("Auto fit"));
+    // The item made again in the same menu takes the row at the next switch.
+    delete up;
+    QAction *again = later->addAction(QStringLiteral("x"));
+    again->setObjectName(QStringLiteral("Mu_UpLayer"));
+    ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("Chinese")));
+    EXPECT_EQ(again->text(), MessageTable[msgBringUp]);
+    EXPECT_NE(again->text(), QStringLiteral("Bring forward"));
+    EXPECT_EQ(cloud->menuAction()->text(), MessageTable[msgEnterpriseActionCloudHot]);
+    EXPECT_EQ(fit->text(), MessageTable[msgComImageAutoFit]);
+    ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("English")));
+    EXPECT_EQ(again->text(), QStringLiteral("Bring forward"));
+    EXPECT_EQ(fit->text(), QStringLiteral("Auto fit"));
+    w.Mnu_App->removeAction(fit.get());
+}
+
+TEST_F(MainTextsTest, ASwitchLeavesTheLayersOfTheToolBarAsTheyAre)
+{
+    TFrm_Main &w = ShowWindow();
+    QWidget *centre = w.ToolMenus()->Lay_Toolbar_center;
+    QObject *badge = nullptr;
+    for (QObject *o : w.Rect_Toolbar->children())
+        if (o->property(TMainToolMenus::StaysAboveCentreBar).toBool())
+            badge = o;
+    ASSERT_NE(badge, nullptr) << "the sync badge";
+    // A part of the tool bar made later lies over the centre bar until the bar is placed again.
+    auto *part = new QWidget(w.Rect_Toolbar);
+    part->show();
+    struct TRaises : QObject
+    {
+        int Count = 0;
+        bool eventFilter(QObject *, QEvent *AEvent) override
+        {
+            Count += AEvent->type() == QEvent::ZOrderChange ? 1 : 0;
+            return false;
+        }
+    } raises;
+    centre->installEventFilter(&raises);
+    for (const char *language : {"Chinese", "English", "Chinese", "English"}) {
+        ASSERT_TRUE(LanguageManager().SwitchLanguage(QString::fromLatin1(language)));
+        const QObjectList layers = w.Rect_Toolbar->children();
+        EXPECT_GT(layers.indexOf(centre), layers.indexOf(part)) << language;
+        EXPECT_GT(layers.indexOf(badge), layers.indexOf(centre)) << language;
+    }
+    // Raised once, over the later part: the badge kept over it is no reason to raise again.
+    EXPECT_EQ(raises.Count, 1);
+    centre->removeEventFilter(&raises);
+    delete part;
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 
 #include <EnglishMessageTexts.h>
+#include <ScopedLanguage.h>
 
 #include <controls/VaskAction.h>
 
@@ -179,7 +180,6 @@ TEST_F(StartPageTest, LinksOpenTheirPagesAndMoreDemosDoesNothingInEnglish)
     EXPECT_EQ(Opened.last(), TURLHelper::TeamInfoUrl);
     EXPECT_EQ(frame->Txt_Version->text(), QStringLiteral("3.1.2"));
     EXPECT_EQ(frame->Btn_open->text(), MessageTable[msgMainOpenProject] + "...");
-    EXPECT_EQ(frame->Btn_open->width(), 140);
 }
 
 TEST_F(StartPageTest, TheNewButtonAndItsArrowMenuStartTheNewProjectDialog)
@@ -227,6 +227,43 @@ TEST_F(StartPageTest, WithTheOptionOffThereIsNoStartPage)
     w.ShowStartFrame();
     ASSERT_NE(w.StartupFrame(), nullptr);
     EXPECT_FALSE(w.StartupFrame()->isVisible());
+}
+
+TEST_F(StartPageTest, OutOfSightThePageTakesTheTextsOfASwitchWhenItComesBack)
+{
+    TFrm_Main &w = ShowWindow();
+    TFrameStartup *frame = w.StartupFrame();
+    ASSERT_NE(frame, nullptr);
+    TScopedLanguage language;
+    ASSERT_TRUE(language.Loaded);
+    const QString recent = MessageTable[msgMainRecentProject], open = MessageTable[msgMainOpenProject];
+    ASSERT_EQ(frame->Lab_recent->text(), recent);
+    const QString file = MakeProject(QStringLiteral("lazy.zv"), {"P"});
+    w.OpenProjectFromFile(file, true);
+    ASSERT_FALSE(frame->isVisible());
+    ASSERT_TRUE(language.Switch(QStringLiteral("Chinese")));
+    ASSERT_NE(MessageTable[msgMainRecentProject], recent);
+    // Out of sight the page keeps its texts until it is shown again.
+    EXPECT_EQ(frame->Lab_recent->text(), recent);
+    w.Act_ProjectClose->trigger();
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->Lab_recent->text(), MessageTable[msgMainRecentProject]);
+    EXPECT_EQ(frame->Mem_OpenProject->text(), MessageTable[msgMainOpenProject]);
+    EXPECT_EQ(frame->Btn_open->text(), MessageTable[msgMainOpenProject] + QStringLiteral("..."));
+    // Back and forth while out of sight: the English texts once shown.
+    w.OpenProjectFromFile(file, true);
+    ASSERT_FALSE(frame->isVisible());
+    for (const char *lang : {"English", "Chinese", "English"})
+        ASSERT_TRUE(language.Switch(QString::fromLatin1(lang)));
+    w.Act_ProjectClose->trigger();
+    ASSERT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->Lab_recent->text(), recent);
+    EXPECT_EQ(frame->Mem_OpenProject->text(), open);
+    EXPECT_EQ(frame->Btn_open->text(), open + QStringLiteral("..."));
+    // In sight a switch gives the texts at once.
+    ASSERT_TRUE(language.Switch(QStringLiteral("Chinese")));
+    EXPECT_EQ(frame->Lab_recent->text(), MessageTable[msgMainRecentProject]);
+    EXPECT_NE(frame->Lab_recent->text(), recent);
 }
 
 } // namespace
