@@ -47,6 +47,8 @@ enum TMainActionSlot {
     msMoveUpEnabled, msMoveDownEnabled, msPreviewEnabled, msPasteStyleEnabled, msGroupVisible, msGroupEnabled,
     msEditGroupVisible, msLeftAlignEnabled, msHoriCenterAlignEnabled, msRightAlignEnabled, msTopAlignEnabled,
     msVertCenterAlignEnabled, msBottomAlignEnabled, msSpaceHoriEnabled, msSpaceVertEnabled,
+    // menu entries of the window's own (the export submenu, the image's fit submenu)
+    msExportMenuEnabled, msImageFitVisible, msImageFitEnabled,
     // the team-project list
     msTeamUpdateToTeamFileVisible, msTeamUpdateToTeamFileEnabled, msTeamExportZVEnabled, msTeamSyncEnabled,
     msTeamShareEnabled, msTeamRevisionEnabled, msTeamContributorsEnabled,

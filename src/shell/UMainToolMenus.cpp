@@ -1,6 +1,7 @@
 #include "UMainToolMenus.h"
 
 #include "FormMain.h"
+#include "UMainActionLinks.h"
 #include "UMainEditorAnswers.h"
 #include "UMainOutline.h"
 #include "UMainUserLibs.h"
@@ -78,8 +79,13 @@ void TMainToolMenus::BuildCentreToolbar()
     connect(Btn_ShowComLinksFlag, &QToolButton::toggled, this, [this](bool AChecked) { ShowComLinksFlag(AChecked); });
     Btn_Export = button("Btn_Export", MessageTable[msgExport], 72);
     connect(Btn_Export, &QToolButton::clicked, this, [this] { PopupUnder(Btn_Export, Popup_Export); });
-    Btn_SyncMenu = button("Btn_SyncMenu", MessageTable[msgCloudSync], 96);
+    Btn_Share = button("Btn_Share", MessageTable[msgCloudRelease], 120);
+    FShareLink = new TMainActionLink(Btn_Share);
+    Btn_SyncProject = button("Btn_SyncProject", MessageTable[msgCloudSync], 96);
+    FSyncLink = new TMainActionLink(Btn_SyncProject);
+    Btn_SyncMenu = button("Btn_SyncMenu", QStringLiteral("\u25BE"), 18);
     connect(Btn_SyncMenu, &QToolButton::clicked, this, [this] { PopupUnder(Btn_SyncMenu, Pop_ProjectSync); });
+    BindCloud(false);
     if (THintManager *hints = GetHintManager())
         hints->SetHint(Btn_ShowComLinksFlag, MessageTable[msgShowComLinkFlagVisible]);
     FWorkArea = FWindow.findChild<QWidget *>(QStringLiteral("Lay_WorkArea"));
@@ -158,6 +164,12 @@ void TMainToolMenus::OnSyncPopup()
         else if (QAction *a = FWindow.Action(QString::fromLatin1(name)))
             Pop_ProjectSync->addAction(a);
     }
+}
+
+void TMainToolMenus::BindCloud(bool ATeam)
+{
+    FShareLink->SetAction(FWindow.Action(ATeam ? QStringLiteral("Act_EnterpriseShare") : QStringLiteral("Act_CloudProjectShare")));
+    FSyncLink->SetAction(FWindow.Action(ATeam ? QStringLiteral("Act_EnterpriseSync") : QStringLiteral("Act_CloudProjectSync")));
 }
 
 void TMainToolMenus::OnGuideLinePopup()

@@ -26,6 +26,10 @@ public:
     QWidget *Lay_Toolbar_center = nullptr;
     QToolButton *Btn_ShowComLinksFlag = nullptr;
     QToolButton *Btn_Export = nullptr;
+    /** Publish and share, and sync: each runs the command of the kind of project open. */
+    QToolButton *Btn_Share = nullptr;
+    QToolButton *Btn_SyncProject = nullptr;
+    /** The arrow beside the sync button: the sync menu. */
     QToolButton *Btn_SyncMenu = nullptr;
     QMenu *Popup_Export = nullptr;
     QMenu *Pop_ProjectSync = nullptr;
@@ -41,6 +45,8 @@ public:
     void OnGuideLinePopup();
     /** The sync menu's entries for the kind of project open. */
     void OnSyncPopup();
+    /** The share and sync buttons run the team commands (true) or the personal ones. */
+    void BindCloud(bool ATeam);
     /** Follows a new editor: switches applied to it, the link panel's animation handler. */
     void AttachEditor(TZorvPageWorker *AWorker);
 
@@ -56,6 +62,8 @@ private:
     QToolButton *GroupBackgroundButton() const;
 
     TFrm_Main &FWindow;
+    class TMainActionLink *FShareLink = nullptr;
+    class TMainActionLink *FSyncLink = nullptr;
     QPointer<TZorvPageWorker> FWorker;
     QPointer<QWidget> FWorkArea;
 };
