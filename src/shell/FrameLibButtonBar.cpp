@@ -44,16 +44,16 @@ protected:
     }
 };
 
+void DrawTabPicture(QPainter &p, TLibType AType);
+
 /** The tab's picture: the catalogue, the icons, the libraries or the masters, grey or dark when chosen. */
 QImage TabPicture(TLibType AType, bool AChecked)
 {
-    QImage img(36, 36, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    img.setDevicePixelRatio(2);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(AChecked ? 0xFF2D2D2Du : 0xFF8A8A8Au), 1.4));
-    p.setBrush(Qt::NoBrush);
+    return SmallToolPicture(18, AChecked ? 0xFF2D2D2Du : 0xFF8A8A8Au, [AType](QPainter &p) { DrawTabPicture(p, AType); });
+}
+
+void DrawTabPicture(QPainter &p, TLibType AType)
+{
     switch (AType) {
     case LtCom: // a box and a ball
         p.drawRect(QRectF(2.5, 8.5, 7, 7));
@@ -83,7 +83,6 @@ QImage TabPicture(TLibType AType, bool AChecked)
         break;
     }
     }
-    return img;
 }
 
 struct TTabInfo
@@ -153,19 +152,8 @@ TFrame_LibButtonBar::TFrame_LibButtonBar(QWidget *AParent) : QWidget(AParent)
     Rect_Layout->setObjectName(QStringLiteral("Rect_Layout"));
     right->addWidget(Rect_Layout, 0, Qt::AlignCenter);
     row->addWidget(layout1);
-    auto *toggleLayout = new QVBoxLayout(Rect_Layout);
-    toggleLayout->setContentsMargins(0, 0, 0, 0);
-    Img_Max = new QLabel(Rect_Layout);
-    Img_Max->setObjectName(QStringLiteral("Img_Max"));
-    Img_Restore = new QLabel(Rect_Layout);
-    Img_Restore->setObjectName(QStringLiteral("Img_Restore"));
-    for (QLabel *label : {Img_Max, Img_Restore}) {
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setAlignment(Qt::AlignCenter);
-        label->setPixmap(QPixmap::fromImage(LayoutTogglePicture(label == Img_Restore)));
-        toggleLayout->addWidget(label);
-    }
-    Img_Restore->setVisible(false);
+    Img_Max = toggle->Img_Max;
+    Img_Restore = toggle->Img_Restore;
     // From a folded area too, the button expands it.
     toggle->OnClick = [this] { SetLibsExpandState(FLibsExpandState == esMax ? esNormal : esMax); };
     TabHints();

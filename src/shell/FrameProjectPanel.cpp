@@ -37,16 +37,16 @@ QColor Argb(quint32 AColor)
     return QColor::fromRgba(AColor);
 }
 
+void DrawToolPicture(QPainter &p, char AKind);
+
 /** The small pictures of the title bar, drawn once at 16 x 16 (2x for sharp screens). */
 QImage ToolPicture(char AKind)
 {
-    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    img.setDevicePixelRatio(2);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Argb(0xFF505050), 1.4));
-    p.setBrush(Qt::NoBrush);
+    return SmallToolPicture(16, 0xFF505050u, [AKind](QPainter &p) { DrawToolPicture(p, AKind); });
+}
+
+void DrawToolPicture(QPainter &p, char AKind)
+{
     switch (AKind) {
     case 'p': // a page with a plus
         p.drawRect(QRectF(3.5, 2.5, 9, 11));
@@ -88,7 +88,6 @@ QImage ToolPicture(char AKind)
         p.drawArc(QRectF(7.5, 8, 7, 7), 0, 180 * 16);
         break;
     }
-    return img;
 }
 
 /** One page-tag swatch of the tag pop-up. */
@@ -262,18 +261,8 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent) : QWidget(AParent)
     Rect_Layout = toggle;
     Rect_Layout->setObjectName(QStringLiteral("Rect_Layout"));
     bar->addWidget(Rect_Layout, 0, Qt::AlignVCenter);
-    auto *toggleLayout = new QVBoxLayout(Rect_Layout);
-    toggleLayout->setContentsMargins(0, 0, 0, 0);
-    Img_Max = new QLabel(Rect_Layout);
-    Img_Max->setObjectName(QStringLiteral("Img_Max"));
-    Img_Restore = new QLabel(Rect_Layout);
-    Img_Restore->setObjectName(QStringLiteral("Img_Restore"));
-    for (auto [label, kind] : {std::pair{Img_Max, 'x'}, std::pair{Img_Restore, 'r'}}) {
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setAlignment(Qt::AlignCenter);
-        label->setPixmap(QPixmap::fromImage(LayoutTogglePicture(kind == 'r')));
-        toggleLayout->addWidget(label);
-    }
+    Img_Max = toggle->Img_Max;
+    Img_Restore = toggle->Img_Restore;
     toggle->OnClick = [this] { SetLibsExpandState(FLibsExpandState == esMin ? esNormal : esMin); };
 
     // The tree's place, with the page search above it.

@@ -9,13 +9,19 @@
 
 #include <functional>
 
-/** A clickable square whose fill darkens while the pointer is over it. */
+class QLabel;
+class QPainter;
+
+/** A clickable square whose fill darkens while the pointer is over it, showing the
+ *  expand picture (Img_Max) or the restore picture (Img_Restore). */
 class TLayoutToggle : public QWidget
 {
 public:
     explicit TLayoutToggle(QWidget *AParent);
     std::function<void()> OnClick;
     quint32 Fill = 0xFFF0F0F0u;
+    QLabel *Img_Max = nullptr;
+    QLabel *Img_Restore = nullptr;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -27,5 +33,6 @@ private:
     void SetFill(quint32 AValue);
 };
 
-/** The switch's picture: a box with a heavy top (expand) or two boxes (restore), 16 x 16 at 2x. */
-QImage LayoutTogglePicture(bool ARestore);
+/** A small line picture of a tool bar, ASize pixels square at 2x for sharp screens: the
+ *  painter has the pen (1.4 wide) and no brush when ADraw draws. */
+QImage SmallToolPicture(int ASize, quint32 APen, const std::function<void(QPainter &)> &ADraw);
