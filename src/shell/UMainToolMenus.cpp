@@ -140,9 +140,21 @@ void TMainToolMenus::BuildMenus()
         return m;
     };
     Popup_Export = menu("Popup_Export", {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_ExportTree"});
+    // The sync menu's entries run the personal or the team commands (BindCloud).
     Pop_ProjectSync = menu("Pop_ProjectSync", {});
+    auto entry = [this](const char *AName) {
+        QAction *a = Pop_ProjectSync->addAction(QString());
+        a->setObjectName(QString::fromLatin1(AName));
+        return new TMainActionLink(a, false);
+    };
+    FSyncEntry = entry("MenuItem_CloudProjectSync");
+    FShareEntry = entry("MenuItem_CloudProjectShare");
+    FVersionEntry = entry("MenuItem_CloudProjectVersion");
+    Pop_ProjectSync->addSeparator();
+    if (QAction *manage = FWindow.Action(QStringLiteral("Act_CloudProjectManage")))
+        Pop_ProjectSync->addAction(manage);
+    FHelpEntry = entry("MenuItem_CloudProjectHelp");
     connect(Pop_ProjectSync, &QMenu::aboutToShow, this, [this] { OnSyncPopup(); });
-    OnSyncPopup();
     Pop_GuideLine = menu("Pop_GuideLine", {"Act_LockGuideLine", "Act_DeleteGuideline", nullptr, "Act_DeleteAllGuidelines"});
     connect(Pop_GuideLine, &QMenu::aboutToShow, this, [this] { OnGuideLinePopup(); });
 }
@@ -150,26 +162,21 @@ void TMainToolMenus::BuildMenus()
 void TMainToolMenus::OnSyncPopup()
 {
     // A team project syncs with its team; any other with the personal cloud.
-    const bool team = FWindow.ProjectManager() && CurrentProjectType == ptTeamProject;
-    Pop_ProjectSync->clear();
-    static const char *const Team[] = {"Act_EnterpriseSync", "Act_EnterpriseShare", "Act_EnterpriseRevision", nullptr,
-                                       "Act_EnterpriseHelp"};
-    static const char *const Personal[] = {"Act_CloudProjectSync", "Act_CloudProjectShare", "Act_CloudProjectVersion",
-                                           nullptr, "Act_CloudProjectManage", "Act_CloudProjectHelp"};
-    const QList<const char *> names = team ? QList<const char *>(std::begin(Team), std::end(Team))
-                                           : QList<const char *>(std::begin(Personal), std::end(Personal));
-    for (const char *name : names) {
-        if (!name)
-            Pop_ProjectSync->addSeparator();
-        else if (QAction *a = FWindow.Action(QString::fromLatin1(name)))
-            Pop_ProjectSync->addAction(a);
-    }
+    BindCloud(FWindow.ProjectManager() && CurrentProjectType == ptTeamProject);
+    FWindow.UpdateActionsNow();
 }
 
 void TMainToolMenus::BindCloud(bool ATeam)
 {
-    FShareLink->SetAction(FWindow.Action(ATeam ? QStringLiteral("Act_EnterpriseShare") : QStringLiteral("Act_CloudProjectShare")));
-    FSyncLink->SetAction(FWindow.Action(ATeam ? QStringLiteral("Act_EnterpriseSync") : QStringLiteral("Act_CloudProjectSync")));
+    auto act = [this](const char *AName) { return FWindow.Action(QString::fromLatin1(AName)); };
+    QAction *share = act(ATeam ? "Act_EnterpriseShare" : "Act_CloudProjectShare");
+    QAction *sync = act(ATeam ? "Act_EnterpriseSync" : "Act_CloudProjectSync");
+    for (TMainActionLink *link : {FShareLink, FShareEntry})
+        link->SetAction(share);
+    for (TMainActionLink *link : {FSyncLink, FSyncEntry})
+        link->SetAction(sync);
+    FVersionEntry->SetAction(act(ATeam ? "Act_EnterpriseRevision" : "Act_CloudProjectVersion"));
+    FHelpEntry->SetAction(act(ATeam ? "Act_EnterpriseHelp" : "Act_CloudProjectHelp"));
 }
 
 void TMainToolMenus::OnGuideLinePopup()

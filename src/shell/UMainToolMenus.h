@@ -43,7 +43,7 @@ public:
     void PopupGuideLine(int AIndex, const QPoint &AScreenPos);
     /** The guide-line menu's entries for the current line. */
     void OnGuideLinePopup();
-    /** The sync menu's entries for the kind of project open. */
+    /** The sync menu's entries bound to the kind of project open, with the commands' state. */
     void OnSyncPopup();
     /** The share and sync buttons run the team commands (true) or the personal ones. */
     void BindCloud(bool ATeam);
@@ -64,6 +64,9 @@ private:
     TFrm_Main &FWindow;
     class TMainActionLink *FShareLink = nullptr;
     class TMainActionLink *FSyncLink = nullptr;
+    /** The sync menu's entries. */
+    class TMainActionLink *FSyncEntry = nullptr, *FShareEntry = nullptr, *FVersionEntry = nullptr,
+                          *FHelpEntry = nullptr;
     QPointer<TZorvPageWorker> FWorker;
     QPointer<QWidget> FWorkArea;
 };

@@ -248,7 +248,7 @@ TEST_F(MainPanelExtrasTest, TheExportAndSyncButtonsOpenTheirMenusUnderThemAndThe
     TMainToolMenus *m = Menus();
     struct Case { QToolButton *Button; QMenu *Menu; const char *Entry; };
     for (const Case &c : {Case{m->Btn_Export, m->Popup_Export, "Act_ExportHtml"},
-                          Case{m->Btn_SyncMenu, m->Pop_ProjectSync, "Act_CloudProjectSync"}}) {
+                          Case{m->Btn_SyncMenu, m->Pop_ProjectSync, "MenuItem_CloudProjectSync"}}) {
         QTest::mouseClick(c.Button, Qt::LeftButton);
         QCoreApplication::processEvents();
         ASSERT_TRUE(c.Menu->isVisible()) << c.Entry;
@@ -256,17 +256,23 @@ TEST_F(MainPanelExtrasTest, TheExportAndSyncButtonsOpenTheirMenusUnderThemAndThe
         ClickEntry(c.Menu, QString::fromLatin1(c.Entry));
         EXPECT_FALSE(c.Menu->isVisible());
         ASSERT_FALSE(Services.Ran.isEmpty());
-        EXPECT_EQ(Services.Ran.last(), QString::fromLatin1(c.Entry));
     }
-    // A team project's sync menu holds the team commands.
+    EXPECT_EQ(Services.Ran, (QStringList{"Act_ExportHtml", "Act_CloudProjectSync"}));
+    // A team project's sync menu runs the team commands, with their captions.
     CurrentProjectType = ptTeamProject;
-    m->OnSyncPopup();
-    QStringList names;
-    for (QAction *a : m->Pop_ProjectSync->actions())
-        if (!a->isSeparator())
-            names << a->objectName();
-    EXPECT_TRUE(names.contains(QStringLiteral("Act_EnterpriseSync")));
-    EXPECT_FALSE(names.contains(QStringLiteral("Act_CloudProjectSync")));
+    struct Entry { const char *Name, *Team; };
+    for (const Entry &e : {Entry{"MenuItem_CloudProjectSync", "Act_EnterpriseSync"},
+                           Entry{"MenuItem_CloudProjectShare", "Act_EnterpriseShare"},
+                           Entry{"MenuItem_CloudProjectHelp", "Act_EnterpriseHelp"}}) {
+        QTest::mouseClick(m->Btn_SyncMenu, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(m->Pop_ProjectSync->isVisible());
+        QAction *item = m->Pop_ProjectSync->findChild<QAction *>(QString::fromLatin1(e.Name));
+        ASSERT_NE(item, nullptr) << e.Name;
+        EXPECT_EQ(item->text(), w.Action(QString::fromLatin1(e.Team))->text()) << e.Name;
+        ClickEntry(m->Pop_ProjectSync, QString::fromLatin1(e.Name));
+        EXPECT_EQ(Services.Ran.last(), QString::fromLatin1(e.Team)) << e.Name;
+    }
 }
 
 TEST_F(MainPanelExtrasTest, TheApplicationMenusExportAndCloudEntriesRunTheirCommands)
