@@ -112,7 +112,7 @@ void TMainPopupMenus::BuildComMenu()
     };
     Mu_UpLayer = submenu("Mu_UpLayer", msgBringUp, {"Act_BringToFront", "Act_MoveUpLayer"})->menuAction();
     Mu_DownLayer = submenu("Mu_DownLayer", msgSendBack, {"Act_MoveDownLayer", "Act_SendToBack"})->menuAction();
-    Pop_coms->addSeparator();
+    Pop_coms->addSeparator()->setObjectName(QStringLiteral("Mu_Sp_Group"));
     for (const char *name : {"Act_Group", "Act_EditGroup", "Act_LockCom"})
         add(name);
     Pop_coms->addSeparator();
@@ -141,8 +141,8 @@ void TMainPopupMenus::BuildComMenu()
     Mu_AddToFragment1 = LinkedEntry(Pop_coms, "Mu_AddToFragment1", msgFragmentExportControl, "Act_ExportControlFragment");
     add("Act_SaveAsComsToImage");
     add("Act_CopyComToBitmap");
-    Pop_coms->addSeparator();
-    for (const char *name : {"Act_Master", "Act_Remark"})
+    Pop_coms->addSeparator()->setObjectName(QStringLiteral("MenuItem_Sp_Master"));
+    for (const char *name : {"Act_Master", "Act_UnMaster", "Act_Remark"})
         add(name);
     connect(Pop_coms, &QMenu::aboutToShow, this, [this] { OnComsPopup(QCursor::pos()); });
     KeepMenuPointWhileRunning(Pop_coms);

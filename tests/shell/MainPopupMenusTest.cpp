@@ -300,6 +300,19 @@ TEST_F(MainPopupMenusTest, TheOrderAndImageSubmenusOfTheComponentMenuRunTheirCom
     EXPECT_TRUE(menus->Mu_Sp_ImageComFit->isVisible());
     EXPECT_FALSE(menus->Mu_Sp_ImageComFit->isEnabled());
     EXPECT_FALSE(w.Action(QStringLiteral("Act_MoveDownLayer"))->isEnabled());
+    // One image: no group entry, nor its separator; set as master with its separator.
+    auto entry = [menus](const char *AName) {
+        for (QAction *a : menus->Pop_coms->actions())
+            if (a->objectName() == QLatin1String(AName))
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    ASSERT_TRUE(entry("Mu_Sp_Group") && entry("MenuItem_Sp_Master") && entry("Act_UnMaster"));
+    EXPECT_FALSE(entry("Mu_Sp_Group")->isVisible());
+    EXPECT_FALSE(entry("Act_Group")->isVisible());
+    EXPECT_TRUE(entry("MenuItem_Sp_Master")->isVisible());
+    EXPECT_TRUE(entry("Act_Master")->isVisible());
+    EXPECT_FALSE(entry("Act_UnMaster")->isVisible());
     for (QAction *a : menus->Pop_coms->actions())
         EXPECT_TRUE(a->isSeparator() || !a->text().isEmpty()) << a->objectName().toStdString();
     zvtest::SaveShot(menus->Pop_coms->grab(), QStringLiteral("component-menu-image.png"));
