@@ -83,7 +83,9 @@ void TMainToolMenus::BuildCentreToolbar()
     FShareLink = new TMainActionLink(Btn_Share);
     Btn_SyncProject = button("Btn_SyncProject", MessageTable[msgCloudSync], 96);
     FSyncLink = new TMainActionLink(Btn_SyncProject);
-    Btn_SyncMenu = button("Btn_SyncMenu", QStringLiteral("\u25BE"), 18);
+    Btn_SyncMenu = button("Btn_SyncMenu", QString(), 18);
+    Btn_SyncMenu->setArrowType(Qt::DownArrow);
+    Btn_SyncMenu->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }")); // the arrow needs the room
     connect(Btn_SyncMenu, &QToolButton::clicked, this, [this] { PopupUnder(Btn_SyncMenu, Pop_ProjectSync); });
     BindCloud(false);
     if (THintManager *hints = GetHintManager())
