@@ -559,7 +559,8 @@ void TFrm_Main::BuildToolbar()
     Rect_Toolbar->setPalette(pal);
     Rect_Toolbar->setStyleSheet(QStringLiteral(
         "QToolButton { color: white; background: transparent; border: none; padding: 3px 8px; }"
-        "QToolButton:hover { background: #55595C; }"));
+        "QToolButton:hover { background: #55595C; }"
+        "QToolButton:disabled { color: #8A8D90; }"));
     auto *bar = new QHBoxLayout(Rect_Toolbar);
     bar->setContentsMargins(6, 4, 6, 4);
     Btn_Zorvane = new QToolButton(Rect_Toolbar);
