@@ -157,6 +157,14 @@ void TMainToolMenus::BuildMenus()
         Pop_ProjectSync->addAction(manage);
     FHelpEntry = entry("MenuItem_CloudProjectHelp");
     connect(Pop_ProjectSync, &QMenu::aboutToShow, this, [this] { OnSyncPopup(); });
+    Pop_Ruler = menu("Pop_Ruler", {"Act_RulerModePixel", "Act_RulerModePercent", nullptr});
+    for (const auto &[name, action] : {std::pair{"MenuItem_ShowRuler", "Act_ShowRuler"}, std::pair{"MenuItem58", "Act_ShowGuideLines"}}) {
+        QAction *a = Pop_Ruler->addAction(QString());
+        a->setObjectName(QString::fromLatin1(name));
+        // Its caption and enabled state are the command's (the ruler and guide-line keys' commands).
+        (new TMainActionLink(a, false))->SetAction(FWindow.Action(QString::fromLatin1(action)));
+    }
+    connect(Pop_Ruler, &QMenu::aboutToShow, this, [this] { FWindow.UpdateActionsNow(); });
     Pop_GuideLine = menu("Pop_GuideLine", {"Act_LockGuideLine", "Act_DeleteGuideline", nullptr, "Act_DeleteAllGuidelines"});
     connect(Pop_GuideLine, &QMenu::aboutToShow, this, [this] { OnGuideLinePopup(); });
 }
@@ -285,10 +293,11 @@ bool TMainToolMenus::eventFilter(QObject *AWatched, QEvent *AEvent)
         if (area && (AWatched == area->HoriRuler() || AWatched == area->VertRuler())) {
             auto *e = static_cast<QContextMenuEvent *>(AEvent);
             const int line = area->GuideLineButtonAt(AWatched == area->HoriRuler(), e->pos());
-            if (line >= 0) {
+            if (line >= 0)
                 PopupGuideLine(line, e->globalPos());
-                return true;
-            }
+            else
+                Pop_Ruler->popup(e->globalPos());
+            return true;
         }
     }
     switch (AEvent->type()) {

@@ -34,6 +34,8 @@ public:
     QMenu *Popup_Export = nullptr;
     QMenu *Pop_ProjectSync = nullptr;
     QMenu *Pop_GuideLine = nullptr;
+    /** A ruler's menu: its unit, and showing the rulers and the guide lines. */
+    QMenu *Pop_Ruler = nullptr;
 
     /** Centres the centre tool bar over the work area (its width: its visible buttons'). */
     void Lay_WorkAreaResize();

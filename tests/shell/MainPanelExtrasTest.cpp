@@ -430,6 +430,48 @@ TEST_F(MainPanelExtrasTest, ARightClickOnAGuideLineOpensItsMenuWithTheLockEntryF
 
 // ---- the editor's switches ----------------------------------------------------------------
 
+TEST_F(MainPanelExtrasTest, ARightClickOnARulerOffTheLinesOpensTheRulerMenu)
+{
+    TFrm_Main &w = Open();
+    w.resize(780, 560);
+    TZorvPageWorkContainer *area = w.WorkContainer();
+    area->SetIsShowRuler(true);
+    QCoreApplication::processEvents();
+    const TZorvRulerMode mode = GetAppOption()->Worker()->RulerMode;
+    const bool guides = area->IsShowGuideLines();
+    QWidget *ruler = area->HoriRuler();
+    ASSERT_TRUE(ruler && ruler->isVisible());
+    QMenu *menu = Menus()->Pop_Ruler;
+    const QPoint at(ruler->width() / 2, ruler->height() / 2);
+    ASSERT_LT(area->GuideLineButtonAt(true, at), 0);
+    // The unit.
+    RightClick(ruler, at);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_FALSE(Menus()->Pop_GuideLine->isVisible());
+    zvtest::SaveShot(menu->grab(), QStringLiteral("ruler-menu.png"));
+    QAction *showRuler = menu->findChild<QAction *>(QStringLiteral("MenuItem_ShowRuler"));
+    QAction *showGuides = menu->findChild<QAction *>(QStringLiteral("MenuItem58"));
+    ASSERT_TRUE(showRuler && showGuides);
+    EXPECT_EQ(showRuler->text(), MessageTable[msgMainDisplayRuler]);
+    EXPECT_EQ(showGuides->text(), MessageTable[msgMainDisplayGuideLines]);
+    EXPECT_TRUE(showRuler->isEnabled());
+    ClickEntry(menu, QStringLiteral("Act_RulerModePercent"));
+    EXPECT_EQ(area->RulerMode(), rmPercent);
+    EXPECT_EQ(GetAppOption()->Worker()->RulerMode, rmPercent);
+    // The guide lines.
+    RightClick(ruler, at);
+    ASSERT_TRUE(menu->isVisible());
+    ClickEntry(menu, QStringLiteral("MenuItem58"));
+    EXPECT_EQ(area->IsShowGuideLines(), !guides);
+    // The rulers themselves.
+    RightClick(ruler, at);
+    ASSERT_TRUE(menu->isVisible());
+    ClickEntry(menu, QStringLiteral("MenuItem_ShowRuler"));
+    EXPECT_FALSE(area->IsShowRuler());
+    EXPECT_FALSE(menu->isVisible());
+    GetAppOption()->Worker()->RulerMode = mode;
+}
+
 TEST_F(MainPanelExtrasTest, TheLinkFlagSwitchHidesEveryComponentsFlagsAndFollowsTheOption)
 {
     TFrm_Main &w = Open(WithControls(Com("A", "Button", 10, 10) + Com("B", "Button", 10, 100)));
