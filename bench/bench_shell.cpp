@@ -142,7 +142,7 @@ void BM_DirectActionProperties(benchmark::State &state)
 {
     TFrm_Main *w = Window();
     TMainActionTargets targets;
-    ResolveMainActionTargets(targets, [w](const QString &AName) { return w->Action(AName); });
+    ResolveMainActionTargets(targets, [w](const QString &AName) { return w->UpdateTarget(AName); });
     TMainActionState s;
     w->GatherActionState(s);
     TMainActionAnswers answers;

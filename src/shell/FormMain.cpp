@@ -5,7 +5,9 @@
 
 #include "UHistoryProjectManager.h"
 #include "FormCreateNewPageWithLink.h"
+#include "FrameLibButtonBar.h"
 #include "FrameProjectPanel.h"
+#include "UMainActionLinks.h"
 #include "UMainActionTable.h"
 #include "UMainActionUpdate.h"
 #include "UMainCommandServices.h"
@@ -557,7 +559,8 @@ void TFrm_Main::BuildToolbar()
     Rect_Toolbar->setPalette(pal);
     Rect_Toolbar->setStyleSheet(QStringLiteral(
         "QToolButton { color: white; background: transparent; border: none; padding: 3px 8px; }"
-        "QToolButton:hover { background: #55595C; }"));
+        "QToolButton:hover { background: #55595C; }"
+        "QToolButton:disabled { color: #8A8D90; }"));
     auto *bar = new QHBoxLayout(Rect_Toolbar);
     bar->setContentsMargins(6, 4, 6, 4);
     Btn_Zorvane = new QToolButton(Rect_Toolbar);
@@ -572,6 +575,23 @@ void TFrm_Main::BuildToolbar()
     Mnu_App->addAction(Act_ProjectSave);
     Mnu_App->addAction(Act_ProjectSaveAs);
     Mnu_App->addAction(Act_ProjectClose);
+    Mnu_App->addSeparator();
+    // Export and print, then the user's cloud projects.
+    Mu_Export = new QMenu(Mnu_App);
+    Mu_Export->setObjectName(QStringLiteral("Mu_Export"));
+    Mu_Export->menuAction()->setObjectName(QStringLiteral("Mu_Export"));
+    Mu_Export->setTitle(MessageTable[msgExport]);
+    for (const char *name : {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_ExportTree", "",
+                             "Act_PrintCurrentPage", "Act_PrintAllPages"}) {
+        if (!*name)
+            Mu_Export->addSeparator();
+        else if (QAction *a = Action(QString::fromLatin1(name)))
+            Mu_Export->addAction(a);
+    }
+    Mnu_App->addMenu(Mu_Export);
+    QAction *cloud = Mnu_App->addAction(MessageTable[msgEnterpriseActionCloudHot]);
+    cloud->setObjectName(QStringLiteral("Mu_CloudProject_Hot"));
+    (new TMainActionLink(cloud, true))->SetAction(Action(QStringLiteral("Act_CloudProjectManage")));
     Mnu_App->addSeparator();
     Mnu_App->addAction(Act_Exit);
     Btn_Zorvane->setMenu(Mnu_App);
@@ -629,9 +649,17 @@ void TFrm_Main::BuildLayout()
     projectPanel->OnOpenContributors = [this] { MainCommandServices().Run(*this, QStringLiteral("Act_EnterpriseContributors")); };
     Lay_Libs = new QWidget(VaskSplitter_Project);
     Lay_Libs->setObjectName(QStringLiteral("Lay_Libs"));
-    auto *libs = new QHBoxLayout(Lay_Libs);
+    auto *libs = new QVBoxLayout(Lay_Libs);
     libs->setContentsMargins(0, 0, 0, 0);
     libs->setSpacing(0);
+    // The tab strip above the resource area; the window switches the panels it chooses.
+    Lay_LibsBar = new QWidget(Lay_Libs);
+    Lay_LibsBar->setObjectName(QStringLiteral("Lay_LibsBar"));
+    auto *bar = new QVBoxLayout(Lay_LibsBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    FLibsButtonBar = new TFrame_LibButtonBar(Lay_LibsBar);
+    bar->addWidget(FLibsButtonBar);
+    libs->addWidget(Lay_LibsBar);
     auto *libPanels = new QWidget(Lay_Libs);
     auto *lp = new QVBoxLayout(libPanels);
     lp->setContentsMargins(0, 0, 0, 0);
@@ -646,23 +674,6 @@ void TFrm_Main::BuildLayout()
     for (QWidget *w : {Pnl_Coms, Pnl_Icons, Pnl_MyLibs, Pnl_Master})
         lp->addWidget(w, 1);
     libs->addWidget(libPanels, 1);
-    // The vertical tab bar of the resource area (the libraries' own bar replaces it).
-    Lay_LibsBar = new QWidget(Lay_Libs);
-    Lay_LibsBar->setObjectName(QStringLiteral("Lay_LibsBar"));
-    Lay_LibsBar->setFixedWidth(30);
-    auto *tabs = new QVBoxLayout(Lay_LibsBar);
-    tabs->setContentsMargins(2, 2, 2, 2);
-    const std::pair<TLibType, QString> kinds[] = {
-        {LtCom, QStringLiteral("C")}, {LtIcon, QStringLiteral("I")}, {LtMaster, QStringLiteral("M")}, {LtUserLibs, QStringLiteral("L")}};
-    for (const auto &[kind, text] : kinds) {
-        auto *b = new QToolButton(Lay_LibsBar);
-        b->setText(text);
-        b->setObjectName(QStringLiteral("Btn_Lib%1").arg(int(kind)));
-        connect(b, &QToolButton::clicked, this, [this, k = kind] { SwitchLibType(k); });
-        tabs->addWidget(b);
-    }
-    tabs->addStretch(1);
-    libs->addWidget(Lay_LibsBar);
 
     Lay_WorkArea = new QWidget(Spl_Main);
     Lay_WorkArea->setObjectName(QStringLiteral("Lay_WorkArea"));
@@ -731,8 +742,12 @@ void TFrm_Main::InitiaLeftPanel()
     SwitchLibType(LtCom);
     Rect_LeftPanel->setVisible(o->IsLeftPanelVisible);
     FLibsExpandState = o->MainView()->LibsPanelExpandState;
+    FLibsButtonBar->SetLibType(LtCom);
+    FLibsButtonBar->SetLibsExpandState(FLibsExpandState);
+    FLibsButtonBar->LibTypeChangedProc = [this](TLibType AValue) { SwitchLibType(AValue); };
+    FLibsButtonBar->OnLibsExpandStateChageProc = [this](TLibsExpandState AValue) { SetLibsExpandState(AValue); };
     if (TFrame_ProjectPanel *panel = ProjectPanel()) {
-        panel->SetLibsExpandState(FLibsExpandState);
+        panel->SetLibsExpandState(FLibsButtonBar->LibsExpandState());
         panel->OnLibsExpandChange = [this](TLibsExpandState AValue) { SetLibsExpandState(AValue); };
     }
 }
@@ -869,6 +884,8 @@ void TFrm_Main::SwitchLibType(TLibType AValue)
     if (FIsRuningSwitchLeftPanel)
         return;
     FIsRuningSwitchLeftPanel = true;
+    if (FLibsButtonBar)
+        FLibsButtonBar->SetLibType(AValue);
     Pnl_Coms->setVisible(AValue == LtCom);
     Pnl_Icons->setVisible(AValue == LtIcon);
     Pnl_MyLibs->setVisible(AValue == LtUserLibs);
@@ -879,9 +896,19 @@ void TFrm_Main::SwitchLibType(TLibType AValue)
 
 void TFrm_Main::SetLibsExpandState(TLibsExpandState AValue)
 {
+    if (FIsSettingLibsExpandState)
+        return;
+    FIsSettingLibsExpandState = true;
     FLibsExpandState = AValue;
     GetAppOption()->MainView()->LibsPanelExpandState = AValue;
     AdjustLibsLayout();
+    // The project panel's switch and the tab bar's button show the same state; the one
+    // the change came from reports nothing more (this call is still running).
+    if (TFrame_ProjectPanel *panel = ProjectPanel())
+        panel->SetLibsExpandState(AValue);
+    if (FLibsButtonBar)
+        FLibsButtonBar->SetLibsExpandState(AValue);
+    FIsSettingLibsExpandState = false;
 }
 
 int TFrm_Main::LibsBarHeight() const

@@ -107,6 +107,8 @@ public:
     /** Height given to the resource area by the last layout. */
     double LibsHeight() const { return FLibsHeight; }
     int LibsBarHeight() const;
+    /** The tab strip above the resource area. */
+    class TFrame_LibButtonBar *LibsButtonBar() const { return FLibsButtonBar; }
     void SetFuncPanelType(TFuncPanelType AValue);
     TFuncPanelType FuncPanelType() const { return FCurrentFuncPanelType; }
     void SetWorkAreaVisible(bool AVisible);
@@ -294,6 +296,8 @@ public:
     void UpdateActionsNow();
     /** Runs both passes once in the next event-loop turn. */
     void RequestActionUpdate();
+    /** What the pass sets by name: a command, else an entry of the window's menus. */
+    QAction *UpdateTarget(const QString &AName) const;
     /** What the pass reads, as gathered now. */
     void GatherActionState(struct TMainActionState &S) const;
     /** Paste is shown when the clipboard holds something a page takes. */
@@ -304,6 +308,8 @@ public:
 
     /** The application menu (behind the program button of the tool bar). */
     QMenu *Mnu_App = nullptr;
+    /** The application menu's export and print submenu. */
+    QMenu *Mu_Export = nullptr;
     QToolButton *Btn_Zorvane = nullptr;
     QWidget *Rect_Toolbar = nullptr;
     QWidget *Lay_WorkMain = nullptr;
@@ -409,6 +415,7 @@ private:
     bool FIsRuningSwitchLeftPanel = false;
     TLibType FCurrentLibType = LtCom;
     TLibsExpandState FLibsExpandState = esNormal;
+    bool FIsSettingLibsExpandState = false;
     double FLibsHeight = 0;
     TFuncPanelType FCurrentFuncPanelType = fpProject;
     Qt::WindowStates FOldWindowState;
@@ -423,6 +430,7 @@ private:
     QSplitter *VaskSplitter_Project = nullptr;
     QSplitter *Spl_Main = nullptr;
     QWidget *Lay_LibsBar = nullptr;
+    class TFrame_LibButtonBar *FLibsButtonBar = nullptr;
     QWidget *Lay_WorkArea = nullptr;
     TZorvDrawerGroup *FZorvComDrawer = nullptr;
     TVaskListBox *Lst_BasicComs = nullptr;

@@ -4,6 +4,7 @@
 
 #include "UMainActionTable.h"
 #include "UMainManager.h"
+#include "ULayoutToggle.h"
 
 #include <controls/UPromptWindows.h>
 #include <controls/VaskAction.h>
@@ -36,16 +37,16 @@ QColor Argb(quint32 AColor)
     return QColor::fromRgba(AColor);
 }
 
+void DrawToolPicture(QPainter &p, char AKind);
+
 /** The small pictures of the title bar, drawn once at 16 x 16 (2x for sharp screens). */
 QImage ToolPicture(char AKind)
 {
-    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    img.setDevicePixelRatio(2);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Argb(0xFF505050), 1.4));
-    p.setBrush(Qt::NoBrush);
+    return SmallToolPicture(16, 0xFF505050u, [AKind](QPainter &p) { DrawToolPicture(p, AKind); });
+}
+
+void DrawToolPicture(QPainter &p, char AKind)
+{
     switch (AKind) {
     case 'p': // a page with a plus
         p.drawRect(QRectF(3.5, 2.5, 9, 11));
@@ -86,50 +87,8 @@ QImage ToolPicture(char AKind)
         p.drawEllipse(QRectF(9, 3, 4, 4));
         p.drawArc(QRectF(7.5, 8, 7, 7), 0, 180 * 16);
         break;
-    case 'x': // maximise: a box with a heavy top
-        p.drawRect(QRectF(3.5, 3.5, 8, 8));
-        p.drawLine(QPointF(3.5, 5), QPointF(11.5, 5));
-        break;
-    case 'r': // restore: two boxes
-        p.drawRect(QRectF(3.5, 5.5, 6, 6));
-        p.drawPolyline(QPolygonF({QPointF(5.5, 5.5), QPointF(5.5, 3.5), QPointF(11.5, 3.5), QPointF(11.5, 9.5),
-                                  QPointF(9.5, 9.5)}));
-        break;
     }
-    return img;
 }
-
-/** A clickable square whose fill darkens while the pointer is over it. */
-class TLayoutToggle : public QWidget
-{
-public:
-    explicit TLayoutToggle(QWidget *AParent) : QWidget(AParent) { setFixedSize(15, 15); }
-    std::function<void()> OnClick;
-    quint32 Fill = 0xFFF0F0F0u;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Argb(Fill));
-        p.setPen(Argb(0xFFC9C9C9));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-    void enterEvent(QEnterEvent *) override { SetFill(0xFFDDDDDDu); }
-    void leaveEvent(QEvent *) override { SetFill(0xFFF0F0F0u); }
-    void mouseReleaseEvent(QMouseEvent *AEvent) override
-    {
-        if (AEvent->button() == Qt::LeftButton && rect().contains(AEvent->position().toPoint()) && OnClick)
-            OnClick();
-    }
-
-private:
-    void SetFill(quint32 AValue)
-    {
-        Fill = AValue;
-        update();
-    }
-};
 
 /** One page-tag swatch of the tag pop-up. */
 class TTagSwatch : public QWidget
@@ -302,18 +261,8 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent) : QWidget(AParent)
     Rect_Layout = toggle;
     Rect_Layout->setObjectName(QStringLiteral("Rect_Layout"));
     bar->addWidget(Rect_Layout, 0, Qt::AlignVCenter);
-    auto *toggleLayout = new QVBoxLayout(Rect_Layout);
-    toggleLayout->setContentsMargins(0, 0, 0, 0);
-    Img_Max = new QLabel(Rect_Layout);
-    Img_Max->setObjectName(QStringLiteral("Img_Max"));
-    Img_Restore = new QLabel(Rect_Layout);
-    Img_Restore->setObjectName(QStringLiteral("Img_Restore"));
-    for (auto [label, kind] : {std::pair{Img_Max, 'x'}, std::pair{Img_Restore, 'r'}}) {
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setAlignment(Qt::AlignCenter);
-        label->setPixmap(QPixmap::fromImage(ToolPicture(kind)));
-        toggleLayout->addWidget(label);
-    }
+    Img_Max = toggle->Img_Max;
+    Img_Restore = toggle->Img_Restore;
     toggle->OnClick = [this] { SetLibsExpandState(FLibsExpandState == esMin ? esNormal : esMin); };
 
     // The tree's place, with the page search above it.

@@ -27,6 +27,8 @@ const TSlotInfo Slots[msSlotCount] = {
     {"Act_ComLeftAlign", false}, {"Act_ComHoriCenterAlign", false}, {"Act_ComRightAlign", false},
     {"Act_ComTopAlign", false}, {"Act_ComVertCenterAlign", false}, {"Act_ComBottomAlign", false},
     {"Act_ComSpaceHori", false}, {"Act_ComSpaceVert", false},
+    {"Mu_Export", false}, {"Mu_Sp_ImageComFit", true}, {"Mu_Sp_ImageComFit", false}, {"Mu_Sp_Group", true},
+    {"MenuItem_Sp_Master", true},
     {"Act_EnterpriseUpdateToTeamFile", true}, {"Act_EnterpriseUpdateToTeamFile", false},
     {"Act_EnterpriseExportZV", false}, {"Act_EnterpriseSync", false}, {"Act_EnterpriseShare", false},
     {"Act_EnterpriseRevision", false}, {"Act_EnterpriseContributors", false}};
@@ -52,6 +54,7 @@ void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
     const bool single = sel && S.SelCount == 1;
     const bool image = single && S.SingleImage;
     const bool cover = single && S.SingleCoverFlow;
+    A.Slot[msExportMenuEnabled] = Is(S.Editor);
     A.Slot[msFormatPainterEnabled] = Is(single && !S.SingleInvisual);
     A.Slot[msInsertPictureVisible] = Is(image || cover);
     A.Slot[msSelAllEnabled] = Is(S.Editor && S.Items && !S.Preview && !S.Locked);
@@ -64,6 +67,9 @@ void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
     if (S.Editor)
         A.Slot[msAddToUserLibVisible] = Is(sel);
     A.Slot[msCopyToBitmapVisible] = A.Slot[msSaveAsImageVisible] = Is(sel);
+    A.Slot[msImageFitVisible] = Is(image);
+    if (image)
+        A.Slot[msImageFitEnabled] = Is(S.SingleImageHasSource);
     A.Slot[msCropVisible] = A.Slot[msBreakVisible] = Is(image && S.SingleImageHasSource);
     A.Slot[msExportFragmentEnabled] = Is(S.Editor && sel);
     A.Slot[msShowGuideLinesEnabled] = A.Slot[msShowRulerEnabled] = Is(S.Editor);
@@ -74,6 +80,8 @@ void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
     if (sel) {
         A.Slot[msUnMasterVisible] = Is(single && S.SingleMaster);
         A.Slot[msMasterVisible] = Is(!(single && S.SingleMaster));
+        // One of the two shows, so their separator does.
+        A.Slot[msMasterSeparatorVisible] = TAnswer::On;
     }
     // Converting to an image and copying as one.
     if (!sel) {
@@ -109,7 +117,7 @@ void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
         if (single && !S.SingleIsGroup)
             A.GroupTag = -1;
     }
-    A.Slot[msGroupVisible] = A.Slot[msGroupEnabled] = Is(group);
+    A.Slot[msGroupVisible] = A.Slot[msGroupEnabled] = A.Slot[msGroupSeparatorVisible] = Is(group);
     // Edit group: enter the one selected group, or end the group being edited.
     const bool enter = single && S.SingleIsGroup && S.SingleGroupEditable;
     if (enter || (S.Editor && S.EditingChildGroup))

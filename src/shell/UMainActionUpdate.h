@@ -47,6 +47,9 @@ enum TMainActionSlot {
     msMoveUpEnabled, msMoveDownEnabled, msPreviewEnabled, msPasteStyleEnabled, msGroupVisible, msGroupEnabled,
     msEditGroupVisible, msLeftAlignEnabled, msHoriCenterAlignEnabled, msRightAlignEnabled, msTopAlignEnabled,
     msVertCenterAlignEnabled, msBottomAlignEnabled, msSpaceHoriEnabled, msSpaceVertEnabled,
+    // menu entries of the window's own (the export submenu, the image's fit submenu, the
+    // component menu's separators before group and before master)
+    msExportMenuEnabled, msImageFitVisible, msImageFitEnabled, msGroupSeparatorVisible, msMasterSeparatorVisible,
     // the team-project list
     msTeamUpdateToTeamFileVisible, msTeamUpdateToTeamFileEnabled, msTeamExportZVEnabled, msTeamSyncEnabled,
     msTeamShareEnabled, msTeamRevisionEnabled, msTeamContributorsEnabled,

@@ -5,6 +5,8 @@
 #include "UMainActionTable.h"
 #include "UMainCommandServices.h"
 #include "UMainManager.h"
+#include "UMainPopupMenus.h"
+#include "UMainToolMenus.h"
 #include "UShellPreview.h"
 
 #include <components/UZorvGroup.h>
@@ -93,6 +95,11 @@ void TFrm_Main::BindSyncActions()
     cloud->SetIsUseShortCut(!team);
     enterprise->SetWinShortCut(team ? f5 : 0);
     enterprise->SetIsUseShortCut(team);
+    // The share, sync, revision, help and member entries run the commands of that kind too.
+    if (TMainToolMenus *m = ToolMenus())
+        m->BindCloud(team);
+    if (TMainPopupMenus *p = PopupMenus())
+        p->BindCloud(team);
     UpdateSyncButtonHint();
 }
 

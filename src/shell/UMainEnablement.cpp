@@ -122,11 +122,19 @@ void TFrm_Main::GatherActionState(TMainActionState &S) const
     }
 }
 
+QAction *TFrm_Main::UpdateTarget(const QString &AName) const
+{
+    // A command, or an entry of the window's own menus (the export and image-fit submenus).
+    if (QAction *a = Action(AName))
+        return a;
+    return findChild<QAction *>(AName);
+}
+
 void TFrm_Main::ActionListUpdate()
 {
     if (!FActionUpdate) {
         FActionUpdate = std::make_unique<TMainActionUpdateData>();
-        ResolveMainActionTargets(FActionUpdate->Targets, [this](const QString &AName) { return Action(AName); });
+        ResolveMainActionTargets(FActionUpdate->Targets, [this](const QString &AName) { return UpdateTarget(AName); });
         FActionUpdate->Group = Action(QStringLiteral("Act_Group"));
         FActionUpdate->EditGroup = Action(QStringLiteral("Act_EditGroup"));
         FActionUpdate->Contributors = Action(QStringLiteral("Act_EnterpriseContributors"));

@@ -2,6 +2,7 @@
 
 #include "FormMain.h"
 #include "FrameProjectPanel.h"
+#include "UMainActionLinks.h"
 #include "UMainPlacing.h"
 #include "UMainToolMenus.h"
 
@@ -97,12 +98,31 @@ void TMainPopupMenus::BuildComMenu()
     for (const char *name : {"Act_CutCom", "Act_CopyCom", "Act_PasteCom", "Act_CloneCom", "Act_DeleteCom"})
         add(name);
     Pop_coms->addSeparator();
-    for (const char *name : {"Act_BringToFront", "Act_MoveUpLayer", "Act_MoveDownLayer", "Act_SendToBack"})
-        add(name);
-    Pop_coms->addSeparator();
+    // The order commands in two submenus: up (to the front, one step) and down (one step, to the back).
+    auto submenu = [this](const char *AName, TZorvMessageID AText, std::initializer_list<const char *> AActions) {
+        auto *m = new QMenu(Pop_coms);
+        m->setObjectName(QString::fromLatin1(AName));
+        m->menuAction()->setObjectName(QString::fromLatin1(AName));
+        m->menuAction()->setText(MessageTable[AText]);
+        for (const char *name : AActions)
+            if (QAction *a = FWindow.Action(QString::fromLatin1(name)))
+                m->addAction(a);
+        Pop_coms->addAction(m->menuAction());
+        return m;
+    };
+    Mu_UpLayer = submenu("Mu_UpLayer", msgBringUp, {"Act_BringToFront", "Act_MoveUpLayer"})->menuAction();
+    Mu_DownLayer = submenu("Mu_DownLayer", msgSendBack, {"Act_MoveDownLayer", "Act_SendToBack"})->menuAction();
+    Pop_coms->addSeparator()->setObjectName(QStringLiteral("Mu_Sp_Group"));
     for (const char *name : {"Act_Group", "Act_EditGroup", "Act_LockCom"})
         add(name);
     Pop_coms->addSeparator();
+    // An image's own entries: its picture, how it fits the picture, crop and slice.
+    add("Act_ImageComInsertPicture");
+    Mu_Sp_ImageComFit = submenu("Mu_Sp_ImageComFit", msgComImageAutoFit,
+                                {"Act_ImageComFitToWidth", "Act_ImageComFitToHeight", "Act_ImageComFitToActualSize"})
+                            ->menuAction();
+    add("Act_CropImage");
+    add("Act_BreakImage");
     auto *fill = new QMenu(Pop_coms);
     fill->setObjectName(QStringLiteral("Mu_AutoFill"));
     Mu_AutoFill = fill->menuAction();
@@ -117,11 +137,12 @@ void TMainPopupMenus::BuildComMenu()
     Pop_coms->addAction(Mu_AutoFill);
     Mu_Sp_AddtoLib = Pop_coms->addSeparator();
     Mu_Sp_AddtoLib->setObjectName(QStringLiteral("Mu_Sp_AddtoLib"));
-    for (const char *name : {"Act_AddComToUserlib", "Act_ExportControlFragment", "Act_SaveAsComsToImage",
-                             "Act_CopyComToBitmap"})
-        add(name);
-    Pop_coms->addSeparator();
-    for (const char *name : {"Act_Master", "Act_Remark"})
+    add("Act_AddComToUserlib");
+    Mu_AddToFragment1 = LinkedEntry(Pop_coms, "Mu_AddToFragment1", msgFragmentExportControl, "Act_ExportControlFragment");
+    add("Act_SaveAsComsToImage");
+    add("Act_CopyComToBitmap");
+    Pop_coms->addSeparator()->setObjectName(QStringLiteral("MenuItem_Sp_Master"));
+    for (const char *name : {"Act_Master", "Act_UnMaster", "Act_Remark"})
         add(name);
     connect(Pop_coms, &QMenu::aboutToShow, this, [this] { OnComsPopup(QCursor::pos()); });
     KeepMenuPointWhileRunning(Pop_coms);
@@ -140,13 +161,14 @@ void TMainPopupMenus::BuildPageMenu()
 {
     Pop_WorkPageContent = new QMenu(&FWindow);
     Pop_WorkPageContent->setObjectName(QStringLiteral("Pop_WorkPageContent"));
-    for (const char *name : std::initializer_list<const char *>{"Act_PasteComFromMousePoint", "Act_ImportControlFragment", nullptr, "Act_SelAllCom",
-                             "Act_UnLockCom", "Act_UnlockAllComs"}) {
-        if (!name)
-            Pop_WorkPageContent->addSeparator();
-        else if (QAction *a = FWindow.Action(QString::fromLatin1(name)))
+    if (QAction *a = FWindow.Action(QStringLiteral("Act_PasteComFromMousePoint")))
+        Pop_WorkPageContent->addAction(a);
+    Mu_AddFromFragment1 =
+        LinkedEntry(Pop_WorkPageContent, "Mu_AddFromFragment1", msgFragmentImportControl, "Act_ImportControlFragment");
+    Pop_WorkPageContent->addSeparator();
+    for (const char *name : {"Act_SelAllCom", "Act_UnLockCom", "Act_UnlockAllComs"})
+        if (QAction *a = FWindow.Action(QString::fromLatin1(name)))
             Pop_WorkPageContent->addAction(a);
-    }
     // Paste here: the clipboard lands where the menu was opened.
     if (QAction *paste = FWindow.Action(QStringLiteral("Act_PasteComFromMousePoint")))
         connect(paste, &QAction::triggered, this, [this] {
@@ -236,20 +258,17 @@ void TMainPopupMenus::PopupAt(const QPoint &AViewportPos)
     menu->popup(screen);
 }
 
-void TMainPopupMenus::ApplyFragmentTexts()
+QAction *TMainPopupMenus::LinkedEntry(QMenu *AMenu, const char *AName, TZorvMessageID AText, const char *AAction)
 {
-    // The fragment commands carry no caption of their own in the window's texts: the
-    // menus give them the fragment entries' words.
-    if (QAction *a = FWindow.Action(QStringLiteral("Act_ImportControlFragment")))
-        a->setText(MessageTable[msgFragmentImportControl]);
-    if (QAction *a = FWindow.Action(QStringLiteral("Act_ExportControlFragment")))
-        a->setText(MessageTable[msgFragmentExportControl]);
+    QAction *item = AMenu->addAction(MessageTable[AText]);
+    item->setObjectName(QString::fromLatin1(AName));
+    (new TMainActionLink(item, true))->SetAction(FWindow.Action(QString::fromLatin1(AAction)));
+    return item;
 }
 
 void TMainPopupMenus::OnComsPopup(const QPoint &AScreenPos)
 {
     FWindow.UpdateActionsNow();
-    ApplyFragmentTexts();
     FComPopupMenuMousePos = AScreenPos;
     TZorvPageWorker *w = FWindow.PageWorker();
     TZorvGroup *group = w ? w->ActiveGroup() : nullptr;
@@ -270,7 +289,6 @@ void TMainPopupMenus::OnComsPopup(const QPoint &AScreenPos)
 void TMainPopupMenus::OnPageContentPopup(const QPoint &AScreenPos)
 {
     FWindow.UpdateActionsNow();
-    ApplyFragmentTexts();
     FComPopupMenuMousePos = AScreenPos;
     FLockComInCurrentPos = nullptr;
     TZorvPageWorker *w = FWindow.PageWorker();
@@ -324,6 +342,22 @@ void TMainPopupMenus::BuildProjectMenu()
             a->setProperty("shortcut2", QString::fromLatin1(item.Keys));
         FProjectItems.insert(name, a);
     }
+    // The project's cloud entries: their captions are those of the commands they run.
+    Pop_Projects->addSeparator();
+    auto cloud = [this](const char *AName) {
+        QAction *a = Pop_Projects->addAction(QString());
+        a->setObjectName(QString::fromLatin1(AName));
+        FProjectItems.insert(a->objectName(), a);
+        return new TMainActionLink(a, false);
+    };
+    FPublishLink = cloud("Mu_ProjectPublish");
+    FRevisionLink = cloud("Mu_ProjectRevision");
+    FHelpLink = cloud("Mu_ProjectHelp");
+    QAction *members = Pop_Projects->addSeparator();
+    members->setObjectName(QStringLiteral("Mu_EnterpriseContributors"));
+    FProjectItems.insert(members->objectName(), members);
+    FContributorsLink = cloud("Mu_ProjectContributors");
+    BindCloud(false);
     connect(ProjectItem(QStringLiteral("Mu_ProjectNewPage")), &QAction::triggered, this, [this] {
         if (QAction *a = FWindow.Action(QStringLiteral("Act_ProjectNewPage")); a && a->isEnabled())
             a->trigger();
@@ -341,6 +375,17 @@ void TMainPopupMenus::BuildProjectMenu()
             pm->Fragment().ExportFragment();
     });
     connect(Pop_Projects, &QMenu::aboutToShow, this, [this] { UpdateProjectMenu(); });
+}
+
+void TMainPopupMenus::BindCloud(bool ATeam)
+{
+    auto act = [this](const char *AName) { return FWindow.Action(QString::fromLatin1(AName)); };
+    FPublishLink->SetAction(act(ATeam ? "Act_EnterpriseShare" : "Act_CloudProjectShare"));
+    FRevisionLink->SetAction(act(ATeam ? "Act_EnterpriseRevision" : "Act_CloudProjectVersion"));
+    FHelpLink->SetAction(act(ATeam ? "Act_EnterpriseHelp" : "Act_CloudProjectHelp"));
+    // A personal project has no members to manage.
+    FContributorsLink->SetAction(ATeam ? act("Act_EnterpriseContributors") : nullptr);
+    ProjectItem(QStringLiteral("Mu_EnterpriseContributors"))->setVisible(ATeam);
 }
 
 void TMainPopupMenus::AttachProjectTree()
@@ -392,6 +437,13 @@ void TMainPopupMenus::UpdateProjectMenu()
     const bool team = open && CurrentProjectType == ptTeamProject;
     for (const char *name : {"Mu_ProjectLockPage", "Mu_ProjectUnLockPage", "Mu_ProjectUnLockAllPages", "Mu_Sp_LockPage"})
         ProjectItem(QString::fromLatin1(name))->setVisible(team);
+    // The cloud entries follow their commands, but like every entry of this menu they are
+    // off without a project.
+    for (TMainActionLink *link : {FPublishLink, FRevisionLink, FHelpLink, FContributorsLink}) {
+        link->Refresh();
+        if (!open)
+            static_cast<QAction *>(link->parent())->setEnabled(false);
+    }
     ProjectItem(QStringLiteral("Mu_ProjectPageBack"))->setEnabled(tree && tree->PageNavigation().CanPrevious());
     ProjectItem(QStringLiteral("Mu_ProjectPageForward"))->setEnabled(tree && tree->PageNavigation().CanNext());
     if (tree)

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <foundation/UMessageID.h>
+
 class QAction;
 class QMenu;
 class TFrm_Main;
@@ -33,6 +35,12 @@ public:
     /** The auto-fill sub-menu's entry and the separator that follows it. */
     QAction *Mu_AutoFill = nullptr;
     QAction *Mu_Sp_AddtoLib = nullptr;
+    /** The order submenus, the image's fit submenu and the component fragment entries. */
+    QAction *Mu_UpLayer = nullptr;
+    QAction *Mu_DownLayer = nullptr;
+    QAction *Mu_Sp_ImageComFit = nullptr;
+    QAction *Mu_AddToFragment1 = nullptr;
+    QAction *Mu_AddFromFragment1 = nullptr;
 
     /** A project tree menu item by name (Mu_...); null when there is none. */
     QAction *ProjectItem(const QString &AName) const { return FProjectItems.value(AName); }
@@ -41,6 +49,9 @@ public:
     QPointF ComPopupMenuMousePos() const { return FComPopupMenuMousePos; }
     /** The locked component under the page menu's point, or null. */
     TZorvComponent *LockComInCurrentPos() const;
+
+    /** The tree menu's cloud entries run the team commands (true) or the personal ones. */
+    void BindCloud(bool ATeam);
 
     /** Makes the editor's menus these, and opens them on a right click of its page. */
     void AttachEditor(TZorvPageWorker *AWorker);
@@ -68,7 +79,8 @@ private:
     void RunProjectAction(int AAction);
     void AutoFillSelected(bool AClear);
     void KeepMenuPointWhileRunning(QMenu *AMenu);
-    void ApplyFragmentTexts();
+    /** An entry of its own that runs the named command (its caption from the texts). */
+    QAction *LinkedEntry(QMenu *AMenu, const char *AName, TZorvMessageID AText, const char *AAction);
 
     TFrm_Main &FWindow;
     QPointer<TZorvPageWorker> FWorker;
@@ -76,5 +88,8 @@ private:
     QPointF FComPopupMenuMousePos;
     QPointer<QObject> FLockComInCurrentPos;
     QHash<QString, QAction *> FProjectItems;
+    /** Publish, revision, help and the members of a team project. */
+    class TMainActionLink *FPublishLink = nullptr, *FRevisionLink = nullptr, *FHelpLink = nullptr,
+                          *FContributorsLink = nullptr;
     bool FMenuRunning = false;
 };

@@ -312,7 +312,7 @@ void TMainSmallCommands::InitSyncManager()
     // The badge hangs over the sync button's top-right corner, partly outside
     // it: it lives on the tool bar and follows the button.
     if (TMainToolMenus *menus = FWindow.ToolMenus())
-        FSyncButton = menus->Btn_SyncMenu;
+        FSyncButton = menus->Btn_SyncProject;
     if (FSyncButton) {
         FSyncStateBtn = new TSyncButton(FWindow.Rect_Toolbar);
         FSyncStateBtn->setProperty(TMainToolMenus::StaysAboveCentreBar, true);

@@ -3,6 +3,7 @@
 // menu offers the languages while no project is open and switches after the
 // current event.
 #include "FormMain.h"
+#include "FrameLibButtonBar.h"
 #include "UMainEditorAnswers.h"
 #include "UMainOutline.h"
 #include "UMainStartHooks.h"
@@ -241,20 +242,16 @@ void TFrm_Main::ApplyPanelTexts()
     // The centre tool bar's buttons: their captions and the hints of the window's hint step.
     if (TMainToolMenus *m = ToolMenus()) {
         m->Btn_Export->setText(MessageTable[msgExport]);
-        m->Btn_SyncMenu->setText(MessageTable[msgCloudSync]);
+        m->Btn_Share->setText(MessageTable[msgCloudRelease]);
+        m->Btn_SyncProject->setText(MessageTable[msgCloudSync]);
         hints->SetHint(m->Btn_Export, MessageTable[msgExport]);
         hints->SetHint(m->Btn_ShowComLinksFlag, MessageTable[msgMainToggleShowLinkFlag]);
         m->Lay_WorkAreaResize();
     }
     UpdateSyncButtonHint();
-    // The library tab bar: each tab's hint names the key that moves to the next tab.
-    if (Lay_LibsBar) {
-        const std::pair<TLibType, TZorvMessageID> tabs[] = {
-            {LtCom, msgComs}, {LtIcon, msgIcon}, {LtMaster, msgMaster}, {LtUserLibs, msgUserLib}};
-        for (const auto &[kind, id] : tabs)
-            if (auto *tab = Lay_LibsBar->findChild<QToolButton *>(QStringLiteral("Btn_Lib%1").arg(int(kind))))
-                hints->SetHint(tab, MessageTable[id] + QStringLiteral(" (Ctrl+Tab)"));
-    }
+    // The library tab bar: its tabs' and its button's hints.
+    if (FLibsButtonBar)
+        FLibsButtonBar->ResetString();
     // The avatar's hint for whoever is signed in now.
     const TMainUserInfo user = MainAccount().CurrentUser();
     UpdateAvatarHint(&user);
@@ -270,12 +267,13 @@ void TFrm_Main::ApplyPanelTexts()
 void TFrm_Main::UpdateSyncButtonHint()
 {
     TMainToolMenus *m = ToolMenus();
-    if (!m || !m->Btn_SyncMenu)
+    if (!m || !m->Btn_SyncProject)
         return;
+    GetHintManager()->SetHint(m->Btn_Share, MessageTable[msgCloudRelease]);
     const bool team = FProjectManager && CurrentProjectType == ptTeamProject;
     auto *sync = qobject_cast<TAcrossAction *>(
         Action(team ? QStringLiteral("Act_EnterpriseSync") : QStringLiteral("Act_CloudProjectSync")));
-    GetHintManager()->SetHint(m->Btn_SyncMenu, MessageTable[msgCloudSync] + (sync ? GetShortCutHintSuffix(sync) : QString()));
+    GetHintManager()->SetHint(m->Btn_SyncProject, MessageTable[msgCloudSync] + (sync ? GetShortCutHintSuffix(sync) : QString()));
 }
 
 void TFrm_Main::BuildLanguageMenu()

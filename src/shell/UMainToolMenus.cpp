@@ -1,6 +1,7 @@
 #include "UMainToolMenus.h"
 
 #include "FormMain.h"
+#include "UMainActionLinks.h"
 #include "UMainEditorAnswers.h"
 #include "UMainOutline.h"
 #include "UMainUserLibs.h"
@@ -78,8 +79,15 @@ void TMainToolMenus::BuildCentreToolbar()
     connect(Btn_ShowComLinksFlag, &QToolButton::toggled, this, [this](bool AChecked) { ShowComLinksFlag(AChecked); });
     Btn_Export = button("Btn_Export", MessageTable[msgExport], 72);
     connect(Btn_Export, &QToolButton::clicked, this, [this] { PopupUnder(Btn_Export, Popup_Export); });
-    Btn_SyncMenu = button("Btn_SyncMenu", MessageTable[msgCloudSync], 96);
+    Btn_Share = button("Btn_Share", MessageTable[msgCloudRelease], 120);
+    FShareLink = new TMainActionLink(Btn_Share);
+    Btn_SyncProject = button("Btn_SyncProject", MessageTable[msgCloudSync], 96);
+    FSyncLink = new TMainActionLink(Btn_SyncProject);
+    Btn_SyncMenu = button("Btn_SyncMenu", QString(), 18);
+    Btn_SyncMenu->setArrowType(Qt::DownArrow);
+    Btn_SyncMenu->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }")); // the arrow needs the room
     connect(Btn_SyncMenu, &QToolButton::clicked, this, [this] { PopupUnder(Btn_SyncMenu, Pop_ProjectSync); });
+    BindCloud(false);
     if (THintManager *hints = GetHintManager())
         hints->SetHint(Btn_ShowComLinksFlag, MessageTable[msgShowComLinkFlagVisible]);
     FWorkArea = FWindow.findChild<QWidget *>(QStringLiteral("Lay_WorkArea"));
@@ -141,9 +149,29 @@ void TMainToolMenus::BuildMenus()
         return m;
     };
     Popup_Export = menu("Popup_Export", {"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_ExportTree"});
+    // The sync menu's entries run the personal or the team commands (BindCloud).
     Pop_ProjectSync = menu("Pop_ProjectSync", {});
+    auto entry = [this](const char *AName) {
+        QAction *a = Pop_ProjectSync->addAction(QString());
+        a->setObjectName(QString::fromLatin1(AName));
+        return new TMainActionLink(a, false);
+    };
+    FSyncEntry = entry("MenuItem_CloudProjectSync");
+    FShareEntry = entry("MenuItem_CloudProjectShare");
+    FVersionEntry = entry("MenuItem_CloudProjectVersion");
+    Pop_ProjectSync->addSeparator();
+    if (QAction *manage = FWindow.Action(QStringLiteral("Act_CloudProjectManage")))
+        Pop_ProjectSync->addAction(manage);
+    FHelpEntry = entry("MenuItem_CloudProjectHelp");
     connect(Pop_ProjectSync, &QMenu::aboutToShow, this, [this] { OnSyncPopup(); });
-    OnSyncPopup();
+    Pop_Ruler = menu("Pop_Ruler", {"Act_RulerModePixel", "Act_RulerModePercent", nullptr});
+    for (const auto &[name, action] : {std::pair{"MenuItem_ShowRuler", "Act_ShowRuler"}, std::pair{"MenuItem58", "Act_ShowGuideLines"}}) {
+        QAction *a = Pop_Ruler->addAction(QString());
+        a->setObjectName(QString::fromLatin1(name));
+        // Its caption and enabled state are the command's (the ruler and guide-line keys' commands).
+        (new TMainActionLink(a, false))->SetAction(FWindow.Action(QString::fromLatin1(action)));
+    }
+    connect(Pop_Ruler, &QMenu::aboutToShow, this, [this] { FWindow.UpdateActionsNow(); });
     Pop_GuideLine = menu("Pop_GuideLine", {"Act_LockGuideLine", "Act_DeleteGuideline", nullptr, "Act_DeleteAllGuidelines"});
     connect(Pop_GuideLine, &QMenu::aboutToShow, this, [this] { OnGuideLinePopup(); });
 }
@@ -151,20 +179,21 @@ void TMainToolMenus::BuildMenus()
 void TMainToolMenus::OnSyncPopup()
 {
     // A team project syncs with its team; any other with the personal cloud.
-    const bool team = FWindow.ProjectManager() && CurrentProjectType == ptTeamProject;
-    Pop_ProjectSync->clear();
-    static const char *const Team[] = {"Act_EnterpriseSync", "Act_EnterpriseShare", "Act_EnterpriseRevision", nullptr,
-                                       "Act_EnterpriseHelp"};
-    static const char *const Personal[] = {"Act_CloudProjectSync", "Act_CloudProjectShare", "Act_CloudProjectVersion",
-                                           nullptr, "Act_CloudProjectManage", "Act_CloudProjectHelp"};
-    const QList<const char *> names = team ? QList<const char *>(std::begin(Team), std::end(Team))
-                                           : QList<const char *>(std::begin(Personal), std::end(Personal));
-    for (const char *name : names) {
-        if (!name)
-            Pop_ProjectSync->addSeparator();
-        else if (QAction *a = FWindow.Action(QString::fromLatin1(name)))
-            Pop_ProjectSync->addAction(a);
-    }
+    BindCloud(FWindow.ProjectManager() && CurrentProjectType == ptTeamProject);
+    FWindow.UpdateActionsNow();
+}
+
+void TMainToolMenus::BindCloud(bool ATeam)
+{
+    auto act = [this](const char *AName) { return FWindow.Action(QString::fromLatin1(AName)); };
+    QAction *share = act(ATeam ? "Act_EnterpriseShare" : "Act_CloudProjectShare");
+    QAction *sync = act(ATeam ? "Act_EnterpriseSync" : "Act_CloudProjectSync");
+    for (TMainActionLink *link : {FShareLink, FShareEntry})
+        link->SetAction(share);
+    for (TMainActionLink *link : {FSyncLink, FSyncEntry})
+        link->SetAction(sync);
+    FVersionEntry->SetAction(act(ATeam ? "Act_EnterpriseRevision" : "Act_CloudProjectVersion"));
+    FHelpEntry->SetAction(act(ATeam ? "Act_EnterpriseHelp" : "Act_CloudProjectHelp"));
 }
 
 void TMainToolMenus::OnGuideLinePopup()
@@ -271,10 +300,11 @@ bool TMainToolMenus::eventFilter(QObject *AWatched, QEvent *AEvent)
         if (area && (AWatched == area->HoriRuler() || AWatched == area->VertRuler())) {
             auto *e = static_cast<QContextMenuEvent *>(AEvent);
             const int line = area->GuideLineButtonAt(AWatched == area->HoriRuler(), e->pos());
-            if (line >= 0) {
+            if (line >= 0)
                 PopupGuideLine(line, e->globalPos());
-                return true;
-            }
+            else
+                Pop_Ruler->popup(e->globalPos());
+            return true;
         }
     }
     switch (AEvent->type()) {

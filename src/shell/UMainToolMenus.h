@@ -26,10 +26,16 @@ public:
     QWidget *Lay_Toolbar_center = nullptr;
     QToolButton *Btn_ShowComLinksFlag = nullptr;
     QToolButton *Btn_Export = nullptr;
+    /** Publish and share, and sync: each runs the command of the kind of project open. */
+    QToolButton *Btn_Share = nullptr;
+    QToolButton *Btn_SyncProject = nullptr;
+    /** The arrow beside the sync button: the sync menu. */
     QToolButton *Btn_SyncMenu = nullptr;
     QMenu *Popup_Export = nullptr;
     QMenu *Pop_ProjectSync = nullptr;
     QMenu *Pop_GuideLine = nullptr;
+    /** A ruler's menu: its unit, and showing the rulers and the guide lines. */
+    QMenu *Pop_Ruler = nullptr;
 
     /** The property (true) of a tool-bar widget meant to stay over the centre bar. */
     static constexpr const char *StaysAboveCentreBar = "zvStaysAboveCentreBar";
@@ -42,8 +48,10 @@ public:
     void PopupGuideLine(int AIndex, const QPoint &AScreenPos);
     /** The guide-line menu's entries for the current line. */
     void OnGuideLinePopup();
-    /** The sync menu's entries for the kind of project open. */
+    /** The sync menu's entries bound to the kind of project open, with the commands' state. */
     void OnSyncPopup();
+    /** The share and sync buttons run the team commands (true) or the personal ones. */
+    void BindCloud(bool ATeam);
     /** Follows a new editor: switches applied to it, the link panel's animation handler. */
     void AttachEditor(TZorvPageWorker *AWorker);
 
@@ -59,6 +67,11 @@ private:
     QToolButton *GroupBackgroundButton() const;
 
     TFrm_Main &FWindow;
+    class TMainActionLink *FShareLink = nullptr;
+    class TMainActionLink *FSyncLink = nullptr;
+    /** The sync menu's entries. */
+    class TMainActionLink *FSyncEntry = nullptr, *FShareEntry = nullptr, *FVersionEntry = nullptr,
+                          *FHelpEntry = nullptr;
     QPointer<TZorvPageWorker> FWorker;
     QPointer<QWidget> FWorkArea;
 };

@@ -7,8 +7,10 @@
 
 #include "../editor/PageXmlHelpers.h"
 #include "EnglishMessageTexts.h"
+#include "TestSupport.h"
 
 #include <components/UZorvComBase.h>
+#include <foundation/UMessageTable.h>
 #include <components/UZorvGroup.h>
 #include <controls/VaskListBox.h>
 #include <controls/VaskSearchEdit.h>
@@ -26,6 +28,7 @@
 #include <shell/UMainEditorAnswers.h>
 #include <shell/UMainOutline.h>
 #include <shell/UMainPlacing.h>
+#include <shell/UMainPopupMenus.h>
 #include <shell/UMainToolMenus.h>
 #include <shell/UMainUserLibs.h>
 
@@ -224,7 +227,7 @@ TEST_F(MainPanelExtrasTest, TheCentreToolbarStaysCentredOverTheWorkArea)
         const int areaMid = area->mapTo(&w, QPoint(0, 0)).x() * 2 + area->width();
         EXPECT_LE(std::abs(barMid - areaMid), 2) << AWhen;
     };
-    EXPECT_EQ(bar->width(), 36 + 72 + 96);
+    EXPECT_EQ(bar->width(), 36 + 72 + 120 + 96 + 18);
     centred("opened");
     w.resize(1500, 800);
     centred("widened");
@@ -232,7 +235,7 @@ TEST_F(MainPanelExtrasTest, TheCentreToolbarStaysCentredOverTheWorkArea)
     centred("left panel hidden");
     Menus()->Btn_SyncMenu->hide();
     QCoreApplication::processEvents();
-    EXPECT_EQ(bar->width(), 36 + 72);
+    EXPECT_EQ(bar->width(), 36 + 72 + 120 + 96);
     centred("a button hidden");
 }
 
@@ -245,7 +248,7 @@ TEST_F(MainPanelExtrasTest, TheExportAndSyncButtonsOpenTheirMenusUnderThemAndThe
     TMainToolMenus *m = Menus();
     struct Case { QToolButton *Button; QMenu *Menu; const char *Entry; };
     for (const Case &c : {Case{m->Btn_Export, m->Popup_Export, "Act_ExportHtml"},
-                          Case{m->Btn_SyncMenu, m->Pop_ProjectSync, "Act_CloudProjectSync"}}) {
+                          Case{m->Btn_SyncMenu, m->Pop_ProjectSync, "MenuItem_CloudProjectSync"}}) {
         QTest::mouseClick(c.Button, Qt::LeftButton);
         QCoreApplication::processEvents();
         ASSERT_TRUE(c.Menu->isVisible()) << c.Entry;
@@ -253,17 +256,130 @@ TEST_F(MainPanelExtrasTest, TheExportAndSyncButtonsOpenTheirMenusUnderThemAndThe
         ClickEntry(c.Menu, QString::fromLatin1(c.Entry));
         EXPECT_FALSE(c.Menu->isVisible());
         ASSERT_FALSE(Services.Ran.isEmpty());
-        EXPECT_EQ(Services.Ran.last(), QString::fromLatin1(c.Entry));
     }
-    // A team project's sync menu holds the team commands.
+    EXPECT_EQ(Services.Ran, (QStringList{"Act_ExportHtml", "Act_CloudProjectSync"}));
+    // A team project's sync menu runs the team commands, with their captions.
     CurrentProjectType = ptTeamProject;
-    m->OnSyncPopup();
-    QStringList names;
-    for (QAction *a : m->Pop_ProjectSync->actions())
-        if (!a->isSeparator())
-            names << a->objectName();
-    EXPECT_TRUE(names.contains(QStringLiteral("Act_EnterpriseSync")));
-    EXPECT_FALSE(names.contains(QStringLiteral("Act_CloudProjectSync")));
+    struct Entry { const char *Name, *Team; };
+    for (const Entry &e : {Entry{"MenuItem_CloudProjectSync", "Act_EnterpriseSync"},
+                           Entry{"MenuItem_CloudProjectShare", "Act_EnterpriseShare"},
+                           Entry{"MenuItem_CloudProjectHelp", "Act_EnterpriseHelp"}}) {
+        QTest::mouseClick(m->Btn_SyncMenu, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(m->Pop_ProjectSync->isVisible());
+        QAction *item = m->Pop_ProjectSync->findChild<QAction *>(QString::fromLatin1(e.Name));
+        ASSERT_NE(item, nullptr) << e.Name;
+        EXPECT_EQ(item->text(), w.Action(QString::fromLatin1(e.Team))->text()) << e.Name;
+        ClickEntry(m->Pop_ProjectSync, QString::fromLatin1(e.Name));
+        EXPECT_EQ(Services.Ran.last(), QString::fromLatin1(e.Team)) << e.Name;
+    }
+}
+
+TEST_F(MainPanelExtrasTest, TheApplicationMenusExportAndCloudEntriesRunTheirCommands)
+{
+    TFrm_Main &w = ShowWindow();
+    w.resize(780, 560);
+    QCoreApplication::processEvents();
+    auto open = [&w] {
+        w.Mnu_App->popup(w.mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::processEvents();
+        return w.Mnu_App->isVisible();
+    };
+    // No project: the export submenu is off; the cloud entry opens the user's cloud projects.
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(w.Mu_Export->menuAction()->isEnabled());
+    ASSERT_TRUE(zvtest::ClickMenuPath(w.Mnu_App, {QStringLiteral("Mu_CloudProject_Hot")}));
+    EXPECT_EQ(Services.Ran, QStringList{QStringLiteral("Act_CloudProjectManage")});
+    // With a project its export entries run the exports.
+    const QString file = MakeProject(QStringLiteral("export.zv"), {"Home"});
+    w.OpenProjectFromFile(file, true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(w.Mu_Export->menuAction()->isEnabled());
+    zvtest::SaveShot(w.Mnu_App->grab(), QStringLiteral("application-menu.png"));
+    ASSERT_TRUE(zvtest::ClickMenuPath(w.Mnu_App, {QStringLiteral("Mu_Export"), QStringLiteral("Act_ExportHtml")}));
+    EXPECT_FALSE(w.Mnu_App->isVisible());
+    EXPECT_EQ(Services.Ran.last(), QStringLiteral("Act_ExportHtml"));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(zvtest::ClickMenuPath(w.Mnu_App, {QStringLiteral("Mu_Export"), QStringLiteral("Act_PrintCurrentPage")}));
+    EXPECT_EQ(Services.Ran.last(), QStringLiteral("Act_PrintCurrentPage"));
+    // Closed again: off.
+    w.CloseProject(false);
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(w.Mu_Export->menuAction()->isEnabled());
+    w.Mnu_App->close();
+}
+
+TEST_F(MainPanelExtrasTest, TheShareSyncAndTreeCloudEntriesRunTheCommandsOfTheProjectsKind)
+{
+    TFrm_Main &w = Open();
+    TMainToolMenus *m = Menus();
+    TMainPopupMenus *p = w.PopupMenus();
+    auto hint = [](QWidget *AControl) { return AControl->property("ZvHint").toString(); };
+    auto treeEntry = [&](const char *AName) {
+        p->UpdateProjectMenu();
+        p->Pop_Projects->popup(w.mapToGlobal(QPoint(20, 60)));
+        QCoreApplication::processEvents();
+        zvtest::SaveShot(p->Pop_Projects->grab(), QStringLiteral("tree-menu-%1.png").arg(QLatin1String(AName)));
+        const bool ran = zvtest::ClickMenuPath(p->Pop_Projects, {QString::fromLatin1(AName)});
+        p->Pop_Projects->close();
+        return ran;
+    };
+    QAction *members = p->ProjectItem(QStringLiteral("Mu_ProjectContributors"));
+    QAction *membersLine = p->ProjectItem(QStringLiteral("Mu_EnterpriseContributors"));
+    ASSERT_TRUE(members && membersLine);
+    struct Kind
+    {
+        TZorvProjectType Type;
+        const char *Share, *Sync, *Revision, *Help;
+    };
+    for (const Kind &k : {Kind{ptPersonalProject, "Act_CloudProjectShare", "Act_CloudProjectSync",
+                               "Act_CloudProjectVersion", "Act_CloudProjectHelp"},
+                          Kind{ptTeamProject, "Act_EnterpriseShare", "Act_EnterpriseSync", "Act_EnterpriseRevision",
+                               "Act_EnterpriseHelp"}}) {
+        const std::string kind = k.Type == ptTeamProject ? "team" : "personal";
+        CurrentProjectType = k.Type;
+        w.BindSyncActions();
+        w.UpdateActionsNow();
+        // The tool bar's buttons: their hints, and a click runs the command of the kind.
+        EXPECT_EQ(hint(m->Btn_Share), MessageTable[msgCloudRelease]) << kind;
+        EXPECT_EQ(hint(m->Btn_SyncProject), MessageTable[msgCloudSync] + QStringLiteral(" (Ctrl+F5)")) << kind;
+        ASSERT_TRUE(m->Btn_Share->isEnabled()) << kind;
+        QTest::mouseClick(m->Btn_Share, Qt::LeftButton);
+        EXPECT_EQ(Services.Ran.last(), QString::fromLatin1(k.Share)) << kind;
+        QTest::mouseClick(m->Btn_SyncProject, Qt::LeftButton);
+        EXPECT_EQ(Services.Ran.last(), QString::fromLatin1(k.Sync)) << kind;
+        // The tree menu's entries carry the captions of the commands they run.
+        EXPECT_EQ(p->ProjectItem(QStringLiteral("Mu_ProjectPublish"))->text(), w.Action(QString::fromLatin1(k.Share))->text());
+        EXPECT_EQ(p->ProjectItem(QStringLiteral("Mu_ProjectHelp"))->text(), w.Action(QString::fromLatin1(k.Help))->text());
+        zvtest::SaveShot(m->Lay_Toolbar_center->grab(), QStringLiteral("centre-bar-%1.png").arg(QString::fromStdString(kind)));
+        ASSERT_TRUE(treeEntry("Mu_ProjectPublish")) << kind;
+        EXPECT_EQ(Services.Ran.last(), QString::fromLatin1(k.Share)) << kind;
+        ASSERT_TRUE(treeEntry("Mu_ProjectHelp")) << kind;
+        EXPECT_EQ(Services.Ran.last(), QString::fromLatin1(k.Help)) << kind;
+        // Members: only a team project has them (off until the project was synced once).
+        EXPECT_EQ(members->isVisible(), k.Type == ptTeamProject) << kind;
+        EXPECT_EQ(membersLine->isVisible(), k.Type == ptTeamProject) << kind;
+        if (k.Type == ptTeamProject) {
+            EXPECT_EQ(members->text(), w.Action(QStringLiteral("Act_EnterpriseContributors"))->text());
+            EXPECT_FALSE(members->isEnabled());
+            EXPECT_FALSE(p->ProjectItem(QStringLiteral("Mu_ProjectRevision"))->isEnabled());
+        } else {
+            ASSERT_TRUE(treeEntry("Mu_ProjectRevision")) << kind;
+            EXPECT_EQ(Services.Ran.last(), QString::fromLatin1(k.Revision)) << kind;
+        }
+    }
+    // Back to a personal project: the members entry goes again.
+    CurrentProjectType = ptPersonalProject;
+    w.BindSyncActions();
+    EXPECT_FALSE(members->isVisible());
+    // Without a project the share button is off.
+    w.CloseProject(false);
+    w.UpdateActionsNow();
+    EXPECT_FALSE(m->Btn_Share->isEnabled());
+    const int ran = int(Services.Ran.size());
+    QTest::mouseClick(m->Btn_Share, Qt::LeftButton);
+    EXPECT_EQ(Services.Ran.size(), ran);
 }
 
 TEST_F(MainPanelExtrasTest, ARightClickOnAGuideLineOpensItsMenuWithTheLockEntryForThatLine)
@@ -313,6 +429,48 @@ TEST_F(MainPanelExtrasTest, ARightClickOnAGuideLineOpensItsMenuWithTheLockEntryF
 }
 
 // ---- the editor's switches ----------------------------------------------------------------
+
+TEST_F(MainPanelExtrasTest, ARightClickOnARulerOffTheLinesOpensTheRulerMenu)
+{
+    TFrm_Main &w = Open();
+    w.resize(780, 560);
+    TZorvPageWorkContainer *area = w.WorkContainer();
+    area->SetIsShowRuler(true);
+    QCoreApplication::processEvents();
+    const TZorvRulerMode mode = GetAppOption()->Worker()->RulerMode;
+    const bool guides = area->IsShowGuideLines();
+    QWidget *ruler = area->HoriRuler();
+    ASSERT_TRUE(ruler && ruler->isVisible());
+    QMenu *menu = Menus()->Pop_Ruler;
+    const QPoint at(ruler->width() / 2, ruler->height() / 2);
+    ASSERT_LT(area->GuideLineButtonAt(true, at), 0);
+    // The unit.
+    RightClick(ruler, at);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_FALSE(Menus()->Pop_GuideLine->isVisible());
+    zvtest::SaveShot(menu->grab(), QStringLiteral("ruler-menu.png"));
+    QAction *showRuler = menu->findChild<QAction *>(QStringLiteral("MenuItem_ShowRuler"));
+    QAction *showGuides = menu->findChild<QAction *>(QStringLiteral("MenuItem58"));
+    ASSERT_TRUE(showRuler && showGuides);
+    EXPECT_EQ(showRuler->text(), MessageTable[msgMainDisplayRuler]);
+    EXPECT_EQ(showGuides->text(), MessageTable[msgMainDisplayGuideLines]);
+    EXPECT_TRUE(showRuler->isEnabled());
+    ClickEntry(menu, QStringLiteral("Act_RulerModePercent"));
+    EXPECT_EQ(area->RulerMode(), rmPercent);
+    EXPECT_EQ(GetAppOption()->Worker()->RulerMode, rmPercent);
+    // The guide lines.
+    RightClick(ruler, at);
+    ASSERT_TRUE(menu->isVisible());
+    ClickEntry(menu, QStringLiteral("MenuItem58"));
+    EXPECT_EQ(area->IsShowGuideLines(), !guides);
+    // The rulers themselves.
+    RightClick(ruler, at);
+    ASSERT_TRUE(menu->isVisible());
+    ClickEntry(menu, QStringLiteral("MenuItem_ShowRuler"));
+    EXPECT_FALSE(area->IsShowRuler());
+    EXPECT_FALSE(menu->isVisible());
+    GetAppOption()->Worker()->RulerMode = mode;
+}
 
 TEST_F(MainPanelExtrasTest, TheLinkFlagSwitchHidesEveryComponentsFlagsAndFollowsTheOption)
 {

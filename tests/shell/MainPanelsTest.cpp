@@ -1,11 +1,17 @@
 // The side panels of the main window: the left one comes back at its
 // remembered width (at least 210), the expand button hides both while one
-// shows, and Ctrl+Tab steps through the library panels.
+// shows, Ctrl+Tab and the tab bar step through the library panels, and the
+// tab bar's button expands the resource area.
 #include "MainWindowFixture.h"
 
 #include "EnglishMessageTexts.h"
+#include "TestSupport.h"
 
+#include <shell/FrameLibButtonBar.h>
+#include <shell/FrameProjectPanel.h>
 #include <shell/UMainPanelLayout.h>
+
+#include <QLabel>
 
 #include <QSplitter>
 #include <QToolButton>
@@ -13,6 +19,22 @@
 namespace {
 
 using zvtest::MainWindowFixture;
+
+/** The tabs of the bar that show their chosen picture. */
+QList<TLibType> CheckedTabs(const TFrame_LibButtonBar &ABar)
+{
+    QList<TLibType> checked;
+    for (TLibType type : {LtCom, LtIcon, LtUserLibs, LtMaster}) {
+        QWidget *tab = ABar.Tab(type);
+        int shown = 0;
+        for (QLabel *img : tab->findChildren<QLabel *>())
+            if (img->isVisibleTo(tab) && img->objectName().endsWith(QLatin1String("_Checked")))
+                ++shown;
+        if (shown)
+            checked << type;
+    }
+    return checked;
+}
 
 class MainPanelsTest : public MainWindowFixture
 {
@@ -75,10 +97,88 @@ TEST_F(MainPanelsTest, CtrlTabStepsThroughTheLibraryPanels)
     w.activateWindow();
     QApplication::setActiveWindow(&w);
     ASSERT_EQ(w.CurrentLibType(), LtCom);
+    TFrame_LibButtonBar *bar = w.LibsButtonBar();
     for (TLibType next : {LtIcon, LtUserLibs, LtMaster, LtCom}) {
         QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
         EXPECT_EQ(w.CurrentLibType(), next);
+        // The tab bar shows the panel shown.
+        EXPECT_EQ(bar->LibType(), next);
+        EXPECT_EQ(CheckedTabs(*bar), QList<TLibType>{next});
     }
+}
+
+TEST_F(MainPanelsTest, TheTabBarsTabsShowTheirPanelsAndItsButtonExpandsTheResourceArea)
+{
+    TFrm_Main &w = Open();
+    TFrame_LibButtonBar *bar = w.LibsButtonBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    // Each tab clicked shows its panel alone.
+    const std::pair<TLibType, QWidget *> panels[] = {
+        {LtIcon, w.Pnl_Icons}, {LtUserLibs, w.Pnl_MyLibs}, {LtMaster, w.Pnl_Master}, {LtCom, w.Pnl_Coms}};
+    for (const auto &[type, panel] : panels) {
+        QTest::mouseClick(bar->Tab(type), Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(w.CurrentLibType(), type);
+        EXPECT_EQ(CheckedTabs(*bar), QList<TLibType>{type});
+        for (QWidget *other : {w.Pnl_Coms, w.Pnl_Icons, w.Pnl_MyLibs, w.Pnl_Master})
+            EXPECT_EQ(other->isVisible(), other == panel) << other->objectName().toStdString();
+    }
+    zvtest::SaveShot(w.Rect_LeftPanel->grab(), QStringLiteral("left-panel-tabs.png"));
+    // The button maximises the area and restores it; the project panel's switch and the
+    // options follow, and the hint says what the next click does.
+    auto hint = [bar] { return bar->Rect_Layout->property("ZvHint").toString(); };
+    ASSERT_EQ(w.LibsExpandState(), esNormal);
+    EXPECT_EQ(hint(), QStringLiteral("Expand"));
+    QTest::mouseClick(bar->Rect_Layout, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w.LibsExpandState(), esMax);
+    EXPECT_EQ(GetAppOption()->MainView()->LibsPanelExpandState, esMax);
+    EXPECT_EQ(w.ProjectPanel()->LibsExpandState(), esMax);
+    EXPECT_EQ(hint(), QStringLiteral("Restore"));
+    EXPECT_TRUE(bar->Img_Restore->isVisibleTo(bar));
+    EXPECT_FALSE(bar->Img_Max->isVisibleTo(bar));
+    QTest::mouseClick(bar->Rect_Layout, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w.LibsExpandState(), esNormal);
+    EXPECT_EQ(w.ProjectPanel()->LibsExpandState(), esNormal);
+    EXPECT_EQ(hint(), QStringLiteral("Expand"));
+    // Folded from the project panel, the bar follows; its button then maximises.
+    w.ProjectPanel()->SetLibsExpandState(esMin);
+    EXPECT_EQ(w.LibsExpandState(), esMin);
+    EXPECT_EQ(bar->LibsExpandState(), esMin);
+    QTest::mouseClick(bar->Rect_Layout, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w.LibsExpandState(), esMax);
+    EXPECT_EQ(w.ProjectPanel()->LibsExpandState(), esMax);
+}
+
+TEST(LibButtonBarTest, ATypeSetAgainIsReportedAgainAndAnExpandStateOnlyWhenItChanges)
+{
+    TEnglishMessageTexts english;
+    TFrame_LibButtonBar bar;
+    bar.show();
+    QList<TLibType> types;
+    QList<TLibsExpandState> states;
+    bar.LibTypeChangedProc = [&types](TLibType AValue) { types << AValue; };
+    bar.OnLibsExpandStateChageProc = [&states](TLibsExpandState AValue) { states << AValue; };
+    bar.SetLibType(LtMaster);
+    bar.SetLibType(LtMaster);
+    EXPECT_EQ(types, (QList<TLibType>{LtMaster, LtMaster}));
+    EXPECT_EQ(CheckedTabs(bar), QList<TLibType>{LtMaster});
+    // The event of an owner goes first: the procedure is then not told.
+    QList<TLibType> owner;
+    bar.OnLibTypeChanged = [&owner](TLibType AValue) { owner << AValue; };
+    QTest::mouseClick(bar.Tab(LtIcon), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(owner, QList<TLibType>{LtIcon});
+    EXPECT_EQ(types.size(), 2);
+    // The same state again: no report, but the pictures and the hint are set again.
+    bar.Img_Max->setVisible(false);
+    bar.SetLibsExpandState(esNormal);
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_TRUE(bar.Img_Max->isVisibleTo(&bar));
+    EXPECT_EQ(bar.Rect_Layout->property("ZvHint").toString(), QStringLiteral("Expand"));
+    // From a folded area the button maximises it.
+    bar.SetLibsExpandState(esMin);
+    QTest::mouseClick(bar.Rect_Layout, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(states, (QList<TLibsExpandState>{esMin, esMax}));
+    EXPECT_EQ(bar.Rect_Layout->property("ZvHint").toString(), QStringLiteral("Restore"));
 }
 
 TEST_F(MainPanelsTest, ASplitterDoubleClickTogglesItsPanelAndADragRemembersTheWidth)

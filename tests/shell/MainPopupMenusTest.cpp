@@ -3,6 +3,7 @@
 // the remark entry for one selected component only, and "paste" of the page
 // menu lands where the menu was opened.
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
 
 #include "../editor/PageXmlHelpers.h"
 #include "ClipboardGuard.h"
@@ -77,7 +78,8 @@ TEST_F(MainPopupMenusTest, TheTreeMenuFollowsTheTreeAndIsAllOffWithoutAProject)
         ++items;
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     }
-    EXPECT_EQ(items, 24);
+    // The tree's commands and the project's cloud entries (publish, revision, help, members).
+    EXPECT_EQ(items, 28);
     for (const char *name : {"Mu_ProjectLockPage", "Mu_ProjectUnLockPage", "Mu_ProjectUnLockAllPages", "Mu_Sp_LockPage"})
         EXPECT_FALSE(menus->ProjectItem(QString::fromLatin1(name))->isVisible()) << name;
 
@@ -255,21 +257,83 @@ TEST_F(MainPopupMenusTest, AFragmentImportedFromThePageMenuLandsAtTheMenusPoint)
     const QString file = Dir.filePath(QStringLiteral("one.cx"));
     Dialogs.SaveAnswers << file;
     QCoreApplication::processEvents();
-    w.Action(QStringLiteral("Act_ExportControlFragment"))->trigger();
+    // The component menu's export entry writes the selection.
+    TMainPopupMenus *menus = w.PopupMenus();
+    RightClick(pw->viewport(), ViewportPoint(QPointF(25, 35)));
+    ASSERT_TRUE(menus->Pop_coms->isVisible());
+    ASSERT_TRUE(menus->Mu_AddToFragment1->isEnabled());
+    ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_coms, {QStringLiteral("Mu_AddToFragment1")}));
     ASSERT_TRUE(QFile::exists(file));
     const int before = root->GetComCount();
 
     RightClick(pw->viewport(), ViewportPoint(QPointF(300, 250)));
-    TMainPopupMenus *menus = w.PopupMenus();
     ASSERT_TRUE(menus->Pop_WorkPageContent->isVisible());
     Dialogs.OpenAnswers << file;
     // The entry runs as the menu closes, before the next turn of the event loop.
-    menus->Pop_WorkPageContent->close();
-    w.Action(QStringLiteral("Act_ImportControlFragment"))->trigger();
+    ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_WorkPageContent, {QStringLiteral("Mu_AddFromFragment1")}));
     ASSERT_EQ(root->GetComCount(), before + 1);
     EXPECT_EQ(root->Items().last()->pos(), QPointF(300, 250));
     QCoreApplication::processEvents();
     EXPECT_FALSE(menus->IsRunningFromMenu());
+}
+
+TEST_F(MainPopupMenusTest, TheOrderAndImageSubmenusOfTheComponentMenuRunTheirCommands)
+{
+    using pagexml::SizedControl;
+    // An image without a picture at the bottom, a button over it at the top.
+    TFrm_Main &w = Open([](TZorvDocument *D) {
+        pugi::xml_node controls = D->GetAllPages().at(0)->PageDocument()->ControlsData();
+        pagexml::AppendControls(controls, SizedControl("A", "Image", 0, 20, 30, 100, 80)
+                                              + SizedControl("B", "Button", 1, 300, 30, 80, 30));
+        D->GetAllPages().at(0)->SetIsModified(true);
+    });
+    TZorvPageWorker *pw = w.PageWorker();
+    TZorvGroup *root = pw->RootGroup();
+    TZorvComponent *image = root->GetComByID(QStringLiteral("A"), false);
+    TZorvComponent *button = root->GetComByID(QStringLiteral("B"), false);
+    TMainPopupMenus *menus = w.PopupMenus();
+    ASSERT_EQ(image->ZOrder(), 0);
+    // Over the image: its fit submenu shows, off without a picture to fit to; it sinks no further.
+    RightClick(pw->viewport(), ViewportPoint(QPointF(60, 70)));
+    ASSERT_TRUE(menus->Pop_coms->isVisible());
+    EXPECT_EQ(root->SelItems(), QList<TZorvComponent *>{image});
+    EXPECT_TRUE(menus->Mu_Sp_ImageComFit->isVisible());
+    EXPECT_FALSE(menus->Mu_Sp_ImageComFit->isEnabled());
+    EXPECT_FALSE(w.Action(QStringLiteral("Act_MoveDownLayer"))->isEnabled());
+    // One image: no group entry, nor its separator; set as master with its separator.
+    auto entry = [menus](const char *AName) {
+        for (QAction *a : menus->Pop_coms->actions())
+            if (a->objectName() == QLatin1String(AName))
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    ASSERT_TRUE(entry("Mu_Sp_Group") && entry("MenuItem_Sp_Master") && entry("Act_UnMaster"));
+    EXPECT_FALSE(entry("Mu_Sp_Group")->isVisible());
+    EXPECT_FALSE(entry("Act_Group")->isVisible());
+    EXPECT_TRUE(entry("MenuItem_Sp_Master")->isVisible());
+    EXPECT_TRUE(entry("Act_Master")->isVisible());
+    EXPECT_FALSE(entry("Act_UnMaster")->isVisible());
+    for (QAction *a : menus->Pop_coms->actions())
+        EXPECT_TRUE(a->isSeparator() || !a->text().isEmpty()) << a->objectName().toStdString();
+    zvtest::SaveShot(menus->Pop_coms->grab(), QStringLiteral("component-menu-image.png"));
+    // Up one step through the up submenu: over the button.
+    ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_coms, {QStringLiteral("Mu_UpLayer"), QStringLiteral("Act_MoveUpLayer")}));
+    EXPECT_FALSE(menus->Pop_coms->isVisible());
+    EXPECT_EQ(image->ZOrder(), 1);
+    EXPECT_EQ(button->ZOrder(), 0);
+    // The button: no fit submenu; to the front through the up submenu, then to the back.
+    RightClick(pw->viewport(), ViewportPoint(QPointF(330, 40)));
+    ASSERT_TRUE(menus->Pop_coms->isVisible());
+    EXPECT_EQ(root->SelItems(), QList<TZorvComponent *>{button});
+    EXPECT_FALSE(menus->Mu_Sp_ImageComFit->isVisible());
+    ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_coms, {QStringLiteral("Mu_UpLayer"), QStringLiteral("Act_BringToFront")}));
+    EXPECT_EQ(button->ZOrder(), 1);
+    RightClick(pw->viewport(), ViewportPoint(QPointF(330, 40)));
+    ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_coms, {QStringLiteral("Mu_DownLayer"), QStringLiteral("Act_SendToBack")}));
+    EXPECT_EQ(button->ZOrder(), 0);
+    // Undo puts the order back step by step.
+    pw->UndoManager()->Undo();
+    EXPECT_EQ(button->ZOrder(), 1);
 }
 
 TEST_F(MainPopupMenusTest, MasterIsOfferedForComponentsOfThePageItselfOnly)

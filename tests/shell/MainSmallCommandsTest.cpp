@@ -210,7 +210,7 @@ TEST_F(MainSmallCommandsTest, TheSyncEngineIsHookedUpWithItsBadgeOverTheSyncButt
     EXPECT_TRUE(badge->testAttribute(Qt::WA_TransparentForMouseEvents));
     // Over the button's top-right corner, partly outside it, but whole within the tool bar
     // and above the centre bar that holds the button.
-    QToolButton *button = w.ToolMenus()->Btn_SyncMenu;
+    QToolButton *button = w.ToolMenus()->Btn_SyncProject;
     const QRect onBar(badge->mapTo(w.Rect_Toolbar, QPoint(0, 0)), badge->size());
     const QPoint corner = button->mapTo(w.Rect_Toolbar, QPoint(button->width() - 15, -5));
     EXPECT_EQ(onBar.x(), corner.x());

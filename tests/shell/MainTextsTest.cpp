@@ -8,6 +8,7 @@
 #include <foundation/UZorvaneOptions.h>
 #include <panels/UOutlineTree.h>
 #include <controls/VaskAction.h>
+#include <shell/FrameLibButtonBar.h>
 #include <shell/UMainEditorAnswers.h>
 #include <shell/UMainOutline.h>
 #include <shell/UMainStartHooks.h>
@@ -154,6 +155,14 @@ TEST_F(MainTextsTest, TheMenusOfTheWindowTakeTheirRowsAtEachSwitch)
         {"Mu_ProjectRename", msgRename, ""},          {"Mu_ProjectMoveTo", msgProjectMoveTo, " ..."},
         {"Mu_InsertPage", msgProjectInsertNewPage, ""}, {"Mu_AutoFill", msgAutoFill, ""},
         {"Mu_AutoFIllClear", msgClear, ""},           {"Mu_ProjectLockPage", msgEnterpriseActionLockPage, ""},
+        {"Mu_Export", msgExport, ""},                 {"Mu_Sp_ImageComFit", msgComImageAutoFit, ""},
+        {"Mu_UpLayer", msgBringUp, ""},               {"Mu_DownLayer", msgSendBack, ""},
+        {"Mu_AddFromFragment1", msgFragmentImportControl, ""},
+        {"Mu_AddToFragment1", msgFragmentExportControl, ""},
+        {"Mu_CloudProject_Hot", msgEnterpriseActionCloudHot, ""},
+        // The tree menu's cloud entries show the captions of the commands they run.
+        {"Mu_ProjectPublish", msgCloudRelease, "..."}, {"Mu_ProjectRevision", msgCloudProjectsVersion, "..."},
+        {"Mu_ProjectHelp", msgCloudProjectHelp, ""},
     };
     for (const char *language : {"Chinese", "English"}) {
         ASSERT_TRUE(LanguageManager().SwitchLanguage(QString::fromLatin1(language)));
@@ -188,6 +197,7 @@ TEST_F(MainTextsTest, TheToolBarButtonsAndTheOutlineHeaderFollowASwitchFromTheMe
     };
     const Case cases[] = {
         {m->Btn_Export, msgExport, msgExport},
+        {m->Btn_Share, msgCloudRelease, msgCloudRelease},
         {m->Btn_ShowComLinksFlag, std::nullopt, msgMainToggleShowLinkFlag},
         {w.EditorAnswers()->Btn_ShowEditGroupBackground, std::nullopt, msgMainToggleShowOutsideCom},
         {w.ViewModes()->Btn_FullScreen, msgFullscreen, msgFullscreen},
@@ -212,7 +222,7 @@ TEST_F(MainTextsTest, TheToolBarButtonsAndTheOutlineHeaderFollowASwitchFromTheMe
             EXPECT_TRUE(hint(c.Button).startsWith(MessageTable[c.Hint])) << c.Button->objectName().toStdString();
             EXPECT_LE(hint(c.Button).size(), MessageTable[c.Hint].size() + 6) << c.Button->objectName().toStdString();
         }
-        EXPECT_EQ(m->Btn_SyncMenu->text(), MessageTable[msgCloudSync]);
+        EXPECT_EQ(m->Btn_SyncProject->text(), MessageTable[msgCloudSync]);
         EXPECT_EQ(w.Action("Act_FullScreen")->text(), MessageTable[msgFullscreen]);
         EXPECT_EQ(hint(o->Rect_LayoutRight), MessageTable[msgRestore]) << language;
         EXPECT_EQ(GetAppOption()->MainView()->OutlinePanelExpandState, esMin) << language;
@@ -226,9 +236,9 @@ TEST_F(MainTextsTest, TheAvatarTheLibraryTabsAndTheSyncButtonFollowASwitch)
     TMainToolMenus *m = w.ToolMenus();
     ASSERT_NE(m, nullptr);
     auto hint = [](QWidget *AControl) { return AControl->property("ZvHint").toString(); };
-    auto tab = [&w](TLibType AType) {
-        return w.findChild<QToolButton *>(QStringLiteral("Btn_Lib%1").arg(int(AType)));
-    };
+    TFrame_LibButtonBar *bar = w.LibsButtonBar();
+    ASSERT_NE(bar, nullptr);
+    auto tab = [bar](TLibType AType) { return bar->Tab(AType); };
     const std::pair<TLibType, TZorvMessageID> tabs[] = {
         {LtCom, msgComs}, {LtIcon, msgIcon}, {LtMaster, msgMaster}, {LtUserLibs, msgUserLib}};
     for (const char *language : {"Chinese", "English"}) {
@@ -246,7 +256,10 @@ TEST_F(MainTextsTest, TheAvatarTheLibraryTabsAndTheSyncButtonFollowASwitch)
             ASSERT_NE(tab(type), nullptr);
             EXPECT_EQ(hint(tab(type)), MessageTable[id] + QStringLiteral(" (Ctrl+Tab)")) << language;
         }
-        EXPECT_EQ(hint(m->Btn_SyncMenu), MessageTable[msgCloudSync] + QStringLiteral(" (Ctrl+F5)")) << language;
+        // The tab bar's button says what a click does.
+        EXPECT_EQ(hint(bar->Rect_Layout), MessageTable[bar->LibsExpandState() == esMax ? msgRestore : msgMaximize]) << language;
+        EXPECT_EQ(hint(m->Btn_SyncProject), MessageTable[msgCloudSync] + QStringLiteral(" (Ctrl+F5)")) << language;
+        EXPECT_EQ(hint(m->Btn_Share), MessageTable[msgCloudRelease]) << language;
         // Rows of the application menu's entries that came with the start hooks and small commands.
         ASSERT_NE(w.Mu_OpenRecent_Hot, nullptr);
         EXPECT_EQ(w.Mu_OpenRecent_Hot->title(), MessageTable[msgMainRecentProject]) << language;
@@ -260,9 +273,9 @@ TEST_F(MainTextsTest, TheAvatarTheLibraryTabsAndTheSyncButtonFollowASwitch)
     cloud->SetWinShortCut(0);
     cloud->SetIsUseShortCut(false);
     ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("Chinese")));
-    EXPECT_EQ(hint(m->Btn_SyncMenu), MessageTable[msgCloudSync]);
+    EXPECT_EQ(hint(m->Btn_SyncProject), MessageTable[msgCloudSync]);
     w.BindSyncActions();
-    EXPECT_EQ(hint(m->Btn_SyncMenu), MessageTable[msgCloudSync] + QStringLiteral(" (Ctrl+F5)"));
+    EXPECT_EQ(hint(m->Btn_SyncProject), MessageTable[msgCloudSync] + QStringLiteral(" (Ctrl+F5)"));
 }
 
 } // namespace

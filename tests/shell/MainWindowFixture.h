@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,5 +184,28 @@ private:
     IShellFileDialogs *FOldDialogs = nullptr;
     TMultiInstanceManager *FOldInstances = nullptr;
 };
+
+/** Clicks through an open menu: each name is an entry (its object name); an entry with a
+ *  submenu opens it, and the next name is looked for there. False when one is missing. */
+inline bool ClickMenuPath(QMenu *AMenu, const QStringList &APath)
+{
+    QMenu *menu = AMenu;
+    for (const QString &name : APath) {
+        QAction *entry = nullptr;
+        for (QAction *a : menu ? menu->actions() : QList<QAction *>())
+            if (a->objectName() == name)
+                entry = a;
+        if (!entry || !menu->isVisible())
+            return false;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        if (QMenu *sub = entry->menu()) {
+            if (!QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
+                return false;
+            menu = sub;
+        }
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
 
 } // namespace zvtest
