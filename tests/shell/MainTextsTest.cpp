@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 
 #include <optional>
 #include <string>
@@ -301,13 +302,20 @@ TEST_F(MainTextsTest, ItemsMadeAfterASwitchOrMadeAgainTakeTheirRowsAtTheNext)
 {
     TFrm_Main &w = ShowWindow();
     // Whatever the window has of these rows goes (a row whose item went away is looked for again).
-    for (const char *name : {"Mu_UpLayer", "Mu_CloudProject_Hot", "Mu_Sp_ImageComFit"})
-        for (QAction *a : MenuItems(w, name)) {
+    // (A menu's deletion takes its items with it: those already gone are passed over.)
+    for (const char *name : {"Mu_UpLayer", "Mu_CloudProject_Hot", "Mu_Sp_ImageComFit"}) {
+        QList<QPointer<QAction>> items;
+        for (QAction *a : MenuItems(w, name))
+            items << a;
+        for (const QPointer<QAction> &a : std::as_const(items)) {
+            if (!a)
+                continue;
             if (QMenu *m = a->menu())
                 delete m;
             else
-                delete a;
+                delete a.data();
         }
+    }
     ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("Chinese")));
     // A menu of the window and a submenu of the application menu made later, and an item
     // added to a menu already there.
