@@ -82,11 +82,15 @@ float ValueAt(qreal AProgress, const QEasingCurve *AEasing, float AFrom, float A
 /** A command's animation playing on the shared clock. */
 struct TZvAniRecord
 {
+    /** A move's record holds two animations: x has Id, y the next id. */
     quint64 Id = 0;
     bool Dead = false;
     bool AutoReverse = false;
+    /** Plays a move's x (From, To) and y (FromY, ToY) together. */
+    bool Move = false;
     TZvAniProp Prop = TZvAniProp::Unknown;
     float From = 0, To = 0;
+    float FromY = 0, ToY = 0;
     int Elapsed = 0;
     int LoopMs = 1;
     int Total = 1; // -1: loops until stopped
@@ -148,7 +152,8 @@ public:
             takeAnimation(animationCount() - 1);
     }
 
-    quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
+    /** Plays @p APlan, and with @p AY a move's y with it as one record. */
+    quint64 Play(const TZvAniPlan &APlan, const TZvAniPlan *AY, IZvAniClient *AClient, bool AWriteStart)
     {
         TZorvComponent *com = APlan.Target;
         if (!com || !com->isVisible())
@@ -157,7 +162,21 @@ public:
         r.Id = ++GLastAniId;
         r.AutoReverse = APlan.AutoReverse;
         r.Prop = APlan.Property;
-        r.From = APlan.StartFromCurrent ? ReadAniProp(com, APlan.Property) : APlan.StartFloat;
+        if (AY) {
+            ++GLastAniId; // the y half's id
+            r.Move = true;
+            if (APlan.StartFromCurrent) {
+                const QPointF at = com->pos();
+                r.From = float(at.x());
+                r.FromY = float(at.y());
+            } else {
+                r.From = APlan.StartFloat;
+                r.FromY = AY->StartFloat;
+            }
+            r.ToY = AY->StopFloat;
+        } else {
+            r.From = APlan.StartFromCurrent ? ReadAniProp(com, APlan.Property) : APlan.StartFloat;
+        }
         r.To = APlan.StopFloat;
         r.LoopMs = APlan.DurationMs() * (APlan.AutoReverse ? 2 : 1);
         r.Total = APlan.Loop ? -1 : r.LoopMs;
@@ -168,12 +187,17 @@ public:
             r.Guard = APlan.Guard;
         else
             r.OwnCom = com;
-        ++FPlaying;
+        FPlaying += r.Move ? 2 : 1;
         const quint64 id = r.Id;
+        const float fromX = r.From, fromY = r.FromY;
         EnsureRunning();
         // A start read from the component is already its value.
-        if (!APlan.StartFromCurrent && AWriteStart)
-            WriteAniProp(com, r.Prop, r.From);
+        if (!APlan.StartFromCurrent && AWriteStart) {
+            if (AY)
+                com->SetPoisition(fromX, fromY);
+            else
+                WriteAniProp(com, APlan.Property, fromX);
+        }
         return id;
     }
     /** Ends a record: silently, or reporting it terminated. */
@@ -183,11 +207,17 @@ public:
         if (!r)
             return;
         IZvAniClient *client = r->Client;
+        const quint64 first = r->Id;
+        const bool move = r->Move;
         Bury(*r);
         if (!FTicking)
             Compact();
-        if (AReport && client)
-            client->AniFinished(AId, true);
+        if (AReport && client) {
+            // Both halves of a move end with it, in their order.
+            client->AniFinished(first, true);
+            if (move)
+                client->AniFinished(first + 1, true);
+        }
     }
     int Playing() const { return FPlaying; }
 
@@ -277,10 +307,11 @@ private:
     }
     TZvAniRecord *FindRecord(quint64 AId)
     {
-        // Records stay in the order of their ids (appended, compacted in order).
+        // Records stay in the order of their ids (appended, compacted in order);
+        // a move's record holds its id and the next.
         auto it = std::lower_bound(FRecords.begin(), FRecords.end(), AId,
-                                   [](const TZvAniRecord &r, quint64 id) { return r.Id < id; });
-        if (it == FRecords.end() || it->Id != AId || it->Dead)
+                                   [](const TZvAniRecord &r, quint64 id) { return r.Id + (r.Move ? 1 : 0) < id; });
+        if (it == FRecords.end() || it->Dead || (it->Id != AId && !(it->Move && it->Id + 1 == AId)))
             return nullptr;
         return &*it;
     }
@@ -291,7 +322,7 @@ private:
         ARecord.Guard = nullptr;
         ARecord.OwnCom.clear();
         ARecord.Hint = nullptr;
-        --FPlaying;
+        FPlaying -= ARecord.Move ? 2 : 1;
         FRecordHoles = true;
     }
     void Compact()
@@ -319,7 +350,7 @@ private:
             r.Elapsed += ADelta;
             TZorvComponent *com = r.Com();
             // A move's x and y step together: the component moves once per step.
-            TZvAniRecord *y = Partner(r, i + 1 < n ? &FRecords[i + 1] : nullptr, ADelta);
+            TZvAniRecord *y = r.Move ? nullptr : Partner(r, i + 1 < n ? &FRecords[i + 1] : nullptr, ADelta);
             if (y) {
                 y->Elapsed += ADelta;
                 ++i;
@@ -327,12 +358,14 @@ private:
             if (r.Total >= 0 && r.Elapsed >= r.Total) {
                 if (com) {
                     const float x = ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse);
-                    if (y)
+                    if (r.Move)
+                        com->SetPoisition(x, ValueAt(1.0, r.Easing, r.FromY, r.ToY, r.AutoReverse));
+                    else if (y)
                         com->SetPoisition(x, ValueAt(1.0, y->Easing, y->From, y->To, y->AutoReverse));
                     else
                         WriteAniProp(com, r.Prop, x);
                 }
-                const quint64 id = r.Id, idY = y ? y->Id : 0;
+                const quint64 id = r.Id, idY = r.Move ? r.Id + 1 : y ? y->Id : 0;
                 IZvAniClient *client = r.Client;
                 Bury(r); // r may move once the client starts others
                 if (y)
@@ -346,9 +379,11 @@ private:
                 continue;
             }
             if (com) {
-                const float x = ValueAt(qreal(r.Elapsed % r.LoopMs) / qreal(r.LoopMs), r.Easing, r.From, r.To,
-                                        r.AutoReverse);
-                if (y)
+                const qreal progress = qreal(r.Elapsed % r.LoopMs) / qreal(r.LoopMs);
+                const float x = ValueAt(progress, r.Easing, r.From, r.To, r.AutoReverse);
+                if (r.Move)
+                    com->SetPoisition(x, ValueAt(progress, r.Easing, r.FromY, r.ToY, r.AutoReverse));
+                else if (y)
                     com->SetPoisition(x, ValueAt(qreal(y->Elapsed % y->LoopMs) / qreal(y->LoopMs), y->Easing,
                                                  y->From, y->To, y->AutoReverse));
                 else
@@ -425,7 +460,20 @@ int TZvAniPlan::DurationMs() const
 
 quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
 {
-    return TZvAniTicker::Instance().Play(APlan, AClient, AWriteStart);
+    return TZvAniTicker::Instance().Play(APlan, nullptr, AClient, AWriteStart);
+}
+
+bool ZvPlaysAsOneMove(const TZvAniPlan &AX, const TZvAniPlan &AY)
+{
+    return AX.Property == TZvAniProp::PositionX && AY.Property == TZvAniProp::PositionY && AX.Target == AY.Target &&
+           AX.Guard == AY.Guard && AX.StartFromCurrent == AY.StartFromCurrent && AX.DurationSec == AY.DurationSec &&
+           AX.AutoReverse == AY.AutoReverse && AX.Loop == AY.Loop &&
+           CurveOf(AX.Interpolation, AX.IsOut) == CurveOf(AY.Interpolation, AY.IsOut);
+}
+
+quint64 ZvPlayMoveAni(const TZvAniPlan &AX, const TZvAniPlan &AY, IZvAniClient *AClient)
+{
+    return TZvAniTicker::Instance().Play(AX, &AY, AClient, true);
 }
 
 void ZvTerminateAni(quint64 AId)

@@ -271,11 +271,20 @@ void SaveComProps(TZorvComponent *ACom, const QStringList &ANames)
         return;
     ResetSavedIfNew(ACom);
     QList<TPropNameValue> &saved = ACom->InteractivePropDictionary();
+    // Names saved from the same list share their text: once every name is
+    // there by address (the usual case after a command's first run) no text
+    // is compared.
+    const auto sameText = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    if (std::all_of(ANames.cbegin(), ANames.cend(), [&](const QString &name) {
+            return std::any_of(saved.cbegin(), saved.cend(),
+                               [&](const TPropNameValue &pv) { return sameText(pv.PropName, name); });
+        }))
+        return;
     for (const QString &name : ANames) {
-        // Names saved from the same list share their text: most compare by address.
         const bool known = std::any_of(saved.cbegin(), saved.cend(), [&](const TPropNameValue &pv) {
-            return (pv.PropName.constData() == name.constData() && pv.PropName.size() == name.size()) ||
-                   pv.PropName == name;
+            return sameText(pv.PropName, name) || pv.PropName == name;
         });
         if (known)
             continue;

@@ -230,6 +230,28 @@ void TInteractiveCommandWorker::PlayAnimations()
 {
     if (!FCompiledRun && FParser->AniBeginProc)
         FParser->AniBeginProc();
+    if (FAniItems.size() == 2) {
+        // A move's two animations play as one: one record, one position write per step.
+        for (TZvAniPlan &ani : FAniItems) {
+            if (ani.DurationSec == 0)
+                ani.DurationSec = 0.001;
+            ani.Guard = &FTargetCom;
+        }
+        if (ZvPlaysAsOneMove(FAniItems[0], FAniItems[1])) {
+            const quint64 id = ZvPlayMoveAni(FAniItems[0], FAniItems[1], this);
+            if (id == 0) {
+                // Not started (its component is hidden): the command ends here, once.
+                FAniItems.clear();
+                FHoldsAnis = false;
+                Report(false);
+                return;
+            }
+            FPlaying.push_back(id);
+            FPlaying.push_back(id + 1);
+            FHoldsAnis = true;
+            return;
+        }
+    }
     // A move's two animations start together: the component is moved to the start once.
     const bool moveStart = FAniItems.size() == 2 && FAniItems[0].Property == TZvAniProp::PositionX &&
                            FAniItems[1].Property == TZvAniProp::PositionY && !FAniItems[0].StartFromCurrent &&
