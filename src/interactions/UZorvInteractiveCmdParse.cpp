@@ -425,12 +425,12 @@ void TZorvInteractiveCmdParser::CompileAnimation(TZvCompiledCmd &AOut, bool AFro
     AOut.Loop = ParamBool(TZvParam::AniLoop);
 }
 
-void TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
-                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvAniPlans &AAniItems)
+bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
+                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds)
 {
     // A target gone meanwhile is not played: the run goes on without it.
     if (!ATargetCom)
-        return;
+        return false;
     switch (ACompiled.Kind) {
     case TZvCompiledCmd::AnimatedMove: {
         SaveComProps(ATargetCom, MoveSavedNames());
@@ -450,8 +450,20 @@ void TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInterac
             r[0] = toX, r[1] = toY, r[2] = fromX, r[3] = fromY;
             ACompiled.HasRecovery = true;
         }
-        const TTrack tracks[] = {{TZvAniProp::PositionX, float(fromX), float(toX)},
-                                 {TZvAniProp::PositionY, float(fromY), float(toY)}};
+        AEnds = {float(fromX), float(fromY), float(toX), float(toY)};
+        return true;
+    }
+    case TZvCompiledCmd::None: break;
+    }
+    return false;
+}
+
+void TZorvInteractiveCmdParser::CompiledPlans(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
+                                              const TZvCompiledEnds &AEnds, TZvAniPlans &AAniItems)
+{
+    switch (ACompiled.Kind) {
+    case TZvCompiledCmd::AnimatedMove: {
+        const TTrack tracks[] = {{TZvAniProp::PositionX, AEnds[0], AEnds[2]}, {TZvAniProp::PositionY, AEnds[1], AEnds[3]}};
         AppendPlans(AAniItems, ACompiled, ATargetCom, tracks, 2, false);
         break;
     }

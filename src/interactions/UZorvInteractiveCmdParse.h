@@ -164,6 +164,9 @@ struct TZvCompiledCmd
     bool Holds(const TInteractiveCommand &ACommand);
 };
 
+/** Where a compiled move's run goes: from x, from y, to x, to y. */
+using TZvCompiledEnds = std::array<float, 4>;
+
 /** Writes the recovery values a compiled run kept in @p ACompiled to @p ACommand (once). */
 void ZvStoreCompiledRecovery(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand);
 
@@ -231,9 +234,13 @@ public:
      *  plays it and raises as before). */
     void Compile(TZvCompiledCmd &AOut);
     /** Works out a compiled command's run on @p ATargetCom, as ParseCommand would
-     *  (earlier values saved, recovery values stored or read), into @p AAniItems. */
-    static void PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
-                             TZorvComponent *ATargetCom, bool IsRecovery, TZvAniPlans &AAniItems);
+     *  (earlier values saved, recovery values stored or read): its animations'
+     *  ends into @p AEnds. False when it plays nothing (no target). */
+    static bool PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand, TZorvComponent *ATargetCom,
+                             bool IsRecovery, TZvCompiledEnds &AEnds);
+    /** The animations of a compiled run with the ends PlayCompiled gave, as ParseCommand would append them. */
+    static void CompiledPlans(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom, const TZvCompiledEnds &AEnds,
+                              TZvAniPlans &AAniItems);
     /** The command's "Delay" in milliseconds (0 when it has none). */
     int DelayMs();
     /** The same, as read by the last parse. */

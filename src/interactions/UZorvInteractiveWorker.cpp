@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -61,13 +62,13 @@ TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *A
                                                      std::shared_ptr<TInteractiveCommand> ACommand,
                                                      std::shared_ptr<TZorvInteractiveCmdParser> AParser,
                                                      bool IsRecovery, TZorvComponent *ATargetCom)
-    : FOwner(AOwner), FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FRecovering(IsRecovery),
+    : FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FRecovering(IsRecovery), FOwner(AOwner),
       FParser(std::move(AParser))
 {
     ++GLiveWorkers;
-    if (FCommand) {
+    if (FCommand && FCommand->CmdName.size() <= std::numeric_limits<qint32>::max()) {
         FNameData = FCommand->CmdName.constData();
-        FNameSize = FCommand->CmdName.size();
+        FNameSize = qint32(FCommand->CmdName.size());
     }
     ReadyParser();
 }
@@ -96,7 +97,7 @@ void TInteractiveCommandWorker::Halt()
         for (quint64 id : FPlaying)
             ZvCancelAni(id);
         FPlaying.clear();
-        FAniItems.clear();
+        DropPlans();
         FHoldsAnis = false;
     }
     FState = wsNone;
@@ -172,7 +173,7 @@ void TInteractiveCommandWorker::Start()
     if (!FCommand || FState != wsNone || !FParser)
         return;
     if (FHoldsAnis)
-        FAniItems.clear();
+        DropPlans();
     FHoldsAnis = true;
     if (!FCompiled.Holds(*FCommand)) {
         // First run, or the command changed since it was compiled.
@@ -182,13 +183,17 @@ void TInteractiveCommandWorker::Start()
     }
     FCompiledRun = FCompiled.Kind != TZvCompiledCmd::None;
     int parsedDelay;
+    bool nothingToPlay;
     if (FCompiledRun) {
-        TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.data(), FRecovering, FAniItems);
+        nothingToPlay = !TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.data(),
+                                                                 FRecovering, FRunEnds);
         parsedDelay = FCompiled.DelayMs;
     } else {
         ReadyParser();
+        FPlansMade = true;
         FParser->ParseCommand(FAniItems);
         parsedDelay = FParser->ParsedDelayMs();
+        nothingToPlay = FAniItems.isEmpty();
     }
     // A compiled run leaves the command's delay alone: only the rotation of a
     // recovery run (which gives the delays first) reads it back.
@@ -196,7 +201,7 @@ void TInteractiveCommandWorker::Start()
         FCommand->UsedDelay = parsedDelay;
     FState = wsRunning;
     const bool animated = FCompiledRun || FParser->IsNeedAniWork();
-    if (animated && FAniItems.isEmpty()) {
+    if (animated && nothingToPlay) {
         Report(false);
         return;
     }
@@ -226,48 +231,75 @@ void TInteractiveCommandWorker::Start()
     });
 }
 
-void TInteractiveCommandWorker::PlayAnimations()
+const TZvAniPlans &TInteractiveCommandWorker::Items() const
 {
-    if (!FCompiledRun && FParser->AniBeginProc)
-        FParser->AniBeginProc();
-    if (FAniItems.size() == 2) {
-        // A move's two animations play as one: one record, one position write per step.
-        for (TZvAniPlan &ani : FAniItems) {
+    if (FCompiledRun && FState == wsRunning && !FPlansMade) {
+        FPlansMade = true;
+        TZorvInteractiveCmdParser::CompiledPlans(FCompiled, FTargetCom.data(), FRunEnds, FAniItems);
+        for (TZvAniPlan &ani : FAniItems)
             if (ani.DurationSec == 0)
                 ani.DurationSec = 0.001;
-            ani.Guard = &FTargetCom;
-        }
-        if (ZvPlaysAsOneMove(FAniItems[0], FAniItems[1])) {
-            const quint64 id = ZvPlayMoveAni(FAniItems[0], FAniItems[1], this);
-            if (id == 0) {
-                // Not started (its component is hidden): the command ends here, once.
-                FAniItems.clear();
-                FHoldsAnis = false;
-                Report(false);
-                return;
-            }
-            FPlaying.push_back(id);
-            FPlaying.push_back(id + 1);
-            FHoldsAnis = true;
-            return;
-        }
     }
-    // A move's two animations start together: the component is moved to the start once.
-    const bool moveStart = FAniItems.size() == 2 && FAniItems[0].Property == TZvAniProp::PositionX &&
-                           FAniItems[1].Property == TZvAniProp::PositionY && !FAniItems[0].StartFromCurrent &&
-                           !FAniItems[1].StartFromCurrent && FAniItems[0].Target == FAniItems[1].Target;
-    for (TZvAniPlan &ani : FAniItems) {
+    return FAniItems;
+}
+
+void TInteractiveCommandWorker::DropPlans()
+{
+    if (FPlansMade) {
+        FAniItems.clear();
+        FPlansMade = false;
+    }
+}
+
+void TInteractiveCommandWorker::PlayAnimations()
+{
+    if (FCompiledRun) {
+        // Played from the record's ends: no list of the worker's is written or read.
+        TZvAniPlans plans;
+        TZorvInteractiveCmdParser::CompiledPlans(FCompiled, FTargetCom.data(), FRunEnds, plans);
+        PlayPlans(plans);
+        return;
+    }
+    if (FParser->AniBeginProc)
+        FParser->AniBeginProc();
+    PlayPlans(FAniItems);
+}
+
+void TInteractiveCommandWorker::PlayPlans(TZvAniPlans &APlans)
+{
+    for (TZvAniPlan &ani : APlans) {
         if (ani.DurationSec == 0)
             ani.DurationSec = 0.001;
         // The records end before this worker lets its guard go (Halt, destructor).
         ani.Guard = &FTargetCom;
+    }
+    if (APlans.size() == 2 && ZvPlaysAsOneMove(APlans[0], APlans[1])) {
+        // A move's two animations play as one: one record, one position write per step.
+        const quint64 id = ZvPlayMoveAni(APlans[0], APlans[1], this);
+        if (id == 0) {
+            // Not started (its component is hidden): the command ends here, once.
+            DropPlans();
+            FHoldsAnis = false;
+            Report(false);
+            return;
+        }
+        FPlaying.push_back(id);
+        FPlaying.push_back(id + 1);
+        FHoldsAnis = true;
+        return;
+    }
+    // A move's two animations start together: the component is moved to the start once.
+    const bool moveStart = APlans.size() == 2 && APlans[0].Property == TZvAniProp::PositionX &&
+                           APlans[1].Property == TZvAniProp::PositionY && !APlans[0].StartFromCurrent &&
+                           !APlans[1].StartFromCurrent && APlans[0].Target == APlans[1].Target;
+    for (TZvAniPlan &ani : APlans) {
         const quint64 id = ZvPlayAni(ani, this, !moveStart);
         if (id == 0) {
             // Not started (its component is hidden): the command ends here, once.
             for (quint64 other : FPlaying)
                 ZvCancelAni(other);
             FPlaying.clear();
-            FAniItems.clear();
+            DropPlans();
             FHoldsAnis = false;
             Report(false);
             return;
@@ -276,7 +308,7 @@ void TInteractiveCommandWorker::PlayAnimations()
         FHoldsAnis = true; // also when a write above ended the run meanwhile: Halt must see the id
     }
     if (moveStart)
-        FAniItems[0].Target->SetPoisition(FAniItems[0].StartFloat, FAniItems[1].StartFloat);
+        APlans[0].Target->SetPoisition(APlans[0].StartFloat, APlans[1].StartFloat);
 }
 
 void TInteractiveCommandWorker::RunDirect()
@@ -303,7 +335,7 @@ void TInteractiveCommandWorker::AniFinished(quint64 AId, bool IsByTerminate)
         FPlaying.erase(it);
         if (!FPlaying.empty())
             return;
-        FAniItems.clear();
+        DropPlans();
         FHoldsAnis = false;
         FState = wsNone;
         if (!IsByTerminate && !FCompiledRun && FParser->AniEndProc)
@@ -319,7 +351,7 @@ void TInteractiveCommandWorker::AniPrefetch(int AStage, bool IsEnding)
     TZorvComponent *com = AStage > 0 ? FTargetCom.data() : nullptr;
     switch (AStage) {
     case 0:
-        ZvPrefetch(this, sizeof(*this));
+        FetchRunLines();
         if (IsEnding)
             ZvPrefetch(FOwner, sizeof(*FOwner));
         break;
@@ -357,15 +389,14 @@ void TInteractiveCommandWorker::Terminate()
         return;
     }
     // Each reports itself terminated; the last one's report ends the command.
-    const QVarLengthArray<quint64, 4> playing = FPlaying;
+    const QVarLengthArray<quint64, 4> playing(FPlaying.cbegin(), FPlaying.cend());
     for (quint64 id : playing)
         ZvTerminateAni(id);
 }
 
 void TInteractiveCommandWorker::Report(bool IsByTerminate)
 {
-    if (OnFinish)
-        OnFinish(this, IsByTerminate);
+    FOwner->CommandFinished(IsByTerminate);
 }
 
 // ---------------------------------------------------------------------------
@@ -439,7 +470,7 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
         ZvPrefetch(&cmd->IsChecked);
     }
     for (const auto &w : FItems)
-        ZvPrefetch(w.get(), sizeof(TInteractiveCommandWorker));
+        w->FetchStartLines();
     size_t k = 0;
     for (const auto &cmd : FTarget->CommandItems.Raw()) {
         if (!cmd->IsChecked)
@@ -479,7 +510,6 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
             continue;
         }
         auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, std::move(player), FRecovering, ATargetCom);
-        worker->OnFinish = [this](void *, bool IsByTerminate) { CommandFinished(IsByTerminate); };
         if (ARotates)
             worker->SetDelayGiven();
         FItems.push_back(std::move(worker));
@@ -574,7 +604,7 @@ void TInteractiveTargetWorker::FetchAheadOfFinish(int AStage) const
         ZvPrefetch(FItems.data(), FItems.size() * sizeof(FItems[0]));
     } else if (AStage == 2) {
         if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
-            ZvPrefetch(next, sizeof(*next));
+            next->FetchRunLines();
         } else if (FItemFinishCount + 1 >= int(FItems.size())) {
             ZvPrefetch(FTarget.get(), sizeof(TInteractiveTarget));
             ZvPrefetch(FOwner, sizeof(*FOwner));

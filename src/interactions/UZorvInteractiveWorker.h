@@ -27,8 +27,9 @@ using TInteractionFinishEvent = std::function<void(void *ASender, bool IsByTermi
 using TInteractionScheduler = std::function<void(int AMs, std::function<void()> AProc)>;
 
 /** One command of a running target: waits its delay, then plays the parser's
- *  animations (records on the shared clock) or makes its direct change. Owns
- *  its parser; its animations end with it. */
+ *  animations (records on the shared clock) or makes its direct change, and
+ *  reports its end to its target worker. Owns its parser; its animations end
+ *  with it. */
 class TInteractiveCommandWorker : private IZvAniClient
 {
 public:
@@ -43,14 +44,14 @@ public:
     TInteractiveCommand *Command() const { return FCommand.get(); }
     TZorvComponent *TargetCom() const { return FTargetCom; }
     TInteractiveWorkStateType State() const { return FState; }
-    /** The animations of the current run, as the parser gave them. */
-    const TZvAniPlans &Items() const { return FAniItems; }
+    /** The animations of the current run, as the parser gave them (a compiled
+     *  run's are made when asked for: it plays them without a list). */
+    const TZvAniPlans &Items() const;
     /** Animations of the current run still playing. */
     int PlayingCount() const { return int(FPlaying.size()); }
     TZorvInteractiveCmdParser *Parser() const { return FParser.get(); }
     /** The delay is still being waited for. */
     bool IsDelayPending() const { return FDelayPending; }
-    TInteractionFinishEvent OnFinish;
 
     void Start();
     void Terminate();
@@ -64,10 +65,17 @@ public:
     bool Suits(const TInteractiveCommand *ACommand) const
     {
         return ACommand == FCommand.get() && ACommand->CmdName.constData() == FNameData &&
-               ACommand->CmdName.size() == FNameSize;
+               ACommand->CmdName.size() == qsizetype(FNameSize);
     }
 
     static int LiveCount();
+    /** Asks for the lines a target's start reads of it (Suits, Rearm). */
+    void FetchStartLines() const { ZvPrefetch(this, 64); }
+    /** Asks for the lines a run reads and writes (not the player and its plans). */
+    void FetchRunLines() const
+    {
+        ZvPrefetch(this, size_t(reinterpret_cast<const char *>(&FPlaying + 1) - reinterpret_cast<const char *>(this)));
+    }
 
     // One is made and freed per command and run, thousands at a time: their
     // blocks are kept for the next ones instead of going back to the heap.
@@ -76,6 +84,9 @@ public:
 
 private:
     void PlayAnimations();
+    void PlayPlans(TZvAniPlans &APlans);
+    /** Drops the plans of the last run, if any were made. */
+    void DropPlans();
     void RunDirect();
     /** The player set up for a run of its own (not needed by a compiled run). */
     void ReadyParser();
@@ -85,12 +96,15 @@ private:
     template <typename F>
     void Guarded(F &&AProc);
 
-    // Thousands of workers play one command each per step of the clock: what a
-    // start, a finish and the readying of a new run read comes first, in as few
-    // lines as they fit; the compiled record and the plans follow.
-    TInteractiveTargetWorker *FOwner;
+    // Thousands of workers play one command each per step of the clock. The
+    // first line holds what a target's start compares and readies in each of
+    // its workers; the next three what a compiled run reads and writes (the
+    // compiled record, the owner told at the end, where the run goes and the
+    // playing ids); the player and its plans follow.
     std::shared_ptr<TInteractiveCommand> FCommand;
     QPointer<TZorvComponent> FTargetCom;
+    /** The command's name as the player was made for it (shared text: it cannot change in place). */
+    const QChar *FNameData = nullptr;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
     bool FDelayGiven = false;
@@ -99,14 +113,18 @@ private:
     bool FCompiledRun = false;
     /** Plans or playing animations may be left (false: Halt need not look at them). */
     bool FHoldsAnis = false;
-    /** The command's name as the player was made for it (shared text: it cannot change in place). */
-    const QChar *FNameData = nullptr;
-    qsizetype FNameSize = 0;
-    std::shared_ptr<TZorvInteractiveCmdParser> FParser;
-    QVarLengthArray<quint64, 4> FPlaying;
+    /** FAniItems holds plans (a parsed run's, or a compiled run's asked for). */
+    mutable bool FPlansMade = false;
+    /** The name's size (with FNameData; a longer name is never taken for the same). */
+    qint32 FNameSize = -1;
     /** The command compiled (filled at its first run): a run reads it with the worker's own lines. */
     TZvCompiledCmd FCompiled;
-    TZvAniPlans FAniItems;
+    TInteractiveTargetWorker *FOwner;
+    /** Where the compiled run goes (PlayCompiled). */
+    TZvCompiledEnds FRunEnds{};
+    QVarLengthArray<quint64, 2> FPlaying;
+    std::shared_ptr<TZorvInteractiveCmdParser> FParser;
+    mutable TZvAniPlans FAniItems;
     quint64 FDelayTicket = 0;
     /** Made with the first delay: a delayed step finds out whether its worker is still there. */
     std::shared_ptr<char> FAlive;
@@ -138,6 +156,7 @@ public:
     void FetchAheadOfFinish(int AStage) const;
 
 private:
+    friend class TInteractiveCommandWorker; // reports its end (CommandFinished)
     bool IsRecovering() const;
     /** The command workers of the last run still match the target's commands. */
     bool CanReuseCommands() const;
