@@ -152,8 +152,8 @@ public:
             takeAnimation(animationCount() - 1);
     }
 
-    /** Plays @p APlan, and with @p AY a move's y with it as one record. */
-    quint64 Play(const TZvAniPlan &APlan, const TZvAniPlan *AY, IZvAniClient *AClient, bool AWriteStart)
+    /** Plays @p APlan on its own. */
+    quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
     {
         TZorvComponent *com = APlan.Target;
         if (!com || !com->isVisible())
@@ -162,21 +162,7 @@ public:
         r.Id = ++GLastAniId;
         r.AutoReverse = APlan.AutoReverse;
         r.Prop = APlan.Property;
-        if (AY) {
-            ++GLastAniId; // the y half's id
-            r.Move = true;
-            if (APlan.StartFromCurrent) {
-                const QPointF at = com->pos();
-                r.From = float(at.x());
-                r.FromY = float(at.y());
-            } else {
-                r.From = APlan.StartFloat;
-                r.FromY = AY->StartFloat;
-            }
-            r.ToY = AY->StopFloat;
-        } else {
-            r.From = APlan.StartFromCurrent ? ReadAniProp(com, APlan.Property) : APlan.StartFloat;
-        }
+        r.From = APlan.StartFromCurrent ? ReadAniProp(com, APlan.Property) : APlan.StartFloat;
         r.To = APlan.StopFloat;
         r.LoopMs = APlan.DurationMs() * (APlan.AutoReverse ? 2 : 1);
         r.Total = APlan.Loop ? -1 : r.LoopMs;
@@ -187,17 +173,51 @@ public:
             r.Guard = APlan.Guard;
         else
             r.OwnCom = com;
-        FPlaying += r.Move ? 2 : 1;
+        ++FPlaying;
         const quint64 id = r.Id;
-        const float fromX = r.From, fromY = r.FromY;
+        const float from = r.From;
         EnsureRunning();
         // A start read from the component is already its value.
-        if (!APlan.StartFromCurrent && AWriteStart) {
-            if (AY)
-                com->SetPoisition(fromX, fromY);
-            else
-                WriteAniProp(com, APlan.Property, fromX);
+        if (!APlan.StartFromCurrent && AWriteStart)
+            WriteAniProp(com, APlan.Property, from);
+        return id;
+    }
+    /** Plays a move's x and y as one record. */
+    quint64 PlayMove(const TZvMovePlay &AMove, IZvAniClient *AClient)
+    {
+        TZorvComponent *com = AMove.Target;
+        if (!com || !com->isVisible())
+            return 0;
+        TZvAniRecord &r = FRecords.emplace_back();
+        r.Id = ++GLastAniId;
+        ++GLastAniId; // the y half's id
+        r.Move = true;
+        r.AutoReverse = AMove.AutoReverse;
+        r.Prop = TZvAniProp::PositionX;
+        if (AMove.StartFromCurrent) {
+            const QPointF at = com->pos();
+            r.From = float(at.x());
+            r.FromY = float(at.y());
+        } else {
+            r.From = AMove.FromX;
+            r.FromY = AMove.FromY;
         }
+        r.To = AMove.ToX;
+        r.ToY = AMove.ToY;
+        r.LoopMs = AMove.DurationMs * (AMove.AutoReverse ? 2 : 1);
+        r.Total = AMove.Loop ? -1 : r.LoopMs;
+        r.Easing = CurveOf(AMove.Interpolation, AMove.IsOut);
+        r.Client = AClient;
+        r.Hint = com;
+        if (AMove.Guard && AMove.Guard->data() == com)
+            r.Guard = AMove.Guard;
+        else
+            r.OwnCom = com;
+        FPlaying += 2;
+        const quint64 id = r.Id;
+        EnsureRunning();
+        if (!AMove.StartFromCurrent)
+            com->SetPoisition(AMove.FromX, AMove.FromY);
         return id;
     }
     /** Ends a record: silently, or reporting it terminated. */
@@ -460,7 +480,7 @@ int TZvAniPlan::DurationMs() const
 
 quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
 {
-    return TZvAniTicker::Instance().Play(APlan, nullptr, AClient, AWriteStart);
+    return TZvAniTicker::Instance().Play(APlan, AClient, AWriteStart);
 }
 
 bool ZvPlaysAsOneMove(const TZvAniPlan &AX, const TZvAniPlan &AY)
@@ -473,7 +493,25 @@ bool ZvPlaysAsOneMove(const TZvAniPlan &AX, const TZvAniPlan &AY)
 
 quint64 ZvPlayMoveAni(const TZvAniPlan &AX, const TZvAniPlan &AY, IZvAniClient *AClient)
 {
-    return TZvAniTicker::Instance().Play(AX, &AY, AClient, true);
+    TZvMovePlay move;
+    move.Target = AX.Target;
+    move.Guard = AX.Guard;
+    move.StartFromCurrent = AX.StartFromCurrent;
+    move.FromX = AX.StartFloat;
+    move.FromY = AY.StartFloat;
+    move.ToX = AX.StopFloat;
+    move.ToY = AY.StopFloat;
+    move.DurationMs = AX.DurationMs();
+    move.AutoReverse = AX.AutoReverse;
+    move.Loop = AX.Loop;
+    move.Interpolation = AX.Interpolation;
+    move.IsOut = AX.IsOut;
+    return ZvPlayMove(move, AClient);
+}
+
+quint64 ZvPlayMove(const TZvMovePlay &AMove, IZvAniClient *AClient)
+{
+    return TZvAniTicker::Instance().PlayMove(AMove, AClient);
 }
 
 void ZvTerminateAni(quint64 AId)

@@ -96,6 +96,23 @@ inline void ZvPrefetch(const void *AFrom, size_t ASize = 1)
  * (component hidden or gone).
  */
 quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart = true);
+/** A move's x and y animations as one: what ZvPlayMoveAni takes of their two plans. */
+struct TZvMovePlay
+{
+    TZorvComponent *Target = nullptr;
+    /** As TZvAniPlan::Guard. */
+    const QPointer<TZorvComponent> *Guard = nullptr;
+    bool StartFromCurrent = false;
+    float FromX = 0, FromY = 0, ToX = 0, ToY = 0;
+    /** Whole milliseconds of one run (TZvAniPlan::DurationMs). */
+    int DurationMs = 1;
+    bool AutoReverse = false;
+    bool Loop = false;
+    TAniInterpolationType Interpolation = aiLinear;
+    bool IsOut = false;
+};
+/** Plays a move as ZvPlayMoveAni does, from what it takes of the plans. */
+quint64 ZvPlayMove(const TZvMovePlay &AMove, IZvAniClient *AClient);
 /** A move's x and y animations that can play as one (ZvPlayMoveAni): the same
  *  component and guard, timing, easing and kind of start. */
 bool ZvPlaysAsOneMove(const TZvAniPlan &AX, const TZvAniPlan &AY);

@@ -418,6 +418,9 @@ void TZorvInteractiveCmdParser::CompileAnimation(TZvCompiledCmd &AOut, bool AFro
 {
     // The reads of BuildAnimations, in its order.
     AOut.DurationSec = ParamFloat(TZvParam::AniDuration) / 1000.0;
+    TZvAniPlan played; // its rounding, as the worker plays a duration of 0
+    played.DurationSec = AOut.DurationSec == 0 ? 0.001 : AOut.DurationSec;
+    AOut.PlayMs = played.DurationMs();
     AOut.FromCurrent = AFromCurrent || ParamBool(TZvParam::ValueFromCurrent);
     AOut.IsOut = ParamBool(TZvParam::AniInterpolationTypeOut);
     AOut.Interpolation = TAniInterpolationType(ParamInt(TZvParam::AniInterpolation));
@@ -456,6 +459,34 @@ bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInterac
     case TZvCompiledCmd::None: break;
     }
     return false;
+}
+
+quint64 TZorvInteractiveCmdParser::StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
+                                                 const QPointer<TZorvComponent> *AGuard, const TZvCompiledEnds &AEnds,
+                                                 IZvAniClient *AClient, int &AIdCount)
+{
+    AIdCount = 0;
+    switch (ACompiled.Kind) {
+    case TZvCompiledCmd::AnimatedMove: {
+        TZvMovePlay move;
+        move.Target = ATargetCom;
+        move.Guard = AGuard;
+        move.StartFromCurrent = ACompiled.FromCurrent;
+        move.FromX = AEnds[0];
+        move.FromY = AEnds[1];
+        move.ToX = AEnds[2];
+        move.ToY = AEnds[3];
+        move.DurationMs = ACompiled.PlayMs;
+        move.AutoReverse = ACompiled.AutoReverse;
+        move.Loop = ACompiled.Loop;
+        move.Interpolation = ACompiled.Interpolation;
+        move.IsOut = ACompiled.IsOut;
+        AIdCount = 2;
+        return ZvPlayMove(move, AClient);
+    }
+    case TZvCompiledCmd::None: break;
+    }
+    return 0;
 }
 
 void TZorvInteractiveCmdParser::CompiledPlans(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,

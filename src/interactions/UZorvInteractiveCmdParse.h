@@ -150,6 +150,8 @@ struct TZvCompiledCmd
     TAniInterpolationType Interpolation = aiLinear;
     qint32 DelayMs = 0;
     double DurationSec = 0;
+    /** Whole milliseconds of one run, as played (TZvAniPlan::DurationMs of a duration of 0 played as 1 ms). */
+    qint32 PlayMs = 1;
     // the move
     bool MoveFromCurrent = false;
     qint32 MoveMode = 0;
@@ -238,6 +240,12 @@ public:
      *  ends into @p AEnds. False when it plays nothing (no target). */
     static bool PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand, TZorvComponent *ATargetCom,
                              bool IsRecovery, TZvCompiledEnds &AEnds);
+    /** Plays a compiled run with the ends PlayCompiled gave on the shared clock, as
+     *  its plans (CompiledPlans) would play with @p AGuard; returns the first id
+     *  (0: not started) and in @p AIdCount how many follow it in order. */
+    static quint64 StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
+                                 const QPointer<TZorvComponent> *AGuard, const TZvCompiledEnds &AEnds,
+                                 IZvAniClient *AClient, int &AIdCount);
     /** The animations of a compiled run with the ends PlayCompiled gave, as ParseCommand would append them. */
     static void CompiledPlans(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom, const TZvCompiledEnds &AEnds,
                               TZvAniPlans &AAniItems);

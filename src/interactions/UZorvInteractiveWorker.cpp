@@ -172,8 +172,7 @@ void TInteractiveCommandWorker::Start()
 {
     if (!FCommand || FState != wsNone || !FParser)
         return;
-    if (FHoldsAnis)
-        DropPlans();
+    DropPlans();
     FHoldsAnis = true;
     if (!FCompiled.Holds(*FCommand)) {
         // First run, or the command changed since it was compiled.
@@ -254,10 +253,20 @@ void TInteractiveCommandWorker::DropPlans()
 void TInteractiveCommandWorker::PlayAnimations()
 {
     if (FCompiledRun) {
-        // Played from the record's ends: no list of the worker's is written or read.
-        TZvAniPlans plans;
-        TZorvInteractiveCmdParser::CompiledPlans(FCompiled, FTargetCom.data(), FRunEnds, plans);
-        PlayPlans(plans);
+        // Played from the record's ends: no plan is made.
+        int ids = 0;
+        const quint64 id =
+            TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom, FRunEnds, this, ids);
+        if (id == 0) {
+            // Not started (its component is hidden or gone): the command ends here, once.
+            DropPlans();
+            FHoldsAnis = false;
+            Report(false);
+            return;
+        }
+        for (int i = 0; i < ids; ++i)
+            FPlaying.push_back(id + quint64(i));
+        FHoldsAnis = true;
         return;
     }
     if (FParser->AniBeginProc)
