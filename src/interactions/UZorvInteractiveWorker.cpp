@@ -790,13 +790,28 @@ void TInteractiveWorker::Fail(const QString &AMessage)
 // ---------------------------------------------------------------------------
 // manager
 
-TInteractiveManager::TInteractiveManager()
+namespace {
+
+/** The managers alive, by serial (a pending start finds out whether its manager is still there). */
+std::vector<std::pair<quint64, TInteractiveManager *>> &LiveManagers()
+{
+    static std::vector<std::pair<quint64, TInteractiveManager *>> managers;
+    return managers;
+}
+
+quint64 GLastManagerSerial = 0;
+
+} // namespace
+
+TInteractiveManager::TInteractiveManager() : FSerial(++GLastManagerSerial)
 {
     SetScheduler(nullptr);
+    LiveManagers().emplace_back(FSerial, this);
 }
 
 TInteractiveManager::~TInteractiveManager()
 {
+    std::erase_if(LiveManagers(), [this](const auto &e) { return e.second == this; });
     FLive.clear();
     ClearTrashPool();
 }
@@ -914,13 +929,38 @@ void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviou
         if (com && IsComBusy(com) && !ASourceCom->HasTerminteCmd(com))
             return;
     }
-    QPointer<TZorvComponent> source = ASourceCom;
-    std::shared_ptr<TInteractiveBehaviour> behaviour = SharedOf(ABehaviour);
-    std::weak_ptr<char> alive = FAlive;
-    Schedule(10, [this, alive, source, behaviour] {
-        if (!alive.expired())
-            DeferredStart(source, behaviour);
+    // The start waits here, the clock holds only its ticket and this manager's
+    // serial: a call small enough to need no block of its own.
+    const quint64 ticket = ++FLastStartTicket;
+    FPendingStarts.push_back({ticket, ASourceCom, SharedOf(ABehaviour)});
+    const quint64 serial = FSerial;
+    Schedule(10, [serial, ticket] {
+        if (TInteractiveManager *m = LiveManager(serial))
+            m->TakePendingStart(ticket);
     });
+}
+
+TInteractiveManager *TInteractiveManager::LiveManager(quint64 ASerial)
+{
+    for (const auto &[serial, manager] : LiveManagers())
+        if (serial == ASerial)
+            return manager;
+    return nullptr;
+}
+
+void TInteractiveManager::TakePendingStart(quint64 ATicket)
+{
+    // Starts fall due in the order they were asked for: the first waits at the front.
+    auto it = FPendingStarts.begin();
+    if (it == FPendingStarts.end() || it->Ticket != ATicket)
+        it = std::find_if(FPendingStarts.begin(), FPendingStarts.end(),
+                          [ATicket](const TPendingStart &p) { return p.Ticket == ATicket; });
+    if (it == FPendingStarts.end())
+        return;
+    // Taken out first: the start may ask for others meanwhile.
+    const TPendingStart start = std::move(*it);
+    FPendingStarts.erase(it);
+    DeferredStart(start.Source, start.Behaviour);
 }
 
 void TInteractiveManager::DeferredStart(const QPointer<TZorvComponent> &ASource,

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QVarLengthArray>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -289,6 +290,10 @@ public:
     void Schedule(int AMs, std::function<void()> AProc) const { FScheduler(AMs, std::move(AProc)); }
 
 private:
+    /** The manager of that serial while it is alive; null after. */
+    static TInteractiveManager *LiveManager(quint64 ASerial);
+    /** Runs the pending start of that ticket (its 10 ms have passed). */
+    void TakePendingStart(quint64 ATicket);
     void DeferredStart(const QPointer<TZorvComponent> &ASource, const std::shared_ptr<TInteractiveBehaviour> &B);
     void WorkerFinished(TInteractiveWorker *AWorker, bool IsByTerminate);
     /** Keeps an idle worker for its behaviour's next run, or moves it to the trash pool. */
@@ -323,5 +328,15 @@ private:
     std::unordered_map<const TInteractiveTarget *, TTargetPlayers> FPlayers;
     size_t FPlayersSweepAt = 256;
     TInteractionScheduler FScheduler;
-    std::shared_ptr<char> FAlive = std::make_shared<char>();
+    /** Starts waiting their 10 ms, in the order they were asked for. */
+    struct TPendingStart
+    {
+        quint64 Ticket = 0;
+        QPointer<TZorvComponent> Source;
+        std::shared_ptr<TInteractiveBehaviour> Behaviour;
+    };
+    std::deque<TPendingStart> FPendingStarts;
+    quint64 FLastStartTicket = 0;
+    /** Told apart from a manager made later at the same address. */
+    const quint64 FSerial;
 };

@@ -217,6 +217,44 @@ TEST_F(RunTimeTest, AStartWaitsTenMillisecondsThenPlaysAndReportsOnce)
     EXPECT_EQ(Finishes, QList<bool>({false}));
 }
 
+TEST_F(RunTimeTest, AStartAskedOfAManagerThatIsGoneBeforeItFallsDueNeverPlays)
+{
+    // Rows: how many managers are made after the first one goes (the next may
+    // take its place in memory); each pending start of the gone one stays
+    // unplayed, the new manager plays only its own.
+    for (const int later : {0, 1, 3}) {
+        SCOPED_TRACE(later);
+        TTestBox *source = Box(QStringLiteral("GS%1").arg(later));
+        TTestBox *target = Box(QStringLiteral("GT%1").arg(later), QRectF(10, 20, 100, 50));
+        TTestBox *own = Box(QStringLiteral("GO%1").arg(later));
+        TTestBox *ownTarget = Box(QStringLiteral("GU%1").arg(later), QRectF(10, 20, 100, 50));
+        Wire(source, target, emSequence, {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}}}});
+        Wire(own, ownTarget, emSequence, {{"Move", {{"ByX", 7}, {"AniInterpolation", 0}}}});
+        TZorvServices::UnRegisterService(Manager.get());
+        Manager.reset();
+        auto gone = std::make_unique<TInteractiveManager>();
+        gone->SetScheduler(Clock->Scheduler());
+        TZorvServices::RegisterService(gone.get(), 0);
+        Fire(source);
+        Fire(source); // refused or not, both calls wait on the clock
+        TZorvServices::UnRegisterService(gone.get());
+        gone.reset();
+        std::vector<std::unique_ptr<TInteractiveManager>> made;
+        for (int i = 0; i < later; ++i) {
+            made.push_back(std::make_unique<TInteractiveManager>());
+            made.back()->SetScheduler(Clock->Scheduler());
+        }
+        Manager = made.empty() ? std::make_unique<TInteractiveManager>() : std::move(made.back());
+        Manager->SetScheduler(Clock->Scheduler());
+        TZorvServices::RegisterService(Manager.get(), 0);
+        Fire(own);
+        Clock->Advance(30);
+        EXPECT_FLOAT_EQ(target->X(), 10);
+        EXPECT_FLOAT_EQ(ownTarget->X(), 17);
+        EXPECT_FALSE(Manager->IsRunning());
+    }
+}
+
 TEST_F(RunTimeTest, ABusySourceOrTargetRefusesAStartUnlessATerminateAimsAtIt)
 {
     TTestBox *first = Box(QStringLiteral("S1"));
