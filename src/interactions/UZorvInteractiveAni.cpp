@@ -152,6 +152,22 @@ public:
             takeAnimation(animationCount() - 1);
     }
 
+    /** The timing, easing, client and component of a record. */
+    static void Shape(TZvAniRecord &r, TZorvComponent *ACom, const QPointer<TZorvComponent> *AGuard,
+                      IZvAniClient *AClient, int ADurationMs, bool AAutoReverse, bool ALoop,
+                      TAniInterpolationType AType, bool AIsOut)
+    {
+        r.AutoReverse = AAutoReverse;
+        r.LoopMs = ADurationMs * (AAutoReverse ? 2 : 1);
+        r.Total = ALoop ? -1 : r.LoopMs;
+        r.Easing = CurveOf(AType, AIsOut);
+        r.Client = AClient;
+        r.Hint = ACom;
+        if (AGuard && AGuard->data() == ACom)
+            r.Guard = AGuard;
+        else
+            r.OwnCom = ACom;
+    }
     /** Plays @p APlan on its own. */
     quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
     {
@@ -160,19 +176,11 @@ public:
             return 0;
         TZvAniRecord &r = FRecords.emplace_back();
         r.Id = ++GLastAniId;
-        r.AutoReverse = APlan.AutoReverse;
         r.Prop = APlan.Property;
         r.From = APlan.StartFromCurrent ? ReadAniProp(com, APlan.Property) : APlan.StartFloat;
         r.To = APlan.StopFloat;
-        r.LoopMs = APlan.DurationMs() * (APlan.AutoReverse ? 2 : 1);
-        r.Total = APlan.Loop ? -1 : r.LoopMs;
-        r.Easing = CurveOf(APlan.Interpolation, APlan.IsOut);
-        r.Client = AClient;
-        r.Hint = com;
-        if (APlan.Guard && APlan.Guard->data() == com)
-            r.Guard = APlan.Guard;
-        else
-            r.OwnCom = com;
+        Shape(r, com, APlan.Guard, AClient, APlan.DurationMs(), APlan.AutoReverse, APlan.Loop, APlan.Interpolation,
+              APlan.IsOut);
         ++FPlaying;
         const quint64 id = r.Id;
         const float from = r.From;
@@ -192,7 +200,6 @@ public:
         r.Id = ++GLastAniId;
         ++GLastAniId; // the y half's id
         r.Move = true;
-        r.AutoReverse = AMove.AutoReverse;
         r.Prop = TZvAniProp::PositionX;
         if (AMove.StartFromCurrent) {
             const QPointF at = com->pos();
@@ -204,15 +211,8 @@ public:
         }
         r.To = AMove.ToX;
         r.ToY = AMove.ToY;
-        r.LoopMs = AMove.DurationMs * (AMove.AutoReverse ? 2 : 1);
-        r.Total = AMove.Loop ? -1 : r.LoopMs;
-        r.Easing = CurveOf(AMove.Interpolation, AMove.IsOut);
-        r.Client = AClient;
-        r.Hint = com;
-        if (AMove.Guard && AMove.Guard->data() == com)
-            r.Guard = AMove.Guard;
-        else
-            r.OwnCom = com;
+        Shape(r, com, AMove.Guard, AClient, AMove.DurationMs, AMove.AutoReverse, AMove.Loop, AMove.Interpolation,
+              AMove.IsOut);
         FPlaying += 2;
         const quint64 id = r.Id;
         EnsureRunning();
