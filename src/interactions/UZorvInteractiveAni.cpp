@@ -82,11 +82,15 @@ float ValueAt(qreal AProgress, const QEasingCurve *AEasing, float AFrom, float A
 /** A command's animation playing on the shared clock. */
 struct TZvAniRecord
 {
+    /** A move's record holds two animations: x has Id, y the next id. */
     quint64 Id = 0;
     bool Dead = false;
     bool AutoReverse = false;
+    /** Plays a move's x (From, To) and y (FromY, ToY) together. */
+    bool Move = false;
     TZvAniProp Prop = TZvAniProp::Unknown;
     float From = 0, To = 0;
+    float FromY = 0, ToY = 0;
     int Elapsed = 0;
     int LoopMs = 1;
     int Total = 1; // -1: loops until stopped
@@ -148,6 +152,23 @@ public:
             takeAnimation(animationCount() - 1);
     }
 
+    /** The timing, easing, client and component of a record. */
+    static void Shape(TZvAniRecord &r, TZorvComponent *ACom, const QPointer<TZorvComponent> *AGuard,
+                      IZvAniClient *AClient, int ADurationMs, bool AAutoReverse, bool ALoop,
+                      TAniInterpolationType AType, bool AIsOut)
+    {
+        r.AutoReverse = AAutoReverse;
+        r.LoopMs = ADurationMs * (AAutoReverse ? 2 : 1);
+        r.Total = ALoop ? -1 : r.LoopMs;
+        r.Easing = CurveOf(AType, AIsOut);
+        r.Client = AClient;
+        r.Hint = ACom;
+        if (AGuard && AGuard->data() == ACom)
+            r.Guard = AGuard;
+        else
+            r.OwnCom = ACom;
+    }
+    /** Plays @p APlan on its own. */
     quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
     {
         TZorvComponent *com = APlan.Target;
@@ -155,25 +176,48 @@ public:
             return 0;
         TZvAniRecord &r = FRecords.emplace_back();
         r.Id = ++GLastAniId;
-        r.AutoReverse = APlan.AutoReverse;
         r.Prop = APlan.Property;
         r.From = APlan.StartFromCurrent ? ReadAniProp(com, APlan.Property) : APlan.StartFloat;
         r.To = APlan.StopFloat;
-        r.LoopMs = APlan.DurationMs() * (APlan.AutoReverse ? 2 : 1);
-        r.Total = APlan.Loop ? -1 : r.LoopMs;
-        r.Easing = CurveOf(APlan.Interpolation, APlan.IsOut);
-        r.Client = AClient;
-        r.Hint = com;
-        if (APlan.Guard && APlan.Guard->data() == com)
-            r.Guard = APlan.Guard;
-        else
-            r.OwnCom = com;
+        Shape(r, com, APlan.Guard, AClient, APlan.DurationMs(), APlan.AutoReverse, APlan.Loop, APlan.Interpolation,
+              APlan.IsOut);
         ++FPlaying;
         const quint64 id = r.Id;
+        const float from = r.From;
         EnsureRunning();
         // A start read from the component is already its value.
         if (!APlan.StartFromCurrent && AWriteStart)
-            WriteAniProp(com, r.Prop, r.From);
+            WriteAniProp(com, APlan.Property, from);
+        return id;
+    }
+    /** Plays a move's x and y as one record. */
+    quint64 PlayMove(const TZvMovePlay &AMove, IZvAniClient *AClient)
+    {
+        TZorvComponent *com = AMove.Target;
+        if (!com || !com->isVisible())
+            return 0;
+        TZvAniRecord &r = FRecords.emplace_back();
+        r.Id = ++GLastAniId;
+        ++GLastAniId; // the y half's id
+        r.Move = true;
+        r.Prop = TZvAniProp::PositionX;
+        if (AMove.StartFromCurrent) {
+            const QPointF at = com->pos();
+            r.From = float(at.x());
+            r.FromY = float(at.y());
+        } else {
+            r.From = AMove.FromX;
+            r.FromY = AMove.FromY;
+        }
+        r.To = AMove.ToX;
+        r.ToY = AMove.ToY;
+        Shape(r, com, AMove.Guard, AClient, AMove.DurationMs, AMove.AutoReverse, AMove.Loop, AMove.Interpolation,
+              AMove.IsOut);
+        FPlaying += 2;
+        const quint64 id = r.Id;
+        EnsureRunning();
+        if (!AMove.StartFromCurrent)
+            com->SetPoisition(AMove.FromX, AMove.FromY);
         return id;
     }
     /** Ends a record: silently, or reporting it terminated. */
@@ -183,11 +227,17 @@ public:
         if (!r)
             return;
         IZvAniClient *client = r->Client;
+        const quint64 first = r->Id;
+        const bool move = r->Move;
         Bury(*r);
         if (!FTicking)
             Compact();
-        if (AReport && client)
-            client->AniFinished(AId, true);
+        if (AReport && client) {
+            // Both halves of a move end with it, in their order.
+            client->AniFinished(first, true);
+            if (move)
+                client->AniFinished(first + 1, true);
+        }
     }
     int Playing() const { return FPlaying; }
 
@@ -277,10 +327,11 @@ private:
     }
     TZvAniRecord *FindRecord(quint64 AId)
     {
-        // Records stay in the order of their ids (appended, compacted in order).
+        // Records stay in the order of their ids (appended, compacted in order);
+        // a move's record holds its id and the next.
         auto it = std::lower_bound(FRecords.begin(), FRecords.end(), AId,
-                                   [](const TZvAniRecord &r, quint64 id) { return r.Id < id; });
-        if (it == FRecords.end() || it->Id != AId || it->Dead)
+                                   [](const TZvAniRecord &r, quint64 id) { return r.Id + (r.Move ? 1 : 0) < id; });
+        if (it == FRecords.end() || it->Dead || (it->Id != AId && !(it->Move && it->Id + 1 == AId)))
             return nullptr;
         return &*it;
     }
@@ -291,7 +342,7 @@ private:
         ARecord.Guard = nullptr;
         ARecord.OwnCom.clear();
         ARecord.Hint = nullptr;
-        --FPlaying;
+        FPlaying -= ARecord.Move ? 2 : 1;
         FRecordHoles = true;
     }
     void Compact()
@@ -319,7 +370,7 @@ private:
             r.Elapsed += ADelta;
             TZorvComponent *com = r.Com();
             // A move's x and y step together: the component moves once per step.
-            TZvAniRecord *y = Partner(r, i + 1 < n ? &FRecords[i + 1] : nullptr, ADelta);
+            TZvAniRecord *y = r.Move ? nullptr : Partner(r, i + 1 < n ? &FRecords[i + 1] : nullptr, ADelta);
             if (y) {
                 y->Elapsed += ADelta;
                 ++i;
@@ -327,12 +378,14 @@ private:
             if (r.Total >= 0 && r.Elapsed >= r.Total) {
                 if (com) {
                     const float x = ValueAt(1.0, r.Easing, r.From, r.To, r.AutoReverse);
-                    if (y)
+                    if (r.Move)
+                        com->SetPoisition(x, ValueAt(1.0, r.Easing, r.FromY, r.ToY, r.AutoReverse));
+                    else if (y)
                         com->SetPoisition(x, ValueAt(1.0, y->Easing, y->From, y->To, y->AutoReverse));
                     else
                         WriteAniProp(com, r.Prop, x);
                 }
-                const quint64 id = r.Id, idY = y ? y->Id : 0;
+                const quint64 id = r.Id, idY = r.Move ? r.Id + 1 : y ? y->Id : 0;
                 IZvAniClient *client = r.Client;
                 Bury(r); // r may move once the client starts others
                 if (y)
@@ -346,9 +399,11 @@ private:
                 continue;
             }
             if (com) {
-                const float x = ValueAt(qreal(r.Elapsed % r.LoopMs) / qreal(r.LoopMs), r.Easing, r.From, r.To,
-                                        r.AutoReverse);
-                if (y)
+                const qreal progress = qreal(r.Elapsed % r.LoopMs) / qreal(r.LoopMs);
+                const float x = ValueAt(progress, r.Easing, r.From, r.To, r.AutoReverse);
+                if (r.Move)
+                    com->SetPoisition(x, ValueAt(progress, r.Easing, r.FromY, r.ToY, r.AutoReverse));
+                else if (y)
                     com->SetPoisition(x, ValueAt(qreal(y->Elapsed % y->LoopMs) / qreal(y->LoopMs), y->Easing,
                                                  y->From, y->To, y->AutoReverse));
                 else
@@ -426,6 +481,37 @@ int TZvAniPlan::DurationMs() const
 quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
 {
     return TZvAniTicker::Instance().Play(APlan, AClient, AWriteStart);
+}
+
+bool ZvPlaysAsOneMove(const TZvAniPlan &AX, const TZvAniPlan &AY)
+{
+    return AX.Property == TZvAniProp::PositionX && AY.Property == TZvAniProp::PositionY && AX.Target == AY.Target &&
+           AX.Guard == AY.Guard && AX.StartFromCurrent == AY.StartFromCurrent && AX.DurationSec == AY.DurationSec &&
+           AX.AutoReverse == AY.AutoReverse && AX.Loop == AY.Loop &&
+           CurveOf(AX.Interpolation, AX.IsOut) == CurveOf(AY.Interpolation, AY.IsOut);
+}
+
+quint64 ZvPlayMoveAni(const TZvAniPlan &AX, const TZvAniPlan &AY, IZvAniClient *AClient)
+{
+    TZvMovePlay move;
+    move.Target = AX.Target;
+    move.Guard = AX.Guard;
+    move.StartFromCurrent = AX.StartFromCurrent;
+    move.FromX = AX.StartFloat;
+    move.FromY = AY.StartFloat;
+    move.ToX = AX.StopFloat;
+    move.ToY = AY.StopFloat;
+    move.DurationMs = AX.DurationMs();
+    move.AutoReverse = AX.AutoReverse;
+    move.Loop = AX.Loop;
+    move.Interpolation = AX.Interpolation;
+    move.IsOut = AX.IsOut;
+    return ZvPlayMove(move, AClient);
+}
+
+quint64 ZvPlayMove(const TZvMovePlay &AMove, IZvAniClient *AClient)
+{
+    return TZvAniTicker::Instance().PlayMove(AMove, AClient);
 }
 
 void ZvTerminateAni(quint64 AId)

@@ -96,6 +96,33 @@ inline void ZvPrefetch(const void *AFrom, size_t ASize = 1)
  * (component hidden or gone).
  */
 quint64 ZvPlayAni(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart = true);
+/** A move's x and y animations as one: what ZvPlayMoveAni takes of their two plans. */
+struct TZvMovePlay
+{
+    TZorvComponent *Target = nullptr;
+    /** As TZvAniPlan::Guard. */
+    const QPointer<TZorvComponent> *Guard = nullptr;
+    bool StartFromCurrent = false;
+    float FromX = 0, FromY = 0, ToX = 0, ToY = 0;
+    /** Whole milliseconds of one run (TZvAniPlan::DurationMs). */
+    int DurationMs = 1;
+    bool AutoReverse = false;
+    bool Loop = false;
+    TAniInterpolationType Interpolation = aiLinear;
+    bool IsOut = false;
+};
+/** Plays a move as ZvPlayMoveAni does, from what it takes of the plans. */
+quint64 ZvPlayMove(const TZvMovePlay &AMove, IZvAniClient *AClient);
+/** A move's x and y animations that can play as one (ZvPlayMoveAni): the same
+ *  component and guard, timing, easing and kind of start. */
+bool ZvPlaysAsOneMove(const TZvAniPlan &AX, const TZvAniPlan &AY);
+/**
+ * Plays a move's x and y animations (ZvPlaysAsOneMove) as one record: one
+ * position write per step. Returns the x animation's id; the y animation's is
+ * the next one. Both are reported at the end, x first; terminating or
+ * cancelling either ends both. 0 when it does not start.
+ */
+quint64 ZvPlayMoveAni(const TZvAniPlan &AX, const TZvAniPlan &AY, IZvAniClient *AClient);
 /** Stops a playing animation where it is and reports it terminated; nothing for an unknown id. */
 void ZvTerminateAni(quint64 AId);
 /** Stops a playing animation without a report (its client goes away). */

@@ -271,11 +271,20 @@ void SaveComProps(TZorvComponent *ACom, const QStringList &ANames)
         return;
     ResetSavedIfNew(ACom);
     QList<TPropNameValue> &saved = ACom->InteractivePropDictionary();
+    // Names saved from the same list share their text: once every name is
+    // there by address (the usual case after a command's first run) no text
+    // is compared.
+    const auto sameText = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    if (std::all_of(ANames.cbegin(), ANames.cend(), [&](const QString &name) {
+            return std::any_of(saved.cbegin(), saved.cend(),
+                               [&](const TPropNameValue &pv) { return sameText(pv.PropName, name); });
+        }))
+        return;
     for (const QString &name : ANames) {
-        // Names saved from the same list share their text: most compare by address.
         const bool known = std::any_of(saved.cbegin(), saved.cend(), [&](const TPropNameValue &pv) {
-            return (pv.PropName.constData() == name.constData() && pv.PropName.size() == name.size()) ||
-                   pv.PropName == name;
+            return sameText(pv.PropName, name) || pv.PropName == name;
         });
         if (known)
             continue;
@@ -409,6 +418,9 @@ void TZorvInteractiveCmdParser::CompileAnimation(TZvCompiledCmd &AOut, bool AFro
 {
     // The reads of BuildAnimations, in its order.
     AOut.DurationSec = ParamFloat(TZvParam::AniDuration) / 1000.0;
+    TZvAniPlan played; // its rounding, as the worker plays a duration of 0
+    played.DurationSec = AOut.DurationSec == 0 ? 0.001 : AOut.DurationSec;
+    AOut.PlayMs = played.DurationMs();
     AOut.FromCurrent = AFromCurrent || ParamBool(TZvParam::ValueFromCurrent);
     AOut.IsOut = ParamBool(TZvParam::AniInterpolationTypeOut);
     AOut.Interpolation = TAniInterpolationType(ParamInt(TZvParam::AniInterpolation));
@@ -416,12 +428,12 @@ void TZorvInteractiveCmdParser::CompileAnimation(TZvCompiledCmd &AOut, bool AFro
     AOut.Loop = ParamBool(TZvParam::AniLoop);
 }
 
-void TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
-                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvAniPlans &AAniItems)
+bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
+                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds)
 {
     // A target gone meanwhile is not played: the run goes on without it.
     if (!ATargetCom)
-        return;
+        return false;
     switch (ACompiled.Kind) {
     case TZvCompiledCmd::AnimatedMove: {
         SaveComProps(ATargetCom, MoveSavedNames());
@@ -441,8 +453,48 @@ void TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInterac
             r[0] = toX, r[1] = toY, r[2] = fromX, r[3] = fromY;
             ACompiled.HasRecovery = true;
         }
-        const TTrack tracks[] = {{TZvAniProp::PositionX, float(fromX), float(toX)},
-                                 {TZvAniProp::PositionY, float(fromY), float(toY)}};
+        AEnds = {float(fromX), float(fromY), float(toX), float(toY)};
+        return true;
+    }
+    case TZvCompiledCmd::None: break;
+    }
+    return false;
+}
+
+quint64 TZorvInteractiveCmdParser::StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
+                                                 const QPointer<TZorvComponent> *AGuard, const TZvCompiledEnds &AEnds,
+                                                 IZvAniClient *AClient, int &AIdCount)
+{
+    AIdCount = 0;
+    switch (ACompiled.Kind) {
+    case TZvCompiledCmd::AnimatedMove: {
+        TZvMovePlay move;
+        move.Target = ATargetCom;
+        move.Guard = AGuard;
+        move.StartFromCurrent = ACompiled.FromCurrent;
+        move.FromX = AEnds[0];
+        move.FromY = AEnds[1];
+        move.ToX = AEnds[2];
+        move.ToY = AEnds[3];
+        move.DurationMs = ACompiled.PlayMs;
+        move.AutoReverse = ACompiled.AutoReverse;
+        move.Loop = ACompiled.Loop;
+        move.Interpolation = ACompiled.Interpolation;
+        move.IsOut = ACompiled.IsOut;
+        AIdCount = 2;
+        return ZvPlayMove(move, AClient);
+    }
+    case TZvCompiledCmd::None: break;
+    }
+    return 0;
+}
+
+void TZorvInteractiveCmdParser::CompiledPlans(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
+                                              const TZvCompiledEnds &AEnds, TZvAniPlans &AAniItems)
+{
+    switch (ACompiled.Kind) {
+    case TZvCompiledCmd::AnimatedMove: {
+        const TTrack tracks[] = {{TZvAniProp::PositionX, AEnds[0], AEnds[2]}, {TZvAniProp::PositionY, AEnds[1], AEnds[3]}};
         AppendPlans(AAniItems, ACompiled, ATargetCom, tracks, 2, false);
         break;
     }

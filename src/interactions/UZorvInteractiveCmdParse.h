@@ -150,6 +150,8 @@ struct TZvCompiledCmd
     TAniInterpolationType Interpolation = aiLinear;
     qint32 DelayMs = 0;
     double DurationSec = 0;
+    /** Whole milliseconds of one run, as played (TZvAniPlan::DurationMs of a duration of 0 played as 1 ms). */
+    qint32 PlayMs = 1;
     // the move
     bool MoveFromCurrent = false;
     qint32 MoveMode = 0;
@@ -163,6 +165,9 @@ struct TZvCompiledCmd
     /** Made for @p ACommand's parameters as they are now. */
     bool Holds(const TInteractiveCommand &ACommand);
 };
+
+/** Where a compiled move's run goes: from x, from y, to x, to y. */
+using TZvCompiledEnds = std::array<float, 4>;
 
 /** Writes the recovery values a compiled run kept in @p ACompiled to @p ACommand (once). */
 void ZvStoreCompiledRecovery(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand);
@@ -231,9 +236,19 @@ public:
      *  plays it and raises as before). */
     void Compile(TZvCompiledCmd &AOut);
     /** Works out a compiled command's run on @p ATargetCom, as ParseCommand would
-     *  (earlier values saved, recovery values stored or read), into @p AAniItems. */
-    static void PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
-                             TZorvComponent *ATargetCom, bool IsRecovery, TZvAniPlans &AAniItems);
+     *  (earlier values saved, recovery values stored or read): its animations'
+     *  ends into @p AEnds. False when it plays nothing (no target). */
+    static bool PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand, TZorvComponent *ATargetCom,
+                             bool IsRecovery, TZvCompiledEnds &AEnds);
+    /** Plays a compiled run with the ends PlayCompiled gave on the shared clock, as
+     *  its plans (CompiledPlans) would play with @p AGuard; returns the first id
+     *  (0: not started) and in @p AIdCount how many follow it in order. */
+    static quint64 StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
+                                 const QPointer<TZorvComponent> *AGuard, const TZvCompiledEnds &AEnds,
+                                 IZvAniClient *AClient, int &AIdCount);
+    /** The animations of a compiled run with the ends PlayCompiled gave, as ParseCommand would append them. */
+    static void CompiledPlans(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom, const TZvCompiledEnds &AEnds,
+                              TZvAniPlans &AAniItems);
     /** The command's "Delay" in milliseconds (0 when it has none). */
     int DelayMs();
     /** The same, as read by the last parse. */

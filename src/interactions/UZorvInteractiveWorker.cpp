@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -61,13 +62,13 @@ TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *A
                                                      std::shared_ptr<TInteractiveCommand> ACommand,
                                                      std::shared_ptr<TZorvInteractiveCmdParser> AParser,
                                                      bool IsRecovery, TZorvComponent *ATargetCom)
-    : FOwner(AOwner), FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FRecovering(IsRecovery),
+    : FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FRecovering(IsRecovery), FOwner(AOwner),
       FParser(std::move(AParser))
 {
     ++GLiveWorkers;
-    if (FCommand) {
+    if (FCommand && FCommand->CmdName.size() <= std::numeric_limits<qint32>::max()) {
         FNameData = FCommand->CmdName.constData();
-        FNameSize = FCommand->CmdName.size();
+        FNameSize = qint32(FCommand->CmdName.size());
     }
     ReadyParser();
 }
@@ -96,7 +97,7 @@ void TInteractiveCommandWorker::Halt()
         for (quint64 id : FPlaying)
             ZvCancelAni(id);
         FPlaying.clear();
-        FAniItems.clear();
+        DropPlans();
         FHoldsAnis = false;
     }
     FState = wsNone;
@@ -171,8 +172,7 @@ void TInteractiveCommandWorker::Start()
 {
     if (!FCommand || FState != wsNone || !FParser)
         return;
-    if (FHoldsAnis)
-        FAniItems.clear();
+    DropPlans();
     FHoldsAnis = true;
     if (!FCompiled.Holds(*FCommand)) {
         // First run, or the command changed since it was compiled.
@@ -182,13 +182,17 @@ void TInteractiveCommandWorker::Start()
     }
     FCompiledRun = FCompiled.Kind != TZvCompiledCmd::None;
     int parsedDelay;
+    bool nothingToPlay;
     if (FCompiledRun) {
-        TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.data(), FRecovering, FAniItems);
+        nothingToPlay = !TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.data(),
+                                                                 FRecovering, FRunEnds);
         parsedDelay = FCompiled.DelayMs;
     } else {
         ReadyParser();
+        FPlansMade = true;
         FParser->ParseCommand(FAniItems);
         parsedDelay = FParser->ParsedDelayMs();
+        nothingToPlay = FAniItems.isEmpty();
     }
     // A compiled run leaves the command's delay alone: only the rotation of a
     // recovery run (which gives the delays first) reads it back.
@@ -196,7 +200,7 @@ void TInteractiveCommandWorker::Start()
         FCommand->UsedDelay = parsedDelay;
     FState = wsRunning;
     const bool animated = FCompiledRun || FParser->IsNeedAniWork();
-    if (animated && FAniItems.isEmpty()) {
+    if (animated && nothingToPlay) {
         Report(false);
         return;
     }
@@ -226,26 +230,85 @@ void TInteractiveCommandWorker::Start()
     });
 }
 
+const TZvAniPlans &TInteractiveCommandWorker::Items() const
+{
+    if (FCompiledRun && FState == wsRunning && !FPlansMade) {
+        FPlansMade = true;
+        TZorvInteractiveCmdParser::CompiledPlans(FCompiled, FTargetCom.data(), FRunEnds, FAniItems);
+        for (TZvAniPlan &ani : FAniItems)
+            if (ani.DurationSec == 0)
+                ani.DurationSec = 0.001;
+    }
+    return FAniItems;
+}
+
+void TInteractiveCommandWorker::DropPlans()
+{
+    if (FPlansMade) {
+        FAniItems.clear();
+        FPlansMade = false;
+    }
+}
+
 void TInteractiveCommandWorker::PlayAnimations()
 {
-    if (!FCompiledRun && FParser->AniBeginProc)
+    if (FCompiledRun) {
+        // Played from the record's ends: no plan is made.
+        int ids = 0;
+        const quint64 id =
+            TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom, FRunEnds, this, ids);
+        if (id == 0) {
+            // Not started (its component is hidden or gone): the command ends here, once.
+            DropPlans();
+            FHoldsAnis = false;
+            Report(false);
+            return;
+        }
+        for (int i = 0; i < ids; ++i)
+            FPlaying.push_back(id + quint64(i));
+        FHoldsAnis = true;
+        return;
+    }
+    if (FParser->AniBeginProc)
         FParser->AniBeginProc();
-    // A move's two animations start together: the component is moved to the start once.
-    const bool moveStart = FAniItems.size() == 2 && FAniItems[0].Property == TZvAniProp::PositionX &&
-                           FAniItems[1].Property == TZvAniProp::PositionY && !FAniItems[0].StartFromCurrent &&
-                           !FAniItems[1].StartFromCurrent && FAniItems[0].Target == FAniItems[1].Target;
-    for (TZvAniPlan &ani : FAniItems) {
+    PlayPlans(FAniItems);
+}
+
+void TInteractiveCommandWorker::PlayPlans(TZvAniPlans &APlans)
+{
+    for (TZvAniPlan &ani : APlans) {
         if (ani.DurationSec == 0)
             ani.DurationSec = 0.001;
         // The records end before this worker lets its guard go (Halt, destructor).
         ani.Guard = &FTargetCom;
+    }
+    if (APlans.size() == 2 && ZvPlaysAsOneMove(APlans[0], APlans[1])) {
+        // A move's two animations play as one: one record, one position write per step.
+        const quint64 id = ZvPlayMoveAni(APlans[0], APlans[1], this);
+        if (id == 0) {
+            // Not started (its component is hidden): the command ends here, once.
+            DropPlans();
+            FHoldsAnis = false;
+            Report(false);
+            return;
+        }
+        FPlaying.push_back(id);
+        FPlaying.push_back(id + 1);
+        FHoldsAnis = true;
+        return;
+    }
+    // A move's two animations start together: the component is moved to the start once.
+    const bool moveStart = APlans.size() == 2 && APlans[0].Property == TZvAniProp::PositionX &&
+                           APlans[1].Property == TZvAniProp::PositionY && !APlans[0].StartFromCurrent &&
+                           !APlans[1].StartFromCurrent && APlans[0].Target == APlans[1].Target;
+    for (TZvAniPlan &ani : APlans) {
         const quint64 id = ZvPlayAni(ani, this, !moveStart);
         if (id == 0) {
             // Not started (its component is hidden): the command ends here, once.
             for (quint64 other : FPlaying)
                 ZvCancelAni(other);
             FPlaying.clear();
-            FAniItems.clear();
+            DropPlans();
             FHoldsAnis = false;
             Report(false);
             return;
@@ -254,7 +317,7 @@ void TInteractiveCommandWorker::PlayAnimations()
         FHoldsAnis = true; // also when a write above ended the run meanwhile: Halt must see the id
     }
     if (moveStart)
-        FAniItems[0].Target->SetPoisition(FAniItems[0].StartFloat, FAniItems[1].StartFloat);
+        APlans[0].Target->SetPoisition(APlans[0].StartFloat, APlans[1].StartFloat);
 }
 
 void TInteractiveCommandWorker::RunDirect()
@@ -281,7 +344,7 @@ void TInteractiveCommandWorker::AniFinished(quint64 AId, bool IsByTerminate)
         FPlaying.erase(it);
         if (!FPlaying.empty())
             return;
-        FAniItems.clear();
+        DropPlans();
         FHoldsAnis = false;
         FState = wsNone;
         if (!IsByTerminate && !FCompiledRun && FParser->AniEndProc)
@@ -297,7 +360,7 @@ void TInteractiveCommandWorker::AniPrefetch(int AStage, bool IsEnding)
     TZorvComponent *com = AStage > 0 ? FTargetCom.data() : nullptr;
     switch (AStage) {
     case 0:
-        ZvPrefetch(this, sizeof(*this));
+        FetchRunLines();
         if (IsEnding)
             ZvPrefetch(FOwner, sizeof(*FOwner));
         break;
@@ -335,15 +398,14 @@ void TInteractiveCommandWorker::Terminate()
         return;
     }
     // Each reports itself terminated; the last one's report ends the command.
-    const QVarLengthArray<quint64, 4> playing = FPlaying;
+    const QVarLengthArray<quint64, 4> playing(FPlaying.cbegin(), FPlaying.cend());
     for (quint64 id : playing)
         ZvTerminateAni(id);
 }
 
 void TInteractiveCommandWorker::Report(bool IsByTerminate)
 {
-    if (OnFinish)
-        OnFinish(this, IsByTerminate);
+    FOwner->CommandFinished(IsByTerminate);
 }
 
 // ---------------------------------------------------------------------------
@@ -417,7 +479,7 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
         ZvPrefetch(&cmd->IsChecked);
     }
     for (const auto &w : FItems)
-        ZvPrefetch(w.get(), sizeof(TInteractiveCommandWorker));
+        w->FetchStartLines();
     size_t k = 0;
     for (const auto &cmd : FTarget->CommandItems.Raw()) {
         if (!cmd->IsChecked)
@@ -457,7 +519,6 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
             continue;
         }
         auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, std::move(player), FRecovering, ATargetCom);
-        worker->OnFinish = [this](void *, bool IsByTerminate) { CommandFinished(IsByTerminate); };
         if (ARotates)
             worker->SetDelayGiven();
         FItems.push_back(std::move(worker));
@@ -552,7 +613,7 @@ void TInteractiveTargetWorker::FetchAheadOfFinish(int AStage) const
         ZvPrefetch(FItems.data(), FItems.size() * sizeof(FItems[0]));
     } else if (AStage == 2) {
         if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
-            ZvPrefetch(next, sizeof(*next));
+            next->FetchRunLines();
         } else if (FItemFinishCount + 1 >= int(FItems.size())) {
             ZvPrefetch(FTarget.get(), sizeof(TInteractiveTarget));
             ZvPrefetch(FOwner, sizeof(*FOwner));
@@ -729,13 +790,28 @@ void TInteractiveWorker::Fail(const QString &AMessage)
 // ---------------------------------------------------------------------------
 // manager
 
-TInteractiveManager::TInteractiveManager()
+namespace {
+
+/** The managers alive, by serial (a pending start finds out whether its manager is still there). */
+std::vector<std::pair<quint64, TInteractiveManager *>> &LiveManagers()
+{
+    static std::vector<std::pair<quint64, TInteractiveManager *>> managers;
+    return managers;
+}
+
+quint64 GLastManagerSerial = 0;
+
+} // namespace
+
+TInteractiveManager::TInteractiveManager() : FSerial(++GLastManagerSerial)
 {
     SetScheduler(nullptr);
+    LiveManagers().emplace_back(FSerial, this);
 }
 
 TInteractiveManager::~TInteractiveManager()
 {
+    std::erase_if(LiveManagers(), [this](const auto &e) { return e.second == this; });
     FLive.clear();
     ClearTrashPool();
 }
@@ -853,13 +929,38 @@ void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviou
         if (com && IsComBusy(com) && !ASourceCom->HasTerminteCmd(com))
             return;
     }
-    QPointer<TZorvComponent> source = ASourceCom;
-    std::shared_ptr<TInteractiveBehaviour> behaviour = SharedOf(ABehaviour);
-    std::weak_ptr<char> alive = FAlive;
-    Schedule(10, [this, alive, source, behaviour] {
-        if (!alive.expired())
-            DeferredStart(source, behaviour);
+    // The start waits here, the clock holds only its ticket and this manager's
+    // serial: a call small enough to need no block of its own.
+    const quint64 ticket = ++FLastStartTicket;
+    FPendingStarts.push_back({ticket, ASourceCom, SharedOf(ABehaviour)});
+    const quint64 serial = FSerial;
+    Schedule(10, [serial, ticket] {
+        if (TInteractiveManager *m = LiveManager(serial))
+            m->TakePendingStart(ticket);
     });
+}
+
+TInteractiveManager *TInteractiveManager::LiveManager(quint64 ASerial)
+{
+    for (const auto &[serial, manager] : LiveManagers())
+        if (serial == ASerial)
+            return manager;
+    return nullptr;
+}
+
+void TInteractiveManager::TakePendingStart(quint64 ATicket)
+{
+    // Starts fall due in the order they were asked for: the first waits at the front.
+    auto it = FPendingStarts.begin();
+    if (it == FPendingStarts.end() || it->Ticket != ATicket)
+        it = std::find_if(FPendingStarts.begin(), FPendingStarts.end(),
+                          [ATicket](const TPendingStart &p) { return p.Ticket == ATicket; });
+    if (it == FPendingStarts.end())
+        return;
+    // Taken out first: the start may ask for others meanwhile.
+    const TPendingStart start = std::move(*it);
+    FPendingStarts.erase(it);
+    DeferredStart(start.Source, start.Behaviour);
 }
 
 void TInteractiveManager::DeferredStart(const QPointer<TZorvComponent> &ASource,

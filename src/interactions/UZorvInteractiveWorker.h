@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QVarLengthArray>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -27,8 +28,9 @@ using TInteractionFinishEvent = std::function<void(void *ASender, bool IsByTermi
 using TInteractionScheduler = std::function<void(int AMs, std::function<void()> AProc)>;
 
 /** One command of a running target: waits its delay, then plays the parser's
- *  animations (records on the shared clock) or makes its direct change. Owns
- *  its parser; its animations end with it. */
+ *  animations (records on the shared clock) or makes its direct change, and
+ *  reports its end to its target worker. Owns its parser; its animations end
+ *  with it. */
 class TInteractiveCommandWorker : private IZvAniClient
 {
 public:
@@ -43,14 +45,14 @@ public:
     TInteractiveCommand *Command() const { return FCommand.get(); }
     TZorvComponent *TargetCom() const { return FTargetCom; }
     TInteractiveWorkStateType State() const { return FState; }
-    /** The animations of the current run, as the parser gave them. */
-    const TZvAniPlans &Items() const { return FAniItems; }
+    /** The animations of the current run, as the parser gave them (a compiled
+     *  run's are made when asked for: it plays them without a list). */
+    const TZvAniPlans &Items() const;
     /** Animations of the current run still playing. */
     int PlayingCount() const { return int(FPlaying.size()); }
     TZorvInteractiveCmdParser *Parser() const { return FParser.get(); }
     /** The delay is still being waited for. */
     bool IsDelayPending() const { return FDelayPending; }
-    TInteractionFinishEvent OnFinish;
 
     void Start();
     void Terminate();
@@ -64,10 +66,17 @@ public:
     bool Suits(const TInteractiveCommand *ACommand) const
     {
         return ACommand == FCommand.get() && ACommand->CmdName.constData() == FNameData &&
-               ACommand->CmdName.size() == FNameSize;
+               ACommand->CmdName.size() == qsizetype(FNameSize);
     }
 
     static int LiveCount();
+    /** Asks for the lines a target's start reads of it (Suits, Rearm). */
+    void FetchStartLines() const { ZvPrefetch(this, 64); }
+    /** Asks for the lines a run reads and writes (not the player and its plans). */
+    void FetchRunLines() const
+    {
+        ZvPrefetch(this, size_t(reinterpret_cast<const char *>(&FPlaying + 1) - reinterpret_cast<const char *>(this)));
+    }
 
     // One is made and freed per command and run, thousands at a time: their
     // blocks are kept for the next ones instead of going back to the heap.
@@ -76,6 +85,9 @@ public:
 
 private:
     void PlayAnimations();
+    void PlayPlans(TZvAniPlans &APlans);
+    /** Drops the plans of the last run, if any were made. */
+    void DropPlans();
     void RunDirect();
     /** The player set up for a run of its own (not needed by a compiled run). */
     void ReadyParser();
@@ -85,12 +97,15 @@ private:
     template <typename F>
     void Guarded(F &&AProc);
 
-    // Thousands of workers play one command each per step of the clock: what a
-    // start, a finish and the readying of a new run read comes first, in as few
-    // lines as they fit; the compiled record and the plans follow.
-    TInteractiveTargetWorker *FOwner;
+    // Thousands of workers play one command each per step of the clock. The
+    // first line holds what a target's start compares and readies in each of
+    // its workers; the next three what a compiled run reads and writes (the
+    // compiled record, the owner told at the end, where the run goes and the
+    // playing ids); the player and its plans follow.
     std::shared_ptr<TInteractiveCommand> FCommand;
     QPointer<TZorvComponent> FTargetCom;
+    /** The command's name as the player was made for it (shared text: it cannot change in place). */
+    const QChar *FNameData = nullptr;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
     bool FDelayGiven = false;
@@ -99,14 +114,18 @@ private:
     bool FCompiledRun = false;
     /** Plans or playing animations may be left (false: Halt need not look at them). */
     bool FHoldsAnis = false;
-    /** The command's name as the player was made for it (shared text: it cannot change in place). */
-    const QChar *FNameData = nullptr;
-    qsizetype FNameSize = 0;
-    std::shared_ptr<TZorvInteractiveCmdParser> FParser;
-    QVarLengthArray<quint64, 4> FPlaying;
+    /** FAniItems holds plans (a parsed run's, or a compiled run's asked for). */
+    mutable bool FPlansMade = false;
+    /** The name's size (with FNameData; a longer name is never taken for the same). */
+    qint32 FNameSize = -1;
     /** The command compiled (filled at its first run): a run reads it with the worker's own lines. */
     TZvCompiledCmd FCompiled;
-    TZvAniPlans FAniItems;
+    TInteractiveTargetWorker *FOwner;
+    /** Where the compiled run goes (PlayCompiled). */
+    TZvCompiledEnds FRunEnds{};
+    QVarLengthArray<quint64, 2> FPlaying;
+    std::shared_ptr<TZorvInteractiveCmdParser> FParser;
+    mutable TZvAniPlans FAniItems;
     quint64 FDelayTicket = 0;
     /** Made with the first delay: a delayed step finds out whether its worker is still there. */
     std::shared_ptr<char> FAlive;
@@ -138,6 +157,7 @@ public:
     void FetchAheadOfFinish(int AStage) const;
 
 private:
+    friend class TInteractiveCommandWorker; // reports its end (CommandFinished)
     bool IsRecovering() const;
     /** The command workers of the last run still match the target's commands. */
     bool CanReuseCommands() const;
@@ -270,6 +290,10 @@ public:
     void Schedule(int AMs, std::function<void()> AProc) const { FScheduler(AMs, std::move(AProc)); }
 
 private:
+    /** The manager of that serial while it is alive; null after. */
+    static TInteractiveManager *LiveManager(quint64 ASerial);
+    /** Runs the pending start of that ticket (its 10 ms have passed). */
+    void TakePendingStart(quint64 ATicket);
     void DeferredStart(const QPointer<TZorvComponent> &ASource, const std::shared_ptr<TInteractiveBehaviour> &B);
     void WorkerFinished(TInteractiveWorker *AWorker, bool IsByTerminate);
     /** Keeps an idle worker for its behaviour's next run, or moves it to the trash pool. */
@@ -304,5 +328,15 @@ private:
     std::unordered_map<const TInteractiveTarget *, TTargetPlayers> FPlayers;
     size_t FPlayersSweepAt = 256;
     TInteractionScheduler FScheduler;
-    std::shared_ptr<char> FAlive = std::make_shared<char>();
+    /** Starts waiting their 10 ms, in the order they were asked for. */
+    struct TPendingStart
+    {
+        quint64 Ticket = 0;
+        QPointer<TZorvComponent> Source;
+        std::shared_ptr<TInteractiveBehaviour> Behaviour;
+    };
+    std::deque<TPendingStart> FPendingStarts;
+    quint64 FLastStartTicket = 0;
+    /** Told apart from a manager made later at the same address. */
+    const quint64 FSerial;
 };

@@ -118,6 +118,84 @@ TEST_F(RunTimeTest, AMoveStepsItsComponentOnceForBothCoordinates)
     }
 }
 
+TEST_F(RunTimeTest, AMovesTwoAnimationsPlayedAsOneEndTogetherUnderEitherId)
+{
+    // x and y change together at every step; both halves are reported in
+    // their order whichever id ends the move; a cancel ends both without a
+    // report; a hidden box does not start.
+    struct TClient : IZvAniClient
+    {
+        QList<std::pair<quint64, bool>> Ends;
+        void AniFinished(quint64 AId, bool IsByTerminate) override { Ends.append({AId, IsByTerminate}); }
+    };
+    enum TEnd { Played, TerminatedByX, TerminatedByY, CancelledByY, Hidden };
+    const struct
+    {
+        const char *Name;
+        TEnd End;
+    } rows[] = {{"played", Played},
+                {"terminated by x", TerminatedByX},
+                {"terminated by y", TerminatedByY},
+                {"cancelled by y", CancelledByY},
+                {"hidden", Hidden}};
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        auto *box = new TMoveListingBox(Page.get(), QStringLiteral("PM%1").arg(n++));
+        box->SetPoisition(5, 10);
+        box->setVisible(row.End != Hidden);
+        box->Moves.clear();
+        TZvAniPlan x, y;
+        for (TZvAniPlan *p : {&x, &y}) {
+            p->Target = box;
+            p->DurationSec = 0.01;
+        }
+        x.Property = TZvAniProp::PositionX;
+        y.Property = TZvAniProp::PositionY;
+        x.StopFloat = 100;
+        y.StopFloat = 200;
+        ASSERT_TRUE(ZvPlaysAsOneMove(x, y));
+        TClient client;
+        const int before = ZvPlayingAniCount();
+        const quint64 id = ZvPlayMoveAni(x, y, &client);
+        if (row.End == Hidden) {
+            EXPECT_EQ(id, 0u);
+            EXPECT_EQ(ZvPlayingAniCount(), before);
+            EXPECT_EQ(box->pos(), QPointF(5, 10));
+            continue;
+        }
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(ZvPlayingAniCount(), before + 2);
+        EXPECT_EQ(box->pos(), QPointF(0, 0)); // its start, written at once
+        for (int i = 0; i < 20 && box->pos() == QPointF(0, 0); ++i)
+            Clock->Advance(1);
+        const QPointF mid = box->pos();
+        ASSERT_GT(mid.x(), 0);
+        ASSERT_LT(mid.x(), 100);
+        if (row.End == TerminatedByX)
+            ZvTerminateAni(id);
+        else if (row.End == TerminatedByY)
+            ZvTerminateAni(id + 1);
+        else if (row.End == CancelledByY)
+            ZvCancelAni(id + 1);
+        Clock->Advance(30);
+        EXPECT_EQ(box->pos(), row.End == Played ? QPointF(100, 200) : mid);
+        EXPECT_EQ(ZvPlayingAniCount(), before);
+        const bool terminated = row.End == TerminatedByX || row.End == TerminatedByY;
+        const QList<std::pair<quint64, bool>> ends =
+            row.End == CancelledByY ? QList<std::pair<quint64, bool>>()
+                                    : QList<std::pair<quint64, bool>>({{id, terminated}, {id + 1, terminated}});
+        EXPECT_EQ(client.Ends, ends);
+        // Never one coordinate without the other.
+        for (const QPointF &at : std::as_const(box->Moves))
+            EXPECT_DOUBLE_EQ(at.y(), 2 * at.x()) << at.x() << "," << at.y();
+        // Ending it again under either id does nothing.
+        ZvTerminateAni(id);
+        ZvTerminateAni(id + 1);
+        EXPECT_EQ(client.Ends, ends);
+    }
+}
+
 TEST_F(RunTimeTest, AStartWaitsTenMillisecondsThenPlaysAndReportsOnce)
 {
     TTestBox *source = Box(QStringLiteral("S"));
@@ -137,6 +215,44 @@ TEST_F(RunTimeTest, AStartWaitsTenMillisecondsThenPlaysAndReportsOnce)
     EXPECT_FLOAT_EQ(target->X(), 210);
     EXPECT_FALSE(Manager->IsRunning());
     EXPECT_EQ(Finishes, QList<bool>({false}));
+}
+
+TEST_F(RunTimeTest, AStartAskedOfAManagerThatIsGoneBeforeItFallsDueNeverPlays)
+{
+    // Rows: how many managers are made after the first one goes (the next may
+    // take its place in memory); each pending start of the gone one stays
+    // unplayed, the new manager plays only its own.
+    for (const int later : {0, 1, 3}) {
+        SCOPED_TRACE(later);
+        TTestBox *source = Box(QStringLiteral("GS%1").arg(later));
+        TTestBox *target = Box(QStringLiteral("GT%1").arg(later), QRectF(10, 20, 100, 50));
+        TTestBox *own = Box(QStringLiteral("GO%1").arg(later));
+        TTestBox *ownTarget = Box(QStringLiteral("GU%1").arg(later), QRectF(10, 20, 100, 50));
+        Wire(source, target, emSequence, {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}}}});
+        Wire(own, ownTarget, emSequence, {{"Move", {{"ByX", 7}, {"AniInterpolation", 0}}}});
+        TZorvServices::UnRegisterService(Manager.get());
+        Manager.reset();
+        auto gone = std::make_unique<TInteractiveManager>();
+        gone->SetScheduler(Clock->Scheduler());
+        TZorvServices::RegisterService(gone.get(), 0);
+        Fire(source);
+        Fire(source); // refused or not, both calls wait on the clock
+        TZorvServices::UnRegisterService(gone.get());
+        gone.reset();
+        std::vector<std::unique_ptr<TInteractiveManager>> made;
+        for (int i = 0; i < later; ++i) {
+            made.push_back(std::make_unique<TInteractiveManager>());
+            made.back()->SetScheduler(Clock->Scheduler());
+        }
+        Manager = made.empty() ? std::make_unique<TInteractiveManager>() : std::move(made.back());
+        Manager->SetScheduler(Clock->Scheduler());
+        TZorvServices::RegisterService(Manager.get(), 0);
+        Fire(own);
+        Clock->Advance(30);
+        EXPECT_FLOAT_EQ(target->X(), 10);
+        EXPECT_FLOAT_EQ(ownTarget->X(), 17);
+        EXPECT_FALSE(Manager->IsRunning());
+    }
 }
 
 TEST_F(RunTimeTest, ABusySourceOrTargetRefusesAStartUnlessATerminateAimsAtIt)
