@@ -741,13 +741,6 @@ void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEnt
             return;
         found.append(com);
     }
-    // Every command of every target is linked below, each read in turn: their
-    // links are asked for at once first, so the fetches overlap.
-    for (int i = 0; i < behaviour->TargetItems.Count(); ++i)
-        for (const auto &c : behaviour->TargetItems[i]->CommandItems.Raw()) {
-            __builtin_prefetch(&c->SourceCom);
-            __builtin_prefetch(&c->RootSourceCom);
-        }
     for (int i = 0; i < behaviour->TargetItems.Count(); ++i) {
         TInteractiveTarget *target = behaviour->TargetItems[i];
         target->SetTargetCom(found[i]);

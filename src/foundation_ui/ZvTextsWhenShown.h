@@ -20,8 +20,6 @@ public:
 
     /** The texts of the current language: now while visible, else at the next show. */
     void Refresh();
-    /** Texts still waiting for the control to be shown. */
-    bool IsStale() const { return FStale; }
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;

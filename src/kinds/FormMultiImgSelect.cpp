@@ -442,10 +442,11 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
             picture = decodes.Take(*it);
             --inFlight;
         }
-        if (picture.isNull() || !AddImageTile(file, picture)) {
+        if (picture.isNull()) {
             refused << QFileInfo(file).fileName();
             continue;
         }
+        AddImageTile(file, picture);
         TZorvDocument::AllowImageSource(file);
         ++FCount;
         added = true;

@@ -742,12 +742,11 @@ void TFrm_Main::InitiaLeftPanel()
     SwitchLibType(LtCom);
     Rect_LeftPanel->setVisible(o->IsLeftPanelVisible);
     FLibsExpandState = o->MainView()->LibsPanelExpandState;
-    FLibsButtonBar->SetLibType(LtCom);
     FLibsButtonBar->SetLibsExpandState(FLibsExpandState);
     FLibsButtonBar->LibTypeChangedProc = [this](TLibType AValue) { SwitchLibType(AValue); };
     FLibsButtonBar->OnLibsExpandStateChageProc = [this](TLibsExpandState AValue) { SetLibsExpandState(AValue); };
     if (TFrame_ProjectPanel *panel = ProjectPanel()) {
-        panel->SetLibsExpandState(FLibsButtonBar->LibsExpandState());
+        panel->SetLibsExpandState(FLibsExpandState);
         panel->OnLibsExpandChange = [this](TLibsExpandState AValue) { SetLibsExpandState(AValue); };
     }
 }

@@ -21,7 +21,6 @@ public:
     TMainActionLink(QAbstractButton *AButton);
     /** The command it runs from now on; null: none (an entry is then hidden, a button disabled). */
     void SetAction(QAction *AAction);
-    QAction *BoundAction() const { return FAction; }
     /** Shows the command's state again (after the owner changed the entry). */
     void Refresh() { Follow(); }
 

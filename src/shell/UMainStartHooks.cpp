@@ -196,7 +196,6 @@ TZorvReviewMessageIcon::TZorvReviewMessageIcon(QWidget *AParent) : QToolButton(A
 
 void TZorvReviewMessageIcon::SetInterval(int AValue)
 {
-    FInterval = AValue;
     if (!Timer) {
         Timer = new QTimer(this);
         Timer->setObjectName(QStringLiteral("Timer"));

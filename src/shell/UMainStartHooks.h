@@ -110,7 +110,6 @@ private:
     void HideIcon();
 
     QImage FIconBmp;
-    int FInterval = 600;
     bool FIsPlay = false;
     TPlayMode FPlayMode = TPlayMode::PmNone;
 };

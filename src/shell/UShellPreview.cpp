@@ -276,11 +276,7 @@ void TMainPreviewRun::SetPreviewLayout(bool AValue)
         return;
     }
     if (!IsPreviewApp) {
-        const TAppOption *o = GetAppOption();
-        if (FWindow.Rect_LeftPanel)
-            FWindow.Rect_LeftPanel->setVisible(o->IsLeftPanelVisible);
-        if (FWindow.Lay_RightPanel)
-            FWindow.Lay_RightPanel->setVisible(o->IsRightPanelVisible);
+        // The side panels come back as they were from the end (EndAfter), not from the options.
         if (FWindow.Rect_Toolbar)
             FWindow.Rect_Toolbar->show();
         TZorvPage *page = w ? w->CurrentPage() : nullptr;
