@@ -60,6 +60,8 @@ struct TZvAniPlan
     const QString &PropertyName() const { return AniPathOfProp(Property); }
     /** Whole milliseconds of one run, as played: anything shorter than 1 ms still plays one. */
     int DurationMs() const;
+    /** The duration a run plays for one asked for: none plays as 1 ms. */
+    static double PlayedSec(double ASec) { return ASec == 0 ? 0.001 : ASec; }
 };
 
 /** Told when an animation played by ZvPlayAni ends. */

@@ -418,8 +418,8 @@ void TZorvInteractiveCmdParser::CompileAnimation(TZvCompiledCmd &AOut, bool AFro
 {
     // The reads of BuildAnimations, in its order.
     AOut.DurationSec = ParamFloat(TZvParam::AniDuration) / 1000.0;
-    TZvAniPlan played; // its rounding, as the worker plays a duration of 0
-    played.DurationSec = AOut.DurationSec == 0 ? 0.001 : AOut.DurationSec;
+    TZvAniPlan played; // its rounding, as the worker plays it
+    played.DurationSec = TZvAniPlan::PlayedSec(AOut.DurationSec);
     AOut.PlayMs = played.DurationMs();
     AOut.FromCurrent = AFromCurrent || ParamBool(TZvParam::ValueFromCurrent);
     AOut.IsOut = ParamBool(TZvParam::AniInterpolationTypeOut);

@@ -236,10 +236,17 @@ const TZvAniPlans &TInteractiveCommandWorker::Items() const
         FPlansMade = true;
         TZorvInteractiveCmdParser::CompiledPlans(FCompiled, FTargetCom.data(), FRunEnds, FAniItems);
         for (TZvAniPlan &ani : FAniItems)
-            if (ani.DurationSec == 0)
-                ani.DurationSec = 0.001;
+            ani.DurationSec = TZvAniPlan::PlayedSec(ani.DurationSec);
     }
     return FAniItems;
+}
+
+void TInteractiveCommandWorker::EndUnstarted()
+{
+    // Not started (its component is hidden or gone): the command ends here, once.
+    DropPlans();
+    FHoldsAnis = false;
+    Report(false);
 }
 
 void TInteractiveCommandWorker::DropPlans()
@@ -258,10 +265,7 @@ void TInteractiveCommandWorker::PlayAnimations()
         const quint64 id =
             TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom, FRunEnds, this, ids);
         if (id == 0) {
-            // Not started (its component is hidden or gone): the command ends here, once.
-            DropPlans();
-            FHoldsAnis = false;
-            Report(false);
+            EndUnstarted();
             return;
         }
         for (int i = 0; i < ids; ++i)
@@ -277,8 +281,7 @@ void TInteractiveCommandWorker::PlayAnimations()
 void TInteractiveCommandWorker::PlayPlans(TZvAniPlans &APlans)
 {
     for (TZvAniPlan &ani : APlans) {
-        if (ani.DurationSec == 0)
-            ani.DurationSec = 0.001;
+        ani.DurationSec = TZvAniPlan::PlayedSec(ani.DurationSec);
         // The records end before this worker lets its guard go (Halt, destructor).
         ani.Guard = &FTargetCom;
     }
@@ -286,10 +289,7 @@ void TInteractiveCommandWorker::PlayPlans(TZvAniPlans &APlans)
         // A move's two animations play as one: one record, one position write per step.
         const quint64 id = ZvPlayMoveAni(APlans[0], APlans[1], this);
         if (id == 0) {
-            // Not started (its component is hidden): the command ends here, once.
-            DropPlans();
-            FHoldsAnis = false;
-            Report(false);
+            EndUnstarted();
             return;
         }
         FPlaying.push_back(id);
@@ -304,13 +304,10 @@ void TInteractiveCommandWorker::PlayPlans(TZvAniPlans &APlans)
     for (TZvAniPlan &ani : APlans) {
         const quint64 id = ZvPlayAni(ani, this, !moveStart);
         if (id == 0) {
-            // Not started (its component is hidden): the command ends here, once.
             for (quint64 other : FPlaying)
                 ZvCancelAni(other);
             FPlaying.clear();
-            DropPlans();
-            FHoldsAnis = false;
-            Report(false);
+            EndUnstarted();
             return;
         }
         FPlaying.push_back(id);

@@ -88,6 +88,8 @@ private:
     void PlayPlans(TZvAniPlans &APlans);
     /** Drops the plans of the last run, if any were made. */
     void DropPlans();
+    /** Ends a run whose animations did not start. */
+    void EndUnstarted();
     void RunDirect();
     /** The player set up for a run of its own (not needed by a compiled run). */
     void ReadyParser();
