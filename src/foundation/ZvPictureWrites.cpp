@@ -36,8 +36,9 @@ struct TWrites
 {
     TWrites()
     {
-        // Encoding is the slow part: a few workers, leaving the rest of the machine to the program.
-        Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
+        // Every core: copies come in bursts (a dialog's pictures) that someone soon waits for,
+        // and on a machine of two cores one worker would write a whole burst alone.
+        Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
         // Leaving the program waits for the files, while the image writers are still there.
         if (QCoreApplication::instance())
             qAddPostRoutine([] { WaitForAllPictureFiles(); });

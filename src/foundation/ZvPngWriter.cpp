@@ -1,12 +1,18 @@
 #include "ZvPngWriter.h"
 
+#include "ZvQuickDeflate.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 #include <QImageWriter>
 
 #include <zlib.h>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace zvpictures {
@@ -105,76 +111,25 @@ bool WriteAncillary(QIODevice *ADevice, const QImage &APicture)
     return true;
 }
 
-/** A thread's deflate state and buffers, set up once and used for every picture it writes:
- *  fresh memory for each would cost more than writing a small picture. */
+/** A thread's packer and row buffer, used for every picture it writes: fresh memory for
+ *  each would cost more than writing a small picture. */
 struct TPngScratch
 {
-    TPngScratch()
-    {
-        // zlib's fastest level: a working copy is written once and packed again on save.
-        Ready = deflateInit(&Z, Z_BEST_SPEED) == Z_OK;
-    }
-    ~TPngScratch()
-    {
-        if (Ready)
-            deflateEnd(&Z);
-    }
-    TPngScratch(const TPngScratch &) = delete;
-    TPngScratch &operator=(const TPngScratch &) = delete;
-
-    z_stream Z{};
-    bool Ready = false;
-    std::vector<uchar> Out = std::vector<uchar>(64 * 1024);
+    TQuickDeflate Deflate;
     std::vector<uchar> Rows;
     std::vector<QRgb> Straight; // a row with its colours no longer multiplied by alpha
 };
 
-/** Deflates the filtered rows and writes them as IDAT chunks of a bounded size. */
-class TIdatWriter
+/** What the packer made so far, as one IDAT chunk once there is enough of it. */
+bool WriteIdat(QIODevice *ADevice, TQuickDeflate &ADeflate, bool AAll)
 {
-public:
-    TIdatWriter(QIODevice *ADevice, TPngScratch &AScratch) : FDevice(ADevice), FS(AScratch)
-    {
-        FOk = FS.Ready && deflateReset(&FS.Z) == Z_OK;
-        FS.Z.next_out = FS.Out.data();
-        FS.Z.avail_out = uInt(FS.Out.size());
-    }
-
-    bool Add(const uchar *AData, size_t ASize, bool ALast)
-    {
-        if (!FOk)
-            return false;
-        z_stream &z = FS.Z;
-        z.next_in = const_cast<Bytef *>(AData);
-        z.avail_in = uInt(ASize);
-        const int flush = ALast ? Z_FINISH : Z_NO_FLUSH;
-        while (true) {
-            const int rc = deflate(&z, flush);
-            if (rc == Z_STREAM_ERROR)
-                return FOk = false;
-            if (z.avail_out == 0 && !Flush())
-                return false;
-            if (ALast ? rc == Z_STREAM_END : z.avail_in == 0)
-                break;
-        }
-        return !ALast || Flush();
-    }
-
-private:
-    bool Flush()
-    {
-        const size_t n = FS.Out.size() - FS.Z.avail_out;
-        if (n > 0 && !WriteChunk(FDevice, "IDAT", FS.Out.data(), n))
-            return FOk = false;
-        FS.Z.next_out = FS.Out.data();
-        FS.Z.avail_out = uInt(FS.Out.size());
+    constexpr size_t ChunkBytes = 64 * 1024;
+    if (ADeflate.Size() == 0 || (!AAll && ADeflate.Size() < ChunkBytes))
         return true;
-    }
-
-    QIODevice *FDevice;
-    TPngScratch &FS;
-    bool FOk = false;
-};
+    const bool ok = WriteChunk(ADevice, "IDAT", ADeflate.Data(), ADeflate.Size());
+    ADeflate.Take();
+    return ok;
+}
 
 /** Each byte of A less the same byte of B, the four at once (no borrow between them). */
 inline quint32 BytesLess(quint32 A, quint32 B)
@@ -217,14 +172,16 @@ bool WriteQuickPng(QIODevice *ADevice, const QImage &APicture)
     // Every row with the "sub" filter (each byte less the same byte of the pixel to its
     // left): cheap, and it turns the smooth runs of a photograph into small numbers.
     thread_local TPngScratch scratch;
-    TIdatWriter idat(ADevice, scratch);
-    constexpr int RowsPerBatch = 8;
+    TQuickDeflate &deflate = scratch.Deflate;
+    deflate.Begin();
     const size_t rowBytes = 1 + size_t(w) * size_t(bpp);
-    scratch.Rows.resize(rowBytes * RowsPerBatch);
+    // Rows are packed in batches of about the packer's block.
+    const int rowsPerBatch = int(std::max<size_t>(1, 128 * 1024 / rowBytes));
+    scratch.Rows.resize(rowBytes * size_t(rowsPerBatch) + 4); // a pixel's four-byte store may pass the last row's end
     if (premultiplied)
         scratch.Straight.resize(size_t(w));
-    for (int y0 = 0; y0 < h; y0 += RowsPerBatch) {
-        const int n = std::min(RowsPerBatch, h - y0);
+    for (int y0 = 0; y0 < h; y0 += rowsPerBatch) {
+        const int n = std::min(rowsPerBatch, h - y0);
         for (int r = 0; r < n; ++r) {
             const QRgb *src = reinterpret_cast<const QRgb *>(picture.constScanLine(y0 + r));
             if (premultiplied) {
@@ -235,23 +192,29 @@ bool WriteQuickPng(QIODevice *ADevice, const QImage &APicture)
             uchar *out = scratch.Rows.data() + size_t(r) * rowBytes;
             *out++ = 1;
             QRgb left = 0;
+            // A pixel's bytes are stored at once, in PNG's order (red first); the next pixel
+            // overwrites the fourth byte of an opaque one.
             if (alpha) {
                 for (int x = 0; x < w; ++x, out += 4) {
-                    const quint32 d = BytesLess(src[x], left);
+                    const quint32 d = qToLittleEndian(std::rotr(qbswap(BytesLess(src[x], left)), 8));
                     left = src[x];
-                    out[0] = uchar(d >> 16), out[1] = uchar(d >> 8), out[2] = uchar(d), out[3] = uchar(d >> 24);
+                    std::memcpy(out, &d, 4);
                 }
             } else {
                 for (int x = 0; x < w; ++x, out += 3) {
-                    const quint32 d = BytesLess(src[x], left);
+                    const quint32 d = qToLittleEndian(qbswap(BytesLess(src[x], left)) >> 8);
                     left = src[x];
-                    out[0] = uchar(d >> 16), out[1] = uchar(d >> 8), out[2] = uchar(d);
+                    std::memcpy(out, &d, 4);
                 }
             }
         }
-        if (!idat.Add(scratch.Rows.data(), rowBytes * size_t(n), y0 + n >= h))
+        deflate.Add(scratch.Rows.data(), rowBytes * size_t(n));
+        if (!WriteIdat(ADevice, deflate, false))
             return false;
     }
+    deflate.Finish();
+    if (!WriteIdat(ADevice, deflate, true))
+        return false;
     return WriteChunk(ADevice, "IEND", nullptr, 0);
 }
 

@@ -2,8 +2,9 @@
 
 // A PNG writer for the program's working copies of pictures: any PNG reader
 // reads what it writes, pixel for pixel, but it is built for speed rather than
-// size (one cheap row filter, zlib's fastest level, three bytes a pixel for an
-// opaque picture). Copies are packed again when a project is saved.
+// size (one cheap row filter, a packer of our own that only looks for runs of
+// one byte, three bytes a pixel for an opaque picture). Copies are packed again
+// when a project is saved.
 
 #include <QImage>
 

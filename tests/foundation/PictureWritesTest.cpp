@@ -161,6 +161,19 @@ QImage Noise(int AWidth, int AHeight, QImage::Format AFormat)
     return picture.convertToFormat(AFormat);
 }
 
+/** Bands of one colour broken by a few odd pixels, as drawings and flat photographs are
+ *  (the packer's repeats carry most of it). */
+QImage Bands(int AWidth, int AHeight, QImage::Format AFormat)
+{
+    QImage picture(AWidth, AHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < AHeight; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < AWidth; ++x)
+            row[x] = (x * 7 + y) % 97 == 0 ? qRgba(x, y, 3, 200) : qRgba(y / 40 * 20, 90, 255 - y / 40, 255 - y % 3);
+    }
+    return picture.convertToFormat(AFormat);
+}
+
 /** The colour type a PNG file's header names (2 RGB, 6 RGBA). */
 int ColourTypeOf(const QByteArray &APng)
 {
@@ -193,6 +206,8 @@ TEST(PictureWrites, QuickPngFilesReadBackPixelForPixel)
     const TCase cases[] = {
         {"opaque", Noise(301, 203, QImage::Format_RGB32), 2},
         {"one pixel", Noise(1, 1, QImage::Format_RGB32), 2},
+        {"flat bands", Bands(1000, 400, QImage::Format_RGB32), 2},
+        {"transparent flat bands", Bands(777, 300, QImage::Format_ARGB32), 6},
         // Wider than one compressed chunk of output holds.
         {"large", Noise(1200, 900, QImage::Format_RGB32), 2},
         {"transparent", Noise(97, 61, QImage::Format_ARGB32), 6},
