@@ -155,15 +155,21 @@ bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked
 }
 
 
+/** The picture a writer thread decodes into, kept until the thread ends (the pool lets idle
+ *  threads go after a while). */
+QImage &WorkerScratch()
+{
+    thread_local QImage scratch;
+    return scratch;
+}
+
 void StartWorker(TWrites &w, const QString &APath)
 {
     w.Pool.start([APath] {
-        // Kept by the worker thread until it ends (the pool lets idle threads go after a while).
-        thread_local QImage scratch;
         TWrites &writes = Writes();
         QMutexLocker locked(&writes.Lock);
         if (writes.Holds == 0)
-            WriteLocked(writes, APath, locked, &scratch);
+            WriteLocked(writes, APath, locked, &WorkerScratch());
     });
 }
 
@@ -203,34 +209,105 @@ struct TPictureDecodes::TState
 {
     QMutex Lock;
     QWaitCondition Decoded;
-    std::deque<std::pair<bool, QImage>> Pictures; // decoded yet, and the picture
+    struct TPicture
+    {
+        bool Decoded = false;
+        QImage Picture;
+        QString Copy;
+    };
+    std::deque<TPicture> Pictures;
+
+    void Publish(int AIndex, TPicture APicture)
+    {
+        QMutexLocker locked(&Lock);
+        Pictures[size_t(AIndex)] = std::move(APicture);
+        Decoded.wakeAll();
+    }
+    /** Waits for the picture of AIndex; nullptr for a number never given. */
+    TPicture *Wait(int AIndex)
+    {
+        if (AIndex < 0 || size_t(AIndex) >= Pictures.size())
+            return nullptr;
+        while (!Pictures[size_t(AIndex)].Decoded)
+            Decoded.wait(&Lock);
+        return &Pictures[size_t(AIndex)];
+    }
 };
 
-TPictureDecodes::TPictureDecodes(const QSize &ABound) : FState(std::make_shared<TState>()), FBound(ABound) {}
+TPictureDecodes::TPictureDecodes(const QSize &ABound, const QSize &ACopyBound)
+    : FState(std::make_shared<TState>()), FBound(ABound), FCopyBound(ACopyBound)
+{
+}
 
 TPictureDecodes::~TPictureDecodes()
 {
     // Nothing started here outlives it (a file may go right after).
     QMutexLocker locked(&FState->Lock);
-    for (const auto &p : FState->Pictures)
-        while (!p.first)
-            FState->Decoded.wait(&FState->Lock);
+    for (int i = 0; i < int(FState->Pictures.size()); ++i)
+        FState->Wait(i);
 }
 
-int TPictureDecodes::Start(const QString &AFile)
+int TPictureDecodes::Start(const QString &AFile, const QString &ACopyPath)
 {
     int index;
     {
         QMutexLocker locked(&FState->Lock);
         index = int(FState->Pictures.size());
-        FState->Pictures.emplace_back(false, QImage());
+        FState->Pictures.emplace_back();
     }
-    // The shared pool: the picture writes' own few workers may be busy with an earlier import.
-    QThreadPool::globalInstance()->start([state = FState, index, file = AFile, bound = FBound] {
-        QImage picture = DecodePictureWithin(file, bound);
-        QMutexLocker locked(&state->Lock);
-        state->Pictures[size_t(index)] = {true, std::move(picture)};
-        state->Decoded.wakeAll();
+    if (ACopyPath.isEmpty() || !FCopyBound.isValid()) {
+        // The shared pool: the picture writes' own workers may be busy with an earlier import.
+        QThreadPool::globalInstance()->start([state = FState, index, file = AFile, bound = FBound] {
+            state->Publish(index, {true, DecodePictureWithin(file, bound), QString()});
+        });
+        return index;
+    }
+    // Decoding is most of a copy's work and of a picture's: the file is decoded once, by a
+    // writer, into the memory it keeps, and both are made from that.
+    TWrites &w = Writes();
+    {
+        QMutexLocker locked(&w.Lock);
+        while (w.Pending.contains(ACopyPath) && w.Pending.value(ACopyPath).Running)
+            w.Finished.wait(&w.Lock);
+        w.Pending.insert(ACopyPath, TJob{QImage(), AFile, FCopyBound, true});
+    }
+    w.Pool.start([state = FState, index, file = AFile, bound = FBound, copyBound = FCopyBound, path = ACopyPath] {
+        QImage &scratch = WorkerScratch();
+        const bool decoded = DecodeInto(file, copyBound, scratch, true);
+        TState::TPicture p{true, QImage(), QString()};
+        if (decoded) {
+            p.Copy = path;
+            p.Picture = scratch.width() <= bound.width() && scratch.height() <= bound.height()
+                            ? scratch.copy()
+                            : scratch.scaled(FittedSize(scratch.size(), bound).expandedTo(QSize(1, 1)),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        state->Publish(index, std::move(p));
+        TWrites &writes = Writes();
+        QMutexLocker locked(&writes.Lock);
+        auto it = writes.Pending.find(path);
+        if (!decoded || writes.Holds > 0) {
+            // Not decodable: no copy. Held: written when waited for, decoded again then.
+            if (it != writes.Pending.end()) {
+                if (decoded)
+                    it->Running = false;
+                else
+                    writes.Pending.erase(it);
+            }
+            writes.Finished.wakeAll();
+            return;
+        }
+        locked.unlock();
+        const bool ok = WritePng(path, scratch);
+        locked.relock();
+        it = writes.Pending.find(path);
+        if (it != writes.Pending.end()) {
+            if (ok)
+                writes.Pending.erase(it);
+            else
+                it->Running = false;
+        }
+        writes.Finished.wakeAll();
     });
     return index;
 }
@@ -238,11 +315,15 @@ int TPictureDecodes::Start(const QString &AFile)
 QImage TPictureDecodes::Take(int AIndex)
 {
     QMutexLocker locked(&FState->Lock);
-    if (AIndex < 0 || size_t(AIndex) >= FState->Pictures.size())
-        return QImage();
-    while (!FState->Pictures[size_t(AIndex)].first)
-        FState->Decoded.wait(&FState->Lock);
-    return std::exchange(FState->Pictures[size_t(AIndex)].second, QImage());
+    TState::TPicture *p = FState->Wait(AIndex);
+    return p ? std::exchange(p->Picture, QImage()) : QImage();
+}
+
+QString TPictureDecodes::TakeCopy(int AIndex)
+{
+    QMutexLocker locked(&FState->Lock);
+    TState::TPicture *p = FState->Wait(AIndex);
+    return p ? std::exchange(p->Copy, QString()) : QString();
 }
 
 bool WaitForPictureFile(const QString &APath)

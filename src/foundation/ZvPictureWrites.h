@@ -29,24 +29,32 @@ QImage DecodePictureWithin(const QString &AFile, const QSize &ABound);
 
 /** Pictures decoded side by side on worker threads, each no larger than one bound; the
  *  caller takes them in turn, waiting for the one it takes. Going, it waits for those
- *  started and not taken. */
+ *  started and not taken. A file may also be given a copy, as WriteDecodedPictureLater
+ *  makes one: the file is then decoded once, at the copy's size, by a picture writer,
+ *  which makes the smaller picture from that decode and writes the copy. */
 class TPictureDecodes
 {
 public:
-    explicit TPictureDecodes(const QSize &ABound);
+    explicit TPictureDecodes(const QSize &ABound, const QSize &ACopyBound = QSize());
     ~TPictureDecodes();
     TPictureDecodes(const TPictureDecodes &) = delete;
     TPictureDecodes &operator=(const TPictureDecodes &) = delete;
 
-    /** Starts decoding AFile; the number to take it by. */
-    int Start(const QString &AFile);
+    /** Starts decoding AFile, and with ACopyPath (and a copy bound) its copy there; the
+     *  number to take it by. */
+    int Start(const QString &AFile, const QString &ACopyPath = QString());
     /** The picture started as AIndex (empty when it could not be decoded), once decoded. */
     QImage Take(int AIndex);
+    /** The path of the copy of the picture started as AIndex, written or pending like one of
+     *  WriteDecodedPictureLater; empty when it has none (no copy asked, or the file could not
+     *  be decoded). */
+    QString TakeCopy(int AIndex);
 
 private:
     struct TState;
     std::shared_ptr<TState> FState;
     QSize FBound;
+    QSize FCopyBound;
 };
 
 /** Waits until the file of a picture handed to WritePictureLater is written (a

@@ -8,6 +8,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -137,6 +141,70 @@ inline quint32 BytesLess(quint32 A, quint32 B)
     return ((A | 0x80808080u) - (B & 0x7F7F7F7Fu)) ^ ((A ^ ~B) & 0x80808080u);
 }
 
+/** One row with the "sub" filter, from 32-bit pixels to RGB or RGBA bytes (red first):
+ *  each byte less the same byte of the pixel to its left. Stores may pass the row's end by
+ *  up to four bytes. */
+void SubFilterRow(const QRgb *ASrc, int AWidth, bool AAlpha, uchar *AOut)
+{
+    QRgb left = 0;
+    // A pixel's bytes are stored at once; the next pixel overwrites the fourth byte of an
+    // opaque one.
+    if (AAlpha) {
+        for (int x = 0; x < AWidth; ++x, AOut += 4) {
+            const quint32 d = qToLittleEndian(std::rotr(qbswap(BytesLess(ASrc[x], left)), 8));
+            left = ASrc[x];
+            std::memcpy(AOut, &d, 4);
+        }
+    } else {
+        for (int x = 0; x < AWidth; ++x, AOut += 3) {
+            const quint32 d = qToLittleEndian(qbswap(BytesLess(ASrc[x], left)) >> 8);
+            left = ASrc[x];
+            std::memcpy(AOut, &d, 4);
+        }
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+#define ZV_SUB_FILTER_SSSE3
+/** The same four pixels at a time, where the processor can shuffle bytes. */
+__attribute__((target("ssse3"))) void SubFilterRowSsse3(const QRgb *ASrc, int AWidth, bool AAlpha, uchar *AOut)
+{
+    if (AWidth < 5) {
+        SubFilterRow(ASrc, AWidth, AAlpha, AOut);
+        return;
+    }
+    // The first pixel has nothing to its left; the rest are taken against the one before.
+    const int step = AAlpha ? 4 : 3;
+    SubFilterRow(ASrc, 1, AAlpha, AOut);
+    uchar *out = AOut + step;
+    const __m128i order = AAlpha ? _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
+                                 : _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 1;
+    for (; x + 4 <= AWidth; x += 4, out += 4 * step) {
+        const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ASrc + x));
+        const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ASrc + x - 1));
+        // Opaque: twelve bytes are due, and the last four of the store are overwritten next.
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_shuffle_epi8(_mm_sub_epi8(cur, prev), order));
+    }
+    for (; x < AWidth; ++x, out += step) {
+        const quint32 d = BytesLess(ASrc[x], ASrc[x - 1]);
+        const quint32 v = AAlpha ? std::rotr(qbswap(d), 8) : qbswap(d) >> 8;
+        std::memcpy(out, &v, 4);
+    }
+}
+#endif
+
+using TSubFilterRow = void (*)(const QRgb *, int, bool, uchar *);
+
+TSubFilterRow SubFilterRowFunction()
+{
+#ifdef ZV_SUB_FILTER_SSSE3
+    if (__builtin_cpu_supports("ssse3"))
+        return SubFilterRowSsse3;
+#endif
+    return SubFilterRow;
+}
+
 } // namespace
 
 bool WriteQuickPng(QIODevice *ADevice, const QImage &APicture)
@@ -171,6 +239,7 @@ bool WriteQuickPng(QIODevice *ADevice, const QImage &APicture)
 
     // Every row with the "sub" filter (each byte less the same byte of the pixel to its
     // left): cheap, and it turns the smooth runs of a photograph into small numbers.
+    static const TSubFilterRow subFilterRow = SubFilterRowFunction();
     thread_local TPngScratch scratch;
     TQuickDeflate &deflate = scratch.Deflate;
     deflate.Begin();
@@ -191,22 +260,7 @@ bool WriteQuickPng(QIODevice *ADevice, const QImage &APicture)
             }
             uchar *out = scratch.Rows.data() + size_t(r) * rowBytes;
             *out++ = 1;
-            QRgb left = 0;
-            // A pixel's bytes are stored at once, in PNG's order (red first); the next pixel
-            // overwrites the fourth byte of an opaque one.
-            if (alpha) {
-                for (int x = 0; x < w; ++x, out += 4) {
-                    const quint32 d = qToLittleEndian(std::rotr(qbswap(BytesLess(src[x], left)), 8));
-                    left = src[x];
-                    std::memcpy(out, &d, 4);
-                }
-            } else {
-                for (int x = 0; x < w; ++x, out += 3) {
-                    const quint32 d = qToLittleEndian(qbswap(BytesLess(src[x], left)) >> 8);
-                    left = src[x];
-                    std::memcpy(out, &d, 4);
-                }
-            }
+            subFilterRow(src, w, alpha, out);
         }
         deflate.Add(scratch.Rows.data(), rowBytes * size_t(n));
         if (!WriteIdat(ADevice, deflate, false))

@@ -410,7 +410,7 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
     }
     // The tiles' pictures are decoded side by side, as many at a time as the dialog has room
     // for; one that fails makes room for the next file.
-    zvpictures::TPictureDecodes decodes(QSize(TileDecodeEdge, TileDecodeEdge));
+    zvpictures::TPictureDecodes decodes(QSize(TileDecodeEdge, TileDecodeEdge), FCopyBound);
     QHash<int, int> decodeOf; // file -> its decode
     int considered = 0;
     int inFlight = 0;
@@ -418,7 +418,7 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
         while (considered < AFiles.size() && inFlight < MaxCount - FCount) {
             const QString &file = AFiles[considered];
             if (QFileInfo(file).isFile() && HasPictureExtension(file)) {
-                decodeOf.insert(considered, decodes.Start(file));
+                decodeOf.insert(considered, decodes.Start(file, FNewCopyPath ? FNewCopyPath() : QString()));
                 ++inFlight;
             }
             ++considered;
@@ -438,8 +438,10 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
         }
         startDecodes();
         QImage picture;
+        QString copy;
         if (const auto it = decodeOf.constFind(i); it != decodeOf.cend()) {
             picture = decodes.Take(*it);
+            copy = decodes.TakeCopy(*it);
             --inFlight;
         }
         if (picture.isNull()) {
@@ -451,7 +453,9 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
         ++FCount;
         added = true;
         if (OnPictureTaken)
-            OnPictureTaken(file);
+            OnPictureTaken(file, copy);
+        else if (!copy.isEmpty())
+            zvpictures::DiscardPictureFile(copy);
     }
     FProgress->hide();
     if (overLimit)

@@ -100,8 +100,16 @@ public:
     TImgBox *ImgBox() const { return FImgBox; }
     /** Asks the user for files; tests put their own chooser here. */
     std::function<QStringList(QWidget *AParent)> OnBrowseFiles;
-    /** Told of every file that becomes a tile, as it does (the carousel starts its copy then). */
-    std::function<void(const QString &AFile)> OnPictureTaken;
+    /** Told of every file that becomes a tile, as it does, with the path of the copy made of
+     *  it (empty when no copies are asked for); the copy is then the receiver's. */
+    std::function<void(const QString &AFile, const QString &ACopy)> OnPictureTaken;
+    /** Every file taken gets a copy no larger than ABound at a path of ANewPath (none when it
+     *  gives an empty one), decoded once with its tile. */
+    void SetCopies(const QSize &ABound, std::function<QString()> ANewPath)
+    {
+        FCopyBound = ABound;
+        FNewCopyPath = std::move(ANewPath);
+    }
 
     void Renumber();
     void LayoutTiles();
@@ -131,4 +139,6 @@ private:
     QList<TImgItem *> FItems;
     int FCount = 0;
     int FItemIndex = -1;
+    QSize FCopyBound;
+    std::function<QString()> FNewCopyPath;
 };

@@ -72,17 +72,24 @@ QString KeepAsTempPng(const QImage &APicture)
     return path;
 }
 
+/** A new name for a PNG of the temporary folder; empty when the folder cannot be written. */
+QString NewTempPngPath()
+{
+    const QString dir = GetAppTempDir();
+    if (!QDir().mkpath(dir) || !QFileInfo(dir).isWritable())
+        return QString();
+    return QDir(dir).filePath(NewGuidString() + QStringLiteral(".png"));
+}
+
 /** A new PNG of the temporary folder for the picture of ASource at most ABound large, decoded
  *  and written in the background (whatever reads it waits for it); empty when the folder
  *  cannot be written. */
 QString KeepAsTempPngLater(const QString &ASource, const QSize &ABound)
 {
-    const QString dir = GetAppTempDir();
-    if (!QDir().mkpath(dir) || !QFileInfo(dir).isWritable())
-        return QString();
-    const QString path = QDir(dir).filePath(NewGuidString() + QStringLiteral(".png"));
+    const QString path = NewTempPngPath();
     // A file of the temporary folder is a picture source a project may take (no allowing needed).
-    zvpictures::WriteDecodedPictureLater(path, ASource, ABound);
+    if (!path.isEmpty())
+        zvpictures::WriteDecodedPictureLater(path, ASource, ABound);
     return path;
 }
 
@@ -796,11 +803,16 @@ std::unique_ptr<TForm_MultiImgSelected> TZorvImageCarousel::MakeImagesDialog(QWi
     auto dialog = std::make_unique<TForm_MultiImgSelected>(AParent);
     DropEarlyCopies();
     FEarlyCopiesBound = PictureBound();
-    // A picture's copy is decoded and written while the user still picks: OK then waits for less.
-    dialog->OnPictureTaken = [self = QPointer<TZorvImageCarousel>(this)](const QString &AFile) {
-        if (!self)
+    // A picture's copy is written while the user still picks: OK then waits for less. The
+    // dialog decodes each file once, at the copy's size, and makes its tile from that.
+    dialog->SetCopies(FEarlyCopiesBound, NewTempPngPath);
+    dialog->OnPictureTaken = [self = QPointer<TZorvImageCarousel>(this)](const QString &AFile, const QString &ACopy) {
+        if (!self) {
+            if (!ACopy.isEmpty())
+                zvpictures::DiscardPictureFile(ACopy);
             return;
-        const QString copy = KeepAsTempPngLater(AFile, self->FEarlyCopiesBound);
+        }
+        const QString copy = ACopy.isEmpty() ? KeepAsTempPngLater(AFile, self->FEarlyCopiesBound) : ACopy;
         if (!copy.isEmpty())
             self->FEarlyCopies.insert(AFile, copy);
     };

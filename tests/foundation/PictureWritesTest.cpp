@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 QImage Picture(int AWidth, int AHeight, QRgb AColour)
@@ -317,4 +319,82 @@ TEST(PictureWrites, PicturesDecodedSideBySideAreTakenByTheirNumbers)
         EXPECT_EQ(picture.pixel(30, 20), qRgb(10 * k, 0, 0));
     }
     EXPECT_TRUE(decodes.Take(99).isNull());
+}
+
+// A file given a copy is decoded once, by a picture writer: the picture taken is made
+// from that decode, the copy is written from it, and a file that cannot be decoded has no
+// copy and leaves nothing pending. Held, the copy waits unwritten until it is waited for.
+TEST(PictureWrites, AFileGivenACopyIsDecodedOnceForBothPictureAndCopy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto make = [&](const QString &AName, QSize ASize) {
+        QImage picture(ASize, QImage::Format_RGB32);
+        for (int y = 0; y < ASize.height(); ++y)
+            for (int x = 0; x < ASize.width(); ++x)
+                picture.setPixel(x, y, qRgb(x * 255 / ASize.width(), 40, y * 255 / ASize.height()));
+        const QString path = dir.filePath(AName);
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    };
+    QFile broken(dir.filePath(QStringLiteral("broken.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    struct TCase
+    {
+        const char *Name;
+        QString File;
+        bool Held;
+        QSize Picture; // empty: not decodable
+        QSize Copy;
+    };
+    const TCase cases[] = {
+        {"larger than the copy", make(QStringLiteral("large.png"), QSize(800, 400)), false, QSize(60, 30), QSize(300, 150)},
+        {"held", make(QStringLiteral("held.png"), QSize(800, 400)), true, QSize(60, 30), QSize(300, 150)},
+        {"smaller than both", make(QStringLiteral("small.png"), QSize(40, 20)), false, QSize(40, 20), QSize(40, 20)},
+        {"between the two", make(QStringLiteral("middle.png"), QSize(120, 240)), false, QSize(30, 60), QSize(120, 240)},
+        {"broken", broken.fileName(), false, QSize(), QSize()},
+        {"missing", dir.filePath(QStringLiteral("missing.png")), false, QSize(), QSize()},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString copyPath = dir.filePath(QStringLiteral("copy-%1.png").arg(QLatin1String(c.Name)));
+        std::optional<zvpictures::THoldPictureWrites> hold;
+        if (c.Held)
+            hold.emplace();
+        QImage picture;
+        QString copy;
+        {
+            zvpictures::TPictureDecodes decodes(QSize(60, 60), QSize(300, 300));
+            const int n = decodes.Start(c.File, copyPath);
+            picture = decodes.Take(n);
+            copy = decodes.TakeCopy(n);
+        }
+        if (!c.Picture.isValid()) {
+            EXPECT_TRUE(picture.isNull());
+            EXPECT_TRUE(copy.isEmpty());
+            EXPECT_TRUE(zvpictures::WaitForPictureFile(copyPath));
+            EXPECT_FALSE(QFile::exists(copyPath));
+            continue;
+        }
+        EXPECT_EQ(picture.size(), c.Picture);
+        ASSERT_EQ(copy, copyPath);
+        if (c.Held) {
+            EXPECT_EQ(zvpictures::PendingPictureFiles(), 1);
+            EXPECT_FALSE(QFile::exists(copyPath)) << "written only when waited for";
+        }
+        ASSERT_TRUE(zvpictures::WaitForPictureFile(copyPath));
+        const QImage written(copyPath);
+        EXPECT_EQ(written.size(), c.Copy);
+        // Both come from the same decode: the picture is the copy made smaller.
+        EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32),
+                  written.size() == picture.size()
+                      ? written.convertToFormat(QImage::Format_RGB32)
+                      : written.convertToFormat(QImage::Format_RGB32)
+                            .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
+                  zvpictures::DecodePictureWithin(c.File, QSize(300, 300)).convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_EQ(zvpictures::PendingPictureFiles(), 0);
 }
