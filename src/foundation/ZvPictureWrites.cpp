@@ -122,6 +122,20 @@ bool DecodeInto(const QString &AFile, const QSize &ABound, QImage &APicture, boo
     return false;
 }
 
+/** A run on APath's pending file ends (the lock held): ADone forgets it, else it waits for
+ *  the next worker or wait. */
+void EndRun(TWrites &w, const QString &APath, bool ADone)
+{
+    const auto it = w.Pending.find(APath);
+    if (it != w.Pending.end()) {
+        if (ADone)
+            w.Pending.erase(it);
+        else
+            it->Running = false;
+    }
+    w.Finished.wakeAll();
+}
+
 /** Writes the pending picture of APath unless another thread is on it; the lock is held on entry
  *  and exit. A picture decoded for it goes into AScratch when given. */
 bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked, QImage *AScratch = nullptr)
@@ -143,14 +157,7 @@ bool WriteLocked(TWrites &w, const QString &APath, QMutexLocker<QMutex> &ALocked
         ok = WritePng(APath, job.Picture);
     }
     ALocked.relock();
-    it = w.Pending.find(APath);
-    if (it != w.Pending.end()) {
-        if (ok)
-            w.Pending.erase(it);
-        else
-            it->Running = false;
-    }
-    w.Finished.wakeAll();
+    EndRun(w, APath, ok);
     return ok;
 }
 
@@ -285,29 +292,15 @@ int TPictureDecodes::Start(const QString &AFile, const QString &ACopyPath)
         state->Publish(index, std::move(p));
         TWrites &writes = Writes();
         QMutexLocker locked(&writes.Lock);
-        auto it = writes.Pending.find(path);
         if (!decoded || writes.Holds > 0) {
             // Not decodable: no copy. Held: written when waited for, decoded again then.
-            if (it != writes.Pending.end()) {
-                if (decoded)
-                    it->Running = false;
-                else
-                    writes.Pending.erase(it);
-            }
-            writes.Finished.wakeAll();
+            EndRun(writes, path, !decoded);
             return;
         }
         locked.unlock();
         const bool ok = WritePng(path, scratch);
         locked.relock();
-        it = writes.Pending.find(path);
-        if (it != writes.Pending.end()) {
-            if (ok)
-                writes.Pending.erase(it);
-            else
-                it->Running = false;
-        }
-        writes.Finished.wakeAll();
+        EndRun(writes, path, ok);
     });
     return index;
 }
