@@ -816,14 +816,20 @@ void TParser_CmdMove::ReadMove(TZvCompiledCmd &AOut) const
 std::array<double, 4> TParser_CmdMove::MoveEnds(const TZvCompiledCmd &AMove, const TZorvComponent *ACom)
 {
     const double x = ACom->X(), y = ACom->Y();
-    const double w = ACom->Width(), h = ACom->Height();
     const double fromX = AMove.MoveFromCurrent ? x : AMove.FromX;
     const double fromY = AMove.MoveFromCurrent ? y : AMove.FromY;
+    // The size is read only by the moves that need it: a step reads as little of the component as it can.
     switch (AMove.MoveMode) {
     case mmMoveBy: return {fromX, fromY, fromX + AMove.A, fromY + AMove.B};
     case mmMoveTo: return {fromX, fromY, AMove.A, AMove.B};
-    case mmMovePlaceHori: return {fromX, fromY, AMove.Place == 0 ? x - w : x + w, y};
-    default: return {fromX, fromY, x, AMove.Place == 2 ? y - h : y + h};
+    case mmMovePlaceHori: {
+        const double w = ACom->Width();
+        return {fromX, fromY, AMove.Place == 0 ? x - w : x + w, y};
+    }
+    default: {
+        const double h = ACom->Height();
+        return {fromX, fromY, x, AMove.Place == 2 ? y - h : y + h};
+    }
     }
 }
 

@@ -125,35 +125,113 @@ int TInteractiveCommandWorker::LiveCount()
 
 namespace {
 
-/** Freed command workers' blocks (main thread only), at most as many as a large run frees at once. */
-std::vector<void *> &FreeCommandBlocks()
+/**
+ * Blocks of one size for the workers a run makes and frees by the thousand
+ * (main thread only). Each lane carves its blocks in order from large chunks:
+ * the workers a step of the clock touches together (the same command of
+ * thousands of targets, the target workers of a page) lie side by side, so a
+ * step reads a few pages instead of one or two per worker. A freed block is
+ * kept for the next worker of its lane; chunks stay for the program's life, no
+ * more of them than the most workers alive at once needed.
+ */
+class TBlockLanes
 {
-    static std::vector<void *> blocks;
-    return blocks;
+public:
+    TBlockLanes(size_t AObjectSize, int ALanes)
+        : FObjectSize(AObjectSize), FBlockSize((AObjectSize + kHeader + kAlign - 1) / kAlign * kAlign),
+          FLanes(size_t(ALanes))
+    {
+    }
+    size_t ObjectSize() const { return FObjectSize; }
+    int Lanes() const { return int(FLanes.size()); }
+    void *Take(int ALane)
+    {
+        TLane &lane = FLanes[size_t(ALane)];
+        char *block;
+        if (!lane.Free.empty()) {
+            block = lane.Free.back();
+            lane.Free.pop_back();
+        } else {
+            if (lane.Left < FBlockSize) {
+                lane.Next = static_cast<char *>(::operator new(kChunk));
+                lane.Left = kChunk;
+            }
+            block = lane.Next;
+            lane.Next += FBlockSize;
+            lane.Left -= FBlockSize;
+        }
+        *reinterpret_cast<int *>(block) = ALane;
+        return block + kHeader;
+    }
+    void Give(void *AObject)
+    {
+        char *block = static_cast<char *>(AObject) - kHeader;
+        FLanes[size_t(*reinterpret_cast<const int *>(block))].Free.push_back(block);
+    }
+
+private:
+    static constexpr size_t kHeader = 16; // the lane, keeping the object's alignment
+    static constexpr size_t kAlign = 16;
+    static constexpr size_t kChunk = 256 * 1024;
+    struct TLane
+    {
+        char *Next = nullptr;
+        size_t Left = 0;
+        std::vector<char *> Free;
+    };
+    size_t FObjectSize;
+    size_t FBlockSize;
+    std::vector<TLane> FLanes;
+};
+
+/** Command workers by their command's place in the target (a sequence plays
+ *  the same place of every target at one step). Never freed: workers may
+ *  outlive the program's statics. */
+TBlockLanes &CommandBlocks()
+{
+    static TBlockLanes *lanes = new TBlockLanes(sizeof(TInteractiveCommandWorker), 16);
+    return *lanes;
 }
-constexpr size_t kMaxFreeCommandBlocks = 16384;
+
+TBlockLanes &TargetBlocks()
+{
+    static TBlockLanes *lanes = new TBlockLanes(sizeof(TInteractiveTargetWorker), 1);
+    return *lanes;
+}
 
 } // namespace
 
-void *TInteractiveCommandWorker::operator new(size_t ASize)
+void *TInteractiveCommandWorker::operator new(size_t ASize, int APlace)
 {
-    std::vector<void *> &blocks = FreeCommandBlocks();
-    if (ASize == sizeof(TInteractiveCommandWorker) && !blocks.empty()) {
-        void *block = blocks.back();
-        blocks.pop_back();
-        return block;
-    }
-    return ::operator new(ASize);
+    TBlockLanes &blocks = CommandBlocks();
+    if (ASize != blocks.ObjectSize())
+        throw std::bad_alloc();
+    return blocks.Take(std::max(0, APlace) % blocks.Lanes());
 }
 
-void TInteractiveCommandWorker::operator delete(void *ABlock, size_t ASize)
+void TInteractiveCommandWorker::operator delete(void *ABlock, int)
 {
-    std::vector<void *> &blocks = FreeCommandBlocks();
-    if (ABlock && ASize == sizeof(TInteractiveCommandWorker) && blocks.size() < kMaxFreeCommandBlocks) {
-        blocks.push_back(ABlock);
-        return;
-    }
-    ::operator delete(ABlock, ASize);
+    CommandBlocks().Give(ABlock);
+}
+
+void TInteractiveCommandWorker::operator delete(void *ABlock)
+{
+    if (ABlock)
+        CommandBlocks().Give(ABlock);
+}
+
+void *TInteractiveTargetWorker::operator new(size_t ASize)
+{
+    TBlockLanes &blocks = TargetBlocks();
+    if (ASize != blocks.ObjectSize())
+        throw std::bad_alloc();
+    return blocks.Take(0);
+}
+
+void TInteractiveTargetWorker::operator delete(void *ABlock)
+{
+    if (ABlock)
+        TargetBlocks().Give(ABlock);
 }
 
 template <typename F>
@@ -353,28 +431,26 @@ void TInteractiveCommandWorker::AniFinished(quint64 AId, bool IsByTerminate)
 void TInteractiveCommandWorker::AniPrefetch(int AStage, bool IsEnding)
 {
     // A step plays thousands of commands on as many components: what each
-    // touches is asked for ahead, so the fetches overlap.
-    TZorvComponent *com = AStage > 0 ? FTargetCom.data() : nullptr;
+    // touches is asked for ahead, so the fetches overlap. The clock has asked
+    // for this worker's first lines, the component and its guard's count.
     switch (AStage) {
     case 0:
         FetchRunLines();
+        if (TZorvComponent *com = FTargetCom.data())
+            // The next command saves the component's values: their list.
+            ZvPrefetch(&com->InteractivePropDictionary(), sizeof(QList<TPropNameValue>));
         if (IsEnding)
             ZvPrefetch(FOwner, sizeof(*FOwner));
         break;
     case 1:
-        if (com) {
-            // The next command reads the size and the saved values of the component.
-            ZvPrefetch(&com->InteractivePropDictionary(), sizeof(QList<TPropNameValue>));
-            [[maybe_unused]] volatile float size = com->Width();
+        if (TZorvComponent *com = FTargetCom.data()) {
+            const QList<TPropNameValue> &saved = com->InteractivePropDictionary();
+            ZvPrefetch(saved.constData(), size_t(saved.size()) * sizeof(TPropNameValue));
         }
         if (IsEnding)
             FOwner->FetchAheadOfFinish(1);
         break;
     case 2:
-        if (com) {
-            const QList<TPropNameValue> &saved = com->InteractivePropDictionary();
-            ZvPrefetch(saved.constData(), size_t(saved.size()) * sizeof(TPropNameValue));
-        }
         if (IsEnding)
             FOwner->FetchAheadOfFinish(2);
         break;
@@ -469,23 +545,30 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
     // checked and what they are called may have changed in place.
     if (FBuiltAt == 0 || FBuiltAt != FTarget->CommandItems.ChangeCount())
         return false;
-    // Each command is read once per start: all are asked for first, so the
-    // fetches overlap; so are the workers the start readies next.
+    // Each command is read once per start: all are asked for first, so the fetches overlap.
     for (const auto &cmd : FTarget->CommandItems.Raw()) {
         ZvPrefetch(&cmd->CmdName);
         ZvPrefetch(&cmd->IsChecked);
     }
-    for (const auto &w : FItems)
-        w->FetchStartLines();
     size_t k = 0;
     for (const auto &cmd : FTarget->CommandItems.Raw()) {
         if (!cmd->IsChecked)
             continue;
-        if (k >= FItems.size() || !FItems[k]->Suits(cmd.get()))
+        if (k >= FMadeFor.size() || !FMadeFor[k].Suits(cmd.get()))
             return false;
         ++k;
     }
-    return k == FItems.size();
+    return k == FMadeFor.size();
+}
+
+TInteractiveCommandWorker *TInteractiveTargetWorker::Ready(size_t AIndex)
+{
+    TInteractiveCommandWorker *w = FItems[AIndex].get();
+    if (w->FReadiedFor != FRun) {
+        w->FReadiedFor = FRun;
+        w->Rearm(FRecovering, FRunCom.data());
+    }
+    return w;
 }
 
 void TInteractiveTargetWorker::Park()
@@ -500,6 +583,7 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
     FBuiltAt = 0;
     FOwner->FCommandCount -= int(FItems.size());
     FItems.clear();
+    FMadeFor.clear();
     const int count = FTarget->CommandItems.Count();
     FItems.reserve(size_t(count));
     std::vector<TZvPlayerSlot> &kept = FOwner->Manager()->PlayerSlots(FTarget);
@@ -515,9 +599,12 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
             WriteLog(QStringLiteral("Interaction command without a player skipped: ") + cmd->CmdName);
             continue;
         }
-        auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, std::move(player), FRecovering, ATargetCom);
+        std::unique_ptr<TInteractiveCommandWorker> worker(
+            new (i) TInteractiveCommandWorker(this, cmd, std::move(player), FRecovering, ATargetCom));
         if (ARotates)
             worker->SetDelayGiven();
+        worker->FReadiedFor = FRun; // made for this run
+        FMadeFor.push_back(worker->MadeFor());
         FItems.push_back(std::move(worker));
         ++FOwner->FCommandCount;
     }
@@ -532,23 +619,31 @@ void TInteractiveTargetWorker::Start()
     FRecovering = IsRecovering();
     FSequence = FTarget->ExecMode == emSequence;
     TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
+    if (FRunCom.data() != targetCom)
+        FRunCom = targetCom;
+    ++FRun;
     // The recovery rotation below moves every command's delay: then all are read
     // for this run first; otherwise each command reads its own when it starts.
     const bool rotates = FRecovering && FTarget->ExecMode == emSequence;
+    const bool endedClean = FEndedClean;
+    FEndedClean = false;
     if (CanReuseCommands()) {
         // The last run's command workers play this one: nothing is made or freed.
-        size_t k = 0;
-        for (const auto &cmd : FTarget->CommandItems.Raw()) {
-            if (!cmd->IsChecked) {
-                if (rotates)
-                    cmd->UsedDelay = cmd->GetValue(QStringLiteral("Delay")).toInt();
-                continue;
-            }
-            TInteractiveCommandWorker *w = FItems[k++].get();
-            w->Rearm(FRecovering, targetCom);
-            if (rotates) {
-                cmd->UsedDelay = w->Parser()->DelayMs();
-                w->SetDelayGiven();
+        // After a clean end each is readied when it starts (a step reads it then
+        // anyway); otherwise all are readied now, stopping what is left of the last run.
+        if (rotates || !endedClean) {
+            size_t k = 0;
+            for (const auto &cmd : FTarget->CommandItems.Raw()) {
+                if (!cmd->IsChecked) {
+                    if (rotates)
+                        cmd->UsedDelay = cmd->GetValue(QStringLiteral("Delay")).toInt();
+                    continue;
+                }
+                TInteractiveCommandWorker *w = Ready(k++);
+                if (rotates) {
+                    cmd->UsedDelay = w->Parser()->DelayMs();
+                    w->SetDelayGiven();
+                }
             }
         }
     } else {
@@ -569,7 +664,14 @@ void TInteractiveTargetWorker::Run()
     FState = wsRunning;
     FBusyCom = AsCom(FTarget->TargetCom());
     FOwner->Manager()->MarkBusy(FBusyCom, +1);
-    StartParts(FItems, FTarget->ExecMode, FRecovering);
+    // All at once in list order (a command may finish at once; the list does
+    // not change meanwhile), or only the first, the last when the run plays backwards.
+    if (FTarget->ExecMode == emParallel) {
+        for (size_t i = 0; i < FItems.size(); ++i)
+            Ready(i)->Start();
+    } else {
+        Ready(FRecovering ? FItems.size() - 1 : 0)->Start();
+    }
 }
 
 void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
@@ -577,6 +679,7 @@ void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
     ++FItemFinishCount;
     const int total = int(FItems.size());
     if (FItemFinishCount == total) {
+        FEndedClean = !IsByTerminate && !FTargetItemsTerminating;
         FTarget->IsLoop = false;
         if (FTarget->IsAutoRecovery) {
             if (FRecovering && FSequence)
@@ -591,7 +694,7 @@ void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
     if (FItemFinishCount < total && FSequence && !IsByTerminate && FState == wsRunning &&
         !FTargetItemsTerminating) {
         const int next = FRecovering ? total - FItemFinishCount - 1 : FItemFinishCount;
-        FItems[size_t(next)]->Start();
+        Ready(size_t(next))->Start();
     }
 }
 
@@ -626,8 +729,9 @@ void TInteractiveTargetWorker::Terminate()
         return;
     }
     FTargetItemsTerminating = true;
+    // A command not started yet in this run is readied first: it reports its end at once.
     for (size_t i = 0; i < FItems.size(); ++i)
-        FItems[i]->Terminate();
+        Ready(i)->Terminate();
 }
 
 // ---------------------------------------------------------------------------
