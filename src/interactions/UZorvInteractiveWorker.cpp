@@ -431,26 +431,26 @@ void TInteractiveCommandWorker::AniFinished(quint64 AId, bool IsByTerminate)
 void TInteractiveCommandWorker::AniPrefetch(int AStage, bool IsEnding)
 {
     // A step plays thousands of commands on as many components: what each
-    // touches is asked for ahead, so the fetches overlap. The clock has asked
-    // for this worker's first lines, the component and its guard's count.
+    // touches is asked for ahead, so the fetches overlap.
+    TZorvComponent *com = AStage > 0 ? FTargetCom.data() : nullptr;
     switch (AStage) {
     case 0:
         FetchRunLines();
-        if (TZorvComponent *com = FTargetCom.data())
-            // The next command saves the component's values: their list.
-            ZvPrefetch(&com->InteractivePropDictionary(), sizeof(QList<TPropNameValue>));
         if (IsEnding)
             ZvPrefetch(FOwner, sizeof(*FOwner));
         break;
     case 1:
-        if (TZorvComponent *com = FTargetCom.data()) {
-            const QList<TPropNameValue> &saved = com->InteractivePropDictionary();
-            ZvPrefetch(saved.constData(), size_t(saved.size()) * sizeof(TPropNameValue));
-        }
+        if (com)
+            // The next command saves the component's values: their list.
+            ZvPrefetch(&com->InteractivePropDictionary(), sizeof(QList<TPropNameValue>));
         if (IsEnding)
             FOwner->FetchAheadOfFinish(1);
         break;
     case 2:
+        if (com) {
+            const QList<TPropNameValue> &saved = com->InteractivePropDictionary();
+            ZvPrefetch(saved.constData(), size_t(saved.size()) * sizeof(TPropNameValue));
+        }
         if (IsEnding)
             FOwner->FetchAheadOfFinish(2);
         break;
