@@ -111,6 +111,20 @@ struct TItemData : QGraphicsItem
     static const void *Of(const QGraphicsItem *AItem) { return (AItem->*(&TItemData::d_ptr)).data(); }
 };
 
+/** Qt's own data of an object, where a position change reads whether its signals are blocked. */
+struct TObjectData : QObject
+{
+    static const void *Of(const QObject *AObject) { return (AObject->*(&TObjectData::d_ptr)).data(); }
+};
+
+/** Reads a byte at @p AAt of something alive. A fetch hint to memory whose
+ *  page the processor has not mapped lately may be dropped; a read is not, and
+ *  reads of many records overlap, so each page is mapped before the step. */
+inline void Touch(const void *AAt)
+{
+    [[maybe_unused]] const char c = *static_cast<const volatile char *>(AAt);
+}
+
 /** Records a step asks the memory of ahead, then plays: enough to keep many
  *  fetches under way, few enough for what they fetch to stay near. */
 constexpr size_t kStepBatch = 16;
@@ -437,8 +451,15 @@ private:
             coms[i - AFrom] = r.Dead ? nullptr : r.Com();
         }
         for (size_t i = AFrom; i < ATo; ++i)
-            if (const TZorvComponent *com = coms[i - AFrom]; com && (i == AFrom || com != coms[i - AFrom - 1]))
-                ZvPrefetch(TItemData::Of(com), 256);
+            if (const TZorvComponent *com = coms[i - AFrom]; com && (i == AFrom || com != coms[i - AFrom - 1])) {
+                // The position and flags a write reads, and the signal state.
+                const void *item = TItemData::Of(com);
+                const void *object = TObjectData::Of(com);
+                Touch(item);
+                Touch(object);
+                ZvPrefetch(item, 256);
+                ZvPrefetch(object, 128);
+            }
         for (int stage = 0; stage < kClientPrefetchStages; ++stage) {
             const IZvAniClient *asked = nullptr; // a move's two records share their client
             for (size_t i = AFrom; i < ATo; ++i) {

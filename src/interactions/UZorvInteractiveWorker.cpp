@@ -263,7 +263,7 @@ void TInteractiveCommandWorker::Start()
     bool nothingToPlay;
     if (FCompiledRun) {
         nothingToPlay = !TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.data(),
-                                                                 FRecovering, FRunEnds);
+                                                                 FRecovering, FRunEnds, &FOwner->FSavedSeen);
         parsedDelay = FCompiled.DelayMs;
     } else {
         ReadyParser();
@@ -563,7 +563,7 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
 
 TInteractiveCommandWorker *TInteractiveTargetWorker::Ready(size_t AIndex)
 {
-    TInteractiveCommandWorker *w = FItems[AIndex].get();
+    TInteractiveCommandWorker *w = FWorkers[qsizetype(AIndex)];
     if (w->FReadiedFor != FRun) {
         w->FReadiedFor = FRun;
         w->Rearm(FRecovering, FRunCom.data());
@@ -582,6 +582,7 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
 {
     FBuiltAt = 0;
     FOwner->FCommandCount -= int(FItems.size());
+    FWorkers.clear();
     FItems.clear();
     FMadeFor.clear();
     const int count = FTarget->CommandItems.Count();
@@ -605,6 +606,7 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
             worker->SetDelayGiven();
         worker->FReadiedFor = FRun; // made for this run
         FMadeFor.push_back(worker->MadeFor());
+        FWorkers.append(worker.get());
         FItems.push_back(std::move(worker));
         ++FOwner->FCommandCount;
     }
@@ -619,8 +621,10 @@ void TInteractiveTargetWorker::Start()
     FRecovering = IsRecovering();
     FSequence = FTarget->ExecMode == emSequence;
     TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
-    if (FRunCom.data() != targetCom)
+    if (FRunCom.data() != targetCom) {
         FRunCom = targetCom;
+        FSavedSeen = TZvSavedSeen();
+    }
     ++FRun;
     // The recovery rotation below moves every command's delay: then all are read
     // for this run first; otherwise each command reads its own when it starts.
@@ -704,20 +708,18 @@ TInteractiveCommandWorker *TInteractiveTargetWorker::NextAfterFinish() const
     const int total = int(FItems.size());
     if (done >= total || !FSequence || FState != wsRunning || FTargetItemsTerminating)
         return nullptr;
-    return FItems[size_t(FRecovering ? total - done - 1 : done)].get();
+    return FWorkers[FRecovering ? total - done - 1 : done];
 }
 
 void TInteractiveTargetWorker::FetchAheadOfFinish(int AStage) const
 {
-    if (AStage == 1) {
-        ZvPrefetch(FItems.data(), FItems.size() * sizeof(FItems[0]));
-    } else if (AStage == 2) {
-        if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
-            next->FetchRunLines();
-        } else if (FItemFinishCount + 1 >= int(FItems.size())) {
-            ZvPrefetch(FTarget.get(), sizeof(TInteractiveTarget));
-            ZvPrefetch(FOwner, sizeof(*FOwner));
-        }
+    if (AStage != 1)
+        return;
+    if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
+        next->FetchRunLines();
+    } else if (FItemFinishCount + 1 >= int(FItems.size())) {
+        ZvPrefetch(FTarget.get(), sizeof(TInteractiveTarget));
+        ZvPrefetch(FOwner, sizeof(*FOwner));
     }
 }
 

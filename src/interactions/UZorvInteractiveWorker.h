@@ -171,8 +171,8 @@ public:
     /** Idle, kept for the next run: nothing counts as running any more. */
     void Park();
     /** Asks for what one more finished command will touch (the command started
-     *  next, or at the last the target and the behaviour's worker), in rounds
-     *  1 and 2 of IZvAniClient::AniPrefetch. Changes nothing. */
+     *  next, or at the last the target and the behaviour's worker), in round 1
+     *  of IZvAniClient::AniPrefetch (the others ask for nothing). Changes nothing. */
     void FetchAheadOfFinish(int AStage) const;
 
 private:
@@ -206,8 +206,13 @@ private:
     /** What each command worker was made for, in their order: a start compares
      *  the commands with these and reads no worker. */
     std::vector<TInteractiveCommandWorker::TMadeFor> FMadeFor;
+    /** The command workers of FItems, held in the target worker itself: a step
+     *  finds the next one without reading another block. */
+    QVarLengthArray<TInteractiveCommandWorker *, 12> FWorkers;
     /** The component of this run, given to each command worker when it is readied. */
     QPointer<TZorvComponent> FRunCom;
+    /** What its runs found saved of the component's values (the command workers' compiled runs). */
+    TZvSavedSeen FSavedSeen;
     /** Counts the runs: a command worker readied for this one has its number. */
     quint32 FRun = 0;
     /** The last run ended with every command reporting a normal end: nothing of
