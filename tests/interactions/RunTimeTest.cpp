@@ -684,6 +684,67 @@ TEST_F(RunTimeTest, AnAnimatedMoveEditedBetweenRunsPlaysInItsNewForm)
     }
 }
 
+TEST_F(RunTimeTest, AnAnimatedMoveSavesItsComponentsPlaceOnceEachTimeThePreviewBeginsAgain)
+{
+    // The run time finds a component's saved values once for the runs of a
+    // target; a component that begins the preview again must have its place
+    // saved anew by the next move, also in the middle of a run.
+    using TChange = std::function<void(TInteractiveTarget *, TTestBox *ATarget, TTestBox *AOther)>;
+    const QVariantMap animated = {{"ByX", 5}, {"AniInterpolation", 1}, {"AniDuration", 10}, {"Delay", 0}};
+    struct TCase
+    {
+        const char *Name;
+        int ChangeAtMs; // after the second run's start was asked for
+        TChange Change;
+        float SavedX;      // the target's saved place after the second run
+        float OtherSavedX; // the other box's, or 0 when it has none
+    };
+    const auto begins = [](auto *, TTestBox *A, auto *) { A->SetInteractionHasExecuted(true); };
+    const TCase cases[] = {
+        {"nothing", 0, [](auto *, auto *, auto *) {}, 10, 0},
+        {"the preview begun again before the run", 0, begins, 20, 0},
+        {"the preview begun again during its first move", 15, begins, 25, 0},
+        {"another value saved meanwhile",
+         0, [](auto *, TTestBox *A, auto *) { A->InteractivePropDictionary().append({QStringLiteral("Width"), 33.0}); },
+         10, 0},
+        {"another target", 0, [](TInteractiveTarget *T, auto *, TTestBox *O) { T->TargetID = O->ID(); }, 10, 10},
+    };
+    const auto savedX = [](TTestBox *ABox) {
+        float x = 0;
+        int found = 0;
+        for (const TPropNameValue &pv : ABox->InteractivePropDictionary())
+            if (pv.PropName == QLatin1String("X")) {
+                x = pv.Value.toFloat();
+                ++found;
+            }
+        EXPECT_LE(found, 1) << "saved once";
+        return x;
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        TTestBox *source = Box(QStringLiteral("VS%1").arg(n));
+        TTestBox *target = Box(QStringLiteral("VT%1").arg(n));
+        TTestBox *other = Box(QStringLiteral("VO%1").arg(n));
+        TInteractiveTarget *t = Wire(source, target, emSequence, {{"Move", animated}, {"Move", animated}});
+        Fire(source);
+        Clock->Advance(40);
+        ASSERT_FLOAT_EQ(target->X(), 20);
+        ASSERT_FLOAT_EQ(savedX(target), 10);
+        if (c.ChangeAtMs == 0)
+            c.Change(t, target, other);
+        Fire(source);
+        Clock->Advance(c.ChangeAtMs);
+        if (c.ChangeAtMs > 0)
+            c.Change(t, target, other);
+        Clock->Advance(40 - c.ChangeAtMs);
+        EXPECT_FALSE(Manager->IsRunning());
+        EXPECT_FLOAT_EQ(savedX(target), c.SavedX);
+        EXPECT_FLOAT_EQ(savedX(other), c.OtherSavedX);
+    }
+}
+
 TEST_F(RunTimeTest, ARecoveryRunAfterAnEditGoesBackToWhereTheForwardRunStarted)
 {
     // A compiled move keeps the values that play it backwards beside its
