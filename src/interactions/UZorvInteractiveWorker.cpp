@@ -984,17 +984,78 @@ void TInteractiveManager::SetScheduler(TInteractionScheduler AScheduler)
 
 void TInteractiveManager::MarkBusy(const TZorvComponent *ACom, int ADelta)
 {
-    if (!ACom)
-        return;
-    auto it = FBusy.find(ACom);
-    if (it == FBusy.end()) {
-        if (ADelta > 0)
-            FBusy.insert(ACom, ADelta);
+    if (ACom)
+        FBusy.Add(ACom, ADelta);
+}
+
+size_t TInteractiveManager::TBusyCounts::Home(const TZorvComponent *ACom) const
+{
+    return size_t((quint64(reinterpret_cast<quintptr>(ACom)) >> 4) * 0x9E3779B97F4A7C15ull >> 24) & (FSlots.size() - 1);
+}
+
+size_t TInteractiveManager::TBusyCounts::Find(const TZorvComponent *ACom) const
+{
+    const size_t mask = FSlots.size() - 1;
+    size_t i = Home(ACom);
+    while (FSlots[i].Com && FSlots[i].Com != ACom)
+        i = (i + 1) & mask;
+    return i;
+}
+
+int TInteractiveManager::TBusyCounts::Value(const TZorvComponent *ACom) const
+{
+    if (FUsed == 0)
+        return 0;
+    const TSlot &slot = FSlots[Find(ACom)];
+    return slot.Com ? slot.Count : 0;
+}
+
+void TInteractiveManager::TBusyCounts::Add(const TZorvComponent *ACom, int ADelta)
+{
+    if (FSlots.empty()) {
+        if (ADelta <= 0)
+            return;
+        FSlots.resize(64);
+    }
+    size_t i = Find(ACom);
+    if (!FSlots[i].Com) {
+        if (ADelta <= 0)
+            return;
+        if ((FUsed + 1) * 2 > FSlots.size()) {
+            Grow();
+            i = Find(ACom);
+        }
+        FSlots[i] = {ACom, ADelta};
+        ++FUsed;
         return;
     }
-    *it += ADelta;
-    if (*it <= 0)
-        FBusy.erase(it);
+    FSlots[i].Count += ADelta;
+    if (FSlots[i].Count > 0)
+        return;
+    // Gone: the entries after it that belong nearer their home move back (no marks left behind).
+    const size_t mask = FSlots.size() - 1;
+    size_t hole = i;
+    for (size_t j = (i + 1) & mask; FSlots[j].Com; j = (j + 1) & mask) {
+        const size_t home = Home(FSlots[j].Com);
+        // The entry at j may fill the hole when its home does not lie in (hole, j], cyclically.
+        const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!between) {
+            FSlots[hole] = FSlots[j];
+            hole = j;
+        }
+    }
+    FSlots[hole] = TSlot();
+    --FUsed;
+}
+
+void TInteractiveManager::TBusyCounts::Grow()
+{
+    std::vector<TSlot> old;
+    old.swap(FSlots);
+    FSlots.resize(old.size() * 2);
+    for (const TSlot &slot : old)
+        if (slot.Com)
+            FSlots[Find(slot.Com)] = slot;
 }
 
 std::vector<TZvPlayerSlot> &TInteractiveManager::PlayerSlots(const std::shared_ptr<TInteractiveTarget> &ATarget)
@@ -1018,7 +1079,7 @@ std::vector<TZvPlayerSlot> &TInteractiveManager::PlayerSlots(const std::shared_p
 
 bool TInteractiveManager::IsComBusy(const TZorvComponent *ACom) const
 {
-    return ACom && FBusy.value(ACom) > 0;
+    return ACom && FBusy.Value(ACom) > 0;
 }
 
 void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *ABehaviour, TZorvComponent *)

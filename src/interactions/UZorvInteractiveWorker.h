@@ -354,7 +354,28 @@ private:
     int FMaxKeptCommands = 16384;
     /** Some live worker has finished since the last sweep into the trash pool. */
     bool FHasIdle = false;
-    QHash<const TZorvComponent *, int> FBusy;
+    /** Runs driving each component, in one flat table (a behaviour's start and end count twice each). */
+    class TBusyCounts
+    {
+    public:
+        int Value(const TZorvComponent *ACom) const;
+        /** Adds @p ADelta; a count that falls to 0 or below goes, a missing one is made only by a rise. */
+        void Add(const TZorvComponent *ACom, int ADelta);
+
+    private:
+        struct TSlot
+        {
+            const TZorvComponent *Com = nullptr;
+            int Count = 0;
+        };
+        size_t Home(const TZorvComponent *ACom) const;
+        /** The slot of @p ACom, or the empty one where it would go. */
+        size_t Find(const TZorvComponent *ACom) const;
+        void Grow();
+        std::vector<TSlot> FSlots;
+        size_t FUsed = 0;
+    };
+    TBusyCounts FBusy;
     struct TTargetPlayers
     {
         std::weak_ptr<const TInteractiveTarget> Owner;

@@ -1031,6 +1031,37 @@ TEST_F(RunTimeTest, ASourceFreedBeforeTheDeferredStartStartsNothing)
     EXPECT_TRUE(Manager->LiveWorkers().empty());
 }
 
+TEST(InteractionsBusyCount, ComponentsCountedBusyRiseAndFallInAnyOrder)
+{
+    // The run time counts the runs driving each component in a table of its
+    // own: many components, ends in any order and ends without a start must
+    // leave each one busy exactly while it has runs.
+    TInteractiveManager manager;
+    std::vector<const TZorvComponent *> coms;
+    for (quintptr k = 1; k <= 150; ++k) {
+        coms.push_back(reinterpret_cast<const TZorvComponent *>(k * 4096)); // alike in their low bits
+        coms.push_back(reinterpret_cast<const TZorvComponent *>(k * 48 + 8));
+    }
+    std::vector<int> model(coms.size(), 0);
+    quint32 seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int step = 0; step < 20000; ++step) {
+        const size_t i = next() % coms.size();
+        const int delta = next() % 3 == 0 ? -1 : +1;
+        manager.MarkBusy(coms[i], delta);
+        model[i] = model[i] + delta > 0 ? model[i] + delta : 0;
+        if (step % 997 == 0 || step == 19999)
+            for (size_t k = 0; k < coms.size(); ++k)
+                ASSERT_EQ(manager.IsComBusy(coms[k]), model[k] > 0) << "step " << step << ", component " << k;
+    }
+    for (size_t k = 0; k < coms.size(); ++k)
+        for (; model[k] > 0; --model[k])
+            manager.MarkBusy(coms[k], -1);
+    for (const TZorvComponent *com : coms)
+        EXPECT_FALSE(manager.IsComBusy(com));
+    EXPECT_FALSE(manager.IsComBusy(nullptr));
+}
+
 TEST(InteractionsRegistration, TheRunTimeBecomesTheProgramsInteractionManagerOnce)
 {
     const int services = TZorvServices::Count();
