@@ -248,9 +248,10 @@ public:
             Compact();
         if (AReport && client) {
             // Both halves of a move end with it, in their order.
-            client->AniFinished(first, true);
             if (move)
-                client->AniFinished(first + 1, true);
+                client->MoveFinished(first, true);
+            else
+                client->AniFinished(first, true);
         }
     }
     int Playing() const { return FPlaying; }
@@ -400,12 +401,15 @@ private:
                         WriteAniProp(com, r.Prop, x);
                 }
                 const quint64 id = r.Id, idY = r.Move ? r.Id + 1 : y ? y->Id : 0;
+                const bool move = r.Move;
                 IZvAniClient *client = r.Client;
                 Bury(r); // r may move once the client starts others
                 if (y)
                     Bury(*y);
                 // A command's first report (of two) changes nothing: both go after the write.
-                if (client) {
+                if (client && move) {
+                    client->MoveFinished(id, false);
+                } else if (client) {
                     client->AniFinished(id, false);
                     if (idY)
                         client->AniFinished(idY, false);

@@ -847,7 +847,8 @@ void TParser_CmdMove::ReadMove(TZvCompiledCmd &AOut) const
 
 std::array<double, 4> TParser_CmdMove::MoveEnds(const TZvCompiledCmd &AMove, const TZorvComponent *ACom)
 {
-    const double x = ACom->X(), y = ACom->Y();
+    const QPointF at = ACom->pos();
+    const double x = float(at.x()), y = float(at.y());
     const double fromX = AMove.MoveFromCurrent ? x : AMove.FromX;
     const double fromY = AMove.MoveFromCurrent ? y : AMove.FromY;
     // The size is read only by the moves that need it: a step reads as little of the component as it can.

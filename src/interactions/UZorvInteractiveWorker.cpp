@@ -417,15 +417,31 @@ void TInteractiveCommandWorker::AniFinished(quint64 AId, bool IsByTerminate)
         if (it == FPlaying.end())
             return;
         FPlaying.erase(it);
-        if (!FPlaying.empty())
-            return;
-        DropPlans();
-        FHoldsAnis = false;
-        FState = wsNone;
-        if (!IsByTerminate && !FCompiledRun && FParser->AniEndProc)
-            FParser->AniEndProc();
-        Report(IsByTerminate);
+        if (FPlaying.empty())
+            AnisEnded(IsByTerminate);
     });
+}
+
+void TInteractiveCommandWorker::MoveFinished(quint64 AId, bool IsByTerminate)
+{
+    // The usual case, a run of one move: its end at once.
+    if (FPlaying.size() == 2 && FPlaying[0] == AId && FPlaying[1] == AId + 1) {
+        FPlaying.clear();
+        Guarded([&] { AnisEnded(IsByTerminate); });
+        return;
+    }
+    AniFinished(AId, IsByTerminate);
+    AniFinished(AId + 1, IsByTerminate);
+}
+
+void TInteractiveCommandWorker::AnisEnded(bool IsByTerminate)
+{
+    DropPlans();
+    FHoldsAnis = false;
+    FState = wsNone;
+    if (!IsByTerminate && !FCompiledRun && FParser->AniEndProc)
+        FParser->AniEndProc();
+    Report(IsByTerminate);
 }
 
 void TInteractiveCommandWorker::AniPrefetch(int AStage, bool IsEnding)

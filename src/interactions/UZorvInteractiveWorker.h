@@ -105,6 +105,9 @@ private:
     /** The player set up for a run of its own (not needed by a compiled run). */
     void ReadyParser();
     void AniFinished(quint64 AId, bool IsByTerminate) override;
+    void MoveFinished(quint64 AId, bool IsByTerminate) override;
+    /** The run's last animation ended. */
+    void AnisEnded(bool IsByTerminate);
     void AniPrefetch(int AStage, bool IsEnding) override;
     void Report(bool IsByTerminate);
     template <typename F>
