@@ -1120,6 +1120,72 @@ void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviou
     });
 }
 
+namespace {
+
+/** Reads a byte of something alive: unlike a hint, a read is not dropped when the
+ *  processor has not mapped the page lately, and reads issued together overlap. */
+inline void ReadIn(const void *AAt)
+{
+    if (AAt)
+        [[maybe_unused]] const char c = *static_cast<const volatile char *>(AAt);
+}
+
+constexpr size_t kStartsAhead = 8;
+
+} // namespace
+
+void TInteractiveManager::FetchStartsAhead()
+{
+    // Many starts fall due at one step of the clock (a page's load, a benchmark):
+    // each walks its behaviour's targets and commands and its kept worker, one
+    // read waiting for the one before. Read level by level across the next few
+    // starts, those reads overlap.
+    const size_t n = std::min(FPendingStarts.size(), kStartsAhead);
+    const TInteractiveBehaviour *behaviours[kStartsAhead];
+    const TInteractiveWorker *kept[kStartsAhead];
+    for (size_t i = 0; i < n; ++i) {
+        behaviours[i] = FPendingStarts[i].Behaviour.get();
+        ReadIn(behaviours[i]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const auto it = behaviours[i] ? FKept.find(behaviours[i]) : FKept.end();
+        kept[i] = it == FKept.end() ? nullptr : it->second.get();
+        ReadIn(kept[i]);
+        if (behaviours[i])
+            ReadIn(behaviours[i]->TargetItems.Raw().data());
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (kept[i])
+            for (const auto &t : kept[i]->Items())
+                ReadIn(t.get());
+        if (behaviours[i])
+            for (const auto &t : behaviours[i]->TargetItems.Raw())
+                ReadIn(t.get());
+    }
+    QObject *coms[kStartsAhead] = {};
+    for (size_t i = 0; i < n; ++i)
+        if (behaviours[i])
+            for (const auto &t : behaviours[i]->TargetItems.Raw()) {
+                ReadIn(t->CommandItems.Raw().data());
+                if (t.get() == behaviours[i]->TargetItems.Raw().front().get())
+                    coms[i] = t->TargetCom();
+            }
+    // The first command of each start reads its component: where it is, whether it began the preview again.
+    for (size_t i = 0; i < n; ++i)
+        if (auto *com = qobject_cast<TZorvComponent *>(coms[i])) {
+            [[maybe_unused]] volatile float x = com->X();
+            [[maybe_unused]] volatile bool began = com->InteractionHasExecuted();
+        }
+    for (size_t i = 0; i < n; ++i)
+        if (behaviours[i])
+            for (const auto &t : behaviours[i]->TargetItems.Raw())
+                for (const auto &cmd : t->CommandItems.Raw()) {
+                    ReadIn(&cmd->IsChecked);
+                    ZvPrefetch(&cmd->CmdName);
+                }
+    FFetchedTicket = FPendingStarts[n - 1].Ticket;
+}
+
 TInteractiveManager *TInteractiveManager::LiveManager(quint64 ASerial)
 {
     for (const auto &[serial, manager] : LiveManagers())
@@ -1131,6 +1197,8 @@ TInteractiveManager *TInteractiveManager::LiveManager(quint64 ASerial)
 void TInteractiveManager::TakePendingStart(quint64 ATicket)
 {
     // Starts fall due in the order they were asked for: the first waits at the front.
+    if (!FPendingStarts.empty() && FPendingStarts.front().Ticket > FFetchedTicket)
+        FetchStartsAhead();
     auto it = FPendingStarts.begin();
     if (it == FPendingStarts.end() || it->Ticket != ATicket)
         it = std::find_if(FPendingStarts.begin(), FPendingStarts.end(),

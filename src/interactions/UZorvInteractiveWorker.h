@@ -397,6 +397,11 @@ private:
     };
     std::deque<TPendingStart> FPendingStarts;
     quint64 FLastStartTicket = 0;
+    /** Pending starts up to this ticket have been read in ahead (FetchStartsAhead). */
+    quint64 FFetchedTicket = 0;
+    /** Reads in what the next few pending starts will read (their behaviours' targets and
+     *  commands, their kept workers), level by level across them, so the reads overlap. */
+    void FetchStartsAhead();
     /** Told apart from a manager made later at the same address. */
     const quint64 FSerial;
 };
