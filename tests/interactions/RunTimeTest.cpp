@@ -592,6 +592,79 @@ TEST_F(RunTimeTest, AListChangedBetweenRunsPlaysAsItIsNow)
     }
 }
 
+TEST_F(RunTimeTest, AStartPlaysTheBehaviourItsEntryHoldsNowAfterAnyEditOfItsEvents)
+{
+    // A start finds its behaviour through the nodes it found last time while
+    // their lists are unchanged: an event's flag or type set in place, an event
+    // or a behaviour added, deleted or replaced must take effect at the next start.
+    using TChange = std::function<void(TInteractiveData *, TTestBox *AOther)>;
+    const auto moveBy = [](int AByX) {
+        return MakeCommand(QStringLiteral("Move"), {{"ByX", AByX}, {"AniInterpolation", 0}, {"Delay", 0}});
+    };
+    const auto behaviourOn = [&](TInteractiveEvent *AEvent, TTestBox *ABox) {
+        TInteractiveBehaviour *b = AEvent->BehaviourItems[0];
+        b->IsChecked = true;
+        AddTarget(b, ABox, emSequence)->CommandItems.Add(moveBy(5));
+    };
+    const auto addEvent = [&](TInteractiveData *D, TTestBox *ABox) {
+        TInteractiveEvent *ev = D->EventItems.Add();
+        ev->EventType = QStringLiteral("atClick");
+        ev->IsChecked = true;
+        behaviourOn(ev, ABox);
+    };
+    struct TCase
+    {
+        const char *Name;
+        TChange Change;
+        float TargetX, OtherX; // after the second start (the first moves the target from 10 to 15)
+    };
+    const TCase cases[] = {
+        {"nothing", [](auto *, auto *) {}, 20, 10},
+        {"the event unchecked", [](auto *D, auto *) { D->EventItems[0]->IsChecked = false; }, 15, 10},
+        {"the event's type set to another",
+         [](auto *D, auto *) { D->EventItems[0]->EventType = QStringLiteral("atDoubleClick"); }, 15, 10},
+        {"the event's type set anew to the same text",
+         [](auto *D, auto *) { D->EventItems[0]->EventType = QString::fromLatin1("atClick"); }, 20, 10},
+        {"the event unchecked, another of the type added",
+         [&](auto *D, auto *O) {
+             D->EventItems[0]->IsChecked = false;
+             addEvent(D, O);
+         },
+         15, 15},
+        {"the event deleted, another of the type added",
+         [&](auto *D, auto *O) {
+             D->EventItems.Delete(0);
+             addEvent(D, O);
+         },
+         15, 15},
+        {"the behaviour replaced",
+         [&](auto *D, auto *O) {
+             TInteractiveEvent *ev = D->EventItems[0];
+             ev->BehaviourItems.Delete(0);
+             ev->BehaviourItems.Add();
+             behaviourOn(ev, O);
+         },
+         15, 15},
+        {"the events cleared", [](auto *D, auto *) { D->EventItems.Clear(); }, 15, 10},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        const auto [source, target, other, t] = MoveCase(QStringLiteral("E"), n);
+        Finishes.clear();
+        Fire(source);
+        Clock->Advance(20);
+        ASSERT_FLOAT_EQ(target->X(), 15);
+        c.Change(source->InteractiveEntries().Items(0)->Data(), other);
+        Fire(source);
+        Clock->Advance(20);
+        EXPECT_FLOAT_EQ(target->X(), c.TargetX);
+        EXPECT_FLOAT_EQ(other->X(), c.OtherX);
+        EXPECT_FALSE(Manager->IsRunning());
+    }
+}
+
 TEST_F(RunTimeTest, AnAnimatedMoveEditedBetweenRunsPlaysInItsNewForm)
 {
     // An animated move is compiled once for its target and played from that
