@@ -43,7 +43,7 @@ QEasingCurve::Type EasingOf(TAniInterpolationType AType, bool AIsOut)
 }
 
 /** Qt's easing curve of a kind and direction; none for linear (nothing to ease). */
-const QEasingCurve *CurveOf(TAniInterpolationType AType, bool AIsOut)
+const QEasingCurve *EasedCurveOf(int AIndex)
 {
     static const QEasingCurve Curves[] = {
         QEasingCurve(QEasingCurve::InCirc),    QEasingCurve(QEasingCurve::OutCirc),
@@ -51,12 +51,18 @@ const QEasingCurve *CurveOf(TAniInterpolationType AType, bool AIsOut)
         QEasingCurve(QEasingCurve::InElastic), QEasingCurve(QEasingCurve::OutElastic),
         QEasingCurve(QEasingCurve::InBounce),  QEasingCurve(QEasingCurve::OutBounce),
     };
+    return &Curves[AIndex];
+}
+
+const QEasingCurve *CurveOf(TAniInterpolationType AType, bool AIsOut)
+{
+    // Asked for every record played: the linear kinds go without the table.
     const int out = AIsOut ? 1 : 0;
     switch (AType) {
-    case aiAccelerative: return &Curves[0 + out];
-    case aiBack: return &Curves[2 + out];
-    case aiElastic: return &Curves[4 + out];
-    case aiBounce: return &Curves[6 + out];
+    case aiAccelerative: return EasedCurveOf(0 + out);
+    case aiBack: return EasedCurveOf(2 + out);
+    case aiElastic: return EasedCurveOf(4 + out);
+    case aiBounce: return EasedCurveOf(6 + out);
     default: return nullptr;
     }
 }

@@ -426,7 +426,9 @@ void TInteractiveCommandWorker::MoveFinished(quint64 AId, bool IsByTerminate)
 {
     // The usual case, a run of one move: its end at once.
     if (FPlaying.size() == 2 && FPlaying[0] == AId && FPlaying[1] == AId + 1) {
-        FPlaying.clear();
+        // Taken off one by one: emptying the list at once makes Qt set it up again.
+        FPlaying.removeLast();
+        FPlaying.removeLast();
         Guarded([&] { AnisEnded(IsByTerminate); });
         return;
     }
