@@ -19,6 +19,9 @@
 #include <QUrl>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <vector>
+
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
@@ -707,6 +710,76 @@ TPageIdIndex &PageIdIndex()
     return index;
 }
 
+/**
+ * The behaviour each entry's start found last time (through the entry's first
+ * event), with the change counts of the lists it came through. While the
+ * entry holds the same data and those lists keep their counts, the same nodes
+ * are in them: a start reads them from here, all at once, instead of each
+ * through the one before. The event is checked again (its flag and type are
+ * set in place); a type's text is the same while it is the same shared text.
+ * Counts are never shared by two lists, so an entry, data or event made later
+ * at an address of one gone does not pass. A cache only: emptied when it
+ * grows large.
+ */
+class TFoundBehaviours
+{
+public:
+    struct TFound
+    {
+        const TInteractiveEntry *Entry = nullptr;
+        const TInteractiveData *Data = nullptr;
+        quint64 Events = 0;
+        TInteractiveEvent *Event = nullptr;
+        const QChar *EventType = nullptr;
+        const QChar *Asked = nullptr;
+        qsizetype TypeSize = 0;
+        quint64 Behaviours = 0;
+        TInteractiveBehaviour *Behaviour = nullptr;
+    };
+    /** The behaviour found for @p AEntry's data @p AData and @p AEventType while it holds; null otherwise. */
+    TInteractiveBehaviour *Find(const TInteractiveEntry *AEntry, const TInteractiveData *AData,
+                                const QString &AEventType) const
+    {
+        if (FSlots.empty())
+            return nullptr;
+        const TFound &f = FSlots[Slot(AEntry)];
+        if (f.Entry != AEntry || f.Data != AData || AData->EventItems.ChangeCount() != f.Events)
+            return nullptr;
+        const TInteractiveEvent *ev = f.Event; // still the list's first
+        if (!ev->IsChecked || ev->EventType.constData() != f.EventType || ev->EventType.size() != f.TypeSize ||
+            AEventType.constData() != f.Asked || AEventType.size() != f.TypeSize ||
+            ev->BehaviourItems.ChangeCount() != f.Behaviours)
+            return nullptr;
+        return f.Behaviour;
+    }
+    void Keep(const TFound &AFound)
+    {
+        if (FSlots.empty() || ++FKept > FSlots.size() * 4) {
+            // Entries come and go: start again now and then, larger while many start.
+            FSlots.assign(std::min<size_t>(kMaxSlots, std::max<size_t>(4096, FKept * 2)), TFound());
+            FKept = 0;
+        }
+        FSlots[Slot(AFound.Entry)] = AFound;
+    }
+
+private:
+    static constexpr size_t kMaxSlots = size_t(1) << 16;
+    /** One slot per entry address (a later entry at the same slot takes it over). */
+    size_t Slot(const TInteractiveEntry *AEntry) const
+    {
+        return size_t((quint64(reinterpret_cast<quintptr>(AEntry)) >> 4) * 0x9E3779B97F4A7C15ull >> 24) &
+               (FSlots.size() - 1);
+    }
+    std::vector<TFound> FSlots;
+    size_t FKept = 0;
+};
+
+TFoundBehaviours &FoundBehaviours()
+{
+    static TFoundBehaviours found;
+    return found;
+}
+
 } // namespace
 
 void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEntry *AEntry,
@@ -714,18 +787,27 @@ void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEnt
 {
     if (!AEntry || !AEntry->Data())
         return;
-    TInteractiveBehaviour *behaviour = nullptr;
-    try {
-        for (int i = 0; i < AEntry->Data()->EventItems.Count(); ++i) {
-            TInteractiveEvent *ev = AEntry->Data()->EventItems[i];
-            if (ev->IsChecked && ev->EventType == AEventType) {
-                if (ev->BehaviourItems.Count() > 0)
-                    behaviour = ev->BehaviourItems[0];
-                break;
+    const TInteractiveData *data = AEntry->Data();
+    TInteractiveBehaviour *behaviour = FoundBehaviours().Find(AEntry, data, AEventType);
+    if (!behaviour) {
+        try {
+            for (int i = 0; i < data->EventItems.Count(); ++i) {
+                TInteractiveEvent *ev = data->EventItems[i];
+                if (ev->IsChecked && ev->EventType == AEventType) {
+                    if (ev->BehaviourItems.Count() > 0) {
+                        behaviour = ev->BehaviourItems[0];
+                        // Only the first event is kept: no event before it can have come to match.
+                        if (i == 0)
+                            FoundBehaviours().Keep({AEntry, data, data->EventItems.ChangeCount(), ev,
+                                                    ev->EventType.constData(), AEventType.constData(),
+                                                    AEventType.size(), ev->BehaviourItems.ChangeCount(), behaviour});
+                    }
+                    break;
+                }
             }
+        } catch (...) {
+            return;
         }
-    } catch (...) {
-        return;
     }
     if (!behaviour)
         return;

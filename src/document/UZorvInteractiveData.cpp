@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <memory>
+#include <vector>
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikReader.h>
@@ -347,27 +348,118 @@ void Link(QPointer<QObject> &AGuard, QObject *AValue)
         AGuard = AValue;
 }
 
+/** Which link of a target and of each of its commands. */
+enum TLinkKind { lkTarget, lkSource, lkRootSource, lkCount };
+
+/**
+ * Targets whose commands all hold what the target itself holds in one of its
+ * links, with the change count their list had when they were linked: until
+ * the list changes (a command added, deleted or replaced), a start that gives
+ * the target what it already holds need not read its commands. Links of the
+ * target and of its commands point at the same object, so one gone leaves
+ * them all empty alike; a target made later at the same address has a list
+ * of another count. A cache only: emptied when it grows large.
+ */
+class TLinkedTargets
+{
+public:
+    bool Holds(const TInteractiveTarget *ATarget, TLinkKind AKind, quint64 AListChange) const
+    {
+        const TSlot *slot = Find(ATarget);
+        return slot && slot->Target == ATarget && slot->ListChange[AKind] == AListChange;
+    }
+    void Set(const TInteractiveTarget *ATarget, TLinkKind AKind, quint64 AListChange)
+    {
+        if ((FUsed + 1) * 2 > FSlots.size())
+            Grow();
+        TSlot *slot = Find(ATarget);
+        if (slot->Target != ATarget) {
+            *slot = TSlot();
+            slot->Target = ATarget;
+            ++FUsed;
+        }
+        slot->ListChange[AKind] = AListChange;
+    }
+
+private:
+    struct TSlot
+    {
+        const TInteractiveTarget *Target = nullptr;
+        quint64 ListChange[lkCount] = {0, 0, 0};
+    };
+    static constexpr size_t kMaxSlots = size_t(1) << 17;
+    /** The slot of @p ATarget, or the empty one where it would go. */
+    TSlot *Find(const TInteractiveTarget *ATarget) const
+    {
+        if (FSlots.empty())
+            return nullptr;
+        const size_t mask = FSlots.size() - 1;
+        size_t i = (reinterpret_cast<quintptr>(ATarget) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+        while (FSlots[i].Target && FSlots[i].Target != ATarget)
+            i = (i + 1) & mask;
+        return const_cast<TSlot *>(&FSlots[i]);
+    }
+    void Grow()
+    {
+        std::vector<TSlot> old;
+        old.swap(FSlots);
+        FUsed = 0;
+        if (old.size() >= kMaxSlots) {
+            // Mostly targets long gone: start again.
+            FSlots.resize(1024);
+            return;
+        }
+        FSlots.resize(std::max<size_t>(1024, old.size() * 2));
+        for (const TSlot &s : old)
+            if (s.Target) {
+                *Find(s.Target) = s;
+                ++FUsed;
+            }
+    }
+    std::vector<TSlot> FSlots;
+    size_t FUsed = 0;
+};
+
+TLinkedTargets &LinkedTargets()
+{
+    static TLinkedTargets targets;
+    return targets;
+}
+
+/** Sets a link of @p ATarget and the same link of every command. */
+template <typename TCommandLink>
+void LinkTarget(const TInteractiveTarget *ATarget, TLinkKind AKind, QPointer<QObject> &AOwn, QObject *AValue,
+                const TInteractiveCommandList &ACommands, TCommandLink ACommandLink)
+{
+    const bool held = AOwn.data() == AValue;
+    Link(AOwn, AValue);
+    const quint64 change = ACommands.ChangeCount();
+    TLinkedTargets &linked = LinkedTargets();
+    if (held && linked.Holds(ATarget, AKind, change))
+        return;
+    for (const auto &c : ACommands)
+        Link(ACommandLink(*c), AValue);
+    linked.Set(ATarget, AKind, change);
+}
+
 } // namespace
 
 void TInteractiveTarget::SetTargetCom(QObject *Value)
 {
-    Link(FTargetCom, Value);
-    for (const auto &c : CommandItems)
-        Link(c->TargetCom, Value);
+    LinkTarget(this, lkTarget, FTargetCom, Value, CommandItems,
+               [](TInteractiveCommand &c) -> QPointer<QObject> & { return c.TargetCom; });
 }
 
 void TInteractiveTarget::SetSourceCom(QObject *Value)
 {
-    Link(FSourceCom, Value);
-    for (const auto &c : CommandItems)
-        Link(c->SourceCom, Value);
+    LinkTarget(this, lkSource, FSourceCom, Value, CommandItems,
+               [](TInteractiveCommand &c) -> QPointer<QObject> & { return c.SourceCom; });
 }
 
 void TInteractiveTarget::SetRootSourceCom(QObject *Value)
 {
-    Link(FRootSourceCom, Value);
-    for (const auto &c : CommandItems)
-        Link(c->RootSourceCom, Value);
+    LinkTarget(this, lkRootSource, FRootSourceCom, Value, CommandItems,
+               [](TInteractiveCommand &c) -> QPointer<QObject> & { return c.RootSourceCom; });
 }
 
 void TInteractiveTarget::AssignTo(std::shared_ptr<TInteractiveTarget> &Dest) const

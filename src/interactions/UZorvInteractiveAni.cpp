@@ -43,7 +43,7 @@ QEasingCurve::Type EasingOf(TAniInterpolationType AType, bool AIsOut)
 }
 
 /** Qt's easing curve of a kind and direction; none for linear (nothing to ease). */
-const QEasingCurve *CurveOf(TAniInterpolationType AType, bool AIsOut)
+const QEasingCurve *EasedCurveOf(int AIndex)
 {
     static const QEasingCurve Curves[] = {
         QEasingCurve(QEasingCurve::InCirc),    QEasingCurve(QEasingCurve::OutCirc),
@@ -51,12 +51,18 @@ const QEasingCurve *CurveOf(TAniInterpolationType AType, bool AIsOut)
         QEasingCurve(QEasingCurve::InElastic), QEasingCurve(QEasingCurve::OutElastic),
         QEasingCurve(QEasingCurve::InBounce),  QEasingCurve(QEasingCurve::OutBounce),
     };
+    return &Curves[AIndex];
+}
+
+const QEasingCurve *CurveOf(TAniInterpolationType AType, bool AIsOut)
+{
+    // Asked for every record played: the linear kinds go without the table.
     const int out = AIsOut ? 1 : 0;
     switch (AType) {
-    case aiAccelerative: return &Curves[0 + out];
-    case aiBack: return &Curves[2 + out];
-    case aiElastic: return &Curves[4 + out];
-    case aiBounce: return &Curves[6 + out];
+    case aiAccelerative: return EasedCurveOf(0 + out);
+    case aiBack: return EasedCurveOf(2 + out);
+    case aiElastic: return EasedCurveOf(4 + out);
+    case aiBounce: return EasedCurveOf(6 + out);
     default: return nullptr;
     }
 }
@@ -110,6 +116,20 @@ struct TItemData : QGraphicsItem
 {
     static const void *Of(const QGraphicsItem *AItem) { return (AItem->*(&TItemData::d_ptr)).data(); }
 };
+
+/** Qt's own data of an object, where a position change reads whether its signals are blocked. */
+struct TObjectData : QObject
+{
+    static const void *Of(const QObject *AObject) { return (AObject->*(&TObjectData::d_ptr)).data(); }
+};
+
+/** Reads a byte at @p AAt of something alive. A fetch hint to memory whose
+ *  page the processor has not mapped lately may be dropped; a read is not, and
+ *  reads of many records overlap, so each page is mapped before the step. */
+inline void Touch(const void *AAt)
+{
+    [[maybe_unused]] const char c = *static_cast<const volatile char *>(AAt);
+}
 
 /** Records a step asks the memory of ahead, then plays: enough to keep many
  *  fetches under way, few enough for what they fetch to stay near. */
@@ -234,9 +254,10 @@ public:
             Compact();
         if (AReport && client) {
             // Both halves of a move end with it, in their order.
-            client->AniFinished(first, true);
             if (move)
-                client->AniFinished(first + 1, true);
+                client->MoveFinished(first, true);
+            else
+                client->AniFinished(first, true);
         }
     }
     int Playing() const { return FPlaying; }
@@ -386,12 +407,15 @@ private:
                         WriteAniProp(com, r.Prop, x);
                 }
                 const quint64 id = r.Id, idY = r.Move ? r.Id + 1 : y ? y->Id : 0;
+                const bool move = r.Move;
                 IZvAniClient *client = r.Client;
                 Bury(r); // r may move once the client starts others
                 if (y)
                     Bury(*y);
                 // A command's first report (of two) changes nothing: both go after the write.
-                if (client) {
+                if (client && move) {
+                    client->MoveFinished(id, false);
+                } else if (client) {
                     client->AniFinished(id, false);
                     if (idY)
                         client->AniFinished(idY, false);
@@ -437,8 +461,15 @@ private:
             coms[i - AFrom] = r.Dead ? nullptr : r.Com();
         }
         for (size_t i = AFrom; i < ATo; ++i)
-            if (const TZorvComponent *com = coms[i - AFrom]; com && (i == AFrom || com != coms[i - AFrom - 1]))
-                ZvPrefetch(TItemData::Of(com), 256);
+            if (const TZorvComponent *com = coms[i - AFrom]; com && (i == AFrom || com != coms[i - AFrom - 1])) {
+                // The position and flags a write reads, and the signal state.
+                const void *item = TItemData::Of(com);
+                const void *object = TObjectData::Of(com);
+                Touch(item);
+                Touch(object);
+                ZvPrefetch(item, 256);
+                ZvPrefetch(object, 128);
+            }
         for (int stage = 0; stage < kClientPrefetchStages; ++stage) {
             const IZvAniClient *asked = nullptr; // a move's two records share their client
             for (size_t i = AFrom; i < ATo; ++i) {

@@ -72,6 +72,13 @@ public:
     /** The animation @p AId wrote its last value (or was terminated). The
      *  client may start, terminate and cancel animations from here. */
     virtual void AniFinished(quint64 AId, bool IsByTerminate) = 0;
+    /** A move's two animations (@p AId and the next id) ended together: as
+     *  AniFinished for each in turn, which it calls unless told otherwise. */
+    virtual void MoveFinished(quint64 AId, bool IsByTerminate)
+    {
+        AniFinished(AId, IsByTerminate);
+        AniFinished(AId + 1, IsByTerminate);
+    }
     /** A hint before a step reaches animation @p AId: the client asks the
      *  memory it will touch to be fetched, in @p AStage rounds (0, 1, ...; each
      *  may read what the rounds before asked for), and what follows the end

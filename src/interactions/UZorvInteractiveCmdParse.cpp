@@ -256,12 +256,28 @@ std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared
 
 namespace {
 
+/** Saved values' lists emptied in the program (TZvSavedSeen). */
+quint64 GSavedClears = 0;
+
 void ResetSavedIfNew(TZorvComponent *ACom)
 {
     if (ACom && ACom->InteractionHasExecuted()) {
         ACom->SetInteractionHasExecuted(false);
         ACom->InteractivePropDictionary().clear();
+        ++GSavedClears;
     }
+}
+
+/** Every name of @p ANames among the saved values by address (saved from that very list). */
+bool HoldsSavedNames(const QList<TPropNameValue> &ASaved, const QStringList &ANames)
+{
+    const auto sameText = [](const QString &a, const QString &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    return std::all_of(ANames.cbegin(), ANames.cend(), [&](const QString &name) {
+        return std::any_of(ASaved.cbegin(), ASaved.cend(),
+                           [&](const TPropNameValue &pv) { return sameText(pv.PropName, name); });
+    });
 }
 
 /** Saves @p ACom's current value of each name once (until it enters the preview again). */
@@ -274,17 +290,12 @@ void SaveComProps(TZorvComponent *ACom, const QStringList &ANames)
     // Names saved from the same list share their text: once every name is
     // there by address (the usual case after a command's first run) no text
     // is compared.
-    const auto sameText = [](const QString &a, const QString &b) {
-        return a.constData() == b.constData() && a.size() == b.size();
-    };
-    if (std::all_of(ANames.cbegin(), ANames.cend(), [&](const QString &name) {
-            return std::any_of(saved.cbegin(), saved.cend(),
-                               [&](const TPropNameValue &pv) { return sameText(pv.PropName, name); });
-        }))
+    if (HoldsSavedNames(saved, ANames))
         return;
     for (const QString &name : ANames) {
         const bool known = std::any_of(saved.cbegin(), saved.cend(), [&](const TPropNameValue &pv) {
-            return sameText(pv.PropName, name) || pv.PropName == name;
+            return (pv.PropName.constData() == name.constData() && pv.PropName.size() == name.size()) ||
+                   pv.PropName == name;
         });
         if (known)
             continue;
@@ -293,6 +304,26 @@ void SaveComProps(TZorvComponent *ACom, const QStringList &ANames)
             continue;
         saved.append(TPropNameValue{name, v});
     }
+}
+
+/** SaveComProps for the runs of one target: names found saved before are not looked for again (TZvSavedSeen). */
+void SaveComPropsSeen(TZorvComponent *ACom, const QStringList &ANames, TZvSavedSeen *ASeen)
+{
+    if (!ASeen) {
+        SaveComProps(ACom, ANames);
+        return;
+    }
+    ResetSavedIfNew(ACom);
+    const QList<TPropNameValue> &saved = ACom->InteractivePropDictionary();
+    if (ASeen->Com == ACom && ASeen->Names == &ANames && ASeen->Entries == saved.constData() &&
+        ASeen->Size == saved.size() && ASeen->Clears == GSavedClears)
+        return;
+    SaveComProps(ACom, ANames);
+    // Only names that are there are taken as found (a value the component does not give is looked for again).
+    if (HoldsSavedNames(saved, ANames))
+        *ASeen = {ACom, &ANames, saved.constData(), saved.size(), GSavedClears};
+    else
+        *ASeen = TZvSavedSeen();
 }
 
 void RecoveryFloatsOf(const TInteractiveCommand *ACommand, const QStringList &AKeys, double *AValues)
@@ -429,14 +460,15 @@ void TZorvInteractiveCmdParser::CompileAnimation(TZvCompiledCmd &AOut, bool AFro
 }
 
 bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
-                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds)
+                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds,
+                                             TZvSavedSeen *ASeen)
 {
     // A target gone meanwhile is not played: the run goes on without it.
     if (!ATargetCom)
         return false;
     switch (ACompiled.Kind) {
     case TZvCompiledCmd::AnimatedMove: {
-        SaveComProps(ATargetCom, MoveSavedNames());
+        SaveComPropsSeen(ATargetCom, MoveSavedNames(), ASeen);
         double fromX, fromY, toX, toY;
         if (IsRecovery) {
             double r[4];
@@ -815,15 +847,22 @@ void TParser_CmdMove::ReadMove(TZvCompiledCmd &AOut) const
 
 std::array<double, 4> TParser_CmdMove::MoveEnds(const TZvCompiledCmd &AMove, const TZorvComponent *ACom)
 {
-    const double x = ACom->X(), y = ACom->Y();
-    const double w = ACom->Width(), h = ACom->Height();
+    const QPointF at = ACom->pos();
+    const double x = float(at.x()), y = float(at.y());
     const double fromX = AMove.MoveFromCurrent ? x : AMove.FromX;
     const double fromY = AMove.MoveFromCurrent ? y : AMove.FromY;
+    // The size is read only by the moves that need it: a step reads as little of the component as it can.
     switch (AMove.MoveMode) {
     case mmMoveBy: return {fromX, fromY, fromX + AMove.A, fromY + AMove.B};
     case mmMoveTo: return {fromX, fromY, AMove.A, AMove.B};
-    case mmMovePlaceHori: return {fromX, fromY, AMove.Place == 0 ? x - w : x + w, y};
-    default: return {fromX, fromY, x, AMove.Place == 2 ? y - h : y + h};
+    case mmMovePlaceHori: {
+        const double w = ACom->Width();
+        return {fromX, fromY, AMove.Place == 0 ? x - w : x + w, y};
+    }
+    default: {
+        const double h = ACom->Height();
+        return {fromX, fromY, x, AMove.Place == 2 ? y - h : y + h};
+    }
     }
 }
 

@@ -169,6 +169,22 @@ struct TZvCompiledCmd
 /** Where a compiled move's run goes: from x, from y, to x, to y. */
 using TZvCompiledEnds = std::array<float, 4>;
 
+/**
+ * What the runs of one target last found saved of its component's values
+ * (PlayCompiled): while the component, its list of saved values and the
+ * program's count of those lists emptied are the same, the names found are
+ * still there and are not looked for again. Saved values are only ever
+ * appended, and emptied where the count moves.
+ */
+struct TZvSavedSeen
+{
+    const TZorvComponent *Com = nullptr;
+    const QStringList *Names = nullptr;
+    const void *Entries = nullptr;
+    qsizetype Size = -1;
+    quint64 Clears = 0;
+};
+
 /** Writes the recovery values a compiled run kept in @p ACompiled to @p ACommand (once). */
 void ZvStoreCompiledRecovery(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand);
 
@@ -237,9 +253,11 @@ public:
     void Compile(TZvCompiledCmd &AOut);
     /** Works out a compiled command's run on @p ATargetCom, as ParseCommand would
      *  (earlier values saved, recovery values stored or read): its animations'
-     *  ends into @p AEnds. False when it plays nothing (no target). */
+     *  ends into @p AEnds. False when it plays nothing (no target). @p ASeen,
+     *  kept by the caller between runs on one component, spares looking for
+     *  saved values found before. */
     static bool PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand, TZorvComponent *ATargetCom,
-                             bool IsRecovery, TZvCompiledEnds &AEnds);
+                             bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen = nullptr);
     /** Plays a compiled run with the ends PlayCompiled gave on the shared clock, as
      *  its plans (CompiledPlans) would play with @p AGuard; returns the first id
      *  (0: not started) and in @p AIdCount how many follow it in order. */

@@ -125,35 +125,113 @@ int TInteractiveCommandWorker::LiveCount()
 
 namespace {
 
-/** Freed command workers' blocks (main thread only), at most as many as a large run frees at once. */
-std::vector<void *> &FreeCommandBlocks()
+/**
+ * Blocks of one size for the workers a run makes and frees by the thousand
+ * (main thread only). Each lane carves its blocks in order from large chunks:
+ * the workers a step of the clock touches together (the same command of
+ * thousands of targets, the target workers of a page) lie side by side, so a
+ * step reads a few pages instead of one or two per worker. A freed block is
+ * kept for the next worker of its lane; chunks stay for the program's life, no
+ * more of them than the most workers alive at once needed.
+ */
+class TBlockLanes
 {
-    static std::vector<void *> blocks;
-    return blocks;
+public:
+    TBlockLanes(size_t AObjectSize, int ALanes)
+        : FObjectSize(AObjectSize), FBlockSize((AObjectSize + kHeader + kAlign - 1) / kAlign * kAlign),
+          FLanes(size_t(ALanes))
+    {
+    }
+    size_t ObjectSize() const { return FObjectSize; }
+    int Lanes() const { return int(FLanes.size()); }
+    void *Take(int ALane)
+    {
+        TLane &lane = FLanes[size_t(ALane)];
+        char *block;
+        if (!lane.Free.empty()) {
+            block = lane.Free.back();
+            lane.Free.pop_back();
+        } else {
+            if (lane.Left < FBlockSize) {
+                lane.Next = static_cast<char *>(::operator new(kChunk));
+                lane.Left = kChunk;
+            }
+            block = lane.Next;
+            lane.Next += FBlockSize;
+            lane.Left -= FBlockSize;
+        }
+        *reinterpret_cast<int *>(block) = ALane;
+        return block + kHeader;
+    }
+    void Give(void *AObject)
+    {
+        char *block = static_cast<char *>(AObject) - kHeader;
+        FLanes[size_t(*reinterpret_cast<const int *>(block))].Free.push_back(block);
+    }
+
+private:
+    static constexpr size_t kHeader = 16; // the lane, keeping the object's alignment
+    static constexpr size_t kAlign = 16;
+    static constexpr size_t kChunk = 256 * 1024;
+    struct TLane
+    {
+        char *Next = nullptr;
+        size_t Left = 0;
+        std::vector<char *> Free;
+    };
+    size_t FObjectSize;
+    size_t FBlockSize;
+    std::vector<TLane> FLanes;
+};
+
+/** Command workers by their command's place in the target (a sequence plays
+ *  the same place of every target at one step). Never freed: workers may
+ *  outlive the program's statics. */
+TBlockLanes &CommandBlocks()
+{
+    static TBlockLanes *lanes = new TBlockLanes(sizeof(TInteractiveCommandWorker), 16);
+    return *lanes;
 }
-constexpr size_t kMaxFreeCommandBlocks = 16384;
+
+TBlockLanes &TargetBlocks()
+{
+    static TBlockLanes *lanes = new TBlockLanes(sizeof(TInteractiveTargetWorker), 1);
+    return *lanes;
+}
 
 } // namespace
 
-void *TInteractiveCommandWorker::operator new(size_t ASize)
+void *TInteractiveCommandWorker::operator new(size_t ASize, int APlace)
 {
-    std::vector<void *> &blocks = FreeCommandBlocks();
-    if (ASize == sizeof(TInteractiveCommandWorker) && !blocks.empty()) {
-        void *block = blocks.back();
-        blocks.pop_back();
-        return block;
-    }
-    return ::operator new(ASize);
+    TBlockLanes &blocks = CommandBlocks();
+    if (ASize != blocks.ObjectSize())
+        throw std::bad_alloc();
+    return blocks.Take(std::max(0, APlace) % blocks.Lanes());
 }
 
-void TInteractiveCommandWorker::operator delete(void *ABlock, size_t ASize)
+void TInteractiveCommandWorker::operator delete(void *ABlock, int)
 {
-    std::vector<void *> &blocks = FreeCommandBlocks();
-    if (ABlock && ASize == sizeof(TInteractiveCommandWorker) && blocks.size() < kMaxFreeCommandBlocks) {
-        blocks.push_back(ABlock);
-        return;
-    }
-    ::operator delete(ABlock, ASize);
+    CommandBlocks().Give(ABlock);
+}
+
+void TInteractiveCommandWorker::operator delete(void *ABlock)
+{
+    if (ABlock)
+        CommandBlocks().Give(ABlock);
+}
+
+void *TInteractiveTargetWorker::operator new(size_t ASize)
+{
+    TBlockLanes &blocks = TargetBlocks();
+    if (ASize != blocks.ObjectSize())
+        throw std::bad_alloc();
+    return blocks.Take(0);
+}
+
+void TInteractiveTargetWorker::operator delete(void *ABlock)
+{
+    if (ABlock)
+        TargetBlocks().Give(ABlock);
 }
 
 template <typename F>
@@ -185,7 +263,7 @@ void TInteractiveCommandWorker::Start()
     bool nothingToPlay;
     if (FCompiledRun) {
         nothingToPlay = !TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.data(),
-                                                                 FRecovering, FRunEnds);
+                                                                 FRecovering, FRunEnds, &FOwner->FSavedSeen);
         parsedDelay = FCompiled.DelayMs;
     } else {
         ReadyParser();
@@ -339,15 +417,33 @@ void TInteractiveCommandWorker::AniFinished(quint64 AId, bool IsByTerminate)
         if (it == FPlaying.end())
             return;
         FPlaying.erase(it);
-        if (!FPlaying.empty())
-            return;
-        DropPlans();
-        FHoldsAnis = false;
-        FState = wsNone;
-        if (!IsByTerminate && !FCompiledRun && FParser->AniEndProc)
-            FParser->AniEndProc();
-        Report(IsByTerminate);
+        if (FPlaying.empty())
+            AnisEnded(IsByTerminate);
     });
+}
+
+void TInteractiveCommandWorker::MoveFinished(quint64 AId, bool IsByTerminate)
+{
+    // The usual case, a run of one move: its end at once.
+    if (FPlaying.size() == 2 && FPlaying[0] == AId && FPlaying[1] == AId + 1) {
+        // Taken off one by one: emptying the list at once makes Qt set it up again.
+        FPlaying.removeLast();
+        FPlaying.removeLast();
+        Guarded([&] { AnisEnded(IsByTerminate); });
+        return;
+    }
+    AniFinished(AId, IsByTerminate);
+    AniFinished(AId + 1, IsByTerminate);
+}
+
+void TInteractiveCommandWorker::AnisEnded(bool IsByTerminate)
+{
+    DropPlans();
+    FHoldsAnis = false;
+    FState = wsNone;
+    if (!IsByTerminate && !FCompiledRun && FParser->AniEndProc)
+        FParser->AniEndProc();
+    Report(IsByTerminate);
 }
 
 void TInteractiveCommandWorker::AniPrefetch(int AStage, bool IsEnding)
@@ -362,11 +458,9 @@ void TInteractiveCommandWorker::AniPrefetch(int AStage, bool IsEnding)
             ZvPrefetch(FOwner, sizeof(*FOwner));
         break;
     case 1:
-        if (com) {
-            // The next command reads the size and the saved values of the component.
+        if (com)
+            // The next command saves the component's values: their list.
             ZvPrefetch(&com->InteractivePropDictionary(), sizeof(QList<TPropNameValue>));
-            [[maybe_unused]] volatile float size = com->Width();
-        }
         if (IsEnding)
             FOwner->FetchAheadOfFinish(1);
         break;
@@ -469,23 +563,30 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
     // checked and what they are called may have changed in place.
     if (FBuiltAt == 0 || FBuiltAt != FTarget->CommandItems.ChangeCount())
         return false;
-    // Each command is read once per start: all are asked for first, so the
-    // fetches overlap; so are the workers the start readies next.
+    // Each command is read once per start: all are asked for first, so the fetches overlap.
     for (const auto &cmd : FTarget->CommandItems.Raw()) {
         ZvPrefetch(&cmd->CmdName);
         ZvPrefetch(&cmd->IsChecked);
     }
-    for (const auto &w : FItems)
-        w->FetchStartLines();
     size_t k = 0;
     for (const auto &cmd : FTarget->CommandItems.Raw()) {
         if (!cmd->IsChecked)
             continue;
-        if (k >= FItems.size() || !FItems[k]->Suits(cmd.get()))
+        if (k >= FMadeFor.size() || !FMadeFor[k].Suits(cmd.get()))
             return false;
         ++k;
     }
-    return k == FItems.size();
+    return k == FMadeFor.size();
+}
+
+TInteractiveCommandWorker *TInteractiveTargetWorker::Ready(size_t AIndex)
+{
+    TInteractiveCommandWorker *w = FWorkers[qsizetype(AIndex)];
+    if (w->FReadiedFor != FRun) {
+        w->FReadiedFor = FRun;
+        w->Rearm(FRecovering, FRunCom.data());
+    }
+    return w;
 }
 
 void TInteractiveTargetWorker::Park()
@@ -499,7 +600,9 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
 {
     FBuiltAt = 0;
     FOwner->FCommandCount -= int(FItems.size());
+    FWorkers.clear();
     FItems.clear();
+    FMadeFor.clear();
     const int count = FTarget->CommandItems.Count();
     FItems.reserve(size_t(count));
     std::vector<TZvPlayerSlot> &kept = FOwner->Manager()->PlayerSlots(FTarget);
@@ -515,9 +618,13 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
             WriteLog(QStringLiteral("Interaction command without a player skipped: ") + cmd->CmdName);
             continue;
         }
-        auto worker = std::make_unique<TInteractiveCommandWorker>(this, cmd, std::move(player), FRecovering, ATargetCom);
+        std::unique_ptr<TInteractiveCommandWorker> worker(
+            new (i) TInteractiveCommandWorker(this, cmd, std::move(player), FRecovering, ATargetCom));
         if (ARotates)
             worker->SetDelayGiven();
+        worker->FReadiedFor = FRun; // made for this run
+        FMadeFor.push_back(worker->MadeFor());
+        FWorkers.append(worker.get());
         FItems.push_back(std::move(worker));
         ++FOwner->FCommandCount;
     }
@@ -532,23 +639,33 @@ void TInteractiveTargetWorker::Start()
     FRecovering = IsRecovering();
     FSequence = FTarget->ExecMode == emSequence;
     TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
+    if (FRunCom.data() != targetCom) {
+        FRunCom = targetCom;
+        FSavedSeen = TZvSavedSeen();
+    }
+    ++FRun;
     // The recovery rotation below moves every command's delay: then all are read
     // for this run first; otherwise each command reads its own when it starts.
     const bool rotates = FRecovering && FTarget->ExecMode == emSequence;
+    const bool endedClean = FEndedClean;
+    FEndedClean = false;
     if (CanReuseCommands()) {
         // The last run's command workers play this one: nothing is made or freed.
-        size_t k = 0;
-        for (const auto &cmd : FTarget->CommandItems.Raw()) {
-            if (!cmd->IsChecked) {
-                if (rotates)
-                    cmd->UsedDelay = cmd->GetValue(QStringLiteral("Delay")).toInt();
-                continue;
-            }
-            TInteractiveCommandWorker *w = FItems[k++].get();
-            w->Rearm(FRecovering, targetCom);
-            if (rotates) {
-                cmd->UsedDelay = w->Parser()->DelayMs();
-                w->SetDelayGiven();
+        // After a clean end each is readied when it starts (a step reads it then
+        // anyway); otherwise all are readied now, stopping what is left of the last run.
+        if (rotates || !endedClean) {
+            size_t k = 0;
+            for (const auto &cmd : FTarget->CommandItems.Raw()) {
+                if (!cmd->IsChecked) {
+                    if (rotates)
+                        cmd->UsedDelay = cmd->GetValue(QStringLiteral("Delay")).toInt();
+                    continue;
+                }
+                TInteractiveCommandWorker *w = Ready(k++);
+                if (rotates) {
+                    cmd->UsedDelay = w->Parser()->DelayMs();
+                    w->SetDelayGiven();
+                }
             }
         }
     } else {
@@ -569,7 +686,14 @@ void TInteractiveTargetWorker::Run()
     FState = wsRunning;
     FBusyCom = AsCom(FTarget->TargetCom());
     FOwner->Manager()->MarkBusy(FBusyCom, +1);
-    StartParts(FItems, FTarget->ExecMode, FRecovering);
+    // All at once in list order (a command may finish at once; the list does
+    // not change meanwhile), or only the first, the last when the run plays backwards.
+    if (FTarget->ExecMode == emParallel) {
+        for (size_t i = 0; i < FItems.size(); ++i)
+            Ready(i)->Start();
+    } else {
+        Ready(FRecovering ? FItems.size() - 1 : 0)->Start();
+    }
 }
 
 void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
@@ -577,6 +701,7 @@ void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
     ++FItemFinishCount;
     const int total = int(FItems.size());
     if (FItemFinishCount == total) {
+        FEndedClean = !IsByTerminate && !FTargetItemsTerminating;
         FTarget->IsLoop = false;
         if (FTarget->IsAutoRecovery) {
             if (FRecovering && FSequence)
@@ -591,7 +716,7 @@ void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
     if (FItemFinishCount < total && FSequence && !IsByTerminate && FState == wsRunning &&
         !FTargetItemsTerminating) {
         const int next = FRecovering ? total - FItemFinishCount - 1 : FItemFinishCount;
-        FItems[size_t(next)]->Start();
+        Ready(size_t(next))->Start();
     }
 }
 
@@ -601,20 +726,18 @@ TInteractiveCommandWorker *TInteractiveTargetWorker::NextAfterFinish() const
     const int total = int(FItems.size());
     if (done >= total || !FSequence || FState != wsRunning || FTargetItemsTerminating)
         return nullptr;
-    return FItems[size_t(FRecovering ? total - done - 1 : done)].get();
+    return FWorkers[FRecovering ? total - done - 1 : done];
 }
 
 void TInteractiveTargetWorker::FetchAheadOfFinish(int AStage) const
 {
-    if (AStage == 1) {
-        ZvPrefetch(FItems.data(), FItems.size() * sizeof(FItems[0]));
-    } else if (AStage == 2) {
-        if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
-            next->FetchRunLines();
-        } else if (FItemFinishCount + 1 >= int(FItems.size())) {
-            ZvPrefetch(FTarget.get(), sizeof(TInteractiveTarget));
-            ZvPrefetch(FOwner, sizeof(*FOwner));
-        }
+    if (AStage != 1)
+        return;
+    if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
+        next->FetchRunLines();
+    } else if (FItemFinishCount + 1 >= int(FItems.size())) {
+        ZvPrefetch(FTarget.get(), sizeof(TInteractiveTarget));
+        ZvPrefetch(FOwner, sizeof(*FOwner));
     }
 }
 
@@ -626,8 +749,9 @@ void TInteractiveTargetWorker::Terminate()
         return;
     }
     FTargetItemsTerminating = true;
+    // A command not started yet in this run is readied first: it reports its end at once.
     for (size_t i = 0; i < FItems.size(); ++i)
-        FItems[i]->Terminate();
+        Ready(i)->Terminate();
 }
 
 // ---------------------------------------------------------------------------
@@ -878,17 +1002,78 @@ void TInteractiveManager::SetScheduler(TInteractionScheduler AScheduler)
 
 void TInteractiveManager::MarkBusy(const TZorvComponent *ACom, int ADelta)
 {
-    if (!ACom)
-        return;
-    auto it = FBusy.find(ACom);
-    if (it == FBusy.end()) {
-        if (ADelta > 0)
-            FBusy.insert(ACom, ADelta);
+    if (ACom)
+        FBusy.Add(ACom, ADelta);
+}
+
+size_t TInteractiveManager::TBusyCounts::Home(const TZorvComponent *ACom) const
+{
+    return size_t((quint64(reinterpret_cast<quintptr>(ACom)) >> 4) * 0x9E3779B97F4A7C15ull >> 24) & (FSlots.size() - 1);
+}
+
+size_t TInteractiveManager::TBusyCounts::Find(const TZorvComponent *ACom) const
+{
+    const size_t mask = FSlots.size() - 1;
+    size_t i = Home(ACom);
+    while (FSlots[i].Com && FSlots[i].Com != ACom)
+        i = (i + 1) & mask;
+    return i;
+}
+
+int TInteractiveManager::TBusyCounts::Value(const TZorvComponent *ACom) const
+{
+    if (FUsed == 0)
+        return 0;
+    const TSlot &slot = FSlots[Find(ACom)];
+    return slot.Com ? slot.Count : 0;
+}
+
+void TInteractiveManager::TBusyCounts::Add(const TZorvComponent *ACom, int ADelta)
+{
+    if (FSlots.empty()) {
+        if (ADelta <= 0)
+            return;
+        FSlots.resize(64);
+    }
+    size_t i = Find(ACom);
+    if (!FSlots[i].Com) {
+        if (ADelta <= 0)
+            return;
+        if ((FUsed + 1) * 2 > FSlots.size()) {
+            Grow();
+            i = Find(ACom);
+        }
+        FSlots[i] = {ACom, ADelta};
+        ++FUsed;
         return;
     }
-    *it += ADelta;
-    if (*it <= 0)
-        FBusy.erase(it);
+    FSlots[i].Count += ADelta;
+    if (FSlots[i].Count > 0)
+        return;
+    // Gone: the entries after it that belong nearer their home move back (no marks left behind).
+    const size_t mask = FSlots.size() - 1;
+    size_t hole = i;
+    for (size_t j = (i + 1) & mask; FSlots[j].Com; j = (j + 1) & mask) {
+        const size_t home = Home(FSlots[j].Com);
+        // The entry at j may fill the hole when its home does not lie in (hole, j], cyclically.
+        const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!between) {
+            FSlots[hole] = FSlots[j];
+            hole = j;
+        }
+    }
+    FSlots[hole] = TSlot();
+    --FUsed;
+}
+
+void TInteractiveManager::TBusyCounts::Grow()
+{
+    std::vector<TSlot> old;
+    old.swap(FSlots);
+    FSlots.resize(old.size() * 2);
+    for (const TSlot &slot : old)
+        if (slot.Com)
+            FSlots[Find(slot.Com)] = slot;
 }
 
 std::vector<TZvPlayerSlot> &TInteractiveManager::PlayerSlots(const std::shared_ptr<TInteractiveTarget> &ATarget)
@@ -912,7 +1097,7 @@ std::vector<TZvPlayerSlot> &TInteractiveManager::PlayerSlots(const std::shared_p
 
 bool TInteractiveManager::IsComBusy(const TZorvComponent *ACom) const
 {
-    return ACom && FBusy.value(ACom) > 0;
+    return ACom && FBusy.Value(ACom) > 0;
 }
 
 void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *ABehaviour, TZorvComponent *)
@@ -937,6 +1122,72 @@ void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviou
     });
 }
 
+namespace {
+
+/** Reads a byte of something alive: unlike a hint, a read is not dropped when the
+ *  processor has not mapped the page lately, and reads issued together overlap. */
+inline void ReadIn(const void *AAt)
+{
+    if (AAt)
+        [[maybe_unused]] const char c = *static_cast<const volatile char *>(AAt);
+}
+
+constexpr size_t kStartsAhead = 8;
+
+} // namespace
+
+void TInteractiveManager::FetchStartsAhead()
+{
+    // Many starts fall due at one step of the clock (a page's load, a benchmark):
+    // each walks its behaviour's targets and commands and its kept worker, one
+    // read waiting for the one before. Read level by level across the next few
+    // starts, those reads overlap.
+    const size_t n = std::min(FPendingStarts.size(), kStartsAhead);
+    const TInteractiveBehaviour *behaviours[kStartsAhead];
+    const TInteractiveWorker *kept[kStartsAhead];
+    for (size_t i = 0; i < n; ++i) {
+        behaviours[i] = FPendingStarts[i].Behaviour.get();
+        ReadIn(behaviours[i]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const auto it = behaviours[i] ? FKept.find(behaviours[i]) : FKept.end();
+        kept[i] = it == FKept.end() ? nullptr : it->second.get();
+        ReadIn(kept[i]);
+        if (behaviours[i])
+            ReadIn(behaviours[i]->TargetItems.Raw().data());
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (kept[i])
+            for (const auto &t : kept[i]->Items())
+                ReadIn(t.get());
+        if (behaviours[i])
+            for (const auto &t : behaviours[i]->TargetItems.Raw())
+                ReadIn(t.get());
+    }
+    QObject *coms[kStartsAhead] = {};
+    for (size_t i = 0; i < n; ++i)
+        if (behaviours[i])
+            for (const auto &t : behaviours[i]->TargetItems.Raw()) {
+                ReadIn(t->CommandItems.Raw().data());
+                if (t.get() == behaviours[i]->TargetItems.Raw().front().get())
+                    coms[i] = t->TargetCom();
+            }
+    // The first command of each start reads its component: where it is, whether it began the preview again.
+    for (size_t i = 0; i < n; ++i)
+        if (auto *com = qobject_cast<TZorvComponent *>(coms[i])) {
+            [[maybe_unused]] volatile float x = com->X();
+            [[maybe_unused]] volatile bool began = com->InteractionHasExecuted();
+        }
+    for (size_t i = 0; i < n; ++i)
+        if (behaviours[i])
+            for (const auto &t : behaviours[i]->TargetItems.Raw())
+                for (const auto &cmd : t->CommandItems.Raw()) {
+                    ReadIn(&cmd->IsChecked);
+                    ZvPrefetch(&cmd->CmdName);
+                }
+    FFetchedTicket = FPendingStarts[n - 1].Ticket;
+}
+
 TInteractiveManager *TInteractiveManager::LiveManager(quint64 ASerial)
 {
     for (const auto &[serial, manager] : LiveManagers())
@@ -948,6 +1199,8 @@ TInteractiveManager *TInteractiveManager::LiveManager(quint64 ASerial)
 void TInteractiveManager::TakePendingStart(quint64 ATicket)
 {
     // Starts fall due in the order they were asked for: the first waits at the front.
+    if (!FPendingStarts.empty() && FPendingStarts.front().Ticket > FFetchedTicket)
+        FetchStartsAhead();
     auto it = FPendingStarts.begin();
     if (it == FPendingStarts.end() || it->Ticket != ATicket)
         it = std::find_if(FPendingStarts.begin(), FPendingStarts.end(),

@@ -62,28 +62,39 @@ public:
     void Rearm(bool IsRecovery, TZorvComponent *ATargetCom);
     /** Stops whatever of the last run is left, without a report. */
     void Halt();
-    /** Made for this command under its present name (a renamed command needs another player). */
-    bool Suits(const TInteractiveCommand *ACommand) const
+    /** What a worker was made for: its command under the name it had. */
+    struct TMadeFor
     {
-        return ACommand == FCommand.get() && ACommand->CmdName.constData() == FNameData &&
-               ACommand->CmdName.size() == qsizetype(FNameSize);
-    }
+        const TInteractiveCommand *Command = nullptr;
+        const QChar *NameData = nullptr;
+        qint32 NameSize = -1;
+        /** @p ACommand under its present name (a renamed command needs another player). */
+        bool Suits(const TInteractiveCommand *ACommand) const
+        {
+            return ACommand == Command && ACommand->CmdName.constData() == NameData &&
+                   ACommand->CmdName.size() == qsizetype(NameSize);
+        }
+    };
+    TMadeFor MadeFor() const { return {FCommand.get(), FNameData, FNameSize}; }
+    /** Made for this command under its present name. */
+    bool Suits(const TInteractiveCommand *ACommand) const { return MadeFor().Suits(ACommand); }
 
     static int LiveCount();
-    /** Asks for the lines a target's start reads of it (Suits, Rearm). */
-    void FetchStartLines() const { ZvPrefetch(this, 64); }
     /** Asks for the lines a run reads and writes (not the player and its plans). */
     void FetchRunLines() const
     {
         ZvPrefetch(this, size_t(reinterpret_cast<const char *>(&FPlaying + 1) - reinterpret_cast<const char *>(this)));
     }
 
-    // One is made and freed per command and run, thousands at a time: their
-    // blocks are kept for the next ones instead of going back to the heap.
-    static void *operator new(size_t ASize);
-    static void operator delete(void *ABlock, size_t ASize);
+    // Made by the thousand, one per command of each target: a worker is made
+    // for its command's place in the target (@p APlace) and lies with the
+    // workers of the same place in other targets, those a step plays together.
+    static void *operator new(size_t ASize, int APlace);
+    static void operator delete(void *ABlock, int APlace);
+    static void operator delete(void *ABlock);
 
 private:
+    friend class TInteractiveTargetWorker; // readies it for a run (FReadiedFor)
     void PlayAnimations();
     void PlayPlans(TZvAniPlans &APlans);
     /** Drops the plans of the last run, if any were made. */
@@ -94,20 +105,23 @@ private:
     /** The player set up for a run of its own (not needed by a compiled run). */
     void ReadyParser();
     void AniFinished(quint64 AId, bool IsByTerminate) override;
+    void MoveFinished(quint64 AId, bool IsByTerminate) override;
+    /** The run's last animation ended. */
+    void AnisEnded(bool IsByTerminate);
     void AniPrefetch(int AStage, bool IsEnding) override;
     void Report(bool IsByTerminate);
     template <typename F>
     void Guarded(F &&AProc);
 
     // Thousands of workers play one command each per step of the clock. The
-    // first line holds what a target's start compares and readies in each of
-    // its workers; the next three what a compiled run reads and writes (the
-    // compiled record, the owner told at the end, where the run goes and the
-    // playing ids); the player and its plans follow.
+    // first line holds what readying it for a run reads and writes; the next
+    // three what a compiled run reads and writes (the compiled record, the
+    // owner told at the end, where the run goes and the playing ids); the
+    // player and its plans follow.
     std::shared_ptr<TInteractiveCommand> FCommand;
     QPointer<TZorvComponent> FTargetCom;
-    /** The command's name as the player was made for it (shared text: it cannot change in place). */
-    const QChar *FNameData = nullptr;
+    /** The run of its target worker it was last readied for (TInteractiveTargetWorker::Ready). */
+    quint32 FReadiedFor = 0;
     TInteractiveWorkStateType FState = wsNone;
     bool FDelayPending = false;
     bool FDelayGiven = false;
@@ -118,8 +132,6 @@ private:
     bool FHoldsAnis = false;
     /** FAniItems holds plans (a parsed run's, or a compiled run's asked for). */
     mutable bool FPlansMade = false;
-    /** The name's size (with FNameData; a longer name is never taken for the same). */
-    qint32 FNameSize = -1;
     /** The command compiled (filled at its first run): a run reads it with the worker's own lines. */
     TZvCompiledCmd FCompiled;
     TInteractiveTargetWorker *FOwner;
@@ -131,6 +143,10 @@ private:
     quint64 FDelayTicket = 0;
     /** Made with the first delay: a delayed step finds out whether its worker is still there. */
     std::shared_ptr<char> FAlive;
+    /** The command's name as the player was made for it (shared text: it cannot change in
+     *  place), and its size (a longer name is never taken for the same). */
+    const QChar *FNameData = nullptr;
+    qint32 FNameSize = -1;
 };
 
 /** One target of a running behaviour: its commands one after another or all at once. */
@@ -141,6 +157,10 @@ public:
     ~TInteractiveTargetWorker();
     TInteractiveTargetWorker(const TInteractiveTargetWorker &) = delete;
     TInteractiveTargetWorker &operator=(const TInteractiveTargetWorker &) = delete;
+
+    // Every step of a sequence reads the target workers of a page: they lie together.
+    static void *operator new(size_t ASize);
+    static void operator delete(void *ABlock);
 
     TInteractiveTarget *Target() const { return FTarget.get(); }
     TInteractiveWorkStateType State() const { return FState; }
@@ -154,8 +174,8 @@ public:
     /** Idle, kept for the next run: nothing counts as running any more. */
     void Park();
     /** Asks for what one more finished command will touch (the command started
-     *  next, or at the last the target and the behaviour's worker), in rounds
-     *  1 and 2 of IZvAniClient::AniPrefetch. Changes nothing. */
+     *  next, or at the last the target and the behaviour's worker), in round 1
+     *  of IZvAniClient::AniPrefetch (the others ask for nothing). Changes nothing. */
     void FetchAheadOfFinish(int AStage) const;
 
 private:
@@ -170,6 +190,8 @@ private:
     TInteractiveCommandWorker *NextAfterFinish() const;
     void Reset();
     void RotateDelays(bool AForward);
+    /** The command worker @p AIndex readied for this run (Rearm), once. */
+    TInteractiveCommandWorker *Ready(size_t AIndex);
 
     TInteractiveWorker *FOwner;
     std::shared_ptr<TInteractiveTarget> FTarget;
@@ -184,6 +206,21 @@ private:
     const TZorvComponent *FBusyCom = nullptr;
     /** The command list's change count the command workers were made at; 0: none made. */
     quint64 FBuiltAt = 0;
+    /** What each command worker was made for, in their order: a start compares
+     *  the commands with these and reads no worker. */
+    std::vector<TInteractiveCommandWorker::TMadeFor> FMadeFor;
+    /** The command workers of FItems, held in the target worker itself: a step
+     *  finds the next one without reading another block. */
+    QVarLengthArray<TInteractiveCommandWorker *, 12> FWorkers;
+    /** The component of this run, given to each command worker when it is readied. */
+    QPointer<TZorvComponent> FRunCom;
+    /** What its runs found saved of the component's values (the command workers' compiled runs). */
+    TZvSavedSeen FSavedSeen;
+    /** Counts the runs: a command worker readied for this one has its number. */
+    quint32 FRun = 0;
+    /** The last run ended with every command reporting a normal end: nothing of
+     *  it plays or waits, and each worker is readied only when it starts. */
+    bool FEndedClean = false;
 };
 
 /** One started behaviour: its targets one after another or all at once. */
@@ -320,7 +357,28 @@ private:
     int FMaxKeptCommands = 16384;
     /** Some live worker has finished since the last sweep into the trash pool. */
     bool FHasIdle = false;
-    QHash<const TZorvComponent *, int> FBusy;
+    /** Runs driving each component, in one flat table (a behaviour's start and end count twice each). */
+    class TBusyCounts
+    {
+    public:
+        int Value(const TZorvComponent *ACom) const;
+        /** Adds @p ADelta; a count that falls to 0 or below goes, a missing one is made only by a rise. */
+        void Add(const TZorvComponent *ACom, int ADelta);
+
+    private:
+        struct TSlot
+        {
+            const TZorvComponent *Com = nullptr;
+            int Count = 0;
+        };
+        size_t Home(const TZorvComponent *ACom) const;
+        /** The slot of @p ACom, or the empty one where it would go. */
+        size_t Find(const TZorvComponent *ACom) const;
+        void Grow();
+        std::vector<TSlot> FSlots;
+        size_t FUsed = 0;
+    };
+    TBusyCounts FBusy;
     struct TTargetPlayers
     {
         std::weak_ptr<const TInteractiveTarget> Owner;
@@ -339,6 +397,11 @@ private:
     };
     std::deque<TPendingStart> FPendingStarts;
     quint64 FLastStartTicket = 0;
+    /** Pending starts up to this ticket have been read in ahead (FetchStartsAhead). */
+    quint64 FFetchedTicket = 0;
+    /** Reads in what the next few pending starts will read (their behaviours' targets and
+     *  commands, their kept workers), level by level across them, so the reads overlap. */
+    void FetchStartsAhead();
     /** Told apart from a manager made later at the same address. */
     const quint64 FSerial;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -260,6 +261,74 @@ TEST(InteractiveModel, EntriesHitTestOnlyValidEntriesWithHalfOpenEdges)
     entries.Delete(2);
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(entries.Count(), 2);
+}
+
+TEST(InteractiveModel, EveryCommandHoldsItsTargetsLinksAfterAnyEditBetweenTwoLinkings)
+{
+    // A start links a target's components again and again: one that gives the
+    // target what it already holds may leave its commands unread, never
+    // unlinked after its list or the components changed in between.
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TInteractiveTarget &, QObject *&ATarget, QObject *&ASource, QObject *AOther,
+                           std::unique_ptr<QObject> &AOwnedTarget)>
+            Edit;
+    };
+    const auto addMove = [](TInteractiveTarget &T) { T.CommandItems.Add()->CmdName = QStringLiteral("Move"); };
+    const TCase cases[] = {
+        {"nothing changed", [](auto &, auto *&, auto *&, auto *, auto &) {}},
+        {"a command added", [&](auto &T, auto *&, auto *&, auto *, auto &) { addMove(T); }},
+        {"a command deleted and another added",
+         [&](auto &T, auto *&, auto *&, auto *, auto &) {
+             T.CommandItems.Delete(0);
+             addMove(T);
+         }},
+        {"the list replaced by another's",
+         [&](auto &T, auto *&, auto *&, auto *, auto &) {
+             TInteractiveTarget other;
+             other.CommandItems.Add()->CmdName = QStringLiteral("Resize");
+             other.CommandItems.Add()->CmdName = QStringLiteral("Rotate");
+             T.CommandItems = other.CommandItems;
+         }},
+        {"another target component", [](auto &, auto *&AT, auto *&, auto *AO, auto &) { AT = AO; }},
+        {"another source and a command added",
+         [&](auto &T, auto *&, auto *&AS, auto *AO, auto &) {
+             AS = AO;
+             addMove(T);
+         }},
+        {"the target component gone, then a new one",
+         [](auto &, auto *&AT, auto *&, auto *, auto &AOwned) {
+             AOwned = std::make_unique<QObject>();
+             AT = AOwned.get();
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto t = std::make_shared<TInteractiveTarget>();
+        t->CommandItems.Add()->CmdName = QStringLiteral("Move");
+        t->CommandItems.Add()->CmdName = QStringLiteral("Set Text");
+        auto ownedTarget = std::make_unique<QObject>();
+        QObject ownedSource, other;
+        QObject *target = ownedTarget.get(), *source = &ownedSource;
+        const auto linkAll = [&] {
+            t->SetTargetCom(target);
+            t->SetSourceCom(source);
+            t->SetRootSourceCom(nullptr);
+        };
+        linkAll();
+        linkAll();
+        c.Edit(*t, target, source, &other, ownedTarget);
+        linkAll();
+        ASSERT_GT(t->CommandItems.Count(), 0);
+        for (const auto &cmd : t->CommandItems) {
+            EXPECT_EQ(cmd->TargetCom.data(), target);
+            EXPECT_EQ(cmd->SourceCom.data(), source);
+            EXPECT_EQ(cmd->RootSourceCom.data(), nullptr);
+        }
+        EXPECT_EQ(t->TargetCom(), target);
+        EXPECT_EQ(t->SourceCom(), source);
+    }
 }
 
 TEST(InteractiveRegistry, HoldsThirteenCommandsInOrderMatchedExactly)

@@ -592,6 +592,79 @@ TEST_F(RunTimeTest, AListChangedBetweenRunsPlaysAsItIsNow)
     }
 }
 
+TEST_F(RunTimeTest, AStartPlaysTheBehaviourItsEntryHoldsNowAfterAnyEditOfItsEvents)
+{
+    // A start finds its behaviour through the nodes it found last time while
+    // their lists are unchanged: an event's flag or type set in place, an event
+    // or a behaviour added, deleted or replaced must take effect at the next start.
+    using TChange = std::function<void(TInteractiveData *, TTestBox *AOther)>;
+    const auto moveBy = [](int AByX) {
+        return MakeCommand(QStringLiteral("Move"), {{"ByX", AByX}, {"AniInterpolation", 0}, {"Delay", 0}});
+    };
+    const auto behaviourOn = [&](TInteractiveEvent *AEvent, TTestBox *ABox) {
+        TInteractiveBehaviour *b = AEvent->BehaviourItems[0];
+        b->IsChecked = true;
+        AddTarget(b, ABox, emSequence)->CommandItems.Add(moveBy(5));
+    };
+    const auto addEvent = [&](TInteractiveData *D, TTestBox *ABox) {
+        TInteractiveEvent *ev = D->EventItems.Add();
+        ev->EventType = QStringLiteral("atClick");
+        ev->IsChecked = true;
+        behaviourOn(ev, ABox);
+    };
+    struct TCase
+    {
+        const char *Name;
+        TChange Change;
+        float TargetX, OtherX; // after the second start (the first moves the target from 10 to 15)
+    };
+    const TCase cases[] = {
+        {"nothing", [](auto *, auto *) {}, 20, 10},
+        {"the event unchecked", [](auto *D, auto *) { D->EventItems[0]->IsChecked = false; }, 15, 10},
+        {"the event's type set to another",
+         [](auto *D, auto *) { D->EventItems[0]->EventType = QStringLiteral("atDoubleClick"); }, 15, 10},
+        {"the event's type set anew to the same text",
+         [](auto *D, auto *) { D->EventItems[0]->EventType = QString::fromLatin1("atClick"); }, 20, 10},
+        {"the event unchecked, another of the type added",
+         [&](auto *D, auto *O) {
+             D->EventItems[0]->IsChecked = false;
+             addEvent(D, O);
+         },
+         15, 15},
+        {"the event deleted, another of the type added",
+         [&](auto *D, auto *O) {
+             D->EventItems.Delete(0);
+             addEvent(D, O);
+         },
+         15, 15},
+        {"the behaviour replaced",
+         [&](auto *D, auto *O) {
+             TInteractiveEvent *ev = D->EventItems[0];
+             ev->BehaviourItems.Delete(0);
+             ev->BehaviourItems.Add();
+             behaviourOn(ev, O);
+         },
+         15, 15},
+        {"the events cleared", [](auto *D, auto *) { D->EventItems.Clear(); }, 15, 10},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        const auto [source, target, other, t] = MoveCase(QStringLiteral("E"), n);
+        Finishes.clear();
+        Fire(source);
+        Clock->Advance(20);
+        ASSERT_FLOAT_EQ(target->X(), 15);
+        c.Change(source->InteractiveEntries().Items(0)->Data(), other);
+        Fire(source);
+        Clock->Advance(20);
+        EXPECT_FLOAT_EQ(target->X(), c.TargetX);
+        EXPECT_FLOAT_EQ(other->X(), c.OtherX);
+        EXPECT_FALSE(Manager->IsRunning());
+    }
+}
+
 TEST_F(RunTimeTest, AnAnimatedMoveEditedBetweenRunsPlaysInItsNewForm)
 {
     // An animated move is compiled once for its target and played from that
@@ -681,6 +754,67 @@ TEST_F(RunTimeTest, AnAnimatedMoveEditedBetweenRunsPlaysInItsNewForm)
         EXPECT_FLOAT_EQ(target->X(), movesBy ? c.TargetX + (c.TargetX - 15) : 40);
         EXPECT_FLOAT_EQ(other->X(), c.OtherX == 10 ? 10 : 20);
         EXPECT_FALSE(Manager->IsComBusy(target));
+    }
+}
+
+TEST_F(RunTimeTest, AnAnimatedMoveSavesItsComponentsPlaceOnceEachTimeThePreviewBeginsAgain)
+{
+    // The run time finds a component's saved values once for the runs of a
+    // target; a component that begins the preview again must have its place
+    // saved anew by the next move, also in the middle of a run.
+    using TChange = std::function<void(TInteractiveTarget *, TTestBox *ATarget, TTestBox *AOther)>;
+    const QVariantMap animated = {{"ByX", 5}, {"AniInterpolation", 1}, {"AniDuration", 10}, {"Delay", 0}};
+    struct TCase
+    {
+        const char *Name;
+        int ChangeAtMs; // after the second run's start was asked for
+        TChange Change;
+        float SavedX;      // the target's saved place after the second run
+        float OtherSavedX; // the other box's, or 0 when it has none
+    };
+    const auto begins = [](auto *, TTestBox *A, auto *) { A->SetInteractionHasExecuted(true); };
+    const TCase cases[] = {
+        {"nothing", 0, [](auto *, auto *, auto *) {}, 10, 0},
+        {"the preview begun again before the run", 0, begins, 20, 0},
+        {"the preview begun again during its first move", 15, begins, 25, 0},
+        {"another value saved meanwhile",
+         0, [](auto *, TTestBox *A, auto *) { A->InteractivePropDictionary().append({QStringLiteral("Width"), 33.0}); },
+         10, 0},
+        {"another target", 0, [](TInteractiveTarget *T, auto *, TTestBox *O) { T->TargetID = O->ID(); }, 10, 10},
+    };
+    const auto savedX = [](TTestBox *ABox) {
+        float x = 0;
+        int found = 0;
+        for (const TPropNameValue &pv : ABox->InteractivePropDictionary())
+            if (pv.PropName == QLatin1String("X")) {
+                x = pv.Value.toFloat();
+                ++found;
+            }
+        EXPECT_LE(found, 1) << "saved once";
+        return x;
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        TTestBox *source = Box(QStringLiteral("VS%1").arg(n));
+        TTestBox *target = Box(QStringLiteral("VT%1").arg(n));
+        TTestBox *other = Box(QStringLiteral("VO%1").arg(n));
+        TInteractiveTarget *t = Wire(source, target, emSequence, {{"Move", animated}, {"Move", animated}});
+        Fire(source);
+        Clock->Advance(40);
+        ASSERT_FLOAT_EQ(target->X(), 20);
+        ASSERT_FLOAT_EQ(savedX(target), 10);
+        if (c.ChangeAtMs == 0)
+            c.Change(t, target, other);
+        Fire(source);
+        Clock->Advance(c.ChangeAtMs);
+        if (c.ChangeAtMs > 0)
+            c.Change(t, target, other);
+        Clock->Advance(40 - c.ChangeAtMs);
+        EXPECT_FALSE(Manager->IsRunning());
+        EXPECT_FLOAT_EQ(savedX(target), c.SavedX);
+        EXPECT_FLOAT_EQ(savedX(other), c.OtherSavedX);
     }
 }
 
@@ -968,6 +1102,37 @@ TEST_F(RunTimeTest, ASourceFreedBeforeTheDeferredStartStartsNothing)
     EXPECT_FALSE(Manager->IsRunning());
     EXPECT_EQ(target->Text(), "");
     EXPECT_TRUE(Manager->LiveWorkers().empty());
+}
+
+TEST(InteractionsBusyCount, ComponentsCountedBusyRiseAndFallInAnyOrder)
+{
+    // The run time counts the runs driving each component in a table of its
+    // own: many components, ends in any order and ends without a start must
+    // leave each one busy exactly while it has runs.
+    TInteractiveManager manager;
+    std::vector<const TZorvComponent *> coms;
+    for (quintptr k = 1; k <= 150; ++k) {
+        coms.push_back(reinterpret_cast<const TZorvComponent *>(k * 4096)); // alike in their low bits
+        coms.push_back(reinterpret_cast<const TZorvComponent *>(k * 48 + 8));
+    }
+    std::vector<int> model(coms.size(), 0);
+    quint32 seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int step = 0; step < 20000; ++step) {
+        const size_t i = next() % coms.size();
+        const int delta = next() % 3 == 0 ? -1 : +1;
+        manager.MarkBusy(coms[i], delta);
+        model[i] = model[i] + delta > 0 ? model[i] + delta : 0;
+        if (step % 997 == 0 || step == 19999)
+            for (size_t k = 0; k < coms.size(); ++k)
+                ASSERT_EQ(manager.IsComBusy(coms[k]), model[k] > 0) << "step " << step << ", component " << k;
+    }
+    for (size_t k = 0; k < coms.size(); ++k)
+        for (; model[k] > 0; --model[k])
+            manager.MarkBusy(coms[k], -1);
+    for (const TZorvComponent *com : coms)
+        EXPECT_FALSE(manager.IsComBusy(com));
+    EXPECT_FALSE(manager.IsComBusy(nullptr));
 }
 
 TEST(InteractionsRegistration, TheRunTimeBecomesTheProgramsInteractionManagerOnce)
