@@ -149,15 +149,37 @@ constexpr const char *ParamNames[] = {
     "RotateCenterX",    "RotateCenterY", "CenterMode",              "Delay"};
 static_assert(std::size(ParamNames) == size_t(TZvParam::Count));
 
+/** A cheap key of a name: its length and three of its letters. */
+template <typename TText>
+unsigned ParamKeyOf(const TText &AName)
+{
+    const qsizetype n = AName.size();
+    const auto letter = [&](qsizetype i) { return unsigned(QChar(AName.at(i)).unicode()); };
+    return (unsigned(n) * 131u + letter(0) * 31u + letter(n - 1) * 7u + letter(n / 2)) & 255u;
+}
+
 int ParamIdOf(const QString &AName)
 {
-    static const QHash<QString, int> Ids = [] {
-        QHash<QString, int> ids;
-        for (int i = 0; i < int(TZvParam::Count); ++i)
-            ids.insert(QLatin1String(ParamNames[i]), i);
-        return ids;
+    // A name's key finds its one candidate, which a compare confirms: hashing every letter
+    // of every parameter's name cost more than the rest of a command's parse.
+    static const std::array<qint8, 256> Slots = [] {
+        std::array<qint8, 256> table;
+        table.fill(-1);
+        for (int i = 0; i < int(TZvParam::Count); ++i) {
+            unsigned key = ParamKeyOf(QLatin1StringView(ParamNames[i]));
+            while (table[key] >= 0)
+                key = (key + 1) & 255u;
+            table[key] = qint8(i);
+        }
+        return table;
     }();
-    return Ids.value(AName, -1);
+    if (AName.isEmpty())
+        return -1;
+    for (unsigned key = ParamKeyOf(AName);; key = (key + 1) & 255u) {
+        const int id = Slots[key];
+        if (id < 0 || AName == QLatin1StringView(ParamNames[id]))
+            return id;
+    }
 }
 
 const QVariant &NullVariant()

@@ -510,3 +510,54 @@ TEST_F(CommandParserTest, WrongTargetsAndBadParametersRaiseWhileParsing)
     missing->Params.Delete(missing->Params.IndexOf(missing->Params.Find(QStringLiteral("ByX"))));
     EXPECT_THROW(Parse(missing.get(), box), EZvConvertError);
 }
+
+// A command's parameters are found by their exact names, each name the players
+// read and no other: not in another letter case, not longer or shorter, not in
+// other letters; the first of a name counts.
+TEST(PreparedParams, EachNameFindsItsOwnParameterAndNoOtherNameFindsOne)
+{
+    const char *const names[] = {
+        "AniInterpolation", "AniDuration", "AniInterpolationTypeOut", "AniAutoReverse", "AniLoop",
+        "ValueFromCurrent", "ValueMode", "Value", "ToValue", "FromX", "FromY", "ToX", "ToY", "ByX", "ByY",
+        "MoveMode", "MovePlaceHori", "MovePlaceVert", "SelecedIndex", "ForceSetVisible", "ForceFromInitValue",
+        "FromWidth", "FromHeight", "ToWidth", "ToHeight", "FromScaleX", "FromScaleY", "ToScaleX", "ToScaleY",
+        "FromAngle", "ToAngle", "ScrollTo", "ResizeDirection", "ScaleDirection", "RotateDirection",
+        "RotateCenterX", "RotateCenterY", "CenterMode", "Delay"};
+    ASSERT_EQ(std::size(names), size_t(TZvParam::Count));
+    TInteractiveCmdParamList params;
+    const auto add = [&](const QString &AName, int AValue) {
+        TInteractiveCommandParam *p = params.Add();
+        p->ParamName = AName;
+        p->Value = AValue;
+    };
+    // Names that are none of the players': each could be mistaken for one.
+    for (const QString &decoy : {QStringLiteral("tox"), QStringLiteral("TOX"), QStringLiteral("ToXX"),
+                                 QStringLiteral("To"), QString(), QStringLiteral("Delay "), QStringLiteral("Dela\u00ffy"),
+                                 QStringLiteral("D\u4e00lay"), QStringLiteral("AniInterpolationTypeIn"),
+                                 // the same length and first, middle and last letters as a name
+                                 QStringLiteral("Dolay"), QStringLiteral("FramWidth"), QStringLiteral("AniLoap")})
+        add(decoy, -1);
+    for (int i = 0; i < int(std::size(names)); ++i)
+        add(QLatin1String(names[i]), i);
+    add(QLatin1String(names[3]), 1000); // a second of a name is not the one read
+    TZvPreparedParams prepared;
+    prepared.Prepare(params);
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        SCOPED_TRACE(names[i]);
+        const TInteractiveCommandParam *found = prepared.Find(TZvParam(i));
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->ParamName, QLatin1String(names[i]));
+        EXPECT_EQ(found->Value.toInt(), i);
+        EXPECT_EQ(prepared.Value(TZvParam(i)).WholeValue, i);
+    }
+    // Only decoys: nothing is found.
+    TInteractiveCmdParamList decoys;
+    for (const QString &decoy : {QStringLiteral("toX"), QStringLiteral("Delay1"), QStringLiteral("elay")}) {
+        TInteractiveCommandParam *p = decoys.Add();
+        p->ParamName = decoy;
+        p->Value = 5;
+    }
+    prepared.Prepare(decoys);
+    for (int i = 0; i < int(TZvParam::Count); ++i)
+        EXPECT_EQ(prepared.Find(TZvParam(i)), nullptr) << names[i];
+}
