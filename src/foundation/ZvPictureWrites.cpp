@@ -180,16 +180,20 @@ void StartWorker(TWrites &w, const QString &APath)
     });
 }
 
+/** Makes AJob APath's pending file. */
+void Enqueue(TWrites &w, const QString &APath, TJob AJob)
+{
+    QMutexLocker locked(&w.Lock);
+    // A path is written once: a second picture for it waits for the first write.
+    while (w.Pending.contains(APath) && w.Pending.value(APath).Running)
+        w.Finished.wait(&w.Lock);
+    w.Pending.insert(APath, std::move(AJob));
+}
+
 void Queue(const QString &APath, TJob AJob)
 {
     TWrites &w = Writes();
-    {
-        QMutexLocker locked(&w.Lock);
-        // A path is written once: a second picture for it waits for the first write.
-        while (w.Pending.contains(APath) && w.Pending.value(APath).Running)
-            w.Finished.wait(&w.Lock);
-        w.Pending.insert(APath, std::move(AJob));
-    }
+    Enqueue(w, APath, std::move(AJob));
     StartWorker(w, APath);
 }
 
@@ -272,12 +276,7 @@ int TPictureDecodes::Start(const QString &AFile, const QString &ACopyPath)
     // Decoding is most of a copy's work and of a picture's: the file is decoded once, by a
     // writer, into the memory it keeps, and both are made from that.
     TWrites &w = Writes();
-    {
-        QMutexLocker locked(&w.Lock);
-        while (w.Pending.contains(ACopyPath) && w.Pending.value(ACopyPath).Running)
-            w.Finished.wait(&w.Lock);
-        w.Pending.insert(ACopyPath, TJob{QImage(), AFile, FCopyBound, true});
-    }
+    Enqueue(w, ACopyPath, TJob{QImage(), AFile, FCopyBound, true}); // running: its job below writes it
     w.Pool.start([state = FState, index, file = AFile, bound = FBound, copyBound = FCopyBound, path = ACopyPath] {
         QImage &scratch = WorkerScratch();
         const bool decoded = DecodeInto(file, copyBound, scratch, true);

@@ -141,27 +141,33 @@ inline quint32 BytesLess(quint32 A, quint32 B)
     return ((A | 0x80808080u) - (B & 0x7F7F7F7Fu)) ^ ((A ^ ~B) & 0x80808080u);
 }
 
-/** One row with the "sub" filter, from 32-bit pixels to RGB or RGBA bytes (red first):
- *  each byte less the same byte of the pixel to its left. Stores may pass the row's end by
- *  up to four bytes. */
-void SubFilterRow(const QRgb *ASrc, int AWidth, bool AAlpha, uchar *AOut)
+/** Pixels [AFrom, ATo) of a row with the "sub" filter, from 32-bit pixels to RGB or RGBA
+ *  bytes (red first) at AOut: each byte less the same byte of the pixel to its left. Stores
+ *  may pass the last pixel's bytes by one. */
+void SubFilterPixels(const QRgb *ASrc, int AFrom, int ATo, bool AAlpha, uchar *AOut)
 {
-    QRgb left = 0;
+    QRgb left = AFrom > 0 ? ASrc[AFrom - 1] : 0;
     // A pixel's bytes are stored at once; the next pixel overwrites the fourth byte of an
     // opaque one.
     if (AAlpha) {
-        for (int x = 0; x < AWidth; ++x, AOut += 4) {
+        for (int x = AFrom; x < ATo; ++x, AOut += 4) {
             const quint32 d = qToLittleEndian(std::rotr(qbswap(BytesLess(ASrc[x], left)), 8));
             left = ASrc[x];
             std::memcpy(AOut, &d, 4);
         }
     } else {
-        for (int x = 0; x < AWidth; ++x, AOut += 3) {
+        for (int x = AFrom; x < ATo; ++x, AOut += 3) {
             const quint32 d = qToLittleEndian(qbswap(BytesLess(ASrc[x], left)) >> 8);
             left = ASrc[x];
             std::memcpy(AOut, &d, 4);
         }
     }
+}
+
+/** A whole row; stores may pass the row's end by up to four bytes. */
+void SubFilterRow(const QRgb *ASrc, int AWidth, bool AAlpha, uchar *AOut)
+{
+    SubFilterPixels(ASrc, 0, AWidth, AAlpha, AOut);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -175,7 +181,7 @@ __attribute__((target("ssse3"))) void SubFilterRowSsse3(const QRgb *ASrc, int AW
     }
     // The first pixel has nothing to its left; the rest are taken against the one before.
     const int step = AAlpha ? 4 : 3;
-    SubFilterRow(ASrc, 1, AAlpha, AOut);
+    SubFilterPixels(ASrc, 0, 1, AAlpha, AOut);
     uchar *out = AOut + step;
     const __m128i order = AAlpha ? _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
                                  : _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
@@ -186,11 +192,7 @@ __attribute__((target("ssse3"))) void SubFilterRowSsse3(const QRgb *ASrc, int AW
         // Opaque: twelve bytes are due, and the last four of the store are overwritten next.
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_shuffle_epi8(_mm_sub_epi8(cur, prev), order));
     }
-    for (; x < AWidth; ++x, out += step) {
-        const quint32 d = BytesLess(ASrc[x], ASrc[x - 1]);
-        const quint32 v = AAlpha ? std::rotr(qbswap(d), 8) : qbswap(d) >> 8;
-        std::memcpy(out, &v, 4);
-    }
+    SubFilterPixels(ASrc, x, AWidth, AAlpha, out);
 }
 #endif
 
@@ -245,7 +247,7 @@ bool WriteQuickPng(QIODevice *ADevice, const QImage &APicture)
     deflate.Begin();
     const size_t rowBytes = 1 + size_t(w) * size_t(bpp);
     // Rows are packed in batches of about the packer's block.
-    const int rowsPerBatch = int(std::max<size_t>(1, 128 * 1024 / rowBytes));
+    const int rowsPerBatch = int(std::max<size_t>(1, TQuickDeflate::BlockBytes / rowBytes));
     scratch.Rows.resize(rowBytes * size_t(rowsPerBatch) + 4); // a pixel's four-byte store may pass the last row's end
     if (premultiplied)
         scratch.Straight.resize(size_t(w));

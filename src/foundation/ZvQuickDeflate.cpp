@@ -9,9 +9,6 @@ namespace zvpictures {
 namespace {
 
 constexpr quint32 AdlerBase = 65521;
-/** Input packed as one block: large enough that a block's code tables cost little, small
- *  enough that its tokens stay in the cache. */
-constexpr size_t BlockBytes = 128 * 1024;
 constexpr int LitLenCodes = 286;
 constexpr int MaxCodeBits = 15;
 constexpr int MaxLengthCodeBits = 7;

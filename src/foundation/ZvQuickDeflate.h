@@ -16,6 +16,10 @@ namespace zvpictures {
 class TQuickDeflate
 {
 public:
+    /** Input packed as one block: large enough that a block's code tables cost little, small
+     *  enough that its tokens stay in the cache. */
+    static constexpr size_t BlockBytes = 128 * 1024;
+
     /** Starts a stream. */
     void Begin();
     /** Packs ASize more bytes. */

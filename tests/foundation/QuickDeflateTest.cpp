@@ -85,7 +85,8 @@ TEST(QuickDeflate, StreamsInflateToWhatWasPacked)
         const QByteArray back = PackedAndInflated(c.Data, c.Pieces, &packed);
         ASSERT_EQ(size_t(back.size()), c.Data.size());
         EXPECT_TRUE(std::equal(c.Data.begin(), c.Data.end(), reinterpret_cast<const uchar *>(back.constData())));
-        if (c.MostPacked > 0)
+        if (c.MostPacked > 0) {
             EXPECT_LE(double(packed), c.MostPacked * double(c.Data.size()));
+        }
     }
 }
