@@ -716,8 +716,8 @@ TPageIdIndex &PageIdIndex()
  * entry holds the same data and those lists keep their counts, the same nodes
  * are in them: a start reads them from here, all at once, instead of each
  * through the one before. The event is checked again (its flag and type are
- * set in place); a type's text is the same while it is the same shared text.
- * Counts are never shared by two lists, so an entry, data or event made later
+ * set in place): its type by its text, since a freed text's memory may come
+ * back holding another type of the same length. Counts are never shared by two lists, so an entry, data or event made later
  * at an address of one gone does not pass. A cache only: emptied when it
  * grows large.
  */
@@ -730,9 +730,6 @@ public:
         const TInteractiveData *Data = nullptr;
         quint64 Events = 0;
         TInteractiveEvent *Event = nullptr;
-        const QChar *EventType = nullptr;
-        const QChar *Asked = nullptr;
-        qsizetype TypeSize = 0;
         quint64 Behaviours = 0;
         TInteractiveBehaviour *Behaviour = nullptr;
     };
@@ -746,9 +743,7 @@ public:
         if (f.Entry != AEntry || f.Data != AData || AData->EventItems.ChangeCount() != f.Events)
             return nullptr;
         const TInteractiveEvent *ev = f.Event; // still the list's first
-        if (!ev->IsChecked || ev->EventType.constData() != f.EventType || ev->EventType.size() != f.TypeSize ||
-            AEventType.constData() != f.Asked || AEventType.size() != f.TypeSize ||
-            ev->BehaviourItems.ChangeCount() != f.Behaviours)
+        if (!ev->IsChecked || ev->BehaviourItems.ChangeCount() != f.Behaviours || ev->EventType != AEventType)
             return nullptr;
         return f.Behaviour;
     }
@@ -799,8 +794,7 @@ void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEnt
                         // Only the first event is kept: no event before it can have come to match.
                         if (i == 0)
                             FoundBehaviours().Keep({AEntry, data, data->EventItems.ChangeCount(), ev,
-                                                    ev->EventType.constData(), AEventType.constData(),
-                                                    AEventType.size(), ev->BehaviourItems.ChangeCount(), behaviour});
+                                                    ev->BehaviourItems.ChangeCount(), behaviour});
                     }
                     break;
                 }

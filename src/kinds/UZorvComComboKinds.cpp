@@ -90,7 +90,8 @@ public:
         // The editor takes the press as if the box were not watching.
         FPassing = true;
         dispatcher->Press(AScenePos, AButton, AShift);
-        if (box)
+        // The press may have ended the editing, and this watcher with it.
+        if (box && box->FListPress.get() == this)
             FPassing = false;
     }
     void TargetMouseMove(TShiftState, const QPointF &) override {}

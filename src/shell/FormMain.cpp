@@ -883,7 +883,8 @@ void TFrm_Main::SwitchLibType(TLibType AValue)
     if (FIsRuningSwitchLeftPanel)
         return;
     FIsRuningSwitchLeftPanel = true;
-    if (FLibsButtonBar)
+    // A switch the strip itself reports has its tabs drawn already.
+    if (FLibsButtonBar && !FLibsButtonBar->IsBlocked())
         FLibsButtonBar->SetLibType(AValue);
     Pnl_Coms->setVisible(AValue == LtCom);
     Pnl_Icons->setVisible(AValue == LtIcon);

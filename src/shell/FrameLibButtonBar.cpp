@@ -208,8 +208,7 @@ void TFrame_LibButtonBar::TabHints()
 
 void TFrame_LibButtonBar::TabClick(QWidget *ATab)
 {
-    FLibType = TLibType(ATab->property("Tag").toInt());
-    UpdateTabs();
+    SetLibType(TLibType(ATab->property("Tag").toInt()));
 }
 
 void TFrame_LibButtonBar::UpdateTabs()

@@ -665,6 +665,29 @@ TEST_F(RunTimeTest, AStartPlaysTheBehaviourItsEntryHoldsNowAfterAnyEditOfItsEven
     }
 }
 
+// An event's type edited in place to another of the same length (its text at
+// the same address, as a freed text's memory may also come back) is another
+// type: the next start of the old type finds nothing.
+TEST_F(RunTimeTest, AnEventTypeRewrittenInPlaceIsNoLongerTheTypeItWas)
+{
+    const auto [source, target, other, t] = MoveCase(QStringLiteral("P"), 1);
+    TInteractiveEvent *ev = source->InteractiveEntries().Items(0)->Data()->EventItems[0];
+    ev->EventType = QString::fromLatin1("atClick"); // text of its own
+    Fire(source);
+    Clock->Advance(20);
+    ASSERT_FLOAT_EQ(target->X(), 15);
+    const QChar *before = ev->EventType.constData();
+    ev->EventType.data()[2] = QLatin1Char('K');
+    ASSERT_EQ(ev->EventType.constData(), before) << "the text is rewritten where it lies";
+    Fire(source);
+    Clock->Advance(20);
+    EXPECT_FLOAT_EQ(target->X(), 15) << "no event of the type is left";
+    Fire(source, QStringLiteral("atKlick"));
+    Clock->Advance(20);
+    EXPECT_FLOAT_EQ(target->X(), 20);
+    EXPECT_FALSE(Manager->IsRunning());
+}
+
 TEST_F(RunTimeTest, AnAnimatedMoveEditedBetweenRunsPlaysInItsNewForm)
 {
     // An animated move is compiled once for its target and played from that
