@@ -10,7 +10,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -66,10 +65,6 @@ TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *A
       FParser(std::move(AParser))
 {
     ++GLiveWorkers;
-    if (FCommand && FCommand->CmdName.size() <= std::numeric_limits<qint32>::max()) {
-        FNameData = FCommand->CmdName.constData();
-        FNameSize = qint32(FCommand->CmdName.size());
-    }
     ReadyParser();
 }
 
@@ -623,7 +618,7 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
         if (ARotates)
             worker->SetDelayGiven();
         worker->FReadiedFor = FRun; // made for this run
-        FMadeFor.push_back(worker->MadeFor());
+        FMadeFor.push_back({cmd.get(), cmd->CmdName});
         FWorkers.append(worker.get());
         FItems.push_back(std::move(worker));
         ++FOwner->FCommandCount;

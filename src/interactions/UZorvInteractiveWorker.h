@@ -62,22 +62,20 @@ public:
     void Rearm(bool IsRecovery, TZorvComponent *ATargetCom);
     /** Stops whatever of the last run is left, without a report. */
     void Halt();
-    /** What a worker was made for: its command under the name it had. */
+    /** What a worker was made for: its command under the name it had. The name's text is
+     *  held, so its memory never comes back as another name and a write in place gives the
+     *  command text of its own: the same text is the same name. */
     struct TMadeFor
     {
         const TInteractiveCommand *Command = nullptr;
-        const QChar *NameData = nullptr;
-        qint32 NameSize = -1;
+        QString Name;
         /** @p ACommand under its present name (a renamed command needs another player). */
         bool Suits(const TInteractiveCommand *ACommand) const
         {
-            return ACommand == Command && ACommand->CmdName.constData() == NameData &&
-                   ACommand->CmdName.size() == qsizetype(NameSize);
+            return ACommand == Command && ACommand->CmdName.constData() == Name.constData() &&
+                   ACommand->CmdName.size() == Name.size();
         }
     };
-    TMadeFor MadeFor() const { return {FCommand.get(), FNameData, FNameSize}; }
-    /** Made for this command under its present name. */
-    bool Suits(const TInteractiveCommand *ACommand) const { return MadeFor().Suits(ACommand); }
 
     static int LiveCount();
     /** Asks for the lines a run reads and writes (not the player and its plans). */
@@ -143,10 +141,6 @@ private:
     quint64 FDelayTicket = 0;
     /** Made with the first delay: a delayed step finds out whether its worker is still there. */
     std::shared_ptr<char> FAlive;
-    /** The command's name as the player was made for it (shared text: it cannot change in
-     *  place), and its size (a longer name is never taken for the same). */
-    const QChar *FNameData = nullptr;
-    qint32 FNameSize = -1;
 };
 
 /** One target of a running behaviour: its commands one after another or all at once. */

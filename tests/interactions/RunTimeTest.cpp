@@ -688,6 +688,24 @@ TEST_F(RunTimeTest, AnEventTypeRewrittenInPlaceIsNoLongerTheTypeItWas)
     EXPECT_FALSE(Manager->IsRunning());
 }
 
+// The same for a command's name: rewritten in place to a name no player has,
+// the command is not played by the player its old name had.
+TEST_F(RunTimeTest, ACommandNameRewrittenInPlaceIsNoLongerTheCommandItWas)
+{
+    const auto [source, target, other, t] = MoveCase(QStringLiteral("Q"), 1);
+    TInteractiveCommand *cmd = t->CommandItems[0];
+    cmd->CmdName = QString::fromLatin1("Move"); // text of its own
+    Fire(source);
+    Clock->Advance(20);
+    ASSERT_FLOAT_EQ(target->X(), 15);
+    cmd->CmdName.data()[3] = QLatin1Char('a');
+    ASSERT_EQ(cmd->CmdName, QLatin1String("Mova"));
+    Fire(source);
+    Clock->Advance(20);
+    EXPECT_FLOAT_EQ(target->X(), 15) << "a command without a player is skipped";
+    EXPECT_FALSE(Manager->IsRunning());
+}
+
 TEST_F(RunTimeTest, AnAnimatedMoveEditedBetweenRunsPlaysInItsNewForm)
 {
     // An animated move is compiled once for its target and played from that
