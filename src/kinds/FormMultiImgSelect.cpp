@@ -253,7 +253,8 @@ TForm_MultiImgSelected::TForm_MultiImgSelected(QWidget *AParent) : TFrm_Dialog(A
         return QFileDialog::getOpenFileNames(AParent, QString(), QString(),
                                              QStringLiteral("Image (*.png *.jpg)"));
     };
-    SetFormSize(840, 200);
+    // High enough for a whole row of tiles: a tile is as high as a fifth of the row is wide.
+    SetFormSize(840, 244);
     DoCreateInitia(TDialogButtonTypes{BtOk, BtCancel}, TDialogShortKeyTypes{StReturn, StEscape}, false);
     InitStringResource();
     Renumber();
