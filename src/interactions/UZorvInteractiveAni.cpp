@@ -107,6 +107,8 @@ struct TZvAniRecord
     QPointer<TZorvComponent> OwnCom;
     /** The component as it started: a hint of what to fetch, never read through. */
     const void *Hint = nullptr;
+    /** What the client touches when the record ends (hints as well). */
+    TZvAniAhead Ahead;
     TZorvComponent *Com() const { return Guard ? Guard->data() : OwnCom.data(); }
 };
 
@@ -134,10 +136,13 @@ inline void Touch(const void *AAt)
 /** Records a step asks the memory of ahead, then plays: enough to keep many
  *  fetches under way, few enough for what they fetch to stay near. */
 constexpr size_t kStepBatch = 16;
-/** The rounds of fetching a client may take (see IZvAniClient::AniPrefetch). */
-constexpr int kClientPrefetchStages = 3;
 
 } // namespace
+
+class TZvAniTicker;
+/** The clock while it exists (TZvAniTicker::Instance): asked for by every record
+ *  started, so read without the guard's reference count. */
+static TZvAniTicker *GTickerNow = nullptr;
 
 /**
  * One clock for all running property animations. Qt steps this group as a
@@ -156,14 +161,16 @@ class TZvAniTicker : public QAnimationGroup
 public:
     static TZvAniTicker &Instance()
     {
-        if (!Slot())
+        if (!GTickerNow)
             Slot() = new TZvAniTicker(QCoreApplication::instance());
-        return *Slot();
+        return *GTickerNow;
     }
     /** The clock if it exists: ending a record never makes one (nor after the application). */
     static TZvAniTicker *Existing() { return Slot().data(); }
     ~TZvAniTicker() override
     {
+        if (GTickerNow == this)
+            GTickerNow = nullptr;
         // Members belong to their workers, never to the clock.
         for (TZvPropertyAni *ani : FRunning)
             if (ani)
@@ -231,6 +238,7 @@ public:
         }
         r.To = AMove.ToX;
         r.ToY = AMove.ToY;
+        r.Ahead = AMove.Ahead;
         Shape(r, com, AMove.Guard, AClient, AMove.DurationMs, AMove.AutoReverse, AMove.Loop, AMove.Interpolation,
               AMove.IsOut);
         FPlaying += 2;
@@ -327,7 +335,7 @@ protected:
     }
 
 private:
-    explicit TZvAniTicker(QObject *AParent) : QAnimationGroup(AParent) {}
+    explicit TZvAniTicker(QObject *AParent) : QAnimationGroup(AParent) { GTickerNow = this; }
     static QPointer<TZvAniTicker> &Slot()
     {
         static QPointer<TZvAniTicker> GTicker;
@@ -336,7 +344,8 @@ private:
 
     void EnsureRunning()
     {
-        if (state() != QAbstractAnimation::Running) {
+        // A step runs only while the clock does (records started from a report land here).
+        if (!FTicking && state() != QAbstractAnimation::Running) {
             FLast = 0;
             start();
         }
@@ -441,27 +450,32 @@ private:
     /**
      * Asks for what playing records [@p AFrom, @p ATo) will touch, round by
      * round, so that their fetches overlap instead of each waiting in turn:
-     * the clients and components first, then Qt's data of each component,
-     * then what each client reads (at an end also what it starts next).
-     * Reads only what is alive; changes nothing.
+     * the guards and components first, then Qt's data of each component and,
+     * for a record that ends at this step, what its client touches then and
+     * what the client's next start reads of the component. Reads only what is
+     * alive; changes nothing.
      */
     void FetchAhead(size_t AFrom, size_t ATo, int ADelta)
     {
+        bool ends[kStepBatch];
         for (size_t i = AFrom; i < ATo; ++i) {
             const TZvAniRecord &r = FRecords[i];
+            ends[i - AFrom] = !r.Dead && r.Total >= 0 && r.Elapsed + ADelta >= r.Total;
             if (r.Dead)
                 continue;
-            ZvPrefetch(r.Client);
             ZvPrefetch(r.Guard);
             ZvPrefetch(r.Hint);
+            if (ends[i - AFrom])
+                for (int k = 0; k < 3; ++k)
+                    ZvPrefetch(r.Ahead.At[k], r.Ahead.Size[k]);
         }
-        const TZorvComponent *coms[kStepBatch];
+        TZorvComponent *coms[kStepBatch];
         for (size_t i = AFrom; i < ATo; ++i) {
             const TZvAniRecord &r = FRecords[i];
             coms[i - AFrom] = r.Dead ? nullptr : r.Com();
         }
         for (size_t i = AFrom; i < ATo; ++i)
-            if (const TZorvComponent *com = coms[i - AFrom]; com && (i == AFrom || com != coms[i - AFrom - 1])) {
+            if (TZorvComponent *com = coms[i - AFrom]; com && (i == AFrom || com != coms[i - AFrom - 1])) {
                 // The position and flags a write reads, and the signal state.
                 const void *item = TItemData::Of(com);
                 const void *object = TObjectData::Of(com);
@@ -469,17 +483,13 @@ private:
                 Touch(object);
                 ZvPrefetch(item, 256);
                 ZvPrefetch(object, 128);
+                if (ends[i - AFrom]) {
+                    // A command started next saves the component's values once per preview: the
+                    // flag of a new preview and the list of what is saved.
+                    [[maybe_unused]] const volatile bool began = com->InteractionHasExecuted();
+                    ZvPrefetch(&com->InteractivePropDictionary(), sizeof(QList<TPropNameValue>));
+                }
             }
-        for (int stage = 0; stage < kClientPrefetchStages; ++stage) {
-            const IZvAniClient *asked = nullptr; // a move's two records share their client
-            for (size_t i = AFrom; i < ATo; ++i) {
-                const TZvAniRecord &r = FRecords[i];
-                if (r.Dead || !r.Client || r.Client == asked)
-                    continue;
-                asked = r.Client;
-                r.Client->AniPrefetch(stage, r.Total >= 0 && r.Elapsed + ADelta >= r.Total);
-            }
-        }
     }
 
     /** @p ANext when it is the y half of @p AX's move: the same client, component

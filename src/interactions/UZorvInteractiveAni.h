@@ -79,11 +79,15 @@ public:
         AniFinished(AId, IsByTerminate);
         AniFinished(AId + 1, IsByTerminate);
     }
-    /** A hint before a step reaches animation @p AId: the client asks the
-     *  memory it will touch to be fetched, in @p AStage rounds (0, 1, ...; each
-     *  may read what the rounds before asked for), and what follows the end
-     *  too when @p IsEnding. It must change nothing. */
-    virtual void AniPrefetch(int AStage, bool IsEnding) { Q_UNUSED(AStage) Q_UNUSED(IsEnding) }
+};
+
+/** Memory a client touches when its move ends (its own lines, what it starts
+ *  next): the clock asks for it a few records ahead of the step that ends the
+ *  move. Hints only: never read through, so they may go stale. */
+struct TZvAniAhead
+{
+    const void *At[3] = {nullptr, nullptr, nullptr};
+    quint16 Size[3] = {0, 0, 0};
 };
 
 /** Asks for the cache lines of [@p AFrom, @p AFrom + @p ASize) to be fetched
@@ -119,6 +123,7 @@ struct TZvMovePlay
     bool Loop = false;
     TAniInterpolationType Interpolation = aiLinear;
     bool IsOut = false;
+    TZvAniAhead Ahead;
 };
 /** Plays a move as ZvPlayMoveAni does, from what it takes of the plans. */
 quint64 ZvPlayMove(const TZvMovePlay &AMove, IZvAniClient *AClient);

@@ -517,7 +517,7 @@ bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInterac
 
 quint64 TZorvInteractiveCmdParser::StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
                                                  const QPointer<TZorvComponent> *AGuard, const TZvCompiledEnds &AEnds,
-                                                 IZvAniClient *AClient, int &AIdCount)
+                                                 IZvAniClient *AClient, int &AIdCount, const TZvAniAhead &AAhead)
 {
     AIdCount = 0;
     switch (ACompiled.Kind) {
@@ -535,6 +535,7 @@ quint64 TZorvInteractiveCmdParser::StartCompiled(const TZvCompiledCmd &ACompiled
         move.Loop = ACompiled.Loop;
         move.Interpolation = ACompiled.Interpolation;
         move.IsOut = ACompiled.IsOut;
+        move.Ahead = AAhead;
         AIdCount = 2;
         return ZvPlayMove(move, AClient);
     }

@@ -260,10 +260,11 @@ public:
                              bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen = nullptr);
     /** Plays a compiled run with the ends PlayCompiled gave on the shared clock, as
      *  its plans (CompiledPlans) would play with @p AGuard; returns the first id
-     *  (0: not started) and in @p AIdCount how many follow it in order. */
+     *  (0: not started) and in @p AIdCount how many follow it in order. @p AAhead:
+     *  what the client touches at the end, to be fetched ahead of it. */
     static quint64 StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
                                  const QPointer<TZorvComponent> *AGuard, const TZvCompiledEnds &AEnds,
-                                 IZvAniClient *AClient, int &AIdCount);
+                                 IZvAniClient *AClient, int &AIdCount, const TZvAniAhead &AAhead = {});
     /** The animations of a compiled run with the ends PlayCompiled gave, as ParseCommand would append them. */
     static void CompiledPlans(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom, const TZvCompiledEnds &AEnds,
                               TZvAniPlans &AAniItems);

@@ -335,8 +335,8 @@ void TInteractiveCommandWorker::PlayAnimations()
     if (FCompiledRun) {
         // Played from the record's ends: no plan is made.
         int ids = 0;
-        const quint64 id =
-            TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom, FRunEnds, this, ids);
+        const quint64 id = TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom,
+                                                                    FRunEnds, this, ids, AheadOfEnd());
         if (id == 0) {
             EndUnstarted();
             return;
@@ -441,34 +441,19 @@ void TInteractiveCommandWorker::AnisEnded(bool IsByTerminate)
     Report(IsByTerminate);
 }
 
-void TInteractiveCommandWorker::AniPrefetch(int AStage, bool IsEnding)
+TZvAniAhead TInteractiveCommandWorker::AheadOfEnd() const
 {
-    // A step plays thousands of commands on as many components: what each
-    // touches is asked for ahead, so the fetches overlap.
-    TZorvComponent *com = AStage > 0 ? FTargetCom.data() : nullptr;
-    switch (AStage) {
-    case 0:
-        FetchRunLines();
-        if (IsEnding)
-            ZvPrefetch(FOwner, sizeof(*FOwner));
-        break;
-    case 1:
-        if (com)
-            // The next command saves the component's values: their list.
-            ZvPrefetch(&com->InteractivePropDictionary(), sizeof(QList<TPropNameValue>));
-        if (IsEnding)
-            FOwner->FetchAheadOfFinish(1);
-        break;
-    case 2:
-        if (com) {
-            const QList<TPropNameValue> &saved = com->InteractivePropDictionary();
-            ZvPrefetch(saved.constData(), size_t(saved.size()) * sizeof(TPropNameValue));
-        }
-        if (IsEnding)
-            FOwner->FetchAheadOfFinish(2);
-        break;
-    default: break;
-    }
+    // A step ends thousands of commands on as many components and starts the
+    // next of each: what each touches then is asked for ahead, so the fetches
+    // overlap. Taken when the move starts: the next command of a sequence is
+    // known by then.
+    TZvAniAhead ahead;
+    ahead.At[0] = this;
+    ahead.Size[0] = RunLinesSize();
+    ahead.At[1] = FOwner;
+    ahead.Size[1] = sizeof(*FOwner);
+    FOwner->AheadOfFinish(ahead.At[2], ahead.Size[2]);
+    return ahead;
 }
 
 void TInteractiveCommandWorker::Terminate()
@@ -724,15 +709,14 @@ TInteractiveCommandWorker *TInteractiveTargetWorker::NextAfterFinish() const
     return FWorkers[FRecovering ? total - done - 1 : done];
 }
 
-void TInteractiveTargetWorker::FetchAheadOfFinish(int AStage) const
+void TInteractiveTargetWorker::AheadOfFinish(const void *&AAt, quint16 &ASize) const
 {
-    if (AStage != 1)
-        return;
     if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
-        next->FetchRunLines();
+        AAt = next;
+        ASize = next->RunLinesSize();
     } else if (FItemFinishCount + 1 >= int(FItems.size())) {
-        ZvPrefetch(FTarget.get(), sizeof(TInteractiveTarget));
-        ZvPrefetch(FOwner, sizeof(*FOwner));
+        AAt = FTarget.get();
+        ASize = quint16(sizeof(TInteractiveTarget));
     }
 }
 

@@ -78,10 +78,10 @@ public:
     };
 
     static int LiveCount();
-    /** Asks for the lines a run reads and writes (not the player and its plans). */
-    void FetchRunLines() const
+    /** The first bytes of the worker, those a run reads and writes (not the player and its plans). */
+    quint16 RunLinesSize() const
     {
-        ZvPrefetch(this, size_t(reinterpret_cast<const char *>(&FPlaying + 1) - reinterpret_cast<const char *>(this)));
+        return quint16(reinterpret_cast<const char *>(&FPlaying + 1) - reinterpret_cast<const char *>(this));
     }
 
     // Made by the thousand, one per command of each target: a worker is made
@@ -106,7 +106,9 @@ private:
     void MoveFinished(quint64 AId, bool IsByTerminate) override;
     /** The run's last animation ended. */
     void AnisEnded(bool IsByTerminate);
-    void AniPrefetch(int AStage, bool IsEnding) override;
+    /** What a compiled run touches when its move ends: its own lines, its target
+     *  worker and what that starts next (hints for the clock). */
+    TZvAniAhead AheadOfEnd() const;
     void Report(bool IsByTerminate);
     template <typename F>
     void Guarded(F &&AProc);
@@ -167,10 +169,9 @@ public:
     void Terminate();
     /** Idle, kept for the next run: nothing counts as running any more. */
     void Park();
-    /** Asks for what one more finished command will touch (the command started
-     *  next, or at the last the target and the behaviour's worker), in round 1
-     *  of IZvAniClient::AniPrefetch (the others ask for nothing). Changes nothing. */
-    void FetchAheadOfFinish(int AStage) const;
+    /** What one more finished command will touch: the command started next, or
+     *  at the last the target (a hint: read when the command ends). */
+    void AheadOfFinish(const void *&AAt, quint16 &ASize) const;
 
 private:
     friend class TInteractiveCommandWorker; // reports its end (CommandFinished)
