@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -102,15 +103,18 @@ struct TZvAniRecord
     int Total = 1; // -1: loops until stopped
     const QEasingCurve *Easing = nullptr;
     IZvAniClient *Client = nullptr;
-    /** The client's guard of the component when it gave one, else the record's own. */
+    /** The client's guard of the component when it gave one, else one of the
+     *  record's own (OwnsGuard), made apart: records stay plain bytes, moved as
+     *  such when the list closes up after a step. */
     const QPointer<TZorvComponent> *Guard = nullptr;
-    QPointer<TZorvComponent> OwnCom;
+    bool OwnsGuard = false;
     /** The component as it started: a hint of what to fetch, never read through. */
     const void *Hint = nullptr;
     /** What the client touches when the record ends (hints as well). */
     TZvAniAhead Ahead;
-    TZorvComponent *Com() const { return Guard ? Guard->data() : OwnCom.data(); }
+    TZorvComponent *Com() const { return Guard ? Guard->data() : nullptr; }
 };
+static_assert(std::is_trivially_copyable_v<TZvAniRecord>);
 
 /** Qt's own data of an item, where it keeps the position and the flags a
  *  step reads (to be fetched ahead; the member is reached through its class). */
@@ -171,6 +175,9 @@ public:
     {
         if (GTickerNow == this)
             GTickerNow = nullptr;
+        for (TZvAniRecord &r : FRecords)
+            if (r.OwnsGuard)
+                delete r.Guard;
         // Members belong to their workers, never to the clock.
         for (TZvPropertyAni *ani : FRunning)
             if (ani)
@@ -190,10 +197,12 @@ public:
         r.Easing = CurveOf(AType, AIsOut);
         r.Client = AClient;
         r.Hint = ACom;
-        if (AGuard && AGuard->data() == ACom)
+        if (AGuard && AGuard->data() == ACom) {
             r.Guard = AGuard;
-        else
-            r.OwnCom = ACom;
+        } else {
+            r.Guard = new QPointer<TZorvComponent>(ACom);
+            r.OwnsGuard = true;
+        }
     }
     /** Plays @p APlan on its own. */
     quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
@@ -228,7 +237,7 @@ public:
         ++GLastAniId; // the y half's id
         r.Move = true;
         r.Prop = TZvAniProp::PositionX;
-        if (AMove.StartFromCurrent) {
+        if (AMove.StartFromCurrent && !AMove.FromIsCurrent) {
             const QPointF at = com->pos();
             r.From = float(at.x());
             r.FromY = float(at.y());
@@ -369,8 +378,11 @@ private:
     {
         ARecord.Dead = true;
         ARecord.Client = nullptr;
+        if (ARecord.OwnsGuard) {
+            delete ARecord.Guard;
+            ARecord.OwnsGuard = false;
+        }
         ARecord.Guard = nullptr;
-        ARecord.OwnCom.clear();
         ARecord.Hint = nullptr;
         FPlaying -= ARecord.Move ? 2 : 1;
         FRecordHoles = true;

@@ -116,6 +116,8 @@ struct TZvMovePlay
     /** As TZvAniPlan::Guard. */
     const QPointer<TZorvComponent> *Guard = nullptr;
     bool StartFromCurrent = false;
+    /** With StartFromCurrent: FromX and FromY were read from the component just now (not read again). */
+    bool FromIsCurrent = false;
     float FromX = 0, FromY = 0, ToX = 0, ToY = 0;
     /** Whole milliseconds of one run (TZvAniPlan::DurationMs). */
     int DurationMs = 1;

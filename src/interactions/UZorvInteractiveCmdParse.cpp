@@ -515,6 +515,42 @@ bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInterac
     return false;
 }
 
+quint64 TZorvInteractiveCmdParser::PlayCompiledNow(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
+                                                   TZorvComponent *ATargetCom, const QPointer<TZorvComponent> *AGuard,
+                                                   bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen,
+                                                   IZvAniClient *AClient, const TZvAniAhead &AAhead, int &AIdCount,
+                                                   bool &APlays)
+{
+    AIdCount = 0;
+    APlays = PlayCompiled(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds, ASeen);
+    if (!APlays)
+        return 0;
+    switch (ACompiled.Kind) {
+    case TZvCompiledCmd::AnimatedMove: {
+        TZvMovePlay move;
+        move.Target = ATargetCom;
+        move.Guard = AGuard;
+        move.StartFromCurrent = ACompiled.FromCurrent;
+        move.FromX = AEnds[0];
+        move.FromY = AEnds[1];
+        move.ToX = AEnds[2];
+        move.ToY = AEnds[3];
+        // A forward move from where the component is was given that place just now.
+        move.FromIsCurrent = ACompiled.FromCurrent && ACompiled.MoveFromCurrent && !IsRecovery;
+        move.DurationMs = ACompiled.PlayMs;
+        move.AutoReverse = ACompiled.AutoReverse;
+        move.Loop = ACompiled.Loop;
+        move.Interpolation = ACompiled.Interpolation;
+        move.IsOut = ACompiled.IsOut;
+        move.Ahead = AAhead;
+        AIdCount = 2;
+        return ZvPlayMove(move, AClient);
+    }
+    case TZvCompiledCmd::None: break;
+    }
+    return 0;
+}
+
 quint64 TZorvInteractiveCmdParser::StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
                                                  const QPointer<TZorvComponent> *AGuard, const TZvCompiledEnds &AEnds,
                                                  IZvAniClient *AClient, int &AIdCount, const TZvAniAhead &AAhead)

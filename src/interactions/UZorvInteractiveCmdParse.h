@@ -258,6 +258,14 @@ public:
      *  saved values found before. */
     static bool PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand, TZorvComponent *ATargetCom,
                              bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen = nullptr);
+    /** PlayCompiled and StartCompiled together, for a run without a delay: the
+     *  start takes the position PlayCompiled read. Returns the first id as
+     *  StartCompiled does; @p APlays is false when PlayCompiled plays nothing
+     *  (then nothing starts). */
+    static quint64 PlayCompiledNow(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
+                                   TZorvComponent *ATargetCom, const QPointer<TZorvComponent> *AGuard,
+                                   bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen,
+                                   IZvAniClient *AClient, const TZvAniAhead &AAhead, int &AIdCount, bool &APlays);
     /** Plays a compiled run with the ends PlayCompiled gave on the shared clock, as
      *  its plans (CompiledPlans) would play with @p AGuard; returns the first id
      *  (0: not started) and in @p AIdCount how many follow it in order. @p AAhead:

@@ -254,6 +254,26 @@ void TInteractiveCommandWorker::Start()
         FParser->Compile(FCompiled);
     }
     FCompiledRun = FCompiled.Kind != TZvCompiledCmd::None;
+    if (FCompiledRun && (FDelayGiven ? FCommand->UsedDelay : FCompiled.DelayMs) < 1) {
+        // The usual step of a sequence: played at once, in one go.
+        FState = wsRunning;
+        int ids = 0;
+        bool plays = false;
+        const quint64 id = TZorvInteractiveCmdParser::PlayCompiledNow(
+            FCompiled, FCommand.get(), FTargetCom.data(), &FTargetCom, FRecovering, FRunEnds, &FOwner->FSavedSeen,
+            this, AheadOfEnd(), ids, plays);
+        if (!plays) {
+            Report(false);
+            return;
+        }
+        if (id == 0) {
+            EndUnstarted();
+            return;
+        }
+        for (int i = 0; i < ids; ++i)
+            FPlaying.push_back(id + quint64(i));
+        return;
+    }
     int parsedDelay;
     bool nothingToPlay;
     if (FCompiledRun) {
