@@ -1187,6 +1187,50 @@ TEST(InteractionsRegistration, TheRunTimeBecomesTheProgramsInteractionManagerOnc
     TZorvServices::UnRegisterService(&TheInteractiveManager());
 }
 
+TEST_F(RunTimeTest, ARecordWithoutItsClientsGuardStopsWritingAComponentFreedMeanwhileAndStillEnds)
+{
+    // Records without a guard of the client's hold one of their own, made apart from the
+    // record; many such records start and end around the freed one, so the list closes
+    // up under it while it plays.
+    struct TClient : IZvAniClient
+    {
+        QList<quint64> Ended;
+        void AniFinished(quint64 AId, bool IsByTerminate) override
+        {
+            if (!IsByTerminate)
+                Ended << AId;
+        }
+    } client;
+    const auto play = [&](TTestBox *ABox, double ASec) {
+        TZvAniPlan plan;
+        plan.Target = ABox;
+        plan.Property = TZvAniProp::PositionX;
+        plan.DurationSec = ASec;
+        plan.StopFloat = 100;
+        return ZvPlayAni(plan, &client);
+    };
+    TTestBox *kept = Box(QStringLiteral("K"), QRectF(0, 0, 10, 10));
+    auto *freed = Box(QStringLiteral("F"), QRectF(0, 0, 10, 10));
+    quint64 keptId = 0, freedId = 0;
+    QList<quint64> shortIds;
+    Manager->Schedule(0, [&] {
+        for (int i = 0; i < 8; ++i)
+            shortIds << play(Box(QStringLiteral("S%1").arg(i), QRectF(0, 0, 10, 10)), 0.01);
+        freedId = play(freed, 0.05);
+        keptId = play(kept, 0.05);
+    });
+    Clock->Advance(20);
+    ASSERT_NE(freedId, 0u);
+    ASSERT_NE(keptId, 0u);
+    EXPECT_EQ(client.Ended, shortIds) << "the short ones end first, in their order";
+    delete freed;
+    Clock->Advance(60);
+    EXPECT_FLOAT_EQ(kept->X(), 100);
+    EXPECT_EQ(client.Ended.mid(shortIds.size()), (QList<quint64>{freedId, keptId}))
+        << "a record whose component went still reports its end, in its place";
+    EXPECT_EQ(ZvPlayingAniCount(), 0);
+}
+
 TEST_F(RunTimeTest, APropertyAnimationPlaysEveryStepAsQtsOwnAnimationWould)
 {
     struct TCase
