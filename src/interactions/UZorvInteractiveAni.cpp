@@ -147,6 +147,7 @@ class TZvAniTicker;
 /** The clock while it exists (TZvAniTicker::Instance): asked for by every record
  *  started, so read without the guard's reference count. */
 static TZvAniTicker *GTickerNow = nullptr;
+static quint64 GAniSteps = 0;
 
 /**
  * One clock for all running property animations. Qt steps this group as a
@@ -323,6 +324,7 @@ protected:
         // Qt also sets the time when the group starts; only a real step moves the members.
         if (delta <= 0 || FTicking)
             return;
+        ++GAniSteps;
         FTicking = true;
         const size_t n = FRunning.size(); // members joining now start at the next step
         for (size_t i = 0; i < n; ++i)
@@ -577,6 +579,11 @@ void ZvCancelAni(quint64 AId)
 {
     if (TZvAniTicker *ticker = TZvAniTicker::Existing())
         ticker->End(AId, false);
+}
+
+quint64 ZvAniStepCount()
+{
+    return GAniSteps;
 }
 
 int ZvPlayingAniCount()

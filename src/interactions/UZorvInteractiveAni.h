@@ -145,6 +145,8 @@ void ZvTerminateAni(quint64 AId);
 void ZvCancelAni(quint64 AId);
 /** Animations playing on the shared clock as records (memory checks). */
 int ZvPlayingAniCount();
+/** Steps the shared clock has taken in the process: unchanged, no animation has moved meanwhile. */
+quint64 ZvAniStepCount();
 
 /**
  * A float animation of one property of one component. It holds the

@@ -8,6 +8,7 @@
 #include <foundation/HalvikSystemUtils.h>
 
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -993,6 +994,9 @@ std::unique_ptr<TInteractiveWorker> TInteractiveManager::TakeKept(const TInterac
 
 void TInteractiveManager::SetScheduler(TInteractionScheduler AScheduler)
 {
+    FTimerScheduler = !AScheduler;
+    // A batch open on the old clock would be closed by it only.
+    FOpenBatch = 0;
     if (AScheduler)
         FScheduler = std::move(AScheduler);
     else
@@ -1110,15 +1114,52 @@ void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviou
         if (com && IsComBusy(com) && !ASourceCom->HasTerminteCmd(com))
             return;
     }
-    // The start waits here, the clock holds only its ticket and this manager's
-    // serial: a call small enough to need no block of its own.
+    // The start waits here, the clock holds only its batch's ticket and this
+    // manager's serial: a call small enough to need no block of its own. Starts
+    // asked at one moment (a page's load, a click on many sources) fall due
+    // together on one call of the clock: the moment ends with the next turn of
+    // the clock's calls, or with any step of the animations.
     const quint64 ticket = ++FLastStartTicket;
-    FPendingStarts.push_back({ticket, ASourceCom, SharedOf(ABehaviour)});
+    const quint64 steps = ZvAniStepCount();
+    const bool joins = FOpenBatch != 0 && FOpenBatchSteps == steps;
+    FPendingStarts.push_back({ticket, joins ? FOpenBatch : ticket, ASourceCom, SharedOf(ABehaviour)});
+    if (joins)
+        return;
+    FOpenBatch = ticket;
+    FOpenBatchSteps = steps;
+    CloseBatchSoon(ticket);
     const quint64 serial = FSerial;
-    Schedule(10, [serial, ticket] {
-        if (TInteractiveManager *m = LiveManager(serial))
-            m->TakePendingStart(ticket);
-    });
+    Schedule(10, [serial, ticket] { TakeBatch(serial, ticket); });
+}
+
+void TInteractiveManager::CloseBatchSoon(quint64 ABatch)
+{
+    const quint64 serial = FSerial;
+    const auto close = [serial, ABatch] {
+        if (TInteractiveManager *m = LiveManager(serial); m && m->FOpenBatch == ABatch)
+            m->FOpenBatch = 0;
+    };
+    // The timer call runs a call of no delay at once: the next turn of the event loop ends the moment.
+    if (FTimerScheduler)
+        QTimer::singleShot(0, close);
+    else
+        Schedule(0, close);
+}
+
+void TInteractiveManager::TakeBatch(quint64 ASerial, quint64 ABatch)
+{
+    // Each start may free the manager (a page closed by a command): looked up again before the next.
+    while (TInteractiveManager *m = LiveManager(ASerial)) {
+        if (m->FOpenBatch == ABatch)
+            m->FOpenBatch = 0;
+        // At the front unless an earlier batch's call never came (its clock was replaced).
+        auto it = m->FPendingStarts.begin();
+        if (it != m->FPendingStarts.end() && it->Batch != ABatch)
+            it = std::find_if(it, m->FPendingStarts.end(), [ABatch](const TPendingStart &p) { return p.Batch == ABatch; });
+        if (it == m->FPendingStarts.end())
+            return;
+        m->TakePendingStart(it->Ticket);
+    }
 }
 
 namespace {

@@ -387,11 +387,22 @@ private:
     struct TPendingStart
     {
         quint64 Ticket = 0;
+        /** The ticket of the first start of its batch (those asked at one moment fall due together). */
+        quint64 Batch = 0;
         QPointer<TZorvComponent> Source;
         std::shared_ptr<TInteractiveBehaviour> Behaviour;
     };
     std::deque<TPendingStart> FPendingStarts;
     quint64 FLastStartTicket = 0;
+    /** The batch still taking starts (its first ticket; 0: none) and the clock's steps when it opened. */
+    quint64 FOpenBatch = 0;
+    quint64 FOpenBatchSteps = 0;
+    /** The scheduler is the program's timer call (SetScheduler with none). */
+    bool FTimerScheduler = true;
+    /** Ends the open batch @p ABatch at the next turn of the event loop (or of the scheduler's clock). */
+    void CloseBatchSoon(quint64 ABatch);
+    /** Runs the starts of batch @p ABatch, in the order they were asked for, while that manager lives. */
+    static void TakeBatch(quint64 ASerial, quint64 ABatch);
     /** Pending starts up to this ticket have been read in ahead (FetchStartsAhead). */
     quint64 FFetchedTicket = 0;
     /** Reads in what the next few pending starts will read (their behaviours' targets and

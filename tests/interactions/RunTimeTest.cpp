@@ -1132,6 +1132,47 @@ TEST_F(RunTimeTest, TheKeepCountsTheCommandWorkersOfABehavioursLatestRun)
     Manager->ClearTrashPool();
 }
 
+TEST_F(RunTimeTest, StartsAskedAtOneMomentFallDueTogetherAndEachLaterOneAtItsOwnTime)
+{
+    // Each source sets its target's text at once when its start falls due.
+    QList<TTestBox *> sources;
+    for (int i = 0; i < 5; ++i) {
+        TTestBox *source = Box(QStringLiteral("S%1").arg(i));
+        TTestBox *target = Box(QStringLiteral("T%1").arg(i));
+        Wire(source, target, emSequence, {{"Set Text", Text(QString::number(i), 0)}});
+        Record(target, 0);
+        sources << source;
+    }
+    // An animation of one millisecond that asks for source 3 as it ends, in the step after
+    // source 4 was asked for: that step of the animations ends source 4's moment even though
+    // the clock's calls of the step have not run yet.
+    TTestBox *mover = Box(QStringLiteral("M"));
+    struct TClient : IZvAniClient
+    {
+        std::function<void()> OnEnd;
+        void AniFinished(quint64, bool) override { OnEnd(); }
+    } client;
+    client.OnEnd = [&] { Fire(sources[3]); };
+    TZvAniPlan plan;
+    plan.Target = mover;
+    plan.Property = TZvAniProp::PositionX;
+    plan.DurationSec = 0.001;
+    plan.StopFloat = 50;
+    Clock->Advance(1);
+    const qint64 t0 = Clock->Now();
+    Fire(sources[0]);
+    ASSERT_NE(ZvPlayAni(plan, &client), 0u);
+    Fire(sources[1]);
+    Fire(sources[2]);
+    Clock->Advance(1);
+    Fire(sources[4]);
+    Clock->Advance(20);
+    for (QString &entry : Timeline)
+        entry = entry.section(QLatin1Char('@'), 0, 0) + QLatin1Char('@') +
+                QString::number(entry.section(QLatin1Char('@'), 1).toLongLong() - t0);
+    EXPECT_EQ(Timeline, (QStringList{"0@10", "1@10", "2@10", "4@11", "3@12"}));
+}
+
 TEST_F(RunTimeTest, ASourceFreedBeforeTheDeferredStartStartsNothing)
 {
     TTestBox *source = Box(QStringLiteral("S"));
