@@ -55,7 +55,7 @@ const QEasingCurve *EasedCurveOf(int AIndex)
     return &Curves[AIndex];
 }
 
-const QEasingCurve *CurveOf(TAniInterpolationType AType, bool AIsOut)
+[[gnu::always_inline]] inline const QEasingCurve *CurveOf(TAniInterpolationType AType, bool AIsOut)
 {
     // Asked for every record played: the linear kinds go without the table.
     const int out = AIsOut ? 1 : 0;

@@ -402,10 +402,35 @@ void AppendPlans(TZvAniPlans &AAniItems, const TZvCompiledCmd &AShape, TZorvComp
     }
 }
 
-const QStringList &MoveSavedNames()
+// Read by every move played: made once, without a guard to check on each read.
+const QStringList GMoveSavedNames = {QStringLiteral("X"), QStringLiteral("Y")};
+
+inline const QStringList &MoveSavedNames()
 {
-    static const QStringList xy = {QStringLiteral("X"), QStringLiteral("Y")};
-    return xy;
+    return GMoveSavedNames;
+}
+
+/** Where a compiled move goes from where @p ACom is (TParser_CmdMove::MoveEnds). */
+[[gnu::always_inline]] inline std::array<double, 4> MoveEndsOf(const TZvCompiledCmd &AMove,
+                                                               const TZorvComponent *ACom)
+{
+    const QPointF at = ACom->pos();
+    const double x = float(at.x()), y = float(at.y());
+    const double fromX = AMove.MoveFromCurrent ? x : AMove.FromX;
+    const double fromY = AMove.MoveFromCurrent ? y : AMove.FromY;
+    // The size is read only by the moves that need it: a step reads as little of the component as it can.
+    switch (AMove.MoveMode) {
+    case mmMoveBy: return {fromX, fromY, fromX + AMove.A, fromY + AMove.B};
+    case mmMoveTo: return {fromX, fromY, AMove.A, AMove.B};
+    case mmMovePlaceHori: {
+        const double w = ACom->Width();
+        return {fromX, fromY, AMove.Place == 0 ? x - w : x + w, y};
+    }
+    default: {
+        const double h = ACom->Height();
+        return {fromX, fromY, x, AMove.Place == 2 ? y - h : y + h};
+    }
+    }
 }
 
 const QStringList &MoveRecoveryKeys()
@@ -481,9 +506,12 @@ void TZorvInteractiveCmdParser::CompileAnimation(TZvCompiledCmd &AOut, bool AFro
     AOut.Loop = ParamBool(TZvParam::AniLoop);
 }
 
-bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
-                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds,
-                                             TZvSavedSeen *ASeen)
+namespace {
+
+/** The work of TZorvInteractiveCmdParser::PlayCompiled, one body for PlayCompiledNow as well. */
+[[gnu::always_inline]] inline bool PlayCompiledIn(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
+                                                  TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds,
+                                                  TZvSavedSeen *ASeen)
 {
     // A target gone meanwhile is not played: the run goes on without it.
     if (!ATargetCom)
@@ -500,7 +528,7 @@ bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInterac
                 RecoveryFloatsOf(ACommand, MoveRecoveryKeys(), r);
             fromX = r[0], fromY = r[1], toX = r[2], toY = r[3];
         } else {
-            const std::array<double, 4> e = TParser_CmdMove::MoveEnds(ACompiled, ATargetCom);
+            const std::array<double, 4> e = MoveEndsOf(ACompiled, ATargetCom);
             fromX = e[0], fromY = e[1], toX = e[2], toY = e[3];
             // Kept here until the record is dropped (ZvStoreCompiledRecovery).
             double *r = ACompiled.Recovery;
@@ -515,6 +543,15 @@ bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInterac
     return false;
 }
 
+} // namespace
+
+bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
+                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds,
+                                             TZvSavedSeen *ASeen)
+{
+    return PlayCompiledIn(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds, ASeen);
+}
+
 quint64 TZorvInteractiveCmdParser::PlayCompiledNow(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
                                                    TZorvComponent *ATargetCom, const QPointer<TZorvComponent> *AGuard,
                                                    bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen,
@@ -522,7 +559,7 @@ quint64 TZorvInteractiveCmdParser::PlayCompiledNow(TZvCompiledCmd &ACompiled, TI
                                                    bool &APlays)
 {
     AIdCount = 0;
-    APlays = PlayCompiled(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds, ASeen);
+    APlays = PlayCompiledIn(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds, ASeen);
     if (!APlays)
         return 0;
     switch (ACompiled.Kind) {
@@ -906,23 +943,7 @@ void TParser_CmdMove::ReadMove(TZvCompiledCmd &AOut) const
 
 std::array<double, 4> TParser_CmdMove::MoveEnds(const TZvCompiledCmd &AMove, const TZorvComponent *ACom)
 {
-    const QPointF at = ACom->pos();
-    const double x = float(at.x()), y = float(at.y());
-    const double fromX = AMove.MoveFromCurrent ? x : AMove.FromX;
-    const double fromY = AMove.MoveFromCurrent ? y : AMove.FromY;
-    // The size is read only by the moves that need it: a step reads as little of the component as it can.
-    switch (AMove.MoveMode) {
-    case mmMoveBy: return {fromX, fromY, fromX + AMove.A, fromY + AMove.B};
-    case mmMoveTo: return {fromX, fromY, AMove.A, AMove.B};
-    case mmMovePlaceHori: {
-        const double w = ACom->Width();
-        return {fromX, fromY, AMove.Place == 0 ? x - w : x + w, y};
-    }
-    default: {
-        const double h = ACom->Height();
-        return {fromX, fromY, x, AMove.Place == 2 ? y - h : y + h};
-    }
-    }
+    return MoveEndsOf(AMove, ACom);
 }
 
 bool TParser_CmdMove::doCompile(TZvCompiledCmd &AOut)

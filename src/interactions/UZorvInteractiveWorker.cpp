@@ -462,20 +462,6 @@ void TInteractiveCommandWorker::AnisEnded(bool IsByTerminate)
     Report(IsByTerminate);
 }
 
-TZvAniAhead TInteractiveCommandWorker::AheadOfEnd() const
-{
-    // A step ends thousands of commands on as many components and starts the
-    // next of each: what each touches then is asked for ahead, so the fetches
-    // overlap. Taken when the move starts: the next command of a sequence is
-    // known by then.
-    TZvAniAhead ahead;
-    ahead.At[0] = this;
-    ahead.Size[0] = RunLinesSize();
-    ahead.At[1] = FOwner;
-    ahead.Size[1] = sizeof(*FOwner);
-    FOwner->AheadOfFinish(ahead.At[2], ahead.Size[2]);
-    return ahead;
-}
 
 void TInteractiveCommandWorker::Terminate()
 {
@@ -721,25 +707,7 @@ void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
     }
 }
 
-TInteractiveCommandWorker *TInteractiveTargetWorker::NextAfterFinish() const
-{
-    const int done = FItemFinishCount + 1;
-    const int total = int(FItems.size());
-    if (done >= total || !FSequence || FState != wsRunning || FTargetItemsTerminating)
-        return nullptr;
-    return FWorkers[FRecovering ? total - done - 1 : done];
-}
 
-void TInteractiveTargetWorker::AheadOfFinish(const void *&AAt, quint16 &ASize) const
-{
-    if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
-        AAt = next;
-        ASize = next->RunLinesSize();
-    } else if (FItemFinishCount + 1 >= int(FItems.size())) {
-        AAt = FTarget.get();
-        ASize = quint16(sizeof(TInteractiveTarget));
-    }
-}
 
 void TInteractiveTargetWorker::Terminate()
 {

@@ -218,6 +218,43 @@ private:
     bool FEndedClean = false;
 };
 
+// Asked for at the start of every command of a sequence: inline.
+
+inline TInteractiveCommandWorker *TInteractiveTargetWorker::NextAfterFinish() const
+{
+    const int done = FItemFinishCount + 1;
+    const int total = int(FItems.size());
+    if (done >= total || !FSequence || FState != wsRunning || FTargetItemsTerminating)
+        return nullptr;
+    return FWorkers[FRecovering ? total - done - 1 : done];
+}
+
+inline void TInteractiveTargetWorker::AheadOfFinish(const void *&AAt, quint16 &ASize) const
+{
+    if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
+        AAt = next;
+        ASize = next->RunLinesSize();
+    } else if (FItemFinishCount + 1 >= int(FItems.size())) {
+        AAt = FTarget.get();
+        ASize = quint16(sizeof(TInteractiveTarget));
+    }
+}
+
+inline TZvAniAhead TInteractiveCommandWorker::AheadOfEnd() const
+{
+    // A step ends thousands of commands on as many components and starts the
+    // next of each: what each touches then is asked for ahead, so the fetches
+    // overlap. Taken when the move starts: the next command of a sequence is
+    // known by then.
+    TZvAniAhead ahead;
+    ahead.At[0] = this;
+    ahead.Size[0] = RunLinesSize();
+    ahead.At[1] = FOwner;
+    ahead.Size[1] = sizeof(*FOwner);
+    FOwner->AheadOfFinish(ahead.At[2], ahead.Size[2]);
+    return ahead;
+}
+
 /** One started behaviour: its targets one after another or all at once. */
 class TInteractiveWorker
 {
