@@ -552,28 +552,26 @@ bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInterac
     return PlayCompiledIn(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds, ASeen);
 }
 
-quint64 TZorvInteractiveCmdParser::PlayCompiledNow(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
-                                                   TZorvComponent *ATargetCom, const QPointer<TZorvComponent> *AGuard,
-                                                   bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen,
-                                                   IZvAniClient *AClient, const TZvAniAhead &AAhead, int &AIdCount,
-                                                   bool &APlays)
+namespace {
+
+/** The work of TZorvInteractiveCmdParser::StartCompiled; @p AFromIsCurrent as TZvMovePlay::FromIsCurrent. */
+[[gnu::always_inline]] inline quint64 StartCompiledIn(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
+                                                      const QPointer<TZorvComponent> *AGuard,
+                                                      const TZvCompiledEnds &AEnds, IZvAniClient *AClient,
+                                                      int &AIdCount, const TZvAniAhead &AAhead, bool AFromIsCurrent)
 {
     AIdCount = 0;
-    APlays = PlayCompiledIn(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds, ASeen);
-    if (!APlays)
-        return 0;
     switch (ACompiled.Kind) {
     case TZvCompiledCmd::AnimatedMove: {
         TZvMovePlay move;
         move.Target = ATargetCom;
         move.Guard = AGuard;
         move.StartFromCurrent = ACompiled.FromCurrent;
+        move.FromIsCurrent = AFromIsCurrent;
         move.FromX = AEnds[0];
         move.FromY = AEnds[1];
         move.ToX = AEnds[2];
         move.ToY = AEnds[3];
-        // A forward move from where the component is was given that place just now.
-        move.FromIsCurrent = ACompiled.FromCurrent && ACompiled.MoveFromCurrent && !IsRecovery;
         move.DurationMs = ACompiled.PlayMs;
         move.AutoReverse = ACompiled.AutoReverse;
         move.Loop = ACompiled.Loop;
@@ -588,33 +586,28 @@ quint64 TZorvInteractiveCmdParser::PlayCompiledNow(TZvCompiledCmd &ACompiled, TI
     return 0;
 }
 
+} // namespace
+
+quint64 TZorvInteractiveCmdParser::PlayCompiledNow(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
+                                                   TZorvComponent *ATargetCom, const QPointer<TZorvComponent> *AGuard,
+                                                   bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen,
+                                                   IZvAniClient *AClient, const TZvAniAhead &AAhead, int &AIdCount,
+                                                   bool &APlays)
+{
+    AIdCount = 0;
+    APlays = PlayCompiledIn(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds, ASeen);
+    if (!APlays)
+        return 0;
+    // A forward move from where the component is was given that place just now.
+    const bool fromIsCurrent = ACompiled.FromCurrent && ACompiled.MoveFromCurrent && !IsRecovery;
+    return StartCompiledIn(ACompiled, ATargetCom, AGuard, AEnds, AClient, AIdCount, AAhead, fromIsCurrent);
+}
+
 quint64 TZorvInteractiveCmdParser::StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
                                                  const QPointer<TZorvComponent> *AGuard, const TZvCompiledEnds &AEnds,
                                                  IZvAniClient *AClient, int &AIdCount, const TZvAniAhead &AAhead)
 {
-    AIdCount = 0;
-    switch (ACompiled.Kind) {
-    case TZvCompiledCmd::AnimatedMove: {
-        TZvMovePlay move;
-        move.Target = ATargetCom;
-        move.Guard = AGuard;
-        move.StartFromCurrent = ACompiled.FromCurrent;
-        move.FromX = AEnds[0];
-        move.FromY = AEnds[1];
-        move.ToX = AEnds[2];
-        move.ToY = AEnds[3];
-        move.DurationMs = ACompiled.PlayMs;
-        move.AutoReverse = ACompiled.AutoReverse;
-        move.Loop = ACompiled.Loop;
-        move.Interpolation = ACompiled.Interpolation;
-        move.IsOut = ACompiled.IsOut;
-        move.Ahead = AAhead;
-        AIdCount = 2;
-        return ZvPlayMove(move, AClient);
-    }
-    case TZvCompiledCmd::None: break;
-    }
-    return 0;
+    return StartCompiledIn(ACompiled, ATargetCom, AGuard, AEnds, AClient, AIdCount, AAhead, false);
 }
 
 void TZorvInteractiveCmdParser::CompiledPlans(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
