@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -179,6 +180,7 @@ public:
         for (TZvAniRecord &r : FRecords)
             if (r.OwnsGuard)
                 delete r.Guard;
+        FRecords.clear();
         // Members belong to their workers, never to the clock.
         for (TZvPropertyAni *ani : FRunning)
             if (ani)
@@ -187,10 +189,19 @@ public:
             takeAnimation(animationCount() - 1);
     }
 
-    /** The timing, easing, client and component of a record. */
+    /** A guard of its own for a record whose client gave none of @p ACom; null when the client's serves.
+     *  Made before the record: a record in the list is always whole. */
+    static std::unique_ptr<QPointer<TZorvComponent>> OwnGuardFor(TZorvComponent *ACom,
+                                                                 const QPointer<TZorvComponent> *AGuard)
+    {
+        if (AGuard && AGuard->data() == ACom)
+            return nullptr;
+        return std::make_unique<QPointer<TZorvComponent>>(ACom);
+    }
+    /** The timing, easing, client and component of a record; @p AOwn from OwnGuardFor (taken over). */
     static void Shape(TZvAniRecord &r, TZorvComponent *ACom, const QPointer<TZorvComponent> *AGuard,
-                      IZvAniClient *AClient, int ADurationMs, bool AAutoReverse, bool ALoop,
-                      TAniInterpolationType AType, bool AIsOut)
+                      std::unique_ptr<QPointer<TZorvComponent>> AOwn, IZvAniClient *AClient, int ADurationMs,
+                      bool AAutoReverse, bool ALoop, TAniInterpolationType AType, bool AIsOut)
     {
         r.AutoReverse = AAutoReverse;
         r.LoopMs = ADurationMs * (AAutoReverse ? 2 : 1);
@@ -198,12 +209,8 @@ public:
         r.Easing = CurveOf(AType, AIsOut);
         r.Client = AClient;
         r.Hint = ACom;
-        if (AGuard && AGuard->data() == ACom) {
-            r.Guard = AGuard;
-        } else {
-            r.Guard = new QPointer<TZorvComponent>(ACom);
-            r.OwnsGuard = true;
-        }
+        r.OwnsGuard = AOwn != nullptr;
+        r.Guard = AOwn ? AOwn.release() : AGuard;
     }
     /** Plays @p APlan on its own. */
     quint64 Play(const TZvAniPlan &APlan, IZvAniClient *AClient, bool AWriteStart)
@@ -211,13 +218,14 @@ public:
         TZorvComponent *com = APlan.Target;
         if (!com || !com->isVisible())
             return 0;
+        std::unique_ptr<QPointer<TZorvComponent>> own = OwnGuardFor(com, APlan.Guard);
         TZvAniRecord &r = FRecords.emplace_back();
         r.Id = ++GLastAniId;
         r.Prop = APlan.Property;
         r.From = APlan.StartFromCurrent ? ReadAniProp(com, APlan.Property) : APlan.StartFloat;
         r.To = APlan.StopFloat;
-        Shape(r, com, APlan.Guard, AClient, APlan.DurationMs(), APlan.AutoReverse, APlan.Loop, APlan.Interpolation,
-              APlan.IsOut);
+        Shape(r, com, APlan.Guard, std::move(own), AClient, APlan.DurationMs(), APlan.AutoReverse, APlan.Loop,
+              APlan.Interpolation, APlan.IsOut);
         ++FPlaying;
         const quint64 id = r.Id;
         const float from = r.From;
@@ -233,6 +241,7 @@ public:
         TZorvComponent *com = AMove.Target;
         if (!com || !com->isVisible())
             return 0;
+        std::unique_ptr<QPointer<TZorvComponent>> own = OwnGuardFor(com, AMove.Guard);
         TZvAniRecord &r = FRecords.emplace_back();
         r.Id = ++GLastAniId;
         ++GLastAniId; // the y half's id
@@ -249,8 +258,8 @@ public:
         r.To = AMove.ToX;
         r.ToY = AMove.ToY;
         r.Ahead = AMove.Ahead;
-        Shape(r, com, AMove.Guard, AClient, AMove.DurationMs, AMove.AutoReverse, AMove.Loop, AMove.Interpolation,
-              AMove.IsOut);
+        Shape(r, com, AMove.Guard, std::move(own), AClient, AMove.DurationMs, AMove.AutoReverse, AMove.Loop,
+              AMove.Interpolation, AMove.IsOut);
         FPlaying += 2;
         const quint64 id = r.Id;
         EnsureRunning();

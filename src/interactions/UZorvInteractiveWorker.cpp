@@ -7,6 +7,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTimer>
 
@@ -51,6 +52,17 @@ void StartParts(const std::vector<std::unique_ptr<W>> &AItems, TInteractiveExecu
     } else {
         (AFromLast ? AItems.back() : AItems.front())->Start();
     }
+}
+
+/** Milliseconds of the program's steady clock. */
+qint64 MonotonicMs()
+{
+    static const QElapsedTimer since = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return since.elapsed();
 }
 
 } // namespace
@@ -273,6 +285,7 @@ void TInteractiveCommandWorker::Start()
         }
         for (int i = 0; i < ids; ++i)
             FPlaying.push_back(id + quint64(i));
+        FHoldsAnis = true; // also when a write of the start ended the run meanwhile: Halt must see the ids
         return;
     }
     int parsedDelay;
@@ -1089,12 +1102,14 @@ void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviou
     // the clock's calls, or with any step of the animations.
     const quint64 ticket = ++FLastStartTicket;
     const quint64 steps = ZvAniStepCount();
-    const bool joins = FOpenBatch != 0 && FOpenBatchSteps == steps;
+    const qint64 ms = FTimerScheduler ? MonotonicMs() : 0;
+    const bool joins = FOpenBatch != 0 && FOpenBatchSteps == steps && FOpenBatchMs == ms;
     FPendingStarts.push_back({ticket, joins ? FOpenBatch : ticket, ASourceCom, SharedOf(ABehaviour)});
     if (joins)
         return;
     FOpenBatch = ticket;
     FOpenBatchSteps = steps;
+    FOpenBatchMs = ms;
     CloseBatchSoon(ticket);
     const quint64 serial = FSerial;
     Schedule(10, [serial, ticket] { TakeBatch(serial, ticket); });
@@ -1126,7 +1141,15 @@ void TInteractiveManager::TakeBatch(quint64 ASerial, quint64 ABatch)
             it = std::find_if(it, m->FPendingStarts.end(), [ABatch](const TPendingStart &p) { return p.Batch == ABatch; });
         if (it == m->FPendingStarts.end())
             return;
-        m->TakePendingStart(it->Ticket);
+        // Taken out before it runs: one that fails leaves the others of its batch to run, as
+        // each did on a call of its own.
+        try {
+            m->TakePendingStart(it->Ticket);
+        } catch (const std::exception &e) {
+            WriteLog(QStringLiteral("Interaction start failed: ") + WhatOf(e));
+        } catch (...) {
+            WriteLog(QStringLiteral("Interaction start failed: unknown error"));
+        }
     }
 }
 

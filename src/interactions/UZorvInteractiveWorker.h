@@ -434,6 +434,8 @@ private:
     /** The batch still taking starts (its first ticket; 0: none) and the clock's steps when it opened. */
     quint64 FOpenBatch = 0;
     quint64 FOpenBatchSteps = 0;
+    /** With the program's timer: the millisecond the batch opened (a long turn of the event loop spans several). */
+    qint64 FOpenBatchMs = 0;
     /** The scheduler is the program's timer call (SetScheduler with none). */
     bool FTimerScheduler = true;
     /** Ends the open batch @p ABatch at the next turn of the event loop (or of the scheduler's clock). */

@@ -1160,10 +1160,12 @@ TEST_F(RunTimeTest, StartsAskedAtOneMomentFallDueTogetherAndEachLaterOneAtItsOwn
     plan.StopFloat = 50;
     Clock->Advance(1);
     const qint64 t0 = Clock->Now();
+    ASSERT_EQ(Clock->Pending(), 0);
     Fire(sources[0]);
     ASSERT_NE(ZvPlayAni(plan, &client), 0u);
     Fire(sources[1]);
     Fire(sources[2]);
+    EXPECT_EQ(Clock->Pending(), 2) << "one call of the clock for the three starts, one that ends their moment";
     Clock->Advance(1);
     Fire(sources[4]);
     Clock->Advance(20);
@@ -1265,8 +1267,35 @@ TEST_F(RunTimeTest, ARecordWithoutItsClientsGuardStopsWritingAComponentFreedMean
     ASSERT_NE(keptId, 0u);
     EXPECT_EQ(client.Ended, shortIds) << "the short ones end first, in their order";
     delete freed;
+    // Thousands more records grow the list under the two; the first to end cancels another
+    // one of its own guard while the step goes on.
+    TTestBox *many = Box(QStringLiteral("N"), QRectF(0, 0, 10, 10));
+    struct TBurst : IZvAniClient
+    {
+        quint64 Cancel = 0;
+        int Ended = 0;
+        void AniFinished(quint64, bool IsByTerminate) override
+        {
+            if (IsByTerminate)
+                return;
+            if (Ended++ == 0)
+                ZvCancelAni(Cancel);
+        }
+    } burst;
+    Manager->Schedule(0, [&] {
+        TZvAniPlan plan;
+        plan.Target = many;
+        plan.Property = TZvAniProp::PositionY;
+        plan.DurationSec = 0.002;
+        plan.StopFloat = 7;
+        for (int i = 0; i < 5000; ++i)
+            if (const quint64 id = ZvPlayAni(plan, &burst); i == 4999)
+                burst.Cancel = id;
+    });
     Clock->Advance(60);
     EXPECT_FLOAT_EQ(kept->X(), 100);
+    EXPECT_FLOAT_EQ(many->Y(), 7);
+    EXPECT_EQ(burst.Ended, 4999) << "the cancelled one reports nothing";
     EXPECT_EQ(client.Ended.mid(shortIds.size()), (QList<quint64>{freedId, keptId}))
         << "a record whose component went still reports its end, in its place";
     EXPECT_EQ(ZvPlayingAniCount(), 0);
