@@ -1175,6 +1175,27 @@ TEST_F(RunTimeTest, StartsAskedAtOneMomentFallDueTogetherAndEachLaterOneAtItsOwn
     EXPECT_EQ(Timeline, (QStringList{"0@10", "1@10", "2@10", "4@11", "3@12"}));
 }
 
+TEST_F(RunTimeTest, ABatchOpenWhenTheClockIsReplacedTakesNoMoreStarts)
+{
+    TTestBox *first = Box(QStringLiteral("S0"));
+    TTestBox *second = Box(QStringLiteral("S1"));
+    TTestBox *target0 = Box(QStringLiteral("T0"));
+    TTestBox *target1 = Box(QStringLiteral("T1"));
+    Wire(first, target0, emSequence, {{"Set Text", Text("0", 0)}});
+    Wire(second, target1, emSequence, {{"Set Text", Text("1", 0)}});
+    Record(target0, 0);
+    Record(target1, 0);
+    ASSERT_EQ(Clock->Pending(), 0);
+    const qint64 t0 = Clock->Now();
+    Fire(first);
+    // Only the new clock may end a moment from now on: the open batch is ended here.
+    Manager->SetScheduler(Clock->Scheduler());
+    Fire(second);
+    EXPECT_EQ(Clock->Pending(), 4) << "each start on a call of its own, each with one that ends its moment";
+    Clock->Advance(20);
+    EXPECT_EQ(Timeline, (QStringList{QStringLiteral("0@%1").arg(t0 + 10), QStringLiteral("1@%1").arg(t0 + 10)}));
+}
+
 TEST_F(RunTimeTest, ASourceFreedBeforeTheDeferredStartStartsNothing)
 {
     TTestBox *source = Box(QStringLiteral("S"));
