@@ -145,8 +145,8 @@ constexpr size_t kStepBatch = 16;
 } // namespace
 
 class TZvAniTicker;
-/** The clock while it exists (TZvAniTicker::Instance): asked for by every record
- *  started, so read without the guard's reference count. */
+/** The clock while it exists: made by its first record, gone with the application
+ *  (it is the application's child) or when freed; asked for by every record started. */
 static TZvAniTicker *GTickerNow = nullptr;
 static quint64 GAniSteps = 0;
 
@@ -168,11 +168,11 @@ public:
     static TZvAniTicker &Instance()
     {
         if (!GTickerNow)
-            Slot() = new TZvAniTicker(QCoreApplication::instance());
+            new TZvAniTicker(QCoreApplication::instance());
         return *GTickerNow;
     }
     /** The clock if it exists: ending a record never makes one (nor after the application). */
-    static TZvAniTicker *Existing() { return Slot().data(); }
+    static TZvAniTicker *Existing() { return GTickerNow; }
     ~TZvAniTicker() override
     {
         if (GTickerNow == this)
@@ -356,11 +356,6 @@ protected:
 
 private:
     explicit TZvAniTicker(QObject *AParent) : QAnimationGroup(AParent) { GTickerNow = this; }
-    static QPointer<TZvAniTicker> &Slot()
-    {
-        static QPointer<TZvAniTicker> GTicker;
-        return GTicker;
-    }
 
     void EnsureRunning()
     {

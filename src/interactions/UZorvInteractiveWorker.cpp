@@ -275,17 +275,10 @@ void TInteractiveCommandWorker::Start()
         const quint64 id = TZorvInteractiveCmdParser::PlayCompiledNow(
             FCompiled, FCommand.get(), FTargetCom.data(), &FTargetCom, FRecovering, FRunEnds, &FOwner->FSavedSeen,
             this, AheadOfEnd(), ids, plays);
-        if (!plays) {
+        if (plays)
+            HoldCompiled(id, ids);
+        else
             Report(false);
-            return;
-        }
-        if (id == 0) {
-            EndUnstarted();
-            return;
-        }
-        for (int i = 0; i < ids; ++i)
-            FPlaying.push_back(id + quint64(i));
-        FHoldsAnis = true; // also when a write of the start ended the run meanwhile: Halt must see the ids
         return;
     }
     int parsedDelay;
@@ -369,20 +362,25 @@ void TInteractiveCommandWorker::PlayAnimations()
     if (FCompiledRun) {
         // Played from the record's ends: no plan is made.
         int ids = 0;
-        const quint64 id = TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom,
-                                                                    FRunEnds, this, ids, AheadOfEnd());
-        if (id == 0) {
-            EndUnstarted();
-            return;
-        }
-        for (int i = 0; i < ids; ++i)
-            FPlaying.push_back(id + quint64(i));
-        FHoldsAnis = true;
+        HoldCompiled(TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom, FRunEnds,
+                                                              this, ids, AheadOfEnd()),
+                     ids);
         return;
     }
     if (FParser->AniBeginProc)
         FParser->AniBeginProc();
     PlayPlans(FAniItems);
+}
+
+void TInteractiveCommandWorker::HoldCompiled(quint64 AId, int ACount)
+{
+    if (AId == 0) {
+        EndUnstarted();
+        return;
+    }
+    for (int i = 0; i < ACount; ++i)
+        FPlaying.push_back(AId + quint64(i));
+    FHoldsAnis = true; // also when a write of the start ended the run meanwhile: Halt must see the ids
 }
 
 void TInteractiveCommandWorker::PlayPlans(TZvAniPlans &APlans)
@@ -474,7 +472,6 @@ void TInteractiveCommandWorker::AnisEnded(bool IsByTerminate)
         FParser->AniEndProc();
     Report(IsByTerminate);
 }
-
 
 void TInteractiveCommandWorker::Terminate()
 {
@@ -719,8 +716,6 @@ void TInteractiveTargetWorker::CommandFinished(bool IsByTerminate)
         Ready(size_t(next))->Start();
     }
 }
-
-
 
 void TInteractiveTargetWorker::Terminate()
 {
@@ -1141,14 +1136,12 @@ void TInteractiveManager::TakeBatch(quint64 ASerial, quint64 ABatch)
             it = std::find_if(it, m->FPendingStarts.end(), [ABatch](const TPendingStart &p) { return p.Batch == ABatch; });
         if (it == m->FPendingStarts.end())
             return;
-        // Taken out before it runs: one that fails leaves the others of its batch to run, as
-        // each did on a call of its own.
+        // Taken out before it runs: one that fails is reported as any deferred call's
+        // failure and leaves the others of its batch to run, as each did on a call of its own.
         try {
-            m->TakePendingStart(it->Ticket);
-        } catch (const std::exception &e) {
-            WriteLog(QStringLiteral("Interaction start failed: ") + WhatOf(e));
+            m->TakePendingStart(it);
         } catch (...) {
-            WriteLog(QStringLiteral("Interaction start failed: unknown error"));
+            HandleDeferredException(std::current_exception());
         }
     }
 }
@@ -1227,20 +1220,14 @@ TInteractiveManager *TInteractiveManager::LiveManager(quint64 ASerial)
     return nullptr;
 }
 
-void TInteractiveManager::TakePendingStart(quint64 ATicket)
+void TInteractiveManager::TakePendingStart(std::deque<TPendingStart>::iterator AStart)
 {
     // Starts fall due in the order they were asked for: the first waits at the front.
-    if (!FPendingStarts.empty() && FPendingStarts.front().Ticket > FFetchedTicket)
+    if (FPendingStarts.front().Ticket > FFetchedTicket)
         FetchStartsAhead();
-    auto it = FPendingStarts.begin();
-    if (it == FPendingStarts.end() || it->Ticket != ATicket)
-        it = std::find_if(FPendingStarts.begin(), FPendingStarts.end(),
-                          [ATicket](const TPendingStart &p) { return p.Ticket == ATicket; });
-    if (it == FPendingStarts.end())
-        return;
     // Taken out first: the start may ask for others meanwhile.
-    const TPendingStart start = std::move(*it);
-    FPendingStarts.erase(it);
+    const TPendingStart start = std::move(*AStart);
+    FPendingStarts.erase(AStart);
     DeferredStart(start.Source, start.Behaviour);
 }
 

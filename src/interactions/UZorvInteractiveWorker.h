@@ -95,6 +95,8 @@ private:
     friend class TInteractiveTargetWorker; // readies it for a run (FReadiedFor)
     void PlayAnimations();
     void PlayPlans(TZvAniPlans &APlans);
+    /** Holds the ids of a compiled run started at @p AId (0: it did not start, the command ends). */
+    void HoldCompiled(quint64 AId, int ACount);
     /** Drops the plans of the last run, if any were made. */
     void DropPlans();
     /** Ends a run whose animations did not start. */
@@ -363,8 +365,6 @@ public:
 private:
     /** The manager of that serial while it is alive; null after. */
     static TInteractiveManager *LiveManager(quint64 ASerial);
-    /** Runs the pending start of that ticket (its 10 ms have passed). */
-    void TakePendingStart(quint64 ATicket);
     void DeferredStart(const QPointer<TZorvComponent> &ASource, const std::shared_ptr<TInteractiveBehaviour> &B);
     void WorkerFinished(TInteractiveWorker *AWorker, bool IsByTerminate);
     /** Keeps an idle worker for its behaviour's next run, or moves it to the trash pool. */
@@ -430,6 +430,8 @@ private:
         std::shared_ptr<TInteractiveBehaviour> Behaviour;
     };
     std::deque<TPendingStart> FPendingStarts;
+    /** Runs the pending start @p AStart (its 10 ms have passed). */
+    void TakePendingStart(std::deque<TPendingStart>::iterator AStart);
     quint64 FLastStartTicket = 0;
     /** The batch still taking starts (its first ticket; 0: none) and the clock's steps when it opened. */
     quint64 FOpenBatch = 0;
