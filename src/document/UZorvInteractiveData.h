@@ -209,8 +209,8 @@ public:
     TInteractiveCmdParamList Params;
     /** The stored name keeps the historical spelling. */
     QString Descrition;
-    QString CmdName;
-    bool IsChecked = false;
+    TZvCommandName CmdName;
+    TZvCommandFlag IsChecked = false;
     TCmdValueChange OnValueChange;
     TCmdValueChangeBefore OnValueChangeBefore;
     /** Run time only. */

@@ -286,7 +286,7 @@ QString TFrm_InteractionSet::SelEventType() const
 QString TFrm_InteractionSet::SelCommandName() const
 {
     const TInteractiveCommand *c = CurrentCommand();
-    return c ? c->CmdName : QString();
+    return c ? QString(c->CmdName) : QString();
 }
 
 void TFrm_InteractionSet::UpdateInfoText()

@@ -762,6 +762,7 @@ void TFrame_InteractivePanel::RowChecked(TInteractiveListBox *AList, QListWidget
     const int r = AList->row(AItem);
     const bool checked = AItem->checkState() == Qt::Checked;
     bool *flag = nullptr;
+    TInteractiveCommand *command = nullptr; // its flag is written through the command (the run time counts the writes)
     if (AList == Lst_Events) {
         TInteractiveEntry *entry = Entry();
         TInteractiveEvent *e = (entry && r >= 0 && r < FEventRows.size()) ? entry->Data()->GetEvent(FEventRows[r].EventType)
@@ -771,12 +772,14 @@ void TFrame_InteractivePanel::RowChecked(TInteractiveListBox *AList, QListWidget
         TInteractiveTarget *t = (r >= 0 && r < FTargetRows.size()) ? FTargetRows[r].Target.get() : nullptr;
         flag = t ? &t->IsChecked : nullptr;
     } else {
-        TInteractiveCommand *c = (r >= 0 && r < FCommandRows.size()) ? FCommandRows[r].get() : nullptr;
-        flag = c ? &c->IsChecked : nullptr;
+        command = (r >= 0 && r < FCommandRows.size()) ? FCommandRows[r].get() : nullptr;
     }
-    if (flag && *flag != checked) {
+    if ((flag && *flag != checked) || (command && command->IsChecked != checked)) {
         std::shared_ptr<TInteractiveData> snap = TakeSnapshot();
-        *flag = checked;
+        if (flag)
+            *flag = checked;
+        else
+            command->IsChecked = checked;
         SetModified();
         WritePageData();
         RecordUndo(snap);

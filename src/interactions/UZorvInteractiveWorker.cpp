@@ -13,6 +13,10 @@
 
 #include <algorithm>
 
+// The steps every command of a sequence takes, called only from this file:
+// inline, so a step of the clock goes through fewer calls.
+#define ZV_STEP_INLINE [[gnu::always_inline]] inline
+
 namespace {
 
 int GLiveWorkers = 0;
@@ -98,7 +102,7 @@ TInteractiveCommandWorker::~TInteractiveCommandWorker()
     --GLiveWorkers;
 }
 
-void TInteractiveCommandWorker::Halt()
+ZV_STEP_INLINE void TInteractiveCommandWorker::Halt()
 {
     // A run that ended on its own left nothing: its worker is readied from its first lines.
     if (FHoldsAnis) {
@@ -116,7 +120,7 @@ void TInteractiveCommandWorker::Halt()
     FDelayGiven = false;
 }
 
-void TInteractiveCommandWorker::Rearm(bool IsRecovery, TZorvComponent *ATargetCom)
+ZV_STEP_INLINE void TInteractiveCommandWorker::Rearm(bool IsRecovery, TZorvComponent *ATargetCom)
 {
     Halt();
     // Compared first: taking a guarded pointer anew costs more than the comparison.
@@ -349,7 +353,7 @@ void TInteractiveCommandWorker::EndUnstarted()
     Report(false);
 }
 
-void TInteractiveCommandWorker::DropPlans()
+ZV_STEP_INLINE void TInteractiveCommandWorker::DropPlans()
 {
     if (FPlansMade) {
         FAniItems.clear();
@@ -372,7 +376,7 @@ void TInteractiveCommandWorker::PlayAnimations()
     PlayPlans(FAniItems);
 }
 
-void TInteractiveCommandWorker::HoldCompiled(quint64 AId, int ACount)
+ZV_STEP_INLINE void TInteractiveCommandWorker::HoldCompiled(quint64 AId, int ACount)
 {
     if (AId == 0) {
         EndUnstarted();
@@ -463,7 +467,7 @@ void TInteractiveCommandWorker::MoveFinished(quint64 AId, bool IsByTerminate)
     AniFinished(AId + 1, IsByTerminate);
 }
 
-void TInteractiveCommandWorker::AnisEnded(bool IsByTerminate)
+ZV_STEP_INLINE void TInteractiveCommandWorker::AnisEnded(bool IsByTerminate)
 {
     DropPlans();
     FHoldsAnis = false;
@@ -491,7 +495,7 @@ void TInteractiveCommandWorker::Terminate()
         ZvTerminateAni(id);
 }
 
-void TInteractiveCommandWorker::Report(bool IsByTerminate)
+ZV_STEP_INLINE void TInteractiveCommandWorker::Report(bool IsByTerminate)
 {
     FOwner->CommandFinished(IsByTerminate);
 }
@@ -560,6 +564,10 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
     // checked and what they are called may have changed in place.
     if (FBuiltAt == 0 || FBuiltAt != FTarget->CommandItems.ChangeCount())
         return false;
+    // No command's name or flag was written since they last matched: none is read.
+    const quint64 seen = ZvInteractiveCommandsRevision();
+    if (FCommandsSeen == seen)
+        return true;
     // Each command is read once per start: all are asked for first, so the fetches overlap.
     for (const auto &cmd : FTarget->CommandItems.Raw()) {
         ZvPrefetch(&cmd->CmdName);
@@ -573,10 +581,13 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
             return false;
         ++k;
     }
-    return k == FMadeFor.size();
+    if (k != FMadeFor.size())
+        return false;
+    FCommandsSeen = seen;
+    return true;
 }
 
-TInteractiveCommandWorker *TInteractiveTargetWorker::Ready(size_t AIndex)
+ZV_STEP_INLINE TInteractiveCommandWorker *TInteractiveTargetWorker::Ready(size_t AIndex)
 {
     TInteractiveCommandWorker *w = FWorkers[qsizetype(AIndex)];
     if (w->FReadiedFor != FRun) {
@@ -596,6 +607,7 @@ void TInteractiveTargetWorker::Park()
 void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool ARotates)
 {
     FBuiltAt = 0;
+    FCommandsSeen = ZvInteractiveCommandsRevision(); // the commands as read below
     FOwner->FCommandCount -= int(FItems.size());
     FWorkers.clear();
     FItems.clear();
@@ -613,6 +625,7 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
             continue;
         if (!player) {
             WriteLog(QStringLiteral("Interaction command without a player skipped: ") + cmd->CmdName);
+            FCommandsSeen = 0; // looked at again at each start, as a list the workers do not match
             continue;
         }
         std::unique_ptr<TInteractiveCommandWorker> worker(
@@ -1188,11 +1201,21 @@ void TInteractiveManager::FetchStartsAhead()
             for (const auto &t : behaviours[i]->TargetItems.Raw())
                 ReadIn(t.get());
     }
+    // A kept worker whose commands were all seen since the last write of any reads none of them.
+    const quint64 commandsNow = ZvInteractiveCommandsRevision();
+    bool readsCommands[kStartsAhead];
+    for (size_t i = 0; i < n; ++i) {
+        readsCommands[i] = !kept[i];
+        if (kept[i])
+            for (const auto &t : kept[i]->Items())
+                readsCommands[i] = readsCommands[i] || t->FCommandsSeen != commandsNow;
+    }
     QObject *coms[kStartsAhead] = {};
     for (size_t i = 0; i < n; ++i)
         if (behaviours[i])
             for (const auto &t : behaviours[i]->TargetItems.Raw()) {
-                ReadIn(t->CommandItems.Raw().data());
+                if (readsCommands[i])
+                    ReadIn(t->CommandItems.Raw().data());
                 if (t.get() == behaviours[i]->TargetItems.Raw().front().get())
                     coms[i] = t->TargetCom();
             }
@@ -1203,7 +1226,7 @@ void TInteractiveManager::FetchStartsAhead()
             [[maybe_unused]] volatile bool began = com->InteractionHasExecuted();
         }
     for (size_t i = 0; i < n; ++i)
-        if (behaviours[i])
+        if (behaviours[i] && readsCommands[i])
             for (const auto &t : behaviours[i]->TargetItems.Raw())
                 for (const auto &cmd : t->CommandItems.Raw()) {
                     ReadIn(&cmd->IsChecked);

@@ -177,6 +177,7 @@ public:
 
 private:
     friend class TInteractiveCommandWorker; // reports its end (CommandFinished)
+    friend class TInteractiveManager;       // reads ahead what a start will read (FetchStartsAhead)
     bool IsRecovering() const;
     /** The command workers of the last run still match the target's commands. */
     bool CanReuseCommands() const;
@@ -203,6 +204,9 @@ private:
     const TZorvComponent *FBusyCom = nullptr;
     /** The command list's change count the command workers were made at; 0: none made. */
     quint64 FBuiltAt = 0;
+    /** The commands' count (ZvInteractiveCommandsRevision) when they were last seen to match the
+     *  command workers: while it stands, no command is read again. */
+    mutable quint64 FCommandsSeen = 0;
     /** What each command worker was made for, in their order: a start compares
      *  the commands with these and reads no worker. */
     std::vector<TInteractiveCommandWorker::TMadeFor> FMadeFor;

@@ -475,3 +475,49 @@ TEST(InteractiveModel, AListsChangeCountMovesWithEveryChangeOfItsItemsAndIsItsOw
     EXPECT_NE(copy.ChangeCount(), copied);
     EXPECT_NE(TInteractiveCmdParamList().ChangeCount(), TInteractiveCmdParamList().ChangeCount());
 }
+
+TEST(InteractiveModel, EveryWriteOfACommandsNameOrFlagMovesTheCommandsCountAndReadsLeaveIt)
+{
+    // The run time takes the players it kept for a target's commands without
+    // reading the commands while this count stands: a write it missed would
+    // play an unchecked or renamed command as it was.
+    auto cmd = std::make_shared<TInteractiveCommand>();
+    cmd->CmdName = QStringLiteral("Move");
+    cmd->IsChecked = true;
+    TInteractiveCommand other;
+    other.CmdName = QStringLiteral("Resize");
+    using TEdit = std::function<void(TInteractiveCommand &)>;
+    const struct
+    {
+        const char *Name;
+        TEdit Edit;
+    } writes[] = {
+        {"flag set", [](auto &C) { C.IsChecked = false; }},
+        {"flag set to what it was", [](auto &C) { C.IsChecked = bool(C.IsChecked); }},
+        {"name assigned", [](auto &C) { C.CmdName = QStringLiteral("Scale"); }},
+        {"name assigned a literal", [](auto &C) { C.CmdName = QLatin1String("Rotate"); }},
+        {"name written in place", [](auto &C) { C.CmdName.data()[0] = QLatin1Char('m'); }},
+        {"a letter of the name", [](auto &C) { C.CmdName[1] = QLatin1Char('O'); }},
+        {"name appended to", [](auto &C) { C.CmdName.append(QLatin1Char('s')); }},
+        {"name added to", [](auto &C) { C.CmdName += QStringLiteral("x"); }},
+        {"name replaced", [](auto &C) { C.CmdName.replace(0, 1, QStringLiteral("Z")); }},
+        {"name cleared", [](auto &C) { C.CmdName.clear(); }},
+        {"assigned another command", [&](auto &C) { C.Assign(other); }},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.Name);
+        const quint64 before = ZvInteractiveCommandsRevision();
+        w.Edit(*cmd);
+        EXPECT_NE(ZvInteractiveCommandsRevision(), before);
+    }
+    // Reads of every kind leave it.
+    const quint64 now = ZvInteractiveCommandsRevision();
+    const TInteractiveCommand &read = *cmd;
+    const QString copy = read.CmdName;
+    EXPECT_EQ(read.CmdName.constData(), copy.constData());
+    EXPECT_EQ(read.CmdName.data()[0], copy.at(0));
+    EXPECT_EQ(read.CmdName[0], copy.at(0));
+    EXPECT_TRUE(read.CmdName == copy);
+    EXPECT_FALSE(read.IsChecked);
+    EXPECT_EQ(ZvInteractiveCommandsRevision(), now);
+}
