@@ -248,6 +248,8 @@ void TZorvComponent::AfterConstruction()
 
 TZorvComponent::~TZorvComponent()
 {
+    // Another component may come at this address: nothing seen of this one holds.
+    ++zvcom::GSavedPropsRevision;
     if (TZorvGroupBase *group = ParentGroup())
         group->RemoveItem(this);
     FStates.DisposeAll();

@@ -73,6 +73,11 @@ using TZorvComPropertyChangeEvent = std::function<void(const QString &APropName,
  * The editor is reached through GetPageWorker: the context handed to the
  * component itself, else its parent group's; nil when there is none.
  */
+namespace zvcom {
+/** TZorvComponent::SavedPropsRevision (main thread only, as the components). */
+inline quint64 GSavedPropsRevision = 1;
+}
+
 class TZorvComponent : public QGraphicsObject
 {
     Q_OBJECT
@@ -293,7 +298,11 @@ public:
     bool IsToggled() const { return FIsToggled; }
     void SetIsToggled(bool AValue) { FIsToggled = AValue; }
     bool InteractionHasExecuted() const { return FInteractionHasExecuted; }
-    void SetInteractionHasExecuted(bool AValue) { FInteractionHasExecuted = AValue; }
+    void SetInteractionHasExecuted(bool AValue)
+    {
+        FInteractionHasExecuted = AValue;
+        ++zvcom::GSavedPropsRevision;
+    }
     bool IsSelectedState() const { return FIsSelectedState; }
     bool IsDisableState() const { return FIsDisableState; }
     bool IsFocusState() const { return FIsFocusState; }
@@ -427,7 +436,22 @@ public:
     const TInteractiveCommandList &InteractiveCmdsSupportedView() const;
     /** The supported commands a kind names in InitInteractiveCmdsSupported. */
     enum class TSupportedCmd : quint8 { Visibility, Move, Scale, Resize, Rotate, SetColor, SetTextColor, SetText };
-    QList<TPropNameValue> &InteractivePropDictionary() { return FInteractivePropDictionary; }
+    /** The values saved when the preview's interactions first changed them, to write: counts as a change (SavedPropsRevision). */
+    QList<TPropNameValue> &InteractivePropDictionary()
+    {
+        ++zvcom::GSavedPropsRevision;
+        return FInteractivePropDictionary;
+    }
+    /** The same values, to read only. */
+    const QList<TPropNameValue> &SavedInteractiveProps() const { return FInteractivePropDictionary; }
+    /**
+     * Moves on whenever some component's saved values may change: their list
+     * handed out to write, the flag of a new preview set, a component gone.
+     * Equal to a count seen earlier, every component's list and flag are as they
+     * were then: the run time, which looks for a component's saved values at
+     * every command it plays, then reads no component.
+     */
+    static quint64 SavedPropsRevision() { return zvcom::GSavedPropsRevision; }
     const QString &IgnoreRestorePropName() const { return FIgnoreRestorePropName; }
     void SetIgnoreRestorePropName(const QString &AValue) { FIgnoreRestorePropName = AValue; }
     TInteractiveRecord LastInteractiveRec;

@@ -866,7 +866,7 @@ void TZorvComponent::DoSetIsPreview(bool AValue)
         in.OldHitTestForPreview = FHitTest;
         in.OldIsShowForPreview = FIsShow;
         ApplyPreviewHitTest();
-        FInteractionHasExecuted = true;
+        SetInteractionHasExecuted(true);
         FIsToggled = false;
         SaveStatesOldValues();
     } else {

@@ -469,9 +469,8 @@ private:
      * Asks for what playing records [@p AFrom, @p ATo) will touch, round by
      * round, so that their fetches overlap instead of each waiting in turn:
      * the guards and components first, then Qt's data of each component and,
-     * for a record that ends at this step, what its client touches then and
-     * what the client's next start reads of the component. Reads only what is
-     * alive; changes nothing.
+     * for a record that ends at this step, what its client touches then. Reads
+     * only what is alive; changes nothing.
      */
     void FetchAhead(size_t AFrom, size_t ATo, int ADelta)
     {
@@ -501,12 +500,6 @@ private:
                 Touch(object);
                 ZvPrefetch(item, 256);
                 ZvPrefetch(object, 128);
-                if (ends[i - AFrom]) {
-                    // A command started next saves the component's values once per preview: the
-                    // flag of a new preview and the list of what is saved.
-                    [[maybe_unused]] const volatile bool began = com->InteractionHasExecuted();
-                    ZvPrefetch(&com->InteractivePropDictionary(), sizeof(QList<TPropNameValue>));
-                }
             }
     }
 

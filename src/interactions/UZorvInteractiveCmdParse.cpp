@@ -278,15 +278,11 @@ std::shared_ptr<TZorvInteractiveCmdParser> ZvTakeCommandParser(const std::shared
 
 namespace {
 
-/** Saved values' lists emptied in the program (TZvSavedSeen). */
-quint64 GSavedClears = 0;
-
 void ResetSavedIfNew(TZorvComponent *ACom)
 {
     if (ACom && ACom->InteractionHasExecuted()) {
         ACom->SetInteractionHasExecuted(false);
         ACom->InteractivePropDictionary().clear();
-        ++GSavedClears;
     }
 }
 
@@ -308,7 +304,8 @@ void SaveComProps(TZorvComponent *ACom, const QStringList &ANames)
     if (!ACom)
         return;
     ResetSavedIfNew(ACom);
-    QList<TPropNameValue> &saved = ACom->InteractivePropDictionary();
+    // Read through the reader: only a value saved below counts as a change (SavedPropsRevision).
+    const QList<TPropNameValue> &saved = ACom->SavedInteractiveProps();
     // Names saved from the same list share their text: once every name is
     // there by address (the usual case after a command's first run) no text
     // is compared.
@@ -324,7 +321,7 @@ void SaveComProps(TZorvComponent *ACom, const QStringList &ANames)
         const QVariant v = ACom->GetComponentPropValue(name);
         if (!v.isValid())
             continue;
-        saved.append(TPropNameValue{name, v});
+        ACom->InteractivePropDictionary().append(TPropNameValue{name, v});
     }
 }
 
@@ -335,15 +332,12 @@ void SaveComPropsSeen(TZorvComponent *ACom, const QStringList &ANames, TZvSavedS
         SaveComProps(ACom, ANames);
         return;
     }
-    ResetSavedIfNew(ACom);
-    const QList<TPropNameValue> &saved = ACom->InteractivePropDictionary();
-    if (ASeen->Com == ACom && ASeen->Names == &ANames && ASeen->Entries == saved.constData() &&
-        ASeen->Size == saved.size() && ASeen->Clears == GSavedClears)
+    if (ASeen->Com == ACom && ASeen->Names == &ANames && ASeen->Revision == TZorvComponent::SavedPropsRevision())
         return;
     SaveComProps(ACom, ANames);
     // Only names that are there are taken as found (a value the component does not give is looked for again).
-    if (HoldsSavedNames(saved, ANames))
-        *ASeen = {ACom, &ANames, saved.constData(), saved.size(), GSavedClears};
+    if (HoldsSavedNames(ACom->SavedInteractiveProps(), ANames))
+        *ASeen = {ACom, &ANames, TZorvComponent::SavedPropsRevision()};
     else
         *ASeen = TZvSavedSeen();
 }

@@ -171,18 +171,15 @@ using TZvCompiledEnds = std::array<float, 4>;
 
 /**
  * What the runs of one target last found saved of its component's values
- * (PlayCompiled): while the component, its list of saved values and the
- * program's count of those lists emptied are the same, the names found are
- * still there and are not looked for again. Saved values are only ever
- * appended, and emptied where the count moves.
+ * (PlayCompiled): the names were all there when the components' count of saved
+ * values (TZorvComponent::SavedPropsRevision) stood where it stands still, so
+ * they are not looked for again and the component is not read.
  */
 struct TZvSavedSeen
 {
     const TZorvComponent *Com = nullptr;
     const QStringList *Names = nullptr;
-    const void *Entries = nullptr;
-    qsizetype Size = -1;
-    quint64 Clears = 0;
+    quint64 Revision = 0;
 };
 
 /** Writes the recovery values a compiled run kept in @p ACompiled to @p ACommand (once). */

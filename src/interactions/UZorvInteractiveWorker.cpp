@@ -1219,12 +1219,10 @@ void TInteractiveManager::FetchStartsAhead()
                 if (t.get() == behaviours[i]->TargetItems.Raw().front().get())
                     coms[i] = t->TargetCom();
             }
-    // The first command of each start reads its component: where it is, whether it began the preview again.
+    // The first command of each start reads where its component is.
     for (size_t i = 0; i < n; ++i)
-        if (auto *com = qobject_cast<TZorvComponent *>(coms[i])) {
+        if (auto *com = qobject_cast<TZorvComponent *>(coms[i]))
             [[maybe_unused]] volatile float x = com->X();
-            [[maybe_unused]] volatile bool began = com->InteractionHasExecuted();
-        }
     for (size_t i = 0; i < n; ++i)
         if (behaviours[i] && readsCommands[i])
             for (const auto &t : behaviours[i]->TargetItems.Raw())
