@@ -250,6 +250,7 @@ TZorvComponent::~TZorvComponent()
 {
     // Another component may come at this address: nothing seen of this one holds.
     ++zvcom::GSavedPropsRevision;
+    ++zvcom::GComponentsFreed;
     if (TZorvGroupBase *group = ParentGroup())
         group->RemoveItem(this);
     FStates.DisposeAll();

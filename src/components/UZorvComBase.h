@@ -76,6 +76,8 @@ using TZorvComPropertyChangeEvent = std::function<void(const QString &APropName,
 namespace zvcom {
 /** TZorvComponent::SavedPropsRevision (main thread only, as the components). */
 inline quint64 GSavedPropsRevision = 1;
+/** TZorvComponent::FreedCount. */
+inline quint64 GComponentsFreed = 0;
 }
 
 class TZorvComponent : public QGraphicsObject
@@ -452,6 +454,12 @@ public:
      * every command it plays, then reads no component.
      */
     static quint64 SavedPropsRevision() { return zvcom::GSavedPropsRevision; }
+    /**
+     * Components freed in the process so far. A component known alive when this
+     * count stood where it stands still is alive: a holder that saw it then
+     * need not ask its guard (whose count lies in a block of its own).
+     */
+    static quint64 FreedCount() { return zvcom::GComponentsFreed; }
     const QString &IgnoreRestorePropName() const { return FIgnoreRestorePropName; }
     void SetIgnoreRestorePropName(const QString &AValue) { FIgnoreRestorePropName = AValue; }
     TInteractiveRecord LastInteractiveRec;

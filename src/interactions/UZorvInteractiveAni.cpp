@@ -109,11 +109,20 @@ struct TZvAniRecord
      *  such when the list closes up after a step. */
     const QPointer<TZorvComponent> *Guard = nullptr;
     bool OwnsGuard = false;
-    /** The component as it started: a hint of what to fetch, never read through. */
+    /** The component as it started (read through only as Com() says; null once buried). */
     const void *Hint = nullptr;
     /** What the client touches when the record ends (hints as well). */
     TZvAniAhead Ahead;
-    TZorvComponent *Com() const { return Guard ? Guard->data() : nullptr; }
+    /** TZorvComponent::FreedCount when the record started on the (then alive) component. */
+    quint64 FreedSeen = 0;
+    /** The component while it lives: as it started while no component was freed since,
+     *  else as its guard holds it (a step asks no guard in the usual case). */
+    TZorvComponent *Com() const
+    {
+        if (FreedSeen == TZorvComponent::FreedCount())
+            return static_cast<TZorvComponent *>(const_cast<void *>(Hint));
+        return Guard ? Guard->data() : nullptr;
+    }
 };
 static_assert(std::is_trivially_copyable_v<TZvAniRecord>);
 
@@ -192,9 +201,10 @@ public:
     /** A guard of its own for a record whose client gave none of @p ACom; null when the client's serves.
      *  Made before the record: a record in the list is always whole. */
     static std::unique_ptr<QPointer<TZorvComponent>> OwnGuardFor(TZorvComponent *ACom,
-                                                                 const QPointer<TZorvComponent> *AGuard)
+                                                                 const QPointer<TZorvComponent> *AGuard,
+                                                                 bool AGuardHolds = false)
     {
-        if (AGuard && AGuard->data() == ACom)
+        if (AGuard && (AGuardHolds || AGuard->data() == ACom))
             return nullptr;
         return std::make_unique<QPointer<TZorvComponent>>(ACom);
     }
@@ -209,6 +219,7 @@ public:
         r.Easing = CurveOf(AType, AIsOut);
         r.Client = AClient;
         r.Hint = ACom;
+        r.FreedSeen = TZorvComponent::FreedCount();
         r.OwnsGuard = AOwn != nullptr;
         r.Guard = AOwn ? AOwn.release() : AGuard;
     }
@@ -241,7 +252,7 @@ public:
         TZorvComponent *com = AMove.Target;
         if (!com || !com->isVisible())
             return 0;
-        std::unique_ptr<QPointer<TZorvComponent>> own = OwnGuardFor(com, AMove.Guard);
+        std::unique_ptr<QPointer<TZorvComponent>> own = OwnGuardFor(com, AMove.Guard, AMove.GuardHolds);
         TZvAniRecord &r = FRecords.emplace_back();
         r.Id = ++GLastAniId;
         ++GLastAniId; // the y half's id

@@ -115,6 +115,8 @@ struct TZvMovePlay
     TZorvComponent *Target = nullptr;
     /** As TZvAniPlan::Guard. */
     const QPointer<TZorvComponent> *Guard = nullptr;
+    /** Guard is known to hold Target (not read again). */
+    bool GuardHolds = false;
     bool StartFromCurrent = false;
     /** With StartFromCurrent: FromX and FromY were read from the component just now (not read again). */
     bool FromIsCurrent = false;

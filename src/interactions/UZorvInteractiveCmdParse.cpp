@@ -560,6 +560,7 @@ namespace {
         TZvMovePlay move;
         move.Target = ATargetCom;
         move.Guard = AGuard;
+        move.GuardHolds = AGuard != nullptr; // the caller's guard holds the target it gave
         move.StartFromCurrent = ACompiled.FromCurrent;
         move.FromIsCurrent = AFromIsCurrent;
         move.FromX = AEnds[0];

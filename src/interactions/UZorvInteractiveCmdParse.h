@@ -264,7 +264,8 @@ public:
                                    bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen,
                                    IZvAniClient *AClient, const TZvAniAhead &AAhead, int &AIdCount, bool &APlays);
     /** Plays a compiled run with the ends PlayCompiled gave on the shared clock, as
-     *  its plans (CompiledPlans) would play with @p AGuard; returns the first id
+     *  its plans (CompiledPlans) would play with @p AGuard, which holds @p ATargetCom
+     *  (as it does in PlayCompiledNow); returns the first id
      *  (0: not started) and in @p AIdCount how many follow it in order. @p AAhead:
      *  what the client touches at the end, to be fetched ahead of it. */
     static quint64 StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,

@@ -78,7 +78,8 @@ TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *A
                                                      std::shared_ptr<TInteractiveCommand> ACommand,
                                                      std::shared_ptr<TZorvInteractiveCmdParser> AParser,
                                                      bool IsRecovery, TZorvComponent *ATargetCom)
-    : FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FRecovering(IsRecovery), FOwner(AOwner),
+    : FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FTargetNow(ATargetCom),
+      FTargetFreed(TZorvComponent::FreedCount()), FRecovering(IsRecovery), FOwner(AOwner),
       FParser(std::move(AParser))
 {
     ++GLiveWorkers;
@@ -124,8 +125,11 @@ ZV_STEP_INLINE void TInteractiveCommandWorker::Rearm(bool IsRecovery, TZorvCompo
 {
     Halt();
     // Compared first: taking a guarded pointer anew costs more than the comparison.
-    if (FTargetCom.data() != ATargetCom)
+    if (TargetNow() != ATargetCom) {
         FTargetCom = ATargetCom;
+        FTargetNow = ATargetCom;
+        FTargetFreed = TZorvComponent::FreedCount();
+    }
     // The player is set up when it plays (a compiled run does not read it).
     FRecovering = IsRecovery;
 }
@@ -277,7 +281,7 @@ void TInteractiveCommandWorker::Start()
         int ids = 0;
         bool plays = false;
         const quint64 id = TZorvInteractiveCmdParser::PlayCompiledNow(
-            FCompiled, FCommand.get(), FTargetCom.data(), &FTargetCom, FRecovering, FRunEnds, &FOwner->FSavedSeen,
+            FCompiled, FCommand.get(), TargetNow(), &FTargetCom, FRecovering, FRunEnds, &FOwner->FSavedSeen,
             this, AheadOfEnd(), ids, plays);
         if (plays)
             HoldCompiled(id, ids);
@@ -366,7 +370,7 @@ void TInteractiveCommandWorker::PlayAnimations()
     if (FCompiledRun) {
         // Played from the record's ends: no plan is made.
         int ids = 0;
-        HoldCompiled(TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom, FRunEnds,
+        HoldCompiled(TZorvInteractiveCmdParser::StartCompiled(FCompiled, TargetNow(), &FTargetCom, FRunEnds,
                                                               this, ids, AheadOfEnd()),
                      ids);
         return;
@@ -1014,7 +1018,7 @@ size_t TInteractiveManager::TBusyCounts::Find(const TZorvComponent *ACom) const
 
 int TInteractiveManager::TBusyCounts::Value(const TZorvComponent *ACom) const
 {
-    if (FUsed == 0)
+    if (FBusyNow == 0)
         return 0;
     const TSlot &slot = FSlots[Find(ACom)];
     return slot.Com ? slot.Count : 0;
@@ -1037,35 +1041,33 @@ void TInteractiveManager::TBusyCounts::Add(const TZorvComponent *ACom, int ADelt
         }
         FSlots[i] = {ACom, ADelta};
         ++FUsed;
+        ++FBusyNow;
         return;
     }
-    FSlots[i].Count += ADelta;
-    if (FSlots[i].Count > 0)
-        return;
-    // Gone: the entries after it that belong nearer their home move back (no marks left behind).
-    const size_t mask = FSlots.size() - 1;
-    size_t hole = i;
-    for (size_t j = (i + 1) & mask; FSlots[j].Com; j = (j + 1) & mask) {
-        const size_t home = Home(FSlots[j].Com);
-        // The entry at j may fill the hole when its home does not lie in (hole, j], cyclically.
-        const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
-        if (!between) {
-            FSlots[hole] = FSlots[j];
-            hole = j;
-        }
-    }
-    FSlots[hole] = TSlot();
-    --FUsed;
+    // A count that falls to 0 keeps its slot: the component is driven again at its
+    // next run, and a start and an end then only find it. Idle slots go when the
+    // table would grow.
+    const int was = FSlots[i].Count;
+    FSlots[i].Count = std::max(0, was + ADelta);
+    FBusyNow += (FSlots[i].Count > 0 ? 1 : 0) - (was > 0 ? 1 : 0);
 }
 
 void TInteractiveManager::TBusyCounts::Grow()
 {
     std::vector<TSlot> old;
     old.swap(FSlots);
-    FSlots.resize(old.size() * 2);
+    size_t busy = 0;
     for (const TSlot &slot : old)
-        if (slot.Com)
+        if (slot.Com && slot.Count > 0)
+            ++busy;
+    // Only the busy come along; the table doubles only when they fill half of it.
+    FSlots.resize((busy + 1) * 2 > old.size() ? old.size() * 2 : old.size());
+    FUsed = 0;
+    for (const TSlot &slot : old)
+        if (slot.Com && slot.Count > 0) {
             FSlots[Find(slot.Com)] = slot;
+            ++FUsed;
+        }
 }
 
 std::vector<TZvPlayerSlot> &TInteractiveManager::PlayerSlots(const std::shared_ptr<TInteractiveTarget> &ATarget)

@@ -44,6 +44,16 @@ public:
 
     TInteractiveCommand *Command() const { return FCommand.get(); }
     TZorvComponent *TargetCom() const { return FTargetCom; }
+    /** TargetCom, without asking the guard while no component was freed since it was last asked. */
+    TZorvComponent *TargetNow()
+    {
+        const quint64 freed = TZorvComponent::FreedCount();
+        if (FTargetFreed != freed) {
+            FTargetNow = FTargetCom.data();
+            FTargetFreed = freed;
+        }
+        return FTargetNow;
+    }
     TInteractiveWorkStateType State() const { return FState; }
     /** The animations of the current run, as the parser gave them (a compiled
      *  run's are made when asked for: it plays them without a list). */
@@ -122,6 +132,9 @@ private:
     // player and its plans follow.
     std::shared_ptr<TInteractiveCommand> FCommand;
     QPointer<TZorvComponent> FTargetCom;
+    /** FTargetCom as it was when TZorvComponent::FreedCount stood at FTargetFreed (TargetNow). */
+    TZorvComponent *FTargetNow = nullptr;
+    quint64 FTargetFreed = 0;
     /** The run of its target worker it was last readied for (TInteractiveTargetWorker::Ready). */
     quint32 FReadiedFor = 0;
     TInteractiveWorkStateType FState = wsNone;
@@ -398,7 +411,7 @@ private:
     {
     public:
         int Value(const TZorvComponent *ACom) const;
-        /** Adds @p ADelta; a count that falls to 0 or below goes, a missing one is made only by a rise. */
+        /** Adds @p ADelta (a count stays at 0 or above); a missing one is made only by a rise. */
         void Add(const TZorvComponent *ACom, int ADelta);
 
     private:
@@ -412,7 +425,10 @@ private:
         size_t Find(const TZorvComponent *ACom) const;
         void Grow();
         std::vector<TSlot> FSlots;
+        /** Slots taken, idle ones (count 0) included. */
         size_t FUsed = 0;
+        /** Slots whose count is above 0. */
+        size_t FBusyNow = 0;
     };
     TBusyCounts FBusy;
     struct TTargetPlayers

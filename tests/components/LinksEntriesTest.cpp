@@ -6,6 +6,9 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 
+#include <functional>
+#include <iterator>
+
 using namespace comtest;
 
 namespace {
@@ -150,7 +153,7 @@ TEST_F(LinksEntries, InteractionValuesArePutBack)
     EXPECT_EQ(com->Width(), 60);
 }
 
-TEST_F(LinksEntries, EveryChangeThatMayTouchSavedValuesMovesTheirCountAndReadsLeaveIt)
+TEST_F(LinksEntries, EveryChangeThatMayTouchSavedValuesMovesTheirCountAndOnlyAFreedComponentTheFreedCount)
 {
     // The run time reads no component's saved values while this count stands:
     // a change it missed would leave a value unsaved, and the preview's end
@@ -171,8 +174,11 @@ TEST_F(LinksEntries, EveryChangeThatMayTouchSavedValuesMovesTheirCountAndReadsLe
     for (const auto &c : changes) {
         SCOPED_TRACE(c.Name);
         const quint64 before = TZorvComponent::SavedPropsRevision();
+        const quint64 freed = TZorvComponent::FreedCount();
         c.Change();
         EXPECT_NE(TZorvComponent::SavedPropsRevision(), before);
+        // Only a component freed moves the count of those freed (holders then ask their guards).
+        EXPECT_EQ(TZorvComponent::FreedCount() != freed, &c == &changes[std::size(changes) - 1]);
     }
     const quint64 now = TZorvComponent::SavedPropsRevision();
     EXPECT_EQ(com->SavedInteractiveProps().size(), 1);

@@ -1238,6 +1238,29 @@ TEST(InteractionsBusyCount, ComponentsCountedBusyRiseAndFallInAnyOrder)
     for (const TZorvComponent *com : coms)
         EXPECT_FALSE(manager.IsComBusy(com));
     EXPECT_FALSE(manager.IsComBusy(nullptr));
+    // Waves of new components, each driven once, every tenth left running: the idle
+    // ones make room for later waves and the running ones stay counted through it.
+    std::vector<const TZorvComponent *> running;
+    for (quintptr wave = 0; wave < 8; ++wave) {
+        std::vector<const TZorvComponent *> now;
+        for (quintptr k = 0; k < 500; ++k)
+            now.push_back(reinterpret_cast<const TZorvComponent *>(0x100000 + (wave * 500 + k) * 64));
+        for (const TZorvComponent *com : now)
+            manager.MarkBusy(com, +1);
+        for (size_t k = 0; k < now.size(); ++k)
+            if (k % 10 == 0)
+                running.push_back(now[k]);
+            else
+                manager.MarkBusy(now[k], -1);
+        for (size_t k = 0; k < now.size(); ++k)
+            ASSERT_EQ(manager.IsComBusy(now[k]), k % 10 == 0) << "wave " << wave << ", component " << k;
+        for (const TZorvComponent *com : running)
+            ASSERT_TRUE(manager.IsComBusy(com)) << "wave " << wave;
+    }
+    for (const TZorvComponent *com : running)
+        manager.MarkBusy(com, -1);
+    for (const TZorvComponent *com : running)
+        EXPECT_FALSE(manager.IsComBusy(com));
 }
 
 TEST(InteractionsRegistration, TheRunTimeBecomesTheProgramsInteractionManagerOnce)
