@@ -494,7 +494,7 @@ private:
             ZvPrefetch(r.Guard);
             ZvPrefetch(r.Hint);
             if (ends[i - AFrom])
-                for (int k = 0; k < 3; ++k)
+                for (int k = 0; k < TZvAniAhead::kCount; ++k)
                     ZvPrefetch(r.Ahead.At[k], r.Ahead.Size[k]);
         }
         TZorvComponent *coms[kStepBatch];

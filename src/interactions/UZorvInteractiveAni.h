@@ -86,8 +86,9 @@ public:
  *  move. Hints only: never read through, so they may go stale. */
 struct TZvAniAhead
 {
-    const void *At[3] = {nullptr, nullptr, nullptr};
-    quint16 Size[3] = {0, 0, 0};
+    static constexpr int kCount = 3;
+    const void *At[kCount] = {};
+    quint16 Size[kCount] = {};
 };
 
 /** Asks for the cache lines of [@p AFrom, @p AFrom + @p ASize) to be fetched

@@ -596,7 +596,7 @@ ZV_STEP_INLINE TInteractiveCommandWorker *TInteractiveTargetWorker::Ready(size_t
     TInteractiveCommandWorker *w = FWorkers[qsizetype(AIndex)];
     if (w->FReadiedFor != FRun) {
         w->FReadiedFor = FRun;
-        w->Rearm(FRecovering, FRunCom.data());
+        w->Rearm(FRecovering, RunComNow());
     }
     return w;
 }
@@ -653,8 +653,10 @@ void TInteractiveTargetWorker::Start()
     FRecovering = IsRecovering();
     FSequence = FTarget->ExecMode == emSequence;
     TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
-    if (FRunCom.data() != targetCom) {
+    if (RunComNow() != targetCom) {
         FRunCom = targetCom;
+        FRunNow = targetCom;
+        FRunFreed = TZorvComponent::FreedCount();
         FSavedSeen = TZvSavedSeen();
     }
     ++FRun;
@@ -698,7 +700,7 @@ void TInteractiveTargetWorker::Run()
         return;
     }
     FState = wsRunning;
-    FBusyCom = AsCom(FTarget->TargetCom());
+    FBusyCom = RunComNow(); // the target's component, taken as the run began (Start)
     FOwner->Manager()->MarkBusy(FBusyCom, +1);
     // All at once in list order (a command may finish at once; the list does
     // not change meanwhile), or only the first, the last when the run plays backwards.
@@ -751,7 +753,7 @@ void TInteractiveTargetWorker::Terminate()
 // behaviour worker
 
 TInteractiveWorker::TInteractiveWorker(TInteractiveManager *AManager, TZorvComponent *ASourceCom)
-    : FManager(AManager), FSource(ASourceCom)
+    : FManager(AManager), FSource(ASourceCom), FSourceNow(ASourceCom), FSourceFreed(TZorvComponent::FreedCount())
 {
     ++GLiveWorkers;
 }
@@ -824,8 +826,8 @@ void TInteractiveWorker::Start(std::shared_ptr<TInteractiveBehaviour> ABehaviour
     }
     for (const auto &t : FItems)
         if (TZorvComponent *com = AsCom(t->Target()->TargetCom()))
-            if (com->InteractiveSourceCom() != FSource.data())
-                com->SetInteractiveSourceCom(FSource);
+            if (com->InteractiveSourceCom() != SourceNow())
+                com->SetInteractiveSourceCom(SourceNow());
     Run();
 }
 
@@ -840,8 +842,11 @@ void TInteractiveWorker::Park()
 
 void TInteractiveWorker::SetSource(TZorvComponent *ASourceCom)
 {
-    if (FSource.data() != ASourceCom)
+    if (SourceNow() != ASourceCom) {
         FSource = ASourceCom;
+        FSourceNow = ASourceCom;
+        FSourceFreed = TZorvComponent::FreedCount();
+    }
 }
 
 void TInteractiveWorker::Run()
@@ -852,7 +857,7 @@ void TInteractiveWorker::Run()
         return;
     }
     FState = wsRunning;
-    FBusyCom = FSource.data();
+    FBusyCom = SourceNow();
     FManager->MarkBusy(FBusyCom, +1);
     StartParts(FItems, FBehaviour->ExecMode, false);
 }
@@ -1307,7 +1312,7 @@ void TInteractiveManager::WorkerFinished(TInteractiveWorker *AWorker, bool IsByT
     if (FState == wsNone)
         return;
     ++FItemFinishCount;
-    if (TZorvComponent *source = AWorker->Source())
+    if (TZorvComponent *source = AWorker->SourceNow())
         source->doAfterInteractionFinish(IsByTerminate);
     if (FItemFinishCount != int(FLive.size()))
         return;

@@ -186,7 +186,7 @@ public:
     void Park();
     /** What one more finished command will touch: the command started next, or
      *  at the last the target (a hint: read when the command ends). */
-    void AheadOfFinish(const void *&AAt, quint16 &ASize) const;
+    void AheadOfFinish(TZvAniAhead &AAhead) const;
 
 private:
     friend class TInteractiveCommandWorker; // reports its end (CommandFinished)
@@ -228,6 +228,19 @@ private:
     QVarLengthArray<TInteractiveCommandWorker *, 12> FWorkers;
     /** The component of this run, given to each command worker when it is readied. */
     QPointer<TZorvComponent> FRunCom;
+    /** FRunCom as it was when TZorvComponent::FreedCount stood at FRunFreed (RunComNow). */
+    TZorvComponent *FRunNow = nullptr;
+    quint64 FRunFreed = 0;
+    /** FRunCom, without asking the guard while no component was freed since it was last asked. */
+    TZorvComponent *RunComNow()
+    {
+        const quint64 freed = TZorvComponent::FreedCount();
+        if (FRunFreed != freed) {
+            FRunNow = FRunCom.data();
+            FRunFreed = freed;
+        }
+        return FRunNow;
+    }
     /** What its runs found saved of the component's values (the command workers' compiled runs). */
     TZvSavedSeen FSavedSeen;
     /** Counts the runs: a command worker readied for this one has its number. */
@@ -248,32 +261,6 @@ inline TInteractiveCommandWorker *TInteractiveTargetWorker::NextAfterFinish() co
     return FWorkers[FRecovering ? total - done - 1 : done];
 }
 
-inline void TInteractiveTargetWorker::AheadOfFinish(const void *&AAt, quint16 &ASize) const
-{
-    if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
-        AAt = next;
-        ASize = next->RunLinesSize();
-    } else if (FItemFinishCount + 1 >= int(FItems.size())) {
-        AAt = FTarget.get();
-        ASize = quint16(sizeof(TInteractiveTarget));
-    }
-}
-
-inline TZvAniAhead TInteractiveCommandWorker::AheadOfEnd() const
-{
-    // A step ends thousands of commands on as many components and starts the
-    // next of each: what each touches then is asked for ahead, so the fetches
-    // overlap. Taken when the move starts: the next command of a sequence is
-    // known by then.
-    TZvAniAhead ahead;
-    ahead.At[0] = this;
-    ahead.Size[0] = RunLinesSize();
-    ahead.At[1] = FOwner;
-    ahead.Size[1] = sizeof(*FOwner);
-    FOwner->AheadOfFinish(ahead.At[2], ahead.Size[2]);
-    return ahead;
-}
-
 /** One started behaviour: its targets one after another or all at once. */
 class TInteractiveWorker
 {
@@ -284,6 +271,16 @@ public:
     TInteractiveWorker &operator=(const TInteractiveWorker &) = delete;
 
     TZorvComponent *Source() const { return FSource; }
+    /** Source, without asking the guard while no component was freed since it was last asked. */
+    TZorvComponent *SourceNow()
+    {
+        const quint64 freed = TZorvComponent::FreedCount();
+        if (FSourceFreed != freed) {
+            FSourceNow = FSource.data();
+            FSourceFreed = freed;
+        }
+        return FSourceNow;
+    }
     TInteractiveBehaviour *Behaviour() const { return FBehaviour.get(); }
     TInteractiveWorkStateType State() const { return FState; }
     const std::vector<std::unique_ptr<TInteractiveTargetWorker>> &Items() const { return FItems; }
@@ -317,6 +314,9 @@ private:
 
     TInteractiveManager *FManager;
     QPointer<TZorvComponent> FSource;
+    /** FSource as it was when TZorvComponent::FreedCount stood at FSourceFreed (SourceNow). */
+    TZorvComponent *FSourceNow = nullptr;
+    quint64 FSourceFreed = 0;
     std::vector<std::unique_ptr<TInteractiveTargetWorker>> FItems;
     std::shared_ptr<TInteractiveBehaviour> FBehaviour;
     std::weak_ptr<TInteractiveBehaviour> FMadeFor;
@@ -330,6 +330,32 @@ private:
     bool FFailing = false;
     const TZorvComponent *FBusyCom = nullptr;
 };
+
+inline void TInteractiveTargetWorker::AheadOfFinish(TZvAniAhead &AAhead) const
+{
+    if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
+        AAhead.At[2] = next;
+        AAhead.Size[2] = next->RunLinesSize();
+    } else if (FItemFinishCount + 1 >= int(FItems.size())) {
+        AAhead.At[2] = FTarget.get();
+        AAhead.Size[2] = quint16(sizeof(TInteractiveTarget));
+    }
+}
+
+inline TZvAniAhead TInteractiveCommandWorker::AheadOfEnd() const
+{
+    // A step ends thousands of commands on as many components and starts the
+    // next of each: what each touches then is asked for ahead, so the fetches
+    // overlap. Taken when the move starts: the next command of a sequence is
+    // known by then.
+    TZvAniAhead ahead;
+    ahead.At[0] = this;
+    ahead.Size[0] = RunLinesSize();
+    ahead.At[1] = FOwner;
+    ahead.Size[1] = sizeof(*FOwner);
+    FOwner->AheadOfFinish(ahead);
+    return ahead;
+}
 
 /**
  * The interaction run time of the preview: plays behaviours as trees of
