@@ -710,71 +710,6 @@ TPageIdIndex &PageIdIndex()
     return index;
 }
 
-/**
- * The behaviour each entry's start found last time (through the entry's first
- * event), with the change counts of the lists it came through. While the
- * entry holds the same data and those lists keep their counts, the same nodes
- * are in them: a start reads them from here, all at once, instead of each
- * through the one before. The event is checked again (its flag and type are
- * set in place): its type by its text, since a freed text's memory may come
- * back holding another type of the same length. Counts are never shared by two lists, so an entry, data or event made later
- * at an address of one gone does not pass. A cache only: emptied when it
- * grows large.
- */
-class TFoundBehaviours
-{
-public:
-    struct TFound
-    {
-        const TInteractiveEntry *Entry = nullptr;
-        const TInteractiveData *Data = nullptr;
-        quint64 Events = 0;
-        TInteractiveEvent *Event = nullptr;
-        quint64 Behaviours = 0;
-        TInteractiveBehaviour *Behaviour = nullptr;
-    };
-    /** The behaviour found for @p AEntry's data @p AData and @p AEventType while it holds; null otherwise. */
-    TInteractiveBehaviour *Find(const TInteractiveEntry *AEntry, const TInteractiveData *AData,
-                                const QString &AEventType) const
-    {
-        if (FSlots.empty())
-            return nullptr;
-        const TFound &f = FSlots[Slot(AEntry)];
-        if (f.Entry != AEntry || f.Data != AData || AData->EventItems.ChangeCount() != f.Events)
-            return nullptr;
-        const TInteractiveEvent *ev = f.Event; // still the list's first
-        if (!ev->IsChecked || ev->BehaviourItems.ChangeCount() != f.Behaviours || ev->EventType != AEventType)
-            return nullptr;
-        return f.Behaviour;
-    }
-    void Keep(const TFound &AFound)
-    {
-        if (FSlots.empty() || ++FKept > FSlots.size() * 4) {
-            // Entries come and go: start again now and then, larger while many start.
-            FSlots.assign(std::min<size_t>(kMaxSlots, std::max<size_t>(4096, FKept * 2)), TFound());
-            FKept = 0;
-        }
-        FSlots[Slot(AFound.Entry)] = AFound;
-    }
-
-private:
-    static constexpr size_t kMaxSlots = size_t(1) << 16;
-    /** One slot per entry address (a later entry at the same slot takes it over). */
-    size_t Slot(const TInteractiveEntry *AEntry) const
-    {
-        return size_t((quint64(reinterpret_cast<quintptr>(AEntry)) >> 4) * 0x9E3779B97F4A7C15ull >> 24) &
-               (FSlots.size() - 1);
-    }
-    std::vector<TFound> FSlots;
-    size_t FKept = 0;
-};
-
-TFoundBehaviours &FoundBehaviours()
-{
-    static TFoundBehaviours found;
-    return found;
-}
-
 } // namespace
 
 void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEntry *AEntry,
@@ -783,24 +718,34 @@ void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEnt
     if (!AEntry || !AEntry->Data())
         return;
     const TInteractiveData *data = AEntry->Data();
-    TInteractiveBehaviour *behaviour = FoundBehaviours().Find(AEntry, data, AEventType);
+    // The behaviour found last time while nothing it was found through can have changed.
+    TInteractiveEntry::TFoundStart &last = AEntry->FoundStart();
+    const quint64 lists = zvinteractive::GListChanges.load(std::memory_order_relaxed);
+    const quint64 names = ZvInteractiveNamesRevision();
+    TInteractiveBehaviour *behaviour = nullptr;
+    if (last.Behaviour && last.Data == data && last.Lists == lists && last.Names == names &&
+        ((last.EventType.constData() == AEventType.constData() && last.EventType.size() == AEventType.size()) ||
+         last.EventType == AEventType))
+        behaviour = last.Behaviour;
     if (!behaviour) {
         try {
             for (int i = 0; i < data->EventItems.Count(); ++i) {
                 TInteractiveEvent *ev = data->EventItems[i];
                 if (ev->IsChecked && ev->EventType == AEventType) {
-                    if (ev->BehaviourItems.Count() > 0) {
+                    if (ev->BehaviourItems.Count() > 0)
                         behaviour = ev->BehaviourItems[0];
-                        // Only the first event is kept: no event before it can have come to match.
-                        if (i == 0)
-                            FoundBehaviours().Keep({AEntry, data, data->EventItems.ChangeCount(), ev,
-                                                    ev->BehaviourItems.ChangeCount(), behaviour});
-                    }
                     break;
                 }
             }
         } catch (...) {
             return;
+        }
+        if (behaviour) {
+            last.Data = data;
+            last.Lists = lists;
+            last.Names = names;
+            last.EventType = AEventType;
+            last.Behaviour = behaviour;
         }
     }
     if (!behaviour)

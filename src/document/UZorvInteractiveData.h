@@ -209,8 +209,8 @@ public:
     TInteractiveCmdParamList Params;
     /** The stored name keeps the historical spelling. */
     QString Descrition;
-    TZvCommandName CmdName;
-    TZvCommandFlag IsChecked = false;
+    TZvWatchedName CmdName;
+    TZvWatchedFlag IsChecked = false;
     TCmdValueChange OnValueChange;
     TCmdValueChangeBefore OnValueChangeBefore;
     /** Run time only. */
@@ -341,8 +341,8 @@ public:
     TInteractiveEvent &operator=(const TInteractiveEvent &) = delete;
 
     TInteractiveBehaviourList BehaviourItems;
-    QString EventType;
-    bool IsChecked = false;
+    TZvWatchedName EventType;
+    TZvWatchedFlag IsChecked = false;
 
     void AssignTo(std::shared_ptr<TInteractiveEvent> &Dest) const;
     void AssignTo(TInteractiveEvent &Dest) const;
@@ -438,6 +438,25 @@ public:
     /** Destroys every event (title and area stay). */
     void Clear();
 
+    /**
+     * Run time only: the behaviour a start found through this entry last time
+     * (TZorvComponent::StartInteraction), with the counts it was found at. While
+     * the entry holds the same data, no list of the tree changed anywhere
+     * (zvinteractive::GListChanges) and no name or checked flag was written
+     * (ZvInteractiveNamesRevision), the same search finds the same behaviour:
+     * it is taken from here without reading the data or its events.
+     */
+    struct TFoundStart
+    {
+        const TInteractiveData *Data = nullptr;
+        quint64 Lists = 0;
+        quint64 Names = 0;
+        /** The event type asked for (held, so its text is not another's later). */
+        QString EventType;
+        TInteractiveBehaviour *Behaviour = nullptr;
+    };
+    TFoundStart &FoundStart() const { return FFoundStart; }
+
 private:
     friend class TInteractiveEntries;
     template <typename T>
@@ -457,6 +476,7 @@ private:
 
     TZorvLinkArea FArea;
     mutable std::shared_ptr<TInteractiveData> FData;
+    mutable TFoundStart FFoundStart;
 };
 
 /** All interaction entries of one component. */

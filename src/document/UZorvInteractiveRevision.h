@@ -55,19 +55,19 @@ inline quint64 ZvNextInteractiveListChange()
 }
 
 namespace zvinteractive {
-inline std::atomic<quint64> GCommandsRevision{1};
+inline std::atomic<quint64> GNamesRevision{1};
 }
 
-/** The count now: equal to one seen earlier means no command's name or checked flag was written since. */
-inline quint64 ZvInteractiveCommandsRevision()
+/** The count now: equal to one seen earlier means no name or checked flag of a command or an event was written since. */
+inline quint64 ZvInteractiveNamesRevision()
 {
-    return zvinteractive::GCommandsRevision.load(std::memory_order_relaxed);
+    return zvinteractive::GNamesRevision.load(std::memory_order_relaxed);
 }
 
-/** Called by every write of a command's name or checked flag (the fields below do it themselves). */
-inline void ZvInteractiveCommandsChanged()
+/** Called by every write of a command's or an event's name or checked flag (the fields below do it themselves). */
+inline void ZvInteractiveNamesChanged()
 {
-    zvinteractive::GCommandsRevision.fetch_add(1, std::memory_order_relaxed);
+    zvinteractive::GNamesRevision.fetch_add(1, std::memory_order_relaxed);
 }
 
 // A member of QString that may change the text: the name's own moves the count on first.
@@ -75,7 +75,7 @@ inline void ZvInteractiveCommandsChanged()
     template <typename... A>                                                                                           \
     decltype(auto) NAME(A &&...AArgs)                                                                                  \
     {                                                                                                                  \
-        ZvInteractiveCommandsChanged();                                                                                \
+        ZvInteractiveNamesChanged();                                                                                   \
         return QString::NAME(std::forward<A>(AArgs)...);                                                               \
     }                                                                                                                  \
     template <typename... A>                                                                                           \
@@ -85,13 +85,14 @@ inline void ZvInteractiveCommandsChanged()
     }
 
 /**
- * A command's name: read as the text itself; every write (an assignment, or a
- * member that may change the text in place) moves the commands' count on
- * (ZvInteractiveCommandsRevision). The run time keeps a player for each
- * command between runs and, while the count stands, takes them without
- * reading thousands of commands again.
+ * The name of a command or the type of an event: read as the text itself;
+ * every write (an assignment, or a member that may change the text in place)
+ * moves the names' count on (ZvInteractiveNamesRevision). The run time keeps
+ * what it found of them between runs (a player for each command, the behaviour
+ * of an event) and, while the count stands, takes it without reading thousands
+ * of commands and events again.
  */
-class TZvCommandName : public QString
+class TZvWatchedName : public QString
 {
 public:
     ZV_NAME_WRITER(data)
@@ -122,52 +123,52 @@ public:
     ZV_NAME_WRITER(swap)
     QChar &operator[](qsizetype AIndex)
     {
-        ZvInteractiveCommandsChanged();
+        ZvInteractiveNamesChanged();
         return QString::operator[](AIndex);
     }
     const QChar operator[](qsizetype AIndex) const { return QString::operator[](AIndex); }
     template <typename T>
-    TZvCommandName &operator+=(T &&AText)
+    TZvWatchedName &operator+=(T &&AText)
     {
         QString::operator+=(std::forward<T>(AText));
-        ZvInteractiveCommandsChanged();
+        ZvInteractiveNamesChanged();
         return *this;
     }
 
-    TZvCommandName() = default;
-    explicit TZvCommandName(const QString &AText) : QString(AText) {}
-    TZvCommandName(const TZvCommandName &) = default;
-    TZvCommandName &operator=(const TZvCommandName &AOther)
+    TZvWatchedName() = default;
+    explicit TZvWatchedName(const QString &AText) : QString(AText) {}
+    TZvWatchedName(const TZvWatchedName &) = default;
+    TZvWatchedName &operator=(const TZvWatchedName &AOther)
     {
         QString::operator=(AOther);
-        ZvInteractiveCommandsChanged();
+        ZvInteractiveNamesChanged();
         return *this;
     }
     template <typename T>
-    TZvCommandName &operator=(T &&AText)
+    TZvWatchedName &operator=(T &&AText)
     {
         QString::operator=(std::forward<T>(AText));
-        ZvInteractiveCommandsChanged();
+        ZvInteractiveNamesChanged();
         return *this;
     }
 };
 
 #undef ZV_NAME_WRITER
 
-/** A command's checked flag: read as a bool; every write moves the commands' count on (as TZvCommandName). */
-class TZvCommandFlag
+/** The checked flag of a command or an event: read as a bool; every write moves the names' count on (as TZvWatchedName). */
+class TZvWatchedFlag
 {
 public:
-    TZvCommandFlag() = default;
-    TZvCommandFlag(bool AValue) : FValue(AValue) {}
-    TZvCommandFlag(const TZvCommandFlag &) = default;
-    TZvCommandFlag &operator=(bool AValue)
+    TZvWatchedFlag() = default;
+    TZvWatchedFlag(bool AValue) : FValue(AValue) {}
+    TZvWatchedFlag(const TZvWatchedFlag &) = default;
+    TZvWatchedFlag &operator=(bool AValue)
     {
         FValue = AValue;
-        ZvInteractiveCommandsChanged();
+        ZvInteractiveNamesChanged();
         return *this;
     }
-    TZvCommandFlag &operator=(const TZvCommandFlag &AOther) { return *this = AOther.FValue; }
+    TZvWatchedFlag &operator=(const TZvWatchedFlag &AOther) { return *this = AOther.FValue; }
     operator bool() const { return FValue; }
 
 private:

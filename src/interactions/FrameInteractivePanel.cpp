@@ -761,25 +761,27 @@ void TFrame_InteractivePanel::RowChecked(TInteractiveListBox *AList, QListWidget
         return;
     const int r = AList->row(AItem);
     const bool checked = AItem->checkState() == Qt::Checked;
+    // An event's and a command's flag are written through the flag itself (the run time counts the writes).
     bool *flag = nullptr;
-    TInteractiveCommand *command = nullptr; // its flag is written through the command (the run time counts the writes)
+    TZvWatchedFlag *watched = nullptr;
     if (AList == Lst_Events) {
         TInteractiveEntry *entry = Entry();
         TInteractiveEvent *e = (entry && r >= 0 && r < FEventRows.size()) ? entry->Data()->GetEvent(FEventRows[r].EventType)
                                                                           : nullptr;
-        flag = e ? &e->IsChecked : nullptr;
+        watched = e ? &e->IsChecked : nullptr;
     } else if (AList == Lst_Targets) {
         TInteractiveTarget *t = (r >= 0 && r < FTargetRows.size()) ? FTargetRows[r].Target.get() : nullptr;
         flag = t ? &t->IsChecked : nullptr;
     } else {
-        command = (r >= 0 && r < FCommandRows.size()) ? FCommandRows[r].get() : nullptr;
+        TInteractiveCommand *c = (r >= 0 && r < FCommandRows.size()) ? FCommandRows[r].get() : nullptr;
+        watched = c ? &c->IsChecked : nullptr;
     }
-    if ((flag && *flag != checked) || (command && command->IsChecked != checked)) {
+    if ((flag && *flag != checked) || (watched && *watched != checked)) {
         std::shared_ptr<TInteractiveData> snap = TakeSnapshot();
         if (flag)
             *flag = checked;
         else
-            command->IsChecked = checked;
+            *watched = checked;
         SetModified();
         WritePageData();
         RecordUndo(snap);

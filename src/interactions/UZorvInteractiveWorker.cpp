@@ -569,7 +569,7 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
     if (FBuiltAt == 0 || FBuiltAt != FTarget->CommandItems.ChangeCount())
         return false;
     // No command's name or flag was written since they last matched: none is read.
-    const quint64 seen = ZvInteractiveCommandsRevision();
+    const quint64 seen = ZvInteractiveNamesRevision();
     if (FCommandsSeen == seen)
         return true;
     // Each command is read once per start: all are asked for first, so the fetches overlap.
@@ -611,7 +611,7 @@ void TInteractiveTargetWorker::Park()
 void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool ARotates)
 {
     FBuiltAt = 0;
-    FCommandsSeen = ZvInteractiveCommandsRevision(); // the commands as read below
+    FCommandsSeen = ZvInteractiveNamesRevision(); // the commands as read below
     FOwner->FCommandCount -= int(FItems.size());
     FWorkers.clear();
     FItems.clear();
@@ -1209,7 +1209,7 @@ void TInteractiveManager::FetchStartsAhead()
                 ReadIn(t.get());
     }
     // A kept worker whose commands were all seen since the last write of any reads none of them.
-    const quint64 commandsNow = ZvInteractiveCommandsRevision();
+    const quint64 commandsNow = ZvInteractiveNamesRevision();
     bool readsCommands[kStartsAhead];
     for (size_t i = 0; i < n; ++i) {
         readsCommands[i] = !kept[i];

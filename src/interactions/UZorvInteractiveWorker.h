@@ -217,7 +217,7 @@ private:
     const TZorvComponent *FBusyCom = nullptr;
     /** The command list's change count the command workers were made at; 0: none made. */
     quint64 FBuiltAt = 0;
-    /** The commands' count (ZvInteractiveCommandsRevision) when they were last seen to match the
+    /** The commands' count (ZvInteractiveNamesRevision) when they were last seen to match the
      *  command workers: while it stands, no command is read again. */
     mutable quint64 FCommandsSeen = 0;
     /** What each command worker was made for, in their order: a start compares

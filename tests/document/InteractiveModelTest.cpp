@@ -476,7 +476,7 @@ TEST(InteractiveModel, AListsChangeCountMovesWithEveryChangeOfItsItemsAndIsItsOw
     EXPECT_NE(TInteractiveCmdParamList().ChangeCount(), TInteractiveCmdParamList().ChangeCount());
 }
 
-TEST(InteractiveModel, EveryWriteOfACommandsNameOrFlagMovesTheCommandsCountAndReadsLeaveIt)
+TEST(InteractiveModel, EveryWriteOfANameOrFlagOfACommandOrEventMovesTheNamesCountAndReadsLeaveIt)
 {
     // The run time takes the players it kept for a target's commands without
     // reading the commands while this count stands: a write it missed would
@@ -506,12 +506,31 @@ TEST(InteractiveModel, EveryWriteOfACommandsNameOrFlagMovesTheCommandsCountAndRe
     };
     for (const auto &w : writes) {
         SCOPED_TRACE(w.Name);
-        const quint64 before = ZvInteractiveCommandsRevision();
+        const quint64 before = ZvInteractiveNamesRevision();
         w.Edit(*cmd);
-        EXPECT_NE(ZvInteractiveCommandsRevision(), before);
+        EXPECT_NE(ZvInteractiveNamesRevision(), before);
+    }
+    // An event's type and flag, through which a start finds its behaviour, count alike.
+    TInteractiveEvent event;
+    using TEventEdit = std::function<void(TInteractiveEvent &)>;
+    const struct
+    {
+        const char *Name;
+        TEventEdit Edit;
+    } eventWrites[] = {
+        {"event flag set", [](auto &E) { E.IsChecked = true; }},
+        {"event type assigned", [](auto &E) { E.EventType = QStringLiteral("atClick"); }},
+        {"event type written in place", [](auto &E) { E.EventType.data()[1] = QLatin1Char('T'); }},
+        {"event copied over", [&](auto &E) { TInteractiveEvent other; other.AssignTo(E); }},
+    };
+    for (const auto &w : eventWrites) {
+        SCOPED_TRACE(w.Name);
+        const quint64 before = ZvInteractiveNamesRevision();
+        w.Edit(event);
+        EXPECT_NE(ZvInteractiveNamesRevision(), before);
     }
     // Reads of every kind leave it.
-    const quint64 now = ZvInteractiveCommandsRevision();
+    const quint64 now = ZvInteractiveNamesRevision();
     const TInteractiveCommand &read = *cmd;
     const QString copy = read.CmdName;
     EXPECT_EQ(read.CmdName.constData(), copy.constData());
@@ -519,5 +538,5 @@ TEST(InteractiveModel, EveryWriteOfACommandsNameOrFlagMovesTheCommandsCountAndRe
     EXPECT_EQ(read.CmdName[0], copy.at(0));
     EXPECT_TRUE(read.CmdName == copy);
     EXPECT_FALSE(read.IsChecked);
-    EXPECT_EQ(ZvInteractiveCommandsRevision(), now);
+    EXPECT_EQ(ZvInteractiveNamesRevision(), now);
 }
