@@ -78,8 +78,7 @@ TInteractiveCommandWorker::TInteractiveCommandWorker(TInteractiveTargetWorker *A
                                                      std::shared_ptr<TInteractiveCommand> ACommand,
                                                      std::shared_ptr<TZorvInteractiveCmdParser> AParser,
                                                      bool IsRecovery, TZorvComponent *ATargetCom)
-    : FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FTargetNow(ATargetCom),
-      FTargetFreed(TZorvComponent::FreedCount()), FRecovering(IsRecovery), FOwner(AOwner),
+    : FCommand(std::move(ACommand)), FTargetCom(ATargetCom), FRecovering(IsRecovery), FOwner(AOwner),
       FParser(std::move(AParser))
 {
     ++GLiveWorkers;
@@ -91,7 +90,7 @@ void TInteractiveCommandWorker::ReadyParser()
     if (FParser) {
         FParser->SetIsDoRecovery(FRecovering);
         FParser->Command = FCommand.get();
-        FParser->TargetCom = FTargetCom.data();
+        FParser->TargetCom = FTargetCom.Get();
     }
 }
 
@@ -125,11 +124,8 @@ ZV_STEP_INLINE void TInteractiveCommandWorker::Rearm(bool IsRecovery, TZorvCompo
 {
     Halt();
     // Compared first: taking a guarded pointer anew costs more than the comparison.
-    if (TargetNow() != ATargetCom) {
-        FTargetCom = ATargetCom;
-        FTargetNow = ATargetCom;
-        FTargetFreed = TZorvComponent::FreedCount();
-    }
+    if (FTargetCom.Get() != ATargetCom)
+        FTargetCom.Set(ATargetCom);
     // The player is set up when it plays (a compiled run does not read it).
     FRecovering = IsRecovery;
 }
@@ -281,7 +277,7 @@ void TInteractiveCommandWorker::Start()
         int ids = 0;
         bool plays = false;
         const quint64 id = TZorvInteractiveCmdParser::PlayCompiledNow(
-            FCompiled, FCommand.get(), TargetNow(), &FTargetCom, FRecovering, FRunEnds, &FOwner->FSavedSeen,
+            FCompiled, FCommand.get(), FTargetCom.Get(), &FTargetCom.Guard(), FRecovering, FRunEnds, &FOwner->FSavedSeen,
             this, AheadOfEnd(), ids, plays);
         if (plays)
             HoldCompiled(id, ids);
@@ -292,7 +288,7 @@ void TInteractiveCommandWorker::Start()
     int parsedDelay;
     bool nothingToPlay;
     if (FCompiledRun) {
-        nothingToPlay = !TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.data(),
+        nothingToPlay = !TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.Get(),
                                                                  FRecovering, FRunEnds, &FOwner->FSavedSeen);
         parsedDelay = FCompiled.DelayMs;
     } else {
@@ -342,7 +338,7 @@ const TZvAniPlans &TInteractiveCommandWorker::Items() const
 {
     if (FCompiledRun && FState == wsRunning && !FPlansMade) {
         FPlansMade = true;
-        TZorvInteractiveCmdParser::CompiledPlans(FCompiled, FTargetCom.data(), FRunEnds, FAniItems);
+        TZorvInteractiveCmdParser::CompiledPlans(FCompiled, FTargetCom.Guard().data(), FRunEnds, FAniItems);
         for (TZvAniPlan &ani : FAniItems)
             ani.DurationSec = TZvAniPlan::PlayedSec(ani.DurationSec);
     }
@@ -370,7 +366,7 @@ void TInteractiveCommandWorker::PlayAnimations()
     if (FCompiledRun) {
         // Played from the record's ends: no plan is made.
         int ids = 0;
-        HoldCompiled(TZorvInteractiveCmdParser::StartCompiled(FCompiled, TargetNow(), &FTargetCom, FRunEnds,
+        HoldCompiled(TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.Get(), &FTargetCom.Guard(), FRunEnds,
                                                               this, ids, AheadOfEnd()),
                      ids);
         return;
@@ -396,7 +392,7 @@ void TInteractiveCommandWorker::PlayPlans(TZvAniPlans &APlans)
     for (TZvAniPlan &ani : APlans) {
         ani.DurationSec = TZvAniPlan::PlayedSec(ani.DurationSec);
         // The records end before this worker lets its guard go (Halt, destructor).
-        ani.Guard = &FTargetCom;
+        ani.Guard = &FTargetCom.Guard();
     }
     if (APlans.size() == 2 && ZvPlaysAsOneMove(APlans[0], APlans[1])) {
         // A move's two animations play as one: one record, one position write per step.
@@ -596,7 +592,7 @@ ZV_STEP_INLINE TInteractiveCommandWorker *TInteractiveTargetWorker::Ready(size_t
     TInteractiveCommandWorker *w = FWorkers[qsizetype(AIndex)];
     if (w->FReadiedFor != FRun) {
         w->FReadiedFor = FRun;
-        w->Rearm(FRecovering, RunComNow());
+        w->Rearm(FRecovering, FRunCom.Get());
     }
     return w;
 }
@@ -653,10 +649,8 @@ void TInteractiveTargetWorker::Start()
     FRecovering = IsRecovering();
     FSequence = FTarget->ExecMode == emSequence;
     TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
-    if (RunComNow() != targetCom) {
-        FRunCom = targetCom;
-        FRunNow = targetCom;
-        FRunFreed = TZorvComponent::FreedCount();
+    if (FRunCom.Get() != targetCom) {
+        FRunCom.Set(targetCom);
         FSavedSeen = TZvSavedSeen();
     }
     ++FRun;
@@ -700,7 +694,7 @@ void TInteractiveTargetWorker::Run()
         return;
     }
     FState = wsRunning;
-    FBusyCom = RunComNow(); // the target's component, taken as the run began (Start)
+    FBusyCom = FRunCom.Get(); // the target's component, taken as the run began (Start)
     FOwner->Manager()->MarkBusy(FBusyCom, +1);
     // All at once in list order (a command may finish at once; the list does
     // not change meanwhile), or only the first, the last when the run plays backwards.
@@ -753,7 +747,7 @@ void TInteractiveTargetWorker::Terminate()
 // behaviour worker
 
 TInteractiveWorker::TInteractiveWorker(TInteractiveManager *AManager, TZorvComponent *ASourceCom)
-    : FManager(AManager), FSource(ASourceCom), FSourceNow(ASourceCom), FSourceFreed(TZorvComponent::FreedCount())
+    : FManager(AManager), FSource(ASourceCom)
 {
     ++GLiveWorkers;
 }
@@ -842,11 +836,8 @@ void TInteractiveWorker::Park()
 
 void TInteractiveWorker::SetSource(TZorvComponent *ASourceCom)
 {
-    if (SourceNow() != ASourceCom) {
-        FSource = ASourceCom;
-        FSourceNow = ASourceCom;
-        FSourceFreed = TZorvComponent::FreedCount();
-    }
+    if (FSource.Get() != ASourceCom)
+        FSource.Set(ASourceCom);
 }
 
 void TInteractiveWorker::Run()

@@ -22,6 +22,40 @@ class TInteractiveManager;
 class TInteractiveWorker;
 class TInteractiveTargetWorker;
 
+/**
+ * A component held weakly, taken without asking its guard while no component
+ * was freed since it was last asked (TZorvComponent::FreedCount): a guard
+ * keeps its count in a block of its own, one more read for every step.
+ */
+class TZvHeldCom
+{
+public:
+    TZvHeldCom() = default;
+    explicit TZvHeldCom(TZorvComponent *ACom) { Set(ACom); }
+    TZorvComponent *Get()
+    {
+        const quint64 freed = TZorvComponent::FreedCount();
+        if (FFreed != freed) {
+            FNow = FGuard.data();
+            FFreed = freed;
+        }
+        return FNow;
+    }
+    void Set(TZorvComponent *ACom)
+    {
+        FGuard = ACom;
+        FNow = ACom;
+        FFreed = TZorvComponent::FreedCount();
+    }
+    /** The guard itself (records on the clock hold it). */
+    const QPointer<TZorvComponent> &Guard() const { return FGuard; }
+
+private:
+    QPointer<TZorvComponent> FGuard;
+    TZorvComponent *FNow = nullptr;
+    quint64 FFreed = 0;
+};
+
 /** A part's finish report: who reports, and whether it ended by a terminate request. */
 using TInteractionFinishEvent = std::function<void(void *ASender, bool IsByTerminate)>;
 /** Runs a procedure once after a delay in milliseconds (the run time's clock). */
@@ -43,17 +77,7 @@ public:
     TInteractiveCommandWorker &operator=(const TInteractiveCommandWorker &) = delete;
 
     TInteractiveCommand *Command() const { return FCommand.get(); }
-    TZorvComponent *TargetCom() const { return FTargetCom; }
-    /** TargetCom, without asking the guard while no component was freed since it was last asked. */
-    TZorvComponent *TargetNow()
-    {
-        const quint64 freed = TZorvComponent::FreedCount();
-        if (FTargetFreed != freed) {
-            FTargetNow = FTargetCom.data();
-            FTargetFreed = freed;
-        }
-        return FTargetNow;
-    }
+    TZorvComponent *TargetCom() const { return FTargetCom.Guard().data(); }
     TInteractiveWorkStateType State() const { return FState; }
     /** The animations of the current run, as the parser gave them (a compiled
      *  run's are made when asked for: it plays them without a list). */
@@ -131,10 +155,7 @@ private:
     // owner told at the end, where the run goes and the playing ids); the
     // player and its plans follow.
     std::shared_ptr<TInteractiveCommand> FCommand;
-    QPointer<TZorvComponent> FTargetCom;
-    /** FTargetCom as it was when TZorvComponent::FreedCount stood at FTargetFreed (TargetNow). */
-    TZorvComponent *FTargetNow = nullptr;
-    quint64 FTargetFreed = 0;
+    TZvHeldCom FTargetCom;
     /** The run of its target worker it was last readied for (TInteractiveTargetWorker::Ready). */
     quint32 FReadiedFor = 0;
     TInteractiveWorkStateType FState = wsNone;
@@ -227,20 +248,7 @@ private:
      *  finds the next one without reading another block. */
     QVarLengthArray<TInteractiveCommandWorker *, 12> FWorkers;
     /** The component of this run, given to each command worker when it is readied. */
-    QPointer<TZorvComponent> FRunCom;
-    /** FRunCom as it was when TZorvComponent::FreedCount stood at FRunFreed (RunComNow). */
-    TZorvComponent *FRunNow = nullptr;
-    quint64 FRunFreed = 0;
-    /** FRunCom, without asking the guard while no component was freed since it was last asked. */
-    TZorvComponent *RunComNow()
-    {
-        const quint64 freed = TZorvComponent::FreedCount();
-        if (FRunFreed != freed) {
-            FRunNow = FRunCom.data();
-            FRunFreed = freed;
-        }
-        return FRunNow;
-    }
+    TZvHeldCom FRunCom;
     /** What its runs found saved of the component's values (the command workers' compiled runs). */
     TZvSavedSeen FSavedSeen;
     /** Counts the runs: a command worker readied for this one has its number. */
@@ -270,17 +278,9 @@ public:
     TInteractiveWorker(const TInteractiveWorker &) = delete;
     TInteractiveWorker &operator=(const TInteractiveWorker &) = delete;
 
-    TZorvComponent *Source() const { return FSource; }
+    TZorvComponent *Source() const { return FSource.Guard().data(); }
     /** Source, without asking the guard while no component was freed since it was last asked. */
-    TZorvComponent *SourceNow()
-    {
-        const quint64 freed = TZorvComponent::FreedCount();
-        if (FSourceFreed != freed) {
-            FSourceNow = FSource.data();
-            FSourceFreed = freed;
-        }
-        return FSourceNow;
-    }
+    TZorvComponent *SourceNow() { return FSource.Get(); }
     TInteractiveBehaviour *Behaviour() const { return FBehaviour.get(); }
     TInteractiveWorkStateType State() const { return FState; }
     const std::vector<std::unique_ptr<TInteractiveTargetWorker>> &Items() const { return FItems; }
@@ -313,10 +313,7 @@ private:
     bool CanReuseTargets() const;
 
     TInteractiveManager *FManager;
-    QPointer<TZorvComponent> FSource;
-    /** FSource as it was when TZorvComponent::FreedCount stood at FSourceFreed (SourceNow). */
-    TZorvComponent *FSourceNow = nullptr;
-    quint64 FSourceFreed = 0;
+    TZvHeldCom FSource;
     std::vector<std::unique_ptr<TInteractiveTargetWorker>> FItems;
     std::shared_ptr<TInteractiveBehaviour> FBehaviour;
     std::weak_ptr<TInteractiveBehaviour> FMadeFor;
