@@ -249,6 +249,7 @@ void TZorvComponent::AfterConstruction()
 TZorvComponent::~TZorvComponent()
 {
     // Another component may come at this address: nothing seen of this one holds.
+    FBeingFreed = true;
     ++zvcom::GSavedPropsRevision;
     ++zvcom::GComponentsFreed;
     if (TZorvGroupBase *group = ParentGroup())

@@ -460,6 +460,9 @@ public:
      * need not ask its guard (whose count lies in a block of its own).
      */
     static quint64 FreedCount() { return zvcom::GComponentsFreed; }
+    /** Its destructor has begun (its guards still hold it until the object's own end): nothing
+     *  seen of it may be kept against FreedCount, which has already moved for it. */
+    bool IsBeingFreed() const { return FBeingFreed; }
     const QString &IgnoreRestorePropName() const { return FIgnoreRestorePropName; }
     void SetIgnoreRestorePropName(const QString &AValue) { FIgnoreRestorePropName = AValue; }
     TInteractiveRecord LastInteractiveRec;
@@ -725,6 +728,7 @@ private:
     bool FHitTestChangedByIsShow = true;
     bool FIsToggled = false;
     bool FInteractionHasExecuted = false;
+    bool FBeingFreed = false;
     bool FIsSelectedState = false;
     bool FIsDisableState = false;
     bool FIsFocusState = false;

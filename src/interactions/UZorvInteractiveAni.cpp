@@ -219,7 +219,8 @@ public:
         r.Easing = CurveOf(AType, AIsOut);
         r.Client = AClient;
         r.Hint = ACom;
-        r.FreedSeen = TZorvComponent::FreedCount();
+        // One on its way out is asked of its guard at every step.
+        r.FreedSeen = ACom->IsBeingFreed() ? TZorvComponent::FreedCount() - 1 : TZorvComponent::FreedCount();
         r.OwnsGuard = AOwn != nullptr;
         r.Guard = AOwn ? AOwn.release() : AGuard;
     }

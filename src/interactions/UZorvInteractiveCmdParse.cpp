@@ -336,7 +336,7 @@ void SaveComPropsSeen(TZorvComponent *ACom, const QStringList &ANames, TZvSavedS
         return;
     SaveComProps(ACom, ANames);
     // Only names that are there are taken as found (a value the component does not give is looked for again).
-    if (HoldsSavedNames(ACom->SavedInteractiveProps(), ANames))
+    if (HoldsSavedNames(ACom->SavedInteractiveProps(), ANames) && !ACom->IsBeingFreed())
         *ASeen = {ACom, &ANames, TZorvComponent::SavedPropsRevision()};
     else
         *ASeen = TZvSavedSeen();
@@ -560,6 +560,7 @@ namespace {
         TZvMovePlay move;
         move.Target = ATargetCom;
         move.Guard = AGuard;
+        Q_ASSERT(!AGuard || AGuard->data() == ATargetCom);
         move.GuardHolds = AGuard != nullptr; // the caller's guard holds the target it gave
         move.StartFromCurrent = ACompiled.FromCurrent;
         move.FromIsCurrent = AFromIsCurrent;

@@ -1056,8 +1056,9 @@ void TInteractiveManager::TBusyCounts::Grow()
     for (const TSlot &slot : old)
         if (slot.Com && slot.Count > 0)
             ++busy;
-    // Only the busy come along; the table doubles only when they fill half of it.
-    FSlots.resize((busy + 1) * 2 > old.size() ? old.size() * 2 : old.size());
+    // Only the busy come along; the table doubles when they fill a quarter of it, so
+    // that at least a quarter is left for new ones before the next time.
+    FSlots.resize((busy + 1) * 4 > old.size() ? old.size() * 2 : old.size());
     FUsed = 0;
     for (const TSlot &slot : old)
         if (slot.Com && slot.Count > 0) {

@@ -37,7 +37,9 @@ public:
         const quint64 freed = TZorvComponent::FreedCount();
         if (FFreed != freed) {
             FNow = FGuard.data();
-            FFreed = freed;
+            // One on its way out is asked for again (its guard lets go of it only later).
+            if (!FNow || !FNow->IsBeingFreed())
+                FFreed = freed;
         }
         return FNow;
     }
@@ -45,7 +47,7 @@ public:
     {
         FGuard = ACom;
         FNow = ACom;
-        FFreed = TZorvComponent::FreedCount();
+        FFreed = ACom && ACom->IsBeingFreed() ? TZorvComponent::FreedCount() - 1 : TZorvComponent::FreedCount();
     }
     /** The guard itself (records on the clock hold it). */
     const QPointer<TZorvComponent> &Guard() const { return FGuard; }
@@ -93,9 +95,9 @@ public:
     /** The command's delay was read for this run already (and may have been moved to another command). */
     void SetDelayGiven() { FDelayGiven = true; }
     /** Readies a kept worker for its command's next run (nothing of the last one plays any more). */
-    void Rearm(bool IsRecovery, TZorvComponent *ATargetCom);
+    inline void Rearm(bool IsRecovery, TZorvComponent *ATargetCom);
     /** Stops whatever of the last run is left, without a report. */
-    void Halt();
+    inline void Halt();
     /** What a worker was made for: its command under the name it had. The name's text is
      *  held, so its memory never comes back as another name and a write in place gives the
      *  command text of its own: the same text is the same name. */
@@ -130,9 +132,9 @@ private:
     void PlayAnimations();
     void PlayPlans(TZvAniPlans &APlans);
     /** Holds the ids of a compiled run started at @p AId (0: it did not start, the command ends). */
-    void HoldCompiled(quint64 AId, int ACount);
+    inline void HoldCompiled(quint64 AId, int ACount);
     /** Drops the plans of the last run, if any were made. */
-    void DropPlans();
+    inline void DropPlans();
     /** Ends a run whose animations did not start. */
     void EndUnstarted();
     void RunDirect();
@@ -141,11 +143,11 @@ private:
     void AniFinished(quint64 AId, bool IsByTerminate) override;
     void MoveFinished(quint64 AId, bool IsByTerminate) override;
     /** The run's last animation ended. */
-    void AnisEnded(bool IsByTerminate);
+    inline void AnisEnded(bool IsByTerminate);
     /** What a compiled run touches when its move ends: its own lines, its target
      *  worker and what that starts next (hints for the clock). */
     TZvAniAhead AheadOfEnd() const;
-    void Report(bool IsByTerminate);
+    inline void Report(bool IsByTerminate);
     template <typename F>
     void Guarded(F &&AProc);
 
@@ -223,7 +225,7 @@ private:
     void Reset();
     void RotateDelays(bool AForward);
     /** The command worker @p AIndex readied for this run (Rearm), once. */
-    TInteractiveCommandWorker *Ready(size_t AIndex);
+    inline TInteractiveCommandWorker *Ready(size_t AIndex);
 
     TInteractiveWorker *FOwner;
     std::shared_ptr<TInteractiveTarget> FTarget;

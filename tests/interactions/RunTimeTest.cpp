@@ -1209,6 +1209,67 @@ TEST_F(RunTimeTest, ASourceFreedBeforeTheDeferredStartStartsNothing)
     EXPECT_TRUE(Manager->LiveWorkers().empty());
 }
 
+TEST_F(RunTimeTest, AKeptRunFindsItsTargetsNewComponentAfterTheOldOneWasFreedAndLetsGoOfItWhenItIsFreedInTurn)
+{
+    // The kept workers take their components without asking the guards while no
+    // component was freed: a target freed between two runs and made again under
+    // its ID (often at the same address) must be taken anew, guard included.
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *target = Box(QStringLiteral("T"));
+    Wire(source, target, emSequence,
+         {{"Move", {{"ByX", 5}, {"AniInterpolation", 0}, {"Delay", 0}}},
+          {"Move", {{"ByX", 5}, {"AniInterpolation", 1}, {"AniDuration", 100}, {"Delay", 0}}}});
+    Fire(source);
+    Clock->Advance(200);
+    ASSERT_FLOAT_EQ(target->X(), 20);
+    ASSERT_FALSE(Manager->IsRunning());
+    delete target;
+    TTestBox *again = Box(QStringLiteral("T"));
+    Fire(source);
+    Clock->Advance(200);
+    EXPECT_FLOAT_EQ(again->X(), 20) << "the new component plays the run";
+    EXPECT_FALSE(Manager->IsRunning());
+    // Freed half way through its animated move: the run lets go of it and ends.
+    Fire(source);
+    Clock->Advance(60);
+    ASSERT_TRUE(Manager->IsRunning());
+    delete again;
+    Clock->Advance(200);
+    EXPECT_FALSE(Manager->IsRunning());
+    EXPECT_EQ(ZvPlayingAniCount(), 0);
+    EXPECT_EQ(Finishes.size(), 3);
+}
+
+TEST_F(RunTimeTest, AStartFindsAnEarlierEventOfItsTypeOnceItIsChecked)
+{
+    // A start keeps the behaviour it found, also through a later event: an earlier
+    // event of the type checked afterwards is found first from then on.
+    TTestBox *source = Box(QStringLiteral("S"));
+    TTestBox *first = Box(QStringLiteral("A"));
+    TTestBox *second = Box(QStringLiteral("B"));
+    const QVariantMap by5 = {{"ByX", 5}, {"AniInterpolation", 0}, {"Delay", 0}};
+    TInteractiveBehaviour *early = Behaviour(source);
+    AddCommand(AddTarget(early, first, emSequence), QStringLiteral("Move"), by5);
+    TInteractiveData *data = source->InteractiveEntries().Items(0)->Data();
+    data->EventItems[0]->IsChecked = false;
+    TInteractiveEvent *later = data->EventItems.Add();
+    later->EventType = QStringLiteral("atClick");
+    later->IsChecked = true;
+    later->BehaviourItems[0]->IsChecked = true;
+    AddCommand(AddTarget(later->BehaviourItems[0], second, emSequence), QStringLiteral("Move"), by5);
+    for (int run = 1; run <= 2; ++run) {
+        Fire(source);
+        Clock->Advance(40);
+    }
+    ASSERT_FLOAT_EQ(second->X(), 20);
+    ASSERT_FLOAT_EQ(first->X(), 10);
+    data->EventItems[0]->IsChecked = true;
+    Fire(source);
+    Clock->Advance(40);
+    EXPECT_FLOAT_EQ(first->X(), 15);
+    EXPECT_FLOAT_EQ(second->X(), 20);
+}
+
 TEST(InteractionsBusyCount, ComponentsCountedBusyRiseAndFallInAnyOrder)
 {
     // The run time counts the runs driving each component in a table of its
