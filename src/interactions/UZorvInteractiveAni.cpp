@@ -211,7 +211,8 @@ public:
     /** The timing, easing, client and component of a record; @p AOwn from OwnGuardFor (taken over). */
     static void Shape(TZvAniRecord &r, TZorvComponent *ACom, const QPointer<TZorvComponent> *AGuard,
                       std::unique_ptr<QPointer<TZorvComponent>> AOwn, IZvAniClient *AClient, int ADurationMs,
-                      bool AAutoReverse, bool ALoop, TAniInterpolationType AType, bool AIsOut)
+                      bool AAutoReverse, bool ALoop, TAniInterpolationType AType, bool AIsOut,
+                      bool AGuardHolds = false)
     {
         r.AutoReverse = AAutoReverse;
         r.LoopMs = ADurationMs * (AAutoReverse ? 2 : 1);
@@ -219,8 +220,10 @@ public:
         r.Easing = CurveOf(AType, AIsOut);
         r.Client = AClient;
         r.Hint = ACom;
-        // One on its way out is asked of its guard at every step.
-        r.FreedSeen = ACom->IsBeingFreed() ? TZorvComponent::FreedCount() - 1 : TZorvComponent::FreedCount();
+        // One on its way out is asked of its guard at every step (a component a
+        // holder gave with its guard is never one: TZvHeldCom).
+        r.FreedSeen = AGuardHolds || !ACom->IsBeingFreed() ? TZorvComponent::FreedCount()
+                                                           : TZorvComponent::FreedCount() - 1;
         r.OwnsGuard = AOwn != nullptr;
         r.Guard = AOwn ? AOwn.release() : AGuard;
     }
@@ -271,7 +274,7 @@ public:
         r.ToY = AMove.ToY;
         r.Ahead = AMove.Ahead;
         Shape(r, com, AMove.Guard, std::move(own), AClient, AMove.DurationMs, AMove.AutoReverse, AMove.Loop,
-              AMove.Interpolation, AMove.IsOut);
+              AMove.Interpolation, AMove.IsOut, AMove.GuardHolds);
         FPlaying += 2;
         const quint64 id = r.Id;
         EnsureRunning();

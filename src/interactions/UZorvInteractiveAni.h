@@ -116,7 +116,7 @@ struct TZvMovePlay
     TZorvComponent *Target = nullptr;
     /** As TZvAniPlan::Guard. */
     const QPointer<TZorvComponent> *Guard = nullptr;
-    /** Guard is known to hold Target (not read again). */
+    /** Guard is known to hold Target, which is not being freed (neither is read again). */
     bool GuardHolds = false;
     bool StartFromCurrent = false;
     /** With StartFromCurrent: FromX and FromY were read from the component just now (not read again). */

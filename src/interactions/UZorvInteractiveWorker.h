@@ -37,9 +37,11 @@ public:
         const quint64 freed = TZorvComponent::FreedCount();
         if (FFreed != freed) {
             FNow = FGuard.data();
-            // One on its way out is asked for again (its guard lets go of it only later).
-            if (!FNow || !FNow->IsBeingFreed())
-                FFreed = freed;
+            // One on its way out counts as gone already (its guard lets go of it only
+            // later) and is asked for again: what this gives is never dying.
+            if (FNow && FNow->IsBeingFreed())
+                return nullptr;
+            FFreed = freed;
         }
         return FNow;
     }
