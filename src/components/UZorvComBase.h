@@ -55,6 +55,13 @@ struct TRectRatios
 
 using TZorvComPropertyChangeEvent = std::function<void(const QString &APropName, const QVariant &APropValue)>;
 
+namespace zvcom {
+/** TZorvComponent::SavedPropsRevision (main thread only, as the components). */
+inline quint64 GSavedPropsRevision = 1;
+/** TZorvComponent::FreedCount. */
+inline quint64 GComponentsFreed = 0;
+}
+
 /**
  * Base of every component on a page: a graphics item with a type ID, a GUID
  * ID, its catalogue entry, colours and border, states, links and interaction
@@ -73,13 +80,6 @@ using TZorvComPropertyChangeEvent = std::function<void(const QString &APropName,
  * The editor is reached through GetPageWorker: the context handed to the
  * component itself, else its parent group's; nil when there is none.
  */
-namespace zvcom {
-/** TZorvComponent::SavedPropsRevision (main thread only, as the components). */
-inline quint64 GSavedPropsRevision = 1;
-/** TZorvComponent::FreedCount. */
-inline quint64 GComponentsFreed = 0;
-}
-
 class TZorvComponent : public QGraphicsObject
 {
     Q_OBJECT
@@ -460,6 +460,12 @@ public:
      * need not ask its guard (whose count lies in a block of its own).
      */
     static quint64 FreedCount() { return zvcom::GComponentsFreed; }
+    /** The freed count a holder that sees @p ACom now may keep with it: one that
+     *  never matches for a component on its way out, so the holder asks again. */
+    static quint64 FreedCountFor(const TZorvComponent *ACom)
+    {
+        return ACom && ACom->IsBeingFreed() ? FreedCount() - 1 : FreedCount();
+    }
     /** Its destructor has begun (its guards still hold it until the object's own end): nothing
      *  seen of it may be kept against FreedCount, which has already moved for it. */
     bool IsBeingFreed() const { return FBeingFreed; }

@@ -220,10 +220,8 @@ public:
         r.Easing = CurveOf(AType, AIsOut);
         r.Client = AClient;
         r.Hint = ACom;
-        // One on its way out is asked of its guard at every step (a component a
-        // holder gave with its guard is never one: TZvHeldCom).
-        r.FreedSeen = AGuardHolds || !ACom->IsBeingFreed() ? TZorvComponent::FreedCount()
-                                                           : TZorvComponent::FreedCount() - 1;
+        // A component a holder gave with its guard is never on its way out (TZvHeldCom): not read.
+        r.FreedSeen = AGuardHolds ? TZorvComponent::FreedCount() : TZorvComponent::FreedCountFor(ACom);
         r.OwnsGuard = AOwn != nullptr;
         r.Guard = AOwn ? AOwn.release() : AGuard;
     }
@@ -483,7 +481,7 @@ private:
     /**
      * Asks for what playing records [@p AFrom, @p ATo) will touch, round by
      * round, so that their fetches overlap instead of each waiting in turn:
-     * the guards and components first, then Qt's data of each component and,
+     * the components first, then Qt's data of each component and,
      * for a record that ends at this step, what its client touches then. Reads
      * only what is alive; changes nothing.
      */
@@ -495,7 +493,7 @@ private:
             ends[i - AFrom] = !r.Dead && r.Total >= 0 && r.Elapsed + ADelta >= r.Total;
             if (r.Dead)
                 continue;
-            ZvPrefetch(r.Guard);
+            // The guard is not asked for: Com() reads it only after some component was freed.
             ZvPrefetch(r.Hint);
             if (ends[i - AFrom])
                 for (int k = 0; k < TZvAniAhead::kCount; ++k)

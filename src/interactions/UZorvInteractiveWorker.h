@@ -49,7 +49,7 @@ public:
     {
         FGuard = ACom;
         FNow = ACom;
-        FFreed = ACom && ACom->IsBeingFreed() ? TZorvComponent::FreedCount() - 1 : TZorvComponent::FreedCount();
+        FFreed = TZorvComponent::FreedCountFor(ACom);
     }
     /** The guard itself (records on the clock hold it). */
     const QPointer<TZorvComponent> &Guard() const { return FGuard; }
