@@ -20,6 +20,20 @@
 
 #include "../tests/interactions/ManualClock.h"
 
+#include <components/ZvComponentsRegistration.h>
+#include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvDocumentTreeTypes.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvProjectManager.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <preview/UZorvPreviewController.h>
+
+#include <QVBoxLayout>
+
 #include <QApplication>
 
 #include <map>
@@ -420,6 +434,117 @@ int RetainedAfterRuns()
     return alive;
 }
 
+/**
+ * A phone project of two pages of the same 500 buttons, shown in a window: on
+ * page A every button moves itself when the page loads, page B has no
+ * interactions. A run starts the preview (F5) on one of them and ends with
+ * its first frame painted.
+ */
+struct TPageLoadBench
+{
+    TPageLoadBench()
+    {
+        TZorvProjectParams params(MtMobile, QSizeF(360, 640));
+        params.SetDefaultPageSize(QSize(360, 640));
+        PM.CreateNew(nullptr, nullptr, params);
+        Doc = PM.Document();
+        A = Doc->GetFirstPage();
+        B = Doc->AddPage(Doc->GetMainModule(), QStringLiteral("B"));
+        Form.resize(1400, 1000);
+        auto *lay = new QVBoxLayout(&Form);
+        lay->setContentsMargins(0, 0, 0, 0);
+        Container = new TZorvPageWorkContainer(&Form);
+        lay->addWidget(Container);
+        Worker = new TZorvPageWorker(params, Container);
+        Worker->SetDocument(Doc);
+        Container->SetWorker(Worker);
+        Manager.SetScheduler(Clock.Scheduler());
+        TZorvServices::RegisterService(&Manager, 0);
+        for (TZorvPage *page : {A, B}) {
+            QByteArray xml = "<controls>";
+            for (int k = 0; k < 500; ++k)
+                xml += "<control controlID=\"c" + QByteArray::number(k) + "\" controlTypeID=\"Button\" zOrder=\"" +
+                       QByteArray::number(k) + "\" x=\"" + QByteArray::number(k % 20 * 18) + "\" y=\"" +
+                       QByteArray::number(k / 20 * 18) + "\" w=\"16\" h=\"16\"/>";
+            xml += "</controls>";
+            pugi::xml_document doc;
+            doc.load_buffer(xml.constData(), size_t(xml.size()));
+            XmlCopyNode(page->PageDocument()->ControlsData(), doc.document_element());
+        }
+        Form.show();
+        QCoreApplication::processEvents();
+        ZvShowPageInWorkArea(Container, A);
+        for (TZorvComponent *c : Worker->RootGroup()->Items()) {
+            TInteractiveEntry *entry =
+                c->InteractiveEntries().Count() > 0 ? c->InteractiveEntries().Items(0) : c->AddWholeAreaEntry();
+            TInteractiveRecord rec = entry->CreateNewTarget(QStringLiteral("atLoad"), c->ID(), true);
+            rec.Target->CommandItems.Add(MakeCommand(QStringLiteral("Move"), {{"ByX", 1}, {"AniDuration", 0}}));
+        }
+        Worker->SavePageComsData(false);
+    }
+    ~TPageLoadBench() { TZorvServices::UnRegisterService(&Manager); }
+    /** F5 on @p APage up to the preview's first painted frame. */
+    void Preview(TZorvPage *APage, benchmark::State &AState)
+    {
+        AState.PauseTiming();
+        ZvShowPageInWorkArea(Container, APage);
+        auto controller = std::make_unique<TZorvPreviewController>(Container);
+        controller->SetPageworkeContainer(Container);
+        controller->SetPageworker(Worker);
+        controller->SetProjectManager(&PM);
+        controller->SetTransitionScheduler([](int, std::function<void()>) {});
+        AState.ResumeTiming();
+        controller->Start(0);
+        QCoreApplication::processEvents();
+        Container->grab();
+        AState.PauseTiming();
+        // The page's interactions play out, then the preview ends.
+        do
+            Clock.Advance(10);
+        while (Manager.IsRunning() || Clock.Pending() > 0);
+        controller->Stop();
+        QCoreApplication::processEvents();
+        controller.reset();
+        QCoreApplication::processEvents();
+        AState.ResumeTiming();
+    }
+    TProjectManager PM;
+    TZorvDocument *Doc = nullptr;
+    TZorvPage *A = nullptr, *B = nullptr;
+    QWidget Form;
+    TZorvPageWorkContainer *Container = nullptr;
+    TZorvPageWorker *Worker = nullptr;
+    TBenchClock Clock;
+    TInteractiveManager Manager;
+};
+
+std::unique_ptr<TPageLoadBench> GPageLoad;
+
+TPageLoadBench &PageLoad()
+{
+    if (!GPageLoad) {
+        RegisterInteractiveCmdParsers();
+        GPageLoad = std::make_unique<TPageLoadBench>();
+    }
+    return *GPageLoad;
+}
+
+void BM_PageLoadWithInteractions(benchmark::State &state)
+{
+    TPageLoadBench &b = PageLoad();
+    for (auto _ : state)
+        b.Preview(b.A, state);
+}
+BENCHMARK(BM_PageLoadWithInteractions)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+
+void BM_PageLoadPlain(benchmark::State &state)
+{
+    TPageLoadBench &b = PageLoad();
+    for (auto _ : state)
+        b.Preview(b.B, state);
+}
+BENCHMARK(BM_PageLoadPlain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -428,6 +553,9 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    ZvRegisterComponents();
+    CurrentProjectType = ptPersonalProject;
     zvbench::RatioReporter reporter(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -442,6 +570,9 @@ int main(int argc, char **argv)
                         "BM_SetValuesDirectly/min_warmup_time:0.500");
     reporter.PrintRatio("animation_step_vs_raw", "BM_AnimationStep/min_warmup_time:0.500",
                         "BM_SetAnimatedValuesDirectly/min_warmup_time:0.500");
+    reporter.PrintRatio("page_load_interactions_ms", "BM_PageLoadWithInteractions/min_warmup_time:0.500",
+                        "BM_PageLoadPlain/min_warmup_time:0.500");
+    GPageLoad.reset();
     // One behaviour worker, one target worker and one command worker (its animations ended with it).
     std::printf("retained_after_runs %d\n", RetainedAfterRuns());
     return 0;

@@ -1,7 +1,8 @@
 # The layer table: which library may call which. Calls flow downward; a lower
 # layer reaches a higher one only through an interface it declares itself.
-# zv_add_library refuses any DEPENDS edge that is not listed here, so a wrong
-# include direction fails at configure time rather than in review.
+# zv_add_library refuses any DEPENDS edge that is not listed here, and the
+# layer_includes test (cmake/ZvCheckIncludes.cmake) any #include under src/
+# that names a library its own may not use.
 set(ZV_ALLOWED_platform      "")
 set(ZV_ALLOWED_foundation    platform)
 set(ZV_ALLOWED_foundation_ui foundation platform)
@@ -12,16 +13,13 @@ set(ZV_ALLOWED_components    controls document document_ui foundation_ui foundat
 set(ZV_ALLOWED_editor        components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_interactions  editor components controls document foundation_ui foundation platform)
 set(ZV_ALLOWED_kinds         interactions editor components controls document foundation_ui foundation platform)
-set(ZV_ALLOWED_assets        kinds components controls document foundation_ui foundation platform)
-set(ZV_ALLOWED_export        assets kinds interactions editor components controls document foundation_ui foundation platform)
-set(ZV_ALLOWED_cloud         controls document document_ui foundation_ui foundation platform)
-set(ZV_ALLOWED_panels        cloud export assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
-set(ZV_ALLOWED_preview       panels cloud export assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
-set(ZV_ALLOWED_shell         preview panels cloud export assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_panels        kinds interactions editor components controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_preview       panels kinds interactions editor components controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_shell         preview panels kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 
 # Libraries that may link Qt Widgets. foundation and document stay headless so
 # they can run in tools, the service and tests without a window system.
-set(ZV_WIDGET_LIBRARIES foundation_ui document_ui controls components editor interactions kinds assets export cloud panels preview shell)
+set(ZV_WIDGET_LIBRARIES foundation_ui document_ui controls components editor interactions kinds panels preview shell)
 
 # zv_add_library(NAME [DEPENDS lib...] [QT module...] [LIBS target...] [SOURCES file...])
 # Builds src/NAME as the static library zv_NAME. Without SOURCES every .cpp/.h/.qrc

@@ -137,32 +137,6 @@ const QList<TZorvComStateReco> &BaseStatesSupported()
 }
 } // namespace
 
-namespace {
-
-/** Whether the object's class is an ICommentCom. A cross cast per component
- *  walks its class tree and costs more than reading the component; the answer
- *  of the last few classes asked about is kept per thread. */
-bool IsCommentKind(const TZorvComponent &ACom)
-{
-    struct TKnown
-    {
-        const std::type_info *Type = nullptr;
-        bool IsComment = false;
-    };
-    constexpr int kKnown = 4;
-    thread_local TKnown known[kKnown];
-    thread_local int next = 0;
-    const std::type_info &type = typeid(ACom);
-    for (const TKnown &k : known)
-        if (k.Type && *k.Type == type)
-            return k.IsComment;
-    const bool isComment = dynamic_cast<const ICommentCom *>(&ACom) != nullptr;
-    known[next] = {&type, isComment};
-    next = (next + 1) % kKnown;
-    return isComment;
-}
-
-} // namespace
 
 void TZorvComponent::SetNextComTakesStoredID(bool AValue)
 {
@@ -236,10 +210,8 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
 void TZorvComponent::AfterConstruction()
 {
     FCaption = GetDisplayName();
-    if (IsCommentKind(*this)) {
-        if (auto *comment = dynamic_cast<ICommentCom *>(this))
-            FIsCommentCom = comment->IsComment();
-    }
+    if (auto *comment = dynamic_cast<ICommentCom *>(this))
+        FIsCommentCom = comment->IsComment();
     BuildInteractiveCmdsSupported();
     if (FLinks.Count() > 0)
         InitNewLink(FLinks.Items(0));
@@ -248,10 +220,6 @@ void TZorvComponent::AfterConstruction()
 
 TZorvComponent::~TZorvComponent()
 {
-    // Another component may come at this address: nothing seen of this one holds.
-    FBeingFreed = true;
-    ++zvcom::GSavedPropsRevision;
-    ++zvcom::GComponentsFreed;
     if (TZorvGroupBase *group = ParentGroup())
         group->RemoveItem(this);
     FStates.DisposeAll();

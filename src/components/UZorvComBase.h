@@ -55,13 +55,6 @@ struct TRectRatios
 
 using TZorvComPropertyChangeEvent = std::function<void(const QString &APropName, const QVariant &APropValue)>;
 
-namespace zvcom {
-/** TZorvComponent::SavedPropsRevision (main thread only, as the components). */
-inline quint64 GSavedPropsRevision = 1;
-/** TZorvComponent::FreedCount. */
-inline quint64 GComponentsFreed = 0;
-}
-
 /**
  * Base of every component on a page: a graphics item with a type ID, a GUID
  * ID, its catalogue entry, colours and border, states, links and interaction
@@ -300,11 +293,7 @@ public:
     bool IsToggled() const { return FIsToggled; }
     void SetIsToggled(bool AValue) { FIsToggled = AValue; }
     bool InteractionHasExecuted() const { return FInteractionHasExecuted; }
-    void SetInteractionHasExecuted(bool AValue)
-    {
-        FInteractionHasExecuted = AValue;
-        ++zvcom::GSavedPropsRevision;
-    }
+    void SetInteractionHasExecuted(bool AValue) { FInteractionHasExecuted = AValue; }
     bool IsSelectedState() const { return FIsSelectedState; }
     bool IsDisableState() const { return FIsDisableState; }
     bool IsFocusState() const { return FIsFocusState; }
@@ -438,37 +427,9 @@ public:
     const TInteractiveCommandList &InteractiveCmdsSupportedView() const;
     /** The supported commands a kind names in InitInteractiveCmdsSupported. */
     enum class TSupportedCmd : quint8 { Visibility, Move, Scale, Resize, Rotate, SetColor, SetTextColor, SetText };
-    /** The values saved when the preview's interactions first changed them, to write: counts as a change (SavedPropsRevision). */
-    QList<TPropNameValue> &InteractivePropDictionary()
-    {
-        ++zvcom::GSavedPropsRevision;
-        return FInteractivePropDictionary;
-    }
-    /** The same values, to read only. */
+    /** The values saved when the preview's interactions first changed them. */
+    QList<TPropNameValue> &InteractivePropDictionary() { return FInteractivePropDictionary; }
     const QList<TPropNameValue> &SavedInteractiveProps() const { return FInteractivePropDictionary; }
-    /**
-     * Moves on whenever some component's saved values may change: their list
-     * handed out to write, the flag of a new preview set, a component gone.
-     * Equal to a count seen earlier, every component's list and flag are as they
-     * were then: the run time, which looks for a component's saved values at
-     * every command it plays, then reads no component.
-     */
-    static quint64 SavedPropsRevision() { return zvcom::GSavedPropsRevision; }
-    /**
-     * Components freed in the process so far. A component known alive when this
-     * count stood where it stands still is alive: a holder that saw it then
-     * need not ask its guard (whose count lies in a block of its own).
-     */
-    static quint64 FreedCount() { return zvcom::GComponentsFreed; }
-    /** The freed count a holder that sees @p ACom now may keep with it: one that
-     *  never matches for a component on its way out, so the holder asks again. */
-    static quint64 FreedCountFor(const TZorvComponent *ACom)
-    {
-        return ACom && ACom->IsBeingFreed() ? FreedCount() - 1 : FreedCount();
-    }
-    /** Its destructor has begun (its guards still hold it until the object's own end): nothing
-     *  seen of it may be kept against FreedCount, which has already moved for it. */
-    bool IsBeingFreed() const { return FBeingFreed; }
     const QString &IgnoreRestorePropName() const { return FIgnoreRestorePropName; }
     void SetIgnoreRestorePropName(const QString &AValue) { FIgnoreRestorePropName = AValue; }
     TInteractiveRecord LastInteractiveRec;
@@ -734,7 +695,6 @@ private:
     bool FHitTestChangedByIsShow = true;
     bool FIsToggled = false;
     bool FInteractionHasExecuted = false;
-    bool FBeingFreed = false;
     bool FIsSelectedState = false;
     bool FIsDisableState = false;
     bool FIsFocusState = false;
@@ -831,6 +791,13 @@ public:
     /** Starts a behaviour of @p ASourceCom's entry. */
     virtual void Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *ABehaviour,
                        TZorvComponent *ARootSourceCom) = 0;
+    /** Links a target of a behaviour about to start, and its commands, to the
+     *  components it plays on (the run time may know they hold them already). */
+    virtual void LinkTarget(TInteractiveTarget *ATarget, TZorvComponent *ATargetCom, TZorvComponent *ASourceCom,
+                            TZorvComponent *ARootSourceCom)
+    {
+        ATarget->SetLinks(ATargetCom, ASourceCom, ARootSourceCom);
+    }
     virtual void TerminateAll() = 0;
     /** Run once, when after a termination the last live worker has stopped;
      *  an empty function clears it. */

@@ -718,34 +718,13 @@ void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEnt
     if (!AEntry || !AEntry->Data())
         return;
     const TInteractiveData *data = AEntry->Data();
-    // The behaviour found last time while nothing it was found through can have changed.
-    TInteractiveEntry::TFoundStart &last = AEntry->FoundStart();
-    const quint64 lists = zvinteractive::GListChanges.load(std::memory_order_relaxed);
-    const quint64 names = ZvInteractiveNamesRevision();
     TInteractiveBehaviour *behaviour = nullptr;
-    if (last.Behaviour && last.Data == data && last.Lists == lists && last.Names == names &&
-        ((last.EventType.constData() == AEventType.constData() && last.EventType.size() == AEventType.size()) ||
-         last.EventType == AEventType))
-        behaviour = last.Behaviour;
-    if (!behaviour) {
-        try {
-            for (int i = 0; i < data->EventItems.Count(); ++i) {
-                TInteractiveEvent *ev = data->EventItems[i];
-                if (ev->IsChecked && ev->EventType == AEventType) {
-                    if (ev->BehaviourItems.Count() > 0)
-                        behaviour = ev->BehaviourItems[0];
-                    break;
-                }
-            }
-        } catch (...) {
-            return;
-        }
-        if (behaviour) {
-            last.Data = data;
-            last.Lists = lists;
-            last.Names = names;
-            last.EventType = AEventType;
-            last.Behaviour = behaviour;
+    for (int i = 0; i < data->EventItems.Count(); ++i) {
+        TInteractiveEvent *ev = data->EventItems[i];
+        if (ev->IsChecked && ev->EventType == AEventType) {
+            if (ev->BehaviourItems.Count() > 0)
+                behaviour = ev->BehaviourItems[0];
+            break;
         }
     }
     if (!behaviour)
@@ -762,15 +741,16 @@ void TZorvComponent::StartInteraction(const QString &AEventType, TInteractiveEnt
             return;
         found.append(com);
     }
+    IInteractiveManager *m = InteractiveManager();
     for (int i = 0; i < behaviour->TargetItems.Count(); ++i) {
         TInteractiveTarget *target = behaviour->TargetItems[i];
-        target->SetTargetCom(found[i]);
-        target->SetSourceCom(this);
-        target->SetRootSourceCom(ARootSource);
-        // The run time reads each command's delay when the target's run begins.
+        if (m)
+            m->LinkTarget(target, found[i], this, ARootSource);
+        else
+            target->SetLinks(found[i], this, ARootSource);
     }
     doBeforeInteractionStart();
-    if (IInteractiveManager *m = InteractiveManager())
+    if (m)
         m->Start(this, behaviour, ARootSource);
 }
 

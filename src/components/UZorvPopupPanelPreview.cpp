@@ -9,7 +9,6 @@
 #include "UZorvGroup.h"
 
 #include <document/UZorvInteractiveData.h>
-#include <document/UZorvInteractiveRevision.h>
 #include <document/UZorvLinksData.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
@@ -35,20 +34,6 @@ QString CommandParamName(const QString &AScriptName)
     if (AScriptName == QLatin1String("Loop"))
         return QStringLiteral("AniLoop");
     return AScriptName;
-}
-
-void SetCommandParam(TInteractiveCommand *ACmd, const QString &AName, QVariant AValue)
-{
-    // Stored values keep the kinds the XML knows (no single-precision floats).
-    if (AValue.metaType().id() == QMetaType::Float)
-        AValue = QVariant(double(AValue.toFloat()));
-    TInteractiveCommandParam *p = ACmd->Params.Find(AName);
-    if (!p) {
-        p = ACmd->Params.Add();
-        p->ParamName = AName;
-    }
-    p->Value = AValue;
-    ZvInteractiveValuesChanged();
 }
 
 QRectF RectInRoot(const TZorvComponent *ACom, const TZorvRootGroup *ARoot)
@@ -115,7 +100,7 @@ void TZorvPopupPanelBase::ApplyScriptToEntry()
             if (it.key() == QLatin1String("ExecMode"))
                 target->ExecMode = TInteractiveExecuteMode(it.value().toInt());
             else
-                SetCommandParam(cmd, CommandParamName(it.key()), it.value());
+                cmd->SetOrAddParam(CommandParamName(it.key()), it.value());
         }
     }
 }

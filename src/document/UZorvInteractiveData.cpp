@@ -33,19 +33,32 @@ bool RectContains(const QRectF &r, const QPointF &p)
 
 // ---- parameters -------------------------------------------------------------
 
+void TInteractiveCommandParam::SetParamName(const QString &AName)
+{
+    FParamName = AName;
+    TZvInteractiveRevision::Next();
+}
+
+void TInteractiveCommandParam::SetValue(const QVariant &AValue)
+{
+    FValue = AValue;
+    Unreadable.reset();
+    TZvInteractiveRevision::Next();
+}
+
 void TInteractiveCommandParam::Assign(const TInteractiveCommandParam &Source)
 {
-    ParamName = Source.ParamName;
-    Value = Source.Value;
+    FParamName = Source.FParamName;
+    FValue = Source.FValue;
     Description = Source.Description;
     Unreadable = Source.Unreadable;
-    ZvInteractiveValuesChanged();
+    TZvInteractiveRevision::Next();
 }
 
 TInteractiveCommandParam *TInteractiveCmdParamList::Find(const QString &ParamName) const
 {
-    for (const auto &p : FItems)
-        if (p->ParamName == ParamName)
+    for (const auto &p : Raw())
+        if (p->ParamName() == ParamName)
             return p.get();
     return nullptr;
 }
@@ -63,7 +76,6 @@ void TInteractiveCommand::Assign(const TInteractiveCommand &Source)
     Params.Reserve(Source.Params.Count());
     for (const auto &p : Source.Params)
         Params.Add()->Assign(*p);
-    ZvInteractiveValuesChanged();
 }
 
 QString TInteractiveCommand::GetTitle() const { return GetInteractiveCommandTitle(CmdName); }
@@ -71,7 +83,7 @@ QString TInteractiveCommand::GetTitle() const { return GetInteractiveCommandTitl
 QVariant TInteractiveCommand::GetValue(const QString &AParam) const
 {
     if (TInteractiveCommandParam *p = Params.Find(AParam))
-        return p->Value;
+        return p->Value();
     if (AParam == DelayParam)
         return U8(0);
     return QVariant();
@@ -82,18 +94,29 @@ void TInteractiveCommand::SetValue(const QString &AParam, const QVariant &AValue
     TInteractiveCommandParam *p = Params.Find(AParam);
     if (!p)
         return;
-    if (p->Value.metaType() == AValue.metaType() ? p->Value == AValue : HalvikVariant::Equals(p->Value, AValue))
+    const QVariant &now = p->Value();
+    if (now.metaType() == AValue.metaType() ? now == AValue : HalvikVariant::Equals(now, AValue))
         return;
     // The callbacks may change the tree; keep the parameter alive through them.
     const std::shared_ptr<TInteractiveCommandParam> keep = p->weak_from_this().lock();
-    const QVariant oldValue = p->Value;
+    const QVariant oldValue = now;
     if (OnValueChangeBefore)
         OnValueChangeBefore(this);
-    p->Value = AValue;
-    p->Unreadable.reset();
-    ZvInteractiveValuesChanged();
+    p->SetValue(AValue);
     if (OnValueChange)
         OnValueChange(AParam, AValue, oldValue);
+}
+
+void TInteractiveCommand::SetOrAddParam(const QString &AParam, QVariant AValue)
+{
+    if (AValue.metaType().id() == QMetaType::Float)
+        AValue = QVariant(double(AValue.toFloat()));
+    TInteractiveCommandParam *p = Params.Find(AParam);
+    if (!p) {
+        p = Params.Add();
+        p->SetParamName(AParam);
+    }
+    p->SetValue(AValue);
 }
 
 void TInteractiveCommand::SetAni(TAniInterpolationType AniType, qint32 Duration, bool AutoReverse, bool Loop)
@@ -121,7 +144,7 @@ QVariant TInteractiveCommand::GetRecoveryValue(const QString &Key) const
 
 TInteractiveCommand *TInteractiveCommandList::FindByName(const QString &ACmdName) const
 {
-    for (const auto &c : FItems)
+    for (const auto &c : Raw())
         if (c->CmdName == ACmdName)
             return c.get();
     return nullptr;
@@ -136,15 +159,7 @@ void TInteractiveCommandList::AssignParam(const QString &ACmdName, const QString
         cmd->CmdName = ACmdName;
         cmd->Descrition = ACmdDescription;
     }
-    const QString &name = AParamName.isEmpty() ? ACmdName : AParamName;
-    TInteractiveCommandParam *p = cmd->Params.Find(name);
-    if (!p) {
-        p = cmd->Params.Add();
-        p->ParamName = name;
-    }
-    p->Value = AValue;
-    p->Unreadable.reset();
-    ZvInteractiveValuesChanged();
+    cmd->SetOrAddParam(AParamName.isEmpty() ? ACmdName : AParamName, AValue);
 }
 
 void TInteractiveCommandList::SetCmdParamValue(const QString &ACmdName, const QString &AParamName,
@@ -152,7 +167,7 @@ void TInteractiveCommandList::SetCmdParamValue(const QString &ACmdName, const QS
 {
     const QString &name = AParamName.isEmpty() ? ACmdName : AParamName;
     // A callback may edit the list: walk a snapshot.
-    const TItems snapshot = FItems;
+    const TItems snapshot = Raw();
     for (const auto &c : snapshot)
         if (c->CmdName == ACmdName)
             c->SetValue(name, AValue);
@@ -169,7 +184,7 @@ QVariant TInteractiveCommandList::GetCmdParamValue(const QString &ACmdName, cons
 std::shared_ptr<TInteractiveCommand> TInteractiveCommandList::TakeCmd(const QString &ACmdName)
 {
     for (int i = 0; i < Count(); ++i)
-        if (FItems[static_cast<size_t>(i)]->CmdName == ACmdName)
+        if (Items(i)->CmdName == ACmdName)
             return Extract(i);
     return nullptr;
 }
@@ -340,126 +355,42 @@ void TInteractiveCommandList::InitSetTextCmd(const QString &Text)
 
 namespace {
 
-/** Every start links the same components again: a guarded pointer that already
- *  holds the object is left alone (taking one anew costs two atomic counts). */
+/** A guarded pointer that already holds the object is left alone (taking one
+ *  anew costs two atomic counts, and every start links the same components). */
 void Link(QPointer<QObject> &AGuard, QObject *AValue)
 {
     if (AGuard.data() != AValue)
         AGuard = AValue;
 }
 
-/** Which link of a target and of each of its commands. */
-enum TLinkKind { lkTarget, lkSource, lkRootSource, lkCount };
-
-/**
- * Targets whose commands all hold what the target itself holds in one of its
- * links, with the change count their list had when they were linked: until
- * the list changes (a command added, deleted or replaced), a start that gives
- * the target what it already holds need not read its commands. Links of the
- * target and of its commands point at the same object, so one gone leaves
- * them all empty alike; a target made later at the same address has a list
- * of another count. A cache only: emptied when it grows large.
- */
-class TLinkedTargets
-{
-public:
-    bool Holds(const TInteractiveTarget *ATarget, TLinkKind AKind, quint64 AListChange) const
-    {
-        const TSlot *slot = Find(ATarget);
-        return slot && slot->Target == ATarget && slot->ListChange[AKind] == AListChange;
-    }
-    void Set(const TInteractiveTarget *ATarget, TLinkKind AKind, quint64 AListChange)
-    {
-        if ((FUsed + 1) * 2 > FSlots.size())
-            Grow();
-        TSlot *slot = Find(ATarget);
-        if (slot->Target != ATarget) {
-            *slot = TSlot();
-            slot->Target = ATarget;
-            ++FUsed;
-        }
-        slot->ListChange[AKind] = AListChange;
-    }
-
-private:
-    struct TSlot
-    {
-        const TInteractiveTarget *Target = nullptr;
-        quint64 ListChange[lkCount] = {0, 0, 0};
-    };
-    static constexpr size_t kMaxSlots = size_t(1) << 17;
-    /** The slot of @p ATarget, or the empty one where it would go. */
-    TSlot *Find(const TInteractiveTarget *ATarget) const
-    {
-        if (FSlots.empty())
-            return nullptr;
-        const size_t mask = FSlots.size() - 1;
-        size_t i = (reinterpret_cast<quintptr>(ATarget) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
-        while (FSlots[i].Target && FSlots[i].Target != ATarget)
-            i = (i + 1) & mask;
-        return const_cast<TSlot *>(&FSlots[i]);
-    }
-    void Grow()
-    {
-        std::vector<TSlot> old;
-        old.swap(FSlots);
-        FUsed = 0;
-        if (old.size() >= kMaxSlots) {
-            // Mostly targets long gone: start again.
-            FSlots.resize(1024);
-            return;
-        }
-        FSlots.resize(std::max<size_t>(1024, old.size() * 2));
-        for (const TSlot &s : old)
-            if (s.Target) {
-                *Find(s.Target) = s;
-                ++FUsed;
-            }
-    }
-    std::vector<TSlot> FSlots;
-    size_t FUsed = 0;
-};
-
-TLinkedTargets &LinkedTargets()
-{
-    static TLinkedTargets targets;
-    return targets;
-}
-
-/** Sets a link of @p ATarget and the same link of every command. */
-template <typename TCommandLink>
-void LinkTarget(const TInteractiveTarget *ATarget, TLinkKind AKind, QPointer<QObject> &AOwn, QObject *AValue,
-                const TInteractiveCommandList &ACommands, TCommandLink ACommandLink)
-{
-    const bool held = AOwn.data() == AValue;
-    Link(AOwn, AValue);
-    const quint64 change = ACommands.ChangeCount();
-    TLinkedTargets &linked = LinkedTargets();
-    if (held && linked.Holds(ATarget, AKind, change))
-        return;
-    for (const auto &c : ACommands)
-        Link(ACommandLink(*c), AValue);
-    linked.Set(ATarget, AKind, change);
-}
-
 } // namespace
 
 void TInteractiveTarget::SetTargetCom(QObject *Value)
 {
-    LinkTarget(this, lkTarget, FTargetCom, Value, CommandItems,
-               [](TInteractiveCommand &c) -> QPointer<QObject> & { return c.TargetCom; });
+    Link(FTargetCom, Value);
+    for (const auto &c : CommandItems)
+        Link(c->TargetCom, Value);
 }
 
 void TInteractiveTarget::SetSourceCom(QObject *Value)
 {
-    LinkTarget(this, lkSource, FSourceCom, Value, CommandItems,
-               [](TInteractiveCommand &c) -> QPointer<QObject> & { return c.SourceCom; });
+    Link(FSourceCom, Value);
+    for (const auto &c : CommandItems)
+        Link(c->SourceCom, Value);
 }
 
 void TInteractiveTarget::SetRootSourceCom(QObject *Value)
 {
-    LinkTarget(this, lkRootSource, FRootSourceCom, Value, CommandItems,
-               [](TInteractiveCommand &c) -> QPointer<QObject> & { return c.RootSourceCom; });
+    Link(FRootSourceCom, Value);
+    for (const auto &c : CommandItems)
+        Link(c->RootSourceCom, Value);
+}
+
+void TInteractiveTarget::SetLinks(QObject *ATargetCom, QObject *ASourceCom, QObject *ARootSourceCom)
+{
+    SetTargetCom(ATargetCom);
+    SetSourceCom(ASourceCom);
+    SetRootSourceCom(ARootSourceCom);
 }
 
 void TInteractiveTarget::AssignTo(std::shared_ptr<TInteractiveTarget> &Dest) const
@@ -571,7 +502,7 @@ void TInteractiveEvent::RemoveTargetByID(const QString &TargetID)
 
 TInteractiveEvent *TInteractiveEventList::Find(const QString &AEventType) const
 {
-    for (const auto &e : FItems)
+    for (const auto &e : Raw())
         if (e->EventType == AEventType)
             return e.get();
     return nullptr;
@@ -580,7 +511,7 @@ TInteractiveEvent *TInteractiveEventList::Find(const QString &AEventType) const
 TInteractiveTarget *TInteractiveEventList::FindTarget(const QString &AEventType, const QString &ATargetID) const
 {
     TInteractiveTarget *found = nullptr;
-    for (const auto &e : FItems) {
+    for (const auto &e : Raw()) {
         if (e->EventType != AEventType)
             continue;
         for (const auto &b : e->BehaviourItems)
@@ -595,7 +526,7 @@ TInteractiveTarget *TInteractiveEventList::FindTarget(const QString &AEventType,
 
 bool TInteractiveEventList::ExistTargetCmdName(const QString &AEventType, const QString &ACmdName) const
 {
-    for (const auto &e : FItems) {
+    for (const auto &e : Raw()) {
         if (e->EventType != AEventType)
             continue;
         for (const auto &b : e->BehaviourItems)

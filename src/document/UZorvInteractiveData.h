@@ -71,7 +71,9 @@ private:
     std::weak_ptr<T> FNode;
 };
 
-/** An owned, ordered list of shared nodes; items are handed out as plain pointers. */
+/** An owned, ordered list of shared nodes; items are handed out as plain
+ *  pointers. Items are added, taken out and reordered only through its
+ *  members, each of which takes a new change count. */
 template <typename T>
 class TInteractiveOwnedList
 {
@@ -118,12 +120,7 @@ public:
         return -1;
     }
     /** Appends a new default item and returns it. */
-    T *Add()
-    {
-        FItems.push_back(std::make_shared<T>());
-        Changed();
-        return FItems.back().get();
-    }
+    T *Add() { return Add(std::make_shared<T>()); }
     T *Add(std::shared_ptr<T> item)
     {
         FItems.push_back(std::move(item));
@@ -131,11 +128,7 @@ public:
         return FItems.back().get();
     }
     /** Destroys the item (unless someone else still holds it). */
-    void Delete(int index)
-    {
-        FItems.erase(FItems.begin() + index);
-        Changed();
-    }
+    void Delete(int index) { Extract(index); }
     /** Takes the item out of the list without destroying it. */
     std::shared_ptr<T> Extract(int index)
     {
@@ -155,22 +148,24 @@ public:
     typename TItems::const_iterator begin() const { return FItems.begin(); }
     typename TItems::const_iterator end() const { return FItems.end(); }
 
-protected:
-    void Changed() { FChange = ZvNextInteractiveListChange(); }
+private:
+    void Changed() { FChange = TZvInteractiveRevision::Next(); }
 
     TItems FItems;
-
-private:
-    quint64 FChange = ZvNextInteractiveListChange();
+    quint64 FChange = TZvInteractiveRevision::Next();
 };
 
-/** One named parameter value of a command. */
+/** One named parameter value of a command. Its name and value are written
+ *  only through its setters, which move the trees' change count. */
 class TInteractiveCommandParam : public std::enable_shared_from_this<TInteractiveCommandParam>
 {
 public:
-    QString ParamName;
+    const QString &ParamName() const { return FParamName; }
     /** Kept with its metatype (uchar, int, uint, qlonglong, double, bool, QString). */
-    QVariant Value;
+    const QVariant &Value() const { return FValue; }
+    void SetParamName(const QString &AName);
+    /** A value set is sound: a kept unreadable stored form is dropped. */
+    void SetValue(const QVariant &AValue);
     QString Description;
 
     /** Copies name, value and description (and a kept unreadable stored form). */
@@ -185,6 +180,10 @@ public:
         QString Text;
     };
     std::shared_ptr<const TStoredForm> Unreadable;
+
+private:
+    QString FParamName;
+    QVariant FValue;
 };
 
 class TInteractiveCmdParamList : public TInteractiveOwnedList<TInteractiveCommandParam>
@@ -209,8 +208,8 @@ public:
     TInteractiveCmdParamList Params;
     /** The stored name keeps the historical spelling. */
     QString Descrition;
-    TZvWatchedName CmdName;
-    TZvWatchedFlag IsChecked = false;
+    QString CmdName;
+    bool IsChecked = false;
     TCmdValueChange OnValueChange;
     TCmdValueChangeBefore OnValueChangeBefore;
     /** Run time only. */
@@ -230,6 +229,10 @@ public:
      *  kinds: uchar 200 equals 200.0), with the before and after callbacks. A
      *  name the command does not have is ignored. */
     void SetValue(const QString &AParam, const QVariant &AValue);
+    /** Stores the value in the first parameter of that name, added when the
+     *  command has none; a single-precision float is kept as a double (the
+     *  kinds the XML knows). Fires no callback. */
+    void SetOrAddParam(const QString &AParam, QVariant AValue);
     void SetAni(TAniInterpolationType AniType, qint32 Duration, bool AutoReverse, bool Loop);
     void ValueFromCurrent(bool IsFromCurrent);
     QVariant GetRecoveryValue(const QString &Key) const;
@@ -290,6 +293,8 @@ public:
     void SetTargetCom(QObject *Value);
     void SetSourceCom(QObject *Value);
     void SetRootSourceCom(QObject *Value);
+    /** The three links at once (a start gives them together). */
+    void SetLinks(QObject *ATargetCom, QObject *ASourceCom, QObject *ARootSourceCom);
 
     /** Deep copy into Dest (created when null): TargetID, IsChecked, ExecMode,
      *  IsAutoRecovery, IsLoop and the commands. */
@@ -341,8 +346,8 @@ public:
     TInteractiveEvent &operator=(const TInteractiveEvent &) = delete;
 
     TInteractiveBehaviourList BehaviourItems;
-    TZvWatchedName EventType;
-    TZvWatchedFlag IsChecked = false;
+    QString EventType;
+    bool IsChecked = false;
 
     void AssignTo(std::shared_ptr<TInteractiveEvent> &Dest) const;
     void AssignTo(TInteractiveEvent &Dest) const;
@@ -438,25 +443,6 @@ public:
     /** Destroys every event (title and area stay). */
     void Clear();
 
-    /**
-     * Run time only: the behaviour a start found through this entry last time
-     * (TZorvComponent::StartInteraction), with the counts it was found at. While
-     * the entry holds the same data, no list of the tree changed anywhere
-     * (zvinteractive::GListChanges) and no name or checked flag was written
-     * (ZvInteractiveNamesRevision), the same search finds the same behaviour:
-     * it is taken from here without reading the data or its events.
-     */
-    struct TFoundStart
-    {
-        const TInteractiveData *Data = nullptr;
-        quint64 Lists = 0;
-        quint64 Names = 0;
-        /** The event type asked for (held, so its text is not another's later). */
-        QString EventType;
-        TInteractiveBehaviour *Behaviour = nullptr;
-    };
-    TFoundStart &FoundStart() const { return FFoundStart; }
-
 private:
     friend class TInteractiveEntries;
     template <typename T>
@@ -476,7 +462,6 @@ private:
 
     TZorvLinkArea FArea;
     mutable std::shared_ptr<TInteractiveData> FData;
-    mutable TFoundStart FFoundStart;
 };
 
 /** All interaction entries of one component. */

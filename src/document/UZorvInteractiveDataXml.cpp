@@ -1,7 +1,6 @@
 // The interaction subtree "interactiveData" of a component element.
 
 #include "UZorvInteractiveData.h"
-#include "UZorvInteractiveRevision.h"
 #include "UZorvInteractiveXmlForms.h"
 
 #include <foundation/HalvikLogger.h>
@@ -74,15 +73,15 @@ void WriteValue(TElementWriter &w, const QVariant &v)
 void ExportParam(pugi::xml_node n, const TInteractiveCommandParam &p)
 {
     TElementWriter w(n);
-    w.Attr("name", p.ParamName);
+    w.Attr("name", p.ParamName());
     if (p.Unreadable) {
         // Written back exactly as it was read.
         if (p.Unreadable->HasValue)
             w.Attr("value", p.Unreadable->Text);
         w.AttrInt("varType", p.Unreadable->VarType);
     } else {
-        WriteValue(w, p.Value);
-        w.AttrInt("varType", InteractiveVarTypeOf(p.Value));
+        WriteValue(w, p.Value());
+        w.AttrInt("varType", InteractiveVarTypeOf(p.Value()));
     }
     w.AttrEncoded("description", p.Description);
 }
@@ -130,7 +129,7 @@ void ImportParam(pugi::xml_node n, TInteractiveCommandParam &p)
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
         const char *name = a.name();
         if (Is(name, "name"))
-            p.ParamName = NameStr(a.value());
+            p.SetParamName(NameStr(a.value()));
         else if (Is(name, "value"))
             va = a;
         else if (Is(name, "varType"))
@@ -139,46 +138,49 @@ void ImportParam(pugi::xml_node n, TInteractiveCommandParam &p)
             p.Description = DecodedStr(a.value());
     }
     const char *text = va.value();
+    QVariant value;
     bool ok = true;
     switch (varType) {
     case vtInteger:
         if (const auto v = va ? ParseInt32(text) : std::nullopt)
-            p.Value = QVariant::fromValue<qint32>(*v);
+            value = QVariant::fromValue<qint32>(*v);
         else
             ok = false;
         break;
     case vtInt64:
         if (const auto v = va ? ParseInt64(text) : std::nullopt)
-            p.Value = QVariant::fromValue<qint64>(*v);
+            value = QVariant::fromValue<qint64>(*v);
         else
             ok = false;
         break;
     case vtBoolean:
         if (const auto v = va ? ParseBool(text) : std::nullopt)
-            p.Value = *v;
+            value = *v;
         else
             ok = false;
         break;
     case vtDouble:
         if (const auto v = va ? ParseFloat(text) : std::nullopt)
-            p.Value = *v;
+            value = *v;
         else
             ok = false;
         break;
     default:
-        p.Value = *text ? QString::fromUtf8(text) : QString();
+        value = *text ? QString::fromUtf8(text) : QString();
         break;
     }
-    if (!ok) {
+    if (ok)
+        p.SetValue(value);
+    else {
         // Keeping it costs nothing; dropping it would lose the entry at the next save.
         auto stored = std::make_shared<TInteractiveCommandParam::TStoredForm>();
         stored->VarType = varType;
         stored->HasValue = static_cast<bool>(va);
         stored->Text = QString::fromUtf8(text);
-        p.Value = stored->Text;
+        p.SetValue(stored->Text);
         p.Unreadable = std::move(stored);
         WriteLog(QStringLiteral("Interaction parameter \"%1\": value \"%2\" is not of varType %3; kept as stored.")
-                     .arg(p.ParamName, p.Unreadable->Text)
+                     .arg(p.ParamName(), p.Unreadable->Text)
                      .arg(varType));
     }
 }
@@ -412,11 +414,6 @@ void TInteractiveEntries::ImportXml(pugi::xml_node AXmlNode, const QString &ComI
         Clear();
     if (!AXmlNode)
         return;
-    // Whatever was read, once, even when a broken entry stops the read half way.
-    struct TValuesRead
-    {
-        ~TValuesRead() { ZvInteractiveValuesChanged(); }
-    } valuesRead;
     // Entries kept are read into again; whatever is left over at the end goes.
     qsizetype count = 0;
     ForEachElement(AXmlNode, [&](pugi::xml_node n) {

@@ -66,126 +66,100 @@ bool HasHoriAlign(const TSnapAlignList& List)
     return false;
 }
 
+namespace
+{
+
+// One axis of a moved frame: its near side Lo, its size, and the records its
+// near side, far side and centre give on that axis.
+struct TMoveAxis
+{
+    double Lo, Size;
+    TAlign Near, Far, Centre;
+};
+
+// Page edges: at most one record per axis, the first that matches.
+void AddPageEdges(TSnapAlignList& List, const TMoveAxis& A, double Page, double M, double Tol)
+{
+    const double Hi = A.Lo + A.Size;
+    for (double V : {0.0, M, 2 * M})
+        if (Near(A.Lo, V, Tol))
+            return Add(List, V, A.Near);
+    for (double V : {Page - M, Page - 2 * M, Page})
+        if (Near(Hi, V, Tol))
+            return Add(List, V, A.Far);
+}
+
+// Guide lines are visible themselves, so their records draw no snap line.
+void AddGuide(TSnapAlignList& List, const TMoveAxis& A, double V, double Tol)
+{
+    if (Near(A.Lo, V, Tol))
+        Add(List, V, A.Near, false);
+    if (Near(A.Lo + A.Size, V, Tol))
+        Add(List, V, A.Far, false);
+}
+
+// A child's records on one axis: Pos and Size its own there, InLo and InHi its
+// inner rectangle's sides, Overlaps whether it overlaps the frame across. The
+// gaps count only for a child across from the frame; so does the inner near
+// side on the y axis (InLoNeedsOverlap), unlike on the x axis.
+void AddChildAxis(TSnapAlignList& List, const TMoveAxis& A, double Pos, double Size, bool Overlaps, bool HasInner,
+                  double InLo, double InHi, bool InLoNeedsOverlap, double M, double Tol)
+{
+    const double Lo = A.Lo, Hi = A.Lo + A.Size;
+    if (Near(Lo, Pos, Tol))
+        Add(List, Pos, A.Near);
+    if (Overlaps)
+    {
+        if (Near(Lo, Pos + Size, Tol))
+            Add(List, Pos + Size, A.Near);
+        if (Near(Lo, Pos + Size + M, Tol))
+            Add(List, Pos + Size + M, A.Near);
+    }
+    if (HasInner && (Overlaps || !InLoNeedsOverlap) && Near(Lo, Pos + InLo, Tol))
+        Add(List, Pos + InLo, A.Near);
+    if (Near(Hi, Pos + Size, Tol))
+        Add(List, Pos + Size, A.Far);
+    if (Overlaps)
+    {
+        if (Near(Hi, Pos, Tol))
+            Add(List, Pos, A.Far);
+        if (Near(Hi, Pos - M, Tol))
+            Add(List, Pos - M, A.Far);
+    }
+    if (HasInner && Near(Hi, Pos + InHi, Tol))
+        Add(List, Pos + InHi, A.Far);
+    if (Near(Lo + A.Size / 2, Pos + Size / 2, Tol / 2))
+        Add(List, Pos + Size / 2, A.Centre);
+}
+
+}  // namespace
+
 void CalcMoveSnapAligns(const TSnapGesture& G, const QRectF& Rect, TSnapAlignList& List)
 {
     List.clear();
     const double Tol = G.Tolerance;
     const double M = G.Margin;
-    const double L = Rect.left(), T = Rect.top(), W = Rect.width(), H = Rect.height();
-    const double CW = G.CW, CH = G.CH;
+    const TMoveAxis X{Rect.left(), Rect.width(), AlLeft, AlRight, AlCenter};
+    const TMoveAxis Y{Rect.top(), Rect.height(), AlTop, AlBottom, AlMiddle};
 
-    if (G.HoriCentre && Near(L + W / 2, CW / 2, Tol))
-        Add(List, CW / 2, AlCenter);
-    if (G.VertCentre && Near(T + H / 2, CH / 2, Tol))
-        Add(List, CH / 2, AlMiddle);
-
-    // Page edges: at most one record per axis, the first that matches.
-    if (Near(L, 0, Tol))
-        Add(List, 0, AlLeft);
-    else if (Near(L, M, Tol))
-        Add(List, M, AlLeft);
-    else if (Near(L, 2 * M, Tol))
-        Add(List, 2 * M, AlLeft);
-    else if (Near(L + W, CW - M, Tol))
-        Add(List, CW - M, AlRight);
-    else if (Near(L + W, CW - 2 * M, Tol))
-        Add(List, CW - 2 * M, AlRight);
-    else if (Near(L + W, CW, Tol))
-        Add(List, CW, AlRight);
-
-    if (Near(T, 0, Tol))
-        Add(List, 0, AlTop);
-    else if (Near(T, M, Tol))
-        Add(List, M, AlTop);
-    else if (Near(T, 2 * M, Tol))
-        Add(List, 2 * M, AlTop);
-    else if (Near(T + H, CH - M, Tol))
-        Add(List, CH - M, AlBottom);
-    else if (Near(T + H, CH - 2 * M, Tol))
-        Add(List, CH - 2 * M, AlBottom);
-    else if (Near(T + H, CH, Tol))
-        Add(List, CH, AlBottom);
-
-    // Guide lines are visible themselves, so their records draw no snap line.
+    if (G.HoriCentre && Near(X.Lo + X.Size / 2, G.CW / 2, Tol))
+        Add(List, G.CW / 2, AlCenter);
+    if (G.VertCentre && Near(Y.Lo + Y.Size / 2, G.CH / 2, Tol))
+        Add(List, G.CH / 2, AlMiddle);
+    AddPageEdges(List, X, G.CW, M, Tol);
+    AddPageEdges(List, Y, G.CH, M, Tol);
     if (G.HasGuideLines)
         for (const TSnapGuide& Gl : G.Guides)
-        {
-            const double V = Gl.Value;
-            if (Gl.IsHori)
-            {
-                if (Near(L, V, Tol))
-                    Add(List, V, AlLeft, false);
-                if (Near(L + W, V, Tol))
-                    Add(List, V, AlRight, false);
-            }
-            else
-            {
-                if (Near(T, V, Tol))
-                    Add(List, V, AlTop, false);
-                if (Near(T + H, V, Tol))
-                    Add(List, V, AlBottom, false);
-            }
-        }
-
-    const double R = L + W, B = T + H;
+            AddGuide(List, Gl.IsHori ? X : Y, Gl.Value, Tol);
     for (const TSnapTarget& C : G.Children)
     {
         if (C.Selected)
             continue;
-        const double X = C.X, Y = C.Y, Wc = C.W, Hc = C.H;
-        const bool VertOverlap = Overlap(Y, Y + Hc, T, B);
-        const bool HoriOverlap = Overlap(X, X + Wc, L, R);
         const QRectF& I = C.Inner;
-
-        if (Near(L, X, Tol))
-            Add(List, X, AlLeft);
-        if (VertOverlap)
-        {
-            if (Near(L, X + Wc, Tol))
-                Add(List, X + Wc, AlLeft);
-            if (Near(L, X + Wc + M, Tol))
-                Add(List, X + Wc + M, AlLeft);
-        }
-        if (C.HasInnerRect && Near(L, X + I.left(), Tol))
-            Add(List, X + I.left(), AlLeft);
-        if (Near(R, X + Wc, Tol))
-            Add(List, X + Wc, AlRight);
-        if (VertOverlap)
-        {
-            if (Near(R, X, Tol))
-                Add(List, X, AlRight);
-            if (Near(R, X - M, Tol))
-                Add(List, X - M, AlRight);
-        }
-        if (C.HasInnerRect && Near(R, X + I.right(), Tol))
-            Add(List, X + I.right(), AlRight);
-        if (Near(L + W / 2, X + Wc / 2, Tol / 2))
-            Add(List, X + Wc / 2, AlCenter);
-
-        if (Near(T, Y, Tol))
-            Add(List, Y, AlTop);
-        if (HoriOverlap)
-        {
-            if (Near(T, Y + Hc, Tol))
-                Add(List, Y + Hc, AlTop);
-            if (Near(T, Y + Hc + M, Tol))
-                Add(List, Y + Hc + M, AlTop);
-            if (C.HasInnerRect && Near(T, Y + I.top(), Tol))
-                Add(List, Y + I.top(), AlTop);
-        }
-        if (Near(B, Y + Hc, Tol))
-            Add(List, Y + Hc, AlBottom);
-        if (HoriOverlap)
-        {
-            if (Near(B, Y, Tol))
-                Add(List, Y, AlBottom);
-            if (Near(B, Y - M, Tol))
-                Add(List, Y - M, AlBottom);
-        }
-        if (C.HasInnerRect && Near(B, Y + I.bottom(), Tol))
-            Add(List, Y + I.bottom(), AlBottom);
-        if (Near(T + H / 2, Y + Hc / 2, Tol / 2))
-            Add(List, Y + Hc / 2, AlMiddle);
+        AddChildAxis(List, X, C.X, C.W, Overlap(C.Y, C.Y + C.H, Y.Lo, Y.Lo + Y.Size), C.HasInnerRect, I.left(),
+                     I.right(), false, M, Tol);
+        AddChildAxis(List, Y, C.Y, C.H, Overlap(C.X, C.X + C.W, X.Lo, X.Lo + X.Size), C.HasInnerRect, I.top(),
+                     I.bottom(), true, M, Tol);
     }
     AddOffset(G, List, 0);
 }

@@ -761,27 +761,22 @@ void TFrame_InteractivePanel::RowChecked(TInteractiveListBox *AList, QListWidget
         return;
     const int r = AList->row(AItem);
     const bool checked = AItem->checkState() == Qt::Checked;
-    // An event's and a command's flag are written through the flag itself (the run time counts the writes).
     bool *flag = nullptr;
-    TZvWatchedFlag *watched = nullptr;
     if (AList == Lst_Events) {
         TInteractiveEntry *entry = Entry();
         TInteractiveEvent *e = (entry && r >= 0 && r < FEventRows.size()) ? entry->Data()->GetEvent(FEventRows[r].EventType)
                                                                           : nullptr;
-        watched = e ? &e->IsChecked : nullptr;
+        flag = e ? &e->IsChecked : nullptr;
     } else if (AList == Lst_Targets) {
         TInteractiveTarget *t = (r >= 0 && r < FTargetRows.size()) ? FTargetRows[r].Target.get() : nullptr;
         flag = t ? &t->IsChecked : nullptr;
     } else {
         TInteractiveCommand *c = (r >= 0 && r < FCommandRows.size()) ? FCommandRows[r].get() : nullptr;
-        watched = c ? &c->IsChecked : nullptr;
+        flag = c ? &c->IsChecked : nullptr;
     }
-    if ((flag && *flag != checked) || (watched && *watched != checked)) {
+    if (flag && *flag != checked) {
         std::shared_ptr<TInteractiveData> snap = TakeSnapshot();
-        if (flag)
-            *flag = checked;
-        else
-            *watched = checked;
+        *flag = checked;
         SetModified();
         WritePageData();
         RecordUndo(snap);

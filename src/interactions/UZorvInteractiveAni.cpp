@@ -109,47 +109,10 @@ struct TZvAniRecord
      *  such when the list closes up after a step. */
     const QPointer<TZorvComponent> *Guard = nullptr;
     bool OwnsGuard = false;
-    /** The component as it started (read through only as Com() says; null once buried). */
-    const void *Hint = nullptr;
-    /** What the client touches when the record ends (hints as well). */
-    TZvAniAhead Ahead;
-    /** TZorvComponent::FreedCount when the record started on the (then alive) component. */
-    quint64 FreedSeen = 0;
-    /** The component while it lives: as it started while no component was freed since,
-     *  else as its guard holds it (a step asks no guard in the usual case). */
-    TZorvComponent *Com() const
-    {
-        if (FreedSeen == TZorvComponent::FreedCount())
-            return static_cast<TZorvComponent *>(const_cast<void *>(Hint));
-        return Guard ? Guard->data() : nullptr;
-    }
+    /** The component while it lives. */
+    TZorvComponent *Com() const { return Guard ? Guard->data() : nullptr; }
 };
 static_assert(std::is_trivially_copyable_v<TZvAniRecord>);
-
-/** Qt's own data of an item, where it keeps the position and the flags a
- *  step reads (to be fetched ahead; the member is reached through its class). */
-struct TItemData : QGraphicsItem
-{
-    static const void *Of(const QGraphicsItem *AItem) { return (AItem->*(&TItemData::d_ptr)).data(); }
-};
-
-/** Qt's own data of an object, where a position change reads whether its signals are blocked. */
-struct TObjectData : QObject
-{
-    static const void *Of(const QObject *AObject) { return (AObject->*(&TObjectData::d_ptr)).data(); }
-};
-
-/** Reads a byte at @p AAt of something alive. A fetch hint to memory whose
- *  page the processor has not mapped lately may be dropped; a read is not, and
- *  reads of many records overlap, so each page is mapped before the step. */
-inline void Touch(const void *AAt)
-{
-    [[maybe_unused]] const char c = *static_cast<const volatile char *>(AAt);
-}
-
-/** Records a step asks the memory of ahead, then plays: enough to keep many
- *  fetches under way, few enough for what they fetch to stay near. */
-constexpr size_t kStepBatch = 16;
 
 } // namespace
 
@@ -211,17 +174,13 @@ public:
     /** The timing, easing, client and component of a record; @p AOwn from OwnGuardFor (taken over). */
     static void Shape(TZvAniRecord &r, TZorvComponent *ACom, const QPointer<TZorvComponent> *AGuard,
                       std::unique_ptr<QPointer<TZorvComponent>> AOwn, IZvAniClient *AClient, int ADurationMs,
-                      bool AAutoReverse, bool ALoop, TAniInterpolationType AType, bool AIsOut,
-                      bool AGuardHolds = false)
+                      bool AAutoReverse, bool ALoop, TAniInterpolationType AType, bool AIsOut)
     {
         r.AutoReverse = AAutoReverse;
         r.LoopMs = ADurationMs * (AAutoReverse ? 2 : 1);
         r.Total = ALoop ? -1 : r.LoopMs;
         r.Easing = CurveOf(AType, AIsOut);
         r.Client = AClient;
-        r.Hint = ACom;
-        // A component a holder gave with its guard is never on its way out (TZvHeldCom): not read.
-        r.FreedSeen = AGuardHolds ? TZorvComponent::FreedCount() : TZorvComponent::FreedCountFor(ACom);
         r.OwnsGuard = AOwn != nullptr;
         r.Guard = AOwn ? AOwn.release() : AGuard;
     }
@@ -270,9 +229,8 @@ public:
         }
         r.To = AMove.ToX;
         r.ToY = AMove.ToY;
-        r.Ahead = AMove.Ahead;
         Shape(r, com, AMove.Guard, std::move(own), AClient, AMove.DurationMs, AMove.AutoReverse, AMove.Loop,
-              AMove.Interpolation, AMove.IsOut, AMove.GuardHolds);
+              AMove.Interpolation, AMove.IsOut);
         FPlaying += 2;
         const quint64 id = r.Id;
         EnsureRunning();
@@ -402,7 +360,6 @@ private:
             ARecord.OwnsGuard = false;
         }
         ARecord.Guard = nullptr;
-        ARecord.Hint = nullptr;
         FPlaying -= ARecord.Move ? 2 : 1;
         FRecordHoles = true;
     }
@@ -419,12 +376,7 @@ private:
         FTicking = true;
         // Records started from a report below join at the next step; the list may grow meanwhile.
         const size_t n = FRecords.size();
-        size_t fetched = 0; // records before it were fetched ahead
         for (size_t i = 0; i < n; ++i) {
-            if (i >= fetched) {
-                fetched = std::min(n, i + kStepBatch);
-                FetchAhead(i, fetched, ADelta);
-            }
             TZvAniRecord &r = FRecords[i];
             if (r.Dead)
                 continue;
@@ -476,44 +428,6 @@ private:
         }
         FTicking = false;
         Compact();
-    }
-
-    /**
-     * Asks for what playing records [@p AFrom, @p ATo) will touch, round by
-     * round, so that their fetches overlap instead of each waiting in turn:
-     * the components first, then Qt's data of each component and,
-     * for a record that ends at this step, what its client touches then. Reads
-     * only what is alive; changes nothing.
-     */
-    void FetchAhead(size_t AFrom, size_t ATo, int ADelta)
-    {
-        bool ends[kStepBatch];
-        for (size_t i = AFrom; i < ATo; ++i) {
-            const TZvAniRecord &r = FRecords[i];
-            ends[i - AFrom] = !r.Dead && r.Total >= 0 && r.Elapsed + ADelta >= r.Total;
-            if (r.Dead)
-                continue;
-            // The guard is not asked for: Com() reads it only after some component was freed.
-            ZvPrefetch(r.Hint);
-            if (ends[i - AFrom])
-                for (int k = 0; k < TZvAniAhead::kCount; ++k)
-                    ZvPrefetch(r.Ahead.At[k], r.Ahead.Size[k]);
-        }
-        TZorvComponent *coms[kStepBatch];
-        for (size_t i = AFrom; i < ATo; ++i) {
-            const TZvAniRecord &r = FRecords[i];
-            coms[i - AFrom] = r.Dead ? nullptr : r.Com();
-        }
-        for (size_t i = AFrom; i < ATo; ++i)
-            if (TZorvComponent *com = coms[i - AFrom]; com && (i == AFrom || com != coms[i - AFrom - 1])) {
-                // The position and flags a write reads, and the signal state.
-                const void *item = TItemData::Of(com);
-                const void *object = TObjectData::Of(com);
-                Touch(item);
-                Touch(object);
-                ZvPrefetch(item, 256);
-                ZvPrefetch(object, 128);
-            }
     }
 
     /** @p ANext when it is the y half of @p AX's move: the same client, component

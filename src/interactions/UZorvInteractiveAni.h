@@ -81,28 +81,6 @@ public:
     }
 };
 
-/** Memory a client touches when its move ends (its own lines, what it starts
- *  next): the clock asks for it a few records ahead of the step that ends the
- *  move. Hints only: never read through, so they may go stale. */
-struct TZvAniAhead
-{
-    static constexpr int kCount = 3;
-    const void *At[kCount] = {};
-    quint16 Size[kCount] = {};
-};
-
-/** Asks for the cache lines of [@p AFrom, @p AFrom + @p ASize) to be fetched
- *  (a hint only: never faults, changes nothing). */
-inline void ZvPrefetch(const void *AFrom, size_t ASize = 1)
-{
-    const char *p = static_cast<const char *>(AFrom);
-    if (!p || ASize == 0)
-        return;
-    for (size_t o = 0; o < ASize; o += 64)
-        __builtin_prefetch(p + o);
-    __builtin_prefetch(p + ASize - 1);
-}
-
 /**
  * Plays @p APlan on the shared clock from its next step and writes its start
  * value now (unless @p AWriteStart is false: the caller writes it); reports its
@@ -116,7 +94,7 @@ struct TZvMovePlay
     TZorvComponent *Target = nullptr;
     /** As TZvAniPlan::Guard. */
     const QPointer<TZorvComponent> *Guard = nullptr;
-    /** Guard is known to hold Target, which is not being freed (neither is read again). */
+    /** Guard is known to hold Target (it is not read again). */
     bool GuardHolds = false;
     bool StartFromCurrent = false;
     /** With StartFromCurrent: FromX and FromY were read from the component just now (not read again). */
@@ -128,7 +106,6 @@ struct TZvMovePlay
     bool Loop = false;
     TAniInterpolationType Interpolation = aiLinear;
     bool IsOut = false;
-    TZvAniAhead Ahead;
 };
 /** Plays a move as ZvPlayMoveAni does, from what it takes of the plans. */
 quint64 ZvPlayMove(const TZvMovePlay &AMove, IZvAniClient *AClient);

@@ -7,7 +7,6 @@
 #include <components/UZorvPopupPanel.h>
 #include <controls/UPromptWindows.h>
 #include <document/UZorvInteractiveCommandFactory.h>
-#include <document/UZorvInteractiveRevision.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
@@ -238,11 +237,11 @@ void TZvPreparedParams::Prepare(const TInteractiveCmdParamList &AParams)
     for (const auto &p : AParams.Raw()) {
         const qsizetype slot = FNodes.size();
         FNodes.append(p);
-        const int id = ParamIdOf(p->ParamName);
+        const int id = ParamIdOf(p->ParamName());
         // The first of a name counts, as a look-up by name finds it; a list too long for a slot is read past.
         if (id >= 0 && FSlots[size_t(id)] < 0 && slot <= 127) {
             FSlots[size_t(id)] = qint8(slot);
-            FValues[size_t(id)] = ValueOf(p->Value);
+            FValues[size_t(id)] = ValueOf(p->Value());
         }
     }
 }
@@ -304,7 +303,6 @@ void SaveComProps(TZorvComponent *ACom, const QStringList &ANames)
     if (!ACom)
         return;
     ResetSavedIfNew(ACom);
-    // Read through the reader: only a value saved below counts as a change (SavedPropsRevision).
     const QList<TPropNameValue> &saved = ACom->SavedInteractiveProps();
     // Names saved from the same list share their text: once every name is
     // there by address (the usual case after a command's first run) no text
@@ -323,23 +321,6 @@ void SaveComProps(TZorvComponent *ACom, const QStringList &ANames)
             continue;
         ACom->InteractivePropDictionary().append(TPropNameValue{name, v});
     }
-}
-
-/** SaveComProps for the runs of one target: names found saved before are not looked for again (TZvSavedSeen). */
-void SaveComPropsSeen(TZorvComponent *ACom, const QStringList &ANames, TZvSavedSeen *ASeen)
-{
-    if (!ASeen) {
-        SaveComProps(ACom, ANames);
-        return;
-    }
-    if (ASeen->Com == ACom && ASeen->Names == &ANames && ASeen->Revision == TZorvComponent::SavedPropsRevision())
-        return;
-    SaveComProps(ACom, ANames);
-    // Only names that are there are taken as found (a value the component does not give is looked for again).
-    if (HoldsSavedNames(ACom->SavedInteractiveProps(), ANames) && !ACom->IsBeingFreed())
-        *ASeen = {ACom, &ANames, TZorvComponent::SavedPropsRevision()};
-    else
-        *ASeen = TZvSavedSeen();
 }
 
 void RecoveryFloatsOf(const TInteractiveCommand *ACommand, const QStringList &AKeys, double *AValues)
@@ -438,17 +419,8 @@ const QStringList &MoveRecoveryKeys()
 
 bool TZvCompiledCmd::Holds(const TInteractiveCommand &ACommand)
 {
-    if (ListChange == 0 || Revision != ZvInteractiveValuesRevision())
-        return false;
-    // No list of the program changed since it was last seen to hold: it still
-    // does, and the command is not read (a run touches as little as it can).
-    const quint64 lists = zvinteractive::GListChanges.load(std::memory_order_relaxed);
-    if (ListsSeen == lists)
-        return true;
-    if (ListChange != ACommand.Params.ChangeCount())
-        return false;
-    ListsSeen = lists;
-    return true;
+    return ListChange != 0 && Revision == ZvInteractiveValuesRevision() &&
+           ListChange == ACommand.Params.ChangeCount();
 }
 
 void ZvStoreCompiledRecovery(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand)
@@ -483,7 +455,6 @@ void TZorvInteractiveCmdParser::Compile(TZvCompiledCmd &AOut)
     // Not compiled holds as well: the player plays it until something changes.
     AOut.ListChange = list;
     AOut.Revision = revision;
-    AOut.ListsSeen = zvinteractive::GListChanges.load(std::memory_order_relaxed);
 }
 
 void TZorvInteractiveCmdParser::CompileAnimation(TZvCompiledCmd &AOut, bool AFromCurrent) const
@@ -504,15 +475,14 @@ namespace {
 
 /** The work of TZorvInteractiveCmdParser::PlayCompiled, one body for PlayCompiledNow as well. */
 [[gnu::always_inline]] inline bool PlayCompiledIn(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
-                                                  TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds,
-                                                  TZvSavedSeen *ASeen)
+                                                  TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds)
 {
     // A target gone meanwhile is not played: the run goes on without it.
     if (!ATargetCom)
         return false;
     switch (ACompiled.Kind) {
     case TZvCompiledCmd::AnimatedMove: {
-        SaveComPropsSeen(ATargetCom, MoveSavedNames(), ASeen);
+        SaveComProps(ATargetCom, MoveSavedNames());
         double fromX, fromY, toX, toY;
         if (IsRecovery) {
             double r[4];
@@ -540,10 +510,9 @@ namespace {
 } // namespace
 
 bool TZorvInteractiveCmdParser::PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
-                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds,
-                                             TZvSavedSeen *ASeen)
+                                             TZorvComponent *ATargetCom, bool IsRecovery, TZvCompiledEnds &AEnds)
 {
-    return PlayCompiledIn(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds, ASeen);
+    return PlayCompiledIn(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds);
 }
 
 namespace {
@@ -552,7 +521,7 @@ namespace {
 [[gnu::always_inline]] inline quint64 StartCompiledIn(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
                                                       const QPointer<TZorvComponent> *AGuard,
                                                       const TZvCompiledEnds &AEnds, IZvAniClient *AClient,
-                                                      int &AIdCount, const TZvAniAhead &AAhead, bool AFromIsCurrent)
+                                                      int &AIdCount, bool AFromIsCurrent)
 {
     AIdCount = 0;
     switch (ACompiled.Kind) {
@@ -573,7 +542,6 @@ namespace {
         move.Loop = ACompiled.Loop;
         move.Interpolation = ACompiled.Interpolation;
         move.IsOut = ACompiled.IsOut;
-        move.Ahead = AAhead;
         AIdCount = 2;
         return ZvPlayMove(move, AClient);
     }
@@ -586,24 +554,23 @@ namespace {
 
 quint64 TZorvInteractiveCmdParser::PlayCompiledNow(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
                                                    TZorvComponent *ATargetCom, const QPointer<TZorvComponent> *AGuard,
-                                                   bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen,
-                                                   IZvAniClient *AClient, const TZvAniAhead &AAhead, int &AIdCount,
-                                                   bool &APlays)
+                                                   bool IsRecovery, TZvCompiledEnds &AEnds, IZvAniClient *AClient,
+                                                   int &AIdCount, bool &APlays)
 {
     AIdCount = 0;
-    APlays = PlayCompiledIn(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds, ASeen);
+    APlays = PlayCompiledIn(ACompiled, ACommand, ATargetCom, IsRecovery, AEnds);
     if (!APlays)
         return 0;
     // A forward move from where the component is was given that place just now.
     const bool fromIsCurrent = ACompiled.FromCurrent && ACompiled.MoveFromCurrent && !IsRecovery;
-    return StartCompiledIn(ACompiled, ATargetCom, AGuard, AEnds, AClient, AIdCount, AAhead, fromIsCurrent);
+    return StartCompiledIn(ACompiled, ATargetCom, AGuard, AEnds, AClient, AIdCount, fromIsCurrent);
 }
 
 quint64 TZorvInteractiveCmdParser::StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
                                                  const QPointer<TZorvComponent> *AGuard, const TZvCompiledEnds &AEnds,
-                                                 IZvAniClient *AClient, int &AIdCount, const TZvAniAhead &AAhead)
+                                                 IZvAniClient *AClient, int &AIdCount)
 {
-    return StartCompiledIn(ACompiled, ATargetCom, AGuard, AEnds, AClient, AIdCount, AAhead, false);
+    return StartCompiledIn(ACompiled, ATargetCom, AGuard, AEnds, AClient, AIdCount, false);
 }
 
 void TZorvInteractiveCmdParser::CompiledPlans(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
@@ -711,7 +678,7 @@ void TZorvInteractiveCmdParser::BuildAnimations(TZvAniPlans &AAniItems, const TT
 const QVariant &TZorvInteractiveCmdParser::ParamRaw(TZvParam AName) const
 {
     const TInteractiveCommandParam *p = FParams ? FParams->Find(AName) : nullptr;
-    return p ? p->Value : NullVariant();
+    return p ? p->Value() : NullVariant();
 }
 
 bool TZorvInteractiveCmdParser::HasParam(TZvParam AName) const

@@ -136,9 +136,6 @@ struct TZvCompiledCmd
     /** The counts it was made at; 0: never made. */
     quint64 ListChange = 0;
     quint64 Revision = 0;
-    /** The program's count of list changes when it was last found to hold: while no
-     *  list anywhere changed since, its command's list cannot have either. */
-    quint64 ListsSeen = 0;
     TKind Kind = None;
     /** Recovery holds values not yet written to the command. */
     bool HasRecovery = false;
@@ -168,19 +165,6 @@ struct TZvCompiledCmd
 
 /** Where a compiled move's run goes: from x, from y, to x, to y. */
 using TZvCompiledEnds = std::array<float, 4>;
-
-/**
- * What the runs of one target last found saved of its component's values
- * (PlayCompiled): the names were all there when the components' count of saved
- * values (TZorvComponent::SavedPropsRevision) stood where it stands still, so
- * they are not looked for again and the component is not read.
- */
-struct TZvSavedSeen
-{
-    const TZorvComponent *Com = nullptr;
-    const QStringList *Names = nullptr;
-    quint64 Revision = 0;
-};
 
 /** Writes the recovery values a compiled run kept in @p ACompiled to @p ACommand (once). */
 void ZvStoreCompiledRecovery(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand);
@@ -250,27 +234,24 @@ public:
     void Compile(TZvCompiledCmd &AOut);
     /** Works out a compiled command's run on @p ATargetCom, as ParseCommand would
      *  (earlier values saved, recovery values stored or read): its animations'
-     *  ends into @p AEnds. False when it plays nothing (no target). @p ASeen,
-     *  kept by the caller between runs on one component, spares looking for
-     *  saved values found before. */
+     *  ends into @p AEnds. False when it plays nothing (no target). */
     static bool PlayCompiled(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand, TZorvComponent *ATargetCom,
-                             bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen = nullptr);
+                             bool IsRecovery, TZvCompiledEnds &AEnds);
     /** PlayCompiled and StartCompiled together, for a run without a delay: the
      *  start takes the position PlayCompiled read. Returns the first id as
      *  StartCompiled does; @p APlays is false when PlayCompiled plays nothing
      *  (then nothing starts). */
     static quint64 PlayCompiledNow(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand,
                                    TZorvComponent *ATargetCom, const QPointer<TZorvComponent> *AGuard,
-                                   bool IsRecovery, TZvCompiledEnds &AEnds, TZvSavedSeen *ASeen,
-                                   IZvAniClient *AClient, const TZvAniAhead &AAhead, int &AIdCount, bool &APlays);
+                                   bool IsRecovery, TZvCompiledEnds &AEnds, IZvAniClient *AClient, int &AIdCount,
+                                   bool &APlays);
     /** Plays a compiled run with the ends PlayCompiled gave on the shared clock, as
      *  its plans (CompiledPlans) would play with @p AGuard, which holds @p ATargetCom
      *  (as it does in PlayCompiledNow); returns the first id
-     *  (0: not started) and in @p AIdCount how many follow it in order. @p AAhead:
-     *  what the client touches at the end, to be fetched ahead of it. */
+     *  (0: not started) and in @p AIdCount how many follow it in order. */
     static quint64 StartCompiled(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom,
                                  const QPointer<TZorvComponent> *AGuard, const TZvCompiledEnds &AEnds,
-                                 IZvAniClient *AClient, int &AIdCount, const TZvAniAhead &AAhead = {});
+                                 IZvAniClient *AClient, int &AIdCount);
     /** The animations of a compiled run with the ends PlayCompiled gave, as ParseCommand would append them. */
     static void CompiledPlans(const TZvCompiledCmd &ACompiled, TZorvComponent *ATargetCom, const TZvCompiledEnds &AEnds,
                               TZvAniPlans &AAniItems);
@@ -298,12 +279,27 @@ protected:
     {
         BuildAnimations(AAniItems, ATracks.begin(), qsizetype(ATracks.size()), AFromCurrent);
     }
-    /** A box change of resize and scale: the position (unless the anchor keeps it) and a
-     *  pair of values named @p AName1 and @p AName2, animated where they change or set at
-     *  once through @p ASetPair. */
-    void PlayBoxChange(TZvAniPlans &AAniItems, bool AMovesPosition, const QPointF &AFrom,
-                       const QPointF &ATo, TZvAniProp AProp1, TZvAniProp AProp2, const QPointF &APairFrom,
-                       const QPointF &APairTo, void (*ASetPair)(TZorvComponent *, float, float));
+    /** What resize and scale share: the recovery keys (from x, from y, to x, to y,
+     *  then the pair's from and to), the pair's properties and how it is set at once. */
+    struct TBoxKind
+    {
+        const QStringList *Keys;
+        TZvAniProp Prop1, Prop2;
+        void (*SetPair)(TZorvComponent *, float, float);
+    };
+    /** Where a box change goes: the position and the pair, from and to. */
+    struct TBoxEnds
+    {
+        QPointF From, To, PairFrom, PairTo;
+    };
+    /** A box change of resize and scale: a recovery run takes the ends kept by the
+     *  forward run, which works them out with @p AForward and keeps them. The position
+     *  (unless the anchor keeps it, @p AMovesPosition false) and the pair are animated
+     *  where they change, or set at once. */
+    void PlayBoxChange(TZvAniPlans &AAniItems, const TBoxKind &AKind, bool AMovesPosition,
+                       const std::function<TBoxEnds()> &AForward);
+    /** The pair a box change starts from: @p ACurrent, or the two parameters. */
+    QPointF PairFrom(const QPointF &ACurrent, TZvParam AFrom1, TZvParam AFrom2) const;
 
     // Parameters and recovery values; a missing one or one of the wrong form raises EZvConvertError.
     // Parameters are read through the command's prepared names (resolved at

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -84,32 +85,47 @@ struct TChangedProps
 
 } // namespace
 
-void TZorvInteractiveCmdParser::PlayBoxChange(TZvAniPlans &AAniItems, bool AMovesPosition,
-                                              const QPointF &AFrom, const QPointF &ATo, TZvAniProp AProp1,
-                                              TZvAniProp AProp2, const QPointF &APairFrom, const QPointF &APairTo,
-                                              void (*ASetPair)(TZorvComponent *, float, float))
+void TZorvInteractiveCmdParser::PlayBoxChange(TZvAniPlans &AAniItems, const TBoxKind &AKind, bool AMovesPosition,
+                                              const std::function<TBoxEnds()> &AForward)
 {
+    TBoxEnds e;
+    if (IsDoRecovery()) {
+        double r[8];
+        RecoveryFloats(*AKind.Keys, r);
+        e = {{r[0], r[1]}, {r[2], r[3]}, {r[4], r[5]}, {r[6], r[7]}};
+    } else {
+        e = AForward();
+        SetRecoveryFloats(*AKind.Keys, {e.To.x(), e.To.y(), e.From.x(), e.From.y(), e.PairTo.x(), e.PairTo.y(),
+                                        e.PairFrom.x(), e.PairFrom.y()});
+    }
     if (IsNeedAniWork()) {
         TTrack tracks[4];
         TChangedProps changed{tracks};
         if (AMovesPosition) {
-            changed.Add(TZvAniProp::PositionX, AFrom.x(), ATo.x());
-            changed.Add(TZvAniProp::PositionY, AFrom.y(), ATo.y());
+            changed.Add(TZvAniProp::PositionX, e.From.x(), e.To.x());
+            changed.Add(TZvAniProp::PositionY, e.From.y(), e.To.y());
         }
-        changed.Add(AProp1, APairFrom.x(), APairTo.x());
-        changed.Add(AProp2, APairFrom.y(), APairTo.y());
+        changed.Add(AKind.Prop1, e.PairFrom.x(), e.PairTo.x());
+        changed.Add(AKind.Prop2, e.PairFrom.y(), e.PairTo.y());
         if (changed.Count > 0)
             BuildAnimations(AAniItems, tracks, changed.Count);
         return;
     }
     QPointer<TZorvComponent> t = TargetCom;
-    DirectProc = [t, AMovesPosition, ATo, APairTo, ASetPair] {
+    DirectProc = [t, AMovesPosition, e, set = AKind.SetPair] {
         if (!t)
             return;
         if (AMovesPosition)
-            t->SetPoisition(float(ATo.x()), float(ATo.y()));
-        ASetPair(t, float(APairTo.x()), float(APairTo.y()));
+            t->SetPoisition(float(e.To.x()), float(e.To.y()));
+        set(t, float(e.PairTo.x()), float(e.PairTo.y()));
     };
+}
+
+QPointF TZorvInteractiveCmdParser::PairFrom(const QPointF &ACurrent, TZvParam AFrom1, TZvParam AFrom2) const
+{
+    if (ParamBool(TZvParam::ValueFromCurrent))
+        return ACurrent;
+    return {ParamFloat(AFrom1), ParamFloat(AFrom2)};
 }
 
 void TParser_CmdResizeState::doParseCommand(TZvAniPlans &AAniItems)
@@ -118,50 +134,26 @@ void TParser_CmdResizeState::doParseCommand(TZvAniPlans &AAniItems)
     static const QStringList keys = {QStringLiteral("FromX"),     QStringLiteral("FromY"),      QStringLiteral("ToX"),
                                      QStringLiteral("ToY"),       QStringLiteral("FromWidth"), QStringLiteral("FromHeight"),
                                      QStringLiteral("ToWidth"),   QStringLiteral("ToHeight")};
+    static const TBoxKind kind = {&keys, TZvAniProp::Width, TZvAniProp::Height, [](TZorvComponent *C, float W, float H) {
+                                      C->SetWidth(W);
+                                      C->SetHeight(H);
+                                  }};
     const int direction = ParamInt(TZvParam::ResizeDirection);
-    double sx, sy, ex, ey, sw, sh, ew, eh;
-    if (IsDoRecovery()) {
-        double r[8];
-        RecoveryFloats(keys, r);
-        sx = r[0];
-        sy = r[1];
-        ex = r[2];
-        ey = r[3];
-        sw = r[4];
-        sh = r[5];
-        ew = r[6];
-        eh = r[7];
-    } else {
+    PlayBoxChange(AAniItems, kind, direction != rdTopLeft, [&] {
         const double x = TargetCom->X(), y = TargetCom->Y(), w = TargetCom->Width(), h = TargetCom->Height();
-        if (ParamBool(TZvParam::ValueFromCurrent)) {
-            sw = w;
-            sh = h;
-        } else {
-            sw = ParamFloat(TZvParam::FromWidth);
-            sh = ParamFloat(TZvParam::FromHeight);
-        }
-        ew = ParamFloat(TZvParam::ToWidth);
-        eh = ParamFloat(TZvParam::ToHeight);
-        if (ParamInt(TZvParam::ValueMode) != 1) {
-            ew += sw;
-            eh += sh;
-        }
+        const QPointF from = PairFrom({w, h}, TZvParam::FromWidth, TZvParam::FromHeight);
+        QPointF to(ParamFloat(TZvParam::ToWidth), ParamFloat(TZvParam::ToHeight));
+        if (ParamInt(TZvParam::ValueMode) != 1)
+            to += from;
         const QSizeF minSize = TargetCom->GetMinSize();
-        ew = std::max(ew, minSize.width());
-        eh = std::max(eh, minSize.height());
+        to = {std::max(to.x(), minSize.width()), std::max(to.y(), minSize.height())};
         // A direction no editor makes keeps the top-left corner.
         const TAnchor a = ResizeAnchor(direction).value_or(TAnchor{0, 0});
-        sx = x + a.X * (w - sw);
-        sy = y + a.Y * (h - sh);
-        ex = x + a.X * (w - ew);
-        ey = y + a.Y * (h - eh);
-        SetRecoveryFloats(keys, {ex, ey, sx, sy, ew, eh, sw, sh});
-    }
-    PlayBoxChange(AAniItems, direction != rdTopLeft, {sx, sy}, {ex, ey}, TZvAniProp::Width, TZvAniProp::Height, {sw, sh}, {ew, eh},
-                  [](TZorvComponent *C, float W, float H) {
-                      C->SetWidth(W);
-                      C->SetHeight(H);
-                  });
+        return TBoxEnds{{x + a.X * (w - from.x()), y + a.Y * (h - from.y())},
+                        {x + a.X * (w - to.x()), y + a.Y * (h - to.y())},
+                        from,
+                        to};
+    });
 }
 
 void TParser_CmdScaleState::doParseCommand(TZvAniPlans &AAniItems)
@@ -170,67 +162,34 @@ void TParser_CmdScaleState::doParseCommand(TZvAniPlans &AAniItems)
     static const QStringList keys = {QStringLiteral("FromX"),      QStringLiteral("FromY"),      QStringLiteral("ToX"),
                                      QStringLiteral("ToY"),        QStringLiteral("FromScaleX"), QStringLiteral("FromScaleY"),
                                      QStringLiteral("ToScaleX"),   QStringLiteral("ToScaleY")};
+    static const TBoxKind kind = {&keys, TZvAniProp::ScaleX, TZvAniProp::ScaleY, [](TZorvComponent *C, float X, float Y) {
+                                      C->SetScaleX(X);
+                                      C->SetScaleY(Y);
+                                  }};
     const int direction = ParamInt(TZvParam::ScaleDirection);
-    double sx, sy, ex, ey, ssx, ssy, esx, esy;
-    if (IsDoRecovery()) {
-        double r[8];
-        RecoveryFloats(keys, r);
-        sx = r[0];
-        sy = r[1];
-        ex = r[2];
-        ey = r[3];
-        ssx = r[4];
-        ssy = r[5];
-        esx = r[6];
-        esy = r[7];
-    } else {
+    PlayBoxChange(AAniItems, kind, direction != smTopLeft, [&] {
         const double x = TargetCom->X(), y = TargetCom->Y(), w = TargetCom->Width(), h = TargetCom->Height();
-        const double curSx = TargetCom->ScaleX(), curSy = TargetCom->ScaleY();
+        const QPointF current(TargetCom->ScaleX(), TargetCom->ScaleY());
         const bool fromCurrent = ParamBool(TZvParam::ValueFromCurrent);
-        if (fromCurrent) {
-            ssx = curSx;
-            ssy = curSy;
-        } else {
-            ssx = ParamFloat(TZvParam::FromScaleX);
-            ssy = ParamFloat(TZvParam::FromScaleY);
-        }
-        esx = ParamFloat(TZvParam::ToScaleX);
-        esy = ParamFloat(TZvParam::ToScaleY);
-        if (ParamInt(TZvParam::ValueMode) != 1) {
-            esx *= ssx;
-            esy *= ssy;
-        }
-        const bool custom = direction == smCustom;
+        const QPointF from = PairFrom(current, TZvParam::FromScaleX, TZvParam::FromScaleY);
+        QPointF to(ParamFloat(TZvParam::ToScaleX), ParamFloat(TZvParam::ToScaleY));
+        if (ParamInt(TZvParam::ValueMode) != 1)
+            to = {to.x() * from.x(), to.y() * from.y()};
+        // The end of the run that starts elsewhere is where the component is;
+        // the other is given (custom) or keeps the anchor where it is now.
         // A direction no editor makes keeps the top-left corner.
         const TAnchor a = ScaleAnchor(direction).value_or(TAnchor{0, 0});
+        const bool custom = direction == smCustom;
+        const QPointF at(x, y);
         if (fromCurrent) {
-            sx = x;
-            sy = y;
-            if (custom) {
-                ex = ParamFloat(TZvParam::ToX);
-                ey = ParamFloat(TZvParam::ToY);
-            } else {
-                ex = x + a.X * w * (curSx - esx);
-                ey = y + a.Y * h * (curSy - esy);
-            }
-        } else {
-            ex = x;
-            ey = y;
-            if (custom) {
-                sx = ParamFloat(TZvParam::FromX);
-                sy = ParamFloat(TZvParam::FromY);
-            } else {
-                sx = x + a.X * w * (curSx - ssx);
-                sy = y + a.Y * h * (curSy - ssy);
-            }
+            const QPointF end = custom ? QPointF(ParamFloat(TZvParam::ToX), ParamFloat(TZvParam::ToY))
+                                       : QPointF(x + a.X * w * (current.x() - to.x()), y + a.Y * h * (current.y() - to.y()));
+            return TBoxEnds{at, end, from, to};
         }
-        SetRecoveryFloats(keys, {ex, ey, sx, sy, esx, esy, ssx, ssy});
-    }
-    PlayBoxChange(AAniItems, direction != smTopLeft, {sx, sy}, {ex, ey}, TZvAniProp::ScaleX, TZvAniProp::ScaleY, {ssx, ssy}, {esx, esy},
-                  [](TZorvComponent *C, float X, float Y) {
-                      C->SetScaleX(X);
-                      C->SetScaleY(Y);
-                  });
+        const QPointF start = custom ? QPointF(ParamFloat(TZvParam::FromX), ParamFloat(TZvParam::FromY))
+                                     : QPointF(x + a.X * w * (current.x() - from.x()), y + a.Y * h * (current.y() - from.y()));
+        return TBoxEnds{start, at, from, to};
+    });
 }
 
 void TParser_CmdRotateState::doParseCommand(TZvAniPlans &AAniItems)

@@ -13,10 +13,6 @@
 
 #include <algorithm>
 
-// The steps every command of a sequence takes, called only from this file:
-// inline, so a step of the clock goes through fewer calls.
-#define ZV_STEP_INLINE [[gnu::always_inline]] inline
-
 namespace {
 
 int GLiveWorkers = 0;
@@ -90,7 +86,7 @@ void TInteractiveCommandWorker::ReadyParser()
     if (FParser) {
         FParser->SetIsDoRecovery(FRecovering);
         FParser->Command = FCommand.get();
-        FParser->TargetCom = FTargetCom.Get();
+        FParser->TargetCom = FTargetCom.data();
     }
 }
 
@@ -102,7 +98,7 @@ TInteractiveCommandWorker::~TInteractiveCommandWorker()
     --GLiveWorkers;
 }
 
-ZV_STEP_INLINE void TInteractiveCommandWorker::Halt()
+void TInteractiveCommandWorker::Halt()
 {
     // A run that ended on its own left nothing: its worker is readied from its first lines.
     if (FHoldsAnis) {
@@ -120,12 +116,12 @@ ZV_STEP_INLINE void TInteractiveCommandWorker::Halt()
     FDelayGiven = false;
 }
 
-ZV_STEP_INLINE void TInteractiveCommandWorker::Rearm(bool IsRecovery, TZorvComponent *ATargetCom)
+void TInteractiveCommandWorker::Rearm(bool IsRecovery, TZorvComponent *ATargetCom)
 {
     Halt();
     // Compared first: taking a guarded pointer anew costs more than the comparison.
-    if (FTargetCom.Get() != ATargetCom)
-        FTargetCom.Set(ATargetCom);
+    if (FTargetCom.data() != ATargetCom)
+        FTargetCom = ATargetCom;
     // The player is set up when it plays (a compiled run does not read it).
     FRecovering = IsRecovery;
 }
@@ -133,117 +129,6 @@ ZV_STEP_INLINE void TInteractiveCommandWorker::Rearm(bool IsRecovery, TZorvCompo
 int TInteractiveCommandWorker::LiveCount()
 {
     return GLiveWorkers;
-}
-
-namespace {
-
-/**
- * Blocks of one size for the workers a run makes and frees by the thousand
- * (main thread only). Each lane carves its blocks in order from large chunks:
- * the workers a step of the clock touches together (the same command of
- * thousands of targets, the target workers of a page) lie side by side, so a
- * step reads a few pages instead of one or two per worker. A freed block is
- * kept for the next worker of its lane; chunks stay for the program's life, no
- * more of them than the most workers alive at once needed.
- */
-class TBlockLanes
-{
-public:
-    TBlockLanes(size_t AObjectSize, int ALanes)
-        : FObjectSize(AObjectSize), FBlockSize((AObjectSize + kHeader + kAlign - 1) / kAlign * kAlign),
-          FLanes(size_t(ALanes))
-    {
-    }
-    size_t ObjectSize() const { return FObjectSize; }
-    int Lanes() const { return int(FLanes.size()); }
-    void *Take(int ALane)
-    {
-        TLane &lane = FLanes[size_t(ALane)];
-        char *block;
-        if (!lane.Free.empty()) {
-            block = lane.Free.back();
-            lane.Free.pop_back();
-        } else {
-            if (lane.Left < FBlockSize) {
-                lane.Next = static_cast<char *>(::operator new(kChunk));
-                lane.Left = kChunk;
-            }
-            block = lane.Next;
-            lane.Next += FBlockSize;
-            lane.Left -= FBlockSize;
-        }
-        *reinterpret_cast<int *>(block) = ALane;
-        return block + kHeader;
-    }
-    void Give(void *AObject)
-    {
-        char *block = static_cast<char *>(AObject) - kHeader;
-        FLanes[size_t(*reinterpret_cast<const int *>(block))].Free.push_back(block);
-    }
-
-private:
-    static constexpr size_t kHeader = 16; // the lane, keeping the object's alignment
-    static constexpr size_t kAlign = 16;
-    static constexpr size_t kChunk = 256 * 1024;
-    struct TLane
-    {
-        char *Next = nullptr;
-        size_t Left = 0;
-        std::vector<char *> Free;
-    };
-    size_t FObjectSize;
-    size_t FBlockSize;
-    std::vector<TLane> FLanes;
-};
-
-/** Command workers by their command's place in the target (a sequence plays
- *  the same place of every target at one step). Never freed: workers may
- *  outlive the program's statics. */
-TBlockLanes &CommandBlocks()
-{
-    static TBlockLanes *lanes = new TBlockLanes(sizeof(TInteractiveCommandWorker), 16);
-    return *lanes;
-}
-
-TBlockLanes &TargetBlocks()
-{
-    static TBlockLanes *lanes = new TBlockLanes(sizeof(TInteractiveTargetWorker), 1);
-    return *lanes;
-}
-
-} // namespace
-
-void *TInteractiveCommandWorker::operator new(size_t ASize, int APlace)
-{
-    TBlockLanes &blocks = CommandBlocks();
-    if (ASize != blocks.ObjectSize())
-        throw std::bad_alloc();
-    return blocks.Take(std::max(0, APlace) % blocks.Lanes());
-}
-
-void TInteractiveCommandWorker::operator delete(void *ABlock, int)
-{
-    CommandBlocks().Give(ABlock);
-}
-
-void TInteractiveCommandWorker::operator delete(void *ABlock)
-{
-    if (ABlock)
-        CommandBlocks().Give(ABlock);
-}
-
-void *TInteractiveTargetWorker::operator new(size_t ASize)
-{
-    TBlockLanes &blocks = TargetBlocks();
-    if (ASize != blocks.ObjectSize())
-        throw std::bad_alloc();
-    return blocks.Take(0);
-}
-
-void TInteractiveTargetWorker::operator delete(void *ABlock)
-{
-    if (ABlock)
-        TargetBlocks().Give(ABlock);
 }
 
 template <typename F>
@@ -277,8 +162,7 @@ void TInteractiveCommandWorker::Start()
         int ids = 0;
         bool plays = false;
         const quint64 id = TZorvInteractiveCmdParser::PlayCompiledNow(
-            FCompiled, FCommand.get(), FTargetCom.Get(), &FTargetCom.Guard(), FRecovering, FRunEnds, &FOwner->FSavedSeen,
-            this, AheadOfEnd(), ids, plays);
+            FCompiled, FCommand.get(), FTargetCom.data(), &FTargetCom, FRecovering, FRunEnds, this, ids, plays);
         if (plays)
             HoldCompiled(id, ids);
         else
@@ -288,8 +172,8 @@ void TInteractiveCommandWorker::Start()
     int parsedDelay;
     bool nothingToPlay;
     if (FCompiledRun) {
-        nothingToPlay = !TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.Get(),
-                                                                 FRecovering, FRunEnds, &FOwner->FSavedSeen);
+        nothingToPlay = !TZorvInteractiveCmdParser::PlayCompiled(FCompiled, FCommand.get(), FTargetCom.data(),
+                                                                 FRecovering, FRunEnds);
         parsedDelay = FCompiled.DelayMs;
     } else {
         ReadyParser();
@@ -338,7 +222,7 @@ const TZvAniPlans &TInteractiveCommandWorker::Items() const
 {
     if (FCompiledRun && FState == wsRunning && !FPlansMade) {
         FPlansMade = true;
-        TZorvInteractiveCmdParser::CompiledPlans(FCompiled, FTargetCom.Guard().data(), FRunEnds, FAniItems);
+        TZorvInteractiveCmdParser::CompiledPlans(FCompiled, FTargetCom.data(), FRunEnds, FAniItems);
         for (TZvAniPlan &ani : FAniItems)
             ani.DurationSec = TZvAniPlan::PlayedSec(ani.DurationSec);
     }
@@ -353,7 +237,7 @@ void TInteractiveCommandWorker::EndUnstarted()
     Report(false);
 }
 
-ZV_STEP_INLINE void TInteractiveCommandWorker::DropPlans()
+void TInteractiveCommandWorker::DropPlans()
 {
     if (FPlansMade) {
         FAniItems.clear();
@@ -366,9 +250,8 @@ void TInteractiveCommandWorker::PlayAnimations()
     if (FCompiledRun) {
         // Played from the record's ends: no plan is made.
         int ids = 0;
-        HoldCompiled(TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.Get(), &FTargetCom.Guard(), FRunEnds,
-                                                              this, ids, AheadOfEnd()),
-                     ids);
+        HoldCompiled(
+            TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom, FRunEnds, this, ids), ids);
         return;
     }
     if (FParser->AniBeginProc)
@@ -376,7 +259,7 @@ void TInteractiveCommandWorker::PlayAnimations()
     PlayPlans(FAniItems);
 }
 
-ZV_STEP_INLINE void TInteractiveCommandWorker::HoldCompiled(quint64 AId, int ACount)
+void TInteractiveCommandWorker::HoldCompiled(quint64 AId, int ACount)
 {
     if (AId == 0) {
         EndUnstarted();
@@ -392,7 +275,7 @@ void TInteractiveCommandWorker::PlayPlans(TZvAniPlans &APlans)
     for (TZvAniPlan &ani : APlans) {
         ani.DurationSec = TZvAniPlan::PlayedSec(ani.DurationSec);
         // The records end before this worker lets its guard go (Halt, destructor).
-        ani.Guard = &FTargetCom.Guard();
+        ani.Guard = &FTargetCom;
     }
     if (APlans.size() == 2 && ZvPlaysAsOneMove(APlans[0], APlans[1])) {
         // A move's two animations play as one: one record, one position write per step.
@@ -467,7 +350,7 @@ void TInteractiveCommandWorker::MoveFinished(quint64 AId, bool IsByTerminate)
     AniFinished(AId + 1, IsByTerminate);
 }
 
-ZV_STEP_INLINE void TInteractiveCommandWorker::AnisEnded(bool IsByTerminate)
+void TInteractiveCommandWorker::AnisEnded(bool IsByTerminate)
 {
     DropPlans();
     FHoldsAnis = false;
@@ -495,7 +378,7 @@ void TInteractiveCommandWorker::Terminate()
         ZvTerminateAni(id);
 }
 
-ZV_STEP_INLINE void TInteractiveCommandWorker::Report(bool IsByTerminate)
+void TInteractiveCommandWorker::Report(bool IsByTerminate)
 {
     FOwner->CommandFinished(IsByTerminate);
 }
@@ -564,15 +447,6 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
     // checked and what they are called may have changed in place.
     if (FBuiltAt == 0 || FBuiltAt != FTarget->CommandItems.ChangeCount())
         return false;
-    // No command's name or flag was written since they last matched: none is read.
-    const quint64 seen = ZvInteractiveNamesRevision();
-    if (FCommandsSeen == seen)
-        return true;
-    // Each command is read once per start: all are asked for first, so the fetches overlap.
-    for (const auto &cmd : FTarget->CommandItems.Raw()) {
-        ZvPrefetch(&cmd->CmdName);
-        ZvPrefetch(&cmd->IsChecked);
-    }
     size_t k = 0;
     for (const auto &cmd : FTarget->CommandItems.Raw()) {
         if (!cmd->IsChecked)
@@ -581,18 +455,15 @@ bool TInteractiveTargetWorker::CanReuseCommands() const
             return false;
         ++k;
     }
-    if (k != FMadeFor.size())
-        return false;
-    FCommandsSeen = seen;
-    return true;
+    return k == FMadeFor.size();
 }
 
-ZV_STEP_INLINE TInteractiveCommandWorker *TInteractiveTargetWorker::Ready(size_t AIndex)
+TInteractiveCommandWorker *TInteractiveTargetWorker::Ready(size_t AIndex)
 {
-    TInteractiveCommandWorker *w = FWorkers[qsizetype(AIndex)];
+    TInteractiveCommandWorker *w = FItems[AIndex].get();
     if (w->FReadiedFor != FRun) {
         w->FReadiedFor = FRun;
-        w->Rearm(FRecovering, FRunCom.Get());
+        w->Rearm(FRecovering, FRunCom.data());
     }
     return w;
 }
@@ -607,9 +478,7 @@ void TInteractiveTargetWorker::Park()
 void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool ARotates)
 {
     FBuiltAt = 0;
-    FCommandsSeen = ZvInteractiveNamesRevision(); // the commands as read below
     FOwner->FCommandCount -= int(FItems.size());
-    FWorkers.clear();
     FItems.clear();
     FMadeFor.clear();
     const int count = FTarget->CommandItems.Count();
@@ -625,16 +494,14 @@ void TInteractiveTargetWorker::BuildCommands(TZorvComponent *ATargetCom, bool AR
             continue;
         if (!player) {
             WriteLog(QStringLiteral("Interaction command without a player skipped: ") + cmd->CmdName);
-            FCommandsSeen = 0; // looked at again at each start, as a list the workers do not match
             continue;
         }
         std::unique_ptr<TInteractiveCommandWorker> worker(
-            new (i) TInteractiveCommandWorker(this, cmd, std::move(player), FRecovering, ATargetCom));
+            new TInteractiveCommandWorker(this, cmd, std::move(player), FRecovering, ATargetCom));
         if (ARotates)
             worker->SetDelayGiven();
         worker->FReadiedFor = FRun; // made for this run
         FMadeFor.push_back({cmd.get(), cmd->CmdName});
-        FWorkers.append(worker.get());
         FItems.push_back(std::move(worker));
         ++FOwner->FCommandCount;
     }
@@ -649,10 +516,8 @@ void TInteractiveTargetWorker::Start()
     FRecovering = IsRecovering();
     FSequence = FTarget->ExecMode == emSequence;
     TZorvComponent *targetCom = AsCom(FTarget->TargetCom());
-    if (FRunCom.Get() != targetCom) {
-        FRunCom.Set(targetCom);
-        FSavedSeen = TZvSavedSeen();
-    }
+    if (FRunCom.data() != targetCom)
+        FRunCom = targetCom;
     ++FRun;
     // The recovery rotation below moves every command's delay: then all are read
     // for this run first; otherwise each command reads its own when it starts.
@@ -694,7 +559,7 @@ void TInteractiveTargetWorker::Run()
         return;
     }
     FState = wsRunning;
-    FBusyCom = FRunCom.Get(); // the target's component, taken as the run began (Start)
+    FBusyCom = FRunCom.data(); // the target's component, taken as the run began (Start)
     FOwner->Manager()->MarkBusy(FBusyCom, +1);
     // All at once in list order (a command may finish at once; the list does
     // not change meanwhile), or only the first, the last when the run plays backwards.
@@ -820,8 +685,8 @@ void TInteractiveWorker::Start(std::shared_ptr<TInteractiveBehaviour> ABehaviour
     }
     for (const auto &t : FItems)
         if (TZorvComponent *com = AsCom(t->Target()->TargetCom()))
-            if (com->InteractiveSourceCom() != SourceNow())
-                com->SetInteractiveSourceCom(SourceNow());
+            if (com->InteractiveSourceCom() != Source())
+                com->SetInteractiveSourceCom(Source());
     Run();
 }
 
@@ -836,8 +701,8 @@ void TInteractiveWorker::Park()
 
 void TInteractiveWorker::SetSource(TZorvComponent *ASourceCom)
 {
-    if (FSource.Get() != ASourceCom)
-        FSource.Set(ASourceCom);
+    if (FSource.data() != ASourceCom)
+        FSource = ASourceCom;
 }
 
 void TInteractiveWorker::Run()
@@ -848,7 +713,7 @@ void TInteractiveWorker::Run()
         return;
     }
     FState = wsRunning;
-    FBusyCom = SourceNow();
+    FBusyCom = Source();
     FManager->MarkBusy(FBusyCom, +1);
     StartParts(FItems, FBehaviour->ExecMode, false);
 }
@@ -1122,6 +987,22 @@ void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviou
     Schedule(10, [serial, ticket] { TakeBatch(serial, ticket); });
 }
 
+void TInteractiveManager::LinkTarget(TInteractiveTarget *ATarget, TZorvComponent *ATargetCom,
+                                     TZorvComponent *ASourceCom, TZorvComponent *ARootSourceCom)
+{
+    const quint64 change = ATarget->CommandItems.ChangeCount();
+    if (ATarget->TargetCom() == ATargetCom && ATarget->SourceCom() == ASourceCom &&
+        ATarget->RootSourceCom() == ARootSourceCom) {
+        const auto it = FLinked.find(ATarget);
+        if (it != FLinked.end() && it->second == change)
+            return;
+    }
+    ATarget->SetLinks(ATargetCom, ASourceCom, ARootSourceCom);
+    if (FLinked.size() >= 100000) // mostly targets long gone
+        FLinked.clear();
+    FLinked[ATarget] = change;
+}
+
 void TInteractiveManager::CloseBatchSoon(quint64 ABatch)
 {
     const quint64 serial = FSerial;
@@ -1158,80 +1039,6 @@ void TInteractiveManager::TakeBatch(quint64 ASerial, quint64 ABatch)
     }
 }
 
-namespace {
-
-/** Reads a byte of something alive: unlike a hint, a read is not dropped when the
- *  processor has not mapped the page lately, and reads issued together overlap. */
-inline void ReadIn(const void *AAt)
-{
-    if (AAt)
-        [[maybe_unused]] const char c = *static_cast<const volatile char *>(AAt);
-}
-
-constexpr size_t kStartsAhead = 8;
-
-} // namespace
-
-void TInteractiveManager::FetchStartsAhead()
-{
-    // Many starts fall due at one step of the clock (a page's load, a benchmark):
-    // each walks its behaviour's targets and commands and its kept worker, one
-    // read waiting for the one before. Read level by level across the next few
-    // starts, those reads overlap.
-    const size_t n = std::min(FPendingStarts.size(), kStartsAhead);
-    const TInteractiveBehaviour *behaviours[kStartsAhead];
-    const TInteractiveWorker *kept[kStartsAhead];
-    for (size_t i = 0; i < n; ++i) {
-        behaviours[i] = FPendingStarts[i].Behaviour.get();
-        ReadIn(behaviours[i]);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const auto it = behaviours[i] ? FKept.find(behaviours[i]) : FKept.end();
-        kept[i] = it == FKept.end() ? nullptr : it->second.get();
-        ReadIn(kept[i]);
-        if (behaviours[i])
-            ReadIn(behaviours[i]->TargetItems.Raw().data());
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (kept[i])
-            for (const auto &t : kept[i]->Items())
-                ReadIn(t.get());
-        if (behaviours[i])
-            for (const auto &t : behaviours[i]->TargetItems.Raw())
-                ReadIn(t.get());
-    }
-    // A kept worker whose commands were all seen since the last write of any reads none of them.
-    const quint64 commandsNow = ZvInteractiveNamesRevision();
-    bool readsCommands[kStartsAhead];
-    for (size_t i = 0; i < n; ++i) {
-        readsCommands[i] = !kept[i];
-        if (kept[i])
-            for (const auto &t : kept[i]->Items())
-                readsCommands[i] = readsCommands[i] || t->FCommandsSeen != commandsNow;
-    }
-    QObject *coms[kStartsAhead] = {};
-    for (size_t i = 0; i < n; ++i)
-        if (behaviours[i])
-            for (const auto &t : behaviours[i]->TargetItems.Raw()) {
-                if (readsCommands[i])
-                    ReadIn(t->CommandItems.Raw().data());
-                if (t.get() == behaviours[i]->TargetItems.Raw().front().get())
-                    coms[i] = t->TargetCom();
-            }
-    // The first command of each start reads where its component is.
-    for (size_t i = 0; i < n; ++i)
-        if (auto *com = qobject_cast<TZorvComponent *>(coms[i]))
-            [[maybe_unused]] volatile float x = com->X();
-    for (size_t i = 0; i < n; ++i)
-        if (behaviours[i] && readsCommands[i])
-            for (const auto &t : behaviours[i]->TargetItems.Raw())
-                for (const auto &cmd : t->CommandItems.Raw()) {
-                    ReadIn(&cmd->IsChecked);
-                    ZvPrefetch(&cmd->CmdName);
-                }
-    FFetchedTicket = FPendingStarts[n - 1].Ticket;
-}
-
 TInteractiveManager *TInteractiveManager::LiveManager(quint64 ASerial)
 {
     for (const auto &[serial, manager] : LiveManagers())
@@ -1242,9 +1049,6 @@ TInteractiveManager *TInteractiveManager::LiveManager(quint64 ASerial)
 
 void TInteractiveManager::TakePendingStart(std::deque<TPendingStart>::iterator AStart)
 {
-    // Starts fall due in the order they were asked for: the first waits at the front.
-    if (FPendingStarts.front().Ticket > FFetchedTicket)
-        FetchStartsAhead();
     // Taken out first: the start may ask for others meanwhile.
     const TPendingStart start = std::move(*AStart);
     FPendingStarts.erase(AStart);
@@ -1304,7 +1108,7 @@ void TInteractiveManager::WorkerFinished(TInteractiveWorker *AWorker, bool IsByT
     if (FState == wsNone)
         return;
     ++FItemFinishCount;
-    if (TZorvComponent *source = AWorker->SourceNow())
+    if (TZorvComponent *source = AWorker->Source())
         source->doAfterInteractionFinish(IsByTerminate);
     if (FItemFinishCount != int(FLive.size()))
         return;

@@ -22,44 +22,6 @@ class TInteractiveManager;
 class TInteractiveWorker;
 class TInteractiveTargetWorker;
 
-/**
- * A component held weakly, taken without asking its guard while no component
- * was freed since it was last asked (TZorvComponent::FreedCount): a guard
- * keeps its count in a block of its own, one more read for every step.
- */
-class TZvHeldCom
-{
-public:
-    TZvHeldCom() = default;
-    explicit TZvHeldCom(TZorvComponent *ACom) { Set(ACom); }
-    TZorvComponent *Get()
-    {
-        const quint64 freed = TZorvComponent::FreedCount();
-        if (FFreed != freed) {
-            FNow = FGuard.data();
-            // One on its way out counts as gone already (its guard lets go of it only
-            // later) and is asked for again: what this gives is never dying.
-            if (FNow && FNow->IsBeingFreed())
-                return nullptr;
-            FFreed = freed;
-        }
-        return FNow;
-    }
-    void Set(TZorvComponent *ACom)
-    {
-        FGuard = ACom;
-        FNow = ACom;
-        FFreed = TZorvComponent::FreedCountFor(ACom);
-    }
-    /** The guard itself (records on the clock hold it). */
-    const QPointer<TZorvComponent> &Guard() const { return FGuard; }
-
-private:
-    QPointer<TZorvComponent> FGuard;
-    TZorvComponent *FNow = nullptr;
-    quint64 FFreed = 0;
-};
-
 /** A part's finish report: who reports, and whether it ended by a terminate request. */
 using TInteractionFinishEvent = std::function<void(void *ASender, bool IsByTerminate)>;
 /** Runs a procedure once after a delay in milliseconds (the run time's clock). */
@@ -81,7 +43,7 @@ public:
     TInteractiveCommandWorker &operator=(const TInteractiveCommandWorker &) = delete;
 
     TInteractiveCommand *Command() const { return FCommand.get(); }
-    TZorvComponent *TargetCom() const { return FTargetCom.Guard().data(); }
+    TZorvComponent *TargetCom() const { return FTargetCom.data(); }
     TInteractiveWorkStateType State() const { return FState; }
     /** The animations of the current run, as the parser gave them (a compiled
      *  run's are made when asked for: it plays them without a list). */
@@ -97,12 +59,10 @@ public:
     /** The command's delay was read for this run already (and may have been moved to another command). */
     void SetDelayGiven() { FDelayGiven = true; }
     /** Readies a kept worker for its command's next run (nothing of the last one plays any more). */
-    inline void Rearm(bool IsRecovery, TZorvComponent *ATargetCom);
+    void Rearm(bool IsRecovery, TZorvComponent *ATargetCom);
     /** Stops whatever of the last run is left, without a report. */
-    inline void Halt();
-    /** What a worker was made for: its command under the name it had. The name's text is
-     *  held, so its memory never comes back as another name and a write in place gives the
-     *  command text of its own: the same text is the same name. */
+    void Halt();
+    /** What a worker was made for: its command under the name it had. */
     struct TMadeFor
     {
         const TInteractiveCommand *Command = nullptr;
@@ -110,33 +70,19 @@ public:
         /** @p ACommand under its present name (a renamed command needs another player). */
         bool Suits(const TInteractiveCommand *ACommand) const
         {
-            return ACommand == Command && ACommand->CmdName.constData() == Name.constData() &&
-                   ACommand->CmdName.size() == Name.size();
+            return ACommand == Command && ACommand->CmdName == Name;
         }
     };
 
     static int LiveCount();
-    /** The first bytes of the worker, those a run reads and writes (not the player and its plans). */
-    quint16 RunLinesSize() const
-    {
-        return quint16(reinterpret_cast<const char *>(&FPlaying + 1) - reinterpret_cast<const char *>(this));
-    }
-
-    // Made by the thousand, one per command of each target: a worker is made
-    // for its command's place in the target (@p APlace) and lies with the
-    // workers of the same place in other targets, those a step plays together.
-    static void *operator new(size_t ASize, int APlace);
-    static void operator delete(void *ABlock, int APlace);
-    static void operator delete(void *ABlock);
-
 private:
     friend class TInteractiveTargetWorker; // readies it for a run (FReadiedFor)
     void PlayAnimations();
     void PlayPlans(TZvAniPlans &APlans);
     /** Holds the ids of a compiled run started at @p AId (0: it did not start, the command ends). */
-    inline void HoldCompiled(quint64 AId, int ACount);
+    void HoldCompiled(quint64 AId, int ACount);
     /** Drops the plans of the last run, if any were made. */
-    inline void DropPlans();
+    void DropPlans();
     /** Ends a run whose animations did not start. */
     void EndUnstarted();
     void RunDirect();
@@ -145,21 +91,13 @@ private:
     void AniFinished(quint64 AId, bool IsByTerminate) override;
     void MoveFinished(quint64 AId, bool IsByTerminate) override;
     /** The run's last animation ended. */
-    inline void AnisEnded(bool IsByTerminate);
-    /** What a compiled run touches when its move ends: its own lines, its target
-     *  worker and what that starts next (hints for the clock). */
-    TZvAniAhead AheadOfEnd() const;
-    inline void Report(bool IsByTerminate);
+    void AnisEnded(bool IsByTerminate);
+    void Report(bool IsByTerminate);
     template <typename F>
     void Guarded(F &&AProc);
 
-    // Thousands of workers play one command each per step of the clock. The
-    // first line holds what readying it for a run reads and writes; the next
-    // three what a compiled run reads and writes (the compiled record, the
-    // owner told at the end, where the run goes and the playing ids); the
-    // player and its plans follow.
     std::shared_ptr<TInteractiveCommand> FCommand;
-    TZvHeldCom FTargetCom;
+    QPointer<TZorvComponent> FTargetCom;
     /** The run of its target worker it was last readied for (TInteractiveTargetWorker::Ready). */
     quint32 FReadiedFor = 0;
     TInteractiveWorkStateType FState = wsNone;
@@ -194,10 +132,6 @@ public:
     TInteractiveTargetWorker(const TInteractiveTargetWorker &) = delete;
     TInteractiveTargetWorker &operator=(const TInteractiveTargetWorker &) = delete;
 
-    // Every step of a sequence reads the target workers of a page: they lie together.
-    static void *operator new(size_t ASize);
-    static void operator delete(void *ABlock);
-
     TInteractiveTarget *Target() const { return FTarget.get(); }
     TInteractiveWorkStateType State() const { return FState; }
     const std::vector<std::unique_ptr<TInteractiveCommandWorker>> &Items() const { return FItems; }
@@ -209,25 +143,19 @@ public:
     void Terminate();
     /** Idle, kept for the next run: nothing counts as running any more. */
     void Park();
-    /** What one more finished command will touch: the command started next, or
-     *  at the last the target (a hint: read when the command ends). */
-    void AheadOfFinish(TZvAniAhead &AAhead) const;
 
 private:
     friend class TInteractiveCommandWorker; // reports its end (CommandFinished)
-    friend class TInteractiveManager;       // reads ahead what a start will read (FetchStartsAhead)
     bool IsRecovering() const;
     /** The command workers of the last run still match the target's commands. */
     bool CanReuseCommands() const;
     void BuildCommands(TZorvComponent *ATargetCom, bool ARotates);
     void Run();
     void CommandFinished(bool IsByTerminate);
-    /** The command worker CommandFinished starts when one more command finishes; null when none. */
-    TInteractiveCommandWorker *NextAfterFinish() const;
     void Reset();
     void RotateDelays(bool AForward);
     /** The command worker @p AIndex readied for this run (Rearm), once. */
-    inline TInteractiveCommandWorker *Ready(size_t AIndex);
+    TInteractiveCommandWorker *Ready(size_t AIndex);
 
     TInteractiveWorker *FOwner;
     std::shared_ptr<TInteractiveTarget> FTarget;
@@ -242,36 +170,17 @@ private:
     const TZorvComponent *FBusyCom = nullptr;
     /** The command list's change count the command workers were made at; 0: none made. */
     quint64 FBuiltAt = 0;
-    /** The commands' count (ZvInteractiveNamesRevision) when they were last seen to match the
-     *  command workers: while it stands, no command is read again. */
-    mutable quint64 FCommandsSeen = 0;
     /** What each command worker was made for, in their order: a start compares
      *  the commands with these and reads no worker. */
     std::vector<TInteractiveCommandWorker::TMadeFor> FMadeFor;
-    /** The command workers of FItems, held in the target worker itself: a step
-     *  finds the next one without reading another block. */
-    QVarLengthArray<TInteractiveCommandWorker *, 12> FWorkers;
     /** The component of this run, given to each command worker when it is readied. */
-    TZvHeldCom FRunCom;
-    /** What its runs found saved of the component's values (the command workers' compiled runs). */
-    TZvSavedSeen FSavedSeen;
+    QPointer<TZorvComponent> FRunCom;
     /** Counts the runs: a command worker readied for this one has its number. */
     quint32 FRun = 0;
     /** The last run ended with every command reporting a normal end: nothing of
      *  it plays or waits, and each worker is readied only when it starts. */
     bool FEndedClean = false;
 };
-
-// Asked for at the start of every command of a sequence: inline.
-
-inline TInteractiveCommandWorker *TInteractiveTargetWorker::NextAfterFinish() const
-{
-    const int done = FItemFinishCount + 1;
-    const int total = int(FItems.size());
-    if (done >= total || !FSequence || FState != wsRunning || FTargetItemsTerminating)
-        return nullptr;
-    return FWorkers[FRecovering ? total - done - 1 : done];
-}
 
 /** One started behaviour: its targets one after another or all at once. */
 class TInteractiveWorker
@@ -282,9 +191,7 @@ public:
     TInteractiveWorker(const TInteractiveWorker &) = delete;
     TInteractiveWorker &operator=(const TInteractiveWorker &) = delete;
 
-    TZorvComponent *Source() const { return FSource.Guard().data(); }
-    /** Source, without asking the guard while no component was freed since it was last asked. */
-    TZorvComponent *SourceNow() { return FSource.Get(); }
+    TZorvComponent *Source() const { return FSource.data(); }
     TInteractiveBehaviour *Behaviour() const { return FBehaviour.get(); }
     TInteractiveWorkStateType State() const { return FState; }
     const std::vector<std::unique_ptr<TInteractiveTargetWorker>> &Items() const { return FItems; }
@@ -317,7 +224,7 @@ private:
     bool CanReuseTargets() const;
 
     TInteractiveManager *FManager;
-    TZvHeldCom FSource;
+    QPointer<TZorvComponent> FSource;
     std::vector<std::unique_ptr<TInteractiveTargetWorker>> FItems;
     std::shared_ptr<TInteractiveBehaviour> FBehaviour;
     std::weak_ptr<TInteractiveBehaviour> FMadeFor;
@@ -331,32 +238,6 @@ private:
     bool FFailing = false;
     const TZorvComponent *FBusyCom = nullptr;
 };
-
-inline void TInteractiveTargetWorker::AheadOfFinish(TZvAniAhead &AAhead) const
-{
-    if (const TInteractiveCommandWorker *next = NextAfterFinish()) {
-        AAhead.At[2] = next;
-        AAhead.Size[2] = next->RunLinesSize();
-    } else if (FItemFinishCount + 1 >= int(FItems.size())) {
-        AAhead.At[2] = FTarget.get();
-        AAhead.Size[2] = quint16(sizeof(TInteractiveTarget));
-    }
-}
-
-inline TZvAniAhead TInteractiveCommandWorker::AheadOfEnd() const
-{
-    // A step ends thousands of commands on as many components and starts the
-    // next of each: what each touches then is asked for ahead, so the fetches
-    // overlap. Taken when the move starts: the next command of a sequence is
-    // known by then.
-    TZvAniAhead ahead;
-    ahead.At[0] = this;
-    ahead.Size[0] = RunLinesSize();
-    ahead.At[1] = FOwner;
-    ahead.Size[1] = sizeof(*FOwner);
-    FOwner->AheadOfFinish(ahead);
-    return ahead;
-}
 
 /**
  * The interaction run time of the preview: plays behaviours as trees of
@@ -374,6 +255,8 @@ public:
     // IInteractiveManager
     bool IsRunning() const override { return FState == wsRunning; }
     void Start(TZorvComponent *ASourceCom, TInteractiveBehaviour *ABehaviour, TZorvComponent *ARootSource) override;
+    void LinkTarget(TInteractiveTarget *ATarget, TZorvComponent *ATargetCom, TZorvComponent *ASourceCom,
+                    TZorvComponent *ARootSourceCom) override;
     void TerminateAll() override;
     /** One-shot: cleared before it is called. */
     void SetTerminateFinishProc(std::function<void()> AProc) override { FTerminateFinishProc = std::move(AProc); }
@@ -491,11 +374,15 @@ private:
     void CloseBatchSoon(quint64 ABatch);
     /** Runs the starts of batch @p ABatch, in the order they were asked for, while that manager lives. */
     static void TakeBatch(quint64 ASerial, quint64 ABatch);
-    /** Pending starts up to this ticket have been read in ahead (FetchStartsAhead). */
-    quint64 FFetchedTicket = 0;
-    /** Reads in what the next few pending starts will read (their behaviours' targets and
-     *  commands, their kept workers), level by level across them, so the reads overlap. */
-    void FetchStartsAhead();
+    /**
+     * Targets whose commands were all linked to what the target itself links,
+     * with the change count their command list had then: while it stands, a
+     * start that gives the target what it holds already reads none of its
+     * commands. Counts are never the same for two lists, so a target made
+     * later at the same address does not match. A cache only: emptied when
+     * it grows large.
+     */
+    std::unordered_map<const TInteractiveTarget *, quint64> FLinked;
     /** Told apart from a manager made later at the same address. */
     const quint64 FSerial;
 };

@@ -20,16 +20,6 @@ namespace {
 const char *const kStackPanel = "StackPanel";
 const QString FireEvent = QStringLiteral("atFire");
 
-void SetParam(TInteractiveCommand *ACmd, const QString &AName, const QVariant &AValue)
-{
-    TInteractiveCommandParam *p = ACmd->Params.Find(AName);
-    if (!p) {
-        p = ACmd->Params.Add();
-        p->ParamName = AName;
-    }
-    p->Value = AValue;
-}
-
 } // namespace
 
 TZorvStackPanel::TZorvStackPanel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
@@ -288,52 +278,52 @@ void BuildSwitchCommands(TZorvComponent *AOwner, TInteractiveEntry *AEntry, TZor
             t->ExecMode = emSequence;
         TInteractiveCommand *c = rec.Command.get();
         if (c && ADuration >= 0)
-            SetParam(c, QStringLiteral("AniDuration"), ADuration);
+            c->SetOrAddParam(QStringLiteral("AniDuration"), ADuration);
         return c;
     };
     const QString visibility = QStringLiteral("Change Visibility"), move = QStringLiteral("Move");
     switch (AAniType) {
     case spaNone:
         if (TInteractiveCommand *c = add(AIncoming, visibility)) {
-            SetParam(c, QStringLiteral("Value"), 0);
-            SetParam(c, QStringLiteral("AniInterpolation"), 0);
+            c->SetOrAddParam(QStringLiteral("Value"), 0);
+            c->SetOrAddParam(QStringLiteral("AniInterpolation"), 0);
         }
         if (AOutgoing)
             if (TInteractiveCommand *c = add(AOutgoing, visibility)) {
-                SetParam(c, QStringLiteral("Value"), 1);
-                SetParam(c, QStringLiteral("AniInterpolation"), 0);
+                c->SetOrAddParam(QStringLiteral("Value"), 1);
+                c->SetOrAddParam(QStringLiteral("AniInterpolation"), 0);
             }
         break;
     case spaPush:
     case spaSlide:
         if (TInteractiveCommand *c = add(AIncoming, move)) {
-            SetParam(c, QStringLiteral("MoveMode"), 1);
-            SetParam(c, QStringLiteral("ValueFromCurrent"), false);
-            SetParam(c, QStringLiteral("FromX"), double(AFromX));
-            SetParam(c, QStringLiteral("ToX"), 0.0);
-            SetParam(c, QStringLiteral("AniInterpolation"), 1);
+            c->SetOrAddParam(QStringLiteral("MoveMode"), 1);
+            c->SetOrAddParam(QStringLiteral("ValueFromCurrent"), false);
+            c->SetOrAddParam(QStringLiteral("FromX"), double(AFromX));
+            c->SetOrAddParam(QStringLiteral("ToX"), 0.0);
+            c->SetOrAddParam(QStringLiteral("AniInterpolation"), 1);
         }
         if (AAniType == spaPush && AOutgoing)
             if (TInteractiveCommand *c = add(AOutgoing, move)) {
-                SetParam(c, QStringLiteral("MoveMode"), 1);
-                SetParam(c, QStringLiteral("ValueFromCurrent"), false);
-                SetParam(c, QStringLiteral("FromX"), 0.0);
-                SetParam(c, QStringLiteral("ToX"), -double(AOutgoing->Width()));
-                SetParam(c, QStringLiteral("AniInterpolation"), 1);
-                SetParam(c, QStringLiteral("AniAutoReverse"), false);
+                c->SetOrAddParam(QStringLiteral("MoveMode"), 1);
+                c->SetOrAddParam(QStringLiteral("ValueFromCurrent"), false);
+                c->SetOrAddParam(QStringLiteral("FromX"), 0.0);
+                c->SetOrAddParam(QStringLiteral("ToX"), -double(AOutgoing->Width()));
+                c->SetOrAddParam(QStringLiteral("AniInterpolation"), 1);
+                c->SetOrAddParam(QStringLiteral("AniAutoReverse"), false);
             }
         break;
     case spaFade:
         if (TInteractiveCommand *c = add(AIncoming, visibility)) {
-            SetParam(c, QStringLiteral("ForceFromInitValue"), true);
-            SetParam(c, QStringLiteral("Value"), 0);
-            SetParam(c, QStringLiteral("AniInterpolation"), 1);
+            c->SetOrAddParam(QStringLiteral("ForceFromInitValue"), true);
+            c->SetOrAddParam(QStringLiteral("Value"), 0);
+            c->SetOrAddParam(QStringLiteral("AniInterpolation"), 1);
         }
         if (AOutgoing)
             if (TInteractiveCommand *c = add(AOutgoing, visibility)) {
-                SetParam(c, QStringLiteral("ForceFromInitValue"), true);
-                SetParam(c, QStringLiteral("Value"), 1);
-                SetParam(c, QStringLiteral("AniInterpolation"), 1);
+                c->SetOrAddParam(QStringLiteral("ForceFromInitValue"), true);
+                c->SetOrAddParam(QStringLiteral("Value"), 1);
+                c->SetOrAddParam(QStringLiteral("AniInterpolation"), 1);
             }
         break;
     }

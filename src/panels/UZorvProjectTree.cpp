@@ -1513,42 +1513,34 @@ void TZorvProjectTree::DoPasetCut()
 void TZorvProjectTree::CopyTo()
 {
     Copy(true);
-    if (ClipboardType() != CtCopyBranch) {
-        ClearClipboard();
-        return;
-    }
-    QString id;
-    {
-        TFrmProjectPaste dlg(this, CtCopyBranch);
-        if (dlg.exec() == mrOk)
-            id = dlg.ID();
-    }
-    TZorvDocument *doc = ProjectManager()->Document();
-    TZorvTreeViewItem *dest = id.isEmpty() || !doc ? nullptr : FindTreeViewItem(doc->GetMainModule()->FindNodeByID(id));
-    if (dest) {
-        ClearSelection();
-        SetCurrentClickItem(dest);
-        Paste();
-    }
-    ClearClipboard();
+    PasteAtChosenNode(CtCopyBranch);
 }
 
 void TZorvProjectTree::MoveTo()
 {
     Cut();
-    if (ClipboardType() != CtCut) {
+    PasteAtChosenNode(CtCut);
+}
+
+void TZorvProjectTree::PasteAtChosenNode(TClipboardType AType)
+{
+    if (ClipboardType() != AType) {
         ClearClipboard();
         return;
     }
     QString id;
     {
-        TFrmProjectPaste dlg(this, CtCut);
+        TFrmProjectPaste dlg(this, AType);
         if (dlg.exec() == mrOk)
             id = dlg.ID();
     }
     TZorvDocument *doc = ProjectManager()->Document();
     TZorvTreeViewItem *dest = id.isEmpty() || !doc ? nullptr : FindTreeViewItem(doc->GetMainModule()->FindNodeByID(id));
     if (dest) {
+        // Paste places by the last selected row when there is one: a copy is
+        // placed by the chosen node alone.
+        if (AType == CtCopyBranch)
+            ClearSelection();
         SetCurrentClickItem(dest);
         Paste();
     }

@@ -185,6 +185,9 @@ protected:
     virtual void ClassifyMoved(TZorvModule *AModule) { (void)AModule; }
 
 private:
+    /** "Copy to" and "Move to" after the rows went to the clipboard as @p AType: the
+     *  dialog picks the node they are pasted under. */
+    void PasteAtChosenNode(TClipboardType AType);
     /** A new folder under ATarget, opened for its title (ATarget unfolded first when AExpand). */
     TZorvModule *AddModuleUnder(TZorvDocument *ADoc, TZorvTreeViewItem *ATarget, bool AExpand);
     /** A node is locked by the signed-in user (always in the stand-alone viewer). */

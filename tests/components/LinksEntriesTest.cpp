@@ -153,41 +153,6 @@ TEST_F(LinksEntries, InteractionValuesArePutBack)
     EXPECT_EQ(com->Width(), 60);
 }
 
-TEST_F(LinksEntries, EveryChangeThatMayTouchSavedValuesMovesTheirCountAndOnlyAFreedComponentTheFreedCount)
-{
-    // The run time reads no component's saved values while this count stands:
-    // a change it missed would leave a value unsaved, and the preview's end
-    // would not put the component back.
-    TZorvComponent *com = NewCom();
-    using TChange = std::function<void()>;
-    const struct
-    {
-        const char *Name;
-        TChange Change;
-    } changes[] = {
-        {"the list handed out to write", [&] { com->InteractivePropDictionary().append({QStringLiteral("X"), 1.0}); }},
-        {"a new preview flagged", [&] { com->SetInteractionHasExecuted(true); }},
-        {"the flag cleared", [&] { com->SetInteractionHasExecuted(false); }},
-        {"the preview entered", [&] { com->SetIsPreview(true); }},
-        {"a component freed (another may come at its address)", [&] { delete NewCom(); }},
-    };
-    for (const auto &c : changes) {
-        SCOPED_TRACE(c.Name);
-        const quint64 before = TZorvComponent::SavedPropsRevision();
-        const quint64 freed = TZorvComponent::FreedCount();
-        c.Change();
-        EXPECT_NE(TZorvComponent::SavedPropsRevision(), before);
-        // Only a component freed moves the count of those freed (holders then ask their guards).
-        EXPECT_EQ(TZorvComponent::FreedCount() != freed, &c == &changes[std::size(changes) - 1]);
-    }
-    const quint64 now = TZorvComponent::SavedPropsRevision();
-    EXPECT_EQ(com->SavedInteractiveProps().size(), 1);
-    EXPECT_TRUE(com->InteractionHasExecuted());
-    com->SetPoisition(5, 6);
-    EXPECT_EQ(TZorvComponent::SavedPropsRevision(), now);
-    com->SetIsPreview(false);
-}
-
 TEST_F(LinksEntries, WrittenPagesServeTheDocumentsReaders)
 {
     TZorvComponent *source = NewCom();

@@ -23,7 +23,7 @@ protected:
         QStringList out;
         for (const auto &c : AList)
             for (const auto &p : c->Params)
-                out << c->CmdName + QLatin1Char('.') + p->ParamName + QLatin1Char('=') + p->Value.toString();
+                out << c->CmdName + QLatin1Char('.') + p->ParamName() + QLatin1Char('=') + p->Value().toString();
         return out;
     }
     static QStringList Names(const TInteractiveCommandList &AList)

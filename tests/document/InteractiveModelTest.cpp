@@ -77,7 +77,7 @@ TEST(InteractiveModel, AnEmptyParameterNameStandsForTheCommandName)
     EXPECT_EQ(cmd->Descrition, QStringLiteral("desc"));
     EXPECT_FALSE(cmd->IsChecked);
     ASSERT_EQ(cmd->Params.Count(), 1);
-    EXPECT_EQ(cmd->Params[0]->ParamName, QStringLiteral("Move"));
+    EXPECT_EQ(cmd->Params[0]->ParamName(), QStringLiteral("Move"));
     list.SetCmdParamValue(QStringLiteral("Move"), QString(), 9);
     EXPECT_EQ(list.GetCmdParamValue(QStringLiteral("Move"), QString()).toInt(), 9);
     EXPECT_FALSE(list.GetCmdParamValue(QStringLiteral("Rotate"), QString()).isValid());
@@ -93,7 +93,7 @@ TEST(InteractiveModel, TemplatesStartWithTheCommonParametersInOrder)
     const TInteractiveCommand *move = list.FindByName(QStringLiteral("Move"));
     QStringList names;
     for (const auto &p : move->Params)
-        names << p->ParamName;
+        names << p->ParamName();
     EXPECT_EQ(names, (QStringList{"AniInterpolation", "AniDuration", "AniAutoReverse", "AniLoop",
                                   "AniInterpolationTypeOut", "Delay", "MoveMode", "ValueFromCurrent", "FromX", "FromY",
                                   "ToX", "ToY", "ByX", "ByY", "TerminateLoopByClick", "MovePlaceVert",
@@ -104,7 +104,7 @@ TEST(InteractiveModel, TemplatesStartWithTheCommonParametersInOrder)
 
     const TInteractiveCommand *color = list.FindByName(QStringLiteral("Set Color"));
     EXPECT_EQ(color->GetValue(QStringLiteral("AniInterpolation")), U8(0)) << "overwritten in place";
-    EXPECT_EQ(color->Params[0]->ParamName, QStringLiteral("AniInterpolation"));
+    EXPECT_EQ(color->Params[0]->ParamName(), QStringLiteral("AniInterpolation"));
     EXPECT_EQ(color->GetValue(QStringLiteral("ToValue")), QVariant::fromValue<quint32>(0xFF41C7D6u));
     EXPECT_EQ(list.FindByName(QStringLiteral("Set Text"))->GetValue(QStringLiteral("FromValue")),
               QVariant(QStringLiteral("hi")));
@@ -434,8 +434,8 @@ TEST(InteractiveModel, AListsChangeCountMovesWithEveryChangeOfItsItemsAndIsItsOw
     // Readers keep what they took from a list while its count stays: every
     // change of the items must move it on, and no other list may share it.
     TInteractiveCmdParamList list;
-    list.Add()->ParamName = QStringLiteral("A");
-    list.Add()->ParamName = QStringLiteral("B");
+    list.Add()->SetParamName(QStringLiteral("A"));
+    list.Add()->SetParamName(QStringLiteral("B"));
     using TEdit = std::function<void(TInteractiveCmdParamList &)>;
     const struct
     {
@@ -464,7 +464,7 @@ TEST(InteractiveModel, AListsChangeCountMovesWithEveryChangeOfItsItemsAndIsItsOw
     // Reading, and a value written in place, leave it (values have their own count).
     const quint64 now = list.ChangeCount();
     EXPECT_EQ(list.Find(QStringLiteral("B")), nullptr);
-    list[0]->Value = 3;
+    list[0]->SetValue(3);
     EXPECT_EQ(list.ChangeCount(), now);
     // A copy, a moved-from list and a new one never share a count.
     TInteractiveCmdParamList copy(list);
@@ -476,67 +476,47 @@ TEST(InteractiveModel, AListsChangeCountMovesWithEveryChangeOfItsItemsAndIsItsOw
     EXPECT_NE(TInteractiveCmdParamList().ChangeCount(), TInteractiveCmdParamList().ChangeCount());
 }
 
-TEST(InteractiveModel, EveryWriteOfANameOrFlagOfACommandOrEventMovesTheNamesCountAndReadsLeaveIt)
+TEST(InteractiveModel, EveryWriteOfAParameterMovesTheTreesCountAndReadsLeaveIt)
 {
-    // The run time takes the players it kept for a target's commands without
-    // reading the commands while this count stands: a write it missed would
-    // play an unchecked or renamed command as it was.
+    // The run time keeps what it read of a command's parameters while this
+    // count stands: a write it missed would play the old value.
     auto cmd = std::make_shared<TInteractiveCommand>();
     cmd->CmdName = QStringLiteral("Move");
-    cmd->IsChecked = true;
+    cmd->SetOrAddParam(QStringLiteral("ToX"), 10);
     TInteractiveCommand other;
-    other.CmdName = QStringLiteral("Resize");
-    using TEdit = std::function<void(TInteractiveCommand &)>;
+    other.SetOrAddParam(QStringLiteral("ToX"), 20);
+    TInteractiveCommandList list;
+    list.AssignParam(QStringLiteral("Move"), QStringLiteral("ToX"), 1);
+    using TEdit = std::function<void()>;
     const struct
     {
         const char *Name;
         TEdit Edit;
     } writes[] = {
-        {"flag set", [](auto &C) { C.IsChecked = false; }},
-        {"flag set to what it was", [](auto &C) { C.IsChecked = bool(C.IsChecked); }},
-        {"name assigned", [](auto &C) { C.CmdName = QStringLiteral("Scale"); }},
-        {"name assigned a literal", [](auto &C) { C.CmdName = QLatin1String("Rotate"); }},
-        {"name written in place", [](auto &C) { C.CmdName.data()[0] = QLatin1Char('m'); }},
-        {"a letter of the name", [](auto &C) { C.CmdName[1] = QLatin1Char('O'); }},
-        {"name appended to", [](auto &C) { C.CmdName.append(QLatin1Char('s')); }},
-        {"name added to", [](auto &C) { C.CmdName += QStringLiteral("x"); }},
-        {"name replaced", [](auto &C) { C.CmdName.replace(0, 1, QStringLiteral("Z")); }},
-        {"name cleared", [](auto &C) { C.CmdName.clear(); }},
-        {"assigned another command", [&](auto &C) { C.Assign(other); }},
+        {"a value through the parameter", [&] { cmd->Params.Find(QStringLiteral("ToX"))->SetValue(70); }},
+        {"a name through the parameter", [&] { cmd->Params[0]->SetParamName(QStringLiteral("ToY")); }},
+        {"a value through the command", [&] { cmd->SetValue(QStringLiteral("ToY"), 71); }},
+        {"a value set or added", [&] { cmd->SetOrAddParam(QStringLiteral("ToY"), 72); }},
+        {"a parameter added by value", [&] { cmd->SetOrAddParam(QStringLiteral("ByX"), 3); }},
+        {"a parameter assigned over", [&] { cmd->Params[0]->Assign(*other.Params[0]); }},
+        {"the command assigned over", [&] { cmd->Assign(other); }},
+        {"a value through the list", [&] { list.AssignParam(QStringLiteral("Move"), QStringLiteral("ToX"), 2); }},
+        {"a value through the list's setter", [&] { list.SetCmdParamValue(QStringLiteral("Move"), QStringLiteral("ToX"), 4); }},
+        {"a parameter deleted", [&] { other.Params.Delete(0); }},
     };
     for (const auto &w : writes) {
         SCOPED_TRACE(w.Name);
-        const quint64 before = ZvInteractiveNamesRevision();
-        w.Edit(*cmd);
-        EXPECT_NE(ZvInteractiveNamesRevision(), before);
+        const quint64 before = ZvInteractiveValuesRevision();
+        w.Edit();
+        EXPECT_NE(ZvInteractiveValuesRevision(), before);
     }
-    // An event's type and flag, through which a start finds its behaviour, count alike.
-    TInteractiveEvent event;
-    using TEventEdit = std::function<void(TInteractiveEvent &)>;
-    const struct
-    {
-        const char *Name;
-        TEventEdit Edit;
-    } eventWrites[] = {
-        {"event flag set", [](auto &E) { E.IsChecked = true; }},
-        {"event type assigned", [](auto &E) { E.EventType = QStringLiteral("atClick"); }},
-        {"event type written in place", [](auto &E) { E.EventType.data()[1] = QLatin1Char('T'); }},
-        {"event copied over", [&](auto &E) { TInteractiveEvent other; other.AssignTo(E); }},
-    };
-    for (const auto &w : eventWrites) {
-        SCOPED_TRACE(w.Name);
-        const quint64 before = ZvInteractiveNamesRevision();
-        w.Edit(event);
-        EXPECT_NE(ZvInteractiveNamesRevision(), before);
-    }
-    // Reads of every kind leave it.
-    const quint64 now = ZvInteractiveNamesRevision();
+    const quint64 now = ZvInteractiveValuesRevision();
     const TInteractiveCommand &read = *cmd;
-    const QString copy = read.CmdName;
-    EXPECT_EQ(read.CmdName.constData(), copy.constData());
-    EXPECT_EQ(read.CmdName.data()[0], copy.at(0));
-    EXPECT_EQ(read.CmdName[0], copy.at(0));
-    EXPECT_TRUE(read.CmdName == copy);
-    EXPECT_FALSE(read.IsChecked);
-    EXPECT_EQ(ZvInteractiveNamesRevision(), now);
+    EXPECT_EQ(read.GetValue(QStringLiteral("ToX")), QVariant(20));
+    EXPECT_EQ(read.Params[0]->ParamName(), QStringLiteral("ToX"));
+    EXPECT_EQ(list.GetCmdParamValue(QStringLiteral("Move"), QStringLiteral("ToX")), QVariant(4));
+    EXPECT_EQ(ZvInteractiveValuesRevision(), now);
+    // A single-precision value is kept as the XML knows it.
+    cmd->SetOrAddParam(QStringLiteral("ToX"), QVariant(1.5f));
+    EXPECT_EQ(cmd->GetValue(QStringLiteral("ToX")).typeId(), QMetaType::Double);
 }

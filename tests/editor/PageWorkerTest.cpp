@@ -122,7 +122,7 @@ TEST_F(PageWorkerTest, ALoadedPageSavesAsItWasWrittenAndLoadsOverItself)
         QStringList out;
         for (const auto &c : AList)
             for (const auto &p : c->Params)
-                out << c->CmdName + QLatin1Char('.') + p->ParamName + QLatin1Char('=') + p->Value.toString();
+                out << c->CmdName + QLatin1Char('.') + p->ParamName() + QLatin1Char('=') + p->Value().toString();
         return out;
     };
     for (TZorvComponent *c : Worker->RootGroup()->Items()) {

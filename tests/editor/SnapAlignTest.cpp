@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -24,6 +25,11 @@ TSnapTarget Com(double X, double Y, double W, double H, bool Selected = false)
     TSnapTarget T;
     T.X = X, T.Y = Y, T.W = W, T.H = H, T.Selected = Selected;
     return T;
+}
+
+bool IsHoriAlign(TAlign A)
+{
+    return A == AlLeft || A == AlCenter || A == AlRight;
 }
 
 // The x the frame's left edge ends at after applying a move's records.
@@ -114,6 +120,58 @@ TEST(SnapAlignTest, NeighbourGapsAndInnerRect)
     EXPECT_EQ(MovedLeft(G, QRectF(206, 500, 10, 20)), std::nullopt);
     G.Children[0].HasInnerRect = true;
     EXPECT_EQ(MovedLeft(G, QRectF(206, 500, 10, 20)), 205.0);
+}
+
+TEST(SnapAlignTest, AMovedFrameMeetsANeighbourAlikeOnBothAxes)
+{
+    // Each case runs along x and, with the geometry transposed, along y: the
+    // neighbour spans 200..250 on the axis and 300..350 across it, its inner
+    // rectangle 5 in from each side; the frame spans 320..340 across it
+    // (overlapping) or 500..520 (not).
+    struct TCase
+    {
+        const char* Name;
+        double Lo, Size;
+        bool Overlaps, HasInner;
+        std::optional<double> WantX, WantY;
+    } Cases[] = {
+        {"near sides", 202, 40, false, false, 200, 200},
+        {"against its far side", 252, 40, true, false, 250, 250},
+        {"against its far side, not across", 252, 40, false, false, std::nullopt, std::nullopt},
+        {"one margin past it", 262, 40, true, false, 260, 260},
+        {"one margin past it, not across", 262, 40, false, false, std::nullopt, std::nullopt},
+        {"far side against its near side", 158, 40, true, false, 160, 160},
+        {"one margin before it", 148, 40, true, false, 150, 150},
+        {"centres", 207, 40, false, false, 205, 205},
+        {"its inner near side", 206, 10, true, true, 205, 205},
+        // The inner top counts only for a neighbour across from the frame; the inner left always.
+        {"its inner near side, not across", 206, 10, false, true, 205, std::nullopt},
+        {"its inner far side, not across", 237, 10, false, true, 235, 235},
+        {"its inner sides when it offers none", 206, 10, true, false, std::nullopt, std::nullopt},
+    };
+    for (const TCase& C : Cases)
+    {
+        for (const bool AlongY : {false, true})
+        {
+            SCOPED_TRACE(std::string(C.Name) + (AlongY ? " (y)" : " (x)"));
+            TSnapGesture G = Page();
+            TSnapTarget N = AlongY ? Com(300, 200, 50, 50) : Com(200, 300, 50, 50);
+            N.HasInnerRect = C.HasInner;
+            N.Inner = QRectF(QPointF(5, 5), QPointF(45, 45));
+            G.Children = {N};
+            const double Across = C.Overlaps ? 320 : 500;
+            const QRectF R = AlongY ? QRectF(Across, C.Lo, 20, C.Size) : QRectF(C.Lo, Across, C.Size, 20);
+            TSnapAlignList L;
+            CalcMoveSnapAligns(G, R, L);
+            std::optional<double> Got;
+            QPointF A = R.topLeft();
+            ApplyMoveSnapAligns(L, R.width(), R.height(), A);
+            for (const TSnapAlignRec& Rec : L)
+                if (IsHoriAlign(Rec.Align) != AlongY)
+                    Got = AlongY ? A.y() : A.x();
+            EXPECT_EQ(Got, AlongY ? C.WantY : C.WantX);
+        }
+    }
 }
 
 TEST(SnapAlignTest, SizeGapOnlyFromTheMatchingSide)

@@ -453,9 +453,9 @@ TEST_F(CommandParserTest, APlayerKeptForItsCommandReadsNumbersOfEveryKindAsTheyA
     // Written as they are (SetValue would keep an old value equal across kinds).
     const auto put = [&](const char *AName, const QVariant &AValue) {
         TInteractiveCommandParam from;
-        from.ParamName = QLatin1String(AName);
-        from.Value = AValue;
-        cmd->Params.Find(from.ParamName)->Assign(from);
+        from.SetParamName(QLatin1String(AName));
+        from.SetValue(AValue);
+        cmd->Params.Find(from.ParamName())->Assign(from);
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -527,8 +527,8 @@ TEST(PreparedParams, EachNameFindsItsOwnParameterAndNoOtherNameFindsOne)
     TInteractiveCmdParamList params;
     const auto add = [&](const QString &AName, int AValue) {
         TInteractiveCommandParam *p = params.Add();
-        p->ParamName = AName;
-        p->Value = AValue;
+        p->SetParamName(AName);
+        p->SetValue(AValue);
     };
     // Names that are none of the players': each could be mistaken for one.
     for (const QString &decoy : {QStringLiteral("tox"), QStringLiteral("TOX"), QStringLiteral("ToXX"),
@@ -546,16 +546,16 @@ TEST(PreparedParams, EachNameFindsItsOwnParameterAndNoOtherNameFindsOne)
         SCOPED_TRACE(names[i]);
         const TInteractiveCommandParam *found = prepared.Find(TZvParam(i));
         ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->ParamName, QLatin1String(names[i]));
-        EXPECT_EQ(found->Value.toInt(), i);
+        EXPECT_EQ(found->ParamName(), QLatin1String(names[i]));
+        EXPECT_EQ(found->Value().toInt(), i);
         EXPECT_EQ(prepared.Value(TZvParam(i)).WholeValue, i);
     }
     // Only decoys: nothing is found.
     TInteractiveCmdParamList decoys;
     for (const QString &decoy : {QStringLiteral("toX"), QStringLiteral("Delay1"), QStringLiteral("elay")}) {
         TInteractiveCommandParam *p = decoys.Add();
-        p->ParamName = decoy;
-        p->Value = 5;
+        p->SetParamName(decoy);
+        p->SetValue(5);
     }
     prepared.Prepare(decoys);
     for (int i = 0; i < int(TZvParam::Count); ++i)

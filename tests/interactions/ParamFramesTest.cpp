@@ -115,7 +115,7 @@ protected:
     {
         QStringList parts;
         for (const auto &p : ACmd->Params)
-            parts << p->ParamName + QLatin1Char('=') + p->Value.toString();
+            parts << p->ParamName() + QLatin1Char('=') + p->Value().toString();
         return parts.join(QLatin1Char(';'));
     }
     /** The change events' values of one parameter, in order. */

@@ -465,7 +465,7 @@ TEST_F(RunTimeTest, ABehaviourChangedBetweenRunsPlaysAsItIsNow)
     using TChange = std::function<void(TInteractiveTarget *, TInteractiveCommand *, TTestBox *ATarget, TTestBox *AOther)>;
     const auto paramIndex = [](TInteractiveCommand *C, const QString &AName) {
         for (int i = 0; i < C->Params.Count(); ++i)
-            if (C->Params[i]->ParamName == AName)
+            if (C->Params[i]->ParamName() == AName)
                 return i;
         return -1;
     };
@@ -483,8 +483,8 @@ TEST_F(RunTimeTest, ABehaviourChangedBetweenRunsPlaysAsItIsNow)
          [&](auto *, auto *C, auto *, auto *) {
              C->Params.Delete(paramIndex(C, QStringLiteral("ByX")));
              TInteractiveCommandParam *p = C->Params.Add();
-             p->ParamName = QStringLiteral("ByX");
-             p->Value = 9;
+             p->SetParamName(QStringLiteral("ByX"));
+             p->SetValue(9);
          },
          0, 24, 10, true},
         {"a delay set", [](auto *, auto *C, auto *, auto *) { C->SetValue(QStringLiteral("Delay"), 50); }, 50, 20, 10,
@@ -538,7 +538,7 @@ TEST_F(RunTimeTest, AListChangedBetweenRunsPlaysAsItIsNow)
     };
     const auto byX = [](TInteractiveCommand *C) {
         for (int i = 0; i < C->Params.Count(); ++i)
-            if (C->Params[i]->ParamName == QLatin1String("ByX"))
+            if (C->Params[i]->ParamName() == QLatin1String("ByX"))
                 return i;
         return -1;
     };
@@ -735,8 +735,8 @@ TEST_F(RunTimeTest, AnAnimatedMoveEditedBetweenRunsPlaysInItsNewForm)
              TInteractiveCommand *C = cmd0(T);
              C->Params.Delete(C->Params.IndexOf(C->Params.Find(QStringLiteral("ByX"))));
              TInteractiveCommandParam *p = C->Params.Add();
-             p->ParamName = QStringLiteral("ByX");
-             p->Value = 9;
+             p->SetParamName(QStringLiteral("ByX"));
+             p->SetValue(9);
          },
          24, 10},
         {"the parameter list replaced",
@@ -933,8 +933,8 @@ TEST_F(RunTimeTest, AValueWrittenThroughAnyWriterOfTheModelIsPlayedAtTheNextRun)
         {"a parameter's Assign",
          [&](auto *, auto *, auto *C) {
              TInteractiveCommandParam from;
-             from.ParamName = QStringLiteral("ToX");
-             from.Value = seventy;
+             from.SetParamName(QStringLiteral("ToX"));
+             from.SetValue(seventy);
              C->Params.Find(QStringLiteral("ToX"))->Assign(from);
          }},
         {"the command's Assign",
@@ -1238,6 +1238,64 @@ TEST_F(RunTimeTest, AKeptRunFindsItsTargetsNewComponentAfterTheOldOneWasFreedAnd
     EXPECT_FALSE(Manager->IsRunning());
     EXPECT_EQ(ZvPlayingAniCount(), 0);
     EXPECT_EQ(Finishes.size(), 3);
+}
+
+TEST_F(RunTimeTest, AnOrdinaryWriteBetweenRunsIsPlayedAtTheNextRun)
+{
+    // Writes as any caller makes them, through the model's own members and
+    // references, with nothing announced: the next run plays what is there.
+    using TChange = std::function<TTestBox *(TTestBox *ASource, TTestBox *ATarget, TInteractiveCommand *)>;
+    struct TCase
+    {
+        const char *Name;
+        TChange Change;
+        float X; // of the box returned, after the second run (the first moves the target from 10 to 15)
+    };
+    const TCase cases[] = {
+        {"a value written through the parameter found by name",
+         [](auto *, auto *T, auto *C) {
+             C->Params.Find(QStringLiteral("ByX"))->SetValue(7);
+             return T;
+         },
+         22},
+        {"the command renamed through a reference to its name",
+         [](auto *, auto *T, auto *C) {
+             QString &name = C->CmdName;
+             name = QStringLiteral("No such command");
+             return T;
+         },
+         15},
+        {"the event renamed through a reference to its type",
+         [](auto *S, auto *T, auto *) {
+             QString &type = S->InteractiveEntries().Items(0)->Data()->EventItems[0]->EventType;
+             type = QStringLiteral("atDoubleClick");
+             return T;
+         },
+         15},
+        {"the target freed and another made under its ID",
+         [this](auto *, auto *T, auto *) {
+             const QString id = T->ID();
+             delete T;
+             return Box(id);
+         },
+         15},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++n;
+        const auto [source, target, other, t] = MoveCase(QStringLiteral("W"), n);
+        Fire(source);
+        Clock->Advance(20);
+        ASSERT_FLOAT_EQ(target->X(), 15);
+        TTestBox *watched = c.Change(source, target, t->CommandItems[0]);
+        Fire(source);
+        Clock->Advance(20);
+        EXPECT_FLOAT_EQ(watched->X(), c.X);
+        EXPECT_FLOAT_EQ(other->X(), 10);
+        EXPECT_FALSE(Manager->IsRunning());
+        EXPECT_EQ(ZvPlayingAniCount(), 0);
+    }
 }
 
 TEST_F(RunTimeTest, AStartFindsAnEarlierEventOfItsTypeOnceItIsChecked)

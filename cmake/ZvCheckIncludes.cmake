@@ -1,0 +1,43 @@
+# cmake -DZV_SOURCE_DIR=<project> -P cmake/ZvCheckIncludes.cmake
+# Every library includes src/ publicly, so an include of a higher library's
+# header-only class compiles even where the layer table forbids the edge. This
+# reads every #include under src/ and fails on one that names a library the
+# including library may not use (cmake/ZvLayers.cmake).
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/ZvLayers.cmake)
+
+file(GLOB libs RELATIVE ${ZV_SOURCE_DIR}/src ${ZV_SOURCE_DIR}/src/*)
+set(layers "")
+foreach(lib IN LISTS libs)
+  if(IS_DIRECTORY ${ZV_SOURCE_DIR}/src/${lib})
+    if(NOT DEFINED ZV_ALLOWED_${lib})
+      message(SEND_ERROR "src/${lib} is not in the layer table (cmake/ZvLayers.cmake)")
+    endif()
+    list(APPEND layers ${lib})
+  endif()
+endforeach()
+
+set(bad 0)
+foreach(lib IN LISTS layers)
+  file(GLOB_RECURSE files ${ZV_SOURCE_DIR}/src/${lib}/*.cpp ${ZV_SOURCE_DIR}/src/${lib}/*.h)
+  foreach(f IN LISTS files)
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS lines)
+      if(NOT line MATCHES "include[ \t]*[<\"](\\.\\./)*([A-Za-z_]+)/")
+        continue()
+      endif()
+      set(used ${CMAKE_MATCH_2})
+      if(used STREQUAL lib OR NOT used IN_LIST layers)
+        continue()
+      endif()
+      if(NOT used IN_LIST ZV_ALLOWED_${lib})
+        file(RELATIVE_PATH rel ${ZV_SOURCE_DIR} ${f})
+        message(SEND_ERROR "${rel}: '${lib}' may not include from '${used}': ${line}")
+        math(EXPR bad "${bad} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(bad GREATER 0)
+  message(FATAL_ERROR "${bad} include(s) against the layer table")
+endif()
