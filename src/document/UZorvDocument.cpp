@@ -801,12 +801,14 @@ void TZorvDocument::WriteModule(TZorvAbstractNode *ANode, bool IsAlwaySave, bool
     for (TZorvAbstractNode *child : ANode->AllNodeItems()) {
         if (child->IsDeleted())
             continue;
+        // A page is written on its own flags before its sub-pages are walked:
+        // the walk below clears them.
+        if (IsPageNode(child) && (IsAlwaySave || child->IsModified() || child->IsSpecialModified()))
+            WritePage(static_cast<TZorvAbstractPage *>(child), IsAlwaySave, IsUpdateModified);
         // A folder that is not marked modified can still hold an edited page,
         // so folders are always walked; only pages are skipped when unchanged.
         if (child->NodeDataType() == ndtModuleData || !child->AllNodeItems().isEmpty())
             WriteModule(child, IsAlwaySave, IsUpdateModified);
-        if (IsPageNode(child) && (IsAlwaySave || child->IsModified() || child->IsSpecialModified()))
-            WritePage(static_cast<TZorvAbstractPage *>(child), IsAlwaySave, IsUpdateModified);
     }
     if (IsUpdateModified) {
         ANode->SetIsModified(false);

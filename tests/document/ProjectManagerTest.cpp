@@ -1174,3 +1174,101 @@ TEST_F(ProjectManagerTest, AFailedSaveAsKeepsBothFilesAndSaysSo)
     EXPECT_EQ(ReadFile(Source), SourceBytes);
     EXPECT_TRUE(GAlert->Alerts().isEmpty());
 }
+
+// ---- pages below pages -------------------------------------------------------------
+
+namespace {
+
+/** Moves the page's first component to AX, as an edit in the page editor does. */
+void MoveFirstComponent(TZorvAbstractPage *APage, int AX)
+{
+    pugi::xml_node Control = APage->AbstractPageDocument()->GetControlsData().child("control");
+    ASSERT_TRUE(Control) << APage->Title().toStdString();
+    Control.attribute("x").set_value(AX);
+    APage->SetIsModified(true);
+}
+
+/** The x of the first component of the page or master AId as another open of AFile reads it. */
+int StoredX(const QString &AFile, const QString &AId)
+{
+    TProjectManager Other;
+    if (!Other.OpenProject(nullptr, nullptr, AFile, false))
+        return -1;
+    TZorvAbstractPage *Page = Other.Document()->FindPageByID(AId);
+    if (!Page)
+        Page = Other.Document()->FindMasterByID(AId);
+    if (!Page)
+        return -2;
+    return Page->AbstractPageDocument()->GetControlsData().child("control").attribute("x").as_int(-3);
+}
+
+} // namespace
+
+// Every page is saved when edited, wherever it sits: with sub-pages, under a page
+// with sub-pages, in a folder in a folder, and the master.
+TEST_F(ProjectManagerTest, EditedPagesAreSavedAtEveryDepth)
+{
+    const QString File = Path(QStringLiteral("Nested.zv"));
+    WriteFile(File, ZipFixture(QStringLiteral("nested")));
+    const auto Id = [](int N) { return QStringLiteral("B2000000-0000-4000-8000-%1").arg(N, 12, 10, QLatin1Char('0')); };
+    struct TCase
+    {
+        const char *What;
+        int Page;
+    };
+    const TCase Cases[] = {
+        {"page with sub-pages in a folder", 1},
+        {"page with a sub-page below a page", 2},
+        {"leaf at depth three", 3},
+        {"leaf beside a page with sub-pages", 4},
+        {"page with a sub-page in a folder in a folder", 5},
+        {"leaf in a folder in a folder", 6},
+        {"top-level leaf", 7},
+        {"master", 90},
+    };
+    const auto Edit = [&](int APage, int AX) {
+        TZorvAbstractPage *Page = PM->Document()->FindPageByID(Id(APage));
+        if (!Page)
+            Page = PM->Document()->FindMasterByID(Id(APage));
+        ASSERT_NE(Page, nullptr);
+        MoveFirstComponent(Page, AX);
+    };
+    ASSERT_TRUE(PM->OpenProject(&Parent, &MasterParent, File, false));
+    ASSERT_FALSE(PM->Document()->IsModified());
+
+    // One page at a time, each saved in place.
+    int X = 500;
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.What);
+        Edit(C.Page, ++X);
+        ASSERT_TRUE(PM->Document()->IsModified());
+        ASSERT_TRUE(PM->Save());
+        EXPECT_FALSE(PM->Document()->IsModified());
+        EXPECT_EQ(StoredX(File, Id(C.Page)), X);
+    }
+
+    // All at once, then again after a parent and its sub-page were both saved.
+    for (int Round = 0; Round < 2; ++Round) {
+        for (const TCase &C : Cases)
+            Edit(C.Page, 700 + 10 * Round + C.Page % 10);
+        ASSERT_TRUE(PM->Save());
+        for (const TCase &C : Cases)
+            EXPECT_EQ(StoredX(File, Id(C.Page)), 700 + 10 * Round + C.Page % 10) << C.What << " round " << Round;
+    }
+
+    // Save As writes them, and so does the Save in place that follows it.
+    Edit(1, 801);
+    Edit(2, 802);
+    const QString Copy = Path(QStringLiteral("Copy.zv"));
+    Shell.Answer = Copy;
+    ASSERT_TRUE(PM->SaveAs());
+    ASSERT_EQ(PM->FileName(), Copy);
+    EXPECT_EQ(StoredX(Copy, Id(1)), 801);
+    EXPECT_EQ(StoredX(Copy, Id(2)), 802);
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.What);
+        Edit(C.Page, 900 + C.Page % 10);
+        ASSERT_TRUE(PM->Save());
+        EXPECT_EQ(StoredX(Copy, Id(C.Page)), 900 + C.Page % 10);
+    }
+}
