@@ -110,7 +110,7 @@ void TFrmCleanBackup::FillData()
 {
     Lst_Projects->clear();
     const QString openID = FProjectManager ? FProjectManager->ID() : QString();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FClock ? FClock() : QDateTime::currentDateTime();
     for (const TBackupEntryList &group : FHistoryManager->AllBackupList()) {
         if (group.isEmpty() || (!openID.isEmpty() && group.first()->ProjectID() == openID))
             continue;

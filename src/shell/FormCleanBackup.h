@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <QDateTime>
+
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -31,6 +34,8 @@ public:
     void SetProjectManager(TProjectManager *AManager) { FProjectManager = AManager; }
     /** Runs the deletion of the checked projects (the Clean button). */
     void CleanChecked();
+    /** Where the dialog reads "today" when it ticks old projects (default: the system clock). */
+    void SetClock(std::function<QDateTime()> AClock) { FClock = std::move(AClock); }
     /** True once the list has been filled. */
     bool IsFilled() const { return FFilled; }
 
@@ -49,6 +54,7 @@ private:
 
     std::unique_ptr<TBackupManager> FHistoryManager;
     TProjectManager *FProjectManager = nullptr;
+    std::function<QDateTime()> FClock;
     bool FFilled = false;
     bool FStarted = false;
 };

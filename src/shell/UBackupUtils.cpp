@@ -135,7 +135,7 @@ QString TBackupUtils::RestoreFileName(const QString &AChosen)
 
 bool TBackupUtils::IsOutdatedBackup(const QDateTime &ANewest, const QDateTime &ANow)
 {
-    return ANewest.secsTo(ANow) / 86400 >= 30;
+    return ANewest.date().daysTo(ANow.date()) >= 30;
 }
 
 TBackupUtils::TSavePathPicker TBackupUtils::SetSavePathPicker(TSavePathPicker APicker)

@@ -32,7 +32,9 @@ public:
 
     /** A restore target typed by the user gets ".zv" unless it already ends so (any case). */
     static QString RestoreFileName(const QString &AChosen);
-    /** A project whose newest backup is at least 30 whole days old is offered for clean-up. */
+    /** A project whose newest backup was made 30 or more calendar days before today is offered
+     *  for clean-up. Calendar days, because the clean-up lists backups by the date their file
+     *  names carry: the time of day is not known there, and the age must not change with it. */
     static bool IsOutdatedBackup(const QDateTime &ANewest, const QDateTime &ANow);
 
     /** Where the save-file question of a restore goes (default: the file dialog); tests

@@ -194,15 +194,63 @@ TEST_F(BackupDialogsTest, SizePromptYesOpensTheCleanUpOfEveryProjectAndItsLinkOp
     EXPECT_EQ(Opened, QStringList{TURLHelper::CheckAlertHelpUrl});
 }
 
+TEST_F(BackupDialogsTest, CleanUpTicksByCalendarDaysWhateverTheHour)
+{
+    // The dialog knows only the date a backup's name carries, so a project is old from the
+    // 30th calendar day on, at any time of today and of the day it was backed up.
+    const QDate today(2026, 3, 15);
+    for (const QTime hour : {QTime(0, 30), QTime(12, 0), QTime(23, 30)}) {
+        SCOPED_TRACE(hour.toString().toStdString());
+        const QDateTime now(today, hour);
+        Backup(QStringLiteral("P-29-EARLY"), QStringLiteral("Early29"), QDateTime(today.addDays(-29), QTime(0, 0)));
+        Backup(QStringLiteral("P-29-LATE"), QStringLiteral("Late29"), QDateTime(today.addDays(-29), QTime(23, 59, 59)));
+        Backup(QStringLiteral("P-30-EARLY"), QStringLiteral("Early30"), QDateTime(today.addDays(-30), QTime(0, 0)));
+        Backup(QStringLiteral("P-30-LATE"), QStringLiteral("Late30"), QDateTime(today.addDays(-30), QTime(23, 59, 59)));
+        TFrmCleanBackup dlg;
+        dlg.SetClock([=] { return now; });
+        dlg.show();
+        QTRY_VERIFY(dlg.IsFilled());
+        QMap<QString, Qt::CheckState> states;
+        for (int i = 0; i < dlg.Lst_Projects->count(); ++i)
+            states[dlg.Lst_Projects->item(i)->text().section(QLatin1Char('\n'), 0, 0)] =
+                dlg.Lst_Projects->item(i)->checkState();
+        const QMap<QString, Qt::CheckState> expected{{QStringLiteral("Early29"), Qt::Unchecked},
+                                                     {QStringLiteral("Late29"), Qt::Unchecked},
+                                                     {QStringLiteral("Early30"), Qt::Checked},
+                                                     {QStringLiteral("Late30"), Qt::Checked}};
+        EXPECT_EQ(states, expected);
+        dlg.close();
+        QDir(GetBackupDir()).removeRecursively();
+    }
+}
+
+TEST(BackupAgeRule, CountsCalendarDaysNotSpansOfTwentyFourHours)
+{
+    const QDate today(2026, 3, 15);
+    struct TCase
+    {
+        QDateTime Newest;
+        QTime Now;
+        bool Outdated;
+    };
+    for (const TCase &c : {TCase{QDateTime(today.addDays(-30), QTime(23, 59)), QTime(0, 1), true},
+                           TCase{QDateTime(today.addDays(-30), QTime(0, 0)), QTime(23, 59), true},
+                           TCase{QDateTime(today.addDays(-29), QTime(0, 0)), QTime(23, 59), false},
+                           TCase{QDateTime(today.addDays(-29), QTime(23, 59)), QTime(0, 1), false}})
+        EXPECT_EQ(TBackupUtils::IsOutdatedBackup(c.Newest, QDateTime(today, c.Now)), c.Outdated)
+            << c.Newest.toString(Qt::ISODate).toStdString() << " at " << c.Now.toString().toStdString();
+}
+
 TEST_F(BackupDialogsTest, CleanUpChecksFromThirtyDaysAndGoesOnPastAFileItCannotDelete)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString fresh = Backup(QStringLiteral("P-FRESH"), QStringLiteral("Fresh"), now.addDays(-29).addSecs(-3600));
+    const QDateTime now(QDate(2026, 3, 15), QTime(0, 30));
+    const QString fresh = Backup(QStringLiteral("P-FRESH"), QStringLiteral("Fresh"), now.addDays(-29).addSecs(-1800));
     const QString old = Backup(QStringLiteral("P-OLD"), QStringLiteral("Old"), now.addDays(-30).addSecs(-3600));
     const QString stuck1 = Backup(QStringLiteral("P-STUCK"), QStringLiteral("Stuck"), now.addDays(-40));
     const QString stuck2 = Backup(QStringLiteral("P-STUCK"), QStringLiteral("Stuck"), now.addDays(-41));
 
     TFrmCleanBackup dlg;
+    dlg.SetClock([=] { return now; });
     dlg.show();
     QTRY_VERIFY(dlg.IsFilled());
     ASSERT_EQ(dlg.Lst_Projects->count(), 3);
@@ -219,7 +267,7 @@ TEST_F(BackupDialogsTest, CleanUpChecksFromThirtyDaysAndGoesOnPastAFileItCannotD
         return -1;
     }();
     EXPECT_TRUE(dlg.Lst_Projects->item(freshRow)->text().endsWith(
-        FormatMsg(msgBackupLastBackupTime, {now.addDays(-29).addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd"))})));
+        FormatMsg(msgBackupLastBackupTime, {now.addDays(-29).addSecs(-1800).toString(QStringLiteral("yyyy-MM-dd"))})));
     SaveShot(dlg.grab(), QStringLiteral("backup-clean.png"));
     // A click toggles a line; "Select all" sets them all.
     ClickRow(dlg.Lst_Projects, freshRow);
