@@ -419,8 +419,11 @@ const QStringList &MoveRecoveryKeys()
 
 bool TZvCompiledCmd::Holds(const TInteractiveCommand &ACommand)
 {
-    return ListChange != 0 && Revision == ZvInteractiveValuesRevision() &&
-           ListChange == ACommand.Params.ChangeCount();
+    // Every change of a list moves the trees' count too: while it stands, the
+    // command's list is the one it was made from (the worker keeps its command).
+    Q_ASSERT(Revision != ZvInteractiveValuesRevision() || ListChange == ACommand.Params.ChangeCount());
+    Q_UNUSED(ACommand)
+    return ListChange != 0 && Revision == ZvInteractiveValuesRevision();
 }
 
 void ZvStoreCompiledRecovery(TZvCompiledCmd &ACompiled, TInteractiveCommand *ACommand)

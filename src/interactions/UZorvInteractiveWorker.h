@@ -70,7 +70,10 @@ public:
         /** @p ACommand under its present name (a renamed command needs another player). */
         bool Suits(const TInteractiveCommand *ACommand) const
         {
-            return ACommand == Command && ACommand->CmdName == Name;
+            // Name shares the text it was given: a write to the command's name detaches it first.
+            const QString &now = ACommand->CmdName;
+            return ACommand == Command &&
+                   ((now.constData() == Name.constData() && now.size() == Name.size()) || now == Name);
         }
     };
 
