@@ -12,6 +12,7 @@
 #include <foundation/ZvValueForms.h>
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QMetaEnum>
@@ -105,6 +106,42 @@ TMeasureHoldState &MeasureHoldState()
 {
     thread_local TMeasureHoldState state;
     return state;
+}
+
+/** The font element and the line spacing as a text's last read found them, with
+ *  the face and the measure that read ended on. Both are derived here (an empty
+ *  family names this machine's font, the spacing is measured on it): while the
+ *  face, or the measure, stays as read they are written back as found, so a
+ *  page read and written back unchanged stays as stored. */
+struct TReadFontValues
+{
+    QString Face, Measure;
+    bool HasFont = false;
+    QList<std::pair<QByteArray, QByteArray>> FontAttrs;
+    bool HasLineSpacing = false;
+    QByteArray LineSpacing;
+};
+
+/** By component, for those read from an element; a component takes its entry with it. */
+QHash<const TZorvTextComponent *, TReadFontValues> &ReadFontValues()
+{
+    thread_local QHash<const TZorvTextComponent *, TReadFontValues> values;
+    return values;
+}
+
+QString FaceKey(const TZorvTextComponent &ACom)
+{
+    const TFontInfo &f = ACom.FontInfo();
+    return QStringList{f.Family, f.DisplayName, f.PostScript, f.StyleName, QString::number(f.Weight),
+                       QString::number(int(f.IsBold)), QString::number(int(f.IsItalic))}
+        .join(QChar(0x1F));
+}
+
+QString MeasureKey(const TZorvTextComponent &ACom)
+{
+    return QStringList{FaceKey(ACom), QString::number(ACom.TextSize()), FontStylesToString(ACom.TextFontStyles()),
+                       QString::number(ACom.LineSpacingMultiple()->Value())}
+        .join(QChar(0x1E));
 }
 
 void NoteHeldMeasure(TZorvTextComponent *ACom)
@@ -303,11 +340,14 @@ TZorvTextComponent::TZorvTextComponent(TZorvGroupBase *AParentGroup, int AZOrder
     FInputRect = QRectF();
 
     LoadFontFamily(family);
+    // The table is per thread: one of another component that lived here is not this one's.
+    ReadFontValues().remove(this);
     // The text commands join the supported list through InitInteractiveCmdsSupported.
 }
 
 TZorvTextComponent::~TZorvTextComponent()
 {
+    ReadFontValues().remove(this);
     if (!MeasureHoldState().Pending.empty())
         ForgetHeldMeasure(this);
 }
@@ -971,6 +1011,17 @@ void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
     XmlSetChildInt(props, "selectedIndex", FSelectedIndex);
     XmlSetChildStr(props, "selectedColor", ColorToXmlStr(FSelectedColor));
     XmlSetChildInt(props, "textPadding", FTextPadding);
+    const auto read = ReadFontValues().constFind(this);
+    if (read == ReadFontValues().cend())
+        return;
+    if (read->HasFont && read->Face == FaceKey(*this)) {
+        while (font.first_attribute())
+            font.remove_attribute(font.first_attribute());
+        for (const auto &[name, value] : read->FontAttrs)
+            font.append_attribute(name.constData()).set_value(value.constData());
+    }
+    if (read->HasLineSpacing && read->Measure == MeasureKey(*this))
+        textSet.attribute("lineSpacing").set_value(read->LineSpacing.constData());
 }
 
 const TZorvXmlReadNames &TZorvTextComponent::TextXmlReadNames()
@@ -983,6 +1034,7 @@ const TZorvXmlReadNames &TZorvTextComponent::TextXmlReadNames()
 void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvComponent::XMLToProperty(ANode);
+    ReadFontValues().remove(this);
     pugi::xml_node props = ANode.child("controlProperties");
     if (!props) {
         // The kind's own defaults stay, but the selection still names an item
@@ -1051,4 +1103,16 @@ void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
     SetSelectedColor(XmlUtf8ToColorDef(selectedColor ? selectedColor.text().get() : "",
                                        ComModelManager().DefaultSelectedColor()));
     FTextPadding = XmlTextInt(pc[PcTextPadding], 0);
+
+    TReadFontValues read;
+    read.Face = FaceKey(*this);
+    read.Measure = MeasureKey(*this);
+    read.HasFont = bool(font);
+    for (pugi::xml_attribute a = font.first_attribute(); a; a = a.next_attribute())
+        read.FontAttrs.append({QByteArray(a.name()), QByteArray(a.value())});
+    if (const pugi::xml_attribute spacing = textSet.attribute("lineSpacing")) {
+        read.HasLineSpacing = true;
+        read.LineSpacing = QByteArray(spacing.value());
+    }
+    ReadFontValues().insert(this, std::move(read));
 }

@@ -152,6 +152,11 @@ void TZorvPageWorker::Reload()
 
 void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
 {
+    // A page left for another one with changes on it is written back, whichever
+    // command shows the other page: only a reload of the same page may drop what
+    // the canvas holds. A page only looked at is left as stored.
+    if (FCurrentPage && FCurrentPage != APage && (FCurrentPage->IsModified() || FCurrentPage->IsSpecialModified()))
+        NeedSave = true;
     if (FCurrentPage)
         FCurrentPage->SetLastPagePosition(PosValue());
     if (OnBeforePageLoad)

@@ -1,9 +1,12 @@
 #include "ComTestSupport.h"
 
 #include <components/UZorvTextComponent.h>
+#include <foundation/HalvikFonts.h>
+#include <foundation/HalvikSystemUtils.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -266,3 +269,76 @@ TEST_F(TextComponent, DisabledRadioItemFadesToAlpha66)
 }
 
 #include "TextComponentTest.moc"
+
+namespace {
+
+/** The attributes of an element in stored order, as one line. */
+QString AttrsOf(pugi::xml_node AElement)
+{
+    QStringList out;
+    for (pugi::xml_attribute a = AElement.first_attribute(); a; a = a.next_attribute())
+        out << QStringLiteral("%1=\"%2\"").arg(QString::fromUtf8(a.name()), QString::fromUtf8(a.value()));
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// What a text derives on this machine (the face an empty family stands for, the
+// line spacing measured from the font) is written back as the page stored it
+// while the designer changed neither: a page read and written back stays as it was.
+TEST_F(TextComponent, TheFontAndLineSpacingAreWrittenAsStoredUntilTheyAreEdited)
+{
+    struct TCase
+    {
+        const char *What;
+        const char *Font; // the stored font element, or nothing
+    };
+    const TCase Cases[] = {
+        {"an empty family", R"(<font family="" displayName="" postScript="" weightStyle="" weight="0" isBold="False" isItalic="False"/>)"},
+        {"a font element of an older page, without attributes", "<font/>"},
+        {"only a family, of a face this machine has not", R"(<font family="No%20Such%20Face"/>)"},
+        {"a face in another order and spelling",
+         R"(<font isItalic="False" isBold="False" weight="400" family="sans%20serif" displayName="Sans"/>)"},
+    };
+    for (const TCase &c : Cases) {
+        SCOPED_TRACE(c.What);
+        pugi::xml_document doc;
+        const QString stored =
+            QStringLiteral(R"(<control><controlProperties><textSet textSize="14" lineSpacing="18" lineSpacingMultiple="1">%1<text>Hello</text></textSet></controlProperties></control>)")
+                .arg(QString::fromUtf8(c.Font));
+        ASSERT_TRUE(doc.load_string(stored.toUtf8().constData()));
+        const pugi::xml_node storedSet = doc.child("control").child("controlProperties").child("textSet");
+
+        auto com = MakeList();
+        com->XMLToProperty(doc.child("control"));
+        pugi::xml_document out;
+        pugi::xml_node written = out.append_child("control");
+        com->PropertyToXML(written);
+        pugi::xml_node set = written.child("controlProperties").child("textSet");
+        EXPECT_EQ(AttrsOf(set.child("font")), AttrsOf(storedSet.child("font")));
+        EXPECT_STREQ(set.attribute("lineSpacing").value(), "18");
+
+        // A new size is measured anew; the face was not touched and stays as stored.
+        com->SetTextSize(30);
+        pugi::xml_document sized;
+        com->PropertyToXML(sized.append_child("control"));
+        set = sized.child("control").child("controlProperties").child("textSet");
+        EXPECT_EQ(AttrsOf(set.child("font")), AttrsOf(storedSet.child("font")));
+        EXPECT_STRNE(set.attribute("lineSpacing").value(), "18");
+
+        // A face the designer chose is written as chosen.
+        // (a face this machine has, when its font list knows one; else one it keeps by name)
+        const QString was = com->TextFontFamily();
+        QString face = QStringLiteral("Chosen Face");
+        for (const QString &f : QFontDatabase::families())
+            if (f != was && GetFontManager()->FindFamilyMember(f))
+                face = f;
+        com->SetTextFontFamily(face);
+        ASSERT_NE(com->TextFontFamily(), was);
+        pugi::xml_document chosen;
+        com->PropertyToXML(chosen.append_child("control"));
+        EXPECT_EQ(URLDecodeSafe(QString::fromUtf8(chosen.child("control").child("controlProperties").child("textSet")
+                                                      .child("font").attribute("family").value())),
+                  com->TextFontFamily());
+    }
+}

@@ -206,3 +206,25 @@ TEST_F(Tree, DrawsGlyphsIconsAndText)
     const QRectF g = t->Nodes()[0]->NodeArea;
     EXPECT_LT(img.pixelColor(int(g.left()) + 1, int(g.center().y())).red(), 200);
 }
+
+// A tree of an older page names no face: drawn here in this machine's font, it
+// is still written back naming none, with the line spacing the page stored.
+TEST_F(Tree, AnOlderTreeWithoutAFaceIsWrittenBackWithoutOne)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(
+        R"(<control controlID="T1" controlTypeID="Tree" x="0" y="0" w="200" h="160" zOrder="0">)"
+        R"(<controlProperties><textSet textColor="4282664004" textSize="14" lineSpacing="18"><font family=""/>)"
+        R"(<text>A%0D%0A.B</text></textSet><iconSize>16</iconSize></controlProperties></control>)"));
+    TZorvTreeEx *t = NewTree();
+    t->XMLToProperty(doc.child("control"));
+    EXPECT_FALSE(t->TextFontFamily().isEmpty()) << "drawn in a face of this machine";
+    Render(t);
+    pugi::xml_document out;
+    pugi::xml_node written = out.append_child("control");
+    t->PropertyToXML(written);
+    const pugi::xml_node textSet = written.child("controlProperties").child("textSet");
+    EXPECT_STREQ(textSet.child("font").attribute("family").value(), "");
+    EXPECT_FALSE(textSet.child("font").attribute("displayName"));
+    EXPECT_STREQ(textSet.attribute("lineSpacing").value(), "18");
+}

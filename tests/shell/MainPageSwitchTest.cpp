@@ -1,0 +1,180 @@
+// Every way the window leaves the page it shows keeps what was done on it: the
+// page on screen is written back into the project before another one is shown,
+// whether the tree, the panel's buttons, the tree's menu or a key leaves it.
+#include "MainWindowFixture.h"
+
+#include "../editor/PageXmlHelpers.h"
+#include "ClipboardGuard.h"
+#include "EnglishMessageTexts.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <controls/VaskControls.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPages.h>
+#include <editor/UZorvPageWorker.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <panels/UZorvTreeView.h>
+#include <shell/FrameProjectPanel.h>
+#include <shell/UMainPopupMenus.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+
+namespace {
+
+class MainPageSwitchTest : public zvtest::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ZvRegisterKinds();
+    }
+
+    /** "Home" with a button "B1", "Second", and the folder "Parts" holding "Third". */
+    TFrm_Main &Open(const QString &AName)
+    {
+        const QString file = MakeProject(AName, {"Home", "Second"}, [this](TZorvDocument *D) {
+            TZorvPage *home = D->GetAllPages().at(0);
+            pagexml::AppendControls(home->PageDocument()->ControlsData(),
+                                    pagexml::SizedControl(QStringLiteral("B1"), QStringLiteral("Button"), 0, 100,
+                                                          100, 120, 30));
+            FHome = home->ID();
+            FSecond = D->GetAllPages().at(1)->ID();
+            TZorvModule *parts = D->AddModule(D->GetMainModule(), QStringLiteral("Parts"));
+            FThird = D->AddPage(parts, QStringLiteral("Third"))->ID();
+        });
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(file, true);
+        QCoreApplication::processEvents();
+        return w;
+    }
+    TZorvTreeView *Tree() const { return Window->ProjectTreeHost()->findChild<TZorvTreeView *>(); }
+    TZorvPage *Page(const QString &AID) const { return Doc()->FindPageByID(AID); }
+    TZorvComponent *B1() const { return Window->PageWorker()->RootGroup()->GetComByID(QStringLiteral("B1"), false); }
+    /** The x of "B1" as the project holds it (not as the canvas shows it). */
+    int StoredX() const
+    {
+        return Page(FHome)->PageDocument()->ControlsData().find_child_by_attribute("control", "controlID", "B1")
+            .attribute("x")
+            .as_int(-1);
+    }
+    /** A plain click on the page's row in the tree. */
+    void ClickRow(const QString &AID)
+    {
+        const QRectF row = Tree()->ItemRect(Doc()->FindNodeByID(AID));
+        ASSERT_FALSE(row.isEmpty());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, row.center().toPoint());
+        QCoreApplication::processEvents();
+    }
+    /** The tree's menu opened on the page's row, and one of its entries clicked. */
+    void TreeMenu(const QString &AID, const QString &AEntry)
+    {
+        const QRectF row = Tree()->ItemRect(Doc()->FindNodeByID(AID));
+        ASSERT_FALSE(row.isEmpty());
+        const QPoint at = row.center().toPoint();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(Tree()->viewport(), &e);
+        QCoreApplication::processEvents();
+        QMenu *menu = Window->PopupMenus()->Pop_Projects;
+        ASSERT_TRUE(menu->isVisible());
+        ASSERT_TRUE(zvtest::ClickMenuPath(menu, {AEntry})) << AEntry.toStdString();
+        QCoreApplication::processEvents();
+    }
+    /** Moves B1 to the right by the arrow key, as the designer does; its new x. */
+    double MoveB1()
+    {
+        TZorvPageWorker *worker = Window->PageWorker();
+        const QPointF scene = B1()->mapToScene(B1()->boundingRect().center());
+        QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, worker->mapFromScene(scene));
+        QCoreApplication::processEvents();
+        worker->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(Window.get(), Qt::Key_Right);
+        QCoreApplication::processEvents();
+        return B1()->X();
+    }
+    QString ShownID() const
+    {
+        TZorvPageWorker *w = Window->PageWorker();
+        return w && w->CurrentPage() ? w->CurrentPage()->ID() : QString();
+    }
+
+    QString FHome, FSecond, FThird;
+    TEnglishMessageTexts English;
+    zvtest::TClipboardGuard Clipboard;
+};
+
+TEST_F(MainPageSwitchTest, EveryWayAwayFromThePageKeepsItsEdits)
+{
+    struct TWay
+    {
+        const char *Name;
+        std::function<void()> Leave;
+    };
+    const TWay Ways[] = {
+        {"a click on another page in the tree", [this] { ClickRow(FSecond); }},
+        {"the panel's new-page button",
+         [this] { QTest::mouseClick(Window->ProjectPanel()->Btn_NewPage, Qt::LeftButton); }},
+        {"the tree menu's new page",
+         [this] { TreeMenu(FHome, QStringLiteral("Mu_ProjectNewPage")); }},
+        {"the tree menu's new child page",
+         [this] { TreeMenu(FHome, QStringLiteral("Mu_ProjectNewChildPage")); }},
+        {"Ctrl+Enter on the canvas",
+         [this] {
+             Window->PageWorker()->setFocus();
+             QTest::keyClick(Window.get(), Qt::Key_Return, Qt::ControlModifier);
+         }},
+        {"the panel's new-folder button",
+         [this] { QTest::mouseClick(Window->ProjectPanel()->BtnNewFolder, Qt::LeftButton); }},
+        {"the tree menu's clone",
+         [this] { TreeMenu(FHome, QStringLiteral("Mu_ProjectClone")); }},
+        {"copy and paste of another page",
+         [this] {
+             TreeMenu(FSecond, QStringLiteral("Mu_ProjectCopy"));
+             TreeMenu(FSecond, QStringLiteral("Mu_ProjectPaste"));
+         }},
+        {"delete of another page",
+         [this] {
+             Boxes.Fallback = arYes;
+             TreeMenu(FSecond, QStringLiteral("Mu_ProjectDelete"));
+         }},
+        {"another page, then Alt+Left back",
+         [this] {
+             ClickRow(FSecond);
+             QTest::keyClick(Tree(), Qt::Key_Left, Qt::AltModifier);
+         }},
+    };
+    int n = 0;
+    for (const TWay &way : Ways) {
+        SCOPED_TRACE(way.Name);
+        Window.reset();
+        Boxes.Fallback.reset();
+        TFrm_Main &w = Open(QStringLiteral("switch%1.zv").arg(++n));
+        ASSERT_EQ(ShownID(), FHome);
+        const int stored = StoredX();
+        const double moved = MoveB1();
+        ASSERT_GT(moved, stored) << "the keys moved the button";
+
+        way.Leave();
+        QCoreApplication::processEvents();
+        // Whichever page is shown now, the project holds the edit.
+        if (ShownID() != FHome)
+            EXPECT_EQ(StoredX(), int(moved));
+        EXPECT_TRUE(Doc()->IsModified());
+
+        // Back on the page, the canvas shows it.
+        if (ShownID() != FHome)
+            ClickRow(FHome);
+        ASSERT_EQ(ShownID(), FHome);
+        ASSERT_NE(B1(), nullptr);
+        EXPECT_EQ(B1()->X(), moved);
+        // And a save writes it.
+        w.ProjectManager()->Save();
+        EXPECT_EQ(StoredX(), int(moved));
+    }
+}
+
+} // namespace
