@@ -524,6 +524,14 @@ bool TPageDropTarget::eventFilter(QObject *AWatched, QEvent *AEvent)
     return QWidget::eventFilter(AWatched, AEvent);
 }
 
+void TPageDropTarget::moveEvent(QMoveEvent *)
+{
+    // Scrolling the view moves what lies on its viewport; the target must keep
+    // covering the viewport, or a drop is read at a point shifted by the scroll.
+    if (pos() != QPoint(0, 0))
+        move(0, 0);
+}
+
 void TPageDropTarget::DragOver(const TDragObject &AData, const QPointF &, TDragOperation &AOperation)
 {
     if (FPlacing.AcceptsDrag(AData))

@@ -125,6 +125,7 @@ public:
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
     void paintEvent(QPaintEvent *AEvent) override;
+    void moveEvent(QMoveEvent *AEvent) override;
 
 private:
     TMainPlacing &FPlacing;

@@ -3,11 +3,14 @@
 // double click at the visible corner of the page.
 #include "MainWindowFixture.h"
 
+#include "../editor/PageXmlHelpers.h"
+
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <controls/VaskDrawers.h>
 #include <controls/VaskListBox.h>
 #include <document/UZorvComModels.h>
+#include <document/UZorvPageDocument_new.h>
 #include <components/UZorvComImage.h>
 #include <editor/UCropTool.h>
 #include <editor/UUndo.h>
@@ -20,6 +23,8 @@
 #include <QLabel>
 #include <QImage>
 #include <QScrollBar>
+
+#include <cmath>
 
 namespace {
 
@@ -143,6 +148,54 @@ TEST_F(MainCatalogueListsTest, ACatalogueItemDragsItsSharperPictureAndDropsOnThe
     ASSERT_GT(root->GetComCount(), 0);
     EXPECT_EQ(root->Items().last()->TypeID(), QStringLiteral("Button"));
     EXPECT_EQ(root->Items().last()->pos(), QPointF(80, 90));
+}
+
+TEST_F(MainCatalogueListsTest, ACatalogueItemDroppedAfterTheViewScrolledLandsUnderThePointer)
+{
+    const QString file = MakeProject(QStringLiteral("scrolled-drop.zv"), {"Home"}, [](TZorvDocument *D) {
+        pagexml::AppendControls(D->GetFirstPage()->PageDocument()->ControlsData(),
+                                pagexml::SizedControl("L", "Label", 0, 40, 60, 120, 24));
+        D->GetFirstPage()->SetIsModified(true);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    // A click on the label brings the inspector in, and the page is scrolled a little
+    // to the right: the view scrolls its content, and what lies on its viewport.
+    TZorvComponent *label = worker->RootGroup()->GetComByID(QStringLiteral("L"), false);
+    ASSERT_NE(label, nullptr);
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, {},
+                      worker->mapFromScene(label->mapToScene(label->LocalRect().center())));
+    QCoreApplication::processEvents();
+    QScrollBar *bar = worker->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->value() + 100);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 5, bar->height() / 2)); // its right arrow
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 5, bar->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_GT(bar->value(), 0);
+    TVaskListBox *basic = w.CatalogueLists().first();
+    QListWidgetItem *button = ItemOfType(basic, QStringLiteral("Button"));
+    ASSERT_NE(button, nullptr);
+    QWidget *lv = basic->viewport();
+    const QPoint p = basic->visualItemRect(button).center();
+    QTest::mousePress(lv, Qt::LeftButton, {}, p);
+    QMouseEvent start(QEvent::MouseMove, QPointF(p + QPoint(10, 0)), lv->mapToGlobal(QPointF(p + QPoint(10, 0))),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lv, &start);
+    ASSERT_TRUE(w.IsDragDrop());
+    QWidget *vp = worker->viewport();
+    const QPoint at(vp->width() / 2, 150);
+    const QPointF target = worker->ActiveGroup()->mapFromScene(worker->mapToScene(at));
+    for (QEvent::Type t : {QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, QPointF(at), vp->mapToGlobal(QPointF(at)), t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      t == QEvent::MouseMove ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    }
+    TZorvGroup *root = worker->RootGroup();
+    ASSERT_EQ(root->GetComCount(), 2);
+    EXPECT_EQ(root->Items().last()->TypeID(), QStringLiteral("Button"));
+    EXPECT_EQ(root->Items().last()->pos(), QPointF(std::round(target.x()), std::round(target.y())));
 }
 
 TEST_F(MainCatalogueListsTest, ADoubleClickPlacesInsideTheVisibleCornerOfAScrolledPage)

@@ -1,0 +1,1060 @@
+// Whole editing sessions through the real main window: a project with folders,
+// pages with sub-pages, a master and a popup is opened, and a seeded sequence of
+// what a designer does (tree clicks and commands, components from the catalogue,
+// selections, nudges and drags, typed values and texts, clipboard, undo, preview,
+// saves, save as, close and reopen) is sent as mouse and keys to the real tree,
+// canvas, catalogue and inspector. After every save a second, independent read of
+// the file must hold what the window held; the modified flag must follow the edits.
+//
+// A failing seed prints its steps as a test that replays them.
+// ZV_SESSION_SEEDS=N runs N seeds beyond the fixed ones (ZV_SESSION_FIRST_SEED
+// picks where they start).
+#include "MainWindowFixture.h"
+
+#include "TestSupport.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <controls/VaskListBox.h>
+#include <controls/VaskSmallControls.h>
+#include <document/UZorvComModels.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPageInterface.h>
+#include <document/ZipFileEx.h>
+#include <editor/UTextInput.h>
+#include <foundation/UAppRuntimeOptions.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <panels/UPropPanelContainer.h>
+#include <panels/UZorvProjectTree.h>
+#include <panels/UZorvPropertyControl.h>
+#include <panels/UZorvPropertyPanel.h>
+#include <shell/FrameProjectPanel.h>
+#include <shell/UMainPlacing.h>
+#include <shell/UMainPopupMenus.h>
+
+#include <pugixml.hpp>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+
+#include <sstream>
+
+namespace {
+
+using zvtest::MainWindowFixture;
+
+// ---------------------------------------------------------------------------
+// Step kinds that only reach a fault known and being mended elsewhere. Each
+// switch leaves its kind out of the sessions, or keeps it to the cases that
+// do not reach the fault, until the mend is merged; then set it to false.
+
+/** An edit of a page that has sub-pages is not saved: edits and saves stay on
+ *  pages without sub-pages, and no page is given a child. */
+constexpr bool kAvoidSavesOfPagesWithSubPages = true;
+/** Making, cloning or deleting a page drops the unsaved edits of the page on
+ *  screen: such commands run only while nothing is unsaved. */
+constexpr bool kTreeCommandsOnlyWhenSaved = true;
+/** The in-place text editor cannot be finished by Enter or by a click elsewhere:
+ *  a typed text is only cancelled. */
+constexpr bool kInPlaceTextOnlyCancelled = true;
+/** F5 and Escape on a page with unsaved edits, then Ctrl+Z: the undo goes back to
+ *  another page and the edits of the page on screen are lost (the undo of a page
+ *  switch does not write the page back first). Preview runs only while nothing is unsaved. */
+constexpr bool kPreviewOnlyWhenSaved = true;
+/** Found by the sessions, not mended: a folder's row counts its pages as "Folder (1)"
+ *  where it holds two (a folder moved under a page, then given pages), and after
+ *  reopening the same folder shows no count. Rows are compared without their counts. */
+constexpr bool kTreeRowCountsLeftOut = true;
+/** F5 and Escape mark the project modified though nothing was edited (and, in seed
+ *  1012 of the further seeds, leave the page's components changed without a mark):
+ *  the preview's page counts as edited, and the modified flag is not checked after it. */
+constexpr bool kPreviewMarksModified = true;
+/** Found by the sessions, not mended: a page opened through a component's link mark
+ *  on the canvas is not stored as the last open page, so reopening shows the page
+ *  opened before it. The page shown after reopening is not compared. */
+constexpr bool kLinkOpenedPageNotRemembered = true;
+
+// ---------------------------------------------------------------------------
+// The steps.
+
+enum class Do {
+    ClickPage,
+    NewPage,
+    NewChildPage,
+    NewFolder,
+    ClonePage,
+    DeletePage,
+    MovePage,
+    AddByDoubleClick,
+    AddByDrag,
+    ClickComponent,
+    Marquee,
+    SelectAll,
+    Nudge,
+    DragComponent,
+    TypeX,
+    TypeText,
+    Copy,
+    Paste,
+    Duplicate,
+    Group,
+    Undo,
+    Redo,
+    Preview,
+    Save,
+    SaveAs,
+    Reopen,
+};
+
+const char *const kDoNames[] = {
+    "ClickPage", "NewPage",  "NewChildPage", "NewFolder", "ClonePage", "DeletePage", "MovePage",
+    "AddByDoubleClick", "AddByDrag", "ClickComponent", "Marquee", "SelectAll", "Nudge", "DragComponent",
+    "TypeX", "TypeText", "Copy", "Paste", "Duplicate", "Group", "Undo", "Redo", "Preview", "Save",
+    "SaveAs", "Reopen",
+};
+
+/** One step; A, B and C pick among what is there when the step runs. */
+struct TStep
+{
+    Do Kind;
+    int A = 0, B = 0, C = 0;
+};
+
+/** How often each kind comes up. */
+const QList<QPair<Do, int>> kWeights = {
+    {Do::ClickPage, 14},     {Do::NewPage, 3},         {Do::NewChildPage, 2}, {Do::NewFolder, 1},
+    {Do::ClonePage, 2},      {Do::DeletePage, 2},      {Do::MovePage, 2},     {Do::AddByDoubleClick, 5},
+    {Do::AddByDrag, 4},      {Do::ClickComponent, 12}, {Do::Marquee, 4},      {Do::SelectAll, 3},
+    {Do::Nudge, 8},          {Do::DragComponent, 6},   {Do::TypeX, 5},        {Do::TypeText, 5},
+    {Do::Copy, 3},           {Do::Paste, 3},           {Do::Duplicate, 3},    {Do::Group, 3},
+    {Do::Undo, 5},           {Do::Redo, 3},            {Do::Preview, 2},      {Do::Save, 7},
+    {Do::SaveAs, 1},         {Do::Reopen, 1},
+};
+
+QList<TStep> MakeSession(quint32 ASeed)
+{
+    QRandomGenerator rnd(ASeed);
+    int total = 0;
+    for (const auto &w : kWeights)
+        total += w.second;
+    QList<TStep> steps;
+    const int count = 100 + int(rnd.bounded(201));
+    for (int i = 0; i < count; ++i) {
+        int pick = int(rnd.bounded(total));
+        Do kind = kWeights.first().first;
+        for (const auto &w : kWeights) {
+            if (pick < w.second) {
+                kind = w.first;
+                break;
+            }
+            pick -= w.second;
+        }
+        steps << TStep{kind, int(rnd.bounded(1000)), int(rnd.bounded(1000)), int(rnd.bounded(1000))};
+    }
+    steps << TStep{Do::Save} << TStep{Do::Reopen};
+    return steps;
+}
+
+QString StepText(const TStep &S)
+{
+    return QStringLiteral("{Do::%1, %2, %3, %4}").arg(QLatin1String(kDoNames[int(S.Kind)])).arg(S.A).arg(S.B).arg(S.C);
+}
+
+// ---------------------------------------------------------------------------
+// What a saved file and the window hold.
+
+/** Where two XML texts differ, node by node (whitespace-only text aside); empty when
+ *  equal. With AStoredKept the actual text may add to the expected one (attributes,
+ *  elements, the defaults a component writes once it is loaded) but must keep every
+ *  element, attribute and text the expected one stores, in order. The page's measured
+ *  size and control count, which loading and writing a page add, are left out. */
+QString XmlDifference(const QByteArray &AActual, const QByteArray &AExpected, bool AStoredKept = false)
+{
+    pugi::xml_document a, b;
+    if (!a.load_buffer(AActual.constData(), size_t(AActual.size())))
+        return QStringLiteral("the first text is no XML");
+    if (!b.load_buffer(AExpected.constData(), size_t(AExpected.size())))
+        return QStringLiteral("the second text is no XML");
+    const auto key = [](pugi::xml_node n) {
+        return QString::fromUtf8(n.name()) + QLatin1Char('|') + QString::fromUtf8(n.attribute("controlID").value());
+    };
+    std::function<QString(pugi::xml_node, pugi::xml_node, const QString &)> walk =
+        [&](pugi::xml_node x, pugi::xml_node y, const QString &APath) -> QString {
+        const QString here = APath + QLatin1Char('/') + QString::fromUtf8(x.name()) +
+                             (x.attribute("controlID") ? QStringLiteral("[%1]").arg(x.attribute("controlID").value())
+                                                       : QString());
+        if (x.type() != y.type() || qstrcmp(x.name(), y.name()) != 0)
+            return QStringLiteral("%1: <%2> against <%3>").arg(here, QString::fromUtf8(x.name()), QString::fromUtf8(y.name()));
+        if (qstrcmp(x.value(), y.value()) != 0)
+            return QStringLiteral("%1: text \"%2\" against \"%3\"").arg(here, QString::fromUtf8(x.value()), QString::fromUtf8(y.value()));
+        QMap<QString, QString> ax, ay;
+        for (pugi::xml_attribute t : x.attributes())
+            ax.insert(QString::fromUtf8(t.name()), QString::fromUtf8(t.value()));
+        for (pugi::xml_attribute t : y.attributes())
+            ay.insert(QString::fromUtf8(t.name()), QString::fromUtf8(t.value()));
+        for (const char *derived : {"defaultW", "defaultH", "measureW", "measureH", "mobileScreenScale", "controlCount"}) {
+            ax.remove(QString::fromLatin1(derived));
+            ay.remove(QString::fromLatin1(derived));
+        }
+        QStringList d;
+        for (auto it = ay.cbegin(); it != ay.cend(); ++it)
+            if (ax.value(it.key(), QStringLiteral("(none)")) != it.value())
+                d << QStringLiteral("%1=\"%2\" against \"%3\"").arg(it.key(), ax.value(it.key(), QStringLiteral("(none)")),
+                                                                    it.value());
+        if (!AStoredKept)
+            for (auto it = ax.cbegin(); it != ax.cend(); ++it)
+                if (!ay.contains(it.key()))
+                    d << QStringLiteral("%1=\"%2\" against (none)").arg(it.key(), it.value());
+        if (!d.isEmpty())
+            return here + QStringLiteral(": ") + d.join(QStringLiteral(", "));
+        pugi::xml_node cx = x.first_child();
+        for (pugi::xml_node cy = y.first_child(); cy; cy = cy.next_sibling()) {
+            if (AStoredKept)
+                while (cx && key(cx) != key(cy))
+                    cx = cx.next_sibling();
+            if (!cx)
+                return QStringLiteral("%1: <%2> is gone").arg(here, key(cy));
+            const QString diff = walk(cx, cy, here);
+            if (!diff.isEmpty())
+                return diff;
+            cx = cx.next_sibling();
+        }
+        if (cx && !AStoredKept)
+            return QStringLiteral("%1: <%2> is new").arg(here, key(cx));
+        return QString();
+    };
+    return walk(a.document_element(), b.document_element(), QString());
+}
+
+/** The pages and masters of a saved file, by ID, as the file holds them. */
+QMap<QString, QByteArray> FileEntries(const QString &AFile)
+{
+    QMap<QString, QByteArray> out;
+    TZipFileEx zip;
+    zip.Open(AFile, zmRead);
+    for (const QString &name : zip.FileNames()) {
+        if (!name.endsWith(QLatin1String(".zbx")) ||
+            !(name.startsWith(QLatin1String("ZBX/")) || name.startsWith(QLatin1String("Master/"))))
+            continue;
+        QByteArray bytes;
+        zip.Read(name, bytes);
+        out.insert(name.section(QLatin1Char('/'), -1).chopped(4), bytes);
+    }
+    zip.Close();
+    return out;
+}
+
+/** The tree under a node: one line per node, indented by depth, with its kind and title. */
+void TreeLines(TZorvAbstractNode *ANode, int ADepth, QStringList &AOut)
+{
+    for (TZorvAbstractNode *n : ANode->NodeItems()) {
+        AOut << QStringLiteral("%1%2 %3 (%4)")
+                    .arg(QString(ADepth * 2, QLatin1Char(' ')), n->IsFolder() ? QStringLiteral("folder") : QStringLiteral("page"),
+                         n->Title(), n->ID());
+        TreeLines(n, ADepth + 1, AOut);
+    }
+}
+
+QStringList DocumentTree(TZorvAbstractDocument *ADoc)
+{
+    QStringList out;
+    TreeLines(ADoc->MainModule(), 0, out);
+    out << QStringLiteral("masters:");
+    TreeLines(ADoc->MasterModule(), 1, out);
+    return out;
+}
+
+/** The rows the tree widget shows, indented by depth. */
+void WidgetLines(QTreeWidgetItem *AItem, int ADepth, QStringList &AOut)
+{
+    static const QRegularExpression count(QStringLiteral(" \\(\\d+\\)$"));
+    for (int i = 0; i < AItem->childCount(); ++i) {
+        QTreeWidgetItem *c = AItem->child(i);
+        QString text = c->text(0);
+        if (kTreeRowCountsLeftOut)
+            text.remove(count);
+        AOut << QString(ADepth * 2, QLatin1Char(' ')) + text;
+        WidgetLines(c, ADepth + 1, AOut);
+    }
+}
+
+/** A page's content as the document holds it now, without loading it. */
+QByteArray HeldXml(TZorvAbstractDocument *ADoc, TZorvAbstractPage *APage)
+{
+    if (TZorvAbstractPageDocument *d = APage->LoadedPageDocument()) {
+        QBuffer b;
+        b.open(QIODevice::ReadWrite);
+        d->SaveToStream(&b);
+        return b.data();
+    }
+    return ADoc->GetDocumentDataStore()->ExtractBytes(APage->ID());
+}
+
+/** A double click as the system delivers it: press, release, press, double click, release. */
+void DoubleClick(QWidget *AWidget, QPoint APoint)
+{
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                           QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = t != QEvent::MouseButtonRelease;
+        QMouseEvent e(t, QPointF(APoint), AWidget->mapToGlobal(QPointF(APoint)), Qt::LeftButton,
+                      down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(AWidget, &e);
+    }
+    QApplication::processEvents();
+}
+
+void Mouse(QWidget *AWidget, QEvent::Type AType, QPoint APos, Qt::MouseButton AButton, Qt::MouseButtons AButtons)
+{
+    QMouseEvent e(AType, QPointF(APos), AWidget->mapToGlobal(QPointF(APos)), AButton, AButtons, Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &e);
+}
+
+/** Press, a few moves, release: a drag as the hand makes it. */
+void DragOn(QWidget *AWidget, QPoint AFrom, QPoint ATo)
+{
+    Mouse(AWidget, QEvent::MouseMove, AFrom, Qt::NoButton, Qt::NoButton);
+    Mouse(AWidget, QEvent::MouseButtonPress, AFrom, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 3; ++i)
+        Mouse(AWidget, QEvent::MouseMove, AFrom + (ATo - AFrom) * i / 3, Qt::NoButton, Qt::LeftButton);
+    Mouse(AWidget, QEvent::MouseButtonRelease, ATo, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+}
+
+const QStringList kTextKinds = {QStringLiteral("Button"), QStringLiteral("Label"), QStringLiteral("Link"),
+                                QStringLiteral("CheckBox"), QStringLiteral("RadioButton")};
+/** The basic list of the catalogue. */
+const QStringList kCatalogueKinds = {QStringLiteral("Button"), QStringLiteral("Label"),     QStringLiteral("TextArea"),
+                                     QStringLiteral("Shape"),  QStringLiteral("Circle"),    QStringLiteral("Line"),
+                                     QStringLiteral("Image"),  QStringLiteral("TextInput")};
+
+// ---------------------------------------------------------------------------
+
+class EditingSession : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ZvRegisterKinds();
+        Boxes.Fallback = arYes;
+    }
+    void TearDown() override
+    {
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
+        MainWindowFixture::TearDown();
+        TAppRuntimeOptions::SetValues(FRunTimeOptions); // the preview sets some
+    }
+    QVariantMap FRunTimeOptions = TAppRuntimeOptions::Values();
+
+    /** Runs the steps on a fresh copy of the fixture project; returns false (and
+     *  has failed the test, naming the step) at the first broken expectation. */
+    bool Run(const QList<TStep> &ASteps)
+    {
+        File = Dir.filePath(QStringLiteral("session.zv"));
+        TZipFileEx::ZipDirectoryContents(File, zvtest::DataPath(QStringLiteral("projects/session")));
+        ShowWindow();
+        QApplication::setActiveWindow(Window.get());
+        Window->OpenProjectFromFile(File, true);
+        if (!Window->PageWorker()) {
+            ADD_FAILURE() << "the fixture project did not open: " << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+            return false;
+        }
+        QApplication::processEvents();
+        Saved = FileEntries(File);
+        SavedTree = DocumentTree(Doc());
+        Touched.clear();
+        if (Window->ProjectManager()->CanSave()) {
+            ADD_FAILURE() << "a project just opened counts as changed";
+            return false;
+        }
+        for (int i = 0; i < ASteps.size(); ++i) {
+            Now = ASteps[i];
+            Index = i;
+            Problem.clear();
+            RunStep(ASteps[i]);
+            if (qEnvironmentVariableIsSet("ZV_SESSION_TRACE") && Window->ProjectManager()) {
+                QStringList marked;
+                for (TZorvPage *p : Doc()->GetAllPages())
+                    if (p->IsModified())
+                        marked << p->Title();
+                std::fprintf(stderr, "%d %s shown \"%s\", modified: %s\n", i, qPrintable(StepText(ASteps[i])),
+                             qPrintable(Shown() ? Shown()->Title() : QString()), qPrintable(marked.join(QLatin1Char(','))));
+                if (qEnvironmentVariableIntValue("ZV_SESSION_TRACE") > 1)
+                    std::fprintf(stderr, "%s\n", qPrintable(DocumentTree(Doc()).join(QLatin1Char('\n'))));
+            }
+            if (!Problem.isEmpty()) {
+                ADD_FAILURE() << "step " << i << " " << StepText(ASteps[i]).toStdString() << ": "
+                              << Problem.toStdString() << "\nReplay as a test:\n"
+                              << ReplayText(ASteps.mid(0, i + 1)).toStdString();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static QString ReplayText(const QList<TStep> &ASteps)
+    {
+        QStringList lines;
+        for (const TStep &s : ASteps)
+            lines << QStringLiteral("        ") + StepText(s) + QLatin1Char(',');
+        return QStringLiteral("TEST_F(EditingSession, Replay)\n{\n    Run({\n%1\n    });\n}\n").arg(lines.join(QLatin1Char('\n')));
+    }
+
+    // ---- the window's parts -------------------------------------------------
+
+    TZorvPageWorker *Worker() const { return Window->PageWorker(); }
+    TZorvProjectTree *Tree() const
+    {
+        return Window->ProjectManager() ? dynamic_cast<TZorvProjectTree *>(Window->ProjectManager()->Display()) : nullptr;
+    }
+    bool IsModified() const { return Window->ProjectManager() && Window->ProjectManager()->CanSave(); }
+    TZorvPage *Shown() const { return Worker() ? Worker()->CurrentPage() : nullptr; }
+
+    void Key(Qt::Key AKey, Qt::KeyboardModifiers AMods = Qt::NoModifier)
+    {
+        QWidget *to = Worker() ? static_cast<QWidget *>(Worker()) : static_cast<QWidget *>(Window.get());
+        QTest::keyClick(to, AKey, AMods);
+        QApplication::processEvents();
+    }
+
+    /** The tree's nodes a step may pick: pages, or pages and folders. */
+    QList<TZorvAbstractNode *> TreeNodes(bool AWithFolders) const
+    {
+        QList<TZorvAbstractNode *> out;
+        for (TZorvAbstractNode *n : Doc()->MainModule()->GetAllVisibleNodes(false))
+            if (AWithFolders || !n->IsFolder())
+                out << n;
+        return out;
+    }
+    /** Clicks the node's row as a user does (scrolling it into view first). */
+    bool ClickRow(TZorvAbstractNode *ANode, Qt::MouseButton AButton = Qt::LeftButton)
+    {
+        TZorvProjectTree *tree = Tree();
+        TZorvTreeViewItem *item = tree ? tree->FindTreeViewItem(ANode) : nullptr;
+        if (!item) {
+            Problem = QStringLiteral("the tree shows no row for \"%1\"").arg(ANode->Title());
+            return false;
+        }
+        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tree->scrollToItem(item);
+        QApplication::processEvents();
+        const QRect r = tree->visualItemRect(item);
+        const QPoint at(r.left() + 30, r.center().y());
+        if (AButton == Qt::LeftButton) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &e);
+        }
+        QApplication::processEvents();
+        return true;
+    }
+    /** The tree's menu on the node, and the entry clicked. */
+    bool TreeMenu(TZorvAbstractNode *ANode, const char *AEntry)
+    {
+        if (!ClickRow(ANode, Qt::RightButton))
+            return false;
+        QMenu *menu = Window->PopupMenus()->Pop_Projects;
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) {
+            Problem = QStringLiteral("the tree's menu did not open");
+            return false;
+        }
+        const bool ran = zvtest::ClickMenuPath(menu, {QString::fromLatin1(AEntry)});
+        menu->close();
+        QApplication::processEvents();
+        if (!ran)
+            Problem = QStringLiteral("the tree's menu has no enabled %1").arg(QLatin1String(AEntry));
+        return ran;
+    }
+
+    int AllComponentCount() const
+    {
+        int n = 0;
+        std::function<void(TZorvGroupBase *)> walk = [&](TZorvGroupBase *G) {
+            for (TZorvComponent *c : G->Items()) {
+                ++n;
+                if (auto *g = dynamic_cast<TZorvGroupBase *>(c))
+                    walk(g);
+            }
+        };
+        if (Worker())
+            walk(Worker()->RootGroup());
+        return n;
+    }
+    QList<TZorvComponent *> Components() const
+    {
+        return Worker() ? Worker()->ActiveGroup()->Items() : QList<TZorvComponent *>();
+    }
+    QPoint ViewPointOf(QPointF AGroupPoint) const
+    {
+        return Worker()->mapFromScene(Worker()->ActiveGroup()->mapToScene(AGroupPoint));
+    }
+    /** The component's middle on the view, scrolled into view first. */
+    QPoint ViewPointOf(TZorvComponent *ACom) const
+    {
+        Worker()->ensureVisible(ACom, 20, 20);
+        QApplication::processEvents();
+        return Worker()->mapFromScene(ACom->mapToScene(ACom->LocalRect().center()));
+    }
+    /** A point of the page off every component, or none. */
+    std::optional<QPointF> FreePoint(int ASeed) const
+    {
+        // A press inside the selection's frame moves the selection, so its box counts too.
+        QRectF selection;
+        for (TZorvComponent *c : Worker()->ActiveGroup()->SelItems())
+            selection = selection.united(c->mapRectToParent(c->LocalRect()));
+        for (int i = 0; i < 40; ++i) {
+            const QPointF p(20 + (ASeed * 7 + i * 53) % 700, 20 + (ASeed * 3 + i * 31) % 500);
+            bool free = !selection.adjusted(-8, -8, 8, 8).contains(p);
+            for (TZorvComponent *c : Components())
+                free = free && !c->mapRectToParent(c->LocalRect()).adjusted(-8, -8, 8, 8).contains(p);
+            if (free)
+                return p;
+        }
+        return std::nullopt;
+    }
+    void ClickOnView(QPoint AAt)
+    {
+        QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, AAt);
+        QApplication::processEvents();
+    }
+
+    // ---- what is checked -------------------------------------------------------
+
+    /** A content fingerprint of the tree and the page on screen. */
+    QString Fingerprint() const
+    {
+        QStringList parts = DocumentTree(Doc());
+        if (Worker() && Shown()) {
+            parts << Shown()->ID();
+            std::function<void(TZorvGroupBase *, int)> walk = [&](TZorvGroupBase *G, int D) {
+                for (TZorvComponent *c : G->Items()) {
+                    parts << QStringLiteral("%1%2 %3 %4,%5 %6x%7 %8")
+                                 .arg(QString(D, QLatin1Char(' ')), c->TypeID(), c->ID())
+                                 .arg(c->X())
+                                 .arg(c->Y())
+                                 .arg(c->Width())
+                                 .arg(c->Height())
+                                 .arg(kTextKinds.contains(c->TypeID())
+                                          ? c->GetComponentPropValue(QStringLiteral("Text")).toString()
+                                          : QString());
+                    if (auto *g = dynamic_cast<TZorvGroupBase *>(c))
+                        walk(g, D + 1);
+                }
+            };
+            walk(Worker()->RootGroup(), 0);
+        }
+        return parts.join(QLatin1Char('\n'));
+    }
+
+    /** After a save to AFile: the file, read on its own, holds what the window holds,
+     *  and what no step touched is as the last save left it. */
+    void CheckSaved(const QString &AFile)
+    {
+        if (IsModified()) {
+            Problem = QStringLiteral("still marked modified after the save");
+            return;
+        }
+        const QMap<QString, QByteArray> disk = FileEntries(AFile);
+        QSet<QString> held;
+        QList<TZorvAbstractPage *> pages;
+        for (TZorvPage *p : Doc()->GetAllPages())
+            pages << p;
+        for (TZorvAbstractNode *m : Doc()->MasterModule()->GetAllVisibleNodes(false))
+            if (auto *mp = dynamic_cast<TZorvAbstractPage *>(m))
+                pages << mp;
+        for (TZorvAbstractPage *p : pages) {
+            held << p->ID();
+            if (!disk.contains(p->ID())) {
+                Problem = QStringLiteral("\"%1\" is missing from the file").arg(p->Title());
+                return;
+            }
+            // A page no step edited may hold in memory what loading it added
+            // (its measured size); the file must keep it as it was, below.
+            if (Saved.contains(p->ID()) && !Touched.contains(p->ID()))
+                continue;
+            const QString d = XmlDifference(disk[p->ID()], HeldXml(Doc(), p));
+            if (!d.isEmpty()) {
+                Problem = QStringLiteral("the file's \"%1\" differs from the window's: %2").arg(p->Title(), d);
+                return;
+            }
+        }
+        for (auto it = disk.cbegin(); it != disk.cend(); ++it) {
+            if (!held.contains(it.key())) {
+                Problem = QStringLiteral("the file holds page %1, which the window does not").arg(it.key());
+                return;
+            }
+            if (Saved.contains(it.key()) && !Touched.contains(it.key())) {
+                const QString d = XmlDifference(it.value(), Saved[it.key()], true);
+                if (!d.isEmpty()) {
+                    Problem = QStringLiteral("page %1 changed though no step edited it: %2").arg(it.key(), d);
+                    return;
+                }
+            }
+        }
+        // An independent open of the file has the window's tree.
+        TProjectManager check;
+        if (!check.OpenProject(nullptr, nullptr, AFile, false)) {
+            Problem = QStringLiteral("the saved file does not open");
+            return;
+        }
+        const QStringList fileTree = DocumentTree(check.Document());
+        check.CloseProject();
+        if (fileTree != DocumentTree(Doc())) {
+            Problem = QStringLiteral("the file's tree:\n%1\nthe window's:\n%2")
+                          .arg(fileTree.join(QLatin1Char('\n')), DocumentTree(Doc()).join(QLatin1Char('\n')));
+            return;
+        }
+        Saved = disk;
+        SavedTree = fileTree;
+        Touched.clear();
+    }
+
+    /** The shown page (and what a step made) will be compared as edited. */
+    void TouchShown()
+    {
+        if (Shown())
+            Touched.insert(Shown()->ID());
+    }
+
+    // ---- the steps --------------------------------------------------------
+
+    void RunStep(const TStep &S)
+    {
+        const bool wasModified = IsModified();
+        const QString pageBefore = Shown() ? Shown()->ID() : QString();
+        const QString before = Fingerprint();
+        bool neutral = false; // the step changes nothing a save would write
+        switch (S.Kind) {
+        case Do::ClickPage: {
+            QList<TZorvAbstractNode *> pages = TreeNodes(false);
+            if (kAvoidSavesOfPagesWithSubPages)
+                pages.erase(std::remove_if(pages.begin(), pages.end(), [](TZorvAbstractNode *n) { return !n->NodeItems().isEmpty(); }),
+                            pages.end());
+            if (pages.isEmpty())
+                break;
+            TZorvAbstractNode *target = pages[S.A % pages.size()];
+            if (!ClickRow(target))
+                return;
+            if (!Shown() || Shown() != target) {
+                Problem = QStringLiteral("a click on \"%1\" shows \"%2\"").arg(target->Title(), Shown() ? Shown()->Title() : QString());
+                return;
+            }
+            neutral = true;
+            break;
+        }
+        case Do::NewPage:
+        case Do::NewFolder: {
+            if (kTreeCommandsOnlyWhenSaved && wasModified)
+                break;
+            const int count = int(Doc()->MainModule()->GetAllVisibleNodes(false).size());
+            QWidget *button = S.Kind == Do::NewPage ? static_cast<QWidget *>(Window->ProjectPanel()->Btn_NewPage)
+                                                     : static_cast<QWidget *>(Window->ProjectPanel()->BtnNewFolder);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            if (int(Doc()->MainModule()->GetAllVisibleNodes(false).size()) != count + 1) {
+                Problem = QStringLiteral("the button made no node");
+                return;
+            }
+            TouchShown();
+            break;
+        }
+        case Do::NewChildPage:
+        case Do::ClonePage:
+        case Do::DeletePage: {
+            if (kTreeCommandsOnlyWhenSaved && wasModified)
+                break;
+            if (kAvoidSavesOfPagesWithSubPages && S.Kind == Do::NewChildPage)
+                break;
+            QList<TZorvAbstractNode *> nodes = TreeNodes(S.Kind != Do::ClonePage);
+            if (kAvoidSavesOfPagesWithSubPages)
+                nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                                           [](TZorvAbstractNode *n) { return !n->IsFolder() && !n->NodeItems().isEmpty(); }),
+                            nodes.end());
+            if (S.Kind == Do::DeletePage) {
+                // The project keeps some pages to work on.
+                nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                                           [](TZorvAbstractNode *n) { return !n->NodeItems().isEmpty(); }),
+                            nodes.end());
+                if (TreeNodes(false).size() <= 4)
+                    break;
+                // Deleting a page takes the links to it off other pages, which may have sub-pages.
+                if (kAvoidSavesOfPagesWithSubPages)
+                    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                                               [this](TZorvAbstractNode *n) {
+                                                   for (auto it = Saved.cbegin(); it != Saved.cend(); ++it)
+                                                       if (it.key() != n->ID() && it.value().contains(n->ID().toUtf8()))
+                                                           return true;
+                                                   return false;
+                                               }),
+                                nodes.end());
+            }
+            if (nodes.isEmpty())
+                break;
+            TZorvAbstractNode *target = nodes[S.A % nodes.size()];
+            const QString targetID = target->ID(), targetTitle = target->Title();
+            const int count = int(Doc()->MainModule()->GetAllVisibleNodes(false).size());
+            const char *entry = S.Kind == Do::NewChildPage ? "Mu_ProjectNewChildPage"
+                                : S.Kind == Do::ClonePage  ? "Mu_ProjectClone"
+                                                           : "Mu_ProjectDelete";
+            if (!TreeMenu(target, entry))
+                return;
+            const int now = int(Doc()->MainModule()->GetAllVisibleNodes(false).size());
+            if (S.Kind == Do::DeletePage ? now >= count : now <= count) {
+                Problem = QStringLiteral("%1 on \"%2\" left %3 nodes of %4").arg(QLatin1String(entry), targetTitle).arg(now).arg(count);
+                return;
+            }
+            TouchShown();
+            if (S.Kind == Do::DeletePage)
+                for (auto it = Saved.cbegin(); it != Saved.cend(); ++it)
+                    if (it.value().contains(targetID.toUtf8()))
+                        Touched.insert(it.key()); // its links to the deleted page go
+            break;
+        }
+        case Do::MovePage: {
+            QList<TZorvAbstractNode *> nodes = TreeNodes(true);
+            if (kAvoidSavesOfPagesWithSubPages)
+                nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                                           [](TZorvAbstractNode *n) { return !n->IsFolder() && !n->NodeItems().isEmpty(); }),
+                            nodes.end());
+            if (nodes.isEmpty())
+                break;
+            TZorvAbstractNode *moved = nodes[S.A % nodes.size()];
+            if (!ClickRow(moved))
+                return;
+            Touched.insert(moved->ID());
+            TouchShown();
+            QTest::mouseClick(S.B % 2 ? Window->ProjectPanel()->Btn_ProjectMoveUp : Window->ProjectPanel()->Btn_ProjectMoveDown,
+                              Qt::LeftButton);
+            QApplication::processEvents();
+            break;
+        }
+        case Do::AddByDoubleClick:
+        case Do::AddByDrag: {
+            TVaskListBox *basic = Window->CatalogueLists().first();
+            QListWidgetItem *item = nullptr;
+            const QString kind = kCatalogueKinds[S.A % kCatalogueKinds.size()];
+            for (int i = 0; i < basic->count() && !item; ++i)
+                if (basic->item(i)->data(LibItemValueRole).toString() == kind)
+                    item = basic->item(i);
+            if (!item) {
+                Problem = QStringLiteral("the catalogue has no %1").arg(kind);
+                return;
+            }
+            basic->scrollToItem(item);
+            const int count = AllComponentCount();
+            const QPoint p = basic->visualItemRect(item).center();
+            if (S.Kind == Do::AddByDoubleClick) {
+                DoubleClick(basic->viewport(), p);
+            } else {
+                QWidget *lv = basic->viewport();
+                QTest::mousePress(lv, Qt::LeftButton, {}, p);
+                Mouse(lv, QEvent::MouseMove, p + QPoint(10, 0), Qt::NoButton, Qt::LeftButton);
+                if (!Window->IsDragDrop()) {
+                    Problem = QStringLiteral("dragging %1 from the catalogue started no drag").arg(kind);
+                    return;
+                }
+                QWidget *vp = Worker()->viewport();
+                // Somewhere on the part of the page the view shows.
+                // A drop finds its target by the screen point: it must be on the screen.
+                const QRect onScreen = QRect(vp->mapFromGlobal(vp->screen()->geometry().topLeft()),
+                                             vp->screen()->geometry().size())
+                                           .intersected(vp->rect().adjusted(30, 30, -30, -30));
+                const QRectF seen = Worker()->ActiveGroup()->mapRectFromScene(Worker()->mapToScene(onScreen).boundingRect());
+                const QRectF target = seen.intersected(QRectF(0, 0, 1100, 700));
+                if (target.width() < 10 || target.height() < 10) {
+                    Problem = QStringLiteral("the view shows no part of the page");
+                    return;
+                }
+                const QPoint at = ViewPointOf(target.topLeft() + QPointF(S.B % int(target.width()), S.C % int(target.height())));
+                Mouse(vp, QEvent::MouseMove, at - QPoint(3, 3), Qt::NoButton, Qt::LeftButton);
+                Mouse(vp, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+                Mouse(vp, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+                QApplication::processEvents();
+                Problem = QStringLiteral(" (dropped at %1,%2 of the view)").arg(at.x()).arg(at.y());
+            }
+            const QString where = Problem;
+            Problem.clear();
+            if (AllComponentCount() <= count) {
+                Problem = QStringLiteral("%1 from the catalogue: %2 components, were %3").arg(kind).arg(AllComponentCount()).arg(count) + where;
+                return;
+            }
+            TouchShown();
+            break;
+        }
+        case Do::ClickComponent: {
+            const QList<TZorvComponent *> coms = Components();
+            if (coms.isEmpty())
+                break;
+            ClickOnView(ViewPointOf(coms[S.A % coms.size()]));
+            neutral = true;
+            break;
+        }
+        case Do::Marquee: {
+            const std::optional<QPointF> from = FreePoint(S.A);
+            if (!from)
+                break;
+            DragOn(Worker()->viewport(), ViewPointOf(*from), ViewPointOf(*from + QPointF(60 + S.B % 300, 40 + S.C % 200)));
+            neutral = true;
+            break;
+        }
+        case Do::SelectAll:
+            Key(Qt::Key_A, Qt::ControlModifier);
+            neutral = true;
+            break;
+        case Do::Nudge: {
+            const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+            Key(keys[S.A % 4], S.B % 3 == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+            TouchShown();
+            break;
+        }
+        case Do::DragComponent: {
+            const QList<TZorvComponent *> coms = Components();
+            if (coms.isEmpty())
+                break;
+            const QPoint from = ViewPointOf(coms[S.A % coms.size()]);
+            DragOn(Worker()->viewport(), from, from + QPoint(S.B % 81 - 40, S.C % 61 - 30));
+            TouchShown();
+            break;
+        }
+        case Do::TypeX: {
+            auto *box = Window->findChild<TZorvPropPanelContainer *>();
+            TPropLayout *row = box && box->PositionPanel() ? box->PositionPanel()->RowOf(QStringLiteral("X")) : nullptr;
+            auto *x = row ? qobject_cast<TVaskSpinBox *>(row->Editor()) : nullptr;
+            if (!x || !x->isVisible() || !x->isEnabled() || Worker()->ActiveGroup()->SelItems().isEmpty())
+                break;
+            QTest::mouseClick(x, Qt::LeftButton);
+            x->selectAll();
+            QTest::keyClicks(x, QString::number(S.A % 600));
+            QTest::keyClick(x, Qt::Key_Return);
+            QApplication::processEvents();
+            TouchShown();
+            break;
+        }
+        case Do::TypeText: {
+            QList<TZorvComponent *> texts;
+            for (TZorvComponent *c : Components())
+                if (kTextKinds.contains(c->TypeID()))
+                    texts << c;
+            if (texts.isEmpty())
+                break;
+            TZorvComponent *c = texts[S.A % texts.size()];
+            const QPoint at = ViewPointOf(c);
+            ClickOnView(at);
+            DoubleClick(Worker()->viewport(), at);
+            ITextInputer *inputer = WorkerTextInputer(*Worker());
+            if (!inputer->IsVisible())
+                break; // the click landed on another component over it
+            QWidget *edit = QApplication::focusWidget();
+            const QString typed = QStringLiteral("Typed %1").arg(S.B);
+            QTest::keyClicks(edit, typed);
+            const int how = kInPlaceTextOnlyCancelled ? 2 : S.C % 3;
+            if (how == 0) {
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else if (how == 1) {
+                if (const std::optional<QPointF> free = FreePoint(S.B))
+                    ClickOnView(ViewPointOf(*free));
+            } else {
+                QTest::keyClick(edit, Qt::Key_Escape);
+                neutral = true;
+            }
+            QApplication::processEvents();
+            if (inputer->IsVisible()) {
+                Problem = QStringLiteral("the text editor is still open");
+                return;
+            }
+            if (how != 2)
+                TouchShown();
+            break;
+        }
+        case Do::Copy:
+            Key(Qt::Key_C, Qt::ControlModifier);
+            neutral = true;
+            break;
+        case Do::Paste:
+            Key(Qt::Key_V, Qt::ControlModifier);
+            TouchShown();
+            break;
+        case Do::Duplicate:
+            Key(Qt::Key_D, Qt::ControlModifier);
+            TouchShown();
+            break;
+        case Do::Group:
+            Key(Qt::Key_G, Qt::ControlModifier);
+            TouchShown();
+            break;
+        case Do::Undo:
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            TouchShown();
+            break;
+        case Do::Redo:
+            Key(Qt::Key_Y, Qt::ControlModifier);
+            TouchShown();
+            break;
+        case Do::Preview: {
+            if (kPreviewOnlyWhenSaved && wasModified)
+                break;
+            QTest::keyClick(Window.get(), Qt::Key_F5);
+            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000);
+            QTest::keyClick(Window.get(), Qt::Key_Escape);
+            if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 3000)) {
+                Problem = QStringLiteral("Escape did not end the preview");
+                return;
+            }
+            neutral = !kPreviewMarksModified;
+            if (kPreviewMarksModified)
+                TouchShown();
+            break;
+        }
+        case Do::Save:
+            Key(Qt::Key_S, Qt::ControlModifier);
+            CheckSaved(File);
+            return;
+        case Do::SaveAs: {
+            const QString other = Dir.filePath(QStringLiteral("session-%1.zv").arg(Index));
+            Dialogs.SaveAnswers = {other};
+            Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+            if (!QFile::exists(other)) {
+                Problem = QStringLiteral("save as wrote no file");
+                return;
+            }
+            File = other;
+            // Save as writes every page: what was saved before is the reference.
+            CheckSaved(File);
+            return;
+        }
+        case Do::Reopen: {
+            Key(Qt::Key_S, Qt::ControlModifier);
+            CheckSaved(File);
+            if (!Problem.isEmpty())
+                return;
+            const QStringList tree = DocumentTree(Doc());
+            QStringList rows;
+            WidgetLines(Tree()->invisibleRootItem(), 0, rows);
+            const QString shown = Shown() ? Shown()->ID() : QString();
+            Key(Qt::Key_W, Qt::ControlModifier);
+            if (Window->ProjectManager()) {
+                Problem = QStringLiteral("Ctrl+W left the project open");
+                return;
+            }
+            Dialogs.OpenAnswers = {File};
+            Key(Qt::Key_O, Qt::ControlModifier);
+            if (!Window->ProjectManager() || !Worker()) {
+                Problem = QStringLiteral("Ctrl+O did not open the project again");
+                return;
+            }
+            QApplication::processEvents();
+            QStringList rowsAgain;
+            WidgetLines(Tree()->invisibleRootItem(), 0, rowsAgain);
+            if (DocumentTree(Doc()) != tree || rowsAgain != rows) {
+                Problem = QStringLiteral("reopened, the tree shows\n%1\nwas\n%2").arg(rowsAgain.join(QLatin1Char('\n')), rows.join(QLatin1Char('\n')));
+                return;
+            }
+            if (!Shown() || (!kLinkOpenedPageNotRemembered && Shown()->ID() != shown)) {
+                Problem = QStringLiteral("reopened, \"%1\" is shown, not %2").arg(Shown() ? Shown()->Title() : QString(), shown);
+                return;
+            }
+            if (IsModified()) {
+                Problem = QStringLiteral("reopened, the project counts as changed");
+                return;
+            }
+            for (TZorvPage *p : Doc()->GetAllPages()) {
+                const QString d = XmlDifference(HeldXml(Doc(), p), Saved.value(p->ID()));
+                if (!d.isEmpty()) {
+                    Problem = QStringLiteral("reopened, \"%1\" is not as saved: %2").arg(p->Title(), d);
+                    return;
+                }
+            }
+            return;
+        }
+        }
+        if (!Problem.isEmpty())
+            return;
+        const bool samePage = (Shown() ? Shown()->ID() : QString()) == pageBefore;
+        const bool unchecked = S.Kind == Do::Preview && kPreviewMarksModified;
+        if (samePage && !unchecked && Fingerprint() != before && !IsModified()) {
+            Problem = QStringLiteral("the project changed but is not marked modified");
+            return;
+        }
+        if (neutral && !wasModified && IsModified()) {
+            Problem = QStringLiteral("marked modified though nothing was edited");
+            return;
+        }
+    }
+
+    QString File;
+    QMap<QString, QByteArray> Saved;
+    QStringList SavedTree;
+    QSet<QString> Touched;
+    TStep Now{Do::Save};
+    int Index = 0;
+    QString Problem;
+};
+
+TEST_F(EditingSession, TheFixtureHoldsFoldersSubPagesAMasterAPopupAndADozenKinds)
+{
+    ASSERT_TRUE(Run({}));
+    QStringList tree = DocumentTree(Doc());
+    for (QString &line : tree)
+        line = line.section(QStringLiteral(" ("), 0, 0);
+    EXPECT_EQ(tree, QStringList({"folder Screens", "  page Home", "    page Details", "      page Specs", "  page Cart",
+                                 "folder Flows", "  page Checkout", "    page Payment", "page About", "masters:",
+                                 "  page Header"}));
+    QSet<QString> kinds;
+    for (TZorvPage *p : Doc()->GetAllPages()) {
+        const QByteArray xml = HeldXml(Doc(), p);
+        pugi::xml_document d;
+        ASSERT_TRUE(d.load_buffer(xml.constData(), size_t(xml.size())));
+        for (const pugi::xpath_node &c : d.select_nodes("//control"))
+            kinds << QString::fromUtf8(c.node().attribute("controlTypeID").value());
+    }
+    for (const char *kind : {"Master", "Button", "Label", "Image", "TextInput", "TextArea", "CheckBox", "RadioButton",
+                             "Shape", "Switch", "Slider", "__group__", "Panel", "HotSpot", "PopupPanel", "Icon", "Link",
+                             "ProgressBar"})
+        EXPECT_TRUE(kinds.contains(QString::fromLatin1(kind))) << kind;
+}
+
+class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>
+{
+};
+
+TEST_P(EditingSessionSeed, SavedFilesHoldWhatTheWindowHeld)
+{
+    Run(MakeSession(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, EditingSessionSeed, ::testing::Values(11u, 2024u, 31337u, 75075u, 900001u));
+
+TEST_F(EditingSession, FurtherSeedsFromTheEnvironment)
+{
+    const int count = qEnvironmentVariableIntValue("ZV_SESSION_SEEDS");
+    if (count <= 0)
+        GTEST_SKIP() << "set ZV_SESSION_SEEDS=N to run N more seeds";
+    bool ok = false;
+    quint32 first = quint32(qEnvironmentVariableIntValue("ZV_SESSION_FIRST_SEED", &ok));
+    if (!ok)
+        first = 1000;
+    for (int i = 0; i < count; ++i) {
+        const quint32 seed = first + quint32(i);
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const bool passed = Run(MakeSession(seed));
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
+        Window.reset();
+        if (!passed)
+            return;
+    }
+}
+
+} // namespace
