@@ -9,9 +9,11 @@
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/HalvikSystemUtils.h>
 #include <panels/UZorvSimpleProject.h>
 
 #include <QLocalSocket>
+#include <QScopeGuard>
 
 #include <unistd.h>
 #include <QMenu>
@@ -303,6 +305,34 @@ TEST_F(MainWindowTest, SaveFromTheMenuAndSaveAsWriteTheProject)
     EXPECT_FALSE(OpenElsewhere(file));
     EXPECT_EQ(GetAppOption()->OpenProjectFilename, QFileInfo(other).absoluteFilePath());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("copy"));
+}
+
+TEST_F(MainWindowTest, SaveAsOpensBesideTheProjectAndANewProjectInDocuments)
+{
+    // The process starts in another folder than the project's.
+    QTemporaryDir elsewhere;
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    const auto back = qScopeGuard([&] { QDir::setCurrent(oldCwd); });
+    const QString file = MakeProject("beside.zv", {"B"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(Doc(), nullptr);
+    QTest::mouseClick(w.Btn_Zorvane, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.Mnu_App->isVisible(); }));
+    ASSERT_TRUE(zvtest::ClickMenuPath(w.Mnu_App, {QStringLiteral("Act_ProjectSaveAs")}));
+    ASSERT_EQ(Dialogs.SaveProposals.size(), 1);
+    EXPECT_EQ(QFileInfo(Dialogs.SaveProposals[0]).absolutePath(), QFileInfo(file).absolutePath());
+    EXPECT_TRUE(QFileInfo(Dialogs.SaveProposals[0]).isAbsolute());
+
+    TZorvProjectParams params(MtWeb, QSizeF(1200, 800));
+    params.SetDefaultPageSize(QSize(1200, 800));
+    w.DoCreateNewProject(params, true, ptPersonalProject);
+    ASSERT_NE(Doc(), nullptr);
+    QTest::keyClick(w.PageWorker(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(Dialogs.SaveProposals.size(), 2);
+    EXPECT_EQ(QFileInfo(Dialogs.SaveProposals[1]).absolutePath(), QDir(GetDocumentsDir()).absolutePath());
+    w.CloseProject(false);
 }
 
 TEST_F(MainWindowTest, SaveAsChecksTheNameAgainstOtherInstances)
