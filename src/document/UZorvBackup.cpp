@@ -896,7 +896,8 @@ std::unique_ptr<TBackupEntry> TBackupManager::ReadBackupFileName(const QString &
     auto e = std::make_unique<TBackupEntry>(const_cast<TBackupManager *>(this), fileName);
     e->SetProjectID(base.mid(1, close - 1));
     const QString rest = base.mid(close + 2);
-    const int dash = rest.indexOf(QLatin1Char('-'));
+    // The time is the last part and holds no dash; a title may hold any number of them.
+    const int dash = rest.lastIndexOf(QLatin1Char('-'));
     e->SetProjectName(dash < 0 ? rest : rest.left(dash));
     QDate d;
     if (dash >= 0)

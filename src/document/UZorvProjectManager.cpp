@@ -672,9 +672,14 @@ QString TProjectManager::AskSaveFileName()
 {
     if (!FShell)
         return {};
-    const QString Proposed = (Name().isEmpty() ? GetDefaultProjectName()
-                                               : (FDocument ? FDocument->MainModule()->Title() : Name()))
-                             + QStringLiteral(".zv");
+    // The dialog opens beside the project's file, a project never saved in the Documents
+    // folder: never in whatever folder the process happened to start in.
+    const QString Folder = !FFileName.isEmpty() && QFileInfo(FFileName).absoluteDir().exists()
+                               ? QFileInfo(FFileName).absolutePath()
+                               : GetDocumentsDir();
+    const QString Proposed = QDir(Folder).filePath(
+        (Name().isEmpty() ? GetDefaultProjectName() : (FDocument ? FDocument->MainModule()->Title() : Name())) +
+        QStringLiteral(".zv"));
     QString Chosen = FShell->AskSaveFileName(Proposed);
     if (Chosen.isEmpty())
         return {};

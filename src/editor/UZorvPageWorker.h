@@ -197,6 +197,9 @@ public:
      *  centre (else the view's centre) on the same screen point. */
     double ScaleValue() const override { return FZoom.ScaleValue(); }
     void SetScaleValue(double AValue);
+    /** One zoom step in (ADirection > 0) or out that keeps the scene point under the view
+     *  point AViewPos (the mouse of a Ctrl+wheel) where it is. */
+    void ZoomStepAt(int ADirection, const QPoint &AViewPos);
     QString PercentScaleStr() const { return FZoom.PercentScaleStr(); }
     /** The caller's zoom steps ("50%", ...), used by ZoomIn and ZoomOut. */
     void SetScaleList(const QStringList &AValue) { FZoom.SetScaleList(AValue); }
@@ -415,6 +418,8 @@ protected:
     /** Sets the page content's size and the scene rect around it. */
     void ApplyPageSize(const QSize &ASize);
     void UpdateSceneRect();
+    /** Zooms to AValue (clamped) keeping the scene point AAnchor on the same view point. */
+    void ApplyScaleAround(double AValue, const QPointF &AAnchor);
     /** Takes a new shell size after a content size change and tells the listeners. */
     void DoAdjustSize(const QSizeF &AShellSize, const QSizeF &AOldContentSize);
     void SetCurrentPageInternal(TZorvPage *APage);

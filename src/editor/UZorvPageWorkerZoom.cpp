@@ -55,8 +55,6 @@ void TZorvPageWorker::InitCanvasLayers()
 
 void TZorvPageWorker::SetScaleValue(double AValue)
 {
-    const double old = FZoom.ScaleValue();
-    const double value = std::clamp(AValue, GetMinScaleValue(), GetMaxScaleValue());
     // The anchor: the selection's centre, else the view's centre, in scene coordinates.
     const QPointF viewCentre = mapToScene(viewport()->rect().center());
     std::optional<QRectF> selection;
@@ -69,7 +67,19 @@ void TZorvPageWorker::SetScaleValue(double AValue)
         if (!r.isNull())
             selection = r;
     }
-    const QPointF anchor = selection ? selection->center() : viewCentre;
+    ApplyScaleAround(AValue, selection ? selection->center() : viewCentre);
+}
+
+void TZorvPageWorker::ZoomStepAt(int ADirection, const QPoint &AViewPos)
+{
+    ApplyScaleAround(GetNextScaleValue(FZoom.ScaleList(), FZoom.ScaleValue(), ADirection < 0), mapToScene(AViewPos));
+}
+
+void TZorvPageWorker::ApplyScaleAround(double AValue, const QPointF &AAnchor)
+{
+    const double old = FZoom.ScaleValue();
+    const double value = std::clamp(AValue, GetMinScaleValue(), GetMaxScaleValue());
+    const QPointF anchor = AAnchor;
     const QPoint screenBefore = mapFromScene(anchor);
     {
         // The quick-action toolbar is placed once, at the end, not on every scroll on the way.

@@ -598,7 +598,7 @@ void TZorvPageWorkContainer::ScrollTo(double X, double Y)
     }
 }
 
-void TZorvPageWorkContainer::DoMouseWheel(Qt::KeyboardModifiers AModifiers, int AWheelDelta)
+void TZorvPageWorkContainer::DoMouseWheel(Qt::KeyboardModifiers AModifiers, int AWheelDelta, std::optional<QPoint> AViewPos)
 {
     if (!FWorker)
         return;
@@ -609,6 +609,8 @@ void TZorvPageWorkContainer::DoMouseWheel(Qt::KeyboardModifiers AModifiers, int 
         const int dir = AWheelDelta < 0 ? -1 : 1;
         if (OnZoomStep)
             OnZoomStep(dir);
+        else if (AViewPos)
+            FWorker->ZoomStepAt(dir, *AViewPos);
         else if (dir > 0)
             FWorker->ZoomIn();
         else
@@ -754,7 +756,7 @@ bool TZorvPageWorkContainer::eventFilter(QObject *AObject, QEvent *AEvent)
         int delta = e->angleDelta().y();
         if (delta == 0)
             delta = e->angleDelta().x();
-        DoMouseWheel(e->modifiers(), delta);
+        DoMouseWheel(e->modifiers(), delta, e->position().toPoint());
         return true;
     }
     case QEvent::MouseButtonPress: {

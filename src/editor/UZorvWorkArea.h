@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <document/UZorvTypes.h>
 #include <foundation/UZorvEnums.h>
 #include <platform/ZvMessaging.h>
@@ -196,8 +198,9 @@ public:
     void ScrollBy(double DX, double DY);
     /** Each visible bar goes to the value, kept within the page. */
     void ScrollTo(double X, double Y);
-    /** The wheel: Ctrl zooms one step, Shift scrolls across, otherwise down; 60 page units a notch. */
-    void DoMouseWheel(Qt::KeyboardModifiers AModifiers, int AWheelDelta);
+    /** The wheel: Ctrl zooms one step (around AViewPos, the mouse on the view, when given),
+     *  Shift scrolls across, otherwise down; 60 page units a notch. */
+    void DoMouseWheel(Qt::KeyboardModifiers AModifiers, int AWheelDelta, std::optional<QPoint> AViewPos = {});
     /** Runs a zoom step (+1 in, -1 out) instead of the worker's ZoomIn / ZoomOut when assigned. */
     std::function<void(int ADirection)> OnZoomStep;
 

@@ -1829,10 +1829,27 @@ enum TZorvMessageID {
     msgADNewYearInfo,
     msgADPartnerTitle,
     msgADPartnerInfo,
+    msgMainNudgeUp,
+    msgMainNudgeDown,
+    msgMainNudgeLeft,
+    msgMainNudgeRight,
+    msgMainNudgeGridUp,
+    msgMainNudgeGridDown,
+    msgMainNudgeGridLeft,
+    msgMainNudgeGridRight,
+    msgMainHeightLess,
+    msgMainHeightMore,
+    msgMainWidthLess,
+    msgMainWidthMore,
+    msgMainPrintAllPages,
+    msgMainRotatePage,
+    msgMainRunOnPhone,
+    msgMainHelpPanel,
+    msgMainFeatureNotAvailable,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1823;
+constexpr int ZorvMessageCount = 1840;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2355,8 +2372,12 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ShortCutGrid", "ShortCutZoomOut", "ShortCutZoomNormal", "ShortCutDragWorkArea",
     "ShortCutScrollWorkArea", "ShortCutRuler", "ShortCutGuides", "ShortCutFocusSearch",
     "ShortCutFullScreen", "ShortCutSwitchLibrary", "ShortCutView", "ADTrial", "OSVerGetHelp",
-    "ADNewYearTitle", "ADNewYearInfo", "ADPartnerTitle", "ADPartnerInfo",
+    "ADNewYearTitle", "ADNewYearInfo", "ADPartnerTitle", "ADPartnerInfo", "MainNudgeUp",
+    "MainNudgeDown", "MainNudgeLeft", "MainNudgeRight", "MainNudgeGridUp", "MainNudgeGridDown",
+    "MainNudgeGridLeft", "MainNudgeGridRight", "MainHeightLess", "MainHeightMore", "MainWidthLess",
+    "MainWidthMore", "MainPrintAllPages", "MainRotatePage", "MainRunOnPhone", "MainHelpPanel",
+    "MainFeatureNotAvailable",
 };
 
-static_assert(ZorvMessageCount == msgADPartnerInfo + 1,
+static_assert(ZorvMessageCount == msgMainFeatureNotAvailable + 1,
               "every identifier needs its key");

@@ -307,7 +307,14 @@ bool IsCtrlInShift(TShiftState Shift)
 
 QString GetPlatformName()
 {
+    // The platform this build runs on: servers answer with packages for it.
+#if defined(Q_OS_WIN)
     return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("mac");
+#else
+    return QStringLiteral("linux");
+#endif
 }
 
 QString GetOSArchitectureName(TOSArchitecture Arch)

@@ -80,8 +80,8 @@ bool IsCtrlInShift(TShiftState Shift);
 enum class TOSArchitecture { arIntelX86, arIntelX64, arARM32, arARM64 };
 enum class TOSPlatform { pfWindows, pfMacOS, pfiOS, pfAndroid, pfWinRT, pfLinux };
 
-/** The platform word sent with sign-in and registration and put into web
- *  links: the service knows the program by its desktop word, "windows". */
+/** The platform word of this build ("linux" here; "windows", "mac" elsewhere), sent
+ *  with the update check so that only packages for it are offered. */
 QString GetPlatformName();
 
 /** "IntelX86", "IntelX64", else "UNKNOWN OS architecture". */

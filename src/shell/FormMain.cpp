@@ -589,9 +589,25 @@ void TFrm_Main::BuildToolbar()
             Mu_Export->addAction(a);
     }
     Mnu_App->addMenu(Mu_Export);
+    // The preview on a phone, and the components' drawing style.
+    Mnu_App->addAction(Action(QStringLiteral("Act_Run")));
+    Mu_Skin = new QMenu(Mnu_App);
+    Mu_Skin->setObjectName(QStringLiteral("Mu_Skin"));
+    Mu_Skin->menuAction()->setObjectName(QStringLiteral("Mu_Skin"));
+    Mu_Skin->setTitle(MessageTable[msgSkin]);
+    Mu_Skin->addAction(Action(QStringLiteral("Act_Sketch")));
+    Mu_Skin->addAction(Action(QStringLiteral("Act_Wireframe")));
+    Mnu_App->addMenu(Mu_Skin);
     QAction *cloud = Mnu_App->addAction(MessageTable[msgEnterpriseActionCloudHot]);
     cloud->setObjectName(QStringLiteral("Mu_CloudProject_Hot"));
     (new TMainActionLink(cloud, true))->SetAction(Action(QStringLiteral("Act_CloudProjectManage")));
+    Mnu_App->addSeparator();
+    // The program's own dialogs, then its help.
+    for (const char *name : {"Act_ProjectHistory", "Act_Display_Setting", "Act_CheckForUpdate"})
+        Mnu_App->addAction(Action(QString::fromLatin1(name)));
+    Mnu_App->addSeparator();
+    BuildHelpMenu();
+    Mnu_App->addMenu(Mu_Help);
     Mnu_App->addSeparator();
     Mnu_App->addAction(Act_Exit);
     Btn_Zorvane->setMenu(Mnu_App);
@@ -614,6 +630,35 @@ void TFrm_Main::BuildToolbar()
     connect(Btn_LayExpand, &QToolButton::clicked, this, [this] { OnLayExpandClick(); });
     bar->addStretch(1);
     setMenuWidget(Rect_Toolbar);
+}
+
+void TFrm_Main::BuildHelpMenu()
+{
+    Mu_Help = new QMenu(Mnu_App);
+    Mu_Help->setObjectName(QStringLiteral("Mu_Help"));
+    Mu_Help->menuAction()->setObjectName(QStringLiteral("Mu_Help"));
+    Mu_Help->setTitle(MessageTable[msgHelp]);
+    Mu_Help->addAction(Action(QStringLiteral("Act_shortCuts")));
+    // The help page takes the inspector's place on the right until it is unticked.
+    Mu_HelpPanel = Mu_Help->addAction(MessageTable[msgMainHelpPanel]);
+    Mu_HelpPanel->setObjectName(QStringLiteral("Mu_HelpPanel"));
+    Mu_HelpPanel->setCheckable(true);
+    connect(Mu_HelpPanel, &QAction::triggered, this, [this](bool AOn) {
+        if (!AOn) {
+            Action(QStringLiteral("Act_Display_ProjectPanel"))->trigger();
+            return;
+        }
+        if (!Lay_RightPanel->isVisible())
+            SetRightPanelHidden(false);
+        SetFuncPanelType(fpHelp);
+    });
+    for (const char *name : {"Act_Tutorial", "Act_Support", "", "Act_HomePage", "Act_Blog", "Act_ZorvWechat", "",
+                             "Act_About"}) {
+        if (!*name)
+            Mu_Help->addSeparator();
+        else
+            Mu_Help->addAction(Action(QString::fromLatin1(name)));
+    }
 }
 
 // ---- panels ----------------------------------------------------------------------------
@@ -953,6 +998,8 @@ void TFrm_Main::SetFuncPanelType(TFuncPanelType AValue)
     Pnl_Right->setVisible(AValue == fpProject);
     Pnl_Help->setVisible(AValue == fpHelp);
     FCurrentFuncPanelType = AValue;
+    if (Mu_HelpPanel)
+        Mu_HelpPanel->setChecked(AValue == fpHelp);
 }
 
 void TFrm_Main::SetWorkAreaVisible(bool AVisible)

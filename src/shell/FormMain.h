@@ -310,6 +310,11 @@ public:
     QMenu *Mnu_App = nullptr;
     /** The application menu's export and print submenu. */
     QMenu *Mu_Export = nullptr;
+    /** The program menu's help part: shortcuts, the help page, tutorials, support, about. */
+    QMenu *Mu_Help = nullptr;
+    /** The components' drawing style: sketch or wireframe. */
+    QMenu *Mu_Skin = nullptr;
+    QAction *Mu_HelpPanel = nullptr; ///< ticked while the help page shows on the right
     QToolButton *Btn_Zorvane = nullptr;
     QWidget *Rect_Toolbar = nullptr;
     QWidget *Lay_WorkMain = nullptr;
@@ -380,6 +385,7 @@ private:
     void FatalInitFailure(const QString &AShownText, const QString &AReason);
 
     void BuildToolbar();
+    void BuildHelpMenu();
     void BuildActions();
     void BuildLayout();
     void InitComponentDrawer();

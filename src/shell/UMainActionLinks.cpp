@@ -45,3 +45,18 @@ void TMainActionLink::Run()
     if (FAction && FAction->isEnabled())
         FAction->trigger();
 }
+
+QAction *TMainActionLink::Action() const
+{
+    return FAction;
+}
+
+QAction *TMainActionLink::Item() const
+{
+    return FItem;
+}
+
+QAbstractButton *TMainActionLink::Button() const
+{
+    return FButton;
+}

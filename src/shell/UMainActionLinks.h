@@ -21,6 +21,10 @@ public:
     TMainActionLink(QAbstractButton *AButton);
     /** The command it runs from now on; null: none (an entry is then hidden, a button disabled). */
     void SetAction(QAction *AAction);
+    /** The command it runs (null: none), and where the user finds it: an entry or a button. */
+    QAction *Action() const;
+    QAction *Item() const;
+    QAbstractButton *Button() const;
     /** Shows the command's state again (after the owner changed the entry). */
     void Refresh() { Follow(); }
 

@@ -91,13 +91,16 @@ const std::vector<TMainActionRow> &MainActionTable()
     {"Act_DisplayTextinputer", "PageWorker", "", "", akAcross},
     {"Act_Undo", "PageWorker", "Ctrl+Z", "Cmd+Z", akAcross},
     {"Act_Redo", "PageWorker", "Ctrl+Y", "Cmd+Y", akAcross},
-    {"Act_ChangeScreenOrint", "PageWorker", "", "", akPlain},
-    {"Act_ShowPropWindow", "PageWorker", "", "", akPlain},
+    // The rotate button beside a phone or tablet page runs it.
+    {"Act_ChangeScreenOrint", "PageWorker", "", "", akPlain, true},
+    // A binding of menus to the inspector; it runs nothing.
+    {"Act_ShowPropWindow", "PageWorker", "", "", akPlain, true},
     {"Act_Sketch", "View", "", "", akAcross},
     {"Act_Wireframe", "View", "", "", akAcross},
     {"Act_Exit", "Main", "", "", akAcross},
     {"Act_CleanRecent", "Main", "", "", akAcross},
-    {"Act_Display_ProjectPanel", "Main", "", "", akAcross},
+    // The help menu's help-panel entry runs it when unticked.
+    {"Act_Display_ProjectPanel", "Main", "", "", akAcross, true},
     {"Act_Display_Setting", "Main", "", "", akAcross},
     {"Act_FullScreen", "Main", "F11", "Ctrl+Cmd+F", akAcross},
     {"Act_RightSwitchLib", "Main", "Ctrl+Tab", "", akAcross},
@@ -106,7 +109,8 @@ const std::vector<TMainActionRow> &MainActionTable()
     {"Act_shortCuts", "Help", "Ctrl+F1", "", akAcross},
     {"Act_About", "Help", "", "", akAcross},
     {"Act_CheckForUpdate", "Help", "", "", akAcross},
-    {"Act_Login", "Help", "", "", akAcross},
+    // The avatar button asks for sign-in; the command hides itself while someone is signed in.
+    {"Act_Login", "Help", "", "", akAcross, true},
     {"Act_HomePage", "Help", "", "", akAcross},
     {"Act_Blog", "Help", "", "", akAcross},
     {"Act_Support", "Help", "", "", akAcross},
@@ -126,7 +130,8 @@ const std::vector<TMainActionRow> &MainActionTable()
     {"Act_CloudProjectVersion", "Clound", "", "", akAcross},
     {"Act_CloudProjectManage", "Clound", "", "", akAcross},
     {"Act_CloudProjectHelp", "Clound", "", "", akAcross},
-    {"Act_EnterpriseNew", "", "", "", akTeam},
+    // The start page's new-project menu makes a team project.
+    {"Act_EnterpriseNew", "", "", "", akTeam, true},
     {"Act_EnterpriseProjects", "", "", "", akTeam},
     {"Act_EnterpriseSync", "", "", "", akTeam},
     {"Act_EnterpriseShare", "", "", "", akTeam},
@@ -135,7 +140,8 @@ const std::vector<TMainActionRow> &MainActionTable()
     {"Act_EnterpriseExportZV", "", "", "", akTeam},
     {"Act_EnterpriseUpdateToTeamFile", "", "", "", akTeam},
     {"Act_EnterpriseHelp", "", "", "", akTeam},
-    {"Act_EnterpriseTeam", "", "", "", akTeam},
+    // The team manager has no command of its own yet; it runs nothing.
+    {"Act_EnterpriseTeam", "", "", "", akTeam, true},
     };
     return table;
 }

@@ -20,6 +20,9 @@ struct TMainActionRow
     const char *WinShortCut;
     const char *MacShortCut;
     TMainActionKind Kind;
+    /** Reached by no menu, button or key of its own: another control of the window runs
+     *  it, or it does nothing (the row's comment says which). */
+    bool Internal = false;
 };
 
 /** Every command of the main window, in the order the window makes them. */

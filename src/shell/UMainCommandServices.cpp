@@ -1,5 +1,8 @@
 #include "UMainCommandServices.h"
 
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
+
 namespace {
 IMainCommandServices *GServices = nullptr;
 }
@@ -15,4 +18,14 @@ IMainCommandServices &MainCommandServices()
 {
     static IMainCommandServices none;
     return GServices ? *GServices : none;
+}
+
+void IMainCommandServices::Run(TFrm_Main &, const QString &)
+{
+    TAlert::Ok(MessageTable[msgMainFeatureNotAvailable]);
+}
+
+void IMainCommandServices::AddComToUserLib(TFrm_Main &, const QString &)
+{
+    TAlert::Ok(MessageTable[msgMainFeatureNotAvailable]);
 }

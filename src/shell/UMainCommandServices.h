@@ -1,7 +1,8 @@
 // What the window's commands ask of their neighbours that this program reaches
 // through interfaces: exporting, printing, the phone preview, cloud sync and
-// team projects. The default answers "nothing runs" and does nothing; the
-// libraries that do the work put their own in place, tests a recording one.
+// team projects. The default answers "nothing runs" and tells the user that a
+// command is not available yet; the libraries that do the work put their own in
+// place, tests a recording one.
 #pragma once
 
 #include <QString>
@@ -16,12 +17,9 @@ public:
     virtual bool IsTeamSyncRunning() const { return false; }
     /** The personal cloud sync is running. */
     virtual bool IsPersonalSyncRunning() const { return false; }
-    /** Runs the command of that action name ("Act_ExportHtml", "Act_EnterpriseSync", ...). */
-    virtual void Run(TFrm_Main &AWindow, const QString &AActionName)
-    {
-        Q_UNUSED(AWindow);
-        Q_UNUSED(AActionName);
-    }
+    /** Runs the command of that action name ("Act_ExportHtml", "Act_EnterpriseSync", ...).
+     *  Without a library that does the work the user is told the feature is not there yet. */
+    virtual void Run(TFrm_Main &AWindow, const QString &AActionName);
     /** Stops the phone preview served on the local network: a preview in the window takes its place. */
     virtual void StopMobilePreview() {}
     /** Empties the page snapshot cache: its pictures carry the device frame's old colours. */
@@ -29,11 +27,7 @@ public:
     /** A web page in the default browser. */
     virtual void OpenUrl(const QString &AUrl);
     /** The user library's add dialog for the selection, with the name it proposes. */
-    virtual void AddComToUserLib(TFrm_Main &AWindow, const QString &AProposedName)
-    {
-        Q_UNUSED(AWindow);
-        Q_UNUSED(AProposedName);
-    }
+    virtual void AddComToUserLib(TFrm_Main &AWindow, const QString &AProposedName);
 };
 
 /** Replaces the services (null: the default); returns the previous replacement. */

@@ -122,7 +122,13 @@ void TFrm_Main::BuildServiceHandlers()
                              "Act_EnterpriseRevision", "Act_EnterpriseContributors", "Act_EnterpriseExportZV",
                              "Act_EnterpriseUpdateToTeamFile", "Act_EnterpriseHelp"}) {
         const QString n = QString::fromLatin1(name);
-        connect(Action(n), &QAction::triggered, this, [this, n] { MainCommandServices().Run(*this, n); });
+        // Turning a project into a team project, or a team project into a file, needs a project.
+        const bool needsProject = n == QLatin1String("Act_EnterpriseExportZV") ||
+                                  n == QLatin1String("Act_EnterpriseUpdateToTeamFile");
+        connect(Action(n), &QAction::triggered, this, [this, n, needsProject] {
+            if (!needsProject || ProjectManager())
+                MainCommandServices().Run(*this, n);
+        });
     }
     // The view of the page.
     connect(Action(QStringLiteral("Act_ZoomIn")), &QAction::triggered, this, [this] {

@@ -114,6 +114,11 @@ void TMainEditorAnswers::Hook(TZorvPageWorker *AWorker)
     FScrollClipMananger->SetPageWorker(AWorker && AWorker->ProjectParams().IsMobilePlatform() ? AWorker : nullptr);
     if (!AWorker)
         return;
+    // The zoom box's steps are the editor's: zooming in and out walks them.
+    QStringList steps;
+    for (int i = 0; i < PercentComboEdit->count(); ++i)
+        steps << PercentComboEdit->itemText(i);
+    AWorker->SetScaleList(steps);
     QPointer<TMainEditorAnswers> self(this);
     auto sizeChanged = AWorker->OnContentSizeChanged;
     AWorker->OnContentSizeChanged = [self, sizeChanged](TZorvPageWorker *S, float OW, float OH, float NW, float NH) {
@@ -293,7 +298,7 @@ void TMainEditorAnswers::SetStatusBarVisible(bool AValue)
 
 // ---- the page in the work area -----------------------------------------------------------
 
-void TMainEditorAnswers::CenterPage(bool ARealign)
+void TMainEditorAnswers::CenterPage(bool ARealign, bool AKeepScroll)
 {
     TZorvPageWorker *w = Worker();
     if (!w || w->GetIsPreview())
@@ -304,7 +309,8 @@ void TMainEditorAnswers::CenterPage(bool ARealign)
         const double pageWidth = w->scene()->sceneRect().width() * w->ScaleValue();
         const bool narrow = w->viewport()->width() > pageWidth;
         w->setAlignment((narrow ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-        if (!narrow)
+        // A zoom keeps what the user looks at: only a page shown anew starts at its left edge.
+        if (!narrow && !AKeepScroll)
             w->horizontalScrollBar()->setValue(w->horizontalScrollBar()->minimum());
         if (P.IsMobilePlatform() && w->CurrentPage() && w->CurrentPage()->PageDocument() &&
             w->CurrentPage()->PageDocument()->ScreenOrientation() == MoLandscape)
@@ -414,7 +420,7 @@ void TMainEditorAnswers::OnContentSizeChanged(float, float AOldH, float ANewW, f
 
 void TMainEditorAnswers::OnZoomChange(double AScale)
 {
-    CenterPage(true);
+    CenterPage(true, true);
     PercentComboEdit->setEditText(QStringLiteral("%1%").arg(RoundEven(AScale * 100)));
     if (TZorvLinkDragManager *m = FWindow->LinkDragManager())
         m->HideLinkTargetIndicator();

@@ -51,7 +51,8 @@ public:
 
     // ---- the page in the work area ----------------------------------------------------
     /** Centres the page horizontally and moves a landscape phone page to the top. */
-    void CenterPage(bool ARealign);
+    /** AKeepScroll: a zoom, which keeps the horizontal scroll where the zoom left it. */
+    void CenterPage(bool ARealign, bool AKeepScroll = false);
     void UpdateWorkAreaColors();
     /** The captions of the guide-line and ruler actions as the work area shows them. */
     void UpdateGuideCaptions();

@@ -25,6 +25,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,6 +40,8 @@ constexpr quint16 VkEscape = 0x1B;
 constexpr quint16 VkLeft = 0x25;
 constexpr quint16 VkRight = 0x27;
 constexpr quint16 VkW = 0x57;
+constexpr quint16 VkEqualPlus = 0xBB;
+constexpr quint16 VkMinus = 0xBD;
 
 /** The program's shortcut value of a key event (virtual key and modifier bits). */
 quint16 ShortCutOf(const QKeyEvent *E)
@@ -46,7 +49,16 @@ quint16 ShortCutOf(const QKeyEvent *E)
     quint16 v = QtKeyToVirtualKey(E->key(), E->modifiers() & Qt::KeypadModifier);
     if (v == 0)
         return 0;
-    if (E->modifiers() & Qt::ShiftModifier)
+    // Zoom's keys as people press them: "+" is Shift with "=" on most keyboards, and the
+    // keypad's plus and minus are the same keys as the main ones.
+    bool shift = E->modifiers() & Qt::ShiftModifier;
+    if (E->key() == Qt::Key_Plus) {
+        v = VkEqualPlus;
+        shift = false;
+    } else if (E->key() == Qt::Key_Minus) {
+        v = VkMinus;
+    }
+    if (shift)
         v |= scShift;
     if (E->modifiers() & Qt::ControlModifier)
         v |= scCtrl;
@@ -71,6 +83,8 @@ bool AppStatusIs(TZorvAppStatus AStatus)
 
 bool IsTextInputControl(const QWidget *W)
 {
+    if (auto *combo = qobject_cast<const QComboBox *>(W))
+        return combo->isEditable();
     return qobject_cast<const QLineEdit *>(W) || qobject_cast<const QTextEdit *>(W) ||
            qobject_cast<const QPlainTextEdit *>(W) || qobject_cast<const QAbstractSpinBox *>(W);
 }
@@ -161,7 +175,7 @@ bool TMainKeyRouter::IsOurs(QObject *AObject) const
 
 bool TMainKeyRouter::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (FDelivering && AEvent->type() != QEvent::ShortcutOverride)
+    if (FAsking || (FDelivering && AEvent->type() != QEvent::ShortcutOverride))
         return false;
     // What the crop or break tool hands on to its own controls passes untouched (the tool
     // got it from this path already).
@@ -259,6 +273,21 @@ bool TMainKeyRouter::Deliver(QObject *AReceiver, QEvent *AEvent)
     return res && AEvent->isAccepted();
 }
 
+bool TMainKeyRouter::EditorClaimsKey(QObject *AReceiver, const QKeyEvent *AEvent)
+{
+    auto *w = qobject_cast<QWidget *>(AReceiver);
+    if (!w || !IsTextInputControl(w))
+        return false;
+    QKeyEvent ask(QEvent::ShortcutOverride, AEvent->key(), AEvent->modifiers(), AEvent->nativeScanCode(),
+                  AEvent->nativeVirtualKey(), AEvent->nativeModifiers(), AEvent->text(), AEvent->isAutoRepeat(),
+                  ushort(AEvent->count()));
+    ask.ignore();
+    FAsking = true;
+    QCoreApplication::sendEvent(w, &ask);
+    FAsking = false;
+    return ask.isAccepted();
+}
+
 bool TMainKeyRouter::KeyDown(QObject *AReceiver, QKeyEvent *AEvent)
 {
     const quint16 key = QtKeyToVirtualKey(AEvent->key(), AEvent->modifiers() & Qt::KeypadModifier);
@@ -303,10 +332,12 @@ bool TMainKeyRouter::KeyDown(QObject *AReceiver, QKeyEvent *AEvent)
     if (mods == Qt::AltModifier && (key == VkLeft || key == VkRight) && FForm->ProjectManager() && FForm->FMainProjectPanel)
         QMetaObject::invokeMethod(FForm->FMainProjectPanel, key == VkLeft ? "PagePrevious" : "PageNext");
 
-    // The window's shortcuts first, then the focused control.
+    // The window's shortcuts first, then the focused control; a focused edit keeps the keys
+    // it edits with, so the window's commands yield to it.
     bool handled = false;
     if (!delivered) {
-        handled = FForm->DispatchShortCut(ShortCutOf(AEvent));
+        if (!EditorClaimsKey(AReceiver, AEvent))
+            handled = FForm->DispatchShortCut(ShortCutOf(AEvent));
         if (!handled)
             handled = Deliver(AReceiver, AEvent);
     }

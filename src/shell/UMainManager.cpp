@@ -14,7 +14,8 @@
 #include <foundation/UURLHelper.h>
 #include <kinds/UZorvComGraffiti.h>
 
-#include <QDesktopServices>
+#include <foundation/HalvikSystemUtils.h>
+
 #include <QUrl>
 
 TMain::TMain()
@@ -157,6 +158,7 @@ bool TMain::TProject::SaveAs()
 
 void TMain::THelpAction::OpenHelp()
 {
+    // Through the program's one way out to the browser (web addresses only).
     if (!TURLHelper::DocSiteUrl.isEmpty())
-        QDesktopServices::openUrl(QUrl(TURLHelper::DocSiteUrl));
+        OpenURL(TURLHelper::DocSiteUrl);
 }

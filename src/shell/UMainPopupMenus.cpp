@@ -95,7 +95,8 @@ void TMainPopupMenus::BuildComMenu()
         if (QAction *a = FWindow.Action(QString::fromLatin1(AName)))
             Pop_coms->addAction(a);
     };
-    for (const char *name : {"Act_CutCom", "Act_CopyCom", "Act_PasteCom", "Act_CloneCom", "Act_DeleteCom"})
+    for (const char *name : {"Act_CutCom", "Act_CopyCom", "Act_PasteCom", "Act_CloneCom", "Act_DeleteCom",
+                             "Act_DisplayTextinputer", "Act_FormatPainter"})
         add(name);
     Pop_coms->addSeparator();
     // The order commands in two submenus: up (to the front, one step) and down (one step, to the back).
@@ -113,7 +114,7 @@ void TMainPopupMenus::BuildComMenu()
     Mu_UpLayer = submenu("Mu_UpLayer", msgBringUp, {"Act_BringToFront", "Act_MoveUpLayer"})->menuAction();
     Mu_DownLayer = submenu("Mu_DownLayer", msgSendBack, {"Act_MoveDownLayer", "Act_SendToBack"})->menuAction();
     Pop_coms->addSeparator()->setObjectName(QStringLiteral("Mu_Sp_Group"));
-    for (const char *name : {"Act_Group", "Act_EditGroup", "Act_LockCom"})
+    for (const char *name : {"Act_Group", "Act_EditGroup", "Act_LockCom", "Act_LockComSizeSwitch"})
         add(name);
     Pop_coms->addSeparator();
     // An image's own entries: its picture, how it fits the picture, crop and slice.
@@ -143,6 +144,10 @@ void TMainPopupMenus::BuildComMenu()
     add("Act_CopyComToBitmap");
     Pop_coms->addSeparator()->setObjectName(QStringLiteral("MenuItem_Sp_Master"));
     for (const char *name : {"Act_Master", "Act_UnMaster", "Act_Remark"})
+        add(name);
+    // What the selection can turn into.
+    Pop_coms->addSeparator()->setObjectName(QStringLiteral("Mu_Sp_Convert"));
+    for (const char *name : {"Act_TranstoPopupPanel", "Act_TransToImg", "Act_TranstoRepeater"})
         add(name);
     connect(Pop_coms, &QMenu::aboutToShow, this, [this] { OnComsPopup(QCursor::pos()); });
     KeepMenuPointWhileRunning(Pop_coms);
@@ -353,6 +358,9 @@ void TMainPopupMenus::BuildProjectMenu()
     FPublishLink = cloud("Mu_ProjectPublish");
     FRevisionLink = cloud("Mu_ProjectRevision");
     FHelpLink = cloud("Mu_ProjectHelp");
+    // A personal project becomes a team project, and a team project gives a personal file.
+    cloud("Mu_ProjectUpdateToTeam")->SetAction(FWindow.Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
+    cloud("Mu_ProjectExportZV")->SetAction(FWindow.Action(QStringLiteral("Act_EnterpriseExportZV")));
     QAction *members = Pop_Projects->addSeparator();
     members->setObjectName(QStringLiteral("Mu_EnterpriseContributors"));
     FProjectItems.insert(members->objectName(), members);

@@ -89,7 +89,33 @@ const TTextRow TextRows[] = {
     {"Mu_ProjectUnLockPage", "EnterpriseActionUnLockPage", ""},
     {"Mu_ProjectUnLockAllPages", "EnterpriseActionUnLockAllPages", ""},
     {"Mu_ProjectPageBack", "EnterpriseActionPageBack", ""}, {"Mu_ProjectPageForward", "EnterpriseActionPageForward", ""},
-    {"Mu_NewWindowApp", "MainNewWindow", ""}};
+    {"Mu_NewWindowApp", "MainNewWindow", ""}, {"Mu_Help", "Help", ""}, {"Mu_HelpPanel", "MainHelpPanel", ""},
+    {"Mu_Skin", "Skin", ""},
+    // Commands the menus seldom show still carry a name: the shortcut list, hints and
+    // the "not available" message speak of them.
+    {"Act_MoveComUp", "MainNudgeUp", ""}, {"Act_MoveComDown", "MainNudgeDown", ""},
+    {"Act_MoveComLeft", "MainNudgeLeft", ""}, {"Act_MoveComRight", "MainNudgeRight", ""},
+    {"Act_MoveComSnapGridUp", "MainNudgeGridUp", ""}, {"Act_MoveComSnapGridDown", "MainNudgeGridDown", ""},
+    {"Act_MoveComSnapGridLeft", "MainNudgeGridLeft", ""}, {"Act_MoveComSnapGridRight", "MainNudgeGridRight", ""},
+    {"Act_SizeComByOnePixelUp", "MainHeightLess", ""}, {"Act_SizeComByOnePixelDown", "MainHeightMore", ""},
+    {"Act_SizeComByOnePixelLeft", "MainWidthLess", ""}, {"Act_SizeComByOnePixelRight", "MainWidthMore", ""},
+    {"Act_SetComSizeLarge", "ShortCutFontSizeUp", ""}, {"Act_SetComSizeSmall", "ShortCutFontSizeDown", ""},
+    {"Act_FormatPainter", "FormatPainter", ""}, {"Act_UnSelAllCom", "ShortCutDeselect", ""},
+    {"Act_TextComBold", "ShortCutBold", ""}, {"Act_TextComItalic", "ShortCutItalic", ""},
+    {"Act_TextComUnderline", "ShortCutUnderline", ""}, {"Act_ComLeftAlign", "AlignLeft", ""},
+    {"Act_ComHoriCenterAlign", "AlignCenter", ""}, {"Act_ComRightAlign", "AlignRight", ""},
+    {"Act_ComTopAlign", "AlignTop", ""}, {"Act_ComVertCenterAlign", "AlignMiddle", ""},
+    {"Act_ComBottomAlign", "AlignBottom", ""}, {"Act_ComSpaceHori", "ShortCutSpaceHori", ""},
+    {"Act_ComSpaceVert", "ShortCutSpaceVert", ""}, {"Act_TranstoRepeater", "ConvertComToRepeater", ""},
+    {"Act_ExportControlFragment", "FragmentExportControl", ""},
+    {"Act_ImportControlFragment", "FragmentImportControl", ""}, {"Act_Run", "MainRunOnPhone", ""},
+    {"Act_ZoomIn", "InteractionZoomIn", ""}, {"Act_ZoomOut", "ShortCutZoomOut", ""},
+    {"Act_ZoomNone", "ShortCutZoomNormal", ""}, {"Act_DisplayGrid", "AppSettingShowGrid", ""},
+    {"Act_AlignGrid", "AppSettingAlignGrid", ""}, {"Act_PrintAllPages", "MainPrintAllPages", "..."},
+    {"Act_DisplayTextinputer", "ShortCutEditComText", ""}, {"Act_ChangeScreenOrint", "MainRotatePage", ""},
+    {"Act_ShowPropWindow", "PropertyTitle", ""}, {"Act_Display_ProjectPanel", "PropertyTitle", ""},
+    {"Act_RightSwitchLib", "ShortCutSwitchLibrary", ""},
+    {"Act_LockGuideLine", "MainLockGuideLine", ""}};
 
 } // namespace
 

@@ -255,7 +255,7 @@ TEST_F(BackupTest, SimpleListingReadsNamesOnly)
     EXPECT_EQ(all.BackupList()[0]->BackupTime().date(), QDate(2025, 6, 1));
 }
 
-TEST_F(BackupTest, SimpleNamesCutAtTheFirstDash)
+TEST_F(BackupTest, SimpleNamesKeepEveryCharacterOfTheTitle)
 {
     TBackupManager m;
     const QDate today = QDate::currentDate();
@@ -266,7 +266,8 @@ TEST_F(BackupTest, SimpleNamesCutAtTheFirstDash)
         QDate date;
     } cases[] = {
         {"{A}-Alpha-20250601100000.zbxbak", "A", "Alpha", QDate(2025, 6, 1)},
-        {"{A}-My-Shop-20250601100000.zbxbak", "A", "My", today}, // "Shop-202" is no date
+        {"{A}-My-Shop-20250601100000.zbxbak", "A", "My-Shop", QDate(2025, 6, 1)}, // the time is the last part
+        {"{D}-v1.2 a-b-20250602100000.zbxbak", "D", "v1.2 a-b", QDate(2025, 6, 2)},
         {"{B-1}-Beta-20251399000000.zbxbak", "B-1", "Beta", today}, // month 13
         {"{C}-Gamma.zbxbak", "C", "Gamma", today},
     };

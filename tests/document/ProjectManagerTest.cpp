@@ -324,7 +324,7 @@ TEST_F(ProjectManagerTest, CreateSaveAsAndSaveAgain)
     ClearLogs();
     Shell.Answer.clear();
     EXPECT_FALSE(PM->Save());
-    EXPECT_EQ(Shell.Proposed, QStringList{QStringLiteral("Project.zv")});
+    EXPECT_EQ(Shell.Proposed, QStringList{QDir(GetDocumentsDir()).filePath(QStringLiteral("Project.zv"))});
     EXPECT_TRUE(Events.Calls.isEmpty());
     EXPECT_TRUE(PM->FileName().isEmpty());
 

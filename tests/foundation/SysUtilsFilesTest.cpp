@@ -111,5 +111,5 @@ TEST(SysUtilsFiles, SystemDescriptions)
                               "\r\nName: ", "\r\nService Pack - Major: ", "\r\nService Pack - Minor: "})
         EXPECT_TRUE(d.contains(QLatin1String(label))) << label;
     EXPECT_EQ(GetDefaultDialogSize(), QSizeF(500, 200));
-    EXPECT_EQ(GetPlatformName(), "windows");
+    EXPECT_EQ(GetPlatformName(), "linux");
 }

@@ -298,6 +298,26 @@ TEST_F(BackupDialogsTest, CleanUpChecksFromThirtyDaysAndGoesOnPastAFileItCannotD
     QDir(stuck1).removeRecursively();
 }
 
+TEST_F(BackupDialogsTest, CleanUpListsEveryProjectNameWhole)
+{
+    // Names read back from the file names alone, whatever characters the title holds.
+    const QStringList names = {QStringLiteral("old-page"), QStringLiteral("v1.2 final-draft"),
+                               QStringLiteral("\u9879\u76ee \u4e00-\u4e8c"), QStringLiteral("-lead. trail-")};
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < names.size(); ++i)
+        Backup(QStringLiteral("P%1").arg(i), names[i], now.addDays(-i));
+    TFrmCleanBackup dlg;
+    dlg.show();
+    QTRY_VERIFY(dlg.IsFilled());
+    QStringList shown;
+    for (int i = 0; i < dlg.Lst_Projects->count(); ++i)
+        shown << dlg.Lst_Projects->item(i)->text().section(QLatin1Char('\n'), 0, 0);
+    shown.sort();
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(BackupDialogsTest, CleanUpLeavesTheOpenProjectOutAndTellsWhenNothingIsLeft)
 {
     TFrmCleanBackup dlg;

@@ -130,6 +130,11 @@ TEST_F(MainEditorAnswersTest, TheSelectionNameFollowsClicksOnThePage)
 
     ClickOn(worker, b1);
     EXPECT_EQ(name->text(), buttonName);
+    // The bar names the kind, also for a component the user gave a name of its own.
+    b1->SetCaption(QStringLiteral("Submit order"));
+    ClickOnEmpty(worker);
+    ClickOn(worker, b1);
+    EXPECT_EQ(name->text(), buttonName);
     ClickOn(worker, root->GetComByID(QStringLiteral("B2"), false), Qt::ShiftModifier);
     ClickOn(worker, root->GetComByID(QStringLiteral("B3"), false), Qt::ShiftModifier);
     ASSERT_EQ(root->SelItems().size(), 3);

@@ -78,8 +78,9 @@ TEST_F(MainPopupMenusTest, TheTreeMenuFollowsTheTreeAndIsAllOffWithoutAProject)
         ++items;
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     }
-    // The tree's commands and the project's cloud entries (publish, revision, help, members).
-    EXPECT_EQ(items, 28);
+    // The tree's commands and the project's cloud entries (publish, revision, help, upgrade to a
+    // team project, export to a personal file, members).
+    EXPECT_EQ(items, 30);
     for (const char *name : {"Mu_ProjectLockPage", "Mu_ProjectUnLockPage", "Mu_ProjectUnLockAllPages", "Mu_Sp_LockPage"})
         EXPECT_FALSE(menus->ProjectItem(QString::fromLatin1(name))->isVisible()) << name;
 

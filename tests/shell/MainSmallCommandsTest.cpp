@@ -159,7 +159,9 @@ TEST_F(MainSmallCommandsTest, TreeMenuItemsDoNothingWithoutAProjectAndRunTheirCo
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(w.ProjectManager(), nullptr);
-    EXPECT_TRUE(Boxes.Texts.isEmpty());
+    // Only the cloud help entry answers, as the cloud's commands do while they are not built.
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgMainFeatureNotAvailable]});
+    Boxes.Texts.clear();
 
     w.OpenProjectFromFile(MakeProject(QStringLiteral("tree.zv"), {"Home", "Second"}), true);
     QCoreApplication::processEvents();

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(MainTextsTest, EveryCaptionComesFromTheTableWithItsSuffix)
 {
-    EXPECT_EQ(MainWindowTextRowCount(), 119);
+    EXPECT_EQ(MainWindowTextRowCount(), 165);
     TFrm_Main &w = ShowWindow();
     EXPECT_EQ(w.Action("Act_ProjectOpen")->text(), QStringLiteral("Open project..."));
     EXPECT_EQ(w.Action("Act_SaveAsComsToImage")->text(), QStringLiteral("Save as image..."));
@@ -71,11 +71,11 @@ TEST_F(MainTextsTest, EveryCaptionComesFromTheTableWithItsSuffix)
     int named = 0;
     for (QAction *a : w.ActionList + w.ActionList_Enterprise)
         named += a->text().isEmpty() ? 0 : 1;
-    // The 83 actions of the text table but the team manager, and full screen, whose caption
-    // follows its state.
-    EXPECT_EQ(named, 83);
+    // Every action but the team manager, which runs nothing and has no English caption.
+    EXPECT_EQ(named, int(w.ActionList.size() + w.ActionList_Enterprise.size()) - 1);
     EXPECT_TRUE(w.Action("Act_EnterpriseTeam")->text().isEmpty());
-    EXPECT_TRUE(w.Action("Act_MoveComLeft")->text().isEmpty());
+    EXPECT_EQ(w.Action("Act_MoveComLeft")->text(), QStringLiteral("Nudge left"));
+    EXPECT_EQ(w.Action("Act_PrintAllPages")->text(), QStringLiteral("Print all pages..."));
 }
 
 TEST_F(MainTextsTest, ALanguageFromTheMenuRenamesTheCaptionsAfterTheClick)

@@ -43,13 +43,18 @@ class TScriptedFileDialogs : public IShellFileDialogs
 {
 public:
     QString AskOpenProjectFileName(QWidget *) override { return Take(OpenAnswers); }
-    QString AskSaveProjectFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
+    QString AskSaveProjectFileName(QWidget *, const QString &AProposed) override
+    {
+        SaveProposals << AProposed;
+        return Take(SaveAnswers);
+    }
     QString AskExportFragmentFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
     QString AskImportFragmentFileName(QWidget *) override { return Take(OpenAnswers); }
     QString AskExportComFragmentFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
     QString AskImportComFragmentFileName(QWidget *) override { return Take(OpenAnswers); }
     QString AskSavePngFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
     QStringList OpenAnswers, SaveAnswers;
+    QStringList SaveProposals; ///< what the project's save dialog was offered, in order
 
 private:
     static QString Take(QStringList &AList) { return AList.isEmpty() ? QString() : AList.takeFirst(); }

@@ -9,9 +9,11 @@
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/HalvikSystemUtils.h>
 #include <panels/UZorvSimpleProject.h>
 
 #include <QLocalSocket>
+#include <QScopeGuard>
 
 #include <unistd.h>
 #include <QMenu>
@@ -88,8 +90,9 @@ TEST_F(MainWindowTest, WithoutAFileTheWindowIsEmptyAndShowsItsMenu)
         if (!a->isSeparator())
             names << a->objectName();
     EXPECT_EQ(names, (QStringList{"Act_ProjectNew", "Act_ProjectOpen", "Mu_OpenRecent_Hot", "Act_ProjectSave", "Act_ProjectSaveAs",
-                                  "Act_ProjectClose", "Mu_Export", "Mu_CloudProject_Hot", "Mu_NewWindowApp",
-                                  "Mu_Language", "Act_Exit"}));
+                                  "Act_ProjectClose", "Mu_Export", "Act_Run", "Mu_Skin", "Mu_CloudProject_Hot",
+                                  "Act_ProjectHistory", "Act_Display_Setting", "Act_CheckForUpdate", "Mu_Help",
+                                  "Mu_NewWindowApp", "Mu_Language", "Act_Exit"}));
     EXPECT_TRUE(w.Act_ProjectNew->isVisible());
     EXPECT_EQ(w.Act_ProjectSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(w.Act_ProjectSaveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
@@ -303,6 +306,34 @@ TEST_F(MainWindowTest, SaveFromTheMenuAndSaveAsWriteTheProject)
     EXPECT_FALSE(OpenElsewhere(file));
     EXPECT_EQ(GetAppOption()->OpenProjectFilename, QFileInfo(other).absoluteFilePath());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("copy"));
+}
+
+TEST_F(MainWindowTest, SaveAsOpensBesideTheProjectAndANewProjectInDocuments)
+{
+    // The process starts in another folder than the project's.
+    QTemporaryDir elsewhere;
+    const QString oldCwd = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    const auto back = qScopeGuard([&] { QDir::setCurrent(oldCwd); });
+    const QString file = MakeProject("beside.zv", {"B"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(Doc(), nullptr);
+    QTest::mouseClick(w.Btn_Zorvane, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.Mnu_App->isVisible(); }));
+    ASSERT_TRUE(zvtest::ClickMenuPath(w.Mnu_App, {QStringLiteral("Act_ProjectSaveAs")}));
+    ASSERT_EQ(Dialogs.SaveProposals.size(), 1);
+    EXPECT_EQ(QFileInfo(Dialogs.SaveProposals[0]).absolutePath(), QFileInfo(file).absolutePath());
+    EXPECT_TRUE(QFileInfo(Dialogs.SaveProposals[0]).isAbsolute());
+
+    TZorvProjectParams params(MtWeb, QSizeF(1200, 800));
+    params.SetDefaultPageSize(QSize(1200, 800));
+    w.DoCreateNewProject(params, true, ptPersonalProject);
+    ASSERT_NE(Doc(), nullptr);
+    QTest::keyClick(w.PageWorker(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(Dialogs.SaveProposals.size(), 2);
+    EXPECT_EQ(QFileInfo(Dialogs.SaveProposals[1]).absolutePath(), QDir(GetDocumentsDir()).absolutePath());
+    w.CloseProject(false);
 }
 
 TEST_F(MainWindowTest, SaveAsChecksTheNameAgainstOtherInstances)

@@ -11,6 +11,7 @@
 
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMultiInstanceService.h>
+#include <foundation/UPlatform.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
@@ -27,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -142,11 +145,12 @@ protected:
         EXPECT_EQ(r.value("code").toInt(-1), 0);
         return r.value("MD5").toString();
     }
-    void SeedRelease(const QString &AVersion, const QString &AURL, const QString &AMD5, bool AAuto, int AStars = 3)
+    void SeedRelease(const QString &AVersion, const QString &AURL, const QString &AMD5, bool AAuto, int AStars = 3,
+                     const QString &APlatform = QStringLiteral("linux"))
     {
         const QJsonObject r = zvtest::FetchJson(
             Service.Api(QStringLiteral("/test/seed/release")),
-            Form({{"platform", "windows"}, {"version", AVersion}, {"message", "Zorvane " + AVersion + " is out"},
+            Form({{"platform", APlatform}, {"version", AVersion}, {"message", "Zorvane " + AVersion + " is out"},
                   {"addTime", "2026-12-01"}, {"updateLog", "Notes of " + AVersion}, {"downloadURL", AURL},
                   {"pageURL", "https://www.example.test/download"}, {"canAutoUpdate", AAuto ? "true" : "false"},
                   {"stars", QString::number(AStars)}, {"MD5", AMD5.toUpper()}}));
@@ -193,6 +197,37 @@ private:
 };
 
 } // namespace
+
+TEST_F(UpdateManagerTest, TheCheckAsksForThisPlatformsPackagesAndSendsOnlyTheMachineAddress)
+{
+    // What goes out: the product, its version and platform, and the network addresses as
+    // the one machine identifier; nothing else about the computer.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    QByteArray requestLine;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = listener.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, [&, s] {
+            requestLine += s->readAll();
+            if (!requestLine.contains("\r\n\r\n"))
+                return;
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+            s->disconnectFromHost();
+        });
+    });
+    TURLHelper::UpdateCheckUrl = QStringLiteral("http://127.0.0.1:%1/v3/software/checkNewerVersionForZizazeV2").arg(listener.serverPort());
+    Manager->CheckUpdate(true);
+    ASSERT_TRUE(WaitFor([&] { return requestLine.contains("\r\n\r\n"); }));
+    const QByteArray target = requestLine.split(' ').value(1);
+    const QUrlQuery query(QUrl(QString::fromLatin1(target)));
+    QStringList keys;
+    for (const auto &item : query.queryItems())
+        keys << item.first;
+    EXPECT_EQ(keys, (QStringList{"name", "version", "platform", "mac", "clientversion"}));
+    EXPECT_EQ(query.queryItemValue("platform"), QStringLiteral("linux"));
+    EXPECT_EQ(query.queryItemValue("mac", QUrl::FullyDecoded), GetCustomPlatform().GetMacAddress());
+    QTest::qWait(50);
+}
 
 TEST_F(UpdateManagerTest, TheRunningVersionDoesNothingOnDemandTooAndOnlyADemandedCheckTellsAFailure)
 {
@@ -489,7 +524,7 @@ TEST_F(UpdateWindowTest, TheWindowsCommandChecksAndAnAcceptedInstallerStartsWhen
 {
     const QByteArray form = "name=ZorvaneSetup-3.3.0.exe&content=major%203.3.0";
     const QString md5 = zvtest::FetchJson(Service.Api(QStringLiteral("/test/seed/installer")), form)["MD5"].toString();
-    const QByteArray release = "platform=windows&version=3.3.0&message=New&addTime=2026-12-01&updateLog=Notes"
+    const QByteArray release = "platform=linux&version=3.3.0&message=New&addTime=2026-12-01&updateLog=Notes"
                                "&pageURL=https%3A%2F%2Fwww.example.test%2Fdownload&canAutoUpdate=true&stars=3&MD5=" +
                                md5.toLatin1() + "&downloadURL=" +
                                QUrl::toPercentEncoding(Service.Api(QStringLiteral("/software/installer/ZorvaneSetup-3.3.0.exe")));
@@ -514,7 +549,7 @@ TEST_F(UpdateWindowTest, TheWindowsCommandChecksAndAnAcceptedInstallerStartsWhen
 
 TEST_F(UpdateWindowTest, TheProgramsFirstShowOfTheWindowChecksForUpdatesAfterItsDelay)
 {
-    const QByteArray release = "platform=windows&version=3.1.2&message=Same&addTime=2026-12-01&updateLog=Notes"
+    const QByteArray release = "platform=linux&version=3.1.2&message=Same&addTime=2026-12-01&updateLog=Notes"
                                "&pageURL=https%3A%2F%2Fwww.example.test%2Fdownload&canAutoUpdate=true&stars=3&MD5=00"
                                "&downloadURL=https%3A%2F%2Fwww.example.test%2Fx.exe";
     ASSERT_EQ(zvtest::FetchJson(Service.Api(QStringLiteral("/test/seed/release")), release)["code"].toInt(-1), 0);
