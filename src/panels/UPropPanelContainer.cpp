@@ -706,5 +706,22 @@ void RefreshPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWor
     else if (AWorker->ActiveGroup() == AWorker->RootGroup())
         AContainer->LoadPageProperties(AWorker->CurrentPage());
     else
+        ShowEditedGroupMembers(AContainer, AWorker);
+}
+
+void ShowEditedGroupMembers(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker)
+{
+    // Inside a group with nothing chosen an empty panel tells the user nothing: it shows
+    // what the members have in common, and a value set there goes to every member.
+    TZorvGroup *group = AWorker ? AWorker->ActiveGroup() : nullptr;
+    QList<TZorvComponent *> members;
+    if (group && AWorker->CurrentPage())
+        for (TZorvComponent *c : group->Items())
+            if (c)
+                members.append(c);
+    if (members.isEmpty()) {
         AContainer->HideSelf();
+        return;
+    }
+    AContainer->LoadComProperties(AWorker->CurrentPage(), members);
 }
