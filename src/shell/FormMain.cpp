@@ -16,6 +16,10 @@
 #include "UMainViewModes.h"
 #include "UMainManager.h"
 #include "UMainPlacing.h"
+#include <foundation_ui/ZvQtTranslations.h>
+#include <QMouseEvent>
+#include <QListWidget>
+#include <panels/UMasterDisplay.h>
 #include "UMainPopupMenus.h"
 #include "UMainSmallCommands.h"
 #include "FrameHelp.h"
@@ -876,6 +880,7 @@ void TFrm_Main::ApplyTexts()
     BuildLanguageMenu();
     if (!IsPreviewApp)
         ComModelManager().LoadQuickSearchEntry();
+    RefreshCatalogueTexts();
 }
 
 void TFrm_Main::SwitchLibType(TLibType AValue)
