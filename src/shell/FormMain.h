@@ -454,6 +454,8 @@ private:
     void BuildGroupHandlers();
     void BuildServiceHandlers();
     void BuildPageCommandHandlers();
+    /** Asks the new master's name, makes the selection a master of that name and lists it at once. */
+    void MakeMaster(TZorvPageWorker &AWorker);
     void ApplyTableTexts();
     void InstallTexts();
     /** The sync button's hint names the shortcut of the sync in use (personal or team). */
