@@ -276,10 +276,18 @@ int RunMainWindow(const TMainWindowRunner &ARunMainWindow)
         m->SetHasMainWindow(true);
         // Another instance was asked to open a project this one has open: come forward.
         m->OnRestoreRequest = [](const QString &) {
+            // The main window; without one (a stand-in) the first visible top-level window.
             QWidget *main = nullptr;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isWindow() && !w->parentWidget() && qobject_cast<QMainWindow *>(w))
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isWindow() || w->parentWidget() || !w->isVisible())
+                    continue;
+                if (qobject_cast<QMainWindow *>(w)) {
                     main = w;
+                    break;
+                }
+                if (!main)
+                    main = w;
+            }
             BringWindowForward(main);
         };
     }
