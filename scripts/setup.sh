@@ -6,7 +6,7 @@ set -euo pipefail
 ZV_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
-  libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins
+  libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libpugixml-dev zlib1g-dev libssl-dev libqrencode-dev
   libboost-dev libboost-stacktrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev

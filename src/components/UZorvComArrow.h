@@ -12,8 +12,7 @@
 
 #include <memory>
 
-/** Which arrow heads an arrow or line shows. */
-enum TArrowPointShowMode { maStartArrow = 0x1, maEndArrow = 0x2 };
+#include <document/UZorvArrowHeads.h>
 
 /**
  * Base of the arrow ("Arrow") and the line ("Line"): a quadratic curve from
@@ -38,7 +37,8 @@ class TZorvArrowBase : public TZorvTextComponent, public ICommentCom
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
     Q_PROPERTY(QString CoordinateContent READ CoordinateContent WRITE SetCoordinateContent)
     Q_PROPERTY(bool IsCurved READ IsCurved WRITE SetIsCurved)
-    Q_PROPERTY(int ArrowPointShowModes READ ArrowPointShowModes WRITE SetArrowPointShowModes)
+    Q_PROPERTY(UZorvArrowHeads::TArrowPointShowModes ArrowPointShowModes READ ArrowPointShowModeSet WRITE
+                   SetArrowPointShowModeSet)
     Q_PROPERTY(TTextHAlignEnum *TextHAlignEnum READ TextHAlignEnum WRITE SetTextHAlignEnum)
     Q_PROPERTY(bool IsTextPosCenter READ IsTextPosCenter WRITE SetIsTextPosCenter)
     Q_PROPERTY(QString MultilineText READ GetText WRITE SetText)
@@ -78,6 +78,9 @@ public:
     void MakeStraightAtCreation(ICurveAdjuster *AAdjuster);
     int ArrowPointShowModes() const { return FArrowPointShowModes; }
     void SetArrowPointShowModes(int AValue);
+    /** The heads as the property panel's set of boxes edits them. */
+    TArrowPointShowModes ArrowPointShowModeSet() const { return TArrowPointShowModes(FArrowPointShowModes); }
+    void SetArrowPointShowModeSet(TArrowPointShowModes AValue) { SetArrowPointShowModes(int(AValue)); }
     TRange *Thickness() const { return FThickness.Object(); }
     void SetThickness(TRange *ARange);
     float ThicknessValue() const { return FThickness.Value(); }

@@ -1182,7 +1182,7 @@ QVariant TZorvComponent::GetComponentPropValue(const QString &APropName)
             return QVariant();
         QVariant v = p.read(this);
         if (const QMetaEnum e = PropEnum(p); e.isValid())
-            return QString::fromLatin1(e.valueToKey(v.toInt()));
+            return QString::fromLatin1(e.isFlag() ? e.valueToKeys(v.toInt()) : QByteArray(e.valueToKey(v.toInt())));
         if (v.metaType().flags().testFlag(QMetaType::PointerToQObject))
             return GetPropObjectValue(QLatin1String(p.name()), v.value<QObject *>());
         return v;
@@ -1232,8 +1232,17 @@ void TZorvComponent::SetComponentPropValue(const QString &APropName, const QVari
         } else if (const QMetaEnum e = PropEnum(p); e.isValid()) {
             bool isNumber = false;
             const int n = AValue.toInt(&isNumber);
-            const int v = (AValue.typeId() == QMetaType::QString || !isNumber) ? EnumValueFromName(e, AValue.toString())
-                                                                               : n;
+            int v = n;
+            if (e.isFlag() && (AValue.typeId() == QMetaType::QString || !isNumber)) {
+                // A set travels as its member names, joined by "|" or, from the property panel, by ",".
+                const QByteArray keys = AValue.toString().replace(u',', u'|').remove(u' ').toLatin1();
+                bool ok = true;
+                v = keys.isEmpty() ? 0 : e.keysToValue(keys.constData(), &ok);
+                if (!ok)
+                    v = p.read(this).toInt();
+            } else if (AValue.typeId() == QMetaType::QString || !isNumber) {
+                v = EnumValueFromName(e, AValue.toString());
+            }
             QVariant ev(p.metaType(), &v);
             p.write(this, ev);
         } else {

@@ -460,6 +460,20 @@ void TZorvImage::SetShapeType(TShapeType AValue)
     Repaint();
 }
 
+TShapeTypeEnum *TZorvImage::ShapeTypeEnum()
+{
+    if (!FShapeTypeEnum)
+        FShapeTypeEnum = std::make_unique<TShapeTypeEnum>();
+    FShapeTypeEnum->SetShapeType(FShapeType);
+    return FShapeTypeEnum.get();
+}
+
+void TZorvImage::SetShapeTypeEnum(TShapeTypeEnum *AValue)
+{
+    if (AValue)
+        SetShapeType(AValue->ShapeType());
+}
+
 void TZorvImage::SetRadius(TRange *ARange)
 {
     FRadius.CopyFrom(ARange);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UZorvComBase.h"
+#include "UZorvShapeTypeEnum.h"
 #include "UZorvComInterface.h"
 
 #include <document/UZorvShapePath.h>
@@ -38,7 +39,7 @@ class TZorvImage : public TZorvComponent, public IComponentDelayReleaseNotify, p
     Q_OBJECT
     Q_PROPERTY(bool IsAutoSize READ IsAutoSize WRITE SetIsAutoSize)
     Q_PROPERTY(UZorvShapePath::TRotationAngle RotationAngle READ RotationAngle WRITE SetRotationAngle)
-    Q_PROPERTY(UZorvShapePath::TShapeType ShapeTypeEnum READ ShapeType WRITE SetShapeType)
+    Q_PROPERTY(TShapeTypeEnum *ShapeTypeEnum READ ShapeTypeEnum WRITE SetShapeTypeEnum)
     Q_PROPERTY(TRange *Radius READ Radius WRITE SetRadius)
     Q_PROPERTY(bool RadiusIsPercent READ RadiusIsPercent WRITE SetRadiusIsPercent)
     Q_PROPERTY(bool FlipHorizontal READ FlipHorizontal WRITE SetFlipHorizontal)
@@ -67,6 +68,9 @@ public:
     TRotationAngle RotationAngle() const { return FRotationAngle; }
     void SetRotationAngle(TRotationAngle AValue);
     TShapeType ShapeType() const { return FShapeType; }
+    /** The clip shape as the property panel's picture row edits it. */
+    TShapeTypeEnum *ShapeTypeEnum();
+    void SetShapeTypeEnum(TShapeTypeEnum *AValue);
     void SetShapeType(TShapeType AValue);
     TRange *Radius() const { return FRadius.Object(); }
     void SetRadius(TRange *ARange);
@@ -128,6 +132,7 @@ private:
     bool FHasInited = false;
     TRotationAngle FRotationAngle = TdZero;
     TShapeType FShapeType = SbRectangle;
+    std::unique_ptr<TShapeTypeEnum> FShapeTypeEnum;
     TRangeField FRadius{0, 0, 100000, 4};
     bool FRadiusIsPercent = false;
     QPainterPath FClipMaskPath;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UZorvShapeTypeEnum.h"
 #include "UZorvTextComponent.h"
 
 #include <controls/UGraphicsUtils.h>
@@ -8,20 +9,6 @@
 #include <foundation/UZorvEnums.h>
 
 #include <memory>
-
-/** The shape type as the inspector's icon group shows it: one picture per type, in the types' order. */
-class TShapeTypeEnum : public TIconEnum
-{
-    Q_OBJECT
-    Q_PROPERTY(UZorvShapePath::TShapeType ShapeType READ ShapeType WRITE SetShapeType)
-public:
-    explicit TShapeTypeEnum(QObject *AOwner = nullptr);
-    TShapeType ShapeType() const { return FShapeType; }
-    void SetShapeType(TShapeType AValue) { FShapeType = AValue; }
-
-private:
-    TShapeType FShapeType = SbRectangle;
-};
 
 /**
  * The shape's border sides as the property panel and the editor's value paths (undo, states,

@@ -40,7 +40,8 @@ class TZorvTreeEx : public TZorvTextComponent
     Q_PROPERTY(bool TreeLineVisible READ TreeLineVisible WRITE SetTreeLineVisible)
     // The stored border-style flag: a border change sets it, and a new tree has it off
     // while its border shows, so a step that changes the border records it by name too.
-    Q_PROPERTY(bool AutoDrawlSkin READ IsAutoDrawlSkin WRITE SetAutoDrawlSkin)
+    // Not a property panel row: the border row sets it.
+    Q_PROPERTY(bool AutoDrawlSkin READ IsAutoDrawlSkin WRITE SetAutoDrawlSkin DESIGNABLE false)
 
 public:
     enum TNodeType { NtExpansion, NtClose };

@@ -37,8 +37,9 @@ class TZorvPanelGroupBase : public TZorvCreateChildableGroup
     Q_OBJECT
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
     Q_PROPERTY(float Radius READ Radius WRITE SetRadius)
-    Q_PROPERTY(bool BackgroundVisible READ BackgroundVisible WRITE SetBackgroundVisible)
-    Q_PROPERTY(bool VirtualBorderVisible READ VirtualBorderVisible WRITE SetVirtualBorderVisible)
+    // Kept by the kinds and their elements, not offered in the property panel (no row lists them).
+    Q_PROPERTY(bool BackgroundVisible READ BackgroundVisible WRITE SetBackgroundVisible DESIGNABLE false)
+    Q_PROPERTY(bool VirtualBorderVisible READ VirtualBorderVisible WRITE SetVirtualBorderVisible DESIGNABLE false)
 public:
     TZorvPanelGroupBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                         IPageWorker *AContext = nullptr);

@@ -274,14 +274,16 @@ QString TZorvComModel::TitleMessageName() const
 
 QString TZorvComModel::GetDisplayName() const
 {
-    if (!FDisplayName) {
-        std::optional<QString> text;
-        if (Services().MessageText)
-            text = Services().MessageText(TitleMessageName());
-        if (!text)
-            RaiseError(QStringLiteral("Display name is null."));
+    // Read from the language table every time: after a language switch the catalogue and
+    // the components' names are in the new language at once. The last text read stands in
+    // should the table lose the name.
+    std::optional<QString> text;
+    if (Services().MessageText)
+        text = Services().MessageText(TitleMessageName());
+    if (text)
         FDisplayName = *text;
-    }
+    if (!FDisplayName)
+        RaiseError(QStringLiteral("Display name is null."));
     return *FDisplayName;
 }
 

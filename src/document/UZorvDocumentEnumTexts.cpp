@@ -1,5 +1,6 @@
 #include "UZorvDocumentEnumTexts.h"
 
+#include "UZorvArrowHeads.h"
 #include "UZorvBackup.h"
 #include "UZorvInteractiveTypes.h"
 #include "UZorvShapePath.h"
@@ -10,6 +11,7 @@ void RegisterDocumentEnumTexts()
 {
     RegisterEnumTexts<TBackupMode>({msgBackupNormalMode, msgBackupProjectConvertMode, msgBackupProjectAdjustment,
                                     msgBackupProjectSynchronize});
+    RegisterEnumTexts<TArrowPointShowModes>({msgPropArrowShowModeStartArrow, msgPropArrowShowModeEndArrow});
     RegisterEnumTexts<TShapeType>({msgPropCircle, msgPropRectangle, msgPropDiamond, msgPropStar, msgPropParallelogram,
                                    msgPropTriangle});
     RegisterEnumTexts<TRotationAngle>({msgPropRotationAngle0, msgPropRotationAngle90, msgPropRotationAngle180,

@@ -121,12 +121,19 @@ void TMultiInstanceManager::StartServer()
                 if (!S->canReadLine() && S->bytesAvailable() < 4096)
                     return;
                 const QByteArray Line = S->readLine(4096).trimmed();
-                S->disconnectFromServer();
                 if (Line.startsWith("restore ")) {
                     const QString Path = URLDecodeSafe(QString::fromLatin1(Line.mid(8)));
-                    if (OnRestoreRequest)
+                    if (OnRestoreRequest) {
                         OnRestoreRequest(Path);
-                } else if (Line.startsWith("open ")) {
+                        // The asking instance ends quietly only on this answer.
+                        S->write("ok\n");
+                        S->flush();
+                    }
+                    S->disconnectFromServer();
+                    return;
+                }
+                S->disconnectFromServer();
+                if (Line.startsWith("open ")) {
                     const QString Path = URLDecodeSafe(QString::fromLatin1(Line.mid(5)));
                     if (OnOpenRequest && !Path.isEmpty())
                         OnOpenRequest(Path);
@@ -363,7 +370,7 @@ void TMultiInstanceManager::SetCloseProject(const QString &Path)
     Update([&] { FProjectList.removeIf([&](const TProjectEntry &E) { return E.Path == Key; }); });
 }
 
-void TMultiInstanceManager::OpenProjectByExternalInstance(const QString &Path)
+bool TMultiInstanceManager::OpenProjectByExternalInstance(const QString &Path)
 {
     const QString Key = CanonicalPath(Path);
     for (const TProjectEntry &E : FProjectList) {
@@ -372,12 +379,19 @@ void TMultiInstanceManager::OpenProjectByExternalInstance(const QString &Path)
         QLocalSocket S;
         S.connectToServer(SocketName(E.Handle));
         if (!S.waitForConnected(LockWaitMs))
-            return;
+            return false;
         S.write("restore " + URLEncodeSafe(Key).toLatin1() + "\n");
-        S.waitForBytesWritten(LockWaitMs);
+        if (!S.waitForBytesWritten(LockWaitMs))
+            return false;
+        // The other instance answers once its window came forward; without the answer the
+        // hand-over counts as failed and this start goes on.
+        while (!S.canReadLine() && S.waitForReadyRead(LockWaitMs)) {
+        }
+        const bool Answered = S.canReadLine() && S.readLine().trimmed() == "ok";
         S.disconnectFromServer();
-        return;
+        return Answered;
     }
+    return false;
 }
 
 void TMultiInstanceManager::IncrementProcessCount()

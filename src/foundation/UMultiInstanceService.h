@@ -30,7 +30,8 @@ public:
     virtual bool IsProjectOpened(const QString &Path) = 0;
     virtual void SetOpenProject(const QString &Path) = 0;
     virtual void SetCloseProject(const QString &Path) = 0;
-    virtual void OpenProjectByExternalInstance(const QString &Path) = 0;
+    /** Asks the instance that has the project open to come forward; true once it answered. */
+    virtual bool OpenProjectByExternalInstance(const QString &Path) = 0;
     virtual void IncrementProcessCount() = 0;
     virtual void DecrementProcessCount() = 0;
     virtual bool IsNeedCleanTemp() = 0;
@@ -87,7 +88,7 @@ public:
     bool IsProjectOpened(const QString &Path) override;
     void SetOpenProject(const QString &Path) override;
     void SetCloseProject(const QString &Path) override;
-    void OpenProjectByExternalInstance(const QString &Path) override;
+    bool OpenProjectByExternalInstance(const QString &Path) override;
     void IncrementProcessCount() override;
     void DecrementProcessCount() override;
     bool IsNeedCleanTemp() override { return GetProcessCount() == 1; }

@@ -124,8 +124,9 @@ class TZorvContentPanelBase : public TZorvPanelGroupBase,
                               public IContentPanelRefresh
 {
     Q_OBJECT
-    // What the interaction run time saves and puts back around a switch.
-    Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE SetSelectedIndex)
+    // What the interaction run time saves and puts back around a switch; the shown area is
+    // chosen on the page, so the property panel offers no row for it.
+    Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE SetSelectedIndex DESIGNABLE false)
 public:
     TZorvContentPanelBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
                           const QString &AComTypeID, IPageWorker *AContext = nullptr);

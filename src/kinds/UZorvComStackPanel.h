@@ -27,7 +27,8 @@ class TZorvStackPanel : public TZorvPanelGroupBase,
 {
     Q_OBJECT
     Q_PROPERTY(ZvTypes::TStackPanelAniType AniType READ AniType WRITE SetAniType)
-    Q_PROPERTY(int ItemIndex READ GetItemIndex WRITE SetItemIndex)
+    // The current panel is chosen on the page, not in the property panel (no row lists it).
+    Q_PROPERTY(int ItemIndex READ GetItemIndex WRITE SetItemIndex DESIGNABLE false)
 public:
     TZorvStackPanel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
                     IPageWorker *AContext = nullptr);

@@ -126,9 +126,17 @@ TMasterListBox::TMasterListBox(QWidget *AParent) : QListWidget(AParent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(96, 72));
     setContextMenuPolicy(Qt::CustomContextMenu);
-    setProperty("AutoDrag", true);
+    // The main window takes the rows of a list so tagged over the page.
+    setProperty("TagString", QStringLiteral("AutoDrag"));
     setSpacing(0);
     setItemDelegate(new TMasterItemDelegate(this));
+}
+
+void TMasterListBox::resizeEvent(QResizeEvent *e)
+{
+    QListWidget::resizeEvent(e);
+    if (OnResize)
+        OnResize();
 }
 
 void TMasterListBox::mousePressEvent(QMouseEvent *e)
@@ -219,6 +227,7 @@ TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget *AParent, TProjectManager *AM
 
     FList = new TMasterListBox(this);
     Lay->addWidget(FList, 1);
+    FList->OnResize = [this] { UpdateColumns(); };
     FList->OnPress = [this](QMouseEvent *e) {
         if (FList->itemAt(e->pos()) && FProjectManager)
             FProjectManager->Events().DoProjectMasterMouseEvent(FList, evtMouseDown);
@@ -310,8 +319,9 @@ void TFrame_MasterDisplay::UpdateColumns()
 {
     const int W = FList->width();
     FColumns = W / ColumnWidth + 1;
-    // The list lays its cells out as if its scroll bar were there: keep room for it.
-    const int Room = FList->viewport()->width() - FList->verticalScrollBar()->sizeHint().width();
+    // The list lays its cells out as if its scroll bar were there: keep room for it. Its
+    // own frame gives the room, not its viewport, which a hidden list sizes only when shown.
+    const int Room = FList->contentsRect().width() - FList->verticalScrollBar()->sizeHint().width();
     const int Cell = qMax(1, Room / FColumns - 1);
     FList->setGridSize(QSize(Cell, RowHeight));
     FList->setIconSize(QSize(Cell - 12, RowHeight - 32));

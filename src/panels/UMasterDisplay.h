@@ -58,8 +58,11 @@ public:
     explicit TMasterListBox(QWidget *AParent);
     std::function<void(QMouseEvent *)> OnPress, OnRelease, OnDoubleClick;
     std::function<void(QKeyEvent *)> OnKeyRelease;
+    /** The list's own size changed (also while hidden, when its parent's did not). */
+    std::function<void()> OnResize;
 
 protected:
+    void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;

@@ -30,6 +30,8 @@
 #include <QFrame>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -413,7 +415,14 @@ void TZorvPropPanelContainer::LayoutTop()
     FLayout_Top_Prop->setGeometry(Padding, 0, w, FShowingTexts ? 172 : 110);
     const int top = FLayout_Top_Prop->height();
     FCommonPropPanelScrollBox->setGeometry(0, top, FLayout_Prop->width(), std::max(0, FLayout_Prop->height() - top));
-    FCommonPropPanel->setFixedWidth(std::max(0, FLayout_Prop->width() - Padding - 12));
+    // As wide as the room beside the scroll bar, whether it shows or not: wider, the area
+    // would scroll it sideways whenever Tab brings a row's right edge into view.
+    const QMargins m = FCommonPropPanelScrollBox->contentsMargins();
+    const int bar = FCommonPropPanelScrollBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                                     FCommonPropPanelScrollBox->verticalScrollBar());
+    FCommonPropPanel->setFixedWidth(std::max(0, std::min(FLayout_Prop->width() - Padding - 12,
+                                                         FLayout_Prop->width() - m.left() - m.right() - bar -
+                                                             2 * FCommonPropPanelScrollBox->frameWidth())));
 }
 
 void TZorvPropPanelContainer::resizeEvent(QResizeEvent *AEvent)
@@ -706,5 +715,22 @@ void RefreshPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWor
     else if (AWorker->ActiveGroup() == AWorker->RootGroup())
         AContainer->LoadPageProperties(AWorker->CurrentPage());
     else
+        ShowEditedGroupMembers(AContainer, AWorker);
+}
+
+void ShowEditedGroupMembers(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker)
+{
+    // Inside a group with nothing chosen an empty panel tells the user nothing: it shows
+    // what the members have in common, and a value set there goes to every member.
+    TZorvGroup *group = AWorker ? AWorker->ActiveGroup() : nullptr;
+    QList<TZorvComponent *> members;
+    if (group && AWorker->CurrentPage())
+        for (TZorvComponent *c : group->Items())
+            if (c)
+                members.append(c);
+    if (members.isEmpty()) {
         AContainer->HideSelf();
+        return;
+    }
+    AContainer->LoadComProperties(AWorker->CurrentPage(), members);
 }

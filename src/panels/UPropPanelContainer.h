@@ -207,3 +207,5 @@ void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker
 /** What the panel shows for the editor's page now: the selection, the page's own
  *  properties when nothing is selected on the page's level, else nothing. */
 void RefreshPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker);
+/** Nothing selected inside an edited group: the members' common properties (hidden for an empty group). */
+void ShowEditedGroupMembers(TZorvPropPanelContainer *AContainer, TZorvPageWorker *AWorker);

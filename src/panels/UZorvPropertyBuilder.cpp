@@ -1,5 +1,8 @@
 #include "UZorvPropertyBuilder.h"
 
+#include <kinds/UZorvComIconButtonKinds.h>
+#include <kinds/UZorvComTextKinds.h>
+
 #include "UZorvControls.h"
 #include "UZorvPropertyControl.h"
 
@@ -652,6 +655,9 @@ void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, c
         }
         if (name == QLatin1String("FontWeightStyle")) {
             auto *text = dynamic_cast<TZorvTextComponent *>(last);
+            // An icon button's caption is its label part: the faces are the label's.
+            if (auto *icon = dynamic_cast<TZorvIconButtonBase *>(last); !text && icon)
+                text = icon->Label();
             auto *combo = qobject_cast<TVaskComboBox *>(AControl);
             if (!text || !combo)
                 Mismatch(AControl, name);
@@ -663,7 +669,7 @@ void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, c
                      if (AIndex >= 0)
                          Changed(combo, combo->itemText(AIndex));
                  }));
-            AObj->Value = text->FontWeightStyle();
+            AObj->Value = last->property("FontWeightStyle").toString();
             return;
         }
         if (name == QLatin1String("MultilineText") || name == QLatin1String("RemarkText")) {

@@ -493,6 +493,20 @@ TZorvTreeView::TZorvTreeView(QWidget *AParent) : QTreeWidget(AParent)
     connect(m, &QAbstractItemModel::rowsMoved, this, bump);
     connect(m, &QAbstractItemModel::layoutChanged, this, bump);
     connect(m, &QAbstractItemModel::modelReset, this, bump);
+    // The rename box stays on its row however the rows move under it: rows made or gone
+    // above it, a scroll, a module opened or closed, the tree resized.
+    auto follow = [this] {
+        if (FEditItem)
+            QMetaObject::invokeMethod(this, [this] { PlaceEditor(); }, Qt::QueuedConnection);
+    };
+    connect(m, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(m, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(m, &QAbstractItemModel::rowsMoved, this, follow);
+    connect(m, &QAbstractItemModel::layoutChanged, this, follow);
+    connect(this, &QTreeWidget::itemExpanded, this, follow);
+    connect(this, &QTreeWidget::itemCollapsed, this, follow);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditor(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditor(); });
     connect(this, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *i) {
         if (i->type() == TZorvTreeViewItem::ItemTypeId)
             static_cast<TZorvTreeViewItem *>(i)->ChangeItemStatus();
@@ -1256,6 +1270,8 @@ void TZorvTreeView::OnSlowDoubleClickTimer()
 
 bool TZorvTreeView::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Resize)
+        PlaceEditor();
     if (event->type() == QEvent::ToolTip) {
         auto *h = static_cast<QHelpEvent *>(event);
         TZorvTreeViewItem *item = ItemAtPoint(h->pos());

@@ -174,6 +174,8 @@ TFrmCheckAlert::TFrmCheckAlert(QWidget *AParent) : TFrm_Dialog(AParent)
     Lab_Content = new QLabel(ContentArea());
     Lab_Content->setObjectName(QStringLiteral("Lab_Content"));
     Lab_Content->setWordWrap(true);
+    // The question stands in the middle of the room above the link and the buttons.
+    Lab_Content->setAlignment(Qt::AlignCenter);
     root->addWidget(Lab_Content, 1);
     auto *helpRow = new QHBoxLayout;
     Image_Help = new QLabel(ContentArea());

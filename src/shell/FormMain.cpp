@@ -16,6 +16,10 @@
 #include "UMainViewModes.h"
 #include "UMainManager.h"
 #include "UMainPlacing.h"
+#include <foundation_ui/ZvQtTranslations.h>
+#include <QMouseEvent>
+#include <QListWidget>
+#include <panels/UMasterDisplay.h>
 #include "UMainPopupMenus.h"
 #include "UMainSmallCommands.h"
 #include "FrameHelp.h"
@@ -921,6 +925,7 @@ void TFrm_Main::ApplyTexts()
     BuildLanguageMenu();
     if (!IsPreviewApp)
         ComModelManager().LoadQuickSearchEntry();
+    RefreshCatalogueTexts();
 }
 
 void TFrm_Main::SwitchLibType(TLibType AValue)
@@ -1729,7 +1734,72 @@ void TFrm_Main::DoProjectAfterSaveAs(const QString &AOldFilename)
     GetAppOption()->Save();
 }
 
-void TFrm_Main::DoProjectMasterMouseEvent(QObject *, TMasterMouseEvent) {}
+namespace {
+
+/**
+ * A press on a master's tile: once the pointer leaves the list with the button
+ * held, the window's own drag takes the master to the page. Gone at the release.
+ */
+class TMasterDragWatch : public QObject
+{
+public:
+    TMasterDragWatch(QListWidget *AList, std::function<void(QListWidgetItem *)> AStart)
+        : QObject(AList), FList(AList), FItem(AList->currentItem()), FStart(std::move(AStart))
+    {
+        setObjectName(Name());
+        AList->viewport()->installEventFilter(this);
+    }
+    static QString Name() { return QStringLiteral("zvMasterDragWatch"); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (AEvent->type() != QEvent::MouseMove)
+            return false;
+        auto *e = static_cast<QMouseEvent *>(AEvent);
+        if (!(e->buttons() & Qt::LeftButton)) {
+            deleteLater();
+            return false;
+        }
+        if (FItem && !FList->viewport()->rect().contains(e->position().toPoint())) {
+            QListWidgetItem *item = FItem;
+            FItem = nullptr;
+            FStart(item);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QListWidget *FList;
+    QListWidgetItem *FItem;
+    std::function<void(QListWidgetItem *)> FStart;
+};
+
+} // namespace
+
+void TFrm_Main::DoProjectMasterMouseEvent(QObject *ASender, TMasterMouseEvent AMouseEvent)
+{
+    auto *list = qobject_cast<QListWidget *>(ASender);
+    if (!list)
+        return;
+    // The class has no meta-object of its own: it is found by its name.
+    delete list->findChild<QObject *>(TMasterDragWatch::Name(), Qt::FindDirectChildrenOnly);
+    if (AMouseEvent != evtMouseDown || !list->currentItem())
+        return;
+    new TMasterDragWatch(list, [this](QListWidgetItem *AItem) {
+        auto *panel = FProjectManager ? dynamic_cast<TFrame_MasterDisplay *>(FProjectManager->Masters()) : nullptr;
+        TZorvMasterPage *master = panel ? panel->MasterOf(AItem) : nullptr;
+        if (!master || !PageWorker())
+            return;
+        SetLibItem(AItem, TLibItemKind::Master, master->ID());
+        QImage thumb = master->HasThumb() ? master->Thumb() : AItem->icon().pixmap(96, 72).toImage();
+        if (thumb.width() > 160)
+            thumb = thumb.scaledToWidth(160, Qt::SmoothTransformation);
+        SetDragThumbOffset(-QPointF(thumb.width() / 2.0, thumb.height() / 2.0));
+        FMBeginDragDrop(QVariant::fromValue(static_cast<void *>(AItem)), thumb);
+    });
+}
 
 void TFrm_Main::DoProjectCreateMasterEvent(TZorvMasterPage *AMasterPage)
 {

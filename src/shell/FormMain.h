@@ -33,6 +33,7 @@ class TZorvGroup;
 class TZorvLinkDragManager;
 struct TTriggerRecord;
 class TZorvPropPanelContainer;
+class TQtTranslations;
 class TMainEditorAnswers;
 class TMainViewModes;
 class TFrame_ProjectPanel;
@@ -189,6 +190,8 @@ public:
     // ---- catalogue lists (shell/UMainCatalogueLists.cpp) -------------------------------
     /** Fills the basic grid and every drawer list from the models (by category, in order). */
     void BuildCatalogueLists(const QList<class TZorvComModel *> &AModels);
+    /** The catalogue's names (texts and tips) in the language now in use. */
+    void RefreshCatalogueTexts();
     /** Sizes the basic grid for the left panel's width (the panel's resize runs it). */
     void Lay_LeftPanelResize();
     void Lay_LeftPanelResizeFor(double APanelWidth);
@@ -457,11 +460,14 @@ private:
     void BuildGroupHandlers();
     void BuildServiceHandlers();
     void BuildPageCommandHandlers();
+    /** Asks the new master's name, makes the selection a master of that name and lists it at once. */
+    void MakeMaster(TZorvPageWorker &AWorker);
     void ApplyTableTexts();
     void InstallTexts();
     /** The sync button's hint names the shortcut of the sync in use (personal or team). */
     void UpdateSyncButtonHint();
     TMessageSubscription FLanguageSub;
+    std::unique_ptr<TQtTranslations> FQtTranslations;
     /** The text table resolved for this window (UMainTexts.cpp), made at the first texts. */
     class TMainTextTable *FTextTable = nullptr;
     /** The texts and hints of the controls built after the window's own (tool bar, outline). */

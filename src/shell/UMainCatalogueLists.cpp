@@ -164,6 +164,28 @@ void TFrm_Main::FillCatalogueList(TVaskListBox *AList, const QList<TZorvComModel
     AList->setUpdatesEnabled(true);
 }
 
+void TFrm_Main::RefreshCatalogueTexts()
+{
+    for (TVaskListBox *list : CatalogueLists())
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            TZorvComModel *m = ModelOf(item);
+            if (!m)
+                continue;
+            QString name;
+            try {
+                name = m->GetDisplayName();
+            } catch (...) {
+                name = m->TypeID();
+            }
+            // The basic grid shows pictures only; the name is the item's tip there.
+            if (list == Lst_BasicComs)
+                item->setToolTip(name);
+            else
+                item->setText(name);
+        }
+}
+
 void TFrm_Main::BuildCatalogueLists(const QList<TZorvComModel *> &AModels)
 {
     // Grouped by category in their order; a model of no category is left out. An

@@ -171,6 +171,6 @@ void TMainEditorAnswers::LoadPagePropertiesIfRoot()
         return;
     if (w->ActiveGroup() == w->RootGroup())
         c->LoadPageProperties(w->CurrentPage());
-    else
-        c->HideSelf();
+    else if (w->ActiveGroup()->SelItems().isEmpty())
+        ShowEditedGroupMembers(c, w);
 }

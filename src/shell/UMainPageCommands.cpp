@@ -13,7 +13,10 @@
 #include <components/UZorvComCoverFlow.h>
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvMaster.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
 #include <editor/UCropTool.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UTextInput.h>
@@ -28,6 +31,7 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation/USysUtils.h>
 
 #include <QAction>
 #include <QApplication>
@@ -110,7 +114,7 @@ void TFrm_Main::BuildPageCommandHandlers()
             StartBreak(w, this);
     });
     on("Act_CopyComToBitmap", [](TZorvPageWorker &w) { w.CopyComBitmapToClipoard(false); });
-    on("Act_Master", [](TZorvPageWorker &w) { MasterSelection(w, true); });
+    on("Act_Master", [this](TZorvPageWorker &w) { MakeMaster(w); });
     on("Act_UnMaster", [](TZorvPageWorker &w) { UnMasterSelection(w, true, true); });
     on("Act_TranstoPopupPanel", [](TZorvPageWorker &w) { ExecTransToPopupPanel(&w); });
     on("Act_TransToImg", [](TZorvPageWorker &w) { ExecTransToImage(&w); });
@@ -211,4 +215,33 @@ void TFrm_Main::BuildPageCommandHandlers()
         connect(Action(QString::fromLatin1(p.Action)), &QAction::triggered, this,
                 [url] { MainCommandServices().OpenUrl(*url); });
     }
+}
+
+void TFrm_Main::MakeMaster(TZorvPageWorker &AWorker)
+{
+    if (!AWorker.ActiveGroup() || AWorker.ActiveGroup()->SelItems().isEmpty())
+        return;
+    // The master is named before it is made; a name a file could not carry is asked again, as typed.
+    QString name = MessageTable[msgMaster];
+    for (;;) {
+        name = TAlert::InputText(false, name, MessageTable[msgProjectMasterRenameDescription],
+                                 MessageTable[msgProjectMasterRenameTitle])
+                   .trimmed();
+        if (TAlert::LastResult() != arOk)
+            return;
+        if (name.isEmpty())
+            name = MessageTable[msgMaster];
+        if (IsValidFileName(name, false))
+            break;
+        TAlert::Ok(MessageTable[msgUserLibNameErrorByFormatHint]);
+    }
+    TZorvMaster *instance = MasterSelection(AWorker, true);
+    TZorvDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+    TZorvMasterPage *master = instance && doc ? doc->FindMasterByID(instance->MasterID()) : nullptr;
+    if (!master)
+        return;
+    master->SetTitle(name);
+    // The masters panel lists it at once.
+    if (IMasterDisplay *panel = FProjectManager->Masters())
+        panel->RefreshMasters();
 }

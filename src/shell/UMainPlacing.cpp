@@ -201,6 +201,11 @@ TZorvComponent *TMainPlacing::PlaceCatalogueCom(const QString &ATypeID, bool AAt
     TZorvComponent *com = nullptr;
     try {
         com = CreateComAt(ATypeID, at, false);
+        if (com && AAtViewCorner) {
+            const QPointF next = NextCornerPlace(com, com->pos());
+            if (next != com->pos())
+                com->SetPoisition(float(next.x()), float(next.y()));
+        }
         if (com && AAsset)
             ApplyIcon(com, *AAsset);
         if (com)
@@ -210,12 +215,36 @@ TZorvComponent *TMainPlacing::PlaceCatalogueCom(const QString &ATypeID, bool AAt
         return nullptr;
     }
     ComModelManager().AddHistory(ATypeID);
-    if (com)
+    if (com) {
+        if (AAtViewCorner)
+            FLastPlaced = com;
         if (auto *parent = qobject_cast<TZorvGroup *>(com->parentObject())) {
             parent->SelNone(false);
             parent->SelOneItem(com);
         }
+        // The arrow keys go on with the new component at once, wherever the double click was.
+        w->setFocus(Qt::OtherFocusReason);
+    }
     return com;
+}
+
+QPointF TMainPlacing::NextCornerPlace(TZorvComponent *ACom, QPointF ACorner) const
+{
+    TZorvPageWorker *w = Worker();
+    TZorvComponent *last = FLastPlaced.data();
+    if (!w || !last || last == ACom || last->parentObject() != ACom->parentObject() || !last->isVisible())
+        return ACorner;
+    QPointF next = last->pos() + QPointF(24, 24);
+    const TWorkerData *o = GetAppOption()->Worker();
+    if (o->IsSnapToGrid && o->GridSize > 0) {
+        const int g = o->GridSize;
+        next = QPointF(std::trunc(next.x() / g) * g, std::trunc(next.y() / g) * g);
+    }
+    const QGraphicsItem *group = ACom->parentItem();
+    const QRectF seen = w->mapToScene(w->viewport()->rect()).boundingRect();
+    const QRectF view = group ? group->mapRectFromScene(seen) : seen;
+    const QRectF box(next, QSizeF(ACom->Width(), ACom->Height()));
+    return view.contains(box) ? next : ACorner;
 }
 
 bool TMainPlacing::AcceptsDrag(const TDragObject &AData) const

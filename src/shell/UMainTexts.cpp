@@ -2,6 +2,7 @@
 // key, set once at creation and again after each language switch; the language
 // menu offers the languages while no project is open and switches after the
 // current event.
+#include <foundation_ui/ZvQtTranslations.h>
 #include "FormMain.h"
 #include "FrameLibButtonBar.h"
 #include "UMainEditorAnswers.h"
@@ -341,6 +342,8 @@ void TFrm_Main::OnLanguageMenuItemClick(const QString &ALangKey)
 
 void TFrm_Main::InstallTexts()
 {
+    // Qt's own dialogs and standard buttons speak the interface's language too.
+    FQtTranslations = std::make_unique<TQtTranslations>();
     FLanguageSub = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
         [this](const void *, TLanguageChangedMessage &) { ApplyTexts(); }));
 }

@@ -28,6 +28,8 @@
 #include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UAppStatus.h>
 #include <foundation/UMultiInstanceService.h>
+
+#include <QMainWindow>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvLoggers.h>
@@ -246,8 +248,25 @@ bool HandOverToRunningInstance(const QStringList &AArguments)
     TMultiInstanceManager *m = MultiInstanceManager();
     if (!m || !m->Enable() || !m->IsProjectOpened(path))
         return false;
-    m->OpenProjectByExternalInstance(path);
-    return true;
+    // Only an answer from the other instance ends this start without a word; otherwise it
+    // starts as usual and its own opening of the project says what stands in the way.
+    if (m->OpenProjectByExternalInstance(path))
+        return true;
+    WriteLog(QStringLiteral("The instance holding %1 did not answer; this one starts.").arg(path));
+    return false;
+}
+
+void BringWindowForward(QWidget *AWindow)
+{
+    if (!AWindow)
+        return;
+    // Out of the task bar as it was left: a maximised or full-screen window stays so.
+    if (AWindow->isMinimized())
+        AWindow->setWindowState((AWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (!AWindow->isVisible())
+        AWindow->show();
+    AWindow->raise();
+    AWindow->activateWindow();
 }
 
 int RunMainWindow(const TMainWindowRunner &ARunMainWindow)
@@ -257,13 +276,19 @@ int RunMainWindow(const TMainWindowRunner &ARunMainWindow)
         m->SetHasMainWindow(true);
         // Another instance was asked to open a project this one has open: come forward.
         m->OnRestoreRequest = [](const QString &) {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->isWindow() && w->isVisible() && !w->parentWidget()) {
-                    w->showNormal();
-                    w->raise();
-                    w->activateWindow();
-                    return;
+            // The main window; without one (a stand-in) the first visible top-level window.
+            QWidget *main = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isWindow() || w->parentWidget() || !w->isVisible())
+                    continue;
+                if (qobject_cast<QMainWindow *>(w)) {
+                    main = w;
+                    break;
                 }
+                if (!main)
+                    main = w;
+            }
+            BringWindowForward(main);
         };
     }
     return ARunMainWindow ? ARunMainWindow() : 0;

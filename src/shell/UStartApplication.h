@@ -36,6 +36,8 @@ IExportAppResource &ExportAppResource();
 /** Where the viewer package was restored; empty unless the program runs as a viewer. */
 const TAppRestoreParams &AppRestoreParams();
 
+class QWidget;
+
 /** Shows the main window and runs the event loop until it closes; returns the exit code. */
 using TMainWindowRunner = std::function<int()>;
 
@@ -50,8 +52,12 @@ int StartApplication(const TMainWindowRunner &ARunMainWindow);
 /** Looks for a viewer package and restores it; sets IsPreviewApp. */
 void RestoreViewerSession();
 /** True when the first argument names an existing project that another
- *  instance has open; that instance was asked to come forward. */
+ *  instance has open and that instance answered it came forward; false (this
+ *  start goes on) when it did not answer. */
 bool HandOverToRunningInstance(const QStringList &AArguments);
+/** A restore request: the window out of the task bar in the state it was left
+ *  (maximised stays maximised), in front and active. */
+void BringWindowForward(QWidget *AWindow);
 /** Takes the application lock, makes the restore requests of other instances
  *  raise the window, and runs the main window. */
 int RunMainWindow(const TMainWindowRunner &ARunMainWindow);

@@ -83,7 +83,7 @@ TEST(MultiInstance, TwoProcessesSeeEachOther)
     EXPECT_FALSE(M.IsProjectOpened(Dir.path() + QStringLiteral("/mine.zv")));
     EXPECT_TRUE(M.IsProjectOpened(Dir.path() + QStringLiteral("/child.zv")));
 
-    M.OpenProjectByExternalInstance(Dir.path() + QStringLiteral("/child.zv"));
+    EXPECT_TRUE(M.OpenProjectByExternalInstance(Dir.path() + QStringLiteral("/child.zv"))) << "the other one answered";
     T.restart();
     while (!QFile::exists(Dir.path() + QStringLiteral("/child.restored")) && T.elapsed() < 10000)
         QThread::msleep(20);

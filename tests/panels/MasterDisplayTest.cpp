@@ -198,6 +198,31 @@ TEST_F(MasterDisplayTest, RenameByEnterEscapeAndLeaving)
     EXPECT_EQ(Row("Side.v3")->text(), QStringLiteral("Side.v3"));
 }
 
+TEST_F(MasterDisplayTest, TilesSizedWhileHiddenShowTheirPictureAndNameWhenShown)
+{
+    OpenWithMasters();
+    // The panel sized while it is hidden (another tab of the left panel in front), then shown.
+    MastersHost.hide();
+    for (int width : {560, 260}) {
+        MastersHost.resize(width, 400);
+        Panel()->resize(MastersHost.size());
+        MastersHost.show();
+        QCoreApplication::processEvents();
+        const QRect tile = Panel()->List()->visualItemRect(Row("Footer.v2"));
+        EXPECT_GE(tile.width(), 75) << width;
+        EXPECT_LE(tile.width(), TFrame_MasterDisplay::ColumnWidth) << width;
+        EXPECT_GE(Panel()->List()->iconSize().width(), 60) << "a readable picture";
+        // The name fits its tile without being cut.
+        QFont f = Panel()->List()->font();
+        f.setPixelSize(11);
+        EXPECT_LT(QFontMetrics(f).horizontalAdvance(QStringLiteral("Footer.v2")), tile.width() - 22);
+        EXPECT_TRUE(Panel()->List()->viewport()->rect().contains(tile)) << "inside the list";
+        zvtest::SaveShot(Panel()->grab(), QStringLiteral("masters-panel-%1.png").arg(width));
+        MastersHost.hide();
+    }
+    MastersHost.show();
+}
+
 TEST_F(MasterDisplayTest, ADoubleClickOrASearchHitPlacesAMaster)
 {
     OpenWithMasters();

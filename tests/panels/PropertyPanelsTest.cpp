@@ -258,14 +258,15 @@ TEST_F(PropertyPanels, TwoLinksOrAContainerHideTheStateButtons)
 
 TEST_F(PropertyPanels, AnEditorNotSuitingItsPropertyLosesOnlyThatRow)
 {
-    // An arrow publishes its head modes as a number, where the map names the flag set's editor.
-    LoadWith(QStringLiteral(R"(<control controlID="A" controlTypeID="Arrow" zOrder="0" x="0" y="0" w="120" h="120"/>)"));
+    // A kind publishing its head modes as a number, where the map names the flag set's editor.
+    LoadWith(QString());
+    auto *heads = new TNumberHeadsCom(Worker->RootGroup());
     auto *panel = MakePanel<TCommonPropertyPanel>();
-    panel->LoadProperties({Com("A")});
+    panel->LoadProperties({heads});
     ASSERT_TRUE(panel->Builder()->FindPropObject("ArrowPointShowModes"));
     EXPECT_TRUE(panel->RowOf("ArrowPointShowModes")->isHidden());
     EXPECT_FALSE(panel->RowOf("IsCurved")->isHidden()) << "the rows after it still load";
-    EXPECT_FALSE(panel->RowOf("TextBorderColor")->isHidden());
+    EXPECT_FALSE(panel->RowOf("Status")->isHidden()) << "and those after it";
 }
 
 TEST_F(PropertyPanels, ARepeatersRadiusHasNoRow)

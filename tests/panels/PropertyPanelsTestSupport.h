@@ -44,6 +44,24 @@ private:
     float FGap = 6;
 };
 
+/** A component publishing its arrow heads as a plain number, where the map names the flag set's editor. */
+class TNumberHeadsCom : public TZorvGenericCom
+{
+    Q_OBJECT
+    Q_PROPERTY(int ArrowPointShowModes READ Heads WRITE SetHeads)
+    Q_PROPERTY(bool IsCurved READ IsCurved WRITE SetIsCurved)
+public:
+    explicit TNumberHeadsCom(TZorvGroupBase *AGroup) : TZorvGenericCom(AGroup, -1, nullptr, QStringLiteral("Arrow")) {}
+    int Heads() const { return FHeads; }
+    void SetHeads(int AValue) { FHeads = AValue; }
+    bool IsCurved() const { return FCurved; }
+    void SetIsCurved(bool AValue) { FCurved = AValue; }
+
+private:
+    int FHeads = 3;
+    bool FCurved = false;
+};
+
 /** An alert-like component: its Yes/No selection lists its own button captions. */
 class TAlertCom : public TZorvGenericCom, public IZorvAlertButtonTexts
 {

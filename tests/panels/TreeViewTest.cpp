@@ -1,4 +1,6 @@
 #include "TreeFixture.h"
+#include "TestSupport.h"
+#include <QPixmap>
 
 #include "ScopedMessageTexts.h"
 
@@ -136,6 +138,58 @@ TEST_F(TreeViewTest, ARenameCommittedWhileScrolledOutOfViewIsApplied)
     ASSERT_FALSE(Tree()->IsItemInVisualArea(p1));
     p1->SetIsEditStatus(false);
     EXPECT_EQ(Renamed, QStringList{QStringLiteral("P1->Far")});
+}
+
+TEST_F(TreeViewTest, TheRenameBoxStaysOnItsRowWhateverMovesTheRows)
+{
+    Open([](TZorvDocument *D) {
+        TZorvModule *m = D->AddModule(D->GetMainModule(), QStringLiteral("M"));
+        D->AddPage(m, QStringLiteral("m1"));
+        D->AddPage(m, QStringLiteral("m2"));
+        for (int i = 0; i < 40; ++i)
+            D->AddPage(D->GetMainModule(), QStringLiteral("N%1").arg(i));
+    });
+    AllowRename();
+    ASSERT_NE(Item("M"), nullptr);
+    Tree()->expandItem(Item("M"));
+    Tree()->show();
+    Tree()->resize(220, 300);
+    QCoreApplication::processEvents();
+    TZorvTreeViewItem *row = Item("N8");
+    ASSERT_NE(row, nullptr);
+    row->SetIsEditStatus(true);
+    QLineEdit *edit = Tree()->RenameEditor();
+    ASSERT_TRUE(edit->isVisible());
+    auto onItsRow = [&] {
+        QCoreApplication::processEvents();
+        const QRect r = Tree()->visualItemRect(row);
+        return edit->geometry().top() == r.top() + 1 && edit->geometry().bottom() == r.bottom() - 1;
+    };
+    ASSERT_TRUE(onItsRow());
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Move;
+    };
+    const TCase cases[] = {
+        {"scrolled", [&] { Tree()->verticalScrollBar()->setValue(Tree()->verticalScrollBar()->value() + 37); }},
+        {"a module above closed", [&] { Tree()->collapseItem(Item("M")); }},
+        {"a module above opened", [&] { Tree()->expandItem(Item("M")); }},
+        {"the tree made narrower and shorter", [&] { Tree()->resize(180, 240); }},
+        {"a page made above",
+         [&] { Doc()->AddPage(dynamic_cast<TZorvModule *>(Item("M")->DataSource()), QStringLiteral("Z")); }},
+    };
+    for (const TCase &c : cases) {
+        c.Move();
+        EXPECT_TRUE(onItsRow()) << c.Name;
+    }
+    for (qreal ratio : {1.0, 2.0}) {
+        QPixmap p(Tree()->size() * ratio);
+        p.setDevicePixelRatio(ratio);
+        Tree()->render(&p);
+        zvtest::SaveShot(p, QStringLiteral("tree-rename-box-%1.png").arg(int(ratio * 100)));
+    }
+    QTest::keyClick(edit, Qt::Key_Escape);
 }
 
 TEST_F(TreeViewTest, ASlowSecondClickRenamesUnlessAThirdFollows)

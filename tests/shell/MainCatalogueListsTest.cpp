@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QImage>
 #include <QScrollBar>
+#include <QtTest/QTest>
 
 #include <cmath>
 
@@ -230,6 +231,46 @@ TEST_F(MainCatalogueListsTest, ADoubleClickPlacesInsideTheVisibleCornerOfAScroll
     EXPECT_EQ(root->Items().last()->pos(), QPointF(304, 484));
     worker->SetShellFrame(nullptr, QMarginsF());
     worker->Scene()->removeItem(&frame);
+}
+
+TEST_F(MainCatalogueListsTest, DoubleClicksInARowStepOnFromTheLastPlacedAndTheArrowKeysMoveTheNewOne)
+{
+    const QString file = MakeProject(QStringLiteral("steps.zv"), {"Home"}, [](TZorvDocument *D) {
+        D->GetFirstPage()->SetIsModified(true);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TVaskListBox *basic = w.CatalogueLists().first();
+    QListWidgetItem *button = ItemOfType(basic, QStringLiteral("Button"));
+    ASSERT_NE(button, nullptr);
+    TZorvGroup *root = worker->RootGroup();
+    const QRectF seen = root->mapRectFromScene(worker->mapToScene(worker->viewport()->rect()).boundingRect());
+    QList<QPointF> places;
+    for (int i = 0; i < 40; ++i) {
+        DoubleClick(basic->viewport(), basic->visualItemRect(button).center());
+        ASSERT_EQ(root->GetComCount(), i + 1);
+        TZorvComponent *made = root->Items().last();
+        places << made->pos();
+        EXPECT_TRUE(seen.contains(QRectF(made->pos(), QSizeF(made->Width(), made->Height()))))
+            << "placed out of sight at " << made->X() << "," << made->Y();
+    }
+    EXPECT_EQ(places[0], QPointF(24, 24));
+    EXPECT_EQ(places[1], QPointF(48, 48));
+    EXPECT_EQ(places[2], QPointF(72, 72));
+    EXPECT_TRUE(places.mid(1).contains(QPointF(24, 24))) << "back at the corner once the next step leaves the view";
+
+    // The keys go to the page with the new component selected.
+    TZorvComponent *last = root->Items().last();
+    ASSERT_EQ(root->SelItems(), QList<TZorvComponent *>{last});
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == worker || worker->isAncestorOf(focus));
+    const QPointF before = last->pos();
+    QTest::keyClick(focus, Qt::Key_Right);
+    QTest::keyClick(focus, Qt::Key_Down);
+    EXPECT_EQ(last->pos(), before + QPointF(1, 1));
 }
 
 TEST_F(MainCatalogueListsTest, ADoubleClickPlacesNothingWhileThePictureIsBeingCut)

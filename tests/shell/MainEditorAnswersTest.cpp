@@ -17,6 +17,10 @@
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
 #include <shell/UMainEditorAnswers.h>
+#include <QApplication>
+#include <panels/UZorvPropertyControl.h>
+#include <panels/UZorvPropertyPanel.h>
+#include <panels/UPropPanelContainer.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -174,6 +178,48 @@ TEST_F(MainEditorAnswersTest, TheGroupChainShowsWhileAGroupIsEdited)
     worker->EndEditAllGroup();
     EXPECT_EQ(answers->Lab_GroupChain->text(), QStringLiteral(" "));
     EXPECT_FALSE(answers->Btn_ShowEditGroupBackground->isEnabled());
+}
+
+TEST_F(MainEditorAnswersTest, AGroupEnteredByItsKeyShowsItsMembersPropertiesNeverAnEmptyPanel)
+{
+    const QString file = MakeProject(
+        QStringLiteral("members.zv"), {"Home"},
+        WithControls(pagexml::SizedControl(QStringLiteral("G"), QStringLiteral("__group__"), 0, 100, 100, 200, 100,
+                                           Com("C1", "Button", 0, 0) + Com("C2", "Button", 100, 50))));
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TZorvPropPanelContainer *panel = w.FPropPanelContainer;
+    auto *group = qobject_cast<TZorvGroup *>(worker->RootGroup()->GetComByID(QStringLiteral("G"), false));
+    ASSERT_NE(group, nullptr);
+    ClickOn(worker, group);
+    ASSERT_EQ(worker->RootGroup()->SelItems(), QList<TZorvComponent *>{group});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(worker->ActiveGroup(), group) << "the key enters the group";
+    ASSERT_TRUE(group->SelItems().isEmpty());
+    // Nothing selected inside: the panel shows what the members have in common, and a value
+    // typed there reaches both.
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->LayoutProp()->isVisible());
+    const QList<TZorvComponent *> members = group->Items();
+    ASSERT_EQ(members.size(), 2);
+    EXPECT_EQ(panel->CommonPropPanel()->Builder()->ComList(), members);
+    int rows = 0;
+    for (const auto &o : panel->CommonPropPanel()->Builder()->PropObjects())
+        if (TPropLayout *row = panel->CommonPropPanel()->RowOf(o->PropName()); row && row->isVisibleTo(panel))
+            ++rows;
+    EXPECT_GT(rows, 3);
+    zvtest::SaveShot(w.grab(), QStringLiteral("main-window-group-entered.png"));
+    // A member clicked inside: its own properties.
+    ClickOn(worker, members.first());
+    EXPECT_EQ(panel->CommonPropPanel()->Builder()->ComList(), QList<TZorvComponent *>{members.first()});
+    // Back on the page with nothing selected: the page's properties.
+    worker->EndEditAllGroup();
+    worker->RootGroup()->SelNone(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->PagePropertyPanel()->isVisible());
 }
 
 /** The zoom box takes a typed percentage. */

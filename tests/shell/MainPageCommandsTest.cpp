@@ -27,6 +27,9 @@
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/UZorvInteractiveStatePopupPanel.h>
 #include <panels/UZorvPropertyControl.h>
+#include "ScopedLanguage.h"
+#include <document/UZorvProjectManager.h>
+#include <panels/UMasterDisplay.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -233,6 +236,7 @@ TEST_F(MainPageCommandsTest, TheMenuCommandsOnTheSelectionChangeThePage)
 
     // Master and unmaster: two components become one instance and come back.
     Select({"A", "B"});
+    Boxes.Answers << arOk; // the name asked first: the one offered
     Trigger("Act_Master");
     ASSERT_EQ(Root()->Items().size(), 2);
     auto *master = [this]() -> TZorvMaster * {
@@ -421,10 +425,76 @@ TEST_F(MainPageCommandsTest, EscapeClosesThePropertyPanelsStatePopupFirstAndKeep
 
 namespace {
 
+TEST_F(MainPageCommandsTest, MakeMasterAsksTheNameAndTheMastersPanelListsItAtOnce)
+{
+    TScopedLanguage english;
+    OpenPage();
+    auto *panel = dynamic_cast<TFrame_MasterDisplay *>(Window->ProjectManager()->Masters());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->List()->count(), 0);
+    // Cancelled: nothing made.
+    Select({"A", "B"});
+    Trigger("Act_Master");
+    ASSERT_EQ(Boxes.InputStartTexts, QStringList{QStringLiteral("Master")}) << "the name offered";
+    EXPECT_EQ(Root()->Items().size(), 3);
+    EXPECT_EQ(panel->List()->count(), 0);
+    // A name no file could carry is asked again as typed, then a good one is taken.
+    Boxes.Answers = {arOk, arOk, arOk};
+    Boxes.Inputs = {QStringLiteral("Top/bar"), QStringLiteral(" Top bar ")};
+    Trigger("Act_Master");
+    ASSERT_EQ(Boxes.InputStartTexts.size(), 3);
+    EXPECT_EQ(Boxes.InputStartTexts.at(2), QStringLiteral("Top/bar"));
+    ASSERT_EQ(Root()->Items().size(), 2);
+    ASSERT_EQ(panel->List()->count(), 1);
+    EXPECT_EQ(panel->List()->item(0)->text(), QStringLiteral("Top bar"));
+    EXPECT_FALSE(panel->List()->item(0)->icon().isNull()) << "with its picture";
+}
+
+TEST_F(MainPageCommandsTest, AMastersTileDraggedOntoThePagePlacesTheMasterWhereItIsDropped)
+{
+    OpenPage();
+    Select({"A", "B"});
+    Boxes.Answers << arOk;
+    Trigger("Act_Master");
+    ASSERT_EQ(Root()->Items().size(), 2);
+    Window->SwitchLibType(LtMaster);
+    QCoreApplication::processEvents();
+    auto *panel = dynamic_cast<TFrame_MasterDisplay *>(Window->ProjectManager()->Masters());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_EQ(panel->List()->count(), 1);
+    QWidget *lv = panel->List()->viewport();
+    const QPoint p = panel->List()->visualItemRect(panel->List()->item(0)).center();
+    QTest::mousePress(lv, Qt::LeftButton, {}, p);
+    // Away from the list with the button held: the window's drag carries the master.
+    const QPoint out(lv->width() + 40, p.y());
+    QMouseEvent leave(QEvent::MouseMove, QPointF(out), lv->mapToGlobal(QPointF(out)), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(lv, &leave);
+    ASSERT_TRUE(Window->IsDragDrop());
+    QWidget *vp = Worker()->viewport();
+    const QPoint at = Worker()->mapFromScene(Root()->mapToScene(QPointF(80, 150)));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), vp->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), vp->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &release);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Root()->Items().size(), 3);
+    auto *placed = dynamic_cast<TZorvMaster *>(Root()->Items().last());
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->pos(), QPointF(80, 150));
+    // A plain click on the tile starts no drag.
+    QTest::mouseClick(lv, Qt::LeftButton, {}, p);
+    EXPECT_FALSE(Window->IsDragDrop());
+}
+
 TEST_F(MainPageCommandsTest, TheGroupCommandHidesWhileAMasterIsSelectedHoweverTheSelectionChanges)
 {
     OpenPage();
     Select({"A", "B"});
+    Boxes.Answers << arOk; // the name asked first: the one offered
     Trigger("Act_Master");
     TZorvComponent *master = nullptr;
     for (TZorvComponent *c : Root()->Items())

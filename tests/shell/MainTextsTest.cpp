@@ -18,6 +18,10 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>
+#include <shell/UMainPlacing.h>
+#include <controls/VaskListBox.h>
+#include <QPushButton>
+#include <QDialogButtonBox>
 #include <QPointer>
 
 #include <optional>
@@ -378,6 +382,51 @@ TEST_F(MainTextsTest, ASwitchLeavesTheLayersOfTheToolBarAsTheyAre)
     EXPECT_EQ(raises.Count, 1);
     centre->removeEventFilter(&raises);
     delete part;
+}
+
+} // namespace
+
+namespace {
+
+/** The tip of the basic catalogue's entry for a type: its name there. */
+QString CatalogueName(TFrm_Main &AWindow, const QString &ATypeID)
+{
+    TVaskListBox *basic = AWindow.CatalogueLists().first();
+    for (int i = 0; i < basic->count(); ++i)
+        if (basic->item(i)->data(LibItemValueRole).toString() == ATypeID)
+            return basic->item(i)->toolTip();
+    return QString();
+}
+
+/** The text of a standard button made now, as Qt's own dialogs make theirs. */
+QString StandardButtonText(QDialogButtonBox::StandardButton AButton)
+{
+    QDialogButtonBox box(AButton);
+    return box.button(AButton)->text();
+}
+
+TEST_F(MainTextsTest, ASwitchRenamesTheCatalogueAtOnceAndQtsOwnButtonsSpeakTheLanguage)
+{
+    TFrm_Main &w = ShowWindow();
+    EXPECT_EQ(CatalogueName(w, QStringLiteral("Button")), QStringLiteral("Button"));
+    const QString englishCancel = StandardButtonText(QDialogButtonBox::Cancel);
+    EXPECT_EQ(englishCancel, QStringLiteral("Cancel"));
+
+    ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("ChineseTraditional")));
+    EXPECT_EQ(CatalogueName(w, QStringLiteral("Button")), QString::fromUtf8("按鈕"));
+    EXPECT_EQ(StandardButtonText(QDialogButtonBox::Cancel), QString::fromUtf8("取消"));
+    const QString traditionalOpen = StandardButtonText(QDialogButtonBox::Open);
+
+    ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("Chinese")));
+    EXPECT_EQ(CatalogueName(w, QStringLiteral("Button")), QString::fromUtf8("按钮")) << "not the Traditional name";
+    EXPECT_EQ(StandardButtonText(QDialogButtonBox::Cancel), QString::fromUtf8("取消"));
+    const QString simplifiedOpen = StandardButtonText(QDialogButtonBox::Open);
+    EXPECT_NE(simplifiedOpen, traditionalOpen) << "each Chinese its own";
+    EXPECT_NE(simplifiedOpen, QStringLiteral("Open"));
+
+    ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("English")));
+    EXPECT_EQ(CatalogueName(w, QStringLiteral("Button")), QStringLiteral("Button"));
+    EXPECT_EQ(StandardButtonText(QDialogButtonBox::Cancel), englishCancel);
 }
 
 } // namespace

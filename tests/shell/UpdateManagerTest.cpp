@@ -54,7 +54,7 @@ public:
     bool IsProjectOpened(const QString &) override { return false; }
     void SetOpenProject(const QString &) override {}
     void SetCloseProject(const QString &) override {}
-    void OpenProjectByExternalInstance(const QString &) override {}
+    bool OpenProjectByExternalInstance(const QString &) override { return false; }
     void IncrementProcessCount() override {}
     void DecrementProcessCount() override {}
     bool IsNeedCleanTemp() override { return false; }
