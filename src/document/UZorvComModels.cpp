@@ -485,7 +485,7 @@ class TKeptSearchData : public TComModelSearchData
 public:
     using TComModelSearchData::TComModelSearchData;
     std::optional<QString> SearchText;
-    QString MadeFromTitle;
+    QString MadeFromTitle[2]; // per form: each language has its own title
     std::optional<std::pair<QString, QString>> Made[2]; // [chinese]: match text, lower case
 };
 
@@ -507,10 +507,9 @@ void TZorvComModelManager::LoadQuickSearchEntry()
         try {
             const QString title = m->GetDisplayName();
             // Switching back and forth gives the same texts again: only a new title makes new ones.
-            if (title != data->MadeFromTitle) {
-                data->MadeFromTitle = title;
-                data->Made[0].reset();
-                data->Made[1].reset();
+            if (title != data->MadeFromTitle[chinese]) {
+                data->MadeFromTitle[chinese] = title;
+                data->Made[chinese].reset();
             }
             if (const auto &made = data->Made[chinese]) {
                 data->MatchContent = made->first;

@@ -1,7 +1,5 @@
 #include "UZorvPropertyBuilder.h"
 
-#include <kinds/UZorvComIconButtonKinds.h>
-#include <kinds/UZorvComTextKinds.h>
 
 #include "UZorvControls.h"
 #include "UZorvPropertyControl.h"
@@ -656,8 +654,10 @@ void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, c
         if (name == QLatin1String("FontWeightStyle")) {
             auto *text = dynamic_cast<TZorvTextComponent *>(last);
             // An icon button's caption is its label part: the faces are the label's.
-            if (auto *icon = dynamic_cast<TZorvIconButtonBase *>(last); !text && icon)
-                text = icon->Label();
+            if (auto *group = dynamic_cast<TZorvGroupBase *>(last); !text && group)
+                for (TZorvComponent *part : group->Items())
+                    if (part->Alias() == QLatin1String("label"))
+                        text = qobject_cast<TZorvTextComponent *>(part);
             auto *combo = qobject_cast<TVaskComboBox *>(AControl);
             if (!text || !combo)
                 Mismatch(AControl, name);

@@ -159,7 +159,7 @@ TEST_F(ComModels, ClassificationAndQuickSearch)
 TEST_F(ComModels, AReloadKeepsTheRecordsAndGivesThemTheTextsOfTheLanguage)
 {
     // What a language switch does: the same records, the match texts of the new interface
-    // (the title was worked out once, in English here).
+    // (the title follows the language table).
     const qsizetype count = m.SearchData().size();
     const ISearchData *button = m.SearchData().value(m.GetModel("Button"));
     ASSERT_NE(button, nullptr);
@@ -168,7 +168,7 @@ TEST_F(ComModels, AReloadKeepsTheRecordsAndGivesThemTheTextsOfTheLanguage)
         m.LoadQuickSearchEntry();
         EXPECT_EQ(m.SearchData().size(), count);
         EXPECT_EQ(m.SearchData().value(m.GetModel("Button")), button);
-        const QString expected = chinese ? QStringLiteral("Button,AN,Button,anniu") : QStringLiteral("Button");
+        const QString expected = chinese ? QString::fromUtf8("Button,AN,按钮,anniu") : QStringLiteral("Button");
         EXPECT_EQ(button->GetMatchContent(), expected) << chinese;
         EXPECT_EQ(button->GetLowerMatchContent(), expected.toLower()) << chinese;
     }
@@ -192,7 +192,7 @@ TEST_F(ComModels, SwitchingBackAndForthMakesTheMatchTextsOnce)
         m.LoadQuickSearchEntry();
         if (chinese && made < 0)
             made = initials;
-        EXPECT_EQ(button->GetMatchContent(), chinese ? QStringLiteral("Button,AN,Button,anniu") : QStringLiteral("Button"));
+        EXPECT_EQ(button->GetMatchContent(), chinese ? QString::fromUtf8("Button,AN,按钮,anniu") : QStringLiteral("Button"));
         EXPECT_EQ(button->GetLowerMatchContent(), button->GetMatchContent().toLower());
     }
     EXPECT_GT(made, 0);
@@ -346,7 +346,7 @@ TEST_F(ComModels, ChineseMatchTextUsesThePinyinInitialsOfTheTitle)
     // Outside a Chinese interface the title alone is matched.
     Chinese() = false;
     zh.LoadQuickSearchEntry();
-    EXPECT_EQ(match(zh, "TextArea"), QString::fromUtf8("多行文本")); // the title was worked out once
+    EXPECT_EQ(match(zh, "TextArea"), QStringLiteral("Text area")); // the title follows the language
     TZorvComModelManager en;
     en.Init(McWireframe);
     ASSERT_TRUE(en.Load());
