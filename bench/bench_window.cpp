@@ -87,9 +87,19 @@ QString ProjectFile(const QTemporaryDir &ADir)
 
 /** Until nothing is left to do: posted events (the scene's and the widgets' repaint requests among
  *  them) and zero-time timers, a few rounds since each round may post the next. */
-void UntilIdle()
+[[gnu::noinline]] void UntilIdle()
 {
     for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+/** The same, with a round more, for setting a step up: kept apart (and unlike, so the compiler
+ *  does not fold the two) so a profile of the timed steps can leave it out. */
+[[gnu::noinline]] void Settle()
+{
+    for (int i = 0; i < 4; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
@@ -131,9 +141,9 @@ struct TWindowHost : TEditorHost
         Window->SetCommandLineProject(QString());
         Window->resize(1600, 1000);
         Window->show();
-        UntilIdle();
+        Settle();
         Window->OpenProjectFromFile(ProjectFile(Dir), false);
-        UntilIdle();
+        Settle();
     }
     TZorvPageWorker *Worker() override { return Window->PageWorker(); }
     TZorvProjectTree *Tree() const
@@ -180,7 +190,7 @@ struct TCanvasHost : TEditorHost
         // The canvas's size in the window: the same area to repaint.
         Area->resize(AAreaSize);
         Area->show();
-        UntilIdle();
+        Settle();
     }
     ~TCanvasHost() override
     {
@@ -231,7 +241,7 @@ TEditorHost &Ready(benchmark::State &state, bool AWindow, int ASelected)
     TEditorHost &h = Host(AWindow);
     h.Activate();
     h.ShowPage(true);
-    UntilIdle();
+    Settle();
     TZorvGroup *g = h.Group();
     if (!g || g->Items().size() < kBig) {
         state.SkipWithError("the big page is not shown");
@@ -243,7 +253,7 @@ TEditorHost &Ready(benchmark::State &state, bool AWindow, int ASelected)
         g->AddComToSelItems(items[i]);
     g->SelCurrentItems();
     h.Worker()->setFocus();
-    UntilIdle();
+    Settle();
     return h;
 }
 
@@ -274,7 +284,7 @@ void DragStep(benchmark::State &state, bool AWindow, int ASelected)
     const QPoint from = ViewPointOf(h.Worker(), h.Group()->Items().first());
     Mouse(view, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
     Mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    UntilIdle();
+    Settle();
     TZorvComponent *last = h.Group()->Items().at(ASelected - 1);
     const QPointF at(last->X(), last->Y());
     int step = 0;
@@ -284,7 +294,7 @@ void DragStep(benchmark::State &state, bool AWindow, int ASelected)
         UntilIdle();
     }
     Mouse(view, QEvent::MouseButtonRelease, from + QPoint(7 + step % 40, 3 + step % 7), Qt::LeftButton, Qt::NoButton);
-    UntilIdle();
+    Settle();
     // The components take their place when the button is let go.
     if (QPointF(last->X(), last->Y()) == at)
         state.SkipWithError("the drag moved nothing");
@@ -306,7 +316,7 @@ void SelectAll(benchmark::State &state, bool AWindow)
             break;
         }
         h.Group()->SelOneItem(h.Group()->Items().first());
-        UntilIdle();
+        Settle();
         state.ResumeTiming();
     }
 }
@@ -320,7 +330,7 @@ void UndoRedo(benchmark::State &state, bool AWindow)
     TZorvComponent *last = h.Group()->Items().last();
     const double y = last->Y();
     QTest::keyClick(h.Worker(), Qt::Key_Down);
-    UntilIdle();
+    Settle();
     if (last->Y() == y)
         state.SkipWithError("the arrow key moved nothing");
     bool undo = true;

@@ -223,12 +223,19 @@ void TPropertyValueBuidler::BuildComPropjects()
         else
             for (const TPropMapEntry *e : TPropMap::GetItems())
                 candidates << e->Name;
-        for (TZorvComponent *c : std::as_const(FComList))
-            for (qsizetype i = candidates.size() - 1; i >= 0; --i) {
+        candidates.removeIf([this](const QString &AName) { return !PassesLists(AName); });
+        // Whether a class publishes a property is the class's own matter: a selection of
+        // hundreds holds a few classes, each asked once.
+        QSet<const QMetaObject *> asked;
+        for (TZorvComponent *c : std::as_const(FComList)) {
+            if (asked.contains(c->metaObject()))
+                continue;
+            asked.insert(c->metaObject());
+            candidates.removeIf([c](const QString &AName) {
                 TPublishedProp p;
-                if (!FindPublishedProp(c, candidates[i], p) || !PassesLists(candidates[i]))
-                    candidates.removeAt(i);
-            }
+                return !FindPublishedProp(c, AName, p);
+            });
+        }
         for (const QString &name : std::as_const(candidates))
             AddPropObject(last, name);
     }
