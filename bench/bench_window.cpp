@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -103,6 +104,14 @@ QString ProjectFile(const QTemporaryDir &ADir)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+/** A timed step: the input, then the wait until idle. Not inlined, so that a profile can be
+ *  taken of the timed steps alone (callgrind's --toggle-collect on this function). */
+[[gnu::noinline]] void Step(const std::function<void()> &AInput)
+{
+    AInput();
+    UntilIdle();
 }
 
 void Mouse(QWidget *AWidget, QEvent::Type AType, QPoint APos, Qt::MouseButton AButton, Qt::MouseButtons AButtons)
@@ -264,9 +273,8 @@ void Nudge(benchmark::State &state, bool AWindow)
     const double x = last->X();
     bool right = true;
     for (auto _ : state) {
-        QTest::keyClick(h.Worker(), right ? Qt::Key_Right : Qt::Key_Left);
+        Step([&] { QTest::keyClick(h.Worker(), right ? Qt::Key_Right : Qt::Key_Left); });
         right = !right;
-        UntilIdle();
         if (!right && last->X() == x) {
             state.SkipWithError("the arrow key moved nothing");
             break;
@@ -290,8 +298,7 @@ void DragStep(benchmark::State &state, bool AWindow, int ASelected)
     int step = 0;
     for (auto _ : state) {
         ++step;
-        Mouse(view, QEvent::MouseMove, from + QPoint(7 + step % 40, 3 + step % 7), Qt::NoButton, Qt::LeftButton);
-        UntilIdle();
+        Step([&] { Mouse(view, QEvent::MouseMove, from + QPoint(7 + step % 40, 3 + step % 7), Qt::NoButton, Qt::LeftButton); });
     }
     Mouse(view, QEvent::MouseButtonRelease, from + QPoint(7 + step % 40, 3 + step % 7), Qt::LeftButton, Qt::NoButton);
     Settle();
@@ -308,8 +315,7 @@ void SelectAll(benchmark::State &state, bool AWindow)
 {
     TEditorHost &h = Ready(state, AWindow, 1);
     for (auto _ : state) {
-        h.SelectAll();
-        UntilIdle();
+        Step([&] { h.SelectAll(); });
         state.PauseTiming();
         if (h.Group()->SelItems().size() != h.Group()->Items().size()) {
             state.SkipWithError("select-all left components out");
@@ -335,12 +341,13 @@ void UndoRedo(benchmark::State &state, bool AWindow)
         state.SkipWithError("the arrow key moved nothing");
     bool undo = true;
     for (auto _ : state) {
-        if (undo)
-            h.Undo();
-        else
-            h.Redo();
+        Step([&] {
+            if (undo)
+                h.Undo();
+            else
+                h.Redo();
+        });
         undo = !undo;
-        UntilIdle();
         if ((last->Y() == y) != !undo) {
             state.SkipWithError("undo or redo did not move the components");
             break;
@@ -363,11 +370,12 @@ void BM_WindowInspectorX500(benchmark::State &state)
     }
     int value = 0;
     for (auto _ : state) {
-        x->setFocus();
-        x->selectAll();
-        QTest::keyClicks(x, QString::number(100 + value++ % 50));
-        QTest::keyClick(x, Qt::Key_Return);
-        UntilIdle();
+        Step([&] {
+            x->setFocus();
+            x->selectAll();
+            QTest::keyClicks(x, QString::number(100 + value++ % 50));
+            QTest::keyClick(x, Qt::Key_Return);
+        });
     }
     h.Worker()->setFocus();
 }
@@ -378,10 +386,8 @@ void PageSwitch(benchmark::State &state, bool AWindow)
     TEditorHost &h = Host(AWindow);
     h.Activate();
     for (auto _ : state) {
-        h.ShowPage(true);
-        UntilIdle();
-        h.ShowPage(false);
-        UntilIdle();
+        Step([&] { h.ShowPage(true); });
+        Step([&] { h.ShowPage(false); });
     }
     if (h.Group()->Items().size() != 1)
         state.SkipWithError("the switch did not come back to the one-component page");
