@@ -461,6 +461,13 @@ struct TPageLoadBench : zvbench::TTwoPageWindow
         Worker->SavePageComsData(false);
     }
     ~TPageLoadBench() { TZorvServices::UnRegisterService(&Manager); }
+    /** What a run times, on its own for a profiler to collect alone. */
+    [[gnu::noinline]] void FirstFrame(TZorvPreviewController &AController)
+    {
+        AController.Start(0);
+        QCoreApplication::processEvents();
+        Container->grab();
+    }
     /** F5 on @p APage up to the preview's first painted frame (timed when @p AState is given); gives the
      *  number of the page's components that moved by their page-load interaction once it played out. */
     int Preview(TZorvPage *APage, benchmark::State *AState)
@@ -475,9 +482,7 @@ struct TPageLoadBench : zvbench::TTwoPageWindow
         controller->SetTransitionScheduler([](int, std::function<void()>) {});
         if (AState)
             AState->ResumeTiming();
-        controller->Start(0);
-        QCoreApplication::processEvents();
-        Container->grab();
+        FirstFrame(*controller);
         if (AState)
             AState->PauseTiming();
         // The page's interactions play out, then the preview ends.
