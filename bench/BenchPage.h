@@ -14,7 +14,9 @@
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvXmlArena.h>
 #include <kinds/ZvKindsRegistration.h>
@@ -22,7 +24,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QSize>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -44,13 +49,62 @@ inline QByteArray KindsPageXml(int ACount, std::span<const char *const> AKinds)
     return out + "</controls>";
 }
 
+/** ACount control elements of the type ID, AW x AH each, AColumns to a row, AStep apart. */
+inline QByteArray ControlsXml(int ACount, const char *AType, int AColumns, int AStep, int AW, int AH)
+{
+    QByteArray out = "<controls>";
+    for (int k = 0; k < ACount; ++k)
+        out += "<control controlID=\"c" + QByteArray::number(k) + "\" controlTypeID=\"" + AType + "\" zOrder=\"" +
+               QByteArray::number(k) + "\" x=\"" + QByteArray::number(k % AColumns * AStep) + "\" y=\"" +
+               QByteArray::number(k / AColumns * AStep) + "\" w=\"" + QByteArray::number(AW) + "\" h=\"" +
+               QByteArray::number(AH) + "\"/>";
+    return out + "</controls>";
+}
+
+/** Makes AControls (a "controls" element) the page's components. */
+inline void FillPage(TZorvPage *APage, QByteArray AControls)
+{
+    pugi::xml_document doc;
+    XmlLoadInPlace(doc, AControls);
+    XmlCopyNode(APage->PageDocument()->ControlsData(), doc.document_element());
+}
+
+/** A project of two pages, A and B, of the platform and page size, with a page
+ *  worker in a window as the editor holds it (the window not shown yet). */
+struct TTwoPageWindow
+{
+    TTwoPageWindow(TZorvPlatform APlatform, QSize APageSize)
+    {
+        TZorvProjectParams params(APlatform, QSizeF(APageSize));
+        params.SetDefaultPageSize(APageSize);
+        PM.CreateNew(nullptr, nullptr, params);
+        Doc = PM.Document();
+        A = Doc->GetFirstPage();
+        B = Doc->AddPage(Doc->GetMainModule(), QStringLiteral("B"));
+        Form.resize(1400, 1000);
+        auto *lay = new QVBoxLayout(&Form);
+        lay->setContentsMargins(0, 0, 0, 0);
+        Container = new TZorvPageWorkContainer(&Form);
+        lay->addWidget(Container);
+        Worker = new TZorvPageWorker(params, Container);
+        Worker->SetDocument(Doc);
+        Container->SetWorker(Worker);
+    }
+    TProjectManager PM;
+    TZorvDocument *Doc = nullptr;
+    TZorvPage *A = nullptr, *B = nullptr;
+    QWidget Form;
+    TZorvPageWorkContainer *Container = nullptr;
+    TZorvPageWorker *Worker = nullptr;
+};
+
 /** The plain component that keeps everything, registered under each of the type IDs. */
 inline void RegisterGenericStandIns(std::span<const char *const> AKinds)
 {
     for (const char *k : AKinds)
         GlobalFactory().RegisterCreator(QString::fromLatin1(k),
                                         [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                           const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                           const QString &ATypeID, TZorvComContext AContext) -> TZorvComponent * {
                                             return new TZorvGenericCom(AGroup, AZOrder, AComData, ATypeID, AContext);
                                         });
 }
@@ -72,12 +126,7 @@ struct TBenchPage
     }
 
     /** Makes AControls (a "controls" element) the page's components. */
-    void PutControls(QByteArray AControls)
-    {
-        pugi::xml_document doc;
-        XmlLoadInPlace(doc, AControls);
-        XmlCopyNode(Page->PageDocument()->ControlsData(), doc.document_element());
-    }
+    void PutControls(QByteArray AControls) { FillPage(Page, std::move(AControls)); }
 
     /** Puts AXml's components into the page as the program writes them (loaded and
      *  saved once), and gives back that text in AXml. */

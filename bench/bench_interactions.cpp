@@ -3,6 +3,7 @@
 // playing interactions: parsing commands, the run time on a manual clock, one
 // animation step, and what the run time keeps alive.
 
+#include "BenchPage.h"
 #include "BenchSupport.h"
 
 #include <document/UZorvInteractiveData.h>
@@ -440,37 +441,14 @@ int RetainedAfterRuns()
  * interactions. A run starts the preview (F5) on one of them and ends with
  * its first frame painted.
  */
-struct TPageLoadBench
+struct TPageLoadBench : zvbench::TTwoPageWindow
 {
-    TPageLoadBench()
+    TPageLoadBench() : TTwoPageWindow(MtMobile, QSize(360, 640))
     {
-        TZorvProjectParams params(MtMobile, QSizeF(360, 640));
-        params.SetDefaultPageSize(QSize(360, 640));
-        PM.CreateNew(nullptr, nullptr, params);
-        Doc = PM.Document();
-        A = Doc->GetFirstPage();
-        B = Doc->AddPage(Doc->GetMainModule(), QStringLiteral("B"));
-        Form.resize(1400, 1000);
-        auto *lay = new QVBoxLayout(&Form);
-        lay->setContentsMargins(0, 0, 0, 0);
-        Container = new TZorvPageWorkContainer(&Form);
-        lay->addWidget(Container);
-        Worker = new TZorvPageWorker(params, Container);
-        Worker->SetDocument(Doc);
-        Container->SetWorker(Worker);
         Manager.SetScheduler(Clock.Scheduler());
         TZorvServices::RegisterService(&Manager, 0);
-        for (TZorvPage *page : {A, B}) {
-            QByteArray xml = "<controls>";
-            for (int k = 0; k < 500; ++k)
-                xml += "<control controlID=\"c" + QByteArray::number(k) + "\" controlTypeID=\"Button\" zOrder=\"" +
-                       QByteArray::number(k) + "\" x=\"" + QByteArray::number(k % 20 * 18) + "\" y=\"" +
-                       QByteArray::number(k / 20 * 18) + "\" w=\"16\" h=\"16\"/>";
-            xml += "</controls>";
-            pugi::xml_document doc;
-            doc.load_buffer(xml.constData(), size_t(xml.size()));
-            XmlCopyNode(page->PageDocument()->ControlsData(), doc.document_element());
-        }
+        for (TZorvPage *page : {A, B})
+            zvbench::FillPage(page, zvbench::ControlsXml(500, "Button", 20, 18, 16, 16));
         Form.show();
         QCoreApplication::processEvents();
         ZvShowPageInWorkArea(Container, A);
@@ -483,37 +461,46 @@ struct TPageLoadBench
         Worker->SavePageComsData(false);
     }
     ~TPageLoadBench() { TZorvServices::UnRegisterService(&Manager); }
-    /** F5 on @p APage up to the preview's first painted frame. */
-    void Preview(TZorvPage *APage, benchmark::State &AState)
+    /** What a run times, on its own for a profiler to collect alone. */
+    [[gnu::noinline]] void FirstFrame(TZorvPreviewController &AController)
     {
-        AState.PauseTiming();
+        AController.Start(0);
+        QCoreApplication::processEvents();
+        Container->grab();
+    }
+    /** F5 on @p APage up to the preview's first painted frame (timed when @p AState is given); gives the
+     *  number of the page's components that moved by their page-load interaction once it played out. */
+    int Preview(TZorvPage *APage, benchmark::State *AState)
+    {
+        if (AState)
+            AState->PauseTiming();
         ZvShowPageInWorkArea(Container, APage);
         auto controller = std::make_unique<TZorvPreviewController>(Container);
         controller->SetPageworkeContainer(Container);
         controller->SetPageworker(Worker);
         controller->SetProjectManager(&PM);
         controller->SetTransitionScheduler([](int, std::function<void()>) {});
-        AState.ResumeTiming();
-        controller->Start(0);
-        QCoreApplication::processEvents();
-        Container->grab();
-        AState.PauseTiming();
+        if (AState)
+            AState->ResumeTiming();
+        FirstFrame(*controller);
+        if (AState)
+            AState->PauseTiming();
         // The page's interactions play out, then the preview ends.
         do
             Clock.Advance(10);
         while (Manager.IsRunning() || Clock.Pending() > 0);
+        int moved = 0;
+        const QList<TZorvComponent *> items = Worker->RootGroup()->Items();
+        for (int k = 0; k < items.size(); ++k)
+            moved += items[k]->X() == float(k % 20 * 18 + 1);
         controller->Stop();
         QCoreApplication::processEvents();
         controller.reset();
         QCoreApplication::processEvents();
-        AState.ResumeTiming();
+        if (AState)
+            AState->ResumeTiming();
+        return moved;
     }
-    TProjectManager PM;
-    TZorvDocument *Doc = nullptr;
-    TZorvPage *A = nullptr, *B = nullptr;
-    QWidget Form;
-    TZorvPageWorkContainer *Container = nullptr;
-    TZorvPageWorker *Worker = nullptr;
     TBenchClock Clock;
     TInteractiveManager Manager;
 };
@@ -525,6 +512,13 @@ TPageLoadBench &PageLoad()
     if (!GPageLoad) {
         RegisterInteractiveCmdParsers();
         GPageLoad = std::make_unique<TPageLoadBench>();
+        // Once by hand, checked: every interaction of A starts, and B has none.
+        const int movedA = GPageLoad->Preview(GPageLoad->A, nullptr);
+        const int movedB = GPageLoad->Preview(GPageLoad->B, nullptr);
+        if (movedA != 500 || movedB != 0) {
+            std::fprintf(stderr, "page-load interactions moved %d of 500 on A, %d on B\n", movedA, movedB);
+            std::_Exit(1);
+        }
     }
     return *GPageLoad;
 }
@@ -533,7 +527,7 @@ void BM_PageLoadWithInteractions(benchmark::State &state)
 {
     TPageLoadBench &b = PageLoad();
     for (auto _ : state)
-        b.Preview(b.A, state);
+        b.Preview(b.A, &state);
 }
 BENCHMARK(BM_PageLoadWithInteractions)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
@@ -541,7 +535,7 @@ void BM_PageLoadPlain(benchmark::State &state)
 {
     TPageLoadBench &b = PageLoad();
     for (auto _ : state)
-        b.Preview(b.B, state);
+        b.Preview(b.B, &state);
 }
 BENCHMARK(BM_PageLoadPlain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 

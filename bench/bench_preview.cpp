@@ -3,6 +3,7 @@
 // preview alone; and one move of the text-selection band over 5,000 text
 // components against the scene's own index for that rectangle.
 
+#include "BenchPage.h"
 #include "BenchSupport.h"
 
 #include <components/UZorvComFactory.h>
@@ -34,45 +35,10 @@
 
 namespace {
 
-QByteArray ControlsXml(int ACount, const char *AType, int AColumns, int AStep, int AW, int AH)
-{
-    QByteArray out = "<controls>";
-    for (int k = 0; k < ACount; ++k)
-        out += "<control controlID=\"c" + QByteArray::number(k) + "\" controlTypeID=\"" + AType + "\" zOrder=\"" +
-               QByteArray::number(k) + "\" x=\"" + QByteArray::number(k % AColumns * AStep) + "\" y=\"" +
-               QByteArray::number(k / AColumns * AStep) + "\" w=\"" + QByteArray::number(AW) + "\" h=\"" +
-               QByteArray::number(AH) + "\"/>";
-    return out + "</controls>";
-}
-
-void FillPage(TZorvPage *APage, const QByteArray &AXml)
-{
-    pugi::xml_document doc;
-    QByteArray bytes = AXml;
-    XmlLoadInPlace(doc, bytes);
-    XmlCopyNode(APage->PageDocument()->ControlsData(), doc.document_element());
-}
-
 /** A preview of a project of the given platform shown in a window. */
-struct TPreviewBench
+struct TPreviewBench : zvbench::TTwoPageWindow
 {
-    TPreviewBench(TZorvPlatform APlatform, QSize APageSize)
-    {
-        TZorvProjectParams params(APlatform, QSizeF(APageSize));
-        params.SetDefaultPageSize(APageSize);
-        PM.CreateNew(nullptr, nullptr, params);
-        Doc = PM.Document();
-        A = Doc->GetFirstPage();
-        B = Doc->AddPage(Doc->GetMainModule(), QStringLiteral("B"));
-        Form.resize(1400, 1000);
-        auto *lay = new QVBoxLayout(&Form);
-        lay->setContentsMargins(0, 0, 0, 0);
-        Container = new TZorvPageWorkContainer(&Form);
-        lay->addWidget(Container);
-        Worker = new TZorvPageWorker(params, Container);
-        Worker->SetDocument(Doc);
-        Container->SetWorker(Worker);
-    }
+    TPreviewBench(TZorvPlatform APlatform, QSize APageSize) : TTwoPageWindow(APlatform, APageSize) {}
     void Start(const std::function<void()> &ABeforePreview = {})
     {
         Form.show();
@@ -89,12 +55,6 @@ struct TPreviewBench
         Controller->Start(0);
         QCoreApplication::processEvents();
     }
-    TProjectManager PM;
-    TZorvDocument *Doc = nullptr;
-    TZorvPage *A = nullptr, *B = nullptr;
-    QWidget Form;
-    TZorvPageWorkContainer *Container = nullptr;
-    TZorvPageWorker *Worker = nullptr;
     TZorvPreviewController *Controller = nullptr;
 };
 
@@ -200,11 +160,11 @@ int main(int argc, char **argv)
     // The text kinds are not built yet: the text base stands in for labels.
     GlobalFactory().RegisterCreator(QStringLiteral("Label"),
                                     [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
-                                       IPageWorker *c) -> TZorvComponent * { return new TZorvTextComponent(g, z, d, id, c); });
+                                       TZorvComContext c) -> TZorvComponent * { return new TZorvTextComponent(g, z, d, id, c); });
 
     GLink = std::make_unique<TPreviewBench>(MtMobile, QSize(360, 640));
-    FillPage(GLink->A, ControlsXml(500, "Button", 20, 18, 16, 16));
-    FillPage(GLink->B, ControlsXml(500, "Button", 20, 18, 16, 16));
+    zvbench::FillPage(GLink->A, zvbench::ControlsXml(500, "Button", 20, 18, 16, 16));
+    zvbench::FillPage(GLink->B, zvbench::ControlsXml(500, "Button", 20, 18, 16, 16));
     GLink->Start([] {
         // In the editor: the first component of A links to B with a push transition.
         TZorvComponent *source = GLink->Worker->RootGroup()->Items().first();
@@ -226,7 +186,7 @@ int main(int argc, char **argv)
     BackToA();
 
     GBand = std::make_unique<TPreviewBench>(MtWeb, QSize(2000, 2000));
-    FillPage(GBand->A, ControlsXml(5000, "Label", 100, 20, 18, 18));
+    zvbench::FillPage(GBand->A, zvbench::ControlsXml(5000, "Label", 100, 20, 18, 18));
     GBand->Start();
     for (TZorvComponent *c : GBand->Worker->RootGroup()->Items())
         static_cast<TZorvTextComponent *>(c)->SetMultilineText(QStringLiteral("t"));

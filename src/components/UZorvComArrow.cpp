@@ -31,7 +31,7 @@ float RoundI(double v) { return float(std::nearbyint(v)); }
 // construction
 
 TZorvArrowBase::TZorvArrowBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSizeModes({});
@@ -80,7 +80,7 @@ TZorvArrowBase::~TZorvArrowBase()
 }
 
 TZorvLine::TZorvLine(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext)
+                     TZorvComContext AContext)
     : TZorvArrowBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetArrowPointShowModes(0);
@@ -795,12 +795,12 @@ void ZvRegisterArrowKinds()
 {
     GlobalFactory().RegisterCreator(QStringLiteral("Arrow"),
                                     [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                       const QString &ATypeID, TZorvComContext AContext) -> TZorvComponent * {
                                         return new TZorvArrow(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
     GlobalFactory().RegisterCreator(QStringLiteral("Line"),
                                     [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                       const QString &ATypeID, TZorvComContext AContext) -> TZorvComponent * {
                                         return new TZorvLine(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
 }

@@ -44,7 +44,7 @@ class TZorvArrowBase : public TZorvTextComponent, public ICommentCom
 
 public:
     TZorvArrowBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
     ~TZorvArrowBase() override;
 
     // --- geometry -------------------------------------------------------
@@ -193,7 +193,7 @@ class TZorvLine : public TZorvArrowBase
     Q_PROPERTY(float Width READ Width WRITE SetWidth)
 public:
     TZorvLine(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-              IPageWorker *AContext = nullptr);
+              TZorvComContext AContext = {});
     bool IsComment() const override { return false; }
 };
 

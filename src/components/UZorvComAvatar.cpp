@@ -58,7 +58,7 @@ TAvatarTypeEnum::TAvatarTypeEnum(QObject *AOwner) : TIconEnum(AOwner)
 // avatar
 
 TZorvAvatarEx::TZorvAvatarEx(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSizeModes({SmHori, SmVert});
@@ -419,16 +419,16 @@ void TZorvAvatarEx::XMLToProperty(pugi::xml_node ANode)
 void ZvRegisterAvatarKinds()
 {
     auto reg = [](const char *id, auto make) { GlobalFactory().RegisterCreator(QString::fromLatin1(id), make); };
-    reg("Shape", [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &t, IPageWorker *c) -> TZorvComponent * {
+    reg("Shape", [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &t, TZorvComContext c) -> TZorvComponent * {
         return new TZorvShape(g, z, d, t, c);
     });
-    reg("Circle", [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &t, IPageWorker *c) -> TZorvComponent * {
+    reg("Circle", [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &t, TZorvComContext c) -> TZorvComponent * {
         return new TZorvCircle(g, z, d, t, c);
     });
-    reg("Icon", [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &t, IPageWorker *c) -> TZorvComponent * {
+    reg("Icon", [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &t, TZorvComContext c) -> TZorvComponent * {
         return new TZorvIcon(g, z, d, t, c);
     });
-    reg("AvatarEx", [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &t, IPageWorker *c) -> TZorvComponent * {
+    reg("AvatarEx", [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &t, TZorvComContext c) -> TZorvComponent * {
         return new TZorvAvatarEx(g, z, d, t, c);
     });
 }

@@ -50,7 +50,7 @@ class TZorvAvatarEx : public TZorvGroupBase
     Q_PROPERTY(TRange *Thickness READ Thickness WRITE SetThickness)
 public:
     TZorvAvatarEx(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
     ~TZorvAvatarEx() override;
 
     TZorvShapeBase *Shape() const { return FShape; }

@@ -121,9 +121,6 @@ int ScaledToXml(double value, double scale)
 // construction
 
 namespace {
-thread_local bool GNextComTakesStoredID = false;
-thread_local bool GNextComIsRead = false;
-
 /** Mouse over and mouse down with the current language's captions: built again
  *  only when the language changed, copied without allocating otherwise. */
 const QList<TZorvComStateReco> &BaseStatesSupported()
@@ -137,26 +134,14 @@ const QList<TZorvComStateReco> &BaseStatesSupported()
 }
 } // namespace
 
-
-void TZorvComponent::SetNextComTakesStoredID(bool AValue)
-{
-    GNextComTakesStoredID = AValue;
-}
-
-void TZorvComponent::SetNextComIsRead(bool AValue)
-{
-    GNextComIsRead = AValue;
-}
-
 TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *, const QString &AComTypeID,
-                               IPageWorker *AContext)
+                               TZorvComContext AContext)
     : QGraphicsObject(nullptr)
 {
-    const bool storedID = std::exchange(GNextComTakesStoredID, false);
-    FFirstReadReusesDefaults = std::exchange(GNextComIsRead, false);
+    FFirstReadReusesDefaults = AContext.IsRead;
     if (AComTypeID.isEmpty())
         throw EHalvikError(QStringLiteral("Com type ID error. "));
-    FContext = AParentGroup ? nullptr : AContext;
+    FContext = AParentGroup ? nullptr : AContext.Worker;
     SetParentGroupLink(AParentGroup);
 
     FTypeID = AComTypeID;
@@ -168,7 +153,7 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
         while (!root->IsRootGroup() && root->ParentGroup())
             root = root->ParentGroup();
         // A GUID costs more than reading a whole component from a page.
-        if (!storedID)
+        if (!AContext.TakesStoredID)
             FID = root->MakeComID();
         if (AZOrder == -1)
             AParentGroup->InsertItem(this, -1);

@@ -55,6 +55,20 @@ struct TRectRatios
 
 using TZorvComPropertyChangeEvent = std::function<void(const QString &APropName, const QVariant &APropValue)>;
 
+/** What a component's builder tells its constructor: the page worker of a
+ *  free component, and what the builder does straight after, so that the
+ *  constructor makes no ID that would be replaced at once. */
+struct TZorvComContext
+{
+    TZorvComContext(IPageWorker *AWorker = nullptr) : Worker(AWorker) {}
+    IPageWorker *Worker = nullptr;
+    /** The builder gives the component its stored ID: no GUID of its own. */
+    bool TakesStoredID = false;
+    /** The builder reads the component from an element (SetXmlNode): that
+     *  first read reads the element's links and entries into the default ones. */
+    bool IsRead = false;
+};
+
 /**
  * Base of every component on a page: a graphics item with a type ID, a GUID
  * ID, its catalogue entry, colours and border, states, links and interaction
@@ -100,10 +114,10 @@ public:
      *  takes a new ID from the page root and enters the group: AZOrder -1
      *  appends, AZOrder >= 0 inserts at min(AZOrder, item count), below -1 it
      *  stays outside (the caller then owns it). Without a parent group its ID
-     *  is ZvFreeComponentID and @p AContext (if any) is its page worker.
+     *  is ZvFreeComponentID and @p AContext's worker (if any) is its page worker.
      *  An empty type ID raises "Com type ID error. ". */
     TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
     ~TZorvComponent() override;
     /** Finishes construction with the kind's own overrides, which the base
      *  constructor cannot reach: the caption (GetDisplayName), the comment flag
@@ -579,13 +593,6 @@ protected:
      *  the colour or the text of the "Set ..." commands). Kinds naming their
      *  commands only through this share one list per set of commands and values. */
     void SupportCmd(TSupportedCmd ACmd, const QVariant &AValue = QVariant());
-    /** For builders that give the next component constructed on this thread
-     *  its stored ID straight after: it then makes no GUID of its own. */
-    static void SetNextComTakesStoredID(bool AValue);
-    /** For builders that read the next component constructed on this thread
-     *  from an element straight after (SetXmlNode): that first read reads
-     *  the element's links and entries into the default ones. */
-    static void SetNextComIsRead(bool AValue);
     /** Paints the kind's own content; the base draws nothing. */
     virtual void DrawContent(QPainter *) {}
     /** Runs before the content is drawn (text kinds measure here). */

@@ -17,7 +17,7 @@
 #include <QPainter>
 
 TZorvCoverFlow::TZorvCoverFlow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     if (Model() && !Model()->ImageAssetData().isEmpty())
@@ -189,7 +189,7 @@ void ZvRegisterCoverFlowKind()
 {
     GlobalFactory().RegisterCreator(QStringLiteral("CoverFlow"),
                                     [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                       const QString &ATypeID, TZorvComContext AContext) -> TZorvComponent * {
                                         return new TZorvCoverFlow(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
 }

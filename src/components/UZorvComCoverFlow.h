@@ -25,7 +25,7 @@ class TZorvCoverFlow : public TZorvComponent
 
 public:
     TZorvCoverFlow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
 
     const QString &URL() const { return FURL; }
     void SetURL(const QString &AValue);

@@ -5,29 +5,11 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
 
-#include <atomic>
-
 namespace {
 
 const TZorvComTypeEntry kTypeTable[] = {
 #include "UZorvComTypeTable.inc"
 };
-
-std::atomic<quint64> GCreatorsGeneration{0};
-
-/** A creator found for a type ID, as long as its factory's creators stay as they were. */
-struct TRecentCreator
-{
-    quint64 Generation = 0;
-    QString TypeID;
-    const TZorvComCreator *Creator = nullptr;
-};
-
-// A page holds a few kinds over and over: comparing the type text with the
-// last few asked for costs less than hashing it for the table.
-constexpr int kRecentCreators = 4;
-thread_local TRecentCreator GRecentCreators[kRecentCreators];
-thread_local int GRecentCreatorNext = 0;
 
 bool IsInvisualType(const QString &id)
 {
@@ -72,23 +54,17 @@ bool IsPageRootOnlyCom(const TZorvComponent *ACom)
     return IsMasterCom(ACom) || (ACom && TZorvFactory::IsInvisualInteractiveCom(ACom->TypeID()));
 }
 
-void TZorvFactory::CreatorsChanged()
-{
-    FGeneration = ++GCreatorsGeneration;
-}
-
 TZorvFactory::TZorvFactory()
 {
-    CreatorsChanged();
     for (const TZorvComTypeEntry &e : kTypeTable) {
         if (e.IsGroup) {
             FCreators.insert(QString::fromLatin1(e.TypeID),
-                             [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, IPageWorker *c) {
+                             [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, TZorvComContext c) {
                                  return new TZorvGenericGroup(g, z, d, id, c);
                              });
         } else {
             FCreators.insert(QString::fromLatin1(e.TypeID),
-                             [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, IPageWorker *c) {
+                             [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id, TZorvComContext c) {
                                  return new TZorvGenericCom(g, z, d, id, c);
                              });
         }
@@ -102,11 +78,11 @@ const QList<TZorvComTypeEntry> &TZorvFactory::TypeTable()
 }
 
 TZorvComponent *TZorvFactory::CreateComponent(const QString &ATypeID, TZorvGroupBase *AGroup, int AZOrder,
-                                              IPageWorker *AContext) const
+                                              TZorvComContext AContext) const
 {
     const TZorvComCreator *creator = nullptr;
-    for (const TRecentCreator &r : GRecentCreators) {
-        if (r.Generation == FGeneration && r.TypeID == ATypeID) {
+    for (const TRecent &r : FRecent) {
+        if (r.Creator && r.TypeID == ATypeID) {
             creator = r.Creator;
             break;
         }
@@ -118,8 +94,8 @@ TZorvComponent *TZorvFactory::CreateComponent(const QString &ATypeID, TZorvGroup
             throw EHalvikError(ATypeID + QStringLiteral(" not found."));
         }
         creator = &it.value();
-        GRecentCreators[GRecentCreatorNext] = {FGeneration, ATypeID, creator};
-        GRecentCreatorNext = (GRecentCreatorNext + 1) % kRecentCreators;
+        FRecent[FRecentNext] = {ATypeID, creator};
+        FRecentNext = (FRecentNext + 1) % FRecent.size();
     }
     TZorvComponent *com = (*creator)(AGroup, AZOrder, nullptr, ATypeID, AContext);
     com->AfterConstruction();
@@ -131,7 +107,7 @@ void TZorvFactory::RegisterCreator(const QString &ATypeID, TZorvComCreator ACrea
     if (!FCreators.contains(ATypeID))
         throw EHalvikError(ATypeID + QStringLiteral(" not found."));
     FCreators.insert(ATypeID, std::move(ACreator));
-    CreatorsChanged();
+    FRecent = {};
 }
 
 QString TZorvFactory::ClassNameOf(const QString &ATypeID) const

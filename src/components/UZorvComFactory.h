@@ -6,11 +6,43 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
+#include <type_traits>
 
-/** Creates a component of one class with the base constructor's arguments. */
-using TZorvComCreator = std::function<TZorvComponent *(TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                                       const QString &ATypeID, IPageWorker *AContext)>;
+/** Creates a component of one class with the base constructor's arguments. A
+ *  creator that takes the page worker alone makes its components build their
+ *  own IDs, which a read then replaces: correct, only slower. */
+class TZorvComCreator
+{
+public:
+    using TFunction = std::function<TZorvComponent *(TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
+                                                     const QString &ATypeID, TZorvComContext AContext)>;
+    TZorvComCreator() = default;
+    template <typename F>
+        requires std::is_constructible_v<TFunction, F> && (!std::is_same_v<std::decay_t<F>, TZorvComCreator>)
+    TZorvComCreator(F AMake) : FMake(std::move(AMake))
+    {
+    }
+    template <typename F>
+        requires(!std::is_constructible_v<TFunction, F>) &&
+                std::is_invocable_r_v<TZorvComponent *, F &, TZorvGroupBase *, int, TZorvComData *, const QString &,
+                                      IPageWorker *>
+    TZorvComCreator(F AMake)
+        : FMake([make = std::move(AMake)](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
+                                          TZorvComContext c) mutable { return make(g, z, d, id, c.Worker); })
+    {
+    }
+    explicit operator bool() const { return bool(FMake); }
+    TZorvComponent *operator()(TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData, const QString &ATypeID,
+                               TZorvComContext AContext) const
+    {
+        return FMake(AGroup, AZOrder, AComData, ATypeID, AContext);
+    }
+
+private:
+    TFunction FMake;
+};
 
 /** One known component type ID and the class it stands for. */
 struct TZorvComTypeEntry
@@ -63,12 +95,14 @@ class TZorvFactory
 {
 public:
     TZorvFactory();
+    TZorvFactory(const TZorvFactory &) = delete;
+    TZorvFactory &operator=(const TZorvFactory &) = delete;
 
     /** Creates the component of @p ATypeID in @p AGroup at @p AZOrder (as the
      *  base constructor inserts it). An ID outside the table is logged as
      *  "<ID> not found" and raises "<ID> not found.". */
     TZorvComponent *CreateComponent(const QString &ATypeID, TZorvGroupBase *AGroup, int AZOrder,
-                                    IPageWorker *AContext = nullptr) const;
+                                    TZorvComContext AContext = {}) const;
     /** Replaces the creator of a known type ID; an unknown ID raises. */
     void RegisterCreator(const QString &ATypeID, TZorvComCreator ACreator);
     bool IsKnownType(const QString &ATypeID) const { return FCreators.contains(ATypeID); }
@@ -91,11 +125,16 @@ public:
 
 private:
     QHash<QString, TZorvComCreator> FCreators;
-    // Changes with every change of FCreators (unique across factories): the
-    // creators each thread remembers for the last type IDs asked for hold
-    // only while it is the same.
-    quint64 FGeneration = 0;
-    void CreatorsChanged();
+    // A page holds a few kinds over and over: comparing the type text with the
+    // last few asked for costs less than hashing it for the table. Emptied at
+    // every change of the creators (components are built on the main thread).
+    struct TRecent
+    {
+        QString TypeID;
+        const TZorvComCreator *Creator = nullptr;
+    };
+    mutable std::array<TRecent, 4> FRecent;
+    mutable size_t FRecentNext = 0;
 };
 
 /** The one factory of the program. */

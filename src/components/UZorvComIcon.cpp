@@ -51,7 +51,7 @@ void SetChildText(pugi::xml_node ANode, const char *AName, const QString &AValue
 } // namespace
 
 TZorvIcon::TZorvIcon(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext)
+                     TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FSvgData.Clear();

@@ -30,7 +30,7 @@ public:
     };
 
     TZorvIcon(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-              IPageWorker *AContext = nullptr);
+              TZorvComContext AContext = {});
 
     const TIconAssetData &IconData() const { return FIconData; }
     const TSvgAssetData &SvgData() const { return FSvgData; }

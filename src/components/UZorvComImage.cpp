@@ -114,7 +114,7 @@ QImage ApplyImageFitMode(const QImage &APicture, TImageFitMode AMode, const QSiz
 }
 
 TZorvImage::TZorvImage(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                       const QString &AComTypeID, IPageWorker *AContext)
+                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID.isEmpty() ? QStringLiteral("Image") : AComTypeID,
                      AContext)
 {

@@ -51,7 +51,7 @@ class TZorvImage : public TZorvComponent, public IComponentDelayReleaseNotify, p
 
 public:
     TZorvImage(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-               IPageWorker *AContext = nullptr);
+               TZorvComContext AContext = {});
     ~TZorvImage() override;
 
     const QString &URL() const { return FURL; }

@@ -167,7 +167,7 @@ QPainterPath BuildOpenRectPath(const QRectF &F, const TRectangleBorderMode &S, f
 // shape
 
 TZorvShapeBase::TZorvShapeBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
       FShapeTypeEnum(std::make_unique<TShapeTypeEnum>()),
       FSidesObject(std::make_unique<TRectangleBorderModeObject>()),
@@ -500,7 +500,7 @@ const TZorvXmlReadNames *TZorvShapeBase::XmlReadNames() const
 }
 
 TZorvCircle::TZorvCircle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext)
+                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvShapeBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetShapeType(SbEllipse);

@@ -43,7 +43,7 @@ class TZorvShapeBase : public TZorvTextComponent
     Q_PROPERTY(QString MultilineText READ MultiLineText WRITE SetMultilineText)
 public:
     TZorvShapeBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
     ~TZorvShapeBase() override;
 
     TShapeType ShapeType() const { return FShapeType; }
@@ -138,5 +138,5 @@ class TZorvCircle : public TZorvShapeBase
     Q_OBJECT
 public:
     TZorvCircle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
+                TZorvComContext AContext = {});
 };

@@ -112,7 +112,7 @@ TZorvTreeEx::TNodeData::TNodeData(const QString &AText)
 // construction
 
 TZorvTreeEx::TZorvTreeEx(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext)
+                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FIconStyle = isSquare;
@@ -605,7 +605,7 @@ void ZvRegisterTreeKind()
 {
     GlobalFactory().RegisterCreator(QStringLiteral("Tree"),
                                     [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                       const QString &ATypeID, TZorvComContext AContext) -> TZorvComponent * {
                                         return new TZorvTreeEx(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
 }

@@ -73,7 +73,7 @@ public:
     };
 
     TZorvTreeEx(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
+                TZorvComContext AContext = {});
     ~TZorvTreeEx() override;
 
     const QList<TNodeData *> &Nodes() const { return FNodeList; }

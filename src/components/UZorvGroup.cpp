@@ -66,29 +66,35 @@ void PrefetchElement(pugi::xml_node AElement)
             __builtin_prefetch(p + k);
 }
 
-/** An element's kind as text, one shared copy per kind: every component keeps
- *  its kind's name, and a page holds a handful of kinds thousands of times.
- *  Gives exactly what XmlAttrStr gives. */
-QString KindText(pugi::xml_attribute AAttr)
+/** Elements' kinds as texts, one shared copy per kind for the elements of one
+ *  build: every component keeps its kind's name, and a group holds a handful
+ *  of kinds many times. Gives exactly what XmlAttrStr gives. */
+class TKindTexts
 {
-    if (!AAttr)
-        return QString();
+public:
+    QString Of(pugi::xml_attribute AAttr)
+    {
+        if (!AAttr)
+            return QString();
+        const char *value = AAttr.value();
+        for (const TKnown &k : FKnown)
+            if (!k.Utf8.isNull() && std::strcmp(k.Utf8.constData(), value) == 0)
+                return k.Text;
+        const QString text = XmlAttrStr(AAttr);
+        FKnown[FNext] = {QByteArray(value), text};
+        FNext = (FNext + 1) % FKnown.size();
+        return text;
+    }
+
+private:
     struct TKnown
     {
         QByteArray Utf8;
         QString Text;
     };
-    thread_local std::array<TKnown, 8> known;
-    thread_local size_t next = 0;
-    const char *value = AAttr.value();
-    for (const TKnown &k : known)
-        if (!k.Utf8.isNull() && std::strcmp(k.Utf8.constData(), value) == 0)
-            return k.Text;
-    const QString text = XmlAttrStr(AAttr);
-    known[next] = {QByteArray(value), text};
-    next = (next + 1) % known.size();
-    return text;
-}
+    std::array<TKnown, 8> FKnown;
+    size_t FNext = 0;
+};
 
 /** Attributes a build gives an element for the component's own reading (kind,
  *  caption, place, z-order), put back as stored once the component has read
@@ -186,7 +192,7 @@ private:
 } // namespace
 
 TZorvGroup::TZorvGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext)
+                       TZorvComContext AContext)
     : TZorvGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetMinSize(QSizeF(1, 1));
@@ -543,6 +549,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
     }
     int index = 0;
     TStoredIDs storedIDs;
+    TKindTexts kindTexts;
     const TZorvMeasureCanvas measureCanvas;
     for (pugi::xml_node el = first; el; el = ANumbering ? nextElement(el) : el.next_sibling("control")) {
         PrefetchElement(el.next_sibling());
@@ -559,7 +566,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         }
         const QString storedID = XmlAttrStr(attrs[0]);
         const int storedZ = ANumbering ? index - 1 : XmlAttrInt(attrs[2], 0);
-        QString typeID = KindText(attrs[1]);
+        QString typeID = kindTexts.Of(attrs[1]);
         TReadOverlay overlay(el);
         if (AIsRepeater && typeID == QLatin1String("__group__")) {
             typeID = QStringLiteral("RepeaterChildItem");
@@ -596,18 +603,10 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             takesStoredID = false;
         // The kind's constructor and its reading measure its text once, after the element is read.
         std::optional<TZorvMeasureHold> measureHold(std::in_place);
-        SetNextComTakesStoredID(takesStoredID);
-        SetNextComIsRead(true);
-        TZorvComponent *com = nullptr;
-        try {
-            com = GlobalFactory().CreateComponent(typeID, ATarget, factoryZ);
-        } catch (...) {
-            SetNextComTakesStoredID(false);
-            SetNextComIsRead(false);
-            throw;
-        }
-        SetNextComTakesStoredID(false);
-        SetNextComIsRead(false);
+        TZorvComContext context;
+        context.TakesStoredID = takesStoredID;
+        context.IsRead = true;
+        TZorvComponent *com = GlobalFactory().CreateComponent(typeID, ATarget, factoryZ, context);
         if (!com)
             RaiseError(QStringLiteral("Unknown component type \"%1\".").arg(typeID));
         // The constructor put the component at its z-order argument (or on top).
@@ -1227,7 +1226,7 @@ void RegisterGroupClasses()
 {
     GlobalFactory().RegisterCreator(QStringLiteral("__group__"),
                                     [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                       const QString &ATypeID, TZorvComContext AContext) -> TZorvComponent * {
                                         return new TZorvGroup(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
 }

@@ -80,7 +80,7 @@ public:
     using TNotifyEvent = std::function<void()>;
 
     TZorvGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-               IPageWorker *AContext = nullptr);
+               TZorvComContext AContext = {});
     ~TZorvGroup() override;
 
     // --- lookups -----------------------------------------------------------

@@ -16,7 +16,7 @@
 
 TZorvCreateChildableGroup::TZorvCreateChildableGroup(TZorvGroupBase *AParentGroup, int AZOrder,
                                                      TZorvComData *AComData, const QString &AComTypeID,
-                                                     IPageWorker *AContext)
+                                                     TZorvComContext AContext)
     : TZorvGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsAllowEmpty(true);
@@ -31,7 +31,7 @@ void TZorvCreateChildableGroup::doInitNewCom()
 // --- panel group --------------------------------------------------------------
 
 TZorvPanelGroupBase::TZorvPanelGroupBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                         const QString &AComTypeID, IPageWorker *AContext)
+                                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvCreateChildableGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetMinSize(QSizeF(4, 4));
@@ -92,7 +92,7 @@ void TZorvPanelGroupBase::hoverLeaveEvent(QGraphicsSceneHoverEvent *AEvent)
 
 TZorvInvisualInteractiveCom::TZorvInvisualInteractiveCom(TZorvGroupBase *AParentGroup, int AZOrder,
                                                          TZorvComData *AComData, const QString &AComTypeID,
-                                                         IPageWorker *AContext)
+                                                         TZorvComContext AContext)
     : TZorvCreateChildableGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsChildrenLayoutAutoSize(false);
@@ -265,7 +265,7 @@ void RegisterGroupExtClasses()
     // The popup kinds' content group ("PopupPanelContent") is registered with them.
     GlobalFactory().RegisterCreator(QStringLiteral("CanEmptyGroup"),
                                     [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                       const QString &ATypeID, TZorvComContext AContext) -> TZorvComponent * {
                                         return new TZorvCanEmptyGroup(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
 }

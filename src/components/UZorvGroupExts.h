@@ -15,7 +15,7 @@ class TZorvCreateChildableGroup : public TZorvGroup
     Q_OBJECT
 public:
     TZorvCreateChildableGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                              const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                              const QString &AComTypeID, TZorvComContext AContext = {});
     void doInitNewCom() override;
     virtual void doCreateNewComChildren() {}
 };
@@ -42,7 +42,7 @@ class TZorvPanelGroupBase : public TZorvCreateChildableGroup
     Q_PROPERTY(bool VirtualBorderVisible READ VirtualBorderVisible WRITE SetVirtualBorderVisible DESIGNABLE false)
 public:
     TZorvPanelGroupBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                        IPageWorker *AContext = nullptr);
+                        TZorvComContext AContext = {});
     float Radius() const { return FRadius; }
     void SetRadius(float AValue);
     bool BackgroundVisible() const { return FBackgroundVisible; }
@@ -73,7 +73,7 @@ class TZorvInvisualInteractiveCom : public TZorvCreateChildableGroup, public ICo
     Q_OBJECT
 public:
     TZorvInvisualInteractiveCom(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                                const QString &AComTypeID, TZorvComContext AContext = {});
     ~TZorvInvisualInteractiveCom() override;
 
     bool IsOpened() const { return FIsOpened; }

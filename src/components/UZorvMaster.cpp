@@ -12,7 +12,7 @@
 #include <cmath>
 
 TZorvMaster::TZorvMaster(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext)
+                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvCreateChildableGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
       FMasterID(NewGuidString()), FMasterName(MessageTable[msgMaster])
 {
@@ -90,5 +90,5 @@ void RegisterMasterClasses()
 {
     GlobalFactory().RegisterCreator(QStringLiteral("Master"),
                                     [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
-                                       IPageWorker *c) -> TZorvComponent * { return new TZorvMaster(g, z, d, id, c); });
+                                       TZorvComContext c) -> TZorvComponent * { return new TZorvMaster(g, z, d, id, c); });
 }

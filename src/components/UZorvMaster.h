@@ -12,7 +12,7 @@ class TZorvMaster : public TZorvCreateChildableGroup
     Q_OBJECT
 public:
     TZorvMaster(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
+                TZorvComContext AContext = {});
 
     const QString &MasterID() const { return FMasterID; }
     void SetMasterID(const QString &AValue) { FMasterID = AValue; }

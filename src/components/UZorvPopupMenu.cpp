@@ -47,7 +47,7 @@ void TZorvAlertWindow::Open()
 }
 
 TZorvPopupMenu::TZorvPopupMenu(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPopupPanelBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FCloseByClickMode = cmClickAllArea;

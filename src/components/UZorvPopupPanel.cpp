@@ -19,7 +19,7 @@ quint32 WithAlpha(quint32 AColor, int AAlpha) { return (AColor & 0x00FFFFFFu) | 
 } // namespace
 
 TZorvPopupPanelBase::TZorvPopupPanelBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                         const QString &AComTypeID, IPageWorker *AContext)
+                                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvInvisualInteractiveCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetEditMode(emCreateDeleteChildDeny);
@@ -276,7 +276,7 @@ TZorvComponent *TZorvPopupPanel::CreateContent()
 }
 
 TZorvAlertWindow::TZorvAlertWindow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPopupPanelBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FIsShowBackground = true;
@@ -305,7 +305,7 @@ TZorvComponent *TZorvAlertWindow::CreateContent()
 }
 
 TZorvSlidingDrawer::TZorvSlidingDrawer(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPopupPanelBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FIsShowBackground = true;
@@ -349,7 +349,7 @@ void RegisterPopupPanelClasses()
     auto reg = [](const char *AID, auto AMake) {
         GlobalFactory().RegisterCreator(QString::fromLatin1(AID),
                                         [AMake](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                                const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                                const QString &ATypeID, TZorvComContext AContext) -> TZorvComponent * {
                                             return AMake(AGroup, AZOrder, AComData, ATypeID, AContext);
                                         });
     };

@@ -31,7 +31,7 @@ class TZorvPopupPanelBase : public TZorvInvisualInteractiveCom, public IComposit
     Q_PROPERTY(ZvTypes::TPopupPositoinComMode PositionComMode READ PositionComMode WRITE SetPositionComMode)
 public:
     TZorvPopupPanelBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                        IPageWorker *AContext = nullptr);
+                        TZorvComContext AContext = {});
 
     TZorvComponent *Background() const { return FBackground; }
     TZorvComponent *Content() const { return FContent; }
@@ -144,7 +144,7 @@ class TZorvPopupPanelContent : public TZorvCanEmptyGroup
     Q_OBJECT
 public:
     TZorvPopupPanelContent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                           const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                           const QString &AComTypeID, TZorvComContext AContext = {});
     void DrawContent(QPainter *APainter) override;
     /** What the empty content shows on the canvas: nothing, the drop hint while
      *  edited, or the double-click hint inside a dashed outline. */
@@ -182,7 +182,7 @@ class TZorvAlertWindow : public TZorvPopupPanelBase
     Q_PROPERTY(UZorvInteractiveTypes::TPopupPanelAniType_Mobile AniType_Mobile READ AniType_Mobile WRITE SetAniType_Mobile)
 public:
     TZorvAlertWindow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
     TZorvComponent *CreateContent() override;
     void doAfterNewComCreated() override;
     /** Every open re-reads the alert and keeps it from becoming a target or being transformed. */
@@ -196,7 +196,7 @@ class TZorvPopupMenu : public TZorvPopupPanelBase
     Q_PROPERTY(UZorvInteractiveTypes::TPopupPanelAniType_Mobile AniType_Mobile READ AniType_Mobile WRITE SetAniType_Mobile)
 public:
     TZorvPopupMenu(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
     TZorvComponent *CreateContent() override;
     void doAfterNewComCreated() override;
     void Open() override;
@@ -211,7 +211,7 @@ class TZorvSlidingDrawer : public TZorvPopupPanelBase
     Q_PROPERTY(ZvTypes::TDrawerSlideDirecton DrawerSlideDirection READ DrawerSlideDirection WRITE SetDrawerSlideDirection)
 public:
     TZorvSlidingDrawer(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr);
+                       TZorvComContext AContext = {});
     TDrawerSlideDirecton DrawerSlideDirection() const { return FDirection; }
     void SetDrawerSlideDirection(TDrawerSlideDirecton AValue) { FDirection = AValue; }
     TZorvComponent *CreateContent() override;

@@ -266,7 +266,7 @@ void TZorvHoverPanel::FillEventsAllowedAsTarget(QList<TEventReco> &AList)
 // ---- the content group ----------------------------------------------------------------------
 
 TZorvPopupPanelContent::TZorvPopupPanelContent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                               const QString &AComTypeID, IPageWorker *AContext)
+                                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvCanEmptyGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsIgnoreParentGroupEdit(true);

@@ -9,7 +9,7 @@
 #include <sstream>
 
 TZorvRepeater::TZorvRepeater(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPanelGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
@@ -238,10 +238,10 @@ void RegisterRepeaterClasses()
 {
     GlobalFactory().RegisterCreator(QStringLiteral("Repeater"),
                                     [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
-                                       IPageWorker *c) -> TZorvComponent * { return new TZorvRepeater(g, z, d, id, c); });
+                                       TZorvComContext c) -> TZorvComponent * { return new TZorvRepeater(g, z, d, id, c); });
     GlobalFactory().RegisterCreator(QStringLiteral("RepeaterChildItem"),
                                     [](TZorvGroupBase *g, int z, TZorvComData *d, const QString &id,
-                                       IPageWorker *c) -> TZorvComponent * {
+                                       TZorvComContext c) -> TZorvComponent * {
                                         return new TZorvRepeaterChildItem(g, z, d, id, c);
                                     });
 }

@@ -42,7 +42,7 @@ class TZorvRepeater : public TZorvPanelGroupBase
     Q_PROPERTY(float Radius READ Radius WRITE SetRadius DESIGNABLE false)
 public:
     TZorvRepeater(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
 
     const QList<float> &HoriGridValues() const { return FHoriGridValues; }
     const QList<float> &VertGridValues() const { return FVertGridValues; }

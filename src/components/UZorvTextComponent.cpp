@@ -310,7 +310,7 @@ TFontStyles FontStylesFromString(const QString &AText)
 // construction
 
 TZorvTextComponent::TZorvTextComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FLineSpacingValue = 0;

@@ -92,7 +92,7 @@ class TZorvTextComponent : public TZorvComponent, public IComTextInputer
 
 public:
     TZorvTextComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr);
+                       TZorvComContext AContext = {});
     ~TZorvTextComponent() override;
 
     // --- text -----------------------------------------------------------

@@ -20,7 +20,7 @@ void ZvRegisterComponents()
 {
     GlobalFactory().RegisterCreator(QStringLiteral("Image"),
                                     [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                       const QString &ATypeID, TZorvComContext AContext) -> TZorvComponent * {
                                         return new TZorvImage(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
     RegisterGroupClasses();

@@ -41,7 +41,7 @@ QRectF AssetSlices(const TZorvComModel *AModel)
 } // namespace
 
 TZorvAlert::TZorvAlert(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext)
+                       TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetTextHAlign(HaCenter);

@@ -21,7 +21,7 @@ class TZorvAlert : public TZorvTextKind, public IZorvAlertButtonTexts, public II
     Q_PROPERTY(QString MultilineText READ MultiLineText WRITE SetMultilineText)
 public:
     TZorvAlert(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-               IPageWorker *AContext = nullptr);
+               TZorvComContext AContext = {});
 
     TZorvYesAndNo BtnSelection() const { return FSelection; }
     void SetBtnSelection(TZorvYesAndNo AValue);

@@ -219,7 +219,7 @@ QString ReadIconKindElements(K *AKind, pugi::xml_node AProps, const char *AKindN
 // icon button
 
 TZorvIconButton::TZorvIconButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext)
+                                 const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FIconSize.CopyFromNewDatas(GetDefaultIconSize(), 8, 128, 2);
@@ -432,7 +432,7 @@ const TZorvXmlReadNames *TZorvIconButton::XmlReadNames() const
 // icon label
 
 TZorvIconLabel::TZorvIconLabel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FIconSize.CopyFromNewDatas(GetDefaultIconSize(), 8, 128, 2);
@@ -611,7 +611,7 @@ const TZorvXmlReadNames *TZorvIconLabel::XmlReadNames() const
 // alarm icon
 
 TZorvAlarmIcon::TZorvAlarmIcon(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FSize.CopyFromNewDatas(GetDefaultButtonHeight(), 48, 96, 4);
@@ -765,7 +765,7 @@ const TZorvXmlReadNames *TZorvAlarmIcon::XmlReadNames() const
 // help button
 
 TZorvHelpButton::TZorvHelpButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext)
+                                 const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(14, 15));
@@ -777,7 +777,7 @@ TZorvHelpButton::TZorvHelpButton(TZorvGroupBase *AParentGroup, int AZOrder, TZor
 // sticky note
 
 TZorvStickyNote::TZorvStickyNote(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext)
+                                 const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     if (Model())
@@ -898,7 +898,7 @@ const TZorvXmlReadNames *TZorvStickyNote::XmlReadNames() const
 // call-out
 
 TZorvCallOut::TZorvCallOut(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                           const QString &AComTypeID, IPageWorker *AContext)
+                           const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(28, 28));
@@ -974,7 +974,7 @@ TToolTipDirection::TToolTipDirection(QObject *AOwner) : TIconEnum(AOwner)
 }
 
 TZorvTooltip::TZorvTooltip(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                           const QString &AComTypeID, IPageWorker *AContext)
+                           const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(IsMobilePlatform() ? 300 : 100, GetDefaultBarHeight()));

@@ -66,7 +66,7 @@ private:
     Q_PROPERTY(bool FlipVertical READ FlipVertical WRITE SetFlipVertical)
 public:
     TZorvIconButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr);
+                    TZorvComContext AContext = {});
 
     TRange *IconSize() const { return FIconSize.Object(); }
     void SetIconSize(TRange *AValue);
@@ -131,7 +131,7 @@ private:
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvIconLabel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
 
     TRange *IconSize() const { return FIconSize.Object(); }
     void SetIconSize(TRange *AValue);
@@ -181,7 +181,7 @@ class TZorvAlarmIcon : public TZorvComponent, public IComIconAsset
     Q_PROPERTY(bool FlipVertical READ FlipVertical WRITE SetFlipVertical)
 public:
     TZorvAlarmIcon(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
 
     TRange *TileSize() const { return FSize.Object(); }
     void SetTileSize(TRange *AValue);
@@ -225,7 +225,7 @@ class TZorvHelpButton : public TZorvComponent
     Q_OBJECT
 public:
     TZorvHelpButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr);
+                    TZorvComContext AContext = {});
     const TZorvXmlReadNames *XmlReadNames() const override { return &BaseXmlReadNames(); }
 };
 
@@ -241,7 +241,7 @@ class TZorvStickyNote : public TZorvTextKind, public ICommentCom
     Q_PROPERTY(QString MultilineText READ MultiLineText WRITE SetMultilineText)
 public:
     TZorvStickyNote(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr);
+                    TZorvComContext AContext = {});
     bool IsComment() const override { return true; }
     bool IsShowTabBar() const { return FShowTab; }
     void SetIsShowTabBar(bool AValue);
@@ -276,7 +276,7 @@ class TZorvCallOut : public TZorvTextKind, public ICommentCom
     Q_PROPERTY(QString MultilineText READ MultiLineText WRITE SetMultilineText)
 public:
     TZorvCallOut(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                 IPageWorker *AContext = nullptr);
+                 TZorvComContext AContext = {});
     bool IsComment() const override { return true; }
     /** True while the frame picture is wider and higher than the component: drawn as a circle. */
     bool IsSmall() const;
@@ -317,7 +317,7 @@ class TZorvTooltip : public TZorvTextKind
 public:
     using TAroundDirection = TToolTipDirection::TAroundDirection;
     TZorvTooltip(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                 IPageWorker *AContext = nullptr);
+                 TZorvComContext AContext = {});
     ~TZorvTooltip() override;
 
     TAroundDirection Pointer() const { return FPointer; }

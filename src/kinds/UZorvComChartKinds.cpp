@@ -115,7 +115,7 @@ TZorvChartBase::TNodeData TZorvChartBase::TNodeData::FromLine(QStringView ALine)
 }
 
 TZorvChartBase::TZorvChartBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(190, 190));
@@ -493,7 +493,7 @@ void TZorvLineChartEx::DrawContent(QPainter *APainter)
 // form
 
 TZorvFormComponent::TZorvFormComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     ApplyDefaultText();

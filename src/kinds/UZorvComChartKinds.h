@@ -68,7 +68,7 @@ public:
     static constexpr float MissingPoint = 101;
 
     TZorvChartBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
 
     bool AxisVisible() const { return FAxisVisible; }
     void SetAxisVisible(bool AValue);
@@ -113,7 +113,7 @@ class TZorvColumnChartEx : public TZorvChartBase
     Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
 public:
     TZorvColumnChartEx(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr)
+                       TZorvComContext AContext = {})
         : TZorvChartBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
     {
         StartWithDefaultData();
@@ -142,7 +142,7 @@ class TZorvPieChartEx : public TZorvChartBase
     Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
 public:
     TZorvPieChartEx(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr)
+                    TZorvComContext AContext = {})
         : TZorvChartBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
     {
         StartWithDefaultData();
@@ -168,7 +168,7 @@ class TZorvLineChartEx : public TZorvChartBase
     Q_PROPERTY(bool AxisVisible READ AxisVisible WRITE SetAxisVisible)
 public:
     TZorvLineChartEx(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr)
+                     TZorvComContext AContext = {})
         : TZorvChartBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
     {
         StartWithDefaultData();
@@ -205,7 +205,7 @@ public:
     };
 
     TZorvFormComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr);
+                       TZorvComContext AContext = {});
 
     TRange *Gap() const { return FGap.Object(); }
     void SetGap(TRange *ARange);

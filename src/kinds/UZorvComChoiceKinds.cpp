@@ -125,7 +125,7 @@ TChoiceItem ParseChoiceLine(const QString &ALine, bool AChecks)
 // check box and radio button
 
 TZorvChoiceItem::TZorvChoiceItem(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext, float AMarkMax)
+                                 const QString &AComTypeID, TZorvComContext AContext, float AMarkMax)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FSize.CopyFromNewDatas(DefaultChoiceMarkSize(IsMobilePlatform()), 6, AMarkMax, 1);
@@ -206,7 +206,7 @@ void TZorvChoiceItem::ReadItemXml(pugi::xml_node AProps, const char *AKind)
 }
 
 TZorvCheckBox::TZorvCheckBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvChoiceItem(AParentGroup, AZOrder, AComData, AComTypeID, AContext, 64)
 {
     SetIsNeedMeasureSize(true);
@@ -285,7 +285,7 @@ const TZorvXmlReadNames *TZorvCheckBox::XmlReadNames() const
 }
 
 TZorvRadioButton::TZorvRadioButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvChoiceItem(AParentGroup, AZOrder, AComData, AComTypeID, AContext, 1000)
 {
     SetIsNeedMeasureSize(true);
@@ -327,7 +327,7 @@ const TZorvXmlReadNames *TZorvRadioButton::XmlReadNames() const
 // choice groups
 
 TZorvChoiceGroup::TZorvChoiceGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext, bool AChecks)
+                                   const QString &AComTypeID, TZorvComContext AContext, bool AChecks)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext), FChecks(AChecks)
 {
     FSize.CopyFromNewDatas(DefaultChoiceMarkSize(IsMobilePlatform()), 6, 1000, 1);
@@ -510,7 +510,7 @@ void TZorvChoiceGroup::ReadGroupRanges(pugi::xml_node AProps, const char *AKind)
 // radio button group
 
 TZorvRadioButtonGroup::TZorvRadioButtonGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                             const QString &AComTypeID, IPageWorker *AContext)
+                                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvChoiceGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext, false)
 {
     ApplyDefaultText();
@@ -554,7 +554,7 @@ const TZorvXmlReadNames *TZorvRadioButtonGroup::XmlReadNames() const
 // check box group
 
 TZorvCheckBoxGroup::TZorvCheckBoxGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvChoiceGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext, true)
 {
     SetIsAutoDrawlSkin(false);

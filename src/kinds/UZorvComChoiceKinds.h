@@ -42,7 +42,7 @@ class TZorvChoiceItem : public TZorvTextKind
 public:
     /** AMarkMax: the mark size's maximum. */
     TZorvChoiceItem(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext, float AMarkMax);
+                    TZorvComContext AContext, float AMarkMax);
 
     TZorvComStatus CheckBoxStatus() const { return FStatus; }
     void SetCheckBoxStatus(TZorvComStatus AValue);
@@ -87,7 +87,7 @@ class TZorvCheckBox : public TZorvChoiceItem
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvCheckBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
 
     TRange *Gap() const { return FGap.Object(); }
     void SetGap(TRange *ARange);
@@ -119,7 +119,7 @@ class TZorvRadioButton : public TZorvChoiceItem
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvRadioButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
 
     void PropertyToXML(pugi::xml_node ANode) override;
     const TZorvXmlReadNames *XmlReadNames() const override;
@@ -150,7 +150,7 @@ class TZorvChoiceGroup : public TZorvTextKind,
     Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE SetBorderColor)
 public:
     TZorvChoiceGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext, bool AChecks);
+                     TZorvComContext AContext, bool AChecks);
 
     TRange *MarkSize() const { return FSize.Object(); }
     void SetMarkSize(TRange *ARange);
@@ -209,7 +209,7 @@ class TZorvRadioButtonGroup : public TZorvChoiceGroup
     Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE SetSelectedIndex)
 public:
     TZorvRadioButtonGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                          const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                          const QString &AComTypeID, TZorvComContext AContext = {});
 
     void PropertyToXML(pugi::xml_node ANode) override;
     void XMLToProperty(pugi::xml_node ANode) override;
@@ -227,7 +227,7 @@ class TZorvCheckBoxGroup : public TZorvChoiceGroup
     Q_OBJECT
 public:
     TZorvCheckBoxGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr);
+                       TZorvComContext AContext = {});
 
     bool IsChecked(int AIndex) const { return AIndex >= 0 && AIndex < FChecked.size() && FChecked[AIndex]; }
 

@@ -107,7 +107,7 @@ private:
 // construction and parts
 
 TCompositeComboBox::TCompositeComboBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetChildComMap({QStringLiteral("TextInput"), QStringLiteral("input"), QStringLiteral("Button"),

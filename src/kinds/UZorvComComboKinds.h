@@ -50,7 +50,7 @@ public:
     using TDeferredCall = std::function<void(int AMs, std::function<void()> AProc)>;
 
     TCompositeComboBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr);
+                       TZorvComContext AContext = {});
     ~TCompositeComboBox() override;
 
     TZorvTextInput *Input() const { return FInput; }

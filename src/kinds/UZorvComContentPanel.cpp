@@ -41,7 +41,7 @@ TZorvPageWorker *WorkerOf(const TZorvComponent *ACom)
 // viewport
 
 TZorvScrollViewPort::TZorvScrollViewPort(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                         const QString &AComTypeID, IPageWorker *AContext)
+                                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPanelGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetImmediatelyResolveChildNodes(false);
@@ -69,7 +69,7 @@ void TZorvScrollViewPort::DoSetIsShow(bool)
 // scroll area
 
 TZorvScrollArea::TZorvScrollArea(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext)
+                                 const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPanelGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FPromptTextWhenEmpty = MessageTable[msgLinkDragContentPanelPrompt];
@@ -297,7 +297,7 @@ const TZorvXmlReadNames *TZorvScrollArea::XmlReadNames() const
 // stacked container base
 
 TZorvContentPanelBase::TZorvContentPanelBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                             const QString &AComTypeID, IPageWorker *AContext)
+                                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPanelGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetBorderVisible(false);
@@ -520,7 +520,7 @@ const TZorvXmlReadNames *TZorvContentPanelBase::XmlReadNames() const
 // content panel
 
 TZorvContentPanel::TZorvContentPanel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                     const QString &AComTypeID, IPageWorker *AContext)
+                                     const QString &AComTypeID, TZorvComContext AContext)
     : TZorvContentPanelBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetColor(0xFFFFFFFF);

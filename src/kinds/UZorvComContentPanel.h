@@ -24,7 +24,7 @@ class TZorvScrollViewPort : public TZorvPanelGroupBase
     Q_OBJECT
 public:
     TZorvScrollViewPort(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                        IPageWorker *AContext = nullptr);
+                        TZorvComContext AContext = {});
     /** True while stored children wait to be built. */
     bool HasDeferredChildren() const { return !ImmediatelyResolveChildNodes(); }
     /** Detaches and frees every child. */
@@ -50,7 +50,7 @@ class TZorvScrollArea : public TZorvPanelGroupBase,
     Q_PROPERTY(bool CanVertScroll READ CanVertScroll WRITE SetCanVertScroll)
 public:
     TZorvScrollArea(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr);
+                    TZorvComContext AContext = {});
     ~TZorvScrollArea() override;
 
     TZorvScrollViewPort *ViewPort() const;
@@ -129,7 +129,7 @@ class TZorvContentPanelBase : public TZorvPanelGroupBase,
     Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE SetSelectedIndex DESIGNABLE false)
 public:
     TZorvContentPanelBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                          const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                          const QString &AComTypeID, TZorvComContext AContext = {});
 
     int SelectedIndex() const { return FSelectedIndex; }
     TZorvComponent *SelectedItem() const { return FSelectedItem; }
@@ -208,7 +208,7 @@ class TZorvContentPanel : public TZorvContentPanelBase, public IIncludePage, pub
     Q_PROPERTY(ZvTypes::TStackPanelAniType AniType READ AniType WRITE SetAniType)
 public:
     TZorvContentPanel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                      IPageWorker *AContext = nullptr);
+                      TZorvComContext AContext = {});
 
     TZorvScrollArea *Area(int AIndex) const;
     TZorvScrollArea *ShownArea() const;

@@ -71,7 +71,7 @@ bool IsConfigurationLine(const QString &ALine)
 } // namespace
 
 TZorvDataGrid::TZorvDataGrid(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetBorderColor(0xFF666666);

@@ -40,7 +40,7 @@ class TZorvDataGrid : public TZorvTextKind
     Q_PROPERTY(quint32 HeaderTextColor READ HeaderTextColor WRITE SetHeaderTextColor)
 public:
     TZorvDataGrid(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
 
     enum TSortMark { SmNone, SmUp, SmDown, SmBoth };
     /** The sort mark a header cell ends with; AText loses the marker characters. */

@@ -65,7 +65,7 @@ TPhoneStatus::TPhoneStatus(QObject *AOwner) : TIconEnum(AOwner)
 // common part
 
 TZorvDeviceFrameBase::TZorvDeviceFrameBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                           const QString &AComTypeID, IPageWorker *AContext)
+                                           const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF()),
       FDirectionEnum(std::make_unique<TScreenDirection>())
 {
@@ -127,7 +127,7 @@ void TZorvDeviceFrameBase::XMLToProperty(pugi::xml_node ANode)
 // vector frames
 
 TZorvMobileShellBase::TZorvMobileShellBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                           const QString &AComTypeID, IPageWorker *AContext,
+                                           const QString &AComTypeID, TZorvComContext AContext,
                                            TShellBox::TShellType AType)
     : TZorvDeviceFrameBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
@@ -211,7 +211,7 @@ const TZorvXmlReadNames *TZorvMobileShellBase::XmlReadNames() const
 }
 
 TZorvVectorPhoneBase::TZorvVectorPhoneBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                           const QString &AComTypeID, IPageWorker *AContext,
+                                           const QString &AComTypeID, TZorvComContext AContext,
                                            TShellBox::TShellType AType)
     : TZorvMobileShellBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, AType)
 {
@@ -249,7 +249,7 @@ void TZorvVectorPhoneBase::WriteFrameXml(pugi::xml_node AProps)
 // picture frames
 
 TZorvBitmapFrameBase::TZorvBitmapFrameBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                           const QString &AComTypeID, IPageWorker *AContext,
+                                           const QString &AComTypeID, TZorvComContext AContext,
                                            const QString &ALandscapeKey)
     : TZorvDeviceFrameBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext), FLandscapeKey(ALandscapeKey)
 {
@@ -332,7 +332,7 @@ QRectF TZorvBitmapFrameBase::GetSkinContentRect() const
 }
 
 TZorvPadBase::TZorvPadBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                           const QString &AComTypeID, IPageWorker *AContext, const QString &ALandscapeKey)
+                           const QString &AComTypeID, TZorvComContext AContext, const QString &ALandscapeKey)
     : TZorvBitmapFrameBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, ALandscapeKey)
 {
 }
@@ -355,7 +355,7 @@ const TZorvXmlReadNames *TZorvPadBase::XmlReadNames() const
 }
 
 TZorvPhoneBase::TZorvPhoneBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext, const QString &ALandscapeKey)
+                               const QString &AComTypeID, TZorvComContext AContext, const QString &ALandscapeKey)
     : TZorvBitmapFrameBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, ALandscapeKey),
       FStatusEnum(std::make_unique<TPhoneStatus>())
 {

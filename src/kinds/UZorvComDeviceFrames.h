@@ -47,7 +47,7 @@ class TZorvDeviceFrameBase : public TZorvStaticCom
     Q_OBJECT
 public:
     TZorvDeviceFrameBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                         IPageWorker *AContext);
+                         TZorvComContext AContext);
 
     TScreenDirection *ScreenDirection();
     void SetScreenDirection(TScreenDirection *AValue);
@@ -79,7 +79,7 @@ class TZorvMobileShellBase : public TZorvDeviceFrameBase
     Q_OBJECT
 public:
     TZorvMobileShellBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                         IPageWorker *AContext, TShellBox::TShellType AType);
+                         TZorvComContext AContext, TShellBox::TShellType AType);
 
     TShellBox &Shell() { return FShell; }
     const TShellBox &Shell() const { return FShell; }
@@ -128,7 +128,7 @@ class TZorvVectorPhoneBase : public TZorvMobileShellBase
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
 public:
     TZorvVectorPhoneBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext, TShellBox::TShellType AType);
+                         const QString &AComTypeID, TZorvComContext AContext, TShellBox::TShellType AType);
     bool IsFullScreen() const { return FIsFullScreen; }
     void SetIsFullScreen(bool AValue);
     bool Transparent() const { return FTransparent; }
@@ -147,7 +147,7 @@ class TZorvVectorIPad : public TZorvVectorPadBase
     Q_OBJECT
 public:
     TZorvVectorIPad(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr)
+                    TZorvComContext AContext = {})
         : TZorvVectorPadBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, TShellBox::stIPad)
     {
     }
@@ -157,7 +157,7 @@ class TZorvVectorTablet : public TZorvVectorPadBase
     Q_OBJECT
 public:
     TZorvVectorTablet(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                      IPageWorker *AContext = nullptr)
+                      TZorvComContext AContext = {})
         : TZorvVectorPadBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, TShellBox::stTablet)
     {
     }
@@ -167,7 +167,7 @@ class TZorvVectorIPhone : public TZorvVectorPhoneBase
     Q_OBJECT
 public:
     TZorvVectorIPhone(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                      IPageWorker *AContext = nullptr)
+                      TZorvComContext AContext = {})
         : TZorvVectorPhoneBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, TShellBox::stIOS)
     {
     }
@@ -177,7 +177,7 @@ class TZorvVectorAndroid : public TZorvVectorPhoneBase
     Q_OBJECT
 public:
     TZorvVectorAndroid(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr)
+                       TZorvComContext AContext = {})
         : TZorvVectorPhoneBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, TShellBox::stAndroid)
     {
     }
@@ -189,7 +189,7 @@ class TZorvBitmapFrameBase : public TZorvDeviceFrameBase
     Q_OBJECT
 public:
     TZorvBitmapFrameBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                         IPageWorker *AContext, const QString &ALandscapeKey);
+                         TZorvComContext AContext, const QString &ALandscapeKey);
 
     void SetDirection(TDirection AValue) override;
     QSizeF AutoSize() const override;
@@ -218,7 +218,7 @@ class TZorvPadBase : public TZorvBitmapFrameBase
     Q_PROPERTY(bool IsAutoSize READ IsAutoSize WRITE SetIsAutoSize)
 public:
     TZorvPadBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                 IPageWorker *AContext, const QString &ALandscapeKey);
+                 TZorvComContext AContext, const QString &ALandscapeKey);
     const TZorvXmlReadNames *XmlReadNames() const override;
 
 protected:
@@ -237,7 +237,7 @@ class TZorvPhoneBase : public TZorvBitmapFrameBase
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
 public:
     TZorvPhoneBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext, const QString &ALandscapeKey);
+                   TZorvComContext AContext, const QString &ALandscapeKey);
 
     TPhoneStatus *PhoneStatus();
     void SetPhoneStatus(TPhoneStatus *AValue);
@@ -271,7 +271,7 @@ class TZorvIPad : public TZorvPadBase
     Q_OBJECT
 public:
     TZorvIPad(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-              IPageWorker *AContext = nullptr)
+              TZorvComContext AContext = {})
         : TZorvPadBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QStringLiteral("ipad_h"))
     {
     }
@@ -281,7 +281,7 @@ class TZorvAndroidPad : public TZorvPadBase
     Q_OBJECT
 public:
     TZorvAndroidPad(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr)
+                    TZorvComContext AContext = {})
         : TZorvPadBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QStringLiteral("TabletPC_h.png"))
     {
     }
@@ -291,7 +291,7 @@ class TZorvIPhone : public TZorvPhoneBase
     Q_OBJECT
 public:
     TZorvIPhone(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr)
+                TZorvComContext AContext = {})
         : TZorvPhoneBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QStringLiteral("iphone_h"))
     {
     }
@@ -301,7 +301,7 @@ class TZorvAndroidPhone : public TZorvPhoneBase
     Q_OBJECT
 public:
     TZorvAndroidPhone(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                      IPageWorker *AContext = nullptr)
+                      TZorvComContext AContext = {})
         : TZorvPhoneBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QStringLiteral("phone_h"))
     {
     }

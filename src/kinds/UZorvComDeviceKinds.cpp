@@ -75,7 +75,7 @@ QSizeF RootSize(TZorvComponent *ACom)
 // switches
 
 TZorvSwitchBase::TZorvSwitchBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext, QSizeF ASize)
+                                 const QString &AComTypeID, TZorvComContext AContext, QSizeF ASize)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, ASize)
 {
 }
@@ -148,7 +148,7 @@ const TZorvXmlReadNames *TZorvSwitchBase::XmlReadNames() const
 }
 
 TZorvSwitch::TZorvSwitch(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext)
+                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvSwitchBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF(78, 24))
 {
     FOnColor = ReadDefaultOnColor();
@@ -202,7 +202,7 @@ void TZorvSwitch::DrawContent(QPainter *APainter)
 }
 
 TZorvIosSwitch::TZorvIosSwitch(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvSwitchBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF(48, 26))
 {
     FOnColor = ReadDefaultOnColor();
@@ -254,7 +254,7 @@ void TZorvIosSwitch::DrawContent(QPainter *APainter)
 // status and navigation bars
 
 TZorvMobileBarBase::TZorvMobileBarBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF())
 {
     SetIsAutoDrawlSkin(false);
@@ -364,7 +364,7 @@ const TZorvXmlReadNames *TZorvMobileBarBase::XmlReadNames() const
 }
 
 TZorvStatusBar::TZorvStatusBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvMobileBarBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetMinSize(QSizeF(260, 16));
@@ -405,7 +405,7 @@ void TZorvStatusBar::DrawContent(QPainter *APainter)
 }
 
 TZorvNavigationBar::TZorvNavigationBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvMobileBarBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetMinSize(QSizeF(260, 48));
@@ -452,7 +452,7 @@ void TZorvNavigationBar::DrawContent(QPainter *APainter)
 // action bars
 
 TZorvTopActionBar::TZorvTopActionBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                     const QString &AComTypeID, IPageWorker *AContext)
+                                     const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetColor(0xFFDDDDDD);
@@ -623,7 +623,7 @@ const TZorvXmlReadNames *TZorvTopActionBar::XmlReadNames() const
 }
 
 TZorvContextBar::TZorvContextBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext)
+                                 const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetColor(0xFFFFFFFF);
@@ -692,7 +692,7 @@ TKeyboardEnum::TKeyboardEnum(QObject *AOwner) : TIconEnum(AOwner)
 }
 
 TZorvKeyboard::TZorvKeyboard(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF()),
       FDirectionEnum(std::make_unique<TKeyboardEnum>())
 {
@@ -864,7 +864,7 @@ const TZorvXmlReadNames *TZorvKeyboard::XmlReadNames() const
 // mobile pictures
 
 TZorvAvatarMobile::TZorvAvatarMobile(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                     const QString &AComTypeID, IPageWorker *AContext)
+                                     const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF(48, 48), {})
 {
     SetIsAutoDrawlSkin(false);
@@ -899,7 +899,7 @@ void TZorvAvatarMobile::DrawContent(QPainter *APainter)
 }
 
 TZorvMobilePicture::TZorvMobilePicture(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF())
 {
     SetSize(PictureSize());

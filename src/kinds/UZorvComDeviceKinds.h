@@ -20,7 +20,7 @@ class TZorvSwitchBase : public TZorvStaticCom
     Q_OBJECT
 public:
     TZorvSwitchBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext, QSizeF ASize);
+                    TZorvComContext AContext, QSizeF ASize);
 
     bool IsOpen() const { return FIsOpen; }
     void SetIsOpen(bool AValue);
@@ -57,7 +57,7 @@ class TZorvSwitch : public TZorvSwitchBase
     Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
 public:
     TZorvSwitch(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
+                TZorvComContext AContext = {});
     /** The half that shows the state, in local coordinates. */
     QRectF StateRect() const;
 
@@ -79,7 +79,7 @@ class TZorvIosSwitch : public TZorvSwitchBase
     Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
 public:
     TZorvIosSwitch(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
     float StrokeThickness() const { return IsSketchSkin() ? 2 : 1; }
     /** The knob, in local coordinates. */
     QRectF KnobRect() const;
@@ -97,7 +97,7 @@ class TZorvMobileBarBase : public TZorvStaticCom, public IPlacedOnMobilePage
     Q_OBJECT
 public:
     TZorvMobileBarBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext);
+                       TZorvComContext AContext);
 
     bool IsAutoTextColor() const { return FIsAutoTextColor; }
     void SetIsAutoTextColor(bool AValue);
@@ -139,7 +139,7 @@ class TZorvStatusBar : public TZorvMobileBarBase
     Q_PROPERTY(quint32 ForegroundColor READ ForegroundColor WRITE SetForegroundColor)
 public:
     TZorvStatusBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
     /** At the page's top-left corner, the page's width. */
     void PlaceOnMobilePage(const QSizeF &APageSize) override;
     bool ShowsClock() const { return TypeID() == QLatin1String("StatusBar(IOS)"); }
@@ -172,7 +172,7 @@ class TZorvNavigationBar : public TZorvMobileBarBase
     Q_PROPERTY(quint32 ForegroundColor READ ForegroundColor WRITE SetForegroundColor)
 public:
     TZorvNavigationBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr);
+                       TZorvComContext AContext = {});
     /** The height that keeps the picture's proportions at that width. */
     float CalRatioHeightBySpecifiedWidth(float AWidth) const;
     void PlaceOnMobilePage(const QSizeF &APageSize) override;
@@ -194,7 +194,7 @@ class TZorvTopActionBar : public TZorvTextKind, public IPlacedOnMobilePage
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvTopActionBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                      IPageWorker *AContext = nullptr);
+                      TZorvComContext AContext = {});
     static constexpr float kIconSize = 24;
 
     bool ShowBack() const { return FShowBack; }
@@ -240,7 +240,7 @@ class TZorvContextBar : public TZorvTextKind, public IPlacedOnMobilePage
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvContextBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr);
+                    TZorvComContext AContext = {});
     void PlaceOnMobilePage(const QSizeF &APageSize) override;
 
 protected:
@@ -278,7 +278,7 @@ private:
     Q_PROPERTY(float Height READ Height WRITE SetHeight)
 public:
     TZorvKeyboard(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
 
     TKeyboardEnum *KeyBoardDirection();
     void SetKeyBoardDirection(TKeyboardEnum *AValue);
@@ -323,7 +323,7 @@ class TZorvAvatarMobile : public TZorvStaticCom
     Q_OBJECT
 public:
     TZorvAvatarMobile(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                      IPageWorker *AContext = nullptr);
+                      TZorvComContext AContext = {});
     quint32 TriangleColor() const { return IsSketchSkin() ? 0xFF666666 : 0xFF41C7DB; }
 
 protected:
@@ -341,7 +341,7 @@ class TZorvMobilePicture : public TZorvStaticCom, public IPlacedOnMobilePage
     Q_PROPERTY(float Height READ Height WRITE SetHeight)
 public:
     TZorvMobilePicture(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr);
+                       TZorvComContext AContext = {});
     /** The contact screen covers the page; a picker spans its width at its picture's proportions. */
     void PlaceOnMobilePage(const QSizeF &APageSize) override;
     QSizeF PictureSize() const;

@@ -135,7 +135,7 @@ QString GraffitiPointsText(const QList<TGraffitiPoint> &APoints)
 }
 
 TZorvGraffiti::TZorvGraffiti(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     TZorvComponent::SetColor(0xFFFF0000);

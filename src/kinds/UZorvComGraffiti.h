@@ -100,7 +100,7 @@ class TZorvGraffiti : public TZorvComponent, public ICommentCom
     Q_PROPERTY(QString PointListContent READ PointListContent WRITE SetPointListContent)
 public:
     TZorvGraffiti(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
 
     bool IsComment() const override { return true; }
     TRange *StrokeThickness() const { return FThickness.Object(); }

@@ -32,7 +32,7 @@ float RoundEven(double AValue)
 // icon button base
 
 TZorvIconButtonBase::TZorvIconButtonBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                         const QString &AComTypeID, IPageWorker *AContext)
+                                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvCompositeComBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext), FIconSize(24, 8, 1000, 2)
 {
     FIconSize.SetValue(GetDefaultIconSize());
@@ -586,14 +586,14 @@ const TZorvXmlReadNames *TZorvIconButtonBase::XmlReadNames() const
 // the four kinds
 
 TZorvIconButtonCommon::TZorvIconButtonCommon(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                             const QString &AComTypeID, IPageWorker *AContext)
+                                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvIconButtonBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSizeModes(TComSizeModes{});
 }
 
 TZorvIconLabel2::TZorvIconLabel2(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext)
+                                 const QString &AComTypeID, TZorvComContext AContext)
     : TZorvIconButtonCommon(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetStyle(ibsNone);
@@ -601,7 +601,7 @@ TZorvIconLabel2::TZorvIconLabel2(TZorvGroupBase *AParentGroup, int AZOrder, TZor
 }
 
 TZorvIconButton2::TZorvIconButton2(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvIconButtonCommon(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetStyle(ibsCircle);
@@ -609,7 +609,7 @@ TZorvIconButton2::TZorvIconButton2(TZorvGroupBase *AParentGroup, int AZOrder, TZ
 }
 
 TZorvAlarmIcon2::TZorvAlarmIcon2(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext)
+                                 const QString &AComTypeID, TZorvComContext AContext)
     : TZorvIconButtonCommon(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetStyle(ibsNone);
@@ -621,7 +621,7 @@ TZorvAlarmIcon2::TZorvAlarmIcon2(TZorvGroupBase *AParentGroup, int AZOrder, TZor
 // icon bar
 
 TZorvIconbar::TZorvIconbar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                           const QString &AComTypeID, IPageWorker *AContext)
+                           const QString &AComTypeID, TZorvComContext AContext)
     : TZorvCompositeComBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetChildComMap({QStringLiteral("IconButtonCommon"), QStringLiteral("btn1"), QStringLiteral("IconButtonCommon"),
@@ -676,7 +676,7 @@ void TZorvIconbar::LayoutButtons()
 // field bars
 
 TZorvAlignContainerGroup::TZorvAlignContainerGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                                   const QString &AComTypeID, IPageWorker *AContext)
+                                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvCanEmptyGroup(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     if (MeasuredW() > 0 && MeasuredH() > 0)

@@ -37,7 +37,7 @@ public:
     Q_ENUM(TZorvIconLabelDirection)
 
     TZorvIconButtonBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                        IPageWorker *AContext = nullptr);
+                        TZorvComContext AContext = {});
     ~TZorvIconButtonBase() override;
 
     TZorvShapeBase *Shape() const { return FShape; }
@@ -180,7 +180,7 @@ class TZorvIconButtonCommon : public TZorvIconButtonBase
     Q_PROPERTY(QString AlarmText READ AlarmText WRITE SetAlarmText)
 public:
     TZorvIconButtonCommon(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                          const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                          const QString &AComTypeID, TZorvComContext AContext = {});
 };
 
 /** An icon with its caption ("IconLabel2"). */
@@ -189,7 +189,7 @@ class TZorvIconLabel2 : public TZorvIconButtonCommon
     Q_OBJECT
 public:
     TZorvIconLabel2(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr);
+                    TZorvComContext AContext = {});
 };
 
 /** A round icon button without caption ("IconButton2"). */
@@ -198,7 +198,7 @@ class TZorvIconButton2 : public TZorvIconButtonCommon
     Q_OBJECT
 public:
     TZorvIconButton2(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
 };
 
 /** An icon with its alarm badge ("AlarmIcon2"). */
@@ -207,7 +207,7 @@ class TZorvAlarmIcon2 : public TZorvIconButtonCommon
     Q_OBJECT
 public:
     TZorvAlarmIcon2(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr);
+                    TZorvComContext AContext = {});
 };
 
 /**
@@ -219,7 +219,7 @@ class TZorvIconbar : public TZorvCompositeComBase
     Q_OBJECT
 public:
     TZorvIconbar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                 IPageWorker *AContext = nullptr);
+                 TZorvComContext AContext = {});
     ~TZorvIconbar() override;
 
     /** The empty space left and right of the buttons (not stored). */
@@ -244,7 +244,7 @@ class TZorvAlignContainerGroup : public TZorvCanEmptyGroup
 public:
     /** A new one takes the catalogue's size for the project's platform. */
     TZorvAlignContainerGroup(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                             const QString &AComTypeID, TZorvComContext AContext = {});
 
 protected:
     /** Its colour; while it holds nothing, the catalogue picture too, so that an empty bar can be seen. */

@@ -99,7 +99,7 @@ QString KeepAsTempPngLater(const QString &ASource, const QSize &ABound)
 // one picture
 
 TZorvImageBackground::TZorvImageBackground(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                           const QString &AComTypeID, IPageWorker *AContext)
+                                           const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPanelGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetColor(0);
@@ -425,7 +425,7 @@ void TCarouselIndicatorLayer::TargetMouseUp(TMouseButton AButton, TShiftState AS
 // carousel
 
 TZorvImageCarousel::TZorvImageCarousel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvContentPanelBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetBackgroundVisible(true);

@@ -29,7 +29,7 @@ class TZorvImageBackground : public TZorvPanelGroupBase
     Q_PROPERTY(QString URL READ URL WRITE SetURL)
 public:
     TZorvImageBackground(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                         const QString &AComTypeID, TZorvComContext AContext = {});
 
     QString URL() const { return FURL; }
     void SetURL(const QString &AValue);
@@ -117,7 +117,7 @@ public:
     using TScheduler = std::function<void(int AMs, std::function<void()> AProc)>;
 
     TZorvImageCarousel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr);
+                       TZorvComContext AContext = {});
     ~TZorvImageCarousel() override;
 
     bool IsAutoPlay() const { return FIsAutoPlay; }

@@ -279,7 +279,7 @@ void TSliderIndicator::TargetMouseUp(TMouseButton AButton, TShiftState AShift, c
 // slider
 
 TZorvImageSlider::TZorvImageSlider(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStackPanel(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(400, 100));

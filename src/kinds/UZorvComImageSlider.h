@@ -83,7 +83,7 @@ public:
     using TScheduler = std::function<void(int AMs, std::function<void()> AProc)>;
 
     TZorvImageSlider(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
     ~TZorvImageSlider() override;
 
     TRange *PlayInterval() const { return FPlayInterval.Object(); }

@@ -67,7 +67,7 @@ const char *const kSearch = "Search";
 // text input
 
 TZorvTextInput::TZorvTextInput(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     ApplyDefaultText();
@@ -157,7 +157,7 @@ const TZorvXmlReadNames *TZorvTextInput::XmlReadNames() const
 // text field
 
 TZorvTextField::TZorvTextField(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     ApplyDefaultText();
@@ -267,7 +267,7 @@ const TZorvXmlReadNames *TZorvTextField::XmlReadNames() const
 // captioned input
 
 TZorvLabelTextInput::TZorvLabelTextInput(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                         const QString &AComTypeID, IPageWorker *AContext)
+                                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     ApplyDefaultText();
@@ -375,7 +375,7 @@ const TZorvXmlReadNames *TZorvLabelTextInput::XmlReadNames() const
 // search box
 
 TZorvSearchBox::TZorvSearchBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     ApplyDefaultText();

@@ -17,7 +17,7 @@ class TZorvTextInput : public TZorvTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvTextInput(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
 
     bool CanInput() const { return FCanInput; }
     void SetCanInput(bool AValue);
@@ -52,7 +52,7 @@ class TZorvTextField : public TZorvTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvTextField(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
 
     bool ShowIcon() const { return FShowIcon; }
     void SetShowIcon(bool AValue);
@@ -90,7 +90,7 @@ class TZorvLabelTextInput : public TZorvTextKind
     Q_PROPERTY(QString MultilineText READ MultiLineText WRITE SetMultilineText)
 public:
     TZorvLabelTextInput(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                        const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                        const QString &AComTypeID, TZorvComContext AContext = {});
 
     TZorvTextDirection TextDirection() const { return FTextDirection; }
     void SetTextDirection(TZorvTextDirection AValue);
@@ -129,7 +129,7 @@ class TZorvSearchBox : public TZorvTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvSearchBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
 
     TZorvComStatus1 SearchStatus() const { return FSearchStatus; }
     void SetSearchStatus(TZorvComStatus1 AValue);

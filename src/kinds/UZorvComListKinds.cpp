@@ -87,7 +87,7 @@ float RowTextHeight(const QPainter &ACanvas, const QString &ASample)
 // combo box
 
 TZorvComboBox::TZorvComboBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetColor(0xFFFFFFFF);
@@ -368,7 +368,7 @@ const TZorvXmlReadNames *TZorvComboBox::XmlReadNames() const
 // list
 
 TZorvList::TZorvList(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext)
+                     TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(168, 252));
@@ -588,7 +588,7 @@ const TZorvXmlReadNames *TZorvList::XmlReadNames() const
 // table view
 
 TZorvTableView::TZorvTableView(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetWidth(340);
@@ -786,7 +786,7 @@ const TZorvXmlReadNames *TZorvTableView::XmlReadNames() const
 // menu
 
 TZorvMenu::TZorvMenu(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext)
+                     TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FBorderWeigh = IsSketchSkin() ? 2 : 1;
@@ -1013,7 +1013,7 @@ const TZorvXmlReadNames *TZorvMenu::XmlReadNames() const
 // menu bar
 
 TZorvMenuBar::TZorvMenuBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                           const QString &AComTypeID, IPageWorker *AContext)
+                           const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(255, 48));

@@ -27,7 +27,7 @@ class TZorvComboBox : public TZorvTextKind
     Q_PROPERTY(quint32 SelectedColor READ SelectedColor WRITE SetSelectedColor)
 public:
     TZorvComboBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
 
     bool IsUnfolded() const { return FDropDown; }
     void SetIsUnfolded(bool AValue);
@@ -84,7 +84,7 @@ class TZorvList : public TZorvTextKind
     Q_PROPERTY(TRange *VScrollProgress READ VScrollProgress WRITE SetVScrollProgressRange)
 public:
     TZorvList(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-              IPageWorker *AContext = nullptr);
+              TZorvComContext AContext = {});
 
     TRange *ItemHeight() const { return FItemHeight.Object(); }
     float ItemHeightValue() const { return FItemHeight.Value(); }
@@ -149,7 +149,7 @@ class TZorvTableView : public TZorvTextKind
     Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE SetBorderColor)
 public:
     TZorvTableView(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
 
     /** The accessory of a row: the picture's place in the catalogue (-1 none) and the row text. */
     static int SplitAccessory(const QString &ALine, QString &AText);
@@ -212,7 +212,7 @@ class TZorvMenu : public TZorvTextKind
     Q_PROPERTY(quint32 SeparatorColor READ SeparatorColor WRITE SetSeparatorColor)
 public:
     TZorvMenu(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-              IPageWorker *AContext = nullptr);
+              TZorvComContext AContext = {});
 
     static bool IsSeparator(const QString &ALine);
     static TMenuLine ParseLine(const QString &ALine);
@@ -255,7 +255,7 @@ class TZorvMenuBar : public TZorvTextKind
     Q_PROPERTY(quint32 SelectedColor READ SelectedColor WRITE SetSelectedColor)
 public:
     TZorvMenuBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                 IPageWorker *AContext = nullptr);
+                 TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;

@@ -50,7 +50,7 @@ pugi::xml_node PropsOf(pugi::xml_node ANode)
 // braces
 
 TZorvBraceBase::TZorvBraceBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetMinSize(QSizeF(10, 10));
@@ -120,7 +120,7 @@ void TZorvBraceBase::DrawContent(QPainter *APainter)
 }
 
 TZorvHCurly::TZorvHCurly(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                         IPageWorker *AContext)
+                         TZorvComContext AContext)
     : TZorvBraceBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(180, Asset(Model(), 0).height() + GetDefaultInputHeight()));
@@ -170,7 +170,7 @@ const TZorvXmlReadNames *TZorvHCurly::XmlReadNames() const
 }
 
 TZorvVCurly::TZorvVCurly(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                         IPageWorker *AContext)
+                         TZorvComContext AContext)
     : TZorvBraceBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(100, 180));
@@ -222,7 +222,7 @@ const TZorvXmlReadNames *TZorvVCurly::XmlReadNames() const
 // group box
 
 TZorvGroupBox::TZorvGroupBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(200, 170));
@@ -288,7 +288,7 @@ void TZorvGroupBox::DrawContent(QPainter *APainter)
 // subtitle
 
 TZorvSubtitle::TZorvSubtitle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTitle(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     ApplyDefaultText();
@@ -317,7 +317,7 @@ void TZorvSubtitle::DrawContent(QPainter *APainter)
 // hot spot
 
 TZorvHotSpot::TZorvHotSpot(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                           const QString &AComTypeID, IPageWorker *AContext)
+                           const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(48, 48));
@@ -348,7 +348,7 @@ TPointyTypeEnum::TPointyTypeEnum(const QList<QImage> &AIcons, QObject *AOwner) :
 }
 
 TZorvPointyButton::TZorvPointyButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                     const QString &AComTypeID, IPageWorker *AContext)
+                                     const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsAutoDrawlSkin(false);
@@ -523,7 +523,7 @@ const TZorvXmlReadNames *TZorvPointyButton::XmlReadNames() const
 // popover
 
 TZorvControlPopOver::TZorvControlPopOver(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                         const QString &AComTypeID, IPageWorker *AContext)
+                                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsAutoDrawlSkin(false);

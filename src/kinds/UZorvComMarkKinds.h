@@ -19,7 +19,7 @@ class TZorvBraceBase : public TZorvTextKind, public ICommentCom
     Q_OBJECT
 public:
     TZorvBraceBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext);
+                   TZorvComContext AContext);
     bool IsComment() const override { return true; }
     void SetColor(quint32 AValue) override;
     /** The brace picture as drawn (null until the next paint after a change). */
@@ -54,7 +54,7 @@ private:
     Q_PROPERTY(QString MultilineText READ MultiLineText WRITE SetMultilineText)
 public:
     TZorvHCurly(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
+                TZorvComContext AContext = {});
     TZorvHCurlyDir Direction() const { return FDirection; }
     void SetDirection(TZorvHCurlyDir AValue);
     void Layout(QSizeF ASize, QRectF &ABrace, QRectF &AText, THoriAlign &AHorz, TVertAlign &AVert) const override;
@@ -84,7 +84,7 @@ private:
     Q_PROPERTY(QString MultilineText READ MultiLineText WRITE SetMultilineText)
 public:
     TZorvVCurly(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
+                TZorvComContext AContext = {});
     TZorvVCurlyDir Direction() const { return FDirection; }
     void SetDirection(TZorvVCurlyDir AValue);
     void Layout(QSizeF ASize, QRectF &ABrace, QRectF &AText, THoriAlign &AHorz, TVertAlign &AVert) const override;
@@ -107,7 +107,7 @@ class TZorvGroupBox : public TZorvTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvGroupBox(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
     QRectF GetSnapAlignInnerRect() const override;
     /** The frame's open outline for a caption tw wide, th high, with frame thickness t. */
     static QPainterPath FramePath(QSizeF ASize, double tw, double th, double t);
@@ -128,7 +128,7 @@ class TZorvSubtitle : public TZorvTitle
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvSubtitle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
 
 protected:
     void ApplyDefaultText() override;
@@ -141,7 +141,7 @@ class TZorvHotSpot : public TZorvComponent
     Q_OBJECT
 public:
     TZorvHotSpot(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                 IPageWorker *AContext = nullptr);
+                 TZorvComContext AContext = {});
     const TZorvXmlReadNames *XmlReadNames() const override { return &BaseXmlReadNames(); }
 
 protected:
@@ -177,7 +177,7 @@ class TZorvPointyButton : public TZorvTextKind
     Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
 public:
     TZorvPointyButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                      IPageWorker *AContext = nullptr);
+                      TZorvComContext AContext = {});
     ~TZorvPointyButton() override;
 
     THoriAlign PointType() const { return FPointType; }
@@ -218,7 +218,7 @@ class TZorvControlPopOver : public TZorvTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvControlPopOver(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                        IPageWorker *AContext = nullptr);
+                        TZorvComContext AContext = {});
     /** The segments of the text and their character counts (an empty one counts 1). */
     QStringList Segments() const;
     static QList<int> CharacterCounts(const QStringList &ASegments);

@@ -158,7 +158,7 @@ void TZorvHoverBar::DoSetText(const QString &)
 // button bar
 
 TZorvButtonBar::TZorvButtonBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvHoverBar(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsAutoDrawlSkin(false);
@@ -282,7 +282,7 @@ const TZorvXmlReadNames *TZorvButtonBar::XmlReadNames() const
 // scope bar
 
 TZorvScopeBar::TZorvScopeBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvHoverBar(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
       FRadius([this] { return std::min(Width(), Height()); },
               [this] {
@@ -551,7 +551,7 @@ const TZorvXmlReadNames *TZorvLinkRow::XmlReadNames() const
 }
 
 TZorvLinkBar::TZorvLinkBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                           const QString &AComTypeID, IPageWorker *AContext)
+                           const QString &AComTypeID, TZorvComContext AContext)
     : TZorvLinkRow(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     FGap.CopyFromNewDatas(12, 10, 40, 4);
@@ -628,7 +628,7 @@ void TZorvLinkBar::DrawContent(QPainter *APainter)
 }
 
 TZorvBreadCrumbs::TZorvBreadCrumbs(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvLinkRow(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsAutoDrawlSkin(false);
@@ -722,7 +722,7 @@ int LeadingDashes(const QString &ALine)
 } // namespace
 
 TZorvSiteMap::TZorvSiteMap(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                           const QString &AComTypeID, IPageWorker *AContext)
+                           const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSizeModes({});

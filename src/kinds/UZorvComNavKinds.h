@@ -61,7 +61,7 @@ class TZorvButtonBar : public TZorvHoverBar
     Q_PROPERTY(TRange *Thickness READ Thickness WRITE SetThickness)
 public:
     TZorvButtonBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
     /** The segment rectangles as drawn (local coordinates). */
     QList<QRectF> SegmentRects() const;
 
@@ -93,7 +93,7 @@ class TZorvScopeBar : public TZorvHoverBar
     Q_PROPERTY(bool RadiusIsPercent READ RadiusIsPercent WRITE SetRadiusIsPercent)
 public:
     TZorvScopeBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
     TRange *Radius() const { return FRadius.Radius(); }
     void SetRadius(TRange *ARange);
     bool RadiusIsPercent() const { return FRadius.IsPercent(); }
@@ -158,7 +158,7 @@ class TZorvLinkBar : public TZorvLinkRow
     Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE SetSelectedIndex)
 public:
     TZorvLinkBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                 IPageWorker *AContext = nullptr);
+                 TZorvComContext AContext = {});
     void SetColor(quint32 AValue) override;
     /** The separators of the last paint (local rectangles). */
     const QList<QRectF> &SeparatorRects() const { return FSeparators; }
@@ -181,7 +181,7 @@ class TZorvBreadCrumbs : public TZorvLinkRow
     Q_PROPERTY(TRange *GAP READ GAP WRITE SetGAP)
 public:
     TZorvBreadCrumbs(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -212,7 +212,7 @@ public:
     };
 
     TZorvSiteMap(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                 IPageWorker *AContext = nullptr);
+                 TZorvComContext AContext = {});
     ~TZorvSiteMap() override;
 
     bool IsInvalidDragButtonOverRight() const override { return true; }
@@ -273,7 +273,7 @@ class TZorvTabBar : public TZorvTextKind
     Q_PROPERTY(TRange *VScrollProgress READ VScrollProgress WRITE SetVScrollProgressRange)
 public:
     TZorvTabBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
+                TZorvComContext AContext = {});
 
     THoriTabBarTabStyle TabStyle() const { return FTabStyle; }
     void SetTabStyle(THoriTabBarTabStyle AValue);
@@ -350,7 +350,7 @@ public:
     };
 
     TZorvVerticalTabBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                        IPageWorker *AContext = nullptr);
+                        TZorvComContext AContext = {});
 
     bool IsInvalidDragButtonOverRight() const override { return true; }
     /** "\r" and "\R" break the line; a doubled backslash keeps them literal. */
@@ -417,7 +417,7 @@ class TZorvAndroidTabs : public TZorvTextKind
     Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE SetBorderColor)
 public:
     TZorvAndroidTabs(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
 
     quint32 SelectedTextColor() const { return FSelectedTextColor; }
     void SetSelectedTextColor(quint32 AValue);
@@ -479,7 +479,7 @@ class TZorvAccordion : public TZorvTextKind
     Q_PROPERTY(bool ShowSeparator READ ShowSeparator WRITE SetShowSeparator)
 public:
     TZorvAccordion(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
 
     quint32 SeparatorColor() const { return FSeparatorColor; }
     void SetSeparatorColor(quint32 AValue);

@@ -73,7 +73,7 @@ void OpenStrip(QPainter &ACanvas, const QRectF &AStrip, quint32 AColor)
 // tab bar
 
 TZorvTabBar::TZorvTabBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext)
+                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetMinSize(QSizeF(10, 10));
@@ -341,7 +341,7 @@ const TZorvXmlReadNames *TZorvTabBar::XmlReadNames() const
 // vertical tab bar
 
 TZorvVerticalTabBar::TZorvVerticalTabBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                         const QString &AComTypeID, IPageWorker *AContext)
+                                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetMinSize(QSizeF(10, 10));
@@ -645,7 +645,7 @@ const TZorvXmlReadNames *TZorvVerticalTabBar::XmlReadNames() const
 // mobile tab strip
 
 TZorvAndroidTabs::TZorvAndroidTabs(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsAutoSize(false);
@@ -846,7 +846,7 @@ const TZorvXmlReadNames *TZorvAndroidTabs::XmlReadNames() const
 // accordion
 
 TZorvAccordion::TZorvAccordion(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetBorderColor(0xFF666666);

@@ -38,7 +38,7 @@ QPen FramePen(quint32 AColor, float AThickness, TZorvStrokeDash ADash)
 // border
 
 TZorvBorder::TZorvBorder(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext)
+                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     // An inert decoration: nothing links from or to it, and the pointer goes through it.
@@ -115,7 +115,7 @@ const TZorvXmlReadNames *TZorvBorder::XmlReadNames() const
 // panel
 
 TZorvPanel::TZorvPanel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                       const QString &AComTypeID, IPageWorker *AContext)
+                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPanelGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetBorderVisible(true);
@@ -344,7 +344,7 @@ const TZorvXmlReadNames *TZorvPanel::XmlReadNames() const
 // connector
 
 TZorvConnector::TZorvConnector(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSizeModes(TComSizeModes{});

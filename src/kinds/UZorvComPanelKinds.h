@@ -29,7 +29,7 @@ class TZorvBorder : public TZorvComponent
     Q_PROPERTY(ZvTypes::TZorvStrokeDash DashMode READ DashMode WRITE SetDashMode)
 public:
     TZorvBorder(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
+                TZorvComContext AContext = {});
     float Thickness() const { return FThickness; }
     void SetThickness(float AValue);
     TZorvStrokeDash DashMode() const { return FDashMode; }
@@ -65,7 +65,7 @@ class TZorvPanel : public TZorvPanelGroupBase, public ICompositeCom
     Q_PROPERTY(ZvTypes::TZorvStrokeDash DashMode READ DashMode WRITE SetDashMode)
 public:
     TZorvPanel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-               IPageWorker *AContext = nullptr);
+               TZorvComContext AContext = {});
     ~TZorvPanel() override;
 
     TRange *Thickness() const { return FThickness.Object(); }
@@ -124,7 +124,7 @@ class TZorvConnector : public TZorvTextKind
 public:
     enum TArrowPointShow { maStartArrow = 1, maEndArrow = 2 };
     TZorvConnector(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
     float ThicknessValue() const { return FThickness.Value(); }
     quint32 TextBorderColor() const { return FTextBorderColor; }
     quint32 TextBackgroundColor() const { return FTextBackgroundColor; }

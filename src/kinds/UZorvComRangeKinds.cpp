@@ -128,7 +128,7 @@ QPointF TPreviewDrag::FormToLocal(float X, float Y) const
 // slider
 
 TZorvSlider::TZorvSlider(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext)
+                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
       FDrag(
           this,
@@ -266,7 +266,7 @@ const TZorvXmlReadNames *TZorvSlider::XmlReadNames() const
 // volume slider
 
 TZorvVolumeSlider::TZorvVolumeSlider(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                     const QString &AComTypeID, IPageWorker *AContext)
+                                     const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSizeModes({SmHori});
@@ -290,7 +290,7 @@ void TZorvVolumeSlider::DrawContent(QPainter *APainter)
 // scroll bars
 
 TZorvScrollBarKind::TZorvScrollBarKind(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
       FVertical(AComTypeID == QLatin1String("VerticalScrollbar"))
 {
@@ -384,7 +384,7 @@ const TZorvXmlReadNames *TZorvScrollBarKind::XmlReadNames() const
 // progress bar
 
 TZorvProgressBar::TZorvProgressBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(100, 20));
@@ -498,7 +498,7 @@ const TZorvXmlReadNames *TZorvProgressBar::XmlReadNames() const
 // numeric stepper
 
 TZorvNumericStepper::TZorvNumericStepper(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                         const QString &AComTypeID, IPageWorker *AContext)
+                                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     ApplyDefaultText();
@@ -556,7 +556,7 @@ void TZorvNumericStepper::DrawContent(QPainter *APainter)
 // date picker
 
 TZorvDateTimePicker::TZorvDateTimePicker(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                         const QString &AComTypeID, IPageWorker *AContext)
+                                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     ApplyDefaultText();
@@ -607,7 +607,7 @@ void TZorvDateTimePicker::DrawContent(QPainter *APainter)
 // spinner
 
 TZorvSpinner::TZorvSpinner(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                           const QString &AComTypeID, IPageWorker *AContext)
+                           const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     ApplyDefaultText();

@@ -58,7 +58,7 @@ class TZorvSlider : public TZorvComponent
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
 public:
     TZorvSlider(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
+                TZorvComContext AContext = {});
     ~TZorvSlider() override;
 
     TRange *Progress() const { return FProgress.Object(); }
@@ -96,7 +96,7 @@ class TZorvVolumeSlider : public TZorvComponent
     Q_OBJECT
 public:
     TZorvVolumeSlider(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                      IPageWorker *AContext = nullptr);
+                      TZorvComContext AContext = {});
     const TZorvXmlReadNames *XmlReadNames() const override { return &BaseXmlReadNames(); }
 
 protected:
@@ -110,7 +110,7 @@ class TZorvScrollBarKind : public TZorvComponent
     Q_PROPERTY(TRange *Progress READ Progress WRITE SetProgress)
 public:
     TZorvScrollBarKind(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr);
+                       TZorvComContext AContext = {});
 
     bool IsVertical() const { return FVertical; }
     TRange *Progress() const { return FProgress.Object(); }
@@ -161,7 +161,7 @@ public:
     Q_ENUM(TZorvProgressStyle)
 
     TZorvProgressBar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
 
     TRange *Progress() const { return FProgress.Object(); }
     void SetProgress(TRange *ARange);
@@ -201,7 +201,7 @@ class TZorvNumericStepper : public TZorvTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvNumericStepper(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                        IPageWorker *AContext = nullptr);
+                        TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -217,7 +217,7 @@ class TZorvDateTimePicker : public TZorvTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvDateTimePicker(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                        IPageWorker *AContext = nullptr);
+                        TZorvComContext AContext = {});
     /** The calendar button in a picker of that size. */
     static QRectF ButtonRect(const QSizeF &ASize);
 
@@ -235,7 +235,7 @@ class TZorvSpinner : public TZorvTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvSpinner(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                 IPageWorker *AContext = nullptr);
+                 TZorvComContext AContext = {});
     void SetStatus(TZorvComStatus2 AValue) override;
     /** The frame as drawn for the status now (null before the first paint after a change). */
     const QImage &Frame() const { return FFrame; }

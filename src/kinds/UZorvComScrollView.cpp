@@ -42,7 +42,7 @@ TZorvPageWorkContainer *WorkContainerOf(TZorvComponent *ACom)
 
 TZorvScrollViewPanelContent::TZorvScrollViewPanelContent(TZorvGroupBase *AParentGroup, int AZOrder,
                                                          TZorvComData *AComData, const QString &AComTypeID,
-                                                         IPageWorker *AContext)
+                                                         TZorvComContext AContext)
     : TZorvPanelGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetBorderVisible(false);
@@ -224,7 +224,7 @@ void TZorvScrollViewPanelContent::DrawContent(QPainter *APainter)
 // scroll view
 
 TZorvScrollView::TZorvScrollView(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext)
+                                 const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPanelGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetBorderVisible(true);

@@ -26,7 +26,7 @@ class TZorvScrollViewPanelContent : public TZorvPanelGroupBase, public IScrollVi
     Q_OBJECT
 public:
     TZorvScrollViewPanelContent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                                const QString &AComTypeID, TZorvComContext AContext = {});
     ~TZorvScrollViewPanelContent() override;
 
     /** The scroll view it belongs to (null outside one). */
@@ -84,7 +84,7 @@ class TZorvScrollView : public TZorvPanelGroupBase,
     Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE SetBorderColor)
 public:
     TZorvScrollView(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr);
+                    TZorvComContext AContext = {});
     ~TZorvScrollView() override;
 
     TZorvScrollViewPanelContent *ContentLayer() const;

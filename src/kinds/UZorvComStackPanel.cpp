@@ -23,7 +23,7 @@ const QString FireEvent = QStringLiteral("atFire");
 } // namespace
 
 TZorvStackPanel::TZorvStackPanel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext)
+                                 const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPanelGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsSupportSetAsSource(false);

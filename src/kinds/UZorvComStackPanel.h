@@ -31,7 +31,7 @@ class TZorvStackPanel : public TZorvPanelGroupBase,
     Q_PROPERTY(int ItemIndex READ GetItemIndex WRITE SetItemIndex DESIGNABLE false)
 public:
     TZorvStackPanel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr);
+                    TZorvComContext AContext = {});
 
     /** Appends one panel (a scroll view of the stack panel's size) and makes it current. */
     virtual TZorvScrollView *AppendItem();

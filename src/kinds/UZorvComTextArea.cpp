@@ -10,7 +10,7 @@
 #include <QPainter>
 
 TZorvTextArea::TZorvTextArea(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     ApplyDefaultText();

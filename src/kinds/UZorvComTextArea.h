@@ -24,7 +24,7 @@ class TZorvTextArea : public TZorvTextKind, public ITextAutoFill
     Q_PROPERTY(QString MultilineText READ MultiLineText WRITE SetMultilineText)
 public:
     TZorvTextArea(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
 
     void SetVScrollProgressRange(TRange *ARange) { SetVScrollProgress(ARange); }
     void SetLineSpacingMultipleRange(TRange *ARange) { SetLineSpacingMultiple(ARange); }

@@ -80,7 +80,7 @@ pugi::xml_node TZorvTextKind::PropsOf(pugi::xml_node ANode)
 // button
 
 TZorvButton::TZorvButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                         const QString &AComTypeID, IPageWorker *AContext)
+                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
       FRadius([this] { return std::min(Width(), Height()); },
               [this] {
@@ -286,7 +286,7 @@ void TZorvAutoSizeTextKind::DoSetIsAutoSize(bool AValue)
 }
 
 TZorvLabel::TZorvLabel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext)
+                       TZorvComContext AContext)
     : TZorvAutoSizeTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     InitAutoSizeText();
@@ -305,7 +305,7 @@ void TZorvLabel::DrawContent(QPainter *APainter)
 }
 
 TZorvALink::TZorvALink(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext)
+                       TZorvComContext AContext)
     : TZorvAutoSizeTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     InitAutoSizeText();
@@ -323,7 +323,7 @@ void TZorvALink::DrawContent(QPainter *APainter)
 }
 
 TZorvTitle::TZorvTitle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext)
+                       TZorvComContext AContext)
     : TZorvAutoSizeTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     InitAutoSizeText();

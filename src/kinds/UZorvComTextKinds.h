@@ -48,7 +48,7 @@ class TZorvButton : public TZorvTextKind
     Q_PROPERTY(QString MultilineText READ MultiLineText WRITE SetMultilineText)
 public:
     TZorvButton(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                IPageWorker *AContext = nullptr);
+                TZorvComContext AContext = {});
 
     TButtonStatus ButtonStatus() const { return FButtonStatus; }
     void SetButtonStatus(TButtonStatus AValue);
@@ -113,7 +113,7 @@ class TZorvLabel : public TZorvAutoSizeTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvLabel(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-               IPageWorker *AContext = nullptr);
+               TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -128,7 +128,7 @@ class TZorvALink : public TZorvAutoSizeTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvALink(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-               IPageWorker *AContext = nullptr);
+               TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -144,7 +144,7 @@ class TZorvTitle : public TZorvAutoSizeTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvTitle(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-               IPageWorker *AContext = nullptr);
+               TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;

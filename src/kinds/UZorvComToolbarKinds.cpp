@@ -18,7 +18,7 @@
 // toolbar pictures
 
 TZorvToolbarPicture::TZorvToolbarPicture(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                         const QString &AComTypeID, IPageWorker *AContext)
+                                         const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSizeModes({SmHori});
@@ -40,7 +40,7 @@ void TZorvToolbarPicture::DrawComSkin(QPainter &ACanvas)
 // quick toolbar
 
 TZorvQuickToolbar::TZorvQuickToolbar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                     const QString &AComTypeID, IPageWorker *AContext)
+                                     const QString &AComTypeID, TZorvComContext AContext)
     : TZorvPanelGroupBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetEditMode(emCreateDeleteChildDeny);

@@ -19,7 +19,7 @@ class TZorvToolbarPicture : public TZorvComponent
     Q_OBJECT
 public:
     TZorvToolbarPicture(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                        IPageWorker *AContext = nullptr);
+                        TZorvComContext AContext = {});
 
 protected:
     void DrawComSkin(QPainter &ACanvas) override;
@@ -52,7 +52,7 @@ class TZorvQuickToolbar : public TZorvPanelGroupBase
     Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE SetBorderColor)
 public:
     TZorvQuickToolbar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                      IPageWorker *AContext = nullptr);
+                      TZorvComContext AContext = {});
 
     /** The cells made at placement (not owned). */
     const QList<TZorvComponent *> &IconList() const { return FIconList; }

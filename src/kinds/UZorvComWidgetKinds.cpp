@@ -58,7 +58,7 @@ constexpr quint32 kDisabled = 0xFFCCCCCC;
 // circle progress bar
 
 TZorvCircleProgresser::TZorvCircleProgresser(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                             const QString &AComTypeID, IPageWorker *AContext)
+                                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsProportionAlways(true);
@@ -172,7 +172,7 @@ const TZorvXmlReadNames *TZorvCircleProgresser::XmlReadNames() const
 // sample charts
 
 TZorvSampleChart::TZorvSampleChart(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSize(QSizeF(190, 176));
@@ -216,7 +216,7 @@ void TZorvSampleChart::DrawContent(QPainter *APainter)
 // fixed page control
 
 TZorvPageControl::TZorvPageControl(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSizeModes({});
@@ -242,7 +242,7 @@ void TZorvPageControl::DrawContent(QPainter *APainter)
 // page control
 
 TZorvPageControl2::TZorvPageControl2(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                     const QString &AComTypeID, IPageWorker *AContext)
+                                     const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSizeModes({SmVert});
@@ -475,7 +475,7 @@ const TZorvXmlReadNames *TZorvPageControl2::XmlReadNames() const
 // extended sliders
 
 TZorvSliderEx::TZorvSliderEx(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
       FVertical(AComTypeID == QLatin1String("VSlider")),
       FDrag(

@@ -19,7 +19,7 @@ class TZorvCircleProgresser : public TZorvTextKind
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 public:
     TZorvCircleProgresser(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                          const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                          const QString &AComTypeID, TZorvComContext AContext = {});
 
     TRange *Progress() const { return FProgress.Object(); }
     void SetProgress(TRange *ARange);
@@ -58,7 +58,7 @@ class TZorvSampleChart : public TZorvComponent
     Q_OBJECT
 public:
     TZorvSampleChart(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
     const TZorvXmlReadNames *XmlReadNames() const override { return &BaseXmlReadNames(); }
     /** The four columns (or bars) of a chart of that size; AOffset is the wireframe's half pixel. */
     static QList<QRectF> Shapes(const QSizeF &ASize, bool ABars, double AOffset);
@@ -87,7 +87,7 @@ class TZorvPageControl : public TZorvComponent
     Q_OBJECT
 public:
     TZorvPageControl(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
     const TZorvXmlReadNames *XmlReadNames() const override { return &BaseXmlReadNames(); }
 
 protected:
@@ -113,7 +113,7 @@ public:
     Q_ENUM(TZorvPageControlShape)
 
     TZorvPageControl2(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                      IPageWorker *AContext = nullptr);
+                      TZorvComContext AContext = {});
 
     quint32 SelectedColor() const { return FSelectedColor; }
     void SetSelectedColor(quint32 AValue);
@@ -172,7 +172,7 @@ public:
     Q_ENUM(TSliderShapeType)
 
     TZorvSliderEx(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
 
     bool IsVertical() const { return FVertical; }
     TRange *Progress() const { return FProgress.Object(); }

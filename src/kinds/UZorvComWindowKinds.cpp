@@ -49,7 +49,7 @@ double SnapMargin(const TZorvComponent *ACom)
 // title window
 
 TZorvTitleWindow::TZorvTitleWindow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetIsAutoDrawlSkin(true);
@@ -206,7 +206,7 @@ const TZorvXmlReadNames *TZorvTitleWindow::XmlReadNames() const
 // browser window
 
 TZorvBrowserWindow::TZorvBrowserWindow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &AComTypeID, IPageWorker *AContext)
+                                       const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextKind(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetMinSize(QSizeF(260, 200));

@@ -26,7 +26,7 @@ class TZorvTitleWindow : public TZorvTextKind
     Q_PROPERTY(TRange *VScrollProgress READ VScrollProgress WRITE SetVScrollProgressRange)
 public:
     TZorvTitleWindow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
 
     bool ShowMin() const { return FShowMin; }
     void SetShowMin(bool AValue);
@@ -69,7 +69,7 @@ class TZorvBrowserWindow : public TZorvTextKind
     Q_PROPERTY(TRange *VScrollProgress READ VScrollProgress WRITE SetVScrollProgressRange)
 public:
     TZorvBrowserWindow(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                       IPageWorker *AContext = nullptr);
+                       TZorvComContext AContext = {});
 
     const QStringList &Lines() const { return FLines; }
     void SetVScrollProgressRange(TRange *ARange) { SetVScrollProgress(ARange); }

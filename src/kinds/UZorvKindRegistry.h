@@ -8,7 +8,7 @@ void RegisterKindClass(const char *ATypeID)
 {
     GlobalFactory().RegisterCreator(QString::fromLatin1(ATypeID),
                                     [](TZorvGroupBase *AGroup, int AZOrder, TZorvComData *AComData,
-                                       const QString &ATypeID, IPageWorker *AContext) -> TZorvComponent * {
+                                       const QString &ATypeID, TZorvComContext AContext) -> TZorvComponent * {
                                         return new T(AGroup, AZOrder, AComData, ATypeID, AContext);
                                     });
 }

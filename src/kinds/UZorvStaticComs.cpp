@@ -43,7 +43,7 @@ const TPictureSize kPictureSizes[] = {
 // common part
 
 TZorvStaticCom::TZorvStaticCom(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext, QSizeF ASize, TComSizeModes AModes)
+                               const QString &AComTypeID, TZorvComContext AContext, QSizeF ASize, TComSizeModes AModes)
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     if (!ASize.isEmpty())
@@ -60,7 +60,7 @@ QSizeF TZorvStaticCom::PageSize() const
 }
 
 TZorvPictureCom::TZorvPictureCom(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                 const QString &AComTypeID, IPageWorker *AContext)
+                                 const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, DefaultSizeOf(AComTypeID))
 {
 }
@@ -77,7 +77,7 @@ QSizeF TZorvPictureCom::DefaultSizeOf(const QString &ATypeID)
 // calendar
 
 TZorvCalendar::TZorvCalendar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF(180, 150))
 {
 }
@@ -97,7 +97,7 @@ void TZorvCalendar::DrawContent(QPainter *APainter)
 // modal screen
 
 TZorvModalScreen::TZorvModalScreen(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF(320, 240))
 {
     if (IsMobilePlatform())
@@ -122,7 +122,7 @@ void TZorvModalScreen::DrawContent(QPainter *APainter)
 // video player
 
 TZorvVideoPlayer::TZorvVideoPlayer(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF())
 {
     const QImage pic = Asset(Model(), 0);
@@ -157,7 +157,7 @@ void TZorvVideoPlayer::DrawContent(QPainter *APainter)
 // line chart
 
 TZorvLineChart::TZorvLineChart(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                               const QString &AComTypeID, IPageWorker *AContext)
+                               const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF(183, 164))
 {
 }
@@ -181,7 +181,7 @@ void TZorvLineChart::DrawContent(QPainter *APainter)
 // splitters
 
 TZorvSplitter::TZorvSplitter(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                             const QString &AComTypeID, IPageWorker *AContext)
+                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext,
                      AComTypeID == QLatin1String("HSplitter") ? QSizeF(180, 10) : QSizeF(10, 180),
                      AComTypeID == QLatin1String("HSplitter") ? TComSizeModes{SmHori} : TComSizeModes{SmVert})
@@ -215,7 +215,7 @@ void TZorvSplitter::DrawContent(QPainter *APainter)
 // rules
 
 TZorvRule::TZorvRule(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext)
+                     TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext,
                      AComTypeID == QLatin1String("HRule") ? QSizeF(120, 12) : QSizeF(12, 120),
                      AComTypeID == QLatin1String("HRule") ? TComSizeModes{SmHori} : TComSizeModes{SmVert})
@@ -248,7 +248,7 @@ void TZorvRule::DrawContent(QPainter *APainter)
 // colour swatch
 
 TZorvColorPicker::TZorvColorPicker(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                   const QString &AComTypeID, IPageWorker *AContext)
+                                   const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF(24, 24))
 {
     SetColor(0xFF2B78E4);
@@ -280,7 +280,7 @@ void TZorvColorPicker::DrawContent(QPainter *APainter)
 // letter index
 
 TZorvLetterNavigation::TZorvLetterNavigation(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                                             const QString &AComTypeID, IPageWorker *AContext)
+                                             const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF(16, 475))
 {
     if (IsMobilePlatform())

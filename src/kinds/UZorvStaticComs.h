@@ -18,7 +18,7 @@ class TZorvStaticCom : public TZorvComponent
 public:
     /** ASize: the size a new one takes (an empty size keeps the base's). */
     TZorvStaticCom(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext, QSizeF ASize, TComSizeModes AModes = {SmHori, SmVert});
+                   TZorvComContext AContext, QSizeF ASize, TComSizeModes AModes = {SmHori, SmVert});
     const TZorvXmlReadNames *XmlReadNames() const override { return &BaseXmlReadNames(); }
 
 protected:
@@ -32,7 +32,7 @@ class TZorvPictureCom : public TZorvStaticCom
     Q_OBJECT
 public:
     TZorvPictureCom(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                    IPageWorker *AContext = nullptr);
+                    TZorvComContext AContext = {});
     /** The size a new one of the kind takes. */
     static QSizeF DefaultSizeOf(const QString &ATypeID);
 };
@@ -52,7 +52,7 @@ class TZorvCalendar : public TZorvStaticCom
     Q_OBJECT
 public:
     TZorvCalendar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -65,7 +65,7 @@ class TZorvModalScreen : public TZorvStaticCom, public IPlacedOnMobilePage
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
 public:
     TZorvModalScreen(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
     /** Covers the whole page. */
     void PlaceOnMobilePage(const QSizeF &APageSize) override;
 
@@ -79,7 +79,7 @@ class TZorvVideoPlayer : public TZorvStaticCom
     Q_OBJECT
 public:
     TZorvVideoPlayer(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -94,7 +94,7 @@ class TZorvLineChart : public TZorvStaticCom
     Q_OBJECT
 public:
     TZorvLineChart(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                   IPageWorker *AContext = nullptr);
+                   TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -106,7 +106,7 @@ class TZorvSplitter : public TZorvStaticCom
     Q_OBJECT
 public:
     TZorvSplitter(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                  IPageWorker *AContext = nullptr);
+                  TZorvComContext AContext = {});
     /** Where the thumb goes: centred, empty when the picture does not fit. */
     static QRectF ThumbRect(const QSizeF &AComSize, const QSize &APicture);
 
@@ -121,7 +121,7 @@ class TZorvRule : public TZorvStaticCom
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
 public:
     TZorvRule(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-              IPageWorker *AContext = nullptr);
+              TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -134,7 +134,7 @@ class TZorvColorPicker : public TZorvStaticCom
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
 public:
     TZorvColorPicker(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData, const QString &AComTypeID,
-                     IPageWorker *AContext = nullptr);
+                     TZorvComContext AContext = {});
 
 protected:
     void DrawContent(QPainter *APainter) override;
@@ -147,7 +147,7 @@ class TZorvLetterNavigation : public TZorvStaticCom, public IPlacedOnMobilePage
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
 public:
     TZorvLetterNavigation(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
-                          const QString &AComTypeID, IPageWorker *AContext = nullptr);
+                          const QString &AComTypeID, TZorvComContext AContext = {});
     /** Runs down the page's right edge. */
     void PlaceOnMobilePage(const QSizeF &APageSize) override;
     const QString &Letters() const { return FLetters; }

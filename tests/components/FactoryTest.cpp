@@ -1,6 +1,7 @@
 #include "ComTestSupport.h"
 
 #include <components/UZorvComInterface.h>
+#include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvCompositeComBase.h>
@@ -257,4 +258,53 @@ TEST_F(Factory, CreatedKindsGetTheirOwnOverrides)
     EXPECT_EQ(com->Links().Items(0)->LinkType, ltIncludePage);
     // The generic group takes the group name from the factory.
     EXPECT_EQ(NewCom(QStringLiteral("__group__"))->Caption(), MessageTable[msgGroup]);
+}
+
+TEST_F(Factory, ABuildTellsEachComponentWhatItDoesNext)
+{
+    // The global table is the one a build asks: its creator is put back however the test ends.
+    struct TPutBack
+    {
+        TZorvComCreator Old = GlobalFactory().CreatorOf(QStringLiteral("Button"));
+        ~TPutBack() { GlobalFactory().RegisterCreator(QStringLiteral("Button"), Old); }
+    } putBack;
+    QList<TZorvComContext> seen;
+    GlobalFactory().RegisterCreator(QStringLiteral("Button"), [&seen](TZorvGroupBase *g, int z, TZorvComData *d,
+                                                                      const QString &id, TZorvComContext c) {
+        seen << c;
+        return new TZorvGenericCom(g, z, d, id, c);
+    });
+    const QString xml = QStringLiteral("<controls><control controlID=\"a\" controlTypeID=\"Button\"/>"
+                                       "<control controlID=\"a\" controlTypeID=\"Button\"/>"
+                                       "<control controlTypeID=\"Button\"/></controls>");
+    struct TCase
+    {
+        TCreateComFromXMLZOrderMode Mode;
+        QList<bool> TakesStoredID;
+    };
+    // The second "a" is taken already, the third element has none: both make their own.
+    for (const TCase &c : {TCase{zmForceEqual, {true, false, false}}, TCase{zmAuto, {false, false, false}}}) {
+        seen.clear();
+        TZorvRootGroup page(nullptr, &Context);
+        QList<TZorvComponent *> built;
+        page.CreateComItemsByXMLStr(xml, &built, QPointF(), c.Mode);
+        ASSERT_EQ(seen.size(), 3);
+        ASSERT_EQ(built.size(), 3);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(seen[k].TakesStoredID, c.TakesStoredID[k]) << k;
+            EXPECT_TRUE(seen[k].IsRead) << k;
+            EXPECT_FALSE(built[k]->ID().isEmpty()) << k;
+            EXPECT_FALSE(built[k]->InteractiveEntries().Items(0)->Area().ID.isEmpty()) << k;
+        }
+        if (c.Mode == zmForceEqual) {
+            EXPECT_EQ(built[0]->ID(), QStringLiteral("a"));
+            EXPECT_NE(built[1]->ID(), built[0]->ID());
+        }
+    }
+    // Made by the editor: a new component with IDs of its own.
+    seen.clear();
+    TZorvComponent *made = NewCom();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_FALSE(seen[0].TakesStoredID || seen[0].IsRead);
+    EXPECT_FALSE(made->ID().isEmpty());
 }
