@@ -12,7 +12,6 @@
 #include <foundation/ZvValueForms.h>
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QMetaEnum>
@@ -108,27 +107,6 @@ TMeasureHoldState &MeasureHoldState()
     return state;
 }
 
-/** The font element and the line spacing as a text's last read found them, with
- *  the face and the measure that read ended on. Both are derived here (an empty
- *  family names this machine's font, the spacing is measured on it): while the
- *  face, or the measure, stays as read they are written back as found, so a
- *  page read and written back unchanged stays as stored. */
-struct TReadFontValues
-{
-    QString Face, Measure;
-    bool HasFont = false;
-    QList<std::pair<QByteArray, QByteArray>> FontAttrs;
-    bool HasLineSpacing = false;
-    QByteArray LineSpacing;
-};
-
-/** By component, for those read from an element; a component takes its entry with it. */
-QHash<const TZorvTextComponent *, TReadFontValues> &ReadFontValues()
-{
-    thread_local QHash<const TZorvTextComponent *, TReadFontValues> values;
-    return values;
-}
-
 QString FaceKey(const TZorvTextComponent &ACom)
 {
     const TFontInfo &f = ACom.FontInfo();
@@ -203,6 +181,20 @@ bool PublishesProperty(const QMetaObject *AMeta, const char *AName)
 }
 
 } // namespace
+
+/** The font element and the line spacing as a text's last read found them, with
+ *  the face and the measure that read ended on. Both are derived (an empty family
+ *  names this machine's font, the spacing is measured on it): while the face, or
+ *  the measure, stays as read they are written back as found, so a page read and
+ *  written back unchanged stays as stored. */
+struct TZorvTextComponent::TReadFontValues
+{
+    QString Face, Measure;
+    bool HasFont = false;
+    QList<std::pair<QByteArray, QByteArray>> FontAttrs;
+    bool HasLineSpacing = false;
+    QByteArray LineSpacing;
+};
 
 // ---------------------------------------------------------------------------
 // holding the measuring while a page is read
@@ -340,14 +332,11 @@ TZorvTextComponent::TZorvTextComponent(TZorvGroupBase *AParentGroup, int AZOrder
     FInputRect = QRectF();
 
     LoadFontFamily(family);
-    // The table is per thread: one of another component that lived here is not this one's.
-    ReadFontValues().remove(this);
     // The text commands join the supported list through InitInteractiveCmdsSupported.
 }
 
 TZorvTextComponent::~TZorvTextComponent()
 {
-    ReadFontValues().remove(this);
     if (!MeasureHoldState().Pending.empty())
         ForgetHeldMeasure(this);
 }
@@ -1011,8 +1000,8 @@ void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
     XmlSetChildInt(props, "selectedIndex", FSelectedIndex);
     XmlSetChildStr(props, "selectedColor", ColorToXmlStr(FSelectedColor));
     XmlSetChildInt(props, "textPadding", FTextPadding);
-    const auto read = ReadFontValues().constFind(this);
-    if (read == ReadFontValues().cend())
+    const TReadFontValues *read = FReadFont.get();
+    if (!read)
         return;
     if (read->HasFont && read->Face == FaceKey(*this)) {
         while (font.first_attribute())
@@ -1034,7 +1023,7 @@ const TZorvXmlReadNames &TZorvTextComponent::TextXmlReadNames()
 void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvComponent::XMLToProperty(ANode);
-    ReadFontValues().remove(this);
+    FReadFont.reset();
     pugi::xml_node props = ANode.child("controlProperties");
     if (!props) {
         // The kind's own defaults stay, but the selection still names an item
@@ -1104,15 +1093,15 @@ void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
                                        ComModelManager().DefaultSelectedColor()));
     FTextPadding = XmlTextInt(pc[PcTextPadding], 0);
 
-    TReadFontValues read;
-    read.Face = FaceKey(*this);
-    read.Measure = MeasureKey(*this);
-    read.HasFont = bool(font);
+    auto read = std::make_unique<TReadFontValues>();
+    read->Face = FaceKey(*this);
+    read->Measure = MeasureKey(*this);
+    read->HasFont = bool(font);
     for (pugi::xml_attribute a = font.first_attribute(); a; a = a.next_attribute())
-        read.FontAttrs.append({QByteArray(a.name()), QByteArray(a.value())});
+        read->FontAttrs.append({QByteArray(a.name()), QByteArray(a.value())});
     if (const pugi::xml_attribute spacing = textSet.attribute("lineSpacing")) {
-        read.HasLineSpacing = true;
-        read.LineSpacing = QByteArray(spacing.value());
+        read->HasLineSpacing = true;
+        read->LineSpacing = QByteArray(spacing.value());
     }
-    ReadFontValues().insert(this, std::move(read));
+    FReadFont = std::move(read);
 }

@@ -283,4 +283,8 @@ private:
     int FSelectedIndex = 0;
     quint32 FSelectedColor = 0xFFCCCCCC;
     int FTextSize = 12;
+    /** The font element and line spacing as the last read found them; none for a
+     *  text not read from an element. */
+    struct TReadFontValues;
+    std::unique_ptr<TReadFontValues> FReadFont;
 };

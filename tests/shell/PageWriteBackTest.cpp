@@ -1,0 +1,283 @@
+// What looking through a project and reloading it do to projects made by hand
+// (sparse elements, a master instance holding its children, a popup of its own
+// size, a missing page entry, a page ID given twice, a page of an older format),
+// opened in the real window: a click on another page adds no mark, and a reload
+// takes the edits on screen into its backup.
+#include "MainWindowFixture.h"
+
+#include "TestSupport.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <controls/VaskSmallControls.h>
+#include <controls/VaskTabButtons.h>
+#include <document/UZorvBackup.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvProjectManager.h>
+#include <document/UZorvPageInterface.h>
+#include <document/ZipFileEx.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UAppRuntimeOptions.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <panels/UPropPanelContainer.h>
+#include <panels/UZorvProjectTree.h>
+#include <preview/UZorvPreviewController.h>
+#include <preview/UZorvPreviewSession.h>
+#include <shell/UShellPreview.h>
+
+#include <pugixml.hpp>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <cstring>
+
+namespace {
+
+using zvtest::MainWindowFixture;
+
+const char *const kSparseID = "C7500000-0000-4000-8000-000000000001";
+const char *const kOtherID = "C7500000-0000-4000-8000-000000000002";
+const char *const kMasterID = "C7500000-0000-4000-8000-0000000000A1";
+
+/** Elements as a hand-made or older page holds them: most attributes left out, a
+ *  master instance with the children it had when written, a group of sparse
+ *  children, one more button to edit, and a popup at a size of its own (on top,
+ *  where the program keeps popups). */
+const char *const kSparseControls =
+    R"(<controls>)"
+    R"(<control controlID="HDR" controlTypeID="Master" x="0" y="0" w="1200" h="60" zOrder="0" masterID="C7500000-0000-4000-8000-0000000000A1"><controlProperties><groupChildrenDescriptors><control controlID="HDR_L" controlTypeID="Label" x="20" y="18" w="160" h="24" zOrder="0"><controlProperties><basic/><textSet><text>Shop</text></textSet></controlProperties></control></groupChildrenDescriptors></controlProperties></control>)"
+    R"(<control controlID="B" controlTypeID="Button" x="40" y="100" w="120" h="40" zOrder="1"/>)"
+    R"(<control controlID="L" controlTypeID="Label" x="40" y="160" w="200" h="24" zOrder="2"><controlProperties><basic/><textSet><text>Hello</text></textSet></controlProperties></control>)"
+    R"(<control controlID="N" controlTypeID="Button" x="600" y="400" w="120" h="40" zOrder="3"/>)"
+    R"(<control controlID="G" controlTypeID="__group__" x="40" y="300" w="200" h="100" zOrder="4"><controlProperties><groupChildrenDescriptors><control controlID="G1" controlTypeID="Button" x="0" y="0" w="100" h="40" zOrder="0"/><control controlID="G2" controlTypeID="Shape" x="100" y="50" w="100" h="50" zOrder="1"/></groupChildrenDescriptors></controlProperties></control>)"
+    R"(<control controlID="POP" controlTypeID="PopupPanel" x="300" y="100" w="200" h="150" zOrder="5"><controlProperties><groupChildrenDescriptors><control controlID="POP_C" controlTypeID="PopupPanelContent" x="0" y="0" w="200" h="150" zOrder="0"><controlProperties><groupChildrenDescriptors><control controlID="POP_L" controlTypeID="Label" x="10" y="10" w="160" h="24" zOrder="0"><controlProperties><basic/><textSet><text>Sure%3F</text></textSet></controlProperties></control></groupChildrenDescriptors></controlProperties></control></groupChildrenDescriptors></controlProperties></control>)"
+    R"(</controls>)";
+
+/** What varies between the hand-made projects. */
+struct TProjectShape
+{
+    QString PageVersion = QStringLiteral("4.6");
+    QString ExtraPages;                     // more rows of the tree
+    bool OtherHasEntry = true;              // "Other" has its page entry
+};
+
+QString PageXml(const QString &AID, const QString &AVersion, const QString &AControls)
+{
+    return QStringLiteral("<zizaze version=\"%2\" minAllowVersion=\"%2\" ID=\"%1\">\n  %3\n  <param/>\n</zizaze>\n")
+        .arg(AID, AVersion, AControls);
+}
+
+void WriteText(const QString &APath, const QString &AText)
+{
+    QDir().mkpath(QFileInfo(APath).absolutePath());
+    QFile f(APath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(AText.toUtf8());
+}
+
+/** The entry's bytes, read from the file on its own. */
+QByteArray FileEntry(const QString &AFile, const QString &AName)
+{
+    TZipFileEx zip;
+    zip.Open(AFile, zmRead);
+    QByteArray bytes;
+    if (zip.FileNames().contains(AName))
+        zip.Read(AName, bytes);
+    zip.Close();
+    return bytes;
+}
+
+class PageWriteBack : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ZvRegisterKinds();
+        Boxes.Fallback = arYes;
+    }
+    void TearDown() override
+    {
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
+        MainWindowFixture::TearDown();
+        TAppRuntimeOptions::SetValues(FRunTimeOptions); // the preview sets some
+    }
+    QVariantMap FRunTimeOptions = TAppRuntimeOptions::Values();
+
+    /** The hand-made project, zipped into the test's folder. */
+    QString MakeHandMade(const TProjectShape &AShape = {})
+    {
+        const QString dir = Dir.filePath(QStringLiteral("handmade"));
+        const QString sparse = QString::fromLatin1(kSparseID), other = QString::fromLatin1(kOtherID);
+        WriteText(dir + QStringLiteral("/Main.zvk"),
+                  QStringLiteral(
+                      "<project version=\"2.4\" name=\"Write Back\" ID=\"C7500000-0000-4000-8000-0000000000AA\">\n"
+                      "  <params>\n"
+                      "    <pageParam version=\"%1\" minAllowVersion=\"%1\" />\n"
+                      "    <projectParam version=\"2.4\" minAllowVersion=\"2.4\" platform=\"MtWeb\" pageSize=\"(1200,800)\" "
+                      "backgroundColor=\"4294967295\" fontSize=\"14\" fontFamily=\"Arial\" projectType=\"ptPersonalProject\" />\n"
+                      "    <previewParam version=\"1.0\" />\n"
+                      "    <colorParam version=\"1.0\" />\n"
+                      "  </params>\n"
+                      "  <pages>\n"
+                      "    <page name=\"Sparse\" ID=\"%2\" expanded=\"False\" isLastOpen=\"True\" status=\"psWhite\" isfolder=\"False\" />\n"
+                      "    <page name=\"Other\" ID=\"%3\" expanded=\"False\" status=\"psWhite\" isfolder=\"False\" />\n"
+                      "%4"
+                      "  </pages>\n"
+                      "  <masters>\n"
+                      "    <master name=\"Header\" ID=\"%5\" status=\"psWhite\" createDate=\"2024-03-02 09:15:00\">\n"
+                      "      <refPages><page ID=\"%2\" refCount=\"1\" /></refPages>\n"
+                      "    </master>\n"
+                      "  </masters>\n"
+                      "</project>\n")
+                      .arg(AShape.PageVersion, sparse, other, AShape.ExtraPages, QString::fromLatin1(kMasterID)));
+        WriteText(dir + QStringLiteral("/ZBX/%1.zbx").arg(sparse),
+                  PageXml(sparse, AShape.PageVersion, QString::fromLatin1(kSparseControls)));
+        if (AShape.OtherHasEntry)
+            WriteText(dir + QStringLiteral("/ZBX/%1.zbx").arg(other),
+                      PageXml(other, AShape.PageVersion,
+                              QStringLiteral("<controls><control controlID=\"O\" controlTypeID=\"Button\" x=\"40\" "
+                                             "y=\"40\" w=\"120\" h=\"40\" zOrder=\"0\"/></controls>")));
+        WriteText(dir + QStringLiteral("/Master/%1.zbx").arg(QString::fromLatin1(kMasterID)),
+                  QStringLiteral("<master version=\"%1\" minAllowVersion=\"%1\" ID=\"%2\">\n  <controls>\n"
+                                 "    <control controlID=\"M_ROOT\" controlTypeID=\"Master\" masterID=\"%2\" x=\"0\" y=\"0\" "
+                                 "w=\"1200\" h=\"60\" zOrder=\"0\"><controlProperties><groupChildrenDescriptors><control "
+                                 "controlID=\"M_LBL\" controlTypeID=\"Label\" x=\"20\" y=\"18\" w=\"160\" h=\"24\" "
+                                 "zOrder=\"0\"><controlProperties><basic/><textSet><text>Shop</text></textSet>"
+                                 "</controlProperties></control></groupChildrenDescriptors></controlProperties></control>\n"
+                                 "  </controls>\n  <param/>\n</master>\n")
+                      .arg(AShape.PageVersion, QString::fromLatin1(kMasterID)));
+        const QString file = Dir.filePath(QStringLiteral("handmade.zv"));
+        QFile::remove(file);
+        TZipFileEx::ZipDirectoryContents(file, dir);
+        return file;
+    }
+
+    TFrm_Main &OpenHandMade(const TProjectShape &AShape = {})
+    {
+        File = MakeHandMade(AShape);
+        TFrm_Main &w = ShowWindow();
+        QApplication::setActiveWindow(&w);
+        w.OpenProjectFromFile(File, true);
+        QApplication::processEvents();
+        return w;
+    }
+
+    TZorvPageWorker *Worker() const { return Window->PageWorker(); }
+    TZorvPage *Page(const char *AID) const { return Doc()->FindPageByID(QString::fromLatin1(AID)); }
+    bool IsModified() const { return Window->ProjectManager() && Window->ProjectManager()->CanSave(); }
+    /** The project's flag and every page's, as one line. */
+    QString Marks() const
+    {
+        QStringList r{QStringLiteral("project %1").arg(IsModified())};
+        for (TZorvPage *p : Doc()->GetAllPages())
+            r << QStringLiteral("%1 %2").arg(p->Title()).arg(p->IsModified() || p->IsSpecialModified());
+        return r.join(QLatin1Char('|'));
+    }
+
+    void ClickRow(TZorvAbstractNode *ANode)
+    {
+        auto *tree = dynamic_cast<TZorvProjectTree *>(Window->ProjectManager()->Display());
+        ASSERT_TRUE(tree);
+        TZorvTreeViewItem *item = tree->FindTreeViewItem(ANode);
+        ASSERT_TRUE(item) << ANode->Title().toStdString();
+        tree->scrollToItem(item);
+        QApplication::processEvents();
+        const QRect r = tree->visualItemRect(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+        QApplication::processEvents();
+    }
+    void ClickComponent(const char *AID)
+    {
+        TZorvComponent *c = Worker()->RootGroup()->GetComByID(QString::fromLatin1(AID), false);
+        ASSERT_TRUE(c) << AID;
+        Worker()->ensureVisible(c, 20, 20);
+        QApplication::processEvents();
+        const QPoint at = Worker()->mapFromScene(c->mapToScene(c->LocalRect().center()));
+        QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    QString File;
+};
+
+// ---- a reload -----------------------------------------------------------------------------------
+
+/** Keeps what a backup would write, and writes nothing. */
+struct TCapturedBackups : IBackupFileWriter
+{
+    void WriteFile(const QString &, const QByteArray &ABytes) override { Files << ABytes; }
+    QList<QByteArray> Files;
+};
+
+TEST_F(PageWriteBack, AReloadWritesThePageOnScreenBackBeforeItsBackup)
+{
+    TFrm_Main &w = OpenHandMade();
+    ASSERT_TRUE(Worker());
+    ASSERT_TRUE(w.ProjectManager()->BackupManager());
+    auto captured = std::make_shared<TCapturedBackups>();
+    w.ProjectManager()->BackupManager()->SetFileWriter(captured);
+    ClickComponent("N");
+    QTest::keyClick(Worker(), Qt::Key_Right);
+    QApplication::processEvents();
+    // The window's reload: the project's own file opened again.
+    w.OpenOrReloadProject(File);
+    ASSERT_FALSE(captured->Files.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    const QString backup = Dir.filePath(QStringLiteral("backup.zip"));
+    QFile f(backup);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(captured->Files.last());
+    f.close();
+    const QByteArray page = FileEntry(backup, QStringLiteral("ZBX/%1.zbx").arg(QString::fromLatin1(kSparseID)));
+    pugi::xml_document d;
+    ASSERT_TRUE(d.load_buffer(page.constData(), size_t(page.size())));
+    EXPECT_STREQ(
+        d.document_element().child("controls").find_child_by_attribute("control", "controlID", "N").attribute("x").value(),
+        "601");
+}
+
+// ---- a click on another page ------------------------------------------------------------------
+
+struct TClickCase
+{
+    const char *Name;
+    TProjectShape Shape;
+};
+
+class PageWriteBackClick : public PageWriteBack, public ::testing::WithParamInterface<TClickCase>
+{
+};
+
+TEST_P(PageWriteBackClick, AClickOnAnotherPageAddsNoMark)
+{
+    OpenHandMade(GetParam().Shape);
+    ASSERT_TRUE(Worker()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    // What the open did (an upgrade may mark) is where the clicks start from.
+    const QString opened = Marks();
+    for (TZorvPage *p : Doc()->GetAllPages()) {
+        ClickRow(p);
+        EXPECT_EQ(Worker()->CurrentPage(), p) << p->Title().toStdString();
+        EXPECT_EQ(Marks().toStdString(), opened.toStdString()) << "after a click on " << p->Title().toStdString();
+    }
+    ClickRow(Page(kSparseID));
+    EXPECT_EQ(Marks().toStdString(), opened.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, PageWriteBackClick,
+    ::testing::Values(
+        TClickCase{"MissingPageEntry",
+                   {QStringLiteral("4.6"), QString(), false}},
+        TClickCase{"DuplicatePageIDs",
+                   {QStringLiteral("4.6"),
+                    QStringLiteral("    <page name=\"Twin\" ID=\"C7500000-0000-4000-8000-000000000002\" expanded=\"False\" "
+                                   "status=\"psWhite\" isfolder=\"False\" />\n"),
+                    true}},
+        TClickCase{"OlderPageFormat", {QStringLiteral("4.5"), QString(), true}}),
+    [](const ::testing::TestParamInfo<TClickCase> &AInfo) { return std::string(AInfo.param.Name); });
+
+} // namespace
