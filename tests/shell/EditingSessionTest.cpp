@@ -80,9 +80,9 @@ constexpr bool kTreeRowCountsLeftOut = false;
  *  1012 of the further seeds, leave the page's components changed without a mark):
  *  the preview's page counts as edited, and the modified flag is not checked after it. */
 constexpr bool kPreviewMarksModified = true;
-/** Found by the sessions, not mended: a page opened through a component's link mark
- *  on the canvas is not stored as the last open page, so reopening shows the page
- *  opened before it. The page shown after reopening is not compared. */
+/** A page the editor shows without the tree opening it (a preview ending on another
+ *  page) is not stored as the last open page, so reopening shows the page opened
+ *  before it. The page shown after reopening is not compared. */
 constexpr bool kLinkOpenedPageNotRemembered = false;
 
 // ---------------------------------------------------------------------------
@@ -504,11 +504,16 @@ protected:
         return Worker()->mapFromScene(Worker()->ActiveGroup()->mapToScene(AGroupPoint));
     }
     /** The component's middle on the view, scrolled into view first. */
-    QPoint ViewPointOf(TZorvComponent *ACom) const
+    QPoint ViewPointOf(TZorvComponent *ACom)
     {
+        const QPointer<TZorvComponent> com(ACom);
         Worker()->ensureVisible(ACom, 20, 20);
         QApplication::processEvents();
-        return Worker()->mapFromScene(ACom->mapToScene(ACom->LocalRect().center()));
+        if (!com) {
+            Problem = QStringLiteral("a component went while the view scrolled to it");
+            return QPoint();
+        }
+        return Worker()->mapFromScene(com->mapToScene(com->LocalRect().center()));
     }
     /** A point of the page off every component, or none. */
     std::optional<QPointF> FreePoint(int ASeed) const
@@ -645,6 +650,8 @@ protected:
 
     void RunStep(const TStep &S)
     {
+        // What the last step left for the event loop is done before this one picks its targets.
+        QApplication::processEvents();
         const bool wasModified = IsModified();
         const QString pageBefore = Shown() ? Shown()->ID() : QString();
         const QString before = Fingerprint();
@@ -1033,6 +1040,14 @@ TEST_F(EditingSession, TheFixtureHoldsFoldersSubPagesAMasterAPopupAndADozenKinds
                              "Shape", "Switch", "Slider", "__group__", "Panel", "HotSpot", "PopupPanel", "Icon", "Link",
                              "ProgressBar"})
         EXPECT_TRUE(kinds.contains(QString::fromLatin1(kind))) << kind;
+}
+
+// Found by seed 1010: after saves, new child pages and page moves, a preview ends on
+// another page than it began on; the project reopened must show the page the editor
+// showed when it was closed.
+TEST_F(EditingSession, APreviewEndingOnAnotherPageIsThePageShownAfterReopening)
+{
+    Run(MakeSession(1010u).mid(0, 98));
 }
 
 class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>
