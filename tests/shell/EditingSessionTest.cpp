@@ -58,9 +58,11 @@ using zvtest::MainWindowFixture;
 // do not reach the fault, until the mend is merged; then set it to false.
 
 /** A page holding a master instance or a popup, read and written back unchanged, is
- *  not written as stored (the popup as 46 x 46, the master's children with new IDs):
- *  such pages (Home and Checkout of the fixture, and their clones) are not opened,
- *  moved, cloned or given children, and no page one of them links to is deleted. */
+ *  not written as stored (the popup as 46 x 46, the master's children with new IDs),
+ *  and an edit of a sub-page marks the pages above it, so they are written too: such
+ *  pages (Home and Checkout of the fixture, their clones and every page under them)
+ *  are not opened, moved, cloned or given children, and no page one of them links to
+ *  is deleted. */
 constexpr bool kAvoidPagesWrittenNotAsStored = true;
 /** Making, cloning or deleting a page drops the unsaved edits of the page on
  *  screen: such commands run only while nothing is unsaved. */
@@ -629,14 +631,19 @@ protected:
         Touched.clear();
     }
 
-    /** A page that holds a master instance or a popup. */
+    /** A page that holds a master instance or a popup, or is under one (an edit of a
+     *  sub-page marks the pages above it, which are then written too). */
     bool NotAsStored(TZorvAbstractNode *ANode) const
     {
-        auto *p = dynamic_cast<TZorvAbstractPage *>(ANode);
-        if (!p)
-            return false;
-        const QByteArray xml = HeldXml(Doc(), p);
-        return xml.contains("controlTypeID=\"Master\"") || xml.contains("controlTypeID=\"PopupPanel\"");
+        for (TZorvAbstractNode *n = ANode; n; n = n->ParentNode()) {
+            auto *p = dynamic_cast<TZorvAbstractPage *>(n);
+            if (!p)
+                continue;
+            const QByteArray xml = HeldXml(Doc(), p);
+            if (xml.contains("controlTypeID=\"Master\"") || xml.contains("controlTypeID=\"PopupPanel\""))
+                return true;
+        }
+        return false;
     }
 
     /** The shown page (and what a step made) will be compared as edited. */
