@@ -70,10 +70,11 @@ constexpr bool kTreeCommandsOnlyWhenSaved = false;
 /** The in-place text editor cannot be finished by Enter or by a click elsewhere:
  *  a typed text is only cancelled. */
 constexpr bool kInPlaceTextOnlyCancelled = false;
-/** F5 and Escape on a page with unsaved edits, then Ctrl+Z: the undo goes back to
- *  another page and the edits of the page on screen are lost (the undo of a page
- *  switch does not write the page back first). Preview runs only while nothing is unsaved. */
-constexpr bool kPreviewOnlyWhenSaved = false;
+/** Still found by the further seeds (1146: a typed text on About, a page deleted, a
+ *  page cloned, F5 and Escape, Ctrl+Z): the undo goes back to the page edited before
+ *  and clears its modified mark though its edits are unsaved, so the next save skips
+ *  it. Preview runs only while nothing is unsaved. */
+constexpr bool kPreviewOnlyWhenSaved = true;
 /** Found by the sessions, not mended: a folder's row counts its pages as "Folder (1)"
  *  where it holds two (a folder moved under a page, then given pages), and after
  *  reopening the same folder shows no count. Rows are compared without their counts. */
