@@ -1,5 +1,6 @@
 #include "UZorvTextInputer.h"
 
+#include "UCanvasEditing.h"
 #include "UUndo.h"
 #include "UZorvPageWorker.h"
 #include "UZorvSelectFrame.h"
@@ -9,6 +10,7 @@
 #include <components/UZorvTextComponent.h>
 #include <foundation/HalvikError.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -273,10 +275,39 @@ void TZorvTextInputer::SetSelfFocus()
     CurrentEditor()->setFocus(Qt::OtherFocusReason);
 }
 
+void TZorvTextInputer::showEvent(QShowEvent *AEvent)
+{
+    QWidget::showEvent(AEvent);
+    // A press anywhere else (the page, the grey area, another component, the tree)
+    // finishes the typing, as leaving a field does.
+    qApp->installEventFilter(this);
+}
+
+void TZorvTextInputer::hideEvent(QHideEvent *AEvent)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(AEvent);
+}
+
+bool TZorvTextInputer::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() != QEvent::MouseButtonPress && AEvent->type() != QEvent::MouseButtonDblClick)
+        return false;
+    auto *at = qobject_cast<QWidget *>(AWatched);
+    if (!at || !isVisible() || at == this || isAncestorOf(at))
+        return false;
+    const auto *e = static_cast<QMouseEvent *>(AEvent);
+    const QPoint formPos = parentWidget() ? parentWidget()->mapFromGlobal(e->globalPosition().toPoint())
+                                          : e->globalPosition().toPoint();
+    HideTextInputerWithPoint(*FWorker, this, formPos);
+    return false;
+}
+
 bool TZorvTextInputer::KeyDown(QKeyEvent *e)
 {
     const bool Enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (Enter && !FIsMemo) {
+    // A memo takes Enter as a line break; Ctrl+Enter finishes it (and never reaches the window).
+    if (Enter && (!FIsMemo || e->modifiers().testFlag(Qt::ControlModifier))) {
         HideTextInputer(*FWorker, *this, ticCommit);
         return true;
     }

@@ -86,6 +86,11 @@ public:
      *  after a committed change only. */
     std::function<void(QObject *Sender, bool Visible, int CloseResult)> OnTextInputerVisibleChange;
 
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    void showEvent(QShowEvent *AEvent) override;
+    void hideEvent(QHideEvent *AEvent) override;
+
 private:
     bool KeyDown(QKeyEvent *e);
     void SetEditorText(const QString &AText);

@@ -176,9 +176,20 @@ TPropertyValueBuidler::~TPropertyValueBuidler() = default;
 
 void TPropertyValueBuidler::SetCurrentComList(const QList<TZorvComponent *> *AComList)
 {
+    for (const QMetaObject::Connection &c : std::as_const(FComGone))
+        disconnect(c);
+    FComGone.clear();
     FComList.clear();
-    if (AComList)
-        FComList = *AComList;
+    if (!AComList)
+        return;
+    FComList = *AComList;
+    // An undo or a regrouping can delete the components shown before the editor
+    // shows its new selection, and a component made meanwhile announces its
+    // values: the rows must not read the ones already gone.
+    for (TZorvComponent *c : std::as_const(FComList))
+        FComGone << connect(c, &QObject::destroyed, this, [this](QObject *AGone) {
+            FComList.removeIf([AGone](TZorvComponent *c) { return static_cast<QObject *>(c) == AGone; });
+        });
 }
 
 bool TPropertyValueBuidler::PassesLists(const QString &AName) const

@@ -131,6 +131,7 @@ private:
 
     QStringList FExcludeDefaultPropsList;
     QList<TZorvComponent *> FComList;
+    QList<QMetaObject::Connection> FComGone;
     std::vector<std::unique_ptr<TZorvPropObject>> FPropObjects;
     bool FIsAssginValueDoing = false;
     /** The editors' connections to this builder, replaced at every fill (editors are reused). */

@@ -676,9 +676,9 @@ void TZorvTreeView::RecountPages()
             stack.append(t);
     while (!stack.isEmpty()) {
         TZorvTreeViewItem *it = stack.takeLast();
-        if (it->ItemType() != ItModule)
-            continue;
-        it->CalcShowText();
+        // A folder may sit under a page: the walk goes through pages too.
+        if (it->ItemType() == ItModule)
+            it->CalcShowText();
         for (int i = 0; i < it->childCount(); ++i)
             stack.append(it->ChildItem(i));
     }

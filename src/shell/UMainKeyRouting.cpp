@@ -319,6 +319,18 @@ bool TMainKeyRouter::KeyDown(QObject *AReceiver, QKeyEvent *AEvent)
             return true;
         }
     }
+    // Enter in the text inputer, with or without Ctrl, is the inputer's: it finishes
+    // the typing there and starts none of the window's commands.
+    if (worker && (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)) {
+        ITextInputer *inputer = WorkerTextInputer(*worker);
+        auto *box = dynamic_cast<QWidget *>(inputer);
+        auto *at = qobject_cast<QWidget *>(AReceiver);
+        if (inputer && inputer->IsVisible() && box && at && (at == box || box->isAncestorOf(at))) {
+            if (!delivered)
+                Deliver(AReceiver, AEvent);
+            return true;
+        }
+    }
     // The crop and break tools take every key; Ctrl+W closes them (and does nothing more:
     // the same key would otherwise close the project behind the tool).
     if (IsCropActive()) {

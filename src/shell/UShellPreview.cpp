@@ -337,8 +337,12 @@ void TMainPreviewRun::EndAfter()
             if (TMainViewModes *modes = FWindow.ViewModes())
                 modes->SetShowGuideLines(true);
     }
-    if (TMainEditorAnswers *answers = FWindow.EditorAnswers())
+    if (TMainEditorAnswers *answers = FWindow.EditorAnswers()) {
         answers->UpdateGuideCaptions();
+        // The preview may end on another page than it began: the tree opens it, which
+        // also makes it the page a reopened project shows.
+        answers->OpenEditorPageInTree();
+    }
     TAppRuntimeOptions::SetProperties(QLatin1String(Freezed), false);
     CallByTimeOut(ReleaseDelayMs, release);
     FWindow.RequestActionUpdate();

@@ -380,6 +380,25 @@ TEST_F(ProjectTreeEditTest, NothingHappensWhileTheFunctionsAreOff)
     EXPECT_NE(Edit()->ExecuteAction(paNewPage, nullptr), nullptr);
 }
 
+TEST_F(ProjectTreeEditTest, AFolderUnderAPageCountsItsPages)
+{
+    Open([](TZorvDocument *D) {
+        TZorvPage *p = D->AddPage(D->GetMainModule(), QStringLiteral("P"));
+        TZorvModule *f = D->AddModule(p, QStringLiteral("F"));
+        D->AddPage(f, QStringLiteral("f1"));
+        D->AddPage(f, QStringLiteral("f2"));
+        p->SetIsExpanded(true);
+        f->SetIsExpanded(true);
+    });
+    EXPECT_EQ(Item("F")->text(0), QStringLiteral("F (2)"));
+    Click(Item("f2"));
+    ASSERT_NE(Edit()->ExecuteAction(paNewPage, nullptr), nullptr);
+    EXPECT_EQ(Item("F")->text(0), QStringLiteral("F (3)"));
+    Click(Item("f1"));
+    QTest::keyClick(Tree(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Item("F")->text(0), QStringLiteral("F (4)"));
+}
+
 TEST_F(ProjectTreeEditTest, GroupingMovesTheSelectionIntoANewModule)
 {
     Open(Standard);

@@ -50,6 +50,23 @@ TEST_F(PropertyPanels, TypingANumberMovesTheComponentWithOneUndoStep)
     EXPECT_EQ(a->X(), 30.0f);
 }
 
+TEST_F(PropertyPanels, AComponentDeletedUnderTheRowsIsNotReadAgain)
+{
+    // An undo deletes the components shown and makes new ones, which announce their
+    // values before the rows are given the new selection.
+    LoadWith(Control("A", "Button", 0, 30, 40) + Control("B", "Button", 1, 200, 40));
+    auto *panel = MakePanel<TPositionPropertyPanel>();
+    TZorvComponent *a = Com("A");
+    panel->LoadProperties({a, Com("B")});
+    Worker->ActiveGroup()->DeleteCom2(a, true, false, false);
+    EXPECT_EQ(panel->Builder()->ComList(), QList<TZorvComponent *>{Com("B")});
+    panel->UpdatePropControlValue({QStringLiteral("X")});
+    EXPECT_EQ(EditorOf<TVaskSpinBox>(panel, "X")->value(), 200.0);
+    Worker->ActiveGroup()->DeleteCom2(Com("B"), true, false, false);
+    EXPECT_TRUE(panel->Builder()->ComList().isEmpty());
+    panel->UpdatePropControlValue({QStringLiteral("X")});
+}
+
 TEST_F(PropertyPanels, PickingInAListAndTickingABoxReachThePage)
 {
     LoadWith(Control("A", "Button", 0, 30, 40));

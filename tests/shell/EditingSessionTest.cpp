@@ -40,6 +40,7 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
@@ -56,31 +57,36 @@ using zvtest::MainWindowFixture;
 // switch leaves its kind out of the sessions, or keeps it to the cases that
 // do not reach the fault, until the mend is merged; then set it to false.
 
-/** An edit of a page that has sub-pages is not saved: edits and saves stay on
- *  pages without sub-pages, and no page is given a child. */
-constexpr bool kAvoidSavesOfPagesWithSubPages = true;
+/** A page holding a master instance or a popup, read and written back unchanged, is
+ *  not written as stored (the popup as 46 x 46, the master's children with new IDs),
+ *  and an edit of a sub-page marks the pages above it, so they are written too: such
+ *  pages (Home and Checkout of the fixture, their clones and every page under them)
+ *  are not opened, moved, cloned or given children, and no page one of them links to
+ *  is deleted. */
+constexpr bool kAvoidPagesWrittenNotAsStored = true;
 /** Making, cloning or deleting a page drops the unsaved edits of the page on
  *  screen: such commands run only while nothing is unsaved. */
-constexpr bool kTreeCommandsOnlyWhenSaved = true;
+constexpr bool kTreeCommandsOnlyWhenSaved = false;
 /** The in-place text editor cannot be finished by Enter or by a click elsewhere:
  *  a typed text is only cancelled. */
-constexpr bool kInPlaceTextOnlyCancelled = true;
-/** F5 and Escape on a page with unsaved edits, then Ctrl+Z: the undo goes back to
- *  another page and the edits of the page on screen are lost (the undo of a page
- *  switch does not write the page back first). Preview runs only while nothing is unsaved. */
+constexpr bool kInPlaceTextOnlyCancelled = false;
+/** Still found by the further seeds (1146: a typed text on About, a page deleted, a
+ *  page cloned, F5 and Escape, Ctrl+Z): the undo goes back to the page edited before
+ *  and clears its modified mark though its edits are unsaved, so the next save skips
+ *  it. Preview runs only while nothing is unsaved. */
 constexpr bool kPreviewOnlyWhenSaved = true;
 /** Found by the sessions, not mended: a folder's row counts its pages as "Folder (1)"
  *  where it holds two (a folder moved under a page, then given pages), and after
  *  reopening the same folder shows no count. Rows are compared without their counts. */
-constexpr bool kTreeRowCountsLeftOut = true;
+constexpr bool kTreeRowCountsLeftOut = false;
 /** F5 and Escape mark the project modified though nothing was edited (and, in seed
  *  1012 of the further seeds, leave the page's components changed without a mark):
  *  the preview's page counts as edited, and the modified flag is not checked after it. */
 constexpr bool kPreviewMarksModified = true;
-/** Found by the sessions, not mended: a page opened through a component's link mark
- *  on the canvas is not stored as the last open page, so reopening shows the page
- *  opened before it. The page shown after reopening is not compared. */
-constexpr bool kLinkOpenedPageNotRemembered = true;
+/** A page the editor shows without the tree opening it (a preview ending on another
+ *  page) is not stored as the last open page, so reopening shows the page opened
+ *  before it. The page shown after reopening is not compared. */
+constexpr bool kLinkOpenedPageNotRemembered = false;
 
 // ---------------------------------------------------------------------------
 // The steps.
@@ -501,11 +507,16 @@ protected:
         return Worker()->mapFromScene(Worker()->ActiveGroup()->mapToScene(AGroupPoint));
     }
     /** The component's middle on the view, scrolled into view first. */
-    QPoint ViewPointOf(TZorvComponent *ACom) const
+    QPoint ViewPointOf(TZorvComponent *ACom)
     {
+        const QPointer<TZorvComponent> com(ACom);
         Worker()->ensureVisible(ACom, 20, 20);
         QApplication::processEvents();
-        return Worker()->mapFromScene(ACom->mapToScene(ACom->LocalRect().center()));
+        if (!com) {
+            Problem = QStringLiteral("a component went while the view scrolled to it");
+            return QPoint();
+        }
+        return Worker()->mapFromScene(com->mapToScene(com->LocalRect().center()));
     }
     /** A point of the page off every component, or none. */
     std::optional<QPointF> FreePoint(int ASeed) const
@@ -621,6 +632,21 @@ protected:
         Touched.clear();
     }
 
+    /** A page that holds a master instance or a popup, or is under one (an edit of a
+     *  sub-page marks the pages above it, which are then written too). */
+    bool NotAsStored(TZorvAbstractNode *ANode) const
+    {
+        for (TZorvAbstractNode *n = ANode; n; n = n->ParentNode()) {
+            auto *p = dynamic_cast<TZorvAbstractPage *>(n);
+            if (!p)
+                continue;
+            const QByteArray xml = HeldXml(Doc(), p);
+            if (xml.contains("controlTypeID=\"Master\"") || xml.contains("controlTypeID=\"PopupPanel\""))
+                return true;
+        }
+        return false;
+    }
+
     /** The shown page (and what a step made) will be compared as edited. */
     void TouchShown()
     {
@@ -632,6 +658,8 @@ protected:
 
     void RunStep(const TStep &S)
     {
+        // What the last step left for the event loop is done before this one picks its targets.
+        QApplication::processEvents();
         const bool wasModified = IsModified();
         const QString pageBefore = Shown() ? Shown()->ID() : QString();
         const QString before = Fingerprint();
@@ -639,8 +667,8 @@ protected:
         switch (S.Kind) {
         case Do::ClickPage: {
             QList<TZorvAbstractNode *> pages = TreeNodes(false);
-            if (kAvoidSavesOfPagesWithSubPages)
-                pages.erase(std::remove_if(pages.begin(), pages.end(), [](TZorvAbstractNode *n) { return !n->NodeItems().isEmpty(); }),
+            if (kAvoidPagesWrittenNotAsStored)
+                pages.erase(std::remove_if(pages.begin(), pages.end(), [this](TZorvAbstractNode *n) { return NotAsStored(n); }),
                             pages.end());
             if (pages.isEmpty())
                 break;
@@ -675,12 +703,9 @@ protected:
         case Do::DeletePage: {
             if (kTreeCommandsOnlyWhenSaved && wasModified)
                 break;
-            if (kAvoidSavesOfPagesWithSubPages && S.Kind == Do::NewChildPage)
-                break;
             QList<TZorvAbstractNode *> nodes = TreeNodes(S.Kind != Do::ClonePage);
-            if (kAvoidSavesOfPagesWithSubPages)
-                nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
-                                           [](TZorvAbstractNode *n) { return !n->IsFolder() && !n->NodeItems().isEmpty(); }),
+            if (kAvoidPagesWrittenNotAsStored)
+                nodes.erase(std::remove_if(nodes.begin(), nodes.end(), [this](TZorvAbstractNode *n) { return NotAsStored(n); }),
                             nodes.end());
             if (S.Kind == Do::DeletePage) {
                 // The project keeps some pages to work on.
@@ -690,11 +715,11 @@ protected:
                 if (TreeNodes(false).size() <= 4)
                     break;
                 // Deleting a page takes the links to it off other pages, which may have sub-pages.
-                if (kAvoidSavesOfPagesWithSubPages)
+                if (kAvoidPagesWrittenNotAsStored)
                     nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
                                                [this](TZorvAbstractNode *n) {
-                                                   for (auto it = Saved.cbegin(); it != Saved.cend(); ++it)
-                                                       if (it.key() != n->ID() && it.value().contains(n->ID().toUtf8()))
+                                                   for (TZorvPage *p : Doc()->GetAllPages())
+                                                       if (p != n && NotAsStored(p) && HeldXml(Doc(), p).contains(n->ID().toUtf8()))
                                                            return true;
                                                    return false;
                                                }),
@@ -724,9 +749,8 @@ protected:
         }
         case Do::MovePage: {
             QList<TZorvAbstractNode *> nodes = TreeNodes(true);
-            if (kAvoidSavesOfPagesWithSubPages)
-                nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
-                                           [](TZorvAbstractNode *n) { return !n->IsFolder() && !n->NodeItems().isEmpty(); }),
+            if (kAvoidPagesWrittenNotAsStored)
+                nodes.erase(std::remove_if(nodes.begin(), nodes.end(), [this](TZorvAbstractNode *n) { return NotAsStored(n); }),
                             nodes.end());
             if (nodes.isEmpty())
                 break;
@@ -861,7 +885,8 @@ protected:
             QTest::keyClicks(edit, typed);
             const int how = kInPlaceTextOnlyCancelled ? 2 : S.C % 3;
             if (how == 0) {
-                QTest::keyClick(edit, Qt::Key_Return);
+                // A memo takes Enter as a line break: Ctrl+Enter finishes it.
+                QTest::keyClick(edit, Qt::Key_Return, qobject_cast<QPlainTextEdit *>(edit) ? Qt::ControlModifier : Qt::NoModifier);
             } else if (how == 1) {
                 if (const std::optional<QPointF> free = FreePoint(S.B))
                     ClickOnView(ViewPointOf(*free));
@@ -1025,6 +1050,14 @@ TEST_F(EditingSession, TheFixtureHoldsFoldersSubPagesAMasterAPopupAndADozenKinds
         EXPECT_TRUE(kinds.contains(QString::fromLatin1(kind))) << kind;
 }
 
+// Found by seed 1010: after saves, new child pages and page moves, a preview ends on
+// another page than it began on; the project reopened must show the page the editor
+// showed when it was closed.
+TEST_F(EditingSession, APreviewEndingOnAnotherPageIsThePageShownAfterReopening)
+{
+    Run(MakeSession(1010u).mid(0, 98));
+}
+
 class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>
 {
 };
@@ -1034,11 +1067,7 @@ TEST_P(EditingSessionSeed, SavedFilesHoldWhatTheWindowHeld)
     Run(MakeSession(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, EditingSessionSeed, ::testing::Values(11u, 2024u, 31337u, 75075u));
-// This seed crashes now and then when several test processes run at once (about one run in
-// three of eight in parallel; never seen alone or under gdb). Run it with
-// --gtest_also_run_disabled_tests until the crash is found and mended.
-INSTANTIATE_TEST_SUITE_P(DISABLED_CrashingSeed, EditingSessionSeed, ::testing::Values(900001u));
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, EditingSessionSeed, ::testing::Values(11u, 2024u, 31337u, 75075u, 900001u));
 
 TEST_F(EditingSession, FurtherSeedsFromTheEnvironment)
 {

@@ -6,6 +6,7 @@
 
 #include "../editor/PageXmlHelpers.h"
 
+#include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
 #include <controls/UAppCustomCursor.h>
 #include <controls/VaskAction.h>
@@ -20,6 +21,7 @@
 #include <kinds/ZvKindsRegistration.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -212,6 +214,67 @@ TEST_F(MainKeyRoutingTest, TheTextInputerKeepsItsKeysAndEscapeGivesTheFocusBack)
     EXPECT_EQ(Root()->SelItems(), QList<TZorvComponent *>{t});
     EXPECT_TRUE(Worker()->SelectFrame()->hasFocus());
     EXPECT_TRUE(Across("Act_DeleteCom")->IsUseShortCut());
+    Window->CloseProject(false);
+}
+
+TEST_F(MainKeyRoutingTest, APressAnywhereElseCommitsTheTypedText)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Press;
+    };
+    const QList<TCase> cases = {
+        {"the grey area", [this] { QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, QPoint(3, 3)); }},
+        {"another component",
+         [this] { QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, ViewPointOf(Com("A"))); }},
+        {"the project tree",
+         [this] {
+             auto *tree = dynamic_cast<QAbstractScrollArea *>(Window->ProjectManager()->Display());
+             ASSERT_NE(tree, nullptr);
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(2, tree->viewport()->height() - 2));
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpenPage();
+        TZorvComponent *t = Com("T");
+        Root()->SelOneItem(t);
+        ITextInputer *inputer = WorkerTextInputer(*Worker());
+        ASSERT_TRUE(ShowTextInputer(*Worker(), *inputer));
+        QWidget *edit = QApplication::focusWidget();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, QStringLiteral("Typed"));
+        const int steps = Worker()->UndoManager()->CurrentPage()->Count();
+        c.Press();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(inputer->IsVisible());
+        auto *text = dynamic_cast<IComTextInputer *>(t);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetText(), QStringLiteral("Typed"));
+        EXPECT_EQ(Worker()->UndoManager()->CurrentPage()->Count(), steps + 1);
+        Window->CloseProject(false);
+    }
+}
+
+TEST_F(MainKeyRoutingTest, EnterBreaksTheLineOfAMemoAndCtrlEnterFinishesItWithoutMakingAPage)
+{
+    OpenPage();
+    TZorvComponent *t = Com("T");
+    Root()->SelOneItem(t);
+    ITextInputer *inputer = WorkerTextInputer(*Worker());
+    ASSERT_TRUE(ShowTextInputer(*Worker(), *inputer));
+    auto *memo = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+    ASSERT_NE(memo, nullptr);
+    const int pages = Window->ProjectManager()->Document()->GetAllPageCount();
+    QTest::keyClicks(memo, QStringLiteral("One"));
+    Key(Qt::Key_Return, Qt::NoModifier, memo);
+    QTest::keyClicks(memo, QStringLiteral("Two"));
+    EXPECT_TRUE(inputer->IsVisible());
+    Key(Qt::Key_Return, Qt::ControlModifier, memo);
+    EXPECT_FALSE(inputer->IsVisible());
+    EXPECT_EQ(dynamic_cast<IComTextInputer *>(t)->GetText(), QStringLiteral("One\nTwo"));
+    EXPECT_EQ(Window->ProjectManager()->Document()->GetAllPageCount(), pages);
     Window->CloseProject(false);
 }
 
