@@ -457,6 +457,7 @@ private:
 TEST_F(MainActionWalkTest, EveryCommandRunOnAProjectLeavesTheTraceItsEntryPromises)
 {
     zvtest::TClipboardGuard clipboard;
+    QApplication::clipboard()->clear(); // a copy shows as a change of what it held
     QSet<QString> rowNames;
     for (const TRow &r : Rows)
         rowNames << QString::fromLatin1(r.Name);
