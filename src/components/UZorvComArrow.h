@@ -37,7 +37,8 @@ class TZorvArrowBase : public TZorvTextComponent, public ICommentCom
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
     Q_PROPERTY(QString CoordinateContent READ CoordinateContent WRITE SetCoordinateContent)
     Q_PROPERTY(bool IsCurved READ IsCurved WRITE SetIsCurved)
-    Q_PROPERTY(int ArrowPointShowModes READ ArrowPointShowModes WRITE SetArrowPointShowModes)
+    Q_PROPERTY(UZorvArrowHeads::TArrowPointShowModes ArrowPointShowModes READ ArrowPointShowModeSet WRITE
+                   SetArrowPointShowModeSet)
     Q_PROPERTY(TTextHAlignEnum *TextHAlignEnum READ TextHAlignEnum WRITE SetTextHAlignEnum)
     Q_PROPERTY(bool IsTextPosCenter READ IsTextPosCenter WRITE SetIsTextPosCenter)
     Q_PROPERTY(QString MultilineText READ GetText WRITE SetText)

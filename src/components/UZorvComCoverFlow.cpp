@@ -7,6 +7,8 @@
 #include <document/UZorvComModels.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentTreeTypes.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
@@ -139,7 +141,9 @@ void TZorvCoverFlow::LoadImage()
     const QString oldURL = FURL;
     auto *dialog = TZorvServices::Get<IImportImageDialog>();
     if (!dialog) {
+        // The picture dialog is not built yet: the user hears so rather than nothing.
         WriteLog(QStringLiteral("CoverFlow %1: no import-image dialog is registered").arg(ID()));
+        TAlert::Ok(MessageTable[msgMainFeatureNotAvailable]);
         return;
     }
     QSizeF content(Width(), Height());

@@ -5,6 +5,8 @@
 #include "UZorvImageCache.h"
 
 #include <document/UZorvDocument.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/USysUtils.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -583,7 +585,9 @@ void TZorvImage::LoadImage()
     auto *dialog = TZorvServices::Get<IImportImageDialog>();
     if (!dialog)
     {
+        // The picture dialog is not built yet: the user hears so rather than nothing.
         WriteLog(QStringLiteral("Image %1: no import-image dialog is registered").arg(ID()));
+        TAlert::Ok(MessageTable[msgMainFeatureNotAvailable]);
         return;
     }
     QSizeF content(Width(), Height());

@@ -11,6 +11,7 @@
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaEnum>
@@ -115,11 +116,37 @@ TFrame_CmdThreeWay::TFrame_CmdThreeWay(QWidget *AParent, const QString &AParam, 
         auto *b = new TVaskRadioButton(Lay_Content);
         b->SetGroupName(QStringLiteral("ThreeWay") + AParam);
         b->SetText(ATexts.value(i));
-        b->setGeometry(TitleWidth + i * 70, 0, 68, RowHeight);
         b->OnChange = [this](QObject *s) { RadioChanged(s); };
         *buttons[i] = b;
     }
+    Lay_Content->installEventFilter(this);
+    LayoutButtons();
     Manager()->AppendDelayFrame(Lay_Delay);
+}
+
+bool TFrame_CmdThreeWay::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == Lay_Content && AEvent->type() == QEvent::Resize)
+        LayoutButtons();
+    return TCmdParamFrameBase::eventFilter(AWatched, AEvent);
+}
+
+void TFrame_CmdThreeWay::LayoutButtons()
+{
+    // The buttons share the row right of the caption: each gets what its caption needs
+    // while the row has room, else an equal part, so none reaches past the panel's edge.
+    const int gap = 2;
+    const QList<TVaskRadioButton *> buttons{Rad_1, Rad_2, Rad_3};
+    const int room = qMax(0, Lay_Content->width() - TitleWidth);
+    int needed = 0;
+    for (TVaskRadioButton *b : buttons)
+        needed += qMax(b->sizeHint().width(), 68) + gap;
+    int x = TitleWidth;
+    for (TVaskRadioButton *b : buttons) {
+        const int w = needed <= room ? qMax(b->sizeHint().width(), 68) : qMax(0, room / 3 - gap);
+        b->setGeometry(x, 0, w, RowHeight);
+        x += w + gap;
+    }
 }
 
 void TFrame_CmdThreeWay::LoadCommand(TInteractiveTarget *)

@@ -46,9 +46,11 @@ public:
 
 protected:
     void LoadCommand(TInteractiveTarget *Target) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void RadioChanged(QObject *ASender);
+    void LayoutButtons();
     QString FParam;
 };
 

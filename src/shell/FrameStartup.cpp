@@ -371,6 +371,12 @@ void TFrameStartup::InitStringResource()
     Btn_open->setFixedWidth(chinese ? 110 : 140);
     Btn_SyncProject->setFixedWidth(chinese ? 130 : 160);
     Txt_Version->setText(QString::fromLatin1(StartupVersionText));
+    // The open-demo entry shown in place of an empty list is a text of the language too.
+    for (const QPointer<QLabel> &e : FEntries)
+        if (e && e->contextMenuPolicy() != Qt::CustomContextMenu && EntryPath(e) == GetDemoProjectFileName()) {
+            e->setProperty("FullText", MessageTable[msgStartupOpenDemo]);
+            e->setText(e->fontMetrics().elidedText(MessageTable[msgStartupOpenDemo], Qt::ElideRight, qMax(40, e->width())));
+        }
     Lab_MoreDemo->setVisible(true);
     Lab_NewFeature->setVisible(true);
     Lay_Video->setVisible(true);

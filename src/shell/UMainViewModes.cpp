@@ -154,10 +154,15 @@ void TMainViewModes::SwitchSkinType(TZorvComponentSkinType AType)
     QCoreApplication::processEvents();
     GetAppOption()->ComponentSkinType = AType;
     TZorvPageWorker *w = FWindow->PageWorker();
+    TZorvPage *page = w ? w->CurrentPage() : nullptr;
     if (w && w->RootGroup()) {
         w->RootGroup()->SelNone(true);
         w->SavePageComsData(false);
     }
+    // The components draw from the models about to be replaced: they go first, so that no
+    // paint between the two reaches a freed model.
+    if (page)
+        w->Clear(false, false);
     ComModelManager().Init(AType);
     const bool loaded = ComModelManager().Load();
     // The catalogue's items point at the models just replaced: they are made again from the
@@ -168,8 +173,8 @@ void TMainViewModes::SwitchSkinType(TZorvComponentSkinType AType)
         if (TMainEditorAnswers *answers = FWindow->EditorAnswers())
             answers->UpdateWorkAreaColors();
     // Every component is made again in the new style.
-    if (w && w->CurrentPage())
-        w->LoadPage(w->CurrentPage(), false, false);
+    if (page)
+        w->LoadPage(page, false, false);
 }
 
 // ---- format painter -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvTextComponent.h>
+#include <document/UZorvArrowHeads.h>
 #include <document/UZorvTypes.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikFonts.h>
@@ -348,8 +349,13 @@ inline QVariant OtherValue(TZorvComponent *ACom, const QString &AName)
                    : QStringLiteral("https://example.org/ä?a=1&b=<2>");
     if (AName == QLatin1String("TextSize"))
         return current.toInt() == 18 ? 20 : 18;
-    if (AName == QLatin1String("ArrowPointShowModes"))
-        return (current.toInt() + 1) % 4;
+    if (AName == QLatin1String("ArrowPointShowModes")) {
+        // The heads are a set: the inspector's row gives its member names, comma-separated.
+        const QMetaEnum heads = QMetaEnum::fromType<UZorvArrowHeads::TArrowPointShowModes>();
+        const QByteArray keys = current.toString().replace(u',', u'|').remove(u' ').toLatin1();
+        const int now = keys.isEmpty() ? 0 : heads.keysToValue(keys.constData());
+        return QString::fromLatin1(heads.valueToKeys(now % 3 + 1)).replace(u'|', u',');
+    }
     if (AName == QLatin1String("SelectedIndex"))
         return current.toInt() == 1 ? 0 : 1;
     if (AName == QLatin1String("TextFontFamily")) {

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <EnglishMessageTexts.h>
+#include <ScopedLanguage.h>
 
 #include <controls/VaskControls.h>
 #include <controls/VaskSmallControls.h>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace itest;
@@ -523,3 +525,49 @@ TEST_F(ParamFramesTest, PointPanelKeepsItselfSquareAndPointsArrowsAwayFromTheSel
 }
 
 #include "ParamFramesTest.moc"
+
+namespace {
+
+/** Where a child reaches past its parent, or a radio button is narrower than its caption
+ *  needs though the row had room for every caption. */
+QStringList OutsideOrCut(QWidget *ARow, int ARoom)
+{
+    QStringList faults;
+    int needed = 0;
+    const QList<QRadioButton *> buttons = ARow->findChildren<QRadioButton *>();
+    for (QRadioButton *b : buttons)
+        needed += b->sizeHint().width();
+    for (QWidget *c : ARow->findChildren<QWidget *>())
+        if (c->isVisibleTo(ARow) && !c->parentWidget()->rect().contains(c->geometry()))
+            faults << QStringLiteral("%1 outside its parent").arg(c->metaObject()->className());
+    if (needed <= ARoom)
+        for (QRadioButton *b : buttons)
+            if (b->width() < b->sizeHint().width())
+                faults << b->text() + QStringLiteral(" cut");
+    return faults;
+}
+
+TEST_F(ParamFramesTest, TheThreeChoicesFitTheRowAtEveryWidthAndScale)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    auto cmd = MakeCommand(QStringLiteral("Change Visibility"), {{"Value", 2}});
+    auto *f = Bind<TFrame_CmdVisibility>(cmd.get(), Box(QStringLiteral("B")));
+    ASSERT_TRUE(f);
+    for (int width : {200, 236, 260, 400}) {
+        SCOPED_TRACE(width);
+        f->resize(width, f->height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OutsideOrCut(f->Lay_Content, f->Lay_Content->width() - ParamTitleWidth), QStringList());
+        EXPECT_LE(f->Rad_Toggle()->geometry().right(), f->Lay_Content->width() - 1);
+        for (qreal scale : {1.0, 2.0}) {
+            QImage shot(f->size() * scale, QImage::Format_ARGB32);
+            shot.setDevicePixelRatio(scale);
+            shot.fill(Qt::white);
+            f->render(&shot);
+            zvtest::SaveShot(shot, QStringLiteral("three-way-%1-%2x.png").arg(width).arg(scale));
+        }
+    }
+}
+
+} // namespace

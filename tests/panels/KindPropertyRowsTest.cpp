@@ -78,8 +78,6 @@ protected:
             if (!panel->Builder()->ComList().contains(ACom))
                 continue;
             for (const auto &o : panel->Builder()->PropObjects()) {
-                if (o->PropName() == QLatin1String("ArrowPointShowModes"))
-                    continue; // the heads still travel as a number, which the set row cannot show yet
                 TPropLayout *row = panel->RowOf(o->PropName());
                 if (!row || !row->Editor())
                     faults << QStringLiteral("%1: no editor").arg(o->PropName());

@@ -55,9 +55,14 @@ public:
     QString AskSavePngFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
     QStringList OpenAnswers, SaveAnswers;
     QStringList SaveProposals; ///< what the project's save dialog was offered, in order
+    int Asked = 0;             ///< how many file dialogs were asked for
 
 private:
-    static QString Take(QStringList &AList) { return AList.isEmpty() ? QString() : AList.takeFirst(); }
+    QString Take(QStringList &AList)
+    {
+        ++Asked;
+        return AList.isEmpty() ? QString() : AList.takeFirst();
+    }
 };
 
 class MainWindowFixture : public ::testing::Test

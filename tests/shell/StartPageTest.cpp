@@ -1,5 +1,6 @@
 // The start page over the main window: recent projects, demo, links and menus.
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
 
 #include <EnglishMessageTexts.h>
 #include <ScopedLanguage.h>
@@ -15,10 +16,12 @@
 #include <shell/FrameStartup.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -264,6 +267,77 @@ TEST_F(StartPageTest, OutOfSightThePageTakesTheTextsOfASwitchWhenItComesBack)
     ASSERT_TRUE(language.Switch(QStringLiteral("Chinese")));
     EXPECT_EQ(frame->Lab_recent->text(), MessageTable[msgMainRecentProject]);
     EXPECT_NE(frame->Lab_recent->text(), recent);
+}
+
+} // namespace
+
+namespace {
+
+/** The visible texts of the widget and its children. */
+QStringList VisibleTexts(QWidget *ARoot)
+{
+    QStringList texts;
+    for (QWidget *w : ARoot->findChildren<QWidget *>())
+        if (w->isVisible()) {
+            if (auto *l = qobject_cast<QLabel *>(w))
+                texts << l->text();
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                texts << b->text();
+        }
+    texts.removeAll(QString());
+    return texts;
+}
+
+TEST_F(StartPageTest, EveryTextOfThePageFollowsTheLanguageMenuAtOnce)
+{
+    QStringList saved = MessageTable.Strings();
+    auto languages = std::make_unique<TLanguageManager>(std::make_unique<TLanguageFactory>());
+    ASSERT_TRUE(languages->LoadDefaultLanguage());
+    SetLanguageManager(std::move(languages));
+    const auto restore = qScopeGuard([&] {
+        Window.reset();
+        SetLanguageManager(nullptr);
+        MessageTable.Assign(saved);
+        TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TLanguageChangedMessage>());
+    });
+    TFrm_Main &w = ShowWindow();
+    TFrameStartup *frame = w.StartupFrame();
+    ASSERT_TRUE(frame && frame->isVisible());
+    // What each language's table holds, and the texts two of them write differently.
+    QMap<QString, QStringList> tables;
+    auto pick = [&w](const QString &AKey) {
+        w.BuildLanguageMenu();
+        for (QAction *a : w.Mu_Language->actions())
+            if (a->data().toString() == AKey) {
+                a->trigger();
+                QTest::qWait(20);
+                QCoreApplication::processEvents();
+                return LanguageManager().CurrentLanguageID().LangKey == AKey;
+            }
+        return false;
+    };
+    const QStringList keys{QStringLiteral("Chinese"), QStringLiteral("ChineseTraditional")};
+    for (const QString &key : keys) {
+        ASSERT_TRUE(pick(key)) << key.toStdString();
+        tables[key] = MessageTable.Strings();
+    }
+    for (int from = 0; from < 2; ++from) {
+        const QString now = keys[1 - from], before = keys[from];
+        SCOPED_TRACE(now.toStdString());
+        ASSERT_TRUE(pick(now));
+        QSet<QString> other;
+        for (qsizetype i = 0; i < tables[before].size(); ++i)
+            if (tables[before][i] != tables[now][i])
+                other << tables[before][i];
+        for (const QString &text : VisibleTexts(frame))
+            EXPECT_FALSE(other.contains(text)) << text.toStdString() << " stayed in " << before.toStdString();
+        for (qreal scale : {1.0, 2.0}) {
+            QImage shot(frame->size() * scale, QImage::Format_ARGB32);
+            shot.setDevicePixelRatio(scale);
+            frame->render(&shot);
+            zvtest::SaveShot(shot, QStringLiteral("start-page-%1-%2x.png").arg(now).arg(scale));
+        }
+    }
 }
 
 } // namespace
