@@ -983,6 +983,39 @@ void TZorvComponent::SaveToXmlNode(pugi::xml_node ANode)
             FKeptXml->WriteInto(ANode, *names);
 }
 
+namespace {
+
+/** Links and entries pair up by index as on a new component: one of each over the whole
+ *  component when there is neither, else a missing partner over the other's area. */
+void PairLinksAndEntries(TZorvComponent &ACom)
+{
+    TZorvLinks &links = ACom.Links();
+    TInteractiveEntries &entries = ACom.InteractiveEntries();
+    if (links.Count() == 0 && entries.Count() == 0) {
+        ACom.____AddLink(QString(), nullptr);
+        ACom.____AddEntry(nullptr);
+        return;
+    }
+    // The partner's place, under an area ID of its own.
+    auto areaOf = [](const TZorvLinkArea &AFrom) {
+        TZorvLinkArea area;
+        area.Shape = AFrom.Shape;
+        area.Coords = AFrom.Coords;
+        area.Alt = AFrom.Alt;
+        return area;
+    };
+    while (links.Count() < entries.Count()) {
+        const TZorvLinkArea area = areaOf(entries.Items(links.Count())->Area());
+        ACom.____AddLink(QString(), &area);
+    }
+    while (entries.Count() < links.Count()) {
+        const TZorvLinkArea area = areaOf(links.Items(entries.Count())->Area());
+        ACom.____AddEntry(&area);
+    }
+}
+
+} // namespace
+
 void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
 {
     // Taken first, so that a kind's own reading never sees the kept copies.
@@ -1107,6 +1140,10 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
     SetWidth(rawW == -1 ? float(FMeasuredW) : float(rawW * scale.x()));
     SetHeight(rawH == -1 ? float(FMeasuredH) : float(rawH * scale.y()));
     setPos(rawX * scale.x(), rawY * scale.y());
+    // Pages of older formats hold components with an empty link list or links without
+    // entries; they get what a new component has, or the link handle and the interaction
+    // editor would have nothing to show.
+    PairLinksAndEntries(*this);
     Repaint();
 }
 
