@@ -985,33 +985,15 @@ void TZorvComponent::SaveToXmlNode(pugi::xml_node ANode)
 
 namespace {
 
-/** Links and entries pair up by index as on a new component: one of each over the whole
- *  component when there is neither, else a missing partner over the other's area. */
-void PairLinksAndEntries(TZorvComponent &ACom)
+/** A component without links (a page of an older format keeps an empty link list) gets
+ *  the whole-area link of a new one, and the whole-area entry when it has no entry. */
+void GiveDefaultLinkAndEntry(TZorvComponent &ACom)
 {
-    TZorvLinks &links = ACom.Links();
-    TInteractiveEntries &entries = ACom.InteractiveEntries();
-    if (links.Count() == 0 && entries.Count() == 0) {
-        ACom.____AddLink(QString(), nullptr);
-        ACom.____AddEntry(nullptr);
+    if (ACom.Links().Count() > 0)
         return;
-    }
-    // The partner's place, under an area ID of its own.
-    auto areaOf = [](const TZorvLinkArea &AFrom) {
-        TZorvLinkArea area;
-        area.Shape = AFrom.Shape;
-        area.Coords = AFrom.Coords;
-        area.Alt = AFrom.Alt;
-        return area;
-    };
-    while (links.Count() < entries.Count()) {
-        const TZorvLinkArea area = areaOf(entries.Items(links.Count())->Area());
-        ACom.____AddLink(QString(), &area);
-    }
-    while (entries.Count() < links.Count()) {
-        const TZorvLinkArea area = areaOf(links.Items(entries.Count())->Area());
-        ACom.____AddEntry(&area);
-    }
+    ACom.____AddLink(QString(), nullptr);
+    if (ACom.InteractiveEntries().Count() == 0)
+        ACom.____AddEntry(nullptr);
 }
 
 } // namespace
@@ -1140,10 +1122,8 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
     SetWidth(rawW == -1 ? float(FMeasuredW) : float(rawW * scale.x()));
     SetHeight(rawH == -1 ? float(FMeasuredH) : float(rawH * scale.y()));
     setPos(rawX * scale.x(), rawY * scale.y());
-    // Pages of older formats hold components with an empty link list or links without
-    // entries; they get what a new component has, or the link handle and the interaction
-    // editor would have nothing to show.
-    PairLinksAndEntries(*this);
+    // Without a link the link handle and the interaction editor would have nothing to show.
+    GiveDefaultLinkAndEntry(*this);
     Repaint();
 }
 

@@ -151,6 +151,9 @@ TEST_P(PreviewPopupsTest, ALinkFromAButtonOpensThePopupOnThePreviewAndLeavesNoth
 {
     const TPopupCase &kase = GetParam();
     const QString file = MakeFixture(kase);
+    // For a look by hand: ZV_KEEP_PREVIEW_FIXTURE=DIR keeps a copy of each fixture there.
+    if (const QString keep = qEnvironmentVariable("ZV_KEEP_PREVIEW_FIXTURE"); !keep.isEmpty())
+        QFile::copy(file, QDir(keep).filePath(QStringLiteral("popup-%1-%2.zv").arg(QLatin1String(kase.Kind)).arg(int(kase.Platform))));
     TFrm_Main &w = ShowWindow();
     w.resize(1400, 1000);
     PrepareMainWindowPreview(w);
