@@ -983,21 +983,6 @@ void TZorvComponent::SaveToXmlNode(pugi::xml_node ANode)
             FKeptXml->WriteInto(ANode, *names);
 }
 
-namespace {
-
-/** A component without links (a page of an older format keeps an empty link list) gets
- *  the whole-area link of a new one, and the whole-area entry when it has no entry. */
-void GiveDefaultLinkAndEntry(TZorvComponent &ACom)
-{
-    if (ACom.Links().Count() > 0)
-        return;
-    ACom.____AddLink(QString(), nullptr);
-    if (ACom.InteractiveEntries().Count() == 0)
-        ACom.____AddEntry(nullptr);
-}
-
-} // namespace
-
 void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
 {
     // Taken first, so that a kind's own reading never sees the kept copies.
@@ -1122,8 +1107,6 @@ void TZorvComponent::XMLToProperty(pugi::xml_node ANode)
     SetWidth(rawW == -1 ? float(FMeasuredW) : float(rawW * scale.x()));
     SetHeight(rawH == -1 ? float(FMeasuredH) : float(rawH * scale.y()));
     setPos(rawX * scale.x(), rawY * scale.y());
-    // Without a link the link handle and the interaction editor would have nothing to show.
-    GiveDefaultLinkAndEntry(*this);
     Repaint();
 }
 
