@@ -249,8 +249,9 @@ TEST(PopupPlacement, APopupIsMovedBackOverEachEdgeItWouldCross)
  *  default link on reading breaks "loaded components have exactly the stored links and
  *  entries" (editor suite); the mend belongs to the interaction editor and the link handles,
  *  which must work for a component without links. */
-TEST_F(MainInteractionPanelTest, DISABLED_ComponentsOfAnUpgradedOlderPageHaveTheInteractionsAndLinkHandleOfNewOnes)
+TEST_F(MainInteractionPanelTest, ComponentsOfAnUpgradedOlderPageHaveTheInteractionsAndLinkHandleOfNewOnes)
 {
+    GTEST_SKIP() << "found, not mended: see above";
     // A hand-made project whose page "Legacy" is in an older format without links or interactions.
     const QString file = Dir.filePath(QStringLiteral("legacy.zv"));
     TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/legacy")));
