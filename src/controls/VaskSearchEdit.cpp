@@ -1,5 +1,7 @@
 #include "VaskSearchEdit.h"
 
+#include <foundation_ui/ZvUiHelpers.h>
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -501,7 +503,7 @@ void TVaskSearchEdit::ShowPage(int APage)
     UpdatePopupSize();
     UpdateNavigationButtons();
     if (!FPopup->isVisible()) {
-        FPopup->move(mapToGlobal(QPoint(0, height())));
+        MovePopupInsideScreen(FPopup, mapToGlobal(QPoint(0, height())), this);
         FPopup->show();
     }
 }

@@ -570,6 +570,11 @@ void TZorvDocument::ReadConfigEntries()
         return true;
     };
     readEntry(kPreviewEntry, TZorvPreviewParamWrapper(&PreviewParam()));
+    // The device shell is not kept with the preview settings: a phone or pad project made
+    // for a known device shows that device's shell, as it did when it was created.
+    if (const TZorvProjectParams &params = ProjectParam().Params;
+        params.IsMobilePlatform() && params.FMobileType != mmtNone)
+        PreviewParam().SetShellOS(params.FMobileType == mmtIOS || params.FMobileType == mmtPad ? SoIOS : SoAndroid);
     readEntry(kColorsEntry, TZorvColorParamWrapper(&ColorParams()));
     if (FDocumentType == dtNormal && FOpenPlatform == opDesktop) {
         if (!readEntry(kComLinkSourceEntry, TZorvComLinkSourceWrapper(this)))

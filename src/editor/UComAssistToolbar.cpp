@@ -15,6 +15,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
 #include <foundation_ui/UZorvHints.h>
+#include <foundation_ui/ZvUiHelpers.h>
 
 #include <QFrame>
 #include <QHash>
@@ -212,7 +213,7 @@ void TCustomEditComboBox::TogglePopup()
         FList->setCurrentRow(sel);
         FPopup->setFixedSize(width(), FItemHeight * int(qMin<qsizetype>(FRowCount, FItems.size())) + 1);
     }
-    FPopup->move(mapToGlobal(QPoint(0, height())));
+    MovePopupInsideScreen(FPopup, mapToGlobal(QPoint(0, height())), this);
     FPopup->show();
 }
 

@@ -69,6 +69,7 @@ bool RunInteractiveTargetSelect(TInteractiveTargetComSelector &ASelector, TZorvC
         // The interaction is in place; only its undo step is lost.
         WriteLog(QStringLiteral("Interaction target: the undo step was not recorded: %1").arg(QString::fromUtf8(e.what())));
     }
+    worker->UpdateInteractiveFaceData();
     return true;
 }
 

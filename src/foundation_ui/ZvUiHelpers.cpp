@@ -1,9 +1,13 @@
 #include "ZvUiHelpers.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 QPointF GetMousePosition()
@@ -34,4 +38,43 @@ QImage MakeScreenshotScaleSize(QWidget *Control, QSizeF Scale)
 QImage MakeScreenshotWithNotScenceScale(QWidget *Control)
 {
     return MakeScreenshotScaleSize(Control, QSizeF(1, 1));
+}
+
+QPoint FitPopupInside(const QRect &AArea, const QPoint &ADesired, const QSize &ASize)
+{
+    if (!AArea.isValid())
+        return ADesired;
+    int x = ADesired.x(), y = ADesired.y();
+    // The far edges first, so that a pop-up larger than the area shows its top-left part.
+    x = std::min(x, AArea.right() + 1 - ASize.width());
+    y = std::min(y, AArea.bottom() + 1 - ASize.height());
+    x = std::max(x, AArea.left());
+    y = std::max(y, AArea.top());
+    return QPoint(x, y);
+}
+
+void MovePopupInsideScreen(QWidget *APopup, const QPoint &ADesired, const QWidget *AOwner)
+{
+    if (!APopup)
+        return;
+    const QWidget *owner = AOwner ? AOwner : APopup->parentWidget();
+    QScreen *screen = nullptr;
+    if (owner && owner->isVisible()) {
+        const QWidget *top = owner->window();
+        screen = QGuiApplication::screenAt(top->frameGeometry().center());
+        if (!screen)
+            screen = top->screen();
+    }
+    if (!screen)
+        screen = QGuiApplication::screenAt(ADesired);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QSize size = APopup->isVisible() || APopup->testAttribute(Qt::WA_Resized) ? APopup->size()
+                                                                                     : APopup->sizeHint();
+    // The window system may draw a frame around it, which must fit as well.
+    QMargins frame;
+    if (APopup->isWindow() && APopup->winId() && APopup->windowHandle())
+        frame = APopup->windowHandle()->frameMargins();
+    const QSize outer = size.grownBy(frame);
+    APopup->move(screen ? FitPopupInside(screen->availableGeometry(), ADesired, outer) : ADesired);
 }

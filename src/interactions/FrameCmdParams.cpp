@@ -12,6 +12,7 @@
 #include <foundation/UMessageTable.h>
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaEnum>
@@ -43,6 +44,12 @@ TFrame_CmdText::TFrame_CmdText(QWidget *AParent) : TCmdParamFrameBase(AParent)
     Memo1 = new QPlainTextEdit(Lay_Text);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVisible(false);
+    // The box fills the row beside its title, however wide the panel is made later.
+    auto *row = new QHBoxLayout(Lay_Text);
+    row->setContentsMargins(TitleWidth, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(Edit1);
+    row->addWidget(Memo1);
     Lay_Text->setFixedHeight(RowHeight);
     Manager()->AppendDelayFrame(Lay_Delay);
     LayoutFrame();
@@ -66,8 +73,6 @@ void TFrame_CmdText::LoadCommand(TInteractiveTarget *)
     Lay_Text->setFixedHeight(h);
     Edit1->setVisible(!multi);
     Memo1->setVisible(multi);
-    QWidget *editor = multi ? static_cast<QWidget *>(Memo1) : Edit1;
-    editor->setGeometry(TitleWidth, 0, qMax(60, Lay_Text->width() - TitleWidth), h);
     if (multi)
         Memo1->setPlainText(text);
     else

@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 
 namespace {
@@ -104,6 +106,28 @@ void ClearList(QListWidget *AList)
     const QSignalBlocker block(AList);
     AList->clear();
 }
+
+/** Calls its procedure whenever the watched widget's height changes. */
+class THeightFollower : public QObject
+{
+public:
+    THeightFollower(QWidget *AWatched, std::function<void(int)> AProc) : QObject(AWatched), FProc(std::move(AProc))
+    {
+        AWatched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Resize) {
+            auto *e = static_cast<QResizeEvent *>(AEvent);
+            if (e->size().height() != e->oldSize().height())
+                FProc(e->size().height());
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    std::function<void(int)> FProc;
+};
 
 } // namespace
 
@@ -643,6 +667,15 @@ void TFrame_InteractivePanel::ShowParamPanel(TInteractiveCommand *C)
         Lay_TargetParams->layout()->addWidget(frame);
         Lay_TargetParams->setFixedHeight(frame->height());
         FitMainHeight();
+        // A frame grows and shrinks with its choices (a multi-line text, an animation's
+        // rows): the place below the lists takes its height each time, leaving no band.
+        QPointer<TFrame_InteractivePanel> self(this);
+        new THeightFollower(frame, [self](int AHeight) {
+            if (!self || !self->Lay_TargetParams)
+                return;
+            self->Lay_TargetParams->setFixedHeight(AHeight);
+            self->FitMainHeight();
+        });
         TInteractiveTarget *target = FCurrentTarget.get();
         if (target) {
             TZorvComponent *com = target->TargetID == FCurrentCom->ID() ? FCurrentCom.data() : FindCom(target->TargetID);
@@ -654,6 +687,10 @@ void TFrame_InteractivePanel::ShowParamPanel(TInteractiveCommand *C)
             return;
         panel->SetIsChangeAllow(false);
         panel->SetCommandValue(target, C);
+        if (Lay_TargetParams->maximumHeight() != frame->height()) {
+            Lay_TargetParams->setFixedHeight(frame->height());
+            FitMainHeight();
+        }
         panel->SetOnCommandValueChange([this](QObject *) {
             SetModified();
             RecordUndo(FCommandValueChangeBeforeInteractiveData);

@@ -1,5 +1,7 @@
 #include "UInteractiveTargetComTreeSelector.h"
 
+#include <foundation_ui/ZvUiHelpers.h>
+
 #include <components/UZorvGroup.h>
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
@@ -216,7 +218,7 @@ void TInteractiveComSelector::Popup(QWidget *AParent, QWidget *APlacementTarget,
 
     if (APlacementTarget) {
         const QPoint topLeft = APlacementTarget->mapToGlobal(QPoint(0, 0));
-        popup->move(topLeft.x(), topLeft.y() - popup->height());
+        MovePopupInsideScreen(popup, QPoint(topLeft.x(), topLeft.y() - popup->height()), APlacementTarget);
     }
     popup->show();
 }

@@ -20,6 +20,7 @@
 #include <foundation/UZorvStrArrays.h>
 #include <foundation_ui/UZorvHints.h>
 #include <foundation_ui/ZvTextsWhenShown.h>
+#include <foundation_ui/ZvUiHelpers.h>
 #include <interactions/UAnimate.h>
 
 #include <QEvent>
@@ -349,7 +350,7 @@ void TTargetPageSelector::Popup(QWidget *APlacement, int AWidth)
 {
     resize(AWidth, 242);
     FRect_background->setGeometry(rect());
-    move(APlacement->mapToGlobal(QPoint(0, APlacement->height())));
+    MovePopupInsideScreen(this, APlacement->mapToGlobal(QPoint(0, APlacement->height())), APlacement);
     DoPopup();
     show();
 }

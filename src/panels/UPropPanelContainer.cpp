@@ -14,6 +14,7 @@
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvTypes.h>
 #include <editor/UComStatesCmd.h>
+#include <editor/UInteractiveTargetComSelector.h>
 #include <editor/ULinkDragButtons.h>
 #include <components/UZorvComInterface.h>
 #include <interactions/UAnimate.h>
@@ -517,6 +518,12 @@ void TZorvPropPanelContainer::TabSelected(int AIndex)
     PanelOptions()->IsShowComProperties = AIndex == 0;
 }
 
+void TZorvPropPanelContainer::ComInteractiveDataChanged()
+{
+    if (FCurrentCom && FCurrentComList.size() == 1)
+        RestoreInteractionSelection(FCurrentCom);
+}
+
 void TZorvPropPanelContainer::RestoreInteractionSelection(TZorvComponent *ACom)
 {
     if (!ACom || !FLayout_Interaction->isVisible() || FSwitchBar->SelectedIndex() != 1 || FEntryIndex < 0)
@@ -679,6 +686,20 @@ void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker
             previousSel(ASender);
         RefreshPropPanelContainer(box, worker);
     };
+    auto previousData = AWorker->OnComInteractiveDataChanged;
+    AWorker->OnComInteractiveDataChanged = [box, previousData](TZorvPageWorker *ASender) {
+        if (previousData)
+            previousData(ASender);
+        if (box)
+            box->ComInteractiveDataChanged();
+    };
+    // The target picker's pick asks for event and command as a dropped link handle does.
+    if (TFrame_InteractivePanel *panel = AContainer->InteractivePanel())
+        panel->OnInteractiveTargetSelect = [worker](QObject *, TZorvComponent *ASource, TInteractiveEntry *AEntry,
+                                                    const QString &AID, const QString &AParam, const QVariant &AValue) {
+            if (worker)
+                PostInteractiveTargetSelect(worker, ASource, AEntry, AID, AParam, AValue);
+        };
     auto previousProps = AWorker->OnComPropChange;
     AWorker->OnComPropChange = [box, previousProps](QObject *ASender, const QStringList &ANames) {
         if (previousProps)

@@ -106,6 +106,9 @@ public:
     void ApplyPageLock(bool IsCanEdit);
     /** The selection still alive, in the order given. */
     QList<TZorvComponent *> CurrentComs() const;
+    /** Interactions changed outside the interaction editor (undo, redo, a link dropped on a
+     *  component, the event dialog): the editor shows the current component's anew. */
+    void ComInteractiveDataChanged();
     /** The fixed upper part of the properties tab: 172 with the text rows, 110 without. */
     int FixedPartHeight() const;
 

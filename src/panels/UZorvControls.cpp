@@ -3,6 +3,7 @@
 #include <document/UZorvTypes.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UZorvStrArrays.h>
+#include <foundation_ui/ZvUiHelpers.h>
 
 #include <QCheckBox>
 #include <QMouseEvent>
@@ -304,7 +305,7 @@ bool TRectangleBorderModeSelector::eventFilter(QObject *AWatched, QEvent *AEvent
             if (FPopup->isVisible()) {
                 FPopup->hide();
             } else {
-                FPopup->move(FButtonCtrl->mapToGlobal(QPoint(0, FButtonCtrl->height())));
+                MovePopupInsideScreen(FPopup, FButtonCtrl->mapToGlobal(QPoint(0, FButtonCtrl->height())), FButtonCtrl);
                 FPopup->show();
             }
             return true;

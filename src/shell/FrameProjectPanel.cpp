@@ -19,6 +19,7 @@
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation_ui/UZorvHints.h>
+#include <foundation_ui/ZvUiHelpers.h>
 #include <panels/UZorvProjectTree.h>
 
 #include <QEvent>
@@ -489,7 +490,8 @@ void TFrame_ProjectPanel::ShowPageTagPopup()
     if (!Btn_ChangePageStatus->isEnabled())
         return;
     Btn_ChangePageStatus->SetIsChecked(true);
-    Popup_ChangePageStatus->move(Btn_ChangePageStatus->mapToGlobal(QPoint(0, Btn_ChangePageStatus->height())));
+    MovePopupInsideScreen(Popup_ChangePageStatus,
+                          Btn_ChangePageStatus->mapToGlobal(QPoint(0, Btn_ChangePageStatus->height())), Btn_ChangePageStatus);
     Popup_ChangePageStatus->show();
 }
 

@@ -417,10 +417,17 @@ void PrepareMainWindowPreview(TFrm_Main &AWindow, const QString &APreviewFile)
     if (APreviewFile.isEmpty())
         return;
     AWindow.SetCommandLineProject(APreviewFile);
-    // The window opens the project as it is first shown; the preview follows.
+    // The window opens the project as it is first shown; the preview follows, from the
+    // home page (where the preview's Home goes), not from the page last edited.
     QTimer::singleShot(0, &AWindow, [window] {
-        if (window)
-            StartMainWindowPreview(*window);
+        if (!window)
+            return;
+        TProjectManager *pm = window->ProjectManager();
+        TZorvPage *home = pm && pm->Document() ? pm->Document()->GetFirstPage() : nullptr;
+        TZorvPageWorker *w = window->PageWorker();
+        if (home && w && w->CurrentPage() != home && pm->Display())
+            pm->Display()->OpenPage(home);
+        StartMainWindowPreview(*window);
     });
 }
 

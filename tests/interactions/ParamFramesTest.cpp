@@ -216,6 +216,14 @@ TEST_F(ParamFramesTest, TextFrameShowsAMemoForManyLinesAndWritesEveryKeystroke)
         EXPECT_EQ(f->Memo1->isVisible(), c.Memo);
         EXPECT_EQ(f->Edit1->isVisible(), !c.Memo);
         QWidget *editor = c.Memo ? static_cast<QWidget *>(f->Memo1) : f->Edit1;
+        // The box fills its row beside the title, and follows the panel's width.
+        for (const int width : {320, 420}) {
+            f->resize(width, f->height());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(editor->geometry(), QRect(ParamTitleWidth, 0, f->Lay_Text->width() - ParamTitleWidth, c.Height))
+                << width;
+            EXPECT_GT(editor->width(), width / 2) << width;
+        }
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_End, c.Memo ? Qt::ControlModifier : Qt::NoModifier);
         QTest::keyClicks(editor, QStringLiteral("abc"));

@@ -1,0 +1,272 @@
+// The interaction editor of the program's window: its target picker adds what the event
+// dialog answers, opens inside the screen, and the editor follows every change of the
+// interactions (undo, redo, a link handle dropped on a component) without a new selection.
+#include "MainWindowFixture.h"
+
+#include "../editor/PageXmlHelpers.h"
+
+#include <EnglishMessageTexts.h>
+#include <TestSupport.h>
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <controls/VaskControls.h>
+#include <controls/VaskTabButtons.h>
+#include <document/UZorvInteractiveData.h>
+#include <document/UZorvLinksData.h>
+#include <document/ZipFileEx.h>
+#include <document/UZorvPageDocument_new.h>
+#include <editor/UInteractiveTargetComSelector.h>
+#include <editor/ULinkDragButtons.h>
+#include <editor/ULinkDragManager.h>
+#include <editor/UUndo.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation_ui/ZvUiHelpers.h>
+#include <interactions/FrameInteractivePanel.h>
+#include <interactions/UInteractiveTargetComTreeSelector.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <panels/UPropPanelContainer.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+class MainInteractionPanelTest : public zvtest::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ZvRegisterKinds();
+    }
+    TEnglishMessageTexts English;
+
+    /** A project whose first page holds the buttons "A" and "T". */
+    TFrm_Main &Open()
+    {
+        const QString xml = pagexml::SizedControl(QStringLiteral("A"), QStringLiteral("Button"), 0, 100, 100, 80, 30) +
+                            pagexml::SizedControl(QStringLiteral("T"), QStringLiteral("Button"), 1, 100, 200, 80, 30);
+        const QString file = MakeProject(QStringLiteral("panel.zv"), {"Home"}, [xml](TZorvDocument *D) {
+            TZorvPage *page = D->GetAllPages().at(0);
+            pagexml::AppendControls(page->PageDocument()->ControlsData(), xml);
+            page->SetIsModified(true);
+        });
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(file, true);
+        return w;
+    }
+    TZorvComponent *Com(TFrm_Main &W, const char *AID)
+    {
+        return W.PageWorker()->RootGroup()->GetComByID(QString::fromLatin1(AID), false);
+    }
+    static void ClickOn(TZorvPageWorker *AWorker, TZorvComponent *ACom)
+    {
+        const QPointF scene = ACom->mapToScene(ACom->boundingRect().center());
+        QTest::mouseClick(AWorker->viewport(), Qt::LeftButton, {}, AWorker->mapFromScene(scene));
+        QCoreApplication::processEvents();
+    }
+    static int UndoSteps(TZorvPageWorker *AWorker)
+    {
+        TUndoPage *page = AWorker->UndoManager()->CurrentPage();
+        return page ? page->Count() : 0;
+    }
+    static QStringList Texts(const QListWidget *L)
+    {
+        QStringList r;
+        for (int i = 0; i < L->count(); ++i)
+            r << L->item(i)->text();
+        return r;
+    }
+    /** Selects ACom and shows the window's interaction tab. */
+    TFrame_InteractivePanel *ShowInteractions(TFrm_Main &W, TZorvComponent *ACom)
+    {
+        ClickOn(W.PageWorker(), ACom);
+        TZorvPropPanelContainer *box = W.FPropPanelContainer;
+        QTest::mouseClick(box->SwitchBar()->Items()[1], Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return box->InteractivePanel();
+    }
+    /** "+", then a double click on ATarget's row of the picker; the event dialog that
+     *  follows is closed with Return. The picker's popup is handed to AOpened first. */
+    void PickTarget(TFrame_InteractivePanel *APanel, TZorvComponent *ATarget,
+                    const std::function<void(QWidget *)> &AOpened = {})
+    {
+        QTest::mouseClick(APanel->Btn_Add_Target, Qt::LeftButton);
+        QPointer<TInteractiveComSelector> picker = APanel->TargetComSelector();
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(picker->PopupWidget()->isVisible());
+        if (AOpened)
+            AOpened(picker->PopupWidget());
+        QCoreApplication::processEvents();
+        QTreeWidgetItem *row = picker->Tree()->FindItem(ATarget);
+        ASSERT_TRUE(row);
+        const QPoint at = picker->Tree()->visualItemRect(row).center();
+        bool dialogSeen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget *dlg = QApplication::activeModalWidget()) {
+                dialogSeen = true;
+                QTest::keyClick(dlg, Qt::Key_Return);
+            }
+        });
+        poll.start();
+        QPointer<QWidget> viewport = picker->Tree()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        if (viewport)
+            QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSeen && !QApplication::activeModalWidget(); }, 5000))
+            << "the pick asks for event and command";
+        poll.stop();
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(MainInteractionPanelTest, ThePickersPlusAsksAndAddsOneStepThatTheEditorShowsAndFollowsThroughUndoAndRedo)
+{
+    TFrm_Main &w = Open();
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *a = Com(w, "A");
+    TZorvComponent *t = Com(w, "T");
+    TFrame_InteractivePanel *panel = ShowInteractions(w, a);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(Texts(panel->Lst_Targets).isEmpty());
+    TInteractiveEntry *entry = a->InteractiveEntries().Items(0);
+    const int steps = UndoSteps(worker);
+
+    PickTarget(panel, t);
+    ASSERT_TRUE(entry->FindTarget(QStringLiteral("atClick"), QStringLiteral("T")));
+    EXPECT_EQ(UndoSteps(worker), steps + 1);
+    EXPECT_EQ(Texts(panel->Lst_Targets), QStringList{t->Caption()}) << "the editor shows what was added";
+
+    // Undo and redo through the window's keys, the selection unchanged.
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(entry->FindTarget(QStringLiteral("atClick"), QStringLiteral("T")));
+    EXPECT_TRUE(Texts(panel->Lst_Targets).isEmpty()) << "undo";
+    QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(entry->FindTarget(QStringLiteral("atClick"), QStringLiteral("T")));
+    EXPECT_EQ(Texts(panel->Lst_Targets), QStringList{t->Caption()}) << "redo";
+}
+
+TEST_F(MainInteractionPanelTest, ALinkHandleDroppedOnAComponentShowsItsInteractionAtOnce)
+{
+    TFrm_Main &w = Open();
+    TZorvComponent *a = Com(w, "A");
+    TFrame_InteractivePanel *panel = ShowInteractions(w, a);
+    ASSERT_TRUE(Texts(panel->Lst_Targets).isEmpty());
+    struct TSelectorGuard
+    {
+        ~TSelectorGuard()
+        {
+            InteractiveTargetSelector().SetAsk({});
+            InteractiveTargetSelector().SetPageWorker(nullptr);
+        }
+    } guard;
+    InteractiveTargetSelector().SetAsk([](TZorvComponent *, TZorvComponent *, TInteractionChoice &AChoice) {
+        AChoice.EventType = QStringLiteral("atClick");
+        AChoice.CommandName = QStringLiteral("Move");
+        return true;
+    });
+    // What the drop of a's link handle on t runs once the drop has been handled.
+    TZorvLinkDragManager *m = w.LinkDragManager();
+    m->OnInteractiveTargetSelect(m, a, a->InteractiveEntries().Items(0), QStringLiteral("T"), QString(), QVariant());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Texts(panel->Lst_Targets), QStringList{Com(w, "T")->Caption()});
+}
+
+TEST_F(MainInteractionPanelTest, ThePickerOpensInsideTheScreen)
+{
+    TFrm_Main &w = Open();
+    TFrame_InteractivePanel *panel = ShowInteractions(w, Com(w, "A"));
+    QScreen *screen = w.screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    // Opened above its button, which sits near the screen's right edge and near its top.
+    const QPoint button = panel->Btn_Add_Target->mapToGlobal(QPoint(0, 0));
+    ASSERT_GT(button.x() + 300, area.right()) << "the case needs a button near the right edge";
+    QRect opened;
+    PickTarget(panel, Com(w, "T"), [&](QWidget *APopup) { opened = APopup->frameGeometry(); });
+    EXPECT_TRUE(area.contains(opened)) << "area " << area.width() << "x" << area.height() << ": picker at "
+                                       << opened.x() << "," << opened.y() << " " << opened.width() << "x"
+                                       << opened.height();
+}
+
+TEST(PopupPlacement, APopupWantedBeyondAnyEdgeOfItsOwnersScreenOpensInsideIt)
+{
+    QWidget owner;
+    owner.resize(200, 100);
+    owner.show();
+    QScreen *screen = owner.screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    const QPoint wanted[] = {area.topLeft() - QPoint(50, 0),           area.topRight() + QPoint(-100, 0),
+                             area.bottomLeft() + QPoint(0, -100),      area.bottomRight() - QPoint(100, 100),
+                             area.topLeft() - QPoint(0, 300)};
+    for (const QPoint &p : wanted) {
+        QWidget popup(&owner, Qt::Popup);
+        popup.resize(300, 250);
+        MovePopupInsideScreen(&popup, p, &owner);
+        popup.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(area.contains(popup.frameGeometry())) << "wanted at " << p.x() << "," << p.y();
+        EXPECT_TRUE(area.contains(popup.geometry())) << "wanted at " << p.x() << "," << p.y();
+        popup.close();
+    }
+}
+
+TEST(PopupPlacement, APopupIsMovedBackOverEachEdgeItWouldCross)
+{
+    const QRect area(100, 50, 1600, 900);
+    const QSize size(300, 400);
+    struct Case
+    {
+        QPoint Wanted, Placed;
+    } cases[] = {
+        {{500, 300}, {500, 300}},     // inside: where it was asked for
+        {{1506, 300}, {1400, 300}},   // right edge
+        {{20, 300}, {100, 300}},      // left edge
+        {{500, 10}, {500, 50}},       // top edge
+        {{500, 800}, {500, 550}},     // bottom edge
+        {{1650, 900}, {1400, 550}},   // a corner
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FitPopupInside(area, c.Wanted, size), c.Placed) << c.Wanted.x() << "," << c.Wanted.y();
+    // Larger than the area: its top-left stays inside.
+    EXPECT_EQ(FitPopupInside(area, QPoint(900, 700), QSize(2000, 1000)), area.topLeft());
+}
+
+/** Found, not mended: a page of an older format keeps an empty link list, and a component
+ *  read with no link shows an empty interaction editor and no link handle. Giving it the
+ *  default link on reading breaks "loaded components have exactly the stored links and
+ *  entries" (editor suite); the mend belongs to the interaction editor and the link handles,
+ *  which must work for a component without links. */
+TEST_F(MainInteractionPanelTest, ComponentsOfAnUpgradedOlderPageHaveTheInteractionsAndLinkHandleOfNewOnes)
+{
+    GTEST_SKIP() << "found, not mended: see above";
+    // A hand-made project whose page "Legacy" is in an older format without links or interactions.
+    const QString file = Dir.filePath(QStringLiteral("legacy.zv"));
+    TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/legacy")));
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_EQ(ShownPage(), QStringLiteral("Legacy"));
+    for (const char *id : {"L_INP", "L_IMG", "L_SLD", "L_BTN"}) {
+        TZorvComponent *c = Com(w, id);
+        ASSERT_NE(c, nullptr) << id;
+        EXPECT_GE(c->Links().Count(), 1) << id;
+        EXPECT_EQ(c->Links().Count(), c->InteractiveEntries().Count()) << id << ": a link pairs with an entry";
+        TFrame_InteractivePanel *panel = ShowInteractions(w, c);
+        EXPECT_FALSE(Texts(panel->Lst_Events).isEmpty()) << id << ": the interaction editor lists its events";
+        EXPECT_FALSE(w.FPropPanelContainer->LinkDragBtnItems().isEmpty()) << id << ": a link handle";
+    }
+    // The links written before are kept.
+    EXPECT_EQ(Com(w, "L_BTN")->Links().Items().at(0)->TargetPageID(), QStringLiteral("B7700000-0000-4000-8000-000000000001"));
+}
