@@ -296,6 +296,10 @@ bool TZorvTextInputer::eventFilter(QObject *AWatched, QEvent *AEvent)
     auto *at = qobject_cast<QWidget *>(AWatched);
     if (!at || !isVisible() || at == this || isAncestorOf(at))
         return false;
+    // A press no widget took goes on up to the parents: it was judged where it landed.
+    // (The double click that opened the editor reaches the page's parents afterwards.)
+    if (at->isAncestorOf(this))
+        return false;
     const auto *e = static_cast<QMouseEvent *>(AEvent);
     const QPoint formPos = parentWidget() ? parentWidget()->mapFromGlobal(e->globalPosition().toPoint())
                                           : e->globalPosition().toPoint();
