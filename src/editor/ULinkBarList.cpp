@@ -166,7 +166,7 @@ TZorvComponent *TZorvLinkBarList::SingleSelected() const
 bool TZorvLinkBarList::AreAllLinkBarsLinked() const
 {
     for (const QPointer<TZorvLinkDragButtonBar> &b : FBars)
-        if (!b || !b->Link())
+        if (!b || (!b->Link() && !FLinkPending))
             return false;
     return true;
 }
@@ -181,10 +181,13 @@ void TZorvLinkBarList::CreateLinkBars()
         return;
     const TZorvLinks &links = c->Links();
     const TInteractiveEntries &entries = c->InteractiveEntries();
-    for (int i = 0; i < links.Count(); ++i) {
+    // A component read from an older page without links gets the bar of a new one.
+    FLinkPending = links.Count() == 0 && c->IsSupportSetAsSource();
+    const int count = FLinkPending ? 1 : links.Count();
+    for (int i = 0; i < count; ++i) {
         auto *bar = new TZorvLinkDragButtonBar(FWorker->viewport(), FWorker->CurrentPage());
         bar->hide();
-        bar->SetLink(links.Items(i));
+        bar->SetLink(FLinkPending ? nullptr : links.Items(i));
         bar->SetInteractiveEntry(i < entries.Count() ? entries.Items(i) : nullptr);
         FBars.append(bar);
     }
@@ -235,7 +238,7 @@ void TZorvLinkBarList::LayoutLinkBars()
     const TZorvLinks &links = c->Links();
     if (TLinkAreaWatcher *w = AreaWatcher(this); w && links.Count() > 0)
         w->Placed(links.Items(0)->Area().Coords);
-    const int n = std::min<int>(links.Count(), FBars.size());
+    const int n = std::min<int>(FLinkPending ? std::max(1, int(links.Count())) : links.Count(), FBars.size());
     const double s = FWorker->ScaleValue();
     // The component's place and the visible area in the viewport's pixels.
     const QPointF comTopLeft =
@@ -245,18 +248,19 @@ void TZorvLinkBarList::LayoutLinkBars()
         TZorvLinkDragButtonBar *bar = FBars[i];
         if (!bar)
             continue;
-        TZorvLink *link = links.Items(i);
+        // None while the link is still to be made: it would cover the component.
+        TZorvLink *link = i < links.Count() ? links.Items(i) : nullptr;
         bar->SetIsVertLayout(FIsAllLinkItemsHoriLayout);
         bar->DragBtn()->update(); // the link or its entry may have changed
-        bar->setVisible(link->Enabled && !FIsShowLinkDragButtonByMouseMove);
+        bar->setVisible((!link || link->Enabled) && !FIsShowLinkDragButtonByMouseMove);
         TLinkBarPlacementInput in;
-        in.LinkArea = link->Area().Coords;
+        in.LinkArea = link ? link->Area().Coords : c->LocalRect();
         in.ComSize = QSizeF(c->Width(), c->Height());
         in.ComAbsTopLeft = comTopLeft;
         in.VisibleClientRect = visible;
         in.BarSize = QSizeF(bar->width(), bar->height());
         in.Scale = QPointF(s, s);
-        in.LinkCount = links.Count();
+        in.LinkCount = std::max(1, int(links.Count()));
         in.IsRow = FIsAllLinkItemsHoriLayout;
         in.HasAssistToolbar = dynamic_cast<IAssistToolbarCom *>(c) != nullptr;
         in.IsTopActionBar = c->inherits("TZorvTopActionBar");
@@ -288,7 +292,7 @@ void TZorvLinkBarList::RefreshLinkBarsVisibility()
     LayoutLinkBars();
     const bool isMaster = c->inherits("TZorvMaster");
     for (const QPointer<TZorvLinkDragButtonBar> &b : FBars) {
-        const bool show = b->IsCanShow() && b->Link()->Enabled && !isMaster && !FIsShowLinkDragButtonByMouseMove;
+        const bool show = b->IsCanShow() && (!b->Link() || b->Link()->Enabled) && !isMaster && !FIsShowLinkDragButtonByMouseMove;
         b->setVisible(show);
         if (show)
             b->raise();

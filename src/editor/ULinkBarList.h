@@ -77,6 +77,8 @@ private:
     QPointer<TZorvComponent> FBarCom;
     bool FIsAllLinkItemsHoriLayout = false;
     bool FDelayPending = false;
+    /** The selected component has no link yet: its one bar carries none until its first use. */
+    bool FLinkPending = false;
     bool FIsShowLinkDragButtonByMouseMove = false;
     QPointer<TZorvLinkTargetPageThumbPanel> FThumbPanel;
     QPointer<TZorvPage> FOldPageThumbTargetPage;

@@ -64,11 +64,10 @@ void TZorvLinkDragButton::SetEntry(TInteractiveEntry *AEntry)
 
 void TZorvLinkDragButton::paintEvent(QPaintEvent *)
 {
-    if (!FLink)
-        return;
+    // Without a link (none made yet) the handle looks like that of a link leading nowhere.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor stroke = QColor::fromRgba(FLink->IsValidLink() ? LinkColor : 0xFF000000);
+    const QColor stroke = QColor::fromRgba(FLink && FLink->IsValidLink() ? LinkColor : 0xFF000000);
     QRectF r(std::nearbyint((width() - 11) / 2.0), std::nearbyint((height() - 11) / 2.0), 11, 11);
     if (!FIsHovered)
         r.adjust(1, 1, -1, -1);
@@ -77,7 +76,7 @@ void TZorvLinkDragButton::paintEvent(QPaintEvent *)
                                                                           : 0x60000000u);
     const QPen outer(stroke, 1), inner(Qt::white, 1);
     auto shrink = [](QRectF R, double d) { return R.adjusted(d, d, -d, -d); };
-    if (FLink->LinkType == ltIncludePage) {
+    if (FLink && FLink->LinkType == ltIncludePage) {
         r = shrink(r, 0.5);
         p.setPen(outer);
         p.setBrush(Qt::NoBrush);

@@ -496,13 +496,22 @@ void TZorvLinkDragManager::UpdateComLink(const QString &ANewTargetID, const QStr
 {
     TZorvComponent *sel = FSelCom;
     TZorvLink *link = FCurrentLnkDragBtn ? FCurrentLnkDragBtn->Link() : nullptr;
+    // The handle of a component read without links has none yet: its first use makes it.
+    const bool makeLink = !link && FCurrentLnkDragBtn && sel && sel->Links().Count() == 0 && sel->IsSupportSetAsSource();
     // The link is changed in place before the change is handed on: the lock is asked first.
-    if (!sel || !link || (FPageWorker && !FPageWorker->CheckCanEdit("changing a link")))
+    if (!sel || (!link && !makeLink) || (FPageWorker && !FPageWorker->CheckCanEdit("changing a link")))
         return;
     const QList<TZorvComponent *> comList{sel};
     auto undo = std::make_unique<TUndoValueImpl>();
     undo->SetPropName(QStringLiteral("LinkContent"));
     undo->AddValue(sel->GetLinkListXMLStr());
+    // Made after the old list was taken, so one undo step takes the link away again.
+    if (makeLink) {
+        link = sel->____AddLink(QString(), nullptr);
+        FCurrentLnkDragBtn->SetLink(link);
+        if (auto *bar = qobject_cast<TZorvLinkDragButtonBar *>(FCurrentLnkDragBtn->parentWidget()))
+            bar->SetLink(link);
+    }
     link->SetTargetPageID(ANewTargetID);
     link->Title = ANewTargetTitle;
     if (auto *stack = dynamic_cast<IStackCom *>(sel))

@@ -129,15 +129,22 @@ void TLinkListBox::LoadProperties(const QList<TZorvComponent *> &AComList, TZorv
     auto *text = dynamic_cast<TZorvTextComponent *>(com);
     if (n != 1 && text)
         n = std::min(n, int(text->Items().size()));
+    // Older pages store an empty link list. Such a component still gets the row and handle
+    // a new one has; the handle carries no link until its first use makes one, so a page
+    // nobody edits is written back as it was read.
+    const bool linkPending = links.Count() == 0;
+    if (linkPending)
+        n = 1;
     for (int i = 0; i < n; ++i) {
         QString caption;
-        if (n == 1 && links.Count() == 1)
+        if (n == 1 && links.Count() <= 1)
             caption = com->DisplayName();
         else if (text)
             caption = QString(text->Items().at(i)).remove(QStringLiteral("\r\n"));
         else
             caption = com->DisplayName() + QLatin1Char(' ') + QString::number(i + 1);
-        auto *row = new TLinkRow(caption, links.Items(i), i < entries.Count() ? entries.Items(i) : nullptr);
+        auto *row = new TLinkRow(caption, linkPending ? nullptr : links.Items(i),
+                                 i < entries.Count() ? entries.Items(i) : nullptr);
         GetHintManager()->SetHint(row->Button, DragHint(), QString(), 1000);
         auto *item = new QListWidgetItem(this);
         item->setData(Qt::UserRole, caption);

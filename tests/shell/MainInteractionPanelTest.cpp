@@ -16,7 +16,9 @@
 #include <document/UZorvLinksData.h>
 #include <document/ZipFileEx.h>
 #include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPages.h>
 #include <editor/UInteractiveTargetComSelector.h>
+#include <editor/ULinkBarList.h>
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
 #include <editor/UUndo.h>
@@ -25,7 +27,10 @@
 #include <interactions/FrameInteractivePanel.h>
 #include <interactions/UInteractiveTargetComTreeSelector.h>
 #include <kinds/ZvKindsRegistration.h>
+#include <foundation/UAppRuntimeOptions.h>
+#include <panels/UPageLinkPanel.h>
 #include <panels/UPropPanelContainer.h>
+#include <panels/UZorvTreeView.h>
 
 #include <QApplication>
 #include <QScreen>
@@ -244,29 +249,95 @@ TEST(PopupPlacement, APopupIsMovedBackOverEachEdgeItWouldCross)
     EXPECT_EQ(FitPopupInside(area, QPoint(900, 700), QSize(2000, 1000)), area.topLeft());
 }
 
-/** Found, not mended: a page of an older format keeps an empty link list, and a component
- *  read with no link shows an empty interaction editor and no link handle. Giving it the
- *  default link on reading breaks "loaded components have exactly the stored links and
- *  entries" (editor suite); the mend belongs to the interaction editor and the link handles,
- *  which must work for a component without links. */
+/** A page of an older format keeps an empty link list. Its components show the row, the
+ *  interactions and the link handle of a new component; the handle's first use makes the
+ *  link, and a page nobody edits is written back as it was read. */
 TEST_F(MainInteractionPanelTest, ComponentsOfAnUpgradedOlderPageHaveTheInteractionsAndLinkHandleOfNewOnes)
 {
-    GTEST_SKIP() << "found, not mended: see above";
     // A hand-made project whose page "Legacy" is in an older format without links or interactions.
     const QString file = Dir.filePath(QStringLiteral("legacy.zv"));
     TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/legacy")));
     TFrm_Main &w = ShowWindow();
     w.OpenProjectFromFile(file, true);
     ASSERT_EQ(ShownPage(), QStringLiteral("Legacy"));
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvPage *legacy = worker->CurrentPage();
+    // What the program writes for the page as read and painted (a paint fits the default
+    // areas to the component), before anything is looked at.
+    worker->viewport()->grab();
+    QCoreApplication::processEvents();
+    auto storedControls = [&] {
+        EXPECT_TRUE(worker->SavePageComsData(true));
+        return pagexml::NodeXml(legacy->PageDocument()->ControlsData());
+    };
+    const QString stored = storedControls();
+    ASSERT_EQ(stored.count(QStringLiteral("<link ")), 1) << "only the button's link is written";
     for (const char *id : {"L_INP", "L_IMG", "L_SLD", "L_BTN"}) {
         TZorvComponent *c = Com(w, id);
         ASSERT_NE(c, nullptr) << id;
-        EXPECT_GE(c->Links().Count(), 1) << id;
-        EXPECT_EQ(c->Links().Count(), c->InteractiveEntries().Count()) << id << ": a link pairs with an entry";
         TFrame_InteractivePanel *panel = ShowInteractions(w, c);
         EXPECT_FALSE(Texts(panel->Lst_Events).isEmpty()) << id << ": the interaction editor lists its events";
-        EXPECT_FALSE(w.FPropPanelContainer->LinkDragBtnItems().isEmpty()) << id << ": a link handle";
+        TZorvPropPanelContainer *box = w.FPropPanelContainer;
+        ASSERT_EQ(box->LinkListBox()->count(), 1) << id;
+        EXPECT_EQ(box->LinkListBox()->Caption(0), c->DisplayName()) << id;
+        const QList<TZorvLinkDragButton *> handles = box->LinkDragBtnItems();
+        ASSERT_EQ(handles.size(), 1) << id << ": a link handle";
+        EXPECT_TRUE(handles.first()->isVisible()) << id;
+        EXPECT_TRUE(handles.first()->OnDragMouseDown) << id << ": the window's link dragging runs from it";
+        const QList<TZorvLinkDragButtonBar *> bars = LinkBarList(*worker).Bars();
+        ASSERT_EQ(bars.size(), 1) << id << ": the handle beside the component on the canvas";
+        if (c->Links().Count() == 0)
+            EXPECT_TRUE(bars.first()->isVisible()) << id;
+        EXPECT_TRUE(bars.first()->DragBtn()->OnDragMouseDown) << id;
     }
+    EXPECT_EQ(Com(w, "L_INP")->Links().Count(), 0) << "looking makes no link";
     // The links written before are kept.
     EXPECT_EQ(Com(w, "L_BTN")->Links().Items().at(0)->TargetPageID(), QStringLiteral("B7700000-0000-4000-8000-000000000001"));
+    // Read, shown and written back without an edit: as stored.
+    EXPECT_EQ(storedControls().toStdString(), stored.toStdString());
+
+    // The input box's handle dragged onto the page "Home" in the tree, as a user drags it.
+    TZorvComponent *input = Com(w, "L_INP");
+    ShowInteractions(w, input);
+    TZorvLinkDragButton *handle = w.FPropPanelContainer->LinkDragBtnItems().value(0);
+    ASSERT_TRUE(handle);
+    auto *tree = w.ProjectTreeHost()->findChild<TZorvTreeView *>();
+    ASSERT_TRUE(tree);
+    TZorvPage *home = Doc()->FindPageByID(QStringLiteral("B7700000-0000-4000-8000-000000000001"));
+    ASSERT_TRUE(home);
+    const QRectF row = tree->ItemRect(home);
+    ASSERT_FALSE(row.isEmpty());
+    struct TOptionsGuard
+    {
+        QVariantMap Values = TAppRuntimeOptions::Values();
+        ~TOptionsGuard() { TAppRuntimeOptions::SetValues(Values); }
+    } optionsGuard;
+    const int steps = UndoSteps(worker);
+    // Qt keeps every event of a press on the pressed widget: press, move and release go to the handle.
+    auto send = [&](QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, APos, handle->mapToGlobal(APos), Qt::LeftButton, AButtons, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &e);
+        QCoreApplication::processEvents();
+    };
+    const QPointF start(handle->width() / 2.0, handle->height() / 2.0);
+    const QPointF overHome = QPointF(handle->mapFromGlobal(tree->viewport()->mapToGlobal(row.center().toPoint())));
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, (start + overHome) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, overHome, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, overHome, Qt::NoButton);
+    ASSERT_EQ(input->Links().Count(), 1) << "the drop makes the link";
+    EXPECT_EQ(input->Links().Items(0)->TargetPageID(), home->ID());
+    EXPECT_EQ(input->Links().Count(), input->InteractiveEntries().Count()) << "a link pairs with an entry";
+    EXPECT_EQ(UndoSteps(worker), steps + 1);
+
+    // One Ctrl+Z takes the link away again: the page is as stored.
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    input = Com(w, "L_INP");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->Links().Count(), 0);
+    EXPECT_EQ(storedControls().toStdString(), stored.toStdString());
+
 }
