@@ -38,6 +38,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QContextMenuEvent>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -351,6 +354,10 @@ protected:
         MainWindowFixture::SetUp();
         ZvRegisterKinds();
         Boxes.Fallback = arYes;
+        // The sessions copy components: the clipboard is put back as it was found.
+        if (const QMimeData *was = QGuiApplication::clipboard()->mimeData())
+            for (const QString &format : was->formats())
+                FClipboard->setData(format, was->data(format));
     }
     void TearDown() override
     {
@@ -358,7 +365,9 @@ protected:
             Window->CloseProject(false);
         MainWindowFixture::TearDown();
         TAppRuntimeOptions::SetValues(FRunTimeOptions); // the preview sets some
+        QGuiApplication::clipboard()->setMimeData(FClipboard.release());
     }
+    std::unique_ptr<QMimeData> FClipboard = std::make_unique<QMimeData>();
     QVariantMap FRunTimeOptions = TAppRuntimeOptions::Values();
 
     /** Runs the steps on a fresh copy of the fixture project; returns false (and
