@@ -88,19 +88,9 @@ QString ProjectFile(const QTemporaryDir &ADir)
 
 /** Until nothing is left to do: posted events (the scene's and the widgets' repaint requests among
  *  them) and zero-time timers, a few rounds since each round may post the next. */
-[[gnu::noinline]] void UntilIdle()
+void UntilIdle()
 {
     for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
-/** The same, with a round more, for setting a step up: kept apart (and unlike, so the compiler
- *  does not fold the two) so a profile of the timed steps can leave it out. */
-[[gnu::noinline]] void Settle()
-{
-    for (int i = 0; i < 4; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
@@ -150,9 +140,9 @@ struct TWindowHost : TEditorHost
         Window->SetCommandLineProject(QString());
         Window->resize(1600, 1000);
         Window->show();
-        Settle();
+        UntilIdle();
         Window->OpenProjectFromFile(ProjectFile(Dir), false);
-        Settle();
+        UntilIdle();
     }
     TZorvPageWorker *Worker() override { return Window->PageWorker(); }
     TZorvProjectTree *Tree() const
@@ -199,7 +189,7 @@ struct TCanvasHost : TEditorHost
         // The canvas's size in the window: the same area to repaint.
         Area->resize(AAreaSize);
         Area->show();
-        Settle();
+        UntilIdle();
     }
     ~TCanvasHost() override
     {
@@ -250,7 +240,7 @@ TEditorHost &Ready(benchmark::State &state, bool AWindow, int ASelected)
     TEditorHost &h = Host(AWindow);
     h.Activate();
     h.ShowPage(true);
-    Settle();
+    UntilIdle();
     TZorvGroup *g = h.Group();
     if (!g || g->Items().size() < kBig) {
         state.SkipWithError("the big page is not shown");
@@ -262,7 +252,7 @@ TEditorHost &Ready(benchmark::State &state, bool AWindow, int ASelected)
         g->AddComToSelItems(items[i]);
     g->SelCurrentItems();
     h.Worker()->setFocus();
-    Settle();
+    UntilIdle();
     return h;
 }
 
@@ -292,7 +282,7 @@ void DragStep(benchmark::State &state, bool AWindow, int ASelected)
     const QPoint from = ViewPointOf(h.Worker(), h.Group()->Items().first());
     Mouse(view, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
     Mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    Settle();
+    UntilIdle();
     TZorvComponent *last = h.Group()->Items().at(ASelected - 1);
     const QPointF at(last->X(), last->Y());
     int step = 0;
@@ -301,7 +291,7 @@ void DragStep(benchmark::State &state, bool AWindow, int ASelected)
         Step([&] { Mouse(view, QEvent::MouseMove, from + QPoint(7 + step % 40, 3 + step % 7), Qt::NoButton, Qt::LeftButton); });
     }
     Mouse(view, QEvent::MouseButtonRelease, from + QPoint(7 + step % 40, 3 + step % 7), Qt::LeftButton, Qt::NoButton);
-    Settle();
+    UntilIdle();
     // The components take their place when the button is let go.
     if (QPointF(last->X(), last->Y()) == at)
         state.SkipWithError("the drag moved nothing");
@@ -322,7 +312,7 @@ void SelectAll(benchmark::State &state, bool AWindow)
             break;
         }
         h.Group()->SelOneItem(h.Group()->Items().first());
-        Settle();
+        UntilIdle();
         state.ResumeTiming();
     }
 }
@@ -336,7 +326,7 @@ void UndoRedo(benchmark::State &state, bool AWindow)
     TZorvComponent *last = h.Group()->Items().last();
     const double y = last->Y();
     QTest::keyClick(h.Worker(), Qt::Key_Down);
-    Settle();
+    UntilIdle();
     if (last->Y() == y)
         state.SkipWithError("the arrow key moved nothing");
     bool undo = true;

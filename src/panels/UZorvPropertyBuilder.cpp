@@ -1,6 +1,5 @@
 #include "UZorvPropertyBuilder.h"
 
-
 #include "UZorvControls.h"
 #include "UZorvPropertyControl.h"
 
