@@ -621,10 +621,14 @@ void WirePageLinkPanel(TPageLinkPanel *APanel, TZorvPageWorker *AWorker)
     QPointer<TPageLinkPanel> panel(APanel);
     APanel->OnTargetLinkSelected = [worker, panel](QObject *, TZorvLink *ALink, TZorvPage *APage) {
         TZorvComponent *com = panel ? panel->CurrentCom() : nullptr;
-        if (!com || !ALink || !com->Links().Items().contains(ALink))
+        const bool make = !ALink && APage && panel && panel->IsLinkPending();
+        if (!com || (!make && (!ALink || !com->Links().Items().contains(ALink))))
             return;
         const QString id = APage ? APage->ID() : QString(), title = APage ? APage->Title() : QString();
         ChangeComLinks(worker, com, [&] {
+            // Made inside the step, so its undo takes the link away again.
+            if (make)
+                ALink = com->____AddLink(QString(), nullptr);
             ALink->SetTargetPageID(id);
             ALink->Title = title;
             if (auto *stack = dynamic_cast<IStackCom *>(com))
