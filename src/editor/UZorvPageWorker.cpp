@@ -195,6 +195,9 @@ TZorvAbstractNode *TZorvPageWorker::UndoPageNode() const
 void TZorvPageWorker::ContentChanged(TPageContentChangedType AType)
 {
     FHitIndex.Dirty = true;
+    // What a page being built or played announces is no edit of it.
+    if (FWorkerStatus == WsNormal && !FIsPreview)
+        FCanvasTouched = true;
     if (OnContentChanged)
         OnContentChanged(this, AType);
 }

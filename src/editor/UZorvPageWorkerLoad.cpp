@@ -10,6 +10,7 @@
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvPagePlayXml.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
@@ -196,10 +197,22 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         QList<TZorvComponent *> result;
         try {
             TBulkSceneChange bulk(FScene);
-            if (FIsPreview) {
+            if (FIsPreview && !PreviewPlaysPageAsStored(APage)) {
                 std::unique_ptr<pugi::xml_document> copy = BuildZizazeXml(APage);
                 FRootGroup->CreateComItemsByXMLNode(XmlFindChild(copy->document_element(), "controls"), &result,
                                                     QPointF(), zmForceEqual);
+            } else if (FIsPreview) {
+                // A page that plays as stored is built from its own XML, as the editor
+                // builds it; the numbers given while reading go back after: a preview
+                // leaves the page's document exactly as it found it.
+                TZOrderRestore restore;
+                try {
+                    FRootGroup->CreateComItemsByPageXML(pageDoc->ControlsData(), &result, restore);
+                } catch (...) {
+                    restore.Restore();
+                    throw;
+                }
+                restore.Restore();
             } else {
                 // Built straight from the page's own XML, numbering it in place
                 // as it is read (a page loaded before changes nothing): reading a
@@ -249,6 +262,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         if (OnContentSizeChanged)
             OnContentSizeChanged(this, float(s.width()), float(s.height()), float(s.width()), float(s.height()));
     }
+    NoteCanvasStored();
 }
 
 // ---- saving ----------------------------------------------------------------------------
@@ -279,18 +293,40 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     // Writing back what the page already holds changes nothing: a preview, a page switch
     // or a look must not leave the page (and the project) asking to be saved.
-    const bool same = SameXml(pageDoc->ControlsData(), controls);
-    FCurrentPage->BeforeUpdateData();
-    try {
-        XmlCopyNode(pageDoc->ControlsData(), controls);
-    } catch (...) {
+    if (!SameXml(pageDoc->ControlsData(), controls)) {
+        FCurrentPage->BeforeUpdateData();
+        try {
+            XmlCopyNode(pageDoc->ControlsData(), controls);
+        } catch (...) {
+            FCurrentPage->AfterUpdateData();
+            throw;
+        }
         FCurrentPage->AfterUpdateData();
-        throw;
-    }
-    FCurrentPage->AfterUpdateData();
-    if (!same)
         FCurrentPage->SetIsModified(true);
+    }
+    NoteCanvasStored();
     return true;
+}
+
+bool TZorvPageWorker::IsCanvasEdited() const
+{
+    return FCurrentPage && (FCanvasTouched || FCurrentPage->RandomCode() != FStoredChangeCode);
+}
+
+bool TZorvPageWorker::SavePageIfEdited(bool AEndGroupEdit)
+{
+    if (!FCurrentPage || FIsPreview)
+        return false;
+    // Ending a group edit may change the canvas (a master instance keeps its edit in its master).
+    if (AEndGroupEdit)
+        EndEditAllGroup();
+    return IsCanvasEdited() && SavePageComsData(AEndGroupEdit);
+}
+
+void TZorvPageWorker::NoteCanvasStored()
+{
+    FStoredChangeCode = FCurrentPage ? FCurrentPage->RandomCode() : QString();
+    FCanvasTouched = false;
 }
 
 void TZorvPageWorker::SetIsPreview(bool AValue)

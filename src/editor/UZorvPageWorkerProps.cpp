@@ -295,6 +295,8 @@ void TZorvPageWorker::NotifyPropertiesChange(QObject *ACom, const QStringList &P
     FHitIndex.Dirty = true;
     if (FWorkerStatus != WsNormal && FWorkerStatus != WsPreview)
         return;
+    if (!FIsPreview)
+        FCanvasTouched = true;
     if (TZorvLinkBarList *bars = FindLinkBarList(*this); bars && !FIsPreview)
         bars->RefreshLinkBarsVisibility();
     if (TAssistToolbar *bar = FindAssistToolbar(*this))

@@ -299,9 +299,9 @@ void TZorvPreviewController::Start(int ADelay)
     FNavigateBar->show();
     PlaceNavigateBar();
     FPageRemark->InitBounds();
-    // The page plays as edited.
-    w->EndEditAllGroup();
-    w->SavePageComsData(true);
+    // The page plays as edited: its document takes the canvas's edits, once, and is
+    // what the preview builds the page from.
+    w->SavePageIfEdited(true);
     const TZorvPlatform platform = Platform();
     const bool fixedBars = platform == MtMobile || platform == MtPad || platform == MtDesktop;
     w->setHorizontalScrollBarPolicy(fixedBars ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);

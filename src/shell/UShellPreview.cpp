@@ -169,7 +169,7 @@ bool TMainPreviewRun::Start(int AReadyDelay)
         links->HideLinkTargetIndicator();
     FCanStart = false;
     ExitGraffitiEdit(*w); // the page plays as it was before the board opened
-    w->SavePageComsData(false);
+    w->SavePageIfEdited(false);
     w->EndEditAllGroup();
     if (TZorvGroup *g = w->ActiveGroup())
         g->SelNone(true);
