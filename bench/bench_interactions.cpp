@@ -37,7 +37,7 @@
 
 #include <QApplication>
 
-#include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -212,34 +212,44 @@ void BM_RawParseAndPrint(benchmark::State &state)
 }
 BENCHMARK(BM_RawParseAndPrint)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
+/** The processor time this thread has used, in milliseconds. */
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 /**
  * The two sides of interaction_xml_vs_raw timed in turns, the side that goes first
- * changing every iteration: a busy machine slows both alike, where two benchmarks
- * run one after the other each meet the machine as it is then. Reports the mean of
- * either side per iteration ("model_ms", "raw_ms").
+ * changing every iteration, each by the processor time of this thread: on a machine
+ * shared with other work both sides meet it alike, and the time the thread waits for
+ * a processor, which there is most of the clock's time and varies from run to run,
+ * counts for neither. Reports the mean of either side per iteration.
  */
 void BM_InteractionXmlAgainstRaw(benchmark::State &state)
 {
-    using TClock = std::chrono::steady_clock;
     double model = 0, raw = 0;
     bool modelFirst = true;
+    // Warmed up once, untimed: the buffers and the arena hold their memory from then on.
+    ThroughModel(true);
+    ParseAndPrint();
     for (auto _ : state) {
         for (int side = 0; side < 2; ++side) {
             const bool isModel = (side == 0) == modelFirst;
-            const TClock::time_point start = TClock::now();
+            const double start = ThreadCpuMs();
             if (isModel)
                 ThroughModel(true);
             else
                 ParseAndPrint();
-            const double ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
-            (isModel ? model : raw) += ms;
+            (isModel ? model : raw) += ThreadCpuMs() - start;
         }
         modelFirst = !modelFirst;
     }
-    state.counters["model_ms"] = benchmark::Counter(model, benchmark::Counter::kAvgIterations);
-    state.counters["raw_ms"] = benchmark::Counter(raw, benchmark::Counter::kAvgIterations);
+    state.counters["model_cpu_ms"] = benchmark::Counter(model, benchmark::Counter::kAvgIterations);
+    state.counters["raw_cpu_ms"] = benchmark::Counter(raw, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_InteractionXmlAgainstRaw)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->Iterations(8);
+BENCHMARK(BM_InteractionXmlAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 // ---- playing interactions -------------------------------------------------------------------
 
@@ -613,7 +623,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintCounterRatio("interaction_xml_vs_raw",
-                               "BM_InteractionXmlAgainstRaw/min_warmup_time:0.500/iterations:8", "model_ms", "raw_ms");
+                               "BM_InteractionXmlAgainstRaw/iterations:12", "model_cpu_ms", "raw_cpu_ms");
     // Informational: reading alone (parse, read into the model, print).
     reporter.PrintRatio("interaction_read_vs_raw", "BM_ImportOnly/min_warmup_time:0.500",
                         "BM_RawParseAndPrint/min_warmup_time:0.500");
