@@ -1,4 +1,6 @@
 #include "UZorvPageWorker.h"
+
+#include "UCanvasWriteBack.h"
 #include "UTextInput.h"
 
 #include <QGraphicsPixmapItem>
@@ -197,7 +199,7 @@ void TZorvPageWorker::ContentChanged(TPageContentChangedType AType)
     FHitIndex.Dirty = true;
     // What a page being built or played announces is no edit of it.
     if (FWorkerStatus == WsNormal && !FIsPreview)
-        FCanvasTouched = true;
+        NoteCanvasTouched(*this);
     if (OnContentChanged)
         OnContentChanged(this, AType);
 }

@@ -166,12 +166,6 @@ public:
     /** Writes the components into the page document; the page is changed only
      *  when every component wrote itself. Returns whether it was written. */
     bool SavePageComsData(bool AEndGroupEdit);
-    /** Whether the canvas may hold what its page's document does not: something on it or
-     *  on the page was changed since the page was built or last written back. */
-    bool IsCanvasEdited() const;
-    /** SavePageComsData when the canvas is edited; else the page's document already
-     *  holds the canvas and stays as it is (edited groups still end). */
-    bool SavePageIfEdited(bool AEndGroupEdit);
     /** Starts, in list order and depth-first, the page-load interaction of every
      *  component of AGroup (nil: the root group) that may be a source and has an entry. */
     void StartOnLoadInteraction(TZorvGroup *AGroup) override;
@@ -419,8 +413,6 @@ protected:
     /** Snap lines of the selection frame across the page (UZorvPageWorkerOverlay.cpp). */
     void drawForeground(QPainter *APainter, const QRectF &ARect) override;
     void doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave);
-    /** The page's document holds what the canvas holds from now on. */
-    void NoteCanvasStored();
     void doLoadPageInPreviewState(TZorvPage *APage, const std::function<void()> &AfterProc, int AfterProcDelay,
                                   bool DelayFreeCom, bool NeedSave);
     /** Sets the page content's size and the scene rect around it. */
@@ -440,10 +432,6 @@ protected:
     QGraphicsItem *FShellFrame = nullptr;
     QMarginsF FShellFramePadding;
     QPointer<TZorvPage> FCurrentPage;
-    /** The page's change code (new with every mark as modified) when its document last
-     *  held what the canvas holds, and whether the canvas announced a change since. */
-    QString FStoredChangeCode;
-    bool FCanvasTouched = false;
     std::unique_ptr<TUndoManager> FUndoManager;
     TPageWorkerStatus FWorkerStatus = WsInitialling;
     bool FIsPreview = false;

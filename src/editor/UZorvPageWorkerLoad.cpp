@@ -1,5 +1,7 @@
 #include "UZorvPageWorker.h"
 
+#include "UCanvasWriteBack.h"
+
 #include "UUndoCommands.h"
 #include "UTextInput.h"
 #include "UZorvMasterEdit.h"
@@ -262,7 +264,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         if (OnContentSizeChanged)
             OnContentSizeChanged(this, float(s.width()), float(s.height()), float(s.width()), float(s.height()));
     }
-    NoteCanvasStored();
+    NoteCanvasStored(*this);
 }
 
 // ---- saving ----------------------------------------------------------------------------
@@ -304,29 +306,8 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
         FCurrentPage->AfterUpdateData();
         FCurrentPage->SetIsModified(true);
     }
-    NoteCanvasStored();
+    NoteCanvasStored(*this);
     return true;
-}
-
-bool TZorvPageWorker::IsCanvasEdited() const
-{
-    return FCurrentPage && (FCanvasTouched || FCurrentPage->RandomCode() != FStoredChangeCode);
-}
-
-bool TZorvPageWorker::SavePageIfEdited(bool AEndGroupEdit)
-{
-    if (!FCurrentPage || FIsPreview)
-        return false;
-    // Ending a group edit may change the canvas (a master instance keeps its edit in its master).
-    if (AEndGroupEdit)
-        EndEditAllGroup();
-    return IsCanvasEdited() && SavePageComsData(AEndGroupEdit);
-}
-
-void TZorvPageWorker::NoteCanvasStored()
-{
-    FStoredChangeCode = FCurrentPage ? FCurrentPage->RandomCode() : QString();
-    FCanvasTouched = false;
 }
 
 void TZorvPageWorker::SetIsPreview(bool AValue)

@@ -1,4 +1,6 @@
 #include "UZorvPageWorker.h"
+
+#include "UCanvasWriteBack.h"
 #include "ULinkBarList.h"
 #include "UComAssistToolbar.h"
 #include "UZorvSelectFrame.h"
@@ -296,7 +298,7 @@ void TZorvPageWorker::NotifyPropertiesChange(QObject *ACom, const QStringList &P
     if (FWorkerStatus != WsNormal && FWorkerStatus != WsPreview)
         return;
     if (!FIsPreview)
-        FCanvasTouched = true;
+        NoteCanvasTouched(*this);
     if (TZorvLinkBarList *bars = FindLinkBarList(*this); bars && !FIsPreview)
         bars->RefreshLinkBarsVisibility();
     if (TAssistToolbar *bar = FindAssistToolbar(*this))

@@ -10,6 +10,7 @@
 #include <components/UZorvMaster.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvPagePlayXml.h>
+#include <editor/UCanvasWriteBack.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvMasterCommands.h>
@@ -407,14 +408,14 @@ TEST_F(PageLoadReadOnlyTest, OnlyAnEditedCanvasIsWrittenBackBeforeAPreview)
         Page->SetIsModified(false);
         // The stored page holds what no component writes: only a write-back would drop it.
         Page->PageDocument()->ControlsData().first_child().append_attribute("keptAsStored") = "1";
-        EXPECT_FALSE(Worker->IsCanvasEdited());
+        EXPECT_FALSE(IsCanvasEdited(*Worker));
         c.Edit(*Worker);
-        EXPECT_EQ(Worker->IsCanvasEdited(), c.Edited);
-        EXPECT_EQ(Worker->SavePageIfEdited(true), c.Edited);
+        EXPECT_EQ(IsCanvasEdited(*Worker), c.Edited);
+        EXPECT_EQ(SavePageIfEdited(*Worker, true), c.Edited);
         EXPECT_EQ(StoredXml().contains(QLatin1String("keptAsStored")), !c.Edited);
         EXPECT_EQ(Page->IsModified(), c.Edited);
         // Written back, the canvas is the stored page again.
-        EXPECT_FALSE(Worker->IsCanvasEdited());
+        EXPECT_FALSE(IsCanvasEdited(*Worker));
     }
 }
 
