@@ -295,17 +295,17 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     // Writing back what the page already holds changes nothing: a preview, a page switch
     // or a look must not leave the page (and the project) asking to be saved.
-    if (!SameXml(pageDoc->ControlsData(), controls)) {
-        FCurrentPage->BeforeUpdateData();
-        try {
-            XmlCopyNode(pageDoc->ControlsData(), controls);
-        } catch (...) {
-            FCurrentPage->AfterUpdateData();
-            throw;
-        }
+    const bool same = SameXml(pageDoc->ControlsData(), controls);
+    FCurrentPage->BeforeUpdateData();
+    try {
+        XmlCopyNode(pageDoc->ControlsData(), controls);
+    } catch (...) {
         FCurrentPage->AfterUpdateData();
-        FCurrentPage->SetIsModified(true);
+        throw;
     }
+    FCurrentPage->AfterUpdateData();
+    if (!same)
+        FCurrentPage->SetIsModified(true);
     NoteCanvasStored(*this);
     return true;
 }
