@@ -1100,6 +1100,8 @@ TEST_F(EditingSession, F5AndEscapeOnEveryPageLeaveTheProjectAndItsPagesUnmodifie
             ASSERT_TRUE(ClickRow(page)) << Problem.toStdString();
         ASSERT_EQ(Shown(), page);
         ASSERT_FALSE(IsModified()) << "a click on the page marked " << MarkedPages(Doc()).join(QLatin1Char(',')).toStdString();
+        // A preview just ended keeps the next one away for a moment.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return MainWindowCanStartPreview(*Window); }, 5000));
         QTest::keyClick(Window.get(), Qt::Key_F5);
         ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000));
         QTest::keyClick(Window.get(), Qt::Key_Escape);
