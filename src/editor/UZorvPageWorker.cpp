@@ -1,4 +1,6 @@
 #include "UZorvPageWorker.h"
+
+#include "UCanvasWriteBack.h"
 #include "UTextInput.h"
 
 #include <QGraphicsPixmapItem>
@@ -195,6 +197,9 @@ TZorvAbstractNode *TZorvPageWorker::UndoPageNode() const
 void TZorvPageWorker::ContentChanged(TPageContentChangedType AType)
 {
     FHitIndex.Dirty = true;
+    // What a page being built or played announces is no edit of it.
+    if (FWorkerStatus == WsNormal && !FIsPreview)
+        NoteCanvasTouched(*this);
     if (OnContentChanged)
         OnContentChanged(this, AType);
 }

@@ -1,5 +1,7 @@
 #include "UZorvPageWorker.h"
 
+#include "UCanvasWriteBack.h"
+
 #include "UUndoCommands.h"
 #include "UTextInput.h"
 #include "UZorvMasterEdit.h"
@@ -10,6 +12,7 @@
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvPagePlayXml.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
@@ -196,10 +199,22 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         QList<TZorvComponent *> result;
         try {
             TBulkSceneChange bulk(FScene);
-            if (FIsPreview) {
+            if (FIsPreview && !PreviewPlaysPageAsStored(APage)) {
                 std::unique_ptr<pugi::xml_document> copy = BuildZizazeXml(APage);
                 FRootGroup->CreateComItemsByXMLNode(XmlFindChild(copy->document_element(), "controls"), &result,
                                                     QPointF(), zmForceEqual);
+            } else if (FIsPreview) {
+                // A page that plays as stored is built from its own XML, as the editor
+                // builds it; the numbers given while reading go back after: a preview
+                // leaves the page's document exactly as it found it.
+                TZOrderRestore restore;
+                try {
+                    FRootGroup->CreateComItemsByPageXML(pageDoc->ControlsData(), &result, restore);
+                } catch (...) {
+                    restore.Restore();
+                    throw;
+                }
+                restore.Restore();
             } else {
                 // Built straight from the page's own XML, numbering it in place
                 // as it is read (a page loaded before changes nothing): reading a
@@ -249,6 +264,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         if (OnContentSizeChanged)
             OnContentSizeChanged(this, float(s.width()), float(s.height()), float(s.width()), float(s.height()));
     }
+    NoteCanvasStored(*this);
 }
 
 // ---- saving ----------------------------------------------------------------------------
@@ -290,6 +306,7 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     FCurrentPage->AfterUpdateData();
     if (!same)
         FCurrentPage->SetIsModified(true);
+    NoteCanvasStored(*this);
     return true;
 }
 

@@ -1,4 +1,6 @@
 #include "UZorvPageWorker.h"
+
+#include "UCanvasWriteBack.h"
 #include "ULinkBarList.h"
 #include "UComAssistToolbar.h"
 #include "UZorvSelectFrame.h"
@@ -295,6 +297,8 @@ void TZorvPageWorker::NotifyPropertiesChange(QObject *ACom, const QStringList &P
     FHitIndex.Dirty = true;
     if (FWorkerStatus != WsNormal && FWorkerStatus != WsPreview)
         return;
+    if (!FIsPreview)
+        NoteCanvasTouched(*this);
     if (TZorvLinkBarList *bars = FindLinkBarList(*this); bars && !FIsPreview)
         bars->RefreshLinkBarsVisibility();
     if (TAssistToolbar *bar = FindAssistToolbar(*this))

@@ -9,6 +9,8 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
 #include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvPagePlayXml.h>
+#include <editor/UCanvasWriteBack.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvMasterCommands.h>
@@ -377,4 +379,86 @@ TEST_F(PageLoadReadOnlyTest, WritingBackAnUnchangedPageLeavesItUnmodifiedAndAnyC
         ASSERT_TRUE(Worker->SavePageComsData(true));
         EXPECT_EQ(Page->IsModified(), c.Modified);
     }
+}
+
+TEST_F(PageLoadReadOnlyTest, OnlyAnEditedCanvasIsWrittenBackBeforeAPreview)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TZorvPageWorker &)> Edit;
+        bool Edited;
+    };
+    const TCase cases[] = {
+        {"nothing", [](TZorvPageWorker &) {}, false},
+        {"a move the selection frame announces",
+         [](TZorvPageWorker &W) {
+             W.RootGroup()->GetComByID(QStringLiteral("S"), true)->SetX(77);
+             W.NotifyPropertiesChange(nullptr, {QStringLiteral("X")}, false);
+         },
+         true},
+        {"a new one", [](TZorvPageWorker &W) { W.RootGroup()->CreateNewCom(QStringLiteral("Shape"), QPointF(300, 300), false, QString()); }, true},
+        {"the page marked by a panel", [](TZorvPageWorker &W) { W.CurrentPage()->SetIsModified(true); }, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadWith(Control("S", "Shape", 0) + Control("L", "Label", 1));
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        Page->SetIsModified(false);
+        // The stored page holds what no component writes: only a write-back would drop it.
+        Page->PageDocument()->ControlsData().first_child().append_attribute("keptAsStored") = "1";
+        EXPECT_FALSE(IsCanvasEdited(*Worker));
+        c.Edit(*Worker);
+        EXPECT_EQ(IsCanvasEdited(*Worker), c.Edited);
+        EXPECT_EQ(SavePageIfEdited(*Worker, true), c.Edited);
+        EXPECT_EQ(StoredXml().contains(QLatin1String("keptAsStored")), !c.Edited);
+        EXPECT_EQ(Page->IsModified(), c.Edited);
+        // Written back, the canvas is the stored page again.
+        EXPECT_FALSE(IsCanvasEdited(*Worker));
+    }
+}
+
+TEST_F(PageLoadReadOnlyTest, APageWithoutMastersIncludesOrAScrollingClipAreaPlaysFromItsOwnXmlLeftAsStored)
+{
+    const QString include = QStringLiteral(
+        R"(<control controlID="INC" controlTypeID="__group__" x="0" y="0" w="50" h="50"><controlProperties><links><link targetPageID="%1" linkType="ltIncludePage" isApplyIncludePage="True"/></links></controlProperties></control>)");
+    struct TCase
+    {
+        const char *Name;
+        QString Controls;
+        bool AsStored;
+    };
+    const TCase cases[] = {
+        {"plain components and groups",
+         Control("S", "Shape", 4) + Control("G", "__group__", 9, 100, 100, Control("G1", "Label", 7) + Control("G2", "Shape", 5)), true},
+        {"a master instance in a group",
+         Control("G", "__group__", 0, 100, 100,
+                 QStringLiteral(R"(<control controlID="M" controlTypeID="Master" masterID="x" x="0" y="0" w="9" h="9"/>)")),
+         false},
+        {"an included page", include.arg(Page->ID()), false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetControls(c.Controls);
+        EXPECT_EQ(PreviewPlaysPageAsStored(Page), c.AsStored);
+    }
+    // The plain page, numbered out of order as stored: the preview builds the components the
+    // copy would, and leaves every byte of the page as it was.
+    SetControls(cases[0].Controls);
+    const QString stored = StoredXml();
+    std::unique_ptr<pugi::xml_document> copy = BuildZizazeXml(Page);
+    QStringList expected;
+    for (pugi::xml_node n : copy->child("zizaze").child("controls").children("control"))
+        expected << QString::fromUtf8(n.attribute("controlID").value());
+    Worker->SetIsPreview(true);
+    Worker->LoadPageInPreviewState(Page, nullptr, 0, false, false);
+    QStringList built;
+    for (TZorvComponent *com : Worker->RootGroup()->Items())
+        built << com->ID();
+    EXPECT_EQ(built, expected);
+    ASSERT_NE(Com(QStringLiteral("G2")), nullptr);
+    EXPECT_EQ(Com(QStringLiteral("G2"))->ZOrder(), 1);
+    EXPECT_EQ(StoredXml(), stored);
+    Worker->SetIsPreview(false);
 }

@@ -33,6 +33,10 @@
 #include <shell/FrameProjectPanel.h>
 #include <shell/UMainPlacing.h>
 #include <shell/UMainPopupMenus.h>
+#include <shell/UShellPreview.h>
+#include <controls/URootUI.h>
+#include <preview/UZorvPreviewController.h>
+#include <preview/UZorvPreviewSession.h>
 
 #include <pugixml.hpp>
 
@@ -85,7 +89,7 @@ constexpr bool kTreeRowCountsLeftOut = false;
 /** F5 and Escape mark the project modified though nothing was edited (and, in seed
  *  1012 of the further seeds, leave the page's components changed without a mark):
  *  the preview's page counts as edited, and the modified flag is not checked after it. */
-constexpr bool kPreviewMarksModified = true;
+constexpr bool kPreviewMarksModified = false;
 /** A page the editor shows without the tree opening it (a preview ending on another
  *  page) is not stored as the last open page, so reopening shows the page opened
  *  before it. The page shown after reopening is not compared. */
@@ -1065,6 +1069,72 @@ TEST_F(EditingSession, TheFixtureHoldsFoldersSubPagesAMasterAPopupAndADozenKinds
 TEST_F(EditingSession, APreviewEndingOnAnotherPageIsThePageShownAfterReopening)
 {
     Run(MakeSession(1010u).mid(0, 98));
+}
+
+/** The pages of the project marked modified, by title. */
+QStringList MarkedPages(TZorvAbstractDocument *ADoc)
+{
+    QStringList out;
+    for (TZorvPage *p : ADoc->GetAllPages())
+        if (p->IsModified())
+            out << p->Title();
+    return out;
+}
+
+// A preview only plays what is there: F5 and Escape on any page of a project just
+// opened (pages with a master instance and a popup among them) leave the project and
+// every page unmodified.
+TEST_F(EditingSession, F5AndEscapeOnEveryPageLeaveTheProjectAndItsPagesUnmodified)
+{
+    File = Dir.filePath(QStringLiteral("session.zv"));
+    TZipFileEx::ZipDirectoryContents(File, zvtest::DataPath(QStringLiteral("projects/session")));
+    ShowWindow();
+    QApplication::setActiveWindow(Window.get());
+    Window->OpenProjectFromFile(File, true);
+    ASSERT_NE(Worker(), nullptr);
+    const QList<TZorvPage *> pages = Doc()->GetAllPages();
+    ASSERT_GE(pages.size(), 4);
+    for (TZorvPage *page : pages) {
+        SCOPED_TRACE(page->Title().toStdString());
+        if (Shown() != page)
+            ASSERT_TRUE(ClickRow(page)) << Problem.toStdString();
+        ASSERT_EQ(Shown(), page);
+        ASSERT_FALSE(IsModified()) << "a click on the page marked " << MarkedPages(Doc()).join(QLatin1Char(',')).toStdString();
+        // A preview just ended keeps the next one away for a moment.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return MainWindowCanStartPreview(*Window); }, 5000));
+        QTest::keyClick(Window.get(), Qt::Key_F5);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000));
+        QTest::keyClick(Window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 3000));
+        EXPECT_EQ(Shown(), page);
+        EXPECT_FALSE(IsModified());
+        EXPECT_EQ(MarkedPages(Doc()), QStringList());
+    }
+}
+
+// "zorvane --preview FILE", then Escape: the window shows the project as opened.
+TEST_F(EditingSession, ThePreviewOptionEndedByEscapeLeavesTheProjectUnmodified)
+{
+    File = Dir.filePath(QStringLiteral("session.zv"));
+    TZipFileEx::ZipDirectoryContents(File, zvtest::DataPath(QStringLiteral("projects/session")));
+    const QMap<QString, QByteArray> before = FileEntries(File);
+    Window = std::make_unique<TFrm_Main>();
+    const int hooksBefore = RootUI().Manager()->HookCount();
+    PrepareMainWindowPreview(*Window, File);
+    Window->resize(1200, 800);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            TZorvPreviewSession *s = MainWindowPreview(*Window);
+            return s && s->Controller()->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore;
+        },
+        5000));
+    QTest::keyClick(Window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(*Window) == nullptr; }, 5000));
+    ASSERT_FALSE(Worker()->GetIsPreview());
+    EXPECT_FALSE(IsModified());
+    EXPECT_EQ(MarkedPages(Doc()), QStringList());
+    EXPECT_EQ(FileEntries(File), before);
 }
 
 class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>
