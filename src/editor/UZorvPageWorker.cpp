@@ -91,6 +91,7 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     FUndoManager = std::make_unique<TUndoManager>(this);
     FUndoManager->OnUndoHappened = [this](TUndoManager *) {
         FHitIndex.Dirty = true;
+        FHistoryRanSinceLoad = true;
         if (OnContentChanged)
             OnContentChanged(nullptr, CcUndo);
     };
@@ -209,6 +210,7 @@ void TZorvPageWorker::SetCurrentPageInternal(TZorvPage *APage)
     if (FCurrentPage && FCurrentPage != APage && FCurrentPage->IsLoaded())
         FCurrentPage->SetIsLoadToWorker(false);
     FCurrentPage = APage;
+    FHistoryRanSinceLoad = false;
     // The page's content is read first (a damaged page raises here); the shown
     // page then stays in memory.
     if (APage) {

@@ -436,6 +436,9 @@ protected:
     TPageWorkerStatus FWorkerStatus = WsInitialling;
     bool FIsPreview = false;
     bool FIsLoaded = false;
+    /** An undo or redo ran since the page was loaded: the canvas may differ from what the
+     *  page holds though the page is not marked (undone back to its last save). */
+    bool FHistoryRanSinceLoad = false;
     bool FIsCanEdit = true;
     QSizeF FPageScale{1, 1};
     TMessageSubscription FLockSubscription;

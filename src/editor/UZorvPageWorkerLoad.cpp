@@ -158,7 +158,10 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
     // A page left for another one with changes on it is written back, whichever
     // command shows the other page: only a reload of the same page may drop what
     // the canvas holds. A page only looked at is left as stored.
-    if (FCurrentPage && FCurrentPage != APage && (FCurrentPage->IsModified() || FCurrentPage->IsSpecialModified()))
+    // An undo back to the last save leaves the page unmarked while the page may still
+    // hold the edits written when it was left before: the canvas goes back too.
+    if (FCurrentPage && FCurrentPage != APage &&
+        (FCurrentPage->IsModified() || FCurrentPage->IsSpecialModified() || FHistoryRanSinceLoad))
         NeedSave = true;
     if (FCurrentPage)
         FCurrentPage->SetLastPagePosition(PosValue());
@@ -304,7 +307,12 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
         throw;
     }
     FCurrentPage->AfterUpdateData();
-    if (!same)
+    // A page undone back to its last save holds what the file holds, whatever an
+    // earlier write-back left in it.
+    const TUndoPage *history = FUndoManager->CurrentPage();
+    const bool asSaved = FHistoryRanSinceLoad && !FCurrentPage->IsModified() && !FCurrentPage->IsSpecialModified() &&
+                         history && history->ID() == FCurrentPage->ID() && history->IsAtSavePoint();
+    if (!same && !asSaved)
         FCurrentPage->SetIsModified(true);
     NoteCanvasStored(*this);
     return true;

@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 
+#include <components/UZorvComArrow.h>
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <controls/VaskListBox.h>
@@ -77,11 +78,9 @@ constexpr bool kTreeCommandsOnlyWhenSaved = false;
 /** The in-place text editor cannot be finished by Enter or by a click elsewhere:
  *  a typed text is only cancelled. */
 constexpr bool kInPlaceTextOnlyCancelled = false;
-/** Still found by the further seeds (1146: a typed text on About, a page deleted, a
- *  page cloned, F5 and Escape, Ctrl+Z): the undo goes back to the page edited before
- *  and clears its modified mark though its edits are unsaved, so the next save skips
- *  it. Preview runs only while nothing is unsaved. */
-constexpr bool kPreviewOnlyWhenSaved = true;
+/** Preview runs only while nothing is unsaved (a page undone back to its last save after a
+ *  visit elsewhere kept the edits written when it was left, unmarked). */
+constexpr bool kPreviewOnlyWhenSaved = false;
 /** Found by the sessions, not mended: a folder's row counts its pages as "Folder (1)"
  *  where it holds two (a folder moved under a page, then given pages), and after
  *  reopening the same folder shows no count. Rows are compared without their counts. */
@@ -1135,6 +1134,34 @@ TEST_F(EditingSession, ThePreviewOptionEndedByEscapeLeavesTheProjectUnmodified)
     EXPECT_FALSE(IsModified());
     EXPECT_EQ(MarkedPages(Doc()), QStringList());
     EXPECT_EQ(FileEntries(File), before);
+}
+
+// Found by seeds 1049 and 1053: a press in the band around a line, where a second line's box
+// (but not the line itself) lies, was handed from one line to the other and back until the
+// stack ran out.
+TEST_F(EditingSession, APressBesideTwoCrossingLinesGoesToNeitherAndEndsTheSelection)
+{
+    ASSERT_TRUE(Run({}));
+    auto *root = Worker()->RootGroup();
+    const QPointF at(760, 520);
+    QList<TZorvComponent *> arrows;
+    for (int i = 0; i < 2; ++i)
+        arrows << root->CreateNewCom(QStringLiteral("Arrow"), at, false, QString());
+    ASSERT_TRUE(arrows[0] && arrows[1]);
+    Worker()->ensureVisible(arrows[1], 20, 20);
+    QApplication::processEvents();
+    // Near the box's lower left corner: in both boxes, far from both curves (they bow up and right).
+    const QPointF local(0.1 * arrows[1]->Width(), 0.9 * arrows[1]->Height());
+    const QPoint press = ViewPointOf(arrows[1]->mapToParent(local));
+    root->SelOneItem(arrows[0]);
+    QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, press);
+    QApplication::processEvents();
+    EXPECT_TRUE(root->SelItems().isEmpty());
+    // A press on a curve still takes its arrow.
+    auto *arrow = qobject_cast<TZorvArrowBase *>(arrows[1]);
+    ASSERT_NE(arrow, nullptr);
+    ClickOnView(Worker()->mapFromScene(arrow->mapToScene(arrow->CurvePoints().at(150))));
+    EXPECT_EQ(root->GetSelOneItem(), arrow);
 }
 
 class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>
