@@ -1,15 +1,26 @@
 #include "UZorvComFactory.h"
+#include "UZorvGroup.h"
+#include "UZorvStoredChildren.h"
 
 #include <document/UZorvCompositeComBase.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
 
+#include <memory>
+
 namespace {
 
 const TZorvComTypeEntry kTypeTable[] = {
 #include "UZorvComTypeTable.inc"
 };
+
+/** KindReadsStoredChildren's answers, forgotten whenever a kind's creator changes. */
+QHash<QString, bool> &ReadsChildrenAnswers()
+{
+    static QHash<QString, bool> answers;
+    return answers;
+}
 
 bool IsInvisualType(const QString &id)
 {
@@ -108,6 +119,24 @@ void TZorvFactory::RegisterCreator(const QString &ATypeID, TZorvComCreator ACrea
         throw EHalvikError(ATypeID + QStringLiteral(" not found."));
     FCreators.insert(ATypeID, std::move(ACreator));
     FRecent = {};
+    ReadsChildrenAnswers().clear();
+}
+
+bool KindReadsStoredChildren(const QString &ATypeID)
+{
+    QHash<QString, bool> &answers = ReadsChildrenAnswers();
+    const auto it = answers.constFind(ATypeID);
+    if (it != answers.constEnd())
+        return *it;
+    const TZorvFactory &factory = GlobalFactory();
+    bool reads = false;
+    if (ATypeID != QLatin1String("Master") && factory.IsKnownType(ATypeID)) {
+        // The kind's class decides: one component made apart, once, tells.
+        const std::unique_ptr<TZorvComponent> probe(factory.CreateComponent(ATypeID, nullptr, -2));
+        reads = qobject_cast<TZorvGroup *>(probe.get()) != nullptr;
+    }
+    answers.insert(ATypeID, reads);
+    return reads;
 }
 
 QString TZorvFactory::ClassNameOf(const QString &ATypeID) const

@@ -8,6 +8,7 @@
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
+#include <components/UZorvStoredChildren.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvPagePlayXml.h>
 #include <editor/UCanvasWriteBack.h>
@@ -159,10 +160,11 @@ TEST_F(PageLoadReadOnlyTest, LoadingEveryKindOnlyNumbersTheStoredPage)
         if (deferred)
             deferring.emplace();
         // Numbers missing, not numbers, out of order, at every level; a good load
-        // gives exactly what RenumberZOrder gives, and nothing else changes.
+        // gives exactly what RenumberReadZOrder gives (what a kind keeps as data
+        // stays as stored), and nothing else changes.
         ScrambleZOrders(controls);
         pugi::xml_document numbered;
-        RenumberZOrder(numbered.append_copy(controls));
+        RenumberReadZOrder(numbered.append_copy(controls));
         const QString expected = NodeXml(numbered.first_child());
 
         // An unknown kind half-way: the part built before it read the page too.
@@ -239,6 +241,51 @@ TEST_F(PageLoadReadOnlyTest, AKindWithoutPropertiesSavesWhatItReadsBack)
     const QString first = cycle();
     EXPECT_GT(Worker->RootGroup()->ItemCount(), 100);
     EXPECT_EQ(cycle(), first);
+}
+
+TEST_F(PageLoadReadOnlyTest, WhatAKindKeepsAsDataIsNeverNumberedAndSavesAsRead)
+{
+    // A button reads no children: the controls its element stores are data to it.
+    // A group reads its own, built at once or kept until asked, and only those
+    // take numbers; at every load and save the data stays as it was stored.
+    const QString kept = QStringLiteral(
+        R"(<controlProperties><groupChildrenDescriptors><cn tin="L"/><control controlID="k" controlTypeID="Label" zOrder="7"/>)"
+        R"(</groupChildrenDescriptors></controlProperties>)");
+    const QString page =
+        QStringLiteral(R"(<control controlID="B" controlTypeID="Button" zOrder="3" x="5" y="5" w="40" h="30">%1</control>)"
+                       R"(<control controlID="G" controlTypeID="__group__" zOrder="0" x="100" y="100" w="90" h="60">)"
+                       R"(<controlProperties><groupChildrenDescriptors>)"
+                       R"(<control controlID="G1" controlTypeID="Button" zOrder="5" x="0" y="0" w="40" h="30">%1</control>)"
+                       R"(<control controlID="G2" controlTypeID="Shape" zOrder="9" x="50" y="30" w="40" h="30"/>)"
+                       R"(</groupChildrenDescriptors></controlProperties></control>)")
+            .arg(kept);
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "deferred" : "built at once");
+        std::optional<TDeferringGroups> deferring;
+        if (deferred)
+            deferring.emplace();
+        SetControls(page);
+        QStringList saves;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+            ASSERT_TRUE(Worker->SavePageComsData(true));
+            saves << StoredXml();
+        }
+        EXPECT_EQ(saves[1], saves[0]);
+        EXPECT_EQ(saves[2], saves[0]);
+        const pugi::xml_node controls = Page->PageDocument()->ControlsData();
+        const pugi::xml_node group = controls.find_child_by_attribute("control", "controlID", "G");
+        const pugi::xml_node inGroup = group.child("controlProperties").child("groupChildrenDescriptors");
+        const pugi::xml_node g1 = inGroup.find_child_by_attribute("control", "controlID", "G1");
+        EXPECT_STREQ(g1.attribute("zOrder").value(), "0");
+        EXPECT_STREQ(inGroup.find_child_by_attribute("control", "controlID", "G2").attribute("zOrder").value(), "1");
+        for (const pugi::xml_node owner : {controls.find_child_by_attribute("control", "controlID", "B"), g1}) {
+            const pugi::xml_node data = owner.child("controlProperties").child("groupChildrenDescriptors");
+            ASSERT_TRUE(data) << owner.attribute("controlID").value();
+            EXPECT_FALSE(data.child("cn").attribute("zOrder")) << owner.attribute("controlID").value();
+            EXPECT_STREQ(data.child("control").attribute("zOrder").value(), "7") << owner.attribute("controlID").value();
+        }
+    }
 }
 
 TEST_F(PageLoadReadOnlyTest, ARotatedLineStaysWhereItIsLoadAfterLoad)
