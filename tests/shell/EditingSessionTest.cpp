@@ -1111,6 +1111,31 @@ TEST_F(EditingSession, F5AndEscapeOnEveryPageLeaveTheProjectAndItsPagesUnmodifie
     }
 }
 
+// The tree's thumbnails are made when the pointer comes over it: making them from a
+// page nobody edited leaves the project as opened (pages with a master instance and a
+// popup among them, which a component does not write as stored).
+TEST_F(EditingSession, ThePointerOverTheTreeMakesThumbnailsWithoutMarkingAnUneditedPage)
+{
+    File = Dir.filePath(QStringLiteral("session.zv"));
+    TZipFileEx::ZipDirectoryContents(File, zvtest::DataPath(QStringLiteral("projects/session")));
+    ShowWindow();
+    QApplication::setActiveWindow(Window.get());
+    Window->OpenProjectFromFile(File, true);
+    ASSERT_NE(Worker(), nullptr);
+    for (TZorvPage *page : Doc()->GetAllPages()) {
+        SCOPED_TRACE(page->Title().toStdString());
+        if (Shown() != page)
+            ASSERT_TRUE(ClickRow(page)) << Problem.toStdString();
+        ASSERT_FALSE(IsModified());
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(Tree(), &enter);
+        QApplication::processEvents();
+        EXPECT_FALSE(page->IsNeedMakeThumb()) << "no thumbnail made";
+        EXPECT_FALSE(IsModified());
+        EXPECT_EQ(MarkedPages(Doc()), QStringList());
+    }
+}
+
 // "zorvane --preview FILE", then Escape: the window shows the project as opened.
 TEST_F(EditingSession, ThePreviewOptionEndedByEscapeLeavesTheProjectUnmodified)
 {
