@@ -4,19 +4,11 @@
 
 #include <document/UZorvPages.h>
 
-namespace {
-
-// Kept on the worker: the page's change code (new with every mark as modified) when
-// its document last held the canvas, and whether a change was announced since.
-const char *const StoredCode = "zvStoredChangeCode";
-const char *const Touched = "zvCanvasTouched";
-
-} // namespace
-
 bool IsCanvasEdited(const TZorvPageWorker &AWorker)
 {
     TZorvPage *page = AWorker.CurrentPage();
-    return page && (AWorker.property(Touched).toBool() || page->RandomCode() != AWorker.property(StoredCode).toString());
+    const TZorvPageWorker::TCanvasStoredState &state = AWorker.CanvasStoredState();
+    return page && (state.Touched || page->RandomCode() != state.ChangeCode);
 }
 
 bool SavePageIfEdited(TZorvPageWorker &AWorker, bool AEndGroupEdit)
@@ -32,12 +24,12 @@ bool SavePageIfEdited(TZorvPageWorker &AWorker, bool AEndGroupEdit)
 void NoteCanvasStored(TZorvPageWorker &AWorker)
 {
     TZorvPage *page = AWorker.CurrentPage();
-    AWorker.setProperty(StoredCode, page ? page->RandomCode() : QString());
-    AWorker.setProperty(Touched, false);
+    TZorvPageWorker::TCanvasStoredState &state = AWorker.CanvasStoredState();
+    state.ChangeCode = page ? page->RandomCode() : QString();
+    state.Touched = false;
 }
 
 void NoteCanvasTouched(TZorvPageWorker &AWorker)
 {
-    if (!AWorker.property(Touched).toBool())
-        AWorker.setProperty(Touched, true);
+    AWorker.CanvasStoredState().Touched = true;
 }
