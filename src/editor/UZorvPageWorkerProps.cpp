@@ -342,7 +342,9 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
         const TAssistToolbar::THoldPlacement held(FindAssistToolbar(*this));
         RefreshSelectFrame();
     }
-    if (FActiveGroup)
+    // An edited group's frame follows; the page's own root is not repainted whole on every
+    // change: each component's setters update their own region.
+    if (FActiveGroup && FActiveGroup != FRootGroup)
         FActiveGroup->update();
     if (IsTrigerChangeEvent)
         SyncCurveAdjuster();
