@@ -15,13 +15,6 @@ const TZorvComTypeEntry kTypeTable[] = {
 #include "UZorvComTypeTable.inc"
 };
 
-/** KindReadsStoredChildren's answers, forgotten whenever a kind's creator changes. */
-QHash<QString, bool> &ReadsChildrenAnswers()
-{
-    static QHash<QString, bool> answers;
-    return answers;
-}
-
 bool IsInvisualType(const QString &id)
 {
     return id == QLatin1String("PopupPanel") || id == QLatin1String("HoverPanel") ||
@@ -119,16 +112,16 @@ void TZorvFactory::RegisterCreator(const QString &ATypeID, TZorvComCreator ACrea
         throw EHalvikError(ATypeID + QStringLiteral(" not found."));
     FCreators.insert(ATypeID, std::move(ACreator));
     FRecent = {};
-    ReadsChildrenAnswers().clear();
+    FReadsStoredChildren.clear();
 }
 
 bool KindReadsStoredChildren(const QString &ATypeID)
 {
-    QHash<QString, bool> &answers = ReadsChildrenAnswers();
+    const TZorvFactory &factory = GlobalFactory();
+    QHash<QString, bool> &answers = factory.FReadsStoredChildren;
     const auto it = answers.constFind(ATypeID);
     if (it != answers.constEnd())
         return *it;
-    const TZorvFactory &factory = GlobalFactory();
     bool reads = false;
     if (ATypeID != QLatin1String("Master") && factory.IsKnownType(ATypeID)) {
         // The kind's class decides: one component made apart, once, tells.

@@ -206,24 +206,13 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                 std::unique_ptr<pugi::xml_document> copy = BuildZizazeXml(APage);
                 FRootGroup->CreateComItemsByXMLNode(XmlFindChild(copy->document_element(), "controls"), &result,
                                                     QPointF(), zmForceEqual);
-            } else if (FIsPreview) {
-                // A page that plays as stored is built from its own XML, as the editor
-                // builds it; the numbers given while reading go back after: a preview
-                // leaves the page's document exactly as it found it.
-                TZOrderRestore restore;
-                try {
-                    FRootGroup->CreateComItemsByPageXML(pageDoc->ControlsData(), &result, restore);
-                } catch (...) {
-                    restore.Restore();
-                    throw;
-                }
-                restore.Restore();
             } else {
                 // Built straight from the page's own XML, numbering it in place
                 // as it is read (a page loaded before changes nothing): reading a
                 // component never changes the element it reads, and what a kind
-                // keeps for later it copies. A page that fails to build gets its
-                // old numbers back: its document stays exactly as stored.
+                // keeps for later it copies. A page that fails to build, and a
+                // page a preview plays, get their old numbers back: the document
+                // stays exactly as stored.
                 TZOrderRestore restore;
                 try {
                     FRootGroup->CreateComItemsByPageXML(pageDoc->ControlsData(), &result, restore);
@@ -231,6 +220,8 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                     restore.Restore();
                     throw;
                 }
+                if (FIsPreview)
+                    restore.Restore();
             }
         } catch (...) {
             FRootGroup->SetIsStopZOrdeChangedNotify(false);
