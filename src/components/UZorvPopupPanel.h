@@ -109,6 +109,8 @@ public:
 protected:
     void UpdateInspectorPropsEnabled() override;
     QSizeF RootSize();
+    /** The part of the page the view shows, in the page root's coordinates; empty without a view. */
+    QRectF VisibleRootRect();
 
     TZorvComponent *FBackground = nullptr;
     TZorvComponent *FContent = nullptr;

@@ -115,6 +115,16 @@ void TZorvPopupPanelBase::RequestVisibility(TCommandVisibility AValue, TZorvComp
         StartInteraction(FireEvent, InteractiveEntries().Items(0), ASource);
 }
 
+QRectF TZorvPopupPanelBase::VisibleRootRect()
+{
+    TZorvRootGroup *root = RootGroup();
+    if (!root || !scene() || scene()->views().isEmpty())
+        return QRectF();
+    QGraphicsView *view = scene()->views().first();
+    const QRectF seen = root->mapFromScene(view->mapToScene(view->viewport()->rect())).boundingRect();
+    return seen.intersected(QRectF(0, 0, root->Width(), root->Height()));
+}
+
 void TZorvPopupPanelBase::HookClicks()
 {
     if (FIsClickHooked)

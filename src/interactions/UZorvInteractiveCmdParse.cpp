@@ -1,6 +1,7 @@
 #include "UZorvInteractiveCmdParse.h"
 
 #include "UZorvInteractiveAni.h"
+#include "UZorvInteractiveWorker.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInterface.h>
@@ -993,11 +994,20 @@ void TParser_CmdHover::doParseCommand(TZvAniPlans &)
     QPointer<TZorvHoverPanel> p = panel;
     DirectProc = [this, p] {
         PrepareParams();
-        const QVariant value = ParamRaw(TZvParam::Value);
+        QVariant value = ParamRaw(TZvParam::Value);
         if (!p)
             return;
+        TZorvComponent *source = SourceOf(Command);
+        // The pointer entering and leaving runs the same toggle: counting them goes wrong as
+        // soon as one run is missed (a pass quicker than the panel's opening), so a toggle
+        // shows while the pointer is over its source and hides once it has left.
+        if (source && value.toInt() == vbToggle)
+            value = QVariant::fromValue<uchar>(uchar(source->IsHovered() ? vbShow : vbHide));
+        // What the panel still plays of the last request gives way to this one.
+        if (auto *m = dynamic_cast<TInteractiveManager *>(InteractiveManager()))
+            m->TerminateRunsOfSource(p);
         p->SetCurrentCmdParamValue(value);
-        StartFireEntry(p, SourceOf(Command));
+        StartFireEntry(p, source);
     };
 }
 

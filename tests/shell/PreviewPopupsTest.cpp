@@ -68,9 +68,12 @@ protected:
     }
 
     /** One page: a button "SRC" whose link handle was dropped on the popup "POPUP". */
-    QString MakeFixture(const TPopupCase &ACase)
+    QString MakeFixture(const TPopupCase &ACase, bool ALinkToSecondPage = false)
     {
-        return MakeProject(QStringLiteral("popups.zv"), {QStringLiteral("First")}, [&](TZorvDocument *ADoc) {
+        QStringList pages{QStringLiteral("First")};
+        if (ALinkToSecondPage)
+            pages << QStringLiteral("Second");
+        return MakeProject(QStringLiteral("popups.zv"), pages, [&](TZorvDocument *ADoc) {
             TZorvPage *first = ADoc->GetAllPages().at(0);
             const bool web = ACase.Platform == MtWeb;
             TZorvProjectParams params(ACase.Platform, web ? QSizeF(1200, 800) : QSizeF(375, 667));
@@ -85,6 +88,10 @@ protected:
             ASSERT_NE(src, nullptr);
             ASSERT_NE(popup, nullptr);
             ASSERT_TRUE(popup->HasPopupParts());
+            if (ALinkToSecondPage) {
+                ASSERT_EQ(src->Links().Count(), 1);
+                src->Links().Items(0)->SetTargetPageID(ADoc->GetAllPages().at(1)->ID());
+            }
             if (ACase.FillContent) {
                 auto *content = qobject_cast<TZorvGroup *>(popup->Content());
                 ASSERT_NE(content, nullptr);
@@ -230,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PreviewPopupsTest,
                                            TPopupCase{"SlidingDrawer", MtMobile, "atClick", true},
                                            TPopupCase{"AlertWindow", MtMobile, "atClick", false},
                                            TPopupCase{"PopupMenu", MtMobile, "atClick", false},
+                                           // at the top-right corner of a page wider than the view
+                                           TPopupCase{"PopupMenu", MtWeb, "atClick", false},
                                            TPopupCase{"PopupPanel", MtWeb, "atClick", true, true},
                                            TPopupCase{"AlertWindow", MtMobile, "atClick", false, true},
                                            TPopupCase{"SlidingDrawer", MtMobile, "atClick", true, true},
@@ -238,6 +247,77 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PreviewPopupsTest,
                              return std::string(AInfo.param.Kind) + "_" + std::to_string(AInfo.index) +
                                     (AInfo.param.ViaInteraction ? "_interaction" : "_link");
                          });
+
+namespace {
+
+using PreviewHoverTest = PreviewPopupsTest;
+
+} // namespace
+
+/** A hover panel, driven by the pointer over the button whose handle was dropped on it: the pointer
+ *  entering the button shows what the panel holds, leaving it hides it again, every time; also when
+ *  the button links to a page, and when the pointer leaves while the panel is still opening. */
+TEST_F(PreviewHoverTest, ThePointerOverItsButtonShowsTheHoverPanelAndLeavingHidesIt)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "button linked to a page" : "button without a page link");
+        const TPopupCase kase{"HoverPanel", MtWeb, "atMouseHovered", true};
+        const QString file = MakeFixture(kase, linked);
+        TFrm_Main &w = ShowWindow();
+        w.resize(1400, 1000);
+        PrepareMainWindowPreview(w);
+        w.OpenProjectFromFile(file, true);
+        ASSERT_EQ(ShownPage(), QStringLiteral("First"));
+        const int hooksBefore = RootUI().Manager()->HookCount();
+        w.activateWindow();
+        QTest::keyClick(&w, Qt::Key_F5);
+        TZorvPreviewSession *s = MainWindowPreview(w);
+        ASSERT_NE(s, nullptr);
+        TZorvPreviewController *c = s->Controller();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+        auto *popup = qobject_cast<TZorvPopupPanelBase *>(Com(QStringLiteral("POPUP")));
+        TZorvComponent *src = Com(QStringLiteral("SRC"));
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(src, nullptr);
+        QWidget *view = Worker()->viewport();
+        const QRect source = ViewportRect(src);
+        const QPoint outside(source.right() + 150, source.bottom() + 150);
+        QTest::mouseMove(view, outside);
+        const QImage before = Shot();
+        const QRect content = ViewportRect(popup->Content());
+        ASSERT_FALSE(content.intersects(source));
+        ASSERT_FALSE(content.contains(outside));
+        auto shown = [&] { return popup->Content()->isVisible() && !RunTime.IsRunning(); };
+        auto hidden = [&] { return !popup->Content()->isVisible() && !RunTime.IsRunning(); };
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            QTest::mouseMove(view, source.center());
+            ASSERT_TRUE(QTest::qWaitFor(shown, 5000)) << "the pointer entered the button";
+            const QImage over = Shot();
+            SaveShot(over, QStringLiteral("preview-hover-%1.png").arg(int(linked)));
+            EXPECT_GT(Changed(before, over, content), 0.5) << "what the panel holds is drawn";
+            QTest::mouseMove(view, outside);
+            ASSERT_TRUE(QTest::qWaitFor(hidden, 5000)) << "the pointer left the button";
+            EXPECT_LT(Changed(before, Shot(), content), 0.05) << "still drawn after the pointer left";
+        }
+        // In and out before the panel has finished opening: it ends hidden, and opens again.
+        QTest::mouseMove(view, source.center());
+        QTest::qWait(15);
+        QTest::mouseMove(view, outside);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !RunTime.IsRunning(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_TRUE(hidden()) << "a quick pass over the button leaves the panel hidden";
+        QTest::mouseMove(view, source.center());
+        EXPECT_TRUE(QTest::qWaitFor(shown, 5000));
+        QTest::mouseMove(view, outside);
+        EXPECT_TRUE(QTest::qWaitFor(hidden, 5000));
+        EXPECT_EQ(ShownPage(), QStringLiteral("First")) << "hovering follows no link";
+
+        QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+        Window.reset();
+    }
+}
 
 namespace {
 
