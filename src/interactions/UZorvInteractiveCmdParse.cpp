@@ -994,20 +994,15 @@ void TParser_CmdHover::doParseCommand(TZvAniPlans &)
     QPointer<TZorvHoverPanel> p = panel;
     DirectProc = [this, p] {
         PrepareParams();
-        QVariant value = ParamRaw(TZvParam::Value);
+        const QVariant value = ParamRaw(TZvParam::Value);
         if (!p)
             return;
-        TZorvComponent *source = SourceOf(Command);
-        // The pointer entering and leaving runs the same toggle: counting them goes wrong as
-        // soon as one run is missed (a pass quicker than the panel's opening), so a toggle
-        // shows while the pointer is over its source and hides once it has left.
-        if (source && value.toInt() == vbToggle)
-            value = QVariant::fromValue<uchar>(uchar(source->IsHovered() ? vbShow : vbHide));
-        // What the panel still plays of the last request gives way to this one.
+        // What the panel still plays of the last request (the pointer has moved on
+        // meanwhile) gives way to this one.
         if (auto *m = dynamic_cast<TInteractiveManager *>(InteractiveManager()))
             m->TerminateRunsOfSource(p);
         p->SetCurrentCmdParamValue(value);
-        StartFireEntry(p, source);
+        StartFireEntry(p, SourceOf(Command));
     };
 }
 

@@ -44,6 +44,7 @@ struct TPopupCase
     const char *Event; ///< what the source's dialog choice is
     bool FillContent;  ///< the empty content kinds get a coloured shape to show
     bool ViaInteraction = false; ///< the command added in the interaction editor, not by the link handle
+    bool Fades = false;          ///< the popup fades in and out (its runs take a while)
 };
 
 void PrintTo(const TPopupCase &ACase, std::ostream *AOut) { *AOut << ACase.Kind; }
@@ -88,6 +89,8 @@ protected:
             ASSERT_NE(src, nullptr);
             ASSERT_NE(popup, nullptr);
             ASSERT_TRUE(popup->HasPopupParts());
+            if (ACase.Fades)
+                popup->SetAniType(dnFade);
             if (ALinkToSecondPage) {
                 ASSERT_EQ(src->Links().Count(), 1);
                 src->Links().Items(0)->SetTargetPageID(ADoc->GetAllPages().at(1)->ID());
@@ -261,7 +264,8 @@ TEST_F(PreviewHoverTest, ThePointerOverItsButtonShowsTheHoverPanelAndLeavingHide
 {
     for (const bool linked : {false, true}) {
         SCOPED_TRACE(linked ? "button linked to a page" : "button without a page link");
-        const TPopupCase kase{"HoverPanel", MtWeb, "atMouseHovered", true};
+        // A fading panel: the pointer may leave while the panel still opens.
+        const TPopupCase kase{"HoverPanel", MtWeb, "atMouseHovered", true, false, true};
         const QString file = MakeFixture(kase, linked);
         TFrm_Main &w = ShowWindow();
         w.resize(1400, 1000);
@@ -302,7 +306,7 @@ TEST_F(PreviewHoverTest, ThePointerOverItsButtonShowsTheHoverPanelAndLeavingHide
         }
         // In and out before the panel has finished opening: it ends hidden, and opens again.
         QTest::mouseMove(view, source.center());
-        QTest::qWait(15);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->Content()->isVisible() && RunTime.IsRunning(); }, 5000));
         QTest::mouseMove(view, outside);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !RunTime.IsRunning(); }, 5000));
         QTest::qWait(50);
