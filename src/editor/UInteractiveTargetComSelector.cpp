@@ -146,15 +146,13 @@ void PostInteractiveTargetSelect(TZorvPageWorker *AWorker, TZorvComponent *ASelC
                             ASelCom->InteractiveEntries().Count() == 0;
     QTimer::singleShot(0, AWorker, [=] {
         TInteractiveRecord rec;
-        bool ok = false;
+        bool ok = false, made = false;
         try {
             if (worker && source && makesEntry && source->InteractiveEntries().Count() == 0) {
                 TInteractiveTargetComSelector &selector = InteractiveTargetSelector();
                 selector.SetPageWorker(worker);
-                TInteractiveEntry *made = source->AddWholeAreaEntry();
-                ok = RunSelect(selector, source, made, true, ANewTargetID, AParamName, AValue, rec);
-                if (!ok && source->InteractiveEntries().Count() == 1)
-                    source->InteractiveEntries().Delete(0);
+                made = true;
+                ok = RunSelect(selector, source, source->AddWholeAreaEntry(), true, ANewTargetID, AParamName, AValue, rec);
             } else if (worker && source && entry) {
                 TInteractiveTargetComSelector &selector = InteractiveTargetSelector();
                 selector.SetPageWorker(worker);
@@ -164,6 +162,8 @@ void PostInteractiveTargetSelect(TZorvPageWorker *AWorker, TZorvComponent *ASelC
             WriteLog(QStringLiteral("Interaction target: %1").arg(QString::fromUtf8(e.what())));
             ok = false;
         }
+        if (made && !ok && source && source->InteractiveEntries().Count() == 1)
+            source->InteractiveEntries().Delete(0);
         if (AFinished)
             AFinished(ok, rec);
     });
