@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <limits>
@@ -862,11 +863,19 @@ void TPropertyValueBuidler::DispatchPropStateChange(TZorvPropObject *AObj)
 std::optional<double> TPropertyValueBuidler::CommonNumber(const QString &APropName) const
 {
     std::optional<double> common;
+    // A selection holds few classes, mixed: the property is looked up once per class.
+    QVarLengthArray<std::pair<const QMetaObject *, QMetaProperty>, 16> props;
     for (TZorvComponent *c : ComList()) {
-        TPublishedProp p;
-        if (!FindPublishedProp(c, APropName, p))
-            return std::nullopt;
-        QVariant v = p.Meta.read(c);
+        const QMetaObject *meta = c->metaObject();
+        auto known = std::find_if(props.begin(), props.end(), [meta](const auto &e) { return e.first == meta; });
+        if (known == props.end()) {
+            TPublishedProp p;
+            if (!FindPublishedProp(c, APropName, p))
+                return std::nullopt;
+            props.append({meta, p.Meta});
+            known = props.end() - 1;
+        }
+        QVariant v = known->second.read(c);
         if (auto *range = qobject_cast<TRange *>(v.value<QObject *>()))
             v = range->Value();
         const double d = v.toDouble();
