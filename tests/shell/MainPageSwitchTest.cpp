@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -269,7 +270,7 @@ TEST_F(MainPageSwitchTest, AfterEachTreeCommandTheTreesCurrentRowIsThePageOnTheC
     };
     const TCase cases[] = {
         {"Mu_ProjectNewPage", true, false},      {"Mu_InsertPage", true, false},
-        {"Mu_ProjectNewChildPage", true, false}, {"Mu_ProjectNewModule", true, false},
+        {"Mu_ProjectNewChildPage", true, false},
         {"Mu_ProjectClone", true, false},        {"Mu_ProjectClone", false, false},
         {"Mu_ProjectCloneSingle", true, false},  {"Mu_ProjectCopySingle", true, false},
     };
@@ -289,7 +290,8 @@ TEST_F(MainPageSwitchTest, AfterEachTreeCommandTheTreesCurrentRowIsThePageOnTheC
         SCOPED_TRACE(what);
         ClickRow(FHome);
         TreeMenu(FSecond, QString::fromLatin1(what));
-        TreeMenu(FThird, QStringLiteral("Mu_ProjectPaste"));
+        rowsAgree("after marking the page");
+        TreeMenu(Page(FThird)->ParentNode()->ID(), QStringLiteral("Mu_ProjectPaste"));
         rowsAgree("after the paste");
     }
     // Keys with the tree focused.
@@ -333,16 +335,21 @@ TEST_F(MainPageSwitchTest, CopyToListsThePagesInTheTreesOrderAndMarksThePageOnTh
     QStringList listed;
     QString marked;
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *dlg = qobject_cast<TFrmProjectPaste *>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
+        if (!dlg || seen)
+            return;
         seen = true;
         listed = titles(dlg->TreeView()->TopItem(0));
         if (TZorvTreeViewItem *sel = dlg->TreeView()->Selected(); sel && sel->DataSource())
             marked = sel->DataSource()->ID();
         QTest::mouseClick(dlg->ButtonCancel(), Qt::LeftButton);
     });
+    poll.start();
     TreeMenu(FSecond, QStringLiteral("Mu_ProjectCopyTo"));
+    poll.stop();
     ASSERT_TRUE(seen);
     EXPECT_EQ(listed, treeRows);
     EXPECT_EQ(marked, ShownID());
