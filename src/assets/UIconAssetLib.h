@@ -182,9 +182,9 @@ private:
     IIconAssetLibOwner *FOwner;
     std::vector<std::unique_ptr<T>> FAssetList;
     QString FLibName;
-    TIconChargeType FChargeType = CtChargeUnknown;
-    TIconOwnerType FOwnerType = CtOwnerUnknown;
-    TIconSortType FSortType = StSortUnknown;
+    TIconChargeType FChargeType = TIconChargeType::Unknown;
+    TIconOwnerType FOwnerType = TIconOwnerType::Unknown;
+    TIconSortType FSortType = TIconSortType::Unknown;
     std::unique_ptr<TIconLoadStrategy> FLoadStrategy;
 };
 

@@ -97,9 +97,9 @@ void TIconAssetLibGroup<T>::SortLibs()
         std::stable_partition(FLibList.begin() + from, FLibList.end(), [&](const auto &l) { return pred(*l); });
         return std::count_if(FLibList.begin() + from, FLibList.end(), [&](const auto &l) { return pred(*l); });
     };
-    toFront([](const TIconAssetLib<T> &l) { return l.OwnerType() == CtSystem; }, 0);
-    const auto mostTop = toFront([](const TIconAssetLib<T> &l) { return l.SortType() == StMostTop; }, 0);
-    toFront([](const TIconAssetLib<T> &l) { return l.SortType() == StTop; }, mostTop);
+    toFront([](const TIconAssetLib<T> &l) { return l.OwnerType() == TIconOwnerType::CtSystem; }, 0);
+    const auto mostTop = toFront([](const TIconAssetLib<T> &l) { return l.SortType() == TIconSortType::StMostTop; }, 0);
+    toFront([](const TIconAssetLib<T> &l) { return l.SortType() == TIconSortType::StTop; }, mostTop);
 }
 
 template<typename T>

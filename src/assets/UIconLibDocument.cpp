@@ -55,9 +55,9 @@ void TIconLibDocument::LoadFromStream(const QByteArray &AXml)
         static const char *const charges[] = {"CtFree", "CtCharge"};
         static const char *const owners[] = {"CtSystem", "CtCustom"};
         static const char *const sorts[] = {"StNone", "StTop", "StMostTop"};
-        FLibParams.ChargeType = EnumByName(params.attribute("Charge").value(), charges, CtChargeUnknown);
-        FLibParams.OwnerType = EnumByName(params.attribute("OwnerType").value(), owners, CtOwnerUnknown);
-        FLibParams.SortType = EnumByName(params.attribute("SortType").value(), sorts, StSortUnknown);
+        FLibParams.ChargeType = EnumByName(params.attribute("Charge").value(), charges, TIconChargeType::Unknown);
+        FLibParams.OwnerType = EnumByName(params.attribute("OwnerType").value(), owners, TIconOwnerType::Unknown);
+        FLibParams.SortType = EnumByName(params.attribute("SortType").value(), sorts, TIconSortType::Unknown);
         FLibParams.LibName = Text(params.attribute("Name").value());
 
         QHash<QString, TIconGroupItem> groups;

@@ -7,20 +7,20 @@
 /**
  * The index ("index.xml") of an icon library archive (".zvi2"): the library's
  * parameters and its icons in the order the library shows them. Enumerations
- * are read by name ignoring case; a missing or unknown name reads as the
- * last value of each, which equals none of the named ones.
+ * are read by name ignoring case; a missing or unknown name reads as
+ * Unknown, which equals none of the named ones.
  */
 
-enum TIconChargeType { CtFree, CtCharge, CtChargeUnknown };
-enum TIconOwnerType { CtSystem, CtCustom, CtOwnerUnknown };
-enum TIconSortType { StNone, StTop, StMostTop, StSortUnknown };
+enum class TIconChargeType { CtFree, CtCharge, Unknown };
+enum class TIconOwnerType { CtSystem, CtCustom, Unknown };
+enum class TIconSortType { StNone, StTop, StMostTop, Unknown };
 
 struct TIconLibParams
 {
     QString LibType; // kept for the format; never read
-    TIconChargeType ChargeType = CtChargeUnknown;
-    TIconOwnerType OwnerType = CtOwnerUnknown;
-    TIconSortType SortType = StSortUnknown;
+    TIconChargeType ChargeType = TIconChargeType::Unknown;
+    TIconOwnerType OwnerType = TIconOwnerType::Unknown;
+    TIconSortType SortType = TIconSortType::Unknown;
     QString SkinType; // kept for the format; never read
     QString LibName;
 };

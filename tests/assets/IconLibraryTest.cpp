@@ -40,9 +40,9 @@ TEST(IconLibDocument, ReadsParamsByNameIgnoringCaseAndKeepsItemOrder)
                                QStringLiteral("一"), QStringLiteral("yi")},
                               {QStringLiteral("E901.svg")}}));
     EXPECT_EQ(doc.LibParams().LibName, QStringLiteral("zvLine"));
-    EXPECT_EQ(doc.LibParams().ChargeType, CtFree);
-    EXPECT_EQ(doc.LibParams().OwnerType, CtSystem);
-    EXPECT_EQ(doc.LibParams().SortType, StTop);
+    EXPECT_EQ(doc.LibParams().ChargeType, TIconChargeType::CtFree);
+    EXPECT_EQ(doc.LibParams().OwnerType, TIconOwnerType::CtSystem);
+    EXPECT_EQ(doc.LibParams().SortType, TIconSortType::StTop);
     ASSERT_EQ(doc.LibItems().size(), 2);
     const TIconLibItem &first = doc.LibItems().first();
     EXPECT_EQ(first.ID, QStringLiteral("E900.svg"));
@@ -54,9 +54,9 @@ TEST(IconLibDocument, ReadsParamsByNameIgnoringCaseAndKeepsItemOrder)
 
     // A name the format does not know, or none, is none of the named values.
     doc.LoadFromStream(Index(QStringLiteral("SortType=\"Top\" Charge=\"\""), {}));
-    EXPECT_EQ(doc.LibParams().SortType, StSortUnknown);
-    EXPECT_EQ(doc.LibParams().ChargeType, CtChargeUnknown);
-    EXPECT_EQ(doc.LibParams().OwnerType, CtOwnerUnknown);
+    EXPECT_EQ(doc.LibParams().SortType, TIconSortType::Unknown);
+    EXPECT_EQ(doc.LibParams().ChargeType, TIconChargeType::Unknown);
+    EXPECT_EQ(doc.LibParams().OwnerType, TIconOwnerType::Unknown);
     EXPECT_TRUE(doc.LibParams().LibName.isEmpty());
 }
 
