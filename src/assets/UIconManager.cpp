@@ -9,7 +9,19 @@
 
 #include <QSvgRenderer>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// The managers alive, oldest first, and what was registered before the first of them: the
+// newest registers itself, and whichever goes first, the registration never names a gone one.
+std::vector<TIconManager *> &LiveManagers()
+{
+    static std::vector<TIconManager *> live;
+    return live;
+}
+IIconManager *GOutsideManager = nullptr;
 
 bool IsChineseKey(const QString &AKey)
 {
@@ -43,15 +55,19 @@ TIconManager::TIconManager()
     FSvgLibrary->SetRecentFilename(GetConfigDir() + QStringLiteral("/svg_icon.xml"));
     FSvgLibrary->SetWorkerDir(GetIconsDir() + QStringLiteral("/svg"));
     FSvgLibrary->SetLoadFiles(VectorLibraryFiles());
-    FPrevious = IconManager();
+    if (LiveManagers().empty())
+        GOutsideManager = IconManager();
+    LiveManagers().push_back(this);
     RegisterIconManager(this);
 }
 
 TIconManager::~TIconManager()
 {
     FLanguageSubscription.Reset();
+    std::vector<TIconManager *> &live = LiveManagers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (IconManager() == this)
-        RegisterIconManager(FPrevious);
+        RegisterIconManager(live.empty() ? GOutsideManager : live.back());
 }
 
 void TIconManager::LoadLibrary()

@@ -64,7 +64,8 @@ public:
     static QStringList ClassicLibraryFiles();
     static QStringList VectorLibraryFiles();
 
-    /** Registers itself (the previous manager is put back when it goes). */
+    /** Registers itself; when it goes, the newest manager still alive is registered, or, with
+     *  none, what was registered before the first. */
     TIconManager();
     ~TIconManager() override;
     TIconManager(const TIconManager &) = delete;
@@ -104,7 +105,6 @@ private:
     QString FOldLanguageID;
     QString FLanguageKey;
     IIconDisplay *FIconDisplay = nullptr;
-    IIconManager *FPrevious = nullptr;
     TMessageSubscription FLanguageSubscription;
 };
 

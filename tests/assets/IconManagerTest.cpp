@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace icontest;
 
 /** A libraries folder of the program's layout; the base folder is put back afterwards. */
@@ -113,4 +115,25 @@ TEST_F(IconManagerTest, ALostFileOrAGlyphThatDoesNotDrawStopsTheLoad)
         EXPECT_EQ(e.Message(), QStringLiteral("Required files are missing. Please reinstall Zorvane to fix the problem."));
     }
     EXPECT_EQ(manager.FindSvgAsset(QStringLiteral("zvLine_E900.svg")), nullptr);
+}
+
+// Managers that go in the order they came (a window replacing its manager, two windows) never
+// leave a gone one registered.
+TEST_F(IconManagerTest, WhicheverManagerGoesFirstTheRegistrationStaysValid)
+{
+    IIconManager *before = IconManager();
+    auto first = std::make_unique<TIconManager>();
+    auto second = std::make_unique<TIconManager>();
+    EXPECT_EQ(IconManager(), second.get());
+    first.reset();
+    EXPECT_EQ(IconManager(), second.get());
+    second.reset();
+    EXPECT_EQ(IconManager(), before);
+
+    first = std::make_unique<TIconManager>();
+    second = std::make_unique<TIconManager>();
+    second.reset();
+    EXPECT_EQ(IconManager(), first.get());
+    first.reset();
+    EXPECT_EQ(IconManager(), before);
 }
