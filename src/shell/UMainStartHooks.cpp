@@ -1,6 +1,8 @@
 #include "UMainStartHooks.h"
 
 #include "FormMain.h"
+#include <cloud/UUserManager.h>
+#include <foundation/UZorvServices.h>
 #include "FrameStartup.h"
 #include "UHistoryProjectManager.h"
 #include "UBackupUtils.h"
@@ -99,8 +101,13 @@ class TProgramStartServices : public IMainStartServices
 public:
     bool IsSignedIn() override { return MainAccount().IsSignedIn(); }
     bool SignIn(QWidget *AParent) override { return MainAccount().CheckLogin(AParent); }
-    // Nothing to register with until an account service tells other instances of sign-ins.
-    void RegisterUserNotify() override {}
+    /** Another instance's change of the signed-in user makes the manager reload its user. */
+    void RegisterUserNotify() override
+    {
+        IMultiInstanceService *service = nullptr;
+        if (TUserManager *m = UserManager(); m && TZorvServices::Support(service))
+            service->RegisterUserNotification(m);
+    }
     void UpgradeOldUserLibraries() override
     {
         TFrm_Main *w = ProgramWindow();
