@@ -1,5 +1,7 @@
 #include "FormAccountDialogs.h"
 
+#include "FormUserInfo.h"
+
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <foundation/HalvikValidate.h>
@@ -243,6 +245,11 @@ TFormLoginRegister1::TFormLoginRegister1(TLoginRegisterPresenter &APresenter, QW
         else
             SwitchPanel2(TLoginDialogType::stLogin);
     });
+
+    OnProxySetting = [](QWidget *AParent) {
+        TFrmNetworkProxy proxy(AParent);
+        proxy.exec();
+    };
 
     SetFormSize(460, 430);
     DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StEscape}, true);
@@ -534,9 +541,16 @@ void TFormWelcome1::done(int AResult)
 
 // ---------------------------------------------------------------- display
 
-void TDesktopUserDisplay::ShowUserInfo(const std::function<void(QObject *)> &, const std::function<void()> &ABackProc)
+void TDesktopUserDisplay::ShowUserInfo(const std::function<void(QObject *)> &ABeforeProc,
+                                       const std::function<void()> &ABackProc)
 {
-    // The user-information dialog is not part of the desktop yet: nothing is shown.
+    {
+        TUserInfoPresenter presenter(FManager);
+        if (ABeforeProc)
+            ABeforeProc(&presenter);
+        TFormUserInfo1 form(presenter, ActiveWindowOr(nullptr));
+        form.exec();
+    }
     if (ABackProc)
         ABackProc();
 }

@@ -1846,10 +1846,11 @@ enum TZorvMessageID {
     msgMainRunOnPhone,
     msgMainHelpPanel,
     msgMainFeatureNotAvailable,
+    msgUserPasswordChanged,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1840;
+constexpr int ZorvMessageCount = 1841;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2376,8 +2377,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNudgeDown", "MainNudgeLeft", "MainNudgeRight", "MainNudgeGridUp", "MainNudgeGridDown",
     "MainNudgeGridLeft", "MainNudgeGridRight", "MainHeightLess", "MainHeightMore", "MainWidthLess",
     "MainWidthMore", "MainPrintAllPages", "MainRotatePage", "MainRunOnPhone", "MainHelpPanel",
-    "MainFeatureNotAvailable",
+    "MainFeatureNotAvailable", "UserPasswordChanged",
 };
 
-static_assert(ZorvMessageCount == msgMainFeatureNotAvailable + 1,
+static_assert(ZorvMessageCount == msgUserPasswordChanged + 1,
               "every identifier needs its key");
