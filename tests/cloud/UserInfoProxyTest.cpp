@@ -218,7 +218,9 @@ TEST_F(UserInfoProxyTest, AFailedRefreshShowsTheServiceMessageAndKeepsTheData)
     TUserInfoPresenter presenter(m);
     TFormUserInfo1 form(presenter);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The toast goes over the active window.
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     ASSERT_TRUE(zvtest::WaitFor([&] { return form.Btn_Refresh->isEnabled(); }));
     EXPECT_EQ(ToastText(), QStringLiteral("Please log in again."));
     EXPECT_EQ(form.Lab_Email->text(), email);
