@@ -243,10 +243,37 @@ void TZorvReviewMessageIcon::TimerTick()
 
 void TZorvReviewMessageIcon::ShowIcon()
 {
-    if (FIconBmp.isNull())
+    if (FIconBmp.isNull()) {
         HideIcon();
-    else
+        return;
+    }
+    if (!FHovered || HoverOpacity >= 1) {
         setIcon(QPixmap::fromImage(FIconBmp));
+        return;
+    }
+    QImage faded(FIconBmp.size(), QImage::Format_ARGB32_Premultiplied);
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(HoverOpacity);
+    painter.drawImage(0, 0, FIconBmp);
+    painter.end();
+    setIcon(QPixmap::fromImage(faded));
+}
+
+void TZorvReviewMessageIcon::enterEvent(QEnterEvent *AEvent)
+{
+    QToolButton::enterEvent(AEvent);
+    FHovered = true;
+    if (IsIconShown())
+        ShowIcon();
+}
+
+void TZorvReviewMessageIcon::leaveEvent(QEvent *AEvent)
+{
+    QToolButton::leaveEvent(AEvent);
+    FHovered = false;
+    if (IsIconShown())
+        ShowIcon();
 }
 
 void TZorvReviewMessageIcon::HideIcon()
