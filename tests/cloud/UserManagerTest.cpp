@@ -437,3 +437,62 @@ TEST_F(UserManagerTest, TheRoutesRefuseBadTokensSignaturesAndOversizedForms)
                                            SignedForm({{"email", newEmail}, {"password", "right-pw"}}), &status);
     EXPECT_EQ(QJsonDocument::fromJson(ok).object().value("code").toInt(-1), 0) << ok.toStdString();
 }
+
+namespace {
+
+/** The profile file written by hand, as an older or damaged one may be. */
+class TRawProfile : public TSecurityOptionBase
+{
+public:
+    explicit TRawProfile(const QString &AFile) : FFile(AFile) {}
+    QString GetFileName() const override { return FFile; }
+    QString GetDefault() const override { return QStringLiteral("{}"); }
+
+private:
+    QString FFile;
+};
+
+} // namespace
+
+TEST_F(UserManagerTest, AHandMadeProfileReadsWithoutPasswordsAndSkipsWhatIsNotAUser)
+{
+    {
+        TRawProfile raw(ProfileFile());
+        raw.Open();
+        const auto enc = [&](const char *AText) { return raw.EncryptValue(QString::fromUtf8(AText)); };
+        QJsonArray users;
+        users.append(QJsonObject{{"email", enc("a@x.test")}, {"password", enc("old-secret")}, {"sid", enc("t1")}});
+        users.append(QJsonObject{{"email", enc("b@x.test")}, {"sid", enc("t2")}, {"rand", 3}, {"medal", 2}});
+        users.append(QStringLiteral("not a user"));
+        users.append(QJsonObject{{"email", enc("not-an-email")}, {"sid", QStringLiteral("zz-not-hex")}});
+        raw.Data() = QJsonObject{{"lastUser", enc("b@x.test")}, {"users", users}};
+        raw.Save();
+    }
+    TUserProfile profile(ProfileFile());
+    profile.Open();
+    ASSERT_EQ(profile.UserList().size(), 3u);
+    EXPECT_EQ(profile.UserList()[0]->Email(), QStringLiteral("a@x.test"));
+    EXPECT_TRUE(profile.UserList()[0]->FPassword.isEmpty());
+    EXPECT_EQ(profile.UserList()[0]->FSid, QStringLiteral("t1"));
+    EXPECT_EQ(profile.UserList()[1]->FRandCount, 3);
+    EXPECT_EQ(profile.UserList()[1]->FMedal, 2u);
+    EXPECT_TRUE(profile.UserList()[2]->Email().isEmpty());
+    EXPECT_TRUE(profile.UserList()[2]->FSid.isEmpty());
+    ASSERT_NE(profile.LastUser(), nullptr);
+    EXPECT_EQ(profile.LastUser()->Email(), QStringLiteral("b@x.test"));
+
+    // Saved again, no password survives, and reading gives the same users.
+    profile.Save();
+    TRawProfile reread(ProfileFile());
+    reread.Open();
+    for (const QJsonValue &u : reread.Data().value("users").toArray())
+        EXPECT_EQ(u.toObject().value("password").toString(), QString());
+    TUserProfile again(ProfileFile());
+    again.Open();
+    ASSERT_EQ(again.UserList().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(again.UserList()[i]->Email(), profile.UserList()[i]->Email());
+        EXPECT_EQ(again.UserList()[i]->FSid, profile.UserList()[i]->FSid);
+    }
+    EXPECT_EQ(again.LastUser()->Email(), QStringLiteral("b@x.test"));
+}

@@ -22,7 +22,7 @@ namespace {
 
 constexpr char Secret[] = "shell-account-secret-0123456789abcdef";
 
-class CloudAccountTest : public MainWindowFixture
+class CloudAccountTest : public zvtest::MainWindowFixture
 {
 protected:
     void SetUp() override
