@@ -281,12 +281,17 @@ void RegisterUserHandlers(QHttpServer &server, TServiceContext &context, bool fi
         return SignedInReply(context, request, *user, token);
     });
 
-    server.route(ApiPath("/user/login"), [&context](const QHttpServerRequest &request) {
+    // With fixtures, the last sign-in's client facts (never its password) for the tests to read.
+    static QJsonObject lastLogin;
+    server.route(ApiPath("/user/login"), [&context, fixtures](const QHttpServerRequest &request) {
         if (TooLarge(request))
             return TooLargeReply();
         if (!IsPost(request))
             return Signed(context, 405, QStringLiteral("Use POST"));
         const TServiceInput input = ReadInput(request);
+        if (fixtures)
+            lastLogin = QJsonObject{{QStringLiteral("rand"), input.FieldValue(QStringLiteral("rand"))},
+                                    {QStringLiteral("platform"), input.FieldValue(QStringLiteral("platform"))}};
         if (!CheckRequestSignature(input, true, context.Secret))
             return BadSignature(context);
         const QString email = input.FieldValue(QStringLiteral("email")).trimmed();
@@ -367,6 +372,7 @@ void RegisterUserHandlers(QHttpServer &server, TServiceContext &context, bool fi
             return JsonReply(taken ? 1002 : 500, QStringLiteral("Cannot store the account"));
         return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("id"), user->ID}});
     });
+    server.route(ApiPath("/test/seed/lastlogin"), [] { return JsonReply(0, QStringLiteral("ok"), lastLogin); });
     server.route(ApiPath("/test/seed/revoke"), [&context](const QHttpServerRequest &request) {
         const TServiceInput input = ReadInput(request);
         const std::optional<TUserRow> user = FindUser(context, QStringLiteral("email"), input.Value(QStringLiteral("email")));

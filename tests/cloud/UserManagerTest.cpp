@@ -496,3 +496,26 @@ TEST_F(UserManagerTest, AHandMadeProfileReadsWithoutPasswordsAndSkipsWhatIsNotAU
     }
     EXPECT_EQ(again.LastUser()->Email(), QStringLiteral("b@x.test"));
 }
+
+TEST_F(UserManagerTest, TheAttemptCounterIsSentHalvedAndASuccessResetsIt)
+{
+    MakeManager();
+    const QString email = UniqueEmail("rand");
+    SeedUser(email, QStringLiteral("right-pw"));
+    const TURLHelper::TUserURL service = TURLHelper::UserURL;
+    TURLHelper::TUserURL closed;
+    closed.Init(QStringLiteral("http://127.0.0.1:%1/v3").arg(ClosedPort()));
+    const int expected[] = {0, 0, 1, 1, 2};
+    for (int failures = 0; failures < 5; ++failures) {
+        TUserInfo user;
+        TURLHelper::UserURL = closed;
+        for (int i = 0; i < failures; ++i)
+            ASSERT_EQ(SignIn(user, email, QStringLiteral("right-pw")).Code, LhcNetworkError);
+        TURLHelper::UserURL = service;
+        ASSERT_TRUE(SignIn(user, email, QStringLiteral("right-pw")).Success);
+        const QJsonObject sent = zvtest::FetchJson(Service->Api(QStringLiteral("/test/seed/lastlogin")));
+        EXPECT_EQ(sent.value("rand").toString(), QString::number(expected[failures])) << failures << " failures";
+        EXPECT_EQ(user.FRandCount, 0);
+        Manager->Logout();
+    }
+}
