@@ -198,9 +198,9 @@ TEST_F(UserInfoProxyTest, OpeningRefreshesOnceAndLogoutClosesTheDialog)
     m.SetUserInfoPresenter(&presenter);
     TFormUserInfo1 form(presenter);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(form.Lab_Email->text(), email);
+    // Showing sends the refresh; the button waits for its reply.
     EXPECT_FALSE(form.Btn_Refresh->isEnabled());
+    EXPECT_EQ(form.Lab_Email->text(), email);
     ASSERT_TRUE(zvtest::WaitFor([&] { return form.Btn_Refresh->isEnabled(); }));
     EXPECT_EQ(form.Lab_NickName->text(), email.section('@', 0, 0)); // the service's name
     EXPECT_FALSE(form.Lab_Honor->isVisibleTo(&form)); // honours only with the Chinese UI
