@@ -1847,10 +1847,11 @@ enum TZorvMessageID {
     msgMainHelpPanel,
     msgMainFeatureNotAvailable,
     msgMainBrowserNotStarted,
+    msgUserPasswordChanged,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1841;
+constexpr int ZorvMessageCount = 1842;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2377,8 +2378,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNudgeDown", "MainNudgeLeft", "MainNudgeRight", "MainNudgeGridUp", "MainNudgeGridDown",
     "MainNudgeGridLeft", "MainNudgeGridRight", "MainHeightLess", "MainHeightMore", "MainWidthLess",
     "MainWidthMore", "MainPrintAllPages", "MainRotatePage", "MainRunOnPhone", "MainHelpPanel",
-    "MainFeatureNotAvailable", "MainBrowserNotStarted",
+    "MainFeatureNotAvailable", "MainBrowserNotStarted", "UserPasswordChanged",
 };
 
-static_assert(ZorvMessageCount == msgMainBrowserNotStarted + 1,
+static_assert(ZorvMessageCount == msgUserPasswordChanged + 1,
               "every identifier needs its key");
