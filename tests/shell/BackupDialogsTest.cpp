@@ -15,6 +15,7 @@
 #include <foundation/UURLHelper.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
@@ -476,13 +477,13 @@ protected:
     void SetUp() override
     {
         BackupDialogsTest::SetUp();
-        FPrevious = TAlert::SetDisplay(&FBoxes);
         Project = MakeProject(QStringLiteral("tree.zv"), {QStringLiteral("Home")});
         // What the stopped save had written: the same project with a page more.
         const QString Newer = MakeProject(QStringLiteral("tree-newer.zv"), {QStringLiteral("Home"), QStringLiteral("Cart")});
         WholeNewer = ReadFile(Newer);
         QFile::remove(Newer);
         Old = ReadFile(Project);
+        FPrevious = TAlert::SetDisplay(&FBoxes);
     }
     void TearDown() override
     {
