@@ -1848,10 +1848,12 @@ enum TZorvMessageID {
     msgMainFeatureNotAvailable,
     msgMainBrowserNotStarted,
     msgUserPasswordChanged,
+    msgProjectRecoverStoppedSave,
+    msgProjectRecoverErrorByFailedBackup,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1842;
+constexpr int ZorvMessageCount = 1844;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2379,7 +2381,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNudgeGridLeft", "MainNudgeGridRight", "MainHeightLess", "MainHeightMore", "MainWidthLess",
     "MainWidthMore", "MainPrintAllPages", "MainRotatePage", "MainRunOnPhone", "MainHelpPanel",
     "MainFeatureNotAvailable", "MainBrowserNotStarted", "UserPasswordChanged",
+    "ProjectRecoverStoppedSave", "ProjectRecoverErrorByFailedBackup",
 };
 
-static_assert(ZorvMessageCount == msgUserPasswordChanged + 1,
+static_assert(ZorvMessageCount == msgProjectRecoverErrorByFailedBackup + 1,
               "every identifier needs its key");
