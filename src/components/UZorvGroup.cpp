@@ -701,6 +701,13 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             include->GetIncludePageHost();
         ++count;
     }
+    // A page being read: where its popups stand, before they are raised.
+    if (ANumbering && ATarget == this) {
+        FInvisualStoredSlots.clear();
+        for (int i = 0; i < FItems.size(); ++i)
+            if (IsInvisualInteractiveCom(FItems[i]->TypeID()))
+                FInvisualStoredSlots.append({FItems[i], i});
+    }
     SetInvisualComsBringtoFront();
 }
 
@@ -966,6 +973,26 @@ void TZorvGroup::SetInvisualComsBringtoFront()
             MoveItem(from, int(FItems.size()) - 1);
     }
     ResetComsZOrder();
+}
+
+QList<TZorvComponent *> TZorvGroup::ItemsInStoredOrder() const
+{
+    QList<TZorvComponent *> placed, order;
+    QList<int> places;
+    for (const auto &[com, slot] : FInvisualStoredSlots)
+        if (com && FItems.contains(com.data()))
+            places << slot;
+    std::sort(places.begin(), places.end());
+    // The popups keep the order they have among themselves now, in the places
+    // the page held popups in.
+    for (TZorvComponent *c : FItems) {
+        const bool remembered = std::any_of(FInvisualStoredSlots.cbegin(), FInvisualStoredSlots.cend(),
+                                            [c](const auto &AEntry) { return AEntry.first == c; });
+        (remembered ? placed : order) << c;
+    }
+    for (int i = 0; i < placed.size(); ++i)
+        order.insert(std::min<qsizetype>(places[i], order.size()), placed[i]);
+    return order;
 }
 
 QStringList TZorvGroup::ChildIDs() const

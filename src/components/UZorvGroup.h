@@ -142,6 +142,10 @@ public:
     void DestroyDelayedFreeComs();
     /** Popup containers and their kin back above every other child. */
     void SetInvisualComsBringtoFront();
+    /** The children in the order their page is written in: popup containers the
+     *  read raised to the top go back where the page held them, so a page read
+     *  and written keeps its order; new ones stay on top. */
+    QList<TZorvComponent *> ItemsInStoredOrder() const;
     void ChangeComsZOrder(TComsZOrderMode AMode);
     /** The children's IDs in list order. */
     QStringList ChildIDs() const;
@@ -259,6 +263,8 @@ protected:
     bool FImmediatelyResolveChildNodes = true;
     /** The stored children ("groupChildrenDescriptors") while they are deferred. */
     std::unique_ptr<pugi::xml_document> FDeferredChildren;
+    /** Where each popup container stood among the children its page was read with. */
+    QList<std::pair<QPointer<TZorvComponent>, int>> FInvisualStoredSlots;
     bool FIsChildrenLayoutAutoSize = true;
     bool FIsAllowEmpty = false;
     bool FIsForceCreateChild = false;

@@ -622,8 +622,10 @@ void TPropertyValueBuidler::FillNumber(QWidget *AControl, TZorvPropObject *AObj,
         const int at = edit->findText(text);
         if (at >= 0)
             edit->setCurrentIndex(at);
-        else
-            edit->SetText(text);
+        // The entry's own value follows what it shows: picked from the list only,
+        // it kept the last component's, and the next commit (the focus leaving
+        // a panel being hidden) announced a size nobody chose.
+        edit->SetText(text);
         edit->SetOldValue(edit->Value());
         edit->SetOnChange([this, edit](QObject *) {
             if (edit->Value() == edit->OldValue())
