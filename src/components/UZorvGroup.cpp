@@ -701,14 +701,13 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             include->GetIncludePageHost();
         ++count;
     }
-    // A page being read: where its popups stand, before they are raised.
-    if (ANumbering && ATarget == this) {
-        FInvisualStoredSlots.clear();
-        for (int i = 0; i < FItems.size(); ++i)
-            if (IsInvisualInteractiveCom(FItems[i]->TypeID()))
-                FInvisualStoredSlots.append({FItems[i], i});
-    }
+    // A page being read: its order as stored, and as shown once its popups are raised.
+    const bool reading = ANumbering && ATarget == this;
+    if (reading)
+        FStoredOrderIDs = ChildIDs();
     SetInvisualComsBringtoFront();
+    if (reading)
+        FRaisedOrderIDs = ChildIDs();
 }
 
 void RenumberReadZOrder(pugi::xml_node ANode, TZOrderRestore *ARestore)
@@ -977,21 +976,21 @@ void TZorvGroup::SetInvisualComsBringtoFront()
 
 QList<TZorvComponent *> TZorvGroup::ItemsInStoredOrder() const
 {
-    QList<TZorvComponent *> placed, order;
-    QList<int> places;
-    for (const auto &[com, slot] : FInvisualStoredSlots)
-        if (com && FItems.contains(com.data()))
-            places << slot;
-    std::sort(places.begin(), places.end());
-    // The popups keep the order they have among themselves now, in the places
-    // the page held popups in.
-    for (TZorvComponent *c : FItems) {
-        const bool remembered = std::any_of(FInvisualStoredSlots.cbegin(), FInvisualStoredSlots.cend(),
-                                            [c](const auto &AEntry) { return AEntry.first == c; });
-        (remembered ? placed : order) << c;
-    }
-    for (int i = 0; i < placed.size(); ++i)
-        order.insert(std::min<qsizetype>(places[i], order.size()), placed[i]);
+    // Only while the children stand as the read left them: an order anyone changed
+    // since (a component added, removed or moved in depth) is written as shown. The
+    // choice depends on the children alone, so an undo back to as read writes the
+    // page as it was written before the step.
+    if (FStoredOrderIDs.isEmpty() || ChildIDs() != FRaisedOrderIDs)
+        return FItems;
+    QHash<QString, TZorvComponent *> byID;
+    for (TZorvComponent *c : FItems)
+        byID.insert(c->ID(), c);
+    if (byID.size() != FItems.size())
+        return FItems; // IDs given twice: the order cannot be told apart
+    QList<TZorvComponent *> order;
+    order.reserve(FItems.size());
+    for (const QString &id : FStoredOrderIDs)
+        order << byID.value(id);
     return order;
 }
 

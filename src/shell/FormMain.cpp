@@ -1889,7 +1889,12 @@ void TFrm_Main::DoProjectBuildPageThumbEvent()
     page->SetThumb(thumb);
 }
 
-void TFrm_Main::DoProjectModifiedChangeEvent() {}
+void TFrm_Main::DoProjectModifiedChangeEvent()
+{
+    // A change made after a dialog closed (a confirmed delete) comes with no input to the
+    // window, and a disabled Save would swallow the Ctrl+S typed next.
+    RequestActionUpdate();
+}
 
 void TFrm_Main::DoProjectCloseEvent()
 {
