@@ -127,7 +127,8 @@ QRectF TZorvPopupPanelBase::VisibleRootRect()
 
 void TZorvPopupPanelBase::HookClicks()
 {
-    if (FIsClickHooked)
+    // A show that ends after its page was left hooks nothing: the window's clicks are the next page's.
+    if (FIsClickHooked || !scene())
         return;
     IPopupHookHost *host = TZorvServices::Get<IPopupHookHost>();
     if (!host)
@@ -156,7 +157,7 @@ void TZorvPopupPanelBase::CloseByClick()
 
 void TZorvPopupPanelBase::HandleHookMouseDown(TMouseButton, TShiftState, float X, float Y)
 {
-    if (!HasPopupParts())
+    if (!HasPopupParts() || !scene())
         return;
     if (IInteractiveManager *m = InteractiveManager(); m && m->IsRunning())
         return;
@@ -218,6 +219,19 @@ void TZorvPopupPanelBase::DoSetIsPreview(bool AValue)
         FContent->SetSize(FContentOldRect.size());
         ClearInteractiveDatas();
     }
+}
+
+void TZorvPopupPanelBase::DoComponentRemovedUINotification()
+{
+    UnHookClicks();
+    if (!HasPopupParts())
+        return;
+    // The root stays for the next page while the components of the page left wait to be
+    // freed: content still floating in it would be drawn over that page, and a show still
+    // pending for the popup would show it there.
+    FContent->setVisible(false);
+    if (FContent->parentItem() != this)
+        FContent->setParentItem(this);
 }
 
 void TZorvPopupPanelBase::doBeforeInteractionStart()
