@@ -57,6 +57,16 @@ TZorvComponent *TopMostAt(TZorvGroupBase *AGroup, const TZorvRootGroup *ARoot, c
     return nullptr;
 }
 
+/** Whether ACom still lies on a page: the components of a page left are detached from its root
+ *  until they are freed, a group with all it holds. */
+bool IsOnPage(const TZorvComponent *ACom)
+{
+    const TZorvGroupBase *g = ACom->ParentGroup();
+    while (g && g->ParentGroup())
+        g = g->ParentGroup();
+    return g && g->IsRootGroup();
+}
+
 /** Whether a component under APoint drives AID through its own "atClick". */
 bool HasClickTriggerAt(TZorvGroupBase *AGroup, const TZorvRootGroup *ARoot, const QPointF &APoint, const QString &AID)
 {
@@ -128,7 +138,7 @@ QRectF TZorvPopupPanelBase::VisibleRootRect()
 void TZorvPopupPanelBase::HookClicks()
 {
     // A show that ends after its page was left hooks nothing: the window's clicks are the next page's.
-    if (FIsClickHooked || !scene())
+    if (FIsClickHooked || !IsOnPage(this))
         return;
     IPopupHookHost *host = TZorvServices::Get<IPopupHookHost>();
     if (!host)
@@ -157,7 +167,7 @@ void TZorvPopupPanelBase::CloseByClick()
 
 void TZorvPopupPanelBase::HandleHookMouseDown(TMouseButton, TShiftState, float X, float Y)
 {
-    if (!HasPopupParts() || !scene())
+    if (!HasPopupParts() || !IsOnPage(this))
         return;
     if (IInteractiveManager *m = InteractiveManager(); m && m->IsRunning())
         return;
