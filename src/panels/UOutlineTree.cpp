@@ -390,8 +390,12 @@ void TOutlineTreeItem::OnComSelChanged()
         }
         FTreeView->ClearSelection(false);
         QList<TOutlineTreeItem *> Shown;
+        // A select-all marks every row: a lookup in the selection list per row would
+        // cost rows times selected.
+        const QList<TZorvComponent *> &Sel = G->SelItems();
+        const QSet<const TZorvComponent *> Selected(Sel.cbegin(), Sel.cend());
         for (TOutlineTreeItem *Row : FChildren)
-            if (Row->FComData && G->SelItems().contains(Row->FComData.data())) {
+            if (Row->FComData && Selected.contains(Row->FComData.data())) {
                 Row->FIsSelected = true;
                 FTreeView->FMultiSelectedItems.append(Row);
                 Shown.append(Row);

@@ -547,6 +547,8 @@ void TPageLinkPanel::LoadProperties(const QList<TZorvComponent *> &AComList)
         return c && c->IsSupportSetAsSource() && !IsContentPanelCom(c);
     });
     if (!eligible) {
+        // Its rows let go of the components shown before, so no later refresh reads them.
+        FLinkPropPanel->LoadProperties({});
         FLinkPropPanel->hide();
         FAniSelector->hide();
         FLinkSetBar->setEnabled(false);

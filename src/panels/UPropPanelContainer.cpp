@@ -390,7 +390,9 @@ void TZorvPropPanelContainer::LoadComProperties(TZorvPage *APage, const QList<TZ
     EntrySelected();
     if (OnLinkRowsBuilt)
         OnLinkRowsBuilt(FCurrentCom, LinkDragBtnItems());
-    FPageLinkPanel->LoadProperties(coms);
+    // The link section lives on the interaction tab, which shows one component only: for
+    // several it stays empty rather than read every component's link settings unseen.
+    FPageLinkPanel->LoadProperties(coms.size() == 1 ? coms : QList<TZorvComponent *>());
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
         if (p != FPageLinkPanel->LinkPropPanel())
             p->LoadProperties(coms);

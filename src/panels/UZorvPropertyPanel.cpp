@@ -259,7 +259,7 @@ void TZorvPropPanelBase::LoadProperties(const QList<TZorvComponent *> &AComList)
             SizeRow(row);
     }
     for (TPropLayout *row : std::as_const(FRows))
-        if (!std::count(shown.begin(), shown.end(), row))
+        if (!row->isHidden() && !std::count(shown.begin(), shown.end(), row))
             row->hide();
     ArrangeRows();
     RefreshLayoutAfterLoadProperties();
