@@ -24,6 +24,9 @@
 #include <panels/UOutlineTree.h>
 #include <panels/UPageLinkPanel.h>
 #include <panels/UPropPanelContainer.h>
+#include <controls/VaskSmallControls.h>
+#include <panels/UZorvPropertyControl.h>
+#include <panels/UZorvPropertyPanel.h>
 #include <shell/UMainCommandServices.h>
 #include <shell/UMainEditorAnswers.h>
 #include <shell/UMainOutline.h>
@@ -117,6 +120,123 @@ private:
 };
 
 // ---- the outline ----------------------------------------------------------------------
+
+namespace {
+
+QPoint ViewPointOf(TZorvPageWorker *AWorker, TZorvComponent *ACom)
+{
+    return AWorker->mapFromScene(ACom->mapToScene(ACom->LocalRect().center()));
+}
+
+/** A number typed into an inspector box and taken with Return, as a user does. */
+void TypeNumber(QAbstractSpinBox *ABox, const QString &AText)
+{
+    ABox->setFocus();
+    ABox->selectAll();
+    QTest::keyClicks(ABox, AText);
+    QTest::keyClick(ABox, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+/** Ctrl+A and clicks on the canvas of a page of mixed kinds: the outline marks exactly the
+ *  selected rows, the inspector shows what the selection shares and an empty box where it
+ *  differs, before and after edits, and the link section, which only one component shows,
+ *  holds the one component clicked. */
+TEST_F(MainPanelExtrasTest, TheOutlineInspectorAndLinkSectionFollowSelectAllAndOneClick)
+{
+    TFrm_Main &w = Open(WithControls(Com("A", "Button", 10, 10) + Com("B", "Label", 10, 100) +
+                                     Com("C", "TextInput", 200, 200)));
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvGroup *root = worker->RootGroup();
+    TZorvComponent *a = root->GetComByID(QStringLiteral("A"), false);
+    TZorvComponent *b = root->GetComByID(QStringLiteral("B"), false);
+    TZorvComponent *c = root->GetComByID(QStringLiteral("C"), false);
+    ASSERT_TRUE(a && b && c);
+    TZorvPropPanelContainer *box = w.FPropPanelContainer;
+    TOutlineTreeView *outline = Outline()->OutlineTree();
+    auto opacity = [&] {
+        TPropLayout *row = box->CommonPropPanel()->RowOf(QStringLiteral("Alpha100"));
+        return row && !row->isHidden() ? qobject_cast<TVaskSpinBox *>(row->Editor()) : nullptr;
+    };
+    auto outlineMarks = [&] {
+        QList<bool> marks;
+        for (TZorvComponent *com : {a, b, c}) {
+            TOutlineTreeItem *item = outline->RootItem()->FindItemByCom(com);
+            marks << (item && item->IsSelected());
+        }
+        return marks;
+    };
+    // A press on a component of a selection of several keeps the several (to drag them): the
+    // click on the empty page first chooses nothing.
+    auto clickOn = [&](TZorvComponent *ACom) {
+        const QPoint empty = worker->mapFromScene(worker->Content()->mapToScene(QPointF(600, 500)));
+        QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, empty);
+        QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, ViewPointOf(worker, ACom));
+        QCoreApplication::processEvents();
+    };
+    auto selectAll = [&] {
+        worker->setFocus();
+        QTest::keyClick(worker, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    TPageLinkPanel *links = box->PageLinkPanel();
+    auto linkDuration = [&] {
+        TPropLayout *row = links->LinkPropPanel()->RowOf(QStringLiteral("LinkAniDuration"));
+        return row && row->PropObject ? qobject_cast<TVaskSpinBox *>(row->Editor()) : nullptr;
+    };
+
+    // One component: its own values, in the inspector and in the link section.
+    a->Links().SetAnimateDuration(700);
+    clickOn(a);
+    ASSERT_EQ(root->SelItems(), QList<TZorvComponent *>{a});
+    EXPECT_EQ(outlineMarks(), (QList<bool>{true, false, false}));
+    ASSERT_TRUE(linkDuration());
+    EXPECT_EQ(linkDuration()->value(), 700.0);
+
+    selectAll();
+    ASSERT_EQ(root->SelItems().size(), 3);
+    EXPECT_EQ(outlineMarks(), (QList<bool>{true, true, true}));
+    EXPECT_EQ(outline->MultiSelectedItems().size(), 3);
+    ASSERT_TRUE(opacity());
+    EXPECT_FALSE(opacity()->property("zvEmpty").toBool());
+    EXPECT_EQ(opacity()->value(), 100.0) << "all three are opaque";
+    EXPECT_EQ(linkDuration(), nullptr) << "several components show no link rows";
+
+    // Typed for the three, it goes to each and the box shows it.
+    TypeNumber(opacity(), QStringLiteral("40"));
+    for (TZorvComponent *com : {a, b, c})
+        EXPECT_NEAR(com->opacity(), 0.4, 1e-6);
+    ASSERT_TRUE(opacity());
+    EXPECT_EQ(opacity()->value(), 40.0);
+    EXPECT_FALSE(opacity()->property("zvEmpty").toBool());
+
+    // One changed alone: the three now differ, and the box is empty.
+    clickOn(b);
+    ASSERT_EQ(root->SelItems(), QList<TZorvComponent *>{b});
+    EXPECT_EQ(outlineMarks(), (QList<bool>{false, true, false}));
+    ASSERT_TRUE(opacity());
+    EXPECT_EQ(opacity()->value(), 40.0);
+    TypeNumber(opacity(), QStringLiteral("70"));
+    EXPECT_NEAR(b->opacity(), 0.7, 1e-6);
+    selectAll();
+    ASSERT_TRUE(opacity());
+    EXPECT_TRUE(opacity()->property("zvEmpty").toBool()) << "40, 70 and 40 have no common value";
+
+    // Back to one: the link section shows that one's own duration again.
+    clickOn(c);
+    ASSERT_EQ(root->SelItems(), QList<TZorvComponent *>{c});
+    EXPECT_EQ(outlineMarks(), (QList<bool>{false, false, true}));
+    ASSERT_TRUE(opacity());
+    EXPECT_EQ(opacity()->value(), 40.0);
+    ASSERT_TRUE(linkDuration());
+    EXPECT_EQ(linkDuration()->value(), double(c->Links().AnimateDuration()));
+    clickOn(a);
+    ASSERT_TRUE(linkDuration());
+    EXPECT_EQ(linkDuration()->value(), 700.0);
+}
+
 
 TEST_F(MainPanelExtrasTest, TheOutlineShowsTheOpenPageAndIsEmptiedBeforeAnotherLoads)
 {
