@@ -2,9 +2,14 @@
 // values, scope and title, the folder chooser, OK and the setting it gives.
 
 #include "ExportTestSupport.h"
+#include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
 #include <export/FormExportSettingDlg.h>
+#include <export/UExportImages.h>
+#include <export/UZorvCache.h>
+#include <export/UZorvCacheAdapter.h>
+#include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 
@@ -17,6 +22,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QDir>
+#include <QFileInfo>
 
 using exporttest::Shape;
 
@@ -227,5 +235,43 @@ TEST_F(ExportDialog, TheFolderIsChosenOkGivesTheSettingAndTheChoicesAreRemembere
     EXPECT_EQ(GetAppOption()->ExportData()->PicTargetDir, Dir.path());
     EXPECT_EQ(GetAppOption()->ExportData()->PicZoomScale, 2);
     EXPECT_EQ(GetAppOption()->ExportData()->PicPictureExtension, ".jpg");
+    SetExportFileDialogs(old);
+}
+
+TEST_F(ExportDialog, TheCommandExportsThroughTheDialogAndSaysWhenItIsDone)
+{
+    GetAppOption()->ExportData()->PicTargetDir = QString();
+    GetAppOption()->ExportData()->IsPicAfterOpenFolder = false;
+    GetAppOption()->ExportData()->IsPicAllProject = false;
+    GetAppOption()->ExportData()->IsPicAddPageNumber = false;
+    const QVariantMap runtime = TAppRuntimeOptions::Values();
+    TScriptedFolders folders;
+    folders.Answer = Dir.path();
+    IExportFileDialogs *old = SetExportFileDialogs(&folders);
+    zvtest::TScriptedAlerts alerts;
+    Open(MtMobile, 2);
+    Dlg.reset();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    bool sawDialog = false;
+    // The user chooses the folder and presses OK in the dialog the command opens.
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TExportSettingDlg *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        sawDialog = true;
+        QTest::mouseClick(dlg->btn_OpenFile, Qt::LeftButton);
+        QTest::mouseClick(dlg->ButtonOK(), Qt::LeftButton);
+    });
+    QTemporaryDir cacheDir;
+    TZorvCacheManager cache(cacheDir.path());
+    cache.SetCacheAdapter(std::make_shared<TZorvCacheAdapter>(Worker.get(), PM.get()));
+    ExportPictures(&window, Worker.get(), PM.get(), &cache);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_TRUE(QFileInfo::exists(QDir(Dir.path()).filePath("p1.png")));
+    EXPECT_EQ(alerts.Texts, QStringList{MessageTable[msgExportPictureDone]});
+    EXPECT_FALSE(TAppRuntimeOptions::IsTrue("isFreezedWorker"));
+    TAppRuntimeOptions::SetValues(runtime);
     SetExportFileDialogs(old);
 }
