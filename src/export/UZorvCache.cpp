@@ -467,22 +467,26 @@ TZorvCacheManager::TZorvCacheManager(const QString &AFolder, qint64 ASizeLimit)
                 if (total > ASizeLimit)
                     break;
             }
-            if (total > ASizeLimit)
+            if (total > ASizeLimit) {
                 EmptyFolder(folder);
+                return true;
+            }
         } catch (...) {
             // The cache only grows further; the next start checks again.
         }
+        return false;
     });
     FDictImage.reserve(100);
-    Load();
+    // The index is read beside the check: what the check empties is forgotten when it is waited for.
+    DoLoad();
 }
 
 TZorvCacheManager::~TZorvCacheManager() { WaitForSizeCheck(); }
 
 void TZorvCacheManager::WaitForSizeCheck()
 {
-    if (FSizeCheck.valid())
-        FSizeCheck.get();
+    if (FSizeCheck.valid() && FSizeCheck.get())
+        Clear();
 }
 
 const TZorvPageCacheQueryParameter *TZorvCacheManager::Entry(const QString &APageID) const
@@ -501,6 +505,11 @@ std::unique_ptr<TZorvComCache> TZorvCacheManager::NewComCache(TZorvPageCache *AP
 void TZorvCacheManager::Load()
 {
     WaitForSizeCheck();
+    DoLoad();
+}
+
+void TZorvCacheManager::DoLoad()
+{
     Clear();
     FVersion.clear();
     const QString index = QDir(FFolder).filePath(IndexFileName);
@@ -628,6 +637,14 @@ TZorvCacheManager &ZorvCacheManager()
     if (!Instance())
         Instance() = std::make_unique<TZorvCacheManager>();
     return *Instance();
+}
+
+bool CreateZorvCacheManager(const QString &AFolder)
+{
+    if (Instance())
+        return false;
+    Instance() = std::make_unique<TZorvCacheManager>(AFolder);
+    return true;
 }
 
 bool HasZorvCacheManager() { return Instance() != nullptr; }

@@ -159,7 +159,8 @@ class TZorvCacheManager
 {
 public:
     /** AFolder: the cache folder (the data folder's "cache" when empty). The size
-     *  check starts at once on its own thread; the first find, add or save waits for it. */
+     *  check starts at once on its own thread; the first find, add, load or save waits for it
+     *  (what it emptied is then forgotten as well). */
     explicit TZorvCacheManager(const QString &AFolder = QString(), qint64 ASizeLimit = 314572800);
     ~TZorvCacheManager();
 
@@ -195,16 +196,19 @@ public:
 
 private:
     void Put(const TZorvPageCacheQueryParameter &AEntry);
+    void DoLoad();
     QString FFolder;
     QHash<QString, std::shared_ptr<TZorvPageCacheQueryParameter>> FDictImage;
     QStringList FOrder;
     QString FVersion;
     std::shared_ptr<ICacheAdapter> FCacheAdapter;
-    std::future<void> FSizeCheck;
+    std::future<bool> FSizeCheck;
 };
 
 /** The process's cache, created on first use in the data folder's "cache". */
 TZorvCacheManager &ZorvCacheManager();
+/** Creates the process's cache in AFolder (a test's scratch folder); false when one exists already. */
+bool CreateZorvCacheManager(const QString &AFolder);
 /** Saves and frees the process's cache (at exit); false when there was none. */
 bool ReleaseZorvCacheManager();
 /** Whether the process's cache exists. */
