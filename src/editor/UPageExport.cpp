@@ -53,13 +53,13 @@ QImage TCanvasSnapshotExporter::SnapBitmapForExport(TZorvPageWorker &AWorker, co
     if (size.isEmpty())
         return QImage();
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(AOptions.IsTransparentBackground ? QColor(Qt::transparent)
+    img.fill(AOptions.IsTransparentBackground() ? QColor(Qt::transparent)
                                               : QColor::fromRgba(AWorker.Content()->BackgroundColor()));
     THiddenComments hidden(AWorker.RootGroup(), !AOptions.IsIncludeCommentComs);
     // The page content paints the page's background itself.
     TZorvPageWorkerContent *content = AWorker.Content();
     const quint32 background = content->BackgroundColor();
-    if (AOptions.IsTransparentBackground)
+    if (AOptions.IsTransparentBackground())
         content->SetBackgroundColor(0);
     {
         QPainter p(&img);

@@ -2,20 +2,54 @@
 // program provides the renderer; until it installs one the canvas's own is used.
 #pragma once
 
+#include <foundation/UZorvEnums.h>
+
 #include <QImage>
+#include <QMarginsF>
+#include <QString>
 
 class TZorvPageWorker;
+
+enum TZorvImageUseType { UsOther, UsHtml, UsPng, UsPreview };
 
 /** The options of a page shot. */
 struct TExportOptions
 {
+    /** A JPEG has no alpha: choosing it switches the transparent background off. */
+    TBitmapType BitmapType() const { return FBitmapType; }
+    void SetBitmapType(TBitmapType AValue)
+    {
+        FBitmapType = AValue;
+        if (AValue == BtJPG)
+            FIsTransparentBackground = false;
+    }
+    bool IsTransparentBackground() const { return FBitmapType != BtJPG && FIsTransparentBackground; }
+    /** Ignored while the type is JPEG. */
+    void SetIsTransparentBackground(bool AValue)
+    {
+        if (FBitmapType != BtJPG)
+            FIsTransparentBackground = AValue;
+    }
+
+    TZorvImageUseType UseType = UsOther;
     double Scale = 1;
-    bool IsTransparentBackground = true;
+    bool IsIncludeDeviceShell = false;
     bool IsIncludeBorderLine = true;
     bool IsIncludeOverBoundsComs = false;
-    bool IsIncludeDeviceShell = false;
-    bool IsIncludeCommentComs = true;
     bool IsIncludeOverBoundsCommentComs = false;
+    bool IsIncludeCommentComs = true;
+    /** Drawn at the lower left of the picture; empty draws nothing. */
+    QString Watermark;
+    /** Added around the area the components cover (left, top, right, bottom). */
+    QMarginsF Margin;
+    /** Only the area the components cover (blank and web pages). */
+    bool IsExportValidRect = true;
+    TShellOS ShellOS = SoAndroid;
+    TShellDrawMode ShellDrawMode = SmWireframe;
+
+private:
+    TBitmapType FBitmapType = BtPNG;
+    bool FIsTransparentBackground = true;
 };
 
 /** Renders the page worker's current page into a new picture with the options; null on failure. */

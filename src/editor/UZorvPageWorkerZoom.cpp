@@ -373,7 +373,7 @@ QImage TZorvPageWorker::CreateScreenShotByScale(double AScale, TZorvPage *APage,
 {
     TExportOptions options;
     options.Scale = AScale;
-    options.IsTransparentBackground = IsBgTransparent;
+    options.SetIsTransparentBackground(IsBgTransparent);
     options.IsIncludeBorderLine = IsAddBorder;
     options.IsIncludeDeviceShell = !AOnlyContent;
     options.IsIncludeOverBoundsComs = IsIncludeOutComs;

@@ -626,7 +626,7 @@ QImage TZorvPreviewController::PageSnapshot()
         return QImage();
     TExportOptions o;
     o.Scale = FPageWorker->ScaleValue();
-    o.IsTransparentBackground = false;
+    o.SetIsTransparentBackground(false);
     o.IsIncludeBorderLine = false;
     o.IsIncludeOverBoundsComs = false;
     o.IsIncludeDeviceShell = false;

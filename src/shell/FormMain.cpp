@@ -4,6 +4,8 @@
 #include "UMainStartHooks.h"
 
 #include "UHistoryProjectManager.h"
+#include <export/UZorvCache.h>
+#include <export/UZorvCacheAdapter.h>
 #include "FormCreateNewPageWithLink.h"
 #include "FrameLibButtonBar.h"
 #include "FrameProjectPanel.h"
@@ -1302,6 +1304,7 @@ void TFrm_Main::DoCreateNewProject(const TZorvProjectParams &AParams, bool IsSav
     if (!page)
         page = FProjectManager->Document()->GetFirstPage();
     CreatePageWorker(FProjectManager->Document()->ProjectParam().Params);
+    AttachSnapshotCache();
     ShowPage(page);
     GetAppOption()->Project()->LastChoosedPlatform = AParams.ZorvPlatform;
     Btn_LayExpand->setVisible(true);
@@ -1388,6 +1391,7 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
     AfterCreateProject();
     if (!PageWorker())
         CreatePageWorker(FProjectManager->Document()->ProjectParam().Params);
+    AttachSnapshotCache();
     if (FProjectManager->Masters())
         FProjectManager->Masters()->RefreshMasters();
     IProjectDisplay *display = FProjectManager->Display();
@@ -1456,8 +1460,17 @@ void TFrm_Main::AfterCreateProject()
     BindSyncActions();
 }
 
+void TFrm_Main::AttachSnapshotCache()
+{
+    // The cache renders this project's pages on this editor until the project closes.
+    if (HasZorvCacheManager() && FProjectManager && PageWorker())
+        ZorvCacheManager().SetCacheAdapter(std::make_shared<TZorvCacheAdapter>(PageWorker(), FProjectManager.get()));
+}
+
 void TFrm_Main::ReleaseProjectManager()
 {
+    if (HasZorvCacheManager())
+        ZorvCacheManager().SetCacheAdapter(nullptr);
     if (FLinkDragManager) {
         FLinkDragManager->HideLinkTargetIndicator();
         FLinkDragManager->SetProjectDisplay(nullptr);

@@ -496,6 +496,8 @@ private:
     bool FCountedInstance = false;
     class TMainStartHooks &StartHooks();
     void ReleaseServices();
+    /** Hands the page snapshot cache the open project and its editor. */
+    void AttachSnapshotCache();
     class TMainStartHooks *FStartHooks = nullptr;
 };
 

@@ -25,11 +25,14 @@
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <export/UZorvCache.h>
+#include <export/ZvExportRegistration.h>
 #include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UAppStatus.h>
 #include <foundation/UMultiInstanceService.h>
 
 #include <QMainWindow>
+#include "UProgramCommandServices.h"
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvLoggers.h>
@@ -145,7 +148,11 @@ void InitializeUnits()
     ZvRegisterKinds();
     ZvRegisterPanels();
     ZvRegisterPreview();
-    // 27, 28: the page snapshot cache and the export functions are not built yet.
+    // 27: the page snapshot cache (its size check starts on its own thread).
+    ZorvCacheManager();
+    // 28: the export functions: page pictures, and the window's commands that reach them.
+    ZvRegisterExport();
+    SetMainCommandServices(&ProgramCommandServices());
     // 29: not a viewer until a package says so.
     IsPreviewApp = false;
     // 30: the error feedback (stack addresses are kept by every exception the program raises).
@@ -156,6 +163,8 @@ void InitializeUnits()
 void FinalizeUnits()
 {
     ReleaseErrorFeedBackManager();
+    SetMainCommandServices(nullptr);
+    ReleaseZorvCacheManager();
     if (LockHandle() >= 0) {
         ::flock(LockHandle(), LOCK_UN);
         ::close(LockHandle());

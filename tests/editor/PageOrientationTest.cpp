@@ -173,7 +173,7 @@ TEST_F(PageOrientation, AScreenshotHandsItsOptionsToTheExporter)
     const TExportOptions &o = fake.Asked.first();
     EXPECT_EQ(o.Scale, 2.0);
     EXPECT_TRUE(o.IsIncludeDeviceShell);
-    EXPECT_TRUE(o.IsTransparentBackground);
+    EXPECT_TRUE(o.IsTransparentBackground());
     EXPECT_TRUE(o.IsIncludeBorderLine);
     EXPECT_TRUE(o.IsIncludeOverBoundsComs);
     EXPECT_FALSE(o.IsIncludeCommentComs);

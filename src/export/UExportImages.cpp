@@ -1,0 +1,73 @@
+#include "UExportImages.h"
+
+#include "FormExportSettingDlg.h"
+#include "UExportUtils.h"
+
+#include <document/UZorvProjectManager.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UAppRuntimeOptions.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UURLHelper.h>
+#include <foundation/UZorvAlert.h>
+
+#include <memory>
+
+namespace {
+const char *const Freezed = "isFreezedWorker";
+
+void SetFreezed(bool AValue) { TAppRuntimeOptions::SetProperties(QLatin1String(Freezed), AValue); }
+} // namespace
+
+void ExportPictures(QWidget *AParent, TZorvPageWorker *APageWorker, TProjectManager *AProjectManager,
+                    TZorvCacheManager *ACache)
+{
+    if (!APageWorker || !AProjectManager || !AProjectManager->Document())
+        return;
+    APageWorker->SavePageComsData(true);
+    if (IProjectDisplay *display = AProjectManager->Display())
+        display->RefreshSelectedPages();
+
+    TExportPictureSetting setting;
+    QList<TZorvAbstractNode *> nodes;
+    bool ok = false;
+    {
+        TExportSettingDlg dlg(AParent);
+        dlg.SetPageWorker(APageWorker);
+        dlg.SetProjectManager(AProjectManager);
+        ok = dlg.exec() == mrOk;
+        if (ok) {
+            setting = dlg.GetSetting();
+            nodes = dlg.ExportNodes();
+            dlg.SaveToHistory();
+        }
+    }
+    SetFreezed(true);
+    bool unfrozen = false;
+    if (ok) {
+        // Held here rather than freeing itself: it ends before Start returns, and an escaping error frees it too.
+        auto owner = std::make_unique<TExportPicture>(APageWorker, nodes, setting);
+        TExportPicture *job = owner.get();
+        job->SetCacheManager(ACache);
+        job->FShowPrompt = true;
+        job->FPromptOwner = AParent;
+        if (!setting.CompleteOpenFolder)
+            job->FSuccessProc = [&unfrozen] {
+                SetFreezed(false);
+                unfrozen = true;
+                TAlert::Ok(MessageTable[msgExportPictureDone]);
+            };
+        job->FFailProc = [](const QString &AText) {
+            if (!AText.isEmpty()) {
+                TAlert::Ok(FormatMsg(msgExportPictureErrorByFileOccupied, {AText}));
+                return;
+            }
+            QString text = MessageTable[msgExportPictureError];
+            if (!TURLHelper::SupportEmail.isEmpty())
+                text += QStringLiteral("\r\n") + TURLHelper::SupportEmail;
+            TAlert::Ok(text);
+        };
+        job->Start();
+    }
+    if (!unfrozen)
+        SetFreezed(false);
+}

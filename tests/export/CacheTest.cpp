@@ -1,0 +1,247 @@
+// The page snapshot cache: when a picture is handed out again, when it is
+// rendered anew, what survives a restart and what a damaged folder does.
+
+#include "ExportTestSupport.h"
+#include "TestSupport.h"
+
+#include <export/UZorvCache.h>
+#include <export/UZorvCacheAdapter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using exporttest::Shape;
+
+namespace {
+
+/** A project of two phone pages in a project manager, the editor showing the first, a cache in a scratch folder. */
+class CacheFixture : public ProjectManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpManager(nullptr);
+        TZorvProjectParams params;
+        params.ZorvPlatform = MtMobile;
+        params.FDefaultPageSize = QSize(40, 30);
+        ASSERT_TRUE(PM->CreateNew(&Parent, &MasterParent, params));
+        Doc = PM->Document();
+        A = dynamic_cast<TZorvPage *>(Doc->MainModule()->NodeItems().value(0));
+        ASSERT_NE(A, nullptr);
+        B = Doc->AddPage(Doc->MainModule(), QStringLiteral("B"));
+        for (TZorvPage *p : {A, B})
+            p->PageDocument()->SetPageSize(QSize(40, 30));
+        pagexml::AppendControls(B->PageDocument()->ControlsData(), Shape("S", 0, 0, 0, 10, 10, 0xFFFF0000));
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->resize(600, 400);
+        Worker->SetDocument(Doc);
+        ASSERT_TRUE(Worker->LoadPage(A, false, false));
+        Folder = Dir.filePath(QStringLiteral("cache"));
+    }
+    void TearDown() override
+    {
+        Cache.reset();
+        Worker.reset();
+        ProjectManagerFixture::TearDown();
+    }
+
+    /** A cache on the folder as the program starts it, rendering with the editor. */
+    TZorvCacheManager &Start(qint64 ALimit = 314572800)
+    {
+        Cache.reset();
+        Cache = std::make_unique<TZorvCacheManager>(Folder, ALimit);
+        auto adapter = std::make_shared<TCountingAdapter>(Worker.get(), PM.get());
+        Renders = &adapter->Renders;
+        Cache->SetCacheAdapter(adapter);
+        return *Cache;
+    }
+
+    std::unique_ptr<TZorvPageCache> Find(TZorvPage *APage, double AScale = 1, TShellOS AOS = SoAndroid)
+    {
+        auto q = TZorvPageCacheQueryParameter::Create(APage);
+        q->FScale = AScale;
+        q->FOnlyContent = true;
+        q->FShellOS = AOS;
+        return Cache->FindPageCache(*q, true);
+    }
+
+    void WriteIndex(const QByteArray &AXml)
+    {
+        QDir().mkpath(Folder);
+        QFile f(QDir(Folder).filePath("Index.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AXml);
+    }
+    void WriteFile(const QString &AName, const QByteArray &ABytes)
+    {
+        QDir().mkpath(Folder);
+        QFile f(QDir(Folder).filePath(AName));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ABytes);
+    }
+    QStringList Files() const { return QDir(Folder).entryList(QDir::Files, QDir::Name); }
+
+    class TCountingAdapter : public TZorvCacheAdapter
+    {
+    public:
+        using TZorvCacheAdapter::TZorvCacheAdapter;
+        std::unique_ptr<TZorvPageCache> SnapPageBitmap(const TZorvPageCacheQueryParameter &AQuery) override
+        {
+            ++Renders;
+            return TZorvCacheAdapter::SnapPageBitmap(AQuery);
+        }
+        int Renders = 0;
+    };
+
+    QTemporaryDir Dir;
+    QString Folder;
+    TZorvDocument *Doc = nullptr;
+    TZorvPage *A = nullptr, *B = nullptr;
+    std::unique_ptr<TZorvPageWorker> Worker;
+    std::unique_ptr<TZorvCacheManager> Cache;
+    int *Renders = nullptr;
+};
+
+} // namespace
+
+TEST_F(CacheFixture, ARepeatedQueryIsAnsweredFromDiskAndTheShellKindPlaysNoPart)
+{
+    Start();
+    auto first = Find(B, 1, SoAndroid);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*Renders, 1);
+    EXPECT_EQ(Worker->CurrentPage(), B); // rendered on the editor
+    EXPECT_EQ(first->GetBitmap().size(), QSize(40, 30));
+    EXPECT_EQ(first->FTitle, "B");
+    auto again = Find(B, 1, SoIOS);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(*Renders, 1);
+    EXPECT_EQ(again->GetBitmap().pixel(2, 2), 0xFFFF0000u);
+
+    auto twice = Find(B, 2);
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(*Renders, 2);
+    EXPECT_EQ(twice->GetBitmap().size(), QSize(80, 60));
+    EXPECT_EQ(Find(B, 1)->GetBitmap().size(), QSize(40, 30)); // the scale-2 picture replaced it
+    EXPECT_EQ(*Renders, 3);
+}
+
+TEST_F(CacheFixture, AModifiedPageOrAVanishedPictureIsRenderedAgain)
+{
+    Start();
+    ASSERT_NE(Find(B), nullptr);
+    B->SetRandomCode(QStringLiteral("ABCDEFGHIJ"));
+    ASSERT_NE(Find(B), nullptr);
+    EXPECT_EQ(*Renders, 2);
+    ASSERT_TRUE(QFile::remove(QDir(Folder).filePath(B->ID())));
+    ASSERT_NE(Find(B), nullptr);
+    EXPECT_EQ(*Renders, 3);
+    ASSERT_NE(Find(B), nullptr);
+    EXPECT_EQ(*Renders, 3);
+}
+
+TEST_F(CacheFixture, TheIndexSurvivesARestart)
+{
+    Start();
+    auto q = TZorvPageCacheQueryParameter::Create(B);
+    q->FOnlyContent = true;
+    q->FMargin = QMarginsF(1.5, 2, 0, 0.25);
+    q->FIncludeBorder = true;
+    ASSERT_NE(Cache->FindPageCache(*q, true), nullptr);
+    Cache->Save();
+    Start();
+    EXPECT_EQ(Cache->Version(), "1.5");
+    ASSERT_EQ(Cache->Count(), 1);
+    const TZorvPageCacheQueryParameter *e = Cache->Entry(B->ID());
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->IsEqualQuery(*q));
+    auto found = Cache->FindPageCache(*q, true);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(*Renders, 0);
+    EXPECT_EQ(found->FTitle, "B");
+    EXPECT_DOUBLE_EQ(found->FActualScale, 1);
+}
+
+TEST_F(CacheFixture, OldIndexVersionsEmptyTheFolderNewOnesLoad)
+{
+    struct Case
+    {
+        const char *Root;
+        bool Kept;
+    };
+    for (const Case &c : {Case{R"(<Zorvane version="1.3">)", false}, Case{R"(<Zorvane version="1.0">)", false},
+                          Case{"<Zorvane>", false}, Case{R"(<Zorvane version="1.4">)", true},
+                          Case{R"(<Zorvane version="1.5">)", true}}) {
+        QDir(Folder).removeRecursively();
+        WriteIndex(QByteArray(c.Root) + R"(<page ID="P1" key="K"><parameter scale="1"/></page></Zorvane>)");
+        WriteFile("P1", "png");
+        Start();
+        EXPECT_EQ(Cache->Count(), c.Kept ? 1 : 0) << c.Root;
+        EXPECT_EQ(Files().size(), c.Kept ? 2 : 0) << c.Root;
+    }
+}
+
+TEST_F(CacheFixture, ADamagedIndexStartsEmptyAndAnEntryNamingAnotherFolderIsDropped)
+{
+    WriteIndex("<Zorvane version=\"1.5\"><page ID=\"P1\"");
+    WriteFile("P1", "png");
+    Start();
+    EXPECT_EQ(Cache->Count(), 0);
+    EXPECT_EQ(Files().size(), 2); // nothing deleted
+
+    WriteIndex(R"(<Zorvane version="1.5"><page ID="../x" key="K"><parameter/></page>)"
+               R"(<page ID="P1" key="a/b"><parameter/></page><page ID="P2" key="K"><parameter/></page></Zorvane>)");
+    Start();
+    EXPECT_EQ(Cache->Count(), 1);
+    EXPECT_NE(Cache->Entry("P2"), nullptr);
+}
+
+TEST_F(CacheFixture, AnOversizedFolderIsEmptiedAtStartBeforeAnyWrite)
+{
+    Start();
+    ASSERT_NE(Find(B), nullptr);
+    Cache->Save();
+    Cache.reset();
+    QFile big(QDir(Folder).filePath("big"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(301LL * 1024 * 1024)); // sparse: no disk space taken
+    big.close();
+    Start();
+    Cache->Save(); // waits for the check: the index written now stays
+    EXPECT_EQ(Files(), QStringList{"Index.xml"});
+    EXPECT_EQ(Cache->Count(), 0);
+}
+
+TEST_F(CacheFixture, AFullDiskKeepsTheOldPicture)
+{
+    Start();
+    auto one = Find(B);
+    ASSERT_NE(one, nullptr);
+    const QByteArray before = zvtest::ReadAll(QDir(Folder).filePath(B->ID()));
+    std::unique_ptr<TZorvPageCache> two;
+    {
+        zvtest::FileSizeCap cap(16);
+        two = Find(B, 2);
+    }
+    EXPECT_EQ(two, nullptr);
+    EXPECT_EQ(zvtest::ReadAll(QDir(Folder).filePath(B->ID())), before);
+    auto again = Find(B);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetBitmap().size(), QSize(40, 30));
+    EXPECT_EQ(*Renders, 2);
+}
+
+TEST_F(CacheFixture, AnUnreadableEntryFileAloneIsDeleted)
+{
+    Start();
+    auto q = TZorvPageCacheQueryParameter::Create(B);
+    q->FOnlyContent = true;
+    q->FIncludeComData = true;
+    ASSERT_NE(Cache->FindPageCache(*q, true), nullptr);
+    EXPECT_EQ(*Renders, 1);
+    WriteFile(B->ID() + "-cache.xml", "<page");
+    ASSERT_NE(Cache->FindPageCache(*q, true), nullptr);
+    EXPECT_EQ(*Renders, 2); // the entry could not be read: rendered again
+    EXPECT_TRUE(QFile::exists(QDir(Folder).filePath(B->ID())));
+}
