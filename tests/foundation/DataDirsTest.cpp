@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -85,6 +86,7 @@ TEST(DataDirs, WithoutOverrideUsesXdgDataHome)
 
 TEST(DataDirs, ViewerBasesOverrideTempAndIcons)
 {
+    const QString iconBase = QFileInfo(GetIconsDir()).path();
     SetTempBaseDir(QStringLiteral("/tmp/viewer/"));
     SetIconLibBaseDir(QStringLiteral("/tmp/iconlib"));
     EXPECT_EQ(GetAppTempDir(), QStringLiteral("/tmp/viewer/temp"));
@@ -94,4 +96,5 @@ TEST(DataDirs, ViewerBasesOverrideTempAndIcons)
     SetIconLibBaseDir(QString());
     EXPECT_EQ(GetAppTempDir(), GetAppDataDir() + QStringLiteral("/temp"));
     EXPECT_EQ(GetIconsDir(), GetAppDir() + QStringLiteral("/libs/icons"));
+    SetIconLibBaseDir(iconBase);
 }
