@@ -65,10 +65,14 @@ TEST(DataDirs, DataFolderLayout)
 TEST(DataDirs, ProgramFolderLayout)
 {
     const QString app = QCoreApplication::applicationDirPath();
+    // The suites point the icons at the build's libraries; the program's own layout without that.
+    const QString iconBase = QFileInfo(GetIconsDir()).path();
+    SetIconLibBaseDir(QString());
     EXPECT_EQ(GetAppDir(), app);
     EXPECT_EQ(GetAppLibsDir(), app + "/libs");
     EXPECT_EQ(GetIconsDir(), app + "/libs/icons");
     EXPECT_EQ(GetWireframeIconsDir(), app + "/libs/icons/wireframe");
+    SetIconLibBaseDir(iconBase);
     EXPECT_EQ(GetDemoDir(), app + "/demo");
     EXPECT_EQ(GetDatDir(), app + "/dat");
     EXPECT_EQ(GetResourceImagesPath(), QStringLiteral("Resource/images"));
