@@ -15,6 +15,11 @@ ZV_PACKAGES=(
   fonts-comic-neue fonts-wqy-microhei
 )
 
+# The icon libraries are built from npm packages; a node already on the PATH is kept.
+if ! command -v npm >/dev/null 2>&1; then
+  ZV_PACKAGES+=(nodejs npm)
+fi
+
 zv_install_packages() {
   local missing=()
   local p

@@ -79,8 +79,18 @@ void TIconManager::LoadLibrary()
     FIconLibrary->SetWorkerDir(GetWireframeIconsDir());
     FIconLibrary->SetChinese(chinese);
     FSvgLibrary->SetChinese(chinese);
-    FIconLibrary->LoadLibs();
-    FSvgLibrary->LoadLibs(&TIconManager::CheckIconFont);
+    try {
+        FIconLibrary->LoadLibs();
+        FSvgLibrary->LoadLibs(&TIconManager::CheckIconFont);
+    } catch (const EHalvikError &e) {
+        // A lost folder and a glyph that does not draw say so in the user's language already. A
+        // broken or doubled library is a damaged installation as well: the user is told so in
+        // their language, with the library's own words below for a report.
+        const QString damaged = MessageTable[msgMainFontMissing];
+        if (e.Message() == MessageTable[msgAssetIconDirectoryNotExist] || e.Message() == damaged)
+            throw;
+        throw EHalvikError(damaged + QLatin1Char('\n') + e.Message());
+    }
 }
 
 void TIconManager::CheckIconFont(const TIconAssetLib<TZorvSvgAsset> &ALib)

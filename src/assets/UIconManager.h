@@ -72,9 +72,10 @@ public:
     TIconManager &operator=(const TIconManager &) = delete;
 
     /** Loads both groups unless they were loaded in the current language already. Raises
-     *  EHalvikError for a lost folder or file ("Icon resource directory lost."), a broken
-     *  library, a repeated ID or a glyph library whose first glyph does not draw; a repeated
-     *  call in the same language then does not retry. */
+     *  EHalvikError for a lost folder or file ("Icon resource directory lost."), a glyph library
+     *  whose first glyph does not draw ("Required files are missing…"), and a broken library or
+     *  a repeated ID (that text, then the library's own reason on a line of its own); a
+     *  repeated call in the same language then does not retry. */
     void LoadLibrary();
     /** Raises EHalvikError "Required files are missing…" when the library's first glyph is
      *  no drawable SVG; nothing in the stand-alone preview mode. */

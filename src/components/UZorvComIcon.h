@@ -2,6 +2,7 @@
 
 #include "UZorvComBase.h"
 
+#include <document/UIconUndoValues.h>
 #include <document/UZorvIconAssetData.h>
 #include <document/UZorvShapePath.h>
 
@@ -19,6 +20,8 @@ class TZorvIcon : public TZorvComponent, public IComIconAsset
     Q_OBJECT
     Q_PROPERTY(UZorvShapePath::TRotationAngle RotationAngle READ RotationAngle WRITE SetRotationAngle)
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
+    Q_PROPERTY(QString IconData READ IconDataValue WRITE SetIconDataValue DESIGNABLE false)
+    Q_PROPERTY(QString SvgData READ SvgDataValue WRITE SetSvgDataValue DESIGNABLE false)
 public:
     /** What the font icon's picture still has to take over. */
     enum TPropChangeAction : quint8 {
@@ -38,6 +41,11 @@ public:
     void SetIconData(const TIconAssetData *AValue) override;
     /** A value clears the PNG icon and becomes the font icon; nullptr clears the font icon. */
     void SetSvgData(const TSvgAssetData *AValue) override;
+    /** The icon value in its undo form (no inspector row). */
+    QString IconDataValue() const { return zv_icon_undo::IconValue(IconData()); }
+    void SetIconDataValue(const QString &AValue) { zv_icon_undo::ApplyIconValue(*this, IconData(), AValue); }
+    QString SvgDataValue() const { return zv_icon_undo::SvgValue(SvgData()); }
+    void SetSvgDataValue(const QString &AValue) { zv_icon_undo::ApplySvgValue(*this, SvgData(), AValue); }
     bool IsExistFontIcon() const { return !FSvgData.IsEmpty(); }
     bool IsExistPngIcon() const { return !FIconData.IsEmpty(); }
 

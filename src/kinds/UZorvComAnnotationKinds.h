@@ -8,6 +8,7 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInterface.h>
+#include <document/UIconUndoValues.h>
 #include <document/UZorvIconAssetData.h>
 #include <document/UZorvShapePath.h>
 #include <document/UZorvTypes.h>
@@ -55,6 +56,7 @@ public:
     enum TZorvIconButtonStyle { ISCircle, ISRectangle, ISRoundRectangle };
     Q_ENUM(TZorvIconButtonStyle)
 private:
+    Q_PROPERTY(QString IconData READ IconDataValue WRITE SetIconDataValue DESIGNABLE false)
     Q_PROPERTY(TRange *IconSize READ IconSize WRITE SetIconSize)
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
     Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
@@ -81,6 +83,9 @@ public:
     bool FlipVertical() const { return FIcon.FlipV; }
     void SetFlipVertical(bool AValue);
     const TIconAssetData &IconData() const { return FIcon.Data; }
+    /** The icon value in its undo form (no inspector row). */
+    QString IconDataValue() const { return zv_icon_undo::IconValue(IconData()); }
+    void SetIconDataValue(const QString &AValue) { zv_icon_undo::ApplyIconValue(*this, IconData(), AValue); }
     void SetIconData(const TIconAssetData *AValue) override;
     /** Font icons are not shown here: the call changes nothing. */
     void SetSvgData(const TSvgAssetData *) override {}
@@ -121,6 +126,7 @@ public:
     enum TZorvIconLabelDirection { MiTextBottom, MiTextLeft, MiTextRight };
     Q_ENUM(TZorvIconLabelDirection)
 private:
+    Q_PROPERTY(QString IconData READ IconDataValue WRITE SetIconDataValue DESIGNABLE false)
     Q_PROPERTY(TRange *IconSize READ IconSize WRITE SetIconSize)
     Q_PROPERTY(TZorvIconLabelDirection TextDirection READ TextDirection WRITE SetTextDirection)
     Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
@@ -144,6 +150,9 @@ public:
     bool FlipVertical() const { return FIcon.FlipV; }
     void SetFlipVertical(bool AValue);
     const TIconAssetData &IconData() const { return FIcon.Data; }
+    /** The icon value in its undo form (no inspector row). */
+    QString IconDataValue() const { return zv_icon_undo::IconValue(IconData()); }
+    void SetIconDataValue(const QString &AValue) { zv_icon_undo::ApplyIconValue(*this, IconData(), AValue); }
     void SetIconData(const TIconAssetData *AValue) override;
     /** Font icons are refused: raises "UnKnown Error.". */
     void SetSvgData(const TSvgAssetData *) override;
@@ -175,6 +184,7 @@ private:
 class TZorvAlarmIcon : public TZorvComponent, public IComIconAsset
 {
     Q_OBJECT
+    Q_PROPERTY(QString IconData READ IconDataValue WRITE SetIconDataValue DESIGNABLE false)
     Q_PROPERTY(TRange *Size READ TileSize WRITE SetTileSize)
     Q_PROPERTY(UZorvShapePath::TRotationAngle RotationAngle READ RotationAngle WRITE SetRotationAngle)
     Q_PROPERTY(bool FlipHorizontal READ FlipHorizontal WRITE SetFlipHorizontal)
@@ -192,6 +202,9 @@ public:
     bool FlipVertical() const { return FIcon.FlipV; }
     void SetFlipVertical(bool AValue);
     const TIconAssetData &IconData() const { return FIcon.Data; }
+    /** The icon value in its undo form (no inspector row). */
+    QString IconDataValue() const { return zv_icon_undo::IconValue(IconData()); }
+    void SetIconDataValue(const QString &AValue) { zv_icon_undo::ApplyIconValue(*this, IconData(), AValue); }
     void SetIconData(const TIconAssetData *AValue) override;
     /** Font icons are refused: raises "UnKnown Error.". */
     void SetSvgData(const TSvgAssetData *) override;

@@ -109,6 +109,19 @@ public:
     // IComIconAsset: the icon panel drops its icon on the icon part.
     void SetIconData(const TIconAssetData *AValue) override;
     void SetSvgData(const TSvgAssetData *AValue) override;
+    /** The icon part's values in their undo forms (empty without the part). */
+    QString IconDataValue() const { return FIcon ? FIcon->IconDataValue() : QString(); }
+    void SetIconDataValue(const QString &AValue)
+    {
+        if (FIcon)
+            zv_icon_undo::ApplyIconValue(*this, FIcon->IconData(), AValue);
+    }
+    QString SvgDataValue() const { return FIcon ? FIcon->SvgDataValue() : QString(); }
+    void SetSvgDataValue(const QString &AValue)
+    {
+        if (FIcon)
+            zv_icon_undo::ApplySvgValue(*this, FIcon->SvgData(), AValue);
+    }
 
     // IComTextInputer: the caption, typed in place on one line.
     bool IsMultilineText() const override { return false; }
@@ -157,6 +170,8 @@ private:
 class TZorvIconButtonCommon : public TZorvIconButtonBase
 {
     Q_OBJECT
+    Q_PROPERTY(QString IconData READ IconDataValue WRITE SetIconDataValue DESIGNABLE false)
+    Q_PROPERTY(QString SvgData READ SvgDataValue WRITE SetSvgDataValue DESIGNABLE false)
     Q_PROPERTY(TZorvIconButtonStyle2 Style READ Style WRITE SetStyle)
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
     Q_PROPERTY(TRange *IconSize READ IconSize WRITE SetIconSize)

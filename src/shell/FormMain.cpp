@@ -32,6 +32,7 @@
 #include "UShellPreview.h"
 
 #include <components/UZorvComBase.h>
+#include <assets/UIconAssetAdapters.h>
 #include <assets/UIconManager.h>
 #include <components/UZorvComImage.h>
 #include <components/UZorvComInput.h>
@@ -48,6 +49,7 @@
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
 #include <editor/UCanvasWriteBack.h>
+#include <editor/UIconAssetApply.h>
 #include <editor/UCanvasEditing.h>
 #include <editor/ULinkDragManager.h>
 #include <editor/UPageWorkerRoutines.h>
@@ -85,6 +87,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -780,17 +784,57 @@ void TFrm_Main::InitComponentDrawer()
     FZorvComDrawer->SetOpenItemIndex(opened);
 }
 
+namespace {
+
+/** A library icon the icon panel hands over: onto the selected components, or, when
+ *  APlaceNew and the selection is not all of kinds that show icons, as a new icon. */
+void UseLibraryIcon(TFrm_Main &AWindow, TZorvBaseIconAsset *AAsset, bool APlaceNew)
+{
+    TZorvPageWorker *w = AWindow.PageWorker();
+    auto *png = dynamic_cast<TZorvIconAsset *>(AAsset);
+    auto *svg = dynamic_cast<TZorvSvgAsset *>(AAsset);
+    if (!w || !w->CurrentPage() || (!png && !svg))
+        return;
+    const QList<TZorvComponent *> sel = w->ActiveGroup() ? w->ActiveGroup()->SelItems() : QList<TZorvComponent *>();
+    const bool allShowIcons = !sel.isEmpty() && std::all_of(sel.begin(), sel.end(), [](TZorvComponent *c) {
+        return dynamic_cast<IComIconAsset *>(c) != nullptr;
+    });
+    if (!APlaceNew || allShowIcons) {
+        const bool changed = png ? SetComsIconAsset(*w, TIconAssetAdapter(*png), sel)
+                                 : SetComsIconAsset(*w, TSvgAssetAdapter(*svg), sel);
+        if (changed)
+            AAsset->AddRecent();
+        return;
+    }
+    TLibIconAsset icon;
+    icon.IsSvg = svg != nullptr;
+    if (svg) {
+        icon.FontName = svg->GetLibName();
+        icon.FontCode = svg->Code();
+        icon.URL = svg->GetURL();
+    } else {
+        icon.ID = png->ID();
+        icon.URL = png->GetURL();
+    }
+    if (AWindow.Placing().PlaceCatalogueCom(QStringLiteral("Icon"), true, &icon, 0, 0))
+        AAsset->AddRecent();
+}
+
+} // namespace
+
 void TFrm_Main::InitIconLibrary()
 {
     // The icon library panel belongs to the libraries; its place is Pnl_Icons.
     FIconManager.reset();
     FIconManager = std::make_unique<TIconManager>();
-    // A build that ships no icon libraries yet still starts; once the folder is there, a lost
-    // file or a broken library ends the start with its message.
-    if (QFileInfo::exists(GetIconsDir()))
-        FIconManager->LoadLibrary();
-    else
-        WriteLog(QStringLiteral("no icon libraries in ") + GetIconsDir());
+    // The icon panel's choice (search result or click) and its drop onto the selection.
+    FIconManager->Event().OnSearchEvent = [this](TZorvBaseIconAsset *AAsset) { UseLibraryIcon(*this, AAsset, true); };
+    FIconManager->Event().OnEndDragEvent = [this](void *, TZorvBaseIconAsset *AAsset) {
+        UseLibraryIcon(*this, AAsset, false);
+    };
+    // A lost folder or file, or a broken library, ends the start with its message: pages
+    // would otherwise lose their icons silently.
+    FIconManager->LoadLibrary();
 }
 
 void TFrm_Main::InitiaLeftPanel()

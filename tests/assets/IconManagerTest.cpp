@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -39,13 +40,15 @@ protected:
     }
     void TearDown() override
     {
-        SetIconLibBaseDir(QString());
+        SetIconLibBaseDir(OldIconBase);
         QFile::remove(GetConfigDir() + QStringLiteral("/png_icon.xml"));
         QFile::remove(GetConfigDir() + QStringLiteral("/svg_icon.xml"));
     }
 
     TScopedLanguage Language;
     QTemporaryDir Dir;
+    // The base the run set (GetIconsDir() is its "icons" folder), put back afterwards.
+    const QString OldIconBase = QFileInfo(GetIconsDir()).path();
 };
 
 TEST_F(IconManagerTest, FindsIconsOnlyWhileItLivesAndByExactKey)
@@ -115,6 +118,37 @@ TEST_F(IconManagerTest, ALostFileOrAGlyphThatDoesNotDrawStopsTheLoad)
         EXPECT_EQ(e.Message(), QStringLiteral("Required files are missing. Please reinstall Zorvane to fix the problem."));
     }
     EXPECT_EQ(manager.FindSvgAsset(QStringLiteral("zvLine_E900.svg")), nullptr);
+}
+
+TEST_F(IconManagerTest, ABrokenLibraryIsToldInTheUsersLanguageWithItsReasonBelow)
+{
+    const QString svg = GetIconsDir() + QStringLiteral("/svg/");
+    QFile junk(svg + QStringLiteral("zvRound.zvi2"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not an archive");
+    junk.close();
+    const struct {
+        const char *Language, *Text;
+    } cases[] = {
+        {"English", "Required files are missing. Please reinstall Zorvane to fix the problem."},
+        {"Chinese", "缺少必要的文件，请重新安装Zorvane以修复该问题。"},
+        {"ChineseTraditional", "缺少必要的檔案，請重新安裝Zorvane以修復該問題。"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Language);
+        ASSERT_TRUE(Language.Switch(QLatin1String(c.Language)));
+        TIconManager manager;
+        try {
+            manager.LoadLibrary();
+            ADD_FAILURE() << "loaded a broken library";
+        } catch (const EHalvikError &e) {
+            const QStringList lines = e.Message().split(QLatin1Char('\n'));
+            ASSERT_EQ(lines.size(), 2) << e.Message().toStdString();
+            EXPECT_EQ(lines[0], QString::fromUtf8(c.Text));
+            EXPECT_TRUE(lines[1].contains(QStringLiteral("zvRound.zvi2"))) << lines[1].toStdString();
+        }
+        EXPECT_EQ(manager.FindSvgAsset(QStringLiteral("zvLine_E900.svg")), nullptr);
+    }
 }
 
 // Managers that go in the order they came (a window replacing its manager, two windows) never

@@ -108,6 +108,13 @@ const bool GEnumTexts = zvtest::AddStateProbe("the enumeration texts", [] {
                                         : std::string("no manager"));
 });
 
+// The windows the suites open load the icon libraries the build made, as the program
+// does; a test that points elsewhere puts this back.
+const bool GBuiltIconLibraries = [] {
+    SetIconLibBaseDir(QStringLiteral(ZV_BINARY_DIR "/app/libs"));
+    return true;
+}();
+
 const bool GIconFolders = zvtest::AddStateProbe("the icon and temporary folders", [] {
     return (GetIconsDir() + QLatin1Char(' ') + GetAppTempDir()).toStdString();
 });

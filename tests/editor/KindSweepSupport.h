@@ -225,6 +225,8 @@ inline const std::vector<TPropException> &PropExceptions()
         {"CompositeComboBox", "BackgroundVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"CompositeComboBox", "VirtualBorderVisible", "the panel base's flag, no property panel row: the kind's element holds none"},
         {"CompositeComboBox", "Text", "a hidden, disabled row: it reads the box's shown option, a value written is only kept"},
+        {nullptr, "IconData", "the icon value's undo form, no property panel row: library icons come from the icon library (IconAssetApplyTest)"},
+        {nullptr, "SvgData", "the glyph value's undo form, no property panel row: library icons come from the icon library (IconAssetApplyTest)"},
     };
     return exceptions;
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -64,10 +65,14 @@ TEST(DataDirs, DataFolderLayout)
 TEST(DataDirs, ProgramFolderLayout)
 {
     const QString app = QCoreApplication::applicationDirPath();
+    // The suites point the icons at the build's libraries; the program's own layout without that.
+    const QString iconBase = QFileInfo(GetIconsDir()).path();
+    SetIconLibBaseDir(QString());
     EXPECT_EQ(GetAppDir(), app);
     EXPECT_EQ(GetAppLibsDir(), app + "/libs");
     EXPECT_EQ(GetIconsDir(), app + "/libs/icons");
     EXPECT_EQ(GetWireframeIconsDir(), app + "/libs/icons/wireframe");
+    SetIconLibBaseDir(iconBase);
     EXPECT_EQ(GetDemoDir(), app + "/demo");
     EXPECT_EQ(GetDatDir(), app + "/dat");
     EXPECT_EQ(GetResourceImagesPath(), QStringLiteral("Resource/images"));
@@ -85,6 +90,7 @@ TEST(DataDirs, WithoutOverrideUsesXdgDataHome)
 
 TEST(DataDirs, ViewerBasesOverrideTempAndIcons)
 {
+    const QString iconBase = QFileInfo(GetIconsDir()).path();
     SetTempBaseDir(QStringLiteral("/tmp/viewer/"));
     SetIconLibBaseDir(QStringLiteral("/tmp/iconlib"));
     EXPECT_EQ(GetAppTempDir(), QStringLiteral("/tmp/viewer/temp"));
@@ -94,4 +100,5 @@ TEST(DataDirs, ViewerBasesOverrideTempAndIcons)
     SetIconLibBaseDir(QString());
     EXPECT_EQ(GetAppTempDir(), GetAppDataDir() + QStringLiteral("/temp"));
     EXPECT_EQ(GetIconsDir(), GetAppDir() + QStringLiteral("/libs/icons"));
+    SetIconLibBaseDir(iconBase);
 }

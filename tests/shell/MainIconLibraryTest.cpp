@@ -3,13 +3,22 @@
 #include "MainWindowFixture.h"
 
 #include "../assets/IconLibTestSupport.h"
+#include "../editor/PageXmlHelpers.h"
+
+#include <document/UZorvPageDocument_new.h>
+#include <editor/UZorvPageWorker.h>
 
 #include <assets/UIconManager.h>
 #include <document/UIconLibraryService.h>
 #include <foundation/UZorvDataDirs.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 class MainIconLibraryTest : public zvtest::MainWindowFixture
 {
@@ -17,7 +26,7 @@ protected:
     void TearDown() override
     {
         zvtest::MainWindowFixture::TearDown();
-        SetIconLibBaseDir(QString());
+        SetIconLibBaseDir(OldIconBase);
         QFile::remove(GetConfigDir() + QStringLiteral("/png_icon.xml"));
         QFile::remove(GetConfigDir() + QStringLiteral("/svg_icon.xml"));
     }
@@ -37,6 +46,8 @@ protected:
                             QStringLiteral("Name=\"%1\"").arg(name), {{QString::number(code++, 16).toUpper() + QStringLiteral(".svg")}});
     }
     QTemporaryDir Libs;
+    // The base the run set (GetIconsDir() is its "icons" folder), put back afterwards.
+    const QString OldIconBase = QFileInfo(GetIconsDir()).path();
 };
 
 TEST_F(MainIconLibraryTest, TheOpenWindowLendsItsLibrariesToTheIconKinds)
@@ -53,10 +64,145 @@ TEST_F(MainIconLibraryTest, TheOpenWindowLendsItsLibrariesToTheIconKinds)
     EXPECT_EQ(IconManager(), before);
 }
 
-TEST_F(MainIconLibraryTest, AWindowWithoutLibraryFolderStartsAndFindsNothing)
+TEST_F(MainIconLibraryTest, AWindowWithoutLibraryFolderEndsTheStartWithItsMessage)
 {
     SetIconLibBaseDir(Libs.filePath(QStringLiteral("none")));
-    ShowWindow();
-    ASSERT_NE(IconManager(), nullptr);
-    EXPECT_EQ(IconManager()->FindPngAsset(QStringLiteral("Emoticon.png")), nullptr);
+    // The child process runs this test again from the start, so it sees the same folder.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The message table of the child holds the English text, or only the key when no language was loaded.
+    EXPECT_EXIT(ShowWindow(), ::testing::ExitedWithCode(1),
+                "cannot be set up: (Icon resource directory lost\\.|AssetIconDirectoryNotExist)");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+namespace {
+
+/** Pixels unlike the ground (the rectangle's corner) inside a rectangle of the view (page coordinates). */
+int InkedPixels(TZorvPageWorker *AWorker, const QRectF &ARect)
+{
+    const QRect r = AWorker->mapFromScene(AWorker->Content()->mapToScene(ARect)).boundingRect();
+    const QImage shown = AWorker->viewport()->grab(r).toImage();
+    if (shown.isNull())
+        return -1;
+    const int ground = qGray(shown.pixel(0, 0));
+    int inked = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            inked += std::abs(qGray(shown.pixel(x, y)) - ground) > 32;
+    return inked;
+}
+
+QString IconControl(const QString &AID, int AZ, int AX, const QString &APngID, int ACode, const QString &AFont)
+{
+    return pagexml::ControlWith(AID, QStringLiteral("Icon"), AZ, AX, 100, 64, 64,
+                                QStringLiteral("<controlProperties><icon><ID>%1</ID><iconFontName>%2</iconFontName>"
+                                               "<iconCode>%3</iconCode></icon></controlProperties>")
+                                    .arg(APngID, AFont)
+                                    .arg(ACode));
+}
+
+} // namespace
+
+TEST_F(MainIconLibraryTest, AProjectsIconsAreDrawnFromTheBuiltLibraries)
+{
+    // A picture and a glyph the libraries hold, and the same two under names no library knows.
+    const QString xml = IconControl(QStringLiteral("P"), 0, 100, QStringLiteral("Emoticon.png"), -1, QString()) +
+                        IconControl(QStringLiteral("G"), 1, 200, QString(), 0xE900, QStringLiteral("zvLine")) +
+                        IconControl(QStringLiteral("NP"), 2, 300, QStringLiteral("NoSuchIcon.png"), -1, QString()) +
+                        IconControl(QStringLiteral("NG"), 3, 400, QString(), 0xF8FF, QStringLiteral("zvLine"));
+    const QString file = MakeProject(QStringLiteral("icons.zv"), {"Home"}, [xml](TZorvDocument *D) {
+        pagexml::AppendControls(D->GetFirstPage()->PageDocument()->ControlsData(), xml);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.resize(1800, 1000); // the page's top left in view beside the side panels
+    w.OpenProjectFromFile(file, true);
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    ASSERT_EQ(ShownPage(), QStringLiteral("Home"));
+    const int picture = InkedPixels(worker, QRectF(100, 100, 64, 64));
+    const int glyph = InkedPixels(worker, QRectF(200, 100, 64, 64));
+    const int unknownPicture = InkedPixels(worker, QRectF(300, 100, 64, 64));
+    const int unknownGlyph = InkedPixels(worker, QRectF(400, 100, 64, 64));
+    // An outline icon inks a good share of its square (each ground is the square's corner); a
+    // name no library knows inks none of it.
+    EXPECT_GT(picture, 200);
+    EXPECT_GT(glyph, 200);
+    EXPECT_LT(unknownPicture, picture / 4);
+    EXPECT_LT(unknownGlyph, glyph / 4);
+}
+
+TEST_F(MainIconLibraryTest, ASkinSwitchFromTheMenuReloadsTheLibrariesAndKeepsTheRecentIcons)
+{
+    TFrm_Main &w = ShowWindow();
+    ASSERT_NE(GetIconManager(), nullptr);
+    TZorvSvgAsset *glyph = GetIconManager()->FindSvgIcon(QStringLiteral("zvLine_E905.svg"));
+    ASSERT_NE(glyph, nullptr);
+    glyph->AddRecent();
+    const bool sketch = GetAppOption()->ComponentSkinType == McSketch;
+    QAction *other = w.Action(sketch ? QStringLiteral("Act_Wireframe") : QStringLiteral("Act_Sketch"));
+    ASSERT_NE(other, nullptr);
+    other->trigger();
+    QCoreApplication::processEvents();
+    TIconManager *reloaded = GetIconManager();
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded->FindPngAsset(QStringLiteral("Emoticon.png")), nullptr);
+    const QList<TZorvBaseIconAsset *> &recent = reloaded->SvgLibrary()->GetIconTags()->GetRecent()->List;
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent.first()->ID(), QStringLiteral("zvLine_E905.svg"));
+    // Back to the first skin, so the next test starts as this one did.
+    w.Action(sketch ? QStringLiteral("Act_Sketch") : QStringLiteral("Act_Wireframe"))->trigger();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(MainIconLibraryTest, AGlyphChosenForTwoSelectedIconsIsOneStepAndLeadsTheRecentIcons)
+{
+    const QString xml = IconControl(QStringLiteral("P"), 0, 100, QStringLiteral("Emoticon.png"), -1, QString()) +
+                        IconControl(QStringLiteral("G"), 1, 300, QString(), 0xE900, QStringLiteral("zvLine"));
+    const QString file = MakeProject(QStringLiteral("choose.zv"), {"Home"}, [xml](TZorvDocument *D) {
+        pagexml::AppendControls(D->GetFirstPage()->PageDocument()->ControlsData(), xml);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    QCoreApplication::processEvents();
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    auto saved = [worker] {
+        worker->SavePageComsData(false);
+        return pagexml::NodeXml(worker->CurrentPage()->PageDocument()->ControlsData());
+    };
+    auto centre = [worker](const char *AID) {
+        TZorvComponent *c = worker->RootGroup()->GetComByID(QLatin1String(AID), false);
+        return worker->mapFromScene(c->mapToScene(c->boundingRect().center()));
+    };
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, centre("P"));
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre("G"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(worker->RootGroup()->SelItems().size(), 2);
+    const QString before = saved();
+
+    TZorvSvgAsset *glyph = GetIconManager()->FindSvgIcon(QStringLiteral("zvFill_E903.svg"));
+    ASSERT_NE(glyph, nullptr);
+    // What the icon panel does when the user picks an icon.
+    GetIconManager()->Event().DispatchSearchEvent(glyph);
+    QCoreApplication::processEvents();
+    const QString after = saved();
+    EXPECT_EQ(after.count(QStringLiteral("<iconFontName>zvFill</iconFontName>")), 2) << after.toStdString();
+    EXPECT_EQ(after.count(QStringLiteral("<iconCode>59651</iconCode>")), 2);
+    EXPECT_EQ(worker->RootGroup()->GetComCount(), 2) << "no icon was added";
+    const QList<TZorvBaseIconAsset *> &recent = GetIconManager()->SvgLibrary()->GetIconTags()->GetRecent()->List;
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent.first(), glyph);
+
+    // One step: Ctrl+Z gives back both icons, Ctrl+Y both glyphs.
+    QTest::keyClick(worker, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saved(), before) << pagexml::Difference(saved(), before);
+    QTest::keyClick(worker, Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saved(), after) << pagexml::Difference(saved(), after);
 }

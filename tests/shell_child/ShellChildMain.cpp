@@ -151,6 +151,9 @@ int main(int argc, char **argv)
         TFrm_Main::SetCatalogueLoader([] { return false; });
     TFrm_Main::SetReportHook([](const QString &AModule) { Say(QStringLiteral("report ") + AModule); });
     const bool mainWindow = qEnvironmentVariable("ZV_CHILD_MAIN") == QLatin1String("1");
+    // The window loads the icon libraries the build made (a viewer package names its own).
+    if (mainWindow)
+        SetIconLibBaseDir(QStringLiteral(ZV_BINARY_DIR "/app/libs"));
     const int code = StartApplication(mainWindow ? TMainWindowRunner([] {
         TFrm_Main window;
         window.show();

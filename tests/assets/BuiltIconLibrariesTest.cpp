@@ -1,0 +1,102 @@
+// The icon libraries the build makes (tools/icons) load as the program loads
+// them, and every glyph of them draws.
+#include <assets/UIconManager.h>
+#include <foundation/UZorvDataDirs.h>
+
+#include <ScopedLanguage.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QSvgRenderer>
+
+namespace {
+
+bool DrawsSomething(const QByteArray &ASvg)
+{
+    QSvgRenderer renderer(ASvg);
+    if (!renderer.isValid())
+        return false;
+    QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    renderer.render(&p);
+    p.end();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+class BuiltIconLibrariesTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        QFile::remove(GetConfigDir() + QStringLiteral("/png_icon.xml"));
+        QFile::remove(GetConfigDir() + QStringLiteral("/svg_icon.xml"));
+    }
+    TScopedLanguage Language;
+};
+
+} // namespace
+
+TEST_F(BuiltIconLibrariesTest, TheFoldersHoldExactlyTheRequiredLibrariesAndTheirLicences)
+{
+    const QString icons = GetIconsDir();
+    QStringList svg;
+    for (const QString &name : TIconManager::VectorLibraryFiles())
+        svg << name + QStringLiteral(".zvi2");
+    QStringList wireframe;
+    for (const QString &name : TIconManager::ClassicLibraryFiles())
+        wireframe << name + QStringLiteral(".zvi2");
+    svg.sort();
+    wireframe.sort();
+    EXPECT_EQ(QDir(icons + QStringLiteral("/svg")).entryList(QDir::Files, QDir::Name), svg);
+    EXPECT_EQ(QDir(icons + QStringLiteral("/wireframe")).entryList(QDir::Files, QDir::Name), wireframe);
+    for (const char *licence : {"tabler-icons.LICENSE.txt", "bootstrap-icons.LICENSE.txt", "mdi-svg.LICENSE.txt"})
+        EXPECT_GT(QFileInfo(icons + QStringLiteral("/LICENSES/") + QLatin1String(licence)).size(), 100) << licence;
+}
+
+TEST_F(BuiltIconLibrariesTest, EveryIconLoadsWithAUniqueIDAndEveryGlyphDraws)
+{
+    ASSERT_TRUE(Language.Loaded);
+    TIconManager manager;
+    manager.LoadLibrary();
+    EXPECT_GE(manager.IconLibrary()->GetAllAssets().size(), 450);
+    EXPECT_GE(manager.SvgLibrary()->GetAllAssets().size(), 2500);
+    QSet<QString> ids;
+    for (TZorvIconAsset *a : manager.IconLibrary()->GetAllAssets())
+        ids.insert(a->ID());
+    EXPECT_EQ(ids.size(), manager.IconLibrary()->GetAllAssets().size());
+    int empty = 0;
+    for (TZorvSvgAsset *a : manager.SvgLibrary()->GetAllAssets())
+        if (!DrawsSomething(a->GetContents()))
+            ++empty;
+    EXPECT_EQ(empty, 0);
+    // What the components ask for by name.
+    ASSERT_NE(manager.FindPngIcon(QStringLiteral("Emoticon.png")), nullptr);
+    EXPECT_EQ(manager.FindPngIcon(QStringLiteral("Emoticon.png"))->GetBitmap().size(), QSize(64, 64));
+    for (const char *avatar : {"hkiconfontB_E900.svg", "hkiconfontB_E901.svg", "hkiconfontB_E902.svg",
+                               "hkiconfontB_E903.svg", "hkiconfontB_E904.svg"})
+        EXPECT_NE(manager.FindSvgAsset(QLatin1String(avatar)), nullptr) << avatar;
+    EXPECT_NE(manager.FindSvgAsset(QStringLiteral("zvLine_E900.svg")), nullptr);
+}
+
+TEST_F(BuiltIconLibrariesTest, AChineseInterfaceSearchesChineseWordsAndTheirPinyin)
+{
+    TIconManager manager;
+    manager.LoadLibrary();
+    ASSERT_TRUE(Language.Switch(QStringLiteral("Chinese"))); // the manager loads again
+    TZorvIconAsset *emoticon = manager.FindPngIcon(QStringLiteral("Emoticon.png"));
+    ASSERT_NE(emoticon, nullptr);
+    EXPECT_EQ(emoticon->ShowTags(), QStringLiteral("表情"));
+    const QStringList keys = emoticon->SearchKeys().split(QLatin1Char(','));
+    for (const char *key : {"表情", "微笑", "smile", "biaoqing", "weixiao"})
+        EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key << " in " << emoticon->SearchKeys().toStdString();
+}

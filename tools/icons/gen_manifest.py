@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""Chooses the icons of the program's icon libraries and writes manifest.tsv.
+
+Run by hand when the pinned icon sets or words.tsv change; the build only
+reads the committed manifest (zv-gen-icon-libs). An icon is taken when every
+word of its name has a Chinese translation in words.tsv, so each icon can be
+searched in all three languages; company logos are never taken.
+
+    python3 tools/icons/gen_manifest.py NODE_MODULES_DIR
+
+Code points already in the manifest are kept (stored pages name glyphs by
+code point); new glyphs get the next free one of their family.
+"""
+import hashlib
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+MANIFEST = os.path.join(HERE, "manifest.tsv")
+
+# Words that name a drawing style rather than the thing drawn.
+STYLE_WORDS = {"outline", "fill", "filled", "variant", "alt"}
+
+TABLER_GROUPS = {
+    "Arrows": "Direction/Arrow", "Devices": "Computer/Hardware", "Computers": "Computer/Hardware",
+    "Electrical": "Computer/Hardware", "Database": "Computer/Hardware", "Design": "Edit", "Text": "Edit",
+    "Shapes": "Shape", "Document": "File", "Letters": "Letter", "Numbers": "Number", "Math": "Number",
+    "E-commerce": "Business", "Currencies": "Business", "Charts": "Business", "Map": "Life",
+    "Buildings": "Life", "Vehicles": "Life", "Food": "Life", "Laundry": "Life", "Health": "Life",
+    "Media": "Multi-media", "Photography": "Multi-media", "Communication": "Network/App",
+    "Development": "Network/App", "Version control": "Network/App", "Extensions": "File",
+    "Mood": "Emotion", "Sport": "Sport", "Games": "Sport", "Weather": "Nature", "Nature": "Nature",
+    "Animals": "Nature", "Zodiac": "Nature", "Gestures": "Gesture", "Gender": "People/Body",
+}
+
+WORD_GROUPS = [
+    ("Direction/Arrow", "arrow arrows chevron caret up down left right forward backward back rewind"),
+    ("Emotion", "emoji emoticon mood smile sad happy wink laughing tongue heartbreak"),
+    ("Gesture", "hand thumb thumbs like dislike pointer fingerprint"),
+    ("People/Body", "person account user users human head face male female eye"),
+    ("Number", "number numeric one percent equal plus minus math infinity hash"),
+    ("Letter", "letter alphabet a b c d e f g h i j k l m n o p q r s t u v w y z"),
+    ("File", "file folder document archive zip pdf save"),
+    ("Multi-media", "music play pause film movie video camera image picture photo volume mic microphone"
+                    " headphones speaker sound skip stop record"),
+    ("Business", "cart bag cash currency wallet credit bank dollar coin receipt invoice store shopping"
+                 " basket chart graph discount gem diamond"),
+    ("Computer/Hardware", "phone laptop device cpu keyboard mouse printer monitor battery usb server"
+                          " desktop mobile tablet telephone router hdd plug power"),
+    ("Network/App", "wifi cloud link share chat message mail email envelope network signal send"
+                    " download upload sync inbox reply comment globe world"),
+    ("Edit", "pencil edit pen text align border crop brush eraser scissors copy cut paste clipboard"
+             " undo redo bold italic underline strikethrough paragraph palette ruler layers"),
+    ("Office", "calendar briefcase journal book bookmark note notebook tag ticket list table grid"
+               " layout calculator paperclip attachment filter search"),
+    ("Sport", "trophy ball bike bicycle football basketball gamepad dice medal run swimming gym puzzle"),
+    ("Nature", "sun moon rain snow tree leaf flower plant water droplet fire flame snowflake wind"
+               " mountain cat dog fish paw earth weather"),
+    ("Shape", "square circle triangle hexagon octagon pentagon star heart shape cube box"),
+    ("Life", "home house car truck bus train airplane cup coffee food cake gift bed door lamp umbrella"
+             " key lock bell clock alarm watch pizza trash rocket anchor"),
+]
+WORD_TO_GROUP = {}
+for group, words in WORD_GROUPS:
+    for w in words.split():
+        WORD_TO_GROUP.setdefault(w, group)
+
+# (file, family, kind, package, style, count)
+LIBRARIES = [
+    ("wireframe/free", "", "png", "bootstrap-icons", "plain", 112),
+    ("wireframe/charge", "", "png", "@tabler/icons", "outline", 343),
+    ("svg/zvLine", "zvLine", "svg", "@tabler/icons", "outline", 633),
+    ("svg/zvLineMore", "zvLine", "svg", "@tabler/icons", "outline", 100),
+    ("svg/zvFill", "zvFill", "svg", "@tabler/icons", "filled", 155),
+    ("svg/zvSharp", "zvSharp", "svg", "bootstrap-icons", "plain", 623),
+    ("svg/zvSharpFill", "zvSharpFill", "svg", "bootstrap-icons", "fill", 283),
+    ("svg/zvRound", "zvRound", "svg", "@mdi/svg", "plain", 491),
+    ("svg/zvRoundLine", "zvRoundLine", "svg", "@mdi/svg", "outline", 427),
+]
+
+# The avatar asks for these glyphs by name; they are our own drawings.
+AVATARS = [("E900", "secret"), ("E901", "person"), ("E902", "user"), ("E903", "doctor"), ("E904", "contact")]
+AVATAR_WORDS = {"secret": ("lock,person", "保密,人"), "person": ("person", "人"), "user": ("user", "用户"),
+                "doctor": ("doctor,person", "医生,人"), "contact": ("contact,person", "联系人,人")}
+
+# PNG entries are named after what they show; these keep the names the components ask for.
+PNG_NAMES = {("bootstrap-icons", "emoji-smile"): "Emoticon"}
+
+
+def read_words():
+    words = {}
+    with open(os.path.join(HERE, "words.tsv"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            en, zh, _ = line.rstrip("\n").split("\t")
+            words[en] = zh.split(",")
+    return words
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def version(modules, package):
+    with open(os.path.join(modules, package, "package.json"), encoding="utf-8") as f:
+        return json.load(f)["version"]
+
+
+def candidates(modules, package, style):
+    """(name, source file relative to the package, group or None) of every usable icon."""
+    out = []
+    if package == "@tabler/icons":
+        meta = json.load(open(os.path.join(modules, package, "icons.json"), encoding="utf-8"))
+        folder = "icons/" + style
+        for name in sorted(os.listdir(os.path.join(modules, package, folder))):
+            base = name[:-4]
+            cat = meta.get(base, {}).get("category", "")
+            if cat == "Brand" or base.startswith("brand-"):
+                continue
+            out.append((base, folder + "/" + name, TABLER_GROUPS.get(cat)))
+    elif package == "bootstrap-icons":
+        for name in sorted(os.listdir(os.path.join(modules, package, "icons"))):
+            base = name[:-4]
+            if (style == "fill") != base.endswith("-fill"):
+                continue
+            out.append((base, "icons/" + name, None))
+    else:
+        meta = json.load(open(os.path.join(modules, package, "meta.json"), encoding="utf-8"))
+        for e in sorted(meta, key=lambda e: e["name"]):
+            base = e["name"]
+            if e.get("deprecated") or any("Brand" in t for t in e.get("tags", [])):
+                continue
+            if (style == "outline") != base.endswith("-outline"):
+                continue
+            out.append((base, "svg/" + base + ".svg", None))
+    return out
+
+
+def name_words(base):
+    return [t for t in base.split("-") if t and t not in STYLE_WORDS and not t.isdigit()]
+
+
+def group_of(words, given):
+    if given:
+        return given
+    for w in words:
+        if w in WORD_TO_GROUP:
+            return WORD_TO_GROUP[w]
+    return "Symbol"
+
+
+def spread(items, count):
+    """Takes count items, one group after another, so every group is represented."""
+    by_group = {}
+    for it in items:
+        by_group.setdefault(it["group"], []).append(it)
+    chosen = []
+    queues = [by_group[g] for g in sorted(by_group)]
+    while len(chosen) < count and any(queues):
+        for q in queues:
+            if q and len(chosen) < count:
+                chosen.append(q.pop(0))
+    return chosen
+
+
+def camel(base):
+    return "".join(w[:1].upper() + w[1:] for w in base.split("-"))
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    modules = sys.argv[1]
+    words = read_words()
+    old = {}
+    if os.path.exists(MANIFEST):
+        with open(MANIFEST, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("#"):
+                    continue
+                c = line.rstrip("\n").split("\t")
+                old[(c[0], c[4])] = c[2]
+    rows = []
+    used = set()  # (package, source) taken by an earlier library of the same family
+    next_code = {}
+    png_names = set()
+    family_of = {l[0]: l[1] for l in LIBRARIES}
+    taken = {}  # family -> code points in use, the manifest's old ones included
+    for (lib, _), code in old.items():
+        if code and lib in family_of:
+            taken.setdefault(family_of[lib], set()).add(int(code, 16))
+    for lib, family, kind, package, style, count in LIBRARIES:
+        pv = package + "@" + version(modules, package)
+        items = []
+        for base, source, given in candidates(modules, package, style):
+            ws = name_words(base)
+            if not ws or any(w not in words for w in ws) or (family, source) in used:
+                continue
+            if kind == "png" and PNG_NAMES.get((package, base), camel(base)) + ".png" in png_names:
+                continue  # one folder: IDs must differ across its libraries
+            items.append({"base": base, "source": source, "words": ws, "group": group_of(ws, given)})
+        forced = [it for it in items if (package, it["base"]) in PNG_NAMES] if kind == "png" else []
+        rest = [it for it in items if it not in forced]
+        chosen = forced + spread(rest, count - len(forced))
+        chosen.sort(key=lambda it: (it["group"], it["base"]))
+        for it in chosen:
+            used.add((family, it["source"]))
+            zh = []
+            for w in it["words"]:
+                for z in words[w]:
+                    if z not in zh:
+                        zh.append(z)
+            en = [" ".join(it["words"])] + [w for w in dict.fromkeys(it["words"]) if len(it["words"]) > 1]
+            code = ""
+            if kind == "png":
+                entry = PNG_NAMES.get((package, it["base"]), camel(it["base"])) + ".png"
+                png_names.add(entry)
+            else:
+                code = old.get((lib, it["source"]), "")
+                if not code:
+                    n = next_code.get(family, 0xE900)
+                    while n in taken.setdefault(family, set()):
+                        n += 1
+                    code = "%04X" % n
+                    next_code[family] = n + 1
+                taken.setdefault(family, set()).add(int(code, 16))
+                entry = code + ".svg"
+            path = os.path.join(modules, package, it["source"])
+            rows.append([lib, entry, code, pv, it["source"], sha256(path), it["group"], ",".join(en), ",".join(zh)])
+    for code, what in AVATARS:
+        source = "resources/avatars/hkiconfontB_%s.svg" % code
+        en, zh = AVATAR_WORDS[what]
+        rows.append(["svg/hkiconfontB", code + ".svg", code, "zorvane", source,
+                     sha256(os.path.join(ROOT, source)), "People/Body", en, zh])
+    with open(MANIFEST, "w", encoding="utf-8", newline="\n") as f:
+        f.write("# library\tentry\tcode point\tpackage@version\tsource file\tsha256\tgroup\tEnglish words\t"
+                "Chinese words\n")
+        for r in rows:
+            f.write("\t".join(r) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
