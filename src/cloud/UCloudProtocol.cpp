@@ -329,9 +329,10 @@ THTTP *Call(QObject *AOwner, const THeaderParams &AParams, const QString &AURL, 
 {
     auto *http = new THTTP(AOwner, AParams, AURL);
     http->ShowIndicator = false;
+    // No reply, or one that is not the service's JSON, reads as the sync's network failure.
     http->OnErrorCode = [AFail](const QString &AMessage, int ACode) {
         if (AFail)
-            AFail(ACode == -1 ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage);
+            AFail(ACode == -1 || ACode == -2 ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage);
     };
     return http;
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "UMainCommandServices.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+/**
+ * The program's command services: each action name goes to the handler a library
+ * registered for it; an action nobody registered gets the default answer.
+ */
+class TProgramCommandServices : public IMainCommandServices
+{
+public:
+    using THandler = std::function<void(TFrm_Main &)>;
+
+    /** The one instance of the program (installed while any handler is registered). */
+    static TProgramCommandServices &Instance();
+
+    /** Replaces the handler of the action; an empty one removes it. */
+    void Register(const QString &AActionName, THandler AHandler);
+    /** Whether the personal cloud sync runs, as the registering library answers. */
+    std::function<bool()> PersonalSyncRunning;
+
+    bool IsPersonalSyncRunning() const override { return PersonalSyncRunning && PersonalSyncRunning(); }
+    void Run(TFrm_Main &AWindow, const QString &AActionName) override;
+
+private:
+    void Install();
+
+    QHash<QString, THandler> FHandlers;
+    IMainCommandServices *FPrevious = nullptr;
+    bool FInstalled = false;
+};
