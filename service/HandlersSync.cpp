@@ -229,7 +229,9 @@ public:
         if (key.isEmpty())
             return QString();
         QSqlQuery q(FContext.Database());
-        q.exec(QStringLiteral("DELETE FROM sync_files WHERE expires < %1").arg(Now()));
+        q.prepare(QStringLiteral("DELETE FROM sync_files WHERE expires < ?"));
+        q.addBindValue(Now());
+        q.exec();
         q.prepare(QStringLiteral("INSERT INTO sync_files (key, data, expires) VALUES (?, ?, ?)"));
         q.addBindValue(key);
         q.addBindValue(content);
@@ -372,7 +374,9 @@ QHttpServerResponse PreSync(const TServiceContext &context, const TAccount &me, 
         return JsonReply(reply);
     const QString id = RandomHex(16);
     QSqlQuery q(context.Database());
-    q.exec(QStringLiteral("DELETE FROM sync_sessions WHERE expires < %1").arg(Now()));
+    q.prepare(QStringLiteral("DELETE FROM sync_sessions WHERE expires < ?"));
+    q.addBindValue(Now());
+    q.exec();
     q.prepare(QStringLiteral("INSERT INTO sync_sessions (id, user_id, title, index_json, expires) VALUES (?, ?, ?, ?, ?)"));
     q.addBindValue(id);
     q.addBindValue(me.UserID);
