@@ -1,5 +1,6 @@
 #include <shell/FormMain.h>
 #include <shell/UCloudMainAccount.h>
+#include <shell/UShellCloudSync.h>
 #include <shell/UShellPreview.h>
 #include <shell/UMainStartHooks.h>
 #include <shell/UStartApplication.h>
@@ -95,6 +96,8 @@ int main(int argc, char **argv)
     return StartApplication([previewFile] {
         // The accounts come up once the address tables and the instances are set, before the window.
         TCloudAccountScope accounts;
+        // Personal projects sync with the cloud of the signed-in account.
+        TCloudSyncScope cloudSync;
         return RunZorvMainWindowWithPreview(previewFile);
     });
 }

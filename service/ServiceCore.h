@@ -94,6 +94,8 @@ void RegisterTestHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterFeedbackHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterUpdateHandlers(QHttpServer &server, TServiceContext &context);
+/** The personal cloud ("/sync/", "/upload/image"). */
+void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context);
 /** The account family; with fixtures also its "/test/seed/" routes. */
 void RegisterUserHandlers(QHttpServer &server, TServiceContext &context, bool fixtures);
 

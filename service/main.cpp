@@ -87,6 +87,7 @@ int main(int argc, char **argv)
     RegisterFeedbackHandlers(server, context);
     RegisterTeamHandlers(server, context);
     RegisterUpdateHandlers(server, context);
+    RegisterSyncHandlers(server, context);
 
     // Loopback only: this program is a test and development peer, never a public host.
     const quint16 bound = server.listen(QHostAddress::LocalHost, static_cast<quint16>(port));

@@ -1850,10 +1850,12 @@ enum TZorvMessageID {
     msgUserPasswordChanged,
     msgProjectRecoverStoppedSave,
     msgProjectRecoverErrorByFailedBackup,
+    msgCloudBackupBeforeDownloadError,
+    msgUserUpgradePublishTip,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1844;
+constexpr int ZorvMessageCount = 1846;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2382,7 +2384,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainWidthMore", "MainPrintAllPages", "MainRotatePage", "MainRunOnPhone", "MainHelpPanel",
     "MainFeatureNotAvailable", "MainBrowserNotStarted", "UserPasswordChanged",
     "ProjectRecoverStoppedSave", "ProjectRecoverErrorByFailedBackup",
+    "CloudBackupBeforeDownloadError", "UserUpgradePublishTip",
 };
 
-static_assert(ZorvMessageCount == msgProjectRecoverErrorByFailedBackup + 1,
+static_assert(ZorvMessageCount == msgUserUpgradePublishTip + 1,
               "every identifier needs its key");

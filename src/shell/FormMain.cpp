@@ -1451,8 +1451,11 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
     GetAppOption()->Save();
     if (IMultiInstanceService *ps = ProjectService())
         ps->SetOpenProject(file);
-    if (TMainSmallCommands *c = MainSmallCommands(*this); c && c->SyncManager() && !c->SyncManager()->IsRunning())
+    if (TMainSmallCommands *c = MainSmallCommands(*this); c && c->SyncManager() && !c->SyncManager()->IsRunning()) {
+        // A project opened from its file may run its own closing sync.
+        c->SyncManager()->SetCanClose(false);
         c->DoSyncProject(StOpened);
+    }
 }
 
 void TFrm_Main::OpenOrReloadProject(const QString &AFileName)
@@ -1918,6 +1921,7 @@ void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent ASaveEvent, TProjectSaveSto
     }
     UpdatePageStatusLine(true, false);
     UpdateCaption();
+    SymbolProjectSyncState();
     if (FProjectManager && !FProjectManager->CanSave())
         if (TZorvPageWorker *w = PageWorker(); w && w->UndoManager())
             w->UndoManager()->SetProjectSaveState();
@@ -1951,6 +1955,17 @@ void TFrm_Main::DoProjectModifiedChangeEvent()
     // A change made after a dialog closed (a confirmed delete) comes with no input to the
     // window, and a disabled Save would swallow the Ctrl+S typed next.
     RequestActionUpdate();
+    if (FProjectManager && FProjectManager->CanSave())
+        SymbolProjectSyncState();
+}
+
+void TFrm_Main::SymbolProjectSyncState()
+{
+    // The badge shows local changes of a personal project (none for one never saved).
+    ISyncManager *sync = PersonalSyncManager(*this);
+    if (!sync || !FProjectManager || sync->IsRunning())
+        return;
+    sync->SymbolProjectSyncState(FProjectManager->CanSaveAs() ? QString() : FProjectManager->FileName());
 }
 
 void TFrm_Main::DoProjectCloseEvent()

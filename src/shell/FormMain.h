@@ -235,6 +235,8 @@ public:
     void DoProjectSaveEvent(TProjectSaveEvent ASaveEvent, TProjectSaveStorageType AStorageType) override;
     void DoProjectBuildPageThumbEvent() override;
     void DoProjectModifiedChangeEvent() override;
+    /** Tells the personal cloud engine that the project was created, saved or changed. */
+    void SymbolProjectSyncState();
     void DoProjectCloseEvent() override;
     void DoProjectReloadEvent() override;
     void DoProjectClearCurrentPageEvent() override;

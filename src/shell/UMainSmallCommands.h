@@ -3,6 +3,7 @@
 // and the hookup of the personal cloud sync with its badge.
 #pragma once
 
+#include <cloud/UCloudTypes.h>
 #include <document/UZorvTypes.h>
 
 #include <QObject>
@@ -19,52 +20,6 @@ class TFrame_Help;
 class TFrm_Main;
 class TProjectManager;
 class TZorvPageWorker;
-
-enum TSyncState { SyFinish, SyPull, SyPush, SyChange, SyConflict, SyNone };
-enum TSyncType { StOpened, StNormal, StClosing, StRelease };
-
-/**
- * The action that a close held up by the engine's closing sync resumes when
- * that sync has ended: closing the project, opening another, creating a new
- * one, quitting or signing out. At most one is pending; setting one drops the
- * others. Execute runs it and keeps it (the resumed close runs without asking).
- */
-class TCloseFlowWithSyncManager
-{
-public:
-    using TCloseNormalEvent = std::function<void(QObject *)>;
-    using TCloseOpenEvent = std::function<void(const QString &)>;
-    using TCloseCreateEvent = std::function<void(const TZorvProjectParams &, bool, TZorvProjectType)>;
-    using TCloseExitEvent = std::function<void()>;
-    using TCloseLogoutEvent = std::function<void()>;
-
-    void SetCloseNormalProc(TCloseNormalEvent AProc);
-    void SetCloseOpenProc(TCloseOpenEvent AProc);
-    void SetCloseCreateProc(TCloseCreateEvent AProc);
-    void SetCloseExitProc(TCloseExitEvent AProc);
-    void SetCloseLogoutProc(TCloseLogoutEvent AProc);
-    /** Quit and sign-out keep no arguments. */
-    void InitCloseArgs() {}
-    void InitCloseArgs(QObject *ASender) { FCloseArgs1 = ASender; }
-    void InitCloseArgs(const QString &AFileName) { FCloseArgs2 = AFileName; }
-    void InitCloseArgs(const TZorvProjectParams &AParams, bool AIsSaveProject, TZorvProjectType AProjectType);
-    void ClearAllCloseProc();
-    /** Runs the pending action (create, close, open, quit, sign-out: the one that is set). */
-    void Execute();
-    bool HasPendingProc() const;
-
-private:
-    TCloseNormalEvent FCloseNormalProc;
-    TCloseOpenEvent FCloseOpenProc;
-    TCloseCreateEvent FCloseCreateProc;
-    TCloseExitEvent FCloseExitProc;
-    TCloseLogoutEvent FCloseLogoutProc;
-    QPointer<QObject> FCloseArgs1;
-    QString FCloseArgs2;
-    TZorvProjectParams FCreateProjectArgs;
-    bool FIsSaveProject = false;
-    TZorvProjectType FGlobalProjectType = ptPersonalProject;
-};
 
 /**
  * What the window asks of the personal cloud sync engine. The engine belongs
@@ -85,6 +40,17 @@ public:
      * CloseFlowManager's pending action; otherwise it forgets the project.
      */
     virtual void Clear(bool AIsNeedSave) { (void)AIsNeedSave; }
+    /** The project was created, saved or changed: the badge shows local changes.
+     *  AFileName is empty for a project never saved. */
+    virtual void SymbolProjectSyncState(const QString &AFileName) { (void)AFileName; }
+    /** False when a project is opened from a file: its close may sync again. */
+    virtual void SetCanClose(bool AValue) { (void)AValue; }
+    virtual void Publish(const QString &AFileName, bool AShowCloudInfoForm)
+    {
+        (void)AFileName;
+        (void)AShowCloudInfoForm;
+    }
+    virtual void ShowCloudProjectList() {}
 
     /** What a close held up by the closing sync resumes. */
     TCloseFlowWithSyncManager CloseFlowManager;

@@ -5,24 +5,49 @@
 #include <export/UExportImages.h>
 #include <export/UZorvCache.h>
 
-void TProgramCommandServices::Bind(const QString &AActionName, THandler AHandler)
+TProgramCommandServices &TProgramCommandServices::Instance()
+{
+    static TProgramCommandServices services;
+    return services;
+}
+
+void TProgramCommandServices::Install()
+{
+    const bool wanted = !FHandlers.isEmpty() || PersonalSyncRunning;
+    if (wanted && !FInstalled) {
+        FPrevious = SetMainCommandServices(this);
+        // Installed by hand before: falling back to ourselves would never end.
+        if (FPrevious == this)
+            FPrevious = nullptr;
+        FInstalled = true;
+    } else if (!wanted && FInstalled) {
+        SetMainCommandServices(FPrevious);
+        FPrevious = nullptr;
+        FInstalled = false;
+    }
+}
+
+void TProgramCommandServices::Register(const QString &AActionName, THandler AHandler)
 {
     if (AHandler)
         FHandlers.insert(AActionName, std::move(AHandler));
     else
         FHandlers.remove(AActionName);
+    Install();
 }
 
 void TProgramCommandServices::Run(TFrm_Main &AWindow, const QString &AActionName)
 {
     const auto it = FHandlers.constFind(AActionName);
-    if (it == FHandlers.constEnd()) {
-        IMainCommandServices::Run(AWindow, AActionName);
+    if (it != FHandlers.constEnd()) {
+        const THandler handler = it.value(); // the handler may register again while it runs
+        handler(AWindow);
         return;
     }
-    // A copy: the handler may rebind names while it runs.
-    const THandler handler = *it;
-    handler(AWindow);
+    if (FPrevious)
+        FPrevious->Run(AWindow, AActionName);
+    else
+        IMainCommandServices::Run(AWindow, AActionName);
 }
 
 void TProgramCommandServices::ClearPageSnapshots()
@@ -31,15 +56,15 @@ void TProgramCommandServices::ClearPageSnapshots()
         ZorvCacheManager().Clear();
 }
 
-TProgramCommandServices &ProgramCommandServices()
+void RegisterProgramCommands()
 {
-    static TProgramCommandServices services = [] {
-        TProgramCommandServices s;
-        s.Bind(QStringLiteral("Act_ExportImages"), [](TFrm_Main &AWindow) {
-            if (AWindow.ProjectManager() && AWindow.PageWorker())
-                ExportPictures(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager());
-        });
-        return s;
-    }();
-    return services;
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), [](TFrm_Main &AWindow) {
+        if (AWindow.ProjectManager() && AWindow.PageWorker())
+            ExportPictures(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager());
+    });
+}
+
+void UnregisterProgramCommands()
+{
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), {});
 }

@@ -1,26 +1,43 @@
-// The program's command services: each action name runs the handler bound to
-// it; a name without one tells the user the feature is not there yet.
 #pragma once
 
 #include "UMainCommandServices.h"
 
 #include <QHash>
+#include <QString>
 
 #include <functional>
 
+/**
+ * The program's command services: each action name goes to the handler a library
+ * registered for it; an action nobody registered gets the default answer.
+ */
 class TProgramCommandServices : public IMainCommandServices
 {
 public:
-    using THandler = std::function<void(TFrm_Main &AWindow)>;
-    /** Binds (or, with an empty handler, unbinds) the action name. */
-    void Bind(const QString &AActionName, THandler AHandler);
-    bool IsBound(const QString &AActionName) const { return FHandlers.contains(AActionName); }
+    using THandler = std::function<void(TFrm_Main &)>;
+
+    /** The one instance of the program (installed while any handler is registered). */
+    static TProgramCommandServices &Instance();
+
+    /** Replaces the handler of the action; an empty one removes it. */
+    void Register(const QString &AActionName, THandler AHandler);
+    bool IsRegistered(const QString &AActionName) const { return FHandlers.contains(AActionName); }
+    /** Whether the personal cloud sync runs, as the registering library answers. */
+    std::function<bool()> PersonalSyncRunning;
+
+    bool IsPersonalSyncRunning() const override { return PersonalSyncRunning && PersonalSyncRunning(); }
     void Run(TFrm_Main &AWindow, const QString &AActionName) override;
     void ClearPageSnapshots() override;
 
 private:
+    void Install();
+
     QHash<QString, THandler> FHandlers;
+    IMainCommandServices *FPrevious = nullptr;
+    bool FInstalled = false;
 };
 
-/** The program's services, bound to what is built (image export so far). */
-TProgramCommandServices &ProgramCommandServices();
+/** Binds the commands of what is built into the program (image export so far), and
+ *  takes them away again. */
+void RegisterProgramCommands();
+void UnregisterProgramCommands();

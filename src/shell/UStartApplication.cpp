@@ -138,7 +138,7 @@ void InitializeUnits()
     TAppRuntimeOptions::SetValues({});
     // 23: the enumeration texts, from now on rebuilt with every language.
     InstallEnumTexts();
-    // 24: the accounts come up with the window (TCloudAccountScope); cloud sync is not built yet.
+    // 24: the accounts and the personal cloud sync come up with the window (TCloudAccountScope, TCloudSyncScope).
     // 25, 26: the image cache and the component factory.
     ImageCache();
     GlobalFactory();
@@ -152,7 +152,7 @@ void InitializeUnits()
     ZorvCacheManager();
     // 28: the export functions: page pictures, and the window's commands that reach them.
     ZvRegisterExport();
-    SetMainCommandServices(&ProgramCommandServices());
+    RegisterProgramCommands();
     // 29: not a viewer until a package says so.
     IsPreviewApp = false;
     // 30: the error feedback (stack addresses are kept by every exception the program raises).
@@ -163,7 +163,7 @@ void InitializeUnits()
 void FinalizeUnits()
 {
     ReleaseErrorFeedBackManager();
-    SetMainCommandServices(nullptr);
+    UnregisterProgramCommands();
     ReleaseZorvCacheManager();
     if (LockHandle() >= 0) {
         ::flock(LockHandle(), LOCK_UN);

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        FOldServices = SetMainCommandServices(&ProgramCommandServices());
+        RegisterProgramCommands();
         FOldDialogs = SetExportFileDialogs(&Folder);
         FRuntime = TAppRuntimeOptions::Values();
         ASSERT_TRUE(CreateZorvCacheManager(Dir.filePath(QStringLiteral("cache"))));
@@ -48,14 +48,13 @@ protected:
         ReleaseZorvCacheManager();
         TAppRuntimeOptions::SetValues(FRuntime);
         SetExportFileDialogs(FOldDialogs);
-        SetMainCommandServices(FOldServices);
+        UnregisterProgramCommands();
         MainWindowFixture::TearDown();
     }
 
     TScriptedFolder Folder;
 
 private:
-    IMainCommandServices *FOldServices = nullptr;
     IExportFileDialogs *FOldDialogs = nullptr;
     QVariantMap FRuntime;
 };

@@ -1,0 +1,732 @@
+// The personal cloud ("/sync/", "/upload/image"): projects by account and title, each a
+// list of versions; a version is the (name, MD5) list of its entries, and the bytes of
+// an entry are stored once under the MD5 computed here. Pre-sync compares the client's
+// index with the versions and keeps that index under a random id for the push or pull
+// that follows; downloads go out through short-lived capability addresses.
+#include "ServiceCore.h"
+
+#include <document/ZipFileEx.h>
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QHash>
+#include <QHttpServer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+/** Uploads (the index of a pre-sync, a push patch) may be large; forms stay small. */
+constexpr qsizetype MaxSyncUploadBytes = 256LL * 1024 * 1024;
+constexpr qsizetype MaxImageBytes = 2 * 1024 * 1024;
+constexpr int ComparedVersions = 50;
+constexpr qint64 SessionSeconds = 3600;
+constexpr qint64 CapabilitySeconds = 600;
+constexpr int MaxPasswordLength = 50;
+const QString ThumbnailFolder = QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E");
+
+QString RandomHex(int bytes)
+{
+    QByteArray data(bytes, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(data.data()), bytes) != 1)
+        return QString();
+    return QString::fromLatin1(data.toHex());
+}
+
+qint64 Now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+QString Md5Hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+QHttpServerResponse NotSignedIn()
+{
+    return JsonReply(401, QStringLiteral("Please log in again."));
+}
+
+/** One entry of an index: the name and the MD5 of its bytes. */
+struct TEntry {
+    QString Name;
+    QString MD5;
+};
+using TEntries = QList<TEntry>;
+
+/** The client's index text; false for anything but an array of {"name", "MD5"} with
+ *  distinct names and 32-digit MD5s. */
+bool ReadIndex(const QString &text, TEntries *entries)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return false;
+    QSet<QString> seen;
+    for (const QJsonValue &v : doc.array()) {
+        const QString name = v.toObject().value(QStringLiteral("name")).toString();
+        const QString md5 = v.toObject().value(QStringLiteral("MD5")).toString().toUpper();
+        if (name.isEmpty() || name.size() > 1024 || md5.size() != 32 || seen.contains(name))
+            return false;
+        for (QChar c : md5)
+            if (!c.isDigit() && (c < QLatin1Char('A') || c > QLatin1Char('F')))
+                return false;
+        seen.insert(name);
+        entries->append({name, md5});
+    }
+    return true;
+}
+
+QString IndexText(const TEntries &entries)
+{
+    QJsonArray array;
+    for (const TEntry &e : entries)
+        array.append(QJsonObject{{QStringLiteral("name"), e.Name}, {QStringLiteral("MD5"), e.MD5}});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QHash<QString, QString> ByName(const TEntries &entries)
+{
+    QHash<QString, QString> map;
+    for (const TEntry &e : entries)
+        map.insert(e.Name, e.MD5);
+    return map;
+}
+
+int PageCount(const TEntries &entries)
+{
+    int count = 0;
+    for (const TEntry &e : entries)
+        if (e.Name.startsWith(QStringLiteral("ZBX/"), Qt::CaseInsensitive) && !e.Name.endsWith(QLatin1Char('/')))
+            ++count;
+    return count;
+}
+
+QJsonArray NameArray(const QStringList &names)
+{
+    QJsonArray array;
+    for (const QString &n : names)
+        array.append(QJsonObject{{QStringLiteral("name"), n}});
+    return array;
+}
+
+class TSyncStore
+{
+public:
+    explicit TSyncStore(const TServiceContext &context) : FContext(context) {}
+
+    struct TProject {
+        QString ID;
+        QString Title;
+        bool Published = false;
+        QString Key, Password, Config;
+    };
+    struct TVersion {
+        qint64 Row = 0;
+        int Number = 0;
+        qint64 Time = 0;
+        QString Comment;
+        int Pages = 0;
+    };
+
+    std::optional<TProject> ProjectByTitle(qint64 user, const QString &title) const
+    {
+        return Project(QStringLiteral("user_id = ? AND title = ?"), user, title);
+    }
+    std::optional<TProject> ProjectByID(qint64 user, const QString &id) const
+    {
+        return Project(QStringLiteral("user_id = ? AND id = ?"), user, id);
+    }
+    QList<TProject> Projects(qint64 user) const
+    {
+        QList<TProject> list;
+        QSqlQuery q(FContext.Database());
+        q.prepare(QStringLiteral("SELECT id, title, published, view_key, password, config FROM sync_projects "
+                                 "WHERE user_id = ? ORDER BY title"));
+        q.addBindValue(user);
+        if (q.exec())
+            while (q.next())
+                list.append(Row(q));
+        return list;
+    }
+    /** The newest versions first. */
+    QList<TVersion> Versions(const QString &project, int limit) const
+    {
+        QList<TVersion> list;
+        QSqlQuery q(FContext.Database());
+        q.prepare(QStringLiteral("SELECT rowid, number, time, comment, pages FROM sync_versions WHERE project_id = ? "
+                                 "ORDER BY number DESC LIMIT ?"));
+        q.addBindValue(project);
+        q.addBindValue(limit);
+        if (q.exec())
+            while (q.next())
+                list.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toLongLong(),
+                             q.value(3).toString(), q.value(4).toInt()});
+        return list;
+    }
+    TEntries Entries(qint64 versionRow) const
+    {
+        TEntries list;
+        QSqlQuery q(FContext.Database());
+        q.prepare(QStringLiteral("SELECT name, md5 FROM sync_version_entries WHERE version_row = ? ORDER BY position"));
+        q.addBindValue(versionRow);
+        if (q.exec())
+            while (q.next())
+                list.append({q.value(0).toString(), q.value(1).toString()});
+        return list;
+    }
+    std::optional<QByteArray> Blob(const QString &md5) const
+    {
+        QSqlQuery q(FContext.Database());
+        q.prepare(QStringLiteral("SELECT data FROM sync_blobs WHERE md5 = ?"));
+        q.addBindValue(md5);
+        if (!q.exec() || !q.next())
+            return std::nullopt;
+        return q.value(0).toByteArray();
+    }
+    bool HasBlob(const QString &md5) const
+    {
+        QSqlQuery q(FContext.Database());
+        q.prepare(QStringLiteral("SELECT 1 FROM sync_blobs WHERE md5 = ?"));
+        q.addBindValue(md5);
+        return q.exec() && q.next();
+    }
+    /** A zip of the named entries, deflated; empty on failure. */
+    QByteArray Zip(const TEntries &entries) const
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        try {
+            TZipFileEx zip;
+            zip.Open(&buffer, zmWrite);
+            for (const TEntry &e : entries) {
+                const std::optional<QByteArray> data = Blob(e.MD5);
+                if (!data)
+                    return QByteArray();
+                zip.Add(*data, e.Name, zcDeflate);
+            }
+            zip.Close();
+        } catch (const std::exception &) {
+            return QByteArray();
+        }
+        return buffer.data();
+    }
+    /** A capability address's content for a while: "/sync/file/<128 random bits>". */
+    QString Offer(const QByteArray &content, const QString &base) const
+    {
+        const QString key = RandomHex(16);
+        if (key.isEmpty())
+            return QString();
+        QSqlQuery q(FContext.Database());
+        q.prepare(QStringLiteral("DELETE FROM sync_files WHERE expires < ?"));
+        q.addBindValue(Now());
+        q.exec();
+        q.prepare(QStringLiteral("INSERT INTO sync_files (key, data, expires) VALUES (?, ?, ?)"));
+        q.addBindValue(key);
+        q.addBindValue(content);
+        q.addBindValue(Now() + CapabilitySeconds);
+        if (!q.exec())
+            return QString();
+        return base + ApiPath("/sync/file/") + key;
+    }
+
+private:
+    static TProject Row(const QSqlQuery &q)
+    {
+        return {q.value(0).toString(), q.value(1).toString(), q.value(2).toBool(), q.value(3).toString(),
+                q.value(4).toString(), q.value(5).toString()};
+    }
+    std::optional<TProject> Project(const QString &where, qint64 user, const QString &value) const
+    {
+        QSqlQuery q(FContext.Database());
+        q.prepare(QStringLiteral("SELECT id, title, published, view_key, password, config FROM sync_projects WHERE ") +
+                  where);
+        q.addBindValue(user);
+        q.addBindValue(value);
+        if (!q.exec() || !q.next())
+            return std::nullopt;
+        return Row(q);
+    }
+
+    const TServiceContext &FContext;
+};
+
+/** Scheme, host and port of the request: capability addresses point back here. */
+QString BaseOf(const QHttpServerRequest &request)
+{
+    const QUrl url = request.url();
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+}
+
+qsizetype LimitOf(const QString &path)
+{
+    return path == QLatin1String("preSync") || path == QLatin1String("push") ? MaxSyncUploadBytes : MaxAccountFormBytes;
+}
+
+/** Matching entries of an index and a version. */
+int EqualCount(const QHash<QString, QString> &index, const TEntries &version)
+{
+    int n = 0;
+    for (const TEntry &e : version)
+        if (index.value(e.Name) == e.MD5)
+            ++n;
+    return n;
+}
+
+bool SameEntries(const QHash<QString, QString> &a, const TEntries &b)
+{
+    return a.size() == b.size() && EqualCount(a, b) == b.size();
+}
+
+/** The pre-sync session of an id: the user, the title and the uploaded index. */
+struct TSession {
+    qint64 User = 0;
+    QString Title;
+    TEntries Index;
+    QString ProjectID;
+};
+
+std::optional<TSession> ReadSession(const TServiceContext &context, const QString &id, qint64 user,
+                                    const QString &title)
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    QSqlQuery q(context.Database());
+    q.prepare(QStringLiteral("SELECT user_id, title, index_json, expires FROM sync_sessions WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    TSession s;
+    s.User = q.value(0).toLongLong();
+    s.Title = q.value(1).toString();
+    if (s.User != user || s.Title != title || q.value(3).toLongLong() < Now())
+        return std::nullopt;
+    if (!ReadIndex(q.value(2).toString(), &s.Index))
+        return std::nullopt;
+    return s;
+}
+
+/** The instruction object the client sends back as "diff". */
+std::optional<QJsonObject> ReadDiff(const TServiceInput &input)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(input.FieldValue(QStringLiteral("diff")).toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+QStringList Names(const QJsonValue &array)
+{
+    QStringList names;
+    for (const QJsonValue &v : array.toArray())
+        names << v.toObject().value(QStringLiteral("name")).toString();
+    return names;
+}
+
+QHttpServerResponse PreSync(const TServiceContext &context, const TAccount &me, const TServiceInput &input)
+{
+    const QString title = input.FieldValue(QStringLiteral("title"));
+    TEntries index;
+    if (title.isEmpty() || title.size() > 255 || !ReadIndex(input.FieldValue(QStringLiteral("index")), &index))
+        return JsonReply(400, QStringLiteral("Missing title or invalid index"));
+    const TSyncStore store(context);
+    const QHash<QString, QString> local = ByName(index);
+    QJsonObject reply{{QStringLiteral("code"), 0}, {QStringLiteral("message"), QStringLiteral("ok")}};
+    QString basedVersion;
+    TEntries latest;
+    std::optional<TSyncStore::TProject> project = store.ProjectByTitle(me.UserID, title);
+    bool push = true;
+    bool pull = false;
+    if (project) {
+        reply.insert(QStringLiteral("ID"), project->ID);
+        const QList<TSyncStore::TVersion> versions = store.Versions(project->ID, ComparedVersions);
+        if (!versions.isEmpty()) {
+            latest = store.Entries(versions.first().Row);
+            int best = -1;
+            TEntries based;
+            for (const TSyncStore::TVersion &v : versions) {
+                const TEntries entries = store.Entries(v.Row);
+                const int equal = EqualCount(local, entries);
+                if (equal > best) { // newest first: a tie keeps the newer
+                    best = equal;
+                    based = entries;
+                    basedVersion = QString::number(v.Number);
+                }
+            }
+            push = !SameEntries(local, based);
+            pull = !SameEntries(ByName(based), latest);
+            reply.insert(QStringLiteral("latestVersionTime"), versions.first().Time);
+            reply.insert(QStringLiteral("latestVersionPageCount"), versions.first().Pages);
+        }
+    }
+    if (!push && !pull)
+        return JsonReply(reply);
+    const QString id = RandomHex(16);
+    QSqlQuery q(context.Database());
+    q.prepare(QStringLiteral("DELETE FROM sync_sessions WHERE expires < ?"));
+    q.addBindValue(Now());
+    q.exec();
+    q.prepare(QStringLiteral("INSERT INTO sync_sessions (id, user_id, title, index_json, expires) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(me.UserID);
+    q.addBindValue(title);
+    q.addBindValue(IndexText(index));
+    q.addBindValue(Now() + SessionSeconds);
+    if (id.isEmpty() || !q.exec())
+        return JsonReply(500, QStringLiteral("Cannot keep the index"));
+    const QHash<QString, QString> cloud = ByName(latest);
+    if (push) {
+        QStringList added, updated;
+        for (const TEntry &e : index) {
+            if (!cloud.contains(e.Name))
+                added << e.Name;
+            else if (cloud.value(e.Name) != e.MD5)
+                updated << e.Name;
+        }
+        reply.insert(QStringLiteral("push"),
+                     QJsonObject{{QStringLiteral("id"), id},
+                                 {QStringLiteral("basedVersion"), basedVersion},
+                                 {QStringLiteral("index"), QJsonObject{{QStringLiteral("added"), NameArray(added)},
+                                                                       {QStringLiteral("updated"), NameArray(updated)}}}});
+    }
+    if (pull) {
+        QStringList removed;
+        for (const TEntry &e : index)
+            if (!cloud.contains(e.Name))
+                removed << e.Name;
+        reply.insert(QStringLiteral("pull"),
+                     QJsonObject{{QStringLiteral("id"), id},
+                                 {QStringLiteral("index"), QJsonObject{{QStringLiteral("removed"), NameArray(removed)}}}});
+    }
+    return JsonReply(reply);
+}
+
+/** Stores a version equal to the session's index when the patch holds exactly the named
+ *  entries with the index's MD5s; nothing is stored otherwise. */
+QHttpServerResponse Push(const TServiceContext &context, const TAccount &me, const TServiceInput &input)
+{
+    const QString title = input.FieldValue(QStringLiteral("title"));
+    const std::optional<QJsonObject> diff = ReadDiff(input);
+    if (!diff)
+        return JsonReply(400, QStringLiteral("Invalid diff"));
+    const std::optional<TSession> session =
+        ReadSession(context, diff->value(QStringLiteral("id")).toString(), me.UserID, title);
+    if (!session)
+        return JsonReply(403, QStringLiteral("The sync has expired. Please sync again."));
+    const QJsonObject named = diff->value(QStringLiteral("index")).toObject();
+    const QStringList names = Names(named.value(QStringLiteral("added"))) + Names(named.value(QStringLiteral("updated")));
+    const QHash<QString, QString> index = ByName(session->Index);
+    QByteArray patch;
+    for (const TFormPart &part : input.Form)
+        if (part.Name == QLatin1String("patch") && part.IsFile())
+            patch = part.Data;
+    QHash<QString, QByteArray> blobs;
+    try {
+        QBuffer buffer(&patch);
+        buffer.open(QIODevice::ReadOnly);
+        TZipFileEx zip;
+        zip.Open(&buffer, zmRead);
+        for (int i = 0; i < zip.FileCount(); ++i) {
+            const QString name = zip.GetFileName(i);
+            QByteArray data;
+            zip.Read(i, data);
+            if (blobs.contains(name) || !names.contains(name) || Md5Hex(data) != index.value(name))
+                return JsonReply(400, QStringLiteral("The patch does not match the index"));
+            blobs.insert(name, data);
+        }
+        zip.Close();
+    } catch (const std::exception &) {
+        return JsonReply(400, QStringLiteral("The patch is damaged"));
+    }
+    for (const QString &name : names)
+        if (!blobs.contains(name))
+            return JsonReply(400, QStringLiteral("The patch does not match the index"));
+    TSyncStore store(context);
+    for (const TEntry &e : session->Index)
+        if (!blobs.contains(e.Name) && !store.HasBlob(e.MD5))
+            return JsonReply(400, QStringLiteral("The patch does not match the index"));
+
+    QSqlDatabase db = context.Database();
+    if (!db.transaction())
+        return JsonReply(500, QStringLiteral("Cannot store the version"));
+    const auto fail = [&db] {
+        db.rollback();
+        return JsonReply(500, QStringLiteral("Cannot store the version"));
+    };
+    QSqlQuery q(db);
+    for (auto it = blobs.cbegin(); it != blobs.cend(); ++it) {
+        q.prepare(QStringLiteral("INSERT OR IGNORE INTO sync_blobs (md5, data) VALUES (?, ?)"));
+        q.addBindValue(index.value(it.key()));
+        q.addBindValue(it.value());
+        if (!q.exec())
+            return fail();
+    }
+    std::optional<TSyncStore::TProject> project = store.ProjectByTitle(me.UserID, title);
+    QString projectId = project ? project->ID : RandomHex(16);
+    if (!project) {
+        q.prepare(QStringLiteral("INSERT INTO sync_projects (id, user_id, title) VALUES (?, ?, ?)"));
+        q.addBindValue(projectId);
+        q.addBindValue(me.UserID);
+        q.addBindValue(title);
+        if (projectId.isEmpty() || !q.exec())
+            return fail();
+    }
+    const QList<TSyncStore::TVersion> latest = store.Versions(projectId, 1);
+    q.prepare(QStringLiteral("INSERT INTO sync_versions (project_id, number, time, comment, pages) VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(projectId);
+    q.addBindValue(latest.isEmpty() ? 1 : latest.first().Number + 1);
+    q.addBindValue(Now());
+    q.addBindValue(input.FieldValue(QStringLiteral("message")).left(1000));
+    q.addBindValue(PageCount(session->Index));
+    if (!q.exec())
+        return fail();
+    const qint64 row = q.lastInsertId().toLongLong();
+    int position = 0;
+    for (const TEntry &e : session->Index) {
+        q.prepare(QStringLiteral("INSERT INTO sync_version_entries (version_row, position, name, md5) VALUES (?, ?, ?, ?)"));
+        q.addBindValue(row);
+        q.addBindValue(position++);
+        q.addBindValue(e.Name);
+        q.addBindValue(e.MD5);
+        if (!q.exec())
+            return fail();
+    }
+    q.prepare(QStringLiteral("DELETE FROM sync_sessions WHERE id = ?"));
+    q.addBindValue(diff->value(QStringLiteral("id")).toString());
+    if (!q.exec() || !db.commit())
+        return fail();
+    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("ID"), projectId}});
+}
+
+QHttpServerResponse Pull(const TServiceContext &context, const TAccount &me, const TServiceInput &input,
+                         const QString &base)
+{
+    const QString title = input.FieldValue(QStringLiteral("title"));
+    const std::optional<QJsonObject> diff = ReadDiff(input);
+    if (!diff)
+        return JsonReply(400, QStringLiteral("Invalid diff"));
+    const std::optional<TSession> session =
+        ReadSession(context, diff->value(QStringLiteral("id")).toString(), me.UserID, title);
+    if (!session)
+        return JsonReply(403, QStringLiteral("The sync has expired. Please sync again."));
+    const TSyncStore store(context);
+    const std::optional<TSyncStore::TProject> project = store.ProjectByTitle(me.UserID, title);
+    const QList<TSyncStore::TVersion> latest = project ? store.Versions(project->ID, 1) : QList<TSyncStore::TVersion>();
+    if (latest.isEmpty())
+        return JsonReply(404, QStringLiteral("The project is not in the cloud."));
+    const QHash<QString, QString> index = ByName(session->Index);
+    TEntries changed;
+    for (const TEntry &e : store.Entries(latest.first().Row))
+        if (index.value(e.Name) != e.MD5)
+            changed.append(e);
+    const QByteArray zip = store.Zip(changed);
+    const QString url = zip.isEmpty() ? QString() : store.Offer(zip, base);
+    if (url.isEmpty())
+        return JsonReply(500, QStringLiteral("Cannot prepare the download"));
+    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("ID"), project->ID}, {QStringLiteral("URL"), url}});
+}
+
+/** What a published project answers; the share address is made up from the view key. */
+QJsonObject PublishedFacts(const TSyncStore::TProject &p, const QString &base)
+{
+    const QString share = p.Published ? base + QStringLiteral("/view/") + p.Key : QString();
+    return {{QStringLiteral("Key"), p.Published ? p.Key : QString()},
+            {QStringLiteral("ShareURL"), share},
+            {QStringLiteral("Password"), p.Password},
+            {QStringLiteral("URL"), share}};
+}
+
+bool Exec(const TServiceContext &context, const QString &statement, const QVariantList &values)
+{
+    QSqlQuery q(context.Database());
+    q.prepare(statement);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+QHttpServerResponse Route(TServiceContext &context, const QString &path, const QHttpServerRequest &request)
+{
+    if (request.body().size() > LimitOf(path))
+        return TooLargeReply();
+    const TServiceInput input = ReadInput(request);
+    const std::optional<TAccount> me = CallingAccount(context, input);
+    if (!me)
+        return NotSignedIn();
+    const QString base = BaseOf(request);
+    const bool post = request.method() == QHttpServerRequest::Method::Post;
+    if ((path == QLatin1String("preSync") || path == QLatin1String("push") || path == QLatin1String("pull") ||
+         path == QLatin1String("exists") || path == QLatin1String("config") || path == QLatin1String("setpassword")) &&
+        !post)
+        return JsonReply(405, QStringLiteral("Use POST"));
+    if (!input.FormValid)
+        return JsonReply(400, QStringLiteral("Invalid form"));
+    if (path == QLatin1String("preSync"))
+        return PreSync(context, *me, input);
+    if (path == QLatin1String("push"))
+        return Push(context, *me, input);
+    if (path == QLatin1String("pull"))
+        return Pull(context, *me, input, base);
+    TSyncStore store(context);
+    if (path == QLatin1String("exists"))
+        return JsonReply(0, QStringLiteral("ok"),
+                         {{QStringLiteral("exist"),
+                           store.ProjectByTitle(me->UserID, input.FieldValue(QStringLiteral("title"))).has_value()}});
+    if (path == QLatin1String("list")) {
+        QJsonArray projects;
+        for (const TSyncStore::TProject &p : store.Projects(me->UserID)) {
+            QJsonObject item = PublishedFacts(p, base);
+            item.remove(QStringLiteral("URL"));
+            item.insert(QStringLiteral("ID"), p.ID);
+            item.insert(QStringLiteral("Title"), p.Title);
+            item.insert(QStringLiteral("Published"), p.Published);
+            item.insert(QStringLiteral("Version"), QStringLiteral("2.0"));
+            item.insert(QStringLiteral("PageVersion"), QStringLiteral("4.1"));
+            item.insert(QStringLiteral("Platform"), QStringLiteral("MtWeb"));
+            const QList<TSyncStore::TVersion> latest = store.Versions(p.ID, 1);
+            if (!latest.isEmpty())
+                item.insert(QStringLiteral("LatestVersionTime"), latest.first().Time);
+            projects.append(item);
+        }
+        return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("projects"), projects}});
+    }
+    if (path == QLatin1String("revisions")) {
+        const std::optional<TSyncStore::TProject> p =
+            store.ProjectByTitle(me->UserID, input.Value(QStringLiteral("title")));
+        if (!p)
+            return JsonReply(404, QStringLiteral("The project is not in the cloud."));
+        QJsonArray revisions;
+        for (const TSyncStore::TVersion &v : store.Versions(p->ID, ComparedVersions)) {
+            const QByteArray zip = store.Zip(store.Entries(v.Row));
+            revisions.append(QJsonObject{
+                {QStringLiteral("AddTime"),
+                 QDateTime::fromSecsSinceEpoch(v.Time, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzzZ"))},
+                {QStringLiteral("Message"), v.Comment},
+                {QStringLiteral("URL"), zip.isEmpty() ? QString() : store.Offer(zip, base)}});
+        }
+        return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("revisions"), revisions}});
+    }
+    // The rest name a project by its ID.
+    const QString id = input.Value(QStringLiteral("ID"));
+    const std::optional<TSyncStore::TProject> p = store.ProjectByID(me->UserID, id);
+    if (!p)
+        return JsonReply(404, QStringLiteral("The project is not in the cloud."));
+    if (path == QLatin1String("download")) {
+        const QList<TSyncStore::TVersion> latest = store.Versions(p->ID, 1);
+        const QByteArray zip = latest.isEmpty() ? QByteArray() : store.Zip(store.Entries(latest.first().Row));
+        const QString url = zip.isEmpty() ? QString() : store.Offer(zip, base);
+        if (url.isEmpty())
+            return JsonReply(500, QStringLiteral("Cannot prepare the download"));
+        return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("URL"), url}});
+    }
+    if (path == QLatin1String("delete")) {
+        const bool ok = Exec(context,
+                             QStringLiteral("DELETE FROM sync_version_entries WHERE version_row IN "
+                                            "(SELECT rowid FROM sync_versions WHERE project_id = ?)"),
+                             {p->ID}) &&
+                        Exec(context, QStringLiteral("DELETE FROM sync_versions WHERE project_id = ?"), {p->ID}) &&
+                        Exec(context, QStringLiteral("DELETE FROM sync_projects WHERE id = ?"), {p->ID});
+        return ok ? JsonReply(0, QStringLiteral("ok")) : JsonReply(500, QStringLiteral("Cannot delete the project"));
+    }
+    if (path == QLatin1String("publish")) {
+        TSyncStore::TProject published = *p;
+        published.Published = true;
+        if (published.Key.isEmpty())
+            published.Key = RandomHex(4);
+        if (!Exec(context, QStringLiteral("UPDATE sync_projects SET published = 1, view_key = ? WHERE id = ?"),
+                  {published.Key, p->ID}))
+            return JsonReply(500, QStringLiteral("Cannot publish the project"));
+        return JsonReply(0, QStringLiteral("ok"), PublishedFacts(published, base));
+    }
+    if (path == QLatin1String("unpublish"))
+        return Exec(context, QStringLiteral("UPDATE sync_projects SET published = 0 WHERE id = ?"), {p->ID})
+                   ? JsonReply(0, QStringLiteral("ok"))
+                   : JsonReply(500, QStringLiteral("Cannot unpublish the project"));
+    if (path == QLatin1String("config")) {
+        const QJsonDocument config = QJsonDocument::fromJson(input.FieldValue(QStringLiteral("config")).toUtf8());
+        if (!config.isObject())
+            return JsonReply(400, QStringLiteral("Invalid settings"));
+        return Exec(context, QStringLiteral("UPDATE sync_projects SET config = ? WHERE id = ?"),
+                    {QString::fromUtf8(config.toJson(QJsonDocument::Compact)), p->ID})
+                   ? JsonReply(0, QStringLiteral("ok"))
+                   : JsonReply(500, QStringLiteral("Cannot store the settings"));
+    }
+    if (path == QLatin1String("setpassword")) {
+        const QString password = input.FieldValue(QStringLiteral("password"));
+        if (password.size() > MaxPasswordLength ||
+            std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
+            return JsonReply(400, QStringLiteral("The password cannot contain spaces."));
+        return Exec(context, QStringLiteral("UPDATE sync_projects SET password = ? WHERE id = ?"), {password, p->ID})
+                   ? JsonReply(0, QStringLiteral("ok"))
+                   : JsonReply(500, QStringLiteral("Cannot store the password"));
+    }
+    return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+}
+
+bool IsImage(const QByteArray &data)
+{
+    return data.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n")) || data.startsWith(QByteArrayLiteral("\xff\xd8\xff"));
+}
+
+} // namespace
+
+void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context)
+{
+    CreateTables(
+        context,
+        {QStringLiteral("CREATE TABLE IF NOT EXISTS sync_projects (id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
+                        "title TEXT NOT NULL, published INTEGER NOT NULL DEFAULT 0, view_key TEXT NOT NULL DEFAULT '', "
+                        "password TEXT NOT NULL DEFAULT '', config TEXT NOT NULL DEFAULT '', UNIQUE (user_id, title))"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_versions (project_id TEXT NOT NULL, number INTEGER NOT NULL, "
+                        "time INTEGER NOT NULL, comment TEXT NOT NULL, pages INTEGER NOT NULL)"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_version_entries (version_row INTEGER NOT NULL, "
+                        "position INTEGER NOT NULL, name TEXT NOT NULL, md5 TEXT NOT NULL)"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS sync_version_entries_row ON sync_version_entries (version_row)"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_blobs (md5 TEXT PRIMARY KEY, data BLOB NOT NULL)"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_sessions (id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
+                        "title TEXT NOT NULL, index_json TEXT NOT NULL, expires INTEGER NOT NULL)"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_files (key TEXT PRIMARY KEY, data BLOB NOT NULL, "
+                        "expires INTEGER NOT NULL)")});
+
+    // A capability address needs no token: knowing its 128 random bits is the permission.
+    server.route(ApiPath("/sync/file/<arg>"), [&context](const QString &key) {
+        QSqlQuery q(context.Database());
+        q.prepare(QStringLiteral("SELECT data FROM sync_files WHERE key = ? AND expires >= ?"));
+        q.addBindValue(key);
+        q.addBindValue(Now());
+        if (!q.exec() || !q.next())
+            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+        return QHttpServerResponse(QByteArrayLiteral("application/zip"), q.value(0).toByteArray());
+    });
+    server.route(ApiPath("/sync/<arg>"), [&context](const QString &path, const QHttpServerRequest &request) {
+        return Route(context, path, request);
+    });
+    server.route(ApiPath("/upload/image"), [&context](const QHttpServerRequest &request) {
+        if (request.body().size() > MaxImageBytes + MaxAccountFormBytes)
+            return TooLargeReply();
+        const TServiceInput input = ReadInput(request);
+        if (!CallingAccount(context, input))
+            return NotSignedIn();
+        for (const TFormPart &part : input.Form)
+            if (part.Name == QLatin1String("file") && part.IsFile()) {
+                if (part.Data.size() > MaxImageBytes || !IsImage(part.Data))
+                    return JsonReply(400, QStringLiteral("Only PNG or JPEG pictures up to 2 MB"));
+                const QString url = TSyncStore(context).Offer(part.Data, BaseOf(request));
+                if (url.isEmpty())
+                    return JsonReply(500, QStringLiteral("Cannot store the picture"));
+                return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("URL"), url}});
+            }
+        return JsonReply(400, QStringLiteral("Missing picture"));
+    });
+}

@@ -1,0 +1,513 @@
+#include "UCloudManager.h"
+
+#include "FormSyncAlarmInfo.h"
+
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/UZorvaneOptions.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+/** The largest patch and project uploaded without asking. */
+constexpr qint64 LargePatchBytes = 52428800;
+constexpr int LargePageCount = 200;
+
+bool Confirmed(int AResult)
+{
+    return AResult == mrOk || AResult == mrYes;
+}
+
+int Ask(const std::function<int()> &APrompt)
+{
+    return APrompt ? APrompt() : mrOk;
+}
+
+/** A download address from a reply must be a web address, never a local file. */
+bool IsWebAddress(const QString &AURL)
+{
+    const QUrl url(AURL);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+} // namespace
+
+TSyncManager::TSyncManager(QWidget *AMainForm, const QString &ARecordFile)
+    : FMainForm(AMainForm)
+    , FRecord(ARecordFile)
+{
+    FRecord.Load();
+    Prompts = TSyncPrompts::Dialogs(AMainForm);
+}
+
+TSyncManager::~TSyncManager()
+{
+    Reset();
+    FRecord.Save();
+}
+
+TFrmSyncAlarmInfo *TSyncManager::SyncAlarmForm() const
+{
+    return FSyncAlarmForm;
+}
+
+void TSyncManager::SetState(TSyncState AState)
+{
+    FState = AState;
+    if (OnSyncStateChanged)
+        OnSyncStateChanged(AState);
+}
+
+void TSyncManager::Publish(const QString &APath, bool AShowCloudInfoForm)
+{
+    if (FIsRuning)
+        return;
+    Block = false;
+    FShowCloudInfoForm = AShowCloudInfoForm;
+    Execute(APath, StRelease, true);
+}
+
+void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNeedSave)
+{
+    FAutoUploadByRelease = false;
+    if (ASyncType == StRelease && FEditor && FEditor->IsDemoProject()) {
+        if (PublishDemo)
+            PublishDemo();
+        return;
+    }
+    if (!FEditor)
+        return;
+    FEditor->EndEditAllGroup();
+    if (Block) {
+        FSyncType = StOpened;
+        return;
+    }
+    FCureentFilePath = APath;
+    FSyncType = ASyncType;
+    if (ASyncType == StNormal && FEditor->IsDemoProject())
+        return;
+    if (ASyncType != StClosing) {
+        if (!APath.isEmpty() && !QFile::exists(APath)) {
+            TAlert::Ok(MessageTable[msgFileNotFound]);
+            return;
+        }
+        if (FEditor->IsNeverSaved()) {
+            if (ASyncType == StNormal || ASyncType == StRelease)
+                TAlert::Ok(MessageTable[msgCloudSyncIsNewProjectAlert]);
+            return;
+        }
+        if (!FEditor->HasProject())
+            return;
+    }
+    switch (ASyncType) {
+    case StNormal:
+        if (FEditor->IsModified()) {
+            FEditor->SavePageComsData();
+            if (AIsNeedSave) {
+                if (GetAppOption()->IsPromptSyncWithUpload && !Confirmed(Ask(Prompts.SavePrompt)))
+                    return;
+                if (!FEditor->Save())
+                    return;
+            }
+        }
+        if (!GetCloudProjectInfo(APath))
+            return;
+        break;
+    case StOpened:
+        if (FEditor->IsDemoProject() || !GetCloudProjectInfo(APath))
+            return;
+        if (FRecord.IndexOf(FProjectInfo.Name) < 0) {
+            // Only a project the cloud holds is synced on opening.
+            FIsRuning = true;
+            const QString name = FProjectInfo.Name;
+            CloudRequests::Exists(
+                this, name,
+                [this, name](bool AExists) {
+                    FIsRuning = false;
+                    if (AExists) {
+                        FRecord.Ensure(name);
+                        StartPreSync();
+                    } else {
+                        SetState(SyNone);
+                    }
+                },
+                [this](const QString &) {
+                    FIsRuning = false;
+                    SetState(SyNone);
+                });
+            return;
+        }
+        SetState(SyNone);
+        break;
+    case StClosing: {
+        const QString name = FProjectInfo.Name.isEmpty() ? FEditor->ProjectName() : FProjectInfo.Name;
+        const int index = FRecord.IndexOf(name);
+        if (index < 0 || !FRecord.Items().at(index).NeedTipsByClosing) {
+            Reset();
+            return;
+        }
+        if (!GetCloudProjectInfo(APath))
+            return;
+        break;
+    }
+    case StRelease:
+        if (AIsNeedSave)
+            FEditor->Save(); // a failed save does not stop the publish
+        if (!GetCloudProjectInfo(APath))
+            return;
+        if (FShowCloudInfoForm && GetAppOption()->IsShowCloudInfoForm) {
+            FAutoUploadByRelease = true;
+            const TZorvPlatform platform = FEditor->Platform();
+            if (!Confirmed(Prompts.PublishIntroduction ? Prompts.PublishIntroduction(platform) : mrOk)) {
+                FIsRuning = false;
+                return;
+            }
+        }
+        break;
+    }
+    FShowCloudInfoForm = true;
+    if (ASyncType == StNormal || ASyncType == StRelease) {
+        if (!Confirmed(Prompts.VersionNotice ? Prompts.VersionNotice(ASyncType) : mrOk)) {
+            FIsRuning = false;
+            return;
+        }
+        const QString fileName = QFileInfo(APath).completeBaseName();
+        if (FProjectInfo.Name != fileName && Prompts.NameNotice &&
+            !Confirmed(Prompts.NameNotice(FProjectInfo.Name, FProjectInfo.Name, fileName))) {
+            FIsRuning = false;
+            return;
+        }
+    }
+    StartPreSync();
+}
+
+bool TSyncManager::GetCloudProjectInfo(const QString &APath)
+{
+    FIsRuning = true;
+    try {
+        FProjectInfo.IndexJson = CloudSync::GetProjectIndex(APath);
+    } catch (const ECloudSyncError &e) {
+        FIsRuning = false;
+        TAlert::Ok(e.Message(), MessageTable[msgError]);
+        return false;
+    }
+    FIsRuning = false;
+    FProjectInfo.Name = FEditor->ProjectName();
+    FProjectInfo.Path = APath;
+    FProjectInfo.ID.clear();
+    return true;
+}
+
+QDateTime TSyncManager::LocalFileTime() const
+{
+    return QFileInfo(FProjectInfo.Path).lastModified();
+}
+
+void TSyncManager::StartPreSync()
+{
+    if (FProjectInfo.Name.isEmpty()) {
+        FState = SyNone;
+        DoPreSyncComplete(false);
+        return;
+    }
+    if (FIsRuning)
+        return;
+    FIsRuning = true;
+    FPullInfo = QJsonObject();
+    FPushInfo = QJsonObject();
+    CloudRequests::PreSync(
+        this, FProjectInfo.Name, FProjectInfo.IndexJson, LocalFileTime(),
+        [this](const CloudSync::TPreSyncReply &AReply) {
+            FPushInfo = AReply.Push;
+            FPullInfo = AReply.Pull;
+            bool isNew = false;
+            TSyncState state = SyFinish;
+            if (AReply.HasPull && AReply.HasPush) {
+                state = SyConflict;
+            } else if (AReply.HasPull) {
+                state = SyPull;
+            } else if (AReply.HasPush) {
+                state = SyPush;
+                isNew = AReply.BasedVersion().isEmpty();
+            }
+            FLastVersionTime = AReply.LatestVersionTime;
+            FSyncVersionPageCount = AReply.LatestVersionPageCount;
+            FProjectInfo.ID = AReply.ID;
+            SetState(state);
+            DoPreSyncComplete(isNew);
+        },
+        [this](const QString &AMessage) {
+            FIsRuning = false;
+            // Opening and closing never bother the user with a failed check.
+            if (FSyncType == StNormal)
+                TAlert::Ok(AMessage.isEmpty() ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage,
+                           MessageTable[msgError]);
+            else if (FSyncType == StRelease)
+                TAlert::Ok(AMessage.isEmpty() || AMessage == MessageTable[msgCloudSyncErrorByDisconnect]
+                               ? MessageTable[msgCloudPublishedError]
+                               : AMessage,
+                           MessageTable[msgError]);
+            CloseSyncAlarm(mrCancel);
+        });
+    FRecord.Ensure(FProjectInfo.Name);
+}
+
+void TSyncManager::DoPreSyncComplete(bool AIsNewProject)
+{
+    if (!FEditor || FProjectInfo.Path.isEmpty()) {
+        if (FSyncType == StClosing)
+            RunCloseFlow();
+        FIsRuning = false;
+        return;
+    }
+    if (FState == SyFinish || FState == SyChange || FState == SyNone) {
+        FIsRuning = false;
+        if (FSyncType == StNormal)
+            TAlert::Ok(MessageTable[msgCloudProjectNoDiff]);
+        else if (FSyncType == StClosing)
+            RunCloseFlow();
+        else if (FSyncType == StRelease && DoPublish)
+            DoPublish(FProjectInfo.ID);
+        return;
+    }
+    if (FSyncType == StOpened && FState == SyPush) {
+        FIsRuning = false; // opening never uploads
+        return;
+    }
+    if (FSyncType == StOpened && FState == SyPull && !GetAppOption()->IsPromptySyncWithOpenProject) {
+        DownloadChosen();
+        return;
+    }
+    if (FSyncType == StClosing && (FState == SyPull || FState == SyConflict)) {
+        RunCloseFlow(); // closing never downloads
+        FIsRuning = false;
+        return;
+    }
+    FIsNewProject = AIsNewProject;
+    ShowSyncAlarm();
+}
+
+void TSyncManager::ShowSyncAlarm()
+{
+    auto *form = new TFrmSyncAlarmInfo(FMainForm);
+    FSyncAlarmForm = form;
+    form->SetSyncState(FState);
+    form->SetSyncType(FSyncType);
+    form->SetIsNewProject(FIsNewProject);
+    form->AutoUpload = FAutoUploadByRelease;
+    form->InitMsg(FSyncVersionPageCount, FEditor ? FEditor->PageCount() : 0, LocalFileTime(), FLastVersionTime);
+    form->OnUploadProc = [this](const QString &AComment) { Push(AComment); };
+    form->OnDownloadProc = [this] { DownloadChosen(); };
+    form->SetProjectName(FEditor ? FEditor->ProjectName() : FProjectInfo.Name);
+    const int result = form->exec();
+    const bool download = form->ChoseDownload();
+    FIsRuning = false;
+    FSyncAlarmForm = nullptr;
+    delete form;
+    const int index = FRecord.IndexOf(FProjectInfo.Name);
+    if (Confirmed(result)) {
+        if (FSyncType != StRelease) {
+            if (FState == SyPull || (FState == SyConflict && download))
+                DoPullFinished();
+            else if (FState == SyPush || FState == SyConflict)
+                DoPushFinished();
+        }
+        if (index >= 0)
+            FRecord.Ensure(FProjectInfo.Name).NeedTipsByClosing = true;
+    } else {
+        if (index >= 0)
+            FRecord.Ensure(FProjectInfo.Name).NeedTipsByClosing = false;
+        if (FSyncType == StClosing)
+            RunCloseFlow();
+    }
+}
+
+void TSyncManager::CloseSyncAlarm(int AResult)
+{
+    if (!FSyncAlarmForm)
+        return;
+    if (Confirmed(AResult))
+        FSyncAlarmForm->IsComplete();
+    else
+        FSyncAlarmForm->RestoreSetWhenCancel();
+    FSyncAlarmForm->done(AResult);
+    FSyncAlarmForm->hide();
+}
+
+void TSyncManager::SetAlarmProgress(int AValue)
+{
+    if (FSyncAlarmForm)
+        FSyncAlarmForm->ChangeProgressValue(AValue);
+}
+
+void TSyncManager::Fail(const QString &AMessage, const QString &ATitle)
+{
+    FIsRuning = false;
+    CloseSyncAlarm(mrCancel);
+    TAlert::Ok(AMessage, ATitle);
+}
+
+void TSyncManager::DownloadChosen()
+{
+    // Every merge keeps the local side in a backup first; without one nothing is merged.
+    if (!FEditor || !FEditor->ForceBackup()) {
+        Fail(MessageTable[msgCloudBackupBeforeDownloadError]);
+        return;
+    }
+    Pull();
+}
+
+void TSyncManager::Pull()
+{
+    FIsRuning = true;
+    CloudRequests::Pull(
+        this, FProjectInfo.Name, FPullInfo,
+        [this](const QString &AID, const QString &AURL) {
+            if (!IsWebAddress(AURL)) {
+                Fail(MessageTable[msgCloudSyncErrorByDisconnect]);
+                return;
+            }
+            FProjectInfo.ID = AID;
+            SetAlarmProgress(5);
+            DownloadPatch(AURL);
+        },
+        [this](const QString &) { Fail(MessageTable[msgCloudSyncErrorByDisconnect]); });
+}
+
+void TSyncManager::DownloadPatch(const QString &AURL)
+{
+    CloudRequests::DownloadBytes(
+        this, AURL, [this](int APercent) { SetAlarmProgress(5 + int(APercent / 1.05)); },
+        [this](const QByteArray &AData) {
+            try {
+                CloudSync::MergePatch(FProjectInfo.Path, AData, CloudSync::RemovedNames(FPullInfo));
+            } catch (const ECloudSyncError &e) {
+                Fail(e.Message());
+                return;
+            }
+            FIsRuning = false;
+            if (FSyncAlarmForm && FSyncType != StRelease)
+                FSyncAlarmForm->IsComplete();
+            else
+                DoPullFinished();
+        },
+        [this](const QString &) { Fail(MessageTable[msgCloudSyncErrorByDisconnect]); });
+}
+
+void TSyncManager::DoPullFinished()
+{
+    SetState(SyFinish);
+    if (OnPullProc)
+        OnPullProc();
+    FPullInfo = QJsonObject();
+    if (FSyncType == StRelease) {
+        if (DoPublish)
+            DoPublish(FProjectInfo.ID);
+        CloseSyncAlarm(mrOk);
+    }
+}
+
+void TSyncManager::Push(const QString &AComment)
+{
+    FIsRuning = true;
+    QString patch;
+    try {
+        const QStringList names =
+            CloudSync::ExistingNames(FProjectInfo.Path, CloudSync::PushNames(FPushInfo));
+        if (names.isEmpty()) {
+            FIsRuning = false;
+            CloseSyncAlarm(mrCancel);
+            TAlert::Ok(MessageTable[msgCloudProjectNoDiff]);
+            return;
+        }
+        patch = CloudSync::ExtractPatch(FProjectInfo.Path, names);
+    } catch (const ECloudSyncError &e) {
+        Fail(e.Message());
+        return;
+    }
+    if (QFileInfo(patch).size() > LargePatchBytes || (FEditor && FEditor->PageCount() > LargePageCount)) {
+        TAlert::YesNo(MessageTable[msgCloudProjectIsTooLarge]);
+        if (TAlert::LastResult() != arYes) {
+            QFile::remove(patch);
+            FIsRuning = false;
+            CloseSyncAlarm(mrCancel);
+            return;
+        }
+    }
+    SetAlarmProgress(10);
+    CloudRequests::Push(
+        this, FProjectInfo.Name, patch, FPushInfo, AComment,
+        [this, patch](const QString &AID) {
+            QFile::remove(patch);
+            FIsRuning = false;
+            FProjectInfo.ID = AID;
+            if (FSyncAlarmForm && FSyncType != StRelease)
+                FSyncAlarmForm->IsComplete();
+            else
+                DoPushFinished();
+        },
+        [this, patch](const QString &) {
+            QFile::remove(patch);
+            Fail(MessageTable[msgCloudSyncErrorByDisconnect]);
+        });
+}
+
+void TSyncManager::DoPushFinished()
+{
+    SetState(SyFinish);
+    FPushInfo = QJsonObject();
+    if (FSyncType == StRelease) {
+        if (DoPublish)
+            DoPublish(FProjectInfo.ID);
+        CloseSyncAlarm(mrOk);
+    } else if (FCanClose) {
+        RunCloseFlow();
+    }
+}
+
+void TSyncManager::RunCloseFlow()
+{
+    // After the current answer: the resumed action may close the project and reset us.
+    QTimer::singleShot(0, this, [this] { FCloseFlow->Execute(); });
+}
+
+void TSyncManager::Clear(bool AIsNeedSave)
+{
+    if (!FCanClose && FEditor) {
+        FCanClose = true;
+        if (QFile::exists(FCureentFilePath) && !FEditor->IsDemoProject() && GetAppOption()->IsPromptSyncWithClose &&
+            (FState == SyPush || FState == SyChange)) {
+            Execute(FCureentFilePath, StClosing, AIsNeedSave);
+            return;
+        }
+    }
+    Reset();
+}
+
+void TSyncManager::SymbolProjectSyncState(const QString &AFileName)
+{
+    FCureentFilePath = AFileName;
+    SetState(AFileName.isEmpty() ? SyNone : SyChange);
+}
+
+void TSyncManager::Reset()
+{
+    if (FState != SyNone)
+        SetState(SyNone);
+    FIsRuning = false;
+    FCureentFilePath.clear();
+    FSyncType = StNormal;
+    FPullInfo = QJsonObject();
+    FPushInfo = QJsonObject();
+    FProjectInfo.ID.clear();
+    FProjectInfo.Name.clear();
+    FProjectInfo.Path.clear();
+    FProjectInfo.IndexJson.clear();
+    Block = false;
+    FEditor = nullptr;
+}

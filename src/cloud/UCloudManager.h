@@ -1,0 +1,134 @@
+#pragma once
+
+#include "UCloudProtocol.h"
+#include "UCloudTypes.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class TFrmSyncAlarmInfo;
+
+/**
+ * What the sync engine needs of the editor and the open project. The engine lives below
+ * the editor, so the window hands it this; tests give a fake.
+ */
+class ICloudPageEditor
+{
+public:
+    virtual ~ICloudPageEditor() = default;
+    virtual void EndEditAllGroup() = 0;
+    /** Stores the edited page's components into the document. */
+    virtual void SavePageComsData() = 0;
+    virtual bool IsDemoProject() const = 0;
+    virtual TZorvPlatform Platform() const = 0;
+
+    virtual bool HasProject() const = 0;
+    /** The project title, the cloud key of the project. */
+    virtual QString ProjectName() const = 0;
+    /** The project has unsaved changes. */
+    virtual bool IsModified() const = 0;
+    /** The project was never saved to a file. */
+    virtual bool IsNeverSaved() const = 0;
+    virtual bool Save() = 0;
+    virtual int PageCount() const = 0;
+    /** A synchronisation backup of the project file; false when none was made. */
+    virtual bool ForceBackup() = 0;
+};
+
+/** The modal prompts before a sync; each returns the dialog's modal result. */
+struct TSyncPrompts {
+    std::function<int()> SavePrompt;
+    std::function<int(TSyncType)> VersionNotice;
+    std::function<int(const QString &AKey, const QString &ARootName, const QString &AFileName)> NameNotice;
+    std::function<int(TZorvPlatform)> PublishIntroduction;
+    /** The real dialogs. */
+    static TSyncPrompts Dialogs(QWidget *AMainForm);
+};
+
+/**
+ * The personal cloud engine: keeps the open project and its cloud copy in step. A sync
+ * builds the project index, asks the service, then does nothing, merges a pull patch
+ * (after a synchronisation backup) or uploads a push patch, with the sync dialog where
+ * the answer needs a decision. A failed sync leaves the project file as it was.
+ */
+class TSyncManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSyncManager(QWidget *AMainForm, const QString &ARecordFile);
+    ~TSyncManager() override;
+
+    void Init(ICloudPageEditor *AEditor) { FEditor = AEditor; }
+    void Execute(const QString &APath, TSyncType ASyncType, bool AIsNeedSave);
+    void Publish(const QString &APath, bool AShowCloudInfoForm);
+    /** The project closes: starts the closing sync, or forgets the project. */
+    void Clear(bool AIsNeedSave);
+    /** Local changes: SyChange, or SyNone for a project never saved (AFileName empty). */
+    void SymbolProjectSyncState(const QString &AFileName);
+    void Reset();
+    void SetCanClose(bool AValue) { FCanClose = AValue; }
+
+    TSyncType SyncType() const { return FSyncType; }
+    TSyncState CurrentProjectSyncState() const { return FState; }
+    bool IsRunning() const { return FIsRuning; }
+    TSyncRecordManager &Record() { return FRecord; }
+    /** The sync dialog while it shows. */
+    TFrmSyncAlarmInfo *SyncAlarmForm() const;
+
+    /** The next Execute only records StOpened. */
+    bool Block = false;
+    TCloseFlowWithSyncManager CloseFlowManager;
+    /** Runs the window's pending close action instead of CloseFlowManager's. */
+    void UseCloseFlow(TCloseFlowWithSyncManager *AFlow) { FCloseFlow = AFlow ? AFlow : &CloseFlowManager; }
+    TSyncPrompts Prompts;
+    /** Called after a finished pull: the window reloads the project. */
+    std::function<void()> OnPullProc;
+    std::function<void(TSyncState)> OnSyncStateChanged;
+    /** Publishing of a cloud project and of the demo project, filled by the publishing part. */
+    std::function<void(const QString &AID)> DoPublish;
+    std::function<void()> PublishDemo;
+
+private:
+    void SetState(TSyncState AState);
+    bool GetCloudProjectInfo(const QString &APath);
+    void StartPreSync();
+    void DoPreSyncComplete(bool AIsNewProject);
+    void ShowSyncAlarm();
+    void CloseSyncAlarm(int AResult);
+    void SetAlarmProgress(int AValue);
+    void DownloadChosen();
+    void Pull();
+    void DownloadPatch(const QString &AURL);
+    void DoPullFinished();
+    void Push(const QString &AComment);
+    void DoPushFinished();
+    void RunCloseFlow();
+    void Fail(const QString &AMessage, const QString &ATitle = QString());
+    QDateTime LocalFileTime() const;
+
+    QPointer<QWidget> FMainForm;
+    TCloseFlowWithSyncManager *FCloseFlow = &CloseFlowManager;
+    ICloudPageEditor *FEditor = nullptr;
+    TSyncState FState = SyNone;
+    QJsonObject FPullInfo, FPushInfo;
+    TCloudProjectInfo FProjectInfo;
+    TSyncType FSyncType = StNormal;
+    bool FIsRuning = false;
+    QPointer<TFrmSyncAlarmInfo> FSyncAlarmForm;
+    QDateTime FLastVersionTime;
+    int FSyncVersionPageCount = 0;
+    TSyncRecordManager FRecord;
+    QString FCureentFilePath;
+    bool FShowCloudInfoForm = true;
+    bool FCanClose = false;
+    bool FAutoUploadByRelease = false;
+    bool FIsNewProject = false;
+    /** Answers that arrive after the engine is gone or reset are dropped. */
+    int FGeneration = 0;
+};

@@ -1,0 +1,636 @@
+#include "UCloudProtocol.h"
+
+#include <document/UZorvProjectFile.h>
+#include <document/ZipFileEx.h>
+#include <foundation/HalvikHttpUtils.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UHttpUtilsEx.h>
+#include <foundation/UMessageID.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UURLHelper.h>
+#include <foundation/UZorvLoggers.h>
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMetaEnum>
+#include <QSaveFile>
+#include <QSet>
+#include <QTemporaryFile>
+#include <QTimeZone>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+void SubmitCloudReport(const QString &AModule, const QString &AText)
+{
+    TZorvLogger::Submit(AModule, AText);
+}
+
+namespace CloudSync {
+
+const QString ThumbnailFolder = QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E");
+
+namespace {
+
+const QString MergeModule = QStringLiteral("TZIPManager.Meger");
+
+QByteArray ReadWholeFile(const QString &AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EHalvikError(file.errorString());
+    return file.readAll();
+}
+
+/** A patch name that stays a plain relative name in any folder the container is ever
+ *  unpacked to: no drive, no root, no "..". */
+bool IsSafeEntryName(const QString &AName)
+{
+    if (AName.isEmpty() || AName.startsWith(QLatin1Char('/')) || AName.startsWith(QLatin1Char('\\')) ||
+        AName.contains(QLatin1Char(':')) || AName.contains(QChar(0)))
+        return false;
+    const QStringList parts = QString(AName).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+/** Copies entry AIndex of ASource into ATarget, as stored when deflated or stored. */
+void CopyEntry(TZipFileEx &ASource, int AIndex, TZipFileEx &ATarget, const QString &AName, bool AVerify)
+{
+    const TZipRawEntry raw = ASource.ReadRaw(AIndex);
+    if (AVerify) {
+        QByteArray check;
+        TZipFileEx::ExpandRaw(raw, check);
+    }
+    ATarget.AddRaw(raw, AName);
+}
+
+} // namespace
+
+QString DateTimeToUnixText(const QDateTime &ALocal)
+{
+    return QString::number(ALocal.toSecsSinceEpoch());
+}
+
+QDateTime UnixToLocal(qint64 ASeconds)
+{
+    return QDateTime::fromSecsSinceEpoch(ASeconds).toLocalTime();
+}
+
+bool IsSyncedEntry(const QString &AName)
+{
+    return !AName.endsWith(QLatin1Char('/')) && !AName.endsWith(QLatin1Char('\\')) &&
+           !AName.contains(ThumbnailFolder, Qt::CaseInsensitive);
+}
+
+QString BuildProjectIndex(QIODevice *AStream, const TCloudReport &AReport)
+{
+    try {
+        TZipFileEx zip;
+        AStream->seek(0);
+        zip.Open(AStream, zmRead);
+        QJsonArray index;
+        QByteArray bytes;
+        for (int i = 0; i < zip.FileCount(); ++i) {
+            const QString name = zip.GetFileName(i);
+            if (!IsSyncedEntry(name))
+                continue;
+            zip.Read(i, bytes);
+            index.append(QJsonObject{
+                {QStringLiteral("name"), name},
+                {QStringLiteral("MD5"),
+                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper())}});
+        }
+        zip.Close();
+        return QString::fromUtf8(QJsonDocument(index).toJson(QJsonDocument::Compact));
+    } catch (const std::exception &e) {
+        if (AReport)
+            AReport(QStringLiteral("TZIPManager.RetrievalMD5"), QStringLiteral("Get MD5 error : ") + ExceptionMessage(e));
+        throw ECloudSyncError(MessageTable[msgCloudFileIndexError]);
+    }
+}
+
+QString GetProjectIndex(const QString &AFileName, const TCloudReport &AReport)
+{
+    QByteArray data;
+    try {
+        data = ReadWholeFile(AFileName);
+    } catch (const std::exception &e) {
+        if (AReport)
+            AReport(QStringLiteral("TZIPManager.RetrievalMD5"), QStringLiteral("Get MD5 error : ") + ExceptionMessage(e));
+        throw ECloudSyncError(MessageTable[msgCloudFileIndexError]);
+    }
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return BuildProjectIndex(&buffer, AReport);
+}
+
+namespace {
+QStringList NamesOf(const QJsonValue &AArray)
+{
+    QStringList names;
+    for (const QJsonValue &v : AArray.toArray()) {
+        const QString name = v.toObject().value(QStringLiteral("name")).toString();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+} // namespace
+
+QStringList PushNames(const QJsonObject &APush)
+{
+    const QJsonObject index = APush.value(QStringLiteral("index")).toObject();
+    QStringList names = NamesOf(index.value(QStringLiteral("added"))) + NamesOf(index.value(QStringLiteral("updated")));
+    names.removeDuplicates();
+    return names;
+}
+
+QStringList RemovedNames(const QJsonObject &APull)
+{
+    return NamesOf(APull.value(QStringLiteral("index")).toObject().value(QStringLiteral("removed")));
+}
+
+QStringList ExistingNames(const QString &AFileName, const QStringList &ANames)
+{
+    QStringList result;
+    try {
+        QByteArray data = ReadWholeFile(AFileName);
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        TZipFileEx zip;
+        zip.Open(&buffer, zmRead);
+        for (const QString &name : ANames)
+            if (zip.IndexOf(name) >= 0)
+                result << name;
+    } catch (const std::exception &) {
+        throw ECloudSyncError(MessageTable[msgCloudExtractPatchError]);
+    }
+    return result;
+}
+
+QString ExtractPatch(const QString &AFileName, const QStringList &ANames)
+{
+    QString patchName;
+    try {
+        QByteArray data = ReadWholeFile(AFileName);
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        TZipFileEx source;
+        source.Open(&buffer, zmRead);
+
+        QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("zvpatch-XXXXXX.zip")));
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            throw EHalvikError(temp.errorString());
+        patchName = temp.fileName();
+        TZipFileEx patch;
+        patch.Open(&temp, zmWrite);
+        QSet<QString> written;
+        for (const QString &name : ANames) {
+            const int index = source.IndexOf(name);
+            if (index < 0 || written.contains(name.toLower()))
+                continue;
+            written.insert(name.toLower());
+            if (source.GetCompressionMethod(index) == zcDeflate) {
+                CopyEntry(source, index, patch, name, false);
+            } else {
+                QByteArray bytes;
+                source.Read(index, bytes);
+                patch.Add(bytes, name, zcDeflate);
+            }
+        }
+        patch.Close();
+        if (!temp.flush())
+            throw EHalvikError(temp.errorString());
+        return patchName;
+    } catch (const std::exception &) {
+        if (!patchName.isEmpty())
+            QFile::remove(patchName);
+        throw ECloudSyncError(MessageTable[msgCloudExtractPatchError]);
+    }
+}
+
+void MergePatch(const QString &AFileName, const QByteArray &APatch, const QStringList &ARemoved,
+                const TCloudReport &AReport)
+{
+    const auto report = [&](const QString &AText) {
+        if (AReport)
+            AReport(MergeModule, AText);
+    };
+    const auto fail = [&](const QString &AStep, const std::exception &e) {
+        report(AStep + ExceptionMessage(e));
+        report(QStringLiteral("Meger ZIP patch error : ") + ExceptionMessage(e));
+        throw ECloudSyncError(MessageTable[msgCloudMergerPatchError]);
+    };
+    const QSet<QString> removed(ARemoved.begin(), ARemoved.end());
+    // The merged container is built in memory and written only whole and checked: the
+    // project file is never cut by a failure half way.
+    QBuffer merged;
+    merged.open(QIODevice::ReadWrite);
+    TZipFileEx target;
+    QSet<QString> patched;
+    try {
+        target.Open(&merged, zmWrite);
+        QByteArray patchData = APatch;
+        QBuffer patchBuffer(&patchData);
+        patchBuffer.open(QIODevice::ReadOnly);
+        TZipFileEx patch;
+        patch.Open(&patchBuffer, zmRead);
+        for (int i = 0; i < patch.FileCount(); ++i) {
+            const QString name = patch.GetFileName(i);
+            if (!IsSafeEntryName(name) || patched.contains(name.toLower()))
+                throw EHalvikError(QStringLiteral("Invalid entry name: ") + name);
+            patched.insert(name.toLower());
+            CopyEntry(patch, i, target, name, true);
+        }
+    } catch (const std::exception &e) {
+        fail(QStringLiteral("Meger patch to ZIP error : "), e);
+    }
+    try {
+        QByteArray localData = ReadWholeFile(AFileName);
+        QBuffer localBuffer(&localData);
+        localBuffer.open(QIODevice::ReadOnly);
+        TZipFileEx local;
+        local.Open(&localBuffer, zmRead);
+        for (int i = 0; i < local.FileCount(); ++i) {
+            const QString name = local.GetFileName(i);
+            if (name.contains(ThumbnailFolder, Qt::CaseInsensitive) || removed.contains(name) ||
+                patched.contains(name.toLower()))
+                continue;
+            CopyEntry(local, i, target, name, false);
+        }
+        target.Close();
+    } catch (const std::exception &e) {
+        fail(QStringLiteral("Meger old source to ZIP error : "), e);
+    }
+    try {
+        WriteProjectFileSafely(AFileName, merged.data());
+    } catch (const std::exception &e) {
+        fail(QStringLiteral("Replace file error : "), e);
+    }
+}
+
+TCloudProjectInfo ProjectFromListItem(const QJsonObject &AItem)
+{
+    TCloudProjectInfo info;
+    info.ID = AItem.value(QStringLiteral("ID")).toVariant().toString();
+    info.Name = AItem.value(QStringLiteral("Title")).toString();
+    info.key = AItem.value(QStringLiteral("Key")).toVariant().toString();
+    info.PublishedState = AItem.value(QStringLiteral("Published")).toBool();
+    info.Version = AItem.value(QStringLiteral("Version")).toVariant().toString();
+    info.PageVersion = AItem.value(QStringLiteral("PageVersion")).toVariant().toString();
+    info.URL = AItem.value(QStringLiteral("ShareURL")).toString();
+    info.Password = AItem.value(QStringLiteral("Password")).toString();
+    static const QStringList platforms{QStringLiteral("MtMobile"), QStringLiteral("MtPad"),   QStringLiteral("MtWeb"),
+                                       QStringLiteral("MtDesktop"), QStringLiteral("MtBlank"), QStringLiteral("MtCustom")};
+    const int platform = platforms.indexOf(AItem.value(QStringLiteral("Platform")).toString());
+    info.Platform = platform < 0 ? MtMobile : static_cast<TZorvPlatform>(platform);
+    if (platform < 0 || (info.Platform != MtMobile && info.Platform != MtPad))
+        info.key.clear();
+    if (AItem.contains(QStringLiteral("LatestVersionTime"))) {
+        info.LatestVersionTime = UnixToLocal(AItem.value(QStringLiteral("LatestVersionTime")).toVariant().toLongLong());
+        info.LastDate = info.LatestVersionTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    }
+    return info;
+}
+
+TPreSyncReply ReadPreSyncReply(const QJsonObject &AReply)
+{
+    TPreSyncReply r;
+    r.HasPush = AReply.value(QStringLiteral("push")).isObject();
+    r.HasPull = AReply.value(QStringLiteral("pull")).isObject();
+    r.Push = AReply.value(QStringLiteral("push")).toObject();
+    r.Pull = AReply.value(QStringLiteral("pull")).toObject();
+    r.ID = AReply.value(QStringLiteral("ID")).toVariant().toString();
+    if (AReply.contains(QStringLiteral("latestVersionTime")))
+        r.LatestVersionTime = UnixToLocal(AReply.value(QStringLiteral("latestVersionTime")).toVariant().toLongLong());
+    r.LatestVersionPageCount = AReply.value(QStringLiteral("latestVersionPageCount")).toVariant().toInt();
+    return r;
+}
+
+} // namespace CloudSync
+
+// ---------------------------------------------------------------- requests
+
+namespace CloudRequests {
+
+namespace {
+
+QString SyncURL(const char *APath)
+{
+    return TURLHelper::Api(QLatin1String(APath));
+}
+
+/** A call whose network failure reads as the sync's own message. */
+THTTP *Call(QObject *AOwner, const THeaderParams &AParams, const QString &AURL, TFail AFail)
+{
+    auto *http = new THTTP(AOwner, AParams, AURL);
+    http->ShowIndicator = false;
+    // No reply, or one that is not the service's JSON, reads as the sync's network failure.
+    http->OnErrorCode = [AFail](const QString &AMessage, int ACode) {
+        if (AFail)
+            AFail(ACode == -1 || ACode == -2 ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage);
+    };
+    return http;
+}
+
+/** A download that keeps at most MaxDownloadBytes: more refuses the whole body. */
+class TCappedBuffer : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+    bool Overflow = false;
+
+protected:
+    qint64 writeData(const char *AData, qint64 ALength) override
+    {
+        if (Overflow || size() + ALength > CloudSync::MaxDownloadBytes) {
+            Overflow = true;
+            return -1;
+        }
+        return QBuffer::writeData(AData, ALength);
+    }
+};
+
+class TCappedDownload : public TDownloader
+{
+public:
+    using TDownloader::TDownloader;
+    QByteArray Data;
+
+protected:
+    std::unique_ptr<QIODevice> CreateStream() override
+    {
+        auto buffer = std::make_unique<TCappedBuffer>();
+        FBuffer = buffer.get();
+        buffer->open(QIODevice::WriteOnly);
+        return buffer;
+    }
+    void SaveResult() override
+    {
+        if (!FBuffer || FBuffer->Overflow)
+            throw EHalvikError(QStringLiteral("The download is too large"));
+        Data = FBuffer->data();
+    }
+
+private:
+    TCappedBuffer *FBuffer = nullptr;
+};
+
+} // namespace
+
+void PreSync(QObject *AOwner, const QString &ATitle, const QString &AIndex, const QDateTime &AUpdateTime,
+             std::function<void(const CloudSync::TPreSyncReply &)> ASuccess, TFail AFail)
+{
+    THTTP *http = Call(AOwner,
+                       {MakeHeaderParam(QStringLiteral("title"), ATitle), MakeHeaderParam(QStringLiteral("index"), AIndex),
+                        MakeHeaderParam(QStringLiteral("currentTime"),
+                                        CloudSync::DateTimeToUnixText(QDateTime::currentDateTime())),
+                        MakeHeaderParam(QStringLiteral("updateTime"), CloudSync::DateTimeToUnixText(AUpdateTime))},
+                       SyncURL("/sync/preSync"), AFail);
+    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
+        if (ASuccess)
+            ASuccess(CloudSync::ReadPreSyncReply(AReply));
+    };
+    http->Post();
+}
+
+void Push(QObject *AOwner, const QString &ATitle, const QString &APatchFile, const QJsonObject &APush,
+          const QString &AMessage, std::function<void(const QString &)> ASuccess, TFail AFail)
+{
+    THTTP *http =
+        Call(AOwner,
+             {MakeHeaderParam(QStringLiteral("title"), ATitle), MakeHeaderParam(QStringLiteral("patch"), APatchFile, FhFile),
+              MakeHeaderParam(QStringLiteral("diff"), QString::fromUtf8(QJsonDocument(APush).toJson(QJsonDocument::Compact))),
+              MakeHeaderParam(QStringLiteral("message"), AMessage)},
+             SyncURL("/sync/push"), AFail);
+    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
+        if (ASuccess)
+            ASuccess(AReply.value(QStringLiteral("ID")).toVariant().toString());
+    };
+    http->Post();
+}
+
+void Pull(QObject *AOwner, const QString &ATitle, const QJsonObject &APull,
+          std::function<void(const QString &, const QString &)> ASuccess, TFail AFail)
+{
+    THTTP *http = Call(
+        AOwner,
+        {MakeHeaderParam(QStringLiteral("title"), ATitle),
+         MakeHeaderParam(QStringLiteral("diff"), QString::fromUtf8(QJsonDocument(APull).toJson(QJsonDocument::Compact)))},
+        SyncURL("/sync/pull"), AFail);
+    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
+        if (ASuccess)
+            ASuccess(AReply.value(QStringLiteral("ID")).toVariant().toString(),
+                     AReply.value(QStringLiteral("URL")).toString());
+    };
+    http->Post();
+}
+
+void DownloadBytes(QObject *AOwner, const QString &AURL, std::function<void(int)> AProgress,
+                   std::function<void(const QByteArray &)> ASuccess, TFail AFail)
+{
+    auto *download = new TCappedDownload(AURL);
+    download->AddParameter(QStringLiteral("clientversion"), ClientVersion());
+    download->SetAutoRelease(true);
+    download->AddFreeNotifySelf(AOwner);
+    if (AProgress)
+        download->OnProgressProc = AProgress;
+    download->OnComplete = [ASuccess](TDownloader *ASender) {
+        if (ASuccess)
+            ASuccess(static_cast<TCappedDownload *>(ASender)->Data);
+    };
+    download->OnFailedProc = [AFail] {
+        if (AFail)
+            AFail(MessageTable[msgCloudSyncErrorByDisconnect]);
+    };
+    download->Start();
+}
+
+void Exists(QObject *AOwner, const QString &ATitle, std::function<void(bool)> ASuccess, TFail AFail)
+{
+    THTTP *http = Call(AOwner, {MakeHeaderParam(QStringLiteral("title"), ATitle)}, SyncURL("/sync/exists"), AFail);
+    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
+        if (ASuccess)
+            ASuccess(AReply.value(QStringLiteral("exist")).toBool());
+    };
+    http->Post();
+}
+
+void DownloadProject(QObject *AOwner, const QString &AID, std::function<void(const QString &)> ASuccess, TFail AFail)
+{
+    THTTP *http = Call(AOwner, {MakeHeaderParam(QStringLiteral("ID"), AID)}, SyncURL("/sync/download"), AFail);
+    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
+        if (ASuccess)
+            ASuccess(AReply.value(QStringLiteral("URL")).toString());
+    };
+    http->Get();
+}
+
+namespace {
+void Plain(QObject *AOwner, const char *APath, const THeaderParams &AParams, bool APost, std::function<void()> ASuccess,
+           TFail AFail)
+{
+    THTTP *http = Call(AOwner, AParams, SyncURL(APath), AFail);
+    http->OnSuccess = [ASuccess](const QJsonObject &) {
+        if (ASuccess)
+            ASuccess();
+    };
+    if (APost)
+        http->Post();
+    else
+        http->Get();
+}
+} // namespace
+
+void Delete(QObject *AOwner, const QString &AID, std::function<void()> ASuccess, TFail AFail)
+{
+    Plain(AOwner, "/sync/delete", {MakeHeaderParam(QStringLiteral("ID"), AID)}, false, ASuccess, AFail);
+}
+
+void List(QObject *AOwner, std::function<void(const QList<TCloudProjectInfo> &)> ASuccess, TFail AFail)
+{
+    THTTP *http = Call(AOwner, EmptyHeaderParams(), SyncURL("/sync/list"), AFail);
+    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
+        QList<TCloudProjectInfo> list;
+        for (const QJsonValue &v : AReply.value(QStringLiteral("projects")).toArray())
+            list.append(CloudSync::ProjectFromListItem(v.toObject()));
+        if (ASuccess)
+            ASuccess(list);
+    };
+    http->Get();
+}
+
+void Publish(QObject *AOwner, const QString &AID, std::function<void(const TPublishResult &)> ASuccess, TFail AFail)
+{
+    THTTP *http = Call(AOwner, {MakeHeaderParam(QStringLiteral("ID"), AID)}, SyncURL("/sync/publish"), AFail);
+    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
+        const auto text = [&](const char *AKey) { return AReply.value(QLatin1String(AKey)).toVariant().toString(); };
+        if (ASuccess)
+            ASuccess({text("Key"), text("ShareURL"), text("Password"), text("URL")});
+    };
+    http->Get();
+}
+
+void Unpublish(QObject *AOwner, const QString &AID, std::function<void()> ASuccess, TFail AFail)
+{
+    Plain(AOwner, "/sync/unpublish", {MakeHeaderParam(QStringLiteral("ID"), AID)}, false, ASuccess, AFail);
+}
+
+void SetConfig(QObject *AOwner, const QString &AID, const QString &AConfig, std::function<void()> ASuccess, TFail AFail)
+{
+    Plain(AOwner, "/sync/config",
+          {MakeHeaderParam(QStringLiteral("ID"), AID), MakeHeaderParam(QStringLiteral("config"), AConfig)}, true,
+          ASuccess, AFail);
+}
+
+void UploadIcon(QObject *AOwner, const QString &AFileName, std::function<void(const QString &)> ASuccess, TFail AFail)
+{
+    THTTP *http = Call(AOwner, {MakeHeaderParam(QStringLiteral("file"), AFileName, FhFile)}, SyncURL("/upload/image"),
+                       AFail);
+    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
+        if (ASuccess)
+            ASuccess(AReply.value(QStringLiteral("URL")).toString());
+    };
+    http->Post();
+}
+
+void SetPassword(QObject *AOwner, const QString &AID, const QString &APassword, std::function<void()> ASuccess,
+                 TFail AFail)
+{
+    Plain(AOwner, "/sync/setpassword",
+          {MakeHeaderParam(QStringLiteral("ID"), AID), MakeHeaderParam(QStringLiteral("password"), APassword)}, true,
+          ASuccess, AFail);
+}
+
+void Revisions(QObject *AOwner, const QString &ATitle, std::function<void(const QJsonArray &)> ASuccess, TFail AFail)
+{
+    THTTP *http = Call(AOwner, {MakeHeaderParam(QStringLiteral("title"), ATitle)}, SyncURL("/sync/revisions"), AFail);
+    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
+        if (ASuccess)
+            ASuccess(AReply.value(QStringLiteral("revisions")).toArray());
+    };
+    http->Get();
+}
+
+} // namespace CloudRequests
+
+// ---------------------------------------------------------------- sync record
+
+TSyncRecordManager::TSyncRecordManager(const QString &AFileName)
+    : FFileName(AFileName)
+{
+}
+
+void TSyncRecordManager::Load()
+{
+    FItems.clear();
+    QFile file(FFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // Every child of the root is an item whatever its name; what was read before an
+    // error stays.
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement())
+        return;
+    while (xml.readNextStartElement()) {
+        TItem item;
+        const QString tips = xml.attributes().value(QStringLiteral("needTipsByClosing")).toString().trimmed().toLower();
+        item.NeedTipsByClosing = !(tips == QLatin1String("false") || tips == QLatin1String("0"));
+        const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (xml.hasError())
+            return;
+        item.FileName = URLDecodeSafe(text);
+        FItems.append(item);
+    }
+}
+
+void TSyncRecordManager::Save() const
+{
+    QDir().mkpath(QFileInfo(FFileName).absolutePath());
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("zorvane_sync_record"));
+    for (const TItem &item : FItems) {
+        xml.writeStartElement(QStringLiteral("fileName"));
+        xml.writeAttribute(QStringLiteral("needTipsByClosing"),
+                           item.NeedTipsByClosing ? QStringLiteral("true") : QStringLiteral("false"));
+        xml.writeCharacters(URLEncodeSafe(item.FileName));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    file.commit();
+}
+
+int TSyncRecordManager::IndexOf(const QString &AName) const
+{
+    for (int i = 0; i < FItems.size(); ++i)
+        if (FItems.at(i).FileName == AName)
+            return i;
+    return -1;
+}
+
+TSyncRecordManager::TItem &TSyncRecordManager::Ensure(const QString &AName)
+{
+    int i = IndexOf(AName);
+    if (i < 0) {
+        FItems.append({AName, true});
+        i = static_cast<int>(FItems.size()) - 1;
+    }
+    return FItems[i];
+}
+
+void TSyncRecordManager::Remove(const QString &AName)
+{
+    const int i = IndexOf(AName);
+    if (i >= 0)
+        FItems.removeAt(i);
+}

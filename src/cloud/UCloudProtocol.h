@@ -1,0 +1,176 @@
+#pragma once
+
+// The personal cloud's wire and disk formats: the requests of "/sync/" with their reply
+// keys, the project index of entry checksums, the push patch, the merge of a pull patch
+// into the local project file, and the sync record "syncRecord.xml".
+
+#include <foundation/HalvikError.h>
+#include <foundation/UZorvEnums.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QIODevice;
+
+/** One cloud project as the personal cloud passes it around. */
+struct TCloudProjectInfo {
+    QString ID;
+    /** The project name, which is the project's key in the cloud. */
+    QString Name;
+    QString Path;
+    QDateTime LatestVersionTime;
+    /** LatestVersionTime as "yyyy-MM-dd hh:mm". */
+    QString LastDate;
+    QString IndexJson;
+    /** The view code; kept only for phone and tablet projects. */
+    QString key;
+    bool PublishedState = false;
+    QString Version;
+    QString PageVersion;
+    QString URL;
+    QString Password;
+    TZorvPlatform Platform = MtMobile;
+};
+
+/** A failure of the sync formats; the message is the user's text. */
+class ECloudSyncError : public EHalvikError
+{
+public:
+    using EHalvikError::EHalvikError;
+};
+
+/** Where the format routines send their error reports (module, text); the web
+ *  service's error report unless a caller (a test) gives its own. */
+using TCloudReport = std::function<void(const QString &AModule, const QString &AText)>;
+void SubmitCloudReport(const QString &AModule, const QString &AText);
+
+namespace CloudSync {
+
+/** Folder of the page thumbnails in a project container; never synchronised. */
+extern const QString ThumbnailFolder;
+/** The largest pull patch or project download the client accepts. */
+constexpr qint64 MaxDownloadBytes = 256LL * 1024 * 1024;
+
+/** Decimal Unix seconds of a local date-time. */
+QString DateTimeToUnixText(const QDateTime &ALocal);
+/** Local time of Unix seconds. */
+QDateTime UnixToLocal(qint64 ASeconds);
+
+bool IsSyncedEntry(const QString &AName);
+
+/** The index text of a project container: [{"name", "MD5"}] in entry order, folders and
+ *  thumbnails left out. Raises ECloudSyncError ("Errors in file index.") after a report. */
+QString BuildProjectIndex(QIODevice *AStream, const TCloudReport &AReport = SubmitCloudReport);
+QString GetProjectIndex(const QString &AFileName, const TCloudReport &AReport = SubmitCloudReport);
+
+/** The names a push object asks for: "added", then "updated", each once. */
+QStringList PushNames(const QJsonObject &APush);
+/** The "removed" names of a pull object. */
+QStringList RemovedNames(const QJsonObject &APull);
+/** The names of ANames the project holds (lookup ignores case), in ANames' order. */
+QStringList ExistingNames(const QString &AFileName, const QStringList &ANames);
+
+/** A new temporary zip with the named entries of the project; the caller deletes it.
+ *  Deflated entries are copied as stored. Raises ECloudSyncError. */
+QString ExtractPatch(const QString &AFileName, const QStringList &ANames);
+
+/**
+ * Merges a pull patch into the project file: the patch's entries, then the local ones
+ * that are not thumbnails, not removed (exact names) and not in the patch (ignoring
+ * case). The file is replaced only by a complete, checked container; any failure
+ * reports, raises ECloudSyncError ("Errors in merging patch packages…") and leaves the
+ * file byte for byte.
+ */
+void MergePatch(const QString &AFileName, const QByteArray &APatch, const QStringList &ARemoved,
+                const TCloudReport &AReport = SubmitCloudReport);
+
+/** A project of the list reply. */
+TCloudProjectInfo ProjectFromListItem(const QJsonObject &AItem);
+
+/** What the pre-sync reply says, reading only its listed keys. */
+struct TPreSyncReply {
+    bool HasPush = false;
+    bool HasPull = false;
+    QJsonObject Push;
+    QJsonObject Pull;
+    QString ID;
+    QDateTime LatestVersionTime;
+    int LatestVersionPageCount = 0;
+    /** "basedVersion" of push: empty means the cloud has no copy yet. */
+    QString BasedVersion() const { return Push.value(QStringLiteral("basedVersion")).toVariant().toString(); }
+};
+TPreSyncReply ReadPreSyncReply(const QJsonObject &AReply);
+
+} // namespace CloudSync
+
+/** The requests of the personal cloud. Each reports once, on the main thread: the
+ *  failure with the service's message, or the sync requests' network message when no
+ *  reply came. The signed-in token goes with every request and is never logged. */
+namespace CloudRequests {
+
+using TFail = std::function<void(const QString &AMessage)>;
+
+void PreSync(QObject *AOwner, const QString &ATitle, const QString &AIndex, const QDateTime &AUpdateTime,
+             std::function<void(const CloudSync::TPreSyncReply &)> ASuccess, TFail AFail);
+void Push(QObject *AOwner, const QString &ATitle, const QString &APatchFile, const QJsonObject &APush,
+          const QString &AMessage, std::function<void(const QString &AID)> ASuccess, TFail AFail);
+void Pull(QObject *AOwner, const QString &ATitle, const QJsonObject &APull,
+          std::function<void(const QString &AID, const QString &AURL)> ASuccess, TFail AFail);
+/** The body of a download address, refused beyond CloudSync::MaxDownloadBytes. */
+void DownloadBytes(QObject *AOwner, const QString &AURL, std::function<void(int)> AProgress,
+                   std::function<void(const QByteArray &)> ASuccess, TFail AFail);
+void Exists(QObject *AOwner, const QString &ATitle, std::function<void(bool)> ASuccess, TFail AFail);
+/** The whole project's download address. */
+void DownloadProject(QObject *AOwner, const QString &AID, std::function<void(const QString &AURL)> ASuccess,
+                     TFail AFail);
+void Delete(QObject *AOwner, const QString &AID, std::function<void()> ASuccess, TFail AFail);
+void List(QObject *AOwner, std::function<void(const QList<TCloudProjectInfo> &)> ASuccess, TFail AFail);
+struct TPublishResult {
+    QString Key, ShareURL, Password, URL;
+};
+void Publish(QObject *AOwner, const QString &AID, std::function<void(const TPublishResult &)> ASuccess, TFail AFail);
+void Unpublish(QObject *AOwner, const QString &AID, std::function<void()> ASuccess, TFail AFail);
+void SetConfig(QObject *AOwner, const QString &AID, const QString &AConfig, std::function<void()> ASuccess,
+               TFail AFail);
+void UploadIcon(QObject *AOwner, const QString &AFileName, std::function<void(const QString &AURL)> ASuccess,
+                TFail AFail);
+void SetPassword(QObject *AOwner, const QString &AID, const QString &APassword, std::function<void()> ASuccess,
+                 TFail AFail);
+/** "revisions" as sent: "AddTime", "Message", "URL". */
+void Revisions(QObject *AOwner, const QString &ATitle, std::function<void(const QJsonArray &)> ASuccess,
+               TFail AFail);
+
+} // namespace CloudRequests
+
+/** The projects known to be in the cloud, with whether closing one runs the closing sync;
+ *  kept in "syncRecord.xml". Reading and saving never raise. */
+class TSyncRecordManager
+{
+public:
+    struct TItem {
+        QString FileName;
+        bool NeedTipsByClosing = true;
+    };
+    explicit TSyncRecordManager(const QString &AFileName);
+
+    void Load();
+    void Save() const;
+    const QList<TItem> &Items() const { return FItems; }
+    int IndexOf(const QString &AName) const;
+    /** Adds the name when missing; returns its item. */
+    TItem &Ensure(const QString &AName);
+    void Remove(const QString &AName);
+    void Clear() { FItems.clear(); }
+
+private:
+    QString FFileName;
+    QList<TItem> FItems;
+};

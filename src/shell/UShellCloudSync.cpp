@@ -1,0 +1,145 @@
+#include "UShellCloudSync.h"
+
+#include "FormMain.h"
+#include "UProgramCommandServices.h"
+
+#include <cloud/UCloudManager.h>
+#include <document/UZorvBackup.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvProjectManager.h>
+#include <editor/UPageWorkerRoutines.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UURLHelper.h>
+#include <foundation/UZorvDataDirs.h>
+
+#include <QPointer>
+
+namespace {
+
+/** The editor and the open project as the engine sees them. */
+class TPageEditorBridge : public ICloudPageEditor
+{
+public:
+    void EndEditAllGroup() override
+    {
+        if (Worker)
+            Worker->EndEditAllGroup();
+    }
+    void SavePageComsData() override
+    {
+        if (Worker)
+            Worker->SavePageComsData(true);
+    }
+    bool IsDemoProject() const override { return Project && ::IsDemoProject(Project); }
+    TZorvPlatform Platform() const override { return Worker ? Worker->ProjectPlatform() : MtWeb; }
+    bool HasProject() const override { return Project && Project->Document(); }
+    QString ProjectName() const override { return Project ? Project->Name() : QString(); }
+    bool IsModified() const override { return Project && Project->CanSave(); }
+    bool IsNeverSaved() const override { return !Project || Project->CanSaveAs(); }
+    bool Save() override { return Project && Project->Save(); }
+    int PageCount() const override
+    {
+        return Project && Project->Document() ? Project->Document()->GetAllPageCount() : 0;
+    }
+    bool ForceBackup() override
+    {
+        return Project && Project->BackupManager() && Project->BackupManager()->ForceBackup(bmSynchronize);
+    }
+
+    QPointer<TZorvPageWorker> Worker;
+    TProjectManager *Project = nullptr;
+};
+
+class TCloudSyncAdapter : public ISyncManager
+{
+public:
+    explicit TCloudSyncAdapter(QWidget *AMainForm)
+        : FEngine(AMainForm, GetSyncRecordFileName())
+    {
+        FEngine.UseCloseFlow(&CloseFlowManager);
+        FEngine.OnPullProc = [this] {
+            if (OnPullProc)
+                OnPullProc();
+        };
+        FEngine.OnSyncStateChanged = [this](TSyncState AState) {
+            if (OnSyncStateChanged)
+                OnSyncStateChanged(AState);
+        };
+    }
+    void Init(TZorvPageWorker *APageWorker, TProjectManager *AProjectManager) override
+    {
+        FBridge.Worker = APageWorker;
+        FBridge.Project = AProjectManager;
+        FEngine.Init(&FBridge);
+    }
+    void Execute(const QString &AFileName, TSyncType ASyncType, bool AIsNeedSave) override
+    {
+        FEngine.Block = Block;
+        FEngine.Execute(AFileName, ASyncType, AIsNeedSave);
+        Block = FEngine.Block;
+    }
+    TSyncType GetSyncType() const override { return FEngine.SyncType(); }
+    bool IsRunning() const override { return FEngine.IsRunning(); }
+    void Clear(bool AIsNeedSave) override { FEngine.Clear(AIsNeedSave); }
+    void SymbolProjectSyncState(const QString &AFileName) override { FEngine.SymbolProjectSyncState(AFileName); }
+    void SetCanClose(bool AValue) override { FEngine.SetCanClose(AValue); }
+    void Publish(const QString &AFileName, bool AShowCloudInfoForm) override
+    {
+        FEngine.Init(&FBridge);
+        FEngine.Publish(AFileName, AShowCloudInfoForm);
+    }
+
+private:
+    TPageEditorBridge FBridge;
+    TSyncManager FEngine;
+};
+
+} // namespace
+
+std::unique_ptr<ISyncManager> MakeCloudSyncManager(QWidget *AMainForm)
+{
+    return std::make_unique<TCloudSyncAdapter>(AMainForm);
+}
+
+namespace {
+
+/** The user's sync command: pending close actions are dropped, then the project syncs. */
+void SyncDo(TFrm_Main &AWindow)
+{
+    ISyncManager *sync = PersonalSyncManager(AWindow);
+    TMainSmallCommands *commands = MainSmallCommands(AWindow);
+    if (!sync || !commands)
+        return;
+    sync->CloseFlowManager.ClearAllCloseProc();
+    commands->DoSyncProject(StNormal);
+}
+
+void Share(TFrm_Main &AWindow)
+{
+    ISyncManager *sync = PersonalSyncManager(AWindow);
+    TProjectManager *project = AWindow.ProjectManager();
+    if (!sync || !project || sync->IsRunning())
+        return;
+    sync->Init(AWindow.PageWorker(), project);
+    sync->Publish(project->FileName(), true);
+}
+
+} // namespace
+
+TCloudSyncScope::TCloudSyncScope()
+{
+    FOld = SetSyncManagerFactory([] { return MakeCloudSyncManager(nullptr); });
+    TProgramCommandServices &services = TProgramCommandServices::Instance();
+    services.Register(QStringLiteral("Act_CloudProjectSync"), SyncDo);
+    services.Register(QStringLiteral("Act_CloudProjectShare"), Share);
+    services.Register(QStringLiteral("Act_CloudProjectHelp"),
+                      [](TFrm_Main &) { MainCommandServices().OpenUrl(TURLHelper::DocSiteUrl); });
+}
+
+TCloudSyncScope::~TCloudSyncScope()
+{
+    TProgramCommandServices &services = TProgramCommandServices::Instance();
+    for (const char *name : {"Act_CloudProjectSync", "Act_CloudProjectShare", "Act_CloudProjectHelp"})
+        services.Register(QLatin1String(name), {});
+    SetSyncManagerFactory(std::move(FOld));
+}

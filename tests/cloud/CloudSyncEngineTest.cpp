@@ -1,0 +1,458 @@
+#include "CloudSyncSupport.h"
+
+#include <cloud/FormSyncAlarmInfo.h>
+#include <cloud/FormSyncPrompts.h>
+#include <cloud/UCloudManager.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UURLHelper.h>
+#include <foundation/UZorvaneOptions.h>
+
+#include <ScopedLanguage.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace cloudtest;
+
+namespace {
+
+class TFakeEditor : public ICloudPageEditor
+{
+public:
+    void EndEditAllGroup() override { ++GroupEnds; }
+    void SavePageComsData() override { ++PageStores; }
+    bool IsDemoProject() const override { return false; }
+    TZorvPlatform Platform() const override { return MtWeb; }
+    bool HasProject() const override { return true; }
+    QString ProjectName() const override { return Name; }
+    bool IsModified() const override { return false; }
+    bool IsNeverSaved() const override { return false; }
+    bool Save() override { return true; }
+    int PageCount() const override { return Pages; }
+    bool ForceBackup() override
+    {
+        ++Backups;
+        return BackupWorks;
+    }
+    QString Name;
+    int Pages = 2;
+    int GroupEnds = 0, PageStores = 0, Backups = 0;
+    bool BackupWorks = true;
+};
+
+/** Runs AAction once on the engine's sync dialog as soon as it shows. */
+class TDialogScript : public QObject
+{
+public:
+    TDialogScript(TSyncManager &AEngine, std::function<void(TFrmSyncAlarmInfo &)> AAction)
+        : FEngine(AEngine), FAction(std::move(AAction))
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+            TFrmSyncAlarmInfo *form = FEngine.SyncAlarmForm();
+            if (!form || !form->isVisible())
+                return;
+            ++Shown;
+            if (FAction && FDone == 0) {
+                ++FDone;
+                FAction(*form);
+            }
+        });
+        FTimer.start();
+    }
+    int Shown = 0;
+
+private:
+    TSyncManager &FEngine;
+    std::function<void(TFrmSyncAlarmInfo &)> FAction;
+    QTimer FTimer;
+    int FDone = 0;
+};
+
+void Click(QPushButton *AButton)
+{
+    ASSERT_TRUE(AButton->isVisible());
+    QTest::mouseClick(AButton, Qt::LeftButton);
+}
+
+const TEntryList Base{{"Main.zvk", "main"}, {"ZBX/p1.xml", "page one"}, {"ZBX/p2.xml", "page two"}};
+
+TEntryList With(TEntryList AList, const QString &AName, const QByteArray &AData)
+{
+    for (auto &e : AList)
+        if (e.first == AName) {
+            e.second = AData;
+            return AList;
+        }
+    AList.append({AName, AData});
+    return AList;
+}
+
+/** The options the engine reads, put back after each test. */
+struct TSavedOptions {
+    TAppOption *O = GetAppOption();
+    bool Upload = O->IsPromptSyncWithUpload, Open = O->IsPromptySyncWithOpenProject, Close = O->IsPromptSyncWithClose,
+         Info = O->IsShowCloudInfoForm, Policy = O->Cloud()->NoShowUpgradePolicy();
+    ~TSavedOptions()
+    {
+        O->IsPromptSyncWithUpload = Upload;
+        O->IsPromptySyncWithOpenProject = Open;
+        O->IsPromptSyncWithClose = Close;
+        O->IsShowCloudInfoForm = Info;
+        O->Cloud()->SetNoShowUpgradePolicy(Policy);
+    }
+};
+
+class CloudSyncEngine : public AccountServiceTest
+{
+protected:
+    void SetUp() override
+    {
+        AccountServiceTest::SetUp();
+        ASSERT_TRUE(FLanguage.Loaded);
+        ASSERT_TRUE(FDir.isValid());
+        TURLHelper::ApiBase = Service->ApiBase();
+        const QString email = UniqueEmail("engine");
+        SeedUser(email, QStringLiteral("secret-pw"));
+        FToken = zvtest::FetchJson(Service->Api(QStringLiteral("/user/login")),
+                                   SignedForm({{"email", email}, {"password", "secret-pw"}}))
+                     .value(QStringLiteral("sid"))
+                     .toString();
+        ASSERT_FALSE(FToken.isEmpty());
+        SetAccessToken(FToken);
+        Editor.Name = QStringLiteral("Shop");
+        Engine = std::make_unique<TSyncManager>(nullptr, FDir.filePath(QStringLiteral("sync/syncRecord.xml")));
+        Engine->Prompts = TSyncPrompts{};
+        Engine->OnSyncStateChanged = [this](TSyncState AState) { States.append(AState); };
+        Engine->OnPullProc = [this] { ++Reloads; };
+        Engine->Init(&Editor);
+    }
+    void TearDown() override
+    {
+        Engine.reset();
+        AccountServiceTest::TearDown();
+    }
+
+    QString Project(const TEntryList &AEntries)
+    {
+        const QString name = FDir.filePath(QStringLiteral("Shop.zv"));
+        EXPECT_TRUE(WriteFile(name, MakeContainer(AEntries)));
+        return name;
+    }
+
+    /** Puts a version of the entries into the cloud under the title, as another machine would. */
+    void Upload(const TEntryList &AEntries)
+    {
+        const QString file = FDir.filePath(QStringLiteral("other.zv"));
+        ASSERT_TRUE(WriteFile(file, MakeContainer(AEntries)));
+        bool done = false;
+        CloudSync::TPreSyncReply reply;
+        CloudRequests::PreSync(
+            nullptr, Editor.Name, CloudSync::GetProjectIndex(file, {}), QDateTime::currentDateTime(),
+            [&](const CloudSync::TPreSyncReply &r) {
+                reply = r;
+                done = true;
+            },
+            [&](const QString &) { done = true; });
+        ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
+        ASSERT_TRUE(reply.HasPush);
+        const QString patch = CloudSync::ExtractPatch(file, CloudSync::PushNames(reply.Push));
+        done = false;
+        bool ok = false;
+        CloudRequests::Push(
+            nullptr, Editor.Name, patch, reply.Push, QString(),
+            [&](const QString &) { ok = done = true; }, [&](const QString &) { done = true; });
+        ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
+        QFile::remove(patch);
+        ASSERT_TRUE(ok);
+    }
+
+    bool WaitIdle(int ATimeOut = 10000)
+    {
+        return zvtest::WaitFor([this] { return !Engine->IsRunning() && !Engine->SyncAlarmForm(); }, ATimeOut);
+    }
+
+    TScopedLanguage FLanguage;
+    TSavedOptions FOptions;
+    QTemporaryDir FDir;
+    QString FToken;
+    TFakeEditor Editor;
+    std::unique_ptr<TSyncManager> Engine;
+    QList<TSyncState> States;
+    int Reloads = 0;
+};
+
+} // namespace
+
+TEST_F(CloudSyncEngine, AConflictOffersBothAndDownloadBacksUpMergesAndReloadsOnFinish)
+{
+    Upload(Base);
+    Upload(With(Base, "ZBX/p2.xml", "two, theirs"));
+    const QString file = Project(With(Base, "ZBX/p1.xml", "one, mine"));
+    int rowWidth = 0, buttonsWidth = 0;
+    bool completed = false;
+    TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+        EXPECT_EQ(AForm.SyncState(), SyConflict);
+        for (QPushButton *b : {AForm.Btn_Download, AForm.Btn_Upload, AForm.Btn_Cancel}) {
+            EXPECT_TRUE(b->isVisible());
+            buttonsWidth += b->width();
+        }
+        rowWidth = AForm.Lay_Buttons->width();
+        Click(AForm.Btn_Download);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return AForm.Btn_Download->text() == MessageTable[msgFinish]; }));
+        completed = true;
+        EXPECT_EQ(Reloads, 0) << "the project was reloaded before Finish";
+        Click(AForm.Btn_Download);
+    });
+    Engine->Execute(file, StNormal, true);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(rowWidth, buttonsWidth + 20);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(Editor.Backups, 1);
+    EXPECT_EQ(Reloads, 1);
+    EXPECT_EQ(Engine->CurrentProjectSyncState(), SyFinish);
+    // The cloud's pages arrived; the local page one went (kept in the backup).
+    EXPECT_EQ(ReadContainer(ReadFile(file)),
+              (TEntryList{{"ZBX/p1.xml", "page one"}, {"ZBX/p2.xml", "two, theirs"}, {"Main.zvk", "main"}}));
+}
+
+TEST_F(CloudSyncEngine, WithoutABackupNothingIsMerged)
+{
+    Upload(Base);
+    Upload(With(Base, "ZBX/p2.xml", "two, theirs"));
+    const QString file = Project(Base);
+    const QByteArray before = ReadFile(file);
+    Editor.BackupWorks = false;
+    TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) { Click(AForm.Btn_Download); });
+    Engine->Execute(file, StNormal, true);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(Reloads, 0);
+    EXPECT_TRUE(Boxes.Texts.contains(MessageTable[msgCloudBackupBeforeDownloadError]));
+}
+
+TEST_F(CloudSyncEngine, ANewCloudProjectAsksOnlyToContinueAndUploads)
+{
+    const QString file = Project(Base);
+    QString message;
+    TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+        message = AForm.Txt_SyncMsg->text();
+        EXPECT_FALSE(AForm.Btn_Download->isVisible());
+        QTest::keyClicks(AForm.Memo_Comment, QStringLiteral("first"));
+        Click(AForm.Btn_Upload);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish]; }));
+        Click(AForm.Btn_Upload);
+    });
+    Engine->Execute(file, StNormal, true);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(message, MessageTable[msgCloudAlarmBeforeUploadContinue]);
+    EXPECT_EQ(Engine->CurrentProjectSyncState(), SyFinish);
+
+    // In step now: the next sync says so and shows no dialog.
+    TDialogScript none(*Engine, {});
+    Engine->Execute(file, StNormal, true);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(none.Shown, 0);
+    EXPECT_EQ(Boxes.Texts.value(Boxes.Texts.size() - 1), MessageTable[msgCloudProjectNoDiff]);
+}
+
+TEST_F(CloudSyncEngine, OpeningPullsNewerCloudDataAfterABackupWithoutDialog)
+{
+    Upload(Base);
+    Upload(With(Base, "ZBX/p2.xml", "two, theirs"));
+    const QString file = Project(Base);
+    Engine->Record().Ensure(Editor.Name);
+    GetAppOption()->IsPromptySyncWithOpenProject = false;
+    TDialogScript script(*Engine, {});
+    Engine->Execute(file, StOpened, false);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(script.Shown, 0);
+    EXPECT_EQ(Editor.Backups, 1);
+    EXPECT_EQ(Reloads, 1);
+    EXPECT_EQ(Engine->CurrentProjectSyncState(), SyFinish);
+    EXPECT_EQ(ReadContainer(ReadFile(file)).first(), (QPair<QString, QByteArray>{"ZBX/p2.xml", "two, theirs"}));
+}
+
+TEST_F(CloudSyncEngine, OpeningWithOnlyLocalChangesDoesNothing)
+{
+    Upload(Base);
+    const QString file = Project(With(Base, "ZBX/p1.xml", "one, mine"));
+    const QByteArray before = ReadFile(file);
+    TDialogScript script(*Engine, {});
+    Engine->Execute(file, StOpened, false);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Engine->CurrentProjectSyncState() == SyPush; }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(Engine->IsRunning());
+    EXPECT_EQ(script.Shown, 0);
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_TRUE(Boxes.Texts.isEmpty());
+}
+
+TEST_F(CloudSyncEngine, TwoHundredPagesUploadWithoutAskingOneMoreAsks)
+{
+    for (const int pages : {200, 201}) {
+        SCOPED_TRACE(pages);
+        Editor.Pages = pages;
+        Editor.Name = QStringLiteral("Pages %1").arg(pages);
+        const QString file = Project(Base);
+        Boxes.Texts.clear();
+        TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+            Click(AForm.Btn_Upload);
+            zvtest::WaitFor([&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish] || !AForm.isVisible(); });
+            if (AForm.isVisible())
+                Click(AForm.Btn_Upload);
+        });
+        Engine->Execute(file, StNormal, true);
+        ASSERT_TRUE(WaitIdle());
+        const bool asked = Boxes.Texts.contains(MessageTable[msgCloudProjectIsTooLarge]);
+        EXPECT_EQ(asked, pages > 200);
+        // The question answered No uploads nothing.
+        EXPECT_EQ(Engine->CurrentProjectSyncState(), pages > 200 ? SyPush : SyFinish);
+    }
+}
+
+TEST_F(CloudSyncEngine, AFailedPreSyncLeavesTheFileAndSays)
+{
+    const QString file = Project(Base);
+    const QByteArray before = ReadFile(file);
+    TURLHelper::ApiBase = QStringLiteral("http://127.0.0.1:%1/v3").arg(ClosedPort());
+    Engine->Execute(file, StNormal, true);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_TRUE(Boxes.Texts.contains(MessageTable[msgCloudSyncErrorByDisconnect]));
+}
+
+TEST_F(CloudSyncEngine, PublishDuringASyncDoesNothing)
+{
+    const QString file = Project(Base);
+    int publishes = 0;
+    Engine->DoPublish = [&](const QString &) { ++publishes; };
+    TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+        Engine->Publish(file, false); // refused: the dialog's sync runs
+        Click(AForm.Btn_Cancel);
+    });
+    Engine->Execute(file, StNormal, true);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(script.Shown, 1);
+    EXPECT_EQ(publishes, 0);
+}
+
+TEST_F(CloudSyncEngine, ClosingRunsTheClosingSyncAndThenThePendingAction)
+{
+    int quits = 0;
+    Engine->CloseFlowManager.SetCloseNormalProc([](QObject *) {});
+    Engine->CloseFlowManager.SetCloseExitProc([&] { ++quits; });
+    GetAppOption()->IsPromptSyncWithClose = true;
+
+    // In step: closing resets without a request.
+    const QString file = Project(Base);
+    Engine->Execute(file, StNormal, true); // no dialog, nothing to show but "up to date"
+    TDialogScript upload(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+        Click(AForm.Btn_Upload);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish]; }));
+        Click(AForm.Btn_Upload);
+    });
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(Engine->CurrentProjectSyncState(), SyFinish);
+    Engine->Clear(false);
+    EXPECT_FALSE(Engine->IsRunning());
+    QTest::qWait(50);
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(Engine->CurrentProjectSyncState(), SyNone);
+
+    // Changed since: the closing sync shows the dialog; dismissing it resumes the quit.
+    Engine->Init(&Editor);
+    Engine->SetCanClose(false);
+    ASSERT_TRUE(WriteFile(file, MakeContainer(With(Base, "ZBX/p1.xml", "one, changed"))));
+    Engine->SymbolProjectSyncState(file);
+    TDialogScript cancel(*Engine, [&](TFrmSyncAlarmInfo &AForm) { Click(AForm.Btn_Cancel); });
+    Engine->Clear(false);
+    EXPECT_TRUE(Engine->IsRunning()) << "the window must wait for the closing sync";
+    ASSERT_TRUE(zvtest::WaitFor([&] { return quits == 1; }));
+    // A second close of the same project no longer syncs.
+    Engine->Init(&Editor);
+    Engine->Clear(false);
+    EXPECT_FALSE(Engine->IsRunning());
+}
+
+// ---------------------------------------------------------------- the dialog alone
+
+class CloudSyncDialog : public ::testing::Test
+{
+protected:
+    TScopedLanguage FLanguage;
+    TSavedOptions FOptions;
+};
+
+TEST_F(CloudSyncDialog, EscapeDuringAnUploadDoesNothing)
+{
+    TFrmSyncAlarmInfo form;
+    form.SetSyncState(SyPush);
+    QString comment;
+    form.OnUploadProc = [&](const QString &AComment) { comment = AComment; };
+    form.show();
+    QTest::keyClicks(form.Memo_Comment, QStringLiteral("note"));
+    Click(form.Btn_Upload);
+    EXPECT_EQ(comment, QStringLiteral("note"));
+    QTest::keyClick(&form, Qt::Key_Escape);
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    form.IsComplete();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(CloudSyncDialog, APublishWithAutoUploadUploadsOnShow)
+{
+    for (const TSyncState state : {SyPush, SyPull}) {
+        TFrmSyncAlarmInfo form;
+        form.SetSyncState(state);
+        form.SetSyncType(StRelease);
+        form.AutoUpload = true;
+        int uploads = 0;
+        form.OnUploadProc = [&](const QString &) { ++uploads; };
+        form.show();
+        QTest::qWait(30);
+        // Only newer cloud data: nothing to upload; the download is offered.
+        EXPECT_EQ(uploads, state == SyPush ? 1 : 0);
+        EXPECT_FALSE(form.Btn_Upload->isVisible());
+        EXPECT_EQ(form.Btn_Download->isVisible(), state == SyPull);
+        form.IsComplete();
+        form.close();
+    }
+}
+
+TEST_F(CloudSyncDialog, ThePromptsFollowTheirOptions)
+{
+    GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+    EXPECT_EQ(TForm_VersionUpgradeTips::Show(nullptr, StNormal), mrOk); // unseen, or it would wait here
+
+    // The name notice's box stops it for that name only.
+    const QString name = QStringLiteral("Name-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    QTimer::singleShot(50, [] {
+        auto *dialog = qobject_cast<TForm_ProjectNameConflict *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        QTest::mouseClick(dialog->Chk_NoPrompt, Qt::LeftButton, {}, QPoint(5, dialog->Chk_NoPrompt->height() / 2));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Btn_YesIKnow")), Qt::LeftButton);
+    });
+    EXPECT_EQ(TForm_ProjectNameConflict::ShowTips(nullptr, name, name, QStringLiteral("file")), mrOk);
+    EXPECT_FALSE(GetAppOption()->Cloud()->GetIsShow(name));
+    EXPECT_TRUE(GetAppOption()->Cloud()->GetIsShow(name + QStringLiteral("-other")));
+
+    // A second old-project notice returns 0 at once.
+    int second = -1;
+    QTimer::singleShot(50, [&] {
+        second = TForm_UpgradeCloudProject::Show();
+        auto *dialog = qobject_cast<TForm_UpgradeCloudProject *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Btn_Continue")), Qt::LeftButton);
+    });
+    EXPECT_EQ(TForm_UpgradeCloudProject::Show(), mrContinue);
+    EXPECT_EQ(second, 0);
+}
