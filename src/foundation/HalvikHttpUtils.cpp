@@ -142,6 +142,17 @@ QString TParamHeaders::ToURL() const
 THttpRequestSetting::THttpRequestSetting()
     : FSigningSecret(qgetenv("ZORVANE_SIGN_SECRET"))
 {
+    const QString caFile = qEnvironmentVariable("ZORVANE_TLS_CA");
+    if (!caFile.isEmpty())
+        FTrustedCertificates = QSslCertificate::fromPath(caFile, QSsl::Pem);
+}
+
+void THttpRequestSetting::SetTrustedCertificates(const QList<QSslCertificate> &Value)
+{
+    FTrustedCertificates = Value;
+    // A kept connection keeps the verification it was opened with.
+    if (QCoreApplication::instance())
+        SharedNetworkAccess()->clearConnectionCache();
 }
 
 void THttpRequestSetting::SetProxyParams(const TProxyParams *Value)
@@ -424,6 +435,8 @@ void TAbstractClientRequest::Perform(THttpMethod Method)
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setProtocol(QSsl::TlsV1_2OrLater);
         ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!HttpRequestSetting().TrustedCertificates().isEmpty())
+            ssl.addCaCertificates(HttpRequestSetting().TrustedCertificates());
         request.setSslConfiguration(ssl);
     }
     if (dynamic_cast<TIdHttpRequest *>(this))

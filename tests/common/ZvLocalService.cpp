@@ -33,6 +33,11 @@ QString TLocalService::ProgramPath()
 #endif
 }
 
+void TLocalService::UseTls(const QString &CertFile, const QString &KeyFile)
+{
+    FTlsArgs = {QStringLiteral("--tls-cert"), CertFile, QStringLiteral("--tls-key"), KeyFile};
+}
+
 bool TLocalService::Start()
 {
     Stop();
@@ -47,8 +52,9 @@ bool TLocalService::Start()
         env.insert(key, FExtra.value(key));
     FProcess->setProcessEnvironment(env);
     FProcess->setProcessChannelMode(QProcess::SeparateChannels);
-    FProcess->start(ProgramPath(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), FDataDir.path(),
-                                        QStringLiteral("--fixtures")});
+    FProcess->start(ProgramPath(), QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                                               FDataDir.path(), QStringLiteral("--fixtures")}
+                                       + FTlsArgs);
     if (!FProcess->waitForStarted(10000)) {
         FError = QStringLiteral("cannot start %1: %2").arg(ProgramPath(), FProcess->errorString());
         FProcess.reset();
@@ -96,7 +102,8 @@ bool TLocalService::IsRunning() const
 
 QString TLocalService::Root() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(FPort);
+    return QStringLiteral("%1://127.0.0.1:%2").arg(FTlsArgs.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+        .arg(FPort);
 }
 
 QString TLocalService::ApiBase() const

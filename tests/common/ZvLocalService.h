@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -23,13 +24,15 @@ public:
     TLocalService(const TLocalService &) = delete;
     TLocalService &operator=(const TLocalService &) = delete;
 
+    /** Before Start: the service answers over HTTPS only, with these PEM files. */
+    void UseTls(const QString &CertFile, const QString &KeyFile);
     /** Starts the service; false (with the reason in Error()) when it does not come up. */
     bool Start();
     void Stop();
     bool IsRunning() const;
 
     quint16 Port() const { return FPort; }
-    /** "http://127.0.0.1:PORT" */
+    /** "http://127.0.0.1:PORT" ("https" with UseTls) */
     QString Root() const;
     /** Root() + "/v3", the API base the client is configured with. */
     QString ApiBase() const;
@@ -43,6 +46,7 @@ public:
 
 private:
     QProcessEnvironment FExtra;
+    QStringList FTlsArgs;
     QTemporaryDir FDataDir;
     std::unique_ptr<QProcess> FProcess;
     quint16 FPort = 0;
