@@ -4,7 +4,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSslCertificate>
 #include <QString>
 
 #include "UZorvEnums.h"
@@ -102,17 +101,10 @@ public:
     /** The secret agreed with the web service; comes from the settings, never compiled in. */
     QByteArray SigningSecret() const { return FSigningSecret; }
     void SetSigningSecret(const QByteArray &Secret) { FSigningSecret = Secret; }
-    /** Certificates trusted for HTTPS besides the platform's store (a development or
-     *  test service's own): only those named by ZORVANE_TLS_CA (a PEM file) or set
-     *  here. Peer verification itself is never turned off. */
-    QList<QSslCertificate> TrustedCertificates() const { return FTrustedCertificates; }
-    /** Main thread; open connections are dropped, so the next request is verified anew. */
-    void SetTrustedCertificates(const QList<QSslCertificate> &Value);
 
 private:
     std::unique_ptr<TProxyParams> FProxyParams;
     QByteArray FSigningSecret;
-    QList<QSslCertificate> FTrustedCertificates;
 };
 
 THttpRequestSetting &HttpRequestSetting();

@@ -7,6 +7,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <foundation/UTlsTrust.h>
+
 #include <QFile>
 #include <QSslCertificate>
 
@@ -92,11 +94,7 @@ public:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         }
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("ZORVANE_SIGN_SECRET"), QString::fromLatin1(Secret()));
-        Service = std::make_unique<zvtest::TLocalService>(env);
-        Service->UseTls(certFile, keyFile);
-        ASSERT_TRUE(Service->Start()) << Service->Error().toStdString();
+        StartService([&](zvtest::TLocalService &AService) { AService.UseTls(certFile, keyFile); });
     }
     static void TearDownTestSuite()
     {
@@ -108,12 +106,12 @@ protected:
     void SetUp() override
     {
         AccountServiceTest::SetUp();
-        FSavedTrusted = HttpRequestSetting().TrustedCertificates();
+        FSavedTrusted = TrustedCertificates();
     }
     void TearDown() override
     {
         AccountServiceTest::TearDown();
-        HttpRequestSetting().SetTrustedCertificates(FSavedTrusted);
+        SetTrustedCertificates(FSavedTrusted);
     }
 
     static inline std::unique_ptr<QTemporaryDir> Files;
@@ -132,7 +130,7 @@ TEST_F(TlsSignInTest, AnUntrustedCertificateFailsAsANetworkFailureAndATrustedOne
     const QString email = UniqueEmail("tls");
 
     // Not told to trust it: the handshake fails, which the sign-in reports as the network.
-    HttpRequestSetting().SetTrustedCertificates({});
+    SetTrustedCertificates({});
     TUserInfo stranger;
     const TOutcome refused = SignIn(stranger, email, QStringLiteral("right-pw"));
     EXPECT_FALSE(refused.Success);
@@ -140,7 +138,7 @@ TEST_F(TlsSignInTest, AnUntrustedCertificateFailsAsANetworkFailureAndATrustedOne
     EXPECT_EQ(m.CurrentUser(), nullptr);
 
     // Told to trust exactly this certificate: registration and sign-in go through it.
-    HttpRequestSetting().SetTrustedCertificates(QSslCertificate::fromData(Pair.CertPem, QSsl::Pem));
+    SetTrustedCertificates(QSslCertificate::fromData(Pair.CertPem, QSsl::Pem));
     TUserInfo newcomer;
     newcomer.SetEmail(email);
     newcomer.FPassword = QStringLiteral("right-pw");
@@ -161,9 +159,9 @@ TEST_F(TlsSignInTest, TheProgramTrustsTheCertificatesItsEnvironmentNames)
     const QByteArray saved = qgetenv("ZORVANE_TLS_CA");
     const bool wasSet = qEnvironmentVariableIsSet("ZORVANE_TLS_CA");
     qunsetenv("ZORVANE_TLS_CA");
-    EXPECT_TRUE(THttpRequestSetting().TrustedCertificates().isEmpty());
+    EXPECT_TRUE(TrustedCertificatesFromEnvironment().isEmpty());
     qputenv("ZORVANE_TLS_CA", caFile.toLocal8Bit());
-    const QList<QSslCertificate> trusted = THttpRequestSetting().TrustedCertificates();
+    const QList<QSslCertificate> trusted = TrustedCertificatesFromEnvironment();
     if (wasSet)
         qputenv("ZORVANE_TLS_CA", saved);
     else
