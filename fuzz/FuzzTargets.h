@@ -27,7 +27,9 @@
     X(global_colors)                                                                                                   \
     X(instances_state)                                                                                                 \
     X(service_form)                                                                                                    \
-    X(backup_property)
+    X(backup_property)                                                                                                 \
+    X(user_profile)                                                                                                    \
+    X(user_reply)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)
