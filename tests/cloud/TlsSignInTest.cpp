@@ -10,6 +10,7 @@
 #include <foundation/UTlsTrust.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QSslCertificate>
 
 using namespace cloudtest;
@@ -167,4 +168,32 @@ TEST_F(TlsSignInTest, TheProgramTrustsTheCertificatesItsEnvironmentNames)
     else
         qunsetenv("ZORVANE_TLS_CA");
     EXPECT_EQ(trusted, QSslCertificate::fromData(Pair.CertPem, QSsl::Pem));
+}
+
+TEST_F(TlsSignInTest, TheServiceRefusesHalfATlsSetUpAndAnUnreadableCertificate)
+{
+    const QString cert = Files->filePath(QStringLiteral("cert.pem"));
+    const QString key = Files->filePath(QStringLiteral("key.pem"));
+    const QString notPem = Files->filePath(QStringLiteral("not.pem"));
+    {
+        QFile f(notPem);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a certificate");
+    }
+    QTemporaryDir data;
+    const QStringList cases[] = {
+        {QStringLiteral("--tls-cert"), cert},
+        {QStringLiteral("--tls-key"), key},
+        {QStringLiteral("--tls-cert"), notPem, QStringLiteral("--tls-key"), key},
+        {QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), notPem},
+    };
+    for (const QStringList &tls : cases) {
+        QProcess service;
+        service.start(zvtest::TLocalService::ProgramPath(),
+                      QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()}
+                          + tls);
+        ASSERT_TRUE(service.waitForFinished(10000)) << tls.join(' ').toStdString();
+        EXPECT_EQ(service.exitCode(), 2) << tls.join(' ').toStdString();
+        EXPECT_TRUE(service.readAllStandardOutput().isEmpty()); // no port: it never listened
+    }
 }
