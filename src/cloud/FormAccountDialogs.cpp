@@ -1,6 +1,7 @@
 #include "FormAccountDialogs.h"
 
 #include "FormUserInfo.h"
+#include "UAccountControls.h"
 
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
@@ -37,21 +38,8 @@ QString TrimmedInput(const QString &AText)
     return AText.mid(begin, end - begin);
 }
 
-QLineEdit *PasswordEdit(QWidget *AParent)
-{
-    auto *edit = new QLineEdit(AParent);
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
-QPushButton *LinkButton(QWidget *AParent)
-{
-    auto *button = new QPushButton(AParent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #1E88E5; border: none; text-align: left; }"));
-    return button;
-}
+using zvaccount::LinkButton;
+using zvaccount::PasswordEdit;
 
 QWidget *ActiveWindowOr(QWidget *AFallback)
 {

@@ -1,4 +1,5 @@
 #include "FormUserInfo.h"
+#include "UAccountControls.h"
 
 #include <controls/UPromptWindows.h>
 #include <foundation/HalvikValidate.h>
@@ -26,21 +27,7 @@
 
 namespace {
 
-QPushButton *Link(QWidget *AParent)
-{
-    auto *button = new QPushButton(AParent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #1E88E5; border: none; }"));
-    return button;
-}
-
-QLineEdit *PasswordEdit(QWidget *AParent)
-{
-    auto *edit = new QLineEdit(AParent);
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
+using zvaccount::PasswordEdit;
 
 QPixmap MedalPicture(const QColor &AColor)
 {
@@ -146,9 +133,9 @@ TFormUserInfo1::TFormUserInfo1(QWidget *AParent)
     top->addLayout(names, 1);
     root->addLayout(top);
     auto *links = new QHBoxLayout();
-    Lab_PersonalInfo = Link(ContentArea());
-    Lab_ResetPwd = Link(ContentArea());
-    Lab_SwitchUser = Link(ContentArea());
+    Lab_PersonalInfo = zvaccount::LinkButton(ContentArea());
+    Lab_ResetPwd = zvaccount::LinkButton(ContentArea());
+    Lab_SwitchUser = zvaccount::LinkButton(ContentArea());
     links->addWidget(Lab_PersonalInfo);
     links->addWidget(Lab_ResetPwd);
     links->addWidget(Lab_SwitchUser);
