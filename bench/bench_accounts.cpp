@@ -11,7 +11,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -22,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -76,23 +74,6 @@ TWorld &World()
     return *world;
 }
 
-/** The form signed as the client signs one (sorted pairs, MD5 with the secret). */
-QByteArray SignedLoginForm()
-{
-    QList<QPair<QString, QString>> fields{{QStringLiteral("email"), kEmail}, {QStringLiteral("password"), kPassword}};
-    QStringList entries;
-    for (const auto &f : fields)
-        entries << f.first + QLatin1Char('=') + f.second;
-    std::sort(entries.begin(), entries.end());
-    const QByteArray source = entries.join(QLatin1Char('&')).toUtf8() + "&key=" + kSecret;
-    fields.append({QStringLiteral("sign"),
-                   QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Md5).toHex().toUpper())});
-    QUrlQuery q;
-    for (const auto &f : fields)
-        q.addQueryItem(f.first, QString::fromLatin1(QUrl::toPercentEncoding(f.second)));
-    return q.toString(QUrl::FullyEncoded).toUtf8();
-}
-
 template <class TDone>
 bool RunUntil(TDone ADone)
 {
@@ -137,7 +118,7 @@ void BM_RawSignedPost(benchmark::State &state)
     }
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
-    const QByteArray form = SignedLoginForm();
+    const QByteArray form = zvtest::SignedForm({{QStringLiteral("email"), kEmail}, {QStringLiteral("password"), kPassword}}, kSecret);
     QNetworkRequest request(QUrl(w.Service->Api(QStringLiteral("/user/login"))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     for (auto _ : state) {

@@ -8,7 +8,6 @@
 #include <foundation/UURLHelper.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -20,20 +19,10 @@
 
 namespace cloudtest {
 
-/** A form signed as the client signs one (sorted pairs, MD5 with the secret). */
-inline QByteArray SignedForm(QList<QPair<QString, QString>> AFields, const QByteArray &ASecret = TestSecret())
+/** A form signed as the client signs one, with the test secret unless told otherwise. */
+inline QByteArray SignedForm(const QList<QPair<QString, QString>> &AFields, const QByteArray &ASecret = TestSecret())
 {
-    QStringList entries;
-    for (const auto &f : AFields)
-        entries << f.first + QLatin1Char('=') + f.second;
-    std::sort(entries.begin(), entries.end());
-    const QByteArray source = entries.join(QLatin1Char('&')).toUtf8() + "&key=" + ASecret;
-    AFields.append({QStringLiteral("sign"),
-                    QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Md5).toHex().toUpper())});
-    QUrlQuery q;
-    for (const auto &f : AFields)
-        q.addQueryItem(f.first, QString::fromLatin1(QUrl::toPercentEncoding(f.second)));
-    return q.toString(QUrl::FullyEncoded).toUtf8();
+    return zvtest::SignedForm(AFields, ASecret);
 }
 
 inline QByteArray Form(const QList<QPair<QString, QString>> &AFields)

@@ -336,8 +336,9 @@ TEST_F(UserInfoProxyTest, TheConnectionTestGoesThroughEachRelayAndFailsOnAClosed
         ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); }, 15000)) << c.Name;
         EXPECT_EQ(Boxes.Texts, QStringList{c.Message}) << c.Name;
         EXPECT_TRUE(form.Cmb_ProxyType->isEnabled());
-        if (c.Relay)
+        if (c.Relay) {
             EXPECT_GE(c.Relay->Relayed, 1) << c.Name;
+        }
     }
     // The test changed nothing stored.
     EXPECT_EQ(HttpRequestSetting().ProxyParams(), nullptr);

@@ -1,6 +1,7 @@
 #include "ZvLocalService.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,6 +12,9 @@
 #include <QNetworkRequest>
 #include <QThread>
 #include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace zvtest {
 
@@ -157,6 +161,21 @@ QByteArray FetchRaw(const QString &Url, const QByteArray &PostForm, int *Status)
 QJsonObject FetchJson(const QString &Url, const QByteArray &PostForm)
 {
     return QJsonDocument::fromJson(FetchRaw(Url, PostForm)).object();
+}
+
+QByteArray SignedForm(QList<QPair<QString, QString>> Fields, const QByteArray &Secret)
+{
+    QStringList entries;
+    for (const auto &f : Fields)
+        entries << f.first + QLatin1Char('=') + f.second;
+    std::sort(entries.begin(), entries.end());
+    const QByteArray source = entries.join(QLatin1Char('&')).toUtf8() + "&key=" + Secret;
+    Fields.append({QStringLiteral("sign"),
+                   QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Md5).toHex().toUpper())});
+    QUrlQuery q;
+    for (const auto &f : Fields)
+        q.addQueryItem(f.first, QString::fromLatin1(QUrl::toPercentEncoding(f.second)));
+    return q.toString(QUrl::FullyEncoded).toUtf8();
 }
 
 } // namespace zvtest

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -60,5 +62,8 @@ bool WaitFor(const std::function<bool()> &Done, int TimeOutMs = 10000);
  *  (independent of the client code under test). */
 QByteArray FetchRaw(const QString &Url, const QByteArray &PostForm = QByteArray(), int *Status = nullptr);
 QJsonObject FetchJson(const QString &Url, const QByteArray &PostForm = QByteArray());
+
+/** A form signed as the client signs one (sorted pairs, MD5 with the secret), url-encoded. */
+QByteArray SignedForm(QList<QPair<QString, QString>> Fields, const QByteArray &Secret);
 
 } // namespace zvtest
