@@ -29,7 +29,9 @@
     X(service_form)                                                                                                    \
     X(backup_property)                                                                                                 \
     X(icon_library)                                                                                                    \
-    X(icon_recent)
+    X(icon_recent)                                                                                                     \
+    X(user_profile)                                                                                                    \
+    X(user_reply)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

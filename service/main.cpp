@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSslCertificate>
+#include <QSslKey>
 
 #include <cstdio>
 
@@ -42,10 +44,40 @@ int main(int argc, char **argv)
                                QStringLiteral("DIR"), QDir::currentPath());
     QCommandLineOption fixturesOpt(QStringLiteral("fixtures"),
                                    QStringLiteral("Answer the \"/v3/test/\" fixtures of the client's tests."));
+    QCommandLineOption certOpt(QStringLiteral("tls-cert"),
+                               QStringLiteral("PEM certificate: answer over HTTPS only (needs --tls-key)."),
+                               QStringLiteral("FILE"));
+    QCommandLineOption keyOpt(QStringLiteral("tls-key"), QStringLiteral("PEM private key of --tls-cert."),
+                              QStringLiteral("FILE"));
     parser.addOption(portOpt);
     parser.addOption(dataOpt);
     parser.addOption(fixturesOpt);
+    parser.addOption(certOpt);
+    parser.addOption(keyOpt);
     parser.process(app);
+
+    // Both or neither: half a TLS set-up would quietly answer in plain text.
+    if (parser.isSet(certOpt) != parser.isSet(keyOpt)) {
+        std::fprintf(stderr, "--tls-cert and --tls-key go together\n");
+        return 2;
+    }
+    QSslCertificate certificate;
+    QSslKey key;
+    if (parser.isSet(certOpt)) {
+        QFile certFile(parser.value(certOpt)), keyFile(parser.value(keyOpt));
+        if (certFile.open(QIODevice::ReadOnly))
+            certificate = QSslCertificate(&certFile, QSsl::Pem);
+        if (keyFile.open(QIODevice::ReadOnly)) {
+            const QByteArray pem = keyFile.readAll();
+            key = QSslKey(pem, QSsl::Ec, QSsl::Pem);
+            if (key.isNull())
+                key = QSslKey(pem, QSsl::Rsa, QSsl::Pem);
+        }
+        if (certificate.isNull() || key.isNull()) {
+            std::fprintf(stderr, "cannot read the TLS certificate or key\n");
+            return 2;
+        }
+    }
 
     bool ok = false;
     const uint port = parser.value(portOpt).toUInt(&ok);
@@ -88,6 +120,9 @@ int main(int argc, char **argv)
     RegisterTeamHandlers(server, context);
     RegisterUpdateHandlers(server, context);
     RegisterSyncHandlers(server, context);
+
+    if (!certificate.isNull())
+        server.sslSetup(certificate, key, QSsl::TlsV1_2OrLater);
 
     // Loopback only: this program is a test and development peer, never a public host.
     const quint16 bound = server.listen(QHostAddress::LocalHost, static_cast<quint16>(port));

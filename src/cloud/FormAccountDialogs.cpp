@@ -1,6 +1,7 @@
 #include "FormAccountDialogs.h"
 
 #include "FormUserInfo.h"
+#include "UAccountControls.h"
 
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
@@ -18,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,21 +38,8 @@ QString TrimmedInput(const QString &AText)
     return AText.mid(begin, end - begin);
 }
 
-QLineEdit *PasswordEdit(QWidget *AParent)
-{
-    auto *edit = new QLineEdit(AParent);
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
-QPushButton *LinkButton(QWidget *AParent)
-{
-    auto *button = new QPushButton(AParent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #1E88E5; border: none; text-align: left; }"));
-    return button;
-}
+using zvaccount::LinkButton;
+using zvaccount::PasswordEdit;
 
 QWidget *ActiveWindowOr(QWidget *AFallback)
 {
@@ -63,10 +53,25 @@ QWidget *ActiveWindowOr(QWidget *AFallback)
 
 // ---------------------------------------------------------------- presenter
 
-TLoginRegisterPresenter::TLoginRegisterPresenter(TUserManager &AManager, QObject *AParent)
-    : QObject(AParent)
+TLoginRegisterPresenter::TLoginRegisterPresenter(TUserManager &AManager, QObject *AOwner)
+    : TMVPPresenter(AOwner)
     , FManager(AManager)
 {
+}
+
+TFormLoginRegister1 *TLoginRegisterPresenter::Form() const
+{
+    return qobject_cast<TFormLoginRegister1 *>(ViewObject());
+}
+
+IMVPView *TLoginRegisterPresenter::DoCreateView(QObject *AParent)
+{
+    return new TFormLoginRegister1(qobject_cast<QWidget *>(AParent));
+}
+
+void TLoginRegisterPresenter::DoViewCreated()
+{
+    Form()->SwitchPanel2(FLoginType);
 }
 
 bool TLoginRegisterPresenter::ValidateLogin(const QString &AEmail, const QString &APassword,
@@ -150,18 +155,16 @@ void TLoginRegisterPresenter::UserRegister(const TRegisterUserRec &AUser, std::f
 
 // ---------------------------------------------------------------- sign-in dialog
 
-TFormLoginRegister1::TFormLoginRegister1(TLoginRegisterPresenter &APresenter, QWidget *AParent)
+TFormLoginRegister1::TFormLoginRegister1(QWidget *AParent)
     : TFrm_Dialog(AParent)
-    , FPresenter(APresenter)
 {
     auto *root = new QVBoxLayout(ContentArea());
     root->setContentsMargins(24, 12, 24, 12);
 
     Lay_Login = new QWidget(ContentArea());
     auto *login = new QVBoxLayout(Lay_Login);
-    img_Avatar = new QLabel(Lay_Login);
+    img_Avatar = new TAvatarBox(Lay_Login);
     img_Avatar->setFixedSize(64, 64);
-    img_Avatar->setScaledContents(true);
     login->addWidget(img_Avatar, 0, Qt::AlignHCenter);
     auto *loginForm = new QFormLayout();
     cbe_UserName = new QComboBox(Lay_Login);
@@ -214,21 +217,12 @@ TFormLoginRegister1::TFormLoginRegister1(TLoginRegisterPresenter &APresenter, QW
     root->addWidget(Lay_Register);
     Lay_Register->hide();
 
-    // Filled once, most recent first; the last user's e-mail chosen with its picture.
-    for (const auto &user : FPresenter.Manager().AllUsers())
-        cbe_UserName->addItem(user->Email());
     cbe_UserName->setCurrentIndex(-1);
-    if (const TUserInfo *last = FPresenter.Manager().LastUser()) {
-        cbe_UserName->setCurrentIndex(cbe_UserName->findText(last->Email()));
-        FPresenter.UpdateInputEmail(last->Email());
-        UpdateTempUserInfoToView();
-    } else {
-        img_Avatar->setPixmap(QPixmap::fromImage(TUserInfo::DefaultAvatar()));
-    }
+    img_Avatar->SetPicture(TUserInfo::DefaultAvatar());
 
     connect(cbe_UserName, &QComboBox::textActivated, this, [this](const QString &AText) {
-        if (!TrimmedInput(AText).isEmpty()) {
-            FPresenter.UpdateInputEmail(TrimmedInput(AText));
+        if (FPresenter && !TrimmedInput(AText).isEmpty()) {
+            FPresenter->UpdateInputEmail(TrimmedInput(AText));
             UpdateTempUserInfoToView();
         }
     });
@@ -238,9 +232,12 @@ TFormLoginRegister1::TFormLoginRegister1(TLoginRegisterPresenter &APresenter, QW
     connect(btn_Register, &QPushButton::clicked, this, &TFormLoginRegister1::DoRegist);
     connect(chk_Agreement, &QCheckBox::toggled, btn_Register, &QPushButton::setEnabled);
     connect(lbl_Register, &QPushButton::clicked, this, [this] { SwitchPanel2(TLoginDialogType::stRegister); });
-    connect(lbl_ForgotPassword, &QPushButton::clicked, this, [this] { FPresenter.Manager().OpenForgotPasswordUrl(); });
+    connect(lbl_ForgotPassword, &QPushButton::clicked, this, [this] {
+        if (FPresenter)
+            FPresenter->Manager().OpenForgotPasswordUrl();
+    });
     connect(btn_Back, &QPushButton::clicked, this, [this] {
-        if (FPresenter.FLoginCallFrom == TLoginCallFrom::CfRegistOneMinute)
+        if (!FPresenter || FPresenter->FLoginCallFrom == TLoginCallFrom::CfRegistOneMinute)
             reject();
         else
             SwitchPanel2(TLoginDialogType::stLogin);
@@ -262,7 +259,25 @@ TFormLoginRegister1::TFormLoginRegister1(TLoginRegisterPresenter &APresenter, QW
 
 TFormLoginRegister1::~TFormLoginRegister1()
 {
+    EndRequest();
     TPromptMessage::Hide();
+}
+
+void TFormLoginRegister1::SetPresenter(IMVPPresenter *APresenter)
+{
+    FPresenter = dynamic_cast<TLoginRegisterPresenter *>(APresenter);
+    if (FPresenter) {
+        // Filled once, most recent first; the last user's e-mail chosen with its picture.
+        for (const auto &user : FPresenter->Manager().AllUsers())
+            cbe_UserName->addItem(user->Email());
+        cbe_UserName->setCurrentIndex(-1);
+        if (const TUserInfo *last = FPresenter->Manager().LastUser()) {
+            cbe_UserName->setCurrentIndex(cbe_UserName->findText(last->Email()));
+            FPresenter->UpdateInputEmail(last->Email());
+            UpdateTempUserInfoToView();
+        }
+    }
+    InitStringResource();
 }
 
 void TFormLoginRegister1::InitStringResource()
@@ -274,13 +289,15 @@ void TFormLoginRegister1::InitStringResource()
     chk_Agreement->setText(MessageTable[msgUserRegisterAgreementFirst] + MessageTable[msgUserRegisterAgremmentSencod]
                            + MessageTable[msgUserRegisterAgremmentThrid]
                            + MessageTable[msgUserRegisterAgremmentFourth]);
-    btn_Back->setText(FPresenter.FLoginCallFrom == TLoginCallFrom::CfRegistOneMinute ? MessageTable[msgCancel]
-                                                                                     : MessageTable[msgReturn]);
+    btn_Back->setText(!FPresenter || FPresenter->FLoginCallFrom == TLoginCallFrom::CfRegistOneMinute
+                          ? MessageTable[msgCancel]
+                          : MessageTable[msgReturn]);
 }
 
 void TFormLoginRegister1::SwitchPanel2(TLoginDialogType ALoginType)
 {
-    FPresenter.FLoginType = ALoginType;
+    if (FPresenter)
+        FPresenter->FLoginType = ALoginType;
     TPromptMessage::Hide();
     const bool reg = ALoginType == TLoginDialogType::stRegister;
     Lay_Register->setVisible(reg);
@@ -300,7 +317,8 @@ void TFormLoginRegister1::UpdateTempUserInfoToView()
 {
     // A stored account keeps no password: the field is left for the user.
     edt_Password->clear();
-    img_Avatar->setPixmap(QPixmap::fromImage(FPresenter.TempUserInfo().AvatarBitmap()));
+    const QImage &picture = FPresenter->TempUserInfo().AvatarBitmap();
+    img_Avatar->SetPicture(picture.isNull() ? TUserInfo::DefaultAvatar() : picture);
 }
 
 void TFormLoginRegister1::ShowCallout(QWidget *AField, const QString &AMessage)
@@ -308,29 +326,46 @@ void TFormLoginRegister1::ShowCallout(QWidget *AField, const QString &AMessage)
     TPromptMessage::Show(AField, AMessage);
 }
 
+void TFormLoginRegister1::BeginRequest(QPushButton *AButton)
+{
+    TPromptMessage::Hide();
+    FBusy = true;
+    AButton->setEnabled(false);
+    ProgressIndicator()->Show(this);
+}
+
+void TFormLoginRegister1::EndRequest()
+{
+    if (!FBusy)
+        return;
+    FBusy = false;
+    ProgressIndicator()->Hide();
+}
+
 void TFormLoginRegister1::DoLogin()
 {
-    if (FBusy)
+    if (FBusy || !FPresenter)
         return;
     const QString email = TrimmedInput(cbe_UserName->currentText());
     const QString password = TrimmedInput(edt_Password->text());
-    if (!FPresenter.ValidateLogin(email, password, [this](int AField, const QString &AMessage) {
+    if (!FPresenter->ValidateLogin(email, password, [this](int AField, const QString &AMessage) {
             ShowCallout(AField == 0 ? static_cast<QWidget *>(cbe_UserName) : edt_Password, AMessage);
         }))
         return;
-    TPromptMessage::Hide();
-    FBusy = true;
-    btn_Login->setEnabled(false);
+    BeginRequest(btn_Login);
     QPointer<TFormLoginRegister1> self = this;
-    FPresenter.UserLogin(
+    FPresenter->UserLogin(
         email, password,
         [self](const QString &AMessage, TLoginHttpCode ACode) {
             if (!self)
                 return;
-            self->FBusy = false;
+            self->EndRequest();
             self->btn_Login->setEnabled(true);
             if (ACode == LhcAbnormalAccount) {
-                TAlert::Ok(AMessage, MessageTable[msgUserAbnormalAccountCaption]);
+                TAbnormalAccountPresenter abnormal(self->FPresenter);
+                abnormal.CreateView(self.data());
+                abnormal.SetAlertText(AMessage);
+                abnormal.Show();
                 return;
             }
             if (!AMessage.isEmpty())
@@ -339,19 +374,19 @@ void TFormLoginRegister1::DoLogin()
         [self] {
             if (!self)
                 return;
-            self->FBusy = false;
+            self->EndRequest();
             self->done(mrOk);
         });
 }
 
 void TFormLoginRegister1::DoRegist()
 {
-    if (FBusy || !chk_Agreement->isChecked())
+    if (FBusy || !FPresenter || !chk_Agreement->isChecked())
         return;
     const QString email = TrimmedInput(Edt_RegEmail->text());
     const QString password = TrimmedInput(edt_RegPassword->text());
     const QString affirm = TrimmedInput(edt_Affirm->text());
-    if (!FPresenter.ValidateRegister(
+    if (!FPresenter->ValidateRegister(
             email, password,
             [this](int AField, const QString &AMessage) {
                 QWidget *field = AField == 0 ? static_cast<QWidget *>(Edt_RegEmail)
@@ -361,18 +396,16 @@ void TFormLoginRegister1::DoRegist()
             },
             affirm))
         return;
-    TPromptMessage::Hide();
-    FBusy = true;
-    btn_Register->setEnabled(false);
+    BeginRequest(btn_Register);
     const TRegisterUserRec rec{email, password, TrimmedInput(Edt_TeamName->text()),
                                TrimmedInput(Edt_WorkingTime->currentText()), TrimmedInput(Edt_Post->currentText())};
     QPointer<TFormLoginRegister1> self = this;
-    FPresenter.UserRegister(
+    FPresenter->UserRegister(
         rec,
         [self](const QString &AMessage) {
             if (!self)
                 return;
-            self->FBusy = false;
+            self->EndRequest();
             self->btn_Register->setEnabled(self->chk_Agreement->isChecked());
             if (!AMessage.isEmpty())
                 TAlert::Ok(AMessage);
@@ -380,7 +413,7 @@ void TFormLoginRegister1::DoRegist()
         [self] {
             if (!self)
                 return;
-            self->FBusy = false;
+            self->EndRequest();
             self->done(mrOk);
         });
 }
@@ -393,17 +426,17 @@ void TFormLoginRegister1::DoAdditionClick()
 
 void TFormLoginRegister1::keyPressEvent(QKeyEvent *AEvent)
 {
+    const bool reg = FPresenter && FPresenter->FLoginType == TLoginDialogType::stRegister;
     if (AEvent->key() == Qt::Key_Tab)
         TPromptMessage::Hide();
     if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
-        if (FPresenter.FLoginType == TLoginDialogType::stRegister)
+        if (reg)
             DoRegist();
         else
             DoLogin();
         return;
     }
-    if (AEvent->key() == Qt::Key_Escape && FPresenter.FLoginType == TLoginDialogType::stRegister
-        && FPresenter.FLoginCallFrom != TLoginCallFrom::CfRegistOneMinute) {
+    if (AEvent->key() == Qt::Key_Escape && reg && FPresenter->FLoginCallFrom != TLoginCallFrom::CfRegistOneMinute) {
         SwitchPanel2(TLoginDialogType::stLogin);
         return;
     }
@@ -412,7 +445,7 @@ void TFormLoginRegister1::keyPressEvent(QKeyEvent *AEvent)
 
 bool TFormLoginRegister1::MayClose()
 {
-    if (FCloseConfirmed || !FPresenter.FCloseBeforeAlert || FPresenter.Manager().CheckLogin(false))
+    if (FCloseConfirmed || !FPresenter || !FPresenter->FCloseBeforeAlert || FPresenter->Manager().CheckLogin(false))
         return true;
     TAlert::YesNo(MessageTable[msgUserLogoutCloseApp]);
     FCloseConfirmed = TAlert::LastResult() == arYes;
@@ -427,11 +460,157 @@ void TFormLoginRegister1::done(int AResult)
     TFrm_Dialog::done(AResult);
 }
 
+// ---------------------------------------------------------------- account picture
+
+namespace {
+
+/** The picture without colour, its transparency kept. */
+QImage GreyCopy(const QImage &APicture)
+{
+    QImage grey = APicture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    return grey;
+}
+
+} // namespace
+
+TAvatarBox::TAvatarBox(QWidget *AParent)
+    : QWidget(AParent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+void TAvatarBox::SetPicture(const QImage &APicture)
+{
+    FColoured = APicture;
+    FGrey = GreyCopy(APicture);
+    update();
+}
+
+void TAvatarBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QColor(0xB9, 0xB9, 0xB9));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(frame, 3, 3);
+    const QImage &picture = ShownPicture();
+    if (!picture.isNull())
+        p.drawImage(QRectF(rect()).adjusted(1, 1, -1, -1), picture);
+}
+
+void TAvatarBox::enterEvent(QEnterEvent *AEvent)
+{
+    QWidget::enterEvent(AEvent);
+    update();
+}
+
+void TAvatarBox::leaveEvent(QEvent *AEvent)
+{
+    QWidget::leaveEvent(AEvent);
+    update();
+}
+
+// ---------------------------------------------------------------- abnormal account
+
+void TAbnormalAccountPresenter::SetAlertText(const QString &AAlertText)
+{
+    if (auto *form = qobject_cast<TFormAbnormalAccount1 *>(ViewObject()))
+        form->SetAlertText(AAlertText);
+}
+
+IMVPView *TAbnormalAccountPresenter::DoCreateView(QObject *AParent)
+{
+    return new TFormAbnormalAccount1(qobject_cast<QWidget *>(AParent));
+}
+
+TFormAbnormalAccount1::TFormAbnormalAccount1(QWidget *AParent)
+    : TFrm_Dialog(AParent)
+{
+    auto *root = new QVBoxLayout(ContentArea());
+    root->setContentsMargins(40, 30, 40, 20);
+    Lbl_Title = new QLabel(ContentArea());
+    QFont heading = Lbl_Title->font();
+    heading.setPointSizeF(heading.pointSizeF() * 1.6);
+    heading.setBold(true);
+    Lbl_Title->setFont(heading);
+    Lbl_Text = new QLabel(ContentArea());
+    Lbl_Text->setWordWrap(true);
+    Lbl_Text->setTextFormat(Qt::PlainText);
+    Lbl_Text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    root->addWidget(Lbl_Title, 0, Qt::AlignHCenter);
+    root->addSpacing(16);
+    root->addWidget(Lbl_Text, 1);
+    SetFormSize(600, 400);
+    DoCreateInitia(TDialogButtonTypes{BtOk}, TDialogShortKeyTypes{StReturn, StEscape}, true);
+    InitStringResource();
+}
+
+void TFormAbnormalAccount1::InitStringResource()
+{
+    SetTitle(MessageTable[msgUserAbnormalAccountCaption]);
+    Lbl_Title->setText(MessageTable[msgUserAbnormalAccountTitle]);
+}
+
+void TFormAbnormalAccount1::SetAlertText(const QString &AAlertText)
+{
+    Lbl_Text->setText(AAlertText);
+}
+
 // ---------------------------------------------------------------- welcome view
 
-TFormWelcome1::TFormWelcome1(TUserManager &AManager, QWidget *AParent)
-    : TFrm_Dialog(AParent)
+TWelcomePresenter::TWelcomePresenter(TUserManager &AManager, QObject *AOwner)
+    : TMVPPresenter(AOwner)
     , FManager(AManager)
+{
+}
+
+TFormWelcome1 *TWelcomePresenter::Form() const
+{
+    return qobject_cast<TFormWelcome1 *>(ViewObject());
+}
+
+IMVPView *TWelcomePresenter::DoCreateView(QObject *AParent)
+{
+    return new TFormWelcome1(qobject_cast<QWidget *>(AParent));
+}
+
+void TWelcomePresenter::DoViewCreated()
+{
+    Form()->SwitchPanel(FWelcomeType);
+}
+
+void TWelcomePresenter::DoUserLoginOrRegister(bool AIsLogin)
+{
+    FManager.ResetLoginModeSetting();
+    // The welcome view asks its own question when it is closed without a user.
+    FManager.LoginSetting().IsCloseBeforeAlert = false;
+    QPointer<TWelcomePresenter> self = this;
+    if (AIsLogin) {
+        FManager.Login([self] {
+            if (self && self->Form())
+                self->Form()->accept();
+        }, nullptr);
+    } else {
+        FManager.LoginSetting().ShowRegisterPanel = true;
+        FManager.LoginSetting().RegisterCompleteAlert = false;
+        FManager.RegisterUsers([self] {
+            if (self && self->Form())
+                self->Form()->SwitchPanel(TWelcomeType::WtStartUse);
+        }, nullptr);
+    }
+}
+
+TFormWelcome1::TFormWelcome1(QWidget *AParent)
+    : TFrm_Dialog(AParent)
 {
     auto *root = new QVBoxLayout(ContentArea());
     Lay_Welcome = new QWidget(ContentArea());
@@ -470,15 +649,29 @@ TFormWelcome1::TFormWelcome1(TUserManager &AManager, QWidget *AParent)
     start->addWidget(Btn_Start, 0, Qt::AlignHCenter);
     root->addWidget(Lay_Start);
 
-    connect(Btn_Login, &QPushButton::clicked, this, [this] { DoUserLoginOrRegister(true); });
-    connect(Btn_Register, &QPushButton::clicked, this, [this] { DoUserLoginOrRegister(false); });
+    connect(Btn_Login, &QPushButton::clicked, this, [this] {
+        if (FPresenter)
+            FPresenter->DoUserLoginOrRegister(true);
+    });
+    connect(Btn_Register, &QPushButton::clicked, this, [this] {
+        if (FPresenter)
+            FPresenter->DoUserLoginOrRegister(false);
+    });
     connect(Btn_Start, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(chat, &QPushButton::clicked, this, [this] { FManager.OpenQQGroupUrl(); });
+    connect(chat, &QPushButton::clicked, this, [this] {
+        if (FPresenter)
+            FPresenter->Manager().OpenQQGroupUrl();
+    });
 
     SetFormSize(630, 440);
     DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StEscape}, true);
     InitStringResource();
     SwitchPanel(TWelcomeType::WtWelcome);
+}
+
+void TFormWelcome1::SetPresenter(IMVPPresenter *APresenter)
+{
+    FPresenter = dynamic_cast<TWelcomePresenter *>(APresenter);
 }
 
 void TFormWelcome1::InitStringResource()
@@ -492,40 +685,22 @@ void TFormWelcome1::InitStringResource()
 void TFormWelcome1::SwitchPanel(TWelcomeType AWelcomeType)
 {
     FWelcomeType = AWelcomeType;
+    if (FPresenter)
+        FPresenter->FWelcomeType = AWelcomeType;
     SetTitle(MessageTable[msgUserWelcomeCaption]);
     const bool start = AWelcomeType == TWelcomeType::WtStartUse;
     Lay_Start->setVisible(start);
     Lay_Welcome->setVisible(!start);
     if (start) {
-        const QString email = FManager.CurrentUser() ? FManager.CurrentUser()->Email() : QString();
-        Lbl_Fourth->setText(QString(MessageTable[msgUserWelcomeStartFirst]).replace(QStringLiteral("%s"), email));
-    }
-}
-
-void TFormWelcome1::DoUserLoginOrRegister(bool AIsLogin)
-{
-    FManager.ResetLoginModeSetting();
-    // The welcome view asks its own question when it is closed without a user.
-    FManager.LoginSetting().IsCloseBeforeAlert = false;
-    QPointer<TFormWelcome1> self = this;
-    if (AIsLogin) {
-        FManager.Login([self] {
-            if (self)
-                self->done(mrOk);
-        }, nullptr);
-    } else {
-        FManager.LoginSetting().ShowRegisterPanel = true;
-        FManager.LoginSetting().RegisterCompleteAlert = false;
-        FManager.RegisterUsers([self] {
-            if (self)
-                self->SwitchPanel(TWelcomeType::WtStartUse);
-        }, nullptr);
+        const TUserInfo *user = FPresenter ? FPresenter->Manager().CurrentUser() : nullptr;
+        Lbl_Fourth->setText(
+            QString(MessageTable[msgUserWelcomeStartFirst]).replace(QStringLiteral("%s"), user ? user->Email() : QString()));
     }
 }
 
 bool TFormWelcome1::MayClose()
 {
-    if (FManager.CheckLogin(false))
+    if (!FPresenter || FPresenter->GetCanClose())
         return true;
     TAlert::OkCanel(MessageTable[msgUserNotLoginAppQuit]);
     return TAlert::LastResult() == arOk;
@@ -546,10 +721,11 @@ void TDesktopUserDisplay::ShowUserInfo(const std::function<void(QObject *)> &ABe
 {
     {
         TUserInfoPresenter presenter(FManager);
+        // The manager knows the presenter before its view exists, to close it on a logout.
         if (ABeforeProc)
             ABeforeProc(&presenter);
-        TFormUserInfo1 form(presenter, ActiveWindowOr(nullptr));
-        form.exec();
+        presenter.CreateView(ActiveWindowOr(nullptr));
+        presenter.Show();
     }
     if (ABackProc)
         ABackProc();
@@ -558,9 +734,10 @@ void TDesktopUserDisplay::ShowUserInfo(const std::function<void(QObject *)> &ABe
 void TDesktopUserDisplay::ShowWelcome(TWelcomeType AWelcomeType, const std::function<void()> &ABackProc)
 {
     {
-        TFormWelcome1 form(FManager, ActiveWindowOr(nullptr));
-        form.SwitchPanel(AWelcomeType);
-        form.exec();
+        TWelcomePresenter presenter(FManager);
+        presenter.FWelcomeType = AWelcomeType;
+        presenter.CreateView(ActiveWindowOr(nullptr));
+        presenter.Show();
     }
     if (ABackProc)
         ABackProc();
@@ -575,9 +752,8 @@ void TDesktopUserDisplay::ShowLogin(TLoginCallFrom ACallFrom, TLoginDialogType A
         presenter.FLoginCallFrom = ACallFrom;
         presenter.FLoginType = ALoginType;
         presenter.FCloseBeforeAlert = ACloseBeforeAlert;
-        TFormLoginRegister1 form(presenter, ActiveWindowOr(nullptr));
-        form.SwitchPanel2(ALoginType);
-        form.exec();
+        presenter.CreateView(ActiveWindowOr(nullptr));
+        presenter.Show();
         registered = presenter.FIsNewRegisterUser;
     }
     if (ABackProc)

@@ -3,6 +3,7 @@
 #include "UUserManager.h"
 
 #include <controls/UDialogForm.h>
+#include <foundation_ui/MvpFramework.h>
 
 #include <functional>
 #include <memory>
@@ -25,11 +26,15 @@ using TValidateInputProc = std::function<void(int AField, const QString &AMessag
  * The sign-in dialog's rules and requests, apart from its widgets: the account
  * being typed, the checks of both panels and the calls to the manager.
  */
-class TLoginRegisterPresenter : public QObject
+class TFormLoginRegister1;
+
+class TLoginRegisterPresenter : public TMVPPresenter
 {
     Q_OBJECT
 public:
-    explicit TLoginRegisterPresenter(TUserManager &AManager, QObject *AParent = nullptr);
+    explicit TLoginRegisterPresenter(TUserManager &AManager, QObject *AOwner = nullptr);
+    /** The dialog made by CreateView (nil before). */
+    TFormLoginRegister1 *Form() const;
 
     bool ValidateLogin(const QString &AEmail, const QString &APassword, const TValidateInputProc &AProc) const;
     bool ValidateRegister(const QString &AEmail, const QString &APassword, const TValidateInputProc &AProc,
@@ -48,18 +53,42 @@ public:
     TLoginDialogType FLoginType = TLoginDialogType::stLogin;
     bool FCloseBeforeAlert = true;
 
+protected:
+    IMVPView *DoCreateView(QObject *AParent) override;
+    void DoViewCreated() override;
+
 private:
     TUserManager &FManager;
     TUserInfo FTempUserInfo;
 };
 
+/** The account's picture, grey until the mouse is over it, in a rounded frame. */
+class TAvatarBox : public QWidget
+{
+public:
+    explicit TAvatarBox(QWidget *AParent = nullptr);
+    void SetPicture(const QImage &APicture);
+    /** What the box paints now: the coloured picture while hovered, else its grey copy. */
+    const QImage &ShownPicture() const { return underMouse() ? FColoured : FGrey; }
+
+protected:
+    void paintEvent(QPaintEvent *AEvent) override;
+    void enterEvent(QEnterEvent *AEvent) override;
+    void leaveEvent(QEvent *AEvent) override;
+
+private:
+    QImage FColoured, FGrey;
+};
+
 /** The sign-in and registration dialog: two panels in one window. */
-class TFormLoginRegister1 : public TFrm_Dialog
+class TFormLoginRegister1 : public TFrm_Dialog, public IMVPView
 {
     Q_OBJECT
 public:
-    TFormLoginRegister1(TLoginRegisterPresenter &APresenter, QWidget *AParent = nullptr);
+    explicit TFormLoginRegister1(QWidget *AParent = nullptr);
     ~TFormLoginRegister1() override;
+    /** Offers the stored e-mails (most recent first) with the last user's chosen. */
+    void SetPresenter(IMVPPresenter *APresenter) override;
 
     void SwitchPanel2(TLoginDialogType ALoginType);
     void DoLogin();
@@ -67,7 +96,7 @@ public:
 
     QComboBox *cbe_UserName = nullptr;
     QLineEdit *edt_Password = nullptr;
-    QLabel *img_Avatar = nullptr;
+    TAvatarBox *img_Avatar = nullptr;
     QPushButton *btn_Login = nullptr;
     QPushButton *lbl_Register = nullptr;
     QPushButton *lbl_ForgotPassword = nullptr;
@@ -96,18 +125,73 @@ private:
     void ShowCallout(QWidget *AField, const QString &AMessage);
     void UpdateTempUserInfoToView();
     bool MayClose();
+    /** A request runs: its button waits and the busy indicator covers the dialog. */
+    void BeginRequest(QPushButton *AButton);
+    void EndRequest();
 
-    TLoginRegisterPresenter &FPresenter;
+    TLoginRegisterPresenter *FPresenter = nullptr;
     bool FCloseConfirmed = false;
     bool FBusy = false;
 };
 
-/** The first screen of a machine nobody signed in on, and the panel after a registration. */
-class TFormWelcome1 : public TFrm_Dialog
+/** The small dialog that tells why the service refuses an account. */
+class TAbnormalAccountPresenter : public TMVPPresenter
 {
     Q_OBJECT
 public:
-    explicit TFormWelcome1(TUserManager &AManager, QWidget *AParent = nullptr);
+    explicit TAbnormalAccountPresenter(QObject *AOwner = nullptr) : TMVPPresenter(AOwner) {}
+    void SetAlertText(const QString &AAlertText);
+
+protected:
+    IMVPView *DoCreateView(QObject *AParent) override;
+};
+
+class TFormAbnormalAccount1 : public TFrm_Dialog, public IMVPView
+{
+    Q_OBJECT
+public:
+    explicit TFormAbnormalAccount1(QWidget *AParent = nullptr);
+    void SetPresenter(IMVPPresenter *) override {}
+    void SetAlertText(const QString &AAlertText);
+
+    QLabel *Lbl_Title = nullptr;
+    QLabel *Lbl_Text = nullptr;
+
+protected:
+    void InitStringResource() override;
+};
+
+class TFormWelcome1;
+
+/** The welcome view's link to the manager: what its buttons start, and whether it may close. */
+class TWelcomePresenter : public TMVPPresenter
+{
+    Q_OBJECT
+public:
+    explicit TWelcomePresenter(TUserManager &AManager, QObject *AOwner = nullptr);
+    TUserManager &Manager() const { return FManager; }
+    TFormWelcome1 *Form() const;
+    /** Opens the sign-in dialog (on its registration panel when AIsLogin is false). */
+    void DoUserLoginOrRegister(bool AIsLogin);
+    /** Someone is signed in. */
+    bool GetCanClose() { return FManager.CheckLogin(false); }
+    TWelcomeType FWelcomeType = TWelcomeType::WtWelcome;
+
+protected:
+    IMVPView *DoCreateView(QObject *AParent) override;
+    void DoViewCreated() override;
+
+private:
+    TUserManager &FManager;
+};
+
+/** The first screen of a machine nobody signed in on, and the panel after a registration. */
+class TFormWelcome1 : public TFrm_Dialog, public IMVPView
+{
+    Q_OBJECT
+public:
+    explicit TFormWelcome1(QWidget *AParent = nullptr);
+    void SetPresenter(IMVPPresenter *APresenter) override;
     void SwitchPanel(TWelcomeType AWelcomeType);
     TWelcomeType WelcomeType() const { return FWelcomeType; }
 
@@ -125,10 +209,9 @@ protected:
     void done(int AResult) override;
 
 private:
-    void DoUserLoginOrRegister(bool AIsLogin);
     bool MayClose();
 
-    TUserManager &FManager;
+    TWelcomePresenter *FPresenter = nullptr;
     TWelcomeType FWelcomeType = TWelcomeType::WtWelcome;
 };
 

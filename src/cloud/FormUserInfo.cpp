@@ -1,4 +1,5 @@
 #include "FormUserInfo.h"
+#include "UAccountControls.h"
 
 #include <controls/UPromptWindows.h>
 #include <foundation/HalvikValidate.h>
@@ -26,21 +27,7 @@
 
 namespace {
 
-QPushButton *Link(QWidget *AParent)
-{
-    auto *button = new QPushButton(AParent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #1E88E5; border: none; }"));
-    return button;
-}
-
-QLineEdit *PasswordEdit(QWidget *AParent)
-{
-    auto *edit = new QLineEdit(AParent);
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
+using zvaccount::PasswordEdit;
 
 QPixmap MedalPicture(const QColor &AColor)
 {
@@ -58,8 +45,8 @@ QPixmap MedalPicture(const QColor &AColor)
 
 // ---------------------------------------------------------------- presenter
 
-TUserInfoPresenter::TUserInfoPresenter(TUserManager &AManager, QObject *AParent)
-    : QObject(AParent)
+TUserInfoPresenter::TUserInfoPresenter(TUserManager &AManager, QObject *AOwner)
+    : TMVPPresenter(AOwner)
     , FManager(AManager)
 {
     FManager.Observable().RegObserver(this);
@@ -70,23 +57,53 @@ TUserInfoPresenter::~TUserInfoPresenter()
     FManager.Observable().UnRegObserver(this);
 }
 
-void TUserInfoPresenter::DoObserverNotify(TMessage *)
+TFormUserInfo1 *TUserInfoPresenter::Form() const
 {
-    if (OnChanged)
-        OnChanged();
+    return qobject_cast<TFormUserInfo1 *>(ViewObject());
 }
 
-void TUserInfoPresenter::CloseView()
+IMVPView *TUserInfoPresenter::DoCreateView(QObject *AParent)
 {
-    if (OnClose)
-        OnClose();
+    return new TFormUserInfo1(qobject_cast<QWidget *>(AParent));
+}
+
+void TUserInfoPresenter::DoObserverNotify(TMessage *)
+{
+    if (TFormUserInfo1 *form = Form())
+        form->UpdateView();
+}
+
+void TUserInfoPresenter::RefreshUserInfo()
+{
+    QPointer<TUserInfoPresenter> self = this;
+    TUserManager &manager = FManager;
+    manager.RefreshUserInfo(
+        [self, &manager] {
+            manager.RefreshUserAvatar();
+            if (self && self->Form())
+                self->Form()->RefreshSuccess();
+        },
+        [self](const QString &AMessage) {
+            if (self && self->Form())
+                self->Form()->RefreshFailure(AMessage);
+        });
+}
+
+int TUserInfoPresenter::ShowResetPassword()
+{
+    TForm_ResetPassword form(Form());
+    TUserManager &manager = FManager;
+    form.FOnSubmit = [&manager](const QString &AOld, const QString &ANew, std::function<void()> ASuccess,
+                                std::function<void(const QString &)> AFail) {
+        manager.ResetPassword(AOld, ANew, std::move(ASuccess), std::move(AFail));
+    };
+    return form.exec();
 }
 
 // ---------------------------------------------------------------- user information
 
-TFormUserInfo1::TFormUserInfo1(TUserInfoPresenter &APresenter, QWidget *AParent)
+TFormUserInfo1::TFormUserInfo1(QWidget *AParent)
     : TFrm_Dialog(AParent)
-    , FPresenter(APresenter)
 {
     auto *root = new QVBoxLayout(ContentArea());
     auto *top = new QHBoxLayout();
@@ -116,9 +133,9 @@ TFormUserInfo1::TFormUserInfo1(TUserInfoPresenter &APresenter, QWidget *AParent)
     top->addLayout(names, 1);
     root->addLayout(top);
     auto *links = new QHBoxLayout();
-    Lab_PersonalInfo = Link(ContentArea());
-    Lab_ResetPwd = Link(ContentArea());
-    Lab_SwitchUser = Link(ContentArea());
+    Lab_PersonalInfo = zvaccount::LinkButton(ContentArea());
+    Lab_ResetPwd = zvaccount::LinkButton(ContentArea());
+    Lab_SwitchUser = zvaccount::LinkButton(ContentArea());
     links->addWidget(Lab_PersonalInfo);
     links->addWidget(Lab_ResetPwd);
     links->addWidget(Lab_SwitchUser);
@@ -137,21 +154,30 @@ TFormUserInfo1::TFormUserInfo1(TUserInfoPresenter &APresenter, QWidget *AParent)
 
     connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Btn_Refresh, &QPushButton::clicked, this, &TFormUserInfo1::Refresh);
-    connect(Lab_PersonalInfo, &QPushButton::clicked, this, [this] { FPresenter.Manager().OpenPersonInfoUrl(); });
-    connect(Lab_SwitchUser, &QPushButton::clicked, this, [this] { FPresenter.Manager().Logout(); });
+    connect(Lab_PersonalInfo, &QPushButton::clicked, this, [this] {
+        if (FPresenter)
+            FPresenter->Manager().OpenPersonInfoUrl();
+    });
+    connect(Lab_SwitchUser, &QPushButton::clicked, this, [this] {
+        if (FPresenter)
+            FPresenter->Manager().Logout();
+    });
     connect(Lab_ResetPwd, &QPushButton::clicked, this, &TFormUserInfo1::ShowResetPassword);
-    FPresenter.OnChanged = [this] { UpdateView(); };
-    FPresenter.OnClose = [this] { done(mrCancel); };
 
     SetTitle(MessageTable[msgUserInfo]);
     SetFormSize(420, 240);
     DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StEscape}, true);
+}
+
+void TFormUserInfo1::SetPresenter(IMVPPresenter *APresenter)
+{
+    FPresenter = dynamic_cast<TUserInfoPresenter *>(APresenter);
     UpdateView();
 }
 
 void TFormUserInfo1::UpdateView()
 {
-    const TUserInfo *user = FPresenter.Manager().CurrentUser();
+    const TUserInfo *user = FPresenter ? FPresenter->Manager().CurrentUser() : nullptr;
     if (!user)
         return;
     Lab_Email->setText(user->Email());
@@ -175,37 +201,29 @@ void TFormUserInfo1::showEvent(QShowEvent *AEvent)
 
 void TFormUserInfo1::Refresh()
 {
+    if (!FPresenter)
+        return;
     Btn_Refresh->setEnabled(false);
-    QPointer<TFormUserInfo1> self = this;
-    TUserManager &manager = FPresenter.Manager();
-    manager.RefreshUserInfo(
-        [self, &manager] {
-            manager.RefreshUserAvatar();
-            if (!self)
-                return;
-            self->Btn_Refresh->setEnabled(true);
-            self->UpdateView();
-        },
-        [self](const QString &AMessage) {
-            if (!self)
-                return;
-            self->Btn_Refresh->setEnabled(true);
-            TToast::Show(AMessage);
-        });
+    FPresenter->RefreshUserInfo();
+}
+
+void TFormUserInfo1::RefreshSuccess()
+{
+    Btn_Refresh->setEnabled(true);
+    UpdateView();
+}
+
+void TFormUserInfo1::RefreshFailure(const QString &AFailureInfo)
+{
+    Btn_Refresh->setEnabled(true);
+    TToast::Show(AFailureInfo);
 }
 
 void TFormUserInfo1::ShowResetPassword()
 {
-    int result = mrCancel;
-    {
-        TForm_ResetPassword form(this);
-        TUserManager &manager = FPresenter.Manager();
-        form.FOnSubmit = [&manager](const QString &AOld, const QString &ANew, std::function<void()> ASuccess,
-                                    std::function<void(const QString &)> AFail) {
-            manager.ResetPassword(AOld, ANew, std::move(ASuccess), std::move(AFail));
-        };
-        result = form.exec();
-    }
+    if (!FPresenter)
+        return;
+    const int result = FPresenter->ShowResetPassword();
     if (result == mrOk || result == mrYes)
         TToast::Show(MessageTable[msgUserPasswordChanged]);
 }

@@ -4,6 +4,7 @@
 
 #include <controls/UDialogForm.h>
 #include <foundation/HalvikHttpUtils.h>
+#include <foundation_ui/MvpFramework.h>
 
 #include <QPointer>
 
@@ -16,20 +17,26 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+class TFormUserInfo1;
+
 /** The user-information dialog's link to the manager: it redraws on every change the
- *  manager tells its observers of, and is closed by a logout. */
-class TUserInfoPresenter : public QObject, public IObserver
+ *  manager tells its observers of, and is closed by a logout (CloseView). */
+class TUserInfoPresenter : public TMVPPresenter, public IObserver
 {
     Q_OBJECT
 public:
-    explicit TUserInfoPresenter(TUserManager &AManager, QObject *AParent = nullptr);
+    explicit TUserInfoPresenter(TUserManager &AManager, QObject *AOwner = nullptr);
     ~TUserInfoPresenter() override;
     void DoObserverNotify(TMessage *AMsg) override;
     TUserManager &Manager() const { return FManager; }
-    std::function<void()> OnChanged;
-    /** Closes the dialog (a logout). */
-    Q_INVOKABLE void CloseView();
-    std::function<void()> OnClose;
+    TFormUserInfo1 *Form() const;
+    /** Asks the service; a success downloads the picture again, a failure tells the view. */
+    void RefreshUserInfo();
+    /** The password dialog, shown modally; its modal result. */
+    int ShowResetPassword();
+
+protected:
+    IMVPView *DoCreateView(QObject *AParent) override;
 
 private:
     TUserManager &FManager;
@@ -37,14 +44,17 @@ private:
 
 /** The signed-in account: picture, e-mail, name, honours; refresh, profile page,
  *  password change and logout. */
-class TFormUserInfo1 : public TFrm_Dialog
+class TFormUserInfo1 : public TFrm_Dialog, public IMVPView
 {
     Q_OBJECT
 public:
-    TFormUserInfo1(TUserInfoPresenter &APresenter, QWidget *AParent = nullptr);
+    explicit TFormUserInfo1(QWidget *AParent = nullptr);
+    void SetPresenter(IMVPPresenter *APresenter) override;
     /** Refreshes from the service at once (the dialog does so when it is shown). */
     void Refresh();
     void UpdateView();
+    void RefreshSuccess();
+    void RefreshFailure(const QString &AFailureInfo);
 
     QLabel *Img_Avatar = nullptr;
     QLabel *Lab_Email = nullptr;
@@ -63,7 +73,7 @@ protected:
 
 private:
     void ShowResetPassword();
-    TUserInfoPresenter &FPresenter;
+    TUserInfoPresenter *FPresenter = nullptr;
     bool FRefreshedOnShow = false;
 };
 

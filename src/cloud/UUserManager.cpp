@@ -1,5 +1,7 @@
 #include "UUserManager.h"
 
+#include <foundation_ui/MvpFramework.h>
+
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -11,6 +13,7 @@
 #include <foundation/USysUtils.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvServices.h>
+#include <foundation_ui/MvpFramework.h>
 
 #include <QDate>
 #include <QDir>
@@ -505,8 +508,8 @@ void TUserManager::Logout()
         OnLoginStateChange(TLoginStatus::LsLogout);
     FCurrentUser->ClearKeepEmail();
     SetCurrentUser(nullptr);
-    if (QObject *presenter = FUserInfoPresenter.data())
-        QMetaObject::invokeMethod(presenter, "CloseView", Qt::DirectConnection);
+    if (auto *presenter = qobject_cast<TMVPPresenter *>(FUserInfoPresenter.data()))
+        presenter->CloseView();
     if (OnAfterLogout)
         OnAfterLogout();
 }

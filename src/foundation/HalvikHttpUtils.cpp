@@ -3,6 +3,7 @@
 #include "HalvikError.h"
 #include "HalvikLogger.h"
 #include "HalvikSystemUtils.h"
+#include "UTlsTrust.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -142,6 +143,35 @@ QString TParamHeaders::ToURL() const
 THttpRequestSetting::THttpRequestSetting()
     : FSigningSecret(qgetenv("ZORVANE_SIGN_SECRET"))
 {
+}
+
+namespace {
+
+QList<QSslCertificate> &TrustedList()
+{
+    static QList<QSslCertificate> list = TrustedCertificatesFromEnvironment();
+    return list;
+}
+
+} // namespace
+
+QList<QSslCertificate> TrustedCertificatesFromEnvironment()
+{
+    const QString caFile = qEnvironmentVariable("ZORVANE_TLS_CA");
+    return caFile.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(caFile, QSsl::Pem);
+}
+
+QList<QSslCertificate> TrustedCertificates()
+{
+    return TrustedList();
+}
+
+void SetTrustedCertificates(const QList<QSslCertificate> &Value)
+{
+    TrustedList() = Value;
+    // A kept connection keeps the verification it was opened with.
+    if (QCoreApplication::instance())
+        SharedNetworkAccess()->clearConnectionCache();
 }
 
 void THttpRequestSetting::SetProxyParams(const TProxyParams *Value)
@@ -424,6 +454,8 @@ void TAbstractClientRequest::Perform(THttpMethod Method)
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setProtocol(QSsl::TlsV1_2OrLater);
         ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        if (!TrustedCertificates().isEmpty())
+            ssl.addCaCertificates(TrustedCertificates());
         request.setSslConfiguration(ssl);
     }
     if (dynamic_cast<TIdHttpRequest *>(this))

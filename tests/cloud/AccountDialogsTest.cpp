@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace cloudtest;
 
@@ -34,22 +35,42 @@ protected:
         Presenter = std::make_unique<TLoginRegisterPresenter>(*Manager);
         Presenter->FLoginCallFrom = AFrom;
         Presenter->FLoginType = AType;
-        Dialog = std::make_unique<TFormLoginRegister1>(*Presenter);
-        Dialog->SwitchPanel2(AType);
-        Dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(Dialog.get()));
-        return *Dialog;
+        Presenter->CreateView(nullptr);
+        TFormLoginRegister1 *dialog = Presenter->Form();
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        return *dialog;
     }
-    void CloseLogin()
-    {
-        Dialog.reset();
-        Presenter.reset();
-    }
+    void CloseLogin() { Presenter.reset(); }
 
     static void TypeInto(QWidget *AWidget, const QString &AText)
     {
         QTest::mouseClick(AWidget, Qt::LeftButton);
         QTest::keyClicks(AWidget, AText);
+    }
+    /** The shared busy indicator stands over the dialog. */
+    static bool BusyOver(QWidget &AForm)
+    {
+        QWidget *indicator = ProgressIndicator()->Indicator();
+        return indicator && indicator->isVisible() && indicator->parentWidget() == &AForm;
+    }
+    /** Runs AOnShown on the first visible window of type T that comes up (a modal one
+     *  included), from the event loop. */
+    template <class T>
+    static void WhenShown(const std::function<void(T &)> &AOnShown)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, AOnShown] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    AOnShown(*t);
+                    return;
+                }
+        });
+        timer->start();
     }
     /** What the callout shows now (empty when none). */
     static QString Callout()
@@ -60,7 +81,6 @@ protected:
 
     TEnglishMessageTexts English;
     std::unique_ptr<TLoginRegisterPresenter> Presenter;
-    std::unique_ptr<TFormLoginRegister1> Dialog;
 };
 
 } // namespace
@@ -123,15 +143,19 @@ TEST_F(AccountDialogsTest, TypingAStoredAccountAndPasswordSignsInAndCloses)
     TypeInto(form.edt_Password, QStringLiteral("wrong-pw"));
     QTest::keyClick(form.edt_Password, Qt::Key_Return);
     EXPECT_FALSE(form.btn_Login->isEnabled());
+    EXPECT_TRUE(BusyOver(form)); // while the request runs
     ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
     EXPECT_EQ(Boxes.Texts.last(), QStringLiteral("Wrong e-mail or password."));
     EXPECT_TRUE(form.btn_Login->isEnabled());
+    EXPECT_FALSE(BusyOver(form));
     EXPECT_TRUE(form.isVisible());
 
     form.edt_Password->clear();
     TypeInto(form.edt_Password, QStringLiteral("right-pw"));
     QTest::mouseClick(form.btn_Login, Qt::LeftButton);
+    EXPECT_TRUE(BusyOver(form));
     ASSERT_TRUE(zvtest::WaitFor([&] { return form.result() == mrOk; }));
+    EXPECT_FALSE(BusyOver(form));
     ASSERT_NE(m.CurrentUser(), nullptr);
     EXPECT_EQ(m.CurrentUser()->Email(), email);
     CloseLogin();
@@ -156,12 +180,40 @@ TEST_F(AccountDialogsTest, AnAbnormalAccountShowsTheServiceTextAndKeepsTheDialog
     TFormLoginRegister1 &form = OpenLogin();
     TypeInto(form.cbe_UserName, email);
     TypeInto(form.edt_Password, QStringLiteral("right-pw"));
+    struct {
+        bool Shown = false;
+        QString Caption, Heading, Text;
+        QSize Size;
+        bool SignInBusy = true, SignInVisible = false;
+    } seen;
+    WhenShown<TFormAbnormalAccount1>([&](TFormAbnormalAccount1 &AAlert) {
+        seen = {true,
+                AAlert.Title(),
+                AAlert.Lbl_Title->text(),
+                AAlert.Lbl_Text->text(),
+                AAlert.ContentArea()->size(),
+                BusyOver(form),
+                form.isVisible()};
+        QTest::keyClick(&AAlert, Qt::Key_Return);
+    });
     QTest::mouseClick(form.btn_Login, Qt::LeftButton);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
-    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("Frozen for review.")});
-    EXPECT_EQ(Boxes.Titles.last(), MessageTable[msgUserAbnormalAccountCaption]);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return seen.Shown; }));
+    EXPECT_EQ(seen.Caption, QStringLiteral("Abnormal account"));
+    EXPECT_EQ(seen.Heading, QStringLiteral("Sorry"));
+    EXPECT_EQ(seen.Text, QStringLiteral("Frozen for review."));
+    EXPECT_FALSE(seen.SignInBusy); // the indicator went before the box came
+    EXPECT_TRUE(seen.SignInVisible);
+    EXPECT_TRUE(Boxes.Texts.isEmpty()); // no plain alert besides it
+    // Enter closed the box and the sign-in dialog stays for another try.
+    EXPECT_TRUE(zvtest::WaitFor([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFormAbnormalAccount1 *>(w))
+                return false;
+        return true;
+    }));
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.btn_Login->isEnabled());
+    EXPECT_EQ(Manager->CurrentUser(), nullptr);
 }
 
 TEST_F(AccountDialogsTest, RegistrationNeedsTheAgreementAndClosesAsANewUser)
@@ -187,10 +239,38 @@ TEST_F(AccountDialogsTest, RegistrationNeedsTheAgreementAndClosesAsANewUser)
     TypeInto(form.edt_RegPassword, QStringLiteral("pass-12"));
     TypeInto(form.edt_Affirm, QStringLiteral("pass-12"));
     QTest::mouseClick(form.btn_Register, Qt::LeftButton);
+    EXPECT_FALSE(form.btn_Register->isEnabled());
+    EXPECT_TRUE(BusyOver(form));
     ASSERT_TRUE(zvtest::WaitFor([&] { return form.result() == mrOk; }));
+    EXPECT_FALSE(BusyOver(form));
     EXPECT_TRUE(Presenter->FIsNewRegisterUser);
     ASSERT_NE(m.CurrentUser(), nullptr);
     EXPECT_EQ(m.CurrentUser()->Email(), email);
+}
+
+TEST_F(AccountDialogsTest, ThePictureTurnsColouredUnderTheMouse)
+{
+    MakeManager();
+    TFormLoginRegister1 &form = OpenLogin();
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(QColor(220, 30, 30));
+    form.img_Avatar->SetPicture(red);
+    const auto centre = [&] {
+        const QImage shot = form.img_Avatar->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    };
+    QTest::mouseMove(form.btn_Login);
+    EXPECT_EQ(centre().saturation(), 0);
+    QTest::mouseMove(form.img_Avatar);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return form.img_Avatar->underMouse(); }, 2000));
+    EXPECT_GT(centre().red(), 180);
+    EXPECT_LT(centre().green(), 80);
+    QTest::mouseMove(form.btn_Login);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !form.img_Avatar->underMouse(); }, 2000));
+    EXPECT_EQ(centre().saturation(), 0);
+    // The frame's grey line runs round the picture.
+    const QImage shot = form.img_Avatar->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 0).name(), QStringLiteral("#b9b9b9"));
 }
 
 TEST_F(AccountDialogsTest, ClosingWithoutAUserAsksFirst)
@@ -226,7 +306,9 @@ TEST_F(AccountDialogsTest, RegisteringFromTheWelcomeViewShowsTheStartPanel)
         CloseLogin();
         return registered;
     };
-    TFormWelcome1 welcome(m);
+    TWelcomePresenter presenter(m);
+    presenter.CreateView(nullptr);
+    TFormWelcome1 &welcome = *presenter.Form();
     welcome.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
     EXPECT_TRUE(welcome.Lay_Welcome->isVisible());

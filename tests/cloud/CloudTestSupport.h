@@ -1,15 +1,13 @@
 #pragma once
 
 #include <ScriptedAlerts.h>
-#include <TestSupport.h>
-#include <ZvLocalService.h>
+#include <ServiceTestSupport.h>
 #include <cloud/UUserManager.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UURLHelper.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -21,26 +19,10 @@
 
 namespace cloudtest {
 
-/** The secret both sides share in these tests; a test value, not a real one. */
-inline QByteArray Secret()
+/** A form signed as the client signs one, with the test secret unless told otherwise. */
+inline QByteArray SignedForm(const QList<QPair<QString, QString>> &AFields, const QByteArray &ASecret = TestSecret())
 {
-    return QByteArrayLiteral("cloud-test-secret-0123456789abcdefghijkl");
-}
-
-/** A form signed as the client signs one (sorted pairs, MD5 with the secret). */
-inline QByteArray SignedForm(QList<QPair<QString, QString>> AFields, const QByteArray &ASecret = Secret())
-{
-    QStringList entries;
-    for (const auto &f : AFields)
-        entries << f.first + QLatin1Char('=') + f.second;
-    std::sort(entries.begin(), entries.end());
-    const QByteArray source = entries.join(QLatin1Char('&')).toUtf8() + "&key=" + ASecret;
-    AFields.append({QStringLiteral("sign"),
-                    QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Md5).toHex().toUpper())});
-    QUrlQuery q;
-    for (const auto &f : AFields)
-        q.addQueryItem(f.first, QString::fromLatin1(QUrl::toPercentEncoding(f.second)));
-    return q.toString(QUrl::FullyEncoded).toUtf8();
+    return zvtest::SignedForm(AFields, ASecret);
 }
 
 inline QByteArray Form(const QList<QPair<QString, QString>> &AFields)
@@ -112,37 +94,24 @@ public:
  * One local service for the suite; each test gets the client pointed at it with the
  * test secret, and the token, addresses and request settings put back afterwards.
  */
-class AccountServiceTest : public ::testing::Test
+class AccountServiceTest : public LocalServiceSuite
 {
-public:
-    static void SetUpTestSuite()
-    {
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("ZORVANE_SIGN_SECRET"), QString::fromLatin1(Secret()));
-        Service = std::make_unique<zvtest::TLocalService>(env);
-        ASSERT_TRUE(Service->Start()) << Service->Error().toStdString();
-    }
-    static void TearDownTestSuite() { Service.reset(); }
-
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(Service && Service->IsRunning());
-        FSavedSecret = HttpRequestSetting().SigningSecret();
         FSavedToken = AccessToken();
         FSavedUserURL = TURLHelper::UserURL;
         FSavedApiBase = TURLHelper::ApiBase;
-        HttpRequestSetting().SetSigningSecret(Secret());
+        HttpRequestSetting().SetSigningSecret(TestSecret());
         TURLHelper::UserURL.Init(Service->ApiBase());
         ASSERT_TRUE(FProfileDir.isValid());
     }
     void TearDown() override
     {
         Manager.reset();
-        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SettleRequests();
         SetHttpLogSink(nullptr);
-        HttpRequestSetting().SetSigningSecret(FSavedSecret);
         SetAccessToken(FSavedToken);
         TURLHelper::UserURL = FSavedUserURL;
         TURLHelper::ApiBase = FSavedApiBase;
@@ -203,14 +172,13 @@ protected:
         return outcome;
     }
 
-    static inline std::unique_ptr<zvtest::TLocalService> Service;
     std::unique_ptr<TUserManager> Manager;
     TScriptedDisplay *Display = nullptr;
     zvtest::TScriptedAlerts Boxes;
 
 private:
+    TSavedRequestSetting FSavedSetting;
     QTemporaryDir FProfileDir;
-    QByteArray FSavedSecret;
     QString FSavedToken;
     TURLHelper::TUserURL FSavedUserURL;
     QString FSavedApiBase;

@@ -196,7 +196,8 @@ TEST_F(UserInfoProxyTest, OpeningRefreshesOnceAndLogoutClosesTheDialog)
     m.CurrentUser()->FNickName = QStringLiteral("stale");
     TUserInfoPresenter presenter(m);
     m.SetUserInfoPresenter(&presenter);
-    TFormUserInfo1 form(presenter);
+    presenter.CreateView(nullptr);
+    TFormUserInfo1 &form = *presenter.Form();
     form.show();
     // Showing sends the refresh; the button waits for its reply.
     EXPECT_FALSE(form.Btn_Refresh->isEnabled());
@@ -216,7 +217,8 @@ TEST_F(UserInfoProxyTest, AFailedRefreshShowsTheServiceMessageAndKeepsTheData)
     TUserManager &m = SignedInManager(email, QStringLiteral("right-pw"));
     ASSERT_EQ(zvtest::FetchJson(Service->Api("/test/seed/revoke"), Form({{"email", email}})).value("code").toInt(-1), 0);
     TUserInfoPresenter presenter(m);
-    TFormUserInfo1 form(presenter);
+    presenter.CreateView(nullptr);
+    TFormUserInfo1 &form = *presenter.Form();
     form.show();
     // The toast goes over the active window.
     QApplication::setActiveWindow(&form);
@@ -334,8 +336,9 @@ TEST_F(UserInfoProxyTest, TheConnectionTestGoesThroughEachRelayAndFailsOnAClosed
         ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); }, 15000)) << c.Name;
         EXPECT_EQ(Boxes.Texts, QStringList{c.Message}) << c.Name;
         EXPECT_TRUE(form.Cmb_ProxyType->isEnabled());
-        if (c.Relay)
+        if (c.Relay) {
             EXPECT_GE(c.Relay->Relayed, 1) << c.Name;
+        }
     }
     // The test changed nothing stored.
     EXPECT_EQ(HttpRequestSetting().ProxyParams(), nullptr);
@@ -368,7 +371,8 @@ TEST_F(UserInfoProxyTest, TheSignInDialogsTitleButtonOpensTheProxyDialog)
 {
     TUserManager &m = MakeManager();
     TLoginRegisterPresenter presenter(m);
-    TFormLoginRegister1 form(presenter);
+    presenter.CreateView(nullptr);
+    TFormLoginRegister1 &form = *presenter.Form();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_NE(form.BtnAddition(), nullptr);

@@ -1,6 +1,7 @@
 #include "ZvLocalService.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,6 +12,9 @@
 #include <QNetworkRequest>
 #include <QThread>
 #include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace zvtest {
 
@@ -33,6 +37,11 @@ QString TLocalService::ProgramPath()
 #endif
 }
 
+void TLocalService::UseTls(const QString &CertFile, const QString &KeyFile)
+{
+    FTlsArgs = {QStringLiteral("--tls-cert"), CertFile, QStringLiteral("--tls-key"), KeyFile};
+}
+
 bool TLocalService::Start()
 {
     Stop();
@@ -47,8 +56,9 @@ bool TLocalService::Start()
         env.insert(key, FExtra.value(key));
     FProcess->setProcessEnvironment(env);
     FProcess->setProcessChannelMode(QProcess::SeparateChannels);
-    FProcess->start(ProgramPath(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), FDataDir.path(),
-                                        QStringLiteral("--fixtures")});
+    FProcess->start(ProgramPath(), QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                                               FDataDir.path(), QStringLiteral("--fixtures")}
+                                       + FTlsArgs);
     if (!FProcess->waitForStarted(10000)) {
         FError = QStringLiteral("cannot start %1: %2").arg(ProgramPath(), FProcess->errorString());
         FProcess.reset();
@@ -96,7 +106,8 @@ bool TLocalService::IsRunning() const
 
 QString TLocalService::Root() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(FPort);
+    return QStringLiteral("%1://127.0.0.1:%2").arg(FTlsArgs.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+        .arg(FPort);
 }
 
 QString TLocalService::ApiBase() const
@@ -150,6 +161,21 @@ QByteArray FetchRaw(const QString &Url, const QByteArray &PostForm, int *Status)
 QJsonObject FetchJson(const QString &Url, const QByteArray &PostForm)
 {
     return QJsonDocument::fromJson(FetchRaw(Url, PostForm)).object();
+}
+
+QByteArray SignedForm(QList<QPair<QString, QString>> Fields, const QByteArray &Secret)
+{
+    QStringList entries;
+    for (const auto &f : Fields)
+        entries << f.first + QLatin1Char('=') + f.second;
+    std::sort(entries.begin(), entries.end());
+    const QByteArray source = entries.join(QLatin1Char('&')).toUtf8() + "&key=" + Secret;
+    Fields.append({QStringLiteral("sign"),
+                   QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Md5).toHex().toUpper())});
+    QUrlQuery q;
+    for (const auto &f : Fields)
+        q.addQueryItem(f.first, QString::fromLatin1(QUrl::toPercentEncoding(f.second)));
+    return q.toString(QUrl::FullyEncoded).toUtf8();
 }
 
 } // namespace zvtest

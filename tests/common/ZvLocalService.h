@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -23,13 +26,15 @@ public:
     TLocalService(const TLocalService &) = delete;
     TLocalService &operator=(const TLocalService &) = delete;
 
+    /** Before Start: the service answers over HTTPS only, with these PEM files. */
+    void UseTls(const QString &CertFile, const QString &KeyFile);
     /** Starts the service; false (with the reason in Error()) when it does not come up. */
     bool Start();
     void Stop();
     bool IsRunning() const;
 
     quint16 Port() const { return FPort; }
-    /** "http://127.0.0.1:PORT" */
+    /** "http://127.0.0.1:PORT" ("https" with UseTls) */
     QString Root() const;
     /** Root() + "/v3", the API base the client is configured with. */
     QString ApiBase() const;
@@ -43,6 +48,7 @@ public:
 
 private:
     QProcessEnvironment FExtra;
+    QStringList FTlsArgs;
     QTemporaryDir FDataDir;
     std::unique_ptr<QProcess> FProcess;
     quint16 FPort = 0;
@@ -56,5 +62,8 @@ bool WaitFor(const std::function<bool()> &Done, int TimeOutMs = 10000);
  *  (independent of the client code under test). */
 QByteArray FetchRaw(const QString &Url, const QByteArray &PostForm = QByteArray(), int *Status = nullptr);
 QJsonObject FetchJson(const QString &Url, const QByteArray &PostForm = QByteArray());
+
+/** A form signed as the client signs one (sorted pairs, MD5 with the secret), url-encoded. */
+QByteArray SignedForm(QList<QPair<QString, QString>> Fields, const QByteArray &Secret);
 
 } // namespace zvtest

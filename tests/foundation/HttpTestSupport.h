@@ -1,60 +1,15 @@
 #pragma once
 
-#include <TestSupport.h>
-#include <ZvLocalService.h>
-#include <foundation/HalvikHttpUtils.h>
+#include <ServiceTestSupport.h>
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
-
-/** The secret both sides share in these tests; a test value, not a real one. */
-inline QByteArray TestSecret()
+/** The web-request suites' fixture: the request settings of each test put back. */
+class ServiceTest : public LocalServiceSuite
 {
-    return QByteArrayLiteral("0123456789abcdefghijklmnopqrstuvwxyzabcd");
-}
-
-/** Puts the program's signing secret and proxy back as they were found. */
-class TSavedRequestSetting
-{
-public:
-    TSavedRequestSetting() : FSecret(HttpRequestSetting().SigningSecret())
-    {
-        if (const TProxyParams *proxy = HttpRequestSetting().ProxyParams())
-            FProxy = *proxy;
-    }
-    ~TSavedRequestSetting()
-    {
-        HttpRequestSetting().SetSigningSecret(FSecret);
-        HttpRequestSetting().SetProxyParams(FProxy ? &*FProxy : nullptr);
-    }
-    TSavedRequestSetting(const TSavedRequestSetting &) = delete;
-    TSavedRequestSetting &operator=(const TSavedRequestSetting &) = delete;
-
-private:
-    QByteArray FSecret;
-    std::optional<TProxyParams> FProxy;
-};
-
-/** One local service for a whole suite, with the test secret. */
-class ServiceTest : public ::testing::Test
-{
-public:
-    static void SetUpTestSuite()
-    {
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("ZORVANE_SIGN_SECRET"), QString::fromLatin1(TestSecret()));
-        Service = std::make_unique<zvtest::TLocalService>(env);
-        ASSERT_TRUE(Service->Start()) << Service->Error().toStdString();
-    }
-    static void TearDownTestSuite() { Service.reset(); }
-
 protected:
     void SetUp() override
     {
@@ -66,9 +21,7 @@ protected:
     {
         NetworkServiceGroup().RegisterCallback(nullptr);
         SetHttpLogSink(nullptr);
-        // Let self-releasing requests of this test go before the next one starts.
-        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SettleRequests();
     }
 
     static QString Api(const QString &Path) { return Service->Api(Path); }
@@ -88,7 +41,6 @@ protected:
         return form;
     }
 
-    static inline std::unique_ptr<zvtest::TLocalService> Service;
     TSavedRequestSetting SavedSetting;
 };
 
