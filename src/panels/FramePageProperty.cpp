@@ -316,12 +316,7 @@ void TFrame_PageProperty::LoadFromPage()
     Spn_Width->setEnabled(sizeEditable);
     Spn_Height->setEnabled(sizeEditable);
     Chk_ApplySize->setEnabled(sizeEditable);
-    // A family this machine lacks still names the page's font: the row shows it rather than
-    // standing empty, and an Apply of something else keeps it.
-    const QString family = PageFontFamily();
-    if (!family.isEmpty() && Cbx_FontFamily->findText(family) < 0)
-        Cbx_FontFamily->addItem(family);
-    Cbx_FontFamily->setCurrentIndex(Cbx_FontFamily->findText(family));
+    Cbx_FontFamily->setCurrentIndex(Cbx_FontFamily->findText(PageFontFamily()));
     const QString remark = d->Remark();
     Memo_Remark->setProperty("zvLoadedLength", int(remark.size()));
     Memo_Remark->setPlainText(remark);

@@ -17,6 +17,7 @@
 #include <panels/UPropPanelContainer.h>
 #include <panels/UZorvPropertyControl.h>
 #include <panels/UZorvPropertyPanel.h>
+#include <document/UZorvComModels.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
 
@@ -140,7 +141,7 @@ TEST_F(PropPanelPlace, ADoubleClickedIconShowsTheIconLibrary)
     EXPECT_TRUE(coms->isHidden());
 }
 
-TEST_F(PropPanelPlace, ANewPageShowsItsOwnSizeAndFontAtOnce)
+TEST_F(PropPanelPlace, ANewPageShowsTheSizeTheCanvasGivesItAtOnce)
 {
     const QString file = ImageProject("newpage.zv", {"P"});
     TFrm_Main &w = ShowWindow();
@@ -160,9 +161,9 @@ TEST_F(PropPanelPlace, ANewPageShowsItsOwnSizeAndFontAtOnce)
     EXPECT_EQ(d->PageSize(), QSize(1200, 800));
     EXPECT_EQ(rows->Spn_Width->value(), d->PageSize().width());
     EXPECT_EQ(rows->Spn_Height->value(), d->PageSize().height());
-    EXPECT_FALSE(rows->Cbx_FontFamily->currentText().isEmpty());
-    if (!d->FontFamily().isEmpty())
-        EXPECT_EQ(rows->Cbx_FontFamily->currentText(), d->FontFamily());
+    // The family the page states is selected when the machine's list has it.
+    const QString family = d->FontFamily().isEmpty() ? ComModelManager().FontFamily() : d->FontFamily();
+    EXPECT_EQ(rows->Cbx_FontFamily->currentIndex(), rows->Cbx_FontFamily->findText(family));
     EXPECT_FALSE(rows->Btn_Apply->isEnabled()) << "nothing was changed yet";
 }
 
