@@ -218,14 +218,18 @@ private:
     // An ignored key or mouse event travels up the parents (as the same
     // object or as a copy with the same time stamp); it is fed to the hooks
     // once, at the first widget that gets it.
+    // A filter of the application may also hand the very event to its receiver again (the
+    // window's key routing does): the second delivery to the same receiver is not fed either.
     bool Seen(QWidget *receiver, const QInputEvent *ev, const QPoint &what)
     {
         const bool same = ev->type() == lastType_ && ev->timestamp() == lastTime_ && what == lastWhat_ &&
-                          !lastReceiver_.isNull() && lastReceiver_ != receiver && receiver->isAncestorOf(lastReceiver_);
+                          !lastReceiver_.isNull() &&
+                          (lastReceiver_ == receiver ? ev == lastEvent_ : receiver->isAncestorOf(lastReceiver_));
         lastType_ = ev->type();
         lastTime_ = ev->timestamp();
         lastWhat_ = what;
         lastReceiver_ = receiver;
+        lastEvent_ = ev;
         return same;
     }
 
@@ -287,6 +291,7 @@ private:
     QEvent::Type lastType_ = QEvent::None;
     quint64 lastTime_ = 0;
     QPoint lastWhat_;
+    const QInputEvent *lastEvent_ = nullptr; // only compared, never read
 };
 
 } // namespace

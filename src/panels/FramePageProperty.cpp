@@ -255,6 +255,17 @@ QString TFrame_PageProperty::PageFontFamily() const
     return family.isEmpty() ? ComModelManager().FontFamily() : family;
 }
 
+QSize TFrame_PageProperty::PageSize() const
+{
+    const TZorvPageDocument *d = DocOf(FPage);
+    if (!d)
+        return QSize();
+    // A page just made states no size until it is first written back; the canvas shows it
+    // at the project's default size meanwhile, and so do the rows.
+    const QSize stated = d->PageSize();
+    return stated.width() > 0 && stated.height() > 0 ? stated : d->DefaultPageSize();
+}
+
 void TFrame_PageProperty::SetPage(TZorvPage *AValue)
 {
     if (AValue == FPage)
@@ -296,7 +307,7 @@ void TFrame_PageProperty::LoadFromPage()
         Spn_Height->setMaximum(6000);
         break;
     }
-    const QSize size = d->PageSize();
+    const QSize size = PageSize();
     Spn_Width->setValue(size.width());
     Spn_Height->setValue(size.height());
     Cbx_Background->SetColor(d->BackgroundColor());
@@ -332,8 +343,8 @@ void TFrame_PageProperty::Typed(QSpinBox *ABox, const QString &AText)
     bool ok = false;
     const int typed = AText.toInt(&ok);
     const int current = ABox == Spn_FontSize ? PageFontSize()
-                        : ABox == Spn_Width  ? d->PageSize().width()
-                                             : d->PageSize().height();
+                        : ABox == Spn_Width  ? PageSize().width()
+                                             : PageSize().height();
     if (ok && typed != current)
         SetApplyState(FIsCanResponseChanged);
     else
@@ -347,7 +358,7 @@ bool TFrame_PageProperty::CheckApply()
         SetApplyState(false);
         return false;
     }
-    const QSize size = d->PageSize();
+    const QSize size = PageSize();
     const bool changed =
         Spn_Width->value() != size.width() || Spn_Height->value() != size.height() ||
         d->BackgroundColor() != Cbx_Background->Color() || Spn_FontSize->value() != PageFontSize() ||

@@ -66,6 +66,8 @@ private:
     void LayoutContent();
     int PageFontSize() const;
     QString PageFontFamily() const;
+    /** The size the page is shown at. */
+    QSize PageSize() const;
 
     QPointer<TZorvPage> FPage;
     bool FIsCanResponseChanged = false;

@@ -325,12 +325,13 @@ void TFrameStartup::BuildControls()
         if (LanguageManager().CurrentLocale() == mslChinese && !TURLHelper::MoreDemoUrl.isEmpty())
             OpenURL(TURLHelper::MoreDemoUrl);
     });
-    for (TVasklabel *l : {Lab_popup_help, Lab_stack_help, Lab_scroll_page_help, Lab_Team_Help})
-        connect(l, &TVasklabel::clicked, this, [l] {
-            const QString url = l->property("TagString").toString();
-            if (!url.isEmpty())
-                OpenURL(url);
-        });
+    // The help pages are read from the address table at the click: a copy taken when the
+    // texts were set would keep the previous language's pages should the table follow a
+    // switch after this page does.
+    open(Lab_popup_help, &TURLHelper::StartPageHelpUrl1);
+    open(Lab_stack_help, &TURLHelper::StartPageHelpUrl2);
+    open(Lab_scroll_page_help, &TURLHelper::FormatPainterHelpUrl);
+    open(Lab_Team_Help, &TURLHelper::TeamHelpUrl);
     connect(Lab_OpenDemo, &TVasklabel::clicked, this, [this] { OpenDemo(); });
     connect(Txt_TeamInfo, &TVasklabel::clicked, this, [this] {
         GetAppOption()->IsShowTeamADInfo = false;
@@ -358,13 +359,9 @@ void TFrameStartup::InitStringResource()
     Lab_Projects->setText(MessageTable[msgMyCloudProjects]);
     Btn_open->setText(MessageTable[msgMainOpenProject] + QStringLiteral("..."));
     Lab_popup_help->setText(MessageTable[msgStartupHelpPopup]);
-    Lab_popup_help->setProperty("TagString", TURLHelper::StartPageHelpUrl1);
     Lab_stack_help->setText(MessageTable[msgStartupHelpContentPanel]);
-    Lab_stack_help->setProperty("TagString", TURLHelper::StartPageHelpUrl2);
     Lab_scroll_page_help->setText(MessageTable[msgStartupHelpFormatPainter]);
-    Lab_scroll_page_help->setProperty("TagString", TURLHelper::FormatPainterHelpUrl);
     Lab_Team_Help->setText(MessageTable[msgStartupHelpTeam]);
-    Lab_Team_Help->setProperty("TagString", TURLHelper::TeamHelpUrl);
     Txt_TeamInfo->setText(GetAppOption()->IsShowTeamADInfo ? MessageTable[msgStartupTeamClickToGetHelp]
                                                            : MessageTable[msgStartupTeamGetHelp]);
     const bool chinese = LanguageManager().CurrentLocale() == mslChinese;

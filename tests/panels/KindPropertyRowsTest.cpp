@@ -116,7 +116,7 @@ TEST_F(InspectorRowsEveryKind, NewAndReadFromAnOlderPageEachRowHasItsFilledEdito
     }
     QStringList inspectorLines;
     for (const QString &line : log.Lines())
-        if (line.contains(QLatin1String("Inspector:")) && !line.contains(QLatin1String("ArrowPointShowModes")))
+        if (line.contains(QLatin1String("Inspector:")))
             inspectorLines << line;
     EXPECT_EQ(inspectorLines.join(QLatin1Char('\n')).toStdString(), "");
 }

@@ -11,6 +11,7 @@
 
 #include <components/UZorvGroup.h>
 #include <components/UZorvPopupPanel.h>
+#include <controls/UPromptWindows.h>
 #include <controls/URootUI.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvPageDocument_new.h>
@@ -20,6 +21,7 @@
 #include <editor/UZorvShellFrame.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UAppRuntimeOptions.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UZorvServices.h>
 #include <interactions/UZorvInteractiveCmdParse.h>
 #include <interactions/UZorvInteractiveWorker.h>
@@ -29,6 +31,7 @@
 #include <preview/UZorvPreviewSession.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 
@@ -385,10 +388,15 @@ TEST_F(PreviewHoverTest, AClickOnItsButtonFollowingALinkLeavesThePanelBehindWith
         EXPECT_EQ(RootUI().Manager()->HookCount(), hooksPlaying) << "the page left still takes the window's clicks";
 
         // Back: the first page, its panel hidden until the pointer is over the button again.
+        for (TToast *t : w.findChildren<TToast *>())
+            delete t;
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : static_cast<QWidget *>(&w), Qt::Key_Left);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return ShownPage() == QStringLiteral("First") && !RunTime.IsRunning(); }, 5000));
+        // One press is one step back: the key reaches the preview once, and there was a step to go back to.
+        for (TToast *t : w.findChildren<TToast *>())
+            EXPECT_NE(t->Label()->text(), MessageTable[msgPreviewNoPreviousStep]);
         popup = qobject_cast<TZorvPopupPanelBase *>(Com(QStringLiteral("POPUP")));
         ASSERT_NE(popup, nullptr);
         EXPECT_FALSE(popup->Content()->isVisible());

@@ -11,13 +11,17 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <controls/VaskTabButtons.h>
 #include <editor/ULinkDragButtons.h>
+#include <panels/FramePageProperty.h>
 #include <panels/UPageLinkPanel.h>
+#include <shell/FrameProjectPanel.h>
 #include <panels/UPropPanelContainer.h>
 #include <panels/UZorvPropertyControl.h>
 #include <panels/UZorvPropertyPanel.h>
+#include <document/UZorvComModels.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
 
+#include <QPushButton>
 #include <QtTest/QTest>
 
 namespace {
@@ -135,6 +139,32 @@ TEST_F(PropPanelPlace, ADoubleClickedIconShowsTheIconLibrary)
     ASSERT_TRUE(icons && coms);
     EXPECT_FALSE(icons->isHidden());
     EXPECT_TRUE(coms->isHidden());
+}
+
+TEST_F(PropPanelPlace, ANewPageShowsTheSizeTheCanvasGivesItAtOnce)
+{
+    const QString file = ImageProject("newpage.zv", {"P"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    auto *box = w.findChild<TZorvPropPanelContainer *>();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(w.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    TZorvPage *page = w.PageWorker()->CurrentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->Title(), QStringLiteral("P")) << "the new page is shown";
+    ASSERT_NE(box->PagePropertyPanel(), nullptr);
+    ASSERT_TRUE(box->PagePropertyPanel()->isVisible());
+    TFrame_PageProperty *rows = box->PagePropertyPanel()->Content();
+    EXPECT_EQ(rows->Page(), page);
+    const TZorvPageDocument *d = page->PageDocument();
+    EXPECT_EQ(d->PageSize(), QSize(1200, 800));
+    EXPECT_EQ(rows->Spn_Width->value(), d->PageSize().width());
+    EXPECT_EQ(rows->Spn_Height->value(), d->PageSize().height());
+    // The family the page states is selected when the machine's list has it.
+    const QString family = d->FontFamily().isEmpty() ? ComModelManager().FontFamily() : d->FontFamily();
+    EXPECT_EQ(rows->Cbx_FontFamily->currentIndex(), rows->Cbx_FontFamily->findText(family));
+    EXPECT_FALSE(rows->Btn_Apply->isEnabled()) << "nothing was changed yet";
 }
 
 } // namespace

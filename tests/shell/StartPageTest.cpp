@@ -340,4 +340,40 @@ TEST_F(StartPageTest, EveryTextOfThePageFollowsTheLanguageMenuAtOnce)
     }
 }
 
+TEST_F(StartPageTest, HelpLinksOpenWhatTheAddressTableHoldsAtTheClick)
+{
+    QStringList saved = MessageTable.Strings();
+    auto languages = std::make_unique<TLanguageManager>(std::make_unique<TLanguageFactory>());
+    ASSERT_TRUE(languages->LoadDefaultLanguage());
+    SetLanguageManager(std::move(languages));
+    const bool wasChinese = TURLHelper::IsChineseSet();
+    const auto restore = qScopeGuard([&] {
+        Window.reset();
+        SetLanguageManager(nullptr);
+        MessageTable.Assign(saved);
+        TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TLanguageChangedMessage>());
+        TURLHelper::Refill(wasChinese);
+    });
+    TFrm_Main &w = ShowWindow();
+    TFrameStartup *frame = w.StartupFrame();
+    ASSERT_TRUE(frame && frame->isVisible());
+    w.BuildLanguageMenu();
+    for (QAction *a : w.Mu_Language->actions())
+        if (a->data().toString() == QLatin1String("ChineseTraditional"))
+            a->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(LanguageManager().CurrentLanguageID().LangKey, QStringLiteral("ChineseTraditional"));
+    // The table is refilled after the page has taken the switch's texts, each set in turn.
+    for (const bool chinese : {!wasChinese, wasChinese}) {
+        SCOPED_TRACE(chinese ? "Chinese set" : "international set");
+        TURLHelper::Refill(chinese);
+        Opened.clear();
+        for (QWidget *link : {frame->Lab_popup_help, frame->Lab_stack_help, frame->Lab_scroll_page_help,
+                              frame->Lab_Team_Help})
+            QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(Opened, (QStringList{TURLHelper::StartPageHelpUrl1, TURLHelper::StartPageHelpUrl2,
+                                       TURLHelper::FormatPainterHelpUrl, TURLHelper::TeamHelpUrl}));
+    }
+}
+
 } // namespace
