@@ -360,3 +360,10 @@ void RegisterPopupPanelClasses()
     reg("PopupMenu", [](auto... a) -> TZorvComponent * { return new TZorvPopupMenu(a...); });
     reg("PopupPanelContent", [](auto... a) -> TZorvComponent * { return new TZorvPopupPanelContent(a...); });
 }
+
+QString TZorvHoverPanel::GetDisplayName()
+{
+    if (Model())
+        return TZorvPopupPanel::GetDisplayName();
+    return MessageTable[msgComTitleHoverPanel];
+}

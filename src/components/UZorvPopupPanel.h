@@ -176,6 +176,8 @@ class TZorvHoverPanel : public TZorvPopupPanel
 public:
     using TZorvPopupPanel::TZorvPopupPanel;
     QString RequestCommandName() const override { return QStringLiteral("Hover"); }
+    /** The catalogue offers no hover panel (a button's hover makes it), so its title is its own. */
+    QString GetDisplayName() override;
     /** Only the mouse hovering its source drives it, and only where there is a mouse. */
     void FillEventsAllowedAsTarget(QList<TEventReco> &AList) override;
 };

@@ -1250,6 +1250,7 @@ enum TZorvMessageID {
     msgComTitleTextArea,
     msgComTitleShape,
     msgComTitleCircle,
+    msgComTitleHoverPanel,
     msgComTitleIcon,
     msgComTitleImage,
     msgComTitleTextInput,
@@ -1855,7 +1856,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1846;
+constexpr int ZorvMessageCount = 1847;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2195,10 +2196,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ADNoAgain", "ADClickToView", "ProxySetting", "ProxyType", "ProxyAddress", "ProxyProt",
     "ProxyConnectTest", "ProxyCaption", "ProxyNotUseProxy", "ProxyUseHttpProxy",
     "ProxyUseSocksProxy", "ProxyConnectSuccess", "ProxyConnectError", "ComTitleButton",
-    "ComTitleLabel", "ComTitleTextArea", "ComTitleShape", "ComTitleCircle", "ComTitleIcon",
-    "ComTitleImage", "ComTitleTextInput", "ComTitleLine", "ComTitleHotSpot", "ComTitleHRule",
-    "ComTitleVRule", "ComTitleCheckBox", "ComTitleCheckBoxGroup", "ComTitleLabelTextInput",
-    "ComTitleRadioButton", "ComTitleRadioButtonGroup", "ComTitleComboBox",
+    "ComTitleLabel", "ComTitleTextArea", "ComTitleShape", "ComTitleCircle", "ComTitleHoverPanel",
+    "ComTitleIcon", "ComTitleImage", "ComTitleTextInput", "ComTitleLine", "ComTitleHotSpot",
+    "ComTitleHRule", "ComTitleVRule", "ComTitleCheckBox", "ComTitleCheckBoxGroup",
+    "ComTitleLabelTextInput", "ComTitleRadioButton", "ComTitleRadioButtonGroup", "ComTitleComboBox",
     "ComTitleCompositeComboBox", "ComTitleForm", "ComTitleList", "ComTitleButtonBar",
     "ComTitleMenu", "ComTitleMenuBar", "ComTitleToolTip", "ComTitleNumericStepper",
     "ComTitleDateTimePicker", "ComTitleColorPicker", "ComTitleIconButton", "ComTitleIconButton2",

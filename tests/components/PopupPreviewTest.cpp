@@ -305,4 +305,19 @@ TEST_F(PopupPreviewTest, APopupOffersOnlyItsRequestCommandAndTheHoverPanelOnlyHo
     }
 }
 
+TEST_F(PopupPreviewTest, EveryPopupKindMadeOnAPageHasATitleOfItsOwn)
+{
+    // The outline and the inspector name a component by its title: none may read "Unknown".
+    for (const char *id : {"PopupPanel", "HoverPanel", "AlertWindow", "PopupMenu", "SlidingDrawer"}) {
+        TZorvComponent *com = Page->CreateNewCom(QString::fromLatin1(id), QPointF(0, 0), false, QString());
+        ASSERT_NE(com, nullptr) << id;
+        const QString title = com->DisplayName();
+        EXPECT_FALSE(title.isEmpty()) << id;
+        EXPECT_FALSE(title.startsWith(MessageTable[msgUnknown])) << id << " reads " << title.toStdString();
+    }
+    auto *hover = qobject_cast<TZorvHoverPanel *>(Page->CreateNewCom(QStringLiteral("HoverPanel"), QPointF(0, 0), false, QString()));
+    ASSERT_NE(hover, nullptr);
+    EXPECT_EQ(hover->DisplayName(), MessageTable[msgComTitleHoverPanel]);
+}
+
 } // namespace
