@@ -1023,7 +1023,11 @@ void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
     if (!read)
         return;
     const TMeasureValues now = MeasureOf(*this);
-    if (read->HasFont && read->Measure.Face == now.Face) {
+    if (!read->HasFont && read->Measure.Face == now.Face) {
+        // Read without a font (older pages leave it out), the text names no face: the
+        // face drawn here is this machine's, not the page's.
+        textSet.remove_child(font);
+    } else if (read->HasFont && read->Measure.Face == now.Face) {
         while (font.first_attribute())
             font.remove_attribute(font.first_attribute());
         for (const char *p = read->FontAttrs.constData(), *end = p + read->FontAttrs.size(); p < end;) {
@@ -1050,6 +1054,9 @@ void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
     FReadFont.reset();
     pugi::xml_node props = ANode.child("controlProperties");
     if (!props) {
+        // No font stored: the face is the one a new text takes here, written as none.
+        FReadFont = std::make_unique<TReadFontValues>();
+        FReadFont->Measure = MeasureOf(*this);
         // The kind's own defaults stay, but the selection still names an item
         // (or none), as a stored index read below would: otherwise the index
         // written next reads back as another one.

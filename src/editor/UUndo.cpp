@@ -159,6 +159,12 @@ void TUndoPage::Clear()
     FLastCommandOverflow = lost;
 }
 
+void TUndoPage::LoseSavePoint()
+{
+    FLastCommand = nullptr;
+    FLastCommandOverflow = true;
+}
+
 bool TUndoPage::IsAtSavePoint() const
 {
     const TCommandBase *top = FHeader > 0 ? FCmdList[size_t(FHeader - 1)].get() : nullptr;
@@ -305,6 +311,12 @@ void TUndoManager::SetPageID(const QString &AKey)
     TUndoPage *page = FDictionary.value(AKey, nullptr);
     if (!page) {
         page = new TUndoPage(AKey);
+        // A page first shown with changes no save holds yet (made, cloned or pasted
+        // since) has no saved state in its history: undoing every step on it must not
+        // call it saved, or the next save leaves it out.
+        const TZorvAbstractNode *node = FPageWorker->UndoPageNode();
+        if (node && node->ID() == AKey && (node->IsModified() || node->IsSpecialModified()))
+            page->LoseSavePoint();
         FDictionary.insert(AKey, page);
     }
     FCurrentPage = page;

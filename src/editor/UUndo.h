@@ -96,6 +96,8 @@ public:
     void Clear();
     bool IsAtSavePoint() const;
     void TakeSavePoint();
+    /** No state this history reaches is the saved one, until the next save point. */
+    void LoseSavePoint();
 
     bool CanUndo() const { return FHeader != 0; }
     bool CanRedo() const { return Count() != FHeader; }

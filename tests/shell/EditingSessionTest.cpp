@@ -1079,6 +1079,30 @@ TEST_F(EditingSession, CtrlSRightAfterAConfirmedPageDeleteSavesTheProject)
     EXPECT_TRUE(Run(MakeSession(1133u).mid(0, 29)));
 }
 
+// Found by seed 1168: the sub-pages of a clone are made unsaved but were first shown with
+// a history that called its empty state saved, so an edit undone there unmarked a page the
+// file had never held, and Ctrl+S left it out.
+TEST_F(EditingSession, ASubPageOfACloneIsWrittenAfterItsEditIsUndone)
+{
+    ASSERT_TRUE(Run({}));
+    TZorvAbstractNode *cart = Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000004"));
+    ASSERT_TRUE(cart);
+    ASSERT_TRUE(TreeMenu(cart, "Mu_ProjectNewChildPage")) << Problem.toStdString();
+    RunStep({Do::Save});
+    ASSERT_EQ(Problem.toStdString(), "");
+    ASSERT_TRUE(TreeMenu(cart, "Mu_ProjectClone")) << Problem.toStdString();
+    TZorvAbstractNode *clone = Shown();
+    ASSERT_TRUE(clone && clone != cart && clone->NodeItems().size() == 1);
+    TZorvAbstractNode *child = clone->NodeItems().first();
+    ASSERT_TRUE(ClickRow(child)) << Problem.toStdString();
+    ASSERT_EQ(Shown(), child);
+    for (const TStep &step : {TStep{Do::AddByDoubleClick}, TStep{Do::Undo}, TStep{Do::Save}}) {
+        RunStep(step);
+        ASSERT_EQ(Problem.toStdString(), "") << kDoNames[int(step.Kind)];
+    }
+    EXPECT_TRUE(FileEntries(File).contains(child->ID()));
+}
+
 /** The pages of the project marked modified, by title. */
 QStringList MarkedPages(TZorvAbstractDocument *ADoc)
 {

@@ -9,6 +9,7 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvTextComponent.h>
 #include <controls/VaskSmallControls.h>
 #include <controls/VaskTabButtons.h>
 #include <document/UZorvBackup.h>
@@ -279,5 +280,52 @@ INSTANTIATE_TEST_SUITE_P(
                     true}},
         TClickCase{"OlderPageFormat", {QStringLiteral("4.5"), QString(), true}}),
     [](const ::testing::TestParamInfo<TClickCase> &AInfo) { return std::string(AInfo.param.Name); });
+
+// ---- a page of an older format ----------------------------------------------------------------
+
+/** The trees of a hand-made page of an older format name no face: the upgrade leaves
+ *  an empty family where the page has a text set, and no font at all where it has none.
+ *  Drawn here in this machine's font, each is written back naming none when moved. */
+TEST_F(PageWriteBack, TreesOfAnOlderPageWriteTheFaceTheyNeverNamedAsStored)
+{
+    File = Dir.filePath(QStringLiteral("older-tree.zv"));
+    TZipFileEx::ZipDirectoryContents(File, zvtest::DataPath(QStringLiteral("projects/older-tree")));
+    TFrm_Main &w = ShowWindow();
+    QApplication::setActiveWindow(&w);
+    w.OpenProjectFromFile(File, true);
+    QApplication::processEvents();
+    ASSERT_TRUE(Worker()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    const char *const trees[] = {"T_SET", "T_BARE", "T_NONE"};
+    for (const char *id : trees) {
+        auto *text = dynamic_cast<TZorvTextComponent *>(Worker()->RootGroup()->GetComByID(QString::fromLatin1(id), false));
+        ASSERT_TRUE(text) << id;
+        EXPECT_FALSE(text->TextFontFamily().isEmpty()) << id << ": drawn in a face of this machine";
+    }
+    Worker()->viewport()->grab();
+    // Every tree moved: each is written whole.
+    ClickComponent("T_SET");
+    QTest::keyClick(Worker(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Worker(), Qt::Key_Right);
+    QApplication::processEvents();
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_FALSE(IsModified());
+    const QByteArray page = FileEntry(File, QStringLiteral("ZBX/B7800000-0000-4000-8000-000000000001.zbx"));
+    pugi::xml_document d;
+    ASSERT_TRUE(d.load_buffer(page.constData(), size_t(page.size())));
+    const pugi::xml_node controls = d.document_element().child("controls");
+    for (const char *id : trees) {
+        SCOPED_TRACE(id);
+        const pugi::xml_node c = controls.find_child_by_attribute("control", "controlID", id);
+        ASSERT_TRUE(c);
+        EXPECT_NE(std::strcmp(c.attribute("caption").value(), ""), 0) << "written whole";
+        const pugi::xml_node font = c.child("controlProperties").child("textSet").child("font");
+        EXPECT_STREQ(font.attribute("family").value(), "");
+        EXPECT_FALSE(font.attribute("displayName"));
+    }
+    EXPECT_TRUE(controls.find_child_by_attribute("control", "controlID", "T_SET")
+                    .child("controlProperties").child("textSet").child("font"))
+        << "the empty family the upgrade stored";
+}
 
 } // namespace
