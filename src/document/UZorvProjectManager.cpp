@@ -769,7 +769,10 @@ void TProjectManager::ReloadProjectThrowException(bool ForceBackup)
 {
     if (CanSaveAs())
         return;
-    FEventsAdapter->DoProjectPageChangeEvent(nullptr, PmOnlySave);
+    // The page on screen is written back first, as a page switch does: the
+    // backup taken below holds its unsaved edits.
+    FEventsAdapter->DoProjectPageChangeEvent(FProjectDisplay ? FProjectDisplay->GetCurrentOpenPage() : nullptr,
+                                             PmOnlySave);
     if (!ForceBackup) {
         DoReopenProject();
         return;
