@@ -76,7 +76,7 @@ constexpr bool kTreeRowCountsLeftOut = true;
 /** F5 and Escape mark the project modified though nothing was edited (and, in seed
  *  1012 of the further seeds, leave the page's components changed without a mark):
  *  the preview's page counts as edited, and the modified flag is not checked after it. */
-constexpr bool kPreviewMarksModified = true;
+constexpr bool kPreviewMarksModified = false;
 /** Found by the sessions, not mended: a page opened through a component's link mark
  *  on the canvas is not stored as the last open page, so reopening shows the page
  *  opened before it. The page shown after reopening is not compared. */
