@@ -769,10 +769,7 @@ void TProjectManager::ReloadProjectThrowException(bool ForceBackup)
 {
     if (CanSaveAs())
         return;
-    // The page on screen is written back first, as a page switch does: the
-    // backup taken below holds its unsaved edits.
-    FEventsAdapter->DoProjectPageChangeEvent(FProjectDisplay ? FProjectDisplay->GetCurrentOpenPage() : nullptr,
-                                             PmOnlySave);
+    FEventsAdapter->DoProjectPageChangeEvent(nullptr, PmOnlySave);
     if (!ForceBackup) {
         DoReopenProject();
         return;
