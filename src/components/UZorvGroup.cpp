@@ -7,6 +7,7 @@
 #include "UZorvGroupMessages.h"
 #include "UZorvMaster.h"
 #include "UZorvMeasureHold.h"
+#include "UZorvStoredElement.h"
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
@@ -22,6 +23,9 @@
 #include <foundation/ZvValueForms.h>
 
 #include <QGraphicsScene>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +38,34 @@
 #include <vector>
 
 namespace {
+
+/** A master instance's children take IDs made from the instance's ID and the
+ *  master child's: two instances show different IDs, and one instance the same
+ *  IDs every time its page is read, so a page read and written back stays as
+ *  it was. Targets among the children follow their components. */
+void RemapMasterChildIds(pugi::xml_node ARoot, const QString &AInstanceID)
+{
+    static const QUuid kSpace(QStringLiteral("{6f1c2a5e-3b7d-4e90-8a41-5d2c9e7b0f13}"));
+    QHash<QString, QString> byOld;
+    QSet<QString> made;
+    for (pugi::xml_node c : XmlFindDescendants(ARoot, "control")) {
+        const QString old = XmlGetAttrStr(c, "controlID");
+        QString id;
+        for (int n = 0; id.isEmpty() || made.contains(id); ++n)
+            id = QUuid::createUuidV5(kSpace, QStringLiteral("%1/%2/%3").arg(AInstanceID, old).arg(n))
+                     .toString(QUuid::WithoutBraces)
+                     .toUpper();
+        made.insert(id);
+        XmlSetAttrStr(c, "controlID", id);
+        if (!byOld.contains(old.toLower())) // the first of equal IDs is the one a target names
+            byOld.insert(old.toLower(), id);
+    }
+    for (pugi::xml_node t : XmlFindDescendants(ARoot, "target")) {
+        const auto it = byOld.constFind(XmlGetAttrStr(t, "targetID").toLower());
+        if (it != byOld.cend())
+            XmlSetAttrStr(t, "targetID", it.value());
+    }
+}
 
 template <typename L, typename... A>
 void CallLastFirst(const L &AList, A &&...AArgs)
@@ -689,13 +721,17 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
                     "groupChildrenDescriptors");
                 for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling())
                     root.append_copy(c);
-                RemapControlIds(root, -1);
+                RemapMasterChildIds(root, com->ID());
                 g->BuildChildrenFromXML(g, false, zmForceEqual, QPointF(), nullptr, root);
             }
             g->doAfterNewComCreated();
         }
         if (auto *include = g ? dynamic_cast<IIncludePage *>(com) : nullptr)
             include->GetIncludePageHost();
+        // Read from its page, whole: what it writes now is what its element
+        // stores, however sparse or old that element is.
+        if (ANumbering && !inPreview)
+            ZvStoredElement::Note(com, el);
         ++count;
     }
     SetInvisualComsBringtoFront();

@@ -8,6 +8,8 @@
 
 #include <foundation/UZorvServices.h>
 
+#include <components/UZorvStoredElement.h>
+
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvDocumentTreeTypes.h>
@@ -45,33 +47,6 @@ struct TBulkSceneChange
     ~TBulkSceneChange() { Scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex); }
     QGraphicsScene *Scene;
 };
-
-/** An empty text is no child: a parse drops it, a write makes one. */
-pugi::xml_node NextKept(pugi::xml_node N)
-{
-    while (N && N.type() == pugi::node_pcdata && !*N.value())
-        N = N.next_sibling();
-    return N;
-}
-
-/** Same element names, attributes in the same order with the same values, same texts, same
- *  children: what a write of one node would make of the other. */
-bool SameXml(const pugi::xml_node &A, const pugi::xml_node &B)
-{
-    if (A.type() != B.type() || std::strcmp(A.name(), B.name()) != 0 || std::strcmp(A.value(), B.value()) != 0)
-        return false;
-    pugi::xml_attribute a = A.first_attribute(), b = B.first_attribute();
-    for (; a && b; a = a.next_attribute(), b = b.next_attribute())
-        if (std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
-            return false;
-    if (a || b)
-        return false;
-    pugi::xml_node x = NextKept(A.first_child()), y = NextKept(B.first_child());
-    for (; x && y; x = NextKept(x.next_sibling()), y = NextKept(y.next_sibling()))
-        if (!SameXml(x, y))
-            return false;
-    return !x && !y;
-}
 
 } // namespace
 
@@ -279,7 +254,15 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     // Writing back what the page already holds changes nothing: a preview, a page switch
     // or a look must not leave the page (and the project) asking to be saved.
-    const bool same = SameXml(pageDoc->ControlsData(), controls);
+    bool same = XmlSameNodes(pageDoc->ControlsData(), controls);
+    if (!same && !pageDoc->ControlsData().attribute("controlCount")) {
+        // A page stored without the count (made by hand, or older) keeps it left
+        // out for as long as its components are as stored.
+        controls.remove_attribute("controlCount");
+        same = XmlSameNodes(pageDoc->ControlsData(), controls);
+        if (!same)
+            XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
+    }
     FCurrentPage->BeforeUpdateData();
     try {
         XmlCopyNode(pageDoc->ControlsData(), controls);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+class TZorvComponent;
+
+/** Same element names, attributes in the same order with the same values, same
+ *  texts, same children: what a write of one node would make of the other (an
+ *  empty text is no child: a parse drops it, a write makes one). */
+bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B);
+
+/**
+ * A component read from its page writes its element back as stored while it
+ * writes what it wrote when it was read: a sparse or older element (attributes
+ * left out, values in older forms, a master instance's children with the IDs
+ * they had) comes back as it was read when the page is written for another
+ * reason, and a component edited is written whole.
+ *
+ * The record rides in the component's graphics item data (freed with it), and
+ * only for a component whose write differs from its element: a page this
+ * program wrote keeps none.
+ */
+namespace ZvStoredElement {
+
+/** Notes @p AStored as the element @p ACom was just built from (for a group,
+ *  with its children built and noted first). */
+void Note(TZorvComponent *ACom, pugi::xml_node AStored);
+/** @p AWritten, the component's own write, becomes its stored element when it
+ *  is what the component wrote when it was noted. */
+void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten);
+
+} // namespace ZvStoredElement
