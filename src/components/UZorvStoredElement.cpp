@@ -21,10 +21,47 @@ pugi::xml_node NextKept(pugi::xml_node N)
 /** The graphics item data slot the record takes; nothing else of the program uses one. */
 constexpr int kStoredElementKey = 0x5A56;
 
-/** What the component wrote when noted, and the element, each as one line of XML. */
+/** What the component wrote when noted (as read, and with its first link's and
+ *  entry's area fitted as its first drawing fits them), and the element, each as
+ *  one line of XML. */
 struct TRecord
 {
-    QByteArray Written, Stored;
+    QByteArray Written, WrittenFitted, Stored;
+};
+
+/** The areas a drawing fits, as they are: put back by the destructor, so that
+ *  noting a component leaves it as read. */
+class TFittedAreas
+{
+public:
+    explicit TFittedAreas(const QList<TZorvComponent *> &AComs)
+    {
+        for (TZorvComponent *c : AComs) {
+            TKept k{c, {}, {}};
+            if (c->Links().Count() > 0)
+                k.Link = c->Links().Items(0)->Area().Coords;
+            if (c->InteractiveEntries().Count() > 0)
+                k.Entry = c->InteractiveEntries().Items(0)->Area().Coords;
+            FKept << k;
+        }
+    }
+    ~TFittedAreas()
+    {
+        for (const TKept &k : std::as_const(FKept)) {
+            if (k.Com->Links().Count() > 0)
+                k.Com->Links().Items(0)->Area().Coords = k.Link;
+            if (k.Com->InteractiveEntries().Count() > 0)
+                k.Com->InteractiveEntries().Items(0)->Area().Coords = k.Entry;
+        }
+    }
+
+private:
+    struct TKept
+    {
+        TZorvComponent *Com;
+        QRectF Link, Entry;
+    };
+    QList<TKept> FKept;
 };
 
 /** The element as one line without its own "zOrder": its place among its
@@ -64,35 +101,55 @@ bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B)
 
 namespace ZvStoredElement {
 
+namespace {
+thread_local int t_pageWrites = 0;
+} // namespace
+
+TPageWrite::TPageWrite() { ++t_pageWrites; }
+TPageWrite::~TPageWrite() { --t_pageWrites; }
+
 void Note(TZorvComponent *ACom, pugi::xml_node AStored)
 {
     ACom->setData(kStoredElementKey, QVariant());
-    // Its first drawing fits the first link's and entry's area to it: fitted
-    // here, so that drawing the page changes nothing its write holds.
-    QList<TZorvComponent *> fitted{ACom};
-    if (auto *group = qobject_cast<TZorvGroup *>(ACom))
-        group->GetAllChildComs(fitted);
-    for (TZorvComponent *c : std::as_const(fitted))
-        if (c->ParentGroup())
-            c->UpdateDefaultLinkArea();
     pugi::xml_document written;
     pugi::xml_node node = written.append_child(AStored.name());
     ACom->SaveToXmlNode(node);
-    if (XmlSameNodes(node, AStored))
+    // Its first drawing fits the first link's and entry's area to it: what it
+    // writes then is noted too, and the component is left as read.
+    QList<TZorvComponent *> fitted{ACom};
+    if (auto *group = qobject_cast<TZorvGroup *>(ACom))
+        group->GetAllChildComs(fitted);
+    pugi::xml_document drawn;
+    pugi::xml_node drawnNode = drawn.append_child(AStored.name());
+    {
+        const TFittedAreas keep(fitted);
+        for (TZorvComponent *c : std::as_const(fitted))
+            if (c->ParentGroup())
+                c->UpdateDefaultLinkArea();
+        ACom->SaveToXmlNode(drawnNode);
+    }
+    if (XmlSameNodes(node, AStored) && XmlSameNodes(drawnNode, AStored))
         return;
-    ACom->setData(kStoredElementKey, QVariant::fromValue(TRecord{WithoutPlace(node), XmlNodeToBytes(AStored)}));
+    ACom->setData(kStoredElementKey,
+                  QVariant::fromValue(TRecord{WithoutPlace(node), WithoutPlace(drawnNode), XmlNodeToBytes(AStored)}));
 }
 
 void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
 {
+    if (t_pageWrites == 0)
+        return;
     const QVariant v = ACom->data(kStoredElementKey);
     if (!v.isValid())
         return;
     const TRecord record = v.value<TRecord>();
-    if (WithoutPlace(AWritten) != record.Written)
+    const QByteArray now = WithoutPlace(AWritten);
+    if (now != record.Written && now != record.WrittenFitted)
         return;
     pugi::xml_document stored;
     if (!stored.load_buffer(record.Stored.constData(), size_t(record.Stored.size()), pugi::parse_full))
+        return;
+    // Written as stored already, in the program's own form (an empty text kept).
+    if (XmlSameNodes(AWritten, stored.document_element()))
         return;
     const QByteArray place(AWritten.attribute("zOrder").value());
     XmlCopyNode(AWritten, stored.document_element());

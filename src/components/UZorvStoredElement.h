@@ -26,7 +26,20 @@ namespace ZvStoredElement {
  *  with its children built and noted first). */
 void Note(TZorvComponent *ACom, pugi::xml_node AStored);
 /** @p AWritten, the component's own write, becomes its stored element when it
- *  is what the component wrote when it was noted. */
+ *  is what the component wrote when it was noted, and a page is being written
+ *  (a `TPageWrite` lives on the thread). */
 void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten);
+
+/** While one lives, the components' writes are the page's: elements go back as
+ *  stored. Every other write (undo steps, clipboard, copies) is the component's
+ *  whole, as it stands. */
+class TPageWrite
+{
+public:
+    TPageWrite();
+    ~TPageWrite();
+    TPageWrite(const TPageWrite &) = delete;
+    TPageWrite &operator=(const TPageWrite &) = delete;
+};
 
 } // namespace ZvStoredElement

@@ -249,8 +249,11 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     // itself leaves the stored page whole.
     pugi::xml_document scratch;
     pugi::xml_node controls = scratch.append_child("controls");
-    for (TZorvComponent *c : FRootGroup->Items())
-        c->SaveToXmlNode(controls.append_child("control"));
+    {
+        const ZvStoredElement::TPageWrite asPage;
+        for (TZorvComponent *c : FRootGroup->Items())
+            c->SaveToXmlNode(controls.append_child("control"));
+    }
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     // Writing back what the page already holds changes nothing: a preview, a page switch
     // or a look must not leave the page (and the project) asking to be saved.
