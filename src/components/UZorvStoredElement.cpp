@@ -5,6 +5,7 @@
 
 #include <foundation/UXmlNodeHelper.h>
 
+#include <QHash>
 #include <QVariant>
 
 #include <cstring>
@@ -20,6 +21,18 @@ pugi::xml_node NextKept(pugi::xml_node N)
 
 /** The graphics item data slot the record takes; nothing else of the program uses one. */
 constexpr int kStoredElementKey = 0x5A56;
+/** The slot of the top group (the page's root) holding the records of its
+ *  components by ID: a component undo or redo builds again from its whole write
+ *  finds its record there, so a page undone back to as stored is written so. */
+constexpr int kStoredElementsByIdKey = 0x5A57;
+
+TZorvComponent *TopOf(const TZorvComponent *ACom)
+{
+    TZorvComponent *top = const_cast<TZorvComponent *>(ACom);
+    while (TZorvGroupBase *g = top->ParentGroup())
+        top = g;
+    return top;
+}
 
 /** What the component wrote when noted (as read, and with its first link's and
  *  entry's area fitted as its first drawing fits them), and the element, each as
@@ -82,6 +95,11 @@ QByteArray WithoutPlace(pugi::xml_node AElement)
 
 Q_DECLARE_METATYPE(TRecord)
 
+namespace {
+using TRecordsById = QHash<QString, TRecord>;
+}
+Q_DECLARE_METATYPE(TRecordsById)
+
 bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B)
 {
     if (A.type() != B.type() || std::strcmp(A.name(), B.name()) != 0 || std::strcmp(A.value(), B.value()) != 0)
@@ -130,8 +148,13 @@ void Note(TZorvComponent *ACom, pugi::xml_node AStored)
     }
     if (XmlSameNodes(node, AStored) && XmlSameNodes(drawnNode, AStored))
         return;
-    ACom->setData(kStoredElementKey,
-                  QVariant::fromValue(TRecord{WithoutPlace(node), WithoutPlace(drawnNode), XmlNodeToBytes(AStored)}));
+    const TRecord record{WithoutPlace(node), WithoutPlace(drawnNode), XmlNodeToBytes(AStored)};
+    ACom->setData(kStoredElementKey, QVariant::fromValue(record));
+    if (TZorvComponent *top = TopOf(ACom); top != ACom && !ACom->ID().isEmpty()) {
+        TRecordsById byId = top->data(kStoredElementsByIdKey).value<TRecordsById>();
+        byId.insert(ACom->ID(), record);
+        top->setData(kStoredElementsByIdKey, QVariant::fromValue(byId));
+    }
 }
 
 void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
@@ -139,9 +162,13 @@ void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
     if (t_pageWrites == 0)
         return;
     const QVariant v = ACom->data(kStoredElementKey);
-    if (!v.isValid())
+    TRecord record;
+    if (v.isValid())
+        record = v.value<TRecord>();
+    else if (TZorvComponent *top = TopOf(ACom); top != ACom)
+        record = top->data(kStoredElementsByIdKey).value<TRecordsById>().value(ACom->ID());
+    if (record.Stored.isEmpty())
         return;
-    const TRecord record = v.value<TRecord>();
     const QByteArray now = WithoutPlace(AWritten);
     if (now != record.Written && now != record.WrittenFitted)
         return;
