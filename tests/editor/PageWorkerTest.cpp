@@ -396,11 +396,15 @@ TEST_F(PageWorkerTest, LoadedComponentsHaveExactlyTheStoredLinksAndEntries)
                 EXPECT_NE(x->Links().Items(0)->Area().ID, x->InteractiveEntries().Items(0)->Area().ID);
             }
         }
-        // A later read (an undo, a paste of properties) frees the old links and
-        // entries: whoever still points at them sees them gone.
+        // A later read (an undo, a paste of properties: each of the component's
+        // whole write) frees the old links and entries: whoever still points at
+        // them sees them gone.
+        pugi::xml_document whole;
+        const QByteArray wholeText = NodeXml(s->GetXmlNode()).toUtf8();
+        ASSERT_TRUE(whole.load_buffer(wholeText.constData(), size_t(wholeText.size())));
         TTrackedPtr<TZorvLink> oldLink = s->Links().Count() ? s->Links().Items(0) : nullptr;
         TTrackedPtr<TInteractiveEntry> oldEntry = s->InteractiveEntries().Count() ? s->InteractiveEntries().Items(0) : nullptr;
-        s->SetXmlNode(el);
+        s->SetXmlNode(whole.first_child());
         EXPECT_TRUE(oldLink.isNull());
         EXPECT_TRUE(oldEntry.isNull());
         EXPECT_EQ(s->Links().Count(), c.links);
