@@ -148,6 +148,10 @@ void Note(TZorvComponent *ACom, pugi::xml_node AStored)
     }
     if (XmlSameNodes(node, AStored) && XmlSameNodes(drawnNode, AStored))
         return;
+    // A master the element names was lost and made again by the read: the element
+    // is mended, a real change, and is written as the component has it.
+    if (std::strcmp(node.attribute("masterID").value(), AStored.attribute("masterID").value()) != 0)
+        return;
     const TRecord record{WithoutPlace(node), WithoutPlace(drawnNode), XmlNodeToBytes(AStored)};
     ACom->setData(kStoredElementKey, QVariant::fromValue(record));
     if (TZorvComponent *top = TopOf(ACom); top != ACom && !ACom->ID().isEmpty()) {
