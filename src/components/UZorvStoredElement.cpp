@@ -129,6 +129,8 @@ TPageWrite::~TPageWrite() { --t_pageWrites; }
 void Note(TZorvComponent *ACom, pugi::xml_node AStored)
 {
     ACom->setData(kStoredElementKey, QVariant());
+    // Written as a page writes it: a group's children noted before it go back as stored.
+    const TPageWrite asPage;
     pugi::xml_document written;
     pugi::xml_node node = written.append_child(AStored.name());
     ACom->SaveToXmlNode(node);
