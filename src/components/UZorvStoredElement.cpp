@@ -91,6 +91,23 @@ QByteArray WithoutPlace(pugi::xml_node AElement)
     return close < 0 ? bytes : bytes.remove(at, close + 1 - at);
 }
 
+/** The masters the element and the elements inside it name, in order. */
+void CollectMasterIDs(pugi::xml_node AElement, QByteArrayList &AIDs)
+{
+    if (pugi::xml_attribute a = AElement.attribute("masterID"))
+        AIDs << QByteArray(a.value());
+    for (pugi::xml_node c = AElement.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            CollectMasterIDs(c, AIDs);
+}
+
+QByteArrayList MasterIDs(pugi::xml_node AElement)
+{
+    QByteArrayList ids;
+    CollectMasterIDs(AElement, ids);
+    return ids;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TRecord)
@@ -152,7 +169,7 @@ void Note(TZorvComponent *ACom, pugi::xml_node AStored)
         return;
     // A master the element names was lost and made again by the read: the element
     // is mended, a real change, and is written as the component has it.
-    if (std::strcmp(node.attribute("masterID").value(), AStored.attribute("masterID").value()) != 0)
+    if (MasterIDs(node) != MasterIDs(AStored))
         return;
     const TRecord record{WithoutPlace(node), WithoutPlace(drawnNode), XmlNodeToBytes(AStored)};
     ACom->setData(kStoredElementKey, QVariant::fromValue(record));

@@ -86,6 +86,8 @@ TEST_F(PageWorkerTest, SaveWritesTopLevelElementsAndTheNestedCount)
     LoadWith(Control("A", "Button", 0) + Control("B", "Label", 1) +
              Control("G", "__group__", 2, 10, 10, Control("G1", "Button", 0) + Control("G2", "Button", 1)));
     Page->SetIsModified(false);
+    // Edited: the page, stored without its count, is written whole.
+    Worker->AssignComPropValue({Worker->RootGroup()->GetComByID("A", false)}, QStringLiteral("X"), 30.0);
     ASSERT_TRUE(Worker->SavePageComsData(true));
     pugi::xml_node controls = Page->PageDocument()->ControlsData();
     int n = 0;
