@@ -88,6 +88,8 @@ public:
                 continue;
             if (!m_fromMedian.count(r.benchmark_name()))
                 m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            for (const auto &[name, counter] : r.counters)
+                m_counters[r.benchmark_name() + "|" + name] = counter.value;
         }
     }
 
@@ -106,7 +108,19 @@ public:
             std::printf("ratio %s n/a\n", label);
     }
 
+    /** The ratio of two counters of one run (a benchmark that times both sides itself). */
+    void PrintCounterRatio(const char *label, const std::string &run, const std::string &ours,
+                           const std::string &baseline) const
+    {
+        const auto a = m_counters.find(run + "|" + ours), b = m_counters.find(run + "|" + baseline);
+        if (a != m_counters.end() && b != m_counters.end() && a->second > 0 && b->second > 0)
+            std::printf("ratio %s %.3f\n", label, a->second / b->second);
+        else
+            std::printf("ratio %s n/a\n", label);
+    }
+
 private:
+    std::map<std::string, double> m_counters;
     std::map<std::string, double> m_times;
     std::set<std::string> m_fromMedian;
 };

@@ -37,12 +37,14 @@
 
 #include <QApplication>
 
+#include <ctime>
 #include <map>
 #include <memory>
 
 #include <pugixml.hpp>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,35 +117,79 @@ const QByteArray &Page()
     return page;
 }
 
-std::string Print(const pugi::xml_document &doc)
+/**
+ * What a run reads from and prints into: the same two buffers every run. The page
+ * is about 100 MB; read and printed into memory taken fresh each run, a run would
+ * mostly time the system handing out some 200 MB page by page, which on a busy
+ * machine varies many times over, and differently for either side of a ratio.
+ */
+struct TPageBuffers
 {
-    TStringWriter w;
-    w.Data.reserve(static_cast<size_t>(Page().size()) + 4096);
-    doc.save(w, "\t", pugi::format_indent, pugi::encoding_utf8);
-    return std::move(w.Data);
+    std::vector<char> Input;
+    TStringWriter Output;
+
+    /** The page copied in and parsed in place (what load_buffer does, less the allocation). */
+    void Load(pugi::xml_document &ADoc)
+    {
+        const QByteArray &page = Page();
+        Input.assign(page.constData(), page.constData() + page.size());
+        ADoc.load_buffer_inplace(Input.data(), Input.size());
+    }
+    const std::string &Print(const pugi::xml_document &ADoc)
+    {
+        Output.Data.clear();
+        ADoc.save(Output, "\t", pugi::format_indent, pugi::encoding_utf8);
+        return Output.Data;
+    }
+};
+
+TPageBuffers &Buffers()
+{
+    static TPageBuffers buffers;
+    return buffers;
+}
+
+/** Parses the page, reads every interaction and link subtree into the model (and, with
+ *  @p AWrite, writes it back), prints the page; gives the printed size. */
+size_t ThroughModel(bool AWrite)
+{
+    TPageBuffers &b = Buffers();
+    pugi::xml_document doc;
+    b.Load(doc);
+    for (pugi::xml_node control : doc.child("zizaze").child("controls").children("control")) {
+        const QString id = QString::fromUtf8(control.attribute("controlID").value());
+        pugi::xml_node props = control.child("controlProperties");
+        TInteractiveEntries entries;
+        entries.ImportXml(props.child("interactiveData"), id);
+        TZorvLinks links;
+        links.ImportFromXML(props.child("links"));
+        if (AWrite) {
+            entries.ExportXml(props.child("interactiveData"), id);
+            links.ExportToXML(props.child("links"));
+        }
+    }
+    const std::string &out = b.Print(doc);
+    benchmark::DoNotOptimize(out.data());
+    return out.size();
+}
+
+/** Parses the page and prints it. */
+size_t ParseAndPrint()
+{
+    TPageBuffers &b = Buffers();
+    pugi::xml_document doc;
+    b.Load(doc);
+    const std::string &out = b.Print(doc);
+    benchmark::DoNotOptimize(out.data());
+    return out.size();
 }
 
 void BM_InteractionXmlThroughModel(benchmark::State &state)
 {
     const QByteArray &page = Page();
     size_t bytes = 0;
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        doc.load_buffer(page.constData(), static_cast<size_t>(page.size()));
-        for (pugi::xml_node control : doc.child("zizaze").child("controls").children("control")) {
-            const QString id = QString::fromUtf8(control.attribute("controlID").value());
-            pugi::xml_node props = control.child("controlProperties");
-            TInteractiveEntries entries;
-            entries.ImportXml(props.child("interactiveData"), id);
-            TZorvLinks links;
-            links.ImportFromXML(props.child("links"));
-            entries.ExportXml(props.child("interactiveData"), id);
-            links.ExportToXML(props.child("links"));
-        }
-        const std::string out = Print(doc);
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
+    for (auto _ : state)
+        bytes = ThroughModel(true);
     if (bytes != static_cast<size_t>(page.size()))
         state.SkipWithError("the model did not write the page back unchanged");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * page.size());
@@ -152,37 +198,58 @@ BENCHMARK(BM_InteractionXmlThroughModel)->Unit(benchmark::kMillisecond)->MinWarm
 
 void BM_ImportOnly(benchmark::State &state)
 {
-    const QByteArray &page = Page();
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        doc.load_buffer(page.constData(), static_cast<size_t>(page.size()));
-        for (pugi::xml_node control : doc.child("zizaze").child("controls").children("control")) {
-            const QString id = QString::fromUtf8(control.attribute("controlID").value());
-            pugi::xml_node props = control.child("controlProperties");
-            TInteractiveEntries entries;
-            entries.ImportXml(props.child("interactiveData"), id);
-            TZorvLinks links;
-            links.ImportFromXML(props.child("links"));
-        }
-        const std::string out = Print(doc);
-        benchmark::DoNotOptimize(out.data());
-    }
+    for (auto _ : state)
+        ThroughModel(false);
 }
 BENCHMARK(BM_ImportOnly)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
 void BM_RawParseAndPrint(benchmark::State &state)
 {
     const QByteArray &page = Page();
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        doc.load_buffer(page.constData(), static_cast<size_t>(page.size()));
-        const std::string out = Print(doc);
-        benchmark::DoNotOptimize(out.data());
-    }
+    for (auto _ : state)
+        ParseAndPrint();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * page.size());
 }
 BENCHMARK(BM_RawParseAndPrint)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
+/** The processor time this thread has used, in milliseconds. */
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+/**
+ * The two sides of interaction_xml_vs_raw timed in turns, the side that goes first
+ * changing every iteration, each by the processor time of this thread: on a machine
+ * shared with other work both sides meet it alike, and the time the thread waits for
+ * a processor, which there is most of the clock's time and varies from run to run,
+ * counts for neither. Reports the mean of either side per iteration.
+ */
+void BM_InteractionXmlAgainstRaw(benchmark::State &state)
+{
+    double model = 0, raw = 0;
+    bool modelFirst = true;
+    // Warmed up once, untimed: the buffers and the arena hold their memory from then on.
+    ThroughModel(true);
+    ParseAndPrint();
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool isModel = (side == 0) == modelFirst;
+            const double start = ThreadCpuMs();
+            if (isModel)
+                ThroughModel(true);
+            else
+                ParseAndPrint();
+            (isModel ? model : raw) += ThreadCpuMs() - start;
+        }
+        modelFirst = !modelFirst;
+    }
+    state.counters["model_cpu_ms"] = benchmark::Counter(model, benchmark::Counter::kAvgIterations);
+    state.counters["raw_cpu_ms"] = benchmark::Counter(raw, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_InteractionXmlAgainstRaw)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 // ---- playing interactions -------------------------------------------------------------------
 
@@ -244,7 +311,9 @@ struct TParsePage
                 target->CommandItems.Add(MakeCommand(QLatin1String(names[(c + k) % 6]), {}));
             entries.ExportXml(page.append_child("interactiveData"), com->ID());
         }
-        Xml = Print(doc);
+        TStringWriter w;
+        doc.save(w, "\t", pugi::format_indent, pugi::encoding_utf8);
+        Xml = std::move(w.Data);
         // The model the parsers read: the page's entries read back.
         pugi::xml_document back;
         back.load_buffer(Xml.data(), Xml.size());
@@ -553,8 +622,8 @@ int main(int argc, char **argv)
     zvbench::RatioReporter reporter(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("interaction_xml_vs_raw", "BM_InteractionXmlThroughModel/min_warmup_time:0.500",
-                        "BM_RawParseAndPrint/min_warmup_time:0.500");
+    reporter.PrintCounterRatio("interaction_xml_vs_raw",
+                               "BM_InteractionXmlAgainstRaw/iterations:12", "model_cpu_ms", "raw_cpu_ms");
     // Informational: reading alone (parse, read into the model, print).
     reporter.PrintRatio("interaction_read_vs_raw", "BM_ImportOnly/min_warmup_time:0.500",
                         "BM_RawParseAndPrint/min_warmup_time:0.500");

@@ -3,6 +3,7 @@
 #include "../FuzzSupport.h"
 
 #include <components/UZorvComFactory.h>
+#include <components/UZorvStoredChildren.h>
 #include <components/ZvComponentsRegistration.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <document/UDocumentParams.h>
@@ -102,40 +103,26 @@ QString RepeatedControlID(const QByteArray &APage, TIDScope AScope)
     pugi::xml_document doc;
     if (!doc.load_buffer(APage.constData(), size_t(APage.size())))
         return QStringLiteral("(the page is no XML)");
-    // False when AID was noted before.
-    const auto note = [](QSet<QString> &ASeen, pugi::xml_node AControl, QString &AID) {
-        AID = QString::fromUtf8(AControl.attribute("controlID").value());
-        if (ASeen.contains(AID))
-            return false;
-        ASeen.insert(AID);
-        return true;
-    };
     const auto shown = [](const QString &AID) { return AID.isEmpty() ? QStringLiteral("(empty)") : AID; };
     QSet<QString> onPage;
-    QString id;
-    // Iterative, in document order: a fuzzed page may nest deeper than a stack allows.
-    for (pugi::xml_node n = doc.first_child(); n;) {
-        if (n.type() == pugi::node_element) {
-            if (AScope == TIDScope::Siblings) {
-                QSet<QString> seen;
-                for (pugi::xml_node c = n.child("control"); c; c = c.next_sibling("control"))
-                    if (!note(seen, c, id))
-                        return shown(id);
-            } else if (std::strcmp(n.name(), "control") == 0 && !note(onPage, n, id)) {
+    // Only the controls the program reads: the page's, and those stored in a
+    // control whose kind reads them. Every other kind keeps such elements as
+    // data, never built. Level by level without recursion: a fuzzed page may
+    // nest deeper than a stack allows.
+    QList<pugi::xml_node> levels{doc.document_element().child("controls")};
+    while (!levels.isEmpty()) {
+        const pugi::xml_node level = levels.takeLast();
+        QSet<QString> siblings;
+        QSet<QString> &seen = AScope == TIDScope::Page ? onPage : siblings;
+        for (pugi::xml_node c = level.child("control"); c; c = c.next_sibling("control")) {
+            const QString id = QString::fromUtf8(c.attribute("controlID").value());
+            if (seen.contains(id))
                 return shown(id);
-            }
+            seen.insert(id);
+            if (KindReadsStoredChildren(QString::fromUtf8(c.attribute("controlTypeID").value())))
+                if (const pugi::xml_node inner = c.child("controlProperties").child("groupChildrenDescriptors"))
+                    levels.append(inner);
         }
-        // What an unbuilt kind keeps is data: controls in it are never built.
-        const bool data = n.type() == pugi::node_element && std::strcmp(n.name(), "control") == 0 &&
-                          IsUnbuiltKind(n.attribute("controlTypeID").value());
-        if (n.first_child() && !data) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && !n.next_sibling())
-            n = n.parent();
-        if (n)
-            n = n.next_sibling();
     }
     return QString();
 }

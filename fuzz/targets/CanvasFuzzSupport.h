@@ -31,8 +31,10 @@ QString FirstDifference(const QString &A, const QString &B);
  *  among the controls of one group. */
 enum class TIDScope { Page, Siblings };
 
-/** The first control ID two controls of the page's text share within AScope
- *  ("(empty)" for a missing or empty one), else an empty text. */
+/** The first control ID two controls the program reads of the page's text
+ *  share within AScope ("(empty)" for a missing or empty one), else an empty
+ *  text. Controls a kind keeps as data (KindReadsStoredChildren) are never
+ *  built and not compared. */
 QString RepeatedControlID(const QByteArray &APage, TIDScope AScope);
 /** The factory makes a stand-in for the type ID, a kind whose class is not
  *  built yet: what its element holds beyond the base's part is data to it

@@ -4,10 +4,11 @@
 // What the program promises:
 //  - a load that fails leaves the page's stored XML byte for byte as it was;
 //  - a good load changes nothing in the stored controls but their z-order
-//    numbers, which become what RenumberZOrder gives;
+//    numbers, which become what RenumberReadZOrder gives (what a kind keeps
+//    as data is left as stored);
 //  - what a good load built, saved, loads again and saves to the same text;
-//  - the saved controls of one group hold distinct IDs (undo finds a component
-//    by its group and ID);
+//  - the saved controls of one group that the program reads hold distinct IDs
+//    (undo finds a component by its group and ID);
 //  - a kind whose class is not built yet writes back, unchanged and in their
 //    order, the attributes and children its element stores beyond the
 //    component base's;
@@ -30,6 +31,7 @@
 #include <document/UZorvPages.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvStoredChildren.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
@@ -176,7 +178,7 @@ int ZvFuzz_canvas_page(const uint8_t *data, size_t size)
 
     const QByteArray before = canvas.Stored();
     pugi::xml_document numbered;
-    RenumberZOrder(numbered.append_copy(controls));
+    RenumberReadZOrder(numbered.append_copy(controls));
     const QByteArray expected = XmlNodeToBytes(numbered.first_child());
     if (!canvas.Worker->LoadPage(canvas.Page, false, false)) {
         Check(canvas.Stored() == before, "a failed load leaves the stored page as it was");

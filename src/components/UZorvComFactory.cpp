@@ -1,9 +1,13 @@
 #include "UZorvComFactory.h"
+#include "UZorvGroup.h"
+#include "UZorvStoredChildren.h"
 
 #include <document/UZorvCompositeComBase.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
+
+#include <memory>
 
 namespace {
 
@@ -108,6 +112,24 @@ void TZorvFactory::RegisterCreator(const QString &ATypeID, TZorvComCreator ACrea
         throw EHalvikError(ATypeID + QStringLiteral(" not found."));
     FCreators.insert(ATypeID, std::move(ACreator));
     FRecent = {};
+    FReadsStoredChildren.clear();
+}
+
+bool KindReadsStoredChildren(const QString &ATypeID)
+{
+    const TZorvFactory &factory = GlobalFactory();
+    QHash<QString, bool> &answers = factory.FReadsStoredChildren;
+    const auto it = answers.constFind(ATypeID);
+    if (it != answers.constEnd())
+        return *it;
+    bool reads = false;
+    if (ATypeID != QLatin1String("Master") && factory.IsKnownType(ATypeID)) {
+        // The kind's class decides: one component made apart, once, tells.
+        const std::unique_ptr<TZorvComponent> probe(factory.CreateComponent(ATypeID, nullptr, -2));
+        reads = qobject_cast<TZorvGroup *>(probe.get()) != nullptr;
+    }
+    answers.insert(ATypeID, reads);
+    return reads;
 }
 
 QString TZorvFactory::ClassNameOf(const QString &ATypeID) const

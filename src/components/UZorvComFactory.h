@@ -135,6 +135,10 @@ private:
     };
     mutable std::array<TRecent, 4> FRecent;
     mutable size_t FRecentNext = 0;
+    // KindReadsStoredChildren's answers for these creators.
+    mutable QHash<QString, bool> FReadsStoredChildren;
+
+    friend bool KindReadsStoredChildren(const QString &ATypeID);
 };
 
 /** The one factory of the program. */

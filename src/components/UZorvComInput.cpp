@@ -420,13 +420,15 @@ void TZorvComponent::DispatchEditorMouseDown(TMouseButton AButton, TShiftState A
         d->HandPress(d->SelectionFrame, AButton, AShift, scenePos);
         return;
     }
-    // The press is in the hit band around the component: the topmost other component there takes it.
+    // The press is in the hit band around the component: the topmost other component there takes it,
+    // if the point is in its own selection area. Handed to one whose box only holds the point (another
+    // line crossing this one), it would hand the press back, and the two would pass it on for ever.
     if (TZorvGroupBase *parent = ParentGroup()) {
         for (int i = parent->ItemCount() - 1; i >= 0; --i) {
             TZorvComponent *c = parent->Items().at(i);
             if (c == this || c->Locked() || !c->isVisible())
                 continue;
-            if (c->LocalRect().contains(c->mapFromScene(scenePos))) {
+            if (c->PointInSelectionArea(c->mapFromScene(scenePos))) {
                 d->HandPress(c, AButton, AShift, scenePos);
                 return;
             }

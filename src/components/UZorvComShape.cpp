@@ -169,8 +169,6 @@ QPainterPath BuildOpenRectPath(const QRectF &F, const TRectangleBorderMode &S, f
 TZorvShapeBase::TZorvShapeBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,
                                const QString &AComTypeID, TZorvComContext AContext)
     : TZorvTextComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext),
-      FShapeTypeEnum(std::make_unique<TShapeTypeEnum>()),
-      FSidesObject(std::make_unique<TRectangleBorderModeObject>()),
       FRadius([this] { return std::min(Width(), Height()); },
               [this] {
                   if (IPageWorker *w = GetPageWorker())
@@ -215,7 +213,6 @@ void TZorvShapeBase::DoSetTextWordWrap(bool AValue)
 void TZorvShapeBase::SetShapeType(TShapeType AValue)
 {
     FShapeType = AValue;
-    FShapeTypeEnum->SetShapeType(AValue);
     SetIsSnapAlignInnerRect(AValue == SbRectangle);
     UpdateInspectorPropsEnabled();
     Repaint();
@@ -223,6 +220,8 @@ void TZorvShapeBase::SetShapeType(TShapeType AValue)
 
 TShapeTypeEnum *TZorvShapeBase::ShapeTypeEnum()
 {
+    if (!FShapeTypeEnum)
+        FShapeTypeEnum = std::make_unique<TShapeTypeEnum>();
     FShapeTypeEnum->SetShapeType(FShapeType);
     return FShapeTypeEnum.get();
 }
@@ -257,6 +256,8 @@ void TZorvShapeBase::SetDashMode(TZorvStrokeDash AValue)
 
 TRectangleBorderModeObject *TZorvShapeBase::RectangleBorderMode()
 {
+    if (!FSidesObject)
+        FSidesObject = std::make_unique<TRectangleBorderModeObject>();
     FSidesObject->IsLeftVisible = FSides.IsLeftVisible;
     FSidesObject->IsTopVisible = FSides.IsTopVisible;
     FSidesObject->IsRightVisible = FSides.IsRightVisible;
@@ -478,7 +479,6 @@ void TZorvShapeBase::XMLToProperty(pugi::xml_node ANode)
         LogUnreadable(k[KType]);
     // The type itself, without the setter: reading leaves snapping to the inner rectangle as it was.
     FShapeType = shape;
-    FShapeTypeEnum->SetShapeType(shape);
     FTriangleDirection = ShapeEnum<TRotationAngle>(k[KTriangle], TdZero);
     FSides.IsLeftVisible = ShapeBool(k[KLeft], true);
     FSides.IsRightVisible = ShapeBool(k[KRight], true);

@@ -102,6 +102,8 @@ protected:
 
 private:
     TShapeType FShapeType = SbRectangle;
+    // The inspector's shape and sides objects (the shape pictures with them) are
+    // made when it first asks: most of a page's shapes are never inspected.
     std::unique_ptr<TShapeTypeEnum> FShapeTypeEnum;
     TRotationAngle FTriangleDirection = TdZero;
     TRangeField FThickness{1, 1, 16, 1};

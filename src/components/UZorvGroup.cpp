@@ -7,6 +7,7 @@
 #include "UZorvGroupMessages.h"
 #include "UZorvMaster.h"
 #include "UZorvMeasureHold.h"
+#include "UZorvStoredChildren.h"
 #include "UZorvStoredElement.h"
 
 #include <document/UZorvAbstractDocument.h>
@@ -551,8 +552,9 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
     const bool inPreview = pw && pw->IsPreview();
     int count = 0;
     // Numbering while reading (one walk of the page instead of two): every element
-    // takes the next number, one that is no component too, and what is not built
-    // from here is numbered whole before anything reads it.
+    // takes the next number, one that is no component too, and the stored children
+    // a kind reads but not from here are numbered whole before anything reads them.
+    // What a kind keeps as data is never numbered: it is written back as read.
     // Most elements hold no children: the names are told apart by their first
     // letter before a whole comparison (the same element XmlFindChild finds).
     auto innerControls = [](pugi::xml_node AElement) {
@@ -565,7 +567,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
     };
     auto numberInside = [&](pugi::xml_node AElement) {
         if (const pugi::xml_node inner = innerControls(AElement))
-            RenumberZOrder(inner, ANumbering);
+            RenumberReadZOrder(inner, ANumbering);
     };
     auto nextElement = [](pugi::xml_node n) {
         do
@@ -591,10 +593,8 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         XmlCollectAttrs(el, buildAttrs, attrs);
         if (ANumbering) {
             SetZOrderAttr(el, attrs[2], index++, ANumbering);
-            if (std::strcmp(el.name(), "control") != 0) {
-                numberInside(el);
+            if (std::strcmp(el.name(), "control") != 0)
                 continue;
-            }
         }
         const QString storedID = XmlAttrStr(attrs[0]);
         const int storedZ = ANumbering ? index - 1 : XmlAttrInt(attrs[2], 0);
@@ -608,7 +608,9 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         if (!CanContainComType(typeID)) {
             // One element the group may not hold must not drop every later one.
             WriteLog(QStringLiteral("TZorvGroup: a \"%1\" cannot be placed in this group; skipped.").arg(typeID));
-            if (ANumbering)
+            // Numbered as its kind is wherever it is read (a group's content
+            // numbered before it is built cannot know it is skipped here).
+            if (ANumbering && KindReadsStoredChildren(typeID))
                 numberInside(el);
             continue;
         }
@@ -686,8 +688,9 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             }
         }
         TZorvGroup *g = AsGroup(com);
-        const bool childrenBuiltHere = g && typeID != QLatin1String("Master") && g->ImmediatelyResolveChildNodes();
-        if (ANumbering && !childrenBuiltHere)
+        const bool readsChildren = g && typeID != QLatin1String("Master");
+        const bool childrenBuiltHere = readsChildren && g->ImmediatelyResolveChildNodes();
+        if (ANumbering && readsChildren && !childrenBuiltHere)
             numberInside(el);
         com->SetXmlNode(el);
         overlay.Restore();
@@ -735,6 +738,26 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         ++count;
     }
     SetInvisualComsBringtoFront();
+}
+
+void RenumberReadZOrder(pugi::xml_node ANode, TZOrderRestore *ARestore)
+{
+    // Iterative: groups nested without end in a damaged file must not exhaust the stack.
+    QList<pugi::xml_node> pending{ANode};
+    while (!pending.isEmpty()) {
+        const pugi::xml_node node = pending.takeLast();
+        int z = 0;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            SetZOrderAttr(c, z++, ARestore);
+            if (std::strcmp(c.name(), "control") != 0 ||
+                !KindReadsStoredChildren(QString::fromUtf8(c.attribute("controlTypeID").value())))
+                continue;
+            if (const pugi::xml_node inner = XmlFindChild(XmlFindChild(c, "controlProperties"), "groupChildrenDescriptors"))
+                pending.append(inner);
+        }
+    }
 }
 
 void TZorvGroup::ResolveChildNodes()

@@ -107,19 +107,37 @@ TMeasureHoldState &MeasureHoldState()
     return state;
 }
 
-QString FaceKey(const TZorvTextComponent &ACom)
+// What a text's face and its measure depend on, compared by value: a read keeps
+// the ones it ended on, and a write compares them with the text's current ones.
+struct TFaceValues
+{
+    QString Family, DisplayName, PostScript, StyleName;
+    quint32 Weight = 0;
+    bool IsBold = false, IsItalic = false;
+    friend bool operator==(const TFaceValues &, const TFaceValues &) = default;
+};
+
+struct TMeasureValues
+{
+    TFaceValues Face;
+    int TextSize = 0;
+    unsigned Styles = 0; // one bit per font style: the set, whatever the list's order
+    float LineSpacingMultiple = 0;
+    friend bool operator==(const TMeasureValues &, const TMeasureValues &) = default;
+};
+
+TFaceValues FaceOf(const TZorvTextComponent &ACom)
 {
     const TFontInfo &f = ACom.FontInfo();
-    return QStringList{f.Family, f.DisplayName, f.PostScript, f.StyleName, QString::number(f.Weight),
-                       QString::number(int(f.IsBold)), QString::number(int(f.IsItalic))}
-        .join(QChar(0x1F));
+    return {f.Family, f.DisplayName, f.PostScript, f.StyleName, f.Weight, f.IsBold, f.IsItalic};
 }
 
-QString MeasureKey(const TZorvTextComponent &ACom)
+TMeasureValues MeasureOf(const TZorvTextComponent &ACom)
 {
-    return QStringList{FaceKey(ACom), QString::number(ACom.TextSize()), FontStylesToString(ACom.TextFontStyles()),
-                       QString::number(ACom.LineSpacingMultiple()->Value())}
-        .join(QChar(0x1E));
+    unsigned styles = 0;
+    for (const TFontStyle s : ACom.TextFontStyles())
+        styles |= 1u << unsigned(s);
+    return {FaceOf(ACom), ACom.TextSize(), styles, ACom.LineSpacingMultiple()->Value()};
 }
 
 void NoteHeldMeasure(TZorvTextComponent *ACom)
@@ -189,9 +207,10 @@ bool PublishesProperty(const QMetaObject *AMeta, const char *AName)
  *  written back unchanged stays as stored. */
 struct TZorvTextComponent::TReadFontValues
 {
-    QString Face, Measure;
+    TMeasureValues Measure; // its Face: the face the read ended on
     bool HasFont = false;
-    QList<std::pair<QByteArray, QByteArray>> FontAttrs;
+    /** The font element's attributes in their order, each name and value ended by a 0. */
+    QByteArray FontAttrs;
     bool HasLineSpacing = false;
     QByteArray LineSpacing;
 };
@@ -1003,13 +1022,18 @@ void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
     const TReadFontValues *read = FReadFont.get();
     if (!read)
         return;
-    if (read->HasFont && read->Face == FaceKey(*this)) {
+    const TMeasureValues now = MeasureOf(*this);
+    if (read->HasFont && read->Measure.Face == now.Face) {
         while (font.first_attribute())
             font.remove_attribute(font.first_attribute());
-        for (const auto &[name, value] : read->FontAttrs)
-            font.append_attribute(name.constData()).set_value(value.constData());
+        for (const char *p = read->FontAttrs.constData(), *end = p + read->FontAttrs.size(); p < end;) {
+            const char *name = p;
+            const char *value = name + std::strlen(name) + 1;
+            font.append_attribute(name).set_value(value);
+            p = value + std::strlen(value) + 1;
+        }
     }
-    if (read->HasLineSpacing && read->Measure == MeasureKey(*this))
+    if (read->HasLineSpacing && read->Measure == now)
         textSet.attribute("lineSpacing").set_value(read->LineSpacing.constData());
 }
 
@@ -1094,11 +1118,12 @@ void TZorvTextComponent::XMLToProperty(pugi::xml_node ANode)
     FTextPadding = XmlTextInt(pc[PcTextPadding], 0);
 
     auto read = std::make_unique<TReadFontValues>();
-    read->Face = FaceKey(*this);
-    read->Measure = MeasureKey(*this);
+    read->Measure = MeasureOf(*this);
     read->HasFont = bool(font);
-    for (pugi::xml_attribute a = font.first_attribute(); a; a = a.next_attribute())
-        read->FontAttrs.append({QByteArray(a.name()), QByteArray(a.value())});
+    for (pugi::xml_attribute a = font.first_attribute(); a; a = a.next_attribute()) {
+        read->FontAttrs.append(a.name()).append('\0');
+        read->FontAttrs.append(a.value()).append('\0');
+    }
     if (const pugi::xml_attribute spacing = textSet.attribute("lineSpacing")) {
         read->HasLineSpacing = true;
         read->LineSpacing = QByteArray(spacing.value());

@@ -1,4 +1,5 @@
 #include "UZorvComXmlHelpers.h"
+#include "UZorvPagePlayXml.h"
 
 #include "UDocumentParams.h"
 #include "UZorvAbstractDocument.h"
@@ -296,20 +297,37 @@ void RenumberZOrder(pugi::xml_node ANode, TZOrderRestore *ARestore)
     }
 }
 
-void WrapClipAreaInScrollView(bool AProjectIsLandscape, pugi::xml_node ARoot)
+namespace {
+
+/** Whether a page (its root element as @p ARoot) shows its clip area in a scroll
+ *  view when it plays; gives the page's screen height and measured height then. */
+bool ClipAreaScrolls(bool AProjectIsLandscape, pugi::xml_node ARoot, int &H, int &MH)
 {
     const QString platform = XmlGetAttrStr(ARoot, "platform");
     if (platform != QLatin1String("MtMobile") && platform != QLatin1String("MtPad"))
-        return;
+        return false;
     const bool pageIsLandscape = XmlGetAttrStr(ARoot, "screenOrientation") == QLatin1String("MoLandscape");
-    pugi::xml_node controls = XmlFindChild(ARoot, "controls");
-    if (!controls)
-        return;
-    int W = XmlGetAttrInt(ARoot, "defaultW", 0), H = XmlGetAttrInt(ARoot, "defaultH", 0);
+    int W = XmlGetAttrInt(ARoot, "defaultW", 0);
+    H = XmlGetAttrInt(ARoot, "defaultH", 0);
     if (pageIsLandscape != AProjectIsLandscape)
         std::swap(W, H);
-    const int MW = XmlGetAttrInt(ARoot, "measureW", 0), MH = XmlGetAttrInt(ARoot, "measureH", 0);
-    if ((W == 0 && H == 0) || (W == MW && H == MH) || MH - H <= 20 || !ARoot.attribute("clipArea"))
+    const int MW = XmlGetAttrInt(ARoot, "measureW", 0);
+    MH = XmlGetAttrInt(ARoot, "measureH", 0);
+    return !((W == 0 && H == 0) || (W == MW && H == MH) || MH - H <= 20 || !ARoot.attribute("clipArea"));
+}
+
+bool ProjectIsLandscape(TZorvAbstractDocument *ADocument)
+{
+    return ADocument && ADocument->ProjectParam().Params.ScreenOrientation == MoLandscape;
+}
+
+} // namespace
+
+void WrapClipAreaInScrollView(bool AProjectIsLandscape, pugi::xml_node ARoot)
+{
+    int H = 0, MH = 0;
+    pugi::xml_node controls = XmlFindChild(ARoot, "controls");
+    if (!controls || !ClipAreaScrolls(AProjectIsLandscape, ARoot, H, MH))
         return;
 
     const QRectF stored = ParsePageRect(XmlGetAttrStr(ARoot, "clipArea", QStringLiteral("(0,0,0,0)"))).value_or(QRectF());
@@ -413,9 +431,40 @@ std::unique_ptr<pugi::xml_document> BuildZizazeXml(TZorvPage *APage)
     QStringList underInclusion;
     IncludeStep(doc, controls, controls, content->GetControlsData(), underInclusion);
 
-    const bool projectIsLandscape = doc && doc->ProjectParam().Params.ScreenOrientation == MoLandscape;
-    WrapClipAreaInScrollView(projectIsLandscape, root);
+    WrapClipAreaInScrollView(ProjectIsLandscape(doc), root);
     RenumberZOrder(controls);
     ExpandMasters(doc, *xml);
     return xml;
+}
+
+bool PreviewPlaysPageAsStored(TZorvPage *APage)
+{
+    CheckTrue(APage != nullptr);
+    TZorvPageDocument *content = APage->PageDocument();
+    int H = 0, MH = 0;
+    if (ClipAreaScrolls(ProjectIsLandscape(APage->Document()), content->XmlDocument().document_element(), H, MH))
+        return false;
+    // Every element below the controls, as BuildZizazeXml finds master instances and
+    // included pages (a kind may keep components elsewhere than in a group's children).
+    pugi::xml_node top = content->GetControlsData();
+    for (pugi::xml_node n = top.first_child(); n;) {
+        if (n.type() == pugi::node_element) {
+            const char *name = n.name();
+            if (std::strcmp(name, "control") == 0 &&
+                std::strcmp(n.attribute("controlTypeID").value(), "Master") == 0)
+                return false;
+            if (std::strcmp(name, "controlProperties") == 0 && !IncludedPageID(n).isEmpty())
+                return false;
+            if (pugi::xml_node child = n.first_child()) {
+                n = child;
+                continue;
+            }
+        }
+        while (n && !n.next_sibling() && n != top)
+            n = n.parent();
+        if (!n || n == top)
+            break;
+        n = n.next_sibling();
+    }
+    return true;
 }

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -59,6 +60,28 @@ template <typename F>
 TFinally(F) -> TFinally<F>;
 
 QString MessageOf(const std::exception &E) { return ExceptionMessage(E); }
+
+/** Removes the temporary files a save of APath (WriteProjectFileSafely) left beside it
+ *  when it was stopped before its last step: known by the save's own pattern (the
+ *  project's file name, ".", six letters or digits) and older than the project, which
+ *  a later save replaced, so none holds anything newer. A newer one is left alone: a
+ *  save (of another instance of the program) may be writing it. */
+void RemoveStaleSaveFiles(const QString &APath)
+{
+    const QFileInfo Project(APath);
+    if (!Project.isFile())
+        return;
+    const QDateTime ProjectTime = Project.lastModified();
+    const QRegularExpression Pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(Project.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    // No name filter: its wildcards would read "[" or "*" in the project's name.
+    for (const QFileInfo &F : Project.dir().entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (!Pattern.match(F.fileName()).hasMatch() || F.isSymLink() || F.lastModified() >= ProjectTime)
+            continue;
+        if (QFile::remove(F.filePath()))
+            WriteLog(QStringLiteral("A save's temporary file older than its project removed: ") + F.filePath());
+    }
+}
 
 } // namespace
 
@@ -408,6 +431,9 @@ void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, co
     FUpgradeBackupDone = false;
     try {
         LoadProjectFile(AFilename);
+        // A save stopped before its last step leaves its temporary file beside the project.
+        if (!FReadonly)
+            RemoveStaleSaveFiles(AFilename);
         CreateNewDocument();
         DoCreateBackupManager();
         FDocument->SetOpenPlatform(opDesktop);

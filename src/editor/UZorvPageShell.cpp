@@ -31,6 +31,7 @@ TZorvPageShell::TZorvPageShell(TZorvPageWorker *AWorker, IShellPictureSource *AP
             FFrame->SetPageworkerScale(ANew);
     };
     AWorker->SetShellFrame(FFrame.data(), QMarginsF());
+    FCover = new TZorvShellCover(FFrame.data(), AWorker->Content());
     if (AWorker->CurrentPage())
         PageLoaded();
 }
@@ -41,6 +42,9 @@ TZorvPageShell::~TZorvPageShell()
     // (and the page inside it) along; otherwise the page comes out of the frame.
     if (FWorker && FFrame && FWorker->ShellFrame() == FFrame.data())
         FWorker->SetShellFrame(nullptr, QMarginsF());
+    // The cover goes with the page's items when the worker's scene went first.
+    if (FWorker && FFrame)
+        delete FCover;
     delete FFrame.data();
 }
 
@@ -78,4 +82,6 @@ void TZorvPageShell::PlacePage()
     const QRectF c = ShellContentRect({pad.Left, pad.Top}, page);
     const QSizeF shell = f.ShellSize();
     FWorker->SetShellFrame(&f, QMarginsF(c.left(), c.top(), shell.width() - c.right(), shell.height() - c.bottom()));
+    if (FCover)
+        FCover->Place();
 }

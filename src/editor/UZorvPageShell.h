@@ -19,7 +19,10 @@ class TZorvPageWorker;
  * OnAfterPageLoad, OnContentSizeChanged and OnZoomChange hold when it is made
  * (those run first), so make it after the main window assigned its own.
  *
- * A child of the worker. It owns the frame; destroyed first, it puts the page
+ * What lies beyond the page's edge goes under the shell (TZorvShellCover, among
+ * the page's items), as on a device.
+ *
+ * A child of the worker. It owns the frame and the cover; destroyed first, it puts the page
  * back at the scene's origin.
  */
 class TZorvPageShell : public QObject
@@ -30,6 +33,8 @@ public:
     ~TZorvPageShell() override;
 
     TZorvShellFrame *Frame() const { return FFrame.data(); }
+    /** The shell again over the page's components, outside the page. */
+    TZorvShellCover *Cover() const { return FCover; }
 
     /** Shows the shell of the page the worker holds now (what a page load does). */
     void PageLoaded();
@@ -39,4 +44,5 @@ public:
 private:
     QPointer<TZorvPageWorker> FWorker;
     QPointer<TZorvShellFrame> FFrame;
+    TZorvShellCover *FCover = nullptr;
 };

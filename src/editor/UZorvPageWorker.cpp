@@ -1,4 +1,6 @@
 #include "UZorvPageWorker.h"
+
+#include "UCanvasWriteBack.h"
 #include "UTextInput.h"
 
 #include <QGraphicsPixmapItem>
@@ -89,6 +91,7 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     FUndoManager = std::make_unique<TUndoManager>(this);
     FUndoManager->OnUndoHappened = [this](TUndoManager *) {
         FHitIndex.Dirty = true;
+        FHistoryRanSinceLoad = true;
         if (OnContentChanged)
             OnContentChanged(nullptr, CcUndo);
     };
@@ -195,6 +198,9 @@ TZorvAbstractNode *TZorvPageWorker::UndoPageNode() const
 void TZorvPageWorker::ContentChanged(TPageContentChangedType AType)
 {
     FHitIndex.Dirty = true;
+    // What a page being built or played announces is no edit of it.
+    if (FWorkerStatus == WsNormal && !FIsPreview)
+        NoteCanvasTouched(*this);
     if (OnContentChanged)
         OnContentChanged(this, AType);
 }
@@ -204,6 +210,7 @@ void TZorvPageWorker::SetCurrentPageInternal(TZorvPage *APage)
     if (FCurrentPage && FCurrentPage != APage && FCurrentPage->IsLoaded())
         FCurrentPage->SetIsLoadToWorker(false);
     FCurrentPage = APage;
+    FHistoryRanSinceLoad = false;
     // The page's content is read first (a damaged page raises here); the shown
     // page then stays in memory.
     if (APage) {

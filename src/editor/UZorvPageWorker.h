@@ -405,6 +405,17 @@ public:
                                    bool IsAddBorder, bool IsIncludeOutComs, bool IsIncludeCommentComs,
                                    bool IsIncludeOutCommentComs);
 
+    /** Whether the page's document holds what the canvas holds (UCanvasWriteBack.h):
+     *  the page's change code when it last did, and whether the editor announced a
+     *  change of the canvas since. */
+    struct TCanvasStoredState
+    {
+        QString ChangeCode;
+        bool Touched = false;
+    };
+    TCanvasStoredState &CanvasStoredState() { return FCanvasStored; }
+    const TCanvasStoredState &CanvasStoredState() const { return FCanvasStored; }
+
 Q_SIGNALS:
     /** A group was entered or left: overlays that follow the edited group refresh. */
     void GroupChainChanged();
@@ -436,6 +447,10 @@ protected:
     TPageWorkerStatus FWorkerStatus = WsInitialling;
     bool FIsPreview = false;
     bool FIsLoaded = false;
+    /** An undo or redo ran since the page was loaded: the canvas may differ from what the
+     *  page holds though the page is not marked (undone back to its last save). */
+    bool FHistoryRanSinceLoad = false;
+    TCanvasStoredState FCanvasStored;
     bool FIsCanEdit = true;
     QSizeF FPageScale{1, 1};
     TMessageSubscription FLockSubscription;

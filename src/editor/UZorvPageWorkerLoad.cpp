@@ -1,5 +1,7 @@
 #include "UZorvPageWorker.h"
 
+#include "UCanvasWriteBack.h"
+
 #include "UUndoCommands.h"
 #include "UTextInput.h"
 #include "UZorvMasterEdit.h"
@@ -12,6 +14,7 @@
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvPagePlayXml.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
@@ -130,7 +133,10 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
     // A page left for another one with changes on it is written back, whichever
     // command shows the other page: only a reload of the same page may drop what
     // the canvas holds. A page only looked at is left as stored.
-    if (FCurrentPage && FCurrentPage != APage && (FCurrentPage->IsModified() || FCurrentPage->IsSpecialModified()))
+    // An undo back to the last save leaves the page unmarked while the page may still
+    // hold the edits written when it was left before: the canvas goes back too.
+    if (FCurrentPage && FCurrentPage != APage &&
+        (FCurrentPage->IsModified() || FCurrentPage->IsSpecialModified() || FHistoryRanSinceLoad))
         NeedSave = true;
     if (FCurrentPage)
         FCurrentPage->SetLastPagePosition(PosValue());
@@ -171,7 +177,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         QList<TZorvComponent *> result;
         try {
             TBulkSceneChange bulk(FScene);
-            if (FIsPreview) {
+            if (FIsPreview && !PreviewPlaysPageAsStored(APage)) {
                 std::unique_ptr<pugi::xml_document> copy = BuildZizazeXml(APage);
                 FRootGroup->CreateComItemsByXMLNode(XmlFindChild(copy->document_element(), "controls"), &result,
                                                     QPointF(), zmForceEqual);
@@ -179,8 +185,9 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                 // Built straight from the page's own XML, numbering it in place
                 // as it is read (a page loaded before changes nothing): reading a
                 // component never changes the element it reads, and what a kind
-                // keeps for later it copies. A page that fails to build gets its
-                // old numbers back: its document stays exactly as stored.
+                // keeps for later it copies. A page that fails to build, and a
+                // page a preview plays, get their old numbers back: the document
+                // stays exactly as stored.
                 TZOrderRestore restore;
                 try {
                     FRootGroup->CreateComItemsByPageXML(pageDoc->ControlsData(), &result, restore);
@@ -188,6 +195,8 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                     restore.Restore();
                     throw;
                 }
+                if (FIsPreview)
+                    restore.Restore();
             }
         } catch (...) {
             FRootGroup->SetIsStopZOrdeChangedNotify(false);
@@ -224,6 +233,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
         if (OnContentSizeChanged)
             OnContentSizeChanged(this, float(s.width()), float(s.height()), float(s.width()), float(s.height()));
     }
+    NoteCanvasStored(*this);
 }
 
 // ---- saving ----------------------------------------------------------------------------
@@ -274,8 +284,14 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
         throw;
     }
     FCurrentPage->AfterUpdateData();
-    if (!same)
+    // A page undone back to its last save holds what the file holds, whatever an
+    // earlier write-back left in it.
+    const TUndoPage *history = FUndoManager->CurrentPage();
+    const bool asSaved = FHistoryRanSinceLoad && !FCurrentPage->IsModified() && !FCurrentPage->IsSpecialModified() &&
+                         history && history->ID() == FCurrentPage->ID() && history->IsAtSavePoint();
+    if (!same && !asSaved)
         FCurrentPage->SetIsModified(true);
+    NoteCanvasStored(*this);
     return true;
 }
 

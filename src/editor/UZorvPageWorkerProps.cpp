@@ -1,4 +1,6 @@
 #include "UZorvPageWorker.h"
+
+#include "UCanvasWriteBack.h"
 #include "ULinkBarList.h"
 #include "UComAssistToolbar.h"
 #include "UZorvSelectFrame.h"
@@ -295,6 +297,8 @@ void TZorvPageWorker::NotifyPropertiesChange(QObject *ACom, const QStringList &P
     FHitIndex.Dirty = true;
     if (FWorkerStatus != WsNormal && FWorkerStatus != WsPreview)
         return;
+    if (!FIsPreview)
+        NoteCanvasTouched(*this);
     if (TZorvLinkBarList *bars = FindLinkBarList(*this); bars && !FIsPreview)
         bars->RefreshLinkBarsVisibility();
     if (TAssistToolbar *bar = FindAssistToolbar(*this))
@@ -338,7 +342,9 @@ void TZorvPageWorker::UpdateSelection(bool IsTrigerChangeEvent)
         const TAssistToolbar::THoldPlacement held(FindAssistToolbar(*this));
         RefreshSelectFrame();
     }
-    if (FActiveGroup)
+    // An edited group's frame follows; the page's own root is not repainted whole on every
+    // change: each component's setters update their own region.
+    if (FActiveGroup && FActiveGroup != FRootGroup)
         FActiveGroup->update();
     if (IsTrigerChangeEvent)
         SyncCurveAdjuster();

@@ -265,6 +265,8 @@ void TZorvShellFrame::SetSize(QSizeF AValue)
 void TZorvShellFrame::Repaint()
 {
     update();
+    if (FCover)
+        FCover->update();
 }
 
 void TZorvShellFrame::SetShellOS(TShellOS AValue)
@@ -709,4 +711,51 @@ void TZorvShellFrame::UpdateShellFace(QSize AContentSize, TZorvScreenOrientation
     UpdateContentRect();
     PlaceCenterPieces();
     Repaint();
+}
+
+TZorvShellCover::TZorvShellCover(TZorvShellFrame *AFrame, QGraphicsItem *AParent)
+    : QGraphicsItem(AParent), FFrame(AFrame)
+{
+    setZValue(CoverZValue);
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+    if (AFrame)
+        AFrame->FCover = this;
+    Place();
+}
+
+TZorvShellCover::~TZorvShellCover()
+{
+    if (FFrame && FFrame->FCover == this)
+        FFrame->FCover = nullptr;
+}
+
+void TZorvShellCover::Place()
+{
+    const QRectF bounds = FFrame ? QRectF(QPointF(), FFrame->Size()) : QRectF();
+    if (bounds != FBounds) {
+        prepareGeometryChange();
+        FBounds = bounds;
+    }
+    if (FFrame && parentItem())
+        setPos(parentItem()->mapFromItem(FFrame.data(), QPointF()));
+    update();
+}
+
+void TZorvShellCover::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!FFrame || FBounds.isEmpty())
+        return;
+    QPainterPath outside;
+    outside.addRect(FBounds);
+    QPainterPath page;
+    const TShellPadding &pad = FFrame->FramePadding();
+    page.addRect(ShellContentRect({pad.Left, pad.Top}, FFrame->ContentSize()));
+    outside = outside.subtracted(page);
+    if (outside.isEmpty())
+        return;
+    painter->save();
+    painter->setClipPath(outside, Qt::IntersectClip);
+    FFrame->PaintShell(painter, 1.0);
+    painter->restore();
 }

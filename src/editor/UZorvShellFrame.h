@@ -6,6 +6,7 @@
 #include <QGraphicsObject>
 #include <QImage>
 #include <QMarginsF>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -151,6 +152,8 @@ IShellPictureSource *DefaultShellPictureSource();
  * It lies below the components (z value ShellFrameZValue) and takes no mouse
  * buttons.
  */
+class TZorvShellCover;
+
 class TZorvShellFrame : public QGraphicsObject
 {
     Q_OBJECT
@@ -255,6 +258,7 @@ protected:
     virtual void DoShellPropertiesChange();
 
 private:
+    friend class TZorvShellCover;
     void LoadShellMetrics();
     void UpdateContentSizeFromPage();
     void ApplyLayout();
@@ -305,4 +309,33 @@ private:
     bool FIsShowGrid = false;
     double FPageworkerScale = 0;
     bool FDragIndicatorVisible = true;
+    TZorvShellCover *FCover = nullptr;
+};
+
+/**
+ * The shell painted once more over the page's components, outside the page,
+ * so that whatever lies beyond the page's edge is hidden under the device's
+ * bezel as on a device. It lies among the page's own items (a child of the
+ * page content, above the components, below the selection and the editing
+ * aids), repaints with its frame, takes no input and is never hit. The host
+ * calls Place after it moved the page inside the frame.
+ */
+class TZorvShellCover : public QGraphicsItem
+{
+public:
+    static constexpr qreal CoverZValue = 5e5;
+
+    TZorvShellCover(TZorvShellFrame *AFrame, QGraphicsItem *AParent);
+    ~TZorvShellCover() override;
+
+    QRectF boundingRect() const override { return FBounds; }
+    QPainterPath shape() const override { return {}; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    /** Puts the cover on the frame's corner at the frame's size. */
+    void Place();
+
+private:
+    QPointer<TZorvShellFrame> FFrame;
+    QRectF FBounds;
 };

@@ -1,4 +1,5 @@
 #include "UXmlNodeHelper.h"
+#include "HalvikLogger.h"
 
 #include "ZvValueForms.h"
 
@@ -261,10 +262,18 @@ float XmlUtf8ToSingle(const char *Text, float Default)
     const auto v = TryUtf8ToFloatInv(Text);
     if (!v)
         return Default;
-    // A value beyond single precision would turn into infinity: treat it as unreadable.
-    if (std::isfinite(static_cast<double>(*v)) &&
-        std::fabs(static_cast<double>(*v)) > static_cast<double>(std::numeric_limits<float>::max()))
+    // A value a single cannot hold (even one beyond double's or the extended
+    // reading's own range) would become infinity, be saved as "INF" and read back
+    // as nothing: refused like any other unreadable number, with a note in the log
+    // since the file held a number.
+    // Below the limit a value rounds to a finite single, so the largest single's
+    // 15-digit written form (a little above it) reads back as itself.
+    constexpr long double SingleLimit = 0x1.ffffffp+127L; // halfway past the largest single
+    if (!std::isfinite(*v) || std::fabs(*v) >= SingleLimit) {
+        WriteLog(QStringLiteral("XmlUtf8ToSingle: %1 is beyond the range of a number, read as %2")
+                     .arg(QString::fromUtf8(Text).left(64), FloatToStrInv(Default)));
         return Default;
+    }
     return static_cast<float>(*v);
 }
 bool XmlUtf8Equals(const char *Text, const QString &S)

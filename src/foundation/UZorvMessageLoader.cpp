@@ -219,12 +219,29 @@ void WriteDefaultLanguage(const QString &APath, const TZorvLanguageID &ALanguage
     }
 }
 
+/** The nearest folder on the way to APath that exists now. */
+QString NearestExistingFolder(const QString &APath)
+{
+    QString folder = QFileInfo(APath).absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder)
+            break;
+        folder = up;
+    }
+    return folder;
+}
+
 /** The choice not yet written: one for the whole program. A switch only records it; it is
  *  written at the next turn of the event loop (several switches in one turn write once),
  *  before any reading of the saved choice, and at the program's end. */
 struct TPendingLanguageSave
 {
     QString Path;
+    /** The folder of Path's that existed at the switch: the write makes what lies below
+     *  it, never it again. A data folder removed since (a portable copy taken away, a
+     *  test's own) gets no new file, least of all at the program's end. */
+    QString Existing;
     TZorvLanguageID ID;
     bool Pending = false;
     bool Scheduled = false;
@@ -234,6 +251,8 @@ struct TPendingLanguageSave
         if (!Pending)
             return;
         Pending = false;
+        if (!QFileInfo(Existing).isDir())
+            return;
         try {
             // The folder is made here, when the choice is written, not at each switch.
             QDir().mkpath(QFileInfo(Path).absolutePath());
@@ -282,6 +301,7 @@ void TLanguageConfig::SaveDefaultLanguage(const TZorvLanguageID &ALanguageID)
     if (pending.Pending && pending.Path != path)
         pending.Flush();
     pending.Path = path;
+    pending.Existing = NearestExistingFolder(path);
     pending.ID = ALanguageID;
     pending.Pending = true;
     if (!QCoreApplication::instance()) {

@@ -13,6 +13,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
@@ -439,7 +440,11 @@ void TZorvDataGrid::DrawHeaderCell(QPainter &ACanvas, QString AText, int AColumn
         DrawMark(ACanvas, AText, QRectF(std::nearbyint(x), std::nearbyint((B - m) / 2), m, m));
     } else {
         ACanvas.setPen(Argb(FShowHeader ? FHeaderTextColor : TextColor()));
-        zvkinds::DrawKindText(ACanvas, QRectF(QPointF(L, 0), QPointF(R, B)), AText, align, VaMiddle, false);
+        // A title wider than its narrowed column keeps its start and loses its end, whatever
+        // the column's alignment: centred or right-aligned it would lose its first letters.
+        const bool fits = QFontMetricsF(ACanvas.font()).boundingRect(QRectF(), Qt::AlignLeft, AText).width() <= R - L;
+        zvkinds::DrawKindText(ACanvas, QRectF(QPointF(L, 0), QPointF(R, B)), AText, fits ? align : HaLeft, VaMiddle,
+                              false);
     }
     if (mark == SmNone)
         return;

@@ -603,14 +603,19 @@ void TPageLinkPanel::ShowTargetPageThumb(bool AShow)
     OnShowTargetPageThumb(this, CurrentLink(), pos, AShow);
 }
 
+bool TPageLinkPanel::IsLinkPending() const
+{
+    return !CurrentLink() && FCurrentCom && FCurrentCom->Links().Count() == 0 && FCurrentCom->IsSupportSetAsSource();
+}
+
 void TPageLinkPanel::ShowSelector()
 {
     TZorvLink *link = CurrentLink();
-    if (!link) {
+    if (!link && !IsLinkPending()) {
         FLinkSetBar->ItemRect()->SetIsPopuped(false);
         return;
     }
-    FTargetPageSelector->CurrentPageID = link->TargetPageID();
+    FTargetPageSelector->CurrentPageID = link ? link->TargetPageID() : QString();
     FTargetPageSelector->Popup(FLinkSetBar, std::max(width(), 360));
 }
 
@@ -618,7 +623,8 @@ void TPageLinkPanel::PageSelected()
 {
     TZorvLink *link = CurrentLink();
     TZorvPage *page = FTargetPageSelector->SelectedPage();
-    if (!link || !page || page->ID() == link->TargetPageID())
+    // A component read without links has its link made by the answer (ALink null).
+    if (!page || (!link && !IsLinkPending()) || (link && page->ID() == link->TargetPageID()))
         return;
     FLinkSetBar->UpdateLinkTitle(page);
     if (OnTargetLinkSelected)

@@ -198,8 +198,11 @@ public:
     TPageLinkToolbar *PageLinkToolbar() const { return FPageLinkToolbar; }
 
     std::function<void(QObject *Sender, TAniSelectorItem *AItem)> OnAniSelectedChange;
-    /** ANewTargetPage null: the target is removed. */
+    /** ANewTargetPage null: the target is removed. ALink null with a page: the current component
+     *  has no link yet (IsLinkPending) and the answer makes it. */
     std::function<void(QObject *Sender, TZorvLink *ALink, TZorvPage *ANewTargetPage)> OnTargetLinkSelected;
+    /** The current component was read without links: its row stands for the link its first target makes. */
+    bool IsLinkPending() const;
     std::function<void(QObject *Sender, const QString &ASourceComID, TZorvLink *ALink)> OnCreateNewPageFromLink;
     std::function<void(QObject *Sender, TZorvComponent *ASelCom, TZorvLink *ALink)> OnCreateGoBackLink;
     std::function<void(QObject *Sender, const QString &AComID, const QString &ATargetPageID)> OnSkipToTargetPage;

@@ -34,6 +34,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 #include <algorithm>
 
@@ -576,6 +578,28 @@ void TZorvPropPanelContainer::UpdatePropControlValue(const QStringList &APropNam
         p->UpdatePropControlValue(APropNames);
 }
 
+void TZorvPropPanelContainer::FollowPropChange(const QStringList &APropNames)
+{
+    if (FTypedEdits > 0) {
+        UpdatePropControlValue(APropNames);
+        return;
+    }
+    const bool scheduled = !FPendingPropNames.isEmpty();
+    for (const QString &name : APropNames)
+        if (!FPendingPropNames.contains(name))
+            FPendingPropNames.append(name);
+    if (scheduled || FPendingPropNames.isEmpty())
+        return;
+    QMetaObject::invokeMethod(this, &TZorvPropPanelContainer::FlushPropChange, Qt::QueuedConnection);
+}
+
+void TZorvPropPanelContainer::FlushPropChange()
+{
+    const QStringList names = std::exchange(FPendingPropNames, {});
+    if (!names.isEmpty() && isVisible())
+        UpdatePropControlValue(names);
+}
+
 void TZorvPropPanelContainer::SetComPropEnable(const QString &APropName, bool IsEnabled)
 {
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList)) {
@@ -621,10 +645,14 @@ void WirePageLinkPanel(TPageLinkPanel *APanel, TZorvPageWorker *AWorker)
     QPointer<TPageLinkPanel> panel(APanel);
     APanel->OnTargetLinkSelected = [worker, panel](QObject *, TZorvLink *ALink, TZorvPage *APage) {
         TZorvComponent *com = panel ? panel->CurrentCom() : nullptr;
-        if (!com || !ALink || !com->Links().Items().contains(ALink))
+        const bool make = !ALink && APage && panel && panel->IsLinkPending();
+        if (!com || (!make && (!ALink || !com->Links().Items().contains(ALink))))
             return;
         const QString id = APage ? APage->ID() : QString(), title = APage ? APage->Title() : QString();
         ChangeComLinks(worker, com, [&] {
+            // Made inside the step, so its undo takes the link away again.
+            if (make)
+                ALink = com->____AddLink(QString(), nullptr);
             ALink->SetTargetPageID(id);
             ALink->Title = title;
             if (auto *stack = dynamic_cast<IStackCom *>(com))
@@ -701,17 +729,20 @@ void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker
                 PostInteractiveTargetSelect(worker, ASource, AEntry, AID, AParam, AValue);
         };
     auto previousProps = AWorker->OnComPropChange;
-    AWorker->OnComPropChange = [box, previousProps](QObject *ASender, const QStringList &ANames) {
+    AWorker->OnComPropChange = [box, worker, previousProps](QObject *ASender, const QStringList &ANames) {
         if (previousProps)
             previousProps(ASender, ANames);
         if (box && box->isVisible())
-            box->UpdatePropControlValue(ANames);
+            box->FollowPropChange(ANames);
     };
     AContainer->SetOnPropertyValueChangeEvents(
-        [worker](const QList<TZorvComponent *> &AComs, const QString &AProp, const QVariant &AValue,
+        [worker, box](const QList<TZorvComponent *> &AComs, const QString &AProp, const QVariant &AValue,
                  TZorvComState *AState, IUndoValue *AUndo, bool AUpdate) {
             if (!worker)
                 return;
+            // A value typed here shows at once what followed it (a locked proportion's other side).
+            using TTyped = TZorvPropPanelContainer::TScopedTypedEdit;
+            const std::optional<TTyped> typed = box ? std::optional<TTyped>(std::in_place, *box) : std::nullopt;
             if (AState)
                 AssignComStateValue(*worker, AComs, *AState);
             else

@@ -89,6 +89,20 @@ public:
      *  (open exactly when it holds itComInteraction). */
     void SwitchComPropChildPanel(TZorvComPropPanelType AType, const TZorvInteractionTypeSet &AExpandTypes);
     void UpdatePropControlValue(const QStringList &APropNames);
+    /** The editor's announced changes, shown once the event loop turns: a key held down or
+     *  an undo of many components fills the rows once, after the canvas has taken the change. */
+    void FollowPropChange(const QStringList &APropNames);
+    /** Shows the changes still waiting now. */
+    void FlushPropChange();
+    /** While a value typed into the panel is applied, its changes show at once. */
+    struct TScopedTypedEdit
+    {
+        explicit TScopedTypedEdit(TZorvPropPanelContainer &ABox) : Box(ABox) { ++Box.FTypedEdits; }
+        ~TScopedTypedEdit() { --Box.FTypedEdits; }
+        TScopedTypedEdit(const TScopedTypedEdit &) = delete;
+        TScopedTypedEdit &operator=(const TScopedTypedEdit &) = delete;
+        TZorvPropPanelContainer &Box;
+    };
     void SetComPropEnable(const QString &APropName, bool IsEnabled);
     void SetComPropVisible(const QString &APropName, bool IsVisible, bool IsUpdateAtOnce);
     /** After the selected components were deleted: no builder refers to them any more. */
@@ -149,6 +163,8 @@ protected:
 
 private:
     void LayoutTop();
+    QStringList FPendingPropNames;
+    int FTypedEdits = 0;
     void ApplyTabContents();
     void TabSelected(int AIndex);
     void RestoreInteractionSelection(TZorvComponent *ACom);

@@ -3,6 +3,7 @@
 #include "UZorvControls.h"
 #include "UZorvPropertyControl.h"
 
+#include <algorithm>
 #include <components/UZorvAlertButtonTexts.h>
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
@@ -175,20 +176,30 @@ TPropertyValueBuidler::~TPropertyValueBuidler() = default;
 
 void TPropertyValueBuidler::SetCurrentComList(const QList<TZorvComponent *> *AComList)
 {
-    for (const QMetaObject::Connection &c : std::as_const(FComGone))
-        disconnect(c);
-    FComGone.clear();
     FComList.clear();
+    FComGuards.clear();
     if (!AComList)
         return;
     FComList = *AComList;
     // An undo or a regrouping can delete the components shown before the editor
     // shows its new selection, and a component made meanwhile announces its
-    // values: the rows must not read the ones already gone.
+    // values: the rows must not read the ones already gone. Guards cost nothing
+    // to set up for a selection of hundreds, unlike a connection per component.
+    FComGuards.reserve(FComList.size());
     for (TZorvComponent *c : std::as_const(FComList))
-        FComGone << connect(c, &QObject::destroyed, this, [this](QObject *AGone) {
-            FComList.removeIf([AGone](TZorvComponent *c) { return static_cast<QObject *>(c) == AGone; });
-        });
+        FComGuards.append(c);
+}
+
+const QList<TZorvComponent *> &TPropertyValueBuidler::ComList() const
+{
+    if (std::any_of(FComGuards.cbegin(), FComGuards.cend(), [](const QPointer<TZorvComponent> &c) { return c.isNull(); })) {
+        FComList.clear();
+        for (const QPointer<TZorvComponent> &c : std::as_const(FComGuards))
+            if (c)
+                FComList.append(c.data());
+        FComGuards.removeIf([](const QPointer<TZorvComponent> &c) { return c.isNull(); });
+    }
+    return FComList;
 }
 
 bool TPropertyValueBuidler::PassesLists(const QString &AName) const
@@ -202,12 +213,13 @@ bool TPropertyValueBuidler::PassesLists(const QString &AName) const
 
 void TPropertyValueBuidler::BuildComPropjects()
 {
-    if (FComList.isEmpty())
+    const QList<TZorvComponent *> &shown = ComList();
+    if (shown.isEmpty())
         throw EHalvikError(QStringLiteral("Com list count is zero."));
     bool same = true;
-    for (qsizetype i = 1; i < FComList.size() && same; ++i)
-        same = QByteArray(FComList[i - 1]->metaObject()->className()) == FComList[i]->metaObject()->className();
-    TZorvComponent *last = FComList.last();
+    for (qsizetype i = 1; i < shown.size() && same; ++i)
+        same = QByteArray(shown[i - 1]->metaObject()->className()) == shown[i]->metaObject()->className();
+    TZorvComponent *last = ComList().last();
     if (same) {
         static QSet<QByteArray> logged;
         for (const TPublishedProp &p : PublishedProperties(last)) {
@@ -237,7 +249,7 @@ void TPropertyValueBuidler::BuildComPropjects()
         // Whether a class publishes a property is the class's own matter: a selection of
         // hundreds holds a few classes, each asked once.
         QSet<const QMetaObject *> asked;
-        for (TZorvComponent *c : std::as_const(FComList)) {
+        for (TZorvComponent *c : std::as_const(ComList())) {
             if (asked.contains(c->metaObject()))
                 continue;
             asked.insert(c->metaObject());
@@ -293,10 +305,10 @@ TZorvPropObject *TPropertyValueBuidler::GetPropObjectFromControl(QObject *AContr
 bool TPropertyValueBuidler::IsSelSameTypeCom(QString &ASameTypeID) const
 {
     ASameTypeID.clear();
-    if (FComList.isEmpty())
+    if (ComList().isEmpty())
         return false;
-    const QString id = FComList.last()->TypeID();
-    for (TZorvComponent *c : FComList)
+    const QString id = ComList().last()->TypeID();
+    for (TZorvComponent *c : ComList())
         if (c->TypeID() != id)
             return false;
     ASameTypeID = id;
@@ -376,13 +388,13 @@ TZorvPageWorker *TPropertyValueBuidler::Worker() const
 {
     if (PageWorker)
         return PageWorker;
-    return FComList.isEmpty() ? nullptr : dynamic_cast<TZorvPageWorker *>(FComList.last()->GetPageWorker());
+    return ComList().isEmpty() ? nullptr : dynamic_cast<TZorvPageWorker *>(ComList().last()->GetPageWorker());
 }
 
 void TPropertyValueBuidler::Mismatch(QWidget *AControl, const QString &APropName) const
 {
     const QString text = PropControlMismatchText(
-        FComList.isEmpty() ? QString() : QString::fromLatin1(FComList.last()->metaObject()->className()), APropName,
+        ComList().isEmpty() ? QString() : QString::fromLatin1(ComList().last()->metaObject()->className()), APropName,
         AControl ? QString::fromLatin1(AControl->metaObject()->className()) : QString());
     WriteLog(text);
     throw EHalvikError(text);
@@ -390,7 +402,7 @@ void TPropertyValueBuidler::Mismatch(QWidget *AControl, const QString &APropName
 
 void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TZorvPropObject *APropObject)
 {
-    if (!APropControl || !APropObject || FComList.isEmpty())
+    if (!APropControl || !APropObject || ComList().isEmpty())
         return;
     struct TGuard
     {
@@ -398,7 +410,7 @@ void TPropertyValueBuidler::AssignValueToPropControl(QWidget *APropControl, TZor
         explicit TGuard(bool &AFlag) : Flag(AFlag) { Flag = true; }
         ~TGuard() { Flag = false; }
     } guard(FIsAssginValueDoing);
-    TZorvComponent *last = FComList.last();
+    TZorvComponent *last = ComList().last();
     TPublishedProp prop;
     if (!FindPublishedProp(last, APropObject->PropName(), prop))
         Mismatch(APropControl, APropObject->PropName());
@@ -466,7 +478,7 @@ void TPropertyValueBuidler::FillEnum(QWidget *AControl, TZorvPropObject *AObj, c
     const bool hides = AObj->PropHiddenEnumRecord.PropName == AObj->PropName() ||
                        AObj->PropHiddenEnumRecord.PropName.compare(AObj->PropName(), Qt::CaseInsensitive) == 0;
     // An alert lists its Yes/No values as its buttons read.
-    const auto *alert = dynamic_cast<const IZorvAlertButtonTexts *>(FComList.last());
+    const auto *alert = dynamic_cast<const IZorvAlertButtonTexts *>(ComList().last());
     const bool yesNo = QByteArray(e.name()) == "TZorvYesAndNo";
     auto itemText = [&](int v) {
         return alert && yesNo ? alert->AlertButtonText(TZorvYesAndNo(v)) : EnumValueText(e, v);
@@ -493,7 +505,7 @@ void TPropertyValueBuidler::FillEnum(QWidget *AControl, TZorvPropObject *AObj, c
 
 void TPropertyValueBuidler::FillObject(QWidget *AControl, TZorvPropObject *AObj, const TPublishedProp &AProp)
 {
-    TZorvComponent *last = FComList.last();
+    TZorvComponent *last = ComList().last();
     QObject *obj = AProp.Meta.read(last).value<QObject *>();
     if (AProp.TypeName == QLatin1String("TIconEnum")) {
         auto *group = qobject_cast<TIconEnumGroup *>(AControl);
@@ -525,7 +537,7 @@ void TPropertyValueBuidler::FillObject(QWidget *AControl, TZorvPropObject *AObj,
             auto undo = std::make_unique<TUndoValueImpl>();
             undo->SetPropName(name);
             TRectangleBorderMode *lastObj = nullptr;
-            for (TZorvComponent *c : std::as_const(FComList)) {
+            for (TZorvComponent *c : std::as_const(ComList())) {
                 TPublishedProp p;
                 auto *own = FindPublishedProp(c, name, p) ? qobject_cast<TRectangleBorderMode *>(p.Meta.read(c).value<QObject *>())
                                                           : nullptr;
@@ -554,7 +566,7 @@ void TPropertyValueBuidler::FillObject(QWidget *AControl, TZorvPropObject *AObj,
         spin->setRange(range->Min(), range->Max());
         spin->setSingleStep(range->Frequency() > 0 ? range->Frequency() : 1);
         const float shown = AObj->State && AObj->State->Value.isValid() ? AObj->State->Value.toFloat() : range->Value();
-        if (FComList.size() > 1 && !(AObj->State && AObj->State->Value.isValid()))
+        if (ComList().size() > 1 && !(AObj->State && AObj->State->Value.isValid()))
             ValidateBoundValue(spin, AObj->PropName(), shown);
         else
             spin->SetValue(shown);
@@ -574,7 +586,7 @@ void TPropertyValueBuidler::FillObject(QWidget *AControl, TZorvPropObject *AObj,
 void TPropertyValueBuidler::FillNumber(QWidget *AControl, TZorvPropObject *AObj, const TPublishedProp &AProp,
                                        const QVariant &AValue)
 {
-    TZorvComponent *last = FComList.last();
+    TZorvComponent *last = ComList().last();
     const QString name = AObj->PropName();
     if (name == QLatin1String("SelectedIndex")) {
         auto *combo = qobject_cast<TVaskComboBox *>(AControl);
@@ -652,7 +664,7 @@ void TPropertyValueBuidler::FillNumber(QWidget *AControl, TZorvPropObject *AObj,
 void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, const TPublishedProp &AProp,
                                      const QVariant &AValue)
 {
-    TZorvComponent *last = FComList.last();
+    TZorvComponent *last = ComList().last();
     const QString name = AObj->PropName();
     if (AProp.TypeName == QLatin1String("string")) {
         if (name == QLatin1String("TextFontFamily")) {
@@ -737,7 +749,7 @@ void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, c
         box->SetColor(quint32(AValue.toLongLong()));
         // One previous colour per component, in selection order: the undo value of the next change.
         TColorValueList prev;
-        for (TZorvComponent *c : std::as_const(FComList)) {
+        for (TZorvComponent *c : std::as_const(ComList())) {
             auto v = std::make_unique<TColorValue>();
             v->Color = quint32(c->GetComponentPropValue(name).toLongLong());
             prev.push_back(std::move(v));
@@ -825,17 +837,17 @@ void TPropertyValueBuidler::Changed(QObject *AControl, const QVariant &AValue, I
 
 void TPropertyValueBuidler::Announce(TZorvPropObject *AObj, IUndoValue *AUndo)
 {
-    if (IsUpdateProperties || !OnPropertyValueChange || FComList.isEmpty())
+    if (IsUpdateProperties || !OnPropertyValueChange || ComList().isEmpty())
         return;
     if (AObj->State) {
         TPublishedProp p;
-        const bool found = FindPublishedProp(FComList.last(), AObj->PropName(), p);
+        const bool found = FindPublishedProp(ComList().last(), AObj->PropName(), p);
         if (found && p.TypeName == QLatin1String("TAlphaColor"))
             AObj->State->Value = QVariant::fromValue<quint32>(quint32(AObj->Value.toLongLong()));
         else
             AObj->State->Value = AObj->Value;
     }
-    const QList<TZorvComponent *> coms = FComList;
+    const QList<TZorvComponent *> coms = ComList();
     OnPropertyValueChange(coms, AObj->PropName(), AObj->Value, AObj->State.get(), AUndo, !AObj->State);
 }
 
@@ -843,14 +855,14 @@ void TPropertyValueBuidler::DispatchPropStateChange(TZorvPropObject *AObj)
 {
     if (!OnPropertyValueChange || !AObj)
         return;
-    const QList<TZorvComponent *> coms = FComList;
+    const QList<TZorvComponent *> coms = ComList();
     OnPropertyValueChange(coms, AObj->PropName(), AObj->Value, AObj->State.get(), nullptr, false);
 }
 
 std::optional<double> TPropertyValueBuidler::CommonNumber(const QString &APropName) const
 {
     std::optional<double> common;
-    for (TZorvComponent *c : FComList) {
+    for (TZorvComponent *c : ComList()) {
         TPublishedProp p;
         if (!FindPublishedProp(c, APropName, p))
             return std::nullopt;
@@ -870,16 +882,16 @@ void TPropertyValueBuidler::ValidateBoundValue(TVaskSpinBox *ASpnBox, const QStr
 {
     ASpnBox->setSpecialValueText(QString());
     ASpnBox->setProperty("zvEmpty", false);
-    if (FComList.size() <= 1) {
+    if (ComList().size() <= 1) {
         ASpnBox->SetValue(APropValue.toFloat());
         return;
     }
     const bool geometry = APropName == QLatin1String("X") || APropName == QLatin1String("Y") ||
                           APropName == QLatin1String("Width") || APropName == QLatin1String("Height");
     if (geometry && MultiComAdjustBoundMode == 1) {
-        TZorvGroupBase *group = FComList.last()->ParentGroup();
+        TZorvGroupBase *group = ComList().last()->ParentGroup();
         if (auto *g = dynamic_cast<TZorvGroup *>(group)) {
-            const QRectF r = g->GetAvailableComsRect(FComList);
+            const QRectF r = g->GetAvailableComsRect(ComList());
             const double v = APropName == QLatin1String("X")       ? r.left()
                              : APropName == QLatin1String("Y")     ? r.top()
                              : APropName == QLatin1String("Width") ? r.width()

@@ -87,7 +87,8 @@ public:
     /** Several components: 0 shows each component's numbers, 1 the selection as one block. */
     int MultiComAdjustBoundMode = 0;
 
-    const QList<TZorvComponent *> &ComList() const { return FComList; }
+    /** The components shown, less those deleted since. */
+    const QList<TZorvComponent *> &ComList() const;
     const std::vector<std::unique_ptr<TZorvPropObject>> &PropObjects() const { return FPropObjects; }
     void ClearPropObjects() { FPropObjects.clear(); }
 
@@ -130,8 +131,8 @@ private:
     [[noreturn]] void Mismatch(QWidget *AControl, const QString &APropName) const;
 
     QStringList FExcludeDefaultPropsList;
-    QList<TZorvComponent *> FComList;
-    QList<QMetaObject::Connection> FComGone;
+    mutable QList<TZorvComponent *> FComList;
+    mutable QList<QPointer<TZorvComponent>> FComGuards;
     std::vector<std::unique_ptr<TZorvPropObject>> FPropObjects;
     bool FIsAssginValueDoing = false;
     /** The editors' connections to this builder, replaced at every fill (editors are reused). */

@@ -205,9 +205,13 @@ void TZorvTreeViewItem::SetItemType(TItemType AValue)
 
 void TZorvTreeViewItem::SetIsModified(bool AValue)
 {
+    // Every edit of the page says so again: the tree repaints only when the mark changes.
+    if (FIsModified == AValue)
+        return;
     FIsModified = AValue;
+    // The mark changes in the middle of an edit: the tree repaints with the canvas, not before it.
     if (FTree)
-        FTree->viewport()->update();
+        QMetaObject::invokeMethod(FTree->viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 void TZorvTreeViewItem::SetIsCutStatus(bool AValue)

@@ -15,6 +15,7 @@
 #include <document/UZorvProjectManager.h>
 #include <editor/UPageExport.h>
 #include <editor/UPreviewStop.h>
+#include <editor/UCanvasWriteBack.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvShellFrame.h>
 #include <editor/UZorvWorkArea.h>
@@ -299,9 +300,9 @@ void TZorvPreviewController::Start(int ADelay)
     FNavigateBar->show();
     PlaceNavigateBar();
     FPageRemark->InitBounds();
-    // The page plays as edited.
-    w->EndEditAllGroup();
-    w->SavePageComsData(true);
+    // The page plays as edited: its document takes the canvas's edits, once, and is
+    // what the preview builds the page from.
+    SavePageIfEdited(*w, true);
     const TZorvPlatform platform = Platform();
     const bool fixedBars = platform == MtMobile || platform == MtPad || platform == MtDesktop;
     w->setHorizontalScrollBarPolicy(fixedBars ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);

@@ -44,6 +44,7 @@
 #include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
+#include <editor/UCanvasWriteBack.h>
 #include <editor/UCanvasEditing.h>
 #include <editor/ULinkDragManager.h>
 #include <editor/UPageWorkerRoutines.h>
@@ -1866,7 +1867,8 @@ void TFrm_Main::DoProjectBuildPageThumbEvent()
         page->SetThumb(QImage());
         return;
     }
-    w->SavePageComsData(false);
+    // A thumbnail only looks: a page nobody edited is not written back (nor marked).
+    SavePageIfEdited(*w, false);
     QImage thumb;
     try {
         thumb = w->CreatePageThumb();

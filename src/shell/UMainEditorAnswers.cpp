@@ -508,14 +508,21 @@ void TMainEditorAnswers::LinkTargetSelected(TZorvLink *ALink, TZorvPage *APage)
 {
     TZorvPageWorker *w = Worker();
     TZorvGroup *g = w ? w->ActiveGroup() : nullptr;
-    if (!ALink || !g || g->SelItems().size() != 1)
+    if (!g || g->SelItems().size() != 1)
         return;
     TZorvComponent *com = g->SelItems().first();
-    if (!com->Links().Items().contains(ALink))
+    // A component read without links gets its link from its first target.
+    const bool make = !ALink && APage && com->Links().Count() == 0 && com->IsSupportSetAsSource();
+    if (!make && (!ALink || !com->Links().Items().contains(ALink)))
+        return;
+    if (!w->CheckCanEdit("changing a link"))
         return;
     TUndoValueImpl undo;
     undo.SetPropName(QStringLiteral("LinkContent"));
     undo.AddValue(com->GetLinkListXMLStr());
+    // Made after the old list was taken: one undo step takes it away again.
+    if (make)
+        ALink = com->____AddLink(QString(), nullptr);
     ALink->SetTargetPageID(APage ? APage->ID() : QString());
     ALink->Title = APage ? APage->Title() : QString();
     if (auto *stack = dynamic_cast<IStackCom *>(com))

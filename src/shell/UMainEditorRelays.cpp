@@ -134,7 +134,6 @@ void TMainEditorAnswers::ContentChanged(int AKind)
     if (page && w->Status() == WsNormal && !w->GetIsPreview() &&
         !TAppRuntimeOptions::IsTrue(QStringLiteral("isFreezedWorker")))
         page->SetIsModified(true);
-    w->viewport()->update();
 }
 
 bool TMainEditorAnswers::InteractiveTargetSelected(TZorvComponent *ASource, TInteractiveEntry *AEntry,

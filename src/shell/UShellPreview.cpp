@@ -17,6 +17,7 @@
 #include <document/UZorvTypes.h>
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
+#include <editor/UCanvasWriteBack.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -169,7 +170,7 @@ bool TMainPreviewRun::Start(int AReadyDelay)
         links->HideLinkTargetIndicator();
     FCanStart = false;
     ExitGraffitiEdit(*w); // the page plays as it was before the board opened
-    w->SavePageComsData(false);
+    SavePageIfEdited(*w, false);
     w->EndEditAllGroup();
     if (TZorvGroup *g = w->ActiveGroup())
         g->SelNone(true);

@@ -10,7 +10,9 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 
+#include <functional>
 #include <sstream>
 
 using namespace comtest;
@@ -340,5 +342,65 @@ TEST_F(TextComponent, TheFontAndLineSpacingAreWrittenAsStoredUntilTheyAreEdited)
         EXPECT_EQ(URLDecodeSafe(QString::fromUtf8(chosen.child("control").child("controlProperties").child("textSet")
                                                       .child("font").attribute("family").value())),
                   com->TextFontFamily());
+    }
+}
+
+// The stored line spacing stands while everything it is measured from is as read: each
+// input changed measures it anew, and put back as read, the stored value stands again.
+TEST_F(TextComponent, TheStoredLineSpacingFollowsEachInputOfTheMeasure)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(
+        R"(<control><controlProperties><textSet textSize="14" lineSpacing="18" lineSpacingMultiple="1" textStyles="[fsItalic,fsBold]"><font family="" weight="0"/><text>Hello</text></textSet></controlProperties></control>)"));
+    auto com = MakeList();
+    com->XMLToProperty(doc.child("control"));
+    const auto spacing = [&] {
+        pugi::xml_document out;
+        com->PropertyToXML(out.append_child("control"));
+        return QByteArray(
+            out.child("control").child("controlProperties").child("textSet").attribute("lineSpacing").value());
+    };
+    ASSERT_EQ(spacing(), "18");
+
+    struct TCase
+    {
+        const char *What;
+        std::function<void()> Change, Back;
+    };
+    const TFontStyles readStyles = com->TextFontStyles();
+    const TCase cases[] = {
+        {"the text size", [&] { com->SetTextSize(30); }, [&] { com->SetTextSize(14); }},
+        {"the font styles", [&] { com->SetTextFontStyles({TFontStyle::fsBold}); },
+         [&] { com->SetTextFontStyles(readStyles); }},
+        {"the same styles in another order, which is no change", [&] {
+             com->SetTextFontStyles({TFontStyle::fsBold, TFontStyle::fsItalic});
+         },
+         [&] { com->SetTextFontStyles(readStyles); }},
+        {"the line spacing multiple",
+         [&] {
+             TRange r(2, 1, 10, 0.1f);
+             com->SetLineSpacingMultiple(&r);
+         },
+         [&] {
+             TRange r(1, 1, 10, 0.1f);
+             com->SetLineSpacingMultiple(&r);
+         }},
+        {"the weight style", [&] { com->SetFontWeightStyle(QStringLiteral("No Such Style")); },
+         [&] { com->SetFontWeightStyle(QString()); }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString weightStyle = com->FontWeightStyle();
+        c.Change();
+        const bool noChange = com->FontWeightStyle() == weightStyle && com->TextSize() == 14 &&
+                              com->LineSpacingMultiple()->Value() == 1 &&
+                              QSet<TFontStyle>(com->TextFontStyles().begin(), com->TextFontStyles().end()) ==
+                                  QSet<TFontStyle>(readStyles.begin(), readStyles.end());
+        if (noChange)
+            EXPECT_EQ(spacing(), "18");
+        else
+            EXPECT_NE(spacing(), "18");
+        c.Back();
+        EXPECT_EQ(spacing(), "18");
     }
 }

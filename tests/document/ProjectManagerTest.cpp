@@ -368,6 +368,44 @@ TEST_F(ProjectManagerTest, CreateSaveAsAndSaveAgain)
     EXPECT_EQ(Other.Document()->ProjectParam().ID, PM->ID());
 }
 
+TEST_F(ProjectManagerTest, OpeningRemovesTheSavesTemporaryFilesOlderThanTheProjectAndNothingElse)
+{
+    CreateAndSave(QStringLiteral("tree"));
+    PM.reset();
+    const QString File = Path(QStringLiteral("tree.zv"));
+    const QDateTime Saved = QFileInfo(File).lastModified();
+    const struct
+    {
+        const char *Name;
+        int AgeSeconds; // against the project's time
+        bool Removed;
+    } Cases[] = {
+        {"tree.zv.Ab3xYz", -60, true}, // a save stopped before its last step, later saved again
+        {"tree.zv.QW12rt", -1, true},
+        {"tree.zv.Zz9999", 60, false},  // newer: a save may be writing it
+        {"tree.zv.Ab3xY", -60, false},  // not the save's pattern
+        {"tree.zv.Ab3xYz1", -60, false},
+        {"tree.zv.Ab-xYz", -60, false},
+        {"tree.zv.Ab3xYz.part", -60, false},
+        {"tree.zvAb3xYz", -60, false},
+        {"xtree.zv.Ab3xYz", -60, false}, // another project's
+        {"other.zv.Ab3xYz", -60, false},
+    };
+    for (const auto &C : Cases) {
+        QFile F(Path(QString::fromLatin1(C.Name)));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write("PK");
+        ASSERT_TRUE(F.flush()); // written before the time is set, not at the close
+        ASSERT_TRUE(F.setFileTime(Saved.addSecs(C.AgeSeconds), QFileDevice::FileModificationTime));
+    }
+
+    TProjectManager Other;
+    ASSERT_TRUE(Other.OpenProject(nullptr, nullptr, File, false));
+    for (const auto &C : Cases)
+        EXPECT_EQ(QFile::exists(Path(QString::fromLatin1(C.Name))), !C.Removed) << C.Name;
+    EXPECT_EQ(ReadFile(File).left(2), QByteArray("PK"));
+}
+
 TEST_F(ProjectManagerTest, SaveAsOverAnotherFileAndAfterwardsTitleFollowsTheName)
 {
     CreateAndSave(QStringLiteral("One"));

@@ -8,7 +8,10 @@
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
+#include <components/UZorvStoredChildren.h>
 #include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvPagePlayXml.h>
+#include <editor/UCanvasWriteBack.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvMasterCommands.h>
@@ -157,10 +160,11 @@ TEST_F(PageLoadReadOnlyTest, LoadingEveryKindOnlyNumbersTheStoredPage)
         if (deferred)
             deferring.emplace();
         // Numbers missing, not numbers, out of order, at every level; a good load
-        // gives exactly what RenumberZOrder gives, and nothing else changes.
+        // gives exactly what RenumberReadZOrder gives (what a kind keeps as data
+        // stays as stored), and nothing else changes.
         ScrambleZOrders(controls);
         pugi::xml_document numbered;
-        RenumberZOrder(numbered.append_copy(controls));
+        RenumberReadZOrder(numbered.append_copy(controls));
         const QString expected = NodeXml(numbered.first_child());
 
         // An unknown kind half-way: the part built before it read the page too.
@@ -237,6 +241,51 @@ TEST_F(PageLoadReadOnlyTest, AKindWithoutPropertiesSavesWhatItReadsBack)
     const QString first = cycle();
     EXPECT_GT(Worker->RootGroup()->ItemCount(), 100);
     EXPECT_EQ(cycle(), first);
+}
+
+TEST_F(PageLoadReadOnlyTest, WhatAKindKeepsAsDataIsNeverNumberedAndSavesAsRead)
+{
+    // A button reads no children: the controls its element stores are data to it.
+    // A group reads its own, built at once or kept until asked, and only those
+    // take numbers; at every load and save the data stays as it was stored.
+    const QString kept = QStringLiteral(
+        R"(<controlProperties><groupChildrenDescriptors><cn tin="L"/><control controlID="k" controlTypeID="Label" zOrder="7"/>)"
+        R"(</groupChildrenDescriptors></controlProperties>)");
+    const QString page =
+        QStringLiteral(R"(<control controlID="B" controlTypeID="Button" zOrder="3" x="5" y="5" w="40" h="30">%1</control>)"
+                       R"(<control controlID="G" controlTypeID="__group__" zOrder="0" x="100" y="100" w="90" h="60">)"
+                       R"(<controlProperties><groupChildrenDescriptors>)"
+                       R"(<control controlID="G1" controlTypeID="Button" zOrder="5" x="0" y="0" w="40" h="30">%1</control>)"
+                       R"(<control controlID="G2" controlTypeID="Shape" zOrder="9" x="50" y="30" w="40" h="30"/>)"
+                       R"(</groupChildrenDescriptors></controlProperties></control>)")
+            .arg(kept);
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "deferred" : "built at once");
+        std::optional<TDeferringGroups> deferring;
+        if (deferred)
+            deferring.emplace();
+        SetControls(page);
+        QStringList saves;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+            ASSERT_TRUE(Worker->SavePageComsData(true));
+            saves << StoredXml();
+        }
+        EXPECT_EQ(saves[1], saves[0]);
+        EXPECT_EQ(saves[2], saves[0]);
+        const pugi::xml_node controls = Page->PageDocument()->ControlsData();
+        const pugi::xml_node group = controls.find_child_by_attribute("control", "controlID", "G");
+        const pugi::xml_node inGroup = group.child("controlProperties").child("groupChildrenDescriptors");
+        const pugi::xml_node g1 = inGroup.find_child_by_attribute("control", "controlID", "G1");
+        EXPECT_STREQ(g1.attribute("zOrder").value(), "0");
+        EXPECT_STREQ(inGroup.find_child_by_attribute("control", "controlID", "G2").attribute("zOrder").value(), "1");
+        for (const pugi::xml_node owner : {controls.find_child_by_attribute("control", "controlID", "B"), g1}) {
+            const pugi::xml_node data = owner.child("controlProperties").child("groupChildrenDescriptors");
+            ASSERT_TRUE(data) << owner.attribute("controlID").value();
+            EXPECT_FALSE(data.child("cn").attribute("zOrder")) << owner.attribute("controlID").value();
+            EXPECT_STREQ(data.child("control").attribute("zOrder").value(), "7") << owner.attribute("controlID").value();
+        }
+    }
 }
 
 TEST_F(PageLoadReadOnlyTest, ARotatedLineStaysWhereItIsLoadAfterLoad)
@@ -380,4 +429,86 @@ TEST_F(PageLoadReadOnlyTest, WritingBackAnUnchangedPageLeavesItUnmodifiedAndAnyC
         ASSERT_TRUE(Worker->SavePageComsData(true));
         EXPECT_EQ(Page->IsModified(), c.Modified);
     }
+}
+
+TEST_F(PageLoadReadOnlyTest, OnlyAnEditedCanvasIsWrittenBackBeforeAPreview)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TZorvPageWorker &)> Edit;
+        bool Edited;
+    };
+    const TCase cases[] = {
+        {"nothing", [](TZorvPageWorker &) {}, false},
+        {"a move the selection frame announces",
+         [](TZorvPageWorker &W) {
+             W.RootGroup()->GetComByID(QStringLiteral("S"), true)->SetX(77);
+             W.NotifyPropertiesChange(nullptr, {QStringLiteral("X")}, false);
+         },
+         true},
+        {"a new one", [](TZorvPageWorker &W) { W.RootGroup()->CreateNewCom(QStringLiteral("Shape"), QPointF(300, 300), false, QString()); }, true},
+        {"the page marked by a panel", [](TZorvPageWorker &W) { W.CurrentPage()->SetIsModified(true); }, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadWith(Control("S", "Shape", 0) + Control("L", "Label", 1));
+        ASSERT_TRUE(Worker->SavePageComsData(true));
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        Page->SetIsModified(false);
+        // The stored page holds what no component writes: only a write-back would drop it.
+        Page->PageDocument()->ControlsData().first_child().append_attribute("keptAsStored") = "1";
+        EXPECT_FALSE(IsCanvasEdited(*Worker));
+        c.Edit(*Worker);
+        EXPECT_EQ(IsCanvasEdited(*Worker), c.Edited);
+        EXPECT_EQ(SavePageIfEdited(*Worker, true), c.Edited);
+        EXPECT_EQ(StoredXml().contains(QLatin1String("keptAsStored")), !c.Edited);
+        EXPECT_EQ(Page->IsModified(), c.Edited);
+        // Written back, the canvas is the stored page again.
+        EXPECT_FALSE(IsCanvasEdited(*Worker));
+    }
+}
+
+TEST_F(PageLoadReadOnlyTest, APageWithoutMastersIncludesOrAScrollingClipAreaPlaysFromItsOwnXmlLeftAsStored)
+{
+    const QString include = QStringLiteral(
+        R"(<control controlID="INC" controlTypeID="__group__" x="0" y="0" w="50" h="50"><controlProperties><links><link targetPageID="%1" linkType="ltIncludePage" isApplyIncludePage="True"/></links></controlProperties></control>)");
+    struct TCase
+    {
+        const char *Name;
+        QString Controls;
+        bool AsStored;
+    };
+    const TCase cases[] = {
+        {"plain components and groups",
+         Control("S", "Shape", 4) + Control("G", "__group__", 9, 100, 100, Control("G1", "Label", 7) + Control("G2", "Shape", 5)), true},
+        {"a master instance in a group",
+         Control("G", "__group__", 0, 100, 100,
+                 QStringLiteral(R"(<control controlID="M" controlTypeID="Master" masterID="x" x="0" y="0" w="9" h="9"/>)")),
+         false},
+        {"an included page", include.arg(Page->ID()), false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetControls(c.Controls);
+        EXPECT_EQ(PreviewPlaysPageAsStored(Page), c.AsStored);
+    }
+    // The plain page, numbered out of order as stored: the preview builds the components the
+    // copy would, and leaves every byte of the page as it was.
+    SetControls(cases[0].Controls);
+    const QString stored = StoredXml();
+    std::unique_ptr<pugi::xml_document> copy = BuildZizazeXml(Page);
+    QStringList expected;
+    for (pugi::xml_node n : copy->child("zizaze").child("controls").children("control"))
+        expected << QString::fromUtf8(n.attribute("controlID").value());
+    Worker->SetIsPreview(true);
+    Worker->LoadPageInPreviewState(Page, nullptr, 0, false, false);
+    QStringList built;
+    for (TZorvComponent *com : Worker->RootGroup()->Items())
+        built << com->ID();
+    EXPECT_EQ(built, expected);
+    ASSERT_NE(Com(QStringLiteral("G2")), nullptr);
+    EXPECT_EQ(Com(QStringLiteral("G2"))->ZOrder(), 1);
+    EXPECT_EQ(StoredXml(), stored);
+    Worker->SetIsPreview(false);
 }

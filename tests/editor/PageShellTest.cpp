@@ -1,6 +1,8 @@
 #include <editor/UZorvPageShell.h>
 #include <editor/UZorvPageWorker.h>
 
+#include "PageXmlHelpers.h"
+
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
 #include <kinds/ZvKindsRegistration.h>
@@ -138,4 +140,42 @@ TEST_F(PageShellTest, LandscapeDesktopAndAWorkerThatGoesFirst)
     ASSERT_TRUE(Worker->LoadPage(Page, false, false));
     EXPECT_EQ(Worker->Content()->scenePos(), QPointF(8, 30));
     EXPECT_EQ(desk->Frame()->Size(), QSizeF(816, 638));
+}
+
+// A component half beyond the page's left edge goes under the phone's bezel, as on a
+// device, at every zoom; its part on the page stays, and a click on the bezel still finds
+// the frame.
+TEST_F(PageShellTest, TheBezelHidesWhatLiesBeyondThePage)
+{
+    for (const double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        Make(MtMobile, {360, 640});
+        pagexml::AppendControls(Page->PageDocument()->ControlsData(),
+                                pagexml::SizedControl(QStringLiteral("Half"), QStringLiteral("Button"), 1, -40, 100,
+                                                      100, 60));
+        auto *shell = new TZorvPageShell(Worker.get());
+        ASSERT_TRUE(Worker->LoadPage(Page, false, false));
+        Settle(shell->Frame());
+        Worker->SetScaleValue(zoom);
+        Worker->show();
+        TZorvPageWorkerContent *content = Worker->Content();
+        Worker->centerOn(content->mapToScene(QPointF(0, 250)));
+        QCoreApplication::processEvents();
+        const QImage img = Worker->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        img.save(QStringLiteral(ZV_BINARY_DIR "/shell-cover-%1.png").arg(int(zoom * 100)));
+        const auto at = [&](double x, double y) {
+            const QPoint p = Worker->mapFromScene(content->mapToScene(QPointF(x, y)));
+            return QColor(img.pixel(p)).name();
+        };
+        // The bezel beside the component is the bezel beside the empty page below it.
+        for (const double x : {-15.0, -8.0, -3.0})
+            EXPECT_EQ(at(x, 130), at(x, 400)) << x;
+        // On the page the component is drawn: its top edge.
+        EXPECT_NE(at(30, 100), at(30, 400));
+        // The cover is never what a click finds.
+        EXPECT_EQ(Worker->itemAt(Worker->mapFromScene(content->mapToScene(QPointF(-8, 300)))),
+                  static_cast<QGraphicsItem *>(shell->Frame()));
+        Worker.reset();
+        Doc.reset();
+    }
 }

@@ -23,6 +23,9 @@
 #include <map>
 #include <vector>
 
+// Writes now a language choice still waiting for the next turn of the event loop.
+void FlushLanguageChoice();
+
 namespace {
 
 // ---- helpers ------------------------------------------------------------------------
@@ -537,6 +540,29 @@ TEST_F(LanguageFixture, TheChoiceIsWrittenEvenWhenItsFolderWentAwaySinceTheStart
     TMemoryIniFile written;
     written.LoadFromFile(GetConfigDir() + "/language.ini");
     EXPECT_EQ(written.ReadString(QStringLiteral("Default"), QStringLiteral("langKey"), QString()), QStringLiteral("English"));
+}
+
+TEST_F(LanguageFixture, AChoiceWaitingWhenItsDataFolderIsRemovedNeverMakesTheFolderAgain)
+{
+    auto &m = NewManager();
+    ASSERT_TRUE(m.LoadDefaultLanguage());
+    QString removed;
+    {
+        ScopedDataDir gone;
+        removed = gone.Path();
+        ASSERT_TRUE(m.SwitchLanguage(QStringLiteral("ChineseTraditional")));
+    }
+    ASSERT_FALSE(QFileInfo::exists(removed));
+    // Neither the next turn of the event loop nor the program's end writes it.
+    QCoreApplication::processEvents();
+    FlushLanguageChoice();
+    EXPECT_FALSE(QFileInfo::exists(removed));
+    // A choice whose folder is there is written as ever.
+    ASSERT_TRUE(m.SwitchLanguage(QStringLiteral("Chinese")));
+    FlushLanguageChoice();
+    TMemoryIniFile written;
+    written.LoadFromFile(GetConfigDir() + "/language.ini");
+    EXPECT_EQ(written.ReadString(QStringLiteral("Default"), QStringLiteral("langKey"), QString()), QStringLiteral("Chinese"));
 }
 
 TEST_F(LanguageFixture, LocaleQueries)

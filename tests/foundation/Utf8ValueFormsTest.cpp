@@ -78,8 +78,8 @@ float RefSingle(const QString &text, float def)
     const auto v = RefFloat(text);
     if (!v)
         return def;
-    if (std::isfinite(static_cast<double>(*v)) &&
-        std::fabs(static_cast<double>(*v)) > static_cast<double>(std::numeric_limits<float>::max()))
+    // Whatever would not round to a finite single is unreadable.
+    if (!std::isfinite(*v) || std::fabs(*v) >= 0x1.ffffffp+127L)
         return def;
     return static_cast<float>(*v);
 }
@@ -291,7 +291,10 @@ TEST(Utf8ValueForms, MissingValuesGiveTheDefaultAndSomeResultsArePinned)
     EXPECT_EQ(Utf8ToInt64Def("-9223372036854775808", 0), std::numeric_limits<qint64>::min());
     EXPECT_EQ(XmlUtf8ToSingle("0.100000001490116", 0), 0.1f);
     EXPECT_EQ(XmlUtf8ToSingle("1e40", 7), 7.0f);
-    EXPECT_TRUE(std::isinf(XmlUtf8ToSingle("1e99999", 7)));
+    EXPECT_EQ(XmlUtf8ToSingle("1e99999", 7), 7.0f);
+    EXPECT_EQ(XmlUtf8ToSingle("1e309", 7), 7.0f);
+    EXPECT_EQ(XmlUtf8ToSingle("3.4028235e38", 7), std::numeric_limits<float>::max());
+    EXPECT_EQ(XmlUtf8ToSingle("3.40282357e38", 7), 7.0f);
     EXPECT_TRUE(std::signbit(XmlUtf8ToSingle("-0", 7)));
     EXPECT_TRUE(Utf8ToBoolDef(" tRUe ", false));
     EXPECT_TRUE(Utf8ToBoolDef("0.5", false));

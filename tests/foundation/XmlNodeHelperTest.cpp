@@ -1,6 +1,11 @@
+#include "TestSupport.h"
+
+#include <foundation/HalvikLogger.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -37,6 +42,31 @@ TEST(XmlNodeHelper, AttributeReadsTable)
     EXPECT_EQ(XmlGetAttrStr(n, "s", QStringLiteral("def")), QString());
     EXPECT_EQ(XmlGetAttrStr(n, "missing", QStringLiteral("def")), QStringLiteral("def"));
     EXPECT_EQ(XmlGetAttrInt(n, QStringLiteral("i2"), 0), -5);
+}
+
+TEST(XmlNodeHelper, NumbersNoSingleHoldsReadAsTheDefaultAndWriteBackTheSame)
+{
+    // Beyond single, beyond double, beyond even the extended reading: each the
+    // default (noted in the log), so what is written reads back unchanged.
+    const char *const beyond[] = {"3.5e38", "-1e39", "1e309", "-1e309", "5e555", "1e5000", "-1e99999"};
+    for (const char *text : beyond) {
+        pugi::xml_document doc;
+        pugi::xml_node n = doc.append_child("n");
+        n.append_attribute("v").set_value(text);
+        n.append_child("c").text().set(text);
+        EXPECT_EQ(XmlGetAttrFloat(n, "v", 0.25f), 0.25f) << text;
+        EXPECT_EQ(XmlGetChildFloat(n, "c", -3.f), -3.f) << text;
+        XmlSetAttrFloat(n, "v", XmlGetAttrFloat(n, "v", 0.25f));
+        EXPECT_EQ(XmlGetAttrStr(n, "v"), QStringLiteral("0.25")) << text;
+        EXPECT_TRUE(zvtest::ReadAll(CurrentLogFileName()).contains(QByteArray(text) + " is beyond the range")) << text;
+    }
+    // The largest single as written, and numbers too small to hold, still read.
+    pugi::xml_document doc;
+    pugi::xml_node n = doc.append_child("n");
+    XmlSetAttrFloat(n, "max", -std::numeric_limits<float>::max());
+    n.append_attribute("tiny").set_value("1e-400");
+    EXPECT_EQ(XmlGetAttrFloat(n, "max", 0.f), -std::numeric_limits<float>::max());
+    EXPECT_EQ(XmlGetAttrFloat(n, "tiny", 1.f), 0.f);
 }
 
 TEST(XmlNodeHelper, WrittenFormsRoundTrip)

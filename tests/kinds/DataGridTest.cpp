@@ -189,3 +189,44 @@ TEST_F(DataGrid, HandMadePageSavesBackByteForByte)
     EXPECT_EQ(g->ItemHeightValue(), 30.f);
     EXPECT_EQ(Comparable(Saved()), Comparable(page));
 }
+
+// A column narrowed below its title keeps the title's start, whatever its alignment: the
+// header cell then looks as a left-aligned one does. Where the title fits, the alignment holds.
+TEST_F(DataGrid, ANarrowColumnsHeaderKeepsTheStartOfItsTitle)
+{
+    const QString titles = QStringLiteral("Name,Value here,Centred title\r\nx,y,z\r\n");
+    auto make = [&](const QString &AAlign, QPointF APos, float AWidth) {
+        auto *g = qobject_cast<TZorvDataGrid *>(New(QStringLiteral("DataGrid"), APos));
+        g->SetMultilineText(titles + AAlign);
+        g->SetWidth(AWidth);
+        g->SetIsSelected(false);
+        return g;
+    };
+    // The header cell of a column, drawn at a zoom.
+    auto header = [&](TZorvDataGrid *AGrid, int AColumn, double AZoom) {
+        float x = 0;
+        for (int c = 0; c < AColumn; ++c)
+            x += AGrid->EffectiveWidth(c);
+        const QPointF at = AGrid->scenePos() + QPointF(x, 0);
+        return Render(QRectF(at, QSizeF(AGrid->EffectiveWidth(AColumn), AGrid->HeaderHeight())), AZoom);
+    };
+    double y = 20;
+    for (const float width : {120.f, 600.f}) {
+        SCOPED_TRACE(width);
+        TZorvDataGrid *aligned = make(QStringLiteral("{L,R,C}"), QPointF(20, y), width);
+        TZorvDataGrid *left = make(QStringLiteral("{L,L,L}"), QPointF(20, y + 250), width);
+        y += 500;
+        for (const double zoom : {1.0, 2.0}) {
+            SCOPED_TRACE(zoom);
+            for (int c : {1, 2}) {
+                const QImage a = header(aligned, c, zoom), l = header(left, c, zoom);
+                if (zoom == 2 && width < 200)
+                    a.save(QStringLiteral(ZV_BINARY_DIR "/grid-header-%1.png").arg(c));
+                if (width < 200)
+                    EXPECT_EQ(a, l) << "column " << c << " lost its title's start";
+                else
+                    EXPECT_NE(a, l) << "column " << c << " lost its alignment";
+            }
+        }
+    }
+}

@@ -67,6 +67,9 @@ TEST_F(PreviewTypingTest, APressOpensTheOverlayWithTheCaretAtTheEndAndAPressElse
 TEST_F(PreviewTypingTest, ATextAreaGetsTheMemoWithItsWordWrap)
 {
     Text("M")->SetTextWordWrap(false);
+    // Announced as the inspector's edit announces it: the preview starts from the
+    // page's document, which takes only what the editor says it changed.
+    Worker->NotifyPropertiesChange(Text("M"), {QStringLiteral("TextWordWrap")}, false);
     StartPreview();
     ClickOn(QStringLiteral("M"));
     QPlainTextEdit *memo = Input().Memo();

@@ -13,6 +13,7 @@
 
 #include "TestSupport.h"
 
+#include <components/UZorvComArrow.h>
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <controls/VaskListBox.h>
@@ -33,6 +34,10 @@
 #include <shell/FrameProjectPanel.h>
 #include <shell/UMainPlacing.h>
 #include <shell/UMainPopupMenus.h>
+#include <shell/UShellPreview.h>
+#include <controls/URootUI.h>
+#include <preview/UZorvPreviewController.h>
+#include <preview/UZorvPreviewSession.h>
 
 #include <pugixml.hpp>
 
@@ -73,11 +78,9 @@ constexpr bool kTreeCommandsOnlyWhenSaved = false;
 /** The in-place text editor cannot be finished by Enter or by a click elsewhere:
  *  a typed text is only cancelled. */
 constexpr bool kInPlaceTextOnlyCancelled = false;
-/** Still found by the further seeds (1146: a typed text on About, a page deleted, a
- *  page cloned, F5 and Escape, Ctrl+Z): the undo goes back to the page edited before
- *  and clears its modified mark though its edits are unsaved, so the next save skips
- *  it. Preview runs only while nothing is unsaved. */
-constexpr bool kPreviewOnlyWhenSaved = true;
+/** Preview runs only while nothing is unsaved (a page undone back to its last save after a
+ *  visit elsewhere kept the edits written when it was left, unmarked). */
+constexpr bool kPreviewOnlyWhenSaved = false;
 /** Found by the sessions, not mended: a folder's row counts its pages as "Folder (1)"
  *  where it holds two (a folder moved under a page, then given pages), and after
  *  reopening the same folder shows no count. Rows are compared without their counts. */
@@ -85,7 +88,7 @@ constexpr bool kTreeRowCountsLeftOut = false;
 /** F5 and Escape mark the project modified though nothing was edited (and, in seed
  *  1012 of the further seeds, leave the page's components changed without a mark):
  *  the preview's page counts as edited, and the modified flag is not checked after it. */
-constexpr bool kPreviewMarksModified = true;
+constexpr bool kPreviewMarksModified = false;
 /** A page the editor shows without the tree opening it (a preview ending on another
  *  page) is not stored as the last open page, so reopening shows the page opened
  *  before it. The page shown after reopening is not compared. */
@@ -1065,6 +1068,125 @@ TEST_F(EditingSession, TheFixtureHoldsFoldersSubPagesAMasterAPopupAndADozenKinds
 TEST_F(EditingSession, APreviewEndingOnAnotherPageIsThePageShownAfterReopening)
 {
     Run(MakeSession(1010u).mid(0, 98));
+}
+
+/** The pages of the project marked modified, by title. */
+QStringList MarkedPages(TZorvAbstractDocument *ADoc)
+{
+    QStringList out;
+    for (TZorvPage *p : ADoc->GetAllPages())
+        if (p->IsModified())
+            out << p->Title();
+    return out;
+}
+
+// A preview only plays what is there: F5 and Escape on any page of a project just
+// opened (pages with a master instance and a popup among them) leave the project and
+// every page unmodified.
+TEST_F(EditingSession, F5AndEscapeOnEveryPageLeaveTheProjectAndItsPagesUnmodified)
+{
+    File = Dir.filePath(QStringLiteral("session.zv"));
+    TZipFileEx::ZipDirectoryContents(File, zvtest::DataPath(QStringLiteral("projects/session")));
+    ShowWindow();
+    QApplication::setActiveWindow(Window.get());
+    Window->OpenProjectFromFile(File, true);
+    ASSERT_NE(Worker(), nullptr);
+    const QList<TZorvPage *> pages = Doc()->GetAllPages();
+    ASSERT_GE(pages.size(), 4);
+    for (TZorvPage *page : pages) {
+        SCOPED_TRACE(page->Title().toStdString());
+        if (Shown() != page)
+            ASSERT_TRUE(ClickRow(page)) << Problem.toStdString();
+        ASSERT_EQ(Shown(), page);
+        ASSERT_FALSE(IsModified()) << "a click on the page marked " << MarkedPages(Doc()).join(QLatin1Char(',')).toStdString();
+        // A preview just ended keeps the next one away for a moment.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return MainWindowCanStartPreview(*Window); }, 5000));
+        QTest::keyClick(Window.get(), Qt::Key_F5);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000));
+        QTest::keyClick(Window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 3000));
+        EXPECT_EQ(Shown(), page);
+        EXPECT_FALSE(IsModified());
+        EXPECT_EQ(MarkedPages(Doc()), QStringList());
+    }
+}
+
+// The tree's thumbnails are made when the pointer comes over it: making them from a
+// page nobody edited leaves the project as opened (pages with a master instance and a
+// popup among them, which a component does not write as stored).
+TEST_F(EditingSession, ThePointerOverTheTreeMakesThumbnailsWithoutMarkingAnUneditedPage)
+{
+    File = Dir.filePath(QStringLiteral("session.zv"));
+    TZipFileEx::ZipDirectoryContents(File, zvtest::DataPath(QStringLiteral("projects/session")));
+    ShowWindow();
+    QApplication::setActiveWindow(Window.get());
+    Window->OpenProjectFromFile(File, true);
+    ASSERT_NE(Worker(), nullptr);
+    for (TZorvPage *page : Doc()->GetAllPages()) {
+        SCOPED_TRACE(page->Title().toStdString());
+        if (Shown() != page)
+            ASSERT_TRUE(ClickRow(page)) << Problem.toStdString();
+        ASSERT_FALSE(IsModified());
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(Tree(), &enter);
+        QApplication::processEvents();
+        EXPECT_FALSE(page->IsNeedMakeThumb()) << "no thumbnail made";
+        EXPECT_FALSE(IsModified());
+        EXPECT_EQ(MarkedPages(Doc()), QStringList());
+    }
+}
+
+// "zorvane --preview FILE", then Escape: the window shows the project as opened.
+TEST_F(EditingSession, ThePreviewOptionEndedByEscapeLeavesTheProjectUnmodified)
+{
+    File = Dir.filePath(QStringLiteral("session.zv"));
+    TZipFileEx::ZipDirectoryContents(File, zvtest::DataPath(QStringLiteral("projects/session")));
+    const QMap<QString, QByteArray> before = FileEntries(File);
+    Window = std::make_unique<TFrm_Main>();
+    const int hooksBefore = RootUI().Manager()->HookCount();
+    PrepareMainWindowPreview(*Window, File);
+    Window->resize(1200, 800);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            TZorvPreviewSession *s = MainWindowPreview(*Window);
+            return s && s->Controller()->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore;
+        },
+        5000));
+    QTest::keyClick(Window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(*Window) == nullptr; }, 5000));
+    ASSERT_FALSE(Worker()->GetIsPreview());
+    EXPECT_FALSE(IsModified());
+    EXPECT_EQ(MarkedPages(Doc()), QStringList());
+    EXPECT_EQ(FileEntries(File), before);
+}
+
+// Found by seeds 1049 and 1053: a press in the band around a line, where a second line's box
+// (but not the line itself) lies, was handed from one line to the other and back until the
+// stack ran out.
+TEST_F(EditingSession, APressBesideTwoCrossingLinesGoesToNeitherAndEndsTheSelection)
+{
+    ASSERT_TRUE(Run({}));
+    auto *root = Worker()->RootGroup();
+    const QPointF at(760, 520);
+    QList<TZorvComponent *> arrows;
+    for (int i = 0; i < 2; ++i)
+        arrows << root->CreateNewCom(QStringLiteral("Arrow"), at, false, QString());
+    ASSERT_TRUE(arrows[0] && arrows[1]);
+    Worker()->ensureVisible(arrows[1], 20, 20);
+    QApplication::processEvents();
+    // Near the box's lower left corner: in both boxes, far from both curves (they bow up and right).
+    const QPointF local(0.1 * arrows[1]->Width(), 0.9 * arrows[1]->Height());
+    const QPoint press = ViewPointOf(arrows[1]->mapToParent(local));
+    root->SelOneItem(arrows[0]);
+    QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, press);
+    QApplication::processEvents();
+    EXPECT_TRUE(root->SelItems().isEmpty());
+    // A press on a curve still takes its arrow.
+    auto *arrow = qobject_cast<TZorvArrowBase *>(arrows[1]);
+    ASSERT_NE(arrow, nullptr);
+    ClickOnView(Worker()->mapFromScene(arrow->mapToScene(arrow->CurvePoints().at(150))));
+    EXPECT_EQ(root->GetSelOneItem(), arrow);
 }
 
 class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>

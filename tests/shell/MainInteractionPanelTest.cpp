@@ -30,6 +30,7 @@
 #include <foundation/UAppRuntimeOptions.h>
 #include <panels/UPageLinkPanel.h>
 #include <panels/UPropPanelContainer.h>
+#include <panels/UZorvSimpleProject.h>
 #include <panels/UZorvTreeView.h>
 
 #include <QApplication>
@@ -340,4 +341,59 @@ TEST_F(MainInteractionPanelTest, ComponentsOfAnUpgradedOlderPageHaveTheInteracti
     EXPECT_EQ(input->Links().Count(), 0);
     EXPECT_EQ(storedControls().toStdString(), stored.toStdString());
 
+}
+
+/** The link section's target line of a component read without links: the page picked in its
+ *  tree becomes the component's first link, stays after the events that follow, and one
+ *  undo takes it away again. */
+TEST_F(MainInteractionPanelTest, TheTargetLineOfAComponentReadWithoutLinksMakesItsLink)
+{
+    const QString file = Dir.filePath(QStringLiteral("legacy-line.zv"));
+    TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/legacy")));
+    struct TOptionsGuard
+    {
+        QVariantMap Values = TAppRuntimeOptions::Values();
+        ~TOptionsGuard() { TAppRuntimeOptions::SetValues(Values); }
+    } optionsGuard; // the tree remembers the last page chosen
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_EQ(ShownPage(), QStringLiteral("Legacy"));
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *input = Com(w, "L_INP");
+    ASSERT_TRUE(input);
+    ASSERT_EQ(input->Links().Count(), 0);
+    ShowInteractions(w, input);
+    TZorvPropPanelContainer *box = w.FPropPanelContainer;
+    TPageLinkPanel *section = box->PageLinkPanel();
+    ASSERT_TRUE(section->isVisibleTo(&w));
+    ASSERT_EQ(section->CurrentCom(), input);
+    const int steps = UndoSteps(worker);
+
+    QTest::mouseClick(section->LinkSetBar()->Label(), Qt::LeftButton);
+    TTargetPageSelector *selector = section->TargetPageSelector();
+    ASSERT_TRUE(selector->isVisible()) << "the target line opens the page tree";
+    ASSERT_TRUE(QTest::qWaitFor([selector] { return selector->IsFilled(); }, 5000));
+    TZorvPage *home = Doc()->FindPageByID(QStringLiteral("B7700000-0000-4000-8000-000000000001"));
+    ASSERT_TRUE(home);
+    TZorvSimpleProjectTree *tree = selector->Tree();
+    TZorvTreeViewItem *item = tree->FindTreeViewItem(home);
+    ASSERT_TRUE(item);
+    tree->scrollToItem(item);
+    const QRect r = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+    // What the window does after the choice has had its turns of the event loop.
+    QTest::qWait(50);
+    input = Com(w, "L_INP");
+    ASSERT_TRUE(input);
+    ASSERT_EQ(input->Links().Count(), 1) << "the choice makes the link";
+    EXPECT_EQ(input->Links().Items(0)->TargetPageID(), home->ID());
+    EXPECT_EQ(input->Links().Count(), input->InteractiveEntries().Count()) << "a link pairs with an entry";
+    EXPECT_EQ(section->LinkSetBar()->Label()->text(), home->Title());
+    EXPECT_EQ(UndoSteps(worker), steps + 1);
+
+    worker->UndoManager()->Undo();
+    QCoreApplication::processEvents();
+    input = Com(w, "L_INP");
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->Links().Count(), 0) << "one undo takes the made link away";
 }

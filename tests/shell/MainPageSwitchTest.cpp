@@ -177,4 +177,62 @@ TEST_F(MainPageSwitchTest, EveryWayAwayFromThePageKeepsItsEdits)
     }
 }
 
+// A page left with edits holds them; undone back to its last save after a visit, the
+// page is unmarked, and whatever shows another page next must take the canvas back
+// into it too, or the page keeps the undone edits unmarked and a save skips them.
+TEST_F(MainPageSwitchTest, UndoAndRedoAfterAVisitElsewhereLeaveThePageAsTheCanvasShowsIt)
+{
+    TFrm_Main &w = Open(QStringLiteral("undo-after-visit.zv"));
+    const int stored = StoredX();
+    const double moved = MoveB1();
+    ASSERT_GT(moved, stored);
+    ClickRow(FSecond);
+    ASSERT_EQ(StoredX(), int(moved));
+    ClickRow(FHome);
+    ASSERT_EQ(ShownID(), FHome);
+
+    Window->PageWorker()->setFocus();
+    while (Window->PageWorker()->UndoManager()->CanUndo())
+        QTest::keyClick(Window->PageWorker(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(B1()->X(), stored);
+    EXPECT_FALSE(Page(FHome)->IsModified()) << "back at the last save";
+
+    ClickRow(FSecond);
+    EXPECT_EQ(StoredX(), stored) << "the page holds what the canvas showed";
+    EXPECT_FALSE(Page(FHome)->IsModified());
+    ClickRow(FHome);
+    ASSERT_NE(B1(), nullptr);
+    EXPECT_EQ(B1()->X(), stored);
+
+    // Redone, the edit is back, marked, and goes with the next switch and save.
+    Window->PageWorker()->setFocus();
+    while (Window->PageWorker()->UndoManager()->CanRedo())
+        QTest::keyClick(Window->PageWorker(), Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(B1()->X(), moved);
+    ClickRow(FSecond);
+    EXPECT_TRUE(Page(FHome)->IsModified());
+    EXPECT_EQ(StoredX(), int(moved));
+    w.ProjectManager()->Save();
+    EXPECT_FALSE(Page(FHome)->IsModified());
+
+    // Undone past that save after another visit: unsaved again, and the file gets it.
+    ClickRow(FHome);
+    Window->PageWorker()->setFocus();
+    QTest::keyClick(Window->PageWorker(), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const double undone = B1()->X();
+    ASSERT_LT(undone, moved);
+    ClickRow(FSecond);
+    EXPECT_TRUE(Page(FHome)->IsModified());
+    EXPECT_EQ(StoredX(), int(undone));
+    w.ProjectManager()->Save();
+    const QString file = w.ProjectManager()->FileName();
+    w.CloseProject(false);
+    w.OpenProjectFromFile(file, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StoredX(), int(undone));
+}
+
 } // namespace

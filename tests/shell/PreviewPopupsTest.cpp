@@ -1,6 +1,7 @@
 // Every popup kind in the preview of the program's window: a button whose link handle was
-// dropped on the popup (the event and command the editor offers for it) opens it when
-// clicked, and what opens is drawn on the preview's viewport.
+// dropped on the popup (the event and command the editor offers for it), or whose interaction
+// names the popup's command, opens it when clicked, what opens is drawn on the preview's
+// viewport, and it closes as its kind says.
 
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 #include <controls/URootUI.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvPageDocument_new.h>
+#include <document/ZipFileEx.h>
 #include <editor/UInteractiveTargetComSelector.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvShellFrame.h>
@@ -27,6 +29,8 @@
 #include <preview/UZorvPreviewSession.h>
 
 #include <QPainter>
+
+#include <algorithm>
 #include <QToolButton>
 
 using namespace zvtest;
@@ -39,6 +43,7 @@ struct TPopupCase
     TZorvPlatform Platform;
     const char *Event; ///< what the source's dialog choice is
     bool FillContent;  ///< the empty content kinds get a coloured shape to show
+    bool ViaInteraction = false; ///< the command added in the interaction editor, not by the link handle
 };
 
 void PrintTo(const TPopupCase &ACase, std::ostream *AOut) { *AOut << ACase.Kind; }
@@ -91,6 +96,16 @@ protected:
                 fill->SetSize(QSizeF(content->Width(), content->Height()));
                 fill->SetColor(0xFF20C040);
             }
+            if (ACase.ViaInteraction) {
+                // What the interaction editor adds: the popup's own command under the event.
+                TInteractiveEntry *entry =
+                    src->InteractiveEntries().Count() ? src->InteractiveEntries().Items(0) : src->AddWholeAreaEntry();
+                TInteractiveRecord rec;
+                src->AddInteractiveCmd(entry, QLatin1String(ACase.Event), rec, true, popup->RequestCommandName(), popup);
+                ASSERT_TRUE(rec.Command);
+                ASSERT_TRUE(w.SavePageComsData(true));
+                return;
+            }
             // What the link handle's drop on the popup does, the dialog answered with its offer.
             TInteractiveTargetComSelector selector;
             selector.SetPageWorker(&w);
@@ -99,7 +114,9 @@ protected:
                 AChoice.CommandName = qobject_cast<TZorvPopupPanelBase *>(ATarget)->RequestCommandName();
                 return true;
             });
-            TInteractiveEntry *entry = src->AddWholeAreaEntry();
+            // The handle carries the entry of the component's link.
+            TInteractiveEntry *entry =
+                src->InteractiveEntries().Count() ? src->InteractiveEntries().Items(0) : src->AddWholeAreaEntry();
             TInteractiveRecord rec;
             ASSERT_TRUE(selector.Done(src, entry, popup->ID(), QString(), QVariant(), rec));
             ASSERT_TRUE(w.SavePageComsData(true));
@@ -181,12 +198,25 @@ TEST_P(PreviewPopupsTest, ALinkFromAButtonOpensThePopupOnThePreviewAndLeavesNoth
         << kase.Kind;
     // What opened is on the viewport where its content is.
     const QImage after = Shot();
-    SaveShot(after, QStringLiteral("preview-popup-%1.png").arg(QLatin1String(kase.Kind)));
+    SaveShot(after, QStringLiteral("preview-popup-%1-%2.png").arg(QLatin1String(kase.Kind)).arg(int(kase.Platform)));
     const QRect content = ViewportRect(popup->Content());
     ASSERT_FALSE(content.intersected(after.rect()).isEmpty()) << kase.Kind << " content off the viewport";
     EXPECT_GT(Changed(before, after, content), 0.5) << kase.Kind << " content at " << content.x() << ","
                                                     << content.y() << " " << content.width() << "x"
                                                     << content.height();
+
+    // It closes as its kind says: at a click outside what it shows (the menu at any click).
+    const QRect source = ViewportRect(src);
+    QPoint away;
+    for (const QPoint p : {QPoint(8, after.height() - 8), QPoint(after.width() - 8, after.height() - 8), QPoint(8, 8),
+                           QPoint(after.width() - 8, 8)})
+        if (!content.contains(p) && !source.contains(p)) {
+            away = p;
+            break;
+        }
+    QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, away);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->IsOpened() && !RunTime.IsRunning(); }, 5000)) << kase.Kind;
+    EXPECT_LT(Changed(before, Shot(), content), 0.05) << kase.Kind << " still drawn after it closed";
 
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
@@ -199,9 +229,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PreviewPopupsTest,
                                            TPopupCase{"AlertWindow", MtWeb, "atClick", false},
                                            TPopupCase{"SlidingDrawer", MtMobile, "atClick", true},
                                            TPopupCase{"AlertWindow", MtMobile, "atClick", false},
-                                           TPopupCase{"PopupMenu", MtMobile, "atClick", false}),
+                                           TPopupCase{"PopupMenu", MtMobile, "atClick", false},
+                                           TPopupCase{"PopupPanel", MtWeb, "atClick", true, true},
+                                           TPopupCase{"AlertWindow", MtMobile, "atClick", false, true},
+                                           TPopupCase{"SlidingDrawer", MtMobile, "atClick", true, true},
+                                           TPopupCase{"PopupMenu", MtMobile, "atClick", false, true}),
                          [](const ::testing::TestParamInfo<TPopupCase> &AInfo) {
-                             return std::string(AInfo.param.Kind) + "_" + std::to_string(AInfo.index);
+                             return std::string(AInfo.param.Kind) + "_" + std::to_string(AInfo.index) +
+                                    (AInfo.param.ViaInteraction ? "_interaction" : "_link");
                          });
 
 namespace {
@@ -271,3 +306,159 @@ TEST_F(PreviewShellTest, ThePreviewOptionStartsOnTheHomePageWhateverPageWasEdite
     QTest::mouseClick(MainWindowPreview(w)->Controller()->NavigateBar()->Btn_Exit, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
 }
+
+namespace {
+
+/** A hand-made project of one web page in the older page format AVersion: a button beside a
+ *  popup panel filled green, a button beside an alert window whose alert stands straight under
+ *  it (reading wraps it into the content). No links or interactions. */
+QString WriteOlderPopupProject(const QString &ADir, const QString &AVersion)
+{
+    const QString pageId = QStringLiteral("B7710000-0000-4000-8000-000000000001");
+    const QString folder = QDir(ADir).filePath(QStringLiteral("older-%1").arg(AVersion));
+    QDir().mkpath(QDir(folder).filePath(QStringLiteral("ZBX")));
+    auto write = [](const QString &APath, const QString &AText) {
+        QFile f(APath);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(AText.toUtf8());
+        return true;
+    };
+    const QString project = QStringLiteral(
+        "<project version=\"2.4\" name=\"Older\" ID=\"B7710000-0000-4000-8000-0000000000AA\">\n"
+        "  <params>\n"
+        "    <pageParam version=\"%2\" minAllowVersion=\"%2\" />\n"
+        "    <projectParam version=\"2.4\" minAllowVersion=\"2.4\" platform=\"MtWeb\" pageSize=\"(1200,800)\" "
+        "backgroundColor=\"4294967295\" fontSize=\"14\" fontFamily=\"Arial\" projectType=\"ptPersonalProject\" />\n"
+        "    <previewParam version=\"1.0\" />\n"
+        "    <colorParam version=\"1.0\" />\n"
+        "  </params>\n"
+        "  <pages>\n"
+        "    <page name=\"Older\" ID=\"%1\" expanded=\"False\" isLastOpen=\"True\" status=\"psWhite\" isfolder=\"False\" />\n"
+        "  </pages>\n"
+        "  <masters />\n"
+        "</project>\n").arg(pageId, AVersion);
+    // The parts as the program writes them ("background", "content"); the alert window as
+    // pages before the content wrapping wrote it: its alert straight under the popup.
+    const QString background = QStringLiteral(
+        "<control controlID=\"%1\" controlTypeID=\"Panel\" x=\"0\" y=\"0\" w=\"1200\" h=\"800\" zOrder=\"0\">"
+        "<controlProperties><basic alias=\"background\"/></controlProperties></control>");
+    const QString page = QStringLiteral(
+        "<zizaze version=\"%1\" platform=\"mtweb\" ID=\"%2\">\n"
+        "  <controls>\n"
+        "    <control controlID=\"O_BP\" controlTypeID=\"Button\" x=\"40\" y=\"40\" w=\"120\" h=\"40\" zOrder=\"0\">"
+        "<controlProperties><basic alias=\"O_BP\"/></controlProperties></control>\n"
+        "    <control controlID=\"O_BA\" controlTypeID=\"Button\" x=\"40\" y=\"120\" w=\"120\" h=\"40\" zOrder=\"1\">"
+        "<controlProperties><basic alias=\"O_BA\"/></controlProperties></control>\n"
+        "    <control controlID=\"O_PANEL\" controlTypeID=\"PopupPanel\" x=\"600\" y=\"40\" w=\"46\" h=\"46\" zOrder=\"2\">"
+        "<controlProperties><basic alias=\"O_PANEL\"/><groupChildrenDescriptors>%3"
+        "<control controlID=\"O_PC\" controlTypeID=\"PopupPanelContent\" x=\"450\" y=\"300\" w=\"300\" h=\"200\" zOrder=\"1\">"
+        "<controlProperties><basic alias=\"content\"/><groupChildrenDescriptors>"
+        "<control controlID=\"O_FILL\" controlTypeID=\"Shape\" x=\"0\" y=\"0\" w=\"300\" h=\"200\" zOrder=\"0\">"
+        "<controlProperties><basic color=\"4280336448\"/></controlProperties></control>"
+        "</groupChildrenDescriptors></controlProperties></control>"
+        "</groupChildrenDescriptors></controlProperties></control>\n"
+        "    <control controlID=\"O_ALERT\" controlTypeID=\"AlertWindow\" x=\"700\" y=\"40\" w=\"46\" h=\"46\" zOrder=\"3\">"
+        "<controlProperties><basic alias=\"O_ALERT\"/><groupChildrenDescriptors>%4"
+        "<control controlID=\"O_AL\" controlTypeID=\"Alert\" x=\"450\" y=\"300\" w=\"300\" h=\"195\" zOrder=\"1\"/>"
+        "</groupChildrenDescriptors></controlProperties></control>\n"
+        "  </controls>\n"
+        "</zizaze>\n")
+                             .arg(AVersion, pageId, background.arg(QStringLiteral("O_PB")), background.arg(QStringLiteral("O_AB")));
+    if (!write(QDir(folder).filePath(QStringLiteral("Main.zvk")), project) ||
+        !write(QDir(folder).filePath(QStringLiteral("ZBX/%1.zbx").arg(pageId)), page))
+        return QString();
+    const QString file = QDir(ADir).filePath(QStringLiteral("older-%1.zv").arg(AVersion));
+    TZipFileEx::ZipDirectoryContents(file, folder);
+    return QFile::exists(file) ? file : QString();
+}
+
+class PreviewOlderPagePopupsTest : public PreviewPopupsTest
+{
+};
+
+/** The case of the page format AVersion (the kind field names the version). */
+TPopupCase Older(const char *AVersion) { return TPopupCase{AVersion, MtWeb, "atClick", false}; }
+
+} // namespace
+
+/** The popups of a page read from an older format open and close in the preview like those of
+ *  a new page, each from the button whose interaction names its command. */
+TEST_P(PreviewOlderPagePopupsTest, APopupReadFromAnOlderPageOpensInThePreview)
+{
+    const QString version = QString::fromLatin1(GetParam().Kind);
+    const std::string v = version.toStdString();
+    const QString file = WriteOlderPopupProject(Dir.path(), version);
+    ASSERT_FALSE(file.isEmpty());
+    TFrm_Main &w = ShowWindow();
+    w.resize(1400, 1000);
+    PrepareMainWindowPreview(w);
+    w.OpenProjectFromFile(file, true);
+    ASSERT_EQ(ShownPage(), QStringLiteral("Older")) << v;
+    // The share of the content's pixels that opening changes: the green panel all of them, the
+    // white alert on the white page its frame and caption.
+    struct Pair
+    {
+        const char *Source, *Popup;
+        double Changed;
+    } pairs[] = {{"O_BP", "O_PANEL", 0.5}, {"O_BA", "O_ALERT", 0.02}};
+    // The designer adds each button's interaction in the editor.
+    for (const Pair &p : pairs) {
+        TZorvComponent *src = Com(QLatin1String(p.Source));
+        auto *popup = qobject_cast<TZorvPopupPanelBase *>(Com(QLatin1String(p.Popup)));
+        ASSERT_NE(src, nullptr) << v << " " << p.Source;
+        ASSERT_NE(popup, nullptr) << v << " " << p.Popup;
+        ASSERT_TRUE(popup->HasPopupParts()) << v << " " << p.Popup;
+        TInteractiveEntry *entry = src->InteractiveEntries().Count() ? src->InteractiveEntries().Items(0)
+                                                                     : src->AddWholeAreaEntry();
+        TInteractiveRecord rec;
+        src->AddInteractiveCmd(entry, QStringLiteral("atClick"), rec, true, popup->RequestCommandName(), popup);
+        ASSERT_TRUE(rec.Command) << v << " " << p.Source;
+    }
+    ASSERT_TRUE(Worker()->SavePageComsData(true));
+    Worker()->CurrentPage()->SetIsModified(true);
+
+    const int hooksBefore = RootUI().Manager()->HookCount();
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_F5);
+    TZorvPreviewSession *s = MainWindowPreview(w);
+    ASSERT_NE(s, nullptr) << v;
+    TZorvPreviewController *c = s->Controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+    for (const Pair &p : pairs) {
+        auto *popup = qobject_cast<TZorvPopupPanelBase *>(Com(QLatin1String(p.Popup)));
+        TZorvComponent *src = Com(QLatin1String(p.Source));
+        ASSERT_TRUE(popup && src) << v;
+        const QImage before = Shot();
+        QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, ViewportRect(src).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->IsOpened() && popup->Content()->isVisible() && !RunTime.IsRunning(); },
+                                    5000))
+            << v << " " << p.Popup;
+        const QImage after = Shot();
+        const QRect content = ViewportRect(popup->Content());
+        EXPECT_GT(Changed(before, after, content), p.Changed) << v << " " << p.Popup;
+        if (version == QLatin1String("2.1"))
+            SaveShot(after, QStringLiteral("preview-older-%1-%2.png").arg(version, QLatin1String(p.Popup)));
+        // A click beside it closes it.
+        QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, QPoint(8, after.height() - 8));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->IsOpened() && !RunTime.IsRunning(); }, 5000))
+            << v << " " << p.Popup;
+    }
+    QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+}
+
+// Every older page format the program reads (the version written in the page), and one older still.
+INSTANTIATE_TEST_SUITE_P(Formats, PreviewOlderPagePopupsTest,
+                         ::testing::Values(Older("2.0"), Older("2.1"), Older("2.2"), Older("2.3"),
+                                           Older("2.4"), Older("2.5"), Older("2.6"), Older("2.7"),
+                                           Older("2.8"), Older("2.9"), Older("3.0"), Older("3.1"),
+                                           Older("3.2"), Older("3.3"), Older("3.4"), Older("3.5"),
+                                           Older("3.6"), Older("3.7"), Older("3.8"), Older("4.0"),
+                                           Older("4.1"), Older("4.2"), Older("4.3"), Older("4.4"),
+                                           Older("4.5")),
+                         [](const ::testing::TestParamInfo<TPopupCase> &AInfo) {
+                             std::string v = AInfo.param.Kind;
+                             std::replace(v.begin(), v.end(), '.', '_');
+                             return "v" + v;
+                         });
