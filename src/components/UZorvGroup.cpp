@@ -44,9 +44,15 @@ namespace {
  *  master child's: two instances show different IDs, and one instance the same
  *  IDs every time its page is read, so a page read and written back stays as
  *  it was. Targets among the children follow their components. */
-void RemapMasterChildIds(pugi::xml_node ARoot, const QString &AInstanceID)
+const QUuid &MadeIdSpace()
 {
     static const QUuid kSpace(QStringLiteral("{6f1c2a5e-3b7d-4e90-8a41-5d2c9e7b0f13}"));
+    return kSpace;
+}
+
+void RemapMasterChildIds(pugi::xml_node ARoot, const QString &AInstanceID)
+{
+    const QUuid &kSpace = MadeIdSpace();
     QHash<QString, QString> byOld;
     QSet<QString> made;
     for (pugi::xml_node c : XmlFindDescendants(ARoot, "control")) {
@@ -66,6 +72,34 @@ void RemapMasterChildIds(pugi::xml_node ARoot, const QString &AInstanceID)
         if (it != byOld.cend())
             XmlSetAttrStr(t, "targetID", it.value());
     }
+}
+
+/** The link and entry areas a component makes as it is read (its element stores
+ *  no area ID, or no link at all) take IDs made from the component's ID: the
+ *  component writes the same at every read of its page, and a master instance's
+ *  children, whose IDs are made so too, the same at every build of the instance. */
+void SteadyMadeAreaIds(TZorvComponent *ACom, pugi::xml_node AElement)
+{
+    const pugi::xml_node props = AElement.child("controlProperties");
+    auto hasStoredID = [](pugi::xml_node AList, const char *AItem, int AIndex) {
+        int i = 0;
+        for (pugi::xml_node n = AList.child(AItem); n; n = n.next_sibling(AItem), ++i)
+            if (i == AIndex)
+                return *n.child("area").attribute("ID").value() != 0;
+        return false;
+    };
+    auto made = [ACom](const char *AWhat, int AIndex) {
+        const QString name = QStringLiteral("%1/%2/%3").arg(ACom->ID(), QLatin1String(AWhat)).arg(AIndex);
+        return QUuid::createUuidV5(MadeIdSpace(), name).toString().toUpper();
+    };
+    const pugi::xml_node links = props.child("links");
+    for (int i = 0; i < ACom->Links().Count(); ++i)
+        if (!hasStoredID(links, "link", i))
+            ACom->Links().Items(i)->Area().ID = made("link", i);
+    const pugi::xml_node entries = props.child("interactiveData");
+    for (int i = 0; i < ACom->InteractiveEntries().Count(); ++i)
+        if (!hasStoredID(entries, "entry", i))
+            ACom->InteractiveEntries().Items(i)->Area().ID = made("entry", i);
 }
 
 template <typename L, typename... A>
@@ -731,6 +765,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         }
         if (auto *include = g ? dynamic_cast<IIncludePage *>(com) : nullptr)
             include->GetIncludePageHost();
+        SteadyMadeAreaIds(com, el);
         // Read from its page, whole: what it writes now is what its element
         // stores, however sparse or old that element is.
         if (ANumbering && !inPreview)

@@ -350,6 +350,29 @@ TEST_F(PageWriteBack, AnEditOfOneComponentSavesOnlyItTheOthersComeBackAsStored)
     EXPECT_STREQ(n.attribute("x").value(), "601");
 }
 
+TEST_F(PageWriteBack, AMasterInstanceWritesTheSameAtEveryRead)
+{
+    // Its master's child stores no link area: the one the child makes as it is
+    // read is the same each time the instance is built, so the instance's whole
+    // write (an undo step's, a save's once edited) does not change by a visit.
+    OpenHandMade();
+    ASSERT_TRUE(Worker());
+    auto whole = [this] {
+        TZorvComponent *hdr = Worker()->RootGroup()->GetComByID(QStringLiteral("HDR"), false);
+        pugi::xml_document d;
+        if (hdr)
+            hdr->SaveToXmlNode(d.append_child("control"));
+        return XmlNodeToBytes(d.document_element());
+    };
+    const QByteArray first = whole();
+    ASSERT_TRUE(first.contains("<area ")) << first.constData();
+    ClickRow(Page(kOtherID));
+    ASSERT_EQ(Worker()->CurrentPage(), Page(kOtherID));
+    ClickRow(Page(kSparseID));
+    ASSERT_EQ(Worker()->CurrentPage(), Page(kSparseID));
+    EXPECT_EQ(whole().toStdString(), first.toStdString());
+}
+
 // ---- preview ------------------------------------------------------------------------------------
 
 TEST_F(PageWriteBack, ThePreviewOptionThenEscapeLeavesTheProjectAndThePageAsTheyWere)
