@@ -75,17 +75,18 @@ void RemapMasterChildIds(pugi::xml_node ARoot, const QString &AInstanceID)
 }
 
 /** The link and entry areas a component makes as it is read (its element stores
- *  no area ID, or no link at all) take IDs made from the component's ID: the
+ *  no area, or no link at all) take IDs made from the component's ID: the
  *  component writes the same at every read of its page, and a master instance's
  *  children, whose IDs are made so too, the same at every build of the instance. */
 void SteadyMadeAreaIds(TZorvComponent *ACom, pugi::xml_node AElement)
 {
     const pugi::xml_node props = AElement.child("controlProperties");
-    auto hasStoredID = [](pugi::xml_node AList, const char *AItem, int AIndex) {
+    // An area stored keeps the ID it stores, an empty one too.
+    auto hasStoredArea = [](pugi::xml_node AList, const char *AItem, int AIndex) {
         int i = 0;
         for (pugi::xml_node n = AList.child(AItem); n; n = n.next_sibling(AItem), ++i)
             if (i == AIndex)
-                return *n.child("area").attribute("ID").value() != 0;
+                return bool(n.child("area"));
         return false;
     };
     auto made = [ACom](const char *AWhat, int AIndex) {
@@ -94,11 +95,11 @@ void SteadyMadeAreaIds(TZorvComponent *ACom, pugi::xml_node AElement)
     };
     const pugi::xml_node links = props.child("links");
     for (int i = 0; i < ACom->Links().Count(); ++i)
-        if (!hasStoredID(links, "link", i))
+        if (!hasStoredArea(links, "link", i))
             ACom->Links().Items(i)->Area().ID = made("link", i);
     const pugi::xml_node entries = props.child("interactiveData");
     for (int i = 0; i < ACom->InteractiveEntries().Count(); ++i)
-        if (!hasStoredID(entries, "entry", i))
+        if (!hasStoredArea(entries, "entry", i))
             ACom->InteractiveEntries().Items(i)->Area().ID = made("entry", i);
 }
 
