@@ -51,6 +51,10 @@ struct TBulkSceneChange
     QGraphicsScene *Scene;
 };
 
+/** The root group's graphics item data slot holding its page's components as
+ *  read when the page stores no count of them (made by hand, or older). */
+constexpr int kReadWithoutCountKey = 0x5A58;
+
 } // namespace
 
 // ---- unloading -------------------------------------------------------------------
@@ -214,6 +218,10 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
             if (pageDoc->MobilePageRatio() == 0)
                 pageDoc->SetMobilePageRatio(FProjectParams.PageRatio);
         }
+        // Kept for the page's writes: an edit undone brings the count's absence back.
+        FRootGroup->setData(kReadWithoutCountKey, pageDoc->ControlsData().attribute("controlCount")
+                                                      ? QVariant()
+                                                      : QVariant(XmlNodeToBytes(pageDoc->ControlsData())));
         FUndoManager->SetPageID(APage->ID());
         FRootGroup->SetIsPreviewTree(FIsPreview);
         setVisible(true);
@@ -267,15 +275,15 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     // Writing back what the page already holds changes nothing: a preview, a page switch
     // or a look must not leave the page (and the project) asking to be saved.
-    bool same = XmlSameNodes(pageDoc->ControlsData(), controls);
-    if (!same && !pageDoc->ControlsData().attribute("controlCount")) {
-        // A page stored without the count (made by hand, or older) keeps it left
-        // out for as long as its components are as stored.
+    // A page stored without the count (made by hand, or older) keeps it left out
+    // for as long as its components are as stored, an edit undone too.
+    if (const QByteArray readAs = FRootGroup->data(kReadWithoutCountKey).toByteArray(); !readAs.isEmpty()) {
         controls.remove_attribute("controlCount");
-        same = XmlSameNodes(pageDoc->ControlsData(), controls);
-        if (!same)
+        const pugi::xml_node held = pageDoc->ControlsData();
+        if (XmlNodeToBytes(controls) != readAs && (held.attribute("controlCount") || !XmlSameNodes(held, controls)))
             XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     }
+    const bool same = XmlSameNodes(pageDoc->ControlsData(), controls);
     FCurrentPage->BeforeUpdateData();
     try {
         XmlCopyNode(pageDoc->ControlsData(), controls);
