@@ -1,4 +1,5 @@
 #include <shell/FormMain.h>
+#include <shell/UCloudMainAccount.h>
 #include <shell/UShellPreview.h>
 #include <shell/UMainStartHooks.h>
 #include <shell/UStartApplication.h>
@@ -91,5 +92,9 @@ int main(int argc, char **argv)
     }
     // Sign-in, the library upgrade and the backup check of the window's first show.
     TProgramStartServicesScope startServices;
-    return StartApplication([previewFile] { return RunZorvMainWindowWithPreview(previewFile); });
+    return StartApplication([previewFile] {
+        // The accounts come up once the address tables and the instances are set, before the window.
+        TCloudAccountScope accounts;
+        return RunZorvMainWindowWithPreview(previewFile);
+    });
 }

@@ -13,13 +13,15 @@ set(ZV_ALLOWED_components    controls document document_ui foundation_ui foundat
 set(ZV_ALLOWED_editor        components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_interactions  editor components controls document foundation_ui foundation platform)
 set(ZV_ALLOWED_kinds         interactions editor components controls document foundation_ui foundation platform)
-set(ZV_ALLOWED_panels        kinds interactions editor components controls document document_ui foundation_ui foundation platform)
-set(ZV_ALLOWED_preview       panels kinds interactions editor components controls document document_ui foundation_ui foundation platform)
-set(ZV_ALLOWED_shell         preview panels kinds interactions editor components controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_assets        document foundation platform)
+set(ZV_ALLOWED_panels        assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_preview       panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_cloud         controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_shell         cloud preview panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 
 # Libraries that may link Qt Widgets. foundation and document stay headless so
 # they can run in tools, the service and tests without a window system.
-set(ZV_WIDGET_LIBRARIES foundation_ui document_ui controls components editor interactions kinds panels preview shell)
+set(ZV_WIDGET_LIBRARIES foundation_ui document_ui controls components editor interactions kinds panels preview cloud shell)
 
 # zv_add_library(NAME [DEPENDS lib...] [QT module...] [LIBS target...] [SOURCES file...])
 # Builds src/NAME as the static library zv_NAME. Without SOURCES every .cpp/.h/.qrc

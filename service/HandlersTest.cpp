@@ -1,5 +1,5 @@
-// The "/test" family: the proxy test address the proxy dialog calls, plus fixtures
-// the client's own tests use (echo, fixed replies, signed calls, downloads).
+// The "/test" fixtures the client's own tests use (echo, fixed replies, signed calls,
+// downloads); the proxy test address the proxy dialog calls is main()'s.
 #include "ServiceCore.h"
 
 #include <QCryptographicHash>
@@ -61,10 +61,6 @@ QByteArray PatternBytes(qint64 size)
 
 void RegisterTestHandlers(QHttpServer &server, TServiceContext &context)
 {
-    server.route(ApiPath("/test/proxy"), [] {
-        return JsonReply(0, QStringLiteral("proxy ok"));
-    });
-
     server.route(ApiPath("/test/echo"), [](const QHttpServerRequest &request) {
         const TServiceInput input = ReadInput(request);
         return JsonReply(0, QStringLiteral("ok"), EchoOf(request, input));

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <optional>
+
 class QHttpServer;
 
 /** What every handler family shares: the database, the data folder and the signing secret. */
@@ -67,11 +69,33 @@ bool CheckRequestSignature(const TServiceInput &input, bool formFields, const QB
 QJsonObject SignReply(QJsonObject reply, const QByteArray &secret);
 QString SortedJsonSource(const QJsonObject &object);
 
+/** The signed-in account a request's "Token" names; only the digest of the token is kept. */
+struct TAccount {
+    qint64 UserID = 0;
+    QString Email;
+    QString Name;
+    QByteArray TokenHash;
+};
+/** None for a missing, unknown or ended token. */
+std::optional<TAccount> CallingAccount(const TServiceContext &context, const TServiceInput &input);
+
+/** Forms of the account family are small: anything over 64 KiB is refused before parsing. */
+constexpr qsizetype MaxAccountFormBytes = 64 * 1024;
+inline bool TooLarge(const QHttpServerRequest &request) { return request.body().size() > MaxAccountFormBytes; }
+inline QHttpServerResponse TooLargeReply()
+{
+    return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
+                               QByteArrayLiteral("{\"code\":413,\"message\":\"Request too large\"}"),
+                               QHttpServerResponse::StatusCode::PayloadTooLarge);
+}
+
 /** Handler families: one unit each, registered by main(). */
 void RegisterTestHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterFeedbackHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterUpdateHandlers(QHttpServer &server, TServiceContext &context);
+/** The account family; with fixtures also its "/test/seed/" routes. */
+void RegisterUserHandlers(QHttpServer &server, TServiceContext &context, bool fixtures);
 
 /** Creates the tables a family needs; false (with the error printed) on failure. */
 bool CreateTables(const TServiceContext &context, const QStringList &statements);

@@ -40,8 +40,11 @@ int main(int argc, char **argv)
                                QStringLiteral("N"), QStringLiteral("0"));
     QCommandLineOption dataOpt(QStringLiteral("data"), QStringLiteral("Folder for the service's data."),
                                QStringLiteral("DIR"), QDir::currentPath());
+    QCommandLineOption fixturesOpt(QStringLiteral("fixtures"),
+                                   QStringLiteral("Answer the \"/v3/test/\" fixtures of the client's tests."));
     parser.addOption(portOpt);
     parser.addOption(dataOpt);
+    parser.addOption(fixturesOpt);
     parser.process(app);
 
     bool ok = false;
@@ -69,7 +72,18 @@ int main(int argc, char **argv)
 
     QHttpServer server;
     server.route(QStringLiteral("/ping"), [] { return JsonReply(0, QStringLiteral("ok")); });
+    const bool fixtures = parser.isSet(fixturesOpt);
+    // The proxy dialog's test address is part of the protocol; every other "/test/" route
+    // is a fixture that could change the data, so a peer started without --fixtures
+    // answers it with 404 (the first route that matches wins).
+    server.route(ApiPath("/test/proxy"), [] { return JsonReply(0, QStringLiteral("proxy ok")); });
+    if (!fixtures) {
+        const auto refuse = [](const QString &) { return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound); };
+        server.route(ApiPath("/test/<arg>"), refuse);
+        server.route(ApiPath("/test/seed/<arg>"), refuse);
+    }
     RegisterTestHandlers(server, context);
+    RegisterUserHandlers(server, context, fixtures);
     RegisterFeedbackHandlers(server, context);
     RegisterTeamHandlers(server, context);
     RegisterUpdateHandlers(server, context);

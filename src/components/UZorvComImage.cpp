@@ -478,35 +478,16 @@ void TZorvImage::SetShapeTypeEnum(TShapeTypeEnum *AValue)
 
 void TZorvImage::SetRadius(TRange *ARange)
 {
-    FRadius.CopyFrom(ARange);
-    VerifyRadius();
+    FRadius.SetRadius(ARange);
     FreeDrawingBitmap();
     Repaint();
 }
 
 void TZorvImage::SetRadiusIsPercent(bool AValue)
 {
-    FRadiusIsPercent = AValue;
-    VerifyRadius();
+    FRadius.SetIsPercent(AValue);
     FreeDrawingBitmap();
     Repaint();
-}
-
-float TZorvImage::UsedRadiusValue() const
-{
-    if (!FRadiusIsPercent)
-        return FRadius.Value();
-    return FRadius.Value() / 100.0f * std::floor(std::min(Width(), Height()) / 2);
-}
-
-void TZorvImage::VerifyRadius()
-{
-    const float limit = FRadiusIsPercent ? 100.0f : std::floor(std::min(Width(), Height()) / 2);
-    if (FRadius.Value() > limit)
-    {
-        FRadius.SetValue(limit);
-        NotifyChanged({QStringLiteral("Radius")});
-    }
 }
 
 void TZorvImage::SetFlipHorizontal(bool AValue)
@@ -545,7 +526,7 @@ void TZorvImage::SetShowText(bool AValue)
 void TZorvImage::DoResized()
 {
     FreeDrawingBitmap();
-    VerifyRadius();
+    FRadius.VerifyRadius();
     Repaint();
 }
 
@@ -716,7 +697,7 @@ void TZorvImage::PropertyToXML(pugi::xml_node ANode)
     XmlSetChildStr(props, "rotationAngle", EnumToName(FRotationAngle));
     XmlSetChildStr(props, "clipShapeType", EnumToName(FShapeType));
     XmlSetChildFloat(props, "radius", FRadius.Value());
-    XmlSetChildBool(props, "radiusIsPercent", FRadiusIsPercent);
+    XmlSetChildBool(props, "radiusIsPercent", FRadius.IsPercent());
     XmlSetChildStr(props, "URL", FURL);
     XmlSetChildBool(props, "FlipHorizontal", FFlipHorizontal);
     XmlSetChildBool(props, "FlipVertical", FFlipVertical);
@@ -736,9 +717,7 @@ void TZorvImage::XMLToProperty(pugi::xml_node ANode)
     const char *shape = kc[1] ? kc[1].text().get() : "";
     FShapeType = *shape ? EnumFromUtf8Name<TShapeType>(shape) : SbRectangle;
     SetIsSnapAlignInnerRect(FShapeType == SbRectangle);
-    FRadiusIsPercent = XmlTextBool(kc[2], true);
-    FRadius.SetValue(XmlTextFloat(kc[3], 0));
-    VerifyRadius();
+    FRadius.InitValue(XmlTextFloat(kc[3], 0), XmlTextBool(kc[2], true));
     FHasInited = true;
     FFlipHorizontal = XmlTextBool(kc[4], false);
     FFlipVertical = XmlTextBool(kc[5], false);

@@ -4,6 +4,7 @@
 #include "UZorvShapeTypeEnum.h"
 #include "UZorvComInterface.h"
 
+#include <document/UZorvRadiusObject.h>
 #include <document/UZorvShapePath.h>
 #include <foundation/UZorvEnums.h>
 
@@ -72,12 +73,12 @@ public:
     TShapeTypeEnum *ShapeTypeEnum();
     void SetShapeTypeEnum(TShapeTypeEnum *AValue);
     void SetShapeType(TShapeType AValue);
-    TRange *Radius() const { return FRadius.Object(); }
+    TRange *Radius() const { return FRadius.Radius(); }
     void SetRadius(TRange *ARange);
-    bool RadiusIsPercent() const { return FRadiusIsPercent; }
+    bool RadiusIsPercent() const { return FRadius.IsPercent(); }
     void SetRadiusIsPercent(bool AValue);
     /** The radius to draw: the value, or in percent mode that share of half the shorter side. */
-    float UsedRadiusValue() const;
+    float UsedRadiusValue() const { return FRadius.UsedRadiusValue(); }
     bool FlipHorizontal() const { return FFlipHorizontal; }
     void SetFlipHorizontal(bool AValue);
     bool FlipVertical() const { return FFlipVertical; }
@@ -118,7 +119,6 @@ private:
     void FreeDrawingBitmap();
     void BuildDrawingBitmap();
     void ApplyClipShape(float AScale);
-    void VerifyRadius();
     float SceneScale() const;
     void NotifyChanged(const QStringList &ANames);
     void RecordUndo(const QList<TUndoKeyValue> &AOld, const QList<TUndoKeyValue> &ANew);
@@ -133,8 +133,8 @@ private:
     TRotationAngle FRotationAngle = TdZero;
     TShapeType FShapeType = SbRectangle;
     std::unique_ptr<TShapeTypeEnum> FShapeTypeEnum;
-    TRangeField FRadius{0, 0, 100000, 4};
-    bool FRadiusIsPercent = false;
+    TRadiusObject FRadius{[this] { return std::min(Width(), Height()); },
+                          [this] { NotifyChanged({QStringLiteral("Radius")}); }};
     QPainterPath FClipMaskPath;
     bool FFlipHorizontal = false;
     bool FFlipVertical = false;

@@ -243,9 +243,14 @@ void TZorvInputDispatcher::Move(const QPointF &AScenePos, TShiftState AShift)
         return;
     }
     if (FCapturedCom) {
-        const QPointF p = FCapturedCom->mapFromScene(AScenePos);
-        FCapturedCom->MouseMove(AShift, float(p.x()), float(p.y()));
-        return;
+        // A component in preview takes the mouse when the pointer enters it; without a button
+        // held that must not keep the pointer from leaving it (its leave hides a hover panel).
+        if (FPressing || ComponentAt(AScenePos) == FCapturedCom) {
+            const QPointF p = FCapturedCom->mapFromScene(AScenePos);
+            FCapturedCom->MouseMove(AShift, float(p.x()), float(p.y()));
+            return;
+        }
+        ReleaseCapture();
     }
     for (IZorvMouseTarget *overlay : QList<IZorvMouseTarget *>(FrontOverlays))
         if (overlay->TargetHitTest(AScenePos))
@@ -640,7 +645,10 @@ bool TZorvComponent::TriggerInteraction(const QString &AEventType, const TTrigge
         });
         followed = true;
     }
-    if (AEventType == QLatin1String("atMouseEnter") || AEventType == QLatin1String("atMouseLeave"))
+    // The pointer's own events never follow a link, so a link beside them takes nothing away:
+    // a button that leads to a page still shows the hover panel it drives.
+    if (AEventType == QLatin1String("atMouseEnter") || AEventType == QLatin1String("atMouseLeave") ||
+        AEventType == QLatin1String("atMouseHovered"))
         StartInteraction(AEventType, ATrigger.Entry, nullptr);
     return followed;
 }

@@ -773,7 +773,13 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             ZvStoredElement::Note(com, el);
         ++count;
     }
+    // A page being read: its order as stored, and as shown once its popups are raised.
+    const bool reading = ANumbering && ATarget == this;
+    if (reading)
+        FStoredOrderIDs = ChildIDs();
     SetInvisualComsBringtoFront();
+    if (reading)
+        FRaisedOrderIDs = ChildIDs();
 }
 
 void RenumberReadZOrder(pugi::xml_node ANode, TZOrderRestore *ARestore)
@@ -1038,6 +1044,26 @@ void TZorvGroup::SetInvisualComsBringtoFront()
             MoveItem(from, int(FItems.size()) - 1);
     }
     ResetComsZOrder();
+}
+
+QList<TZorvComponent *> TZorvGroup::ItemsInStoredOrder() const
+{
+    // Only while the children stand as the read left them: an order anyone changed
+    // since (a component added, removed or moved in depth) is written as shown. The
+    // choice depends on the children alone, so an undo back to as read writes the
+    // page as it was written before the step.
+    if (FStoredOrderIDs.isEmpty() || ChildIDs() != FRaisedOrderIDs)
+        return FItems;
+    QHash<QString, TZorvComponent *> byID;
+    for (TZorvComponent *c : FItems)
+        byID.insert(c->ID(), c);
+    if (byID.size() != FItems.size())
+        return FItems; // IDs given twice: the order cannot be told apart
+    QList<TZorvComponent *> order;
+    order.reserve(FItems.size());
+    for (const QString &id : FStoredOrderIDs)
+        order << byID.value(id);
+    return order;
 }
 
 QStringList TZorvGroup::ChildIDs() const

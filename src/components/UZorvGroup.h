@@ -142,6 +142,10 @@ public:
     void DestroyDelayedFreeComs();
     /** Popup containers and their kin back above every other child. */
     void SetInvisualComsBringtoFront();
+    /** The children in the order their page is written in: while they stand as the
+     *  read left them, the page's own order (popup containers the read raised to the
+     *  top go back where the page held them); else the order shown. */
+    QList<TZorvComponent *> ItemsInStoredOrder() const;
     void ChangeComsZOrder(TComsZOrderMode AMode);
     /** The children's IDs in list order. */
     QStringList ChildIDs() const;
@@ -259,6 +263,8 @@ protected:
     bool FImmediatelyResolveChildNodes = true;
     /** The stored children ("groupChildrenDescriptors") while they are deferred. */
     std::unique_ptr<pugi::xml_document> FDeferredChildren;
+    /** The children's IDs as their page was read, and once its popups were raised. */
+    QStringList FStoredOrderIDs, FRaisedOrderIDs;
     bool FIsChildrenLayoutAutoSize = true;
     bool FIsAllowEmpty = false;
     bool FIsForceCreateChild = false;

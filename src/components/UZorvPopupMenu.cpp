@@ -5,6 +5,7 @@
 
 #include "UZorvGroup.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,6 +93,18 @@ void TZorvPopupMenu::Open()
 {
     TZorvPopupPanelBase::Open();
     ProtectFirstChild(FContent);
+    if (!IsPreview() || !HasPopupParts())
+        return;
+    // The menu belongs to the top-right corner of what the user sees: on a page wider or
+    // taller than the view it would open out of sight, so it comes in from there.
+    const QRectF seen = VisibleRootRect();
+    if (seen.isEmpty())
+        return;
+    const QRectF r(FContent->X(), FContent->Y(), FContent->Width(), FContent->Height());
+    const qreal x = std::max(seen.left(), std::min(r.left(), seen.right() - r.width()));
+    const qreal y = std::max(seen.top(), std::min(r.top(), seen.bottom() - r.height()));
+    if (x != r.left() || y != r.top())
+        FContent->SetPoisition(float(std::nearbyint(x)), float(std::nearbyint(y)));
 }
 
 TZorvComponent *TZorvPopupMenu::Menu() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UZorvComInterface.h"
 #include "UZorvGroupExts.h"
 #include "UZorvPopupLogic.h"
 
@@ -16,7 +17,7 @@
  * preview show/hide requests build the show/hide script (UZorvPopupLogic.h)
  * and opening places the content by its policy.
  */
-class TZorvPopupPanelBase : public TZorvInvisualInteractiveCom, public ICompositeCom
+class TZorvPopupPanelBase : public TZorvInvisualInteractiveCom, public ICompositeCom, public IComponentDelayReleaseNotify
 {
     Q_OBJECT
     Q_PROPERTY(quint32 Color READ GetColor WRITE SetColor)
@@ -95,6 +96,8 @@ public:
     void doAfterInteractionFinish(bool IsByTerminate) override;
     void doAfterNewComCreated() override;
     void doCreateNewComChildren() override;
+    /** The page is left: the content floating in its root goes with the popup, hidden. */
+    void DoComponentRemovedUINotification() override;
     virtual TZorvComponent *CreateContent() = 0;
     virtual void AdjustScriptInput(TPopupScriptInput &) {}
 
@@ -109,6 +112,8 @@ public:
 protected:
     void UpdateInspectorPropsEnabled() override;
     QSizeF RootSize();
+    /** The part of the page the view shows, in the page root's coordinates; empty without a view. */
+    QRectF VisibleRootRect();
 
     TZorvComponent *FBackground = nullptr;
     TZorvComponent *FContent = nullptr;

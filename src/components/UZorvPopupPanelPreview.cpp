@@ -57,6 +57,16 @@ TZorvComponent *TopMostAt(TZorvGroupBase *AGroup, const TZorvRootGroup *ARoot, c
     return nullptr;
 }
 
+/** Whether ACom still lies on a page: the components of a page left are detached from its root
+ *  until they are freed, a group with all it holds. */
+bool IsOnPage(const TZorvComponent *ACom)
+{
+    const TZorvGroupBase *g = ACom->ParentGroup();
+    while (g && g->ParentGroup())
+        g = g->ParentGroup();
+    return g && g->IsRootGroup();
+}
+
 /** Whether a component under APoint drives AID through its own "atClick". */
 bool HasClickTriggerAt(TZorvGroupBase *AGroup, const TZorvRootGroup *ARoot, const QPointF &APoint, const QString &AID)
 {
@@ -115,9 +125,20 @@ void TZorvPopupPanelBase::RequestVisibility(TCommandVisibility AValue, TZorvComp
         StartInteraction(FireEvent, InteractiveEntries().Items(0), ASource);
 }
 
+QRectF TZorvPopupPanelBase::VisibleRootRect()
+{
+    TZorvRootGroup *root = RootGroup();
+    if (!root || !scene() || scene()->views().isEmpty())
+        return QRectF();
+    QGraphicsView *view = scene()->views().first();
+    const QRectF seen = root->mapFromScene(view->mapToScene(view->viewport()->rect())).boundingRect();
+    return seen.intersected(QRectF(0, 0, root->Width(), root->Height()));
+}
+
 void TZorvPopupPanelBase::HookClicks()
 {
-    if (FIsClickHooked)
+    // A show that ends after its page was left hooks nothing: the window's clicks are the next page's.
+    if (FIsClickHooked || !IsOnPage(this))
         return;
     IPopupHookHost *host = TZorvServices::Get<IPopupHookHost>();
     if (!host)
@@ -146,7 +167,7 @@ void TZorvPopupPanelBase::CloseByClick()
 
 void TZorvPopupPanelBase::HandleHookMouseDown(TMouseButton, TShiftState, float X, float Y)
 {
-    if (!HasPopupParts())
+    if (!HasPopupParts() || !IsOnPage(this))
         return;
     if (IInteractiveManager *m = InteractiveManager(); m && m->IsRunning())
         return;
@@ -208,6 +229,19 @@ void TZorvPopupPanelBase::DoSetIsPreview(bool AValue)
         FContent->SetSize(FContentOldRect.size());
         ClearInteractiveDatas();
     }
+}
+
+void TZorvPopupPanelBase::DoComponentRemovedUINotification()
+{
+    UnHookClicks();
+    if (!HasPopupParts())
+        return;
+    // The root stays for the next page while the components of the page left wait to be
+    // freed: content still floating in it would be drawn over that page, and a show still
+    // pending for the popup would show it there.
+    FContent->setVisible(false);
+    if (FContent->parentItem() != this)
+        FContent->setParentItem(this);
 }
 
 void TZorvPopupPanelBase::doBeforeInteractionStart()

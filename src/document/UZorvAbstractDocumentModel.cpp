@@ -248,9 +248,13 @@ void TZorvAbstractDocument::RefreshMasterReferenceInPage(TZorvPage *APage)
     CheckTrue(APage != nullptr);
     const QHash<QString, int> refs = APage->PageDocument()->GetMasterReference();
     for (auto it = refs.cbegin(); it != refs.cend(); ++it) {
+        // Loading an instance makes the master it names when the project lacks it; an ID
+        // that stays unknown stands in an element the page does not read as an instance
+        // (another kind's, or data a kind keeps). Raising here would stop every write of
+        // the page, so it could never be saved again.
         TZorvMasterPage *master = FindMasterByID(it.key());
         if (!master)
-            RaiseUnknownError();
+            continue;
         auto existing = master->PageReferences().constFind(APage->ID());
         if (existing == master->PageReferences().cend() || existing.value() != it.value())
             master->AddPageReference(APage->ID(), it.value());

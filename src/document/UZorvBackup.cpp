@@ -748,14 +748,14 @@ TBackupEntry *TBackupManager::ForceBackup(TBackupMode mode)
     return entry;
 }
 
-TBackupEntry *TBackupManager::ForceBackup(const QString &fileName)
+TBackupEntry *TBackupManager::ForceBackup(const QString &fileName, TBackupMode mode)
 {
     if (FBackupTimer)
         FBackupTimer->stop();
     QBuffer buffer;
     buffer.setData(ReadWholeFile(fileName));
     buffer.open(QIODevice::ReadWrite);
-    TBackupEntry *entry = SaveBackupFile(&buffer, bmProjectCovert);
+    TBackupEntry *entry = SaveBackupFile(&buffer, mode);
     SetBackupEnable(true);
     return entry;
 }

@@ -258,8 +258,8 @@ public:
     /** A backup now, whether or not the project changed. The result belongs to
      *  the manager; nullptr when it failed (the failure was shown and reported). */
     TBackupEntry *ForceBackup(TBackupMode mode);
-    /** Backs up a project file from its bytes on disk (mode bmProjectCovert). Errors propagate. */
-    TBackupEntry *ForceBackup(const QString &fileName);
+    /** Backs up a project file from its bytes on disk. Errors propagate. */
+    TBackupEntry *ForceBackup(const QString &fileName, TBackupMode mode = bmProjectCovert);
     /** Adds the property entry to the container and writes the backup file on
      *  this thread. Errors propagate and leave no file. */
     TBackupEntry *SaveBackupFile(QIODevice *container, TBackupMode mode);

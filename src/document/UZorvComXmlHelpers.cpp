@@ -455,7 +455,10 @@ bool PreviewPlaysPageAsStored(TZorvPage *APage)
                 return false;
             if (std::strcmp(name, "controlProperties") == 0 && !IncludedPageID(n).isEmpty())
                 return false;
-            if (pugi::xml_node child = n.first_child()) {
+            // Interactions hold no components, and on a page that plays many they
+            // are most of its elements.
+            const bool holdsComponents = std::strcmp(name, "interactiveData") != 0;
+            if (pugi::xml_node child = holdsComponents ? n.first_child() : pugi::xml_node()) {
                 n = child;
                 continue;
             }

@@ -24,6 +24,22 @@ void TIconAssetData::Clear()
     FBitmap = QImage();
 }
 
+QVariant TIconAssetData::ToValue() const
+{
+    return QVariant(FID + QLatin1Char('#') + FURL);
+}
+
+void TIconAssetData::ParseValue(const QVariant &AValue)
+{
+    if (AValue.isNull())
+        return;
+    const QString text = AValue.toString();
+    const qsizetype at = text.indexOf(QLatin1Char('#'));
+    FID = at < 0 ? QString() : text.left(at);
+    FURL = at < 0 ? text : text.mid(at + 1);
+    FBitmap = QImage();
+}
+
 QImage TIconAssetData::Bitmap()
 {
     if (FBitmap.isNull() && !FURL.isEmpty()) {
@@ -48,6 +64,31 @@ void TSvgAssetData::Clear()
     FFontName.clear();
     FURL.clear();
     FFontCode = -1;
+}
+
+QVariant TSvgAssetData::ToValue() const
+{
+    return QVariant(FFontName + QLatin1Char('#') + QString::number(FFontCode) + QLatin1Char('#') + FURL);
+}
+
+void TSvgAssetData::ParseValue(const QVariant &AValue)
+{
+    if (AValue.isNull())
+        return;
+    const QString text = AValue.toString();
+    const qsizetype at = text.indexOf(QLatin1Char('#'));
+    FFontName = at < 0 ? QString() : text.left(at);
+    const QString rest = at < 0 ? text : text.mid(at + 1);
+    const qsizetype at2 = rest.indexOf(QLatin1Char('#'));
+    if (at2 < 0) {
+        FFontCode = -1;
+        FURL = rest;
+        return;
+    }
+    bool ok = false;
+    const int code = rest.left(at2).toInt(&ok);
+    FFontCode = ok ? code : -1;
+    FURL = rest.mid(at2 + 1);
 }
 
 QString TSvgAssetData::AssetName() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/UGlobalTypes.h>
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -10,7 +12,7 @@
  * only from a file the program may read pictures from (its own folders, or one
  * the user picked); a file that cannot be read leaves the path as stored.
  */
-class TIconAssetData
+class TIconAssetData : public IUndoObject
 {
 public:
     void Assign(const TIconAssetData &ASource);
@@ -25,6 +27,11 @@ public:
     QImage Bitmap();
     /** A null image drops the picture. */
     void SetBitmap(const QImage &AValue) { FBitmap = AValue; }
+    /** "ID#URL": what undo keeps of the value. */
+    QVariant ToValue() const override;
+    /** Splits at the first "#" (ID before, URL after; no "#": no ID, all URL) and
+     *  drops the picture, so the next Bitmap reads the new URL. */
+    void ParseValue(const QVariant &AValue) override;
 
 private:
     QString FID, FURL;
@@ -32,7 +39,7 @@ private:
 };
 
 /** A font icon: the font's name, the glyph's code (-1: none) and the path of an SVG file. */
-class TSvgAssetData
+class TSvgAssetData : public IUndoObject
 {
 public:
     void Assign(const TSvgAssetData &ASource);
@@ -49,6 +56,11 @@ public:
     /** The library asset name of the glyph: font name, "_", the code as at least four upper-case
      *  hexadecimal digits, ".svg" (59658 gives "…_E90A.svg"). */
     QString AssetName() const;
+    /** "FontName#code#URL". */
+    QVariant ToValue() const override;
+    /** The name up to the first "#", the decimal code up to the next, the URL after it; a code
+     *  part that is empty or no number, or a missing second "#", gives the code -1. */
+    void ParseValue(const QVariant &AValue) override;
 
 private:
     QString FFontName, FURL;

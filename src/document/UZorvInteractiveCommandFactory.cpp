@@ -23,7 +23,9 @@ const TCommandRow CommandRows[] = {
     {"Rotate", msgRotation, "TFrame_CmdRotate", "TParser_CmdRotateState", false},
     {"Terminate", msgTerminate, "", "TParser_CmdTerminate", false},
     {"Popup State Change", msgPopupStateChange, "TFrame_CmdPopup", "TParser_CmdPopupState", true},
-    {"Hover", msgHover, "TFrame_CmdHover", "TParser_CmdHover", false},
+    // A hover request ends before the panel runs its own show or hide, as a popup's request
+    // does: still running, it would keep the panel busy and the panel's run would be refused.
+    {"Hover", msgHover, "TFrame_CmdHover", "TParser_CmdHover", true},
     {"Switch Stack Panel", msgSwitchContent, "TFrame_StackPanelSwitch", "TParser_CmdStackState", true},
     {"Scroll Position", msgScrollTo, "TFrame_CmdScroll", "TParser_CmdScroll", false},
     {"Set Color", msgSetColor, "TFrame_CmdColor", "TParser_CmdColor", false},

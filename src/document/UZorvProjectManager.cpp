@@ -22,6 +22,7 @@
 #include <foundation/UZorvLoggers.h>
 #include <foundation/ZvFileErrorText.h>
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -61,26 +64,95 @@ TFinally(F) -> TFinally<F>;
 
 QString MessageOf(const std::exception &E) { return ExceptionMessage(E); }
 
-/** Removes the temporary files a save of APath (WriteProjectFileSafely) left beside it
- *  when it was stopped before its last step: known by the save's own pattern (the
- *  project's file name, ".", six letters or digits) and older than the project, which
- *  a later save replaced, so none holds anything newer. A newer one is left alone: a
- *  save (of another instance of the program) may be writing it. */
+/** The temporary files a save of APath (WriteProjectFileSafely) leaves beside it when
+ *  it is stopped before its last step, known by the save's own pattern: the project's
+ *  file name, ".", six letters or digits. */
+QFileInfoList SaveFilesBeside(const QString &APath)
+{
+    const QFileInfo Project(APath);
+    const QRegularExpression Pattern(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(Project.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    QFileInfoList Result;
+    // No name filter: its wildcards would read "[" or "*" in the project's name.
+    for (const QFileInfo &F : Project.dir().entryInfoList(QDir::Files | QDir::Hidden))
+        if (Pattern.match(F.fileName()).hasMatch() && !F.isSymLink())
+            Result << F;
+    return Result;
+}
+
+/** Removes the save files beside APath that are older than the project, which a later
+ *  save replaced, so none holds anything newer. A newer one is left to
+ *  RecoverableSaveFile. */
 void RemoveStaleSaveFiles(const QString &APath)
 {
     const QFileInfo Project(APath);
     if (!Project.isFile())
         return;
     const QDateTime ProjectTime = Project.lastModified();
-    const QRegularExpression Pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(Project.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    // No name filter: its wildcards would read "[" or "*" in the project's name.
-    for (const QFileInfo &F : Project.dir().entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (!Pattern.match(F.fileName()).hasMatch() || F.isSymLink() || F.lastModified() >= ProjectTime)
+    for (const QFileInfo &F : SaveFilesBeside(APath)) {
+        if (F.lastModified() >= ProjectTime)
             continue;
         if (QFile::remove(F.filePath()))
             WriteLog(QStringLiteral("A save's temporary file older than its project removed: ") + F.filePath());
     }
+}
+
+/** Whether the file holds a whole project: a container with its index, every entry
+ *  whole (its CRC checked) and an index that reads. A save stopped while writing
+ *  leaves a file without its archive's directory, which fails at the start. */
+bool HoldsWholeProject(const QString &APath)
+{
+    try {
+        QFile F(APath);
+        if (!F.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray Bytes = F.readAll();
+        QBuffer B(&Bytes);
+        B.open(QIODevice::ReadOnly);
+        {
+            TZipFileEx Zip;
+            Zip.Open(&B, zmRead);
+            if (!ValidateProjectFileFormat(Zip))
+                return false;
+            QByteArray Entry;
+            for (int I = 0; I < Zip.FileCount(); ++I)
+                Zip.Read(I, Entry);
+        }
+        B.seek(0);
+        TZorvDocument Doc;
+        Doc.SetDocumentType(dtBackup);
+        Doc.SuspendNotification();
+        Doc.Open(&B, omRead, QFileInfo(APath).completeBaseName());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+/** The newest save file beside APath that is newer than the project and holds a whole
+ *  project: a save stopped after it had written everything, before the file took the
+ *  project's place. One still being written, or damaged, is left alone. */
+QString RecoverableSaveFile(const QString &APath)
+{
+    const QFileInfo Project(APath);
+    if (!Project.isFile())
+        return {};
+    QFileInfoList Newer;
+    for (const QFileInfo &F : SaveFilesBeside(APath))
+        if (F.lastModified() > Project.lastModified())
+            Newer << F;
+    std::sort(Newer.begin(), Newer.end(),
+              [](const QFileInfo &A, const QFileInfo &B) { return A.lastModified() > B.lastModified(); });
+    for (const QFileInfo &F : Newer)
+        if (HoldsWholeProject(F.filePath()))
+            return F.filePath();
+    return {};
+}
+
+/** Puts ASource in ATarget's place in one step, as the save's own last step does. */
+bool ReplaceFileWith(const QString &ATarget, const QString &ASource)
+{
+    return std::rename(QFile::encodeName(ASource).constData(), QFile::encodeName(ATarget).constData()) == 0;
 }
 
 } // namespace
@@ -432,13 +504,29 @@ void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, co
     try {
         LoadProjectFile(AFilename);
         // A save stopped before its last step leaves its temporary file beside the project.
-        if (!FReadonly)
+        QString Recovered, Declined;
+        if (!FReadonly) {
             RemoveStaleSaveFiles(AFilename);
+            const QString Newer = RecoverableSaveFile(AFilename);
+            if (!Newer.isEmpty()) {
+                if (AskToOpenRecoveredSave(AFilename, Newer)) {
+                    LoadProjectFile(Newer);
+                    FFileName = AFilename;
+                    Recovered = Newer;
+                } else {
+                    Declined = Newer;
+                }
+            }
+        }
         CreateNewDocument();
         DoCreateBackupManager();
         FDocument->SetOpenPlatform(opDesktop);
         FMemoryStream->seek(0);
         FDocument->Open(FMemoryStream.get(), omReadWrite, QFileInfo(FFileName).completeBaseName().trimmed());
+        if (!Recovered.isEmpty())
+            TakeRecoveredSave(Recovered);
+        else if (!Declined.isEmpty())
+            SetDeclinedSaveAside(Declined);
         if (FDocument->OpenPlatform() != opDesktop)
             FIsUseBackup = false;
         else
@@ -480,6 +568,45 @@ void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, co
     if (FPromptAlert)
         FPromptAlert->HideOpenPropInfo();
     SetWorkerStatus(TWorkerStatus::psNormal);
+}
+
+bool TProjectManager::AskToOpenRecoveredSave(const QString &AProject, const QString &ASaveFile)
+{
+    const QString Saved = QFileInfo(ASaveFile).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    TAlert::YesNo(FormatMsg(msgProjectRecoverStoppedSave, {QFileInfo(AProject).fileName(), Saved}),
+                  MessageTable[msgPrompt]);
+    return TAlert::LastResult() == arYes || TAlert::LastResult() == arOk;
+}
+
+void TProjectManager::TakeRecoveredSave(const QString &ASaveFile)
+{
+    // The file on disk is still the old version: it goes into the backups before the
+    // recovered one takes its place, so that choosing the newer version loses nothing.
+    try {
+        FBackupManager->ForceBackup(FFileName, bmNormal);
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("TProjectManager.TakeRecoveredSave backup: ") + MessageOf(E));
+        throw EHalvikError(MessageTable[msgProjectRecoverErrorByFailedBackup]);
+    }
+    SetBackupActive(false);
+    // Failing, the recovered version is open all the same and its file stays beside the
+    // project, still newer: the next save writes it, or the next open offers it again.
+    if (!ReplaceFileWith(FFileName, ASaveFile))
+        WriteLog(QStringLiteral("A recovered save could not take the project's place: ") + ASaveFile);
+}
+
+void TProjectManager::SetDeclinedSaveAside(const QString &ASaveFile)
+{
+    // Kept among the project's backups, where it can still be restored; when it cannot
+    // be backed up it stays where it is.
+    try {
+        FBackupManager->ForceBackup(ASaveFile, bmNormal);
+        SetBackupActive(false);
+        if (QFile::remove(ASaveFile))
+            WriteLog(QStringLiteral("A stopped save declined at open moved into the backups: ") + ASaveFile);
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("TProjectManager.SetDeclinedSaveAside: ") + MessageOf(E));
+    }
 }
 
 void TProjectManager::CheckDemoProjectReadonly()

@@ -206,6 +206,12 @@ private:
     void CreateMasterDisplay(QObject *AMasterParent);
     void ReleaseProject();
     void DoOpenProject(QObject *AParent, QObject *AMasterParent, const QString &AFilename, bool IsAddHistory);
+    /** A stopped save's file beside the project that holds a whole, newer project: the
+     *  user opens it (the project's old file going into the backups first) or declines
+     *  it (it goes into the backups and leaves the project's folder). */
+    bool AskToOpenRecoveredSave(const QString &AProject, const QString &ASaveFile);
+    void TakeRecoveredSave(const QString &ASaveFile);
+    void SetDeclinedSaveAside(const QString &ASaveFile);
     void CheckDemoProjectReadonly();
     bool IsDemoProject(const QString &APath) const;
     bool CanDoSave() const;

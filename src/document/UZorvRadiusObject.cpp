@@ -33,8 +33,10 @@ float TRadiusObject::UsedRadiusValue() const
 {
     if (!FIsPercent)
         return FRadius.Value();
-    const float half = FShorterSide ? FShorterSide() / 2 : 0;
-    return std::floor(FRadius.Value() / 100 * half);
+    // The largest radius is a whole number; its share is not rounded again, so 50 % of a
+    // 43-wide side is 10.5.
+    const float largest = std::floor((FShorterSide ? FShorterSide() : 0) / 2);
+    return FRadius.Value() / 100 * largest;
 }
 
 void TRadiusObject::VerifyRadius()

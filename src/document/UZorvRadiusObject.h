@@ -25,7 +25,8 @@ public:
     void SetIsPercent(bool AValue);
     /** Copies the whole range (a null one changes nothing), then verifies. */
     void SetRadius(const TRange *ARange);
-    /** The radius to draw: the value, or in percent mode that share of half the shorter side, rounded down. */
+    /** The radius to draw: the value, or in percent mode that share of half the shorter side
+     *  (the half rounded down). */
     float UsedRadiusValue() const;
     /** Clamps the value to 100 in percent mode, else to half the shorter side rounded down. */
     void VerifyRadius();

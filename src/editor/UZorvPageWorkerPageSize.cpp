@@ -146,9 +146,11 @@ void TZorvPageWorker::ApplyPageSize(const QSizeF &ASize, const QSizeF &AFallback
         SetContentSize(ASize, true);
     } else if (FProjectParams.ZorvPlatform == MtMobile && !def.isEmpty()) {
         SetContentSize(def, true);
-    } else if (FProjectParams.ZorvPlatform == MtWeb && !def.isEmpty()) {
+    } else if (FProjectParams.ZorvPlatform != MtPad && !def.isEmpty()) {
+        // A page of a web, desktop, custom or white board project that states no
+        // size is the project's: the frame has no content size of its own to give.
         if (frame)
-            frame->SetShellSize(def);
+            frame->SetShellSize(def + insets());
         SetContentSize(def, true);
     } else if (frame) {
         // The content takes the frame's own content size.

@@ -721,8 +721,9 @@ void TZorvSelectFrame::MouseMove(TShiftState AShift, QPointF APos)
     {
         if (!IsSizingByGrip())
             return;
-        const QPointF P = CalcSizePoint(APos.x(), APos.y());
-        DoSizing(P, P == APos);
+        const QPointF At = TurnOverPastOppositeEdges(APos);
+        const QPointF P = CalcSizePoint(At.x(), At.y());
+        DoSizing(P, P == At);
         UpdateSnapLines(true);
     }
     else
@@ -735,6 +736,69 @@ void TZorvSelectFrame::MouseMove(TShiftState AShift, QPointF APos)
                 HideTextInputer(*FPageWorker, *T, ticCommit);
     }
     Repaint();
+}
+
+QPointF TZorvSelectFrame::TurnOverPastOppositeEdges(QPointF APos)
+{
+    // A grip dragged past the edge that stands still turns the frame over: that
+    // edge stays where it is and the grip on its other side is dragged from
+    // there, so the frame is always the rectangle between the still edge and
+    // the pointer instead of stopping at the minimum size.
+    auto swap = [](bool &AFrom, bool &ATo) {
+        ATo = AFrom;
+        AFrom = false;
+    };
+    QPointF At = APos;
+    QPointF Pos = pos();
+    QSizeF Size = FSize;
+    bool Turned = false;
+    if ((FCanSize_R || FCanSize_RT || FCanSize_RB) && APos.x() < 0)
+    {
+        Size.setWidth(0);
+        FMouseDownPos.setX(0);
+        swap(FCanSize_R, FCanSize_L);
+        swap(FCanSize_RT, FCanSize_LT);
+        swap(FCanSize_RB, FCanSize_LB);
+        Turned = true;
+    }
+    else if ((FCanSize_L || FCanSize_LT || FCanSize_LB) && APos.x() - FMouseDownPos.x() > FSize.width())
+    {
+        Pos.rx() += FSize.width();
+        At.rx() -= FSize.width();
+        Size.setWidth(0);
+        swap(FCanSize_L, FCanSize_R);
+        swap(FCanSize_LT, FCanSize_RT);
+        swap(FCanSize_LB, FCanSize_RB);
+        Turned = true;
+    }
+    if ((FCanSize_B || FCanSize_LB || FCanSize_RB) && APos.y() < 0)
+    {
+        Size.setHeight(0);
+        FMouseDownPos.setY(0);
+        swap(FCanSize_B, FCanSize_T);
+        swap(FCanSize_LB, FCanSize_LT);
+        swap(FCanSize_RB, FCanSize_RT);
+        Turned = true;
+    }
+    else if ((FCanSize_T || FCanSize_LT || FCanSize_RT) && APos.y() - FMouseDownPos.y() > FSize.height())
+    {
+        Pos.ry() += FSize.height();
+        At.ry() -= FSize.height();
+        Size.setHeight(0);
+        swap(FCanSize_T, FCanSize_B);
+        swap(FCanSize_LT, FCanSize_LB);
+        swap(FCanSize_RT, FCanSize_RB);
+        Turned = true;
+    }
+    if (Turned)
+    {
+        // The snapping gathered for the old sides no longer applies.
+        FGesture.reset();
+        FSnapAlignList.clear();
+        setPos(Pos);
+        SetControlSize(QPointF(Size.width(), Size.height()));
+    }
+    return At;
 }
 
 void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF APos)

@@ -163,6 +163,7 @@ private:
     void ConfirmSizeModeAndMinSize();
     void BuildGesture();
     void UpdateSnapLines(bool IsSizing);
+    QPointF TurnOverPastOppositeEdges(QPointF APos);
     QPointF PosOffset() const;
     TZorvGroup *Group() const;
     TZorvComponent *TopComAt(QPointF AFramePos) const;

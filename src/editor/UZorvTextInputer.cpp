@@ -12,7 +12,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QMimeData>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -126,8 +131,13 @@ TZorvTextInputer::TZorvTextInputer(TZorvPageWorker *AWorker) : QWidget(AWorker),
     FMemo = new TMemoInputer(this);
     FEdit->OnKey = [this](QKeyEvent *e) { return KeyDown(e); };
     FMemo->OnKey = [this](QKeyEvent *e) { return KeyDown(e); };
-    FEdit->setFixedHeight(EditHeight);
+    FEdit->resize(PreferredWidth, EditHeight);
     FMemo->hide();
+    // A memo opened over its component grows with the lines typed.
+    connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
+        if (isVisible() && FIsMemo && !FBox.isEmpty())
+            Place(pos(), width(), FBox.height());
+    });
     hide();
 }
 
@@ -187,8 +197,76 @@ void TZorvTextInputer::Popup(TZorvComponent *AMaster, QPointF AScenePos, const Q
 {
     Q_UNUSED(AText); // read from the master itself, as SetMaster does
     SetMaster(AMaster);
+    // The editor takes the component's place on the page, so the text is typed where it shows.
+    if (const QRect Box = MasterBox(); !Box.isEmpty()) {
+        PopupOver(Box);
+        return;
+    }
     const QPointF P = MapWorkPoint(FWorker, AScenePos, TZorvCoordSpace::Scene, TZorvCoordSpace::Window);
     PopupAt(QPoint(int(P.x()), int(P.y())));
+}
+
+QRect TZorvTextInputer::MasterBox() const
+{
+    if (!FMaster || FMaster->scene() != FWorker->scene())
+        return QRect();
+    // From where the kind puts its text (a line's label sits inside it) to the component's far corner.
+    QRectF Own(0, 0, FMaster->Width(), FMaster->Height());
+    if (FMasterText && Own.contains(FMasterText->GetTextInputPos()))
+        Own.setTopLeft(FMasterText->GetTextInputPos());
+    const QPointF A = MapWorkPoint(FWorker, FMaster->mapToScene(Own.topLeft()), TZorvCoordSpace::Scene,
+                                   TZorvCoordSpace::Window);
+    const QPointF B = MapWorkPoint(FWorker, FMaster->mapToScene(Own.bottomRight()), TZorvCoordSpace::Scene,
+                                   TZorvCoordSpace::Window);
+    return QRectF(A, B).normalized().toAlignedRect();
+}
+
+int TZorvTextInputer::TextHeight(int AWidth) const
+{
+    if (!FIsMemo)
+        return EditHeight;
+    const QFontMetrics M(FMemo->font());
+    const int Frame = 2 * FMemo->frameWidth() + 2 * int(std::ceil(FMemo->document()->documentMargin()));
+    const int Room = std::max(1, AWidth - Frame);
+    const QString Typed = FMemo->toPlainText();
+    const int Flags = FMemo->lineWrapMode() == QPlainTextEdit::NoWrap ? 0 : int(Qt::TextWrapAnywhere);
+    // An empty last line (a line just broken) takes its own line.
+    const QString Measured = Typed.isEmpty() || Typed.endsWith(QLatin1Char('\n')) ? Typed + QLatin1Char('x') : Typed;
+    const int Lines = M.boundingRect(QRect(0, 0, Room, 1 << 20), Flags, Measured).height();
+    return std::max(Lines, M.lineSpacing()) + Frame;
+}
+
+void TZorvTextInputer::Place(QPoint AFormPos, int AWidth, int AMinHeight)
+{
+    QWidget *Form = parentWidget();
+    const int ClientW = Form->width(), ClientH = Form->height();
+    const int W = std::clamp(AWidth, 1, std::max(1, ClientW));
+    const int H = std::min(std::max(AMinHeight, TextHeight(W)), ClientH);
+    int X = qMax(0, AFormPos.x()), Y = qMax(0, AFormPos.y());
+    if (X > ClientW - W)
+        X = ClientW - W;
+    if (Y > ClientH - H)
+        Y = ClientH - H;
+    CurrentEditor()->setGeometry(0, 0, W, H);
+    setGeometry(X, Y, W, H);
+}
+
+void TZorvTextInputer::PopupOver(const QRect &AFormBox)
+{
+    if (!FMasterText)
+        return;
+    QWidget *Form = FWorker->window();
+    if (parentWidget() != Form && Form != this)
+        setParent(Form);
+    raise();
+    SetEditorText(FMasterText->GetText());
+    if (FIsMemo) {
+        auto *TC = qobject_cast<TZorvTextComponent *>(FMaster.data());
+        FMemo->setLineWrapMode(TC && !TC->IsParseText() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    }
+    FBox = AFormBox;
+    Place(AFormBox.topLeft(), AFormBox.width(), AFormBox.height());
+    Opened();
 }
 
 void TZorvTextInputer::PopupAt(QPoint AFormPos)
@@ -208,7 +286,7 @@ void TZorvTextInputer::PopupAt(QPoint AFormPos)
         FMemo->setLineWrapMode(Wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         H = Form->frameGeometry().height() / 3;
     } else {
-        H = FEdit->height();
+        H = EditHeight;
     }
     const int ClientW = Form->width(), ClientH = Form->height();
     const int W = ClientW < PreferredWidth ? ClientW : PreferredWidth;
@@ -217,9 +295,15 @@ void TZorvTextInputer::PopupAt(QPoint AFormPos)
         X = ClientW - W;
     if (Y > ClientH - H)
         Y = ClientH - H;
+    FBox = QRect();
     QWidget *Cur = CurrentEditor();
     Cur->setGeometry(0, 0, W, H);
     setGeometry(X, Y, W, H);
+    Opened();
+}
+
+void TZorvTextInputer::Opened()
+{
     show();
     SetSelfFocus();
     if (FIsMemo)

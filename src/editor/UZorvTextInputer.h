@@ -73,6 +73,12 @@ public:
     void SetMaster(TZorvComponent *AMaster);
     /** Opens at a point of the window that holds the work area, kept inside it. */
     void PopupAt(QPoint AFormPos);
+    /** Opens over a box of that window: the box is as wide as given, at least one line
+     *  high, and a memo grows downwards with the text typed (both kept inside the window). */
+    void PopupOver(const QRect &AFormBox);
+    /** The master's own rectangle in the window's coordinates, at the work area's zoom;
+     *  empty without a master on the work area. */
+    QRect MasterBox() const;
     /** Forgets the master without writing anything. */
     void Clear();
     void SetSelfFocus();
@@ -94,6 +100,11 @@ protected:
 private:
     bool KeyDown(QKeyEvent *e);
     void SetEditorText(const QString &AText);
+    /** Places the editor at AFormPos with AWidth and the height the text needs, inside the window. */
+    void Place(QPoint AFormPos, int AWidth, int AMinHeight);
+    /** The height the memo needs for its text at AWidth, or one line of the edit. */
+    int TextHeight(int AWidth) const;
+    void Opened();
 
     TZorvPageWorker *FWorker;
     TEditInputer *FEdit;
@@ -102,4 +113,6 @@ private:
     IComTextInputer *FMasterText = nullptr;
     bool FIsMemo = false;
     QString FOldText;
+    /** The box the editor opened over; empty when it opened at a point. */
+    QRect FBox;
 };

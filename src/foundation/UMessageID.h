@@ -1846,10 +1846,14 @@ enum TZorvMessageID {
     msgMainRunOnPhone,
     msgMainHelpPanel,
     msgMainFeatureNotAvailable,
+    msgMainBrowserNotStarted,
+    msgUserPasswordChanged,
+    msgProjectRecoverStoppedSave,
+    msgProjectRecoverErrorByFailedBackup,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1840;
+constexpr int ZorvMessageCount = 1844;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2376,8 +2380,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNudgeDown", "MainNudgeLeft", "MainNudgeRight", "MainNudgeGridUp", "MainNudgeGridDown",
     "MainNudgeGridLeft", "MainNudgeGridRight", "MainHeightLess", "MainHeightMore", "MainWidthLess",
     "MainWidthMore", "MainPrintAllPages", "MainRotatePage", "MainRunOnPhone", "MainHelpPanel",
-    "MainFeatureNotAvailable",
+    "MainFeatureNotAvailable", "MainBrowserNotStarted", "UserPasswordChanged",
+    "ProjectRecoverStoppedSave", "ProjectRecoverErrorByFailedBackup",
 };
 
-static_assert(ZorvMessageCount == msgMainFeatureNotAvailable + 1,
+static_assert(ZorvMessageCount == msgProjectRecoverErrorByFailedBackup + 1,
               "every identifier needs its key");

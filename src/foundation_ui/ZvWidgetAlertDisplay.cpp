@@ -21,6 +21,8 @@ TAlertResult Run(QMessageBox::Icon icon, const QString &text, const QString &tit
 {
     QMessageBox box(icon, DefaultTitle(title), text, buttons, QApplication::activeWindow());
     box.setEscapeButton(escape);
+    // What a box says (an address, a path, an error) can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (width > 0 && height > 0)
         box.setMinimumSize(width, height);
     const int r = box.exec();

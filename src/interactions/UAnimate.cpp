@@ -378,6 +378,17 @@ void TAniSelector::resizeEvent(QResizeEvent *)
     LayoutItems();
 }
 
+int TAniSelector::HeightForWidth(int AWidth) const
+{
+    const int n = int(FItems.size());
+    if (n == 0)
+        return 0;
+    // As LayoutItems places them: a row takes another item while it still fits.
+    const int perRow = std::max(1, (AWidth + Gap) / (ItemSize + Gap));
+    const int rows = (n + perRow - 1) / perRow;
+    return rows * ItemSize + (rows - 1) * Gap;
+}
+
 void TAniSelector::LayoutItems()
 {
     int x = 0, y = 0;

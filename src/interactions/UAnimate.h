@@ -100,6 +100,8 @@ public:
     /** The icon resource of a type; empty for Iris. */
     static QString IconName(TZorvLinkAnimateType AType);
     QSize sizeHint() const override;
+    /** The height the items take when laid out in rows AWidth wide (0 without items). */
+    int HeightForWidth(int AWidth) const;
 
 protected:
     void resizeEvent(QResizeEvent *AEvent) override;

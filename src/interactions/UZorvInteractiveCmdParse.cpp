@@ -1,6 +1,7 @@
 #include "UZorvInteractiveCmdParse.h"
 
 #include "UZorvInteractiveAni.h"
+#include "UZorvInteractiveWorker.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInterface.h>
@@ -996,6 +997,10 @@ void TParser_CmdHover::doParseCommand(TZvAniPlans &)
         const QVariant value = ParamRaw(TZvParam::Value);
         if (!p)
             return;
+        // What the panel still plays of the last request (the pointer has moved on
+        // meanwhile) gives way to this one.
+        if (auto *m = dynamic_cast<TInteractiveManager *>(InteractiveManager()))
+            m->TerminateRunsOfSource(p);
         p->SetCurrentCmdParamValue(value);
         StartFireEntry(p, SourceOf(Command));
     };

@@ -3,6 +3,7 @@
 #include "UZorvInteractiveAni.h"
 #include "UZorvInteractiveCmdParse.h"
 
+#include <components/UZorvPopupPanel.h>
 #include <document/UZorvInteractiveCommandFactory.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -27,6 +28,18 @@ QString WhatOf(const std::exception &AError)
 TZorvComponent *AsCom(QObject *AObject)
 {
     return qobject_cast<TZorvComponent *>(AObject);
+}
+
+/** A hover request to a hover panel: the panel still opening or closing takes it, the
+ *  request stopping that run (the pointer has moved on meanwhile). */
+bool IsHoverRequest(const TInteractiveTarget &ATarget, const TZorvComponent *ACom)
+{
+    if (!qobject_cast<const TZorvHoverPanel *>(ACom))
+        return false;
+    for (const auto &cmd : ATarget.CommandItems.Raw())
+        if (cmd->IsChecked && cmd->CmdName == QLatin1String("Hover"))
+            return true;
+    return false;
 }
 
 template <typename T>
@@ -964,7 +977,7 @@ void TInteractiveManager::Start(TZorvComponent *ASourceCom, TInteractiveBehaviou
         return;
     for (int i = ABehaviour->TargetItems.Count() - 1; i >= 0; --i) {
         TZorvComponent *com = AsCom(ABehaviour->TargetItems[i]->TargetCom());
-        if (com && IsComBusy(com) && !ASourceCom->HasTerminteCmd(com))
+        if (com && IsComBusy(com) && !ASourceCom->HasTerminteCmd(com) && !IsHoverRequest(*ABehaviour->TargetItems[i], com))
             return;
     }
     // The start waits here, the clock holds only its batch's ticket and this
@@ -1174,6 +1187,19 @@ void TInteractiveManager::TerminateHoveredWorker(TZorvComponent *ASourceCom)
             TerminateWorker(w.get());
             return;
         }
+}
+
+void TInteractiveManager::TerminateRunsOfSource(TZorvComponent *ASourceCom)
+{
+    if (FState != wsRunning || !ASourceCom)
+        return;
+    // Only what still runs, as in TerminateAll: a finished worker would be counted twice.
+    QList<TInteractiveWorker *> running;
+    for (const auto &w : FLive)
+        if (w->Source() == ASourceCom && w->State() == wsRunning)
+            running << w.get();
+    for (TInteractiveWorker *w : std::as_const(running))
+        w->Terminate();
 }
 
 void TInteractiveManager::TerminateWorkerByTargetCom(TZorvComponent *ATerminateSourceCom, TZorvComponent *ATargetCom)

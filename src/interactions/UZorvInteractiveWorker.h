@@ -272,6 +272,8 @@ public:
     const std::function<void()> &TerminateFinishProc() const { return FTerminateFinishProc; }
     void TerminateWorker(TInteractiveWorker *AWorker);
     void TerminateHoveredWorker(TZorvComponent *ASourceCom);
+    /** Stops every run that @p ASourceCom is the source of and that still plays. */
+    void TerminateRunsOfSource(TZorvComponent *ASourceCom);
     TInteractiveWorker *FindWorkerBySourceCom(TZorvComponent *ASourceCom) const;
     void RegisterExtraFinishProc(std::function<void()> AProc);
     TInteractiveWorker *AddWorker(TZorvComponent *ASourceCom);

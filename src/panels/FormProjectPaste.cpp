@@ -89,6 +89,9 @@ void TFrmProjectPaste::FillTree()
     TZorvDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
     if (!doc)
         return;
+    // Rows made or moved since the last save are in the calling tree's order only until it
+    // writes that order back: this list shows the pages as the tree does.
+    FProjectTree->UpdatePageItemIndex();
     TZorvTreeViewItem *top = NewItem(doc->GetMainModule(), nullptr);
     AddChildren(doc->GetMainModule(), top);
     top->setExpanded(true);

@@ -82,13 +82,6 @@ protected:
 };
 
 /** The picker's items are 20 square, 6 apart, flowing into as many rows as the width asks. */
-int PickerRowsHeight(int ACount, int AWidth)
-{
-    const int perRow = std::max(1, (AWidth + 6) / (PickerHeight + 6));
-    const int rows = std::max(1, (ACount + perRow - 1) / perRow);
-    return rows * PickerHeight + (rows - 1) * 6;
-}
-
 bool IsContentPanelCom(const TZorvComponent *ACom)
 {
     return ACom->inherits("TZorvContentPanel") || ACom->TypeID() == QLatin1String("ContentPanel");
@@ -640,8 +633,9 @@ void TPageLinkPanel::Arrange()
     FLinkPropPanel->setGeometry(0, bottom + Gap, w, FLinkPropPanel->height());
     if (!FLinkPropPanel->isHidden())
         bottom = FLinkPropPanel->geometry().bottom() + 1;
+    // As high as the picker's own rows: a height of fewer rows would cut off the last items.
     FAniSelector->setGeometry(0, FLinkPropPanel->geometry().bottom() + 1 + Gap, w,
-                              PickerRowsHeight(int(FAniSelector->Items().size()), w));
+                              std::max(PickerHeight, FAniSelector->HeightForWidth(w)));
     if (!FAniSelector->isHidden())
         bottom = FAniSelector->geometry().bottom() + 1;
     setFixedHeight(bottom);

@@ -374,7 +374,10 @@ void TZorvPropPanelContainer::LoadComProperties(TZorvPage *APage, const QList<TZ
         const QSignalBlocker blocker(FLinkListBox);
         FLinkListBox->LoadProperties(coms, APage);
     }
-    const int rows = std::min(FLinkListBox->count(), int(FCurrentCom->InteractiveEntries().Count()));
+    // A component read without any entry (an older page) shows the empty section a new one
+    // shows; its entry is made when the first interaction is added.
+    const int entries = int(FCurrentCom->InteractiveEntries().Count());
+    const int rows = std::min(FLinkListBox->count(), entries == 0 && FCurrentCom->IsSupportSetAsSource() ? 1 : entries);
     FEntryIndex = FCurrentCom->LastInteractiveRec.EntryIndex;
     if (FEntryIndex < 0 || FEntryIndex >= rows)
         FEntryIndex = rows > 0 ? 0 : -1;
@@ -531,6 +534,11 @@ void TZorvPropPanelContainer::RestoreInteractionSelection(TZorvComponent *ACom)
     if (!ACom || !FLayout_Interaction->isVisible() || FSwitchBar->SelectedIndex() != 1 || FEntryIndex < 0)
         return;
     const TInteractiveEntries &entries = ACom->InteractiveEntries();
+    if (entries.Count() == 0) {
+        ACom->LastInteractiveRec.Clear();
+        FInteractivePanel->Update(ACom, ACom->LastInteractiveRec, true);
+        return;
+    }
     if (FEntryIndex >= entries.Count())
         return;
     TInteractiveEntry *entry = entries.Items(FEntryIndex);

@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <cmath>
 #include <limits>
@@ -621,8 +622,10 @@ void TPropertyValueBuidler::FillNumber(QWidget *AControl, TZorvPropObject *AObj,
         const int at = edit->findText(text);
         if (at >= 0)
             edit->setCurrentIndex(at);
-        else
-            edit->SetText(text);
+        // The entry's own value follows what it shows: picked from the list only,
+        // it kept the last component's, and the next commit (the focus leaving
+        // a panel being hidden) announced a size nobody chose.
+        edit->SetText(text);
         edit->SetOldValue(edit->Value());
         edit->SetOnChange([this, edit](QObject *) {
             if (edit->Value() == edit->OldValue())
@@ -862,11 +865,19 @@ void TPropertyValueBuidler::DispatchPropStateChange(TZorvPropObject *AObj)
 std::optional<double> TPropertyValueBuidler::CommonNumber(const QString &APropName) const
 {
     std::optional<double> common;
+    // A selection holds few classes, mixed: the property is looked up once per class.
+    QVarLengthArray<std::pair<const QMetaObject *, QMetaProperty>, 16> props;
     for (TZorvComponent *c : ComList()) {
-        TPublishedProp p;
-        if (!FindPublishedProp(c, APropName, p))
-            return std::nullopt;
-        QVariant v = p.Meta.read(c);
+        const QMetaObject *meta = c->metaObject();
+        auto known = std::find_if(props.begin(), props.end(), [meta](const auto &e) { return e.first == meta; });
+        if (known == props.end()) {
+            TPublishedProp p;
+            if (!FindPublishedProp(c, APropName, p))
+                return std::nullopt;
+            props.append({meta, p.Meta});
+            known = props.end() - 1;
+        }
+        QVariant v = known->second.read(c);
         if (auto *range = qobject_cast<TRange *>(v.value<QObject *>()))
             v = range->Value();
         const double d = v.toDouble();

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -215,8 +216,9 @@ void TZorvPropPanelBase::LoadProperties(const QList<TZorvComponent *> &AComList)
             stateAllowed = false;
             break;
         }
-    for (TPropLayout *row : std::as_const(FRows))
-        row->hide();
+    // A row shown before and after stays shown: hiding every row first would lay out
+    // and repaint the panel twice for each selection.
+    QVarLengthArray<TPropLayout *, 64> shown;
     for (const auto &obj : FBuilder->PropObjects()) {
         const TPropControlCache *cache = nullptr;
         for (const TPropControlCache &c : FPropControlCacheList)
@@ -239,6 +241,7 @@ void TZorvPropPanelBase::LoadProperties(const QList<TZorvComponent *> &AComList)
         if (!row)
             continue;
         row->show();
+        shown.append(row);
         bool enabled = true;
         if (obj->PropName() == QLatin1String("Width") || obj->PropName() == QLatin1String("Height")) {
             const TDirection need = obj->PropName() == QLatin1String("Width") ? SmHori : SmVert;
@@ -255,6 +258,9 @@ void TZorvPropPanelBase::LoadProperties(const QList<TZorvComponent *> &AComList)
         if (FLayoutMode == SmVert)
             SizeRow(row);
     }
+    for (TPropLayout *row : std::as_const(FRows))
+        if (!std::count(shown.begin(), shown.end(), row))
+            row->hide();
     ArrangeRows();
     RefreshLayoutAfterLoadProperties();
     if (OnLoadFinished)

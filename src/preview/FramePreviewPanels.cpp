@@ -422,6 +422,9 @@ void TFrame_PreviewControllerPanel::SetProjectManager(TProjectManager *AManager)
         FTree = new TZorvSimpleProjectTree(FTreeArea, AManager);
         FTree->setGeometry(FTreeArea->rect());
         FTree->SetIsUserControlClick(true);
+        // The preview loads the pages it shows: the editor's open page, its wait
+        // notice (a whole-window paint) and the project's last-open page stay as they are.
+        FTree->SetIsAssociationManagerStatus(false);
         FTree->OnItemClick = [this](TZorvTreeViewItem *AItem) {
             auto *page = AItem ? dynamic_cast<TZorvPage *>(AItem->DataSource()) : nullptr;
             if (page && OnOpenPageChange)

@@ -30,6 +30,7 @@
 #include "UShellPreview.h"
 
 #include <components/UZorvComBase.h>
+#include <assets/UIconManager.h>
 #include <components/UZorvComImage.h>
 #include <components/UZorvComInput.h>
 #include <components/UZorvComFactory.h>
@@ -429,6 +430,8 @@ TFrm_Main::~TFrm_Main()
     MainManager().SetProjectManager(nullptr);
     FLinkDragManager.reset();
     ReleaseServices();
+    // After the pages: the groups write their recent icons as they go.
+    FIconManager.reset();
     TMessageManager::DefaultManager().Unsubscribe(FLockedPageSub);
     if (HasZorvAppStatusManager()) {
         ZorvAppStatusManager()->OnChange = FOldStatusChange;
@@ -778,6 +781,14 @@ void TFrm_Main::InitComponentDrawer()
 void TFrm_Main::InitIconLibrary()
 {
     // The icon library panel belongs to the libraries; its place is Pnl_Icons.
+    FIconManager.reset();
+    FIconManager = std::make_unique<TIconManager>();
+    // A build that ships no icon libraries yet still starts; once the folder is there, a lost
+    // file or a broken library ends the start with its message.
+    if (QFileInfo::exists(GetIconsDir()))
+        FIconManager->LoadLibrary();
+    else
+        WriteLog(QStringLiteral("no icon libraries in ") + GetIconsDir());
 }
 
 void TFrm_Main::InitiaLeftPanel()
@@ -1878,7 +1889,12 @@ void TFrm_Main::DoProjectBuildPageThumbEvent()
     page->SetThumb(thumb);
 }
 
-void TFrm_Main::DoProjectModifiedChangeEvent() {}
+void TFrm_Main::DoProjectModifiedChangeEvent()
+{
+    // A change made after a dialog closed (a confirmed delete) comes with no input to the
+    // window, and a disabled Save would swallow the Ctrl+S typed next.
+    RequestActionUpdate();
+}
 
 void TFrm_Main::DoProjectCloseEvent()
 {

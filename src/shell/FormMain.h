@@ -430,6 +430,8 @@ private:
     Qt::WindowStates FOldWindowState;
 
     std::unique_ptr<TShellProjectShell> FShell;
+    /** The icon libraries while the window lives (registered as the program's icon manager). */
+    std::unique_ptr<class TIconManager> FIconManager;
     std::unique_ptr<class TShellFragmentDialogs> FFragmentDialogs;
     std::unique_ptr<TProjectManager> FProjectManager;
     QPointer<TZorvPageWorkContainer> FPageWorkContainer;

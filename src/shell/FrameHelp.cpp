@@ -1,6 +1,7 @@
 #include "FrameHelp.h"
 
 #include "FormMain.h"
+#include "UMainCommandServices.h"
 
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
@@ -124,9 +125,9 @@ TFrame_Help::TFrame_Help(QWidget *AOwner) : QWidget(AOwner)
     // The session identifier stays out of the address: it would remain in the
     // browser's history and the site's logs.
     connect(Lab_GetSupport, &TVasklabel::clicked, this,
-            [] { OpenURL(QString(TURLHelper::SupportRedirectUrl).section(QLatin1Char('?'), 0, 0)); });
-    connect(Lab_Tutorial, &TVasklabel::clicked, this, [] { OpenURL(TURLHelper::DocSiteUrl); });
-    connect(Lab_homepage, &TVasklabel::clicked, this, [] { OpenURL(TURLHelper::WebSiteUrl); });
+            [] { MainCommandServices().OpenUrl(QString(TURLHelper::SupportRedirectUrl).section(QLatin1Char('?'), 0, 0)); });
+    connect(Lab_Tutorial, &TVasklabel::clicked, this, [] { MainCommandServices().OpenUrl(TURLHelper::DocSiteUrl); });
+    connect(Lab_homepage, &TVasklabel::clicked, this, [] { MainCommandServices().OpenUrl(TURLHelper::WebSiteUrl); });
     Label1->setText(MessageTable[msgHelp]);
     // The page is out of sight most of the time: a switch gives it its texts when shown.
     FTexts = new TTextsWhenShown(this, [this] { InitTexts(); });
@@ -178,7 +179,7 @@ void TFrame_Help::SearchHelp()
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("s"), QString::fromLatin1(QUrl::toPercentEncoding(Edt_Input->text())));
     url.setQuery(query);
-    OpenURL(url.toString(QUrl::FullyEncoded));
+    MainCommandServices().OpenUrl(url.toString(QUrl::FullyEncoded));
 }
 
 // ---- promotions ------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "UMainManager.h"
+#include "UMainCommandServices.h"
 
 #include <components/UZorvGroup.h>
 #include <controls/UPromptWindows.h>
@@ -158,7 +159,7 @@ bool TMain::TProject::SaveAs()
 
 void TMain::THelpAction::OpenHelp()
 {
-    // Through the program's one way out to the browser (web addresses only).
+    // Through the program's one way out to the browser, which shows the address when none starts.
     if (!TURLHelper::DocSiteUrl.isEmpty())
-        OpenURL(TURLHelper::DocSiteUrl);
+        MainCommandServices().OpenUrl(TURLHelper::DocSiteUrl);
 }

@@ -58,7 +58,9 @@ bool IsPopupWindowOpen()
 
 void IMainCommandServices::OpenUrl(const QString &AUrl)
 {
-    OpenURL(AUrl);
+    // Without a browser the address is still worth having: shown where it can be copied.
+    if (!OpenURL(AUrl))
+        TAlert::Ok(FormatMsg(msgMainBrowserNotStarted, {AUrl}));
 }
 
 void TFrm_Main::BuildPageCommandHandlers()

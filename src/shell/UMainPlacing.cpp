@@ -19,6 +19,7 @@
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvIconAssetData.h>
 #include <document/UZorvLinksData.h>
+#include <document/UZorvPages.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UUndoCommands.h>
@@ -503,7 +504,15 @@ bool TMainPlacing::SaveSelectionAsPng(QWidget *AParent)
         picture = QImage(std::max(1, int(r.width())), std::max(1, int(r.height())), QImage::Format_ARGB32);
         picture.fill(Qt::transparent);
     }
-    const QString file = ShellFileDialogs().AskSavePngFileName(AParent, NewGuidString() + QStringLiteral(".png"));
+    // The file is named after what it shows: the component's name, or the page's title for several;
+    // an identifier tells the user nothing about the picture.
+    TZorvPage *page = w->CurrentPage();
+    QString name = RemoveInvalidFileNameChars(sel.size() == 1 ? sel.first()->Caption()
+                                                               : (page ? page->Title() : QString()))
+                       .trimmed();
+    if (name.isEmpty())
+        name = NewGuidString();
+    const QString file = ShellFileDialogs().AskSavePngFileName(AParent, name + QStringLiteral(".png"));
     if (file.isEmpty())
         return false;
     QSaveFile out(file);

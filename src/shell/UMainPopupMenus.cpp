@@ -414,6 +414,11 @@ void TMainPopupMenus::RunProjectAction(int AAction)
     if (!pm || !pm->Display())
         return;
     pm->Display()->ExecuteAction(TProjectAction(AAction), nullptr);
+    // Copy and cut only mark their rows, and a paste that opened no page (a move, several pages)
+    // leaves the canvas as it was: the highlight goes back to the page the canvas shows.
+    if (AAction == paCopy || AAction == paCut || AAction == paPaste)
+        if (auto *tree = dynamic_cast<TZorvProjectTree *>(pm->Display()); tree && tree->OpenItem())
+            tree->SetSelected(tree->OpenItem());
     // Imported pages may bring masters with them.
     if (AAction == paImportFragment && pm->Masters())
         pm->Masters()->RefreshMasters();

@@ -1,6 +1,8 @@
 #include "UMainStartHooks.h"
 
 #include "FormMain.h"
+#include <cloud/UUserManager.h>
+#include <foundation/UZorvServices.h>
 #include "FrameStartup.h"
 #include "UHistoryProjectManager.h"
 #include "UBackupUtils.h"
@@ -99,8 +101,13 @@ class TProgramStartServices : public IMainStartServices
 public:
     bool IsSignedIn() override { return MainAccount().IsSignedIn(); }
     bool SignIn(QWidget *AParent) override { return MainAccount().CheckLogin(AParent); }
-    // Nothing to register with until an account service tells other instances of sign-ins.
-    void RegisterUserNotify() override {}
+    /** Another instance's change of the signed-in user makes the manager reload its user. */
+    void RegisterUserNotify() override
+    {
+        IMultiInstanceService *service = nullptr;
+        if (TUserManager *m = UserManager(); m && TZorvServices::Support(service))
+            service->RegisterUserNotification(m);
+    }
     void UpgradeOldUserLibraries() override
     {
         TFrm_Main *w = ProgramWindow();
@@ -236,10 +243,37 @@ void TZorvReviewMessageIcon::TimerTick()
 
 void TZorvReviewMessageIcon::ShowIcon()
 {
-    if (FIconBmp.isNull())
+    if (FIconBmp.isNull()) {
         HideIcon();
-    else
+        return;
+    }
+    if (!FHovered || HoverOpacity >= 1) {
         setIcon(QPixmap::fromImage(FIconBmp));
+        return;
+    }
+    QImage faded(FIconBmp.size(), QImage::Format_ARGB32_Premultiplied);
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(HoverOpacity);
+    painter.drawImage(0, 0, FIconBmp);
+    painter.end();
+    setIcon(QPixmap::fromImage(faded));
+}
+
+void TZorvReviewMessageIcon::enterEvent(QEnterEvent *AEvent)
+{
+    QToolButton::enterEvent(AEvent);
+    FHovered = true;
+    if (IsIconShown())
+        ShowIcon();
+}
+
+void TZorvReviewMessageIcon::leaveEvent(QEvent *AEvent)
+{
+    QToolButton::leaveEvent(AEvent);
+    FHovered = false;
+    if (IsIconShown())
+        ShowIcon();
 }
 
 void TZorvReviewMessageIcon::HideIcon()

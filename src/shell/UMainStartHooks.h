@@ -104,8 +104,15 @@ public:
     /** Whether the picture is drawn now. */
     bool IsIconShown() const { return !icon().isNull(); }
     QTimer *Timer = nullptr;
+    /** How opaque the picture is drawn while the mouse is over the button. */
+    double HoverOpacity = 0.5;
+
+protected:
+    void enterEvent(QEnterEvent *AEvent) override;
+    void leaveEvent(QEvent *AEvent) override;
 
 private:
+    bool FHovered = false;
     void ShowIcon();
     void HideIcon();
 

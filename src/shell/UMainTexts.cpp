@@ -34,7 +34,8 @@ struct TTextRow
     const char *Suffix;
 };
 
-// Control, message key and suffix ("..." or " ..."); the group commands follow their tags.
+// Control, message key and suffix ("..." or " ...", or the keys shown beside an entry whose key
+// the canvas handles itself); the group commands follow their tags.
 const TTextRow TextRows[] = {
     {"Act_ProjectNew", "MainNewProject", ""}, {"Act_ProjectOpen", "MainOpenProject", "..."},
     {"Act_CleanRecent", "CleanAll", ""}, {"Act_ProjectHistory", "BackupCaption", "..."},
@@ -113,7 +114,7 @@ const TTextRow TextRows[] = {
     {"Act_ZoomIn", "InteractionZoomIn", ""}, {"Act_ZoomOut", "ShortCutZoomOut", ""},
     {"Act_ZoomNone", "ShortCutZoomNormal", ""}, {"Act_DisplayGrid", "AppSettingShowGrid", ""},
     {"Act_AlignGrid", "AppSettingAlignGrid", ""}, {"Act_PrintAllPages", "MainPrintAllPages", "..."},
-    {"Act_DisplayTextinputer", "ShortCutEditComText", ""}, {"Act_ChangeScreenOrint", "MainRotatePage", ""},
+    {"Act_DisplayTextinputer", "ShortCutEditComText", "\tEnter"}, {"Act_ChangeScreenOrint", "MainRotatePage", ""},
     {"Act_ShowPropWindow", "PropertyTitle", ""}, {"Act_Display_ProjectPanel", "PropertyTitle", ""},
     {"Act_RightSwitchLib", "ShortCutSwitchLibrary", ""},
     {"Act_LockGuideLine", "MainLockGuideLine", ""}};

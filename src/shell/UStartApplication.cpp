@@ -135,7 +135,7 @@ void InitializeUnits()
     TAppRuntimeOptions::SetValues({});
     // 23: the enumeration texts, from now on rebuilt with every language.
     InstallEnumTexts();
-    // 24: cloud sync is not built yet.
+    // 24: the accounts come up with the window (TCloudAccountScope); cloud sync is not built yet.
     // 25, 26: the image cache and the component factory.
     ImageCache();
     GlobalFactory();

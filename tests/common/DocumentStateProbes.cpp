@@ -3,6 +3,7 @@
 #include "StateGuard.h"
 
 #include <document/UComDataUpdateServices.h>
+#include <document/UIconLibraryService.h>
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvDocumentEnumTexts.h>
 #include <document/UZorvInteractiveCommandFactory.h>
@@ -37,5 +38,8 @@ const bool GInfoPanel =
 
 const bool GUpgradeServices =
     zvtest::AddStateProbe("the page upgrade services", [] { return zvtest::AddressText(&ComDataUpdateServices()); });
+
+const bool GIconManager =
+    zvtest::AddStateProbe("the icon manager", [] { return zvtest::AddressText(IconManager()); });
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <foundation/UMultiInstanceService.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvAlert.h>
+#include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLoggers.h>
 #include <foundation/UZorvServices.h>
 #include <foundation/UZorvStrArrays.h>
@@ -105,6 +106,10 @@ const bool GEnumTexts = zvtest::AddStateProbe("the enumeration texts", [] {
         names += std::string(r.Enum.enumName()) + ':' + std::to_string(r.Texts.size()) + ' ';
     return names + (HasEnumStrManager() ? "with the manager of " + std::to_string(EnumStrManager().Count()) + " texts"
                                         : std::string("no manager"));
+});
+
+const bool GIconFolders = zvtest::AddStateProbe("the icon and temporary folders", [] {
+    return (GetIconsDir() + QLatin1Char(' ') + GetAppTempDir()).toStdString();
 });
 
 } // namespace

@@ -47,7 +47,8 @@ bool TLocalService::Start()
         env.insert(key, FExtra.value(key));
     FProcess->setProcessEnvironment(env);
     FProcess->setProcessChannelMode(QProcess::SeparateChannels);
-    FProcess->start(ProgramPath(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), FDataDir.path()});
+    FProcess->start(ProgramPath(), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), FDataDir.path(),
+                                        QStringLiteral("--fixtures")});
     if (!FProcess->waitForStarted(10000)) {
         FError = QStringLiteral("cannot start %1: %2").arg(ProgramPath(), FProcess->errorString());
         FProcess.reset();

@@ -576,8 +576,13 @@ TEST(DocumentTree, MasterReferencesFollowThePage)
     m2->CleanupPageReferences();
     EXPECT_TRUE(m2->PageReferences().isEmpty()) << "references to pages that do not exist go";
 
+    // A master ID the document lacks (in an element the page does not read as an
+    // instance) is no reference, and the page is written all the same.
     SetPageXml(p, xml.replace(m2->ID().toUtf8(), "GONE"));
-    EXPECT_THROW(p->AfterUpdateData(), EZvException) << "a page using a master the document lacks";
+    EXPECT_NO_THROW(p->AfterUpdateData());
+    EXPECT_EQ(m1->PageReferences().value(p->ID()), 2);
+    EXPECT_FALSE(m2->PageReferences().contains(p->ID()));
+    EXPECT_EQ(doc.FindMasterByID(QStringLiteral("GONE")), nullptr);
 }
 
 TEST(DocumentTree, MasterSortOrders)

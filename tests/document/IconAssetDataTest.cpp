@@ -62,3 +62,56 @@ TEST(IconAssetData, PictureIsReadOnlyFromAnAllowedFolder)
     EXPECT_TRUE(d.IsEmpty());
     EXPECT_TRUE(d.Bitmap().isNull());
 }
+
+// What undo keeps of an icon value and reads back: only the first "#" separates.
+TEST(IconAssetData, PictureValueTextSplitsAtTheFirstHash)
+{
+    struct TCase { const char *Text, *ID, *URL; bool Empty; };
+    const TCase cases[] = {
+        {"A.png#/data/x.png", "A.png", "/data/x.png", false},
+        {"/data/x.png", "", "/data/x.png", true},
+        {"A.png#/data/a#b.png", "A.png", "/data/a#b.png", false},
+        {"#", "", "", true},
+    };
+    for (const TCase &c : cases) {
+        TIconAssetData d;
+        d.SetBitmap(QImage(2, 2, QImage::Format_ARGB32));
+        d.ParseValue(QString::fromUtf8(c.Text));
+        EXPECT_EQ(d.ID(), QString::fromUtf8(c.ID)) << c.Text;
+        EXPECT_EQ(d.URL(), QString::fromUtf8(c.URL)) << c.Text;
+        EXPECT_EQ(d.IsEmpty(), c.Empty) << c.Text;
+        EXPECT_EQ(d.ToValue().toString(), QString::fromUtf8(c.ID) + QLatin1Char('#') + QString::fromUtf8(c.URL));
+    }
+    TIconAssetData kept;
+    kept.ParseValue(QStringLiteral("B.png#/p.png"));
+    kept.ParseValue(QVariant());
+    EXPECT_EQ(kept.ID(), QStringLiteral("B.png"));
+}
+
+TEST(IconAssetData, GlyphValueTextGivesNameCodeAndURL)
+{
+    struct TCase { const char *Text, *Name; int Code; const char *URL; };
+    const TCase cases[] = {
+        {"zvLine#61440#", "zvLine", 61440, ""},
+        {"name#x#p", "name", -1, "p"},
+        {"name#12", "name", -1, "12"},
+        {"hkiconfontB#59652#/t/a#b.svg", "hkiconfontB", 59652, "/t/a#b.svg"},
+        {"##", "", -1, ""},
+    };
+    for (const TCase &c : cases) {
+        TSvgAssetData d;
+        d.ParseValue(QString::fromUtf8(c.Text));
+        EXPECT_EQ(d.FontName(), QString::fromUtf8(c.Name)) << c.Text;
+        EXPECT_EQ(d.FontCode(), c.Code) << c.Text;
+        EXPECT_EQ(d.URL(), QString::fromUtf8(c.URL)) << c.Text;
+    }
+    TSvgAssetData d;
+    d.SetFontName(QStringLiteral("hkiconfontB"));
+    d.SetFontCode(59652);
+    d.SetURL(QStringLiteral("/p"));
+    EXPECT_EQ(d.ToValue().toString(), QStringLiteral("hkiconfontB#59652#/p"));
+    EXPECT_EQ(d.AssetName(), QStringLiteral("hkiconfontB_E904.svg"));
+    TSvgAssetData back;
+    back.ParseValue(d.ToValue());
+    EXPECT_EQ(back.ToValue(), d.ToValue());
+}

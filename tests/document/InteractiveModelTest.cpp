@@ -353,7 +353,7 @@ TEST(InteractiveRegistry, HoldsThirteenCommandsInOrderMatchedExactly)
     for (const auto &m : items)
         if (IsFireInteractiveCommand(m.Name))
             fire << m.Name;
-    EXPECT_EQ(fire, (QStringList{"Popup State Change", "Switch Stack Panel"}));
+    EXPECT_EQ(fire, (QStringList{"Popup State Change", "Hover", "Switch Stack Panel"}));
 }
 
 TEST(InteractiveRegistry, FactoriesRegisteredFromAboveSurviveLanguageChanges)

@@ -301,3 +301,52 @@ TEST_F(CanvasByHandTest, InstanceOfAMasterWithoutASizeKeepsItsStoredBox)
     EXPECT_EQ(inst->pos(), QPointF(20, 30));
     EXPECT_EQ(QSizeF(inst->Width(), inst->Height()), QSizeF(300, 70));
 }
+
+/** A grip dragged past the opposite edge: the component becomes the rectangle
+ *  between the edge that stood still and the pointer. */
+struct TGripPast
+{
+    const char *Name;
+    QPointF Grip;           // in the component, 120 x 48 at (100, 300)
+    QList<QPointF> Through; // the pointer's path on the page
+    QRectF Ends;
+};
+
+class GripPastTheOppositeEdge : public CanvasByHandTest, public ::testing::WithParamInterface<TGripPast>
+{
+};
+
+TEST_P(GripPastTheOppositeEdge, TheComponentFollowsThePointer)
+{
+    const TGripPast &c = GetParam();
+    Show(Control(QStringLiteral("A"), QStringLiteral("Image"), 0, 100, 300, 120, 48));
+    TZorvComponent *a = Com(QStringLiteral("A"));
+    Click(ViewPoint(a, QPointF(60, 24)));
+    ASSERT_EQ(Selected(), QList<TZorvComponent *>{a});
+    const QPoint grip = ViewPoint(a, c.Grip);
+    const QPointF page = a->mapToScene(QPointF(-100, -300));
+    Mouse(QEvent::MouseMove, grip, Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    for (const QPointF &p : c.Through)
+        Mouse(QEvent::MouseMove, ViewPoint(page + p), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(FrameBox(), QRectF(page + c.Ends.topLeft(), c.Ends.size())) << "while dragging";
+    Mouse(QEvent::MouseButtonRelease, ViewPoint(page + c.Through.last()), Qt::LeftButton, Qt::NoButton);
+    Settle();
+    EXPECT_EQ(QRectF(a->X(), a->Y(), a->Width(), a->Height()), c.Ends);
+    EXPECT_EQ(FrameBox(), SceneBox(a));
+    Worker->UndoManager()->Undo();
+    Settle();
+    EXPECT_EQ(QRectF(a->X(), a->Y(), a->Width(), a->Height()), QRectF(100, 300, 120, 48));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grips, GripPastTheOppositeEdge,
+    ::testing::Values(TGripPast{"RightBottomPastLeftTop", {120, 48}, {{180, 330}, {60, 250}}, {60, 250, 40, 50}},
+                      TGripPast{"LeftTopPastRightBottom", {0, 0}, {{150, 320}, {300, 400}}, {220, 348, 80, 52}},
+                      TGripPast{"RightTopPastLeftBottom", {120, 0}, {{150, 320}, {40, 420}}, {40, 348, 60, 72}},
+                      TGripPast{"LeftBottomPastRightTop", {0, 48}, {{150, 320}, {260, 240}}, {220, 240, 40, 60}},
+                      TGripPast{"RightPastLeft", {120, 24}, {{160, 324}, {40, 324}}, {40, 300, 60, 48}},
+                      TGripPast{"BottomPastTop", {60, 48}, {{160, 320}, {160, 280}}, {100, 280, 120, 20}},
+                      TGripPast{"PastAndBack", {120, 48}, {{60, 250}, {20, 200}, {250, 380}}, {100, 300, 150, 80}},
+                      TGripPast{"LeftPastRightAndBack", {0, 24}, {{300, 324}, {40, 324}}, {40, 300, 180, 48}}),
+    [](const ::testing::TestParamInfo<TGripPast> &AInfo) { return std::string(AInfo.param.Name); });

@@ -1,6 +1,8 @@
 #include <foundation_ui/ZvWidgetAlertDisplay.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -47,4 +49,32 @@ TEST(WidgetAlertDisplay, MissingStringsWindowListsOneKeyPerLine)
     f.SetTexts(QStringLiteral("Caption"), QStringLiteral("Heading"), QStringLiteral("Keyword: A is missing\r\nKeyword: B is missing"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Caption"));
     EXPECT_EQ(f.Lines(), QStringList({"Keyword: A is missing", "Keyword: B is missing"}));
+}
+
+TEST(WidgetAlertDisplay, ABoxsTextCanBeSelectedWithTheMouse)
+{
+    // An address or a path in a message is of use only when the user can copy it.
+    TWidgetAlertDisplay d;
+    const QString text = QStringLiteral("Copy this address: https://example.com/help");
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QLabel *label = nullptr;
+        for (QLabel *l : box->findChildren<QLabel *>())
+            if (l->text() == text)
+                label = l;
+        ASSERT_NE(label, nullptr);
+        const QPoint from(1, label->height() / 2), to(label->width() - 1, label->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, from, label->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(label, &press);
+        QMouseEvent move(QEvent::MouseMove, to, label->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(label, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, label->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(label, &release);
+        selected = label->selectedText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(d.Ok(text, QString(), 0, 0), arOk);
+    EXPECT_TRUE(selected.contains(QStringLiteral("https://example.com/help"))) << selected.toStdString();
 }

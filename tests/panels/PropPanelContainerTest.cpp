@@ -131,11 +131,15 @@ TEST_F(PropPanelContainer, TheChosenTabIsRememberedAndTwoComponentsShowNoInterac
     EXPECT_EQ(Box->SwitchBar()->SelectedIndex(), 1);
     EXPECT_FALSE(Box->LayoutProp()->isVisible());
     EXPECT_FALSE(Box->LayoutInteraction()->isVisible());
-    // A component without entries, or one that cannot carry interactions, has nothing to show there either.
+    // A component read without entries shows the empty section of a new one (its first pick
+    // makes the entry) and nothing is made by looking; one that cannot carry interactions has
+    // nothing to show there.
     auto *bare = new TGapCom(Worker->RootGroup());
     bare->InteractiveEntries().Clear();
+    ASSERT_TRUE(bare->IsSupportSetAsSource());
     Box->LoadComProperties(Page, {bare});
-    EXPECT_FALSE(Box->LayoutInteraction()->isVisible());
+    EXPECT_TRUE(Box->LayoutInteraction()->isVisible());
+    EXPECT_EQ(bare->InteractiveEntries().Count(), 0);
     Box->LoadComProperties(Page, {Com("A")});
     EXPECT_TRUE(Box->LayoutInteraction()->isVisible());
     Com("A")->SetIsSupportSetAsSource(false);

@@ -392,3 +392,34 @@ TEST_F(PreviewDisplayTest, AClickOnAPageOfTheSidePanelsListShowsItWithoutATransi
     EXPECT_EQ(c->PageView(), nullptr);
     EXPECT_EQ(c->LeftPanel()->PageNameLabel()->text(), QStringLiteral("Two"));
 }
+
+TEST_F(PreviewDisplayTest, PagesOpenedInTheSidePanelsListAreNotReportedToTheProject)
+{
+    // Counts what the project hears; the fixture's manager is the test's own.
+    struct TCounter : IProjectSimpleEvents
+    {
+        void DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode) override
+        {
+            if (AMode == PmNone)
+                Opened << APage;
+        }
+        QList<TZorvPage *> Opened;
+    } counter;
+    IProjectSimpleEvents *old = PM->Events().Listener();
+    PM->Events().RegisterEvents(&counter);
+    P2->SetIsLastOpen(false);
+    TZorvPreviewController *c = StartPreview();
+    TZorvSimpleProjectTree *tree = c->LeftPanel()->Tree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return tree->FindTreeViewItem(P2) != nullptr; }));
+    TZorvTreeViewItem *item = tree->FindTreeViewItem(P2);
+    tree->scrollToItem(item);
+    QCoreApplication::processEvents();
+    const QRect r = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(), "Two");
+    EXPECT_TRUE(counter.Opened.isEmpty()) << "the preview's list opened a page in the editor";
+    EXPECT_FALSE(P2->IsLastOpen()) << "a page looked at in the preview became the one the project opens with";
+    PM->Events().RegisterEvents(old);
+}

@@ -6,6 +6,7 @@
 #include <shell/UBackupUtils.h>
 #include <shell/UMainStartHooks.h>
 
+#include <controls/UAlert.h>
 #include <controls/VaskControls.h>
 #include <document/UZorvBackup.h>
 #include <document/ZipFileEx.h>
@@ -14,7 +15,9 @@
 #include <foundation/UURLHelper.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -462,4 +465,173 @@ TEST_F(BackupDialogsTest, TheProgramsFirstShowOfTheWindowStartsTheSizeCheck)
         EXPECT_EQ(answer.Shown, program ? 1 : 0) << program;
         Window.reset();
     }
+}
+
+namespace {
+
+/** A project beside which a save was stopped before its last step, opened by the
+ *  window's open command while the program's own boxes answer the question. */
+class StoppedSaveTest : public BackupDialogsTest
+{
+protected:
+    void SetUp() override
+    {
+        BackupDialogsTest::SetUp();
+        Project = MakeProject(QStringLiteral("tree.zv"), {QStringLiteral("Home")});
+        // What the stopped save had written: the same project with a page more.
+        const QString Newer = MakeProject(QStringLiteral("tree-newer.zv"), {QStringLiteral("Home"), QStringLiteral("Cart")});
+        WholeNewer = ReadFile(Newer);
+        QFile::remove(Newer);
+        Old = ReadFile(Project);
+        FPrevious = TAlert::SetDisplay(&FBoxes);
+    }
+    void TearDown() override
+    {
+        TAlert::SetDisplay(FPrevious);
+        BackupDialogsTest::TearDown();
+    }
+
+    /** Writes a file beside the project, 30 seconds newer than it. */
+    void PutBeside(const QString &AName, const QByteArray &ABytes)
+    {
+        QFile F(Dir.filePath(AName));
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(ABytes);
+        ASSERT_TRUE(F.flush()); // written before the time is set, not at the close
+        ASSERT_TRUE(F.setFileTime(QFileInfo(Project).lastModified().addSecs(30), QFileDevice::FileModificationTime));
+    }
+
+    /** Opens the project through the window; a question on the way is answered by a
+     *  click on Yes or No, and its text is kept. */
+    void OpenAnswering(bool AYes)
+    {
+        TModalAnswer<TFrm_ConfirmDlg> answer([&](TFrm_ConfirmDlg &ABox) {
+            Question = ABox.Label1->text();
+            QTest::mouseClick(AYes ? ABox.ButtonYes() : ABox.ButtonNo(), Qt::LeftButton);
+        });
+        Dialogs.OpenAnswers << Project;
+        ShowWindow().OpenProjectFromFile();
+        QCoreApplication::processEvents();
+        Asked = answer.Shown;
+    }
+
+    QStringList PageTitles() const
+    {
+        QStringList Titles;
+        if (TZorvDocument *D = Doc())
+            for (TZorvPage *P : D->GetAllPages())
+                Titles << P->Title();
+        return Titles;
+    }
+
+    /** The index entry of a project container or backup file: what says which pages it holds. */
+    static QByteArray IndexOf(const QByteArray &AContainer)
+    {
+        QByteArray Copy = AContainer, Index;
+        QBuffer B(&Copy);
+        B.open(QIODevice::ReadOnly);
+        TZipFileEx Zip;
+        Zip.Open(&B, zmRead);
+        Zip.Read(QStringLiteral("Main.zvk"), Index);
+        return Index;
+    }
+
+    static QStringList BackupFiles()
+    {
+        QStringList Files;
+        QDirIterator It(GetBackupDir(), {QStringLiteral("*.zbxbak")}, QDir::Files);
+        while (It.hasNext())
+            Files << It.next();
+        return Files;
+    }
+
+    QString Project, Question;
+    QByteArray WholeNewer, Old;
+    int Asked = 0;
+
+private:
+    TControlsAlertDisplay FBoxes;
+    IAlertDisplay *FPrevious = nullptr;
+};
+
+} // namespace
+
+TEST_F(StoppedSaveTest, ANewerWholeSaveIsOfferedAndOpenedWithTheOldFileKeptInTheBackups)
+{
+    const QString Stopped = Dir.filePath(QStringLiteral("tree.zv.Ab3xYz"));
+    PutBeside(QStringLiteral("tree.zv.Ab3xYz"), WholeNewer);
+    const QString Written = QFileInfo(Stopped).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+
+    OpenAnswering(true);
+
+    ASSERT_EQ(Asked, 1);
+    EXPECT_EQ(Question, FormatMsg(msgProjectRecoverStoppedSave, {QStringLiteral("tree.zv"), Written}));
+    EXPECT_EQ(PageTitles(), (QStringList{QStringLiteral("Home"), QStringLiteral("Cart")}));
+    EXPECT_EQ(ReadFile(Project), WholeNewer) << "the newer version takes the project's place";
+    EXPECT_FALSE(QFile::exists(Stopped));
+    const QStringList Backups = BackupFiles();
+    ASSERT_EQ(Backups.size(), 1);
+    EXPECT_EQ(IndexOf(ReadFile(Backups[0])), IndexOf(Old)) << "the old version is kept";
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(StoppedSaveTest, ADeclinedSaveGoesIntoTheBackupsAndTheProjectOpensAsItWas)
+{
+    const QString Stopped = Dir.filePath(QStringLiteral("tree.zv.Ab3xYz"));
+    PutBeside(QStringLiteral("tree.zv.Ab3xYz"), WholeNewer);
+
+    OpenAnswering(false);
+
+    ASSERT_EQ(Asked, 1);
+    EXPECT_EQ(PageTitles(), QStringList{QStringLiteral("Home")});
+    EXPECT_EQ(ReadFile(Project), Old);
+    EXPECT_FALSE(QFile::exists(Stopped)) << "not offered at every open";
+    const QStringList Backups = BackupFiles();
+    ASSERT_EQ(Backups.size(), 1);
+    EXPECT_EQ(IndexOf(ReadFile(Backups[0])), IndexOf(WholeNewer)) << "the declined version can still be restored";
+}
+
+TEST_F(StoppedSaveTest, ADamagedSaveOrAFileOfAnotherNameIsNeverOfferedAndLeftAsItIs)
+{
+    // A byte of the index's stored data changed: the archive still reads, the entry does not.
+    QByteArray BadEntry = WholeNewer;
+    const int Name = BadEntry.indexOf("Main.zvk"); // in its local header, before the data
+    ASSERT_GE(Name, 30);
+    const int Extra = quint8(BadEntry[Name - 2]) | quint8(BadEntry[Name - 1]) << 8;
+    const int Data = Name + 8 + Extra + 2;
+    BadEntry[Data] = char(BadEntry[Data] ^ 0x55);
+    QByteArray NoIndex;
+    {
+        QBuffer B(&NoIndex);
+        B.open(QIODevice::ReadWrite);
+        TZipFileEx Zip;
+        Zip.Open(&B, zmWrite);
+        Zip.Add(QByteArray("<x/>"), QStringLiteral("Other.zvk"));
+        Zip.Close();
+    }
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } Cases[] = {
+        {"tree.zv.Ab3xYz", WholeNewer.left(WholeNewer.size() / 2)}, // stopped while writing
+        {"tree.zv.Cd4xYz", BadEntry},
+        {"tree.zv.Ef5xYz", NoIndex},
+        {"tree.zv.Ab3xY", WholeNewer}, // not the save's pattern
+        {"tree.zv.Ab3xYz1", WholeNewer},
+        {"tree.zv.Ab3xYz.part", WholeNewer},
+        {"xtree.zv.Ab3xYz", WholeNewer},
+        {"other.zv.Ab3xYz", WholeNewer},
+    };
+    for (const auto &C : Cases)
+        PutBeside(QString::fromLatin1(C.Name), C.Bytes);
+
+    OpenAnswering(true);
+
+    EXPECT_EQ(Asked, 0);
+    EXPECT_EQ(PageTitles(), QStringList{QStringLiteral("Home")});
+    EXPECT_EQ(ReadFile(Project), Old);
+    for (const auto &C : Cases)
+        EXPECT_EQ(ReadFile(Dir.filePath(QString::fromLatin1(C.Name))), C.Bytes) << C.Name;
+    EXPECT_TRUE(BackupFiles().isEmpty());
 }

@@ -1070,6 +1070,15 @@ TEST_F(EditingSession, APreviewEndingOnAnotherPageIsThePageShownAfterReopening)
     Run(MakeSession(1010u).mid(0, 98));
 }
 
+// Found by seeds 1133 and 1176: a page deleted from the tree's menu after a save marks the
+// project with no input reaching the window, so the Ctrl+S typed next found Save still
+// disabled and the project stayed marked.
+TEST_F(EditingSession, CtrlSRightAfterAConfirmedPageDeleteSavesTheProject)
+{
+    // Its steps up to a page deleted after a save, then saved with the project reopened.
+    EXPECT_TRUE(Run(MakeSession(1133u).mid(0, 29)));
+}
+
 /** The pages of the project marked modified, by title. */
 QStringList MarkedPages(TZorvAbstractDocument *ADoc)
 {

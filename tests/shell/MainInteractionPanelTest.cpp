@@ -25,15 +25,20 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation_ui/ZvUiHelpers.h>
 #include <interactions/FrameInteractivePanel.h>
+#include <interactions/UAnimate.h>
 #include <interactions/UInteractiveTargetComTreeSelector.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <foundation/UAppRuntimeOptions.h>
 #include <panels/UPageLinkPanel.h>
+#include <panels/UZorvPropertyControl.h>
+#include <panels/UZorvPropertyPanel.h>
 #include <panels/UPropPanelContainer.h>
 #include <panels/UZorvSimpleProject.h>
 #include <panels/UZorvTreeView.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -396,4 +401,222 @@ TEST_F(MainInteractionPanelTest, TheTargetLineOfAComponentReadWithoutLinksMakesI
     input = Com(w, "L_INP");
     ASSERT_TRUE(input);
     EXPECT_EQ(input->Links().Count(), 0) << "one undo takes the made link away";
+}
+
+namespace {
+
+/** Rows of AImage, inside AArea, drawn in one colour from edge to edge. */
+QList<int> BlankRows(const QImage &AImage, const QRect &AArea)
+{
+    QList<int> rows;
+    const QRect r = AArea.intersected(AImage.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb first = AImage.pixel(r.left(), y);
+        bool same = true;
+        for (int x = r.left() + 1; x <= r.right() && same; ++x)
+            same = AImage.pixel(x, y) == first;
+        if (same)
+            rows << y;
+    }
+    return rows;
+}
+
+/** The longest run of consecutive rows in ARows. */
+int LongestRun(const QList<int> &ARows)
+{
+    int best = 0, run = 0, last = -2;
+    for (int y : ARows) {
+        run = y == last + 1 ? run + 1 : 1;
+        best = std::max(best, run);
+        last = y;
+    }
+    return best;
+}
+
+} // namespace
+
+/** The link section's trigger drop-down used with the mouse and the keys: the interaction tab
+ *  is drawn as before, its sections where they were, no blank band across them. */
+TEST_F(MainInteractionPanelTest, UsingTheTriggerDropDownLeavesNoBlankBandInTheInteractionTab)
+{
+    TFrm_Main &w = Open();
+    TZorvComponent *a = Com(w, "A");
+    ASSERT_TRUE(a);
+    ShowInteractions(w, a);
+    TZorvPropPanelContainer *box = w.FPropPanelContainer;
+    box->PageLinkAccordionItem->SetIsExpand(true);
+    box->ComInteractionAccordionItem->SetIsExpand(true);
+    QCoreApplication::processEvents();
+    TPropLayout *row = box->PageLinkPanel()->LinkPropPanel()->RowOf(QStringLiteral("LinkEvent"));
+    ASSERT_TRUE(row && !row->isHidden());
+    auto *trigger = qobject_cast<QComboBox *>(row->Editor());
+    ASSERT_TRUE(trigger);
+    ASSERT_GE(trigger->count(), 2);
+    const QRect linkItem = box->PageLinkAccordionItem->geometry();
+    const QRect comItem = box->ComInteractionAccordionItem->geometry();
+    const QImage before = box->grab().toImage();
+    zvtest::SaveShot(before, QStringLiteral("interaction-tab-before-trigger.png"));
+    // The area the two sections cover, in the tab's pixels.
+    const QRect sections = QRect(box->PageLinkAccordionItem->mapTo(box, QPoint(0, 0)), linkItem.size())
+                               .united(QRect(box->ComInteractionAccordionItem->mapTo(box, QPoint(0, 0)), comItem.size()));
+    const int bandBefore = LongestRun(BlankRows(before, sections));
+
+    const TPageLinkEventType first = a->Links().EventType();
+    for (int pass = 0; pass < 2; ++pass) {
+        // Open the list with a click, take the next entry with the keys (and back again).
+        QTest::mouseClick(trigger, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QWidget *list = trigger->view() ? trigger->view()->window() : nullptr;
+        if (list && list->isVisible()) {
+            QTest::keyClick(trigger->view(), pass == 0 ? Qt::Key_Down : Qt::Key_Up);
+            QTest::keyClick(trigger->view(), Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list || !list->isVisible(); }, 2000));
+        EXPECT_EQ(a->Links().EventType() == first, pass == 1) << pass;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->PageLinkAccordionItem->geometry(), linkItem) << pass;
+        EXPECT_EQ(box->ComInteractionAccordionItem->geometry(), comItem) << pass;
+        const QImage after = box->grab().toImage();
+        zvtest::SaveShot(after, QStringLiteral("interaction-tab-after-trigger-%1.png").arg(pass));
+        EXPECT_LE(LongestRun(BlankRows(after, sections)), bandBefore) << pass;
+    }
+}
+
+/** The transition picker of a phone page's link: the ten transitions in the order of the
+ *  list (push, slide, fade, none), each wholly in sight in the link section, each its own
+ *  picture; a web page's link offers only "none". */
+TEST_F(MainInteractionPanelTest, ThePickerShowsTheTenTransitionsInOrderEachInSight)
+{
+    for (const TZorvPlatform platform : {MtMobile, MtWeb}) {
+        SCOPED_TRACE(platform == MtMobile ? "phone" : "web");
+        const QString xml = pagexml::SizedControl(QStringLiteral("A"), QStringLiteral("Button"), 0, 40, 100, 80, 30);
+        const QString file = MakeProject(QStringLiteral("picker-%1.zv").arg(int(platform)), {"Home"}, [xml](TZorvDocument *D) {
+            TZorvPage *page = D->GetAllPages().at(0);
+            pagexml::AppendControls(page->PageDocument()->ControlsData(), xml);
+            page->SetIsModified(true);
+        }, platform);
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(file, true);
+        TZorvComponent *a = Com(w, "A");
+        ASSERT_TRUE(a);
+        ShowInteractions(w, a);
+        TZorvPropPanelContainer *box = w.FPropPanelContainer;
+        box->PageLinkAccordionItem->SetIsExpand(true);
+        QCoreApplication::processEvents();
+        TAniSelector *picker = box->PageLinkPanel()->AniSelector();
+        ASSERT_TRUE(picker);
+        QList<TZorvLinkAnimateType> order;
+        for (TAniSelectorItem *item : picker->Items())
+            order << item->AniType();
+        if (platform == MtWeb) {
+            EXPECT_EQ(order, QList<TZorvLinkAnimateType>({AmNone}));
+            Window.reset();
+            continue;
+        }
+        ASSERT_EQ(order, QList<TZorvLinkAnimateType>({AmPushLeft, AmPushRight, AmPushUp, AmPushDown, AmSlideLeft,
+                                                       AmSlideRight, AmSlideUp, AmSlideDown, AmFade, AmNone}));
+        ASSERT_TRUE(picker->isVisible());
+        const QImage look = box->grab().toImage();
+        zvtest::SaveShot(look, QStringLiteral("interaction-tab-transition-picker.png"));
+        QList<QImage> pictures;
+        int lastX = -1, lastY = -1;
+        for (TAniSelectorItem *item : picker->Items()) {
+            SCOPED_TRACE(int(item->AniType()));
+            ASSERT_TRUE(item->isVisible());
+            // In sight: not cut by the section, the tab or the window.
+            for (QWidget *p = item->parentWidget(); p && !item->isWindow(); p = p->parentWidget()) {
+                EXPECT_TRUE(p->rect().contains(QRect(item->mapTo(p, QPoint(0, 0)), item->size())))
+                    << "cut by " << p->metaObject()->className();
+                if (p->isWindow())
+                    break;
+            }
+            const QRect inBox(item->mapTo(box, QPoint(0, 0)), item->size());
+            EXPECT_TRUE(box->rect().contains(inBox));
+            // In reading order.
+            EXPECT_TRUE(inBox.y() > lastY || (inBox.y() == lastY && inBox.x() > lastX));
+            lastX = inBox.x();
+            lastY = inBox.y();
+            pictures << look.copy(inBox);
+        }
+        // Each transition shows a picture of its own.
+        for (int i = 0; i < pictures.size(); ++i)
+            for (int j = i + 1; j < pictures.size(); ++j)
+                EXPECT_NE(pictures[i], pictures[j]) << i << " and " << j << " look the same";
+        Window.reset();
+    }
+}
+
+/** A component read with neither links nor interaction entries (an older page writes it so)
+ *  shows the empty interactions section of a new one; the picker's first pick makes its entry
+ *  in the same undo step, and undo gives the component back as it was read. */
+TEST_F(MainInteractionPanelTest, AComponentReadWithoutEntriesShowsTheEmptySectionAndItsFirstPickIsOneStep)
+{
+    const QString xml =
+        QStringLiteral("<control controlID=\"E\" controlTypeID=\"Shape\" x=\"100\" y=\"100\" w=\"80\" h=\"60\" zOrder=\"0\">"
+                       "<controlProperties><links/><interactiveData/></controlProperties></control>") +
+        pagexml::SizedControl(QStringLiteral("T"), QStringLiteral("Button"), 1, 100, 240, 80, 30);
+    const QString file = MakeProject(QStringLiteral("no-entries.zv"), {"Home"}, [xml](TZorvDocument *D) {
+        TZorvPage *page = D->GetAllPages().at(0);
+        pagexml::AppendControls(page->PageDocument()->ControlsData(), xml);
+        page->SetIsModified(true);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *e = Com(w, "E");
+    TZorvComponent *t = Com(w, "T");
+    ASSERT_TRUE(e && t);
+    ASSERT_EQ(e->InteractiveEntries().Count(), 0);
+    // What the program writes for the page as read and painted (a paint fits the default
+    // areas to the component), before anything is looked at.
+    worker->viewport()->grab();
+    QCoreApplication::processEvents();
+    auto stored = [&] {
+        EXPECT_TRUE(worker->SavePageComsData(true));
+        return pagexml::NodeXml(worker->CurrentPage()->PageDocument()->ControlsData()).toStdString();
+    };
+    const std::string asRead = stored();
+    auto aimsAtT = [&](TZorvComponent *ACom) {
+        TInteractiveData *data = ACom->InteractiveEntries().Items(0)->Data();
+        for (int i = 0; i < data->EventItems.Count(); ++i)
+            if (data->FindTarget(data->EventItems[i]->EventType, t->ID()))
+                return true;
+        return false;
+    };
+
+    TFrame_InteractivePanel *panel = ShowInteractions(w, e);
+    TZorvPropPanelContainer *box = w.FPropPanelContainer;
+    box->ComInteractionAccordionItem->SetIsExpand(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isVisible()) << "the section is shown";
+    EXPECT_FALSE(Texts(panel->Lst_Events).isEmpty()) << "with the events it offers";
+    EXPECT_TRUE(panel->Btn_Add_Target->isEnabled());
+    EXPECT_EQ(e->InteractiveEntries().Count(), 0) << "looking makes nothing";
+    EXPECT_EQ(stored(), asRead);
+
+    const int steps = UndoSteps(worker);
+    PickTarget(panel, t);
+    e = Com(w, "E");
+    ASSERT_EQ(e->InteractiveEntries().Count(), 1) << "the pick made the entry";
+    EXPECT_TRUE(aimsAtT(e));
+    EXPECT_EQ(UndoSteps(worker), steps + 1);
+    EXPECT_EQ(Texts(panel->Lst_Targets).size(), 1) << "the section shows it";
+
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    e = Com(w, "E");
+    EXPECT_EQ(UndoSteps(worker), steps + 1) << "undo keeps the step for redo";
+    EXPECT_EQ(e->InteractiveEntries().Count(), 0);
+    EXPECT_TRUE(Texts(panel->Lst_Targets).isEmpty());
+    EXPECT_EQ(stored(), asRead) << "undo gives the component back as read";
+
+    QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    e = Com(w, "E");
+    ASSERT_EQ(e->InteractiveEntries().Count(), 1);
+    EXPECT_TRUE(aimsAtT(e));
+    EXPECT_EQ(Texts(panel->Lst_Targets).size(), 1);
 }

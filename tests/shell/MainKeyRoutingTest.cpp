@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "../editor/PageXmlHelpers.h"
+#include "TestSupport.h"
 
 #include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
@@ -275,6 +276,68 @@ TEST_F(MainKeyRoutingTest, EnterBreaksTheLineOfAMemoAndCtrlEnterFinishesItWithou
     EXPECT_FALSE(inputer->IsVisible());
     EXPECT_EQ(dynamic_cast<IComTextInputer *>(t)->GetText(), QStringLiteral("One\nTwo"));
     EXPECT_EQ(Window->ProjectManager()->Document()->GetAllPageCount(), pages);
+    Window->CloseProject(false);
+}
+
+TEST_F(MainKeyRoutingTest, TheTextEditorTakesTheComponentsPlaceAtEveryZoomAndGrowsWithTheLinesTyped)
+{
+    const QString file = MakeProject("box.zv", {"K"}, [](TZorvDocument *D) {
+        pagexml::AppendControls(D->GetFirstPage()->PageDocument()->ControlsData(),
+                                pagexml::SizedControl("B", "Button", 0, 100, 60, 120, 30) +
+                                    pagexml::SizedControl("L", "Label", 1, 100, 160, 80, 20) +
+                                    pagexml::SizedControl("M", "TextArea", 2, 100, 240, 200, 60));
+        D->GetFirstPage()->SetIsModified(true);
+    });
+    ShowWindow().OpenProjectFromFile(file, true);
+    ASSERT_NE(Worker(), nullptr);
+    ITextInputer *inputer = WorkerTextInputer(*Worker());
+    auto *box = dynamic_cast<QWidget *>(inputer);
+    ASSERT_NE(box, nullptr);
+    for (double scale : {1.0, 2.0}) {
+        Worker()->SetScaleValue(scale);
+        QCoreApplication::processEvents();
+        for (const char *id : {"B", "L", "M"}) {
+            SCOPED_TRACE(std::string(id) + " at " + std::to_string(int(scale * 100)) + "%");
+            TZorvComponent *c = Com(id);
+            ASSERT_NE(c, nullptr);
+            // Where the component shows in the window, at this zoom.
+            Worker()->centerOn(c);
+            QCoreApplication::processEvents();
+            const QPoint topLeft = Worker()->viewport()->mapTo(
+                Window.get(), Worker()->mapFromScene(c->mapToScene(QPointF(0, 0))));
+            const QSize size(qRound(c->Width() * scale), qRound(c->Height() * scale));
+            QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, ViewPointOf(c));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(Root()->SelItems(), QList<TZorvComponent *>{c});
+            Key(Qt::Key_F2);
+            ASSERT_TRUE(inputer->IsVisible());
+            auto *editor = qobject_cast<QWidget *>(QApplication::focusWidget());
+            ASSERT_TRUE(editor && box->isAncestorOf(editor));
+            const QRect at = box->geometry();
+            EXPECT_NEAR(at.left(), topLeft.x(), 1);
+            EXPECT_NEAR(at.top(), topLeft.y(), 1);
+            // Never wider than the component; at least as high as the component and one line.
+            EXPECT_LE(at.width(), size.width() + 1);
+            EXPECT_GE(at.width(), size.width() - 1);
+            EXPECT_GE(at.height(), std::max(size.height() - 1, editor->fontMetrics().height()));
+            EXPECT_EQ(editor->geometry(), QRect(QPoint(0, 0), at.size()));
+            // Lines typed make the box taller, never wider.
+            auto *memo = qobject_cast<QPlainTextEdit *>(editor);
+            if (memo) {
+                for (int i = 0; i < 6; ++i) {
+                    QTest::keyClicks(memo, QStringLiteral("Line"));
+                    Key(Qt::Key_Return, Qt::NoModifier, memo);
+                }
+                EXPECT_GT(box->height(), at.height());
+                EXPECT_EQ(box->width(), at.width());
+                EXPECT_LE(box->geometry().bottom(), Window->height());
+            }
+            zvtest::SaveShot(Window->grab(box->geometry().adjusted(-20, -20, 20, 20)),
+                             QStringLiteral("text-box-%1-%2.png").arg(QLatin1String(id)).arg(int(scale * 100)));
+            Key(Qt::Key_Escape, Qt::NoModifier, editor);
+            ASSERT_FALSE(inputer->IsVisible());
+        }
+    }
     Window->CloseProject(false);
 }
 

@@ -14,6 +14,7 @@
 #include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
 #include <kinds/ZvKindsRegistration.h>
+#include <panels/FormProjectPaste.h>
 #include <panels/UZorvTreeView.h>
 #include <shell/FrameProjectPanel.h>
 #include <shell/UMainPopupMenus.h>
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -233,6 +236,123 @@ TEST_F(MainPageSwitchTest, UndoAndRedoAfterAVisitElsewhereLeaveThePageAsTheCanva
     w.OpenProjectFromFile(file, true);
     QCoreApplication::processEvents();
     EXPECT_EQ(StoredX(), int(undone));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainPageSwitchTest, AfterEachTreeCommandTheTreesCurrentRowIsThePageOnTheCanvas)
+{
+    Open(QStringLiteral("rows.zv"));
+    // What the tree marks as current, selected and open, each as the page it stands for.
+    auto rowsAgree = [this](const char *AWhat) {
+        SCOPED_TRACE(AWhat);
+        const QString shown = ShownID();
+        ASSERT_FALSE(shown.isEmpty());
+        auto *current = static_cast<TZorvTreeViewItem *>(Tree()->currentItem());
+        ASSERT_TRUE(current && current->DataSource());
+        EXPECT_EQ(current->DataSource()->Title(), Page(shown) ? Page(shown)->Title() : QString());
+        ASSERT_TRUE(Tree()->Selected() && Tree()->Selected()->DataSource());
+        EXPECT_EQ(Tree()->Selected()->DataSource()->ID(), shown);
+        ASSERT_TRUE(Tree()->OpenItem() && Tree()->OpenItem()->DataSource());
+        EXPECT_EQ(Tree()->OpenItem()->DataSource()->ID(), shown);
+        const QList<QTreeWidgetItem *> selected = Tree()->selectedItems();
+        EXPECT_EQ(selected.size(), 1);
+        if (!selected.isEmpty())
+            EXPECT_EQ(static_cast<TZorvTreeViewItem *>(selected.first())->DataSource()->ID(), shown);
+    };
+    struct TCase
+    {
+        const char *Entry;
+        bool OnSecond; ///< the menu opened on "Second" (else on "Home", the open page)
+        bool Confirm;  ///< a question answered yes
+    };
+    const TCase cases[] = {
+        {"Mu_ProjectNewPage", true, false},      {"Mu_InsertPage", true, false},
+        {"Mu_ProjectNewChildPage", true, false},
+        {"Mu_ProjectClone", true, false},        {"Mu_ProjectClone", false, false},
+        {"Mu_ProjectCloneSingle", true, false},  {"Mu_ProjectCopySingle", true, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Entry + std::string(c.OnSecond ? " on Second" : " on Home"));
+        ClickRow(FHome);
+        ASSERT_EQ(ShownID(), FHome);
+        if (c.Confirm)
+            Boxes.Answers << arYes;
+        TreeMenu(c.OnSecond ? FSecond : FHome, QString::fromLatin1(c.Entry));
+        QTest::keyClick(Tree(), Qt::Key_Return); // a new row's title editor, if any
+        QCoreApplication::processEvents();
+        rowsAgree("after the command");
+    }
+    // Copy and cut then paste.
+    for (const char *what : {"Mu_ProjectCopy", "Mu_ProjectCut"}) {
+        SCOPED_TRACE(what);
+        ClickRow(FHome);
+        TreeMenu(FSecond, QString::fromLatin1(what));
+        rowsAgree("after marking the page");
+        TreeMenu(Page(FThird)->ParentNode()->ID(), QStringLiteral("Mu_ProjectPaste"));
+        rowsAgree("after the paste");
+    }
+    // Keys with the tree focused.
+    ClickRow(FHome);
+    for (auto key : {std::pair{Qt::Key_D, Qt::ControlModifier}, std::pair{Qt::Key_Down, Qt::ControlModifier},
+                     std::pair{Qt::Key_Up, Qt::ControlModifier}}) {
+        Tree()->setFocus();
+        QTest::keyClick(Tree(), key.first, key.second);
+        QCoreApplication::processEvents();
+        rowsAgree(QKeySequence(key.first | key.second).toString().toLatin1().constData());
+    }
+    // Deleting another page, then the open one.
+    for (const QString &id : {FSecond, FHome}) {
+        ClickRow(FHome);
+        Boxes.Fallback = arYes;
+        TreeMenu(id, QStringLiteral("Mu_ProjectDelete"));
+        rowsAgree(id == FHome ? "after deleting the open page" : "after deleting another page");
+    }
+}
+
+TEST_F(MainPageSwitchTest, CopyToListsThePagesInTheTreesOrderAndMarksThePageOnTheCanvas)
+{
+    Open(QStringLiteral("copyto.zv"));
+    ClickRow(FHome);
+    // A clone's row goes right after its page, though the project adds it last.
+    TreeMenu(FHome, QStringLiteral("Mu_ProjectClone"));
+    QTest::keyClick(Tree(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    auto titles = [](QTreeWidgetItem *AParent) {
+        QStringList list;
+        for (int i = 0; i < AParent->childCount(); ++i)
+            list << AParent->child(i)->text(0);
+        return list;
+    };
+    QStringList treeRows;
+    for (int i = 0; i < Tree()->TopItem(0)->childCount(); ++i)
+        treeRows << static_cast<TZorvTreeViewItem *>(Tree()->TopItem(0)->child(i))->DataSource()->Title();
+    ASSERT_EQ(treeRows.size(), 4);
+    ASSERT_EQ(treeRows.at(0), QStringLiteral("Home"));
+    ASSERT_EQ(treeRows.at(2), QStringLiteral("Second"));
+    QStringList listed;
+    QString marked;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dlg = qobject_cast<TFrmProjectPaste *>(QApplication::activeModalWidget());
+        if (!dlg || seen)
+            return;
+        seen = true;
+        listed = titles(dlg->TreeView()->TopItem(0));
+        if (TZorvTreeViewItem *sel = dlg->TreeView()->Selected(); sel && sel->DataSource())
+            marked = sel->DataSource()->ID();
+        QTest::mouseClick(dlg->ButtonCancel(), Qt::LeftButton);
+    });
+    poll.start();
+    TreeMenu(FSecond, QStringLiteral("Mu_ProjectCopyTo"));
+    poll.stop();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(listed, treeRows);
+    EXPECT_EQ(marked, ShownID());
 }
 
 } // namespace

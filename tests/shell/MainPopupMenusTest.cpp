@@ -174,6 +174,42 @@ TEST_F(MainPopupMenusTest, AutoFillAndRemarkShowForOneSelectedComponentOnly)
     menus->Pop_coms->close();
 }
 
+TEST_F(MainPopupMenusTest, EditTextShowsItsKeyAndSaveAsImageProposesTheComponentsName)
+{
+    using pagexml::Control;
+    TFrm_Main &w = Open([](TZorvDocument *D) {
+        pugi::xml_node controls = D->GetAllPages().at(0)->PageDocument()->ControlsData();
+        pagexml::AppendControls(controls, Control("B", "Button", 0, 100, 100) + Control("C", "Button", 1, 400, 100));
+        D->GetAllPages().at(0)->SetIsModified(true);
+    });
+    TZorvPageWorker *pw = w.PageWorker();
+    ASSERT_TRUE(pw);
+    TZorvGroup *root = pw->RootGroup();
+    TZorvComponent *button = root->GetComByID(QStringLiteral("B"), false);
+    TZorvComponent *other = root->GetComByID(QStringLiteral("C"), false);
+    ASSERT_TRUE(button && other);
+    button->setProperty("Caption", QStringLiteral("Sign: in"));
+    TMainPopupMenus *menus = w.PopupMenus();
+    root->SelNone(false);
+    RightClick(pw->viewport(), ViewportPoint(QPointF(110, 110)));
+    ASSERT_TRUE(menus->Pop_coms->isVisible());
+    ASSERT_EQ(root->SelItems(), QList<TZorvComponent *>{button});
+    // The canvas opens the text editor with Enter: the entry says so.
+    QAction *edit = w.Action(QStringLiteral("Act_DisplayTextinputer"));
+    EXPECT_EQ(edit->text().section(QLatin1Char('\t'), 1), QStringLiteral("Enter"));
+    EXPECT_EQ(edit->text().section(QLatin1Char('\t'), 0, 0), MessageTable[msgShortCutEditComText]);
+    // Its name, kept to what a file name may hold, is the picture's proposed name (cancelled here).
+    ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_coms, {"Act_SaveAsComsToImage"}));
+    EXPECT_EQ(Dialogs.PngProposals, QStringList{QStringLiteral("Sign in.png")});
+    // Several components: the page's title.
+    root->AddComToSelItems(other);
+    root->SelCurrentItems();
+    RightClick(pw->viewport(), ViewportPoint(QPointF(110, 110)));
+    ASSERT_TRUE(menus->Pop_coms->isVisible());
+    ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_coms, {"Act_SaveAsComsToImage"}));
+    EXPECT_EQ(Dialogs.PngProposals.value(1), QStringLiteral("Home.png"));
+}
+
 TEST_F(MainPopupMenusTest, PasteOfThePageMenuLandsWhereTheMenuOpened)
 {
     using pagexml::Control;

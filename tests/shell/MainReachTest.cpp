@@ -93,7 +93,7 @@ protected:
         ZvRegisterKinds();
         FOldOpener = SetShellOpenHandler([this](const QUrl &AUrl) {
             Opened << AUrl.toString();
-            return true;
+            return BrowserStarts;
         });
         FGrid = GetAppOption()->Worker()->IsShowGrid;
     }
@@ -139,6 +139,7 @@ protected:
     }
 
     QStringList Opened;
+    bool BrowserStarts = true; ///< what the system answers when asked to open an address
     TEnglishMessageTexts English;
 
 private:
@@ -199,6 +200,39 @@ TEST_F(MainReachTest, TheProgramMenuOpensBackupsOptionsUpdatesAndItsHelpPart)
     EXPECT_TRUE(QTest::qWaitFor([this] { return !Boxes.Texts.isEmpty(); }, 5000));
     TURLHelper::UpdateCheckUrl = oldUrl;
     Window->CloseProject(false);
+}
+
+TEST_F(MainReachTest, TheHelpMenusWebPagesShowTheirAddressWhenNoBrowserStarts)
+{
+    OpenPage();
+    BrowserStarts = false;
+    struct TCase
+    {
+        const char *Entry;
+        const QString *Url;
+    };
+    const TCase cases[] = {{"Act_Tutorial", &TURLHelper::DocSiteUrl},
+                           {"Act_Support", &TURLHelper::SupportUrl},
+                           {"Act_HomePage", &TURLHelper::WebSiteUrl},
+                           {"Act_Blog", &TURLHelper::BlogUrl}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Entry);
+        ASSERT_FALSE(c.Url->isEmpty());
+        Boxes.Texts.clear();
+        Opened.clear();
+        OpenAppMenu();
+        ASSERT_TRUE(ClickMenuPath(Window->Mnu_App, {"Mu_Help", c.Entry}));
+        EXPECT_EQ(Opened.size(), 1);
+        ASSERT_EQ(Boxes.Texts.size(), 1);
+        EXPECT_EQ(Boxes.Texts[0], FormatMsg(msgMainBrowserNotStarted, {*c.Url}));
+        EXPECT_TRUE(Boxes.Texts[0].contains(*c.Url)) << Boxes.Texts[0].toStdString();
+    }
+    // A browser that starts: nothing more is said.
+    BrowserStarts = true;
+    Boxes.Texts.clear();
+    OpenAppMenu();
+    ASSERT_TRUE(ClickMenuPath(Window->Mnu_App, {"Mu_Help", "Act_Blog"}));
+    EXPECT_TRUE(Boxes.Texts.isEmpty());
 }
 
 TEST_F(MainReachTest, TheInvalidFileMessageNamesTheBackupsEntryOfTheProgramMenu)

@@ -52,9 +52,14 @@ public:
     QString AskImportFragmentFileName(QWidget *) override { return Take(OpenAnswers); }
     QString AskExportComFragmentFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
     QString AskImportComFragmentFileName(QWidget *) override { return Take(OpenAnswers); }
-    QString AskSavePngFileName(QWidget *, const QString &) override { return Take(SaveAnswers); }
+    QString AskSavePngFileName(QWidget *, const QString &AProposed) override
+    {
+        PngProposals << AProposed;
+        return Take(SaveAnswers);
+    }
     QStringList OpenAnswers, SaveAnswers;
     QStringList SaveProposals; ///< what the project's save dialog was offered, in order
+    QStringList PngProposals;  ///< what the picture's save dialog was offered, in order
     int Asked = 0;             ///< how many file dialogs were asked for
 
 private:

@@ -9,7 +9,9 @@
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskSmallControls.h>
+#include <document/UZorvPageDocument_new.h>
 #include <document/UZorvProjectManager.h>
+#include <editor/UZorvPageWorker.h>
 #include <shell/FormNewProject2.h>
 
 #include <QApplication>
@@ -279,5 +281,38 @@ TEST_F(NewProjectDialogTest, ACancelledDialogCreatesNothing)
     EXPECT_EQ(Doc(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+/** Each platform chosen with its tile and OK: the new project's page has a real size. */
+class NewProjectPageSizeTest : public NewProjectDialogTest, public ::testing::WithParamInterface<std::pair<TZorvPlatform, QSize>>
+{
+};
+
+TEST_P(NewProjectPageSizeTest, TheNewProjectsPageHasARealSize)
+{
+    const auto [platform, size] = GetParam();
+    TFrm_Main &w = ShowWindow();
+    QTimer::singleShot(0, [platform] {
+        auto *dlg = qobject_cast<TFrm_NewProject2 *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        ClickTile(*dlg, platform);
+        QTest::mouseClick(dlg->ButtonOK(), Qt::LeftButton);
+    });
+    w.Act_ProjectNew->trigger();
+    ASSERT_NE(Doc(), nullptr);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    EXPECT_EQ(w.PageWorker()->GetContentSize(), QSizeF(size));
+    TZorvPage *page = w.PageWorker()->CurrentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->PageDocument()->PageSize(), size);
+    if (platform != MtBlank) // the white board's status names no size
+        EXPECT_TRUE(w.Lab_PageWokeStatus->text().contains(QStringLiteral("[ %1 x %2 ]").arg(size.width()).arg(size.height())))
+            << w.Lab_PageWokeStatus->text().toStdString();
+    w.CloseProject(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, NewProjectPageSizeTest,
+                         ::testing::Values(std::pair{MtDesktop, QSize(800, 600)}, std::pair{MtWeb, QSize(1100, 6000)},
+                                           std::pair{MtCustom, QSize(640, 480)},
+                                           std::pair{MtBlank, QSize(6000, 6000)}));
 
 } // namespace

@@ -28,7 +28,9 @@
 #include <preview/UZorvPreviewController.h>
 #include <preview/UZorvPreviewSession.h>
 
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <QToolButton>
@@ -44,6 +46,7 @@ struct TPopupCase
     const char *Event; ///< what the source's dialog choice is
     bool FillContent;  ///< the empty content kinds get a coloured shape to show
     bool ViaInteraction = false; ///< the command added in the interaction editor, not by the link handle
+    bool Fades = false;          ///< the popup fades in and out (its runs take a while)
 };
 
 void PrintTo(const TPopupCase &ACase, std::ostream *AOut) { *AOut << ACase.Kind; }
@@ -68,9 +71,12 @@ protected:
     }
 
     /** One page: a button "SRC" whose link handle was dropped on the popup "POPUP". */
-    QString MakeFixture(const TPopupCase &ACase)
+    QString MakeFixture(const TPopupCase &ACase, bool ALinkToSecondPage = false)
     {
-        return MakeProject(QStringLiteral("popups.zv"), {QStringLiteral("First")}, [&](TZorvDocument *ADoc) {
+        QStringList pages{QStringLiteral("First")};
+        if (ALinkToSecondPage)
+            pages << QStringLiteral("Second");
+        return MakeProject(QStringLiteral("popups.zv"), pages, [&](TZorvDocument *ADoc) {
             TZorvPage *first = ADoc->GetAllPages().at(0);
             const bool web = ACase.Platform == MtWeb;
             TZorvProjectParams params(ACase.Platform, web ? QSizeF(1200, 800) : QSizeF(375, 667));
@@ -85,6 +91,12 @@ protected:
             ASSERT_NE(src, nullptr);
             ASSERT_NE(popup, nullptr);
             ASSERT_TRUE(popup->HasPopupParts());
+            if (ACase.Fades)
+                popup->SetAniType(dnFade);
+            if (ALinkToSecondPage) {
+                ASSERT_EQ(src->Links().Count(), 1);
+                src->Links().Items(0)->SetTargetPageID(ADoc->GetAllPages().at(1)->ID());
+            }
             if (ACase.FillContent) {
                 auto *content = qobject_cast<TZorvGroup *>(popup->Content());
                 ASSERT_NE(content, nullptr);
@@ -230,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PreviewPopupsTest,
                                            TPopupCase{"SlidingDrawer", MtMobile, "atClick", true},
                                            TPopupCase{"AlertWindow", MtMobile, "atClick", false},
                                            TPopupCase{"PopupMenu", MtMobile, "atClick", false},
+                                           // at the top-right corner of a page wider than the view
+                                           TPopupCase{"PopupMenu", MtWeb, "atClick", false},
                                            TPopupCase{"PopupPanel", MtWeb, "atClick", true, true},
                                            TPopupCase{"AlertWindow", MtMobile, "atClick", false, true},
                                            TPopupCase{"SlidingDrawer", MtMobile, "atClick", true, true},
@@ -238,6 +252,153 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PreviewPopupsTest,
                              return std::string(AInfo.param.Kind) + "_" + std::to_string(AInfo.index) +
                                     (AInfo.param.ViaInteraction ? "_interaction" : "_link");
                          });
+
+namespace {
+
+using PreviewHoverTest = PreviewPopupsTest;
+
+} // namespace
+
+/** A hover panel, driven by the pointer over the button whose handle was dropped on it: the pointer
+ *  entering the button shows what the panel holds, leaving it hides it again, every time; also when
+ *  the button links to a page, and when the pointer leaves while the panel is still opening. */
+TEST_F(PreviewHoverTest, ThePointerOverItsButtonShowsTheHoverPanelAndLeavingHidesIt)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "button linked to a page" : "button without a page link");
+        // A fading panel: the pointer may leave while the panel still opens.
+        const TPopupCase kase{"HoverPanel", MtWeb, "atMouseHovered", true, false, true};
+        const QString file = MakeFixture(kase, linked);
+        TFrm_Main &w = ShowWindow();
+        w.resize(1400, 1000);
+        PrepareMainWindowPreview(w);
+        w.OpenProjectFromFile(file, true);
+        ASSERT_EQ(ShownPage(), QStringLiteral("First"));
+        const int hooksBefore = RootUI().Manager()->HookCount();
+        w.activateWindow();
+        QTest::keyClick(&w, Qt::Key_F5);
+        TZorvPreviewSession *s = MainWindowPreview(w);
+        ASSERT_NE(s, nullptr);
+        TZorvPreviewController *c = s->Controller();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+        auto *popup = qobject_cast<TZorvPopupPanelBase *>(Com(QStringLiteral("POPUP")));
+        TZorvComponent *src = Com(QStringLiteral("SRC"));
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(src, nullptr);
+        QWidget *view = Worker()->viewport();
+        const QRect source = ViewportRect(src);
+        const QPoint outside(source.right() + 150, source.bottom() + 150);
+        QTest::mouseMove(view, outside);
+        const QImage before = Shot();
+        const QRect content = ViewportRect(popup->Content());
+        ASSERT_FALSE(content.intersects(source));
+        ASSERT_FALSE(content.contains(outside));
+        auto shown = [&] { return popup->Content()->isVisible() && !RunTime.IsRunning(); };
+        auto hidden = [&] { return !popup->Content()->isVisible() && !RunTime.IsRunning(); };
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            QTest::mouseMove(view, source.center());
+            ASSERT_TRUE(QTest::qWaitFor(shown, 5000)) << "the pointer entered the button";
+            const QImage over = Shot();
+            SaveShot(over, QStringLiteral("preview-hover-%1.png").arg(int(linked)));
+            EXPECT_GT(Changed(before, over, content), 0.5) << "what the panel holds is drawn";
+            QTest::mouseMove(view, outside);
+            ASSERT_TRUE(QTest::qWaitFor(hidden, 5000)) << "the pointer left the button";
+            EXPECT_LT(Changed(before, Shot(), content), 0.05) << "still drawn after the pointer left";
+        }
+        // In and out before the panel has finished opening: it ends hidden, and opens again.
+        QTest::mouseMove(view, source.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->Content()->isVisible() && RunTime.IsRunning(); }, 5000));
+        QTest::mouseMove(view, outside);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !RunTime.IsRunning(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_TRUE(hidden()) << "a quick pass over the button leaves the panel hidden";
+        QTest::mouseMove(view, source.center());
+        EXPECT_TRUE(QTest::qWaitFor(shown, 5000));
+        QTest::mouseMove(view, outside);
+        EXPECT_TRUE(QTest::qWaitFor(hidden, 5000));
+        EXPECT_EQ(ShownPage(), QStringLiteral("First")) << "hovering follows no link";
+
+        QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+        Window.reset();
+    }
+}
+
+/** A click on the hover panel's button that follows the button's page link, once the panel shows
+ *  and as soon as the pointer is on the button (its show still to come): the page left takes its
+ *  panel along, the page shown is drawn bare, and going back shows the first page with it hidden. */
+TEST_F(PreviewHoverTest, AClickOnItsButtonFollowingALinkLeavesThePanelBehindWithItsPage)
+{
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "clicked as the pointer arrives" : "clicked once the panel shows");
+        const TPopupCase kase{"HoverPanel", MtWeb, "atMouseHovered", true, false, true};
+        const QString file = MakeFixture(kase, true);
+        TFrm_Main &w = ShowWindow();
+        w.resize(1400, 1000);
+        PrepareMainWindowPreview(w);
+        w.OpenProjectFromFile(file, true);
+        ASSERT_EQ(ShownPage(), QStringLiteral("First"));
+        const int hooksBefore = RootUI().Manager()->HookCount();
+        w.activateWindow();
+        QTest::keyClick(&w, Qt::Key_F5);
+        TZorvPreviewSession *s = MainWindowPreview(w);
+        ASSERT_NE(s, nullptr);
+        TZorvPreviewController *c = s->Controller();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+        const int hooksPlaying = RootUI().Manager()->HookCount();
+        QPointer<TZorvPopupPanelBase> popup = qobject_cast<TZorvPopupPanelBase *>(Com(QStringLiteral("POPUP")));
+        TZorvComponent *src = Com(QStringLiteral("SRC"));
+        ASSERT_NE(popup, nullptr);
+        ASSERT_NE(src, nullptr);
+        QWidget *view = Worker()->viewport();
+        const QRect source = ViewportRect(src);
+        const QPoint outside(source.right() + 150, source.bottom() + 150);
+        QTest::mouseMove(view, outside);
+        const QImage before = Shot();
+        const QRect content = ViewportRect(popup->Content()).intersected(before.rect());
+        ASSERT_FALSE(content.isEmpty());
+        QTest::mouseMove(view, source.center());
+        if (!atOnce) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popup->Content()->isVisible() && !RunTime.IsRunning(); }, 5000));
+            ASSERT_GT(Changed(before, Shot(), content), 0.5) << "what the panel holds is drawn";
+        }
+
+        QTest::mouseClick(view, Qt::LeftButton, {}, source.center());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ShownPage() == QStringLiteral("Second") && !RunTime.IsRunning(); }, 5000));
+        QTest::qWait(300); // what was still to come for the page left has come
+        // The empty page is one colour: where the panel was looks like a corner of the page.
+        const QImage second = Shot();
+        SaveShot(second, QStringLiteral("preview-hover-followed-%1.png").arg(int(atOnce)));
+        const QRect page = MapWorkRect(Worker(), Worker()->Content()->sceneBoundingRect(), TZorvCoordSpace::Scene,
+                                       TZorvCoordSpace::Viewport)
+                               .toAlignedRect()
+                               .intersected(second.rect());
+        ASSERT_TRUE(page.contains(content)) << "the panel's place is on the page";
+        QImage bare(second.size(), second.format());
+        bare.fill(second.pixel(page.topLeft() + QPoint(2, 2)));
+        EXPECT_LT(Changed(bare, second, content), 0.01) << "the panel is still drawn on the page shown";
+        QTest::mouseMove(view, outside);
+        QTest::qWait(50);
+        EXPECT_LT(Changed(bare, Shot(), content), 0.01) << "the panel is still drawn after the pointer left";
+        EXPECT_EQ(RootUI().Manager()->HookCount(), hooksPlaying) << "the page left still takes the window's clicks";
+
+        // Back: the first page, its panel hidden until the pointer is over the button again.
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : static_cast<QWidget *>(&w), Qt::Key_Left);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ShownPage() == QStringLiteral("First") && !RunTime.IsRunning(); }, 5000));
+        popup = qobject_cast<TZorvPopupPanelBase *>(Com(QStringLiteral("POPUP")));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_FALSE(popup->Content()->isVisible());
+        EXPECT_LT(Changed(before, Shot(), content), 0.05) << "the first page shows its panel while the pointer is away";
+
+        QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+        Window.reset();
+    }
+}
 
 namespace {
 

@@ -1,0 +1,394 @@
+// The account family ("/user", "/avatar"): registration, sign-in, the user's data and the
+// password change. Passwords are kept only as salted PBKDF2 digests and sessions only as
+// the SHA-256 of their token, so a copy of the database signs nobody in.
+#include "ServiceCore.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QHttpServer>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <optional>
+
+namespace {
+
+constexpr int SaltBytes = 16;
+constexpr int HashRounds = 100000;
+constexpr int HashBytes = 32;
+constexpr int TokenBytes = 32;
+
+QByteArray RandomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) != 1)
+        return QByteArray();
+    return bytes;
+}
+
+QByteArray PasswordHash(const QString &password, const QByteArray &salt)
+{
+    const QByteArray text = password.toUtf8();
+    QByteArray out(HashBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(text.constData(), static_cast<int>(text.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
+                          HashRounds, EVP_sha256(), HashBytes, reinterpret_cast<unsigned char *>(out.data())) != 1)
+        return QByteArray();
+    return out;
+}
+
+bool SameBytes(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size() && !a.isEmpty() && CRYPTO_memcmp(a.constData(), b.constData(), a.size()) == 0;
+}
+
+QByteArray TokenHash(const QString &token)
+{
+    return QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256);
+}
+
+bool ValidEmail(const QString &email)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}$"));
+    return email.size() <= 254 && pattern.match(email).hasMatch();
+}
+
+bool ValidPassword(const QString &password)
+{
+    return password.size() >= 6 && password.size() <= 128 && !password.contains(QLatin1Char('('))
+           && !password.contains(QLatin1Char(')'));
+}
+
+struct TUserRow {
+    qint64 ID = 0;
+    QString Email;
+    QString Name;
+    QByteArray Salt;
+    QByteArray Hash;
+    int Medal = 0;
+    QString Abnormal;
+};
+
+std::optional<TUserRow> FindUser(const TServiceContext &context, const QString &column, const QVariant &value)
+{
+    QSqlQuery select(context.Database());
+    // The column name is one of two fixed names chosen by the caller, never input.
+    select.prepare(QStringLiteral("SELECT id, email, name, salt, hash, medal, abnormal FROM users WHERE %1 = ?")
+                       .arg(column == QLatin1String("id") ? QStringLiteral("id") : QStringLiteral("email")));
+    select.addBindValue(value);
+    if (!select.exec() || !select.next())
+        return std::nullopt;
+    return TUserRow{select.value(0).toLongLong(), select.value(1).toString(),  select.value(2).toString(),
+                    select.value(3).toByteArray(), select.value(4).toByteArray(), select.value(5).toInt(),
+                    select.value(6).toString()};
+}
+
+/** A new session for the user; its token (returned once, stored only as a digest). */
+QString NewSession(const TServiceContext &context, qint64 userId)
+{
+    const QByteArray raw = RandomBytes(TokenBytes);
+    if (raw.isEmpty())
+        return QString();
+    const QString token = QString::fromLatin1(raw.toHex());
+    QSqlQuery insert(context.Database());
+    insert.prepare(QStringLiteral("INSERT INTO sessions (token_hash, user_id, ended) VALUES (?, ?, 0)"));
+    insert.addBindValue(TokenHash(token));
+    insert.addBindValue(userId);
+    if (!insert.exec())
+        return QString();
+    return token;
+}
+
+/** Where the service draws the user's picture: on the host and port the caller used. */
+QString AvatarURL(const QHttpServerRequest &request, qint64 userId)
+{
+    QUrl url = request.url();
+    url.setQuery(QString());
+    url.setFragment(QString());
+    url.setPath(ApiPath("/avatar/") + QString::number(userId) + QStringLiteral(".png"));
+    return url.toString();
+}
+
+QJsonObject UserObject(const QHttpServerRequest &request, const TUserRow &user)
+{
+    return QJsonObject{{QStringLiteral("id"), user.ID},
+                       {QStringLiteral("email"), user.Email},
+                       {QStringLiteral("name"), user.Name},
+                       {QStringLiteral("avatar"), AvatarURL(request, user.ID)},
+                       {QStringLiteral("medal"), user.Medal}};
+}
+
+/** The signed reply of a successful sign-in or registration. */
+QHttpServerResponse SignedInReply(const TServiceContext &context, const QHttpServerRequest &request,
+                                  const TUserRow &user, const QString &token)
+{
+    QJsonObject reply{{QStringLiteral("code"), 0},
+                      {QStringLiteral("message"), QStringLiteral("ok")},
+                      {QStringLiteral("sid"), token},
+                      {QStringLiteral("user"), UserObject(request, user)}};
+    return JsonReply(SignReply(reply, context.Secret));
+}
+
+/** Every answer of the family is signed, refusals too: the client checks the signature of
+ *  each reply to a signed request before it reads the code. */
+QHttpServerResponse Signed(const TServiceContext &context, int code, const QString &message)
+{
+    return JsonReply(SignReply(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}},
+                               context.Secret));
+}
+
+bool IsPost(const QHttpServerRequest &request)
+{
+    return request.method() == QHttpServerRequest::Method::Post;
+}
+
+QHttpServerResponse BadSignature(const TServiceContext &context)
+{
+    return Signed(context, 400, QStringLiteral("Invalid signature"));
+}
+
+QHttpServerResponse NotSignedIn(const TServiceContext &context)
+{
+    return Signed(context, 401, QStringLiteral("Please log in again."));
+}
+
+/** Stores a new account; the row, or none when the e-mail is taken or storing failed. */
+std::optional<TUserRow> CreateUser(const TServiceContext &context, const QString &email, const QString &password,
+                                   const QString &name, int medal, bool *taken)
+{
+    *taken = FindUser(context, QStringLiteral("email"), email).has_value();
+    if (*taken)
+        return std::nullopt;
+    const QByteArray salt = RandomBytes(SaltBytes);
+    const QByteArray hash = PasswordHash(password, salt);
+    if (salt.isEmpty() || hash.isEmpty())
+        return std::nullopt;
+    QSqlQuery insert(context.Database());
+    insert.prepare(QStringLiteral("INSERT INTO users (email, name, salt, hash, medal, abnormal) VALUES (?, ?, ?, ?, ?, '')"));
+    insert.addBindValue(email);
+    insert.addBindValue(name);
+    insert.addBindValue(salt);
+    insert.addBindValue(hash);
+    insert.addBindValue(medal);
+    if (!insert.exec()) {
+        *taken = true; // the unique index refused it: another request took the e-mail first
+        return std::nullopt;
+    }
+    return FindUser(context, QStringLiteral("email"), email);
+}
+
+bool SetPassword(const TServiceContext &context, qint64 userId, const QString &password)
+{
+    const QByteArray salt = RandomBytes(SaltBytes);
+    const QByteArray hash = PasswordHash(password, salt);
+    if (salt.isEmpty() || hash.isEmpty())
+        return false;
+    QSqlQuery update(context.Database());
+    update.prepare(QStringLiteral("UPDATE users SET salt = ?, hash = ? WHERE id = ?"));
+    update.addBindValue(salt);
+    update.addBindValue(hash);
+    update.addBindValue(userId);
+    return update.exec();
+}
+
+/** Ends every session of the user except the one whose digest is kept (none: all). */
+void EndSessions(const TServiceContext &context, qint64 userId, const QByteArray &keepHash = QByteArray())
+{
+    QSqlQuery update(context.Database());
+    update.prepare(QStringLiteral("UPDATE sessions SET ended = 1 WHERE user_id = ? AND token_hash <> ?"));
+    update.addBindValue(userId);
+    update.addBindValue(keepHash.isEmpty() ? QByteArray(1, '\0') : keepHash);
+    update.exec();
+}
+
+QByteArray AvatarPicture(const QString &name)
+{
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5);
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(QColor(uchar(digest[0]) / 2 + 64, uchar(digest[1]) / 2 + 64, uchar(digest[2]) / 2 + 64));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.drawEllipse(QRectF(20, 10, 24, 24));
+        painter.drawEllipse(QRectF(10, 38, 44, 40));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+std::optional<TAccount> CallingAccount(const TServiceContext &context, const TServiceInput &input)
+{
+    const QString token = input.QueryValue(QStringLiteral("Token"));
+    if (token.isEmpty() || token.size() > 256)
+        return std::nullopt;
+    const QByteArray digest = TokenHash(token);
+    QSqlQuery select(context.Database());
+    select.prepare(QStringLiteral("SELECT s.token_hash, u.id, u.email, u.name FROM sessions s JOIN users u "
+                                  "ON u.id = s.user_id WHERE s.token_hash = ? AND s.ended = 0"));
+    select.addBindValue(digest);
+    if (!select.exec() || !select.next() || !SameBytes(select.value(0).toByteArray(), digest))
+        return std::nullopt;
+    return TAccount{select.value(1).toLongLong(), select.value(2).toString(), select.value(3).toString(), digest};
+}
+
+void RegisterUserHandlers(QHttpServer &server, TServiceContext &context, bool fixtures)
+{
+    CreateTables(context, {QStringLiteral("CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                          "email TEXT NOT NULL UNIQUE COLLATE NOCASE, name TEXT NOT NULL, "
+                                          "salt BLOB NOT NULL, hash BLOB NOT NULL, medal INTEGER NOT NULL DEFAULT 0, "
+                                          "abnormal TEXT NOT NULL DEFAULT '')"),
+                           QStringLiteral("CREATE TABLE IF NOT EXISTS sessions (token_hash BLOB PRIMARY KEY, "
+                                          "user_id INTEGER NOT NULL, ended INTEGER NOT NULL DEFAULT 0)")});
+
+    server.route(ApiPath("/user/register"), [&context](const QHttpServerRequest &request) {
+        if (TooLarge(request))
+            return TooLargeReply();
+        if (!IsPost(request))
+            return Signed(context, 405, QStringLiteral("Use POST"));
+        const TServiceInput input = ReadInput(request);
+        if (!CheckRequestSignature(input, true, context.Secret))
+            return BadSignature(context);
+        const QString email = input.FieldValue(QStringLiteral("email")).trimmed();
+        const QString password = input.FieldValue(QStringLiteral("password"));
+        if (!ValidEmail(email))
+            return Signed(context, 1004, QStringLiteral("Invalid email address"));
+        if (!ValidPassword(password))
+            return Signed(context, 1005, QStringLiteral("The password must be at least 6 characters"));
+        bool taken = false;
+        const std::optional<TUserRow> user =
+            CreateUser(context, email, password, email.section(QLatin1Char('@'), 0, 0), 0, &taken);
+        if (taken)
+            return Signed(context, 1002, QStringLiteral("The e-mail address is already registered."));
+        if (!user)
+            return Signed(context, 500, QStringLiteral("Cannot store the account"));
+        const QString token = NewSession(context, user->ID);
+        if (token.isEmpty())
+            return Signed(context, 500, QStringLiteral("Cannot start the session"));
+        return SignedInReply(context, request, *user, token);
+    });
+
+    // With fixtures, the last sign-in's client facts (never its password) for the tests to read.
+    static QJsonObject lastLogin;
+    server.route(ApiPath("/user/login"), [&context, fixtures](const QHttpServerRequest &request) {
+        if (TooLarge(request))
+            return TooLargeReply();
+        if (!IsPost(request))
+            return Signed(context, 405, QStringLiteral("Use POST"));
+        const TServiceInput input = ReadInput(request);
+        if (fixtures)
+            lastLogin = QJsonObject{{QStringLiteral("rand"), input.FieldValue(QStringLiteral("rand"))},
+                                    {QStringLiteral("platform"), input.FieldValue(QStringLiteral("platform"))}};
+        if (!CheckRequestSignature(input, true, context.Secret))
+            return BadSignature(context);
+        const QString email = input.FieldValue(QStringLiteral("email")).trimmed();
+        const QString password = input.FieldValue(QStringLiteral("password"));
+        const std::optional<TUserRow> user = FindUser(context, QStringLiteral("email"), email);
+        // A missing account costs the same digest as a wrong password, so timing tells nothing.
+        const QByteArray hash = PasswordHash(password, user ? user->Salt : QByteArray(SaltBytes, '\0'));
+        if (!user || !SameBytes(hash, user->Hash))
+            return Signed(context, 1001, QStringLiteral("Wrong e-mail or password."));
+        if (!user->Abnormal.isEmpty())
+            return Signed(context, 1003, user->Abnormal);
+        const QString token = NewSession(context, user->ID);
+        if (token.isEmpty())
+            return Signed(context, 500, QStringLiteral("Cannot start the session"));
+        return SignedInReply(context, request, *user, token);
+    });
+
+    server.route(ApiPath("/user/userinfo"), [&context](const QHttpServerRequest &request) {
+        if (TooLarge(request))
+            return TooLargeReply();
+        const TServiceInput input = ReadInput(request);
+        if (!CheckRequestSignature(input, IsPost(request), context.Secret))
+            return BadSignature(context);
+        const std::optional<TAccount> me = CallingAccount(context, input);
+        if (!me)
+            return NotSignedIn(context);
+        const std::optional<TUserRow> user = FindUser(context, QStringLiteral("id"), me->UserID);
+        if (!user)
+            return NotSignedIn(context);
+        QJsonObject reply{{QStringLiteral("code"), 0},
+                          {QStringLiteral("message"), QStringLiteral("ok")},
+                          {QStringLiteral("user"), UserObject(request, *user)}};
+        return JsonReply(SignReply(reply, context.Secret));
+    });
+
+    server.route(ApiPath("/user/resetpassword"), [&context](const QHttpServerRequest &request) {
+        if (TooLarge(request))
+            return TooLargeReply();
+        if (!IsPost(request))
+            return Signed(context, 405, QStringLiteral("Use POST"));
+        const TServiceInput input = ReadInput(request);
+        const std::optional<TAccount> me = CallingAccount(context, input);
+        if (!me)
+            return NotSignedIn(context);
+        const std::optional<TUserRow> user = FindUser(context, QStringLiteral("id"), me->UserID);
+        const QString oldPassword = input.FieldValue(QStringLiteral("oldPassword"));
+        const QString newPassword = input.FieldValue(QStringLiteral("newPassword"));
+        if (!user || !SameBytes(PasswordHash(oldPassword, user->Salt), user->Hash))
+            return Signed(context, 1001, QStringLiteral("The old password is wrong."));
+        if (!ValidPassword(newPassword))
+            return Signed(context, 1005, QStringLiteral("The new password mistake"));
+        if (!SetPassword(context, user->ID, newPassword))
+            return Signed(context, 500, QStringLiteral("Cannot store the password"));
+        EndSessions(context, user->ID, me->TokenHash);
+        return Signed(context, 0, QStringLiteral("ok"));
+    });
+
+    // The user's picture, drawn from the name; like a picture on a web site it needs no token.
+    server.route(ApiPath("/avatar/<arg>"), [](const QString &name) {
+        static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,19}\\.png$"));
+        if (!pattern.match(name).hasMatch())
+            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+        return QHttpServerResponse(QByteArrayLiteral("image/png"), AvatarPicture(name));
+    });
+
+    if (!fixtures)
+        return;
+
+    // Fixtures of the client's tests: an account made directly, all its sessions ended,
+    // and an account marked abnormal with the message the service then answers.
+    server.route(ApiPath("/test/seed/user"), [&context](const QHttpServerRequest &request) {
+        const TServiceInput input = ReadInput(request);
+        bool taken = false;
+        const std::optional<TUserRow> user =
+            CreateUser(context, input.Value(QStringLiteral("email")), input.Value(QStringLiteral("password")),
+                       input.Value(QStringLiteral("name")), input.Value(QStringLiteral("medal")).toInt(), &taken);
+        if (!user)
+            return JsonReply(taken ? 1002 : 500, QStringLiteral("Cannot store the account"));
+        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("id"), user->ID}});
+    });
+    server.route(ApiPath("/test/seed/lastlogin"), [] { return JsonReply(0, QStringLiteral("ok"), lastLogin); });
+    server.route(ApiPath("/test/seed/revoke"), [&context](const QHttpServerRequest &request) {
+        const TServiceInput input = ReadInput(request);
+        const std::optional<TUserRow> user = FindUser(context, QStringLiteral("email"), input.Value(QStringLiteral("email")));
+        if (!user)
+            return JsonReply(404, QStringLiteral("No such account"));
+        EndSessions(context, user->ID);
+        return JsonReply(0, QStringLiteral("ok"));
+    });
+    server.route(ApiPath("/test/seed/abnormal"), [&context](const QHttpServerRequest &request) {
+        const TServiceInput input = ReadInput(request);
+        QSqlQuery update(context.Database());
+        update.prepare(QStringLiteral("UPDATE users SET abnormal = ? WHERE email = ?"));
+        update.addBindValue(input.Value(QStringLiteral("message")));
+        update.addBindValue(input.Value(QStringLiteral("email")));
+        if (!update.exec() || update.numRowsAffected() != 1)
+            return JsonReply(404, QStringLiteral("No such account"));
+        return JsonReply(0, QStringLiteral("ok"));
+    });
+}

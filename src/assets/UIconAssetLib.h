@@ -1,0 +1,200 @@
+#pragma once
+
+#include "UIconLibDocument.h"
+
+#include <document/UIconLibraryService.h>
+#include <document/ZipFileEx.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+/**
+ * One icon library archive loaded into memory: its index is read once, an
+ * asset is made per icon, and an icon's picture is taken out of the archive
+ * only when first asked for. Pictures are extracted and decoded in the thread
+ * that asks; one lock per library guards the archive and the assets' lazily
+ * filled fields.
+ *
+ * Bytes from outside are bounded: an archive of more than 4,000 entries or
+ * more than 64 MB expanded is refused, and a picture larger than 4,096 pixels
+ * a side is not decoded. Nothing is ever written under an entry's name.
+ */
+
+/** The open archive of one library. */
+class TIconLoadStrategy
+{
+public:
+    /** Reads the whole file, opens it and parses "index.xml"; raises EHalvikError naming the
+     *  file for a file that cannot be read, no archive, too large an archive or a bad index,
+     *  and then holds nothing. */
+    void SetFilename(const QString &AFileName);
+    /** The parsed index; null after ReleaseDocument. */
+    TIconLibDocument *GetLibDocument() const { return FLibDocument.get(); }
+    /** The entry's bytes (name found ignoring case); raises for a missing or damaged entry. */
+    QByteArray ExtractAssetStream(const QString &AID);
+    void Release();
+    void ReleaseDocument() { FLibDocument.reset(); }
+    /** Guards the archive and the lazily filled fields of the library's assets. */
+    QRecursiveMutex &Lock() { return FLoadCritical; }
+
+private:
+    QByteArray FResBytes;
+    std::unique_ptr<QBuffer> FResStream;
+    std::unique_ptr<TZipFileEx> FZipFile;
+    QHash<QString, int> FEntries; // lower-case name -> index
+    std::unique_ptr<TIconLibDocument> FLibDocument;
+    QRecursiveMutex FLoadCritical;
+};
+
+class TZorvBaseIconAsset;
+
+/** The library as its assets see it. */
+class IIconAssetLib
+{
+public:
+    virtual ~IIconAssetLib() = default;
+    virtual QString GetLibName() const = 0;
+    virtual void AddRecent(TZorvBaseIconAsset *AAsset) = 0;
+    /** The bytes of the asset's archive entry; raises when it cannot be read. */
+    virtual QByteArray CallLoadResource(TZorvBaseIconAsset *AAsset) = 0;
+    virtual QRecursiveMutex *LoadLock() = 0;
+};
+
+/** What every icon of a library knows: its ID (the key of its group's map), its tag title,
+ *  the words the search box matches and those shown, and its archive entry. */
+class TZorvBaseIconAsset
+{
+public:
+    explicit TZorvBaseIconAsset(IIconAssetLib *AIconAssetLib) : FIconAssetLib(AIconAssetLib) {}
+    virtual ~TZorvBaseIconAsset() = default;
+    TZorvBaseIconAsset(const TZorvBaseIconAsset &) = delete;
+    TZorvBaseIconAsset &operator=(const TZorvBaseIconAsset &) = delete;
+
+    virtual void Clear();
+    /** ID and archive entry both become AValue. */
+    virtual void SetID(const QString &AValue);
+    /** The descriptive fields, not the library nor the entry. */
+    virtual void Assign(const TZorvBaseIconAsset &ASource);
+    /** Puts the icon at the front of its group's recent icons. */
+    void AddRecent();
+
+    const QString &ID() const { return FID; }
+    QString GetLibName() const { return FIconAssetLib ? FIconAssetLib->GetLibName() : QString(); }
+    IIconAssetLib *IconAssetLib() const { return FIconAssetLib; }
+    const QString &ShowTags() const { return FShowTags; }
+    int Priority() const { return FPriority; }
+    const QString &SearchKeys() const { return FSearchKeys; }
+    const QString &DisplaySearchKey() const { return FDisplaySearchKey; }
+    const QString &InternalCode() const { return FInternalCode; }
+
+    void SetDescription(const QString &AShowTags, int APriority, const QString &ASearchKeys,
+                        const QString &ADisplaySearchKey);
+
+protected:
+    QString FID;
+    IIconAssetLib *FIconAssetLib = nullptr;
+    QString FShowTags;
+    int FPriority = 0;
+    QString FSearchKeys;
+    QString FDisplaySearchKey;
+    QString FInternalCode;
+};
+
+/** A PNG icon of the classic library. */
+class TZorvIconAsset : public TZorvBaseIconAsset, public IZorvIconAsset
+{
+public:
+    using TZorvBaseIconAsset::TZorvBaseIconAsset;
+    /** Decoded on first use in the calling thread; null when the entry cannot be read or decoded
+     *  (tried again at the next call). */
+    QImage GetBitmap() override;
+    /** A PNG copy in the temporary folder, written once and kept while its file exists;
+     *  empty when the picture cannot be had or written. */
+    QString GetURL() override;
+    void Clear() override;
+    void Assign(const TZorvBaseIconAsset &ASource) override;
+
+private:
+    QImage FBitmap;
+    QString FURL;
+};
+
+/** A glyph of a vector library: an SVG document. */
+class TZorvSvgAsset : public TZorvBaseIconAsset, public IZorvSvgAsset
+{
+public:
+    using TZorvBaseIconAsset::TZorvBaseIconAsset;
+    /** AValue is the entry name ("E904.svg"): the code is its base name read as hexadecimal
+     *  (raises EHalvikError otherwise) and the ID the library's name + "_" + AValue. */
+    void SetID(const QString &AValue) override;
+    void Clear() override;
+    void Assign(const TZorvBaseIconAsset &ASource) override;
+
+    int Code() const { return FCode; }
+    /** The document as stored, extracted on first use; empty when it cannot be read. */
+    QByteArray GetContents();
+    /** The document without the root's size and view box. */
+    QByteArray GetSvg();
+    /** The stored document in a file of the temporary folder, written once. */
+    QString GetURL();
+    QByteArray GetSvgData() override { return GetContents(); }
+
+private:
+    QByteArray FContents;
+    QByteArray FSvg;
+    int FCode = 0;
+    QString FURL;
+};
+
+class IIconAssetLibOwner;
+
+/** One library file and its icons, T being TZorvIconAsset or TZorvSvgAsset. */
+template<typename T>
+class TIconAssetLib : public IIconAssetLib
+{
+public:
+    /** AOwner hears of recent icons; may be null. */
+    explicit TIconAssetLib(IIconAssetLibOwner *AOwner = nullptr) : FOwner(AOwner) {}
+    ~TIconAssetLib() override;
+
+    /** Reads the file and makes the assets; AChinese takes the Chinese tag titles and search
+     *  words. Raises (and keeps no archive) for a bad file. */
+    void LoadFromFile(const QString &AFileName, bool AChinese);
+
+    QString GetLibName() const override { return FLibName; }
+    void AddRecent(TZorvBaseIconAsset *AAsset) override;
+    QByteArray CallLoadResource(TZorvBaseIconAsset *AAsset) override;
+    QRecursiveMutex *LoadLock() override { return FLoadStrategy ? &FLoadStrategy->Lock() : nullptr; }
+
+    const std::vector<std::unique_ptr<T>> &Assets() const { return FAssetList; }
+    TIconChargeType ChargeType() const { return FChargeType; }
+    TIconOwnerType OwnerType() const { return FOwnerType; }
+    TIconSortType SortType() const { return FSortType; }
+
+private:
+    IIconAssetLibOwner *FOwner;
+    std::vector<std::unique_ptr<T>> FAssetList;
+    QString FLibName;
+    TIconChargeType FChargeType = TIconChargeType::Unknown;
+    TIconOwnerType FOwnerType = TIconOwnerType::Unknown;
+    TIconSortType FSortType = TIconSortType::Unknown;
+    std::unique_ptr<TIconLoadStrategy> FLoadStrategy;
+};
+
+/** The group that loaded a library, as the library reaches it. */
+class IIconAssetLibOwner
+{
+public:
+    virtual ~IIconAssetLibOwner() = default;
+    virtual void AddRecent(TZorvBaseIconAsset *AAsset) = 0;
+};
+
+extern template class TIconAssetLib<TZorvIconAsset>;
+extern template class TIconAssetLib<TZorvSvgAsset>;

@@ -1,0 +1,171 @@
+#include "UIconAssetLibGroup.h"
+
+#include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cassert>
+
+template<typename T>
+TIconAssetLibGroup<T>::~TIconAssetLibGroup()
+{
+    SaveRecentAssets();
+    FIconTags.reset();
+    FAssetMaps.clear();
+    FAllAssets.clear();
+    while (!FLibList.empty())
+        FLibList.pop_back();
+}
+
+template<typename T>
+void TIconAssetLibGroup<T>::SetWorkerDir(const QString &ADirName)
+{
+    assert(!ADirName.isEmpty());
+    FWorkerDir = ADirName;
+}
+
+template<typename T>
+void TIconAssetLibGroup<T>::LoadLibs(const TLibNameCheck &ACheck)
+{
+    if (!CheckLibFiles())
+        throw EHalvikError(MessageTable[msgAssetIconDirectoryNotExist]);
+    ClearLibs();
+    try {
+        const QStringList files = QDir(FWorkerDir).entryList({QStringLiteral("*.zvi2")}, QDir::Files,
+                                                             QDir::Name | QDir::IgnoreCase);
+        for (const QString &name : files) {
+            auto lib = std::make_unique<TIconAssetLib<T>>(this);
+            lib->LoadFromFile(FWorkerDir + QLatin1Char('/') + name, FChinese);
+            if (ACheck)
+                ACheck(*lib);
+            FLibList.push_back(std::move(lib));
+        }
+        SortLibs();
+        BuildAssetMap();
+        DoCreateTags();
+    } catch (...) {
+        ClearLibs();
+        throw;
+    }
+}
+
+template<typename T>
+bool TIconAssetLibGroup<T>::CheckLibFiles() const
+{
+    if (FWorkerDir.isEmpty() || !QDir(FWorkerDir).exists())
+        return false;
+    for (const QString &name : FLoadFiles)
+        if (!QFile::exists(FWorkerDir + QLatin1Char('/') + name + QStringLiteral(".zvi2")))
+            return false;
+    RemoveUnknownFiles();
+    return true;
+}
+
+template<typename T>
+void TIconAssetLibGroup<T>::RemoveUnknownFiles() const
+{
+    const QDir dir(FWorkerDir);
+    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const bool known = std::any_of(FLoadFiles.cbegin(), FLoadFiles.cend(), [&](const QString &n) {
+            return file.endsWith(n + QStringLiteral(".zvi2"), Qt::CaseInsensitive);
+        });
+        if (known)
+            continue;
+        const QString path = dir.filePath(file);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(path);
+    }
+}
+
+template<typename T>
+void TIconAssetLibGroup<T>::ClearLibs()
+{
+    FAssetMaps.clear();
+    FAllAssets.clear();
+    FIconTags.reset();
+    while (!FLibList.empty())
+        FLibList.pop_back();
+}
+
+template<typename T>
+void TIconAssetLibGroup<T>::SortLibs()
+{
+    auto toFront = [this](auto pred, std::ptrdiff_t from) {
+        std::stable_partition(FLibList.begin() + from, FLibList.end(), [&](const auto &l) { return pred(*l); });
+        return std::count_if(FLibList.begin() + from, FLibList.end(), [&](const auto &l) { return pred(*l); });
+    };
+    toFront([](const TIconAssetLib<T> &l) { return l.OwnerType() == TIconOwnerType::CtSystem; }, 0);
+    const auto mostTop = toFront([](const TIconAssetLib<T> &l) { return l.SortType() == TIconSortType::StMostTop; }, 0);
+    toFront([](const TIconAssetLib<T> &l) { return l.SortType() == TIconSortType::StTop; }, mostTop);
+}
+
+template<typename T>
+void TIconAssetLibGroup<T>::BuildAssetMap()
+{
+    FAssetMaps.clear();
+    FAllAssets.clear();
+    FAssetMaps.reserve(500);
+    for (const auto &lib : FLibList) {
+        for (const auto &asset : lib->Assets()) {
+            if (FAssetMaps.contains(asset->ID()))
+                throw EHalvikError(QStringLiteral("icon \"%1\" is in two libraries.").arg(asset->ID()));
+            FAssetMaps.insert(asset->ID(), asset.get());
+            FAllAssets.append(asset.get());
+        }
+    }
+}
+
+template<typename T>
+void TIconAssetLibGroup<T>::DoCreateTags()
+{
+    QList<TZorvBaseIconAsset *> all;
+    all.reserve(FAllAssets.size());
+    for (T *a : FAllAssets)
+        all.append(a);
+    FIconTags = std::make_unique<TIconTags>();
+    FIconTags->LoadTags(all, [this] { LoadRecentAssets(); });
+}
+
+template<typename T>
+void TIconAssetLibGroup<T>::LoadRecentAssets()
+{
+    if (!FIconTags || FRecentFilename.isEmpty())
+        return;
+    QList<TIconRecentData> list;
+    TIconRecentImp(FRecentFilename).LoadRecent(list);
+    for (const TIconRecentData &d : list)
+        if (T *asset = FindAsset(d.ID))
+            FIconTags->GetRecent()->List.append(asset);
+}
+
+template<typename T>
+void TIconAssetLibGroup<T>::SaveRecentAssets() const
+{
+    if (!FIconTags || FRecentFilename.isEmpty())
+        return;
+    QList<TIconRecentData> list;
+    for (TZorvBaseIconAsset *a : FIconTags->GetRecent()->List)
+        list.append({a->ID(), a->GetLibName()});
+    TIconRecentImp(FRecentFilename).SaveRecent(list);
+}
+
+template<typename T>
+T *TIconAssetLibGroup<T>::FindAsset(const QString &AKey) const
+{
+    if (AKey.isEmpty())
+        return nullptr;
+    return FAssetMaps.value(AKey, nullptr);
+}
+
+template<typename T>
+void TIconAssetLibGroup<T>::AddRecent(TZorvBaseIconAsset *AAsset)
+{
+    if (FIconTags && AAsset)
+        FIconTags->AddRecent(AAsset);
+}
+
+template class TIconAssetLibGroup<TZorvIconAsset>;
+template class TIconAssetLibGroup<TZorvSvgAsset>;

@@ -1,0 +1,237 @@
+#include "IconLibTestSupport.h"
+
+#include <assets/UIconAssetLib.h>
+#include <assets/UIconLibDocument.h>
+#include <foundation/HalvikError.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+using namespace icontest;
+
+namespace {
+
+QString LoadError(const QByteArray &AIndex)
+{
+    TIconLibDocument doc;
+    try {
+        doc.LoadFromStream(AIndex);
+    } catch (const EZvException &e) {
+        EXPECT_TRUE(doc.LibItems().isEmpty());
+        return e.Message();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(IconLibDocument, ReadsParamsByNameIgnoringCaseAndKeepsItemOrder)
+{
+    TIconLibDocument doc;
+    doc.LoadFromStream(Index(QStringLiteral("Name=\"zvLine\" Charge=\"ctfree\" OwnerType=\"CtSystem\" SortType=\"sttop\""),
+                             {{QStringLiteral(" \tE900.svg "), QStringLiteral("Number"), QStringLiteral("one, two "),
+                               QStringLiteral("一"), QStringLiteral("yi")},
+                              {QStringLiteral("E901.svg")}}));
+    EXPECT_EQ(doc.LibParams().LibName, QStringLiteral("zvLine"));
+    EXPECT_EQ(doc.LibParams().ChargeType, TIconChargeType::CtFree);
+    EXPECT_EQ(doc.LibParams().OwnerType, TIconOwnerType::CtSystem);
+    EXPECT_EQ(doc.LibParams().SortType, TIconSortType::StTop);
+    ASSERT_EQ(doc.LibItems().size(), 2);
+    const TIconLibItem &first = doc.LibItems().first();
+    EXPECT_EQ(first.ID, QStringLiteral("E900.svg"));
+    EXPECT_EQ(first.Priority, 6);
+    EXPECT_EQ(first.GroupEn, QStringLiteral("Number"));
+    EXPECT_EQ(first.GroupZn, QStringLiteral("数字"));
+    EXPECT_EQ(first.SearchEn, QStringLiteral("one, two"));
+    EXPECT_EQ(doc.LibItems().at(1).GroupEn, QStringLiteral("Life"));
+
+    // A name the format does not know, or none, is none of the named values.
+    doc.LoadFromStream(Index(QStringLiteral("SortType=\"Top\" Charge=\"\""), {}));
+    EXPECT_EQ(doc.LibParams().SortType, TIconSortType::Unknown);
+    EXPECT_EQ(doc.LibParams().ChargeType, TIconChargeType::Unknown);
+    EXPECT_EQ(doc.LibParams().OwnerType, TIconOwnerType::Unknown);
+    EXPECT_TRUE(doc.LibParams().LibName.isEmpty());
+}
+
+TEST(IconLibDocument, RefusesBrokenIndexesWithoutKeepingAnything)
+{
+    const QByteArray twice =
+        "<groups><g name=\"Life\"><enUS>Life</enUS></g><g name=\"Life\"><enUS>Again</enUS></g></groups>";
+    EXPECT_EQ(LoadError(Index(QString(), {{QStringLiteral("a.png"), QStringLiteral("Nature")}})),
+              QStringLiteral("Nature missing."));
+    EXPECT_EQ(LoadError(Index(QString(), {{QStringLiteral("a.png"), QStringLiteral(" Life")}})),
+              QStringLiteral(" Life missing."));
+    EXPECT_FALSE(LoadError(Index(QString(), {}, twice)).isEmpty()); // even when no item uses them
+    EXPECT_FALSE(LoadError("<Assets><params/><groups/></Assets>").isEmpty());
+    EXPECT_FALSE(LoadError("<Assets><params/><groups/><items><item id=\"a\"><group/></item></items></Assets>").isEmpty());
+    EXPECT_FALSE(LoadError("not xml <").isEmpty());
+    EXPECT_TRUE(LoadError(Index(QString(), {{QStringLiteral("a.png")}})).isEmpty());
+}
+
+class IconAssetLibTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir Dir;
+    QString Path(const QString &AName) const { return Dir.filePath(AName); }
+
+    static QString LoadError(TIconAssetLib<TZorvSvgAsset> &ALib, const QString &AFile)
+    {
+        try {
+            ALib.LoadFromFile(AFile, false);
+        } catch (const EZvException &e) {
+            return e.Message();
+        }
+        return QString();
+    }
+};
+
+TEST_F(IconAssetLibTest, GlyphIDsCarryTheLibraryNameAndTheCodeComesFromTheEntry)
+{
+    WriteSvgLibrary(Path(QStringLiteral("n.zvi2")), QStringLiteral("Name=\"N\""), {{QStringLiteral("E904.svg")}});
+    TIconAssetLib<TZorvSvgAsset> named;
+    named.LoadFromFile(Path(QStringLiteral("n.zvi2")), false);
+    ASSERT_EQ(named.Assets().size(), 1u);
+    const TZorvSvgAsset &glyph = *named.Assets().front();
+    EXPECT_EQ(glyph.ID(), QStringLiteral("N_E904.svg"));
+    EXPECT_EQ(glyph.InternalCode(), QStringLiteral("E904.svg"));
+    EXPECT_EQ(glyph.Code(), 59652);
+    EXPECT_EQ(glyph.GetLibName(), QStringLiteral("N"));
+
+    WriteSvgLibrary(Path(QStringLiteral("plain.zvi2")), QString(), {{QStringLiteral("E904.svg")}});
+    TIconAssetLib<TZorvSvgAsset> plain;
+    plain.LoadFromFile(Path(QStringLiteral("plain.zvi2")), false);
+    EXPECT_EQ(plain.Assets().front()->ID(), QStringLiteral("E904.svg"));
+
+    WriteSvgLibrary(Path(QStringLiteral("zz.zvi2")), QStringLiteral("Name=\"N\""),
+                    {{QStringLiteral("E900.svg")}, {QStringLiteral("zz.svg")}});
+    TIconAssetLib<TZorvSvgAsset> bad;
+    EXPECT_TRUE(LoadError(bad, Path(QStringLiteral("zz.zvi2"))).contains(QStringLiteral("zz.svg")));
+    EXPECT_EQ(bad.LoadLock(), nullptr); // no archive kept
+}
+
+TEST_F(IconAssetLibTest, BadArchivesGiveAnErrorNamingTheFile)
+{
+    QFile junk(Path(QStringLiteral("junk.zvi2")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("PK\x03\x04 not really a zip archive");
+    junk.close();
+    WriteArchive(Path(QStringLiteral("noindex.zvi2")), {{QStringLiteral("E900.svg"), Glyph(1)}});
+    QList<QPair<QString, QByteArray>> many;
+    for (int i = 0; i < 4001; ++i)
+        many.append({QStringLiteral("%1.svg").arg(0xE000 + i, 4, 16), QByteArray("x")});
+    many.append({QStringLiteral("index.xml"), Index(QString(), {})});
+    WriteArchive(Path(QStringLiteral("many.zvi2")), many);
+    // A name that climbs out of the folder is only ever an entry name: nothing is written for it.
+    WriteArchive(Path(QStringLiteral("climb.zvi2")), {{QStringLiteral("../E900.svg"), Glyph(1)},
+                                                      {QStringLiteral("index.xml"),
+                                                       Index(QString(), {{QStringLiteral("../E900.svg")}})}});
+
+    for (const char *name : {"junk.zvi2", "noindex.zvi2", "many.zvi2", "missing.zvi2"}) {
+        TIconAssetLib<TZorvSvgAsset> lib;
+        const QString error = LoadError(lib, Path(QString::fromLatin1(name)));
+        EXPECT_TRUE(error.contains(QString::fromLatin1(name))) << name << ": " << error.toStdString();
+        EXPECT_TRUE(lib.Assets().empty());
+    }
+    TIconAssetLib<TZorvIconAsset> climb;
+    try {
+        climb.LoadFromFile(Path(QStringLiteral("climb.zvi2")), false);
+        if (!climb.Assets().empty())
+            climb.Assets().front()->GetBitmap();
+    } catch (const EZvException &) {
+    }
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("../E900.svg"))));
+}
+
+TEST_F(IconAssetLibTest, PicturesDecodeOnFirstUseAndTheirCopyIsKeptWhileItExists)
+{
+    WritePngLibrary(Path(QStringLiteral("free.zvi2")), QString(),
+                    {{QStringLiteral("Emoticon.png")}, {QStringLiteral("Gone.png")}});
+    // The index names an entry the archive lacks: found by name, read by nobody.
+    WriteArchive(Path(QStringLiteral("lack.zvi2")),
+                 {{QStringLiteral("index.xml"), Index(QString(), {{QStringLiteral("Gone.png")}})}});
+    TIconAssetLib<TZorvIconAsset> lib;
+    lib.LoadFromFile(Path(QStringLiteral("free.zvi2")), false);
+    TZorvIconAsset &icon = *lib.Assets().front();
+    EXPECT_EQ(icon.ID(), QStringLiteral("Emoticon.png"));
+    const QImage picture = icon.GetBitmap();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixel(3, 3), qRgba(10, 0, 0, 255));
+
+    const QString url = icon.GetURL();
+    ASSERT_FALSE(url.isEmpty());
+    EXPECT_EQ(icon.GetURL(), url);
+    EXPECT_EQ(QImage(url).pixel(1, 1), picture.pixel(1, 1));
+    QFile::remove(url);
+    const QString again = icon.GetURL();
+    EXPECT_NE(again, url);
+    EXPECT_TRUE(QFileInfo::exists(again));
+    QFile::remove(again);
+
+    TIconAssetLib<TZorvIconAsset> lacking;
+    lacking.LoadFromFile(Path(QStringLiteral("lack.zvi2")), false);
+    EXPECT_TRUE(lacking.Assets().front()->GetBitmap().isNull());
+    EXPECT_TRUE(lacking.Assets().front()->GetURL().isEmpty());
+}
+
+TEST_F(IconAssetLibTest, GlyphsKeepTheirStoredTextAndDrawWithoutSize)
+{
+    WriteSvgLibrary(Path(QStringLiteral("g.zvi2")), QStringLiteral("Name=\"G\""), {{QStringLiteral("e900.svg")}});
+    TIconAssetLib<TZorvSvgAsset> lib;
+    lib.LoadFromFile(Path(QStringLiteral("g.zvi2")), true);
+    TZorvSvgAsset &glyph = *lib.Assets().front();
+    EXPECT_EQ(glyph.GetContents(), Glyph(1));
+    EXPECT_EQ(glyph.GetSvgData(), Glyph(1));
+    EXPECT_FALSE(glyph.GetSvg().contains("viewBox"));
+    EXPECT_FALSE(glyph.GetSvg().contains("width=\"24\""));
+    const QString url = glyph.GetURL();
+    QFile file(url);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), Glyph(1));
+    file.remove();
+    // Chinese: the Chinese, English and pinyin words are searched, Chinese and English shown.
+    EXPECT_EQ(glyph.SearchKeys(), QStringLiteral("词,word,ci"));
+    EXPECT_EQ(glyph.DisplaySearchKey(), QStringLiteral("词,word"));
+    EXPECT_EQ(glyph.ShowTags(), QStringLiteral("生活"));
+}
+
+// Glyphs are read from worker threads while the main thread decodes pictures of another
+// library: every reader sees exactly the stored text.
+TEST_F(IconAssetLibTest, ThreadsReadingGlyphsAgreeWithTheArchive)
+{
+    QList<TItem> glyphs, pictures;
+    for (int i = 0; i < 60; ++i) {
+        glyphs.append({QString::number(0xE900 + i, 16).toUpper() + QStringLiteral(".svg")});
+        pictures.append({QStringLiteral("P%1.png").arg(i)});
+    }
+    WriteSvgLibrary(Path(QStringLiteral("g.zvi2")), QStringLiteral("Name=\"G\""), glyphs);
+    WritePngLibrary(Path(QStringLiteral("p.zvi2")), QString(), pictures);
+    TIconAssetLib<TZorvSvgAsset> svg;
+    svg.LoadFromFile(Path(QStringLiteral("g.zvi2")), false);
+    TIconAssetLib<TZorvIconAsset> png;
+    png.LoadFromFile(Path(QStringLiteral("p.zvi2")), false);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                for (size_t i = 0; i < svg.Assets().size(); ++i) {
+                    const size_t k = (i + size_t(t) * 15) % svg.Assets().size();
+                    if (svg.Assets()[k]->GetContents() != Glyph(int(k) + 1))
+                        ++wrong;
+                }
+        });
+    int decoded = 0;
+    for (const auto &p : png.Assets())
+        decoded += p->GetBitmap().isNull() ? 0 : 1;
+    for (std::thread &t : readers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(decoded, 60);
+}

@@ -1,0 +1,248 @@
+// The sign-in and registration dialog and the welcome view, driven through their
+// widgets against the local service.
+#include "CloudTestSupport.h"
+
+#include <EnglishMessageTexts.h>
+#include <cloud/FormAccountDialogs.h>
+#include <controls/UPromptWindows.h>
+#include <foundation/UMessageTable.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace cloudtest;
+
+namespace {
+
+class AccountDialogsTest : public AccountServiceTest
+{
+protected:
+    void TearDown() override
+    {
+        TPromptMessage::Hide();
+        AccountServiceTest::TearDown();
+    }
+
+    /** The dialog over a presenter of this test's manager, shown (not modal). */
+    TFormLoginRegister1 &OpenLogin(TLoginDialogType AType = TLoginDialogType::stLogin,
+                                   TLoginCallFrom AFrom = TLoginCallFrom::CfSingleRegist)
+    {
+        Presenter = std::make_unique<TLoginRegisterPresenter>(*Manager);
+        Presenter->FLoginCallFrom = AFrom;
+        Presenter->FLoginType = AType;
+        Dialog = std::make_unique<TFormLoginRegister1>(*Presenter);
+        Dialog->SwitchPanel2(AType);
+        Dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Dialog.get()));
+        return *Dialog;
+    }
+    void CloseLogin()
+    {
+        Dialog.reset();
+        Presenter.reset();
+    }
+
+    static void TypeInto(QWidget *AWidget, const QString &AText)
+    {
+        QTest::mouseClick(AWidget, Qt::LeftButton);
+        QTest::keyClicks(AWidget, AText);
+    }
+    /** What the callout shows now (empty when none). */
+    static QString Callout()
+    {
+        TPromptMessage *p = TPromptMessage::Current();
+        return p && p->isVisible() ? p->TextLabel()->text() : QString();
+    }
+
+    TEnglishMessageTexts English;
+    std::unique_ptr<TLoginRegisterPresenter> Presenter;
+    std::unique_ptr<TFormLoginRegister1> Dialog;
+};
+
+} // namespace
+
+TEST_F(AccountDialogsTest, BothValidatorsCheckTheirRulesInOrder)
+{
+    TUserManager &m = MakeManager();
+    const QString signedIn = UniqueEmail("in");
+    SeedUser(signedIn, QStringLiteral("right-pw"));
+    TUserInfo user;
+    ASSERT_TRUE(SignIn(user, signedIn, QStringLiteral("right-pw")).Success);
+    TLoginRegisterPresenter presenter(m);
+    struct TCase {
+        QString Email, Password, Affirm;
+        int LoginField;
+        QString LoginMessage;
+        int RegisterField;
+        QString RegisterMessage;
+    } cases[] = {
+        {"not-an-email", "secret", "secret", 0, "Please enter a valid email address", 0, "Invalid email address"},
+        {signedIn, "secret", "secret", 0, "The account has logged in.", -1, ""},
+        {"a@b.test", "", "", 1, "Password required.", 1, "The password must be at least 6 characters"},
+        {"a@b.test", "12345", "12345", 1, "The password must be at least 6 characters", 1,
+         "The password must be at least 6 characters"},
+        {"a@b.test", "123456", "123456", -1, "", -1, ""},
+        {"a@b.test", "(12345", "(12345", 1, "The password must be at least 6 characters", 1,
+         "Password should not contain characters like \"()\""},
+        {"a@b.test", "123456", "1234567", -1, "", 2, "Passwords do not match"},
+    };
+    for (const TCase &c : cases) {
+        int field = -1;
+        QString message;
+        const auto proc = [&](int AField, const QString &AMessage) { field = AField, message = AMessage; };
+        EXPECT_EQ(presenter.ValidateLogin(c.Email, c.Password, proc), c.LoginField < 0) << c.Email.toStdString();
+        EXPECT_EQ(field, c.LoginField) << c.Email.toStdString() << " " << c.Password.toStdString();
+        EXPECT_EQ(message, c.LoginMessage);
+        field = -1, message.clear();
+        EXPECT_EQ(presenter.ValidateRegister(c.Email, c.Password, proc, c.Affirm), c.RegisterField < 0);
+        EXPECT_EQ(field, c.RegisterField) << c.Email.toStdString() << " " << c.Password.toStdString();
+        EXPECT_EQ(message, c.RegisterMessage);
+    }
+}
+
+TEST_F(AccountDialogsTest, TypingAStoredAccountAndPasswordSignsInAndCloses)
+{
+    TUserManager &m = MakeManager();
+    const QString email = UniqueEmail("dlg");
+    SeedUser(email, QStringLiteral("right-pw"));
+    TFormLoginRegister1 &form = OpenLogin();
+    // A wrong e-mail is refused at its field without a request.
+    TypeInto(form.cbe_UserName, QStringLiteral("nobody"));
+    TypeInto(form.edt_Password, QStringLiteral("right-pw"));
+    QTest::mouseClick(form.btn_Login, Qt::LeftButton);
+    EXPECT_EQ(Callout(), QStringLiteral("Please enter a valid email address"));
+    EXPECT_TRUE(form.btn_Login->isEnabled());
+
+    form.cbe_UserName->lineEdit()->clear();
+    TypeInto(form.cbe_UserName, email);
+    EXPECT_TRUE(form.edt_Password->text().isEmpty()); // typing the e-mail emptied it
+    TypeInto(form.edt_Password, QStringLiteral("wrong-pw"));
+    QTest::keyClick(form.edt_Password, Qt::Key_Return);
+    EXPECT_FALSE(form.btn_Login->isEnabled());
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
+    EXPECT_EQ(Boxes.Texts.last(), QStringLiteral("Wrong e-mail or password."));
+    EXPECT_TRUE(form.btn_Login->isEnabled());
+    EXPECT_TRUE(form.isVisible());
+
+    form.edt_Password->clear();
+    TypeInto(form.edt_Password, QStringLiteral("right-pw"));
+    QTest::mouseClick(form.btn_Login, Qt::LeftButton);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return form.result() == mrOk; }));
+    ASSERT_NE(m.CurrentUser(), nullptr);
+    EXPECT_EQ(m.CurrentUser()->Email(), email);
+    CloseLogin();
+
+    // Next time the stored e-mail is offered first.
+    m.Logout();
+    TFormLoginRegister1 &again = OpenLogin();
+    EXPECT_EQ(again.cbe_UserName->currentText(), email);
+    EXPECT_EQ(again.cbe_UserName->itemText(0), email);
+}
+
+TEST_F(AccountDialogsTest, AnAbnormalAccountShowsTheServiceTextAndKeepsTheDialog)
+{
+    MakeManager();
+    const QString email = UniqueEmail("frozen");
+    SeedUser(email, QStringLiteral("right-pw"));
+    ASSERT_EQ(zvtest::FetchJson(Service->Api("/test/seed/abnormal"),
+                                Form({{"email", email}, {"message", "Frozen for review."}}))
+                  .value("code")
+                  .toInt(-1),
+              0);
+    TFormLoginRegister1 &form = OpenLogin();
+    TypeInto(form.cbe_UserName, email);
+    TypeInto(form.edt_Password, QStringLiteral("right-pw"));
+    QTest::mouseClick(form.btn_Login, Qt::LeftButton);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
+    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("Frozen for review.")});
+    EXPECT_EQ(Boxes.Titles.last(), MessageTable[msgUserAbnormalAccountCaption]);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.btn_Login->isEnabled());
+}
+
+TEST_F(AccountDialogsTest, RegistrationNeedsTheAgreementAndClosesAsANewUser)
+{
+    TUserManager &m = MakeManager();
+    TFormLoginRegister1 &form = OpenLogin(TLoginDialogType::stRegister, TLoginCallFrom::CfRegistOneMinute);
+    EXPECT_TRUE(form.Lay_Register->isVisible());
+    EXPECT_FALSE(form.Lay_Login->isVisible());
+    EXPECT_EQ(form.btn_Back->text(), QStringLiteral("Cancel"));
+    const QString email = UniqueEmail("newuser");
+    TypeInto(form.Edt_RegEmail, email);
+    TypeInto(form.edt_RegPassword, QStringLiteral("pass(1"));
+    TypeInto(form.edt_Affirm, QStringLiteral("pass(1"));
+    EXPECT_FALSE(form.btn_Register->isEnabled());
+    QTest::keyClick(form.edt_Affirm, Qt::Key_Return);
+    EXPECT_TRUE(Callout().isEmpty()); // Enter without the agreement does nothing
+    QTest::mouseClick(form.chk_Agreement, Qt::LeftButton, {}, QPoint(5, form.chk_Agreement->height() / 2));
+    ASSERT_TRUE(form.btn_Register->isEnabled());
+    QTest::mouseClick(form.btn_Register, Qt::LeftButton);
+    EXPECT_EQ(Callout(), QStringLiteral("Password should not contain characters like \"()\""));
+    form.edt_RegPassword->clear();
+    form.edt_Affirm->clear();
+    TypeInto(form.edt_RegPassword, QStringLiteral("pass-12"));
+    TypeInto(form.edt_Affirm, QStringLiteral("pass-12"));
+    QTest::mouseClick(form.btn_Register, Qt::LeftButton);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return form.result() == mrOk; }));
+    EXPECT_TRUE(Presenter->FIsNewRegisterUser);
+    ASSERT_NE(m.CurrentUser(), nullptr);
+    EXPECT_EQ(m.CurrentUser()->Email(), email);
+}
+
+TEST_F(AccountDialogsTest, ClosingWithoutAUserAsksFirst)
+{
+    MakeManager();
+    TFormLoginRegister1 &form = OpenLogin();
+    Boxes.Answers = {arNo};
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_EQ(Boxes.Texts[0], MessageTable[msgUserLogoutCloseApp]);
+    Boxes.Answers = {arYes};
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(AccountDialogsTest, RegisteringFromTheWelcomeViewShowsTheStartPanel)
+{
+    TUserManager &m = MakeManager();
+    const QString email = UniqueEmail("welcome");
+    // The sign-in dialog the welcome view opens: the real one, driven by the user.
+    Display->OnLogin = [&](TLoginDialogType AType) {
+        EXPECT_EQ(AType, TLoginDialogType::stRegister);
+        EXPECT_EQ(Display->LastCallFrom, TLoginCallFrom::CfRegistOneMinute);
+        TFormLoginRegister1 &form = OpenLogin(AType, Display->LastCallFrom);
+        TypeInto(form.Edt_RegEmail, email);
+        TypeInto(form.edt_RegPassword, QStringLiteral("pass-12"));
+        TypeInto(form.edt_Affirm, QStringLiteral("pass-12"));
+        QTest::mouseClick(form.chk_Agreement, Qt::LeftButton, {}, QPoint(5, form.chk_Agreement->height() / 2));
+        QTest::mouseClick(form.btn_Register, Qt::LeftButton);
+        EXPECT_TRUE(zvtest::WaitFor([&] { return form.result() == mrOk; }));
+        const bool registered = Presenter->FIsNewRegisterUser;
+        CloseLogin();
+        return registered;
+    };
+    TFormWelcome1 welcome(m);
+    welcome.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+    EXPECT_TRUE(welcome.Lay_Welcome->isVisible());
+    EXPECT_FALSE(welcome.Layout3->isVisible()); // English: no chat-group row
+
+    // Closing before anyone signed in asks; Cancel keeps the view.
+    QTest::keyClick(&welcome, Qt::Key_Escape);
+    EXPECT_TRUE(welcome.isVisible());
+    EXPECT_EQ(Boxes.Texts.value(0), MessageTable[msgUserNotLoginAppQuit]);
+
+    QTest::mouseClick(welcome.Btn_Register, Qt::LeftButton);
+    EXPECT_EQ(welcome.WelcomeType(), TWelcomeType::WtStartUse);
+    EXPECT_TRUE(welcome.Lay_Start->isVisible());
+    EXPECT_EQ(welcome.Lbl_Fourth->text(), QStringLiteral("Welcome, %1!").arg(email));
+    EXPECT_TRUE(Display->Welcomes.isEmpty()); // the same window, no second welcome
+    QTest::mouseClick(welcome.Btn_Start, Qt::LeftButton);
+    EXPECT_EQ(welcome.result(), mrOk);
+    EXPECT_FALSE(welcome.isVisible());
+}

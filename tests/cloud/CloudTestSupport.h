@@ -1,0 +1,219 @@
+#pragma once
+
+#include <ScriptedAlerts.h>
+#include <TestSupport.h>
+#include <ZvLocalService.h>
+#include <cloud/UUserManager.h>
+#include <foundation/HalvikHttpUtils.h>
+#include <foundation/UHttpUtilsEx.h>
+#include <foundation/UURLHelper.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace cloudtest {
+
+/** The secret both sides share in these tests; a test value, not a real one. */
+inline QByteArray Secret()
+{
+    return QByteArrayLiteral("cloud-test-secret-0123456789abcdefghijkl");
+}
+
+/** A form signed as the client signs one (sorted pairs, MD5 with the secret). */
+inline QByteArray SignedForm(QList<QPair<QString, QString>> AFields, const QByteArray &ASecret = Secret())
+{
+    QStringList entries;
+    for (const auto &f : AFields)
+        entries << f.first + QLatin1Char('=') + f.second;
+    std::sort(entries.begin(), entries.end());
+    const QByteArray source = entries.join(QLatin1Char('&')).toUtf8() + "&key=" + ASecret;
+    AFields.append({QStringLiteral("sign"),
+                    QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Md5).toHex().toUpper())});
+    QUrlQuery q;
+    for (const auto &f : AFields)
+        q.addQueryItem(f.first, QString::fromLatin1(QUrl::toPercentEncoding(f.second)));
+    return q.toString(QUrl::FullyEncoded).toUtf8();
+}
+
+inline QByteArray Form(const QList<QPair<QString, QString>> &AFields)
+{
+    QUrlQuery q;
+    for (const auto &f : AFields)
+        q.addQueryItem(f.first, QString::fromLatin1(QUrl::toPercentEncoding(f.second)));
+    return q.toString(QUrl::FullyEncoded).toUtf8();
+}
+
+/** A port nothing listens on. */
+inline quint16 ClosedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+/** The account screens as a test scripts them: each call is counted and runs the
+ *  test's action in place of a modal dialog. */
+class TScriptedDisplay : public IUserDisplay
+{
+public:
+    void ShowUserInfo(const std::function<void(QObject *)> &ABeforeProc, const std::function<void()> &ABackProc) override
+    {
+        ++UserInfoShown;
+        if (ABeforeProc)
+            ABeforeProc(nullptr);
+        if (OnUserInfo)
+            OnUserInfo();
+        if (ABackProc)
+            ABackProc();
+    }
+    void ShowWelcome(TWelcomeType AType, const std::function<void()> &ABackProc) override
+    {
+        Welcomes.append(AType);
+        if (OnWelcome)
+            OnWelcome(AType);
+        if (ABackProc)
+            ABackProc();
+    }
+    void ShowLogin(TLoginCallFrom ACallFrom, TLoginDialogType AType, const std::function<void(bool)> &ABackProc,
+                   bool) override
+    {
+        ++LoginShown;
+        LastCallFrom = ACallFrom;
+        LastLoginType = AType;
+        bool registered = false;
+        if (OnLogin)
+            registered = OnLogin(AType);
+        if (ABackProc)
+            ABackProc(registered);
+    }
+
+    int UserInfoShown = 0;
+    int LoginShown = 0;
+    QList<TWelcomeType> Welcomes;
+    TLoginCallFrom LastCallFrom = TLoginCallFrom::CfSingleRegist;
+    TLoginDialogType LastLoginType = TLoginDialogType::stLogin;
+    std::function<void()> OnUserInfo;
+    std::function<void(TWelcomeType)> OnWelcome;
+    /** Returns whether a new account was registered. */
+    std::function<bool(TLoginDialogType)> OnLogin;
+};
+
+/**
+ * One local service for the suite; each test gets the client pointed at it with the
+ * test secret, and the token, addresses and request settings put back afterwards.
+ */
+class AccountServiceTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZORVANE_SIGN_SECRET"), QString::fromLatin1(Secret()));
+        Service = std::make_unique<zvtest::TLocalService>(env);
+        ASSERT_TRUE(Service->Start()) << Service->Error().toStdString();
+    }
+    static void TearDownTestSuite() { Service.reset(); }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Service && Service->IsRunning());
+        FSavedSecret = HttpRequestSetting().SigningSecret();
+        FSavedToken = AccessToken();
+        FSavedUserURL = TURLHelper::UserURL;
+        FSavedApiBase = TURLHelper::ApiBase;
+        HttpRequestSetting().SetSigningSecret(Secret());
+        TURLHelper::UserURL.Init(Service->ApiBase());
+        ASSERT_TRUE(FProfileDir.isValid());
+    }
+    void TearDown() override
+    {
+        Manager.reset();
+        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetHttpLogSink(nullptr);
+        HttpRequestSetting().SetSigningSecret(FSavedSecret);
+        SetAccessToken(FSavedToken);
+        TURLHelper::UserURL = FSavedUserURL;
+        TURLHelper::ApiBase = FSavedApiBase;
+    }
+
+    QString ProfileFile() const { return FProfileDir.filePath(QStringLiteral("Zorvane.dat")); }
+
+    /** A manager over this test's profile; AInstances is what it sees of other instances. */
+    TUserManager &MakeManager(int AInstances = 1, bool AStart = true)
+    {
+        Manager = std::make_unique<TUserManager>(
+            [this](TUserManager &) {
+                auto display = std::make_unique<TScriptedDisplay>();
+                Display = display.get();
+                return display;
+            },
+            ProfileFile());
+        Manager->ProcessCount = [AInstances] { return AInstances; };
+        if (AStart)
+            Manager->Start();
+        return *Manager;
+    }
+
+    static QString UniqueEmail(const char *APrefix)
+    {
+        static int counter = 0;
+        return QStringLiteral("%1%2@example.test").arg(QLatin1String(APrefix)).arg(++counter);
+    }
+
+    static void SeedUser(const QString &AEmail, const QString &APassword, int AMedal = 0)
+    {
+        const QJsonObject r = zvtest::FetchJson(Service->Api(QStringLiteral("/test/seed/user")),
+                                                Form({{"email", AEmail}, {"password", APassword},
+                                                      {"name", AEmail.section('@', 0, 0)},
+                                                      {"medal", QString::number(AMedal)}}));
+        ASSERT_EQ(r.value("code").toInt(-1), 0);
+    }
+
+    /** Signs in through the manager's request; the outcome's kind and message. */
+    struct TOutcome {
+        bool Done = false;
+        bool Success = false;
+        QString Message;
+        TLoginHttpCode Code = LhcSuccess;
+    };
+    TOutcome SignIn(TUserInfo &AUser, const QString &AEmail, const QString &APassword)
+    {
+        AUser.SetEmail(AEmail);
+        AUser.FPassword = APassword;
+        TOutcome outcome;
+        Manager->LoginRequest(
+            nullptr, &AUser,
+            [&](const QString &AMessage, TLoginHttpCode ACode) {
+                outcome = {true, false, AMessage, ACode};
+            },
+            [&](const TUserInfo &) { outcome.Done = outcome.Success = true; });
+        EXPECT_TRUE(zvtest::WaitFor([&] { return outcome.Done; }));
+        return outcome;
+    }
+
+    static inline std::unique_ptr<zvtest::TLocalService> Service;
+    std::unique_ptr<TUserManager> Manager;
+    TScriptedDisplay *Display = nullptr;
+    zvtest::TScriptedAlerts Boxes;
+
+private:
+    QTemporaryDir FProfileDir;
+    QByteArray FSavedSecret;
+    QString FSavedToken;
+    TURLHelper::TUserURL FSavedUserURL;
+    QString FSavedApiBase;
+};
+
+} // namespace cloudtest

@@ -1,0 +1,144 @@
+// The program's account over the user manager, against the local service: the window's
+// account, the document's and the error reports' user, the window's handlers; and the
+// account button's hover.
+#include "MainWindowFixture.h"
+
+#include <ZvLocalService.h>
+#include <cloud/UUserManager.h>
+#include <document/UZorvAccountAccess.h>
+#include <foundation/HalvikHttpUtils.h>
+#include <foundation/UHttpUtilsEx.h>
+#include <foundation/UURLHelper.h>
+#include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvLoggers.h>
+#include <shell/UCloudMainAccount.h>
+#include <shell/UMainStartHooks.h>
+
+#include <QAction>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr char Secret[] = "shell-account-secret-0123456789abcdef";
+
+class CloudAccountTest : public zvtest::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZORVANE_SIGN_SECRET"), QString::fromLatin1(Secret));
+        Service = std::make_unique<zvtest::TLocalService>(env);
+        ASSERT_TRUE(Service->Start()) << Service->Error().toStdString();
+        FSavedSecret = HttpRequestSetting().SigningSecret();
+        FSavedUserURL = TURLHelper::UserURL;
+        HttpRequestSetting().SetSigningSecret(Secret);
+        TURLHelper::UserURL.Init(Service->ApiBase());
+        QFile::remove(ProfileFile());
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile::remove(ProfileFile());
+        HttpRequestSetting().SetSigningSecret(FSavedSecret);
+        HttpRequestSetting().SetProxyParams(nullptr);
+        TURLHelper::UserURL = FSavedUserURL;
+        SetAccessToken(QString());
+        Service.reset();
+        MainWindowFixture::TearDown();
+    }
+    static QString ProfileFile() { return GetAppDataDir() + QStringLiteral("/Zorvane.dat"); }
+
+    /** An account in the service, signed in once so the profile holds it. */
+    void StoreSignedInAccount(const QString &AEmail)
+    {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("email"), AEmail);
+        q.addQueryItem(QStringLiteral("password"), QStringLiteral("right-pw"));
+        q.addQueryItem(QStringLiteral("name"), QStringLiteral("Ann"));
+        ASSERT_EQ(zvtest::FetchJson(Service->Api(QStringLiteral("/test/seed/user")), q.toString().toUtf8())
+                      .value(QStringLiteral("code"))
+                      .toInt(-1),
+                  0);
+        TUserManager manager([](TUserManager &) -> std::unique_ptr<IUserDisplay> { return nullptr; });
+        TUserInfo user;
+        user.SetEmail(AEmail);
+        user.FPassword = QStringLiteral("right-pw");
+        bool done = false;
+        manager.LoginRequest(nullptr, &user, [&](const QString &, TLoginHttpCode) { done = true; },
+                             [&](const TUserInfo &) { done = true; });
+        ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
+        ASSERT_NE(manager.CurrentUser(), nullptr);
+    }
+
+    std::unique_ptr<zvtest::TLocalService> Service;
+
+private:
+    QByteArray FSavedSecret;
+    TURLHelper::TUserURL FSavedUserURL;
+};
+
+} // namespace
+
+TEST_F(CloudAccountTest, TheProgramsAccountIsTheSignedInUserAndGoesWithItsScope)
+{
+    StoreSignedInAccount(QStringLiteral("ann@example.test"));
+    SetAccessToken(QString());
+    {
+        TCloudAccountScope accounts;
+        EXPECT_EQ(UserManager(), &accounts.Manager());
+        EXPECT_TRUE(MainAccount().IsSignedIn());
+        EXPECT_EQ(MainAccount().CurrentUser().Email, QStringLiteral("ann@example.test"));
+        EXPECT_EQ(CurrentAccountUser().Email, QStringLiteral("ann@example.test"));
+        ASSERT_TRUE(TZorvLogger::Context());
+        EXPECT_EQ(TZorvLogger::Context()->UserEmail(), QStringLiteral("ann@example.test"));
+        EXPECT_FALSE(AccessToken().isEmpty());
+        ASSERT_TRUE(zvtest::WaitFor(
+            [&] { return accounts.Manager().CurrentUser()->FUserStatus == TUserLoginStatus::OnlineLogin; }));
+        EXPECT_EQ(MainAccount().CurrentUser().NickName, QStringLiteral("Ann"));
+    }
+    EXPECT_EQ(UserManager(), nullptr);
+    EXPECT_TRUE(MainAccount().CurrentUser().Email.isEmpty()); // the stand-in again
+    EXPECT_TRUE(CurrentAccountUser().ID.isEmpty());
+    EXPECT_TRUE(AccessToken().isEmpty());
+}
+
+TEST_F(CloudAccountTest, ALogoutReachesTheWindowWhichShowsTheLoginAction)
+{
+    StoreSignedInAccount(QStringLiteral("bob@example.test"));
+    TCloudAccountScope accounts;
+    TFrm_Main &w = ShowWindow();
+    QAction *login = w.Action(QStringLiteral("Act_Login"));
+    ASSERT_NE(login, nullptr);
+    w.OnLoginStateChange(true);
+    EXPECT_FALSE(login->isVisible());
+    MainAccount().Logout(); // no project open: the window allows it
+    EXPECT_FALSE(MainAccount().IsSignedIn());
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_EQ(w.Btn_UserAvatar->property("UserID").toString(), QString());
+}
+
+TEST(AccountButton, TheMouseOverTheButtonHalvesThePicture)
+{
+    QWidget host;
+    host.resize(200, 100);
+    auto *button = new TZorvReviewMessageIcon(&host);
+    button->setGeometry(100, 20, 40, 40);
+    button->setIconSize(QSize(18, 18));
+    QImage red(18, 18, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    button->SetIconBmp(red);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const auto alpha = [&] { return button->icon().pixmap(QSize(18, 18)).toImage().pixelColor(9, 9).alpha(); };
+    EXPECT_EQ(alpha(), 255);
+    QTest::mouseMove(&host, QPoint(10, 10));
+    QTest::mouseMove(button, QPoint(20, 20));
+    EXPECT_NEAR(alpha(), 128, 2);
+    QTest::mouseMove(&host, QPoint(10, 10));
+    EXPECT_EQ(alpha(), 255);
+}
