@@ -2,13 +2,16 @@
 
 #include "UZorvComBase.h"
 #include "UZorvGroup.h"
+#include "UZorvMaster.h"
 
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QHash>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -21,10 +24,14 @@ pugi::xml_node NextKept(pugi::xml_node N)
 
 /** The graphics item data slot the record takes; nothing else of the program uses one. */
 constexpr int kStoredElementKey = 0x5A56;
-/** The slot of the top group (the page's root) holding the records of its
- *  components by ID: a component undo or redo builds again from its whole write
- *  finds its record there, so a page undone back to as stored is written so. */
+/** The slot of the top group (the page's root) holding the records of its pages'
+ *  components by page and ID: a component undo or redo builds again from its
+ *  whole write finds its record there, so a page undone back to as stored is
+ *  written so, also across a read of the page in between (a preview, a visit to
+ *  another page). */
 constexpr int kStoredElementsByIdKey = 0x5A57;
+/** The slot of the top group naming the page it shows (see `SetPage`). */
+constexpr int kPageKey = 0x5A59;
 
 TZorvComponent *TopOf(const TZorvComponent *ACom)
 {
@@ -39,7 +46,10 @@ TZorvComponent *TopOf(const TZorvComponent *ACom)
  *  one line of XML. */
 struct TRecord
 {
-    QByteArray Written, WrittenFitted, Stored;
+    QByteArray Written, WrittenFitted;
+    /** The element as read, node for node (a parse of its text would lose an
+     *  empty text it holds). None: the component writes its element as stored. */
+    std::shared_ptr<const pugi::xml_document> Stored;
 };
 
 /** The areas a drawing fits, as they are: put back by the destructor, so that
@@ -113,9 +123,53 @@ QByteArrayList MasterIDs(pugi::xml_node AElement)
 Q_DECLARE_METATYPE(TRecord)
 
 namespace {
-using TRecordsById = QHash<QString, TRecord>;
+/** Per page, per component ID, the records of its reads, the latest first. */
+using TRecordsById = QHash<QString, QList<TRecord>>;
+using TRecordsByPage = QHash<QString, TRecordsById>;
+
+QString PageOf(const TZorvComponent *ATop) { return ATop->data(kPageKey).toString(); }
+
+/** The records an earlier read left for a component that wrote @p AWritten or
+ *  @p AWrittenFitted: the latest read of the page tells how that write is stored. */
+void ForgetOlder(QList<TRecord> &ARecords, const QByteArray &AWritten, const QByteArray &AWrittenFitted)
+{
+    ARecords.removeIf([&](const TRecord &r) {
+        return r.Written == AWritten || r.Written == AWrittenFitted || r.WrittenFitted == AWritten ||
+               r.WrittenFitted == AWrittenFitted;
+    });
 }
+
+/** Notes the latest read of the component of @p AID on its page: @p ARecord, or
+ *  (no Stored) that it writes its element as stored. */
+void NoteOnPage(TZorvComponent *ATop, const QString &AID, const TRecord &ARecord)
+{
+    const QString page = PageOf(ATop);
+    if (page.isEmpty() || AID.isEmpty())
+        return;
+    const QVariant held = ATop->data(kStoredElementsByIdKey);
+    if (!held.isValid() && !ARecord.Stored)
+        return;
+    TRecordsByPage byPage = held.value<TRecordsByPage>();
+    auto pageIt = byPage.find(page);
+    if (pageIt == byPage.end() && !ARecord.Stored)
+        return;
+    if (pageIt == byPage.end())
+        pageIt = byPage.insert(page, {});
+    auto it = pageIt->find(AID);
+    if (it == pageIt->end() && !ARecord.Stored)
+        return;
+    if (it == pageIt->end())
+        it = pageIt->insert(AID, {});
+    ForgetOlder(*it, ARecord.Written, ARecord.WrittenFitted);
+    if (ARecord.Stored)
+        it->prepend(ARecord);
+    if (it->isEmpty())
+        pageIt->erase(it);
+    ATop->setData(kStoredElementsByIdKey, QVariant::fromValue(byPage));
+}
+} // namespace
 Q_DECLARE_METATYPE(TRecordsById)
+Q_DECLARE_METATYPE(TRecordsByPage)
 
 bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B)
 {
@@ -165,44 +219,62 @@ void Note(TZorvComponent *ACom, pugi::xml_node AStored)
                 c->UpdateDefaultLinkArea();
         ACom->SaveToXmlNode(drawnNode);
     }
-    if (XmlSameNodes(node, AStored) && XmlSameNodes(drawnNode, AStored))
-        return;
+    TZorvComponent *top = TopOf(ACom);
+    TRecord record{WithoutPlace(node), WithoutPlace(drawnNode), {}};
     // A master the element names was lost and made again by the read: the element
     // is mended, a real change, and is written as the component has it.
-    if (MasterIDs(node) != MasterIDs(AStored))
+    if ((XmlSameNodes(node, AStored) && XmlSameNodes(drawnNode, AStored)) || MasterIDs(node) != MasterIDs(AStored)) {
+        if (top != ACom)
+            NoteOnPage(top, ACom->ID(), record);
         return;
-    const TRecord record{WithoutPlace(node), WithoutPlace(drawnNode), XmlNodeToBytes(AStored)};
-    ACom->setData(kStoredElementKey, QVariant::fromValue(record));
-    if (TZorvComponent *top = TopOf(ACom); top != ACom && !ACom->ID().isEmpty()) {
-        TRecordsById byId = top->data(kStoredElementsByIdKey).value<TRecordsById>();
-        byId.insert(ACom->ID(), record);
-        top->setData(kStoredElementsByIdKey, QVariant::fromValue(byId));
     }
+    auto stored = std::make_shared<pugi::xml_document>();
+    stored->append_copy(AStored);
+    record.Stored = std::move(stored);
+    ACom->setData(kStoredElementKey, QVariant::fromValue(record));
+    if (top != ACom)
+        NoteOnPage(top, ACom->ID(), record);
+}
+
+void SetPage(TZorvComponent *ATop, const QString &APageKey)
+{
+    // Another project: the records of the last one's pages go.
+    const QString was = PageOf(ATop);
+    if (was.section(QLatin1Char('/'), 0, 0) != APageKey.section(QLatin1Char('/'), 0, 0))
+        ATop->setData(kStoredElementsByIdKey, QVariant());
+    ATop->setData(kPageKey, APageKey);
 }
 
 void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
 {
     if (t_pageWrites == 0)
         return;
-    const QVariant v = ACom->data(kStoredElementKey);
-    TRecord record;
-    if (v.isValid())
-        record = v.value<TRecord>();
-    else if (TZorvComponent *top = TopOf(ACom); top != ACom)
-        record = top->data(kStoredElementsByIdKey).value<TRecordsById>().value(ACom->ID());
-    if (record.Stored.isEmpty())
+    // A master instance's components are its master page's, read from there
+    // whole: the instance's own element holds them as its page stored them.
+    for (TZorvGroupBase *g = ACom->ParentGroup(); g; g = g->ParentGroup())
+        if (qobject_cast<const TZorvMaster *>(g))
+            return;
+    // Its own record, then those its page's reads left for its ID, the latest first.
+    QList<TRecord> records;
+    if (const QVariant v = ACom->data(kStoredElementKey); v.isValid())
+        records << v.value<TRecord>();
+    if (TZorvComponent *top = TopOf(ACom); top != ACom)
+        records << top->data(kStoredElementsByIdKey).value<TRecordsByPage>().value(PageOf(top)).value(ACom->ID());
+    if (records.isEmpty())
         return;
     const QByteArray now = WithoutPlace(AWritten);
-    if (now != record.Written && now != record.WrittenFitted)
+    const auto match = std::find_if(records.cbegin(), records.cend(), [&](const TRecord &r) {
+        return r.Stored && (now == r.Written || now == r.WrittenFitted);
+    });
+    if (match == records.cend())
         return;
-    pugi::xml_document stored;
-    if (!stored.load_buffer(record.Stored.constData(), size_t(record.Stored.size()), pugi::parse_full))
-        return;
+    const TRecord &record = *match;
+    const pugi::xml_node stored = record.Stored->document_element();
     // Written as stored already, in the program's own form (an empty text kept).
-    if (XmlSameNodes(AWritten, stored.document_element()))
+    if (XmlSameNodes(AWritten, stored))
         return;
     const QByteArray place(AWritten.attribute("zOrder").value());
-    XmlCopyNode(AWritten, stored.document_element());
+    XmlCopyNode(AWritten, stored);
     // Its place is the one it has now.
     if (pugi::xml_attribute z = AWritten.attribute("zOrder"); z && place != z.value())
         z.set_value(place.constData());

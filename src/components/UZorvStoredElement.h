@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <QString>
+
 class TZorvComponent;
 
 /** Same element names, attributes in the same order with the same values, same
@@ -25,6 +27,9 @@ namespace ZvStoredElement {
 /** Notes @p AStored as the element @p ACom was just built from (for a group,
  *  with its children built and noted first). */
 void Note(TZorvComponent *ACom, pugi::xml_node AStored);
+/** The page @p ATop (a page's root group) shows from now on, as "project/page":
+ *  the records of a page's reads are kept per page while the project stays. */
+void SetPage(TZorvComponent *ATop, const QString &APageKey);
 /** @p AWritten, the component's own write, becomes its stored element when it
  *  is what the component wrote when it was noted, and a page is being written
  *  (a `TPageWrite` lives on the thread). */

@@ -177,6 +177,9 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
             FPageScale = QSizeF(w != 0 && stored.width() != 0 ? w / stored.width() : 1.0,
                                 h != 0 && stored.height() != 0 ? h / stored.height() : 1.0);
         }
+        // The page's components are noted as its own: an undo back to a state of
+        // it read before finds how that state was stored, once another page was shown too.
+        ZvStoredElement::SetPage(FRootGroup, QStringLiteral("%1/%2").arg(quintptr(FDocument)).arg(APage->ID()));
         FRootGroup->SetIsStopZOrdeChangedNotify(true);
         QList<TZorvComponent *> result;
         try {
