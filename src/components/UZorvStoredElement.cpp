@@ -7,6 +7,7 @@
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QVariant>
 
 #include <algorithm>
@@ -111,6 +112,16 @@ void CollectMasterIDs(pugi::xml_node AElement, QByteArrayList &AIDs)
             CollectMasterIDs(c, AIDs);
 }
 
+/** The size the element stores, where it stores one, is the written one. */
+bool SameStoredSize(pugi::xml_node AWritten, pugi::xml_node AStored)
+{
+    for (const char *side : {"w", "h"})
+        if (pugi::xml_attribute a = AStored.attribute(side);
+            a && std::strcmp(a.value(), AWritten.attribute(side).value()) != 0)
+            return false;
+    return true;
+}
+
 QByteArrayList MasterIDs(pugi::xml_node AElement)
 {
     QByteArrayList ids;
@@ -192,6 +203,9 @@ namespace ZvStoredElement {
 
 namespace {
 thread_local int t_pageWrites = 0;
+/** While a component is noted, only the records of the components just read
+ *  count: what an earlier read left must not stand in for what it writes now. */
+thread_local int t_noting = 0;
 } // namespace
 
 TPageWrite::TPageWrite() { ++t_pageWrites; }
@@ -202,6 +216,8 @@ void Note(TZorvComponent *ACom, pugi::xml_node AStored)
     ACom->setData(kStoredElementKey, QVariant());
     // Written as a page writes it: a group's children noted before it go back as stored.
     const TPageWrite asPage;
+    ++t_noting;
+    const auto noted = qScopeGuard([] { --t_noting; });
     pugi::xml_document written;
     pugi::xml_node node = written.append_child(AStored.name());
     ACom->SaveToXmlNode(node);
@@ -221,9 +237,11 @@ void Note(TZorvComponent *ACom, pugi::xml_node AStored)
     }
     TZorvComponent *top = TopOf(ACom);
     TRecord record{WithoutPlace(node), WithoutPlace(drawnNode), {}};
-    // A master the element names was lost and made again by the read: the element
-    // is mended, a real change, and is written as the component has it.
-    if ((XmlSameNodes(node, AStored) && XmlSameNodes(drawnNode, AStored)) || MasterIDs(node) != MasterIDs(AStored)) {
+    // A master the element names was lost and made again by the read, or an
+    // instance sized by a master page changed since the page was written: the
+    // element is mended, a real change, and is written as the component has it.
+    if ((XmlSameNodes(node, AStored) && XmlSameNodes(drawnNode, AStored)) || MasterIDs(node) != MasterIDs(AStored) ||
+        (qobject_cast<const TZorvMaster *>(ACom) && !SameStoredSize(node, AStored))) {
         if (top != ACom)
             NoteOnPage(top, ACom->ID(), record);
         return;
@@ -258,7 +276,7 @@ void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
     QList<TRecord> records;
     if (const QVariant v = ACom->data(kStoredElementKey); v.isValid())
         records << v.value<TRecord>();
-    if (TZorvComponent *top = TopOf(ACom); top != ACom)
+    if (TZorvComponent *top = TopOf(ACom); top != ACom && t_noting == 0)
         records << top->data(kStoredElementsByIdKey).value<TRecordsByPage>().value(PageOf(top)).value(ACom->ID());
     if (records.isEmpty())
         return;
