@@ -42,64 +42,34 @@ TZorvComponent *TopOf(const TZorvComponent *ACom)
     return top;
 }
 
-/** What the component wrote when noted (as read, and with its first link's and
- *  entry's area fitted as its first drawing fits them), and the element, each as
- *  one line of XML. */
+/** What the component wrote when noted, as `Comparable` gives it, and the element. */
 struct TRecord
 {
-    QByteArray Written, WrittenFitted;
+    QByteArray Written;
     /** The element as read, node for node (a parse of its text would lose an
      *  empty text it holds). None: the component writes its element as stored. */
     std::shared_ptr<const pugi::xml_document> Stored;
 };
 
-/** The areas a drawing fits, as they are: put back by the destructor, so that
- *  noting a component leaves it as read. */
-class TFittedAreas
+/** The element as one line without what the component does not choose by
+ *  itself: its own "zOrder" (its place among its siblings, which moves when
+ *  another component is added, removed or brought to the front, and is written
+ *  anew then) and the bounds of its first link's and first entry's area, which
+ *  every drawing fits to the component's box (the box itself is in the element). */
+QByteArray Comparable(pugi::xml_node AElement)
 {
-public:
-    explicit TFittedAreas(const QList<TZorvComponent *> &AComs)
-    {
-        for (TZorvComponent *c : AComs) {
-            TKept k{c, {}, {}};
-            if (c->Links().Count() > 0)
-                k.Link = c->Links().Items(0)->Area().Coords;
-            if (c->InteractiveEntries().Count() > 0)
-                k.Entry = c->InteractiveEntries().Items(0)->Area().Coords;
-            FKept << k;
-        }
+    pugi::xml_document copy;
+    pugi::xml_node element = copy.append_copy(AElement);
+    element.remove_attribute("zOrder");
+    const pugi::xml_node props = element.child("controlProperties");
+    for (const char *list : {"links", "interactiveData"}) {
+        pugi::xml_node first = props.child(list).first_child();
+        while (first && first.type() != pugi::node_element)
+            first = first.next_sibling();
+        if (pugi::xml_node area = first.child("area"))
+            area.remove_attribute("coords");
     }
-    ~TFittedAreas()
-    {
-        for (const TKept &k : std::as_const(FKept)) {
-            if (k.Com->Links().Count() > 0)
-                k.Com->Links().Items(0)->Area().Coords = k.Link;
-            if (k.Com->InteractiveEntries().Count() > 0)
-                k.Com->InteractiveEntries().Items(0)->Area().Coords = k.Entry;
-        }
-    }
-
-private:
-    struct TKept
-    {
-        TZorvComponent *Com;
-        QRectF Link, Entry;
-    };
-    QList<TKept> FKept;
-};
-
-/** The element as one line without its own "zOrder": its place among its
- *  siblings, which moves when another component is added, removed or
- *  brought to the front, and is written anew then. */
-QByteArray WithoutPlace(pugi::xml_node AElement)
-{
-    QByteArray bytes = XmlNodeToBytes(AElement);
-    const qsizetype tagEnd = bytes.indexOf('>'); // attribute values write '>' as "&gt;"
-    const qsizetype at = bytes.indexOf(" zOrder=\"");
-    if (at < 0 || (tagEnd >= 0 && at > tagEnd))
-        return bytes;
-    const qsizetype close = bytes.indexOf('"', at + 9);
-    return close < 0 ? bytes : bytes.remove(at, close + 1 - at);
+    return XmlNodeToBytes(element);
 }
 
 /** The masters the element and the elements inside it name, in order. */
@@ -140,14 +110,11 @@ using TRecordsByPage = QHash<QString, TRecordsById>;
 
 QString PageOf(const TZorvComponent *ATop) { return ATop->data(kPageKey).toString(); }
 
-/** The records an earlier read left for a component that wrote @p AWritten or
- *  @p AWrittenFitted: the latest read of the page tells how that write is stored. */
-void ForgetOlder(QList<TRecord> &ARecords, const QByteArray &AWritten, const QByteArray &AWrittenFitted)
+/** The records an earlier read left for a component that wrote @p AWritten:
+ *  the latest read of the page tells how that write is stored. */
+void ForgetOlder(QList<TRecord> &ARecords, const QByteArray &AWritten)
 {
-    ARecords.removeIf([&](const TRecord &r) {
-        return r.Written == AWritten || r.Written == AWrittenFitted || r.WrittenFitted == AWritten ||
-               r.WrittenFitted == AWrittenFitted;
-    });
+    ARecords.removeIf([&](const TRecord &r) { return r.Written == AWritten; });
 }
 
 /** Notes the latest read of the component of @p AID on its page: @p ARecord, or
@@ -171,7 +138,7 @@ void NoteOnPage(TZorvComponent *ATop, const QString &AID, const TRecord &ARecord
         return;
     if (it == pageIt->end())
         it = pageIt->insert(AID, {});
-    ForgetOlder(*it, ARecord.Written, ARecord.WrittenFitted);
+    ForgetOlder(*it, ARecord.Written);
     if (ARecord.Stored)
         it->prepend(ARecord);
     if (it->isEmpty())
@@ -221,26 +188,15 @@ void Note(TZorvComponent *ACom, pugi::xml_node AStored)
     pugi::xml_document written;
     pugi::xml_node node = written.append_child(AStored.name());
     ACom->SaveToXmlNode(node);
-    // Its first drawing fits the first link's and entry's area to it: what it
-    // writes then is noted too, and the component is left as read.
-    QList<TZorvComponent *> fitted{ACom};
-    if (auto *group = qobject_cast<TZorvGroup *>(ACom))
-        group->GetAllChildComs(fitted);
-    pugi::xml_document drawn;
-    pugi::xml_node drawnNode = drawn.append_child(AStored.name());
-    {
-        const TFittedAreas keep(fitted);
-        for (TZorvComponent *c : std::as_const(fitted))
-            if (c->ParentGroup())
-                c->UpdateDefaultLinkArea();
-        ACom->SaveToXmlNode(drawnNode);
-    }
     TZorvComponent *top = TopOf(ACom);
-    TRecord record{WithoutPlace(node), WithoutPlace(drawnNode), {}};
+    TRecord record{Comparable(node), {}};
+    // A drawing fits the first link's and entry's area to the component, whatever
+    // the element holds: one that has them keeps its record however it reads.
+    const bool fitted = ACom->Links().Count() > 0 || ACom->InteractiveEntries().Count() > 0;
     // A master the element names was lost and made again by the read, or an
     // instance sized by a master page changed since the page was written: the
     // element is mended, a real change, and is written as the component has it.
-    if ((XmlSameNodes(node, AStored) && XmlSameNodes(drawnNode, AStored)) || MasterIDs(node) != MasterIDs(AStored) ||
+    if ((XmlSameNodes(node, AStored) && !fitted) || MasterIDs(node) != MasterIDs(AStored) ||
         (qobject_cast<const TZorvMaster *>(ACom) && !SameStoredSize(node, AStored))) {
         if (top != ACom)
             NoteOnPage(top, ACom->ID(), record);
@@ -280,10 +236,9 @@ void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
         records << top->data(kStoredElementsByIdKey).value<TRecordsByPage>().value(PageOf(top)).value(ACom->ID());
     if (records.isEmpty())
         return;
-    const QByteArray now = WithoutPlace(AWritten);
-    const auto match = std::find_if(records.cbegin(), records.cend(), [&](const TRecord &r) {
-        return r.Stored && (now == r.Written || now == r.WrittenFitted);
-    });
+    const QByteArray now = Comparable(AWritten);
+    const auto match = std::find_if(records.cbegin(), records.cend(),
+                                    [&](const TRecord &r) { return r.Stored && now == r.Written; });
     if (match == records.cend())
         return;
     const TRecord &record = *match;
