@@ -19,8 +19,8 @@ bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B);
  * reason, and a component edited is written whole.
  *
  * The record rides in the component's graphics item data (freed with it), and
- * only for a component whose write differs from its element: a page this
- * program wrote keeps none.
+ * by page and ID in the page root's: only for a component whose write differs
+ * from its element, or whose first link or entry area a drawing fits to it.
  */
 namespace ZvStoredElement {
 

@@ -793,7 +793,8 @@ void KindStructure::CheckMasterAndUnmaster()
     pugi::xml_document o, d;
     o.load_string(original.toUtf8().constData());
     d.load_string(ElementIn(dissolved, out.first()->ID()).toUtf8().constData());
-    EXPECT_SAME_XML(AsOriginal(o.first_child(), d.first_child(), QPointF()), original)
+    // Both read from text, so that both print alike (an empty text is no child).
+    EXPECT_SAME_XML(AsOriginal(o.first_child(), d.first_child(), QPointF()), NodeXml(o.first_child()))
         << "the instance dissolves into the component as it was";
     EXPECT_EQ(Look(out.first()->ID()), look) << "dissolved";
     EXPECT_SAME_XML(ElementIn(dissolved, PartnerID), ElementIn(before, PartnerID))
