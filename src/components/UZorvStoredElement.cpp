@@ -61,13 +61,20 @@ QByteArray Comparable(pugi::xml_node AElement)
     pugi::xml_document copy;
     pugi::xml_node element = copy.append_copy(AElement);
     element.remove_attribute("zOrder");
-    const pugi::xml_node props = element.child("controlProperties");
-    for (const char *list : {"links", "interactiveData"}) {
-        pugi::xml_node first = props.child(list).first_child();
-        while (first && first.type() != pugi::node_element)
-            first = first.next_sibling();
-        if (pugi::xml_node area = first.child("area"))
-            area.remove_attribute("coords");
+    // The components inside it too: a master instance's are drawn and fitted as well.
+    QList<pugi::xml_node> pending{element};
+    while (!pending.isEmpty()) {
+        const pugi::xml_node control = pending.takeLast();
+        const pugi::xml_node props = control.child("controlProperties");
+        for (const char *list : {"links", "interactiveData"}) {
+            pugi::xml_node first = props.child(list).first_child();
+            while (first && first.type() != pugi::node_element)
+                first = first.next_sibling();
+            if (pugi::xml_node area = first.child("area"))
+                area.remove_attribute("coords");
+        }
+        for (pugi::xml_node c : props.child("groupChildrenDescriptors").children("control"))
+            pending << c;
     }
     return XmlNodeToBytes(element);
 }
