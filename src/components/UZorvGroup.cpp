@@ -8,6 +8,7 @@
 #include "UZorvMaster.h"
 #include "UZorvMeasureHold.h"
 #include "UZorvStoredChildren.h"
+#include "UZorvStoredElement.h"
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
@@ -23,6 +24,9 @@
 #include <foundation/ZvValueForms.h>
 
 #include <QGraphicsScene>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <array>
@@ -35,6 +39,69 @@
 #include <vector>
 
 namespace {
+
+/** A master instance's children take IDs made from the instance's ID and the
+ *  master child's: two instances show different IDs, and one instance the same
+ *  IDs every time its page is read, so a page read and written back stays as
+ *  it was. Targets among the children follow their components. */
+const QUuid &MadeIdSpace()
+{
+    static const QUuid kSpace(QStringLiteral("{6f1c2a5e-3b7d-4e90-8a41-5d2c9e7b0f13}"));
+    return kSpace;
+}
+
+void RemapMasterChildIds(pugi::xml_node ARoot, const QString &AInstanceID)
+{
+    const QUuid &kSpace = MadeIdSpace();
+    QHash<QString, QString> byOld;
+    QSet<QString> made;
+    for (pugi::xml_node c : XmlFindDescendants(ARoot, "control")) {
+        const QString old = XmlGetAttrStr(c, "controlID");
+        QString id;
+        for (int n = 0; id.isEmpty() || made.contains(id); ++n)
+            id = QUuid::createUuidV5(kSpace, QStringLiteral("%1/%2/%3").arg(AInstanceID, old).arg(n))
+                     .toString(QUuid::WithoutBraces)
+                     .toUpper();
+        made.insert(id);
+        XmlSetAttrStr(c, "controlID", id);
+        if (!byOld.contains(old.toLower())) // the first of equal IDs is the one a target names
+            byOld.insert(old.toLower(), id);
+    }
+    for (pugi::xml_node t : XmlFindDescendants(ARoot, "target")) {
+        const auto it = byOld.constFind(XmlGetAttrStr(t, "targetID").toLower());
+        if (it != byOld.cend())
+            XmlSetAttrStr(t, "targetID", it.value());
+    }
+}
+
+/** The link and entry areas a component makes as it is read (its element stores
+ *  no area, or no link at all) take IDs made from the component's ID: the
+ *  component writes the same at every read of its page, and a master instance's
+ *  children, whose IDs are made so too, the same at every build of the instance. */
+void SteadyMadeAreaIds(TZorvComponent *ACom, pugi::xml_node AElement)
+{
+    const pugi::xml_node props = AElement.child("controlProperties");
+    // An area stored keeps the ID it stores, an empty one too.
+    auto hasStoredArea = [](pugi::xml_node AList, const char *AItem, int AIndex) {
+        int i = 0;
+        for (pugi::xml_node n = AList.child(AItem); n; n = n.next_sibling(AItem), ++i)
+            if (i == AIndex)
+                return bool(n.child("area"));
+        return false;
+    };
+    auto made = [ACom](const char *AWhat, int AIndex) {
+        const QString name = QStringLiteral("%1/%2/%3").arg(ACom->ID(), QLatin1String(AWhat)).arg(AIndex);
+        return QUuid::createUuidV5(MadeIdSpace(), name).toString().toUpper();
+    };
+    const pugi::xml_node links = props.child("links");
+    for (int i = 0; i < ACom->Links().Count(); ++i)
+        if (!hasStoredArea(links, "link", i))
+            ACom->Links().Items(i)->Area().ID = made("link", i);
+    const pugi::xml_node entries = props.child("interactiveData");
+    for (int i = 0; i < ACom->InteractiveEntries().Count(); ++i)
+        if (!hasStoredArea(entries, "entry", i))
+            ACom->InteractiveEntries().Items(i)->Area().ID = made("entry", i);
+}
 
 template <typename L, typename... A>
 void CallLastFirst(const L &AList, A &&...AArgs)
@@ -692,13 +759,18 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
                     "groupChildrenDescriptors");
                 for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling())
                     root.append_copy(c);
-                RemapControlIds(root, -1);
+                RemapMasterChildIds(root, com->ID());
                 g->BuildChildrenFromXML(g, false, zmForceEqual, QPointF(), nullptr, root);
             }
             g->doAfterNewComCreated();
         }
         if (auto *include = g ? dynamic_cast<IIncludePage *>(com) : nullptr)
             include->GetIncludePageHost();
+        SteadyMadeAreaIds(com, el);
+        // Read from its page, whole: what it writes now is what its element
+        // stores, however sparse or old that element is.
+        if (ANumbering && !inPreview)
+            ZvStoredElement::Note(com, el);
         ++count;
     }
     // A page being read: its order as stored, and as shown once its popups are raised.

@@ -167,7 +167,8 @@ void TZorvPageDocument::CreateNew()
     FXmlDocument.reset();
     FSource.clear();
     pugi::xml_node root = FXmlDocument.append_child("zizaze");
-    root.append_child("controls");
+    // As the editor writes it: a new page written back unedited stays as made.
+    root.append_child("controls").append_attribute("controlCount").set_value(0);
 }
 
 void TZorvPageDocument::LoadFromStream(QIODevice *AStream)

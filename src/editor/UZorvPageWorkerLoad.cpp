@@ -10,6 +10,8 @@
 
 #include <foundation/UZorvServices.h>
 
+#include <components/UZorvStoredElement.h>
+
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UZorvPagePlayXml.h>
@@ -49,32 +51,9 @@ struct TBulkSceneChange
     QGraphicsScene *Scene;
 };
 
-/** An empty text is no child: a parse drops it, a write makes one. */
-pugi::xml_node NextKept(pugi::xml_node N)
-{
-    while (N && N.type() == pugi::node_pcdata && !*N.value())
-        N = N.next_sibling();
-    return N;
-}
-
-/** Same element names, attributes in the same order with the same values, same texts, same
- *  children: what a write of one node would make of the other. */
-bool SameXml(const pugi::xml_node &A, const pugi::xml_node &B)
-{
-    if (A.type() != B.type() || std::strcmp(A.name(), B.name()) != 0 || std::strcmp(A.value(), B.value()) != 0)
-        return false;
-    pugi::xml_attribute a = A.first_attribute(), b = B.first_attribute();
-    for (; a && b; a = a.next_attribute(), b = b.next_attribute())
-        if (std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
-            return false;
-    if (a || b)
-        return false;
-    pugi::xml_node x = NextKept(A.first_child()), y = NextKept(B.first_child());
-    for (; x && y; x = NextKept(x.next_sibling()), y = NextKept(y.next_sibling()))
-        if (!SameXml(x, y))
-            return false;
-    return !x && !y;
-}
+/** The root group's graphics item data slot holding its page's components as
+ *  read when the page stores no count of them (made by hand, or older). */
+constexpr int kReadWithoutCountKey = 0x5A58;
 
 } // namespace
 
@@ -198,6 +177,9 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
             FPageScale = QSizeF(w != 0 && stored.width() != 0 ? w / stored.width() : 1.0,
                                 h != 0 && stored.height() != 0 ? h / stored.height() : 1.0);
         }
+        // The page's components are noted as its own: an undo back to a state of
+        // it read before finds how that state was stored, once another page was shown too.
+        ZvStoredElement::SetPage(FRootGroup, QStringLiteral("%1/%2").arg(quintptr(FDocument)).arg(APage->ID()));
         FRootGroup->SetIsStopZOrdeChangedNotify(true);
         QList<TZorvComponent *> result;
         try {
@@ -239,6 +221,10 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
             if (pageDoc->MobilePageRatio() == 0)
                 pageDoc->SetMobilePageRatio(FProjectParams.PageRatio);
         }
+        // Kept for the page's writes: an edit undone brings the count's absence back.
+        FRootGroup->setData(kReadWithoutCountKey, pageDoc->ControlsData().attribute("controlCount")
+                                                      ? QVariant()
+                                                      : QVariant(XmlNodeToBytes(pageDoc->ControlsData())));
         FUndoManager->SetPageID(APage->ID());
         FRootGroup->SetIsPreviewTree(FIsPreview);
         setVisible(true);
@@ -286,16 +272,27 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     pugi::xml_node controls = scratch.append_child("controls");
     // In the page's own order (popups are shown on top, but stored where the page
     // held them), each numbered by its place.
-    int z = 0;
-    for (TZorvComponent *c : FRootGroup->ItemsInStoredOrder()) {
-        pugi::xml_node node = controls.append_child("control");
-        c->SaveToXmlNode(node);
-        XmlSetAttrInt(node, "zOrder", z++);
+    {
+        const ZvStoredElement::TPageWrite asPage;
+        int z = 0;
+        for (TZorvComponent *c : FRootGroup->ItemsInStoredOrder()) {
+            pugi::xml_node node = controls.append_child("control");
+            c->SaveToXmlNode(node);
+            XmlSetAttrInt(node, "zOrder", z++);
+        }
     }
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     // Writing back what the page already holds changes nothing: a preview, a page switch
     // or a look must not leave the page (and the project) asking to be saved.
-    const bool same = SameXml(pageDoc->ControlsData(), controls);
+    // A page stored without the count (made by hand, or older) keeps it left out
+    // for as long as its components are as stored, an edit undone too.
+    if (const QByteArray readAs = FRootGroup->data(kReadWithoutCountKey).toByteArray(); !readAs.isEmpty()) {
+        controls.remove_attribute("controlCount");
+        const pugi::xml_node held = pageDoc->ControlsData();
+        if (XmlNodeToBytes(controls) != readAs && (held.attribute("controlCount") || !XmlSameNodes(held, controls)))
+            XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
+    }
+    const bool same = XmlSameNodes(pageDoc->ControlsData(), controls);
     FCurrentPage->BeforeUpdateData();
     try {
         XmlCopyNode(pageDoc->ControlsData(), controls);

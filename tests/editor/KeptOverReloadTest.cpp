@@ -225,6 +225,7 @@ TEST_P(SizeFixedWhenReadTest, TheInspectorSizesItNotButTheOthersItIsGiven)
     const QSizeF size = GetParam().Size;
     const int steps = Undo()->CurrentPage()->Header();
     const QString before = Saved();
+    const double widthC = Com("C")->Width();
     Worker->AssignComPropValue({Fix()}, QStringLiteral("Width"), 300.0);
     Worker->AssignComPropValue({Fix()}, QStringLiteral("Height"), 90.0);
     EXPECT_EQ(QSizeF(Fix()->Width(), Fix()->Height()), size);
@@ -240,7 +241,13 @@ TEST_P(SizeFixedWhenReadTest, TheInspectorSizesItNotButTheOthersItIsGiven)
     ASSERT_NO_FATAL_FAILURE(Reload());
     EXPECT_EQ(Saved().toStdString(), sized.toStdString());
     Undo()->Undo();
-    EXPECT_EQ(Saved().toStdString(), before.toStdString());
+    // Undone across a reload: the sizes as before; the other component, read from a
+    // sparse element, may now be written whole, and reads back as it is written.
+    EXPECT_EQ(Com("C")->Width(), widthC);
+    EXPECT_EQ(QSizeF(Fix()->Width(), Fix()->Height()), size);
+    const QString undone = Saved();
+    ASSERT_NO_FATAL_FAILURE(Reload());
+    EXPECT_EQ(Saved().toStdString(), undone.toStdString());
 
     // Moving it is kept, and still allowed.
     Worker->AssignComPropValue({Fix()}, QStringLiteral("X"), 50.0);

@@ -95,15 +95,25 @@ TEST_F(KindRangesRead, RangesWorkByNameAndAReorderedElementWithRepeatsSavesAsThe
         EXPECT_TRUE(original.contains(QString::fromLatin1(c.saved))) << original.toStdString();
 
         // The same element with its properties in reverse order and every name
-        // repeated later with a bad value loads to the same component.
+        // repeated later with a bad value loads to the same component: its whole
+        // write (an undo step's, a copy's) is the original's, while the page,
+        // saved unedited, keeps the element as stored.
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_string(original.toUtf8().constData()));
+        const QString originalElement = NodeXml(doc.first_child().child("control"));
         pugi::xml_node props = doc.first_child().child("control").child("controlProperties");
         ASSERT_TRUE(props);
         ShuffleAndRepeat(props);
-        LoadWith(NodeXml(doc.first_child().child("control")));
+        const QString shuffled = NodeXml(doc.first_child().child("control"));
+        LoadWith(shuffled);
+        ASSERT_EQ(Worker->RootGroup()->ItemCount(), 1);
+        pugi::xml_document whole;
+        Worker->RootGroup()->Items()[0]->SaveToXmlNode(whole.append_child("control"));
+        pugi::xml_document read; // as read: an empty text is no child
+        ASSERT_TRUE(read.load_string(NodeXml(whole.first_child()).toUtf8().constData()));
+        EXPECT_EQ(NodeXml(read.first_child()).toStdString(), originalElement.toStdString());
         ASSERT_TRUE(Worker->SavePageComsData(true));
-        EXPECT_EQ(StoredXml().toStdString(), original.toStdString());
+        EXPECT_EQ(NodeXml(Page->PageDocument()->ControlsData().child("control")).toStdString(), shuffled.toStdString());
     }
 }
 

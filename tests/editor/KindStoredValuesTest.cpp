@@ -42,6 +42,15 @@ protected:
         return StoredControl();
     }
 
+    /** The first component's own write, whole (as a copy or an undo step takes it). */
+    QString ComponentWrite() const
+    {
+        pugi::xml_document doc;
+        pugi::xml_node node = doc.append_child("control");
+        Worker->RootGroup()->Items().first()->SaveToXmlNode(node);
+        return NodeXml(node);
+    }
+
     /** AControl with its controlProperties child AName given the text AText, or removed when AText is null. */
     static QString WithProperty(const QString &AControl, const char *AName, const char *AText)
     {
@@ -103,8 +112,10 @@ TEST_F(KindStoredValues, ANewComponentSurvivesLoadsAndAStoredValueReadsAsItself)
             const QString stored = WithProperty(fresh, c.name, text);
             EXPECT_EQ(LoadAndSave(stored).toStdString(), stored.toStdString()) << text;
         }
-        // Missing: the value a new component has.
-        EXPECT_EQ(LoadAndSave(WithProperty(fresh, c.name, nullptr)).toStdString(), fresh.toStdString());
+        // Missing: the value a new component has, while the page, unedited, keeps it left out.
+        const QString missing = WithProperty(fresh, c.name, nullptr);
+        EXPECT_EQ(LoadAndSave(missing).toStdString(), missing.toStdString());
+        EXPECT_EQ(ComponentWrite().toStdString(), fresh.toStdString());
     }
 }
 

@@ -386,6 +386,15 @@ protected:
         const std::string query = ".//control[@controlID='" + AID.toStdString() + "']";
         return NodeXml(doc.select_node(query.c_str()).node());
     }
+    /** The component of that ID written whole, as it stands: what a copy of it, the clipboard
+     *  and an undo step take. The page writes one read from it and not edited since as stored. */
+    QString WholeXml(const QString &AID)
+    {
+        pugi::xml_document doc;
+        pugi::xml_node node = doc.append_child("control");
+        Com(AID)->SaveToXmlNode(node);
+        return NodeXml(node);
+    }
     pugi::xml_node Element(const QString &AID) const
     {
         const std::string query = ".//control[@controlID='" + AID.toStdString() + "']";
@@ -450,7 +459,7 @@ protected:
     {
         const QString look = Look(SubjectID);
         const QString before = PageXml();
-        const QString original = ElementXml(SubjectID);
+        const QString original = ElementXml(SubjectID), whole = WholeXml(SubjectID);
         Select({SubjectID});
         const int steps = Steps();
         const QList<TZorvComponent *> made = AMake();
@@ -460,9 +469,9 @@ protected:
         const QString after = PageXml();
         EXPECT_SAME_XML(ElementXml(SubjectID), original) << AWhat << " leaves the original as it was";
         pugi::xml_document o;
-        o.load_string(original.toUtf8().constData());
-        EXPECT_SAME_XML(AsOriginal(o.first_child(), Element(copyID), AShift), original)
-            << AWhat << ": the copy saves as the original but for its IDs and place";
+        o.load_string(whole.toUtf8().constData());
+        EXPECT_SAME_XML(AsOriginal(o.first_child(), Element(copyID), AShift), whole)
+            << AWhat << ": the copy saves as the original writes itself but for its IDs and place";
         EXPECT_EQ(Look(SubjectID), look) << AWhat;
         EXPECT_EQ(Look(copyID), look) << AWhat << ": the copy looks as the original";
         ExpectUndoRedoExact(before, after, steps, AWhat);
@@ -598,7 +607,7 @@ void KindStructure::CheckCopyBoth(const char *AWhat, QPointF AShift,
                                   const std::function<QList<TZorvComponent *>()> &AMake)
 {
     const QString before = PageXml();
-    const QString original = ElementXml(SubjectID);
+    const QString original = WholeXml(SubjectID);
     Select({SubjectID, PartnerID});
     const int steps = Steps();
     const QList<TZorvComponent *> made = AMake();
@@ -631,7 +640,7 @@ void KindStructure::CheckPasteIntoAGroup()
     TZorvGroup *g = Worker->GroupItem({a, b}, false);
     ASSERT_NE(g, nullptr);
     const QString look = Look(SubjectID);
-    const QString original = ElementXml(SubjectID);
+    const QString original = WholeXml(SubjectID);
     Select({SubjectID});
     ASSERT_TRUE(Worker->CopyComToClipboard());
     Worker->EditGroup(g, false);
@@ -666,7 +675,7 @@ void KindStructure::CheckPasteIntoAGroup()
 void KindStructure::CheckPasteOnAnotherPage()
 {
     const QString look = Look(SubjectID);
-    const QString original = ElementXml(SubjectID);
+    const QString original = WholeXml(SubjectID);
     Select({SubjectID});
     ASSERT_TRUE(Worker->CopyComToClipboard());
     Page = Doc->AddPage(Doc->MainModule(), QStringLiteral("P%1").arg(++FPages));
@@ -766,7 +775,7 @@ void KindStructure::CheckMasterAndUnmaster()
         return;
     const QString look = Look(SubjectID);
     const QString before = SavedInstancesNumbered();
-    const QString original = ElementIn(before, SubjectID);
+    const QString original = WholeXml(SubjectID); // the instance is built from its master page: whole
     Select({SubjectID});
     int steps = Steps();
     TZorvMaster *m = MasterSelection(*Worker, true);
@@ -784,7 +793,8 @@ void KindStructure::CheckMasterAndUnmaster()
     pugi::xml_document o, d;
     o.load_string(original.toUtf8().constData());
     d.load_string(ElementIn(dissolved, out.first()->ID()).toUtf8().constData());
-    EXPECT_SAME_XML(AsOriginal(o.first_child(), d.first_child(), QPointF()), original)
+    // Both read from text, so that both print alike (an empty text is no child).
+    EXPECT_SAME_XML(AsOriginal(o.first_child(), d.first_child(), QPointF()), NodeXml(o.first_child()))
         << "the instance dissolves into the component as it was";
     EXPECT_EQ(Look(out.first()->ID()), look) << "dissolved";
     EXPECT_SAME_XML(ElementIn(dissolved, PartnerID), ElementIn(before, PartnerID))

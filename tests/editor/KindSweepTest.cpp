@@ -101,12 +101,9 @@ protected:
     /** Loads the page from its controls element AControls and saves it. */
     QString LoadAndSave(const QString &AControls)
     {
-        pugi::xml_document doc;
-        EXPECT_TRUE(doc.load_string(AControls.toUtf8().constData()));
-        QString inner;
-        for (pugi::xml_node c = doc.first_child().first_child(); c; c = c.next_sibling())
-            inner += NodeXml(c);
-        LoadWith(inner);
+        // The page as saved, its count included: a page read and written back unedited stays as stored.
+        SetControlsElement(AControls);
+        EXPECT_TRUE(Worker->LoadPage(Page, false, false));
         return Saved();
     }
     TZorvComponent *OnlyCom() const { return Worker->RootGroup()->Items().value(0); }

@@ -319,13 +319,16 @@ TEST_F(PageLoadReadOnlyTest, APlaceBeyondTheFilesNumbersReadsAsTheNearestOneItHo
         SCOPED_TRACE(attrs);
         SetControls(QStringLiteral(R"(<control controlID="a" controlTypeID="AvatarEx" zOrder="0" %1/>)").arg(QLatin1String(attrs)));
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
-        ASSERT_TRUE(Worker->SavePageComsData(true));
+        // The page, unedited, keeps what it holds; the component writes the nearest
+        // numbers it holds (as a copy or an undo step takes it), and reads them back.
         static const QRegularExpression guid(QStringLiteral("\\{?[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}?"));
-        const QString first = StoredXml().replace(guid, QStringLiteral("{id}"));
+        auto whole = [&] { return NodeXml(Worker->RootGroup()->Items()[0]->GetXmlNode()); };
+        const QString written = whole();
+        const QString first = QString(written).replace(guid, QStringLiteral("{id}"));
         EXPECT_TRUE(first.contains(QLatin1String("=\"2147483647\"")) || first.contains(QLatin1String("=\"-2147483648\"")));
+        SetControls(written);
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
-        ASSERT_TRUE(Worker->SavePageComsData(true));
-        EXPECT_EQ(StoredXml().replace(guid, QStringLiteral("{id}")), first);
+        EXPECT_EQ(whole().replace(guid, QStringLiteral("{id}")), first);
     }
 }
 

@@ -48,6 +48,19 @@ protected:
         XmlClearNode(controls);
         pagexml::AppendControls(controls, AControls);
     }
+    /** AControlsElement (a whole "controls" element, as a page save wrote it) becomes the page's. */
+    void SetControlsElement(const QString &AControlsElement)
+    {
+        pugi::xml_document doc;
+        const QByteArray b = AControlsElement.toUtf8();
+        ASSERT_TRUE(doc.load_buffer(b.constData(), size_t(b.size())));
+        pugi::xml_node controls = Page->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        for (pugi::xml_attribute a = doc.first_child().first_attribute(); a; a = a.next_attribute())
+            controls.append_attribute(a.name()).set_value(a.value());
+        for (pugi::xml_node c = doc.first_child().first_child(); c; c = c.next_sibling())
+            controls.append_copy(c);
+    }
 
     std::unique_ptr<TZorvDocument> Doc;
     TZorvPage *Page = nullptr;

@@ -86,6 +86,8 @@ TEST_F(PageWorkerTest, SaveWritesTopLevelElementsAndTheNestedCount)
     LoadWith(Control("A", "Button", 0) + Control("B", "Label", 1) +
              Control("G", "__group__", 2, 10, 10, Control("G1", "Button", 0) + Control("G2", "Button", 1)));
     Page->SetIsModified(false);
+    // Edited: the page, stored without its count, is written whole.
+    Worker->AssignComPropValue({Worker->RootGroup()->GetComByID("A", false)}, QStringLiteral("X"), 30.0);
     ASSERT_TRUE(Worker->SavePageComsData(true));
     pugi::xml_node controls = Page->PageDocument()->ControlsData();
     int n = 0;
@@ -396,11 +398,15 @@ TEST_F(PageWorkerTest, LoadedComponentsHaveExactlyTheStoredLinksAndEntries)
                 EXPECT_NE(x->Links().Items(0)->Area().ID, x->InteractiveEntries().Items(0)->Area().ID);
             }
         }
-        // A later read (an undo, a paste of properties) frees the old links and
-        // entries: whoever still points at them sees them gone.
+        // A later read (an undo, a paste of properties: each of the component's
+        // whole write) frees the old links and entries: whoever still points at
+        // them sees them gone.
+        pugi::xml_document whole;
+        const QByteArray wholeText = NodeXml(s->GetXmlNode()).toUtf8();
+        ASSERT_TRUE(whole.load_buffer(wholeText.constData(), size_t(wholeText.size())));
         TTrackedPtr<TZorvLink> oldLink = s->Links().Count() ? s->Links().Items(0) : nullptr;
         TTrackedPtr<TInteractiveEntry> oldEntry = s->InteractiveEntries().Count() ? s->InteractiveEntries().Items(0) : nullptr;
-        s->SetXmlNode(el);
+        s->SetXmlNode(whole.first_child());
         EXPECT_TRUE(oldLink.isNull());
         EXPECT_TRUE(oldEntry.isNull());
         EXPECT_EQ(s->Links().Count(), c.links);

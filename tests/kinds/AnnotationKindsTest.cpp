@@ -348,12 +348,10 @@ TEST_F(AnnotationKinds, HandMadePageSavesBackByteForByte)
     EXPECT_EQ(b->RotationAngle(), TdNinety);
     EXPECT_EQ(b->IconData().ID(), QStringLiteral("star"));
     // The icon label measures itself whenever it is read: its size is what its icon and caption
-    // take with the installed font (90 x 40 in the file), everything else comes back as written.
+    // take with the installed font (90 x 40 in the file). Unedited, the page is written back as
+    // stored, the label's size too.
     auto *l = qobject_cast<TZorvIconLabel *>(Com(QStringLiteral("il")));
     ASSERT_TRUE(l);
     EXPECT_EQ(l->Height(), 36.f); // the icon is higher than the caption
-    QString expected = page;
-    expected.replace(QStringLiteral(R"(caption="Mine+il" x="60" y="10" w="90" h="40")"),
-                     QStringLiteral(R"(caption="Mine+il" x="60" y="10" w="%1" h="36")").arg(l->Width()));
-    EXPECT_EQ(Comparable(Saved()), Comparable(expected));
+    EXPECT_EQ(Comparable(Saved()), Comparable(page));
 }

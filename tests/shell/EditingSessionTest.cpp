@@ -71,7 +71,7 @@ using zvtest::MainWindowFixture;
  *  pages (Home and Checkout of the fixture, their clones and every page under them)
  *  are not opened, moved, cloned or given children, and no page one of them links to
  *  is deleted. */
-constexpr bool kAvoidPagesWrittenNotAsStored = true;
+constexpr bool kAvoidPagesWrittenNotAsStored = false;
 /** Making, cloning or deleting a page drops the unsaved edits of the page on
  *  screen: such commands run only while nothing is unsaved. */
 constexpr bool kTreeCommandsOnlyWhenSaved = false;
