@@ -106,6 +106,24 @@ QByteArrayList MasterIDs(pugi::xml_node AElement)
     return ids;
 }
 
+/** The IDs of the element and of the components a group of it holds, in order; a
+ *  master instance's components are its master page's and are left out. */
+void CollectControlIDs(pugi::xml_node AElement, QByteArrayList &AIDs)
+{
+    AIDs << QByteArray(AElement.attribute("controlID").value());
+    if (AElement.attribute("masterID"))
+        return;
+    for (pugi::xml_node c : AElement.child("controlProperties").child("groupChildrenDescriptors").children("control"))
+        CollectControlIDs(c, AIDs);
+}
+
+QByteArrayList ControlIDs(pugi::xml_node AElement)
+{
+    QByteArrayList ids;
+    CollectControlIDs(AElement, ids);
+    return ids;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TRecord)
@@ -203,7 +221,10 @@ void Note(TZorvComponent *ACom, pugi::xml_node AStored)
     // A master the element names was lost and made again by the read, or an
     // instance sized by a master page changed since the page was written: the
     // element is mended, a real change, and is written as the component has it.
+    // So is an ID the read gave anew (none stored, or one its siblings held already):
+    // the page must name its components as the program does.
     if ((XmlSameNodes(node, AStored) && !fitted) || MasterIDs(node) != MasterIDs(AStored) ||
+        ControlIDs(node) != ControlIDs(AStored) ||
         (qobject_cast<const TZorvMaster *>(ACom) && !SameStoredSize(node, AStored))) {
         if (top != ACom)
             NoteOnPage(top, ACom->ID(), record);
