@@ -70,9 +70,20 @@ TEST_F(MainIconLibraryTest, AWindowWithoutLibraryFolderEndsTheStartWithItsMessag
     // The child process runs this test again from the start, so it sees the same folder.
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child ends without its destructors: the folders its fixture makes go into
+    // one this process removes.
+    QTemporaryDir childTemp;
+    ASSERT_TRUE(childTemp.isValid());
+    const QByteArray tempWas = qgetenv("TMPDIR");
+    const bool tempWasSet = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", childTemp.path().toUtf8());
     // The message table of the child holds the English text, or only the key when no language was loaded.
     EXPECT_EXIT(ShowWindow(), ::testing::ExitedWithCode(1),
                 "cannot be set up: (Icon resource directory lost\\.|AssetIconDirectoryNotExist)");
+    if (tempWasSet)
+        qputenv("TMPDIR", tempWas);
+    else
+        qunsetenv("TMPDIR");
     GTEST_FLAG_SET(death_test_style, style);
 }
 
