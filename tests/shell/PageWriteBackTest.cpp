@@ -326,10 +326,8 @@ TEST_P(PageWriteBackReason, LeavesTheSparsePageAsStoredAndTheProjectUnmodified)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, PageWriteBackReason,
-                         ::testing::Values(TWriteReason::PreviewAndEscape, TWriteReason::OtherPageAndBack));
-// Found, not mended: a click on the interactions tab with a component selected marks
-// the page though its elements stay as stored.
-INSTANTIATE_TEST_SUITE_P(DISABLED_InteractionsTab, PageWriteBackReason, ::testing::Values(TWriteReason::InteractionsTab));
+                         ::testing::Values(TWriteReason::PreviewAndEscape, TWriteReason::InteractionsTab,
+                                           TWriteReason::OtherPageAndBack));
 
 TEST_F(PageWriteBack, AnEditOfOneComponentSavesOnlyItTheOthersComeBackAsStored)
 {
