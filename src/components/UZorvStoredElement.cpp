@@ -132,6 +132,10 @@ namespace {
 /** Per page, per component ID, the records of its reads, the latest first. */
 using TRecordsById = QHash<QString, QList<TRecord>>;
 using TRecordsByPage = QHash<QString, TRecordsById>;
+} // namespace
+Q_DECLARE_METATYPE(std::shared_ptr<TRecordsByPage>)
+
+namespace {
 
 QString PageOf(const TZorvComponent *ATop) { return ATop->data(kPageKey).toString(); }
 
@@ -142,6 +146,20 @@ void ForgetOlder(QList<TRecord> &ARecords, const QByteArray &AWritten)
     ARecords.removeIf([&](const TRecord &r) { return r.Written == AWritten; });
 }
 
+/** The records the top group holds, made when @p AMake: one object changed in
+ *  place, as every component of a page read notes into it. */
+TRecordsByPage *RecordsOf(const TZorvComponent *ATop, bool AMake)
+{
+    const QVariant held = ATop->data(kStoredElementsByIdKey);
+    if (held.isValid())
+        return held.value<std::shared_ptr<TRecordsByPage>>().get();
+    if (!AMake)
+        return nullptr;
+    auto made = std::make_shared<TRecordsByPage>();
+    const_cast<TZorvComponent *>(ATop)->setData(kStoredElementsByIdKey, QVariant::fromValue(made));
+    return made.get();
+}
+
 /** Notes the latest read of the component of @p AID on its page: @p ARecord, or
  *  (no Stored) that it writes its element as stored. */
 void NoteOnPage(TZorvComponent *ATop, const QString &AID, const TRecord &ARecord)
@@ -149,15 +167,14 @@ void NoteOnPage(TZorvComponent *ATop, const QString &AID, const TRecord &ARecord
     const QString page = PageOf(ATop);
     if (page.isEmpty() || AID.isEmpty())
         return;
-    const QVariant held = ATop->data(kStoredElementsByIdKey);
-    if (!held.isValid() && !ARecord.Stored)
+    TRecordsByPage *byPage = RecordsOf(ATop, bool(ARecord.Stored));
+    if (!byPage)
         return;
-    TRecordsByPage byPage = held.value<TRecordsByPage>();
-    auto pageIt = byPage.find(page);
-    if (pageIt == byPage.end() && !ARecord.Stored)
+    auto pageIt = byPage->find(page);
+    if (pageIt == byPage->end() && !ARecord.Stored)
         return;
-    if (pageIt == byPage.end())
-        pageIt = byPage.insert(page, {});
+    if (pageIt == byPage->end())
+        pageIt = byPage->insert(page, {});
     auto it = pageIt->find(AID);
     if (it == pageIt->end() && !ARecord.Stored)
         return;
@@ -168,11 +185,8 @@ void NoteOnPage(TZorvComponent *ATop, const QString &AID, const TRecord &ARecord
         it->prepend(ARecord);
     if (it->isEmpty())
         pageIt->erase(it);
-    ATop->setData(kStoredElementsByIdKey, QVariant::fromValue(byPage));
 }
 } // namespace
-Q_DECLARE_METATYPE(TRecordsById)
-Q_DECLARE_METATYPE(TRecordsByPage)
 
 bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B)
 {
@@ -261,7 +275,8 @@ void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
     if (const QVariant v = ACom->data(kStoredElementKey); v.isValid())
         records << v.value<TRecord>();
     if (TZorvComponent *top = TopOf(ACom); top != ACom && t_noting == 0)
-        records << top->data(kStoredElementsByIdKey).value<TRecordsByPage>().value(PageOf(top)).value(ACom->ID());
+        if (const TRecordsByPage *byPage = RecordsOf(top, false))
+            records << byPage->value(PageOf(top)).value(ACom->ID());
     if (records.isEmpty())
         return;
     const QByteArray now = Comparable(AWritten);
