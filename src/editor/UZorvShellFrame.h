@@ -249,6 +249,12 @@ public:
     const TShellMetrics &Metrics() const { return FMetrics; }
     /** True while a burst of shell changes waits for its picture step. */
     bool IsChangePending() const { return FChangeTimer.isActive(); }
+    /** Runs a waiting picture step now: a snapshot paints before the step would. */
+    void FlushShellChanges()
+    {
+        if (IsChangePending())
+            ApplyPendingShellChanges();
+    }
 
     /** Paints the frame in local coordinates (the item's paint and the snapshot). */
     void PaintShell(QPainter *APainter, double AOpacity);

@@ -113,6 +113,36 @@ void EmptyFolder(const QString &AFolder)
     }
 }
 
+/** The file of a component's picture: page ID, the page's code and component ID; empty when any
+ *  part could leave the folder. */
+QString ComPictureName(const QString &APageID, const QString &AKey, const QString &AComID)
+{
+    const QString name = APageID + QLatin1Char('-') + AKey + QLatin1Char('-') + AComID + QStringLiteral(".png");
+    if (!IsSafeFileNamePart(APageID) || !IsSafeFileNamePart(AKey, true) || !IsSafeFileNamePart(AComID)
+        || !IsSafeFileNamePart(name))
+        return QString();
+    return name;
+}
+
+/** Deletes the component pictures the page's present entry file names, except those in AKeep: a
+ *  page rendered again under a new code leaves none of the old behind. */
+void DropComPictures(const QString &AFolder, const QString &APageID, const QStringList &AKeep)
+{
+    const QString file = QDir(AFolder).filePath(APageID + QStringLiteral("-cache.xml"));
+    if (!IsSafeFileNamePart(APageID) || !QFileInfo::exists(file))
+        return;
+    pugi::xml_document doc;
+    if (!doc.load_file(QFile::encodeName(file).constData()))
+        return;
+    const pugi::xml_node page = doc.child("page");
+    const QString key = Str(page.attribute("key"));
+    for (pugi::xml_node c = page.child("comData").child("control"); c; c = c.next_sibling("control")) {
+        const QString name = ComPictureName(APageID, key, Str(c.attribute("ID")));
+        if (!name.isEmpty() && !AKeep.contains(name))
+            QFile::remove(QDir(AFolder).filePath(name));
+    }
+}
+
 TZorvCacheManager::TPageCacheFactory &PageFactory()
 {
     static TZorvCacheManager::TPageCacheFactory f = [](const QString &AID) {
@@ -242,8 +272,8 @@ void TZorvComCache::SetBitmap(const QImage &ABitmap)
     if (ABitmap.isNull() || !FPageCache)
         return;
     const QString folder = QFileInfo(FPageCache->PictureFile()).absolutePath();
-    const QString name = FPageCache->FPageID + QLatin1Char('-') + FPageCache->FKey + QLatin1Char('-') + FComID + ".png";
-    if (!IsSafeFileNamePart(FComID) || !IsSafeFileNamePart(name)) {
+    const QString name = ComPictureName(FPageCache->FPageID, FPageCache->FKey, FComID);
+    if (name.isEmpty()) {
         FComBmpID.clear();
         return;
     }
@@ -303,6 +333,9 @@ void TZorvPageCache::LoadFromXmlNode(const pugi::xml_node &ANode)
         e->FIsCommentCom = ReadBool(p, "commentCom");
         e->FIsOverBoundsComment = ReadBool(p, "overBoundsComment");
         e->FRemarkText = QUrl::fromPercentEncoding(QByteArray(c.child("remarkText").text().as_string()));
+        e->FLinksXml = QString::fromUtf8(c.child("links").text().as_string());
+        // The picture is named by the page's code: one written under an older code is never taken.
+        e->FComBmpID = ComPictureName(FPageID, FKey, e->FComID);
         items.push_back(std::move(e));
     }
     FComCacheItems = std::move(items);
@@ -330,7 +363,9 @@ void TZorvPageCache::SaveToXmlNode(pugi::xml_node ANode) const
         WriteBool(p, "commentCom", e->FIsCommentCom);
         WriteBool(p, "overBoundsComment", e->FIsOverBoundsComment);
         c.append_child("remarkText").text() = QUrl::toPercentEncoding(e->FRemarkText).constData();
-        c.append_child("links");
+        pugi::xml_node links = c.append_child("links");
+        if (!e->FLinksXml.isEmpty())
+            links.text() = Utf8(e->FLinksXml).constData();
     }
 }
 
@@ -582,7 +617,10 @@ std::unique_ptr<TZorvPageCache> TZorvCacheManager::FindPageCache(TZorvPageCacheQ
         Q.FKey = page->RandomCode();
     }
     std::unique_ptr<TZorvPageCache> result;
-    if (const TZorvPageCacheQueryParameter *stored = Entry(Q.FPageID); stored && stored->IsEqualQuery(Q)) {
+    // A picture made with component entries lacks those components, one made without has them:
+    // neither answers for the other.
+    if (const TZorvPageCacheQueryParameter *stored = Entry(Q.FPageID);
+        stored && stored->FIncludeComData == Q.FIncludeComData && stored->IsEqualQuery(Q)) {
         result = std::make_unique<TZorvPageCache>(Q.FPageID);
         result->FFolder = FFolder;
         result->FManager = this;
@@ -619,6 +657,10 @@ bool TZorvCacheManager::AddCache(TZorvPageCache *E)
     }
     if (!IsSafeFileNamePart(E->FPageID) || !IsSafeFileNamePart(E->FKey, true))
         return false;
+    QStringList keep;
+    for (const auto &c : E->FComCacheItems)
+        keep << c->FComBmpID;
+    DropComPictures(E->FFolder, E->FPageID, keep);
     try {
         E->SaveCacheXml();
     } catch (...) {

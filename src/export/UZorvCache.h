@@ -177,6 +177,8 @@ public:
     const QString &Folder() const { return FFolder; }
     const QString &Version() const { return FVersion; }
     int Count() const { return int(FDictImage.size()); }
+    /** The pages with entries, in the index's order. */
+    const QStringList &PageIDs() const { return FOrder; }
     const TZorvPageCacheQueryParameter *Entry(const QString &APageID) const;
     ICacheAdapter *CacheAdapter() const { return FCacheAdapter.get(); }
     void SetCacheAdapter(std::shared_ptr<ICacheAdapter> AAdapter)

@@ -3,12 +3,78 @@
 #include "UZorvPageworkerExportBitmapUtil.h"
 
 #include <components/UZorvGroup.h>
+#include <document/UEnterpriseFileManager.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
 
 #include <functional>
+
+namespace {
+
+TComCacheSelector &Selector()
+{
+    static TComCacheSelector s;
+    return s;
+}
+
+bool IsDescendant(const TZorvComponent *AChild, const TZorvComponent *AAncestor)
+{
+    for (const QGraphicsItem *i = AChild->parentItem(); i; i = i->parentItem())
+        if (i == AAncestor)
+            return true;
+    return false;
+}
+
+/** The components the selector takes, depth first in list order. */
+QList<TZorvComponent *> SelectComponents(TZorvGroupBase *ARoot)
+{
+    const TComCacheSelector select = Selector();
+    QList<TZorvComponent *> out;
+    if (!select) {
+        for (TZorvComponent *c : ARoot->Items())
+            if (c->IsCommentCom())
+                out << c;
+        return out;
+    }
+    std::function<void(TZorvGroupBase *)> walk = [&](TZorvGroupBase *g) {
+        for (TZorvComponent *c : g->Items()) {
+            if (select(c))
+                out << c;
+            if (auto *cg = qobject_cast<TZorvGroupBase *>(c))
+                walk(cg);
+        }
+    };
+    walk(ARoot);
+    return out;
+}
+
+/** The component's picture at the scale without the components below it that have pictures of
+ *  their own; their visibility is given back. */
+QImage SnapWithout(TZorvComponent *ACom, double AScale, const QList<TZorvComponent *> &AOwnPictures)
+{
+    QList<QPointer<TZorvComponent>> hidden;
+    for (TZorvComponent *c : AOwnPictures)
+        if (c != ACom && c->isVisible() && IsDescendant(c, ACom)) {
+            c->setVisible(false);
+            hidden << c;
+        }
+    QImage img = TExportBitmapUtil::SnapBitmap(ACom, AScale);
+    for (const QPointer<TZorvComponent> &c : hidden)
+        if (c)
+            c->setVisible(true);
+    return img;
+}
+
+} // namespace
+
+TComCacheSelector SetComCacheSelector(TComCacheSelector ASelector)
+{
+    TComCacheSelector old = std::move(Selector());
+    Selector() = std::move(ASelector);
+    return old;
+}
 
 TZorvCacheAdapter::TZorvCacheAdapter(TZorvPageWorker *APageWorker, TProjectManager *AProjectManager)
     : FPageWorker(APageWorker), FProjectManager(AProjectManager)
@@ -64,9 +130,11 @@ std::unique_ptr<TZorvPageCache> TZorvCacheAdapter::SnapPageBitmap(const TZorvPag
         QImage picture;
         QPointF offset;
         double scale = Q.FScale;
+        const QList<TZorvComponent *> selected =
+            Q.FIncludeComData ? SelectComponents(w.RootGroup()) : QList<TZorvComponent *>();
         if (Q.FIsExportHtml || Q.FIncludeComData) {
             o.UseType = UsHtml;
-            picture = TExportBitmapUtil::SnapBitmapWithExport(w, o, offset);
+            picture = TExportBitmapUtil::SnapBitmapWithExport(w, o, offset, selected);
         } else
             picture = TExportBitmapUtil::SnapBitmapWithImg(w, o, scale);
         if (picture.isNull() || !Manager)
@@ -78,7 +146,10 @@ std::unique_ptr<TZorvPageCache> TZorvCacheAdapter::SnapPageBitmap(const TZorvPag
         e->SetBitmapOffset(offset);
         e->SetBitmap(picture);
         e->Update();
-        Manager->AddCache(e.get());
+        if (Q.FIncludeComData)
+            AddComEntries(*e, selected, offset);
+        if (!Manager->AddCache(e.get()))
+            return nullptr;
         return e;
     } catch (...) {
         return nullptr;
@@ -102,10 +173,44 @@ QImage TZorvCacheAdapter::SnapComBitmap(TZorvComCache &AComCache)
                 find(cg);
         }
     };
+    // A page changed since the entry was made has no picture for it: the entry's file name promises its code.
+    TZorvPage *page = FPageWorker->CurrentPage();
+    if (!page || page->RandomCode() != AComCache.FPageCache->FKey)
+        return QImage();
     find(FPageWorker->RootGroup());
     if (!found)
         return QImage();
-    const QImage img = TExportBitmapUtil::SnapBitmap(found, AComCache.FPageCache->FScale);
+    // The components with entries of their own are not in this one's picture.
+    QList<TZorvComponent *> own;
+    for (const auto &e : AComCache.FPageCache->FComCacheItems)
+        if (TZorvComponent *c = FPageWorker->RootGroup()->GetComByID(e->FComID, true))
+            own << c;
+    const QImage img = SnapWithout(found, AComCache.FPageCache->FScale, own);
     AComCache.FBitmap = img;
     return img;
+}
+
+void TZorvCacheAdapter::AddComEntries(TZorvPageCache &E, const QList<TZorvComponent *> &ASelected, QPointF AOffset)
+{
+    TZorvPageWorker &w = *FPageWorker;
+    const QSizeF cs = w.Content()->Size();
+    const QRectF page(-1, -1, cs.width() + 2, cs.height() + 2);
+    for (TZorvComponent *c : ASelected) {
+        // Its ID names its picture file: one that could not is given no entry.
+        if (!IsSafeFileNamePart(c->ID()))
+            continue;
+        TZorvComCache *entry = E.AddComCache(c->ID());
+        if (!entry)
+            continue;
+        QGraphicsItem *parent = c->parentItem();
+        const QRectF inPage = parent ? parent->mapRectToItem(w.Content(), c->GetValidBound()) : c->GetValidBound();
+        entry->FBoundsRect = inPage.translated(-AOffset);
+        entry->FZOrder = c->ZOrder();
+        entry->FRemarkText = c->RemarkText();
+        entry->FExternalURL = c->ExternalURL();
+        entry->FIsCommentCom = c->IsCommentCom();
+        entry->FIsOverBoundsComment = c->IsCommentCom() && !page.contains(inPage);
+        entry->AddLinksXml(c->Links().Count() > 0 ? c->GetLinkListXMLStr() : QString());
+        entry->SetBitmap(SnapWithout(c, E.FScale, ASelected));
+    }
 }

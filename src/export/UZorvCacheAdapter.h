@@ -6,8 +6,18 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class TProjectManager;
+class TZorvComponent;
 class TZorvPageWorker;
+
+/** Which components of a page get entries of their own (a picture each, left out of the page's
+ *  picture) when a query asks for component data. */
+using TComCacheSelector = std::function<bool(TZorvComponent *)>;
+/** Installs the selector (the HTML export's); returns the one it replaces. Without one the
+ *  top-level comment components get entries. */
+TComCacheSelector SetComCacheSelector(TComCacheSelector ASelector);
 
 class TZorvCacheAdapter : public ICacheAdapter
 {
@@ -22,6 +32,9 @@ public:
 private:
     /** The editor shows the page afterwards, or false. */
     bool ShowPage(const QString &APageID);
+    /** Fills the entry's component entries: bounds relative to its picture (page units), z-order,
+     *  links, remark, address, comment flags and a picture each. */
+    void AddComEntries(TZorvPageCache &AEntry, const QList<TZorvComponent *> &ASelected, QPointF AOffset);
     QPointer<TZorvPageWorker> FPageWorker;
     TProjectManager *FProjectManager;
 };

@@ -186,8 +186,11 @@ QRectF ValidRect(TZorvPageWorker &W, const TExportOptions &O)
 
 TExportEditorState::TExportEditorState(TZorvPageWorker &AWorker) : FWorker(AWorker)
 {
-    if (TZorvShellFrame *f = Frame(AWorker))
+    if (TZorvShellFrame *f = Frame(AWorker)) {
         FGrid = f->IsShowGrid();
+        FShellOS = f->ShellOS();
+        FShellDrawMode = f->ShellDrawModel();
+    }
     FClip = AWorker.Content()->flags().testFlag(QGraphicsItem::ItemClipsChildrenToShape);
     if (AWorker.RootGroup())
         FDrawNoShow = AWorker.RootGroup()->IsDrawNoShowState();
@@ -211,6 +214,20 @@ void TExportEditorState::Keep(TZorvComponent *ACom)
                   ACom->RemarkFlagVisible(), panel ? panel->VirtualBorderVisible() : true, ACom->opacity()});
 }
 
+void TExportEditorState::ApplyShell(TShellOS AShellOS, TShellDrawMode ADrawMode)
+{
+    TZorvShellFrame *f = Frame(FWorker);
+    if (!f || !IsShellDevicePlatform(f->ProjectPlatform()))
+        return;
+    if (f->ShellOS() != AShellOS || f->ShellDrawModel() != ADrawMode) {
+        FShellApplied = true;
+        f->UpdateShellFace(f->ContentSize().toSize(), f->ScreenOrientation(), f->ScreenOrientation(), AShellOS,
+                           ADrawMode);
+    }
+    // Pictures included: the shot is painted before the frame's deferred picture step.
+    f->FlushShellChanges();
+}
+
 void TExportEditorState::Restore()
 {
     if (FRestored)
@@ -219,6 +236,15 @@ void TExportEditorState::Restore()
     // Preview mode first: leaving it shows comment components again, which the kept values then correct.
     if (FWorker.GetIsPreview() != FPreview)
         FWorker.SetIsPreview(FPreview);
+    // After the preview mode, which sets a shell of its own on device pages; the page is placed in
+    // the editor's shell again at once, not at the frame's deferred step.
+    if (TZorvShellFrame *f = Frame(FWorker)) {
+        if (FShellApplied && (f->ShellOS() != FShellOS || f->ShellDrawModel() != FShellDrawMode))
+            f->UpdateShellFace(f->ContentSize().toSize(), f->ScreenOrientation(), f->ScreenOrientation(), FShellOS,
+                               FShellDrawMode);
+        if (FShellApplied)
+            f->FlushShellChanges();
+    }
     for (auto it = FKept.crbegin(); it != FKept.crend(); ++it) {
         TZorvComponent *c = it->Com.data();
         if (!c)
@@ -340,11 +366,15 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TZorvPageWorker &W, const TExportOpt
         return QImage();
     const TZorvPlatform platform = W.ProjectPlatform();
     const bool phoneLike = IsPhoneLike(platform);
+    const bool withShell = O.IsIncludeDeviceShell && phoneLike && W.ShellFrame();
+    TExportEditorState state(W);
+    // The shot's shell first: its insets place the page.
+    if (withShell)
+        state.ApplyShell(O.ShellOS, O.ShellDrawMode);
     const QSizeF cs = W.Content()->Size();
     const QRectF V = ValidRect(W, O);
     const QMarginsF m = O.Margin;
     const QMarginsF pad = W.ShellFramePadding();
-    const bool withShell = O.IsIncludeDeviceShell && phoneLike && W.ShellFrame();
     const QSizeF editor = EditorSize(W);
 
     QRectF C(0, 0, cs.width(), cs.height());
@@ -429,7 +459,6 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TZorvPageWorker &W, const TExportOpt
     AImgScale = s;
 
     QImage img = NewPicture(QSize(int(O_.width() * s), int(O_.height() * s)), O);
-    TExportEditorState state(W);
     try {
         rootGroup->SelNone(true);
         if (TZorvShellFrame *f = Frame(W))
@@ -500,7 +529,8 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TZorvPageWorker &W, const TExportOpt
     return img;
 }
 
-QImage TExportBitmapUtil::SnapBitmapWithExport(TZorvPageWorker &W, const TExportOptions &O, QPointF &AOffset)
+QImage TExportBitmapUtil::SnapBitmapWithExport(TZorvPageWorker &W, const TExportOptions &O, QPointF &AOffset,
+                                               const QList<TZorvComponent *> &ALeftOut)
 {
     TZorvRootGroup *rootGroup = W.RootGroup();
     if (!rootGroup)
@@ -510,6 +540,15 @@ QImage TExportBitmapUtil::SnapBitmapWithExport(TZorvPageWorker &W, const TExport
     const double p = O.Scale;
     if (p <= 0)
         return QImage();
+    const bool withShell = O.IsIncludeDeviceShell && W.ShellFrame();
+    TExportEditorState state(W);
+    // Kept before the preview's look changes them, so the editor gets its own back.
+    ForEachBelow(rootGroup, [&state](TZorvComponent *c) { state.Keep(c); });
+    // The preview's look and then the shot's shell: both before the frame's insets are read.
+    if (!W.GetIsPreview())
+        W.SetIsPreview(true);
+    if (withShell)
+        state.ApplyShell(O.ShellOS, O.ShellDrawMode);
     const QSizeF cs = W.Content()->Size();
     const QSizeF editor = EditorSize(W);
     const QMarginsF pad = W.ShellFramePadding();
@@ -542,7 +581,6 @@ QImage TExportBitmapUtil::SnapBitmapWithExport(TZorvPageWorker &W, const TExport
     double w = 0, h = 0;
     QRectF R;
     bool xIsEditor = false;
-    const bool withShell = O.IsIncludeDeviceShell && W.ShellFrame();
     if (phoneLike) {
         if (O.IsIncludeOverBoundsComs && withShell) {
             const double pl = pad.left(), pt = pad.top();
@@ -611,16 +649,17 @@ QImage TExportBitmapUtil::SnapBitmapWithExport(TZorvPageWorker &W, const TExport
     if (size.isEmpty())
         return QImage();
     QImage img = NewPicture(size, O);
-    TExportEditorState state(W);
     try {
         if (transparent)
             W.Content()->SetBackgroundColor(0x00FFFFFF);
         PrepareGroupForExport(W, rootGroup, false, O, state);
+        for (TZorvComponent *c : ALeftOut) {
+            state.Keep(c);
+            c->setVisible(false);
+        }
         rootGroup->SelNone(true);
         if (TZorvShellFrame *f = Frame(W))
             f->SetIsShowGrid(false);
-        if (!W.GetIsPreview())
-            W.SetIsPreview(true);
         QPainter painter(&img);
         const QRectF Xscene = xIsEditor ? EditorSceneRect(W) : W.Content()->sceneBoundingRect();
         if (!xIsEditor && !transparent)

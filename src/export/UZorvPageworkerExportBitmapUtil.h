@@ -39,6 +39,9 @@ public:
 
     /** Remembers the component's visibility, opacity and flags unless already remembered. */
     void Keep(TZorvComponent *ACom);
+    /** Gives the device frame the shell kind and style of the shot (the page placed in it anew);
+     *  Restore gives back the editor's. Nothing on platforms without a device. */
+    void ApplyShell(TShellOS AShellOS, TShellDrawMode ADrawMode);
     void Restore();
 
 private:
@@ -56,6 +59,9 @@ private:
     bool FRotateVisible = false;
     bool FPreview = false;
     quint32 FBackground = 0;
+    bool FShellApplied = false;
+    TShellOS FShellOS = SoAndroid;
+    TShellDrawMode FShellDrawMode = SmWireframe;
     bool FRestored = false;
 };
 
@@ -72,8 +78,10 @@ public:
     /** The same; AImgScale gets the scale used (lower than asked above 6000 pixels). */
     static QImage SnapBitmapWithImg(TZorvPageWorker &APageWorker, const TExportOptions &AOptions, double &AImgScale);
     /** The page picture of the screenshot operation and of the HTML export; AOffset gets
-     *  where the picture's origin lies relative to the page content. */
-    static QImage SnapBitmapWithExport(TZorvPageWorker &APageWorker, const TExportOptions &AOptions, QPointF &AOffset);
+     *  where the picture's origin lies relative to the page content. ALeftOut: components not
+     *  painted (those the HTML export shows from pictures of their own). */
+    static QImage SnapBitmapWithExport(TZorvPageWorker &APageWorker, const TExportOptions &AOptions, QPointF &AOffset,
+                                       const QList<TZorvComponent *> &ALeftOut = {});
     /** A comment component's picture and position; null for other components. */
     static std::unique_ptr<TZorvComSnapBmpData> SnapComBmpData(TZorvComponent *ACom, double AScale);
     /** The whole editor control painted into a transparent picture of that size. */

@@ -7,7 +7,10 @@
 #include <export/UZorvCache.h>
 #include <export/UZorvCacheAdapter.h>
 
+#include <foundation/UXmlNodeHelper.h>
+
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -53,6 +56,7 @@ protected:
         Cache = std::make_unique<TZorvCacheManager>(Folder, ALimit);
         auto adapter = std::make_shared<TCountingAdapter>(Worker.get(), PM.get());
         Renders = &adapter->Renders;
+        ComRenders = &adapter->ComRenders;
         Cache->SetCacheAdapter(adapter);
         return *Cache;
     }
@@ -91,7 +95,13 @@ protected:
             ++Renders;
             return TZorvCacheAdapter::SnapPageBitmap(AQuery);
         }
+        QImage SnapComBitmap(TZorvComCache &AComCache) override
+        {
+            ++ComRenders;
+            return TZorvCacheAdapter::SnapComBitmap(AComCache);
+        }
         int Renders = 0;
+        int ComRenders = 0;
     };
 
     QTemporaryDir Dir;
@@ -101,6 +111,58 @@ protected:
     std::unique_ptr<TZorvPageWorker> Worker;
     std::unique_ptr<TZorvCacheManager> Cache;
     int *Renders = nullptr;
+    int *ComRenders = nullptr;
+};
+
+constexpr quint32 Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF;
+
+/** Page B with a red shape S, a group G holding a green shape C, and a blue comment N beyond the
+ *  page's right edge; a query for component data. */
+class ComCacheFixture : public CacheFixture
+{
+protected:
+    void SetUp() override
+    {
+        CacheFixture::SetUp();
+        pugi::xml_node controls = B->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pagexml::AppendControls(controls, Shape("S", 0, 0, 0, 10, 10, Red)
+                                              + pagexml::SizedControl(QStringLiteral("G"), QStringLiteral("__group__"),
+                                                                      1, 12, 2, 20, 20,
+                                                                      Shape("C", 0, 4, 4, 8, 8, Green))
+                                              + Shape("N", 2, 30, 5, 20, 10, Blue, true));
+    }
+    void TearDown() override
+    {
+        SetComCacheSelector(std::move(KeptSelector));
+        CacheFixture::TearDown();
+    }
+
+    std::unique_ptr<TZorvPageCache> FindWithComs()
+    {
+        auto q = TZorvPageCacheQueryParameter::Create(B);
+        q->FOnlyContent = true;
+        q->FIncludeComment = true;
+        q->FIncludeOverBoundsCommentCom = true;
+        q->FIncludeComData = true;
+        return Cache->FindPageCache(*q, true);
+    }
+
+    /** The entries by component ID. */
+    static QMap<QString, TZorvComCache *> Coms(TZorvPageCache &AEntry)
+    {
+        QMap<QString, TZorvComCache *> out;
+        for (const auto &c : AEntry.FComCacheItems)
+            out.insert(c->FComID, c.get());
+        return out;
+    }
+
+    void SelectIDs(const QStringList &AIDs)
+    {
+        KeptSelector = SetComCacheSelector([AIDs](TZorvComponent *c) { return AIDs.contains(c->ID()); });
+    }
+
+    TComCacheSelector KeptSelector;
 };
 
 } // namespace
@@ -244,4 +306,135 @@ TEST_F(CacheFixture, AnUnreadableEntryFileAloneIsDeleted)
     ASSERT_NE(Cache->FindPageCache(*q, true), nullptr);
     EXPECT_EQ(*Renders, 2); // the entry could not be read: rendered again
     EXPECT_TRUE(QFile::exists(QDir(Folder).filePath(B->ID())));
+}
+
+TEST_F(ComCacheFixture, ComponentEntriesArePaintedApartAndARepeatedQueryReadsThemFromDisk)
+{
+    SelectIDs({"G", "C", "N"});
+    Start();
+    auto first = FindWithComs();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*Renders, 1);
+    QMap<QString, TZorvComCache *> coms = Coms(*first);
+    ASSERT_EQ(coms.keys(), (QStringList{"C", "G", "N"}));
+    // Left out of the page's picture, which keeps the red shape.
+    const QImage page = first->GetBitmap().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(page.pixel(2, 2), Red);
+    EXPECT_NE(page.pixel(20, 10), Green);
+    // The group's picture lacks its child, which has its own; bounds relative to the picture.
+    EXPECT_EQ(coms["G"]->FBoundsRect, QRectF(12, 2, 20, 20));
+    EXPECT_EQ(coms["C"]->FBoundsRect, QRectF(16, 6, 8, 8));
+    EXPECT_EQ(coms["C"]->GetBitmap().convertToFormat(QImage::Format_ARGB32).pixel(4, 4), Green);
+    const QImage group = coms["G"]->GetBitmap().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(group.isNull());
+    EXPECT_NE(group.pixel(8, 8), Green);
+    EXPECT_TRUE(coms["N"]->FIsCommentCom);
+    EXPECT_TRUE(coms["N"]->FIsOverBoundsComment);
+    EXPECT_FALSE(coms["C"]->FIsCommentCom);
+    EXPECT_EQ(coms["N"]->FZOrder, 2);
+    EXPECT_EQ(*ComRenders, 0);
+    EXPECT_TRUE(Worker->RootGroup()->GetComByID("C", true)->isVisible());
+
+    // A restart: the index, the entry and the pictures come from the folder, nothing is painted.
+    Cache->Save();
+    Start();
+    ASSERT_NE(Cache->Entry(B->ID()), nullptr);
+    EXPECT_TRUE(Cache->Entry(B->ID())->FIncludeComData);
+    auto again = FindWithComs();
+    ASSERT_NE(again, nullptr);
+    coms = Coms(*again);
+    ASSERT_EQ(coms.size(), 3);
+    EXPECT_EQ(coms["C"]->FBoundsRect, QRectF(16, 6, 8, 8));
+    EXPECT_TRUE(coms["N"]->FIsOverBoundsComment);
+    EXPECT_EQ(coms["C"]->GetSnapBitmap().convertToFormat(QImage::Format_ARGB32).pixel(4, 4), Green);
+    EXPECT_EQ(*Renders, 0);
+    EXPECT_EQ(*ComRenders, 0);
+}
+
+TEST_F(ComCacheFixture, WithoutASelectorTheCommentsGetEntriesAndEntriesWithAndWithoutThemDoNotAnswerForEachOther)
+{
+    Start();
+    auto withComs = FindWithComs();
+    ASSERT_NE(withComs, nullptr);
+    EXPECT_EQ(Coms(*withComs).keys(), QStringList{"N"});
+    auto plain = Find(B);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(*Renders, 2);
+    EXPECT_TRUE(plain->FComCacheItems.empty());
+    auto withComsAgain = FindWithComs();
+    ASSERT_NE(withComsAgain, nullptr);
+    EXPECT_EQ(*Renders, 3);
+    EXPECT_EQ(Coms(*withComsAgain).keys(), QStringList{"N"});
+}
+
+TEST_F(ComCacheFixture, AModifiedComponentIsPaintedAgainAndItsOldPictureGoes)
+{
+    SelectIDs({"C"});
+    Start();
+    auto first = FindWithComs();
+    ASSERT_NE(first, nullptr);
+    const QString oldFile = Coms(*first)["C"]->FComBmpID;
+    ASSERT_TRUE(QFile::exists(QDir(Folder).filePath(oldFile)));
+    const QString oldCode = B->RandomCode();
+    Worker->RootGroup()->GetComByID("C", true)->setProperty("Color", Blue);
+    B->SetIsModified(true);
+    ASSERT_NE(B->RandomCode(), oldCode);
+
+    auto second = FindWithComs();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(*Renders, 2);
+    TZorvComCache *c = Coms(*second)["C"];
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetBitmap().convertToFormat(QImage::Format_ARGB32).pixel(4, 4), Blue);
+    EXPECT_NE(c->FComBmpID, oldFile);
+    EXPECT_TRUE(QFile::exists(QDir(Folder).filePath(c->FComBmpID)));
+    EXPECT_FALSE(QFile::exists(QDir(Folder).filePath(oldFile)));
+}
+
+TEST_F(ComCacheFixture, AVanishedComponentPictureIsPaintedAloneUnlessThePageChanged)
+{
+    SelectIDs({"G", "C"});
+    Start();
+    ASSERT_NE(FindWithComs(), nullptr);
+    Cache->Save();
+    Start();
+    auto found = FindWithComs();
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(QFile::remove(QDir(Folder).filePath(Coms(*found)["G"]->FComBmpID)));
+    const QImage group = Coms(*found)["G"]->GetSnapBitmap().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(*Renders, 0);
+    EXPECT_EQ(*ComRenders, 1);
+    ASSERT_FALSE(group.isNull());
+    EXPECT_NE(group.pixel(8, 8), Green); // its child still has a picture of its own
+    EXPECT_TRUE(QFile::exists(QDir(Folder).filePath(Coms(*found)["G"]->FComBmpID)));
+
+    // A page changed since: its present look is no picture for the entry's code.
+    ASSERT_TRUE(QFile::remove(QDir(Folder).filePath(Coms(*found)["C"]->FComBmpID)));
+    B->SetRandomCode(QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_TRUE(Coms(*found)["C"]->GetSnapBitmap().isNull());
+}
+
+TEST_F(ComCacheFixture, ADamagedComponentEntryDropsTheWholeEntry)
+{
+    SelectIDs({"C"});
+    const QString key = B->RandomCode();
+    for (const QString &control :
+         {QStringLiteral(R"x(<control ID="../x" ZOrder="1" boundsRect="(0,0,1,1)"/>)x"),
+          QStringLiteral(R"x(<control ID="C" ZOrder="x" boundsRect="(0,0,1,1)"/>)x"),
+          QStringLiteral(R"(<control ID="" ZOrder="1"/>)")}) {
+        QDir(Folder).removeRecursively();
+        Start();
+        ASSERT_NE(FindWithComs(), nullptr);
+        const QString entry = QDir(Folder).filePath(B->ID() + "-cache.xml");
+        QByteArray xml = zvtest::ReadAll(entry);
+        const int at = xml.indexOf("<control ");
+        ASSERT_GE(at, 0);
+        xml.insert(at, control.toUtf8());
+        WriteFile(B->ID() + "-cache.xml", xml);
+        auto again = FindWithComs();
+        ASSERT_NE(again, nullptr) << control.toStdString();
+        EXPECT_EQ(*Renders, 2) << control.toStdString(); // the entry could not be trusted: painted again
+        EXPECT_EQ(Coms(*again).keys(), QStringList{"C"}) << control.toStdString();
+        EXPECT_EQ(B->RandomCode(), key);
+    }
 }

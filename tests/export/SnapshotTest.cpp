@@ -237,6 +237,57 @@ TEST_F(Snapshot, AfterAnySnapshotTheEditorIsAsTheUserLeftIt)
     EXPECT_EQ(state(), before);
 }
 
+TEST_F(Snapshot, TheShotsShellKindAndStyleGiveTheFrameAndTheEditorKeepsItsOwn)
+{
+    Make(MtMobile, {360, 640}, Shape("A", 0, 10, 10, 100, 100, Red), PageBlue, true);
+    TZorvShellFrame &f = *Shell->Frame();
+    auto editor = [&] {
+        const TShellPadding p = f.FramePadding();
+        return QStringLiteral("%1 %2 pad %3 %4 %5 %6 shell %7x%8 page at %9,%10")
+            .arg(f.ShellOS())
+            .arg(f.ShellDrawModel())
+            .arg(p.Left)
+            .arg(p.Top)
+            .arg(p.Right)
+            .arg(p.Bottom)
+            .arg(Worker->ShellSize().width())
+            .arg(Worker->ShellSize().height())
+            .arg(Worker->Content()->scenePos().x())
+            .arg(Worker->Content()->scenePos().y())
+            .toStdString();
+    };
+    const std::string before = editor();
+    TExportOptions o = Plain(1);
+    o.IsIncludeDeviceShell = true;
+    o.ShellOS = f.ShellOS();
+    o.ShellDrawMode = f.ShellDrawModel();
+    const QImage own = TExportBitmapUtil::SnapBitmapWithImg(*Worker, o);
+    ASSERT_FALSE(own.isNull());
+    struct Case
+    {
+        TShellOS OS;
+        TShellDrawMode Mode;
+    };
+    QList<QImage> seen{own};
+    for (const Case &c : {Case{SoIOS, SmNormal}, Case{SoAndroid, SmNormal}, Case{SoIOS, SmWireframe}}) {
+        TExportOptions other = o;
+        other.ShellOS = c.OS;
+        other.ShellDrawMode = c.Mode;
+        const QImage img = TExportBitmapUtil::SnapBitmapWithImg(*Worker, other);
+        ASSERT_FALSE(img.isNull()) << c.OS << c.Mode;
+        img.save(QStringLiteral(ZV_BINARY_DIR "/export-shell-%1-%2.png").arg(c.OS).arg(c.Mode));
+        for (const QImage &s : seen)
+            EXPECT_NE(img, s) << c.OS << c.Mode; // another frame around the page
+        seen << img;
+        EXPECT_EQ(At(img, img.width() / 2, img.height() / 2), PageBlue) << c.OS << c.Mode;
+        EXPECT_EQ(editor(), before) << c.OS << c.Mode;
+        QPointF offset;
+        EXPECT_FALSE(TExportBitmapUtil::SnapBitmapWithExport(*Worker, other, offset).isNull());
+        EXPECT_EQ(editor(), before) << c.OS << c.Mode;
+    }
+    EXPECT_EQ(TExportBitmapUtil::SnapBitmapWithImg(*Worker, o), own);
+}
+
 TEST_F(Snapshot, TheExportFormGivesTheOffsetOfThePictureOrigin)
 {
     Make(MtBlank, {300, 200}, Shape("A", 0, 40, 30, 50, 20, Red) + Shape("B", 1, 100, 60, 10, 10, Blue));
