@@ -138,13 +138,14 @@ protected:
         CacheFixture::TearDown();
     }
 
-    std::unique_ptr<TZorvPageCache> FindWithComs()
+    /** AWithComs false: the same query without component data. */
+    std::unique_ptr<TZorvPageCache> FindWithComs(bool AWithComs = true)
     {
         auto q = TZorvPageCacheQueryParameter::Create(B);
         q->FOnlyContent = true;
         q->FIncludeComment = true;
         q->FIncludeOverBoundsCommentCom = true;
-        q->FIncludeComData = true;
+        q->FIncludeComData = AWithComs;
         return Cache->FindPageCache(*q, true);
     }
 
@@ -357,10 +358,11 @@ TEST_F(ComCacheFixture, WithoutASelectorTheCommentsGetEntriesAndEntriesWithAndWi
     auto withComs = FindWithComs();
     ASSERT_NE(withComs, nullptr);
     EXPECT_EQ(Coms(*withComs).keys(), QStringList{"N"});
-    auto plain = Find(B);
+    auto plain = FindWithComs(false);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(*Renders, 2);
     EXPECT_TRUE(plain->FComCacheItems.empty());
+    EXPECT_EQ(plain->GetBitmap().convertToFormat(QImage::Format_ARGB32).pixel(35, 10), Blue); // the comment is in it
     auto withComsAgain = FindWithComs();
     ASSERT_NE(withComsAgain, nullptr);
     EXPECT_EQ(*Renders, 3);
