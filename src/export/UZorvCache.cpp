@@ -406,12 +406,16 @@ bool TZorvPageCache::CopyFileTo(const QString &AFileName)
 {
     try {
         const QString suffix = QFileInfo(AFileName).suffix().toLower();
-        if (FBitmap.isNull() && (suffix == QLatin1String("png") || suffix.isEmpty())) {
+        // The picture file holds the picture as PNG (SetBitmap writes it before it returns): a PNG
+        // target takes its bytes, not a second encoding, which costs as much as the rendering.
+        if (suffix == QLatin1String("png") || suffix.isEmpty()) {
             QFile f(PictureFile());
-            if (!f.open(QIODevice::ReadOnly))
+            if (f.open(QIODevice::ReadOnly)) {
+                WriteFileAtomically(AFileName, f.readAll());
+                return true;
+            }
+            if (FBitmap.isNull())
                 return false;
-            WriteFileAtomically(AFileName, f.readAll());
-            return true;
         }
         const QImage img = GetBitmap();
         if (img.isNull())

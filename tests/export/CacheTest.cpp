@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QMap>
+
+#include <optional>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -134,7 +136,8 @@ protected:
     }
     void TearDown() override
     {
-        SetComCacheSelector(std::move(KeptSelector));
+        if (KeptSelector)
+            SetComCacheSelector(std::move(*KeptSelector));
         CacheFixture::TearDown();
     }
 
@@ -163,7 +166,8 @@ protected:
         KeptSelector = SetComCacheSelector([AIDs](TZorvComponent *c) { return AIDs.contains(c->ID()); });
     }
 
-    TComCacheSelector KeptSelector;
+    /** The selector installed before the test's, when it installed one. */
+    std::optional<TComCacheSelector> KeptSelector;
 };
 
 } // namespace
