@@ -4,7 +4,9 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/USysUtils.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/ZvFileErrorText.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QImageReader>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -23,7 +26,34 @@ constexpr int MaxPictureSide = 4096;
 
 EHalvikError LibraryError(const QString &AFileName, const QString &AReason)
 {
-    return EHalvikError(QStringLiteral("icon library \"%1\": %2").arg(QFileInfo(AFileName).fileName(), AReason));
+    return EHalvikError(FormatMsg(msgAssetIconLibraryError, {QFileInfo(AFileName).fileName(), AReason}));
+}
+
+/** The hexadecimal code of a glyph entry's name without its extension ("E904.svg"): a name
+ *  of plain hex digits is read here, anything else as a path would be. False when it has none. */
+bool GlyphCode(const QString &AValue, int &ACode)
+{
+    const qsizetype dot = AValue.lastIndexOf(QLatin1Char('.'));
+    const qsizetype end = dot < 0 ? AValue.size() : dot;
+    bool plain = end > 0 && end <= 7 && !AValue.contains(QLatin1Char('/'));
+    int code = 0;
+    for (qsizetype i = 0; plain && i < end; ++i) {
+        const char16_t c = AValue.at(i).unicode();
+        const int digit = c >= u'0' && c <= u'9' ? c - u'0'
+                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                   : -1;
+        plain = digit >= 0;
+        code = code * 16 + digit;
+    }
+    if (plain) {
+        ACode = code;
+        return true;
+    }
+    bool ok = false;
+    const QString base = QFileInfo(AValue).completeBaseName();
+    ACode = base.toInt(&ok, 16);
+    return ok && !base.isEmpty();
 }
 
 QImage DecodePicture(const QByteArray &ABytes)
@@ -55,43 +85,50 @@ void TIconLoadStrategy::SetFilename(const QString &AFileName)
 {
     Release();
     ReleaseDocument();
+    FFileName = AFileName;
     try {
         QFile file(AFileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw LibraryError(AFileName, file.errorString());
+        if (!file.open(QIODevice::ReadOnly)) {
+            const int error = errno;
+            WriteLog(file.errorString());
+            throw LibraryError(AFileName, FormatMsg(msgAssetIconLibraryUnreadable, {FileReadErrorReason(file, error)}));
+        }
         if (file.size() > MaxExpandedBytes)
-            throw LibraryError(AFileName, QStringLiteral("the file is too large."));
+            throw LibraryError(AFileName, MessageTable[msgAssetIconLibraryTooLarge]);
         FResBytes = file.readAll();
         FResStream = std::make_unique<QBuffer>(&FResBytes);
         FResStream->open(QIODevice::ReadOnly);
         FZipFile = std::make_unique<TZipFileEx>();
-        try {
-            FZipFile->Open(FResStream.get(), zmRead);
-        } catch (const EZvException &e) {
-            throw LibraryError(AFileName, e.Message());
-        }
-        const int count = FZipFile->FileCount();
+        const int count = [&] {
+            try {
+                FZipFile->Open(FResStream.get(), zmRead);
+                return FZipFile->FileCount();
+            } catch (const EZvException &e) {
+                WriteLog(e.Message());
+                throw LibraryError(AFileName, MessageTable[msgAssetIconLibraryDamaged]);
+            }
+        }();
         if (count > MaxEntries)
-            throw LibraryError(AFileName, QStringLiteral("more than %1 entries.").arg(MaxEntries));
+            throw LibraryError(AFileName, MessageTable[msgAssetIconLibraryTooLarge]);
         qint64 expanded = 0;
+        int index = -1;
+        const QString indexName = QStringLiteral("index.xml");
         for (int i = 0; i < count; ++i) {
-            const TZipHeader h = FZipFile->GetFileInfo(i);
-            expanded += h.UncompressedSize;
-            FEntries.insert(FZipFile->GetFileName(i).toLower(), i);
+            expanded += FZipFile->GetUncompressedSize(i);
+            // Names are matched lower-cased, the last of equal ones winning, as every entry is.
+            // Only a name of as many bytes can lower-case to this plain one.
+            if (FZipFile->GetFileNameLength(i) == indexName.size() && FZipFile->GetFileName(i).toLower() == indexName)
+                index = i;
         }
         if (expanded > MaxExpandedBytes)
-            throw LibraryError(AFileName, QStringLiteral("more than 64 MB expanded."));
-        QByteArray index;
+            throw LibraryError(AFileName, MessageTable[msgAssetIconLibraryTooLarge]);
+        if (index < 0)
+            throw LibraryError(AFileName, FormatMsg(msgAssetIconIndexMissing, {indexName}));
         try {
-            const auto it = FEntries.constFind(QStringLiteral("index.xml"));
-            if (it == FEntries.cend())
-                throw EHalvikError(QStringLiteral("\"index.xml\" missing."));
-            FZipFile->Read(*it, index);
-            auto doc = std::make_unique<TIconLibDocument>();
-            doc->LoadFromStream(index);
-            FLibDocument = std::move(doc);
+            FZipFile->Read(index, FIndex);
         } catch (const EZvException &e) {
-            throw LibraryError(AFileName, e.Message());
+            WriteLog(e.Message());
+            throw LibraryError(AFileName, MessageTable[msgAssetIconLibraryDamaged]);
         }
     } catch (...) {
         Release();
@@ -100,16 +137,39 @@ void TIconLoadStrategy::SetFilename(const QString &AFileName)
     }
 }
 
+void TIconLoadStrategy::ReadIndex(TIconLibParams &AParams, const TIconLibDocument::TItemVisitor &AVisit)
+{
+    try {
+        TIconLibDocument::ReadIndex(FIndex, AParams, AVisit);
+    } catch (const EZvException &e) {
+        ReleaseDocument();
+        throw LibraryError(FFileName, e.Message());
+    }
+    ReleaseDocument();
+}
+
 QByteArray TIconLoadStrategy::ExtractAssetStream(const QString &AID)
 {
     QMutexLocker lock(&FLoadCritical);
     if (!FZipFile)
-        throw EHalvikError(QStringLiteral("icon library closed."));
+        throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryMissing, {AID}));
+    if (!FEntriesListed) {
+        const int count = FZipFile->FileCount();
+        FEntries.reserve(count);
+        for (int i = 0; i < count; ++i)
+            FEntries.insert(FZipFile->GetFileName(i).toLower(), i);
+        FEntriesListed = true;
+    }
     const auto it = FEntries.constFind(AID.toLower());
     if (it == FEntries.cend())
-        throw EHalvikError(QStringLiteral("icon \"%1\" missing from its library.").arg(AID));
+        throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryMissing, {AID}));
     QByteArray bytes;
-    FZipFile->Read(*it, bytes);
+    try {
+        FZipFile->Read(*it, bytes);
+    } catch (const EZvException &e) {
+        WriteLog(e.Message());
+        throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryDamaged, {AID}));
+    }
     return bytes;
 }
 
@@ -119,6 +179,7 @@ void TIconLoadStrategy::Release()
     FResStream.reset();
     FResBytes.clear();
     FEntries.clear();
+    FEntriesListed = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -212,19 +273,16 @@ void TZorvIconAsset::Assign(const TZorvBaseIconAsset &ASource)
 
 void TZorvSvgAsset::SetID(const QString &AValue)
 {
-    QString id = AValue;
-    if (FIconAssetLib) {
-        const QString libName = FIconAssetLib->GetLibName();
-        bool ok = false;
-        const QString base = QFileInfo(AValue).completeBaseName();
-        const int code = base.toInt(&ok, 16);
-        if (!ok || base.isEmpty())
-            throw EHalvikError(QStringLiteral("\"%1\" is no glyph code.").arg(AValue));
-        FCode = code;
-        if (!libName.isEmpty())
-            id = libName + QLatin1Char('_') + AValue;
+    if (!FIconAssetLib) {
+        TZorvBaseIconAsset::SetID(AValue);
+        return;
     }
-    TZorvBaseIconAsset::SetID(id);
+    int code = 0;
+    if (!GlyphCode(AValue, code))
+        throw EHalvikError(FormatMsg(msgAssetIconBadGlyphName, {AValue}));
+    FCode = code;
+    const QString libName = FIconAssetLib->GetLibName();
+    FID = libName.isEmpty() ? AValue : libName + QLatin1Char('_') + AValue;
     FInternalCode = AValue;
 }
 
@@ -313,32 +371,38 @@ void TIconAssetLib<T>::LoadFromFile(const QString &AFileName, bool AChinese)
     FLoadStrategy = std::make_unique<TIconLoadStrategy>();
     try {
         FLoadStrategy->SetFilename(AFileName);
+        TIconLibParams params;
+        bool started = false;
+        // The icons are made straight from the index's text, each text read once and shared.
+        FLoadStrategy->ReadIndex(params, [&](const TIconLibItemText &AItem) {
+            if (!started) { // a glyph's ID holds the library's name
+                FLibName = params.LibName;
+                started = true;
+            }
+            auto asset = std::make_unique<T>(this);
+            asset->SetID(QString::fromUtf8(AItem.ID.data(), qsizetype(AItem.ID.size())));
+            const TIconGroupItem &group = *AItem.Group;
+            const QString en = TIconLibDocument::SearchText(AItem.SearchEn);
+            if (AChinese) {
+                const QString comma = QStringLiteral(",");
+                const QString zn = TIconLibDocument::SearchText(AItem.SearchZn);
+                const QString shown = zn + comma + en;
+                asset->SetDescription(group.GroupZn, group.Priority,
+                                      shown + comma + TIconLibDocument::SearchText(AItem.SearchSpell), shown);
+            } else {
+                asset->SetDescription(group.GroupEn, group.Priority, en, en);
+            }
+            FAssetList.push_back(std::move(asset));
+        });
+        FChargeType = params.ChargeType;
+        FOwnerType = params.OwnerType;
+        FSortType = params.SortType;
+        FLibName = params.LibName;
     } catch (...) {
+        FAssetList.clear();
         FLoadStrategy.reset();
         throw;
     }
-    const TIconLibDocument *doc = FLoadStrategy->GetLibDocument();
-    FChargeType = doc->LibParams().ChargeType;
-    FOwnerType = doc->LibParams().OwnerType;
-    FSortType = doc->LibParams().SortType;
-    FLibName = doc->LibParams().LibName;
-    const QString comma = QStringLiteral(",");
-    for (const TIconLibItem &item : doc->LibItems()) {
-        auto asset = std::make_unique<T>(this);
-        try {
-            asset->SetID(item.ID);
-        } catch (const EZvException &e) {
-            FLoadStrategy.reset();
-            throw LibraryError(AFileName, e.Message());
-        }
-        if (AChinese)
-            asset->SetDescription(item.GroupZn, item.Priority, item.SearchZn + comma + item.SearchEn + comma + item.SearchSpell,
-                                  item.SearchZn + comma + item.SearchEn);
-        else
-            asset->SetDescription(item.GroupEn, item.Priority, item.SearchEn, item.SearchEn);
-        FAssetList.push_back(std::move(asset));
-    }
-    FLoadStrategy->ReleaseDocument();
 }
 
 template<typename T>

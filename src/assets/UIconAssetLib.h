@@ -31,25 +31,29 @@
 class TIconLoadStrategy
 {
 public:
-    /** Reads the whole file, opens it and parses "index.xml"; raises EHalvikError naming the
-     *  file for a file that cannot be read, no archive, too large an archive or a bad index,
-     *  and then holds nothing. */
+    /** Reads the whole file, opens it and takes out "index.xml"; raises EHalvikError naming the
+     *  file for a file that cannot be read, no archive, too large an archive or no index, and
+     *  then holds nothing. */
     void SetFilename(const QString &AFileName);
-    /** The parsed index; null after ReleaseDocument. */
-    TIconLibDocument *GetLibDocument() const { return FLibDocument.get(); }
+    /** Parses the index taken out by SetFilename, calling AVisit per item, then frees it;
+     *  raises EHalvikError naming the file for a bad index. */
+    void ReadIndex(TIconLibParams &AParams, const TIconLibDocument::TItemVisitor &AVisit);
     /** The entry's bytes (name found ignoring case); raises for a missing or damaged entry. */
     QByteArray ExtractAssetStream(const QString &AID);
     void Release();
-    void ReleaseDocument() { FLibDocument.reset(); }
+    void ReleaseDocument() { FIndex.clear(); }
     /** Guards the archive and the lazily filled fields of the library's assets. */
     QRecursiveMutex &Lock() { return FLoadCritical; }
 
 private:
+    QString FFileName;
     QByteArray FResBytes;
     std::unique_ptr<QBuffer> FResStream;
     std::unique_ptr<TZipFileEx> FZipFile;
-    QHash<QString, int> FEntries; // lower-case name -> index
-    std::unique_ptr<TIconLibDocument> FLibDocument;
+    // Lower-case name -> index, made at the first extraction: a load looks at no entry but the index.
+    QHash<QString, int> FEntries;
+    bool FEntriesListed = false;
+    QByteArray FIndex;
     QRecursiveMutex FLoadCritical;
 };
 

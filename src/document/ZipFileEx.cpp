@@ -1824,6 +1824,20 @@ quint16 TZipFileEx::GetCompressionMethod(int index) const
     return TCentral{Record(index)}.Method();
 }
 
+quint32 TZipFileEx::GetUncompressedSize(int index) const
+{
+    CheckOpen();
+    CheckIndex(index);
+    return TCentral{Record(index)}.Uncompressed();
+}
+
+quint16 TZipFileEx::GetFileNameLength(int index) const
+{
+    CheckOpen();
+    CheckIndex(index);
+    return TCentral{Record(index)}.NameLength();
+}
+
 QString TZipFileEx::GetFileComment(int index) const
 {
     CheckOpen();
