@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -148,19 +149,57 @@ void TIconLoadStrategy::ReadIndex(TIconLibParams &AParams, const TIconLibDocumen
     ReleaseDocument();
 }
 
+bool operator==(TIconLoadStrategy::TEntryKey A, TIconLoadStrategy::TEntryKey B)
+{
+    const qsizetype n = A.Name.size();
+    if (n != B.Name.size())
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char a = A.Name[i], b = B.Name[i];
+        a = a >= 'A' && a <= 'Z' ? char(a + 32) : a;
+        b = b >= 'A' && b <= 'Z' ? char(b + 32) : b;
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+size_t qHash(TIconLoadStrategy::TEntryKey AKey, size_t ASeed)
+{
+    size_t h = ASeed ^ 0xcbf29ce484222325ull;
+    for (const char c : AKey.Name)
+        h = (h ^ size_t(uchar(c >= 'A' && c <= 'Z' ? c + 32 : c))) * 0x100000001b3ull;
+    return h;
+}
+
+void TIconLoadStrategy::ListEntries()
+{
+    // The same lower-cased names as QString::toLower gives, the last of equal ones winning:
+    // a plain ASCII name needs no copy, its case being ignored by the key's comparison.
+    const int count = FZipFile->FileCount();
+    FEntries.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QByteArrayView stored = FZipFile->GetStoredFileName(i);
+        const bool plain = std::all_of(stored.begin(), stored.end(), [](char c) { return uchar(c) < 0x80; });
+        if (plain) {
+            FEntries.insert(TEntryKey{stored}, i);
+        } else {
+            FFoldedNames.push_back(FZipFile->GetFileName(i).toLower().toUtf8());
+            FEntries.insert(TEntryKey{FFoldedNames.back()}, i);
+        }
+    }
+    FEntriesListed = true;
+}
+
 QByteArray TIconLoadStrategy::ExtractAssetStream(const QString &AID)
 {
     QMutexLocker lock(&FLoadCritical);
     if (!FZipFile)
         throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryMissing, {AID}));
-    if (!FEntriesListed) {
-        const int count = FZipFile->FileCount();
-        FEntries.reserve(count);
-        for (int i = 0; i < count; ++i)
-            FEntries.insert(FZipFile->GetFileName(i).toLower(), i);
-        FEntriesListed = true;
-    }
-    const auto it = FEntries.constFind(AID.toLower());
+    if (!FEntriesListed)
+        ListEntries();
+    const QByteArray key = AID.toLower().toUtf8();
+    const auto it = FEntries.constFind(TEntryKey{key});
     if (it == FEntries.cend())
         throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryMissing, {AID}));
     QByteArray bytes;
@@ -179,6 +218,7 @@ void TIconLoadStrategy::Release()
     FResStream.reset();
     FResBytes.clear();
     FEntries.clear();
+    FFoldedNames.clear();
     FEntriesListed = false;
 }
 
@@ -282,7 +322,13 @@ void TZorvSvgAsset::SetID(const QString &AValue)
         throw EHalvikError(FormatMsg(msgAssetIconBadGlyphName, {AValue}));
     FCode = code;
     const QString libName = FIconAssetLib->GetLibName();
-    FID = libName.isEmpty() ? AValue : libName + QLatin1Char('_') + AValue;
+    if (libName.isEmpty()) {
+        FID = AValue;
+    } else {
+        QString id;
+        id.reserve(libName.size() + 1 + AValue.size()); // one allocation
+        FID = id.append(libName).append(QLatin1Char('_')).append(AValue);
+    }
     FInternalCode = AValue;
 }
 

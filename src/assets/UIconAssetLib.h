@@ -45,13 +45,25 @@ public:
     /** Guards the archive and the lazily filled fields of the library's assets. */
     QRecursiveMutex &Lock() { return FLoadCritical; }
 
+    /** An entry name as the map keeps it: plain ASCII names as stored (compared and hashed
+     *  ignoring ASCII case), any other name lower-cased in UTF-8. */
+    struct TEntryKey
+    {
+        QByteArrayView Name;
+        friend bool operator==(TEntryKey A, TEntryKey B);
+        friend size_t qHash(TEntryKey AKey, size_t ASeed);
+    };
+
 private:
     QString FFileName;
     QByteArray FResBytes;
     std::unique_ptr<QBuffer> FResStream;
     std::unique_ptr<TZipFileEx> FZipFile;
-    // Lower-case name -> index, made at the first extraction: a load looks at no entry but the index.
-    QHash<QString, int> FEntries;
+    void ListEntries();
+    // Name ignoring case -> index, made at the first extraction without copying plain names:
+    // a load reads no entry but the index.
+    QHash<TEntryKey, int> FEntries;
+    std::vector<QByteArray> FFoldedNames; // the keys of names that are not plain ASCII
     bool FEntriesListed = false;
     QByteArray FIndex;
     QRecursiveMutex FLoadCritical;

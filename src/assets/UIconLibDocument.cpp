@@ -113,11 +113,30 @@ void TIconLibDocument::ReadIndex(const QByteArray &AXml, TIconLibParams &AParams
         if (n.type() != pugi::node_element)
             continue;
         text.ID = TrimControls(n.attribute("id").value());
-        text.Group = FindGroup(groups, n.child("group").text().get(), hint);
-        const pugi::xml_node keys = RequiredChild(n, "searchKey");
-        text.SearchZn = keys.child("zhCN").text().get();
-        text.SearchEn = keys.child("enUS").text().get();
-        text.SearchSpell = keys.child("zhSpell").text().get();
+        // One pass over the item's and its search key's children, the first of each name counting.
+        pugi::xml_node group, keys;
+        for (pugi::xml_node c = n.first_child(); c && !(group && keys); c = c.next_sibling()) {
+            if (!group && std::strcmp(c.name(), "group") == 0)
+                group = c;
+            else if (!keys && std::strcmp(c.name(), "searchKey") == 0)
+                keys = c;
+        }
+        text.Group = FindGroup(groups, group.text().get(), hint);
+        if (!keys)
+            RequiredChild(n, "searchKey");
+        pugi::xml_node zn, en, spell;
+        for (pugi::xml_node c = keys.first_child(); c && !(zn && en && spell); c = c.next_sibling()) {
+            const char *name = c.name();
+            if (!zn && std::strcmp(name, "zhCN") == 0)
+                zn = c;
+            else if (!en && std::strcmp(name, "enUS") == 0)
+                en = c;
+            else if (!spell && std::strcmp(name, "zhSpell") == 0)
+                spell = c;
+        }
+        text.SearchZn = zn.text().get();
+        text.SearchEn = en.text().get();
+        text.SearchSpell = spell.text().get();
         AVisit(text);
     }
 }

@@ -1838,6 +1838,13 @@ quint16 TZipFileEx::GetFileNameLength(int index) const
     return TCentral{Record(index)}.NameLength();
 }
 
+QByteArrayView TZipFileEx::GetStoredFileName(int index) const
+{
+    CheckOpen();
+    CheckIndex(index);
+    return EntryName(index);
+}
+
 QString TZipFileEx::GetFileComment(int index) const
 {
     CheckOpen();

@@ -191,6 +191,8 @@ public:
     quint32 GetUncompressedSize(int index) const;
     /** The length of the entry's stored (encoded) name, without copying it. */
     quint16 GetFileNameLength(int index) const;
+    /** The entry's name as stored (encoded), not copied: valid until the archive changes or closes. */
+    QByteArrayView GetStoredFileName(int index) const;
 
 private:
     struct TLocalEntry;

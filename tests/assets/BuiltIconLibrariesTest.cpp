@@ -123,7 +123,7 @@ TEST_F(BuiltIconLibrariesTest, TypingThePinyinOfAChineseWordFindsItsIconsInAChin
     const auto type = [&](const char *AText) {
         edit.clear();
         QTest::keyClicks(&edit, QString::fromLatin1(AText));
-        QTest::qWaitFor([&] { return !edit.SearchTimer()->isActive(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !edit.SearchTimer()->isActive(); }, 5000));
         QStringList found;
         for (ISearchData *d : edit.SearchResults())
             found << d->GetDisplayName();
