@@ -231,6 +231,7 @@ void TZorvBaseIconAsset::Clear()
     FPriority = 0;
     FSearchKeys.clear();
     FDisplaySearchKey.clear();
+    FWordsAt.store(-1, std::memory_order_release);
 }
 
 void TZorvBaseIconAsset::SetID(const QString &AValue)
@@ -244,8 +245,9 @@ void TZorvBaseIconAsset::Assign(const TZorvBaseIconAsset &ASource)
     FID = ASource.FID;
     FShowTags = ASource.FShowTags;
     FPriority = ASource.FPriority;
-    FSearchKeys = ASource.FSearchKeys;
-    FDisplaySearchKey = ASource.FDisplaySearchKey;
+    FSearchKeys = ASource.SearchKeys();
+    FDisplaySearchKey = ASource.DisplaySearchKey();
+    FWordsAt.store(-1, std::memory_order_release);
 }
 
 void TZorvBaseIconAsset::AddRecent()
@@ -261,6 +263,31 @@ void TZorvBaseIconAsset::SetDescription(const QString &AShowTags, int APriority,
     FPriority = APriority;
     FSearchKeys = ASearchKeys;
     FDisplaySearchKey = ADisplaySearchKey;
+    FWordsAt.store(-1, std::memory_order_release);
+}
+
+void TZorvBaseIconAsset::SetPendingDescription(const QString &AShowTags, int APriority, int AWordsAt)
+{
+    FShowTags = AShowTags;
+    FPriority = APriority;
+    FSearchKeys.clear();
+    FDisplaySearchKey.clear();
+    FWordsAt.store(FIconAssetLib ? AWordsAt : -1, std::memory_order_release);
+}
+
+void TZorvBaseIconAsset::MakeSearchWords() const
+{
+    if (FWordsAt.load(std::memory_order_acquire) < 0)
+        return;
+    QRecursiveMutex *lock = FIconAssetLib->LoadLock();
+    std::optional<QMutexLocker<QRecursiveMutex>> locker;
+    if (lock)
+        locker.emplace(lock);
+    const int at = FWordsAt.load(std::memory_order_acquire);
+    if (at < 0)
+        return;
+    FIconAssetLib->MakeSearchWords(at, FSearchKeys, FDisplaySearchKey);
+    FWordsAt.store(-1, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------
@@ -414,6 +441,9 @@ template<typename T>
 void TIconAssetLib<T>::LoadFromFile(const QString &AFileName, bool AChinese)
 {
     FAssetList.clear();
+    FWords.clear();
+    FWordsText.clear();
+    FChinese = AChinese;
     FLoadStrategy = std::make_unique<TIconLoadStrategy>();
     try {
         FLoadStrategy->SetFilename(AFileName);
@@ -428,16 +458,20 @@ void TIconAssetLib<T>::LoadFromFile(const QString &AFileName, bool AChinese)
             auto asset = std::make_unique<T>(this);
             asset->SetID(QString::fromUtf8(AItem.ID.data(), qsizetype(AItem.ID.size())));
             const TIconGroupItem &group = *AItem.Group;
-            const QString en = TIconLibDocument::SearchText(AItem.SearchEn);
+            // The search lists stay index text until an icon's words are asked for.
+            const auto keep = [this](std::string_view AText, quint32 &AAt, quint32 &ASize) {
+                AAt = quint32(FWordsText.size());
+                ASize = quint32(AText.size());
+                FWordsText.append(AText);
+            };
+            TWords words;
+            keep(AItem.SearchEn, words.En, words.EnSize);
             if (AChinese) {
-                const QString comma = QStringLiteral(",");
-                const QString zn = TIconLibDocument::SearchText(AItem.SearchZn);
-                const QString shown = zn + comma + en;
-                asset->SetDescription(group.GroupZn, group.Priority,
-                                      shown + comma + TIconLibDocument::SearchText(AItem.SearchSpell), shown);
-            } else {
-                asset->SetDescription(group.GroupEn, group.Priority, en, en);
+                keep(AItem.SearchZn, words.Zn, words.ZnSize);
+                keep(AItem.SearchSpell, words.Spell, words.SpellSize);
             }
+            asset->SetPendingDescription(AChinese ? group.GroupZn : group.GroupEn, group.Priority, int(FWords.size()));
+            FWords.push_back(words);
             FAssetList.push_back(std::move(asset));
         });
         FChargeType = params.ChargeType;
@@ -448,6 +482,26 @@ void TIconAssetLib<T>::LoadFromFile(const QString &AFileName, bool AChinese)
         FAssetList.clear();
         FLoadStrategy.reset();
         throw;
+    }
+}
+
+template<typename T>
+void TIconAssetLib<T>::MakeSearchWords(int AAt, QString &ASearchKeys, QString &ADisplaySearchKey) const
+{
+    if (AAt < 0 || size_t(AAt) >= FWords.size())
+        return;
+    const TWords &w = FWords[size_t(AAt)];
+    const auto text = [this](quint32 AFrom, quint32 ASize) {
+        return TIconLibDocument::SearchText(std::string_view(FWordsText).substr(AFrom, ASize));
+    };
+    const QString en = text(w.En, w.EnSize);
+    if (FChinese) {
+        const QString comma = QStringLiteral(",");
+        ADisplaySearchKey = text(w.Zn, w.ZnSize) + comma + en;
+        ASearchKeys = ADisplaySearchKey + comma + text(w.Spell, w.SpellSize);
+    } else {
+        ASearchKeys = en;
+        ADisplaySearchKey = en;
     }
 }
 
