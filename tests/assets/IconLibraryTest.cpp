@@ -200,6 +200,35 @@ TEST_F(IconAssetLibTest, ArchiveErrorsAreToldInTheUsersLanguage)
     }
 }
 
+TEST_F(IconAssetLibTest, EntriesAreFoundByTheirLowerCasedNameTheLastOfEqualOnesWinning)
+{
+    WriteArchive(Path(QStringLiteral("names.zvi2")),
+                 {{QStringLiteral("E900.svg"), QByteArray("first")},
+                  {QStringLiteral("e900.SVG"), QByteArray("second")},
+                  {QStringLiteral("\u00C4rger.png"), QByteArray("umlaut")},
+                  {QStringLiteral("\u212Aey.png"), QByteArray("kelvin")}, // the Kelvin sign lower-cases to k
+                  {QStringLiteral("index.xml"), Index(QString(), {})}});
+    TIconLoadStrategy strategy;
+    strategy.SetFilename(Path(QStringLiteral("names.zvi2")));
+    const struct
+    {
+        const char *Asked; // UTF-8
+        const char *Bytes; // null: missing
+    } cases[] = {
+        {"E900.svg", "second"}, {"e900.svg", "second"}, {"\u00E4rger.png", "umlaut"},
+        {"\u00C4RGER.PNG", "umlaut"}, {"key.png", "kelvin"}, {"KEY.PNG", "kelvin"},
+        {"Arger.png", nullptr}, {"E900", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString asked = QString::fromUtf8(c.Asked);
+        try {
+            EXPECT_EQ(strategy.ExtractAssetStream(asked), QByteArray(c.Bytes)) << c.Asked;
+        } catch (const EZvException &) {
+            EXPECT_EQ(c.Bytes, nullptr) << c.Asked;
+        }
+    }
+}
+
 TEST_F(IconAssetLibTest, PicturesDecodeOnFirstUseAndTheirCopyIsKeptWhileItExists)
 {
     WritePngLibrary(Path(QStringLiteral("free.zvi2")), QString(),
