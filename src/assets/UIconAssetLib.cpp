@@ -4,7 +4,9 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/USysUtils.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/ZvFileErrorText.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QImageReader>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -23,7 +27,34 @@ constexpr int MaxPictureSide = 4096;
 
 EHalvikError LibraryError(const QString &AFileName, const QString &AReason)
 {
-    return EHalvikError(QStringLiteral("icon library \"%1\": %2").arg(QFileInfo(AFileName).fileName(), AReason));
+    return EHalvikError(FormatMsg(msgAssetIconLibraryError, {QFileInfo(AFileName).fileName(), AReason}));
+}
+
+/** The hexadecimal code of a glyph entry's name without its extension ("E904.svg"): a name
+ *  of plain hex digits is read here, anything else as a path would be. False when it has none. */
+bool GlyphCode(const QString &AValue, int &ACode)
+{
+    const qsizetype dot = AValue.lastIndexOf(QLatin1Char('.'));
+    const qsizetype end = dot < 0 ? AValue.size() : dot;
+    bool plain = end > 0 && end <= 7 && !AValue.contains(QLatin1Char('/'));
+    int code = 0;
+    for (qsizetype i = 0; plain && i < end; ++i) {
+        const char16_t c = AValue.at(i).unicode();
+        const int digit = c >= u'0' && c <= u'9' ? c - u'0'
+                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                   : -1;
+        plain = digit >= 0;
+        code = code * 16 + digit;
+    }
+    if (plain) {
+        ACode = code;
+        return true;
+    }
+    bool ok = false;
+    const QString base = QFileInfo(AValue).completeBaseName();
+    ACode = base.toInt(&ok, 16);
+    return ok && !base.isEmpty();
 }
 
 QImage DecodePicture(const QByteArray &ABytes)
@@ -55,43 +86,50 @@ void TIconLoadStrategy::SetFilename(const QString &AFileName)
 {
     Release();
     ReleaseDocument();
+    FFileName = AFileName;
     try {
         QFile file(AFileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw LibraryError(AFileName, file.errorString());
+        if (!file.open(QIODevice::ReadOnly)) {
+            const int error = errno;
+            WriteLog(file.errorString());
+            throw LibraryError(AFileName, FormatMsg(msgAssetIconLibraryUnreadable, {FileReadErrorReason(file, error)}));
+        }
         if (file.size() > MaxExpandedBytes)
-            throw LibraryError(AFileName, QStringLiteral("the file is too large."));
+            throw LibraryError(AFileName, MessageTable[msgAssetIconLibraryTooLarge]);
         FResBytes = file.readAll();
         FResStream = std::make_unique<QBuffer>(&FResBytes);
         FResStream->open(QIODevice::ReadOnly);
         FZipFile = std::make_unique<TZipFileEx>();
-        try {
-            FZipFile->Open(FResStream.get(), zmRead);
-        } catch (const EZvException &e) {
-            throw LibraryError(AFileName, e.Message());
-        }
-        const int count = FZipFile->FileCount();
+        const int count = [&] {
+            try {
+                FZipFile->Open(FResStream.get(), zmRead);
+                return FZipFile->FileCount();
+            } catch (const EZvException &e) {
+                WriteLog(e.Message());
+                throw LibraryError(AFileName, MessageTable[msgAssetIconLibraryDamaged]);
+            }
+        }();
         if (count > MaxEntries)
-            throw LibraryError(AFileName, QStringLiteral("more than %1 entries.").arg(MaxEntries));
+            throw LibraryError(AFileName, MessageTable[msgAssetIconLibraryTooLarge]);
         qint64 expanded = 0;
+        int index = -1;
+        const QString indexName = QStringLiteral("index.xml");
         for (int i = 0; i < count; ++i) {
-            const TZipHeader h = FZipFile->GetFileInfo(i);
-            expanded += h.UncompressedSize;
-            FEntries.insert(FZipFile->GetFileName(i).toLower(), i);
+            expanded += FZipFile->GetUncompressedSize(i);
+            // Names are matched lower-cased, the last of equal ones winning, as every entry is.
+            // Only a name of as many bytes can lower-case to this plain one.
+            if (FZipFile->GetFileNameLength(i) == indexName.size() && FZipFile->GetFileName(i).toLower() == indexName)
+                index = i;
         }
         if (expanded > MaxExpandedBytes)
-            throw LibraryError(AFileName, QStringLiteral("more than 64 MB expanded."));
-        QByteArray index;
+            throw LibraryError(AFileName, MessageTable[msgAssetIconLibraryTooLarge]);
+        if (index < 0)
+            throw LibraryError(AFileName, FormatMsg(msgAssetIconIndexMissing, {indexName}));
         try {
-            const auto it = FEntries.constFind(QStringLiteral("index.xml"));
-            if (it == FEntries.cend())
-                throw EHalvikError(QStringLiteral("\"index.xml\" missing."));
-            FZipFile->Read(*it, index);
-            auto doc = std::make_unique<TIconLibDocument>();
-            doc->LoadFromStream(index);
-            FLibDocument = std::move(doc);
+            FZipFile->Read(index, FIndex);
         } catch (const EZvException &e) {
-            throw LibraryError(AFileName, e.Message());
+            WriteLog(e.Message());
+            throw LibraryError(AFileName, MessageTable[msgAssetIconLibraryDamaged]);
         }
     } catch (...) {
         Release();
@@ -100,16 +138,77 @@ void TIconLoadStrategy::SetFilename(const QString &AFileName)
     }
 }
 
+void TIconLoadStrategy::ReadIndex(TIconLibParams &AParams, const TIconLibDocument::TItemVisitor &AVisit)
+{
+    try {
+        TIconLibDocument::ReadIndex(FIndex, AParams, AVisit);
+    } catch (const EZvException &e) {
+        ReleaseDocument();
+        throw LibraryError(FFileName, e.Message());
+    }
+    ReleaseDocument();
+}
+
+bool operator==(TIconLoadStrategy::TEntryKey A, TIconLoadStrategy::TEntryKey B)
+{
+    const qsizetype n = A.Name.size();
+    if (n != B.Name.size())
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char a = A.Name[i], b = B.Name[i];
+        a = a >= 'A' && a <= 'Z' ? char(a + 32) : a;
+        b = b >= 'A' && b <= 'Z' ? char(b + 32) : b;
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+size_t qHash(TIconLoadStrategy::TEntryKey AKey, size_t ASeed)
+{
+    size_t h = ASeed ^ 0xcbf29ce484222325ull;
+    for (const char c : AKey.Name)
+        h = (h ^ size_t(uchar(c >= 'A' && c <= 'Z' ? c + 32 : c))) * 0x100000001b3ull;
+    return h;
+}
+
+void TIconLoadStrategy::ListEntries()
+{
+    // The same lower-cased names as QString::toLower gives, the last of equal ones winning:
+    // a plain ASCII name needs no copy, its case being ignored by the key's comparison.
+    const int count = FZipFile->FileCount();
+    FEntries.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QByteArrayView stored = FZipFile->GetStoredFileName(i);
+        const bool plain = std::all_of(stored.begin(), stored.end(), [](char c) { return uchar(c) < 0x80; });
+        if (plain) {
+            FEntries.insert(TEntryKey{stored}, i);
+        } else {
+            FFoldedNames.push_back(FZipFile->GetFileName(i).toLower().toUtf8());
+            FEntries.insert(TEntryKey{FFoldedNames.back()}, i);
+        }
+    }
+    FEntriesListed = true;
+}
+
 QByteArray TIconLoadStrategy::ExtractAssetStream(const QString &AID)
 {
     QMutexLocker lock(&FLoadCritical);
     if (!FZipFile)
-        throw EHalvikError(QStringLiteral("icon library closed."));
-    const auto it = FEntries.constFind(AID.toLower());
+        throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryMissing, {AID}));
+    if (!FEntriesListed)
+        ListEntries();
+    const QByteArray key = AID.toLower().toUtf8();
+    const auto it = FEntries.constFind(TEntryKey{key});
     if (it == FEntries.cend())
-        throw EHalvikError(QStringLiteral("icon \"%1\" missing from its library.").arg(AID));
+        throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryMissing, {AID}));
     QByteArray bytes;
-    FZipFile->Read(*it, bytes);
+    try {
+        FZipFile->Read(*it, bytes);
+    } catch (const EZvException &e) {
+        WriteLog(e.Message());
+        throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryDamaged, {AID}));
+    }
     return bytes;
 }
 
@@ -119,6 +218,8 @@ void TIconLoadStrategy::Release()
     FResStream.reset();
     FResBytes.clear();
     FEntries.clear();
+    FFoldedNames.clear();
+    FEntriesListed = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -130,6 +231,7 @@ void TZorvBaseIconAsset::Clear()
     FPriority = 0;
     FSearchKeys.clear();
     FDisplaySearchKey.clear();
+    FWordsAt.store(-1, std::memory_order_release);
 }
 
 void TZorvBaseIconAsset::SetID(const QString &AValue)
@@ -143,8 +245,9 @@ void TZorvBaseIconAsset::Assign(const TZorvBaseIconAsset &ASource)
     FID = ASource.FID;
     FShowTags = ASource.FShowTags;
     FPriority = ASource.FPriority;
-    FSearchKeys = ASource.FSearchKeys;
-    FDisplaySearchKey = ASource.FDisplaySearchKey;
+    FSearchKeys = ASource.SearchKeys();
+    FDisplaySearchKey = ASource.DisplaySearchKey();
+    FWordsAt.store(-1, std::memory_order_release);
 }
 
 void TZorvBaseIconAsset::AddRecent()
@@ -160,6 +263,31 @@ void TZorvBaseIconAsset::SetDescription(const QString &AShowTags, int APriority,
     FPriority = APriority;
     FSearchKeys = ASearchKeys;
     FDisplaySearchKey = ADisplaySearchKey;
+    FWordsAt.store(-1, std::memory_order_release);
+}
+
+void TZorvBaseIconAsset::SetPendingDescription(const QString &AShowTags, int APriority, int AWordsAt)
+{
+    FShowTags = AShowTags;
+    FPriority = APriority;
+    FSearchKeys.clear();
+    FDisplaySearchKey.clear();
+    FWordsAt.store(FIconAssetLib ? AWordsAt : -1, std::memory_order_release);
+}
+
+void TZorvBaseIconAsset::MakeSearchWords() const
+{
+    if (FWordsAt.load(std::memory_order_acquire) < 0)
+        return;
+    QRecursiveMutex *lock = FIconAssetLib->LoadLock();
+    std::optional<QMutexLocker<QRecursiveMutex>> locker;
+    if (lock)
+        locker.emplace(lock);
+    const int at = FWordsAt.load(std::memory_order_acquire);
+    if (at < 0)
+        return;
+    FIconAssetLib->MakeSearchWords(at, FSearchKeys, FDisplaySearchKey);
+    FWordsAt.store(-1, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------
@@ -212,19 +340,22 @@ void TZorvIconAsset::Assign(const TZorvBaseIconAsset &ASource)
 
 void TZorvSvgAsset::SetID(const QString &AValue)
 {
-    QString id = AValue;
-    if (FIconAssetLib) {
-        const QString libName = FIconAssetLib->GetLibName();
-        bool ok = false;
-        const QString base = QFileInfo(AValue).completeBaseName();
-        const int code = base.toInt(&ok, 16);
-        if (!ok || base.isEmpty())
-            throw EHalvikError(QStringLiteral("\"%1\" is no glyph code.").arg(AValue));
-        FCode = code;
-        if (!libName.isEmpty())
-            id = libName + QLatin1Char('_') + AValue;
+    if (!FIconAssetLib) {
+        TZorvBaseIconAsset::SetID(AValue);
+        return;
     }
-    TZorvBaseIconAsset::SetID(id);
+    int code = 0;
+    if (!GlyphCode(AValue, code))
+        throw EHalvikError(FormatMsg(msgAssetIconBadGlyphName, {AValue}));
+    FCode = code;
+    const QString libName = FIconAssetLib->GetLibName();
+    if (libName.isEmpty()) {
+        FID = AValue;
+    } else {
+        QString id;
+        id.reserve(libName.size() + 1 + AValue.size()); // one allocation
+        FID = id.append(libName).append(QLatin1Char('_')).append(AValue);
+    }
     FInternalCode = AValue;
 }
 
@@ -310,35 +441,68 @@ template<typename T>
 void TIconAssetLib<T>::LoadFromFile(const QString &AFileName, bool AChinese)
 {
     FAssetList.clear();
+    FWords.clear();
+    FWordsText.clear();
+    FChinese = AChinese;
     FLoadStrategy = std::make_unique<TIconLoadStrategy>();
     try {
         FLoadStrategy->SetFilename(AFileName);
+        TIconLibParams params;
+        bool started = false;
+        // The icons are made straight from the index's text, each text read once and shared.
+        FLoadStrategy->ReadIndex(params, [&](const TIconLibItemText &AItem) {
+            if (!started) { // a glyph's ID holds the library's name
+                FLibName = params.LibName;
+                started = true;
+            }
+            auto asset = std::make_unique<T>(this);
+            asset->SetID(QString::fromUtf8(AItem.ID.data(), qsizetype(AItem.ID.size())));
+            const TIconGroupItem &group = *AItem.Group;
+            // The search lists stay index text until an icon's words are asked for.
+            const auto keep = [this](std::string_view AText, quint32 &AAt, quint32 &ASize) {
+                AAt = quint32(FWordsText.size());
+                ASize = quint32(AText.size());
+                FWordsText.append(AText);
+            };
+            TWords words;
+            keep(AItem.SearchEn, words.En, words.EnSize);
+            if (AChinese) {
+                keep(AItem.SearchZn, words.Zn, words.ZnSize);
+                keep(AItem.SearchSpell, words.Spell, words.SpellSize);
+            }
+            asset->SetPendingDescription(AChinese ? group.GroupZn : group.GroupEn, group.Priority, int(FWords.size()));
+            FWords.push_back(words);
+            FAssetList.push_back(std::move(asset));
+        });
+        FChargeType = params.ChargeType;
+        FOwnerType = params.OwnerType;
+        FSortType = params.SortType;
+        FLibName = params.LibName;
     } catch (...) {
+        FAssetList.clear();
         FLoadStrategy.reset();
         throw;
     }
-    const TIconLibDocument *doc = FLoadStrategy->GetLibDocument();
-    FChargeType = doc->LibParams().ChargeType;
-    FOwnerType = doc->LibParams().OwnerType;
-    FSortType = doc->LibParams().SortType;
-    FLibName = doc->LibParams().LibName;
-    const QString comma = QStringLiteral(",");
-    for (const TIconLibItem &item : doc->LibItems()) {
-        auto asset = std::make_unique<T>(this);
-        try {
-            asset->SetID(item.ID);
-        } catch (const EZvException &e) {
-            FLoadStrategy.reset();
-            throw LibraryError(AFileName, e.Message());
-        }
-        if (AChinese)
-            asset->SetDescription(item.GroupZn, item.Priority, item.SearchZn + comma + item.SearchEn + comma + item.SearchSpell,
-                                  item.SearchZn + comma + item.SearchEn);
-        else
-            asset->SetDescription(item.GroupEn, item.Priority, item.SearchEn, item.SearchEn);
-        FAssetList.push_back(std::move(asset));
+}
+
+template<typename T>
+void TIconAssetLib<T>::MakeSearchWords(int AAt, QString &ASearchKeys, QString &ADisplaySearchKey) const
+{
+    if (AAt < 0 || size_t(AAt) >= FWords.size())
+        return;
+    const TWords &w = FWords[size_t(AAt)];
+    const auto text = [this](quint32 AFrom, quint32 ASize) {
+        return TIconLibDocument::SearchText(std::string_view(FWordsText).substr(AFrom, ASize));
+    };
+    const QString en = text(w.En, w.EnSize);
+    if (FChinese) {
+        const QString comma = QStringLiteral(",");
+        ADisplaySearchKey = text(w.Zn, w.ZnSize) + comma + en;
+        ASearchKeys = ADisplaySearchKey + comma + text(w.Spell, w.SpellSize);
+    } else {
+        ASearchKeys = en;
+        ADisplaySearchKey = en;
     }
-    FLoadStrategy->ReleaseDocument();
 }
 
 template<typename T>

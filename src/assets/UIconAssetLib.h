@@ -12,7 +12,9 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 /**
@@ -31,25 +33,41 @@
 class TIconLoadStrategy
 {
 public:
-    /** Reads the whole file, opens it and parses "index.xml"; raises EHalvikError naming the
-     *  file for a file that cannot be read, no archive, too large an archive or a bad index,
-     *  and then holds nothing. */
+    /** Reads the whole file, opens it and takes out "index.xml"; raises EHalvikError naming the
+     *  file for a file that cannot be read, no archive, too large an archive or no index, and
+     *  then holds nothing. */
     void SetFilename(const QString &AFileName);
-    /** The parsed index; null after ReleaseDocument. */
-    TIconLibDocument *GetLibDocument() const { return FLibDocument.get(); }
+    /** Parses the index taken out by SetFilename, calling AVisit per item, then frees it;
+     *  raises EHalvikError naming the file for a bad index. */
+    void ReadIndex(TIconLibParams &AParams, const TIconLibDocument::TItemVisitor &AVisit);
     /** The entry's bytes (name found ignoring case); raises for a missing or damaged entry. */
     QByteArray ExtractAssetStream(const QString &AID);
     void Release();
-    void ReleaseDocument() { FLibDocument.reset(); }
+    void ReleaseDocument() { FIndex.clear(); }
     /** Guards the archive and the lazily filled fields of the library's assets. */
     QRecursiveMutex &Lock() { return FLoadCritical; }
 
+    /** An entry name as the map keeps it: plain ASCII names as stored (compared and hashed
+     *  ignoring ASCII case), any other name lower-cased in UTF-8. */
+    struct TEntryKey
+    {
+        QByteArrayView Name;
+        friend bool operator==(TEntryKey A, TEntryKey B);
+        friend size_t qHash(TEntryKey AKey, size_t ASeed);
+    };
+
 private:
+    QString FFileName;
     QByteArray FResBytes;
     std::unique_ptr<QBuffer> FResStream;
     std::unique_ptr<TZipFileEx> FZipFile;
-    QHash<QString, int> FEntries; // lower-case name -> index
-    std::unique_ptr<TIconLibDocument> FLibDocument;
+    void ListEntries();
+    // Name ignoring case -> index, made at the first extraction without copying plain names:
+    // a load reads no entry but the index.
+    QHash<TEntryKey, int> FEntries;
+    std::vector<QByteArray> FFoldedNames; // the keys of names that are not plain ASCII
+    bool FEntriesListed = false;
+    QByteArray FIndex;
     QRecursiveMutex FLoadCritical;
 };
 
@@ -65,6 +83,8 @@ public:
     /** The bytes of the asset's archive entry; raises when it cannot be read. */
     virtual QByteArray CallLoadResource(TZorvBaseIconAsset *AAsset) = 0;
     virtual QRecursiveMutex *LoadLock() = 0;
+    /** The search and shown words of the library's words record AAt. */
+    virtual void MakeSearchWords(int AAt, QString &ASearchKeys, QString &ADisplaySearchKey) const = 0;
 };
 
 /** What every icon of a library knows: its ID (the key of its group's map), its tag title,
@@ -90,20 +110,38 @@ public:
     IIconAssetLib *IconAssetLib() const { return FIconAssetLib; }
     const QString &ShowTags() const { return FShowTags; }
     int Priority() const { return FPriority; }
-    const QString &SearchKeys() const { return FSearchKeys; }
-    const QString &DisplaySearchKey() const { return FDisplaySearchKey; }
+    const QString &SearchKeys() const
+    {
+        MakeSearchWords();
+        return FSearchKeys;
+    }
+    const QString &DisplaySearchKey() const
+    {
+        MakeSearchWords();
+        return FDisplaySearchKey;
+    }
     const QString &InternalCode() const { return FInternalCode; }
 
     void SetDescription(const QString &AShowTags, int APriority, const QString &ASearchKeys,
                         const QString &ADisplaySearchKey);
+    /** As SetDescription, the words being read from the library's record AWordsAt when first
+     *  asked for: a load makes no search text. */
+    void SetPendingDescription(const QString &AShowTags, int APriority, int AWordsAt);
 
 protected:
     QString FID;
     IIconAssetLib *FIconAssetLib = nullptr;
     QString FShowTags;
     int FPriority = 0;
-    QString FSearchKeys;
-    QString FDisplaySearchKey;
+
+private:
+    void MakeSearchWords() const;
+    // Made at first use, under the library's lock, while FWordsAt names the library's record.
+    mutable QString FSearchKeys;
+    mutable QString FDisplaySearchKey;
+    mutable std::atomic<int> FWordsAt{-1};
+
+protected:
     QString FInternalCode;
 };
 
@@ -172,6 +210,7 @@ public:
     void AddRecent(TZorvBaseIconAsset *AAsset) override;
     QByteArray CallLoadResource(TZorvBaseIconAsset *AAsset) override;
     QRecursiveMutex *LoadLock() override { return FLoadStrategy ? &FLoadStrategy->Lock() : nullptr; }
+    void MakeSearchWords(int AAt, QString &ASearchKeys, QString &ADisplaySearchKey) const override;
 
     const std::vector<std::unique_ptr<T>> &Assets() const { return FAssetList; }
     TIconChargeType ChargeType() const { return FChargeType; }
@@ -186,6 +225,14 @@ private:
     TIconOwnerType FOwnerType = TIconOwnerType::Unknown;
     TIconSortType FSortType = TIconSortType::Unknown;
     std::unique_ptr<TIconLoadStrategy> FLoadStrategy;
+    /** An icon's search lists as the index holds them, kept in FWordsText until asked for. */
+    struct TWords
+    {
+        quint32 Zn = 0, ZnSize = 0, En = 0, EnSize = 0, Spell = 0, SpellSize = 0;
+    };
+    std::vector<TWords> FWords;
+    std::string FWordsText;
+    bool FChinese = false;
 };
 
 /** The group that loaded a library, as the library reaches it. */

@@ -107,11 +107,15 @@ void TIconAssetLibGroup<T>::BuildAssetMap()
 {
     FAssetMaps.clear();
     FAllAssets.clear();
-    FAssetMaps.reserve(500);
+    qsizetype count = 0;
+    for (const auto &lib : FLibList)
+        count += qsizetype(lib->Assets().size());
+    FAssetMaps.reserve(count);
+    FAllAssets.reserve(count);
     for (const auto &lib : FLibList) {
         for (const auto &asset : lib->Assets()) {
             if (FAssetMaps.contains(asset->ID()))
-                throw EHalvikError(QStringLiteral("icon \"%1\" is in two libraries.").arg(asset->ID()));
+                throw EHalvikError(FormatMsg(msgAssetIconInTwoLibraries, {asset->ID()}));
             FAssetMaps.insert(asset->ID(), asset.get());
             FAllAssets.append(asset.get());
         }

@@ -1,24 +1,29 @@
 #include "UIconLibDocument.h"
 
 #include <foundation/HalvikError.h>
-
-#include <QHash>
+#include <foundation/UMessageTable.h>
 
 #include <pugixml.hpp>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
 QString Text(const char *AUtf8) { return QString::fromUtf8(AUtf8); }
 
-/** Trims characters up to U+0020 at both ends, as the format's ids are trimmed. */
-QString TrimControls(const QString &AValue)
+QString Text(std::string_view AUtf8) { return QString::fromUtf8(AUtf8.data(), qsizetype(AUtf8.size())); }
+
+/** Without the characters up to U+0020 at both ends, as the format's ids are trimmed. In UTF-8
+ *  those characters are single bytes no other character contains. */
+std::string_view TrimControls(const char *AUtf8)
 {
-    qsizetype b = 0, e = AValue.size();
-    while (b < e && AValue.at(b).unicode() <= 0x20)
-        ++b;
-    while (e > b && AValue.at(e - 1).unicode() <= 0x20)
-        --e;
-    return AValue.mid(b, e - b);
+    std::string_view v(AUtf8);
+    while (!v.empty() && static_cast<unsigned char>(v.front()) <= 0x20)
+        v.remove_prefix(1);
+    while (!v.empty() && static_cast<unsigned char>(v.back()) <= 0x20)
+        v.remove_suffix(1);
+    return v;
 }
 
 template<typename T, size_t N>
@@ -35,65 +40,128 @@ pugi::xml_node RequiredChild(pugi::xml_node AParent, const char *AName)
 {
     pugi::xml_node n = AParent.child(AName);
     if (!n)
-        throw EHalvikError(QStringLiteral("icon library index: \"%1\" missing.").arg(QLatin1String(AName)));
+        throw EHalvikError(FormatMsg(msgAssetIconIndexMissing, {QLatin1String(AName)}));
     return n;
 }
 
+/** A declared group and its key as the index spells it. */
+struct TGroupEntry
+{
+    const char *Key;
+    TIconGroupItem Item;
+};
+
+/** The group an item names: first by its bytes (the usual case, no text made), else by the
+ *  text they read as, which is how groups are told apart. */
+const TIconGroupItem *FindGroup(const std::vector<TGroupEntry> &AGroups, const char *AKey, std::size_t &AHint)
+{
+    const std::size_t n = AGroups.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (AHint + k) % n; // items mostly come group by group
+        if (std::strcmp(AGroups[i].Key, AKey) == 0) {
+            AHint = i;
+            return &AGroups[i].Item;
+        }
+    }
+    const QString key = Text(AKey);
+    for (const TGroupEntry &g : AGroups)
+        if (g.Item.GroupID == key)
+            return &g.Item;
+    throw EHalvikError(FormatMsg(msgAssetIconIndexGroupMissing, {key}));
+}
+
 } // namespace
+
+void TIconLibDocument::ReadIndex(const QByteArray &AXml, TIconLibParams &AParams, const TItemVisitor &AVisit)
+{
+    AParams = TIconLibParams();
+    pugi::xml_document doc;
+    const pugi::xml_parse_result r = doc.load_buffer(AXml.constData(), size_t(AXml.size()));
+    if (!r)
+        throw EHalvikError(MessageTable[msgAssetIconIndexInvalid]);
+    const pugi::xml_node root = doc.document_element();
+    const pugi::xml_node params = RequiredChild(root, "params");
+    static const char *const charges[] = {"CtFree", "CtCharge"};
+    static const char *const owners[] = {"CtSystem", "CtCustom"};
+    static const char *const sorts[] = {"StNone", "StTop", "StMostTop"};
+    AParams.ChargeType = EnumByName(params.attribute("Charge").value(), charges, TIconChargeType::Unknown);
+    AParams.OwnerType = EnumByName(params.attribute("OwnerType").value(), owners, TIconOwnerType::Unknown);
+    AParams.SortType = EnumByName(params.attribute("SortType").value(), sorts, TIconSortType::Unknown);
+    AParams.LibName = Text(params.attribute("Name").value());
+
+    std::vector<TGroupEntry> groups;
+    for (pugi::xml_node g : RequiredChild(root, "groups").children()) {
+        if (g.type() != pugi::node_element)
+            continue;
+        TGroupEntry entry{g.attribute("name").value(), {}};
+        TIconGroupItem &item = entry.Item;
+        item.GroupID = Text(entry.Key);
+        bool ok = false;
+        item.Priority = Text(g.attribute("priority").value()).toInt(&ok);
+        if (!ok)
+            item.Priority = 0;
+        item.GroupZn = Text(g.child("zhCN").text().get());
+        item.GroupEn = Text(g.child("enUS").text().get());
+        for (const TGroupEntry &other : groups)
+            if (other.Item.GroupID == item.GroupID)
+                throw EHalvikError(FormatMsg(msgAssetIconIndexGroupTwice, {item.GroupID}));
+        groups.push_back(std::move(entry));
+    }
+    std::size_t hint = 0;
+    TIconLibItemText text;
+    for (pugi::xml_node n : RequiredChild(root, "items").children()) {
+        if (n.type() != pugi::node_element)
+            continue;
+        text.ID = TrimControls(n.attribute("id").value());
+        // One pass over the item's and its search key's children, the first of each name counting.
+        pugi::xml_node group, keys;
+        for (pugi::xml_node c = n.first_child(); c && !(group && keys); c = c.next_sibling()) {
+            if (!group && std::strcmp(c.name(), "group") == 0)
+                group = c;
+            else if (!keys && std::strcmp(c.name(), "searchKey") == 0)
+                keys = c;
+        }
+        text.Group = FindGroup(groups, group.text().get(), hint);
+        if (!keys)
+            RequiredChild(n, "searchKey");
+        pugi::xml_node zn, en, spell;
+        for (pugi::xml_node c = keys.first_child(); c && !(zn && en && spell); c = c.next_sibling()) {
+            const char *name = c.name();
+            if (!zn && std::strcmp(name, "zhCN") == 0)
+                zn = c;
+            else if (!en && std::strcmp(name, "enUS") == 0)
+                en = c;
+            else if (!spell && std::strcmp(name, "zhSpell") == 0)
+                spell = c;
+        }
+        text.SearchZn = zn.text().get();
+        text.SearchEn = en.text().get();
+        text.SearchSpell = spell.text().get();
+        AVisit(text);
+    }
+}
+
+QString TIconLibDocument::SearchText(std::string_view AUtf8)
+{
+    return Text(AUtf8).trimmed();
+}
 
 void TIconLibDocument::LoadFromStream(const QByteArray &AXml)
 {
     FLibParams = TIconLibParams();
     FLibItemList.clear();
     try {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result r = doc.load_buffer(AXml.constData(), size_t(AXml.size()));
-        if (!r)
-            throw EHalvikError(QStringLiteral("icon library index: %1").arg(Text(r.description())));
-        const pugi::xml_node root = doc.document_element();
-        const pugi::xml_node params = RequiredChild(root, "params");
-        static const char *const charges[] = {"CtFree", "CtCharge"};
-        static const char *const owners[] = {"CtSystem", "CtCustom"};
-        static const char *const sorts[] = {"StNone", "StTop", "StMostTop"};
-        FLibParams.ChargeType = EnumByName(params.attribute("Charge").value(), charges, TIconChargeType::Unknown);
-        FLibParams.OwnerType = EnumByName(params.attribute("OwnerType").value(), owners, TIconOwnerType::Unknown);
-        FLibParams.SortType = EnumByName(params.attribute("SortType").value(), sorts, TIconSortType::Unknown);
-        FLibParams.LibName = Text(params.attribute("Name").value());
-
-        QHash<QString, TIconGroupItem> groups;
-        for (pugi::xml_node g : RequiredChild(root, "groups").children()) {
-            if (g.type() != pugi::node_element)
-                continue;
-            TIconGroupItem item;
-            item.GroupID = Text(g.attribute("name").value());
-            bool ok = false;
-            item.Priority = Text(g.attribute("priority").value()).toInt(&ok);
-            if (!ok)
-                item.Priority = 0;
-            item.GroupZn = Text(g.child("zhCN").text().get());
-            item.GroupEn = Text(g.child("enUS").text().get());
-            if (groups.contains(item.GroupID))
-                throw EHalvikError(QStringLiteral("icon library index: group \"%1\" declared twice.").arg(item.GroupID));
-            groups.insert(item.GroupID, item);
-        }
-        for (pugi::xml_node n : RequiredChild(root, "items").children()) {
-            if (n.type() != pugi::node_element)
-                continue;
+        ReadIndex(AXml, FLibParams, [this](const TIconLibItemText &AText) {
             TIconLibItem item;
-            item.ID = TrimControls(Text(n.attribute("id").value()));
-            const QString group = Text(n.child("group").text().get());
-            const auto g = groups.constFind(group);
-            if (g == groups.cend())
-                throw EHalvikError(group + QStringLiteral(" missing."));
-            item.Priority = g->Priority;
-            item.GroupZn = g->GroupZn;
-            item.GroupEn = g->GroupEn;
-            const pugi::xml_node keys = RequiredChild(n, "searchKey");
-            item.SearchZn = Text(keys.child("zhCN").text().get()).trimmed();
-            item.SearchEn = Text(keys.child("enUS").text().get()).trimmed();
-            item.SearchSpell = Text(keys.child("zhSpell").text().get()).trimmed();
-            FLibItemList.append(item);
-        }
+            item.ID = Text(AText.ID);
+            item.Priority = AText.Group->Priority;
+            item.GroupZn = AText.Group->GroupZn;
+            item.GroupEn = AText.Group->GroupEn;
+            item.SearchZn = SearchText(AText.SearchZn);
+            item.SearchEn = SearchText(AText.SearchEn);
+            item.SearchSpell = SearchText(AText.SearchSpell);
+            FLibItemList.append(std::move(item));
+        });
     } catch (...) {
         FLibParams = TIconLibParams();
         FLibItemList.clear();

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <string_view>
+
 /**
  * The index ("index.xml") of an icon library archive (".zvi2"): the library's
  * parameters and its icons in the order the library shows them. Enumerations
@@ -41,9 +44,25 @@ struct TIconLibItem
     QString SearchZn, SearchEn, SearchSpell;
 };
 
+/** One item as the index stores it, read without copying: the texts lie in the parsed
+ *  index and last only while the item is visited. */
+struct TIconLibItemText
+{
+    std::string_view ID; // without the characters up to U+0020 at its ends
+    const TIconGroupItem *Group = nullptr;
+    std::string_view SearchZn, SearchEn, SearchSpell; // as stored, untrimmed
+};
+
 class TIconLibDocument
 {
 public:
+    using TItemVisitor = std::function<void(const TIconLibItemText &AItem)>;
+    /** Parses the index and calls AVisit with each item in order, keeping nothing: a library
+     *  makes its icons straight from the index's text. Raises as LoadFromStream. */
+    static void ReadIndex(const QByteArray &AXml, TIconLibParams &AParams, const TItemVisitor &AVisit);
+    /** A search list's text: read and trimmed at both ends. */
+    static QString SearchText(std::string_view AUtf8);
+
     /** Reads the whole index; raises EHalvikError for text that is no XML, a missing
      *  "params", "groups", "items" or "searchKey", a repeated group key, or an item whose
      *  group is not declared ("<group> missing."). A failed load leaves the document empty. */

@@ -31,8 +31,16 @@ void TIconTags::SetCurrent(TIconTagSource *ACurrent)
 void TIconTags::LoadTags(const QList<TZorvBaseIconAsset *> &AAssets, const std::function<void()> &AProc)
 {
     FCurrentTag = nullptr;
+    FAllTag.List.reserve(FAllTag.List.size() + AAssets.size());
+    TIconTagSource *last = nullptr;
     for (TZorvBaseIconAsset *asset : AAssets) {
         FAllTag.List.append(asset);
+        // Icons come group by group: the previous icon's tag is nearly always this one's.
+        if (last && last->Title == asset->ShowTags()) {
+            last->List.append(asset);
+            last->Priority = std::max(last->Priority, asset->Priority());
+            continue;
+        }
         auto it = std::find_if(FMaps.begin(), FMaps.end(),
                                [&](const auto &t) { return t->Title == asset->ShowTags(); });
         TIconTagSource *tag = nullptr;
@@ -46,6 +54,7 @@ void TIconTags::LoadTags(const QList<TZorvBaseIconAsset *> &AAssets, const std::
         }
         tag->List.append(asset);
         tag->Priority = std::max(tag->Priority, asset->Priority());
+        last = tag;
     }
     std::stable_sort(FMaps.begin(), FMaps.end(), [](const auto &l, const auto &r) {
         if (l->Priority != r->Priority)

@@ -1824,6 +1824,27 @@ quint16 TZipFileEx::GetCompressionMethod(int index) const
     return TCentral{Record(index)}.Method();
 }
 
+quint32 TZipFileEx::GetUncompressedSize(int index) const
+{
+    CheckOpen();
+    CheckIndex(index);
+    return TCentral{Record(index)}.Uncompressed();
+}
+
+quint16 TZipFileEx::GetFileNameLength(int index) const
+{
+    CheckOpen();
+    CheckIndex(index);
+    return TCentral{Record(index)}.NameLength();
+}
+
+QByteArrayView TZipFileEx::GetStoredFileName(int index) const
+{
+    CheckOpen();
+    CheckIndex(index);
+    return EntryName(index);
+}
+
 QString TZipFileEx::GetFileComment(int index) const
 {
     CheckOpen();

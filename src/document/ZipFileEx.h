@@ -187,6 +187,12 @@ public:
     TZipMode Mode() const { return FMode; }
     /** The entry's compression method, without copying its names. */
     quint16 GetCompressionMethod(int index) const;
+    /** The entry's expanded size as listed, without copying its names. */
+    quint32 GetUncompressedSize(int index) const;
+    /** The length of the entry's stored (encoded) name, without copying it. */
+    quint16 GetFileNameLength(int index) const;
+    /** The entry's name as stored (encoded), not copied: valid until the archive changes or closes. */
+    QByteArrayView GetStoredFileName(int index) const;
 
 private:
     struct TLocalEntry;

@@ -342,6 +342,18 @@ enum TZorvMessageID {
     msgAssetCreateLibraryError,
     msgAssetDeleteLibraryAlert,
     msgAssetIconDirectoryNotExist,
+    msgAssetIconLibraryError,
+    msgAssetIconLibraryUnreadable,
+    msgAssetIconLibraryTooLarge,
+    msgAssetIconLibraryDamaged,
+    msgAssetIconLibraryEntryDamaged,
+    msgAssetIconLibraryEntryMissing,
+    msgAssetIconIndexMissing,
+    msgAssetIconIndexInvalid,
+    msgAssetIconIndexGroupTwice,
+    msgAssetIconIndexGroupMissing,
+    msgAssetIconBadGlyphName,
+    msgAssetIconInTwoLibraries,
     msgAssetImportImagesError,
     msgAssetExportImagesSuccess,
     msgAssetExportErrorByNotImage,
@@ -1856,7 +1868,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1847;
+constexpr int ZorvMessageCount = 1859;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -1914,6 +1926,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "LinkBarCreateBackLink", "LinkBarSkipTargetPage", "LinkBarRemoveLink", "AssetComsFavorite",
     "AssetPictureFavorite", "AssetPageFavorite", "AssetLibraryHasBeanDeleted",
     "AssetCreateLibraryError", "AssetDeleteLibraryAlert", "AssetIconDirectoryNotExist",
+    "AssetIconLibraryError", "AssetIconLibraryUnreadable", "AssetIconLibraryTooLarge",
+    "AssetIconLibraryDamaged", "AssetIconLibraryEntryDamaged", "AssetIconLibraryEntryMissing",
+    "AssetIconIndexMissing", "AssetIconIndexInvalid", "AssetIconIndexGroupTwice",
+    "AssetIconIndexGroupMissing", "AssetIconBadGlyphName", "AssetIconInTwoLibraries",
     "AssetImportImagesError", "AssetExportImagesSuccess", "AssetExportErrorByNotImage",
     "AssetExportImageFailure", "AssetExportErrorByFileCreate", "AssetImportLibraryErrorByType",
     "AssetLoadError", "AssetErrorByImageMissing", "AssetAddFavError", "AssetImportOldFavoriteTitle",

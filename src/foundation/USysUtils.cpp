@@ -20,6 +20,11 @@ namespace {
 
 static_assert(std::size(kPinyinChars) + 1 == sizeof(kPinyinLetters), "one letter per character");
 
+// Generated into the build from the pinned Unihan readings (tools/pinyin).
+#include "UPinyinSyllables.inc"
+
+static_assert(std::size(kPinyinSyllableChars) == std::size(kPinyinSyllableOf), "one syllable per character");
+
 } // namespace
 
 QChar GetPinyinInitial(QChar ch)
@@ -34,6 +39,15 @@ QChar GetPinyinInitial(QChar ch)
     if (it == end || *it != c)
         return ch;
     return QLatin1Char(kPinyinLetters[it - std::begin(kPinyinChars)]);
+}
+
+QLatin1String GetPinyinSyllable(char32_t ACodePoint)
+{
+    const auto *end = std::end(kPinyinSyllableChars);
+    const auto *it = std::lower_bound(std::begin(kPinyinSyllableChars), end, ACodePoint);
+    if (it == end || *it != ACodePoint)
+        return QLatin1String();
+    return QLatin1String(kPinyinSyllables[kPinyinSyllableOf[it - std::begin(kPinyinSyllableChars)]]);
 }
 
 QString GetPinyinInitials(const QString &text)

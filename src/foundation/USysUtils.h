@@ -22,6 +22,11 @@ QChar GetPinyinInitial(QChar ch);
  *  initial ("中文abc" gives "ZWabc"); everything else is kept as it is. */
 QString GetPinyinInitials(const QString &text);
 
+/** The whole pinyin syllable of a Chinese character, without its tone, in lower case and
+ *  with "v" for u-umlaut (中 gives "zhong", 绿 "lv"): the first Mandarin reading the Unicode
+ *  Han database gives it. Empty for a character it gives none. */
+QLatin1String GetPinyinSyllable(char32_t ACodePoint);
+
 // ---------------------------------------------------------------------------
 // Files, paths and texts
 

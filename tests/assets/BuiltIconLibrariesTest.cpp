@@ -1,6 +1,7 @@
 // The icon libraries the build makes (tools/icons) load as the program loads
 // them, and every glyph of them draws.
 #include <assets/UIconManager.h>
+#include <controls/VaskSearchEdit.h>
 #include <foundation/UZorvDataDirs.h>
 
 #include <ScopedLanguage.h>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QSvgRenderer>
+#include <QTest>
 
 namespace {
 
@@ -99,4 +101,42 @@ TEST_F(BuiltIconLibrariesTest, AChineseInterfaceSearchesChineseWordsAndTheirPiny
     const QStringList keys = emoticon->SearchKeys().split(QLatin1Char(','));
     for (const char *key : {"表情", "微笑", "smile", "biaoqing", "weixiao"})
         EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key << " in " << emoticon->SearchKeys().toStdString();
+}
+
+TEST_F(BuiltIconLibrariesTest, TypingThePinyinOfAChineseWordFindsItsIconsInAChineseInterface)
+{
+    TIconManager manager;
+    manager.LoadLibrary();
+    ASSERT_TRUE(Language.Switch(QStringLiteral("Chinese"))); // the manager loads again
+    // The search box over every glyph, as the icon panel offers them.
+    TSearchDataList adapter;
+    const QString arrow = QStringLiteral("箭头");
+    int arrows = 0;
+    for (TZorvSvgAsset *a : manager.SvgLibrary()->GetAllAssets()) {
+        adapter.Add(std::make_unique<TSearchDataItem>(a->SearchKeys(), a->DisplaySearchKey(), a->ID()));
+        arrows += a->DisplaySearchKey().split(QLatin1Char(',')).contains(arrow) ? 1 : 0;
+    }
+    ASSERT_GT(arrows, 10);
+    TVaskSearchEdit edit;
+    edit.SetAdapter(&adapter);
+    edit.resize(200, 24);
+    const auto type = [&](const char *AText) {
+        edit.clear();
+        QTest::keyClicks(&edit, QString::fromLatin1(AText));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !edit.SearchTimer()->isActive(); }, 5000));
+        QStringList found;
+        for (ISearchData *d : edit.SearchResults())
+            found << d->GetDisplayName();
+        return found;
+    };
+    const QStringList found = type("jiantou");
+    EXPECT_EQ(found.size(), arrows);
+    for (const QString &shown : found)
+        EXPECT_TRUE(shown.contains(arrow)) << shown.toStdString();
+    // A word its characters alone would read otherwise (地 alone is "de") keeps its own reading.
+    const QStringList maps = type("ditu");
+    EXPECT_FALSE(maps.isEmpty());
+    for (const QString &shown : maps)
+        EXPECT_TRUE(shown.contains(QStringLiteral("地图"))) << shown.toStdString();
+    edit.CloseDropDown();
 }

@@ -4,6 +4,8 @@
 #include <assets/UIconLibDocument.h>
 #include <foundation/HalvikError.h>
 
+#include <ScopedLanguage.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace icontest;
@@ -62,6 +65,7 @@ TEST(IconLibDocument, ReadsParamsByNameIgnoringCaseAndKeepsItemOrder)
 
 TEST(IconLibDocument, RefusesBrokenIndexesWithoutKeepingAnything)
 {
+    const TScopedLanguage language; // the errors are the table's texts
     const QByteArray twice =
         "<groups><g name=\"Life\"><enUS>Life</enUS></g><g name=\"Life\"><enUS>Again</enUS></g></groups>";
     EXPECT_EQ(LoadError(Index(QString(), {{QStringLiteral("a.png"), QStringLiteral("Nature")}})),
@@ -78,6 +82,7 @@ TEST(IconLibDocument, RefusesBrokenIndexesWithoutKeepingAnything)
 class IconAssetLibTest : public ::testing::Test
 {
 protected:
+    TScopedLanguage Language; // the errors are the table's texts
     QTemporaryDir Dir;
     QString Path(const QString &AName) const { return Dir.filePath(AName); }
 
@@ -147,6 +152,81 @@ TEST_F(IconAssetLibTest, BadArchivesGiveAnErrorNamingTheFile)
     } catch (const EZvException &) {
     }
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("../E900.svg"))));
+}
+
+TEST_F(IconAssetLibTest, ArchiveErrorsAreToldInTheUsersLanguage)
+{
+    QFile junk(Path(QStringLiteral("junk.zvi2")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("PK\x03\x04 not really a zip archive");
+    junk.close();
+    WriteArchive(Path(QStringLiteral("noitems.zvi2")),
+                 {{QStringLiteral("index.xml"), QByteArray("<Assets><params/><groups/></Assets>")}});
+    WriteArchive(Path(QStringLiteral("noindex.zvi2")), {{QStringLiteral("E900.svg"), Glyph(1)}});
+    WritePngLibrary(Path(QStringLiteral("lack.zvi2")), QString(), {{QStringLiteral("Emoticon.png")}});
+
+    struct TCase
+    {
+        const char *Language;
+        std::function<QString()> Error;
+        const char *Expected;
+    };
+    const auto load = [this](const char *AFile) {
+        TIconAssetLib<TZorvSvgAsset> lib;
+        return LoadError(lib, Path(QString::fromLatin1(AFile)));
+    };
+    const auto extract = [this](const char *AEntry) {
+        TIconLoadStrategy strategy;
+        strategy.SetFilename(Path(QStringLiteral("lack.zvi2")));
+        try {
+            strategy.ExtractAssetStream(QString::fromLatin1(AEntry));
+        } catch (const EZvException &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const TCase cases[] = {
+        {"English", [&] { return load("junk.zvi2"); },
+         "Icon library \"junk.zvi2\": The archive is damaged or is no icon library."},
+        {"Chinese", [&] { return load("noitems.zvi2"); }, "图标库“noitems.zvi2”：图标库的索引缺少“items”。"},
+        {"ChineseTraditional", [&] { return load("noindex.zvi2"); },
+         "圖示庫「noindex.zvi2」：圖示庫的索引缺少「index.xml」。"},
+        {"Chinese", [&] { return extract("Gone.png"); }, "图标库中缺少图标“Gone.png”。"},
+    };
+    for (const TCase &c : cases) {
+        TScopedLanguage language(QString::fromLatin1(c.Language));
+        ASSERT_TRUE(language.Loaded) << c.Language;
+        EXPECT_EQ(c.Error(), QString::fromUtf8(c.Expected)) << c.Language;
+    }
+}
+
+TEST_F(IconAssetLibTest, EntriesAreFoundByTheirLowerCasedNameTheLastOfEqualOnesWinning)
+{
+    WriteArchive(Path(QStringLiteral("names.zvi2")),
+                 {{QStringLiteral("E900.svg"), QByteArray("first")},
+                  {QStringLiteral("e900.SVG"), QByteArray("second")},
+                  {QStringLiteral("\u00C4rger.png"), QByteArray("umlaut")},
+                  {QStringLiteral("\u212Aey.png"), QByteArray("kelvin")}, // the Kelvin sign lower-cases to k
+                  {QStringLiteral("index.xml"), Index(QString(), {})}});
+    TIconLoadStrategy strategy;
+    strategy.SetFilename(Path(QStringLiteral("names.zvi2")));
+    const struct
+    {
+        const char *Asked; // UTF-8
+        const char *Bytes; // null: missing
+    } cases[] = {
+        {"E900.svg", "second"}, {"e900.svg", "second"}, {"\u00E4rger.png", "umlaut"},
+        {"\u00C4RGER.PNG", "umlaut"}, {"key.png", "kelvin"}, {"KEY.PNG", "kelvin"},
+        {"Arger.png", nullptr}, {"E900", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString asked = QString::fromUtf8(c.Asked);
+        try {
+            EXPECT_EQ(strategy.ExtractAssetStream(asked), QByteArray(c.Bytes)) << c.Asked;
+        } catch (const EZvException &) {
+            EXPECT_EQ(c.Bytes, nullptr) << c.Asked;
+        }
+    }
 }
 
 TEST_F(IconAssetLibTest, PicturesDecodeOnFirstUseAndTheirCopyIsKeptWhileItExists)

@@ -69,3 +69,21 @@ TEST(PinyinInitials, CommittedTableMatchesTheGenerator)
                                    &output);
     EXPECT_EQ(rc, 0) << output.toStdString();
 }
+
+TEST(PinyinSyllable, WholeToneLessSyllablesByCodePoint)
+{
+    const struct
+    {
+        char32_t CodePoint;
+        const char *Syllable;
+    } cases[] = {
+        {U'中', "zhong"}, {U'箭', "jian"}, {U'头', "tou"},
+        {U'长', "zhang"},                  // several readings: the first
+        {U'绿', "lv"},    {U'女', "nv"},   // u-umlaut written v
+        {U'頭', "tou"},                    // traditional characters too
+        {0x20000, "he"},                   // and those beyond the basic plane
+        {U'a', ""},       {U'，', ""},     {0xE900, ""}, {0x10FFFF, ""}, {0, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GetPinyinSyllable(c.CodePoint), QLatin1String(c.Syllable)) << std::hex << quint32(c.CodePoint);
+}

@@ -95,7 +95,7 @@ def read_words():
         for line in f:
             if line.startswith("#") or not line.strip():
                 continue
-            en, zh, _ = line.rstrip("\n").split("\t")
+            en, zh = line.rstrip("\n").split("\t")[:2]
             words[en] = zh.split(",")
     return words
 

@@ -11,6 +11,7 @@
 // replaced as a whole.
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikError.h>
+#include <foundation/USysUtils.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -119,19 +120,46 @@ QString Escape(const QString &AText)
     return AText.toHtmlEscaped();
 }
 
-/** The pinyin of every Chinese word words.tsv knows, for the pinyin search keys. */
-QHash<QString, QString> ReadPinyin(const QString &APath)
+/** The word in pinyin: each Chinese character's syllable, every other character lower-cased. */
+QString CharacterPinyin(const QString &AWord)
 {
-    QHash<QString, QString> pinyin;
-    for (const QStringList &c : ReadTable(APath, 3)) {
+    QString pinyin;
+    for (const char32_t c : AWord.toUcs4()) {
+        const QLatin1String syllable = GetPinyinSyllable(c);
+        pinyin += syllable.isEmpty() ? QString::fromUcs4(&c, 1).toLower() : QString(syllable);
+    }
+    return pinyin;
+}
+
+/** The words whose characters' own syllables read them wrongly (地图 is "ditu", though 地 alone
+ *  reads "de"): words.tsv's third column, a reading per Chinese word, empty where the
+ *  characters read the word rightly. A reading the characters give already is refused, so the
+ *  column never copies the syllable table. */
+QHash<QString, QString> ReadReadings(const QString &APath)
+{
+    QHash<QString, QString> readings;
+    const QList<QByteArray> lines = ReadFile(APath).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList c = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        if (c.size() != 2 && c.size() != 3)
+            Fail(QStringLiteral("%1: 2 or 3 columns expected: %2").arg(APath, QString::fromUtf8(line)));
+        if (c.size() == 2 || c[2].isEmpty())
+            continue;
         const QStringList zh = c[1].split(QLatin1Char(','));
         const QStringList py = c[2].split(QLatin1Char(','));
         if (zh.size() != py.size())
             Fail(QStringLiteral("words.tsv: %1 has %2 Chinese words but %3 readings").arg(c[0]).arg(zh.size()).arg(py.size()));
-        for (int i = 0; i < zh.size(); ++i)
-            pinyin.insert(zh[i], py[i]);
+        for (int i = 0; i < zh.size(); ++i) {
+            if (py[i].isEmpty())
+                continue;
+            if (py[i] == CharacterPinyin(zh[i]))
+                Fail(QStringLiteral("words.tsv: the reading %1 of %2 is what its characters give: leave it out").arg(py[i], zh[i]));
+            readings.insert(zh[i], py[i]);
+        }
     }
-    return pinyin;
+    return readings;
 }
 
 QString SourcePath(const TRow &ARow, const QString &ASources, const QString &ARoot)
@@ -225,11 +253,8 @@ QByteArray Index(const TLibrary &ALib, const QList<const TRow *> &ARows, const Q
     xml += QStringLiteral("  </groups>\n  <items>\n");
     for (const TRow *r : ARows) {
         QStringList spell;
-        for (const QString &zh : r->Zh.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            if (!APinyin.contains(zh))
-                Fail(QStringLiteral("%1 %2: words.tsv has no reading of %3").arg(r->Library, r->Entry, zh));
-            spell << APinyin.value(zh);
-        }
+        for (const QString &zh : r->Zh.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            spell << APinyin.value(zh, CharacterPinyin(zh));
         spell.removeDuplicates();
         xml += QStringLiteral("    <item id=\"%1\"><group>%2</group><searchKey><zhCN>%3</zhCN><enUS>%4</enUS>"
                               "<zhSpell>%5</zhSpell></searchKey></item>\n")
@@ -258,7 +283,7 @@ void WriteLibrary(const QString &APath, const TLibrary &ALib, const QList<const 
 
 void Generate(const QList<TRow> &ARows, const QString &ASources, const QString &ARoot, const QString &AWords, const QString &AOut)
 {
-    const QHash<QString, QString> pinyin = ReadPinyin(AWords);
+    const QHash<QString, QString> pinyin = ReadReadings(AWords);
     // Built beside the target and swapped in whole, so a failure leaves the old folder.
     const QString building = AOut + QStringLiteral(".new");
     QDir(building).removeRecursively();
