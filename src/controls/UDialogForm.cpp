@@ -544,7 +544,9 @@ void TFrm_Dialog::LayoutBox()
     const int bottomHeight = FLay_Bottom->isVisibleTo(FRectBack) ? 66 : 0;
     FLay_Bottom->setGeometry(18, h - 66, qMax(0, w - 36), 66);
     const int contentTop = FTitleBarMode == tmNormal ? top + (FRectTopLine->isVisibleTo(FRectBack) ? 1 : 0) : 0;
-    FContent->setGeometry(0, contentTop, w, qMax(0, h - bottomHeight - contentTop));
+    // Inside the box's one-pixel outline: a content with its own background (a band, a
+    // list) would otherwise paint over the outline's left, right and bottom lines.
+    FContent->setGeometry(1, contentTop, qMax(0, w - 2), qMax(0, h - bottomHeight - contentTop - 1));
     FContent->lower();
     FRectTitleBar->raise();
     FRectTopLine->raise();

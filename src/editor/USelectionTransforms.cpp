@@ -144,11 +144,20 @@ TZorvPopupPanel *TransToPopupPanel(TZorvPageWorker &AWorker)
         return nullptr;
     const bool wasStopped = active->IsStopZOrdeChangedNotify();
     active->SetIsStopZOrdeChangedNotify(true);
+    // The deleted components and the new panel are one step: a single undo puts the
+    // components back, never a page with neither of them on it.
+    TUndoManager *undo = AWorker.UndoManager();
+    if (undo)
+        undo->BeginCompound();
     try {
         TZorvPopupPanel *panel = TransformToPopupPanel(AWorker, nullptr);
+        if (undo)
+            undo->EndCompound(true);
         active->SetIsStopZOrdeChangedNotify(wasStopped);
         return panel;
     } catch (...) {
+        if (undo)
+            undo->EndCompound(true);
         active->SetIsStopZOrdeChangedNotify(wasStopped);
         throw;
     }

@@ -154,7 +154,7 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget *AOwner) : QWidget(AOwner)
         CheckApply();
     });
     connect(Btn_RestoreFamily, &TVaskSpeedButton::clicked, this, [this] {
-        Cbx_FontFamily->setCurrentIndex(Cbx_FontFamily->findText(ComModelManager().FontFamily()));
+        ShowFamily(ComModelManager().FontFamily());
         CheckApply();
     });
     ApplyTexts();
@@ -266,6 +266,15 @@ QSize TFrame_PageProperty::PageSize() const
     return stated.width() > 0 && stated.height() > 0 ? stated : d->DefaultPageSize();
 }
 
+void TFrame_PageProperty::ShowFamily(const QString &AFamily)
+{
+    const int index = Cbx_FontFamily->findText(AFamily);
+    // A family this machine lacks (a page made elsewhere, a project default) selects
+    // nothing, yet the box still names it, greyed, instead of showing blank.
+    Cbx_FontFamily->setPlaceholderText(index < 0 ? AFamily : QString());
+    Cbx_FontFamily->setCurrentIndex(index);
+}
+
 void TFrame_PageProperty::SetPage(TZorvPage *AValue)
 {
     if (AValue == FPage)
@@ -316,7 +325,7 @@ void TFrame_PageProperty::LoadFromPage()
     Spn_Width->setEnabled(sizeEditable);
     Spn_Height->setEnabled(sizeEditable);
     Chk_ApplySize->setEnabled(sizeEditable);
-    Cbx_FontFamily->setCurrentIndex(Cbx_FontFamily->findText(PageFontFamily()));
+    ShowFamily(PageFontFamily());
     const QString remark = d->Remark();
     Memo_Remark->setProperty("zvLoadedLength", int(remark.size()));
     Memo_Remark->setPlainText(remark);

@@ -66,6 +66,8 @@ private:
     void LayoutContent();
     int PageFontSize() const;
     QString PageFontFamily() const;
+    /** Selects the family in the list, or names it in the empty box when the list lacks it. */
+    void ShowFamily(const QString &AFamily);
     /** The size the page is shown at. */
     QSize PageSize() const;
 

@@ -101,7 +101,7 @@ TEST_F(SelectionTransformsTest, LooseComponentsAreGroupedIntoOneCellAndUndoneInO
     EXPECT_EQ(Root(1)->pos(), QPointF(60, 20));
 }
 
-TEST_F(SelectionTransformsTest, TwoComponentsMoveIntoAPopupPanelAndUndoInTwoSteps)
+TEST_F(SelectionTransformsTest, TwoComponentsMoveIntoAPopupPanelAndUndoInOneStep)
 {
     LoadWith(Control("A", "Button", 0, 100, 50, 40, 30) + Control("B", "Label", 1, 200, 120, 60, 20) +
              Control("C", "Button", 2, 400, 400, 40, 30));
@@ -127,12 +127,14 @@ TEST_F(SelectionTransformsTest, TwoComponentsMoveIntoAPopupPanelAndUndoInTwoStep
         EXPECT_NE(c->ID(), "B");
         EXPECT_EQ(c->ZOrder(), i);
     }
-    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), before + 2);
+    EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Header(), before + 1);
 
-    Worker->UndoManager()->Undo();
-    EXPECT_EQ(RootIDs(), QStringList({"C"}));
+    // One step: never a page left with neither the panel nor the components.
     Worker->UndoManager()->Undo();
     EXPECT_EQ(RootIDs(), QStringList({"A", "B", "C"}));
+    Worker->UndoManager()->Redo();
+    EXPECT_EQ(RootIDs().size(), 2);
+    EXPECT_FALSE(RootIDs().contains("A"));
 }
 
 TEST_F(SelectionTransformsTest, NoSelectionMakesNoPopupPanel)

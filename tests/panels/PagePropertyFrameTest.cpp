@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -121,6 +123,33 @@ TEST_F(PagePropertyFrame, TheFontApplyBoxWithoutAFontHandsOverNoFamily)
     ASSERT_EQ(Applied, 1);
     EXPECT_FALSE(Rec.ApplyFontFamily);
     EXPECT_FALSE(Frame->Chk_ApplyFamily->isChecked()) << "loaded again after the hand-over";
+}
+
+TEST_F(PagePropertyFrame, AFamilyThisMachineLacksIsStillNamedInTheBox)
+{
+    // Text drawn in the box's face, left of its arrow: the pixels far from the face's own colour.
+    auto inkIn = [](QComboBox *ABox) {
+        const QImage face = ABox->grab().toImage();
+        const QRgb ground = face.pixel(face.width() / 2, 2);
+        int ink = 0;
+        for (int y = 3; y < face.height() - 3; ++y)
+            for (int x = 3; x < face.width() - 24; ++x)
+                ink += std::abs(qGray(face.pixel(x, y)) - qGray(ground)) > 60;
+        return ink;
+    };
+    D()->SetFontFamily("No Such Family Anywhere");
+    Frame->SetPage(Page);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame->Cbx_FontFamily->currentIndex(), -1);
+    EXPECT_GT(inkIn(Frame->Cbx_FontFamily), 20) << "the box names the page's family, not blank";
+    EXPECT_FALSE(Frame->Btn_Apply->isEnabled()) << "naming it changes nothing";
+    // Picking an installed family from the list makes the change (the test machine may list none).
+    if (Frame->Cbx_FontFamily->count() == 0)
+        Frame->Cbx_FontFamily->addItem(QStringLiteral("Installed Family"));
+    Frame->Cbx_FontFamily->setFocus();
+    QTest::keyClick(Frame->Cbx_FontFamily, Qt::Key_Down);
+    EXPECT_GE(Frame->Cbx_FontFamily->currentIndex(), 0);
+    EXPECT_TRUE(ApplyIsRed());
 }
 
 TEST_F(PagePropertyFrame, TheRemarkIsStoredOnLeavingOnlyWhenChangedAndNeverCut)

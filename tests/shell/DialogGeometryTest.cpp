@@ -3,12 +3,15 @@
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 
+#include <shell/FormAppSetting.h>
 #include <shell/FormCleanBackup.h>
+#include <shell/FormNewProject2.h>
 
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <QLabel>
+#include <QImage>
 #include <QPixmap>
 
 namespace {
@@ -57,6 +60,55 @@ TEST_F(DialogGeometryTest, TheBackupSizePromptCentresItsQuestion)
     EXPECT_EQ(ChildrenOutside(&alert), QStringList());
     for (qreal ratio : {1.0, 2.0})
         zvtest::SaveShot(GrabAt(&alert, ratio), QStringLiteral("backup-size-prompt-%1.png").arg(int(ratio * 100)));
+}
+
+/** The device pixels of the box's outline (left and right from below the title bar down,
+ *  and the bottom line) that show something other than the outline's own colour. */
+QStringList OutlineGaps(QWidget *ADialog, qreal ARatio)
+{
+    auto *box = ADialog->findChild<QWidget *>(QStringLiteral("RectBack"));
+    if (!box)
+        return {QStringLiteral("no box")};
+    const QImage img = GrabAt(ADialog, ARatio).toImage();
+    // The box's outline in device pixels of the whole dialog, as a screen shows it.
+    const QRect r = box->geometry();
+    const int left = int(r.left() * ARatio), right = int((r.right() + 1) * ARatio) - 1;
+    const int bottom = int((r.bottom() + 1) * ARatio) - 1;
+    // Beside the title, where nothing covers the outline.
+    const QRgb line = img.pixel(left, int((r.top() + 10) * ARatio));
+    QStringList gaps;
+    auto check = [&](int AX, int AY) {
+        if (img.pixel(AX, AY) != line)
+            gaps << QStringLiteral("(%1,%2)").arg(AX).arg(AY);
+    };
+    // (The corner pixels are the outline's own rasterising, which no child reaches.)
+    for (int y = int((r.top() + 50) * ARatio); y < bottom; ++y) {
+        check(left, y);
+        check(right, y);
+    }
+    for (int x = left + 1; x < right; ++x)
+        check(x, bottom);
+    return gaps;
+}
+
+TEST_F(DialogGeometryTest, ListsAndBandsOfADialogStayInsideItsOutline)
+{
+    TFrm_NewProject2 project;
+    TFrmAppSetting options;
+    for (QWidget *dlg : {static_cast<QWidget *>(&project), static_cast<QWidget *>(&options)}) {
+        SCOPED_TRACE(dlg->metaObject()->className());
+        dlg->show();
+        QCoreApplication::processEvents();
+        for (qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(ratio);
+            EXPECT_EQ(OutlineGaps(dlg, ratio), QStringList()) << "a child painted over the dialog's outline";
+            zvtest::SaveShot(GrabAt(dlg, ratio), QStringLiteral("%1-%2.png")
+                                                     .arg(QLatin1String(dlg->metaObject()->className()))
+                                                     .arg(int(ratio * 100)));
+        }
+        EXPECT_EQ(ChildrenOutside(dlg), QStringList());
+        dlg->hide();
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -371,6 +372,40 @@ TEST_F(MainPopupMenusTest, TheOrderAndImageSubmenusOfTheComponentMenuRunTheirCom
     // Undo puts the order back step by step.
     pw->UndoManager()->Undo();
     EXPECT_EQ(button->ZOrder(), 1);
+}
+
+TEST_F(MainPopupMenusTest, ConvertingToAPopupPanelFromTheComponentMenuIsUndoneInOneStep)
+{
+    using pagexml::SizedControl;
+    TFrm_Main &w = Open([](TZorvDocument *D) {
+        pugi::xml_node controls = D->GetAllPages().at(0)->PageDocument()->ControlsData();
+        pagexml::AppendControls(controls, SizedControl("B", "Button", 0, 300, 30, 80, 30));
+        D->GetAllPages().at(0)->SetIsModified(true);
+    });
+    TZorvPageWorker *pw = w.PageWorker();
+    TZorvGroup *root = pw->RootGroup();
+    auto kinds = [root] {
+        QStringList out;
+        for (TZorvComponent *c : root->Items())
+            out << c->TypeID();
+        return out;
+    };
+    RightClick(pw->viewport(), ViewportPoint(QPointF(330, 40)));
+    ASSERT_TRUE(w.PopupMenus()->Pop_coms->isVisible());
+    ASSERT_TRUE(zvtest::ClickMenuPath(w.PopupMenus()->Pop_coms, {QStringLiteral("Act_TranstoPopupPanel")}));
+    ASSERT_EQ(kinds(), QStringList{QStringLiteral("PopupPanel")}) << "the button went into a new panel";
+    // One Ctrl+Z on the canvas: the button is back where it was and the panel gone.
+    pw->setFocus();
+    QTest::keyClick(pw, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral("Button")});
+    TZorvComponent *back = root->GetComByID(QStringLiteral("B"), false);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->pos(), QPointF(300, 30));
+    // And one redo makes the panel again.
+    QTest::keyClick(pw, Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral("PopupPanel")});
 }
 
 TEST_F(MainPopupMenusTest, MasterIsOfferedForComponentsOfThePageItselfOnly)
