@@ -234,6 +234,11 @@ def checkmark():
     return Pic(12).path("M2,6.5 L5,9.5 L10,2.5", INK, 2)
 
 
+def icon_tag_more():
+    # the chip block's "more" button: a small downward chevron
+    return Pic(12).path("M3,4.5 L6,7.5 L9,4.5", INK, 1.5)
+
+
 # ---------------------------------------------------------------- window buttons
 
 def win_close(color, size=16):
@@ -509,6 +514,7 @@ PICTURES = {
     "entryFlag": entry_flag,
     "remarkFlag": remark_flag,
     "checkmark": checkmark,
+    "IconTagMore": icon_tag_more,
     # window buttons
     "winClose": lambda: win_close(INK),
     "winClose_b": lambda: win_close("#FFFFFF"),
