@@ -308,6 +308,9 @@ TVaskListBox *TIconFrameBase::NewList()
     list->setProperty("TagString", QString::fromLatin1(AutoDragTag));
     list->setViewMode(QListView::IconMode);
     list->setMovement(QListView::Static);
+    // A static view turns dragging off; the list drags its items itself.
+    list->setDragEnabled(true);
+    list->setAcceptDrops(false);
     list->setResizeMode(QListView::Adjust);
     list->setUniformItemSizes(true);
     list->setWrapping(true);

@@ -272,7 +272,9 @@ void TMainPlacing::DropAt(const TDragObject &AData, QPointF AViewportPoint)
             break;
         case TLibItemKind::PngIcon:
         case TLibItemKind::SvgIcon: {
-            const TLibIconAsset asset = LibIconOf(item);
+            TLibIconAsset asset = LibIconOf(item);
+            if (asset.URL.isEmpty() && ResolveIcon)
+                ResolveIcon(asset);
             if (TZorvComponent *com = CreateComAt(QStringLiteral("Icon"), at, false)) {
                 ApplyIcon(com, asset);
                 group->SelNone(false);

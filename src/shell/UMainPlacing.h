@@ -62,6 +62,8 @@ public:
 
     /** Whether the list is one of the catalogue's (the basic list and the drawers' lists). */
     std::function<bool(const QListWidget *)> IsCatalogueList;
+    /** Fills in the file of an icon whose list item carries its ID only. */
+    std::function<void(TLibIconAsset &)> ResolveIcon;
     /** An icon was used: the icon library records it among the recent ones. */
     std::function<void(const TLibIconAsset &)> OnIconUsed;
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QFile>
 #include <QMenu>
 #include <QTimer>
@@ -158,6 +159,25 @@ TEST_P(IconPanelRelease, AReleaseNearThePressEndsWithTheIconAndFartherWithNone)
 INSTANTIATE_TEST_SUITE_P(Offsets, IconPanelRelease,
                          ::testing::Values(ReleaseCase{QPoint(3, 3), true}, ReleaseCase{QPoint(-4, -4), true},
                                            ReleaseCase{QPoint(4, 0), false}, ReleaseCase{QPoint(0, 4), false}));
+
+TEST_F(IconPanel, AnIconMovedFartherThanFourPixelsIsDraggedWithItsGlyph)
+{
+    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    QListWidgetItem *dragged = nullptr;
+    QImage thumb;
+    all->DragStarter = [&](QListWidgetItem *AItem, const QImage &AThumb, QPoint) {
+        dragged = AItem;
+        thumb = AThumb;
+    };
+    const QPoint at = CenterOf(all, 2);
+    QTest::mousePress(all->viewport(), Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(10, 0)), all->viewport()->mapToGlobal(QPointF(at + QPoint(10, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(all->viewport(), &move);
+    EXPECT_EQ(dragged, all->item(2));
+    EXPECT_FALSE(thumb.isNull());
+    QTest::mouseRelease(all->viewport(), Qt::LeftButton, {}, at + QPoint(10, 0));
+}
 
 TEST_F(IconPanel, TheRecentListIsFilledAgainAndTheAllListOnce)
 {
