@@ -601,6 +601,7 @@ TFrame_IconPanel::TFrame_IconPanel(QWidget *AParent) : QWidget(AParent)
     Btn_IconLibMenu->SetArrowVisible(true);
     Btn_IconLibMenu->SetArrowColor(0xFF1E1E1Eu);
     Btn_IconLibMenu->SetBorderVisible(false);
+    Btn_IconLibMenu->SetBitmap(ResourceManager().GetPicRes(QStringLiteral("IconLibMenu")));
     Btn_IconLibMenu->SetBitmapSize(16);
     Btn_IconLibMenu->SetHoverAlpha(0.1f);
     Btn_IconLibMenu->SetCanChecked(false);

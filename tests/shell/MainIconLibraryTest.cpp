@@ -293,8 +293,6 @@ TEST_F(MainIconPanelTest, TheIconsTabShowsTheVectorIconsUnderTheirTitle)
     TFrame_IconPanel *panel = OpenIconsTab(w);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
-    if (!qEnvironmentVariableIsEmpty("ZV_ICON_PANEL_SHOT"))
-        w.grab().save(qEnvironmentVariable("ZV_ICON_PANEL_SHOT"));
     EXPECT_EQ(panel->Title()->text(), MessageTable[msgIcon]);
     TVaskListBox *all = panel->VectorIcons()->AllList();
     EXPECT_TRUE(all->isVisible());
