@@ -22,6 +22,7 @@ std::vector<TIconManager *> &LiveManagers()
     return live;
 }
 IIconManager *GOutsideManager = nullptr;
+TIconManager::TLibPanelFactory GLibPanelFactory;
 
 bool IsChineseKey(const QString &AKey)
 {
@@ -64,6 +65,9 @@ TIconManager::TIconManager()
 TIconManager::~TIconManager()
 {
     FLanguageSubscription.Reset();
+    // The panel shows this manager's icons: it must not outlive them.
+    FIconDisplay = nullptr;
+    delete FPanel.data();
     std::vector<TIconManager *> &live = LiveManagers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (IconManager() == this)
@@ -111,22 +115,56 @@ void TIconManager::OnLanguageChanged(const void *ASender)
         return; // never loaded: nothing to follow
     try {
         LoadLibrary();
+        if (FPanelParent)
+            CreateLibPanel(FPanelParent);
         BuildLibrary();
     } catch (const EZvException &e) {
         WriteLog(e.Message());
     }
 }
 
+TIconManager::TLibPanelFactory TIconManager::SetLibPanelFactory(TLibPanelFactory AFactory)
+{
+    TLibPanelFactory old = std::move(GLibPanelFactory);
+    GLibPanelFactory = std::move(AFactory);
+    return old;
+}
+
+void TIconManager::CreateLibPanel(QObject *AParent)
+{
+    FPanelParent = AParent;
+    if (FPanel) {
+        FIconDisplay = nullptr;
+        delete FPanel.data();
+    }
+    if (!GLibPanelFactory || !AParent)
+        return;
+    IIconDisplay *display = nullptr;
+    FPanel = GLibPanelFactory(AParent, *this, display);
+    FIconDisplay = FPanel ? display : nullptr;
+    FPanelMade = FPanel != nullptr;
+}
+
 void TIconManager::BuildLibrary()
 {
-    if (FIconDisplay)
-        FIconDisplay->BuildLibrary();
+    if (IIconDisplay *display = Display())
+        display->BuildLibrary();
+}
+
+IIconDisplay *TIconManager::Display()
+{
+    // A panel its host took with it leaves no display behind.
+    if (FPanelMade && !FPanel) {
+        FIconDisplay = nullptr;
+        FPanelMade = false;
+    }
+    return FIconDisplay;
 }
 
 void TIconManager::SetSearchFocus()
 {
-    if (FIconDisplay)
-        FIconDisplay->SetSearchFocus();
+    if (IIconDisplay *display = Display())
+        display->SetSearchFocus();
 }
 
 IZorvIconAsset *TIconManager::FindPngAsset(const QString &AID)

@@ -5,6 +5,8 @@
 #include <document/UIconLibraryService.h>
 #include <platform/ZvMessaging.h>
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -81,8 +83,22 @@ public:
      *  no drawable SVG; nothing in the stand-alone preview mode. */
     static void CheckIconFont(const TIconAssetLib<TZorvSvgAsset> &ALib);
 
+    /** Makes the icon panel inside AParent, its display set; the panels library provides it. */
+    using TLibPanelFactory = std::function<QObject *(QObject *AParent, TIconManager &AManager, IIconDisplay *&ADisplay)>;
+    /** Returns the factory it replaces. */
+    static TLibPanelFactory SetLibPanelFactory(TLibPanelFactory AFactory);
+    /** Replaces the icon panel by a new one filling AParent (remembered for a language
+     *  change); nothing without a factory. */
+    void CreateLibPanel(QObject *AParent);
+    /** The panel made by CreateLibPanel; null once it is gone. */
+    QObject *LibPanel() const { return FPanel; }
+
     /** The icon panel (not owned; null drops it). */
-    void SetIconDisplay(IIconDisplay *ADisplay) { FIconDisplay = ADisplay; }
+    void SetIconDisplay(IIconDisplay *ADisplay)
+    {
+        FIconDisplay = ADisplay;
+        FPanelMade = false;
+    }
     void BuildLibrary();
     void SetSearchFocus();
 
@@ -99,6 +115,7 @@ public:
 
 private:
     void OnLanguageChanged(const void *ASender);
+    IIconDisplay *Display();
 
     std::unique_ptr<TIconAssetLibGroup<TZorvIconAsset>> FIconLibrary;
     std::unique_ptr<TIconAssetLibGroup<TZorvSvgAsset>> FSvgLibrary;
@@ -106,6 +123,9 @@ private:
     QString FOldLanguageID;
     QString FLanguageKey;
     IIconDisplay *FIconDisplay = nullptr;
+    QPointer<QObject> FPanel;
+    QPointer<QObject> FPanelParent;
+    bool FPanelMade = false;
     TMessageSubscription FLanguageSubscription;
 };
 

@@ -513,6 +513,11 @@ void TAbstractClientRequest::ReadAvailable()
     const QByteArray data = FReply->readAll();
     if (data.isEmpty())
         return;
+    FReceived += data.size();
+    if (MaxBytes >= 0 && FReceived > MaxBytes) {
+        Finish(true, QStringLiteral("The answer is larger than %1 bytes").arg(MaxBytes));
+        return;
+    }
     if (FSink) {
         if (FSink->write(data) != data.size()) {
             Finish(true, QStringLiteral("Cannot write the received data"));
@@ -535,6 +540,11 @@ void TAbstractClientRequest::Progress(qint64 Count, qint64 Total)
         return;
     if (Total > 0)
         FSeenTotal = true;
+    // A declared length past the limit ends it before the body is read.
+    if (FWorkMode == wmRead && MaxBytes >= 0 && Total > MaxBytes) {
+        Finish(true, QStringLiteral("The answer is larger than %1 bytes").arg(MaxBytes));
+        return;
+    }
     if (ReceiveDataCallBack)
         ReceiveDataCallBack(Percent(Count, Total));
 }

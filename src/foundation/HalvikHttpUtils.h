@@ -168,6 +168,9 @@ public:
 
     TRequestReceiveDataCallBack ReceiveDataCallBack;
     std::function<void()> OnDone;
+    /** A body longer than this (declared or received) ends the transfer as failed; -1 for
+     *  no limit. */
+    qint64 MaxBytes = -1;
 
     const TParamHeaders &ResponseHeaders() const { return FResponseHeaders; }
     bool Failed() const { return FFailed; }
@@ -205,6 +208,7 @@ protected:
     bool FFailed = false;
     bool FDone = false;
     bool FSeenTotal = false;
+    qint64 FReceived = 0;
     QString FErrorText;
     int FStatusCode = 0;
 
@@ -349,6 +353,10 @@ public:
     std::function<void()> OnFailedProc;
     std::function<void()> OnCompleteProc;
     TServiceWorkMode WorkMode() const { return FWorkMode; }
+    /** A body of more bytes fails the download (nothing past it is read); -1, the default,
+     *  for no limit. */
+    void SetMaxBytes(qint64 AValue) { FMaxBytes = AValue; }
+    qint64 MaxBytes() const { return FMaxBytes; }
 
 protected:
     void Execute() override;
@@ -375,6 +383,7 @@ protected:
     TAbstractClientRequest *FRequest = nullptr;
     std::unique_ptr<QIODevice> FDownloadStream;
     TServiceWorkMode FWorkMode = wmRead;
+    qint64 FMaxBytes = -1;
 
 private:
     void TransportDone();

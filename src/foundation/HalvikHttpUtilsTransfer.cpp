@@ -33,6 +33,7 @@ void TDownloader::PrepareClient()
     FRequest = CreateClientRequest(FWorkMode, smNone, HttpRequestSetting().ProxyParams());
     FRequest->ReceiveDataCallBack = [this](int Percent) { DoReceiveData(Percent); };
     FRequest->OnDone = [this] { TransportDone(); };
+    FRequest->MaxBytes = FMaxBytes;
     FRequest->MakeRequest(URL(), FParameter, FFormHeader, FHeader);
 }
 

@@ -1,5 +1,8 @@
 #include "HalvikSystemUtils.h"
 
+#include "HalvikError.h"
+#include "UZorvDataDirs.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -562,6 +565,25 @@ QString GetFileMD5(const QString &fileName)
     unsigned int length = 0;
     EVP_DigestFinal_ex(ctx.get(), digest, &length);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex().toUpper());
+}
+
+QString CopyFileToTempByMD5(const QString &fileName, QString *AError)
+{
+    try {
+        const QString suffix = QFileInfo(fileName).suffix();
+        QDir().mkpath(GetAppTempDir());
+        const QString target = QDir(GetAppTempDir())
+                                   .filePath(GetFileMD5(fileName) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+        QFile::remove(target);
+        QFile source(fileName);
+        if (!source.copy(target))
+            throw EHalvikError(QStringLiteral("Cannot copy \"%1\": %2").arg(QDir::toNativeSeparators(fileName), source.errorString()));
+        return target;
+    } catch (const EHalvikError &e) {
+        if (AError)
+            *AError = e.Message();
+        return QString();
+    }
 }
 
 QString GetStreamMD5(QIODevice *stream)

@@ -96,6 +96,10 @@ int GetFileErrorKind(int errorNumber);
 /** MD5 as 32 upper-case hexadecimal digits. A missing file raises
  *  EFileNotFoundError, an unreadable one EHalvikError. */
 QString GetFileMD5(const QString &fileName);
+/** A copy of the file in the program's temporary folder named by the MD5 of its content and
+ *  its own extension (an older file of that name is replaced); empty when it cannot be
+ *  made, with the reason in AError when given. */
+QString CopyFileToTempByMD5(const QString &fileName, QString *AError = nullptr);
 /** MD5 of the device from position 0 to its end (the position is moved to 0 first). */
 QString GetStreamMD5(QIODevice *stream);
 /** MD5 of the text as 7-bit ASCII; a character outside ASCII counts as "?". */

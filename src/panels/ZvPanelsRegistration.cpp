@@ -1,9 +1,11 @@
 #include "ZvPanelsRegistration.h"
 
+#include "FrameIconPanel.h"
 #include "UZorvSimpleProject.h"
 
 void ZvRegisterPanels()
 {
     // The factory is made once, now, on the main thread.
     (void)ZvProjectTreeFactory();
+    ZvRegisterIconPanel();
 }

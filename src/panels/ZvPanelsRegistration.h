@@ -1,5 +1,6 @@
 #pragma once
 
 /** Start-up of the panels: the program's project tree becomes the display the
- *  project manager makes (see ZvProjectTreeFactory). */
+ *  project manager makes (see ZvProjectTreeFactory), and the icon manager's
+ *  panel is the icons tab of TFrame_IconPanel. */
 void ZvRegisterPanels();

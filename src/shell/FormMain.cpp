@@ -829,12 +829,49 @@ void TFrm_Main::InitIconLibrary()
     FIconManager = std::make_unique<TIconManager>();
     // The icon panel's choice (search result or click) and its drop onto the selection.
     FIconManager->Event().OnSearchEvent = [this](TZorvBaseIconAsset *AAsset) { UseLibraryIcon(*this, AAsset, true); };
+    FIconManager->Event().OnStartDragEvent = [this](void *ASender, TZorvBaseIconAsset *AAsset) {
+        if (!AAsset)
+            return;
+        // The page shows it takes the icon until the button comes up, and the list's drag is
+        // the window's own, with the page as its target.
+        SetPageDropLayerVisible(true);
+        if (auto *list = static_cast<TVaskListBox *>(ASender))
+            list->DragStarter = [this](QListWidgetItem *AItem, const QImage &AThumb, QPoint AOffset) {
+                SetDragThumbOffset(-QPointF(AOffset));
+                FMBeginDragDrop(QVariant::fromValue(static_cast<void *>(AItem)), AThumb);
+            };
+    };
     FIconManager->Event().OnEndDragEvent = [this](void *, TZorvBaseIconAsset *AAsset) {
+        SetPageDropLayerVisible(false);
         UseLibraryIcon(*this, AAsset, false);
+    };
+    // The panel's items carry the icon's ID only: its file is written when it is used.
+    Placing().ResolveIcon = [this](TLibIconAsset &AAsset) {
+        if (!FIconManager)
+            return;
+        if (AAsset.IsSvg) {
+            if (TZorvSvgAsset *svg = FIconManager->FindSvgIcon(AAsset.ID))
+                AAsset.URL = svg->GetURL();
+        } else if (TZorvIconAsset *png = FIconManager->FindPngIcon(AAsset.ID)) {
+            AAsset.URL = png->GetURL();
+        }
+    };
+    Placing().OnIconUsed = [this](const TLibIconAsset &AAsset) {
+        if (!FIconManager)
+            return;
+        TZorvBaseIconAsset *asset = nullptr;
+        if (AAsset.IsSvg)
+            asset = FIconManager->FindSvgIcon(AAsset.ID);
+        else
+            asset = FIconManager->FindPngIcon(AAsset.ID);
+        if (asset)
+            asset->AddRecent();
     };
     // A lost folder or file, or a broken library, ends the start with its message: pages
     // would otherwise lose their icons silently.
     FIconManager->LoadLibrary();
+    FIconManager->CreateLibPanel(Pnl_Icons);
+    FIconManager->BuildLibrary();
 }
 
 void TFrm_Main::InitiaLeftPanel()
@@ -996,6 +1033,8 @@ void TFrm_Main::SwitchLibType(TLibType AValue)
         FLibsButtonBar->SetLibType(AValue);
     Pnl_Coms->setVisible(AValue == LtCom);
     Pnl_Icons->setVisible(AValue == LtIcon);
+    if (AValue == LtIcon && FIconManager)
+        FIconManager->BuildLibrary();
     Pnl_MyLibs->setVisible(AValue == LtUserLibs);
     Pnl_Master->setVisible(AValue == LtMaster);
     FCurrentLibType = AValue;

@@ -51,8 +51,6 @@
 
 namespace {
 
-constexpr int LibIconRole = Qt::UserRole + 42;
-
 QListWidgetItem *ItemOf(const TDragObject &AData)
 {
     return static_cast<QListWidgetItem *>(AData.Source.value<void *>());
@@ -70,37 +68,6 @@ bool IsPastableImageFile(const QString &AFileName)
 }
 
 } // namespace
-
-void SetLibItem(QListWidgetItem *AItem, TLibItemKind AKind, const QString &AValue)
-{
-    AItem->setData(LibItemKindRole, int(AKind));
-    AItem->setData(LibItemValueRole, AValue);
-}
-
-void SetLibIconItem(QListWidgetItem *AItem, const TLibIconAsset &AAsset)
-{
-    SetLibItem(AItem, AAsset.IsSvg ? TLibItemKind::SvgIcon : TLibItemKind::PngIcon, AAsset.ID);
-    AItem->setData(LibIconRole, QVariantList{AAsset.ID, AAsset.URL, AAsset.FontName, AAsset.FontCode});
-}
-
-TLibItemKind LibItemKind(const QListWidgetItem *AItem)
-{
-    return AItem ? TLibItemKind(AItem->data(LibItemKindRole).toInt()) : TLibItemKind::None;
-}
-
-static TLibIconAsset LibIconOf(const QListWidgetItem *AItem)
-{
-    TLibIconAsset a;
-    a.IsSvg = LibItemKind(AItem) == TLibItemKind::SvgIcon;
-    const QVariantList v = AItem->data(LibIconRole).toList();
-    if (v.size() == 4) {
-        a.ID = v[0].toString();
-        a.URL = v[1].toString();
-        a.FontName = v[2].toString();
-        a.FontCode = v[3].toInt();
-    }
-    return a;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -305,7 +272,9 @@ void TMainPlacing::DropAt(const TDragObject &AData, QPointF AViewportPoint)
             break;
         case TLibItemKind::PngIcon:
         case TLibItemKind::SvgIcon: {
-            const TLibIconAsset asset = LibIconOf(item);
+            TLibIconAsset asset = LibIconOf(item);
+            if (asset.URL.isEmpty() && ResolveIcon)
+                ResolveIcon(asset);
             if (TZorvComponent *com = CreateComAt(QStringLiteral("Icon"), at, false)) {
                 ApplyIcon(com, asset);
                 group->SelNone(false);

@@ -6,6 +6,7 @@
 // text, or a component sheet). Each placement is one undo step and ends with
 // the new components selected.
 
+#include <components/ULibItems.h>
 #include <controls/UZorvForm.h>
 
 #include <QPointF>
@@ -21,32 +22,6 @@ class QListWidgetItem;
 class TFrm_Main;
 class TZorvComponent;
 class TZorvPageWorker;
-
-/** What an item of one of the window's lists stands for when it is dropped on the page. */
-enum class TLibItemKind { None, Catalogue, PngIcon, SvgIcon, UserLibCom, Master };
-
-/**
- * An icon of the icon library as the page takes it. PNG icons name their
- * picture file; vector icons their font, glyph code and SVG file.
- */
-struct TLibIconAsset
-{
-    bool IsSvg = false;
-    QString ID;
-    QString URL;
-    QString FontName;
-    int FontCode = -1;
-};
-
-/** The item roles the drop reads: the kind, and the type ID, master ID or component file. */
-constexpr int LibItemKindRole = Qt::UserRole + 40;
-constexpr int LibItemValueRole = Qt::UserRole + 41;
-/** A list whose items any page accepts (the libraries' lists set it). */
-constexpr const char *AutoDragTag = "AutoDrag";
-
-void SetLibItem(QListWidgetItem *AItem, TLibItemKind AKind, const QString &AValue);
-void SetLibIconItem(QListWidgetItem *AItem, const TLibIconAsset &AAsset);
-TLibItemKind LibItemKind(const QListWidgetItem *AItem);
 
 /** The most image files one paste takes. */
 constexpr int MaxPasteImageCount = 5;
@@ -87,6 +62,8 @@ public:
 
     /** Whether the list is one of the catalogue's (the basic list and the drawers' lists). */
     std::function<bool(const QListWidget *)> IsCatalogueList;
+    /** Fills in the file of an icon whose list item carries its ID only. */
+    std::function<void(TLibIconAsset &)> ResolveIcon;
     /** An icon was used: the icon library records it among the recent ones. */
     std::function<void(const TLibIconAsset &)> OnIconUsed;
 

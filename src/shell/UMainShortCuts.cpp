@@ -5,6 +5,7 @@
 #include "UMainKeyRouting.h"
 #include "UMainViewModes.h"
 
+#include <assets/UIconManager.h>
 #include <controls/VaskAction.h>
 #include <editor/UCanvasEditing.h>
 #include <editor/UCanvasKeyBindings.h>
@@ -118,7 +119,13 @@ void TFrm_Main::FocusLibrarySearch()
     QWidget *panel = nullptr;
     switch (FCurrentLibType) {
     case LtCom: panel = Pnl_Coms; break;
-    case LtIcon: panel = Pnl_Icons; break;
+    case LtIcon:
+        if (FIconManager && FIconManager->LibPanel()) {
+            FIconManager->SetSearchFocus();
+            return;
+        }
+        panel = Pnl_Icons;
+        break;
     case LtMaster: panel = ProjectManager() ? Pnl_Master : nullptr; break;
     case LtUserLibs: panel = Pnl_MyLibs; break;
     }

@@ -270,3 +270,36 @@ TEST_F(HttpTransfer, UploadSendsFilesAndKeepsTheReply)
     ASSERT_TRUE(WaitFor([&] { return missing.Done(); }));
     EXPECT_EQ(missing.Failed, 1);
 }
+
+struct CapCase
+{
+    qint64 Size;
+    qint64 Cap;
+    bool Completes;
+};
+
+class HttpTransferCap : public HttpTransfer, public ::testing::WithParamInterface<CapCase>
+{
+};
+
+TEST_P(HttpTransferCap, ABodyPastTheCapFailsTheDownload)
+{
+    TTransferOutcome outcome;
+    auto *download = new TMemoryDownload(Api(QStringLiteral("/test/download?size=%1").arg(GetParam().Size)));
+    download->SetMaxBytes(GetParam().Cap);
+    download->SetAutoRelease(false);
+    Observe(download, &outcome);
+    download->Start();
+    ASSERT_TRUE(WaitFor([&] { return outcome.Done(); }));
+    EXPECT_EQ(outcome.Completed, GetParam().Completes ? 1 : 0);
+    EXPECT_EQ(outcome.Failed, GetParam().Completes ? 0 : 1);
+    if (GetParam().Completes)
+        EXPECT_EQ(download->MemoryStream(), Pattern(GetParam().Size));
+    else
+        EXPECT_LE(download->MemoryStream().size(), GetParam().Cap);
+    delete download;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HttpTransferCap,
+                         ::testing::Values(CapCase{1000, 1000, true}, CapCase{1001, 1000, false},
+                                           CapCase{5 << 20, 1 << 20, false}, CapCase{300000, -1, true}));

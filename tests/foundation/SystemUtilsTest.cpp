@@ -1,4 +1,5 @@
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UZorvDataDirs.h>
 #include <foundation/HalvikMemIniFile.h>
 
 #include "TestSupport.h"
@@ -459,4 +460,26 @@ TEST(SystemUtils, CallBySyncThreadRunsLaterOnMainThread)
     ASSERT_TRUE(SpinUntil([&] { return runs.load() == 3; }));
     EXPECT_EQ(ranOn, mainThread);
     EXPECT_EQ(timerThread, mainThread);
+}
+
+TEST(SystemUtils, AFileCopiedToTheTemporaryFolderIsNamedByItsContent)
+{
+    QTemporaryDir tmp;
+    WriteFile(tmp.filePath(QStringLiteral("photo.png")), "abc");
+    WriteFile(tmp.filePath(QStringLiteral("other.png")), "abc");
+    const QString copy = CopyFileToTempByMD5(tmp.filePath(QStringLiteral("photo.png")));
+    EXPECT_EQ(copy, QDir(GetAppTempDir()).filePath(QStringLiteral("900150983CD24FB0D6963F7D28E17F72.png")));
+    ASSERT_TRUE(QFile::exists(copy));
+    // The same content again replaces the copy.
+    WriteFile(copy, "stale");
+    EXPECT_EQ(CopyFileToTempByMD5(tmp.filePath(QStringLiteral("other.png"))), copy);
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("abc"));
+    f.close();
+    QFile::remove(copy);
+
+    QString error;
+    EXPECT_TRUE(CopyFileToTempByMD5(tmp.filePath(QStringLiteral("none.png")), &error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("none.png"))) << error.toStdString();
 }

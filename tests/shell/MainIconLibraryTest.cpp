@@ -9,10 +9,20 @@
 #include <editor/UZorvPageWorker.h>
 
 #include <assets/UIconManager.h>
+#include <components/UZorvGroup.h>
+#include <controls/VaskListBox.h>
+#include <controls/VaskSearchEdit.h>
+#include <panels/FrameIconPanel.h>
+#include <shell/FrameLibButtonBar.h>
 #include <document/UIconLibraryService.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UZorvDataDirs.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QtTest/QTest>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -216,4 +226,189 @@ TEST_F(MainIconLibraryTest, AGlyphChosenForTwoSelectedIconsIsOneStepAndLeadsTheR
     QTest::keyClick(worker, Qt::Key_Y, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(saved(), after) << pagexml::Difference(saved(), after);
+}
+
+namespace {
+
+/** The window with the program's icon panel in its icons tab, on the built libraries. */
+class MainIconPanelTest : public MainIconLibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        MainIconLibraryTest::SetUp();
+        FOldFactory = TIconManager::SetLibPanelFactory({});
+        ZvRegisterIconPanel();
+    }
+    void TearDown() override
+    {
+        MainIconLibraryTest::TearDown();
+        TIconManager::SetLibPanelFactory(FOldFactory);
+    }
+
+    /** The icons tab clicked; its panel. */
+    TFrame_IconPanel *OpenIconsTab(TFrm_Main &AWindow)
+    {
+        QTest::mouseClick(AWindow.LibsButtonBar()->Tab(LtIcon), Qt::LeftButton, {}, QPoint(10, 10));
+        QCoreApplication::processEvents();
+        return AWindow.Pnl_Icons->findChild<TFrame_IconPanel *>();
+    }
+
+    static int RowOf(QListWidget *AList, const QString &AID)
+    {
+        for (int i = 0; i < AList->count(); ++i)
+            if (TIconFrameBase::ItemAsset(AList->item(i))->ID() == AID)
+                return i;
+        return -1;
+    }
+
+    QString OpenEmptyPage(TFrm_Main &AWindow, const QString &AXml = QString())
+    {
+        const QString file = MakeProject(QStringLiteral("panel.zv"), {"Home"}, [AXml](TZorvDocument *D) {
+            if (!AXml.isEmpty())
+                pagexml::AppendControls(D->GetFirstPage()->PageDocument()->ControlsData(), AXml);
+        });
+        AWindow.OpenProjectFromFile(file, true);
+        QCoreApplication::processEvents();
+        return file;
+    }
+
+    QString Saved(TZorvPageWorker *AWorker) const
+    {
+        AWorker->SavePageComsData(false);
+        return pagexml::NodeXml(AWorker->CurrentPage()->PageDocument()->ControlsData());
+    }
+
+private:
+    TIconManager::TLibPanelFactory FOldFactory;
+};
+
+} // namespace
+
+TEST_F(MainIconPanelTest, TheIconsTabShowsTheVectorIconsUnderTheirTitle)
+{
+    TFrm_Main &w = ShowWindow();
+    OpenEmptyPage(w);
+    EXPECT_FALSE(w.Pnl_Icons->isVisible());
+    TFrame_IconPanel *panel = OpenIconsTab(w);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->Title()->text(), MessageTable[msgIcon]);
+    TVaskListBox *all = panel->VectorIcons()->AllList();
+    EXPECT_TRUE(all->isVisible());
+    EXPECT_EQ(all->count(), GetIconManager()->SvgLibrary()->GetAllAssets().size());
+    EXPECT_GT(all->width(), 150);
+}
+
+TEST_F(MainIconPanelTest, AWordTypedAndTheFirstResultPickedPlacesAnIconThatLeadsTheRecentIcons)
+{
+    TFrm_Main &w = ShowWindow();
+    OpenEmptyPage(w);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TFrame_IconPanel *panel = OpenIconsTab(w);
+    ASSERT_NE(panel, nullptr);
+    TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClicks(edit, QStringLiteral("arrow"));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty(); }, 2000));
+    TZorvBaseIconAsset *first = static_cast<TIconSearchData *>(edit->SearchResults().first())->GetAsset();
+    auto *glyph = dynamic_cast<TZorvSvgAsset *>(first);
+    ASSERT_NE(glyph, nullptr);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    TZorvGroup *root = worker->RootGroup();
+    ASSERT_EQ(root->GetComCount(), 1);
+    EXPECT_EQ(root->Items().first()->TypeID(), QStringLiteral("Icon"));
+    const QString after = Saved(worker);
+    EXPECT_TRUE(after.contains(QStringLiteral("<iconFontName>%1</iconFontName>").arg(glyph->GetLibName()))) << after.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("<iconCode>%1</iconCode>").arg(glyph->Code())));
+    const QList<TZorvBaseIconAsset *> &recent = GetIconManager()->SvgLibrary()->GetIconTags()->GetRecent()->List;
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent.first(), first);
+
+    // One step.
+    QTest::keyClick(worker, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root->GetComCount(), 0);
+}
+
+TEST_F(MainIconPanelTest, EnterOnAGlyphAppliesItToBothSelectedIconsInOneStep)
+{
+    const QString xml = IconControl(QStringLiteral("P"), 0, 100, QStringLiteral("Emoticon.png"), -1, QString()) +
+                        IconControl(QStringLiteral("G"), 1, 300, QString(), 0xE900, QStringLiteral("zvLine"));
+    TFrm_Main &w = ShowWindow();
+    OpenEmptyPage(w, xml);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    auto centre = [worker](const char *AID) {
+        TZorvComponent *c = worker->RootGroup()->GetComByID(QLatin1String(AID), false);
+        return worker->mapFromScene(c->mapToScene(c->boundingRect().center()));
+    };
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, centre("P"));
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre("G"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(worker->RootGroup()->SelItems().size(), 2);
+    const QString before = Saved(worker);
+
+    TFrame_IconPanel *panel = OpenIconsTab(w);
+    ASSERT_NE(panel, nullptr);
+    TVaskListBox *all = panel->VectorIcons()->AllList();
+    const int row = RowOf(all, QStringLiteral("zvFill_E903.svg"));
+    ASSERT_GE(row, 0);
+    all->setFocus();
+    all->setCurrentRow(row);
+    QTest::keyClick(all, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    const QString after = Saved(worker);
+    EXPECT_EQ(after.count(QStringLiteral("<iconFontName>zvFill</iconFontName>")), 2) << after.toStdString();
+    EXPECT_EQ(after.count(QStringLiteral("<iconCode>59651</iconCode>")), 2);
+    EXPECT_EQ(worker->RootGroup()->GetComCount(), 2);
+    QTest::keyClick(worker, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Saved(worker), before) << pagexml::Difference(Saved(worker), before);
+}
+
+TEST_F(MainIconPanelTest, AGlyphDraggedOntoThePageLandsAtTheDropPointWithItsFile)
+{
+    TFrm_Main &w = ShowWindow();
+    OpenEmptyPage(w);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TFrame_IconPanel *panel = OpenIconsTab(w);
+    ASSERT_NE(panel, nullptr);
+    TVaskListBox *all = panel->VectorIcons()->AllList();
+    const int row = RowOf(all, QStringLiteral("zvLine_E905.svg"));
+    ASSERT_GE(row, 0);
+    all->scrollToItem(all->item(row));
+    QWidget *lv = all->viewport();
+    const QPoint p = all->visualItemRect(all->item(row)).center();
+    QTest::mousePress(lv, Qt::LeftButton, {}, p);
+    EXPECT_TRUE(w.IsPageDropLayerVisible());
+    QMouseEvent start(QEvent::MouseMove, QPointF(p + QPoint(10, 0)), lv->mapToGlobal(QPointF(p + QPoint(10, 0))),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lv, &start);
+    ASSERT_TRUE(w.IsDragDrop());
+    QWidget *vp = worker->viewport();
+    const QPoint at = worker->mapFromScene(worker->ActiveGroup()->mapToScene(QPointF(80, 90)));
+    for (QEvent::Type t : {QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, QPointF(at), vp->mapToGlobal(QPointF(at)), t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      t == QEvent::MouseMove ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    }
+    TZorvGroup *root = worker->RootGroup();
+    ASSERT_EQ(root->GetComCount(), 1);
+    EXPECT_EQ(root->Items().first()->TypeID(), QStringLiteral("Icon"));
+    EXPECT_EQ(root->Items().first()->pos(), QPointF(80, 90));
+    const QString after = Saved(worker);
+    EXPECT_TRUE(after.contains(QStringLiteral("<iconCode>%1</iconCode>").arg(0xE905))) << after.toStdString();
+    // The glyph's file is written now that it is used.
+    TZorvSvgAsset *glyph = GetIconManager()->FindSvgIcon(QStringLiteral("zvLine_E905.svg"));
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(glyph->GetURL()));
+    const QList<TZorvBaseIconAsset *> &recent = GetIconManager()->SvgLibrary()->GetIconTags()->GetRecent()->List;
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(recent.first(), glyph);
 }

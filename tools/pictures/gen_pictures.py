@@ -234,6 +234,19 @@ def checkmark():
     return Pic(12).path("M2,6.5 L5,9.5 L10,2.5", INK, 2)
 
 
+def icon_lib_menu():
+    # the icons tab's library menu: four small tiles
+    pic = Pic(16)
+    for x, y in ((2, 2), (9, 2), (2, 9), (9, 9)):
+        pic.rect(x, y, 5, 5, INK, "none", 1, 1.2)
+    return pic
+
+
+def icon_tag_more():
+    # the chip block's "more" button: a small downward chevron
+    return Pic(12).path("M3,4.5 L6,7.5 L9,4.5", INK, 1.5)
+
+
 # ---------------------------------------------------------------- window buttons
 
 def win_close(color, size=16):
@@ -509,6 +522,8 @@ PICTURES = {
     "entryFlag": entry_flag,
     "remarkFlag": remark_flag,
     "checkmark": checkmark,
+    "IconTagMore": icon_tag_more,
+    "IconLibMenu": icon_lib_menu,
     # window buttons
     "winClose": lambda: win_close(INK),
     "winClose_b": lambda: win_close("#FFFFFF"),

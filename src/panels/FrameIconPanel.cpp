@@ -1,0 +1,723 @@
+#include "FrameIconPanel.h"
+
+#include "UZorvIconTagPanel.h"
+
+#include <components/ULibItems.h>
+#include <controls/UAppRes.h>
+#include <controls/USysUtilsUi.h>
+#include <controls/VaskControls.h>
+#include <controls/VaskListBox.h>
+#include <controls/VaskSearchEdit.h>
+#include <foundation/UMessageTable.h>
+
+#include <QAbstractItemDelegate>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int ItemHeight = 46;
+constexpr int ClassicPictureSide = 32;
+constexpr int GlyphSide = 24;
+constexpr int ZoomerSide = 164;
+constexpr int AssetRole = Qt::UserRole + 60;
+
+void FillBackground(QWidget *AWidget, quint32 AColor)
+{
+    AWidget->setAutoFillBackground(true);
+    QPalette pal = AWidget->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(AColor));
+    AWidget->setPalette(pal);
+}
+
+TZorvIconEvent *IconEvent()
+{
+    TIconManager *m = GetIconManager();
+    return m ? &m->Event() : nullptr;
+}
+
+/** The list's cells fill its width: one column per 80 and one more. */
+void SetColumns(QListWidget *AList)
+{
+    // The view wraps a row once the cells reach its edge: they stay a pixel short of it.
+    const int width = std::max(1, AList->viewport()->width() - 1);
+    const int columns = TIconFrameBase::ColumnsFor(AList->width());
+    if (AList->property("Columns").toInt() != columns || AList->gridSize().width() != std::max(1, width / columns)) {
+        AList->setProperty("Columns", columns);
+        AList->setGridSize(QSize(std::max(1, width / columns), ItemHeight));
+    }
+}
+
+} // namespace
+
+// ---- glyphs --------------------------------------------------------------------
+
+QImage TIconGlyphCache::Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio)
+{
+    if (!AAsset)
+        return QImage();
+    const int pixels = int(std::ceil(ASide * ARatio));
+    const auto key = qMakePair(static_cast<const void *>(AAsset), pixels);
+    auto it = FCache.constFind(key);
+    if (it != FCache.constEnd())
+        return *it;
+    QImage img;
+    QSvgRenderer renderer(AAsset->GetContents());
+    if (renderer.isValid()) {
+        img = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p);
+        // One colour, as a font's glyph takes the label's.
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(img.rect(), QColor::fromRgba(GlyphColor));
+        p.end();
+        img.setDevicePixelRatio(ARatio);
+    }
+    FCache.insert(key, img);
+    return img;
+}
+
+// ---- search entries ------------------------------------------------------------
+
+TIconSearchData::TIconSearchData(TZorvBaseIconAsset *AAsset, TIconGlyphCache *AGlyphs)
+    : FAsset(AAsset), FGlyphs(AGlyphs), FLower(SearchLowerCase(AAsset->SearchKeys()))
+{
+}
+
+QString TIconSearchData::GetMatchContent() const
+{
+    return FAsset->SearchKeys();
+}
+
+QString TIconSearchData::GetDisplayName() const
+{
+    // A glyph has no words of its own beyond its keys.
+    return FGlyphs ? FAsset->SearchKeys() : FAsset->DisplaySearchKey();
+}
+
+QString TIconSearchData::GetKey() const
+{
+    return FAsset->ID();
+}
+
+QImage TIconSearchData::GetBitmap() const
+{
+    if (FGlyphs)
+        return FGlyphs->Glyph(dynamic_cast<TZorvSvgAsset *>(FAsset), 20);
+    auto *png = dynamic_cast<TZorvIconAsset *>(FAsset);
+    return png ? png->GetBitmap() : QImage();
+}
+
+ISearchData *TIconSearchAdapter::GetItem(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < int(FSearchList.size()) ? FSearchList[size_t(AIndex)].get() : nullptr;
+}
+
+void TIconSearchAdapter::BuildAdapter(const QList<TZorvBaseIconAsset *> &AAssetList)
+{
+    FSearchList.clear();
+    FSearchList.reserve(size_t(AAssetList.size()));
+    for (TZorvBaseIconAsset *a : AAssetList)
+        FSearchList.push_back(std::make_unique<TIconSearchData>(a, FGlyphs));
+}
+
+// ---- zoomers -------------------------------------------------------------------
+
+QList<QPair<QString, QRect>> TIconZoomerText::Cells(const QString &AText)
+{
+    QList<QPair<QString, QRect>> cells;
+    if (AText.isEmpty())
+        return cells;
+    const QStringList parts = AText.split(QLatin1Char(','));
+    for (int i = 0; i < parts.size() && i < 10; ++i)
+        cells.append({parts[i], QRect(i % 2 == 0 ? 0 : 72, 14 * (i / 2), 68, 14)});
+    return cells;
+}
+
+void TIconZoomerText::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor::fromRgba(0xFF000000u));
+    const QFontMetrics fm(f);
+    for (const auto &cell : Cells(FText))
+        p.drawText(cell.second, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fm.elidedText(cell.first, Qt::ElideRight, cell.second.width()));
+}
+
+TIconZoomer::TIconZoomer(QWidget *AParent) : TIconZoomer(AParent, new TIconZoomerText) {}
+
+TIconZoomer::TIconZoomer(QWidget *AParent, TIconZoomerText *AText) : QWidget(AParent), FDisplayText(AText)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    FDisplayText->setParent(this);
+    resize(ZoomerSide, ZoomerSide);
+    FDisplayText->setGeometry(10, 76 + 4, ZoomerSide - 20, ZoomerSide - 76 - 8);
+    hide();
+}
+
+void TIconZoomer::SetSourceData(const QImage &ABmp, const QString &AName)
+{
+    if (!ABmp.isNull()) {
+        FSourceBmp = ABmp.copy();
+        FSourceName = AName;
+        resize(ZoomerSide, ZoomerSide);
+        FDisplayText->FText = AName;
+    }
+    update();
+    FDisplayText->update();
+}
+
+void TIconZoomer::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setOpacity(0.8);
+    p.fillRect(rect(), QColor::fromRgba(0xFFF3F3F3u));
+    p.setPen(QColor::fromRgba(0xFF393939u));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setOpacity(1);
+    if (FSourceBmp.isNull())
+        return;
+    // The picture at 60 × 60 in the middle of the 76-high top (margins 10, 5, 10).
+    const QRectF top(10, 5, width() - 20, 76 - 5);
+    QSizeF size = FSourceBmp.deviceIndependentSize();
+    size.scale(60, 60, Qt::KeepAspectRatio);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(top.center() - QPointF(size.width() / 2, size.height() / 2), size), FSourceBmp);
+}
+
+TIconFontZoomer::TIconFontZoomer(QWidget *AParent) : TIconZoomer(AParent, new TIconFontZoomerText) {}
+
+void TIconFontZoomer::SetSourceData(TZorvSvgAsset *AAsset)
+{
+    if (AAsset) {
+        FAsset = AAsset;
+        // The glyph as large as a 60-pixel font draws it.
+        FSourceBmp = FGlyphs.Glyph(AAsset, 60, devicePixelRatioF());
+        FSourceName = AAsset->DisplaySearchKey();
+        resize(ZoomerSide, ZoomerSide);
+        FDisplayText->FText = AAsset->DisplaySearchKey();
+    }
+    update();
+    FDisplayText->update();
+}
+
+// ---- the frames' shared part ---------------------------------------------------
+
+/** Draws a grid item: the icon's picture or glyph in the middle of its cell, made on first paint. */
+class TIconFrameBase::TItemDelegate : public QAbstractItemDelegate
+{
+public:
+    TItemDelegate(TIconFrameBase &AFrame) : QAbstractItemDelegate(&AFrame), FFrame(AFrame) {}
+    void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    {
+        auto *asset = static_cast<TZorvBaseIconAsset *>(AIndex.data(AssetRole).value<void *>());
+        if (AOption.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+            APainter->fillRect(AOption.rect.adjusted(1, 1, -1, -1),
+                               QColor::fromRgba(AOption.state & QStyle::State_Selected ? 0xFFD8D8D8u : 0xFFECECECu));
+        const QImage img = Picture(asset, APainter->device()->devicePixelRatioF());
+        if (img.isNull())
+            return;
+        QSizeF size = img.deviceIndependentSize();
+        const int side = FFrame.FVector ? GlyphSide : ClassicPictureSide;
+        size.scale(QSizeF(side, side).boundedTo(size.expandedTo(QSizeF(1, 1))), Qt::KeepAspectRatio);
+        const QPointF at = QRectF(AOption.rect).center() - QPointF(size.width() / 2, size.height() / 2);
+        APainter->save();
+        APainter->setRenderHint(QPainter::SmoothPixmapTransform);
+        APainter->drawImage(QRectF(at, size), img);
+        APainter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return QSize(80, ItemHeight);
+    }
+    QImage Picture(TZorvBaseIconAsset *AAsset, qreal ARatio) const
+    {
+        if (FFrame.FVector)
+            return FFrame.FGlyphs.Glyph(dynamic_cast<TZorvSvgAsset *>(AAsset), GlyphSide, ARatio);
+        auto *png = dynamic_cast<TZorvIconAsset *>(AAsset);
+        return png ? png->GetBitmap() : QImage();
+    }
+
+private:
+    TIconFrameBase &FFrame;
+};
+
+/** The dragged picture: the icon itself at the item's left-top. */
+class TIconFrameBase::TDragThumb : public IListBoxItemDragThumb
+{
+public:
+    explicit TDragThumb(TItemDelegate &ADelegate) : FDelegate(ADelegate) {}
+    QImage GetDragThumb(QListWidgetItem *AItem) override
+    {
+        return FDelegate.Picture(TIconFrameBase::ItemAsset(AItem), 1);
+    }
+
+private:
+    TItemDelegate &FDelegate;
+};
+
+TIconFrameBase::TIconFrameBase(QWidget *AParent, bool AVector)
+    : QWidget(AParent), FAdapter(std::make_unique<TIconSearchAdapter>(AVector ? &FGlyphs : nullptr)), FVector(AVector),
+      FDelegate(new TItemDelegate(*this)), FDragThumb(std::make_unique<TDragThumb>(*FDelegate))
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    FSearch = new TVaskSearchEdit(this);
+    FSearch->setObjectName(AVector ? QStringLiteral("Edt_SearchKey") : QStringLiteral("Edt_Search"));
+    FSearch->setFixedHeight(22);
+    FSearch->SetDropItemHeight(30);
+    FSearch->SetDropDownCount(10);
+    FSearch->SetDropBackgoundColor(0xFFF0F0F0u);
+    FSearch->SetDropNavigationBarHeight(50);
+    FSearch->SetPromptText(MessageTable[msgSearch]);
+    FSearch->SetAdapter(FAdapter.get());
+    if (AVector)
+        FSearch->SetNavigationBarMode(nbmUseBar);
+    FSearch->OnSearchResult = [this](ISearchData *AData) { SearchResult(AData); };
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(6, 4, 6, 6);
+    searchRow->addWidget(FSearch);
+    lay->addLayout(searchRow);
+}
+
+TIconFrameBase::~TIconFrameBase()
+{
+    FSearch->SetAdapter(nullptr);
+    FSearch->OnSearchResult = nullptr;
+    delete FZoomer.data();
+}
+
+TVaskListBox *TIconFrameBase::NewList()
+{
+    auto *list = new TVaskListBox(this);
+    list->setProperty("TagString", QString::fromLatin1(AutoDragTag));
+    list->setViewMode(QListView::IconMode);
+    list->setMovement(QListView::Static);
+    // A static view turns dragging off; the list drags its items itself.
+    list->setDragEnabled(true);
+    list->setAcceptDrops(false);
+    list->setResizeMode(QListView::Adjust);
+    list->setUniformItemSizes(true);
+    list->setWrapping(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setMouseTracking(true);
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setItemDelegate(FDelegate);
+    list->SetDragThumbType(TbLeftTop);
+    list->RegisterItemDragThumb(FDragThumb.get());
+    FillBackground(list, 0xFFFAFAFAu);
+    list->viewport()->setAutoFillBackground(false);
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+    static_cast<QVBoxLayout *>(layout())->addWidget(list, 1);
+    FLists.append(list);
+    return list;
+}
+
+void TIconFrameBase::EnsureTagPanel()
+{
+    if (!FZoomer->parentWidget() && window() != this)
+        FZoomer->setParent(window());
+    if (FIconTagPanel)
+        return;
+    FIconTagPanel = new TZorvIconTagPanel(this);
+    auto *lay = static_cast<QVBoxLayout *>(layout());
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(6, 2, 6, 0);
+    row->addWidget(FIconTagPanel);
+    lay->insertLayout(1, row);
+    FIconTagPanel->resize(std::max(1, width() - 12), 20);
+    FIconTagPanel->SetIconTags(FIconTags);
+    FIconTagPanel->OnTagChange = [this](TIconTagSource *ATag) { TagChange(ATag); };
+}
+
+void TIconFrameBase::TagChange(TIconTagSource *ATag)
+{
+    if (FIconTags)
+        FIconTags->SetCurrent(ATag);
+    BuildLibrary();
+}
+
+void TIconFrameBase::FillList(TVaskListBox *AList, const QList<TZorvBaseIconAsset *> &AAssets)
+{
+    AList->setUpdatesEnabled(false);
+    AList->clear();
+    for (TZorvBaseIconAsset *a : AAssets) {
+        auto *item = new QListWidgetItem;
+        item->setData(AssetRole, QVariant::fromValue(static_cast<void *>(a)));
+        TLibIconAsset lib;
+        lib.ID = a->ID();
+        if (auto *svg = dynamic_cast<TZorvSvgAsset *>(a)) {
+            lib.IsSvg = true;
+            lib.FontName = svg->GetLibName();
+            lib.FontCode = svg->Code();
+        }
+        SetLibIconItem(item, lib);
+        AList->addItem(item);
+    }
+    SetColumns(AList);
+    AList->setUpdatesEnabled(true);
+}
+
+TZorvBaseIconAsset *TIconFrameBase::ItemAsset(const QListWidgetItem *AItem)
+{
+    return AItem ? static_cast<TZorvBaseIconAsset *>(AItem->data(AssetRole).value<void *>()) : nullptr;
+}
+
+void TIconFrameBase::SetSearchFocus()
+{
+    FSearch->setFocus(Qt::OtherFocusReason);
+}
+
+void TIconFrameBase::SelectAssetIn(TVaskListBox *AList, TZorvBaseIconAsset *AAsset)
+{
+    if (!AList || !AAsset)
+        return;
+    for (int i = 0; i < AList->count(); ++i) {
+        TZorvBaseIconAsset *a = ItemAsset(AList->item(i));
+        if (a && a->ID() == AAsset->ID()) {
+            AList->setCurrentRow(i);
+            AList->scrollToItem(AList->item(i));
+            return;
+        }
+    }
+}
+
+bool TIconFrameBase::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    TVaskListBox *list = nullptr;
+    for (TVaskListBox *l : FLists)
+        if (AWatched == l || AWatched == l->viewport())
+            list = l;
+    if (!list)
+        return QWidget::eventFilter(AWatched, AEvent);
+    const bool onViewport = AWatched == list->viewport();
+    switch (AEvent->type()) {
+    case QEvent::Resize:
+        if (onViewport)
+            SetColumns(list);
+        break;
+    case QEvent::MouseButtonPress:
+        if (onViewport) {
+            const QPoint at = static_cast<QMouseEvent *>(AEvent)->position().toPoint();
+            FListBoxMouseDownPosRange = QRect(at - QPoint(4, 4), QSize(8, 8));
+            if (TZorvIconEvent *e = IconEvent())
+                e->DispatchStartDragEvent(list, ItemAsset(list->itemAt(at)));
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (onViewport) {
+            const QPoint at = static_cast<QMouseEvent *>(AEvent)->position().toPoint();
+            // Left and top inclusive, right and bottom exclusive: 3 apart is a click, 4 is not.
+            TZorvBaseIconAsset *asset = FListBoxMouseDownPosRange.contains(at) ? ItemAsset(list->itemAt(at)) : nullptr;
+            if (TZorvIconEvent *e = IconEvent())
+                e->DispatchEndDragEvent(list, asset);
+        }
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(AEvent)->key();
+        if (!onViewport && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (TZorvBaseIconAsset *asset = ItemAsset(list->currentItem()); asset && list->currentItem()->isSelected())
+                EnterKey(list, asset);
+            return true;
+        }
+        break;
+    }
+    case QEvent::Enter:
+        if (onViewport && FZoomer && FIconTags && !FIconTags->GetCurrent()->List.isEmpty()) {
+            if (QWidget *host = FZoomer->parentWidget()) {
+                FZoomer->move(list->mapTo(host, QPoint(list->width(), 0)));
+                FZoomer->show();
+                FZoomer->raise();
+            }
+        }
+        break;
+    case QEvent::MouseMove:
+        if (onViewport)
+            if (TZorvBaseIconAsset *asset = ItemAsset(list->itemAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint())))
+                Hover(asset);
+        break;
+    case QEvent::Leave:
+        if (onViewport && FZoomer)
+            FZoomer->hide();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+// ---- classic -------------------------------------------------------------------
+
+TFrame_ClassicIcons::TFrame_ClassicIcons(QWidget *AParent) : TIconFrameBase(AParent, false)
+{
+    Lst_Icons = NewList();
+    Lst_Icons->setObjectName(QStringLiteral("Lst_Icons"));
+    FZoomer = new TIconZoomer;
+}
+
+void TFrame_ClassicIcons::BuildLibrary()
+{
+    EnsureTagPanel();
+    if (!FIconTags)
+        return;
+    FillList(Lst_Icons, FIconTags->GetCurrent()->List);
+}
+
+void TFrame_ClassicIcons::EnterKey(TVaskListBox *, TZorvBaseIconAsset *AAsset)
+{
+    if (TZorvIconEvent *e = IconEvent())
+        e->DispatchSearchEvent(AAsset);
+}
+
+void TFrame_ClassicIcons::Hover(TZorvBaseIconAsset *AAsset)
+{
+    if (auto *png = dynamic_cast<TZorvIconAsset *>(AAsset))
+        static_cast<TIconZoomer *>(FZoomer.data())->SetSourceData(png->GetBitmap(), png->DisplaySearchKey());
+}
+
+void TFrame_ClassicIcons::SearchResult(ISearchData *AData)
+{
+    auto *data = static_cast<TIconSearchData *>(AData);
+    if (!data)
+        return;
+    TZorvBaseIconAsset *asset = data->GetAsset();
+    if (TZorvIconEvent *e = IconEvent())
+        e->DispatchSearchEvent(asset);
+    SelectAssetIn(Lst_Icons, asset);
+}
+
+// ---- vector --------------------------------------------------------------------
+
+TFrame_VectorIcons::TFrame_VectorIcons(QWidget *AParent) : TIconFrameBase(AParent, true)
+{
+    FSearch->SetPreviousSearchBitmap(ResourceManager().GetPicRes(QStringLiteral("color_box_up")));
+    FSearch->SetNextSearchBitmap(ResourceManager().GetPicRes(QStringLiteral("color_box_down")));
+    Lst_AllIconFont = NewList();
+    Lst_AllIconFont->setObjectName(QStringLiteral("Lst_AllIconFont"));
+    Lst_RecentIconFont = NewList();
+    Lst_RecentIconFont->setObjectName(QStringLiteral("Lst_RecentIconFont"));
+    Lst_IconFonts = NewList();
+    Lst_IconFonts->setObjectName(QStringLiteral("Lst_IconFonts"));
+    for (TVaskListBox *l : FLists)
+        l->hide();
+    FZoomer = new TIconFontZoomer;
+}
+
+TVaskListBox *TFrame_VectorIcons::ListOf(TIconTagSource *ATag) const
+{
+    if (!FIconTags || !ATag)
+        return nullptr;
+    if (ATag == FIconTags->GetAll())
+        return Lst_AllIconFont;
+    if (ATag == FIconTags->GetRecent())
+        return Lst_RecentIconFont;
+    return Lst_IconFonts;
+}
+
+TVaskListBox *TFrame_VectorIcons::ShownList() const
+{
+    return FIconTags ? ListOf(FIconTags->GetCurrent()) : nullptr;
+}
+
+void TFrame_VectorIcons::BuildLibrary()
+{
+    EnsureTagPanel();
+    if (!FIconTags)
+        return;
+    TIconTagSource *current = FIconTags->GetCurrent();
+    TVaskListBox *list = ListOf(current);
+    if (current == FOldCurrentShowTag && FFilled.value(list))
+        return;
+    for (TVaskListBox *l : FLists)
+        l->setVisible(l == list);
+    FOldCurrentShowTag = current;
+    // The all list (thousands of glyphs) is filled once and only shown afterwards.
+    if (list == Lst_AllIconFont && FFilled.value(list))
+        return;
+    FFilled[list] = true;
+    ++FFillCounts[list];
+    FillList(list, current->List);
+}
+
+void TFrame_VectorIcons::EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset)
+{
+    if (TZorvIconEvent *e = IconEvent())
+        e->DispatchEndDragEvent(AList, AAsset);
+}
+
+void TFrame_VectorIcons::Hover(TZorvBaseIconAsset *AAsset)
+{
+    static_cast<TIconFontZoomer *>(FZoomer.data())->SetSourceData(dynamic_cast<TZorvSvgAsset *>(AAsset));
+}
+
+void TFrame_VectorIcons::SearchResult(ISearchData *AData)
+{
+    auto *data = static_cast<TIconSearchData *>(AData);
+    if (!data)
+        return;
+    TZorvBaseIconAsset *asset = data->GetAsset();
+    SelectAssetIn(ShownList(), asset);
+    if (TZorvIconEvent *e = IconEvent())
+        e->DispatchSearchEvent(asset);
+}
+
+// ---- the panel -----------------------------------------------------------------
+
+TFrame_IconPanel::TFrame_IconPanel(QWidget *AParent) : QWidget(AParent)
+{
+    FillBackground(this, 0xFFFAFAFAu);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    Layout1 = new QWidget(this);
+    Layout1->setFixedHeight(28);
+    auto *top = new QHBoxLayout(Layout1);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    Lab_IconTitle = new QLabel(MessageTable[msgIcon], Layout1);
+    Lab_IconTitle->setObjectName(QStringLiteral("Lab_IconTitle"));
+    Lab_IconTitle->setContentsMargins(6, 0, 0, 0);
+    Lab_IconTitle->setStyleSheet(QStringLiteral("color: #707070;"));
+    Btn_IconLibMenu = new TVaskSpeedButton(Layout1);
+    Btn_IconLibMenu->setObjectName(QStringLiteral("Btn_IconLibMenu"));
+    Btn_IconLibMenu->setFixedSize(36, 24);
+    Btn_IconLibMenu->SetArrowVisible(true);
+    Btn_IconLibMenu->SetArrowColor(0xFF1E1E1Eu);
+    Btn_IconLibMenu->SetBorderVisible(false);
+    Btn_IconLibMenu->SetBitmap(ResourceManager().GetPicRes(QStringLiteral("IconLibMenu")));
+    Btn_IconLibMenu->SetBitmapSize(16);
+    Btn_IconLibMenu->SetHoverAlpha(0.1f);
+    Btn_IconLibMenu->SetCanChecked(false);
+    top->addWidget(Lab_IconTitle, 1);
+    top->addWidget(Btn_IconLibMenu);
+    top->addSpacing(6);
+    lay->addWidget(Layout1);
+
+    Rect_FontIconLib = new QWidget(this);
+    Rect_FontIconLib->setObjectName(QStringLiteral("Rect_FontIconLib"));
+    Rect_IconLib = new QWidget(this);
+    Rect_IconLib->setObjectName(QStringLiteral("Rect_IconLib"));
+    for (QWidget *host : {Rect_FontIconLib, Rect_IconLib}) {
+        FillBackground(host, 0xFFFAFAFAu);
+        auto *hostLay = new QVBoxLayout(host);
+        hostLay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(host, 1);
+    }
+    Rect_IconLib->hide();
+
+    Pop_IconLib = new QMenu(this);
+    MenuItem_VectorIcon = Pop_IconLib->addAction(MessageTable[msgMainVectorIcon]);
+    MenuItem_ClassicIcon = Pop_IconLib->addAction(MessageTable[msgMainClassicIcon]);
+    MenuItem_VectorIcon->setIcon(QIcon(QPixmap::fromImage(ResourceManager().GetPicRes(QStringLiteral("checkmark")))));
+    connect(MenuItem_VectorIcon, &QAction::triggered, this, [this] { MenuItem_VectorIconClick(); });
+    connect(MenuItem_ClassicIcon, &QAction::triggered, this, [this] { MenuItem_ClassicIconClick(); });
+    connect(Btn_IconLibMenu, &TVaskSpeedButton::clicked, this,
+            [this] { Pop_IconLib->popup(Btn_IconLibMenu->mapToGlobal(QPoint(0, Btn_IconLibMenu->height()))); });
+}
+
+void TFrame_IconPanel::BuildInterface()
+{
+    delete FClassicIcons;
+    delete FVectorIcons;
+    FClassicIcons = new TFrame_ClassicIcons(Rect_IconLib);
+    Rect_IconLib->layout()->addWidget(FClassicIcons);
+    FVectorIcons = new TFrame_VectorIcons(Rect_FontIconLib);
+    Rect_FontIconLib->layout()->addWidget(FVectorIcons);
+    if (FIconLibrary) {
+        FClassicIcons->SetIconTags(FIconLibrary->GetIconTags());
+        QList<TZorvBaseIconAsset *> all;
+        for (TZorvIconAsset *a : FIconLibrary->GetAllAssets())
+            all.append(a);
+        FClassicIcons->SetAllAssets(all);
+    }
+    if (FSvgLibrary) {
+        FVectorIcons->SetIconTags(FSvgLibrary->GetIconTags());
+        QList<TZorvBaseIconAsset *> all;
+        for (TZorvSvgAsset *a : FSvgLibrary->GetAllAssets())
+            all.append(a);
+        FVectorIcons->SetAllAssets(all);
+    }
+    FLibraryType = iltVectorIcon;
+}
+
+void TFrame_IconPanel::BuildLibrary()
+{
+    if (FLibraryType == iltVectorIcon) {
+        if (FVectorIcons)
+            FVectorIcons->BuildLibrary();
+    } else if (FClassicIcons) {
+        FClassicIcons->BuildLibrary();
+    }
+}
+
+void TFrame_IconPanel::SetSearchFocus()
+{
+    if (FLibraryType == iltVectorIcon) {
+        if (FVectorIcons)
+            FVectorIcons->SetSearchFocus();
+    } else if (FClassicIcons) {
+        FClassicIcons->SetSearchFocus();
+    }
+}
+
+void TFrame_IconPanel::MenuItem_ClassicIconClick()
+{
+    if (FLibraryType == iltClassicIcon)
+        return;
+    MenuItem_ClassicIcon->setIcon(MenuItem_VectorIcon->icon());
+    MenuItem_VectorIcon->setIcon(QIcon());
+    Rect_FontIconLib->hide();
+    Rect_IconLib->show();
+    FLibraryType = iltClassicIcon;
+    BuildLibrary();
+}
+
+void TFrame_IconPanel::MenuItem_VectorIconClick()
+{
+    if (FLibraryType == iltVectorIcon)
+        return;
+    MenuItem_VectorIcon->setIcon(MenuItem_ClassicIcon->icon());
+    MenuItem_ClassicIcon->setIcon(QIcon());
+    Rect_IconLib->hide();
+    Rect_FontIconLib->show();
+    FLibraryType = iltVectorIcon;
+    BuildLibrary();
+}
+
+void ZvRegisterIconPanel()
+{
+    TIconManager::SetLibPanelFactory([](QObject *AParent, TIconManager &AManager, IIconDisplay *&ADisplay) -> QObject * {
+        auto *host = qobject_cast<QWidget *>(AParent);
+        if (!host)
+            return nullptr;
+        auto *panel = new TFrame_IconPanel(host);
+        panel->SetIconLibrary(AManager.IconLibrary());
+        panel->SetSvgLibrary(AManager.SvgLibrary());
+        panel->BuildInterface();
+        if (!host->layout()) {
+            auto *lay = new QVBoxLayout(host);
+            lay->setContentsMargins(0, 0, 0, 0);
+        }
+        host->layout()->addWidget(panel);
+        panel->show();
+        ADisplay = panel;
+        return panel;
+    });
+}

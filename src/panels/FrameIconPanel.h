@@ -1,0 +1,266 @@
+#pragma once
+
+// The icons tab of the resource area: a title with a menu switching between
+// the vector and the classic library, and one frame per library with a search
+// box, the tag chips and a grid of icons. Pressing, releasing, Enter and a
+// chosen search result become the icon manager's events, which the main
+// window turns into icons placed, icons applied, or a drag onto the page.
+
+#include <assets/UIconManager.h>
+#include <foundation/ComSearchInterface.h>
+
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QListWidgetItem;
+class QMenu;
+class QAction;
+class TVaskListBox;
+class TVaskSearchEdit;
+class TVaskSpeedButton;
+class TZorvIconTagPanel;
+
+enum TZorvIconLibraryType { iltVectorIcon, iltClassicIcon };
+
+/** Glyphs of the vector libraries drawn from their SVG in one colour, cached per glyph and size. */
+class TIconGlyphCache
+{
+public:
+    /** ASide × ASide pixels at the device ratio; null when the glyph does not draw. */
+    QImage Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio = 1);
+    static constexpr quint32 GlyphColor = 0xFF1E1E1Eu;
+
+private:
+    QHash<QPair<const void *, int>, QImage> FCache;
+};
+
+/** One search entry per icon; vector entries show their glyph as the row's picture. */
+class TIconSearchData : public ISearchData
+{
+public:
+    TIconSearchData(TZorvBaseIconAsset *AAsset, TIconGlyphCache *AGlyphs);
+    QString GetMatchContent() const override;
+    QString GetDisplayName() const override;
+    QString GetKey() const override;
+    QImage GetBitmap() const override;
+    const QString &GetLowerMatchContent() const override { return FLower; }
+    TZorvBaseIconAsset *GetAsset() const { return FAsset; }
+
+private:
+    TZorvBaseIconAsset *FAsset;
+    TIconGlyphCache *FGlyphs; // null for classic icons
+    QString FLower;
+};
+
+class TIconSearchAdapter : public ISearchDataAdapter
+{
+public:
+    explicit TIconSearchAdapter(TIconGlyphCache *AGlyphs = nullptr) : FGlyphs(AGlyphs) {}
+    int GetCount() const override { return int(FSearchList.size()); }
+    ISearchData *GetItem(int AIndex) const override;
+    /** One entry per icon, in list order. */
+    void BuildAdapter(const QList<TZorvBaseIconAsset *> &AAssetList);
+
+private:
+    TIconGlyphCache *FGlyphs;
+    std::vector<std::unique_ptr<TIconSearchData>> FSearchList;
+};
+
+/** The keywords under an enlarged icon: the first ten, two to a row. */
+class TIconZoomerText : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    QString FText;
+    /** The parts drawn and their cells, in order. */
+    static QList<QPair<QString, QRect>> Cells(const QString &AText);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+class TIconFontZoomerText : public TIconZoomerText
+{
+    Q_OBJECT
+public:
+    using TIconZoomerText::TIconZoomerText;
+};
+
+/** The hover popup of the classic grid: the icon at 60 × 60 above its keywords. */
+class TIconZoomer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TIconZoomer(QWidget *AParent = nullptr);
+    /** A null picture keeps what is shown. */
+    void SetSourceData(const QImage &ABmp, const QString &AName);
+    const QString &SourceName() const { return FSourceName; }
+    TIconZoomerText *DisplayText() const { return FDisplayText; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    TIconZoomer(QWidget *AParent, TIconZoomerText *AText);
+    QImage FSourceBmp;
+    QString FSourceName;
+    TIconZoomerText *FDisplayText;
+};
+
+/** The hover popup of the vector grids: the glyph large. */
+class TIconFontZoomer : public TIconZoomer
+{
+    Q_OBJECT
+public:
+    explicit TIconFontZoomer(QWidget *AParent = nullptr);
+    void SetSourceData(TZorvSvgAsset *AAsset);
+    TZorvSvgAsset *Asset() const { return FAsset; }
+
+private:
+    TZorvSvgAsset *FAsset = nullptr;
+    TIconGlyphCache FGlyphs;
+};
+
+/** What the two library frames share: search box, chips, grids and their mouse and keys. */
+class TIconFrameBase : public QWidget, public IIconDisplay
+{
+    Q_OBJECT
+public:
+    ~TIconFrameBase() override;
+    void SetIconTags(TIconTags *AIconTags) { FIconTags = AIconTags; }
+    void SetAllAssets(const QList<TZorvBaseIconAsset *> &AAssets) { FAdapter->BuildAdapter(AAssets); }
+    void SetSearchFocus() override;
+
+    TVaskSearchEdit *SearchEdit() const { return FSearch; }
+    TZorvIconTagPanel *TagPanel() const { return FIconTagPanel; }
+    TIconSearchAdapter *Adapter() const { return FAdapter.get(); }
+    QWidget *Zoomer() const { return FZoomer; }
+    /** The asset an item of a grid stands for. */
+    static TZorvBaseIconAsset *ItemAsset(const QListWidgetItem *AItem);
+    /** The grid's columns for a width: one per 80 and one more. */
+    static int ColumnsFor(int AWidth) { return AWidth / 80 + 1; }
+
+protected:
+    TIconFrameBase(QWidget *AParent, bool AVector);
+    TVaskListBox *NewList();
+    void EnsureTagPanel();
+    void FillList(TVaskListBox *AList, const QList<TZorvBaseIconAsset *> &AAssets);
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    virtual void TagChange(TIconTagSource *ATag);
+    virtual void EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset) = 0;
+    virtual void Hover(TZorvBaseIconAsset *AAsset) = 0;
+    virtual void SearchResult(ISearchData *AData) = 0;
+    void SelectAssetIn(TVaskListBox *AList, TZorvBaseIconAsset *AAsset);
+
+    TIconTags *FIconTags = nullptr;
+    TVaskSearchEdit *FSearch;
+    TZorvIconTagPanel *FIconTagPanel = nullptr;
+    QList<TVaskListBox *> FLists;
+    QRect FListBoxMouseDownPosRange;
+    QPointer<QWidget> FZoomer;
+    TIconGlyphCache FGlyphs;
+    std::unique_ptr<TIconSearchAdapter> FAdapter;
+    bool FVector;
+
+private:
+    class TItemDelegate;
+    class TDragThumb;
+    TItemDelegate *FDelegate;
+    std::unique_ptr<TDragThumb> FDragThumb;
+};
+
+class TFrame_ClassicIcons : public TIconFrameBase
+{
+    Q_OBJECT
+public:
+    explicit TFrame_ClassicIcons(QWidget *AParent = nullptr);
+    void BuildLibrary() override;
+    TVaskListBox *IconList() const { return Lst_Icons; }
+
+protected:
+    void EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset) override;
+    void Hover(TZorvBaseIconAsset *AAsset) override;
+    void SearchResult(ISearchData *AData) override;
+
+private:
+    TVaskListBox *Lst_Icons;
+};
+
+class TFrame_VectorIcons : public TIconFrameBase
+{
+    Q_OBJECT
+public:
+    explicit TFrame_VectorIcons(QWidget *AParent = nullptr);
+    void BuildLibrary() override;
+    TVaskListBox *AllList() const { return Lst_AllIconFont; }
+    TVaskListBox *RecentList() const { return Lst_RecentIconFont; }
+    TVaskListBox *TagList() const { return Lst_IconFonts; }
+    /** The grid of the current tag. */
+    TVaskListBox *ShownList() const;
+    /** How often each list was filled (the all list only once). */
+    int FillCount(TVaskListBox *AList) const { return FFillCounts.value(AList); }
+
+protected:
+    void EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset) override;
+    void Hover(TZorvBaseIconAsset *AAsset) override;
+    void SearchResult(ISearchData *AData) override;
+
+private:
+    TVaskListBox *ListOf(TIconTagSource *ATag) const;
+    TVaskListBox *Lst_AllIconFont;
+    TVaskListBox *Lst_RecentIconFont;
+    TVaskListBox *Lst_IconFonts;
+    TIconTagSource *FOldCurrentShowTag = nullptr;
+    QHash<TVaskListBox *, bool> FFilled;
+    QHash<TVaskListBox *, int> FFillCounts;
+};
+
+/** The icons tab: title, library menu and the two frames, one shown. */
+class TFrame_IconPanel : public QWidget, public IIconDisplay
+{
+    Q_OBJECT
+public:
+    explicit TFrame_IconPanel(QWidget *AParent = nullptr);
+    void SetIconLibrary(TIconAssetLibGroup<TZorvIconAsset> *AValue) { FIconLibrary = AValue; }
+    void SetSvgLibrary(TIconAssetLibGroup<TZorvSvgAsset> *AValue) { FSvgLibrary = AValue; }
+    /** Makes the two frames with their groups' tags and icons; the vector one shows. */
+    void BuildInterface();
+    void BuildLibrary() override;
+    void SetSearchFocus() override;
+    TZorvIconLibraryType LibraryType() const { return FLibraryType; }
+
+    TFrame_ClassicIcons *ClassicIcons() const { return FClassicIcons; }
+    TFrame_VectorIcons *VectorIcons() const { return FVectorIcons; }
+    QLabel *Title() const { return Lab_IconTitle; }
+    TVaskSpeedButton *LibMenuButton() const { return Btn_IconLibMenu; }
+    QMenu *LibMenu() const { return Pop_IconLib; }
+    QAction *VectorItem() const { return MenuItem_VectorIcon; }
+    QAction *ClassicItem() const { return MenuItem_ClassicIcon; }
+
+private:
+    void MenuItem_ClassicIconClick();
+    void MenuItem_VectorIconClick();
+
+    QWidget *Layout1;
+    QLabel *Lab_IconTitle;
+    TVaskSpeedButton *Btn_IconLibMenu;
+    QWidget *Rect_FontIconLib;
+    QWidget *Rect_IconLib;
+    QMenu *Pop_IconLib;
+    QAction *MenuItem_VectorIcon;
+    QAction *MenuItem_ClassicIcon;
+    TZorvIconLibraryType FLibraryType = iltVectorIcon;
+    TFrame_ClassicIcons *FClassicIcons = nullptr;
+    TFrame_VectorIcons *FVectorIcons = nullptr;
+    TIconAssetLibGroup<TZorvIconAsset> *FIconLibrary = nullptr;
+    TIconAssetLibGroup<TZorvSvgAsset> *FSvgLibrary = nullptr;
+};
+
+/** Makes the icon manager's panels from now on (the program's start-up calls it). */
+void ZvRegisterIconPanel();

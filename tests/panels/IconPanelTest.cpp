@@ -1,0 +1,322 @@
+// The icons tab on the built icon libraries: grid columns, clicks and drags
+// told apart by distance, the vector frame's lists filled once or again, Enter
+// and search in both frames, the hover popup, and the manager's panel.
+#include <assets/UIconManager.h>
+#include <controls/VaskListBox.h>
+#include <controls/VaskSearchEdit.h>
+#include <foundation/UZorvDataDirs.h>
+#include <panels/FrameIconPanel.h>
+#include <panels/UZorvIconTagPanel.h>
+
+#include "ScopedLanguage.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QFile>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TEventLog
+{
+    QList<TZorvBaseIconAsset *> Searches;
+    QList<TZorvBaseIconAsset *> Starts;
+    QList<TZorvBaseIconAsset *> Ends;
+};
+
+class IconPanel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Manager = std::make_unique<TIconManager>();
+        Manager->LoadLibrary();
+        Manager->Event().OnSearchEvent = [this](TZorvBaseIconAsset *A) { Log.Searches.append(A); };
+        Manager->Event().OnStartDragEvent = [this](void *, TZorvBaseIconAsset *A) { Log.Starts.append(A); };
+        Manager->Event().OnEndDragEvent = [this](void *, TZorvBaseIconAsset *A) { Log.Ends.append(A); };
+        Window.resize(300, 700);
+        auto *lay = new QVBoxLayout(&Window);
+        lay->setContentsMargins(0, 0, 0, 0);
+        Panel = new TFrame_IconPanel(&Window);
+        lay->addWidget(Panel);
+        Panel->SetIconLibrary(Manager->IconLibrary());
+        Panel->SetSvgLibrary(Manager->SvgLibrary());
+        Panel->BuildInterface();
+        Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        Panel->BuildLibrary();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete Panel;
+        Manager.reset();
+        QFile::remove(GetConfigDir() + QStringLiteral("/png_icon.xml"));
+        QFile::remove(GetConfigDir() + QStringLiteral("/svg_icon.xml"));
+    }
+
+    void ShowClassic()
+    {
+        Panel->ClassicItem()->trigger();
+        QApplication::processEvents();
+    }
+
+    static QPoint CenterOf(TVaskListBox *AList, int ARow)
+    {
+        return AList->visualItemRect(AList->item(ARow)).center();
+    }
+
+    static TZorvIconTag *Chip(TIconFrameBase *AFrame, TIconTagSource *ATag)
+    {
+        for (TZorvIconTag *t : AFrame->TagPanel()->Tags())
+            if (t->TagSource() == ATag)
+                return t;
+        return nullptr;
+    }
+
+    TScopedLanguage Language;
+    std::unique_ptr<TIconManager> Manager;
+    QWidget Window;
+    TFrame_IconPanel *Panel = nullptr;
+    TEventLog Log;
+};
+
+TEST_F(IconPanel, ShowsTheVectorLibraryUnderItsTitleAndSwitchesToTheClassicOne)
+{
+    EXPECT_EQ(Panel->Title()->text(), QStringLiteral("Icons"));
+    EXPECT_EQ(Panel->LibraryType(), iltVectorIcon);
+    EXPECT_TRUE(Panel->VectorIcons()->isVisible());
+    EXPECT_FALSE(Panel->ClassicIcons()->isVisible());
+    EXPECT_FALSE(Panel->VectorItem()->icon().isNull());
+    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    EXPECT_TRUE(all->isVisible());
+    EXPECT_EQ(all->count(), Manager->SvgLibrary()->GetAllAssets().size());
+
+    ShowClassic();
+    EXPECT_EQ(Panel->LibraryType(), iltClassicIcon);
+    EXPECT_TRUE(Panel->ClassicIcons()->isVisible());
+    EXPECT_FALSE(Panel->VectorIcons()->isVisible());
+    EXPECT_TRUE(Panel->VectorItem()->icon().isNull());
+    EXPECT_FALSE(Panel->ClassicItem()->icon().isNull());
+    EXPECT_EQ(Panel->ClassicIcons()->IconList()->count(), Manager->IconLibrary()->GetAllAssets().size());
+}
+
+struct ColumnCase
+{
+    int Width;
+    int Columns;
+};
+
+class IconPanelColumns : public IconPanel, public ::testing::WithParamInterface<ColumnCase>
+{
+};
+
+TEST_P(IconPanelColumns, TheGridTakesOneColumnPerEightyAndOneMore)
+{
+    EXPECT_EQ(TIconFrameBase::ColumnsFor(GetParam().Width), GetParam().Columns);
+    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    Window.resize(GetParam().Width, 700);
+    QApplication::processEvents();
+    ASSERT_EQ(all->width(), GetParam().Width);
+    EXPECT_EQ(all->property("Columns").toInt(), GetParam().Columns);
+    // The first row holds that many icons.
+    const int firstRowY = all->visualItemRect(all->item(0)).y();
+    int inRow = 0;
+    for (int i = 0; i < all->count() && all->visualItemRect(all->item(i)).y() == firstRowY; ++i)
+        ++inRow;
+    EXPECT_EQ(inRow, GetParam().Columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, IconPanelColumns, ::testing::Values(ColumnCase{250, 4}, ColumnCase{400, 6}));
+
+struct ReleaseCase
+{
+    QPoint Offset;
+    bool Click;
+};
+
+class IconPanelRelease : public IconPanel, public ::testing::WithParamInterface<ReleaseCase>
+{
+};
+
+TEST_P(IconPanelRelease, AReleaseNearThePressEndsWithTheIconAndFartherWithNone)
+{
+    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    const QPoint at = all->visualItemRect(all->item(1)).topLeft() + QPoint(10, 10);
+    QTest::mousePress(all->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(all->viewport(), Qt::LeftButton, {}, at + GetParam().Offset);
+    TZorvBaseIconAsset *icon = TIconFrameBase::ItemAsset(all->item(1));
+    ASSERT_EQ(Log.Starts, QList<TZorvBaseIconAsset *>{icon});
+    ASSERT_EQ(Log.Ends.size(), 1);
+    EXPECT_EQ(Log.Ends[0], GetParam().Click ? icon : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, IconPanelRelease,
+                         ::testing::Values(ReleaseCase{QPoint(3, 3), true}, ReleaseCase{QPoint(-4, -4), true},
+                                           ReleaseCase{QPoint(4, 0), false}, ReleaseCase{QPoint(0, 4), false}));
+
+TEST_F(IconPanel, AnIconMovedFartherThanFourPixelsIsDraggedWithItsGlyph)
+{
+    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    QListWidgetItem *dragged = nullptr;
+    QImage thumb;
+    all->DragStarter = [&](QListWidgetItem *AItem, const QImage &AThumb, QPoint) {
+        dragged = AItem;
+        thumb = AThumb;
+    };
+    const QPoint at = CenterOf(all, 2);
+    QTest::mousePress(all->viewport(), Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(10, 0)), all->viewport()->mapToGlobal(QPointF(at + QPoint(10, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(all->viewport(), &move);
+    EXPECT_EQ(dragged, all->item(2));
+    EXPECT_FALSE(thumb.isNull());
+    QTest::mouseRelease(all->viewport(), Qt::LeftButton, {}, at + QPoint(10, 0));
+}
+
+TEST_F(IconPanel, TheRecentListIsFilledAgainAndTheAllListOnce)
+{
+    TFrame_VectorIcons *v = Panel->VectorIcons();
+    TIconTags *tags = Manager->SvgLibrary()->GetIconTags();
+    ASSERT_GE(tags->GetTags().size(), 3);
+    TIconTagSource *group = tags->GetTags()[2];
+    ASSERT_EQ(v->FillCount(v->AllList()), 1);
+
+    QTest::mouseClick(Chip(v, tags->GetRecent()), Qt::LeftButton);
+    EXPECT_TRUE(v->RecentList()->isVisible());
+    EXPECT_FALSE(v->AllList()->isVisible());
+    QTest::mouseClick(Chip(v, group), Qt::LeftButton);
+    EXPECT_TRUE(v->TagList()->isVisible());
+    EXPECT_EQ(v->TagList()->count(), group->List.size());
+
+    TZorvSvgAsset *used = Manager->SvgLibrary()->GetAllAssets()[5];
+    used->AddRecent();
+    QTest::mouseClick(Chip(v, tags->GetRecent()), Qt::LeftButton);
+    EXPECT_EQ(v->FillCount(v->RecentList()), 2);
+    ASSERT_GE(v->RecentList()->count(), 1);
+    EXPECT_EQ(TIconFrameBase::ItemAsset(v->RecentList()->item(0)), used);
+
+    QTest::mouseClick(Chip(v, tags->GetAll()), Qt::LeftButton);
+    QTest::mouseClick(Chip(v, group), Qt::LeftButton);
+    QTest::mouseClick(Chip(v, tags->GetAll()), Qt::LeftButton);
+    EXPECT_TRUE(v->AllList()->isVisible());
+    EXPECT_EQ(v->FillCount(v->AllList()), 1);
+}
+
+TEST_F(IconPanel, EnterPlacesFromTheClassicGridAndAppliesFromAVectorGrid)
+{
+    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    all->setFocus();
+    QTest::mouseClick(all->viewport(), Qt::LeftButton, {}, CenterOf(all, 2));
+    Log = {};
+    QTest::keyClick(all, Qt::Key_Return);
+    EXPECT_TRUE(Log.Searches.isEmpty());
+    EXPECT_EQ(Log.Ends, QList<TZorvBaseIconAsset *>{TIconFrameBase::ItemAsset(all->item(2))});
+
+    ShowClassic();
+    TVaskListBox *classic = Panel->ClassicIcons()->IconList();
+    classic->setFocus();
+    QTest::mouseClick(classic->viewport(), Qt::LeftButton, {}, CenterOf(classic, 3));
+    Log = {};
+    QTest::keyClick(classic, Qt::Key_Return);
+    EXPECT_TRUE(Log.Ends.isEmpty());
+    EXPECT_EQ(Log.Searches, QList<TZorvBaseIconAsset *>{TIconFrameBase::ItemAsset(classic->item(3))});
+}
+
+TEST_F(IconPanel, AChosenSearchResultIsPlacedAndSelectedInTheGrid)
+{
+    TVaskSearchEdit *edit = Panel->VectorIcons()->SearchEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("ARROW"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 2000));
+    for (ISearchData *d : edit->SearchResults())
+        ASSERT_TRUE(d->GetMatchContent().contains(QStringLiteral("arrow"))) << d->GetMatchContent().toStdString();
+    auto *first = static_cast<TIconSearchData *>(edit->SearchResults().first());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(Log.Searches, QList<TZorvBaseIconAsset *>{first->GetAsset()});
+    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    EXPECT_EQ(TIconFrameBase::ItemAsset(all->currentItem()), first->GetAsset());
+}
+
+TEST_F(IconPanel, AChineseInterfaceSearchesPinyinAsWell)
+{
+    auto hits = [this](const QString &AText) {
+        ShowClassic();
+        TVaskSearchEdit *edit = Panel->ClassicIcons()->SearchEdit();
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, AText);
+        QTest::qWait(50);
+        QStringList ids;
+        for (ISearchData *d : edit->SearchResults())
+            ids << d->GetKey();
+        edit->clear();
+        edit->CloseDropDown();
+        return ids;
+    };
+    EXPECT_FALSE(hits(QStringLiteral("biaoqing")).contains(QStringLiteral("Emoticon.png")));
+
+    ASSERT_TRUE(Language.Switch(QStringLiteral("Chinese")));
+    delete Panel;
+    Panel = new TFrame_IconPanel(&Window);
+    Window.layout()->addWidget(Panel);
+    Panel->SetIconLibrary(Manager->IconLibrary());
+    Panel->SetSvgLibrary(Manager->SvgLibrary());
+    Panel->BuildInterface();
+    Panel->show();
+    Panel->BuildLibrary();
+    EXPECT_TRUE(hits(QStringLiteral("BIAOQING")).contains(QStringLiteral("Emoticon.png")));
+}
+
+TEST_F(IconPanel, TheZoomerShowsTheHoveredIconAndTenOfItsKeywords)
+{
+    const QString twelve = QStringLiteral("a1,b2,c3,d4,e5,f6,g7,h8,i9,j10,k11,l12");
+    const auto cells = TIconZoomerText::Cells(twelve);
+    ASSERT_EQ(cells.size(), 10);
+    EXPECT_EQ(cells[0].first, QStringLiteral("a1"));
+    EXPECT_EQ(cells[0].second, QRect(0, 0, 68, 14));
+    EXPECT_EQ(cells[1].second, QRect(72, 0, 68, 14));
+    EXPECT_EQ(cells[9].first, QStringLiteral("j10"));
+    EXPECT_EQ(cells[9].second, QRect(72, 56, 68, 14));
+
+    ShowClassic();
+    TVaskListBox *classic = Panel->ClassicIcons()->IconList();
+    QTest::mouseMove(classic->viewport(), CenterOf(classic, 0));
+    QTest::mouseMove(classic->viewport(), CenterOf(classic, 4));
+    auto *zoomer = static_cast<TIconZoomer *>(Panel->ClassicIcons()->Zoomer());
+    EXPECT_EQ(zoomer->parentWidget(), &Window);
+    EXPECT_EQ(zoomer->SourceName(), TIconFrameBase::ItemAsset(classic->item(4))->DisplaySearchKey());
+    EXPECT_EQ(zoomer->size(), QSize(164, 164));
+}
+
+TEST_F(IconPanel, TheManagerMakesThePanelInItsHostAndReplacesIt)
+{
+    const TIconManager::TLibPanelFactory saved = TIconManager::SetLibPanelFactory({});
+    ZvRegisterIconPanel();
+    QWidget host;
+    Manager->CreateLibPanel(&host);
+    QPointer<QObject> first = Manager->LibPanel();
+    ASSERT_TRUE(qobject_cast<TFrame_IconPanel *>(first));
+    EXPECT_EQ(first->parent(), &host);
+    Manager->CreateLibPanel(&host);
+    EXPECT_TRUE(first.isNull());
+    auto *second = qobject_cast<TFrame_IconPanel *>(Manager->LibPanel());
+    ASSERT_NE(second, nullptr);
+    Manager->BuildLibrary();
+    EXPECT_EQ(second->VectorIcons()->AllList()->count(), Manager->SvgLibrary()->GetAllAssets().size());
+
+    // A language change makes it anew in the same host.
+    ASSERT_TRUE(Language.Switch(QStringLiteral("Chinese")));
+    auto *third = qobject_cast<TFrame_IconPanel *>(Manager->LibPanel());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->parent(), &host);
+    EXPECT_EQ(third->Title()->text(), QString::fromUtf8("图标"));
+    TIconManager::SetLibPanelFactory(saved);
+}
+
+} // namespace
