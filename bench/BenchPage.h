@@ -128,12 +128,20 @@ struct TBenchPage
     /** Makes AControls (a "controls" element) the page's components. */
     void PutControls(QByteArray AControls) { FillPage(Page, std::move(AControls)); }
 
-    /** Puts AXml's components into the page as the program writes them (loaded and
-     *  saved once), and gives back that text in AXml. */
+    /** Puts AXml's components into the page as the program writes them (built on
+     *  an empty page and saved), and gives back that text in AXml. Built as placed
+     *  components, not read from the page: a page read and saved without an edit
+     *  would give back AXml's own sparse elements, as stored. */
     void PutAsTheProgramWrites(QByteArray &AXml)
     {
-        PutControls(AXml);
+        PutControls("<controls/>");
         Worker->LoadPage(Page, false, false);
+        {
+            pugi::xml_document given;
+            QByteArray text = AXml;
+            XmlLoadInPlace(given, text);
+            Worker->RootGroup()->CreateComItemsByXMLNode(given.document_element(), nullptr, QPointF(), zmForceEqual);
+        }
         Worker->SavePageComsData(true);
         pugi::xml_document text;
         text.append_copy(Page->PageDocument()->ControlsData());
