@@ -165,7 +165,14 @@ void TUserProfile::Open()
 {
     FUserList.clear();
     FLastUser = nullptr;
+    FOpenError.clear();
     TSecurityOptionBase::Open();
+    if (OpenFoundDamage()) {
+        FOpenError = QStringLiteral("The stored accounts in \"%1\" cannot be read; the file is left as it is and a "
+                                    "copy is kept as \"%1.bad\".")
+                         .arg(QDir::toNativeSeparators(GetFileName()));
+        WriteLog(FOpenError);
+    }
     const QString lastEmail = DecryptValue(FData.value(QLatin1String(KeyLastUser)).toString());
     const QJsonArray users = FData.value(QLatin1String(KeyUsers)).toArray();
     for (const QJsonValue &value : users) {
