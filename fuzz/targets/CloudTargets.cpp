@@ -12,6 +12,8 @@
 #include <QJsonObject>
 
 #include <exception>
+#include <map>
+#include <utility>
 
 using namespace zvfuzz;
 
@@ -31,6 +33,49 @@ public:
 private:
     QString FFile;
 };
+
+/** The program's derivation, remembered per password and salt: the fuzzed input
+ *  is enciphered with one salt, so each input derives at most once for a new
+ *  file's salt, not for every open and save (slow on purpose, slower still
+ *  under the sanitizers). */
+class TRememberingDeriver : public IFileKeyDeriver
+{
+public:
+    bool Derive(const QString &APassword, const QByteArray &ASalt, TFileKey &AKey) const override
+    {
+        const auto it = FKeys.find({APassword, ASalt});
+        if (it != FKeys.end()) {
+            AKey = it->second;
+            return true;
+        }
+        if (!DefaultFileKeyDeriver().Derive(APassword, ASalt, AKey))
+            return false;
+        if (FKeys.size() > 64)
+            FKeys.clear();
+        FKeys.emplace(std::make_pair(APassword, ASalt), AKey);
+        return true;
+    }
+
+private:
+    mutable std::map<std::pair<QString, QByteArray>, TFileKey> FKeys;
+};
+
+const TRememberingDeriver &Deriver()
+{
+    static const TRememberingDeriver deriver;
+    return deriver;
+}
+
+/** The key every input file is enciphered with. */
+const TFileKey &InputKey()
+{
+    static const TFileKey key = [] {
+        TFileKey k;
+        Deriver().Derive(TSecurityKeys::Get().FilePassword, QByteArray(16, 'z'), k);
+        return k;
+    }();
+    return key;
+}
 
 bool SameUser(const TUserInfo &a, const TUserInfo &b)
 {
@@ -96,20 +141,23 @@ int ZvFuzz_user_profile(const uint8_t *data, size_t size)
     if (data[0] & 1)
         plain = EncipherValues(plain, cipher);
     QByteArray file;
-    Check(TDesUtil::EntryptStream(plain, file, TSecurityKeys::Get().FilePassword), "enciphering works");
+    Check(TDesUtil::EntryptStream(plain, file, InputKey()), "enciphering works");
     WriteFile(path, file);
 
     try {
         TUserProfile profile(path);
+        profile.SetKeyDeriver(&Deriver());
         profile.Open();
         for (const auto &user : profile.UserList())
             Check(user->FPassword.isEmpty(), "no password is read");
         profile.Save();
         TUserProfile again(path);
+        again.SetKeyDeriver(&Deriver());
         again.Open();
         Check(SameProfile(profile, again), "saved and read again, the accounts are the same");
 
         TFuzzRawProfile stored(path);
+        stored.SetKeyDeriver(&Deriver());
         stored.Open();
         for (const QJsonValue &user : stored.Data().value(QStringLiteral("users")).toArray())
             Check(user.toObject().value(QStringLiteral("password")).toString().isEmpty(), "no password is written");
