@@ -34,8 +34,14 @@ QString JsonText(const QJsonValue &AValue)
 {
     if (AValue.isString())
         return AValue.toString();
-    if (AValue.isDouble())
-        return QString::number(static_cast<qint64>(AValue.toDouble()));
+    if (AValue.isDouble()) {
+        // Ids come as whole numbers; a number no 64-bit integer holds (converting it
+        // would be undefined) keeps its own text.
+        const double number = AValue.toDouble();
+        if (number >= -9223372036854775808.0 && number < 9223372036854775808.0)
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', 17);
+    }
     return QString();
 }
 

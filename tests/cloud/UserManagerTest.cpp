@@ -372,6 +372,8 @@ TEST_F(UserManagerTest, RepliesReadIntoAUserAsTheServiceSendsThem)
         {R"({"user":{"id":"7","email":"not-an-email","name":"B"}})", true, "old", "", "7", "B", "", 0},
         {R"({"sid":"t2"})", false, "old", "keep@b.test", "1", "Old", "", 5},
         {R"({"user":5})", false, "old", "keep@b.test", "1", "Old", "", 5},
+        // Numbers beyond any 64-bit integer keep their own text; fractions lose theirs.
+        {R"({"sid":1e20,"user":{"id":-1e19,"name":12.75,"medal":[]}})", true, "1e+20", "", "-1e+19", "12", "", 0},
     };
     for (const TCase &c : cases) {
         TUserInfo user;
