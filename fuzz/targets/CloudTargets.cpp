@@ -12,8 +12,8 @@
 #include <QJsonObject>
 
 #include <exception>
-#include <map>
-#include <utility>
+
+#include <openssl/evp.h>
 
 using namespace zvfuzz;
 
@@ -34,35 +34,31 @@ private:
     QString FFile;
 };
 
-/** The program's derivation, remembered per password and salt: the fuzzed input
- *  is enciphered with one salt, so each input derives at most once for a new
- *  file's salt, not for every open and save (slow on purpose, slower still
- *  under the sanitizers). */
-class TRememberingDeriver : public IFileKeyDeriver
+/** A derivation of one PBKDF2 round: the 20,000 rounds of the program's files are
+ *  slow on purpose (far slower under the sanitizers) and are not what is fuzzed
+ *  here; every file of an input is enciphered and read with this one. */
+class TOneRoundDeriver : public IFileKeyDeriver
 {
 public:
     bool Derive(const QString &APassword, const QByteArray &ASalt, TFileKey &AKey) const override
     {
-        const auto it = FKeys.find({APassword, ASalt});
-        if (it != FKeys.end()) {
-            AKey = it->second;
-            return true;
-        }
-        if (!DefaultFileKeyDeriver().Derive(APassword, ASalt, AKey))
+        const QByteArray pw = APassword.toUtf8();
+        QByteArray out(64, '\0');
+        if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(ASalt.constData()),
+                              int(ASalt.size()), 1, EVP_sha256(), int(out.size()),
+                              reinterpret_cast<unsigned char *>(out.data()))
+            != 1)
             return false;
-        if (FKeys.size() > 64)
-            FKeys.clear();
-        FKeys.emplace(std::make_pair(APassword, ASalt), AKey);
+        AKey.Salt = ASalt;
+        AKey.EncKey = out.left(32);
+        AKey.MacKey = out.mid(32);
         return true;
     }
-
-private:
-    mutable std::map<std::pair<QString, QByteArray>, TFileKey> FKeys;
 };
 
-const TRememberingDeriver &Deriver()
+const TOneRoundDeriver &Deriver()
 {
-    static const TRememberingDeriver deriver;
+    static const TOneRoundDeriver deriver;
     return deriver;
 }
 
