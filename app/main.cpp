@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -25,6 +26,12 @@ namespace {
 // "--zv-headless-open FILE" opens FILE without any window and ends.
 const char *const FirstPaintOption = "--zv-first-paint";
 const char *const HeadlessOpenOption = "--zv-headless-open";
+// Two more for the accounts' benchmark: "--zv-first-paint-signed-in FILE" starts with the
+// program's start services, cloud sync and accounts (the data folder's stored account),
+// "--zv-first-paint-stand-in FILE" the same with the stand-in account; both end as
+// "--zv-first-paint" does.
+const char *const SignedInFirstPaintOption = "--zv-first-paint-signed-in";
+const char *const StandInFirstPaintOption = "--zv-first-paint-stand-in";
 // "--preview FILE" opens FILE and plays its page at once.
 const char *const PreviewOption = "--preview";
 
@@ -74,6 +81,8 @@ int main(int argc, char **argv)
     QString benchFile;
     QString previewFile;
     bool headless = false;
+    bool withServices = false;
+    bool signedIn = false;
     if (argc == 3 && std::strcmp(argv[1], PreviewOption) == 0) {
         previewFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
         argc = 1; // the window opens it itself, into the preview
@@ -83,9 +92,26 @@ int main(int argc, char **argv)
         benchFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
         argc = 1; // the project is not the command line's project
     }
+    if (argc == 3 && (std::strcmp(argv[1], SignedInFirstPaintOption) == 0
+                      || std::strcmp(argv[1], StandInFirstPaintOption) == 0)) {
+        withServices = true;
+        signedIn = std::strcmp(argv[1], SignedInFirstPaintOption) == 0;
+        benchFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+        argc = 1;
+    }
     TZorvApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral("3.1.2"));
+    if (withServices) {
+        TProgramStartServicesScope startServices;
+        return StartApplication([benchFile, signedIn] {
+            std::optional<TCloudAccountScope> accounts;
+            if (signedIn)
+                accounts.emplace();
+            TCloudSyncScope cloudSync;
+            return RunUntilFirstPaint(benchFile);
+        });
+    }
     if (!benchFile.isEmpty()) {
         if (headless)
             return StartApplication([benchFile] { return OpenHeadless(benchFile); });

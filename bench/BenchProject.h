@@ -3,8 +3,12 @@
 // The generated project of the document and shell benchmarks: 1,000 pages of
 // 50 buttons each (about 50 KB of page XML per page), a web project.
 
+#include <document/ZipFileEx.h>
+
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace zvbench {
 
@@ -49,6 +53,27 @@ inline QByteArray BenchIndexXml()
                  + "\" expanded=\"False\" code=\"ABCDEFGHIJ\" thumbCode=\"ABCDEFGHIJ\" status=\"psWhite\" isfolder=\"False\" />\n";
     index += "  </pages>\n  <masters />\n  <images />\n</project>";
     return index;
+}
+
+/** The project as a file, written once into a folder that goes with the program. */
+inline const QString &BenchProjectFile()
+{
+    static QTemporaryDir dir;
+    static const QString file = [] {
+        const QString path = dir.filePath(QStringLiteral("bench.zv"));
+        TZipFileEx zip;
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        zip.Open(&out, zmWrite);
+        for (int i = 0; i < kPages; ++i)
+            zip.Add(PageXml(i), QStringLiteral("ZBX/") + PageId(i) + QStringLiteral(".zbx"));
+        zip.Add(BenchIndexXml(), QStringLiteral("Main.zvk"));
+        zip.Add(QByteArray("\xEF\xBB\xBF<LinkSources version=\"1.02\" />"), QStringLiteral("Config/ComLinkSource.xml"));
+        zip.Close();
+        out.close();
+        return path;
+    }();
+    return file;
 }
 
 } // namespace zvbench

@@ -1,8 +1,12 @@
 // Signing in through the sign-in dialog (its Login button until the dialog has
 // closed with the user current) against a raw signed POST of the same e-mail and
 // password to the same local web service, read until its reply has arrived.
+// And the program's start in a child process until its page is painted, with a
+// stored account and the service answering, against the same start with the
+// stand-in account.
 
 #include "BenchMain.h"
+#include "BenchProject.h"
 
 #include <ZvLocalService.h>
 #include <cloud/FormAccountDialogs.h>
@@ -10,6 +14,7 @@
 #include <foundation/UURLHelper.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -137,12 +143,119 @@ void BM_RawSignedPost(benchmark::State &state)
 }
 BENCHMARK(BM_RawSignedPost)->Unit(benchmark::kMillisecond)->Iterations(15);
 
+/** A stored profile for a child program: its own keys file and, enciphered with
+ *  those keys, the bench's account signed in with a token of the service. */
+class TChildProfile : public TUserProfile
+{
+public:
+    explicit TChildProfile(const QString &ADataDir)
+        : TUserProfile(ADataDir + QStringLiteral("/Zorvane.dat")), FDataDir(ADataDir)
+    {
+    }
+    /** False when the keys file cannot be written. */
+    bool WriteKeys() const
+    {
+        QDir().mkpath(FDataDir + QStringLiteral("/config"));
+        QFile keys(FDataDir + QStringLiteral("/config/keys.json"));
+        if (!keys.open(QIODevice::WriteOnly))
+            return false;
+        keys.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QJsonObject o{{QStringLiteral("FilePassword"), FilePassword()}, {QStringLiteral("ValueKey"), ValueKey()}};
+        return keys.write(QJsonDocument(o).toJson()) > 0;
+    }
+
+protected:
+    QString FilePassword() const override { return QStringLiteral("bench-child-file-password-0123456789abcdefgh"); }
+    QString ValueKey() const override { return QStringLiteral("bench-child-value-key-0123456789abcdefgh"); }
+
+private:
+    QString FDataDir;
+};
+
+/** A token of the bench's account, signed in once for all the child programs. */
+const QString &ChildToken()
+{
+    static const QString token = [] {
+        TWorld &w = World();
+        if (!w.Ready)
+            return QString();
+        const QJsonObject r = zvtest::FetchJson(
+            w.Service->Api(QStringLiteral("/user/login")),
+            zvtest::SignedForm({{QStringLiteral("email"), kEmail}, {QStringLiteral("password"), kPassword}}, kSecret));
+        return r.value(QStringLiteral("sid")).toString();
+    }();
+    return token;
+}
+
+/** Starts the program with AOption over the generated project in a fresh data folder
+ *  (holding the stored account when AStoredAccount) until it ends; the preparation is not timed. */
+bool RunProgram(benchmark::State &state, const char *AOption, bool AStoredAccount)
+{
+    state.PauseTiming();
+    TWorld &w = World();
+    QTemporaryDir data, runtime;
+    if (AStoredAccount) {
+        TChildProfile profile(data.path());
+        if (!profile.WriteKeys()) {
+            state.ResumeTiming();
+            return false;
+        }
+        profile.Open();
+        TUserInfo user;
+        user.SetEmail(kEmail);
+        user.FSid = ChildToken();
+        user.FNickName = QStringLiteral("bench");
+        profile.SetLastUser(&user);
+        profile.Save();
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZORVANE_DATA_DIR"), data.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("ZORVANE_API_BASE"), w.Service->ApiBase());
+    env.insert(QStringLiteral("ZORVANE_SIGN_SECRET"), QString::fromLatin1(kSecret));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    state.ResumeTiming();
+    p.start(QStringLiteral(ZV_BINARY_DIR "/app/zorvane"), {QString::fromLatin1(AOption), BenchProjectFile()});
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void BM_StartSignedIn(benchmark::State &state)
+{
+    BenchProjectFile();
+    if (!World().Ready || ChildToken().isEmpty()) {
+        state.SkipWithError("the local service did not start or sign in");
+        return;
+    }
+    for (auto _ : state)
+        if (!RunProgram(state, "--zv-first-paint-signed-in", true))
+            state.SkipWithError("the program did not paint its page");
+}
+BENCHMARK(BM_StartSignedIn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StartStandIn(benchmark::State &state)
+{
+    BenchProjectFile();
+    if (!World().Ready) {
+        state.SkipWithError("the local service did not start");
+        return;
+    }
+    for (auto _ : state)
+        if (!RunProgram(state, "--zv-first-paint-stand-in", false))
+            state.SkipWithError("the program did not paint its page");
+}
+BENCHMARK(BM_StartStandIn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     return RunQtBenchmarks(argc, argv, [](const RatioReporter &AReporter) {
         AReporter.PrintRatio("signin_vs_raw_post", "BM_DialogSignIn/iterations:15", "BM_RawSignedPost/iterations:15");
+        AReporter.PrintRatio("start_signed_in_vs_stand_in", "BM_StartSignedIn/iterations:3",
+                             "BM_StartStandIn/iterations:3");
         TWorld &w = World();
         w.Manager.reset();
         w.Service.reset();

@@ -11,7 +11,6 @@
 #include "BenchProject.h"
 #include "BenchSupport.h"
 
-#include <document/ZipFileEx.h>
 #include <shell/FormMain.h>
 #include <shell/FrameProjectPanel.h>
 #include <shell/UMainActionUpdate.h>
@@ -51,27 +50,6 @@ namespace {
 
 using namespace zvbench;
 
-/** The project file, written once into a folder that goes with the program. */
-const QString &ProjectFile()
-{
-    static QTemporaryDir dir;
-    static const QString file = [] {
-        const QString path = dir.filePath(QStringLiteral("bench.zv"));
-        TZipFileEx zip;
-        QFile out(path);
-        out.open(QIODevice::WriteOnly);
-        zip.Open(&out, zmWrite);
-        for (int i = 0; i < kPages; ++i)
-            zip.Add(PageXml(i), QStringLiteral("ZBX/") + PageId(i) + QStringLiteral(".zbx"));
-        zip.Add(BenchIndexXml(), QStringLiteral("Main.zvk"));
-        zip.Add(QByteArray("\xEF\xBB\xBF<LinkSources version=\"1.02\" />"), QStringLiteral("Config/ComLinkSource.xml"));
-        zip.Close();
-        out.close();
-        return path;
-    }();
-    return file;
-}
-
 /** Runs the program once with a start option; false when it failed. */
 bool RunProgram(const char *AOption)
 {
@@ -84,13 +62,13 @@ bool RunProgram(const char *AOption)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(ZV_BINARY_DIR "/app/zorvane"), {QString::fromLatin1(AOption), ProjectFile()});
+    p.start(QStringLiteral(ZV_BINARY_DIR "/app/zorvane"), {QString::fromLatin1(AOption), BenchProjectFile()});
     return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 void BM_StartupToFirstPaint(benchmark::State &state)
 {
-    ProjectFile();
+    BenchProjectFile();
     for (auto _ : state)
         if (!RunProgram("--zv-first-paint"))
             state.SkipWithError("the program did not paint its page");
@@ -99,7 +77,7 @@ BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_HeadlessOpen(benchmark::State &state)
 {
-    ProjectFile();
+    BenchProjectFile();
     for (auto _ : state)
         if (!RunProgram("--zv-headless-open"))
             state.SkipWithError("the program did not open the project");

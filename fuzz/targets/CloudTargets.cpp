@@ -13,6 +13,8 @@
 
 #include <exception>
 
+#include <openssl/evp.h>
+
 using namespace zvfuzz;
 
 namespace {
@@ -31,6 +33,45 @@ public:
 private:
     QString FFile;
 };
+
+/** A derivation of one PBKDF2 round: the 20,000 rounds of the program's files are
+ *  slow on purpose (far slower under the sanitizers) and are not what is fuzzed
+ *  here; every file of an input is enciphered and read with this one. */
+class TOneRoundDeriver : public IFileKeyDeriver
+{
+public:
+    bool Derive(const QString &APassword, const QByteArray &ASalt, TFileKey &AKey) const override
+    {
+        const QByteArray pw = APassword.toUtf8();
+        QByteArray out(64, '\0');
+        if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(ASalt.constData()),
+                              int(ASalt.size()), 1, EVP_sha256(), int(out.size()),
+                              reinterpret_cast<unsigned char *>(out.data()))
+            != 1)
+            return false;
+        AKey.Salt = ASalt;
+        AKey.EncKey = out.left(32);
+        AKey.MacKey = out.mid(32);
+        return true;
+    }
+};
+
+const TOneRoundDeriver &Deriver()
+{
+    static const TOneRoundDeriver deriver;
+    return deriver;
+}
+
+/** The key every input file is enciphered with. */
+const TFileKey &InputKey()
+{
+    static const TFileKey key = [] {
+        TFileKey k;
+        Deriver().Derive(TSecurityKeys::Get().FilePassword, QByteArray(16, 'z'), k);
+        return k;
+    }();
+    return key;
+}
 
 bool SameUser(const TUserInfo &a, const TUserInfo &b)
 {
@@ -96,20 +137,23 @@ int ZvFuzz_user_profile(const uint8_t *data, size_t size)
     if (data[0] & 1)
         plain = EncipherValues(plain, cipher);
     QByteArray file;
-    Check(TDesUtil::EntryptStream(plain, file, TSecurityKeys::Get().FilePassword), "enciphering works");
+    Check(TDesUtil::EntryptStream(plain, file, InputKey()), "enciphering works");
     WriteFile(path, file);
 
     try {
         TUserProfile profile(path);
+        profile.SetKeyDeriver(&Deriver());
         profile.Open();
         for (const auto &user : profile.UserList())
             Check(user->FPassword.isEmpty(), "no password is read");
         profile.Save();
         TUserProfile again(path);
+        again.SetKeyDeriver(&Deriver());
         again.Open();
         Check(SameProfile(profile, again), "saved and read again, the accounts are the same");
 
         TFuzzRawProfile stored(path);
+        stored.SetKeyDeriver(&Deriver());
         stored.Open();
         for (const QJsonValue &user : stored.Data().value(QStringLiteral("users")).toArray())
             Check(user.toObject().value(QStringLiteral("password")).toString().isEmpty(), "no password is written");

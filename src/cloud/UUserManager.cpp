@@ -34,8 +34,14 @@ QString JsonText(const QJsonValue &AValue)
 {
     if (AValue.isString())
         return AValue.toString();
-    if (AValue.isDouble())
-        return QString::number(static_cast<qint64>(AValue.toDouble()));
+    if (AValue.isDouble()) {
+        // Ids come as whole numbers; a number no 64-bit integer holds (converting it
+        // would be undefined) keeps its own text.
+        const double number = AValue.toDouble();
+        if (number >= -9223372036854775808.0 && number < 9223372036854775808.0)
+            return QString::number(static_cast<qint64>(number));
+        return QString::number(number, 'g', 17);
+    }
     return QString();
 }
 
@@ -165,7 +171,14 @@ void TUserProfile::Open()
 {
     FUserList.clear();
     FLastUser = nullptr;
+    FOpenError.clear();
     TSecurityOptionBase::Open();
+    if (OpenFoundDamage()) {
+        FOpenError = QStringLiteral("The stored accounts in \"%1\" cannot be read; the file is left as it is and a "
+                                    "copy is kept as \"%1.bad\".")
+                         .arg(QDir::toNativeSeparators(GetFileName()));
+        WriteLog(FOpenError);
+    }
     const QString lastEmail = DecryptValue(FData.value(QLatin1String(KeyLastUser)).toString());
     const QJsonArray users = FData.value(QLatin1String(KeyUsers)).toArray();
     for (const QJsonValue &value : users) {

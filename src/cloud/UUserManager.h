@@ -111,8 +111,16 @@ public:
     void SetLastUser(const TUserInfo *AUser);
     const TUserInfo *LastUser() const { return FLastUser; }
     const std::vector<std::unique_ptr<TUserInfo>> &UserList() const { return FUserList; }
+    /** What the last Open could not read (also written to the log); empty when it read. */
+    QString OpenError() const { return FOpenError; }
+
+protected:
+    /** The accounts of an unreadable file stay in it (and in its "<file>.bad" copy)
+     *  until the next save, so that a read gone wrong replaces nothing by itself. */
+    bool KeepsDamagedFileUntilSave() const override { return true; }
 
 private:
+    QString FOpenError;
     QString FFileName;
     std::vector<std::unique_ptr<TUserInfo>> FUserList;
     TUserInfo *FLastUser = nullptr;

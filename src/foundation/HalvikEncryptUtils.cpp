@@ -25,18 +25,28 @@ struct TCtxFree
 };
 using TCtx = std::unique_ptr<EVP_CIPHER_CTX, TCtxFree>;
 
-bool DeriveKeys(const QString &password, const QByteArray &salt, QByteArray &encKey, QByteArray &macKey)
+class TPbkdf2Deriver : public IFileKeyDeriver
 {
-    const QByteArray pw = password.toUtf8();
-    QByteArray out(64, '\0');
-    if (PKCS5_PBKDF2_HMAC(pw.constData(), static_cast<int>(pw.size()),
-                          reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
-                          KdfIterations, EVP_sha256(), static_cast<int>(out.size()),
-                          reinterpret_cast<unsigned char *>(out.data())) != 1)
-        return false;
-    encKey = out.left(32);
-    macKey = out.mid(32);
-    return true;
+public:
+    bool Derive(const QString &password, const QByteArray &salt, TFileKey &key) const override
+    {
+        const QByteArray pw = password.toUtf8();
+        QByteArray out(64, '\0');
+        if (PKCS5_PBKDF2_HMAC(pw.constData(), static_cast<int>(pw.size()),
+                              reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
+                              KdfIterations, EVP_sha256(), static_cast<int>(out.size()),
+                              reinterpret_cast<unsigned char *>(out.data())) != 1)
+            return false;
+        key.Salt = salt;
+        key.EncKey = out.left(32);
+        key.MacKey = out.mid(32);
+        return true;
+    }
+};
+
+bool UsableKey(const TFileKey &key)
+{
+    return key.Salt.size() == SaltSize && key.EncKey.size() == 32 && key.MacKey.size() == 32;
 }
 
 QByteArray Hmac(const QByteArray &key, const QByteArray &data)
@@ -99,48 +109,77 @@ int HexDigit(QChar c)
 
 } // namespace
 
+const IFileKeyDeriver &DefaultFileKeyDeriver()
+{
+    static const TPbkdf2Deriver deriver;
+    return deriver;
+}
+
 bool TDesUtil::EntryptStream(const QByteArray &plain, QByteArray &cipher, const QString &key)
 {
     cipher.clear();
+    TFileKey fileKey;
+    const QByteArray salt = NewSalt();
+    return !salt.isEmpty() && DefaultFileKeyDeriver().Derive(key, salt, fileKey) && EntryptStream(plain, cipher, fileKey);
+}
+
+bool TDesUtil::DecryptStream(QByteArray &plain, const QByteArray &cipher, const QString &key)
+{
+    plain.clear();
+    TFileKey fileKey;
+    const QByteArray salt = FileSalt(cipher);
+    return !salt.isEmpty() && DefaultFileKeyDeriver().Derive(key, salt, fileKey) && DecryptStream(plain, cipher, fileKey);
+}
+
+QByteArray TDesUtil::NewSalt()
+{
     QByteArray salt(SaltSize, '\0');
-    QByteArray iv(IvSize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), SaltSize) != 1 ||
-        RAND_bytes(reinterpret_cast<unsigned char *>(iv.data()), IvSize) != 1)
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), SaltSize) != 1)
+        return {};
+    return salt;
+}
+
+QByteArray TDesUtil::FileSalt(const QByteArray &cipher)
+{
+    const int header = static_cast<int>(FileMagic.size()) + SaltSize + IvSize;
+    if (cipher.size() < header + 16 + MacSize || !cipher.startsWith(FileMagic))
+        return {};
+    return cipher.mid(FileMagic.size(), SaltSize);
+}
+
+bool TDesUtil::EntryptStream(const QByteArray &plain, QByteArray &cipher, const TFileKey &key)
+{
+    cipher.clear();
+    if (!UsableKey(key))
         return false;
-    QByteArray encKey;
-    QByteArray macKey;
-    if (!DeriveKeys(key, salt, encKey, macKey))
+    QByteArray iv(IvSize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(iv.data()), IvSize) != 1)
         return false;
     QByteArray body;
-    if (!RunCipher(EVP_aes_256_cbc(), true, encKey, iv, true, plain, body))
+    if (!RunCipher(EVP_aes_256_cbc(), true, key.EncKey, iv, true, plain, body))
         return false;
-    QByteArray out = FileMagic + salt + iv + body;
-    const QByteArray mac = Hmac(macKey, out);
+    QByteArray out = FileMagic + key.Salt + iv + body;
+    const QByteArray mac = Hmac(key.MacKey, out);
     if (mac.size() != MacSize)
         return false;
     cipher = out + mac;
     return true;
 }
 
-bool TDesUtil::DecryptStream(QByteArray &plain, const QByteArray &cipher, const QString &key)
+bool TDesUtil::DecryptStream(QByteArray &plain, const QByteArray &cipher, const TFileKey &key)
 {
     plain.clear();
     const int header = static_cast<int>(FileMagic.size()) + SaltSize + IvSize;
-    if (cipher.size() < header + 16 + MacSize || !cipher.startsWith(FileMagic))
+    if (!UsableKey(key) || FileSalt(cipher) != key.Salt)
         return false;
-    const QByteArray salt = cipher.mid(FileMagic.size(), SaltSize);
     const QByteArray iv = cipher.mid(FileMagic.size() + SaltSize, IvSize);
     const QByteArray signedPart = cipher.left(cipher.size() - MacSize);
     const QByteArray mac = cipher.right(MacSize);
-    QByteArray encKey;
-    QByteArray macKey;
-    if (!DeriveKeys(key, salt, encKey, macKey))
-        return false;
-    const QByteArray expected = Hmac(macKey, signedPart);
+    const QByteArray expected = Hmac(key.MacKey, signedPart);
     if (expected.size() != MacSize || CRYPTO_memcmp(expected.constData(), mac.constData(), MacSize) != 0)
         return false;
     QByteArray out;
-    if (!RunCipher(EVP_aes_256_cbc(), false, encKey, iv, true, signedPart.mid(header), out))
+    if (!RunCipher(EVP_aes_256_cbc(), false, key.EncKey, iv, true, signedPart.mid(header), out))
         return false;
     plain = out;
     return true;

@@ -20,6 +20,29 @@
  * (a full block when the length is a multiple of 8) and checked on reading,
  * written as upper-case hexadecimal. Any text round-trips, whatever its characters.
  */
+/**
+ * The keys one password gives over one salt. Deriving them is slow on purpose,
+ * so a file saved again and again keeps its salt and these keys in memory and
+ * pays for the derivation once; each save still draws a new IV.
+ */
+struct TFileKey {
+    QByteArray Salt;
+    QByteArray EncKey;
+    QByteArray MacKey;
+};
+
+/** Turns a password and a salt into a file key (PBKDF2 for the program). */
+class IFileKeyDeriver
+{
+public:
+    virtual ~IFileKeyDeriver() = default;
+    /** False (AKey untouched) when the derivation fails. */
+    virtual bool Derive(const QString &APassword, const QByteArray &ASalt, TFileKey &AKey) const = 0;
+};
+
+/** PBKDF2-HMAC-SHA256, the derivation every enciphered file uses. */
+const IFileKeyDeriver &DefaultFileKeyDeriver();
+
 class TDesUtil
 {
 public:
@@ -28,6 +51,15 @@ public:
     /** Deciphers cipher into plain; false (plain cleared) for a wrong key, a
      *  damaged or tampered file. */
     static bool DecryptStream(QByteArray &plain, const QByteArray &cipher, const QString &key);
+
+    /** A new random salt for a file key; empty when the random source fails. */
+    static QByteArray NewSalt();
+    /** The salt a stored file was enciphered with; empty when it is no enciphered file. */
+    static QByteArray FileSalt(const QByteArray &cipher);
+    /** As EntryptStream, with keys derived before: the file carries the key's salt. */
+    static bool EntryptStream(const QByteArray &plain, QByteArray &cipher, const TFileKey &key);
+    /** As DecryptStream, with keys derived before over the file's salt (FileSalt). */
+    static bool DecryptStream(QByteArray &plain, const QByteArray &cipher, const TFileKey &key);
 };
 
 /** Raised by the value cipher for bad input. */

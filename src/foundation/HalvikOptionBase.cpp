@@ -9,16 +9,23 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
-void TAppOptionBase::RestoreDefault()
+bool TAppOptionBase::LoadDefaults()
 {
     FData = QJsonObject();
     FHasData = false;
+    QJsonObject defaults;
+    if (!ParseSettings(GetDefault().toUtf8(), defaults))
+        return false;
+    FData = defaults;
+    FHasData = true;
+    return true;
+}
+
+void TAppOptionBase::RestoreDefault()
+{
     try {
-        QJsonObject defaults;
-        if (!ParseSettings(GetDefault().toUtf8(), defaults))
+        if (!LoadDefaults())
             return;
-        FData = defaults;
-        FHasData = true;
         ForceFileDirectory(GetFileName());
         Save();
     } catch (...) {

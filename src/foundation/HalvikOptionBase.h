@@ -51,6 +51,8 @@ public:
     static void KeepDamagedCopy(const QString &fileName);
 
 protected:
+    /** Data becomes the defaults, in memory only; false when they do not parse. */
+    bool LoadDefaults();
     /** KeepDamagedCopy of this object's file. */
     void KeepDamagedFile() const;
     /** Parses settings text (any byte-order mark honoured, UTF-8 without one). */

@@ -81,22 +81,49 @@ void TSecurityKeys::Reset()
 
 // ---------------------------------------------------------------------------
 
+const TFileKey *TSecurityOptionBase::KeyFor(const QString &APassword, const QByteArray &ASalt, TFileKey &AScratch) const
+{
+    if (FFileKey && FFileKey->Salt == ASalt && FFileKeyPassword == APassword)
+        return &*FFileKey;
+    return Deriver().Derive(APassword, ASalt, AScratch) ? &AScratch : nullptr;
+}
+
 void TSecurityOptionBase::Open()
 {
+    FOpenFoundDamage = false;
     try {
         QFile file(GetFileName());
         if (!file.exists()) {
             RestoreDefault();
             return;
         }
+        const QString password = FilePassword();
+        QByteArray cipher;
         QByteArray plain;
         QJsonObject object;
-        if (!file.open(QIODevice::ReadOnly) || !TDesUtil::DecryptStream(plain, file.readAll(), FilePassword()) ||
-            !ParseSettings(plain, object)) {
-            file.close();
+        TFileKey derived;
+        const TFileKey *key = nullptr;
+        const bool read = file.open(QIODevice::ReadOnly);
+        if (read) {
+            cipher = file.readAll();
+            const QByteArray salt = TDesUtil::FileSalt(cipher);
+            if (!salt.isEmpty())
+                key = KeyFor(password, salt, derived);
+        }
+        file.close();
+        if (!key || !TDesUtil::DecryptStream(plain, cipher, *key) || !ParseSettings(plain, object)) {
+            FOpenFoundDamage = true;
             KeepDamagedFile();
-            RestoreDefault();
+            if (KeepsDamagedFileUntilSave())
+                LoadDefaults();
+            else
+                RestoreDefault();
             return;
+        }
+        // The key proved right for this file: later saves reuse it with its salt.
+        if (key == &derived) {
+            FFileKey = derived;
+            FFileKeyPassword = password;
         }
         FData = object;
         FHasData = true;
@@ -108,8 +135,17 @@ void TSecurityOptionBase::Open()
 void TSecurityOptionBase::Save()
 {
     try {
+        const QString password = FilePassword();
+        if (!FFileKey || FFileKeyPassword != password) {
+            TFileKey derived;
+            const QByteArray salt = TDesUtil::NewSalt();
+            if (salt.isEmpty() || !Deriver().Derive(password, salt, derived))
+                return;
+            FFileKey = derived;
+            FFileKeyPassword = password;
+        }
         QByteArray cipher;
-        if (!TDesUtil::EntryptStream(QJsonDocument(FData).toJson(QJsonDocument::Indented), cipher, FilePassword()))
+        if (!TDesUtil::EntryptStream(QJsonDocument(FData).toJson(QJsonDocument::Indented), cipher, *FFileKey))
             return;
         WriteFileAtomic(GetFileName(), cipher, true);
     } catch (...) {

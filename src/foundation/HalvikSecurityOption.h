@@ -1,8 +1,11 @@
 #pragma once
 
+#include "HalvikEncryptUtils.h"
 #include "HalvikOptionBase.h"
 
 #include <QString>
+
+#include <optional>
 
 /**
  * The two secrets of the secured settings, kept as settings of their own:
@@ -29,12 +32,21 @@ public:
  * A settings file enciphered as a whole (see TDesUtil), written readable by
  * the user alone. A file that cannot be deciphered, fails its check or does
  * not parse reads as the defaults; the unreadable file is kept as "<file>.bad".
+ *
+ * The file key is derived once per object: a file read keeps its salt and key
+ * for the saves after it, a new file gets a new salt on its first save, and a
+ * changed file password a new salt too. Files stay in TDesUtil's format.
  */
 class TSecurityOptionBase : public TAppOptionBase
 {
 public:
     void Open() override;
     void Save() override;
+
+    /** The derivation of file keys (not owned; nil: the program's). */
+    void SetKeyDeriver(const IFileKeyDeriver *ADeriver) { FKeyDeriver = ADeriver; }
+    /** Whether the last Open found a file it could not read. */
+    bool OpenFoundDamage() const { return FOpenFoundDamage; }
 
     /** The value enciphered as hexadecimal text, or empty text when that fails. */
     QString EncryptValue(const QString &text) const;
@@ -44,6 +56,19 @@ public:
 protected:
     virtual QString FilePassword() const { return TSecurityKeys::Get().FilePassword; }
     virtual QString ValueKey() const { return TSecurityKeys::Get().ValueKey; }
+    /** True: a file that cannot be read stays as it is until the next save
+     *  (the defaults are kept in memory only); false: the defaults replace it at once. */
+    virtual bool KeepsDamagedFileUntilSave() const { return false; }
+
+private:
+    const IFileKeyDeriver &Deriver() const { return FKeyDeriver ? *FKeyDeriver : DefaultFileKeyDeriver(); }
+    /** The key for this salt and the current file password, derived only when the one kept is not it. */
+    const TFileKey *KeyFor(const QString &APassword, const QByteArray &ASalt, TFileKey &AScratch) const;
+
+    const IFileKeyDeriver *FKeyDeriver = nullptr;
+    std::optional<TFileKey> FFileKey;
+    QString FFileKeyPassword;
+    bool FOpenFoundDamage = false;
 };
 
 /**

@@ -2,6 +2,7 @@
 // offline and online sign-in, refusals, logout, the stored profile and the routes.
 #include "CloudTestSupport.h"
 
+#include <foundation/HalvikEncryptUtils.h>
 #include <foundation/HalvikLogger.h>
 
 #include <QFile>
@@ -371,6 +372,8 @@ TEST_F(UserManagerTest, RepliesReadIntoAUserAsTheServiceSendsThem)
         {R"({"user":{"id":"7","email":"not-an-email","name":"B"}})", true, "old", "", "7", "B", "", 0},
         {R"({"sid":"t2"})", false, "old", "keep@b.test", "1", "Old", "", 5},
         {R"({"user":5})", false, "old", "keep@b.test", "1", "Old", "", 5},
+        // Numbers beyond any 64-bit integer keep their own text; fractions lose theirs.
+        {R"({"sid":1e20,"user":{"id":-1e19,"name":12.75,"medal":[]}})", true, "1e+20", "", "-1e+19", "12", "", 0},
     };
     for (const TCase &c : cases) {
         TUserInfo user;
@@ -495,6 +498,127 @@ TEST_F(UserManagerTest, AHandMadeProfileReadsWithoutPasswordsAndSkipsWhatIsNotAU
         EXPECT_EQ(again.UserList()[i]->FSid, profile.UserList()[i]->FSid);
     }
     EXPECT_EQ(again.LastUser()->Email(), QStringLiteral("b@x.test"));
+}
+
+namespace {
+
+/** The program's key derivation, counted for one profile object. */
+class TCountingDeriver : public IFileKeyDeriver
+{
+public:
+    bool Derive(const QString &APassword, const QByteArray &ASalt, TFileKey &AKey) const override
+    {
+        ++Count;
+        return DefaultFileKeyDeriver().Derive(APassword, ASalt, AKey);
+    }
+    mutable int Count = 0;
+};
+
+QByteArray FileBytes(const QString &AFile)
+{
+    QFile file(AFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void PutFileBytes(const QString &AFile, const QByteArray &ABytes)
+{
+    QFile file(AFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ABytes);
+}
+
+} // namespace
+
+TEST_F(UserManagerTest, AProfileDerivesItsKeyOnceAndStaysInTheCiphersFormat)
+{
+    TUserInfo user;
+    user.SetEmail(QStringLiteral("once@x.test"));
+    user.FSid = QStringLiteral("token-once");
+    TCountingDeriver first;
+    {
+        TUserProfile profile(ProfileFile());
+        profile.SetKeyDeriver(&first);
+        profile.Open(); // a new file: the defaults are written with a new salt
+        profile.SetLastUser(&user);
+        profile.Save();
+        profile.Save();
+    }
+    EXPECT_EQ(first.Count, 1) << "a new file derives its key once, whatever the saves";
+
+    TCountingDeriver second;
+    TUserProfile profile(ProfileFile());
+    profile.SetKeyDeriver(&second);
+    profile.Open();
+    ASSERT_NE(profile.LastUser(), nullptr);
+    EXPECT_EQ(profile.LastUser()->FSid, QStringLiteral("token-once"));
+    const QByteArray opened = FileBytes(ProfileFile());
+    profile.Save();
+    profile.Open();
+    profile.Save();
+    EXPECT_EQ(second.Count, 1) << "a file read derives its key from its salt once, and its saves reuse it";
+    const QByteArray saved = FileBytes(ProfileFile());
+    EXPECT_NE(saved, opened) << "each save draws a new IV";
+    EXPECT_EQ(TDesUtil::FileSalt(saved), TDesUtil::FileSalt(opened));
+    EXPECT_TRUE(profile.OpenError().isEmpty());
+
+    // Both ways readable: the file as saved deciphers with the password alone,
+    // and a file enciphered that way (a salt of its own) opens as a profile.
+    QByteArray plain;
+    ASSERT_TRUE(TDesUtil::DecryptStream(plain, saved, TSecurityKeys::Get().FilePassword));
+    QByteArray older;
+    ASSERT_TRUE(TDesUtil::EntryptStream(plain, older, TSecurityKeys::Get().FilePassword));
+    PutFileBytes(ProfileFile(), older);
+    TUserProfile again(ProfileFile());
+    again.Open();
+    ASSERT_NE(again.LastUser(), nullptr);
+    EXPECT_EQ(again.LastUser()->Email(), QStringLiteral("once@x.test"));
+    EXPECT_EQ(again.LastUser()->FSid, QStringLiteral("token-once"));
+}
+
+TEST_F(UserManagerTest, ADamagedProfileIsReportedAndLeftAsItIs)
+{
+    {
+        TUserInfo user;
+        user.SetEmail(QStringLiteral("kept@x.test"));
+        user.FSid = QStringLiteral("token-kept");
+        TUserProfile profile(ProfileFile());
+        profile.Open();
+        profile.SetLastUser(&user);
+        profile.Save();
+    }
+    const QByteArray good = FileBytes(ProfileFile());
+    QByteArray flipped = good;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x01);
+    QByteArray badMac = good;
+    badMac[badMac.size() - 1] = char(badMac[badMac.size() - 1] ^ 0x80);
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"truncated", good.left(good.size() - 7)},
+        {"a byte changed", flipped},
+        {"its check changed", badMac},
+        {"plain text", QByteArrayLiteral("{\"lastUser\":\"\"}")},
+        {"empty", QByteArray()},
+    };
+    for (const auto &c : cases) {
+        PutFileBytes(ProfileFile(), c.Bytes);
+        TUserProfile profile(ProfileFile());
+        profile.Open();
+        EXPECT_TRUE(profile.UserList().empty()) << c.Name;
+        EXPECT_EQ(profile.LastUser(), nullptr) << c.Name;
+        EXPECT_TRUE(profile.OpenError().contains(QStringLiteral("cannot be read"))) << c.Name;
+        EXPECT_TRUE(profile.OpenError().contains(ProfileFile() + QStringLiteral(".bad"))) << c.Name;
+        EXPECT_EQ(FileBytes(ProfileFile()), c.Bytes) << c.Name << ": the file is left as it was";
+        EXPECT_EQ(FileBytes(ProfileFile() + QStringLiteral(".bad")), c.Bytes) << c.Name;
+    }
+    // The file read well again, the error is gone.
+    PutFileBytes(ProfileFile(), good);
+    TUserProfile profile(ProfileFile());
+    profile.Open();
+    EXPECT_TRUE(profile.OpenError().isEmpty());
+    ASSERT_NE(profile.LastUser(), nullptr);
+    EXPECT_EQ(profile.LastUser()->FSid, QStringLiteral("token-kept"));
 }
 
 TEST_F(UserManagerTest, TheAttemptCounterIsSentHalvedAndASuccessResetsIt)

@@ -135,6 +135,69 @@ TEST_F(SettingsFiles, TamperedOrTruncatedSecuredFilesReadAsDefaults)
     }
 }
 
+namespace {
+
+/** A secured file whose password the test changes, with its derivations counted. */
+class TRekeyedSecured : public TSecurityOptionBase, public IFileKeyDeriver
+{
+public:
+    TRekeyedSecured() { SetKeyDeriver(this); }
+    QString GetFileName() const override { return GetConfigDir() + QStringLiteral("/rekeyed.zvs"); }
+    QString GetDefault() const override { return QStringLiteral("{\"User\":\"\"}"); }
+    QString FilePassword() const override { return Password; }
+    bool Derive(const QString &APassword, const QByteArray &ASalt, TFileKey &AKey) const override
+    {
+        ++Derivations;
+        return DefaultFileKeyDeriver().Derive(APassword, ASalt, AKey);
+    }
+    QString Password = QStringLiteral("first password");
+    mutable int Derivations = 0;
+};
+
+} // namespace
+
+TEST_F(SettingsFiles, ASecuredFileKeepsItsSaltUntilItsPasswordChanges)
+{
+    auto secured = TAppOptionBase::Create<TRekeyedSecured>();
+    JsonPut(secured->Data(), QStringLiteral("User"), QStringLiteral("alice"));
+    secured->Save();
+    const QByteArray first = ReadFile(secured->GetFileName());
+    secured->Save();
+    EXPECT_EQ(secured->Derivations, 1);
+    EXPECT_EQ(TDesUtil::FileSalt(ReadFile(secured->GetFileName())), TDesUtil::FileSalt(first));
+
+    secured->Password = QStringLiteral("second password");
+    secured->Save();
+    const QByteArray second = ReadFile(secured->GetFileName());
+    EXPECT_EQ(secured->Derivations, 2) << "a changed password derives anew";
+    EXPECT_NE(TDesUtil::FileSalt(second), TDesUtil::FileSalt(first)) << "and over a new salt";
+    QByteArray plain;
+    EXPECT_FALSE(TDesUtil::DecryptStream(plain, second, QStringLiteral("first password")));
+    EXPECT_TRUE(TDesUtil::DecryptStream(plain, second, QStringLiteral("second password")));
+
+    // Read with the old password, the file is refused, not read with the key kept.
+    secured->Password = QStringLiteral("first password");
+    secured->Open();
+    EXPECT_TRUE(secured->OpenFoundDamage());
+    EXPECT_EQ(secured->Data().value(QStringLiteral("User")).toString(), QString());
+}
+
+TEST(FileCipher, AKeyDerivedBeforeReadsOnlyFilesOfItsSalt)
+{
+    TFileKey key;
+    ASSERT_TRUE(DefaultFileKeyDeriver().Derive(QStringLiteral("pw"), TDesUtil::NewSalt(), key));
+    QByteArray cipher;
+    ASSERT_TRUE(TDesUtil::EntryptStream("plain bytes", cipher, key));
+    QByteArray plain;
+    EXPECT_TRUE(TDesUtil::DecryptStream(plain, cipher, QStringLiteral("pw"))) << "the password alone reads it";
+    EXPECT_EQ(plain, QByteArray("plain bytes"));
+    QByteArray other;
+    ASSERT_TRUE(TDesUtil::EntryptStream("plain bytes", other, QStringLiteral("pw")));
+    EXPECT_FALSE(TDesUtil::DecryptStream(plain, other, key)) << "another salt";
+    EXPECT_TRUE(plain.isEmpty());
+    EXPECT_TRUE(TDesUtil::FileSalt(QByteArray("ZVS1short")).isEmpty());
+}
+
 TEST_F(SettingsFiles, AnotherMachinesKeysCannotReadTheFile)
 {
     auto secured = TAppOptionBase::Create<TSampleSecured>();
