@@ -66,6 +66,10 @@ QDateTime UnixToLocal(qint64 ASeconds);
 
 bool IsSyncedEntry(const QString &AName);
 
+/** The project name as a plain file name (with ".zv") for the save dialog: no folder
+ *  part, no character a file system refuses, never empty. */
+QString ProjectFileNameOf(const QString &AName);
+
 /** The index text of a project container: [{"name", "MD5"}] in entry order, folders and
  *  thumbnails left out. Raises ECloudSyncError ("Errors in file index.") after a report. */
 QString BuildProjectIndex(QIODevice *AStream, const TCloudReport &AReport = SubmitCloudReport);
@@ -120,8 +124,10 @@ using TFail = std::function<void(const QString &AMessage)>;
 
 void PreSync(QObject *AOwner, const QString &ATitle, const QString &AIndex, const QDateTime &AUpdateTime,
              std::function<void(const CloudSync::TPreSyncReply &)> ASuccess, TFail AFail);
+/** AProgress: per cent of the request sent. */
 void Push(QObject *AOwner, const QString &ATitle, const QString &APatchFile, const QJsonObject &APush,
-          const QString &AMessage, std::function<void(const QString &AID)> ASuccess, TFail AFail);
+          const QString &AMessage, std::function<void(const QString &AID)> ASuccess, TFail AFail,
+          std::function<void(int)> AProgress = {});
 void Pull(QObject *AOwner, const QString &ATitle, const QJsonObject &APull,
           std::function<void(const QString &AID, const QString &AURL)> ASuccess, TFail AFail);
 /** The body of a download address, refused beyond CloudSync::MaxDownloadBytes. */
