@@ -247,15 +247,7 @@ void TSyncManager::StartPreSync()
             FPushInfo = AReply.Push;
             FPullInfo = AReply.Pull;
             bool isNew = false;
-            TSyncState state = SyFinish;
-            if (AReply.HasPull && AReply.HasPush) {
-                state = SyConflict;
-            } else if (AReply.HasPull) {
-                state = SyPull;
-            } else if (AReply.HasPush) {
-                state = SyPush;
-                isNew = AReply.BasedVersion().isEmpty();
-            }
+            const TSyncState state = CloudSync::StateOf(AReply, &isNew);
             FLastVersionTime = AReply.LatestVersionTime;
             FSyncVersionPageCount = AReply.LatestVersionPageCount;
             FProjectInfo.ID = AReply.ID;

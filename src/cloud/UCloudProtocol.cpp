@@ -337,6 +337,15 @@ TPreSyncReply ReadPreSyncReply(const QJsonObject &AReply)
     return r;
 }
 
+TSyncState StateOf(const TPreSyncReply &AReply, bool *AIsNewProject)
+{
+    if (AIsNewProject)
+        *AIsNewProject = AReply.HasPush && !AReply.HasPull && AReply.BasedVersion().isEmpty();
+    if (AReply.HasPull)
+        return AReply.HasPush ? SyConflict : SyPull;
+    return AReply.HasPush ? SyPush : SyFinish;
+}
+
 } // namespace CloudSync
 
 // ---------------------------------------------------------------- requests

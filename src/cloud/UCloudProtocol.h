@@ -4,6 +4,8 @@
 // keys, the project index of entry checksums, the push patch, the merge of a pull patch
 // into the local project file, and the sync record "syncRecord.xml".
 
+#include "UCloudTypes.h"
+
 #include <foundation/HalvikError.h>
 #include <foundation/UZorvEnums.h>
 
@@ -112,6 +114,9 @@ struct TPreSyncReply {
     QString BasedVersion() const { return Push.value(QStringLiteral("basedVersion")).toVariant().toString(); }
 };
 TPreSyncReply ReadPreSyncReply(const QJsonObject &AReply);
+/** The state a pre-sync reply leads to: both instructions a conflict, one of them a pull
+ *  or a push, none "in step"; AIsNewProject tells a push to a cloud without a copy. */
+TSyncState StateOf(const TPreSyncReply &AReply, bool *AIsNewProject = nullptr);
 
 } // namespace CloudSync
 

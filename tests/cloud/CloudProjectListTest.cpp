@@ -120,7 +120,7 @@ TEST_F(CloudProjectList, TheSyncedProjectsAreListedAndADownloadIsAskedForWritten
     EXPECT_EQ(Engine->CurrentProjectSyncState(), SyFinish);
 }
 
-TEST_F(CloudProjectList, ClosingTheListOpensNothingAndACancelledSaveDownloadsNothing)
+TEST_F(CloudProjectList, ClosingTheListOpensNothingACancelledSaveDownloadsNothingAndASecondListIsRefused)
 {
     Editor.Name = QStringLiteral("Shop");
     Upload(Base);
@@ -129,6 +129,8 @@ TEST_F(CloudProjectList, ClosingTheListOpensNothingAndACancelledSaveDownloadsNot
         return QString();
     };
     ShowList([&](TFrm_CloudList &AList) {
+        Engine->ShowCloudProjectList(); // refused while the list shows
+        EXPECT_EQ(Engine->CloudListForm(), &AList);
         QTest::mouseClick(AList.DownloadButton(0), Qt::LeftButton);
         EXPECT_FALSE(AList.IsRuning());
         QTest::mouseClick(AList.Btn_Close, Qt::LeftButton);

@@ -13,7 +13,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -144,6 +146,65 @@ TEST_F(CloudSyncEngine, TwoHundredPagesUploadWithoutAskingOneMoreAsks)
         EXPECT_EQ(asked, pages > 200);
         // The question answered No uploads nothing.
         EXPECT_EQ(Engine->CurrentProjectSyncState(), pages > 200 ? SyPush : SyFinish);
+    }
+}
+
+/** Bytes no compression shrinks, the same for a seed. */
+static QByteArray Noise(qsizetype ASize, quint32 ASeed)
+{
+    QByteArray data(ASize, Qt::Uninitialized);
+    QRandomGenerator random(ASeed);
+    random.fillRange(reinterpret_cast<quint32 *>(data.data()), ASize / 4);
+    for (qsizetype i = ASize / 4 * 4; i < ASize; ++i)
+        data[i] = char(random.generate());
+    return data;
+}
+
+TEST_F(CloudSyncEngine, APatchOfFiftyMebibytesUploadsWithoutAskingAndReportsItsBytesOneMoreAsks)
+{
+    constexpr qint64 Limit = 52428800;
+    const QByteArray big = Noise(Limit - 256 * 1024, 1);
+    for (const qint64 wanted : {Limit, Limit + 1}) {
+        SCOPED_TRACE(wanted);
+        Editor.Name = QStringLiteral("Large %1").arg(wanted);
+        // The patch copies the deflated entries as they are: the padding entry's size
+        // moves the patch's size byte by byte.
+        QString file;
+        qint64 size = 0;
+        qsizetype pad = 2000;
+        for (int attempt = 0; attempt < 4 && size != wanted; ++attempt) {
+            ASSERT_GT(pad, 0);
+            file = Project({{"Main.zvk", "main"}, {"ZBX/big.bin", big}, {"ZBX/pad.bin", Noise(pad, 2)}});
+            const QString patch =
+                CloudSync::ExtractPatch(file, {QStringLiteral("Main.zvk"), QStringLiteral("ZBX/big.bin"),
+                                               QStringLiteral("ZBX/pad.bin")});
+            size = QFileInfo(patch).size();
+            QFile::remove(patch);
+            pad += wanted - size;
+        }
+        ASSERT_EQ(size, wanted);
+        Boxes.Texts.clear();
+        QList<int> progress;
+        TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+            QObject::connect(AForm.Pb_UploadOrDownload, &QProgressBar::valueChanged, &AForm,
+                             [&](int AValue) { progress << AValue; });
+            Click(AForm.Btn_Upload);
+            zvtest::WaitFor([&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish] || !AForm.isVisible(); },
+                            60000);
+            if (AForm.isVisible())
+                Click(AForm.Btn_Upload);
+        });
+        Engine->Execute(file, StNormal, true);
+        ASSERT_TRUE(WaitIdle(90000));
+        const bool asked = Boxes.Texts.contains(MessageTable[msgCloudProjectIsTooLarge]);
+        EXPECT_EQ(asked, wanted > Limit);
+        EXPECT_EQ(Engine->CurrentProjectSyncState(), wanted > Limit ? SyPush : SyFinish);
+        if (wanted == Limit) {
+            // The bar follows the bytes sent, not just the start and the end.
+            EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int v) { return v > 10 && v < 100; }))
+                << progress.size();
+            EXPECT_EQ(progress.value(progress.size() - 1), 100);
+        }
     }
 }
 
