@@ -103,7 +103,14 @@ public:
     void Clear(bool AIsNeedSave) override { FEngine.Clear(AIsNeedSave); }
     void SymbolProjectSyncState(const QString &AFileName) override { FEngine.SymbolProjectSyncState(AFileName); }
     void SetCanClose(bool AValue) override { FEngine.SetCanClose(AValue); }
-    ~TCloudSyncAdapter() override { LiveAdapters().removeOne(this); }
+    ~TCloudSyncAdapter() override
+    {
+        LiveAdapters().removeOne(this);
+        // The engine resets as it goes; the window it would tell may be half gone by then.
+        FEngine.OnSyncStateChanged = nullptr;
+        FEngine.OnPullProc = nullptr;
+        FEngine.OnSyncProjectDownloadedProc = nullptr;
+    }
     void Publish(const QString &AFileName, bool AShowCloudInfoForm) override
     {
         FEngine.Init(&FBridge);
