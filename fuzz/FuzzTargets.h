@@ -32,7 +32,10 @@
     X(icon_recent)                                                                                                     \
     X(user_profile)                                                                                                    \
     X(user_reply)                                                                                                      \
-    X(snapshot_cache)
+    X(snapshot_cache)                                                                                                  \
+    X(sync_record)                                                                                                     \
+    X(presync_reply)                                                                                                   \
+    X(pull_patch)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

@@ -317,13 +317,29 @@ std::optional<TSession> ReadSession(const TServiceContext &context, const QStrin
     return s;
 }
 
-/** The instruction object the client sends back as "diff". */
-std::optional<QJsonObject> ReadDiff(const TServiceInput &input)
+/** What a push or a pull names: the project's title, the instruction object the client
+ *  sends back as "diff" and the pre-sync session that object's id keeps. */
+struct TSyncRequest {
+    QString Title;
+    QJsonObject Diff;
+    TSession Session;
+};
+
+/** Reads the request into ARequest; the refusal when the diff or its session does not hold. */
+std::optional<QHttpServerResponse> ReadSyncRequest(const TServiceContext &context, const TAccount &me,
+                                                   const TServiceInput &input, TSyncRequest *ARequest)
 {
+    ARequest->Title = input.FieldValue(QStringLiteral("title"));
     const QJsonDocument doc = QJsonDocument::fromJson(input.FieldValue(QStringLiteral("diff")).toUtf8());
     if (!doc.isObject())
-        return std::nullopt;
-    return doc.object();
+        return JsonReply(400, QStringLiteral("Invalid diff"));
+    ARequest->Diff = doc.object();
+    std::optional<TSession> session =
+        ReadSession(context, ARequest->Diff.value(QStringLiteral("id")).toString(), me.UserID, ARequest->Title);
+    if (!session)
+        return JsonReply(403, QStringLiteral("The sync has expired. Please sync again."));
+    ARequest->Session = std::move(*session);
+    return std::nullopt;
 }
 
 QStringList Names(const QJsonValue &array)
@@ -416,17 +432,13 @@ QHttpServerResponse PreSync(const TServiceContext &context, const TAccount &me, 
  *  entries with the index's MD5s; nothing is stored otherwise. */
 QHttpServerResponse Push(const TServiceContext &context, const TAccount &me, const TServiceInput &input)
 {
-    const QString title = input.FieldValue(QStringLiteral("title"));
-    const std::optional<QJsonObject> diff = ReadDiff(input);
-    if (!diff)
-        return JsonReply(400, QStringLiteral("Invalid diff"));
-    const std::optional<TSession> session =
-        ReadSession(context, diff->value(QStringLiteral("id")).toString(), me.UserID, title);
-    if (!session)
-        return JsonReply(403, QStringLiteral("The sync has expired. Please sync again."));
-    const QJsonObject named = diff->value(QStringLiteral("index")).toObject();
+    TSyncRequest request;
+    if (std::optional<QHttpServerResponse> refused = ReadSyncRequest(context, me, input, &request))
+        return std::move(*refused);
+    const QString &title = request.Title;
+    const QJsonObject named = request.Diff.value(QStringLiteral("index")).toObject();
     const QStringList names = Names(named.value(QStringLiteral("added"))) + Names(named.value(QStringLiteral("updated")));
-    const QHash<QString, QString> index = ByName(session->Index);
+    const QHash<QString, QString> index = ByName(request.Session.Index);
     QByteArray patch;
     for (const TFormPart &part : input.Form)
         if (part.Name == QLatin1String("patch") && part.IsFile())
@@ -453,7 +465,7 @@ QHttpServerResponse Push(const TServiceContext &context, const TAccount &me, con
         if (!blobs.contains(name))
             return JsonReply(400, QStringLiteral("The patch does not match the index"));
     TSyncStore store(context);
-    for (const TEntry &e : session->Index)
+    for (const TEntry &e : request.Session.Index)
         if (!blobs.contains(e.Name) && !store.HasBlob(e.MD5))
             return JsonReply(400, QStringLiteral("The patch does not match the index"));
 
@@ -488,12 +500,12 @@ QHttpServerResponse Push(const TServiceContext &context, const TAccount &me, con
     q.addBindValue(latest.isEmpty() ? 1 : latest.first().Number + 1);
     q.addBindValue(Now());
     q.addBindValue(input.FieldValue(QStringLiteral("message")).left(1000));
-    q.addBindValue(PageCount(session->Index));
+    q.addBindValue(PageCount(request.Session.Index));
     if (!q.exec())
         return fail();
     const qint64 row = q.lastInsertId().toLongLong();
     int position = 0;
-    for (const TEntry &e : session->Index) {
+    for (const TEntry &e : request.Session.Index) {
         q.prepare(QStringLiteral("INSERT INTO sync_version_entries (version_row, position, name, md5) VALUES (?, ?, ?, ?)"));
         q.addBindValue(row);
         q.addBindValue(position++);
@@ -503,7 +515,7 @@ QHttpServerResponse Push(const TServiceContext &context, const TAccount &me, con
             return fail();
     }
     q.prepare(QStringLiteral("DELETE FROM sync_sessions WHERE id = ?"));
-    q.addBindValue(diff->value(QStringLiteral("id")).toString());
+    q.addBindValue(request.Diff.value(QStringLiteral("id")).toString());
     if (!q.exec() || !db.commit())
         return fail();
     return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("ID"), projectId}});
@@ -512,20 +524,16 @@ QHttpServerResponse Push(const TServiceContext &context, const TAccount &me, con
 QHttpServerResponse Pull(const TServiceContext &context, const TAccount &me, const TServiceInput &input,
                          const QString &base)
 {
-    const QString title = input.FieldValue(QStringLiteral("title"));
-    const std::optional<QJsonObject> diff = ReadDiff(input);
-    if (!diff)
-        return JsonReply(400, QStringLiteral("Invalid diff"));
-    const std::optional<TSession> session =
-        ReadSession(context, diff->value(QStringLiteral("id")).toString(), me.UserID, title);
-    if (!session)
-        return JsonReply(403, QStringLiteral("The sync has expired. Please sync again."));
+    TSyncRequest request;
+    if (std::optional<QHttpServerResponse> refused = ReadSyncRequest(context, me, input, &request))
+        return std::move(*refused);
+    const QString &title = request.Title;
     const TSyncStore store(context);
     const std::optional<TSyncStore::TProject> project = store.ProjectByTitle(me.UserID, title);
     const QList<TSyncStore::TVersion> latest = project ? store.Versions(project->ID, 1) : QList<TSyncStore::TVersion>();
     if (latest.isEmpty())
         return JsonReply(404, QStringLiteral("The project is not in the cloud."));
-    const QHash<QString, QString> index = ByName(session->Index);
+    const QHash<QString, QString> index = ByName(request.Session.Index);
     TEntries changed;
     for (const TEntry &e : store.Entries(latest.first().Row))
         if (index.value(e.Name) != e.MD5)

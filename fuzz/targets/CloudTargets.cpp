@@ -1,16 +1,22 @@
 // The stored accounts ("Zorvane.dat" as deciphered) and the service's sign-in
-// and user-information replies as read into an account.
+// and user-information replies as read into an account; the personal cloud's sync
+// record, pre-sync reply and pull patch.
 
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
 
+#include <cloud/UCloudProtocol.h>
 #include <cloud/UUserManager.h>
+#include <document/ZipFileEx.h>
 #include <foundation/HalvikEncryptUtils.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <exception>
 
 #include <openssl/evp.h>
@@ -190,5 +196,147 @@ int ZvFuzz_user_reply(const uint8_t *data, size_t size)
     TUserInfo third = first;
     TUserInfo::ParseWebSource(reply, third);
     Check(SameUser(first, third), "a reply read again over its account changes nothing");
+    return 0;
+}
+
+// ---------------------------------------------------------------- personal cloud sync
+
+int ZvFuzz_sync_record(const uint8_t *data, size_t size)
+{
+    SetUp();
+    const QString path = Scratch(QStringLiteral("sync")) + QStringLiteral("/syncRecord.xml");
+    WriteFile(path, Bytes(data, size));
+    try {
+        TSyncRecordManager record(path);
+        record.Load();
+        record.Save();
+        TSyncRecordManager again(path);
+        again.Load();
+        Check(again.Items().size() == record.Items().size(), "saved and read again, the record has as many items");
+        for (qsizetype i = 0; i < record.Items().size(); ++i) {
+            Check(again.Items()[i].FileName == record.Items()[i].FileName, "a project name survives the record");
+            Check(again.Items()[i].NeedTipsByClosing == record.Items()[i].NeedTipsByClosing,
+                  "the closing question survives the record");
+        }
+    } catch (...) {
+        Check(false, "reading and saving the record never raise");
+    }
+    return 0;
+}
+
+int ZvFuzz_presync_reply(const uint8_t *data, size_t size)
+{
+    SetUp();
+    const QJsonObject reply = QJsonDocument::fromJson(Bytes(data, size)).object();
+    const CloudSync::TPreSyncReply read = CloudSync::ReadPreSyncReply(reply);
+    bool isNew = false;
+    const TSyncState state = CloudSync::StateOf(read, &isNew);
+    const bool push = reply.value(QStringLiteral("push")).isObject();
+    const bool pull = reply.value(QStringLiteral("pull")).isObject();
+    Check(state == (push && pull ? SyConflict : pull ? SyPull : push ? SyPush : SyFinish),
+          "the state follows the two instructions");
+    const QString based = reply.value(QStringLiteral("push")).toObject().value(QStringLiteral("basedVersion"))
+                              .toVariant().toString();
+    Check(isNew == (state == SyPush && based.isEmpty()), "only a push without a based version is a new project");
+    // Keys the reply names only are read: a reply cut down to them reads the same.
+    QJsonObject listed;
+    for (const char *key : {"push", "pull", "latestVersionTime", "latestVersionPageCount", "ID"})
+        if (reply.contains(QLatin1String(key)))
+            listed.insert(QLatin1String(key), reply.value(QLatin1String(key)));
+    const CloudSync::TPreSyncReply cut = CloudSync::ReadPreSyncReply(listed);
+    Check(cut.HasPush == read.HasPush && cut.HasPull == read.HasPull && cut.Push == read.Push && cut.Pull == read.Pull &&
+              cut.ID == read.ID && cut.LatestVersionTime == read.LatestVersionTime &&
+              cut.LatestVersionPageCount == read.LatestVersionPageCount,
+          "only the listed keys are read");
+    return 0;
+}
+
+namespace {
+
+using TEntries = QList<QPair<QString, QByteArray>>;
+
+TEntries ReadEntries(const QByteArray &container)
+{
+    QByteArray copy = container;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmRead);
+    TEntries entries;
+    for (int i = 0; i < zip.FileCount(); ++i) {
+        QByteArray bytes;
+        zip.Read(i, bytes);
+        entries.append({zip.GetFileName(i), bytes});
+    }
+    return entries;
+}
+
+QByteArray FixedProject()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmWrite);
+    zip.Add(QByteArray("main index"), QStringLiteral("Main.zvk"), zcDeflate);
+    zip.Add(QByteArray("page one"), QStringLiteral("ZBX/p1.xml"), zcDeflate);
+    zip.Add(QByteArray("page two"), QStringLiteral("ZBX/p2.xml"), zcStored);
+    zip.Add(QByteArray("thumb"), CloudSync::ThumbnailFolder + QStringLiteral("/p1.png"), zcDeflate);
+    zip.Close();
+    return buffer.data();
+}
+
+} // namespace
+
+int ZvFuzz_pull_patch(const uint8_t *data, size_t size)
+{
+    SetUp();
+    // The first byte picks the removed names, the rest is the patch.
+    if (size < 1)
+        return 0;
+    static const QByteArray project = FixedProject();
+    const TEntries local = ReadEntries(project);
+    QStringList removed;
+    if (data[0] & 1)
+        removed << QStringLiteral("ZBX/p2.xml");
+    if (data[0] & 2)
+        removed << QStringLiteral("zbx/P1.xml"); // differs in case: removes nothing
+    const QByteArray patch = Bytes(data + 1, size - 1);
+    const QString path = Scratch(QStringLiteral("pull")) + QStringLiteral("/project.zv");
+    WriteFile(path, project);
+    const auto readFile = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    try {
+        CloudSync::MergePatch(path, patch, removed, [](const QString &, const QString &) {});
+    } catch (const ECloudSyncError &) {
+        Check(readFile() == project, "a failed merge leaves the file byte for byte");
+        return 0;
+    } catch (...) {
+        Check(false, "a merge fails only with its own error");
+    }
+    TEntries merged;
+    try {
+        merged = ReadEntries(readFile());
+    } catch (...) {
+        Check(false, "a merged project opens");
+    }
+    const TEntries patched = ReadEntries(patch);
+    QSet<QString> patchedNames;
+    for (const auto &e : patched) {
+        patchedNames.insert(e.first.toLower());
+        Check(merged.contains(e), "every entry of the patch is in the project");
+    }
+    for (const auto &e : local) {
+        const bool kept = !e.first.contains(CloudSync::ThumbnailFolder) && !removed.contains(e.first) &&
+                          !patchedNames.contains(e.first.toLower());
+        if (kept)
+            Check(merged.contains(e), "a local entry neither removed nor patched is kept");
+    }
+    Check(merged.size() == patched.size() + std::count_if(local.begin(), local.end(), [&](const auto &e) {
+                              return !e.first.contains(CloudSync::ThumbnailFolder) && !removed.contains(e.first) &&
+                                     !patchedNames.contains(e.first.toLower());
+                          }),
+          "the project holds the patch's and the kept entries, nothing else");
     return 0;
 }

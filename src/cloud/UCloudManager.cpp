@@ -1,12 +1,18 @@
 #include "UCloudManager.h"
 
+#include "FormCloudProjectList.h"
 #include "FormSyncAlarmInfo.h"
+
+#include <document/UZorvProjectFile.h>
+#include <document/ZipFileEx.h>
 
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvaneOptions.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
@@ -33,6 +39,21 @@ bool IsWebAddress(const QString &AURL)
     const QUrl url(AURL);
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
            !url.host().isEmpty();
+}
+
+/** Whether the bytes are a container that opens; nothing else goes to disk as a project. */
+bool IsContainer(const QByteArray &AData)
+{
+    try {
+        QByteArray copy = AData;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        TZipFileEx zip;
+        zip.Open(&buffer, zmRead);
+        return zip.FileCount() > 0;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -226,15 +247,7 @@ void TSyncManager::StartPreSync()
             FPushInfo = AReply.Push;
             FPullInfo = AReply.Pull;
             bool isNew = false;
-            TSyncState state = SyFinish;
-            if (AReply.HasPull && AReply.HasPush) {
-                state = SyConflict;
-            } else if (AReply.HasPull) {
-                state = SyPull;
-            } else if (AReply.HasPush) {
-                state = SyPush;
-                isNew = AReply.BasedVersion().isEmpty();
-            }
+            const TSyncState state = CloudSync::StateOf(AReply, &isNew);
             FLastVersionTime = AReply.LatestVersionTime;
             FSyncVersionPageCount = AReply.LatestVersionPageCount;
             FProjectInfo.ID = AReply.ID;
@@ -454,7 +467,8 @@ void TSyncManager::Push(const QString &AComment)
         [this, patch](const QString &) {
             QFile::remove(patch);
             Fail(MessageTable[msgCloudSyncErrorByDisconnect]);
-        });
+        },
+        [this](int APercent) { SetAlarmProgress(std::max(10, APercent)); });
 }
 
 void TSyncManager::DoPushFinished()
@@ -510,4 +524,185 @@ void TSyncManager::Reset()
     FProjectInfo.IndexJson.clear();
     Block = false;
     FEditor = nullptr;
+}
+
+// ---------------------------------------------------------------- cloud project list
+
+TFrm_CloudList *TSyncManager::CloudListForm() const
+{
+    return FCloudList;
+}
+
+void TSyncManager::ShowCloudProjectList()
+{
+    if (FIsShowCloudList)
+        return;
+    FIsShowCloudList = true;
+    FDownloadedFile.clear();
+    auto *list = new TFrm_CloudList(FMainForm);
+    FCloudList = list;
+    list->OnCreateComplete = [this, list](TFrm_CloudList::TListSuccess ASuccess, TFrm_CloudList::TListFailure AFailure) {
+        ListSyncProject(list, std::move(ASuccess), std::move(AFailure), {});
+    };
+    list->OnStartDownload = [this, list](const QString &AID, const QString &AName, bool AOpenAfter) {
+        StartListDownload(list, AID, AName, AOpenAfter);
+    };
+    list->OnRemoveFromCloud = [this](const QString &AName, const QString &AID,
+                                     std::function<void(const QString &)> ASuccess, std::function<void()> AFailure) {
+        RemoveFromCloud(AName, AID, std::move(ASuccess), std::move(AFailure));
+    };
+    int result = mrCancel;
+    try {
+        result = list->exec();
+    } catch (...) {
+        delete list;
+        FIsShowCloudList = false;
+        throw;
+    }
+    delete list;
+    FIsShowCloudList = false;
+    if (Confirmed(result) && !FDownloadedFile.isEmpty()) {
+        DoSyncProjectDownloaded(FDownloadedFile);
+        SetState(SyFinish);
+    }
+}
+
+void TSyncManager::ListSyncProject(QObject *AOwner, std::function<void(const QList<TCloudProjectInfo> &)> ASuccess,
+                                   std::function<void(const QString &)> AFailure, std::function<void()> AFinished)
+{
+    CloudRequests::List(
+        AOwner,
+        [ASuccess, AFinished](const QList<TCloudProjectInfo> &AProjects) {
+            if (AFinished)
+                AFinished();
+            if (ASuccess)
+                ASuccess(AProjects);
+        },
+        [AFailure, AFinished](const QString &AMessage) {
+            if (AFinished)
+                AFinished();
+            if (AFailure)
+                AFailure(AMessage);
+        });
+}
+
+void TSyncManager::DownloadSyncProject(QObject *AOwner, const QString &AID,
+                                       std::function<void(const QString &)> ASuccess, std::function<void()> AFailure)
+{
+    CloudRequests::DownloadProject(
+        AOwner, AID,
+        [ASuccess, AFailure](const QString &AURL) {
+            if (!IsWebAddress(AURL)) {
+                if (AFailure)
+                    AFailure();
+            } else if (ASuccess) {
+                ASuccess(AURL);
+            }
+        },
+        [AFailure](const QString &) {
+            if (AFailure)
+                AFailure();
+        });
+}
+
+QString TSyncManager::SelectSaveFile(const QString &AName)
+{
+    // A cloud title is anybody's text: only its plain file name is proposed, so the dialog
+    // starts in its own folder whatever the title holds.
+    const QString proposed = CloudSync::ProjectFileNameOf(AName);
+    QString file = AskSaveFileName
+                       ? AskSaveFileName(FMainForm, proposed)
+                       : QFileDialog::getSaveFileName(FMainForm, QString(), proposed,
+                                                      QStringLiteral("Zorvane Project(*.zv)"));
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".zv");
+    return file;
+}
+
+void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, const QString &AName, bool AOpenAfter)
+{
+    const QString file = SelectSaveFile(AName);
+    if (file.isEmpty())
+        return;
+    QPointer<TFrm_CloudList> list(AList);
+    const auto fail = [list](const QString &AMessage) {
+        if (list) {
+            list->Progress(0);
+            list->SetProgressBarVisible(false);
+            list->SetIsRuning(false);
+        }
+        TAlert::Ok(AMessage);
+    };
+    AList->SetIsRuning(true);
+    AList->SetProgressBarVisible(true);
+    AList->Progress(0);
+    DownloadSyncProject(
+        AList, AID,
+        [this, list, fail, file, AName, AOpenAfter](const QString &AURL) {
+            if (!list)
+                return;
+            CloudRequests::DownloadBytes(
+                list, AURL,
+                [list](int APercent) {
+                    if (list)
+                        list->Progress(int((APercent + 1) / 1.01));
+                },
+                [this, list, fail, file, AName, AOpenAfter](const QByteArray &AData) {
+                    if (!list)
+                        return;
+                    if (!IsContainer(AData)) {
+                        fail(MessageTable[msgCloudDownloadError]);
+                        return;
+                    }
+                    try {
+                        WriteProjectFileSafely(file, AData);
+                    } catch (const std::exception &e) {
+                        fail(ExceptionMessage(e));
+                        return;
+                    }
+                    list->SetProgressBarVisible(false);
+                    FRecord.Ensure(AName);
+                    FDownloadedFile = file;
+                    list->SetIsRuning(false);
+                    if (!AOpenAfter) {
+                        TAlert::YesNo(MessageTable[msgCloudProjectIsDownloaded]);
+                        if (TAlert::LastResult() != arYes && TAlert::LastResult() != arOk)
+                            return;
+                    }
+                    if (list)
+                        list->done(mrOk);
+                },
+                [fail](const QString &) { fail(MessageTable[msgCloudSyncErrorByDisconnect]); });
+        },
+        [fail] { fail(MessageTable[msgCloudDownloadError]); });
+}
+
+void TSyncManager::DoSyncProjectDownloaded(const QString &AFileName)
+{
+    SetState(SyFinish);
+    if (OnSyncProjectDownloadedProc)
+        OnSyncProjectDownloadedProc(AFileName);
+}
+
+void TSyncManager::RemoveFromCloud(const QString &AName, const QString &AID,
+                                   std::function<void(const QString &)> ASuccess, std::function<void()> AFailure)
+{
+    QPointer<TSyncManager> self(this);
+    CloudRequests::Delete(
+        this, AID,
+        [self, AName, AID, ASuccess] {
+            if (!self)
+                return;
+            self->FRecord.Remove(AName);
+            if (self->FEditor && self->FEditor->HasProject() && self->FEditor->ProjectName() == AName)
+                self->SetState(SyNone);
+            if (ASuccess)
+                ASuccess(AID);
+        },
+        [AFailure](const QString &AMessage) {
+            TAlert::Ok(AMessage.isEmpty() ? MessageTable[msgCloudRemoveProjectError]
+                                           : MessageTable[msgCloudRemoveProjectError] + QLatin1Char('\n') + AMessage);
+            if (AFailure)
+                AFailure();
+        });
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class TFrmSyncAlarmInfo;
+class TFrm_CloudList;
 
 /**
  * What the sync engine needs of the editor and the open project. The engine lives below
@@ -74,6 +75,25 @@ public:
     void Reset();
     void SetCanClose(bool AValue) { FCanClose = AValue; }
 
+    /** "My cloud projects", modal; refused while it shows. A project downloaded from it
+     *  to open goes to OnSyncProjectDownloadedProc once the list has closed. */
+    void ShowCloudProjectList();
+    /** The list request bound to AOwner; AFinished runs first on any outcome. A reply
+     *  that is no list of projects fails with an empty message. */
+    void ListSyncProject(QObject *AOwner, std::function<void(const QList<TCloudProjectInfo> &)> ASuccess,
+                         std::function<void(const QString &)> AFailure, std::function<void()> AFinished);
+    /** The whole project's download address; any failure calls AFailure. */
+    void DownloadSyncProject(QObject *AOwner, const QString &AID, std::function<void(const QString &AURL)> ASuccess,
+                             std::function<void()> AFailure);
+    /** Where a downloaded project goes: the save dialog, proposing the project name as a
+     *  plain file name; empty when cancelled. */
+    QString SelectSaveFile(const QString &AName);
+    void DoSyncProjectDownloaded(const QString &AFileName);
+    void RemoveFromCloud(const QString &AName, const QString &AID, std::function<void(const QString &AID)> ASuccess,
+                         std::function<void()> AFailure);
+    /** The list while it shows. */
+    TFrm_CloudList *CloudListForm() const;
+
     TSyncType SyncType() const { return FSyncType; }
     TSyncState CurrentProjectSyncState() const { return FState; }
     bool IsRunning() const { return FIsRuning; }
@@ -90,6 +110,10 @@ public:
     /** Called after a finished pull: the window reloads the project. */
     std::function<void()> OnPullProc;
     std::function<void(TSyncState)> OnSyncStateChanged;
+    /** A project was downloaded from the list to open. */
+    std::function<void(const QString &AFileName)> OnSyncProjectDownloadedProc;
+    /** The save dialog of SelectSaveFile (tests script it); empty: the platform's. */
+    std::function<QString(QWidget *AParent, const QString &AProposedName)> AskSaveFileName;
     /** Publishing of a cloud project and of the demo project, filled by the publishing part. */
     std::function<void(const QString &AID)> DoPublish;
     std::function<void()> PublishDemo;
@@ -111,6 +135,7 @@ private:
     void RunCloseFlow();
     void Fail(const QString &AMessage, const QString &ATitle = QString());
     QDateTime LocalFileTime() const;
+    void StartListDownload(TFrm_CloudList *AList, const QString &AID, const QString &AName, bool AOpenAfter);
 
     QPointer<QWidget> FMainForm;
     TCloseFlowWithSyncManager *FCloseFlow = &CloseFlowManager;
@@ -121,6 +146,10 @@ private:
     TSyncType FSyncType = StNormal;
     bool FIsRuning = false;
     QPointer<TFrmSyncAlarmInfo> FSyncAlarmForm;
+    QPointer<TFrm_CloudList> FCloudList;
+    bool FIsShowCloudList = false;
+    /** The project downloaded from the list to open. */
+    QString FDownloadedFile;
     QDateTime FLastVersionTime;
     int FSyncVersionPageCount = 0;
     TSyncRecordManager FRecord;

@@ -45,6 +45,27 @@ QByteArray ReadWholeFile(const QString &AFileName)
     return file.readAll();
 }
 
+/** A project container read whole into memory and opened for reading: the file may
+ *  change on disk while it is in use. Raises when it cannot be read. */
+class TLoadedContainer
+{
+public:
+    explicit TLoadedContainer(const QString &AFileName)
+        : FData(ReadWholeFile(AFileName))
+        , FBuffer(&FData)
+    {
+        FBuffer.open(QIODevice::ReadOnly);
+        Zip.Open(&FBuffer, zmRead);
+    }
+
+private:
+    QByteArray FData;
+    QBuffer FBuffer;
+
+public:
+    TZipFileEx Zip;
+};
+
 /** A patch name that stays a plain relative name in any folder the container is ever
  *  unpacked to: no drive, no root, no "..". */
 bool IsSafeEntryName(const QString &AName)
@@ -83,6 +104,21 @@ bool IsSyncedEntry(const QString &AName)
 {
     return !AName.endsWith(QLatin1Char('/')) && !AName.endsWith(QLatin1Char('\\')) &&
            !AName.contains(ThumbnailFolder, Qt::CaseInsensitive);
+}
+
+QString ProjectFileNameOf(const QString &AName)
+{
+    QString name;
+    for (const QChar c : AName)
+        name += c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c) ? QChar(u'_') : c;
+    // Dots and blanks at the ends make hidden files, ".." and names some systems refuse.
+    while (!name.isEmpty() && (name.front() == QLatin1Char('.') || name.front().isSpace()))
+        name.remove(0, 1);
+    while (!name.isEmpty() && (name.back() == QLatin1Char('.') || name.back().isSpace()))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("project");
+    return name.left(200) + QStringLiteral(".zv");
 }
 
 QString BuildProjectIndex(QIODevice *AStream, const TCloudReport &AReport)
@@ -157,13 +193,9 @@ QStringList ExistingNames(const QString &AFileName, const QStringList &ANames)
 {
     QStringList result;
     try {
-        QByteArray data = ReadWholeFile(AFileName);
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        TZipFileEx zip;
-        zip.Open(&buffer, zmRead);
+        TLoadedContainer source(AFileName);
         for (const QString &name : ANames)
-            if (zip.IndexOf(name) >= 0)
+            if (source.Zip.IndexOf(name) >= 0)
                 result << name;
     } catch (const std::exception &) {
         throw ECloudSyncError(MessageTable[msgCloudExtractPatchError]);
@@ -175,11 +207,8 @@ QString ExtractPatch(const QString &AFileName, const QStringList &ANames)
 {
     QString patchName;
     try {
-        QByteArray data = ReadWholeFile(AFileName);
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        TZipFileEx source;
-        source.Open(&buffer, zmRead);
+        TLoadedContainer loaded(AFileName);
+        TZipFileEx &source = loaded.Zip;
 
         QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("zvpatch-XXXXXX.zip")));
         temp.setAutoRemove(false);
@@ -250,11 +279,8 @@ void MergePatch(const QString &AFileName, const QByteArray &APatch, const QStrin
         fail(QStringLiteral("Meger patch to ZIP error : "), e);
     }
     try {
-        QByteArray localData = ReadWholeFile(AFileName);
-        QBuffer localBuffer(&localData);
-        localBuffer.open(QIODevice::ReadOnly);
-        TZipFileEx local;
-        local.Open(&localBuffer, zmRead);
+        TLoadedContainer loaded(AFileName);
+        TZipFileEx &local = loaded.Zip;
         for (int i = 0; i < local.FileCount(); ++i) {
             const QString name = local.GetFileName(i);
             if (name.contains(ThumbnailFolder, Qt::CaseInsensitive) || removed.contains(name) ||
@@ -309,6 +335,15 @@ TPreSyncReply ReadPreSyncReply(const QJsonObject &AReply)
         r.LatestVersionTime = UnixToLocal(AReply.value(QStringLiteral("latestVersionTime")).toVariant().toLongLong());
     r.LatestVersionPageCount = AReply.value(QStringLiteral("latestVersionPageCount")).toVariant().toInt();
     return r;
+}
+
+TSyncState StateOf(const TPreSyncReply &AReply, bool *AIsNewProject)
+{
+    if (AIsNewProject)
+        *AIsNewProject = AReply.HasPush && !AReply.HasPull && AReply.BasedVersion().isEmpty();
+    if (AReply.HasPull)
+        return AReply.HasPush ? SyConflict : SyPull;
+    return AReply.HasPush ? SyPush : SyFinish;
 }
 
 } // namespace CloudSync
@@ -399,7 +434,8 @@ void PreSync(QObject *AOwner, const QString &ATitle, const QString &AIndex, cons
 }
 
 void Push(QObject *AOwner, const QString &ATitle, const QString &APatchFile, const QJsonObject &APush,
-          const QString &AMessage, std::function<void(const QString &)> ASuccess, TFail AFail)
+          const QString &AMessage, std::function<void(const QString &)> ASuccess, TFail AFail,
+          std::function<void(int)> AProgress)
 {
     THTTP *http =
         Call(AOwner,
@@ -411,6 +447,7 @@ void Push(QObject *AOwner, const QString &ATitle, const QString &APatchFile, con
         if (ASuccess)
             ASuccess(AReply.value(QStringLiteral("ID")).toVariant().toString());
     };
+    http->OnUploadProgress = std::move(AProgress);
     http->Post();
 }
 
@@ -493,13 +530,32 @@ void Delete(QObject *AOwner, const QString &AID, std::function<void()> ASuccess,
 
 void List(QObject *AOwner, std::function<void(const QList<TCloudProjectInfo> &)> ASuccess, TFail AFail)
 {
-    THTTP *http = Call(AOwner, EmptyHeaderParams(), SyncURL("/sync/list"), AFail);
-    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
+    auto *http = new THTTP(AOwner, EmptyHeaderParams(), SyncURL("/sync/list"));
+    http->ShowIndicator = false;
+    // The list shows its own text when no answer of the service came: no message then.
+    http->OnErrorCode = [AFail](const QString &AMessage, int ACode) {
+        if (AFail)
+            AFail(ACode == -1 || ACode == -2 ? QString() : AMessage);
+    };
+    http->OnSuccess = [ASuccess, AFail](const QJsonObject &AReply) {
         QList<TCloudProjectInfo> list;
-        for (const QJsonValue &v : AReply.value(QStringLiteral("projects")).toArray())
-            list.append(CloudSync::ProjectFromListItem(v.toObject()));
-        if (ASuccess)
+        const QJsonValue projects = AReply.value(QStringLiteral("projects"));
+        bool readable = projects.isArray();
+        for (const QJsonValue &v : projects.toArray()) {
+            const QJsonObject item = v.toObject();
+            // A project without its ID could be neither downloaded nor deleted.
+            if (!v.isObject() || item.value(QStringLiteral("ID")).toVariant().toString().isEmpty()) {
+                readable = false;
+                break;
+            }
+            list.append(CloudSync::ProjectFromListItem(item));
+        }
+        if (!readable) {
+            if (AFail)
+                AFail(QString());
+        } else if (ASuccess) {
             ASuccess(list);
+        }
     };
     http->Get();
 }

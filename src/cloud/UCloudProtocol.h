@@ -4,6 +4,8 @@
 // keys, the project index of entry checksums, the push patch, the merge of a pull patch
 // into the local project file, and the sync record "syncRecord.xml".
 
+#include "UCloudTypes.h"
+
 #include <foundation/HalvikError.h>
 #include <foundation/UZorvEnums.h>
 
@@ -66,6 +68,10 @@ QDateTime UnixToLocal(qint64 ASeconds);
 
 bool IsSyncedEntry(const QString &AName);
 
+/** The project name as a plain file name (with ".zv") for the save dialog: no folder
+ *  part, no character a file system refuses, never empty. */
+QString ProjectFileNameOf(const QString &AName);
+
 /** The index text of a project container: [{"name", "MD5"}] in entry order, folders and
  *  thumbnails left out. Raises ECloudSyncError ("Errors in file index.") after a report. */
 QString BuildProjectIndex(QIODevice *AStream, const TCloudReport &AReport = SubmitCloudReport);
@@ -108,6 +114,9 @@ struct TPreSyncReply {
     QString BasedVersion() const { return Push.value(QStringLiteral("basedVersion")).toVariant().toString(); }
 };
 TPreSyncReply ReadPreSyncReply(const QJsonObject &AReply);
+/** The state a pre-sync reply leads to: both instructions a conflict, one of them a pull
+ *  or a push, none "in step"; AIsNewProject tells a push to a cloud without a copy. */
+TSyncState StateOf(const TPreSyncReply &AReply, bool *AIsNewProject = nullptr);
 
 } // namespace CloudSync
 
@@ -120,8 +129,10 @@ using TFail = std::function<void(const QString &AMessage)>;
 
 void PreSync(QObject *AOwner, const QString &ATitle, const QString &AIndex, const QDateTime &AUpdateTime,
              std::function<void(const CloudSync::TPreSyncReply &)> ASuccess, TFail AFail);
+/** AProgress: per cent of the request sent. */
 void Push(QObject *AOwner, const QString &ATitle, const QString &APatchFile, const QJsonObject &APush,
-          const QString &AMessage, std::function<void(const QString &AID)> ASuccess, TFail AFail);
+          const QString &AMessage, std::function<void(const QString &AID)> ASuccess, TFail AFail,
+          std::function<void(int)> AProgress = {});
 void Pull(QObject *AOwner, const QString &ATitle, const QJsonObject &APull,
           std::function<void(const QString &AID, const QString &AURL)> ASuccess, TFail AFail);
 /** The body of a download address, refused beyond CloudSync::MaxDownloadBytes. */

@@ -501,6 +501,12 @@ void TAbstractClientRequest::Perform(THttpMethod Method)
         connect(reply, &QNetworkReply::downloadProgress, this, &TAbstractClientRequest::Progress);
     else
         connect(reply, &QNetworkReply::uploadProgress, this, &TAbstractClientRequest::Progress);
+    if (SendDataCallBack)
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 ASent, qint64 ATotal) {
+            // The closing (0, 0) report of an upload carries nothing.
+            if (ATotal > 0 && SendDataCallBack && !FIsCancel)
+                SendDataCallBack(Percent(ASent, ATotal));
+        });
     Started();
     if (FIsCancel && FReply)
         FReply->abort();
@@ -738,6 +744,7 @@ void THttpRequest::PrepareClient()
     ReleaseClient();
     FRequest = CreateClientRequest(wmRead, SignatureMode, HttpRequestSetting().ProxyParams());
     FRequest->OnDone = [this] { TransportDone(); };
+    FRequest->SendDataCallBack = SendProgressProc;
     FRequest->MakeRequest(URL(), FParameter, FFormHeader, FHeader);
 }
 
@@ -757,8 +764,11 @@ void THttpRequest::DoCancel()
     OnLoadFailed = nullptr;
     SuccessProc = nullptr;
     FailProc = nullptr;
-    if (FRequest)
+    SendProgressProc = nullptr;
+    if (FRequest) {
+        FRequest->SendDataCallBack = nullptr;
         FRequest->SetCancel(true);
+    }
 }
 
 void THttpRequest::Execute()

@@ -167,6 +167,8 @@ public:
     void SetCancel(bool Value);
 
     TRequestReceiveDataCallBack ReceiveDataCallBack;
+    /** Per cent of the request body sent, whatever the work mode. */
+    TRequestReceiveDataCallBack SendDataCallBack;
     std::function<void()> OnDone;
     /** A body longer than this (declared or received) ends the transfer as failed; -1 for
      *  no limit. */
@@ -315,6 +317,8 @@ public:
     TOnLoadFailed OnLoadFailed;
     TOnLoadSuccess SuccessProc;
     TOnLoadFailed FailProc;
+    /** Per cent of the request's body sent (uploads). */
+    TRequestReceiveDataCallBack SendProgressProc;
     const TParamHeaders &ResponseHeader() const { return FResponseHeader; }
 
     /** Adds the nonce and the signature (nothing for smNone). */

@@ -127,6 +127,11 @@ void THTTP::Run(THttpMethod Method)
         request->Method = Method;
         request->SuccessProc = [this](const QString &Text) { ReplyHandler(Text); };
         request->FailProc = [this](THttpError Error) { ErrorHandler(Error); };
+        if (OnUploadProgress)
+            request->SendProgressProc = [self = QPointer<THTTP>(this)](int APercent) {
+                if (self && !self->FDone && self->OnUploadProgress)
+                    self->OnUploadProgress(APercent);
+            };
         // The base URL may carry parameters of its own; ours are added one by one so
         // a value holding "&" or "=" travels intact (it is encoded when sent).
         request->SetURL(FURL);

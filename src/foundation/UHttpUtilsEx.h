@@ -85,6 +85,8 @@ public:
     std::function<void(const QJsonObject &)> OnSuccess;
     std::function<void(const QString &Message)> OnFail;
     std::function<void(const QString &Message, int Code)> OnErrorCode;
+    /** Per cent of the request's body sent; reported until the answer arrives. */
+    std::function<void(int Percent)> OnUploadProgress;
     TSignatureMode SignatureMode = smNone;
     bool ShowIndicator = true;
     bool ValidateTimeOut = false;

@@ -1,5 +1,7 @@
 #include "UMainManager.h"
 #include "UMainCommandServices.h"
+#include "FormMain.h"
+#include "UMainSmallCommands.h"
 
 #include <components/UZorvGroup.h>
 #include <controls/UPromptWindows.h>
@@ -17,6 +19,7 @@
 
 #include <foundation/HalvikSystemUtils.h>
 
+#include <QApplication>
 #include <QUrl>
 
 TMain::TMain()
@@ -162,4 +165,18 @@ void TMain::THelpAction::OpenHelp()
     // Through the program's one way out to the browser, which shows the address when none starts.
     if (!TURLHelper::DocSiteUrl.isEmpty())
         MainCommandServices().OpenUrl(TURLHelper::DocSiteUrl);
+}
+
+void TMain::Sync_Do()
+{
+    auto *sync = qobject_cast<ISyncManager *>(FSyncManager.data());
+    if (!sync)
+        return;
+    sync->CloseFlowManager.ClearAllCloseProc();
+    sync->Block = false;
+    // The engine belongs to one window's commands, which know its project.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<TFrm_Main *>(widget))
+            if (TMainSmallCommands *commands = MainSmallCommands(*window); commands && commands->SyncManager() == sync)
+                commands->DoSyncProject(StNormal);
 }

@@ -104,8 +104,9 @@ public:
     void Edit_Com_BringForward();
     void Edit_Com_SendBackward();
 
-    /** The cloud sync engine is not part of the program yet: nothing to run. */
-    void Sync_Do() {}
+    /** The user's sync command: the engine's pending close actions are dropped, its block
+     *  lifted, and the open personal project syncs (after the current event). */
+    void Sync_Do();
 
 private:
     void Align(TComsAlignment AMode);

@@ -1,6 +1,7 @@
 #include "UShellCloudSync.h"
 
 #include "FormMain.h"
+#include "UMainManager.h"
 #include "UProgramCommandServices.h"
 
 #include <cloud/UCloudManager.h>
@@ -13,6 +14,8 @@
 #include <foundation/UZorvDataDirs.h>
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,13 +53,30 @@ public:
     TProjectManager *Project = nullptr;
 };
 
+class TCloudSyncAdapter;
+
+/** The engines of the windows, for whether any of them syncs. */
+QList<TCloudSyncAdapter *> &LiveAdapters()
+{
+    static QList<TCloudSyncAdapter *> adapters;
+    return adapters;
+}
+
 class TCloudSyncAdapter : public ISyncManager
 {
 public:
     explicit TCloudSyncAdapter(QWidget *AMainForm)
         : FEngine(AMainForm, GetSyncRecordFileName())
     {
+        LiveAdapters().append(this);
         FEngine.UseCloseFlow(&CloseFlowManager);
+        FEngine.OnSyncProjectDownloadedProc = [this](const QString &AFileName) {
+            if (OnSyncProjectDownloadedProc)
+                OnSyncProjectDownloadedProc(AFileName);
+        };
+        FEngine.AskSaveFileName = [](QWidget *AParent, const QString &AProposedName) {
+            return ShellFileDialogs().AskSaveProjectFileName(AParent, AProposedName);
+        };
         FEngine.OnPullProc = [this] {
             if (OnPullProc)
                 OnPullProc();
@@ -83,11 +103,21 @@ public:
     void Clear(bool AIsNeedSave) override { FEngine.Clear(AIsNeedSave); }
     void SymbolProjectSyncState(const QString &AFileName) override { FEngine.SymbolProjectSyncState(AFileName); }
     void SetCanClose(bool AValue) override { FEngine.SetCanClose(AValue); }
+    ~TCloudSyncAdapter() override
+    {
+        LiveAdapters().removeOne(this);
+        // The engine resets as it goes; the window it would tell may be half gone by then.
+        FEngine.OnSyncStateChanged = nullptr;
+        FEngine.OnPullProc = nullptr;
+        FEngine.OnSyncProjectDownloadedProc = nullptr;
+    }
     void Publish(const QString &AFileName, bool AShowCloudInfoForm) override
     {
         FEngine.Init(&FBridge);
         FEngine.Publish(AFileName, AShowCloudInfoForm);
     }
+    void ShowCloudProjectList() override { FEngine.ShowCloudProjectList(); }
+    bool IsPersonalSyncRunning() const { return FEngine.IsRunning(); }
 
 private:
     TPageEditorBridge FBridge;
@@ -103,15 +133,11 @@ std::unique_ptr<ISyncManager> MakeCloudSyncManager(QWidget *AMainForm)
 
 namespace {
 
-/** The user's sync command: pending close actions are dropped, then the project syncs. */
+/** The user's sync command goes through the facade, which holds this window's engine. */
 void SyncDo(TFrm_Main &AWindow)
 {
-    ISyncManager *sync = PersonalSyncManager(AWindow);
-    TMainSmallCommands *commands = MainSmallCommands(AWindow);
-    if (!sync || !commands)
-        return;
-    sync->CloseFlowManager.ClearAllCloseProc();
-    commands->DoSyncProject(StNormal);
+    if (PersonalSyncManager(AWindow))
+        MainManager().Sync_Do();
 }
 
 void Share(TFrm_Main &AWindow)
@@ -134,12 +160,25 @@ TCloudSyncScope::TCloudSyncScope()
     services.Register(QStringLiteral("Act_CloudProjectShare"), Share);
     services.Register(QStringLiteral("Act_CloudProjectHelp"),
                       [](TFrm_Main &) { MainCommandServices().OpenUrl(TURLHelper::DocSiteUrl); });
+    services.Register(QStringLiteral("Act_CloudProjectManage"), [](TFrm_Main &AWindow) {
+        if (TMainSmallCommands *commands = MainSmallCommands(AWindow))
+            if (ISyncManager *sync = commands->SyncManager())
+                sync->ShowCloudProjectList();
+    });
+    FOldRunning = std::move(services.PersonalSyncRunning);
+    services.PersonalSyncRunning = [] {
+        const QList<TCloudSyncAdapter *> &adapters = LiveAdapters();
+        return std::any_of(adapters.begin(), adapters.end(),
+                           [](const TCloudSyncAdapter *AAdapter) { return AAdapter->IsPersonalSyncRunning(); });
+    };
 }
 
 TCloudSyncScope::~TCloudSyncScope()
 {
     TProgramCommandServices &services = TProgramCommandServices::Instance();
-    for (const char *name : {"Act_CloudProjectSync", "Act_CloudProjectShare", "Act_CloudProjectHelp"})
+    services.PersonalSyncRunning = std::move(FOldRunning);
+    for (const char *name :
+         {"Act_CloudProjectSync", "Act_CloudProjectShare", "Act_CloudProjectHelp", "Act_CloudProjectManage"})
         services.Register(QLatin1String(name), {});
     SetSyncManagerFactory(std::move(FOld));
 }

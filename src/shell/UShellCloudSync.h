@@ -19,4 +19,5 @@ public:
 
 private:
     TSyncManagerFactory FOld;
+    std::function<bool()> FOldRunning;
 };

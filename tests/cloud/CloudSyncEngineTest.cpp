@@ -1,4 +1,4 @@
-#include "CloudSyncSupport.h"
+#include "CloudEngineFixture.h"
 
 #include <cloud/FormSyncAlarmInfo.h>
 #include <cloud/FormSyncPrompts.h>
@@ -13,182 +13,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using namespace cloudtest;
-
-namespace {
-
-class TFakeEditor : public ICloudPageEditor
-{
-public:
-    void EndEditAllGroup() override { ++GroupEnds; }
-    void SavePageComsData() override { ++PageStores; }
-    bool IsDemoProject() const override { return false; }
-    TZorvPlatform Platform() const override { return MtWeb; }
-    bool HasProject() const override { return true; }
-    QString ProjectName() const override { return Name; }
-    bool IsModified() const override { return false; }
-    bool IsNeverSaved() const override { return false; }
-    bool Save() override { return true; }
-    int PageCount() const override { return Pages; }
-    bool ForceBackup() override
-    {
-        ++Backups;
-        return BackupWorks;
-    }
-    QString Name;
-    int Pages = 2;
-    int GroupEnds = 0, PageStores = 0, Backups = 0;
-    bool BackupWorks = true;
-};
-
-/** Runs AAction once on the engine's sync dialog as soon as it shows. */
-class TDialogScript : public QObject
-{
-public:
-    TDialogScript(TSyncManager &AEngine, std::function<void(TFrmSyncAlarmInfo &)> AAction)
-        : FEngine(AEngine), FAction(std::move(AAction))
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
-            TFrmSyncAlarmInfo *form = FEngine.SyncAlarmForm();
-            if (!form || !form->isVisible())
-                return;
-            ++Shown;
-            if (FAction && FDone == 0) {
-                ++FDone;
-                FAction(*form);
-            }
-        });
-        FTimer.start();
-    }
-    int Shown = 0;
-
-private:
-    TSyncManager &FEngine;
-    std::function<void(TFrmSyncAlarmInfo &)> FAction;
-    QTimer FTimer;
-    int FDone = 0;
-};
-
-void Click(QPushButton *AButton)
-{
-    ASSERT_TRUE(AButton->isVisible());
-    QTest::mouseClick(AButton, Qt::LeftButton);
-}
-
-const TEntryList Base{{"Main.zvk", "main"}, {"ZBX/p1.xml", "page one"}, {"ZBX/p2.xml", "page two"}};
-
-TEntryList With(TEntryList AList, const QString &AName, const QByteArray &AData)
-{
-    for (auto &e : AList)
-        if (e.first == AName) {
-            e.second = AData;
-            return AList;
-        }
-    AList.append({AName, AData});
-    return AList;
-}
-
-/** The options the engine reads, put back after each test. */
-struct TSavedOptions {
-    TAppOption *O = GetAppOption();
-    bool Upload = O->IsPromptSyncWithUpload, Open = O->IsPromptySyncWithOpenProject, Close = O->IsPromptSyncWithClose,
-         Info = O->IsShowCloudInfoForm, Policy = O->Cloud()->NoShowUpgradePolicy();
-    ~TSavedOptions()
-    {
-        O->IsPromptSyncWithUpload = Upload;
-        O->IsPromptySyncWithOpenProject = Open;
-        O->IsPromptSyncWithClose = Close;
-        O->IsShowCloudInfoForm = Info;
-        O->Cloud()->SetNoShowUpgradePolicy(Policy);
-    }
-};
-
-class CloudSyncEngine : public AccountServiceTest
-{
-protected:
-    void SetUp() override
-    {
-        AccountServiceTest::SetUp();
-        ASSERT_TRUE(FLanguage.Loaded);
-        ASSERT_TRUE(FDir.isValid());
-        TURLHelper::ApiBase = Service->ApiBase();
-        const QString email = UniqueEmail("engine");
-        SeedUser(email, QStringLiteral("secret-pw"));
-        FToken = zvtest::FetchJson(Service->Api(QStringLiteral("/user/login")),
-                                   SignedForm({{"email", email}, {"password", "secret-pw"}}))
-                     .value(QStringLiteral("sid"))
-                     .toString();
-        ASSERT_FALSE(FToken.isEmpty());
-        SetAccessToken(FToken);
-        Editor.Name = QStringLiteral("Shop");
-        Engine = std::make_unique<TSyncManager>(nullptr, FDir.filePath(QStringLiteral("sync/syncRecord.xml")));
-        Engine->Prompts = TSyncPrompts{};
-        Engine->OnSyncStateChanged = [this](TSyncState AState) { States.append(AState); };
-        Engine->OnPullProc = [this] { ++Reloads; };
-        Engine->Init(&Editor);
-    }
-    void TearDown() override
-    {
-        Engine.reset();
-        AccountServiceTest::TearDown();
-    }
-
-    QString Project(const TEntryList &AEntries)
-    {
-        const QString name = FDir.filePath(QStringLiteral("Shop.zv"));
-        EXPECT_TRUE(WriteFile(name, MakeContainer(AEntries)));
-        return name;
-    }
-
-    /** Puts a version of the entries into the cloud under the title, as another machine would. */
-    void Upload(const TEntryList &AEntries)
-    {
-        const QString file = FDir.filePath(QStringLiteral("other.zv"));
-        ASSERT_TRUE(WriteFile(file, MakeContainer(AEntries)));
-        bool done = false;
-        CloudSync::TPreSyncReply reply;
-        CloudRequests::PreSync(
-            nullptr, Editor.Name, CloudSync::GetProjectIndex(file, {}), QDateTime::currentDateTime(),
-            [&](const CloudSync::TPreSyncReply &r) {
-                reply = r;
-                done = true;
-            },
-            [&](const QString &) { done = true; });
-        ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
-        ASSERT_TRUE(reply.HasPush);
-        const QString patch = CloudSync::ExtractPatch(file, CloudSync::PushNames(reply.Push));
-        done = false;
-        bool ok = false;
-        CloudRequests::Push(
-            nullptr, Editor.Name, patch, reply.Push, QString(),
-            [&](const QString &) { ok = done = true; }, [&](const QString &) { done = true; });
-        ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
-        QFile::remove(patch);
-        ASSERT_TRUE(ok);
-    }
-
-    bool WaitIdle(int ATimeOut = 10000)
-    {
-        return zvtest::WaitFor([this] { return !Engine->IsRunning() && !Engine->SyncAlarmForm(); }, ATimeOut);
-    }
-
-    TScopedLanguage FLanguage;
-    TSavedOptions FOptions;
-    QTemporaryDir FDir;
-    QString FToken;
-    TFakeEditor Editor;
-    std::unique_ptr<TSyncManager> Engine;
-    QList<TSyncState> States;
-    int Reloads = 0;
-};
-
-} // namespace
 
 TEST_F(CloudSyncEngine, AConflictOffersBothAndDownloadBacksUpMergesAndReloadsOnFinish)
 {
@@ -314,6 +146,65 @@ TEST_F(CloudSyncEngine, TwoHundredPagesUploadWithoutAskingOneMoreAsks)
         EXPECT_EQ(asked, pages > 200);
         // The question answered No uploads nothing.
         EXPECT_EQ(Engine->CurrentProjectSyncState(), pages > 200 ? SyPush : SyFinish);
+    }
+}
+
+/** Bytes no compression shrinks, the same for a seed. */
+static QByteArray Noise(qsizetype ASize, quint32 ASeed)
+{
+    QByteArray data(ASize, Qt::Uninitialized);
+    QRandomGenerator random(ASeed);
+    random.fillRange(reinterpret_cast<quint32 *>(data.data()), ASize / 4);
+    for (qsizetype i = ASize / 4 * 4; i < ASize; ++i)
+        data[i] = char(random.generate());
+    return data;
+}
+
+TEST_F(CloudSyncEngine, APatchOfFiftyMebibytesUploadsWithoutAskingAndReportsItsBytesOneMoreAsks)
+{
+    constexpr qint64 Limit = 52428800;
+    const QByteArray big = Noise(Limit - 256 * 1024, 1);
+    for (const qint64 wanted : {Limit, Limit + 1}) {
+        SCOPED_TRACE(wanted);
+        Editor.Name = QStringLiteral("Large %1").arg(wanted);
+        // The patch copies the deflated entries as they are: the padding entry's size
+        // moves the patch's size byte by byte.
+        QString file;
+        qint64 size = 0;
+        qsizetype pad = 2000;
+        for (int attempt = 0; attempt < 4 && size != wanted; ++attempt) {
+            ASSERT_GT(pad, 0);
+            file = Project({{"Main.zvk", "main"}, {"ZBX/big.bin", big}, {"ZBX/pad.bin", Noise(pad, 2)}});
+            const QString patch =
+                CloudSync::ExtractPatch(file, {QStringLiteral("Main.zvk"), QStringLiteral("ZBX/big.bin"),
+                                               QStringLiteral("ZBX/pad.bin")});
+            size = QFileInfo(patch).size();
+            QFile::remove(patch);
+            pad += wanted - size;
+        }
+        ASSERT_EQ(size, wanted);
+        Boxes.Texts.clear();
+        QList<int> progress;
+        TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+            QObject::connect(AForm.Pb_UploadOrDownload, &QProgressBar::valueChanged, &AForm,
+                             [&](int AValue) { progress << AValue; });
+            Click(AForm.Btn_Upload);
+            zvtest::WaitFor([&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish] || !AForm.isVisible(); },
+                            60000);
+            if (AForm.isVisible())
+                Click(AForm.Btn_Upload);
+        });
+        Engine->Execute(file, StNormal, true);
+        ASSERT_TRUE(WaitIdle(90000));
+        const bool asked = Boxes.Texts.contains(MessageTable[msgCloudProjectIsTooLarge]);
+        EXPECT_EQ(asked, wanted > Limit);
+        EXPECT_EQ(Engine->CurrentProjectSyncState(), wanted > Limit ? SyPush : SyFinish);
+        if (wanted == Limit) {
+            // The bar follows the bytes sent, not just the start and the end.
+            EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int v) { return v > 10 && v < 100; }))
+                << progress.size();
+            EXPECT_EQ(progress.value(progress.size() - 1), 100);
+        }
     }
 }
 

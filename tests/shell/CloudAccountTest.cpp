@@ -11,10 +11,22 @@
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLoggers.h>
+#include <cloud/FormSyncAlarmInfo.h>
+#include <cloud/UCloudProtocol.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvaneOptions.h>
 #include <shell/UCloudMainAccount.h>
+#include <shell/UMainCommandServices.h>
+#include <shell/UMainSmallCommands.h>
 #include <shell/UMainStartHooks.h>
+#include <shell/UMainToolMenus.h>
+#include <shell/UShellCloudSync.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -120,6 +132,68 @@ TEST_F(CloudAccountTest, ALogoutReachesTheWindowWhichShowsTheLoginAction)
     EXPECT_FALSE(MainAccount().IsSignedIn());
     EXPECT_TRUE(login->isVisible());
     EXPECT_EQ(w.Btn_UserAvatar->property("UserID").toString(), QString());
+}
+
+TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
+{
+    StoreSignedInAccount(QStringLiteral("sync@example.test"));
+    const QString record = GetSyncRecordFileName();
+    const bool hadRecord = QFile::exists(record);
+    const QString oldApi = TURLHelper::ApiBase;
+    TURLHelper::ApiBase = Service->ApiBase();
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true); // no version notice; options go back with the fixture
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(MakeProject(QStringLiteral("Orchard.zv"), {"Home", "Trees"}), true);
+        const QString title = w.ProjectManager()->Name();
+        // Opening asks whether the cloud holds it (no); then the button syncs it.
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        QTest::qWait(50);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+
+        bool shown = false, runningWhileShown = false;
+        QTimer script;
+        script.setInterval(20);
+        QObject::connect(&script, &QTimer::timeout, &script, [&] {
+            TFrmSyncAlarmInfo *form = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *f = qobject_cast<TFrmSyncAlarmInfo *>(top); f && f->isVisible())
+                    form = f;
+            if (!form || shown)
+                return;
+            shown = true;
+            runningWhileShown = MainCommandServices().IsPersonalSyncRunning();
+            QTest::mouseClick(form->Btn_Upload, Qt::LeftButton);
+            zvtest::WaitFor([&] { return form->Btn_Upload->text() == MessageTable[msgFinish]; });
+            QTest::mouseClick(form->Btn_Upload, Qt::LeftButton);
+        });
+        script.start();
+        QToolButton *button = w.ToolMenus()->Btn_SyncProject;
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return shown && !MainCommandServices().IsPersonalSyncRunning(); }));
+        EXPECT_TRUE(runningWhileShown);
+        EXPECT_EQ(MainSmallCommands(w)->SyncStateButton()->SyncState(), SyFinish);
+
+        std::optional<QStringList> titles;
+        CloudRequests::List(
+            nullptr,
+            [&](const QList<TCloudProjectInfo> &AProjects) {
+                QStringList list;
+                for (const TCloudProjectInfo &p : AProjects)
+                    list << p.Name;
+                titles = list;
+            },
+            [&](const QString &) { titles = QStringList(); });
+        ASSERT_TRUE(zvtest::WaitFor([&] { return titles.has_value(); }));
+        EXPECT_EQ(*titles, QStringList{title});
+        Window.reset();
+    }
+    TURLHelper::ApiBase = oldApi;
+    if (!hadRecord)
+        QFile::remove(record);
 }
 
 TEST(AccountButton, TheMouseOverTheButtonHalvesThePicture)

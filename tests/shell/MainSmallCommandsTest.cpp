@@ -252,6 +252,32 @@ TEST_F(MainSmallCommandsTest, TheSyncEngineIsHookedUpWithItsBadgeOverTheSyncButt
     EXPECT_EQ(w.ProjectManager()->FileName(), QFileInfo(other).absoluteFilePath());
 }
 
+TEST_F(MainSmallCommandsTest, TheSyncCommandDropsPendingClosesLiftsTheBlockAndSyncsTheProject)
+{
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(MakeProject(QStringLiteral("cloud.zv"), {"Home"}), true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Sync->Log.isEmpty(); }));
+    for (const bool withProject : {true, false}) {
+        SCOPED_TRACE(withProject);
+        if (!withProject)
+            w.Act_ProjectClose->trigger();
+        Sync->Log.clear();
+        Sync->CloseFlowManager.SetCloseExitProc([] {});
+        Sync->Block = true;
+        MainManager().Sync_Do();
+        EXPECT_FALSE(Sync->CloseFlowManager.HasPendingProc());
+        EXPECT_FALSE(Sync->Block);
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        if (withProject) {
+            EXPECT_EQ(Sync->Log, (QStringList{"Init 1 1", "Execute cloud.zv 1 1"}));
+            EXPECT_FALSE(Sync->BlockWhileExecuting);
+        } else {
+            EXPECT_TRUE(Sync->Log.isEmpty());
+        }
+    }
+}
+
 TEST_F(MainSmallCommandsTest, ATeamProjectIsNotSyncedByThePersonalEngine)
 {
     ShowWindow();
