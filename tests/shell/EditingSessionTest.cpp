@@ -1021,7 +1021,13 @@ protected:
         const bool samePage = (Shown() ? Shown()->ID() : QString()) == pageBefore;
         const bool unchecked = S.Kind == Do::Preview && kPreviewMarksModified;
         if (samePage && !unchecked && Fingerprint() != before && !IsModified()) {
-            Problem = QStringLiteral("the project changed but is not marked modified");
+            // Named by the first line that differs, so a replay starts where it matters.
+            const QStringList was = before.split(QLatin1Char('\n')), now = Fingerprint().split(QLatin1Char('\n'));
+            int i = 0;
+            while (i < was.size() && i < now.size() && was[i] == now[i])
+                ++i;
+            Problem = QStringLiteral("the project changed but is not marked modified: \"%1\" is now \"%2\"")
+                          .arg(was.value(i), now.value(i));
             return;
         }
         if (neutral && !wasModified && IsModified()) {
