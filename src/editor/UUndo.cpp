@@ -304,6 +304,13 @@ void TUndoManager::SetProjectSaveState()
         p->TakeSavePoint();
 }
 
+void TUndoManager::LoseSavePoint(const QString &APageID)
+{
+    // A page with no history yet gets one without a save point when it is shown marked.
+    if (TUndoPage *page = FDictionary.value(APageID, nullptr))
+        page->LoseSavePoint();
+}
+
 void TUndoManager::SetPageID(const QString &AKey)
 {
     if (AKey.isEmpty())

@@ -151,6 +151,9 @@ public:
     void Clear();
     void ReleasePage(const QString &APageID) {}
     void SetProjectSaveState();
+    /** The page of @p APageID changed outside its history (the document took
+     *  something off it): no state its history reaches is the saved one. */
+    void LoseSavePoint(const QString &APageID);
 
     QString PageID() const { return FCurrentPage ? FCurrentPage->ID() : QString(); }
     void SetPageID(const QString &AKey);

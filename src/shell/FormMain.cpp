@@ -2052,6 +2052,21 @@ void TFrm_Main::DoProjectCreateImagePageEvent(TZorvPage *, const QString &AFilen
     image->SetPoisition(0, 0);
 }
 
+void TFrm_Main::DoProjectPageEvent(TZorvAbstractNode *ANode, TZorvPageEvent APageEvent)
+{
+    TZorvPageWorker *w = PageWorker();
+    auto *page = dynamic_cast<TZorvAbstractPage *>(ANode);
+    TZorvDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+    if (APageEvent != evtRemovePage || !page || !doc || !w || !w->UndoManager())
+        return;
+    // The document has just taken the links to the removed page off the pages that
+    // held them, outside their histories: an undo on one of them back to its last
+    // save must leave it marked, or the next save keeps the link on file.
+    for (const TZorvComLinkSource *source : page->LinkSources().ComLinkSources())
+        if (const TZorvAbstractNode *holder = doc->FindNodeByID(source->SourcePageID()); holder && holder->IsModified())
+            w->UndoManager()->LoseSavePoint(holder->ID());
+}
+
 void TFrm_Main::DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode)
 {
     TZorvPageWorker *w = PageWorker();

@@ -231,7 +231,7 @@ public:
     void DoProjectAfterSaveAs(const QString &AOldFilename) override;
     void DoProjectMasterMouseEvent(QObject *Sender, TMasterMouseEvent AMouseEvent) override;
     void DoProjectCreateMasterEvent(TZorvMasterPage *AMasterPage) override;
-    void DoProjectPageEvent(TZorvAbstractNode *, TZorvPageEvent) override {}
+    void DoProjectPageEvent(TZorvAbstractNode *ANode, TZorvPageEvent APageEvent) override;
     void DoProjectSaveEvent(TProjectSaveEvent ASaveEvent, TProjectSaveStorageType AStorageType) override;
     void DoProjectBuildPageThumbEvent() override;
     void DoProjectModifiedChangeEvent() override;

@@ -1021,7 +1021,13 @@ protected:
         const bool samePage = (Shown() ? Shown()->ID() : QString()) == pageBefore;
         const bool unchecked = S.Kind == Do::Preview && kPreviewMarksModified;
         if (samePage && !unchecked && Fingerprint() != before && !IsModified()) {
-            Problem = QStringLiteral("the project changed but is not marked modified");
+            // Named by the first line that differs, so a replay starts where it matters.
+            const QStringList was = before.split(QLatin1Char('\n')), now = Fingerprint().split(QLatin1Char('\n'));
+            int i = 0;
+            while (i < was.size() && i < now.size() && was[i] == now[i])
+                ++i;
+            Problem = QStringLiteral("the project changed but is not marked modified: \"%1\" is now \"%2\"")
+                          .arg(was.value(i), now.value(i));
             return;
         }
         if (neutral && !wasModified && IsModified()) {
@@ -1101,6 +1107,47 @@ TEST_F(EditingSession, ASubPageOfACloneIsWrittenAfterItsEditIsUndone)
         ASSERT_EQ(Problem.toStdString(), "") << kDoNames[int(step.Kind)];
     }
     EXPECT_TRUE(FileEntries(File).contains(child->ID()));
+}
+
+// Found by seed 1071: deleting a page takes the links to it off the pages that hold
+// them, outside their histories. Undoing an edit made on such a page before or after
+// the delete must leave it marked, so the next save writes the link as taken off.
+TEST_F(EditingSession, ALinkTakenOffByAPageDeleteIsSavedAfterTheEditsOnItsPageAreUndone)
+{
+    const QString homeID = QStringLiteral("B7500000-0000-4000-8000-000000000001");
+    const QString cartID = QStringLiteral("B7500000-0000-4000-8000-000000000004");
+    for (const bool editedBefore : {false, true}) {
+        SCOPED_TRACE(editedBefore ? "edited before the delete" : "edited after the delete");
+        ASSERT_TRUE(Run({}));
+        TZorvAbstractNode *home = Doc()->FindPageByID(homeID);
+        TZorvAbstractNode *cart = Doc()->FindPageByID(cartID);
+        ASSERT_TRUE(home && cart);
+        const auto nudgeOnHome = [&] {
+            if (Shown() != home)
+                ASSERT_TRUE(ClickRow(home)) << Problem.toStdString();
+            TZorvComponent *button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
+            ASSERT_NE(button, nullptr);
+            ClickOnView(ViewPointOf(button));
+            Key(Qt::Key_Right);
+        };
+        // Home's history is there before the delete, standing at its save point or not.
+        ASSERT_TRUE(ClickRow(home)) << Problem.toStdString();
+        if (editedBefore)
+            nudgeOnHome();
+        ASSERT_TRUE(TreeMenu(cart, "Mu_ProjectDelete")) << Problem.toStdString();
+        if (!editedBefore)
+            nudgeOnHome();
+        else if (Shown() != home)
+            ASSERT_TRUE(ClickRow(home)) << Problem.toStdString();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(home->IsModified());
+        Touched.insert(homeID);
+        RunStep({Do::Save});
+        EXPECT_EQ(Problem.toStdString(), "");
+        EXPECT_FALSE(FileEntries(File).value(homeID).contains(cartID.toUtf8()));
+        Window->CloseProject(false);
+        Window.reset();
+    }
 }
 
 /** The pages of the project marked modified, by title. */
