@@ -871,7 +871,10 @@ void TFrm_Main::InitIconLibrary()
     // would otherwise lose their icons silently.
     FIconManager->LoadLibrary();
     FIconManager->CreateLibPanel(Pnl_Icons);
-    FIconManager->BuildLibrary();
+    // The grids are filled when the icons tab is chosen, not at every start; a skin
+    // switch while the tab shows fills the new panel at once.
+    if (FCurrentLibType == LtIcon)
+        FIconManager->BuildLibrary();
 }
 
 void TFrm_Main::InitiaLeftPanel()
