@@ -13,9 +13,11 @@ ZV_PACKAGES=(
   libgl-dev libxkbcommon-dev
   xvfb xauth unzip zip python3 opencc xdotool x11-apps openbox imagemagick curl
   fonts-comic-neue fonts-wqy-microhei
+  chromium
 )
 
-# The icon libraries are built from npm packages; a node already on the PATH is kept.
+# The icon libraries and the HTML player are built from npm packages, and the player's
+# tests drive chromium from node; a node already on the PATH is kept.
 if ! command -v npm >/dev/null 2>&1; then
   ZV_PACKAGES+=(nodejs npm)
 fi

@@ -1,0 +1,65 @@
+// The pictures the program painted for a page, as the exporter describes them
+// in render/<page>.js: the page without its entries, and each entry (a
+// component the player moves, shows, hides or switches) on its own.
+
+export interface Look { command: string; picture: string; x: number; y: number; w: number; h: number }
+
+export interface RenderEntry {
+  id: string; parent: string;
+  x: number; y: number; w: number; h: number;
+  z: number; visible: boolean; picture: string; looks: Look[];
+}
+
+export interface RenderPage {
+  version: number; page: string; width: number; height: number; scale: number;
+  offset: { x: number; y: number }; picture: string; entries: RenderEntry[];
+}
+
+export interface Shell { picture: string; screen: { x: number; y: number; w: number; h: number } }
+
+declare global {
+  interface Window {
+    zvRender?: Record<string, RenderPage>;
+    zvShell?: Shell;
+  }
+}
+
+/** A package path is used only when it stays inside the package: no scheme, no root, no "..". */
+export function packagePath(p: unknown): string | null {
+  if (typeof p !== 'string' || p === '') return null;
+  if (/^[a-z][a-z0-9+.-]*:/i.test(p) || p.startsWith('/') || p.includes('\\')) return null;
+  if (p.split('/').some((s) => s === '..' || s === '')) return null;
+  return p;
+}
+
+/** Loads a package script once (file:// forbids reading the JSON itself); resolves false when it is missing. */
+function loadScript(src: string): Promise<boolean> {
+  return new Promise((resolve) => {
+    const s = document.createElement('script');
+    s.src = src;
+    s.onload = () => resolve(true);
+    s.onerror = () => { s.remove(); resolve(false); };
+    document.body.appendChild(s);
+  });
+}
+
+const pending = new Map<string, Promise<RenderPage | null>>();
+
+export function loadRender(pageId: string): Promise<RenderPage | null> {
+  let p = pending.get(pageId);
+  if (!p) {
+    const path = packagePath(`render/${pageId}.js`);
+    p = (path ? loadScript(path) : Promise.resolve(false)).then(() => {
+      const r = window.zvRender?.[pageId];
+      return r && typeof r === 'object' && Array.isArray(r.entries) ? r : null;
+    });
+    pending.set(pageId, p);
+  }
+  return p;
+}
+
+export async function loadShell(): Promise<Shell | null> {
+  await loadScript('render/shell.js');
+  const s = window.zvShell;
+  return s && typeof s === 'object' && s.screen ? s : null;
+}

@@ -1,0 +1,437 @@
+// The interaction run time: a behaviour starts 10 ms after its trigger unless
+// its source or one of its targets is still being driven; targets and commands
+// run one after another or all at once; commands wait their delays, animate
+// with the run time's easing or change at once, and auto-recovering targets
+// play every second run backwards.
+
+import { clock } from './clock';
+import { curveOf, valueAt } from './easing';
+import { Behaviour, Command, Target, paramBool, paramNum } from './model';
+import { EntryView, PageView } from './view';
+
+const FIRE_COMMANDS = new Set(['Popup State Change', 'Switch Stack Panel']);
+const DIRECT_ONLY = new Set(['Set Color', 'Set Text Color', 'Set Text', 'Terminate', 'Popup State Change', 'Hover',
+  'Switch Stack Panel', 'Scroll Position']);
+export const TARGET_LAYER_MISSING = 'The target layer does not exist.';
+
+type Finish = (byTerminate: boolean) => void;
+
+interface Host {
+  page(): PageView | null;
+  toast(text: string): void;
+  log(text: string): void;
+}
+
+/** One property animation on the clock: value from a start to a stop over a duration. */
+class Animation {
+  private stopFrame: (() => void) | null = null;
+  private started = 0;
+  done = false;
+
+  constructor(private readonly durationMs: number, private readonly loop: boolean, private readonly autoReverse: boolean,
+              private readonly kind: number, private readonly out: boolean,
+              private readonly from: () => number, private readonly to: number,
+              private readonly set: (v: number) => void, private readonly onEnd: (byTerminate: boolean) => void) {}
+
+  start(): void {
+    const curve = curveOf(this.kind, this.out);
+    const from = this.from();
+    const loopMs = Math.max(1, this.durationMs) * (this.autoReverse ? 2 : 1);
+    this.started = clock.now();
+    const step = (now: number): void => {
+      if (this.done) return;
+      const elapsed = now - this.started;
+      if (!this.loop && elapsed >= loopMs) {
+        this.set(valueAt(1, curve, from, this.to, this.autoReverse));
+        this.finish(false);
+        return;
+      }
+      this.set(valueAt((elapsed % loopMs) / loopMs, curve, from, this.to, this.autoReverse));
+    };
+    this.stopFrame = clock.everyFrame(step);
+    step(this.started);
+  }
+
+  terminate(): void {
+    if (!this.done) this.finish(true);
+  }
+
+  private finish(byTerminate: boolean): void {
+    this.done = true;
+    this.stopFrame?.();
+    this.onEnd(byTerminate);
+  }
+}
+
+interface Parsed {
+  animations: Animation[];
+  begin?: () => void;
+  end?: () => void;
+  direct?: () => void;
+}
+
+class CommandWorker {
+  running = false;
+  private animations: Animation[] = [];
+  private cancelDelay: (() => void) | null = null;
+  private finished = 0;
+
+  constructor(private readonly rt: Runtime, readonly command: Command, private readonly recovering: boolean,
+              private readonly target: EntryView | null, private readonly source: string, private readonly onFinish: Finish) {}
+
+  start(): void {
+    this.finished = 0;
+    this.running = true;
+    const animated = paramNum(this.command, 'AniInterpolation', 1) !== 0;
+    const parsed = this.parse(animated);
+    if (animated && parsed.animations.length === 0) {
+      this.onFinish(false);
+      return;
+    }
+    const run = (): void => {
+      this.cancelDelay = null;
+      if (!animated) {
+        if (FIRE_COMMANDS.has(this.command.name)) {
+          this.onFinish(false);
+          parsed.direct?.();
+        } else {
+          parsed.direct?.();
+          this.onFinish(false);
+        }
+        return;
+      }
+      parsed.begin?.();
+      this.animations = parsed.animations;
+      for (const a of this.animations) a.start();
+    };
+    const delay = this.command.usedDelay;
+    if (delay < 1) run();
+    else this.cancelDelay = clock.after(delay, run);
+    void parsed.end;
+  }
+
+  terminate(): void {
+    if (!this.running) { this.onFinish(true); return; }
+    if (this.cancelDelay) {
+      this.cancelDelay();
+      this.cancelDelay = null;
+      this.onFinish(true);
+      return;
+    }
+    for (const a of [...this.animations]) a.terminate();
+  }
+
+  private animation(ms: number, from: () => number, to: number, set: (v: number) => void, end: () => void): Animation {
+    const c = this.command;
+    return new Animation(ms, paramBool(c, 'AniLoop', false), paramBool(c, 'AniAutoReverse', false),
+      paramNum(c, 'AniInterpolation', 1), paramBool(c, 'AniInterpolationTypeOut', false), from, to, set,
+      (byTerminate) => {
+        this.finished++;
+        if (this.finished === this.animations.length) {
+          this.animations = [];
+          this.running = false;
+          this.finished = 0;
+          if (!byTerminate) end();
+          this.onFinish(byTerminate);
+        }
+      });
+  }
+
+  private parse(animated: boolean): Parsed {
+    const c = this.command, t = this.target;
+    const ms = Math.max(paramNum(c, 'AniDuration', 200), 1);
+    const rec = c.recovery;
+    const none: Parsed = { animations: [] };
+    if (!animated && !DIRECT_ONLY.has(c.name) && !t) return none;
+    const redraw = (): void => t?.apply();
+    switch (c.name) {
+      case 'Change Visibility': {
+        if (!t) return none;
+        const forceFromInit = paramBool(c, 'ForceFromInitValue', false);
+        let mode = this.recovering ? Number(rec.get('ToValue') ?? 2) : paramNum(c, 'Value', 2);
+        if (!this.recovering) rec.set('ToValue', mode === 0 ? 1 : mode === 1 ? 0 : 2);
+        const applyStep = (afterAnimation: boolean): void => {
+          if (mode === 2) t.shown = afterAnimation ? t.opacity !== 0 : !t.shown;
+          else if (mode === 0) { t.shown = true; t.opacity = t.designOpacity; }
+          else t.shown = false;
+          redraw();
+        };
+        if (!animated) return { animations: [], direct: () => applyStep(false) };
+        let stop: number;
+        if (mode === 2) {
+          if (t.shown) stop = 0; else { t.opacity = 0; stop = t.designOpacity; }
+        } else if (mode === 0) {
+          if (forceFromInit) t.shown = false;
+          if (!t.shown) t.opacity = 0;
+          stop = t.designOpacity;
+        } else {
+          mode = 1;
+          if (forceFromInit) t.shown = true;
+          stop = 0;
+        }
+        redraw();
+        const end = (): void => applyStep(true);
+        return {
+          animations: [this.animation(ms, () => t.opacity, stop, (v) => { t.opacity = v; redraw(); }, end)],
+          begin: () => { if ((mode === 0 || mode === 2) && !t.shown) { t.shown = true; redraw(); } },
+        };
+      }
+      case 'Move': {
+        if (!t) return none;
+        let fx: number, fy: number, tx: number, ty: number;
+        const fromCurrent = paramBool(c, 'ValueFromCurrent', true);
+        if (this.recovering) {
+          fx = Number(rec.get('FromX')); fy = Number(rec.get('FromY')); tx = Number(rec.get('ToX')); ty = Number(rec.get('ToY'));
+        } else {
+          fx = fromCurrent ? t.x : paramNum(c, 'FromX', 0);
+          fy = fromCurrent ? t.y : paramNum(c, 'FromY', 0);
+          switch (paramNum(c, 'MoveMode', 0)) {
+            case 0: tx = fx + paramNum(c, 'ByX', 200); ty = fy + paramNum(c, 'ByY', 0); break;
+            case 1: tx = paramNum(c, 'ToX', 0); ty = paramNum(c, 'ToY', 0); break;
+            case 2: ty = t.y; tx = paramNum(c, 'MovePlaceHori', 1) === 0 ? t.x - t.w : t.x + t.w; break;
+            default: tx = t.x; ty = paramNum(c, 'MovePlaceVert', 3) === 2 ? t.y - t.h : t.y + t.h; break;
+          }
+          rec.set('FromX', tx); rec.set('FromY', ty); rec.set('ToX', fx); rec.set('ToY', fy);
+        }
+        const startX = this.recovering || !fromCurrent ? (): number => fx : (): number => t.x;
+        const startY = this.recovering || !fromCurrent ? (): number => fy : (): number => t.y;
+        const set = (): void => { t.x = tx; t.y = ty; redraw(); };
+        if (!animated) return { animations: [], direct: set };
+        return {
+          animations: [
+            this.animation(ms, startX, tx, (v) => { t.x = v; redraw(); }, () => {}),
+            this.animation(ms, startY, ty, (v) => { t.y = v; redraw(); }, () => {}),
+          ],
+        };
+      }
+      case 'Resize': {
+        if (!t) return none;
+        let tw: number, th: number;
+        if (this.recovering) { tw = Number(rec.get('W')); th = Number(rec.get('H')); } else {
+          const absolute = paramNum(c, 'ValueMode', 0) === 1;
+          tw = absolute ? paramNum(c, 'ToWidth', t.w) : t.w + paramNum(c, 'ToWidth', 0);
+          th = absolute ? paramNum(c, 'ToHeight', t.h) : t.h + paramNum(c, 'ToHeight', 0);
+          rec.set('W', t.w); rec.set('H', t.h);
+        }
+        if (!animated) return { animations: [], direct: () => { t.w = tw; t.h = th; redraw(); } };
+        return { animations: [
+          this.animation(ms, () => t.w, tw, (v) => { t.w = v; redraw(); }, () => {}),
+          this.animation(ms, () => t.h, th, (v) => { t.h = v; redraw(); }, () => {}),
+        ] };
+      }
+      case 'Rotate': {
+        if (!t) return none;
+        let to: number;
+        if (this.recovering) to = Number(rec.get('Angle')); else {
+          const sign = paramNum(c, 'RotateDirection', 0) === 1 ? -1 : 1;
+          const angle = paramNum(c, 'ToAngle', 90);
+          to = paramNum(c, 'ValueMode', 0) === 1 ? angle * sign : t.rotation + angle * sign;
+          rec.set('Angle', t.rotation);
+        }
+        if (!animated) return { animations: [], direct: () => { t.rotation = to; redraw(); } };
+        return { animations: [this.animation(ms, () => t.rotation, to, (v) => { t.rotation = v; redraw(); }, () => {})] };
+      }
+      case 'Scale': {
+        if (!t) return none;
+        let sx: number, sy: number;
+        if (this.recovering) { sx = Number(rec.get('SX')); sy = Number(rec.get('SY')); } else {
+          const absolute = paramNum(c, 'ValueMode', 0) === 1;
+          sx = absolute ? paramNum(c, 'ToScaleX', 1) : t.scaleX * paramNum(c, 'ToScaleX', 1);
+          sy = absolute ? paramNum(c, 'ToScaleY', 1) : t.scaleY * paramNum(c, 'ToScaleY', 1);
+          rec.set('SX', t.scaleX); rec.set('SY', t.scaleY);
+        }
+        if (!animated) return { animations: [], direct: () => { t.scaleX = sx; t.scaleY = sy; redraw(); } };
+        return { animations: [
+          this.animation(ms, () => t.scaleX, sx, (v) => { t.scaleX = v; redraw(); }, () => {}),
+          this.animation(ms, () => t.scaleY, sy, (v) => { t.scaleY = v; redraw(); }, () => {}),
+        ] };
+      }
+      case 'Terminate':
+        return { animations: [], direct: () => { if (t) this.rt.terminateTarget(this.source, t.id); } };
+      case 'Switch Stack Panel':
+        return { animations: [], direct: () => { if (t) this.rt.switchPanel(t, c, this.recovering); } };
+      case 'Set Color': case 'Set Text Color': case 'Set Text':
+        return { animations: [], direct: () => { if (t) this.rt.setLook(t, c, this.recovering); } };
+      default:
+        return { animations: [], direct: () => this.rt.skipped(c) };
+    }
+  }
+}
+
+class TargetWorker {
+  running = false;
+  private items: CommandWorker[] = [];
+  private count = 0;
+  private terminating = false;
+  private recovering = false;
+
+  constructor(private readonly rt: Runtime, readonly target: Target, readonly entry: EntryView | null,
+              readonly source: string, private readonly onFinish: Finish) {}
+
+  start(): void {
+    const t = this.target;
+    this.count = 0;
+    this.terminating = false;
+    this.recovering = t.autoRecovery && t.shouldRecovery;
+    if (this.recovering && t.sequence) rotateForward(t.commands);
+    this.items = t.commands.filter((c) => c.checked).map((c) =>
+      new CommandWorker(this.rt, c, this.recovering, this.entry, this.source, (b) => this.commandFinished(b)));
+    if (this.items.length === 0) { this.onFinish(false); return; }
+    this.running = true;
+    if (!t.sequence) for (const w of this.items) w.start();
+    else this.items[this.recovering ? this.items.length - 1 : 0].start();
+  }
+
+  terminate(): void {
+    if (!this.running) { this.onFinish(true); return; }
+    this.terminating = true;
+    for (const w of [...this.items]) w.terminate();
+  }
+
+  private commandFinished(byTerminate: boolean): void {
+    this.count++;
+    const n = this.items.length;
+    if (this.count >= n) {
+      if (this.target.autoRecovery) {
+        if (this.recovering && this.target.sequence) rotateBack(this.target.commands);
+        this.target.shouldRecovery = !this.target.shouldRecovery;
+      }
+      this.running = false;
+      this.terminating = false;
+      this.count = 0;
+      this.onFinish(byTerminate);
+    } else if (this.target.sequence && !byTerminate && this.running && !this.terminating) {
+      this.items[this.recovering ? n - this.count - 1 : this.count].start();
+    }
+  }
+}
+
+function rotateForward(cs: Command[]): void {
+  if (cs.length === 0) return;
+  const first = cs[0].usedDelay;
+  for (let i = 0; i < cs.length - 1; i++) cs[i].usedDelay = cs[i + 1].usedDelay;
+  cs[cs.length - 1].usedDelay = first;
+}
+
+function rotateBack(cs: Command[]): void {
+  if (cs.length === 0) return;
+  const last = cs[cs.length - 1].usedDelay;
+  for (let i = cs.length - 1; i > 0; i--) cs[i].usedDelay = cs[i - 1].usedDelay;
+  cs[0].usedDelay = last;
+}
+
+class BehaviourWorker {
+  running = false;
+  readonly items: TargetWorker[] = [];
+  private count = 0;
+
+  constructor(readonly source: string, private readonly behaviour: Behaviour, rt: Runtime, page: PageView,
+              private readonly onFinish: Finish) {
+    for (const t of behaviour.targets) {
+      if (!t.checked) continue;
+      this.items.push(new TargetWorker(rt, t, page.entries.get(t.targetId) ?? null, source, (b) => this.targetFinished(b)));
+    }
+  }
+
+  start(): void {
+    if (this.items.length === 0) { this.onFinish(false); return; }
+    this.running = true;
+    if (!this.behaviour.sequence) for (const w of this.items) w.start();
+    else this.items[0].start();
+  }
+
+  terminate(): void {
+    if (!this.running) { this.onFinish(true); return; }
+    for (const w of [...this.items]) w.terminate();
+  }
+
+  private targetFinished(byTerminate: boolean): void {
+    this.count++;
+    if (this.count >= this.items.length) {
+      this.running = false;
+      this.count = 0;
+      this.onFinish(byTerminate);
+    } else if (this.behaviour.sequence && !byTerminate && this.running) {
+      this.items[this.count].start();
+    }
+  }
+}
+
+export class Runtime {
+  private live: BehaviourWorker[] = [];
+  private pendingStarts: Array<() => void> = [];
+
+  constructor(private readonly host: Host) {}
+
+  /** A component or a target driven by a running behaviour refuses a new start. */
+  isBusy(comId: string): boolean {
+    return this.live.some((w) => w.running && (w.source === comId || w.items.some((t) => t.running && t.target.targetId === comId)));
+  }
+
+  get running(): boolean { return this.live.some((w) => w.running) || this.pendingStarts.length > 0; }
+
+  start(sourceId: string, behaviour: Behaviour, hasTerminateFor: (targetId: string) => boolean): boolean {
+    if (this.isBusy(sourceId)) return false;
+    for (let i = behaviour.targets.length - 1; i >= 0; i--) {
+      const id = behaviour.targets[i].targetId;
+      if (this.isBusy(id) && !hasTerminateFor(id)) return false;
+    }
+    const page = this.host.page();
+    const run = (): void => {
+      this.pendingStarts = this.pendingStarts.filter((p) => p !== run);
+      const now = this.host.page();
+      if (!now || now !== page) return;
+      this.live = this.live.filter((w) => w.running);
+      for (const t of behaviour.targets) for (const c of t.commands) c.usedDelay = Math.trunc(paramNum(c, 'Delay', 0));
+      const w = new BehaviourWorker(sourceId, behaviour, this, now, () => { /* finished: it stays until the next start */ });
+      this.live.push(w);
+      w.start();
+    };
+    this.pendingStarts.push(run);
+    clock.after(10, run);
+    return true;
+  }
+
+  terminateAll(): void {
+    this.pendingStarts = [];
+    for (const w of [...this.live]) if (w.running) w.terminate();
+    this.live = [];
+  }
+
+  terminateTarget(exceptSource: string, targetId: string): void {
+    const victims = new Set<TargetWorker>();
+    for (const w of this.live) for (const t of w.items) {
+      if (t.target.targetId === targetId && t.source !== exceptSource) victims.add(t);
+    }
+    for (const t of victims) t.terminate();
+  }
+
+  switchPanel(panel: EntryView, c: Command, recovering: boolean): void {
+    const page = this.host.page();
+    if (!page) return;
+    const items = page.panelItems(panel);
+    const current = items.findIndex((i) => i.shown);
+    let index: number;
+    if (recovering) index = Number(c.recovery.get('ToValue') ?? current);
+    else { c.recovery.set('ToValue', current); index = Math.trunc(paramNum(c, 'SelecedIndex', 0)); }
+    if (index < 0 || index >= items.length) { this.host.toast(TARGET_LAYER_MISSING); return; }
+    if (index === current) return;
+    items.forEach((item, i) => { item.shown = i === index; item.opacity = item.designOpacity; item.apply(); });
+  }
+
+  setLook(t: EntryView, c: Command, recovering: boolean): void {
+    if (recovering) {
+      const back = c.recovery.get('Picture');
+      if (typeof back === 'string') t.setPicture(back, t.render.looks.find((l) => l.picture === back) ?? undefined);
+      return;
+    }
+    const look = t.render.looks.find((l) => l.command === c.key);
+    if (!look) { this.skipped(c); return; }
+    c.recovery.set('Picture', t.picture);
+    t.setPicture(look.picture, look);
+  }
+
+  skipped(c: Command): void {
+    this.host.log(`Zorvane player: the command "${c.name}" (${c.key}) cannot be played here and was skipped.`);
+  }
+}
