@@ -3,7 +3,7 @@
 // preview does, with the pictures the program painted.
 
 import { clock } from './clock';
-import { curveOf } from './easing';
+import { curveOf, valueAt } from './easing';
 import { Control, Page, PageNode, Project, isValidEntry, isValidLink, parseXml, readPage, readProject, rectHas } from './model';
 import { loadRender, loadShell } from './render';
 import { Runtime } from './runtime';
@@ -385,5 +385,6 @@ window.zvPlayer = {
   },
   busy: (id: string) => player.runtime.isBusy(id),
   running: () => player.runtime.running || player.transitioning,
+  valueAtFor: (kind: number, out: boolean, p: number) => valueAt(p, curveOf(kind, out), 0, 1, false),
 };
 void player.boot();

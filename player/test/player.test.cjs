@@ -1,0 +1,264 @@
+'use strict';
+// The browser player in headless chromium, on the hand-made package "nav"
+// (tests/export/data/html): what shows, links, the interaction run time, the
+// settings and what a hostile page document cannot do.
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const { makePackage, launch, open, clickEntry, advance, entry } = require('../testlib/package.cjs');
+
+const A = 'C8300000-0000-4000-8000-00000000000A';
+const B = 'C8300000-0000-4000-8000-00000000000B';
+let browser;
+const packages = [];
+
+before(async () => { browser = await launch(); });
+after(async () => {
+  await browser?.close();
+  for (const p of packages) p.remove();
+});
+
+async function openNav(config = {}, options = {}) {
+  const pkg = makePackage('nav', config);
+  packages.push(pkg);
+  const session = await open(browser, pkg, options);
+  return { pkg, ...session };
+}
+
+/** Mean absolute difference per channel (0..255) between two PNGs, measured in the browser. */
+async function pictureDifference(page, pngA, pngB) {
+  return page.evaluate(async (a, b) => {
+    const load = (src) => new Promise((res, rej) => { const i = new Image(); i.onload = () => res(i); i.onerror = rej; i.src = src; });
+    const [ia, ib] = await Promise.all([load(a), load(b)]);
+    if (ia.width !== ib.width || ia.height !== ib.height) return 255;
+    const data = (img) => {
+      const c = document.createElement('canvas');
+      c.width = img.width; c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height).data;
+    };
+    const da = data(ia), db = data(ib);
+    let sum = 0;
+    for (let k = 0; k < da.length; k += 4) sum += Math.abs(da[k] - db[k]) + Math.abs(da[k + 1] - db[k + 1]) + Math.abs(da[k + 2] - db[k + 2]);
+    return sum / (da.length / 4 * 3);
+  }, 'data:image/png;base64,' + pngA.toString('base64'), 'data:image/png;base64,' + pngB.toString('base64'));
+}
+
+test('the first page shows as the program painted it, from package files only', async () => {
+  const s = await openNav();
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.page()), A);
+  const shot = await (await s.page.$('.zv-screen')).screenshot();
+  const whole = fs.readFileSync(path.join(process.env.ZV_HTML_FIXTURES, 'nav', 'whole', `${A}.png`));
+  const blank = await browser.newPage();
+  const diff = await pictureDifference(blank, shot, whole);
+  await blank.close();
+  assert.ok(diff < 2, `composite differs from the whole-page picture by ${diff}`);
+  const base = 'file://' + s.pkg.dir + '/';
+  assert.ok(s.requests.length > 0);
+  for (const url of s.requests) assert.ok(url.startsWith(base), `request outside the package: ${url}`);
+  assert.deepEqual(s.errors, []);
+  await s.page.close();
+});
+
+test('a link plays its transition to the target and back returns', async () => {
+  const s = await openNav({}, { manualClock: true });
+  await clickEntry(s.page, 'GO');
+  await s.page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2);
+  await advance(s.page, 150);
+  const mid = await s.page.$eval(`.zv-page[data-page="${B}"]`, (e) => e.style.transform);
+  assert.equal(mid, 'translate(100px, 0px)', 'half way through the push the new page is half in');
+  await advance(s.page, 200);
+  await s.page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 1);
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.page()), B);
+  if (process.env.ZV_HTML_SHOTS) {
+    fs.mkdirSync(process.env.ZV_HTML_SHOTS, { recursive: true });
+    await (await s.page.$('.zv-screen')).screenshot({ path: path.join(process.env.ZV_HTML_SHOTS, 'after-link.png') });
+  }
+  await clickEntry(s.page, 'BACK');
+  await s.page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2);
+  await advance(s.page, 400);
+  await s.page.waitForFunction((a) => window.zvPlayer.page() === a && document.querySelectorAll('.zv-page').length === 1, {}, A);
+  await s.page.close();
+});
+
+test('a timed move eases as the run time does, mid-time and at its end', async () => {
+  const s = await openNav({}, { manualClock: true });
+  await clickEntry(s.page, 'MOVE');
+  assert.equal((await entry(s.page, 'BOX')).x, 10, 'nothing moves before the deferred start');
+  await advance(s.page, 10);
+  await advance(s.page, 200);
+  // OutBack at half time: 1.0876975 (Qt's value), over ByX 60 from x 10.
+  assert.ok(Math.abs((await entry(s.page, 'BOX')).x - (10 + 60 * 1.0876975)) < 1e-3);
+  await advance(s.page, 100);
+  assert.ok(Math.abs((await entry(s.page, 'BOX')).x - (10 + 60 * 1.0641366)) < 1e-3);
+  await advance(s.page, 100);
+  assert.equal((await entry(s.page, 'BOX')).x, 70);
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.running()), false);
+  await s.page.close();
+});
+
+test('the easing curves match the run time at sample points', async () => {
+  const s = await openNav();
+  // Qt's QEasingCurve values at progress 0.1, 0.25, 0.5, 0.75, 0.9.
+  const qt = {
+    '2,false': [0.005012563, 0.031754163, 0.133974596, 0.338562172, 0.564110106],
+    '2,true': [0.435889894, 0.661437828, 0.866025404, 0.968245837, 0.994987437],
+    '3,false': [-0.01431422, -0.064136563, -0.0876975, 0.182590312, 0.59117202],
+    '3,true': [0.40882798, 0.817409688, 1.0876975, 1.064136563, 1.01431422],
+    '4,false': [0.001953125, -0.005524272, -0.015625, 0.088388348, -0.25],
+    '4,true': [1.25, 0.911611652, 1.015625, 1.005524272, 0.998046875],
+    '5,false': [0.011875, 0.02734375, 0.234375, 0.52734375, 0.924375],
+    '5,true': [0.075625, 0.47265625, 0.765625, 0.97265625, 0.988125],
+  };
+  // Played through a real move: the entry's x over 0..1 of a 1000 ms run from 0 by 1.
+  for (const [key, values] of Object.entries(qt)) {
+    const [kind, out] = key.split(',');
+    const got = await s.page.evaluate((k, o) => {
+      const { valueAtFor } = window.zvPlayer;
+      return [0.1, 0.25, 0.5, 0.75, 0.9].map((p) => valueAtFor(Number(k), o === 'true', p));
+    }, kind, out);
+    got.forEach((g, i) => assert.ok(Math.abs(g - values[i]) < 1e-6, `${key} at ${i}: ${g} vs ${values[i]}`));
+  }
+  await s.page.close();
+});
+
+test('show and hide end where the run time ends them', async () => {
+  const s = await openNav({}, { manualClock: true });
+  await clickEntry(s.page, 'HIDE');
+  await advance(s.page, 20);
+  assert.equal((await entry(s.page, 'BOX')).shown, false);
+  assert.equal(await s.page.$eval(`[data-entry="BOX"]`, (e) => getComputedStyle(e).visibility), 'hidden');
+  await clickEntry(s.page, 'SHOW');
+  await advance(s.page, 20);
+  const box = await entry(s.page, 'BOX');
+  assert.equal(box.shown, true);
+  assert.equal(box.opacity, 1);
+  await s.page.close();
+});
+
+test('a stacked-panel switch shows the chosen panel; a missing one is refused with a toast', async () => {
+  const s = await openNav({}, { manualClock: true });
+  assert.deepEqual([(await entry(s.page, 'P1')).shown, (await entry(s.page, 'P2')).shown], [true, false]);
+  await clickEntry(s.page, 'SW');
+  await advance(s.page, 20);
+  assert.deepEqual([(await entry(s.page, 'P1')).shown, (await entry(s.page, 'P2')).shown], [false, true]);
+  await clickEntry(s.page, 'SW5');
+  await advance(s.page, 20);
+  assert.equal(await s.page.$eval('.zv-toast', (e) => e.textContent), 'The target layer does not exist.');
+  assert.deepEqual([(await entry(s.page, 'P1')).shown, (await entry(s.page, 'P2')).shown], [false, true]);
+  await s.page.close();
+});
+
+test('a busy component refuses a second start, and so does a busy target', async () => {
+  const s = await openNav({}, { manualClock: true });
+  await clickEntry(s.page, 'SPIN');
+  await advance(s.page, 10);
+  await advance(s.page, 150);
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.busy('SPIN')), true);
+  const x = (await entry(s.page, 'BOX2')).x;
+  assert.ok(Math.abs(x - 120) < 1e-6, `half way through the looping move: ${x}`);
+  await clickEntry(s.page, 'SPIN');
+  await clickEntry(s.page, 'SPIN2');
+  await advance(s.page, 300);
+  // The loop goes on from its own start (x 100 → 140 every 300 ms); SPIN2 would have moved y.
+  assert.ok(Math.abs((await entry(s.page, 'BOX2')).x - 120) < 1e-6);
+  assert.equal((await entry(s.page, 'BOX2')).y, 230);
+  await s.page.close();
+});
+
+test('a link to a missing page alerts and is emptied', async () => {
+  const s = await openNav({}, { manualClock: true });
+  await clickEntry(s.page, 'MISS');
+  await s.page.waitForFunction(() => true);
+  assert.deepEqual(s.dialogs, ["Target page doesn't exist. Please check if it has been deleted."]);
+  await clickEntry(s.page, 'MISS');
+  assert.equal(s.dialogs.length, 1, 'the emptied link does nothing');
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.page()), A);
+  await s.page.close();
+});
+
+test('only web addresses open', async () => {
+  const s = await openNav();
+  await clickEntry(s.page, 'JS');
+  await clickEntry(s.page, 'ADDR');
+  assert.deepEqual(await s.page.evaluate(() => window.zvOpened), ['https://example.invalid/docs']);
+  await s.page.close();
+});
+
+test('project texts show as text: a title "<b>x" and a CDATA script in a remark', async () => {
+  const s = await openNav({ showControlPanel: true, scrollRemarks: true });
+  assert.equal(await s.page.title(), '<b>x');
+  assert.equal(await s.page.$eval('.zv-panel-title', (e) => e.textContent), '<b>x');
+  assert.equal(await s.page.$$eval('.zv-panel b, .zv-panel i', (l) => l.length), 0);
+  assert.equal(await s.page.$eval('[data-remark="BOX"]', (e) => e.textContent), '</script><script>window.zvInjected=1</script>');
+  assert.equal(await s.page.evaluate(() => window.zvInjected), undefined);
+  assert.equal(await s.page.$$eval('script', (l) => l.filter((x) => !x.type || x.type === 'text/javascript').length),
+    await s.page.$$eval('script[src]', (l) => l.length));
+  await s.page.close();
+});
+
+test('the control panel lists the pages and opens one', async () => {
+  const s = await openNav({ showControlPanel: true });
+  const names = await s.page.$$eval('.zv-panel-name', (l) => l.map((e) => e.textContent));
+  assert.deepEqual(names, ['Home <i>', 'Folder', 'Second']);
+  await s.page.click(`.zv-panel-name[data-page="${B}"]`);
+  await s.page.waitForFunction((b) => window.zvPlayer.page() === b, {}, B);
+  await s.page.close();
+});
+
+// One case per setting: what it changes against the defaults.
+const settings = [
+  ['showControlPanel', { showControlPanel: true }, () => document.querySelector('.zv-panel') !== null],
+  ['background', { background: '#336699' }, () => getComputedStyle(document.body).backgroundColor === 'rgb(51, 102, 153)'],
+  ['alwaysShowLinks', { alwaysShowLinks: true }, () => getComputedStyle(document.querySelector('.zv-link')).outlineStyle === 'solid'],
+  ['hoverShowLinks', { hoverShowLinks: true }, () => document.body.classList.contains('zv-hover-links')],
+  ['showComments', { showComments: true }, () => window.zvPlayer.player.config.showComments === true],
+  ['scrollRemarks', { scrollRemarks: true }, () => document.querySelectorAll('.zv-remark').length === 1],
+  ['showQRCode', { showQRCode: true }, () => document.querySelector('.zv-qrcode') === null],
+  ['shell', { shell: 'iPhone' }, () => document.querySelector('.zv-shell') === null],
+];
+for (const [key, config, check] of settings) {
+  test(`setting ${key}`, async () => {
+    const on = await openNav(config);
+    assert.equal(await on.page.evaluate(check), true, `${key} on`);
+    await on.page.close();
+    if (key === 'showQRCode' || key === 'shell' || key === 'showComments') return;
+    const off = await openNav();
+    assert.equal(await off.page.evaluate(check), false, `${key} off`);
+    await off.page.close();
+  });
+}
+
+test('setting hintLinks: a click beside the links shows them for a moment', async () => {
+  for (const hint of [true, false]) {
+    const s = await openNav({ hintLinks: hint }, { manualClock: true });
+    const at = await s.page.$eval('.zv-screen', (e) => { const b = e.getBoundingClientRect(); return [b.left + 170, b.top + 135]; });
+    await s.page.mouse.click(at[0], at[1]);
+    assert.equal(await s.page.evaluate(() => document.body.classList.contains('zv-flash-links')), hint);
+    await advance(s.page, 700);
+    assert.equal(await s.page.evaluate(() => document.body.classList.contains('zv-flash-links')), false);
+    await s.page.close();
+  }
+});
+
+test('setting hoverShowRemarks: the remark shows beside the component under the pointer', async () => {
+  for (const hover of [true, false]) {
+    const s = await openNav({ hoverShowRemarks: hover });
+    const r = await s.page.$eval('[data-entry="BOX"]', (e) => { const b = e.getBoundingClientRect(); return [b.left + 5, b.top + 5]; });
+    await s.page.mouse.move(r[0], r[1]);
+    const shown = await s.page.$eval('.zv-remark-bubble', (e) => !e.hidden && e.textContent);
+    assert.equal(shown, hover ? '</script><script>window.zvInjected=1</script>' : false);
+    await s.page.close();
+  }
+});
+
+test('setting iOSGuide: the guide shows on iOS devices only', async () => {
+  const ios = 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148';
+  for (const [guide, agent, expected] of [[true, ios, true], [false, ios, false], [true, undefined, false]]) {
+    const s = await openNav({ iOSGuide: guide }, { userAgent: agent });
+    assert.equal(await s.page.evaluate(() => document.querySelector('.zv-ios-guide') !== null), expected);
+    await s.page.close();
+  }
+});

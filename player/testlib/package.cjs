@@ -1,0 +1,90 @@
+// Puts a hand-made package together the way the exporter does (the template
+// Html.zip, the page documents at "<!-- DATA -->", the settings line at
+// "<!-- CONFIG -->", app/ and render/) and opens it in headless chromium.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const DEFAULT_CONFIG = {
+  showControlPanel: false, iOSGuide: false, showQRCode: false, shell: '', background: '#FFFFFF',
+  alwaysShowLinks: false, hoverShowLinks: false, hoverShowRemarks: false, showComments: false,
+  hintLinks: false, scrollRemarks: false,
+};
+
+function configLine(config) {
+  const c = { ...DEFAULT_CONFIG, ...config };
+  const v = (x) => (typeof x === 'boolean' ? String(x) : `'${x}'`);
+  return 'window.config = {' + Object.keys(DEFAULT_CONFIG).map((k) => `'${k}': ${v(c[k])}`).join(', ') + '};';
+}
+
+function pageId(name) {
+  if (name === 'Main.zvk') return 'main';
+  return path.basename(name).replace(/\.[^.]*$/, '');
+}
+
+/** A package folder in a fresh temporary folder; remove() deletes it. */
+function makePackage(fixture, config = {}) {
+  const src = path.join(process.env.ZV_HTML_FIXTURES, fixture);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zv-html-'));
+  execFileSync('unzip', ['-q', process.env.ZV_HTML_TEMPLATE, '-d', dir]);
+  const entries = fs.readFileSync(path.join(src, 'entries.txt'), 'utf8').split('\n').filter(Boolean);
+  let scripts = '';
+  for (const name of entries) {
+    const text = fs.readFileSync(path.join(src, 'app', name), 'utf8');
+    scripts += `<script id='${pageId(name)}' type='application/xml'>${text}</script>`;
+    const out = path.join(dir, 'app', name.replace(/\.zbx/g, '.xml').replace(/^Main\.zvk$/, 'Main.xml'));
+    fs.mkdirSync(path.dirname(out), { recursive: true });
+    fs.writeFileSync(out, text);
+  }
+  const index = path.join(dir, 'index.html');
+  const html = fs.readFileSync(index, 'utf8');
+  const at = html.indexOf('<!-- DATA -->');
+  fs.writeFileSync(index, html.slice(0, at) + scripts + html.slice(at + '<!-- DATA -->'.length));
+  const cfg = path.join(dir, 'js', 'config.js');
+  fs.writeFileSync(cfg, fs.readFileSync(cfg, 'utf8').split('<!-- CONFIG -->').join(configLine(config)));
+  fs.cpSync(path.join(src, 'render'), path.join(dir, 'render'), { recursive: true });
+  return { dir, url: 'file://' + path.join(dir, 'index.html'), remove: () => fs.rmSync(dir, { recursive: true, force: true }) };
+}
+
+async function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.ZV_CHROMIUM || 'chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--hide-scrollbars', '--force-device-scale-factor=1'],
+  });
+}
+
+/** Opens a package: the page, the requests it made, the dialogs it raised and what it logged. */
+async function open(browser, pkg, { manualClock = false, userAgent } = {}) {
+  const page = await browser.newPage();
+  const requests = [], dialogs = [], errors = [], opened = [];
+  page.on('request', (r) => requests.push(r.url()));
+  page.on('dialog', async (d) => { dialogs.push(d.message()); await d.dismiss(); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  if (userAgent) await page.setUserAgent(userAgent);
+  await page.setViewport({ width: 800, height: 600 });
+  await page.goto(pkg.url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.zvPlayer !== undefined);
+  await page.evaluate(() => window.zvPlayer.ready());
+  await page.evaluate(() => { window.open = (...a) => { (window.zvOpened = window.zvOpened || []).push(a[0]); return null; }; });
+  if (manualClock) await page.evaluate(() => window.zvPlayer.clock.takeOver());
+  return { page, requests, dialogs, errors, opened };
+}
+
+/** Clicks the middle of an entry with the mouse, as a user does. */
+async function clickEntry(page, id, button = 'left', count = 1) {
+  const box = await page.$eval(`.zv-page:last-child [data-entry="${id}"]`, (e) => {
+    const r = e.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  });
+  await page.mouse.click(box.x, box.y, { button, clickCount: count });
+}
+
+const advance = (page, ms) => page.evaluate((m) => window.zvPlayer.clock.advance(m), ms);
+const entry = (page, id) => page.evaluate((i) => window.zvPlayer.entry(i), id);
+
+module.exports = { makePackage, launch, open, clickEntry, advance, entry, configLine };
