@@ -22,6 +22,7 @@ declare global {
 const PAGE_MISSING = "Target page doesn't exist. Please check if it has been deleted.";
 const IOS_GUIDE = 'Tap Share, then "Add to Home Screen" to open this prototype full screen.';
 const BACK = 'command:back';
+const NO_PREVIOUS = 'No previous step';
 const TRANSITION_TYPES = ['AmNone', 'AmPushLeft', 'AmPushRight', 'AmPushUp', 'AmPushDown', 'AmSlideLeft', 'AmSlideRight',
   'AmSlideUp', 'AmSlideDown', 'AmFade', 'AmIris'];
 
@@ -178,8 +179,12 @@ class Player {
   async follow(target: string, source: Control | null, link: { target: string } | null): Promise<void> {
     if (this.transitioning) return;
     if (target === BACK) {
-      const prev = this.history.pop();
-      if (prev) await this.show(prev, source);
+      // Going back is navigation: it never plays the link's transition.
+      const prev = this.history[this.history.length - 1];
+      if (prev === undefined) { this.toast(NO_PREVIOUS); return; }
+      if (this.current && prev === this.current.page.id) return;
+      this.history.pop();
+      await this.show(prev, null);
       return;
     }
     if (!this.docs.has(target)) {
@@ -187,7 +192,9 @@ class Player {
       if (link) { link.target = ''; this.emptied.add(target); this.refreshHotspots(); }
       return;
     }
-    if (this.current && this.current.page.id !== target) this.history.push(this.current.page.id);
+    const current = this.current?.page.id;
+    if (current === target) return;
+    if (current !== undefined && this.history[this.history.length - 1] !== current) this.history.push(current);
     await this.show(target, source);
   }
 

@@ -82,7 +82,8 @@ class CommandWorker {
   start(): void {
     this.finished = 0;
     this.running = true;
-    const animated = paramNum(this.command, 'AniInterpolation', 1) !== 0;
+    // A command without the parameter has nothing to animate with.
+    const animated = paramNum(this.command, 'AniInterpolation', 0) !== 0;
     const parsed = this.parse(animated);
     if (animated && parsed.animations.length === 0) {
       this.onFinish(false);

@@ -20,7 +20,7 @@ after(async () => {
 });
 
 async function openNav(config = {}, options = {}) {
-  const pkg = makePackage('nav', config);
+  const pkg = makePackage('nav', config, options.edit);
   packages.push(pkg);
   const session = await open(browser, pkg, options);
   return { pkg, ...session };
@@ -77,8 +77,7 @@ test('a link plays its transition to the target and back returns', async () => {
     await (await s.page.$('.zv-screen')).screenshot({ path: path.join(process.env.ZV_HTML_SHOTS, 'after-link.png') });
   }
   await clickEntry(s.page, 'BACK');
-  await s.page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2);
-  await advance(s.page, 400);
+  // Back is navigation: no transition, so no clock step is needed.
   await s.page.waitForFunction((a) => window.zvPlayer.page() === a && document.querySelectorAll('.zv-page').length === 1, {}, A);
   await s.page.close();
 });
@@ -214,17 +213,22 @@ const settings = [
   ['background', { background: '#336699' }, () => getComputedStyle(document.body).backgroundColor === 'rgb(51, 102, 153)'],
   ['alwaysShowLinks', { alwaysShowLinks: true }, () => getComputedStyle(document.querySelector('.zv-link')).outlineStyle === 'solid'],
   ['hoverShowLinks', { hoverShowLinks: true }, () => document.body.classList.contains('zv-hover-links')],
-  ['showComments', { showComments: true }, () => window.zvPlayer.player.config.showComments === true],
+  ['showComments', { showComments: true }, () => getComputedStyle(document.querySelector('[data-entry="NOTE"]')).visibility === 'visible'],
   ['scrollRemarks', { scrollRemarks: true }, () => document.querySelectorAll('.zv-remark').length === 1],
   ['showQRCode', { showQRCode: true }, () => document.querySelector('.zv-qrcode') === null],
-  ['shell', { shell: 'iPhone' }, () => document.querySelector('.zv-shell') === null],
+  ['shell', { shell: 'iPhone' }, () => {
+    const shell = document.querySelector('.zv-shell'), screen = document.querySelector('.zv-screen');
+    if (!shell) return false;
+    const a = shell.getBoundingClientRect(), b = screen.getBoundingClientRect();
+    return b.left - a.left === 20 && b.top - a.top === 40 && b.width === 200 && b.height === 300;
+  }],
 ];
 for (const [key, config, check] of settings) {
   test(`setting ${key}`, async () => {
     const on = await openNav(config);
     assert.equal(await on.page.evaluate(check), true, `${key} on`);
     await on.page.close();
-    if (key === 'showQRCode' || key === 'shell' || key === 'showComments') return;
+    if (key === 'showQRCode') return;
     const off = await openNav();
     assert.equal(await off.page.evaluate(check), false, `${key} off`);
     await off.page.close();
@@ -261,4 +265,95 @@ test('setting iOSGuide: the guide shows on iOS devices only', async () => {
     assert.equal(await s.page.evaluate(() => document.querySelector('.zv-ios-guide') !== null), expected);
     await s.page.close();
   }
+});
+
+test('back with nothing to go back to says so', async () => {
+  const s = await openNav();
+  await clickEntry(s.page, 'BK');
+  await s.page.waitForSelector('.zv-toast');
+  assert.equal(await s.page.$eval('.zv-toast', (e) => e.textContent), 'No previous step');
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.page()), A);
+  await s.page.close();
+});
+
+test('transitions play only in phone and tablet projects between pages of one orientation', async () => {
+  const cases = [
+    ['web project', (n, t) => (n === 'Main.zvk' ? t.replace('platform="MtMobile"', 'platform="MtWeb"') : t)],
+    ['tablet project', (n, t) => (n === 'Main.zvk' ? t.replace('platform="MtMobile"', 'platform="MtPad"') : t)],
+    ['landscape target', (n, t) => (n.endsWith('B.zbx') ? t.replace('MoPortrait', 'MoLandscape') : t)],
+  ];
+  for (const [name, edit] of cases) {
+    const s = await openNav({}, { manualClock: true, edit });
+    await clickEntry(s.page, 'GO');
+    const played = name === 'tablet project';
+    if (played) {
+      await s.page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2);
+      await advance(s.page, 350);
+    }
+    await s.page.waitForFunction((b) => window.zvPlayer.page() === b && document.querySelectorAll('.zv-page').length === 1, {}, B);
+    await s.page.close();
+  }
+});
+
+test('page-load interactions start after the transition', async () => {
+  const s = await openNav({}, { manualClock: true });
+  await clickEntry(s.page, 'GO');
+  await s.page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2);
+  await advance(s.page, 200);
+  assert.equal(await s.page.$eval('[data-entry="LOADER"]', (e) => e.style.top), '60px', 'still during the transition');
+  await advance(s.page, 100);
+  await s.page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 1);
+  await advance(s.page, 10);
+  await advance(s.page, 100);
+  assert.equal((await entry(s.page, 'LOADER')).y, 85);
+  await advance(s.page, 100);
+  assert.equal((await entry(s.page, 'LOADER')).y, 110);
+  await s.page.close();
+});
+
+test('an auto-recovering sequence plays forward, then backwards with its delays mirrored', async () => {
+  const s = await openNav({}, { manualClock: true });
+  const at = async () => { const b = await entry(s.page, 'BOX3'); return [b.x, b.y]; };
+  await clickEntry(s.page, 'SEQ');
+  await advance(s.page, 10);
+  await advance(s.page, 100);
+  assert.deepEqual(await at(), [100, 110], 'the first command waits its 100 ms');
+  await advance(s.page, 100);
+  assert.deepEqual(await at(), [120, 110]);
+  await advance(s.page, 200);
+  assert.deepEqual(await at(), [120, 110], 'the second command waits its 200 ms');
+  await advance(s.page, 100);
+  assert.deepEqual(await at(), [120, 130]);
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.busy('SEQ')), false);
+  await clickEntry(s.page, 'SEQ');
+  await advance(s.page, 10);
+  await advance(s.page, 100);
+  assert.deepEqual(await at(), [120, 130], 'the way back waits the first delay before undoing the last command');
+  await advance(s.page, 100);
+  assert.deepEqual(await at(), [120, 110]);
+  await advance(s.page, 200);
+  assert.deepEqual(await at(), [120, 110]);
+  await advance(s.page, 100);
+  assert.deepEqual(await at(), [100, 110]);
+  await s.page.close();
+});
+
+test('a terminate command stops what drives its target, and may start while the target is busy', async () => {
+  const s = await openNav({}, { manualClock: true });
+  await clickEntry(s.page, 'SPIN');
+  await advance(s.page, 10);
+  await advance(s.page, 75);
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.busy('BOX2')), true);
+  await clickEntry(s.page, 'STOP');
+  await advance(s.page, 10);
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.busy('BOX2')), false);
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.busy('SPIN')), false);
+  const x = (await entry(s.page, 'BOX2')).x;
+  await advance(s.page, 200);
+  assert.equal((await entry(s.page, 'BOX2')).x, x, 'the loop stays where it was stopped');
+  await clickEntry(s.page, 'SPIN2');
+  await advance(s.page, 10);
+  await advance(s.page, 100);
+  assert.equal((await entry(s.page, 'BOX2')).y, 250);
+  await s.page.close();
 });

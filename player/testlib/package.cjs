@@ -25,15 +25,15 @@ function pageId(name) {
   return path.basename(name).replace(/\.[^.]*$/, '');
 }
 
-/** A package folder in a fresh temporary folder; remove() deletes it. */
-function makePackage(fixture, config = {}) {
+/** A package folder in a fresh temporary folder (edit may change a document's text); remove() deletes it. */
+function makePackage(fixture, config = {}, edit = (name, text) => text) {
   const src = path.join(process.env.ZV_HTML_FIXTURES, fixture);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zv-html-'));
   execFileSync('unzip', ['-q', process.env.ZV_HTML_TEMPLATE, '-d', dir]);
   const entries = fs.readFileSync(path.join(src, 'entries.txt'), 'utf8').split('\n').filter(Boolean);
   let scripts = '';
   for (const name of entries) {
-    const text = fs.readFileSync(path.join(src, 'app', name), 'utf8');
+    const text = edit(name, fs.readFileSync(path.join(src, 'app', name), 'utf8'));
     scripts += `<script id='${pageId(name)}' type='application/xml'>${text}</script>`;
     const out = path.join(dir, 'app', name.replace(/\.zbx/g, '.xml').replace(/^Main\.zvk$/, 'Main.xml'));
     fs.mkdirSync(path.dirname(out), { recursive: true });

@@ -28,8 +28,14 @@ A_ENTRIES = [
     ('MISS', 10, 270, 60, 25, '#602020', True, ''),
     ('ADDR', 80, 270, 50, 25, '#206020', True, ''),
     ('JS', 140, 270, 50, 25, '#202060', True, ''),
+    ('BK', 150, 90, 40, 20, '#408040', True, ''),
+    ('SEQ', 60, 110, 40, 20, '#804080', True, ''),
+    ('BOX3', 100, 110, 20, 20, '#E0E020', True, ''),
+    ('STOP', 60, 135, 40, 20, '#800000', True, ''),
+    ('NOTE', 10, 135, 40, 20, '#FFF080', True, ''),
 ]
-B_ENTRIES = [('BACK', 10, 10, 80, 30, '#C02060', True, '')]
+COMMENTS = {'NOTE'}
+B_ENTRIES = [('BACK', 10, 10, 80, 30, '#C02060', True, ''), ('LOADER', 100, 60, 40, 40, '#40C040', True, '')]
 
 
 def param(name, value, kind):
@@ -42,9 +48,14 @@ def ani(kind=1, ms=200, out=False, loop=False, delay=0):
             param('Delay', delay, 3))
 
 
-def interaction(targets, event='atClick', exec_mode='emParallel'):
-    ts = ''.join(f'<target targetID="{t}" isChecked="True" isAutoRecovery="False" isLoop="False" execMode="emSequence">'
-                 f'<command name="{cmd}" isChecked="True" descrition="">{params}</command></target>' for t, cmd, params in targets)
+def interaction(targets, event='atClick', exec_mode='emParallel', recovery=False):
+    """targets: (target ID, command name, params) or (target ID, [(command name, params), ...])."""
+    ts = ''
+    for t in targets:
+        cmds = [(t[1], t[2])] if len(t) == 3 else t[1]
+        body = ''.join(f'<command name="{c}" isChecked="True" descrition="">{p}</command>' for c, p in cmds)
+        ts += (f'<target targetID="{t[0]}" isChecked="True" isAutoRecovery="{"True" if recovery else "False"}" '
+               f'isLoop="False" execMode="emSequence">{body}</target>')
     return ('<interactiveData><entry title="Tap"><area shape="0" alt="" ID="{E1}" coords="(0,0,200,200)"/><events title="">'
             f'<event eventType="{event}" isChecked="True"><behaviour title="" isChecked="True" isWait="False" isLoop="False" '
             f'execMode="{exec_mode}">{ts}</behaviour></event></events></entry></interactiveData>')
@@ -70,6 +81,16 @@ A_PROPS = {
     'MISS': links(MISSING),
     'ADDR': '<externalURL>https%3A%2F%2Fexample.invalid%2Fdocs</externalURL>',
     'JS': '<externalURL>javascript%3Aalert(1)</externalURL>',
+    'BK': links('command:back', 'AmPushRight', 300),
+    'SEQ': interaction([('BOX3', [('Move', ani(1, 100, delay=100) + param('MoveMode', 0, 3) + param('ByX', 20, 3) + param('ByY', 0, 3)),
+                                  ('Move', ani(1, 100, delay=200) + param('MoveMode', 0, 3) + param('ByX', 0, 3) + param('ByY', 20, 3))])],
+                       recovery=True),
+    'STOP': interaction([('BOX2', 'Terminate', '')]),
+}
+B_PROPS = {
+    'BACK': links('command:back', 'AmPushRight', 300),
+    'LOADER': interaction([('LOADER', 'Move', ani(1, 200) + param('MoveMode', 0, 3) + param('ByX', 0, 3) + param('ByY', 50, 3))],
+                          event='atLoad'),
 }
 REMARK = '<remarkText><![CDATA[<]]><![CDATA[/script><script>window.zvInjected=1<]]><![CDATA[/script>]]></remarkText>'
 
@@ -83,9 +104,10 @@ def page_xml(pid, entries, props, extra=''):
             px, py = pe[1], pe[2]
         inner = props.get(cid, '') + (REMARK if cid == 'BOX' or cid == 'BACK' else '')
         group = f'<groupChildrenDescriptors>{children}</groupChildrenDescriptors>' if children else ''
+        comment = ' isCommentCom="True"' if cid in COMMENTS else ''
         return (f'<control controlID="{cid}" controlTypeID="{"StackPanel" if cid == "STACK" else "Rectangle"}" '
                 f'isShow="{"True" if visible else "False"}" x="{x - px}" y="{y - py}" w="{w}" h="{h}" zOrder="0">'
-                f'<controlProperties><basic opacity="1"/>{inner}{group}</controlProperties></control>')
+                f'<controlProperties><basic opacity="1"{comment}/>{inner}{group}</controlProperties></control>')
     top = []
     for e in entries:
         if e[7]:
@@ -106,7 +128,7 @@ def render(pid, entries, background, label):
     os.makedirs(os.path.dirname(whole), exist_ok=True)
     draw = []
     for cid, x, y, w, h, colour, visible, _ in entries:
-        if visible:
+        if visible and cid not in COMMENTS:
             draw += ['-fill', colour, '-draw', f'rectangle {x},{y} {x + w - 1},{y + h - 1}']
     magick('-size', '200x300', f'xc:{background}', '-fill', '#FFFFFF', '-draw', f'rectangle 150,120 190,150',
            '-fill', label, '-draw', 'rectangle 0,290 199,299', *draw, '-strip', f'PNG24:{whole}')
@@ -135,7 +157,7 @@ def main():
                '    <page name="Folder" ID="C8300000-0000-4000-8000-0000000000F1" isfolder="True">\n'
                f'      <page name="Second" ID="{B}" isfolder="False"/>\n    </page>\n  </pages>\n</project>\n')
     docs = [('ZBX/' + A + '.zbx', page_xml(A, A_ENTRIES, A_PROPS)),
-            ('ZBX/' + B + '.zbx', page_xml(B, B_ENTRIES, {'BACK': links('command:back', 'AmPushRight', 300)})),
+            ('ZBX/' + B + '.zbx', page_xml(B, B_ENTRIES, B_PROPS)),
             ('Main.zvk', project)]
     with open(os.path.join(OUT, 'entries.txt'), 'w') as f:
         for name, text in docs:
@@ -146,6 +168,11 @@ def main():
             f.write(name + '\n')
     render(A, A_ENTRIES, '#F8F8F0', '#404040')
     render(B, B_ENTRIES, '#E0F0FF', '#204080')
+    # The device shell: the page shows inside it at (20, 40).
+    magick('-size', '240x380', 'xc:#303030', '-strip', f'PNG24:{os.path.join(OUT, "render", "shell.png")}')
+    with open(os.path.join(OUT, 'render', 'shell.js'), 'w') as f:
+        shell = {'picture': 'render/shell.png', 'screen': {'x': 20, 'y': 40, 'w': 200, 'h': 300}}
+        f.write(f'window.zvShell = {json.dumps(shell)};\n')
 
 
 main()
