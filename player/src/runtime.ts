@@ -423,7 +423,9 @@ export class Runtime {
   setLook(t: EntryView, c: Command, recovering: boolean): void {
     if (recovering) {
       const back = c.recovery.get('Picture');
-      if (typeof back === 'string') t.setPicture(back, t.render.looks.find((l) => l.picture === back) ?? undefined);
+      if (typeof back !== 'string') return;
+      const r = t.render;
+      t.setPicture(back, r.looks.find((l) => l.picture === back) ?? { command: '', picture: back, x: r.x, y: r.y, w: r.w, h: r.h });
       return;
     }
     const look = t.render.looks.find((l) => l.command === c.key);

@@ -212,7 +212,6 @@ const settings = [
   ['showControlPanel', { showControlPanel: true }, () => document.querySelector('.zv-panel') !== null],
   ['background', { background: '#336699' }, () => getComputedStyle(document.body).backgroundColor === 'rgb(51, 102, 153)'],
   ['alwaysShowLinks', { alwaysShowLinks: true }, () => getComputedStyle(document.querySelector('.zv-link')).outlineStyle === 'solid'],
-  ['hoverShowLinks', { hoverShowLinks: true }, () => document.body.classList.contains('zv-hover-links')],
   ['showComments', { showComments: true }, () => getComputedStyle(document.querySelector('[data-entry="NOTE"]')).visibility === 'visible'],
   ['scrollRemarks', { scrollRemarks: true }, () => document.querySelectorAll('.zv-remark').length === 1],
   ['showQRCode', { showQRCode: true }, () => document.querySelector('.zv-qrcode') === null],
@@ -356,4 +355,29 @@ test('a terminate command stops what drives its target, and may start while the 
   await advance(s.page, 100);
   assert.equal((await entry(s.page, 'BOX2')).y, 250);
   await s.page.close();
+});
+
+test('a colour command shows the look the exporter painted, and its recovery run the earlier picture', async () => {
+  const s = await openNav({}, { manualClock: true });
+  const picture = async () => (await entry(s.page, 'SWATCH')).picture;
+  assert.match(await picture(), /SWATCH\.png$/);
+  await clickEntry(s.page, 'COLOR');
+  await advance(s.page, 20);
+  assert.match(await picture(), /SWATCH-look0\.png$/);
+  await clickEntry(s.page, 'COLOR');
+  await advance(s.page, 20);
+  assert.match(await picture(), /SWATCH\.png$/);
+  await s.page.close();
+});
+
+test('a link is outlined while the pointer is over it when hoverShowLinks is set', async () => {
+  for (const hover of [true, false]) {
+    const s = await openNav({ hoverShowLinks: hover });
+    const outline = () => s.page.$eval('[data-entry="GO"] .zv-link', (e) => getComputedStyle(e).outlineStyle);
+    assert.equal(await outline(), 'none');
+    const r = await s.page.$eval('[data-entry="GO"]', (e) => { const b = e.getBoundingClientRect(); return [b.left + 5, b.top + 5]; });
+    await s.page.mouse.move(r[0], r[1]);
+    assert.equal(await outline(), hover ? 'solid' : 'none');
+    await s.page.close();
+  }
 });

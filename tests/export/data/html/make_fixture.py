@@ -33,7 +33,11 @@ A_ENTRIES = [
     ('BOX3', 100, 110, 20, 20, '#E0E020', True, ''),
     ('STOP', 60, 135, 40, 20, '#800000', True, ''),
     ('NOTE', 10, 135, 40, 20, '#FFF080', True, ''),
+    ('COLOR', 60, 85, 30, 20, '#4080FF', True, ''),
+    ('SWATCH', 105, 135, 30, 20, '#FF8080', True, ''),
 ]
+# Looks the exporter renders for commands: entry -> (command key, colour).
+LOOKS = {'SWATCH': [('COLOR/0/0/0/0', '#00FF00')]}
 COMMENTS = {'NOTE'}
 B_ENTRIES = [('BACK', 10, 10, 80, 30, '#C02060', True, ''), ('LOADER', 100, 60, 40, 40, '#40C040', True, '')]
 
@@ -86,6 +90,8 @@ A_PROPS = {
                                   ('Move', ani(1, 100, delay=200) + param('MoveMode', 0, 3) + param('ByX', 0, 3) + param('ByY', 20, 3))])],
                        recovery=True),
     'STOP': interaction([('BOX2', 'Terminate', '')]),
+    'COLOR': interaction([('SWATCH', 'Set Color', ani(0) + param('FromValue', 4294934656, 20) + param('ToValue', 4278255360, 20))],
+                         recovery=True),
 }
 B_PROPS = {
     'BACK': links('command:back', 'AmPushRight', 300),
@@ -140,8 +146,13 @@ def render(pid, entries, background, label):
     out = []
     for z, (cid, x, y, w, h, colour, visible, parent) in enumerate(entries):
         magick('-size', f'{w}x{h}', f'xc:{colour}', '-strip', f'PNG24:{os.path.join(OUT, "render", pid, cid + ".png")}')
+        looks = []
+        for n, (key, look_colour) in enumerate(LOOKS.get(cid, [])):
+            picture = f'render/{pid}/{cid}-look{n}.png'
+            magick('-size', f'{w}x{h}', f'xc:{look_colour}', '-strip', f'PNG24:{os.path.join(OUT, picture)}')
+            looks.append({'command': key, 'picture': picture, 'x': x, 'y': y, 'w': w, 'h': h})
         out.append({'id': cid, 'parent': parent, 'x': x, 'y': y, 'w': w, 'h': h, 'z': z, 'visible': visible,
-                    'picture': f'render/{pid}/{cid}.png', 'looks': []})
+                    'picture': f'render/{pid}/{cid}.png', 'looks': looks})
     doc = {'version': 1, 'page': pid, 'width': 200, 'height': 300, 'scale': 1, 'offset': {'x': 0, 'y': 0},
            'picture': f'render/{pid}.png', 'entries': out}
     with open(os.path.join(OUT, 'render', f'{pid}.js'), 'w') as f:
