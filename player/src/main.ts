@@ -194,19 +194,20 @@ class Player {
     }
     const current = this.current?.page.id;
     if (current === target) return;
-    if (current !== undefined && this.history[this.history.length - 1] !== current) this.history.push(current);
-    await this.show(target, source);
+    if (await this.show(target, source) && current !== undefined && this.history[this.history.length - 1] !== current) {
+      this.history.push(current);
+    }
   }
 
   private orientationOf(p: Page): string {
     return p.orientation || this.project.orientation || 'MoPortrait';
   }
 
-  async show(id: string, source: Control | null): Promise<void> {
+  /** Shows a page; false when the package holds no pictures or no readable document for it. */
+  async show(id: string, source: Control | null): Promise<boolean> {
     const page = this.page(id);
-    if (!page) return;
-    const render = await loadRender(id);
-    if (!render) { console.warn(`Zorvane player: no pictures for page ${id}.`); return; }
+    const render = page ? await loadRender(id) : null;
+    if (!page || !render) { console.warn(`Zorvane player: page ${id} is not in this package.`); return false; }
     const view = new PageView(page, render, this.config.showComments);
     await view.ready;
     this.runtime.terminateAll();
@@ -226,7 +227,10 @@ class Player {
       this.transitioning = false;
     }
     old?.el.remove();
+    this.panel.querySelectorAll('.zv-current').forEach((e) => e.classList.remove('zv-current'));
+    this.panel.querySelector(`[data-page="${CSS.escape(id)}"]`)?.classList.add('zv-current');
     this.startLoad(view);
+    return true;
   }
 
   /** Plays a page transition on the clock: push, slide or fade, linear as the preview's. */

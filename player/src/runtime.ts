@@ -102,6 +102,12 @@ class CommandWorker {
         return;
       }
       parsed.begin?.();
+      // Nothing animates a hidden component: the command ends without its change.
+      if (this.target && !this.target.shown) {
+        this.running = false;
+        this.onFinish(false);
+        return;
+      }
       this.animations = parsed.animations;
       for (const a of this.animations) a.start();
     };

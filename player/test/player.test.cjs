@@ -202,8 +202,11 @@ test('the control panel lists the pages and opens one', async () => {
   const s = await openNav({ showControlPanel: true });
   const names = await s.page.$$eval('.zv-panel-name', (l) => l.map((e) => e.textContent));
   assert.deepEqual(names, ['Home <i>', 'Folder', 'Second']);
+  const current = () => s.page.$$eval('.zv-panel .zv-current', (l) => l.map((e) => e.dataset.page));
+  assert.deepEqual(await current(), [A]);
   await s.page.click(`.zv-panel-name[data-page="${B}"]`);
   await s.page.waitForFunction((b) => window.zvPlayer.page() === b, {}, B);
+  assert.deepEqual(await current(), [B]);
   await s.page.close();
 });
 
@@ -380,4 +383,31 @@ test('a link is outlined while the pointer is over it when hoverShowLinks is set
     assert.equal(await outline(), hover ? 'solid' : 'none');
     await s.page.close();
   }
+});
+
+test('a hidden component is not animated: its command ends without the change', async () => {
+  const s = await openNav({}, { manualClock: true });
+  await clickEntry(s.page, 'HIDE');
+  await advance(s.page, 20);
+  await clickEntry(s.page, 'MOVE');
+  await advance(s.page, 10);
+  await advance(s.page, 500);
+  assert.equal((await entry(s.page, 'BOX')).x, 10);
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.busy('MOVE')), false);
+  await s.page.close();
+});
+
+test('a page the package holds no pictures for is not entered and not remembered', async () => {
+  const pkg = makePackage('nav');
+  packages.push(pkg);
+  fs.rmSync(path.join(pkg.dir, 'render', `${B}.js`));
+  const s = await open(browser, pkg);
+  await clickEntry(s.page, 'GO');
+  await s.page.waitForFunction(() => true);
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(await s.page.evaluate(() => window.zvPlayer.page()), A);
+  await clickEntry(s.page, 'BK');
+  await s.page.waitForSelector('.zv-toast');
+  assert.equal(await s.page.$eval('.zv-toast', (e) => e.textContent), 'No previous step');
+  await s.page.close();
 });
