@@ -392,7 +392,10 @@ window.zvPlayer = {
   page: () => player.current?.page.id ?? null,
   entry: (id: string) => {
     const e = player.current?.entries.get(id);
-    return e ? { x: e.x, y: e.y, w: e.w, h: e.h, opacity: e.opacity, shown: e.shown, picture: e.picture } : null;
+    return e ? {
+      x: e.x, y: e.y, w: e.w, h: e.h, opacity: e.opacity, shown: e.shown, picture: e.picture,
+      rotation: e.rotation, scaleX: e.scaleX, scaleY: e.scaleY, centerX: e.centerX, centerY: e.centerY,
+    } : null;
   },
   busy: (id: string) => player.runtime.isBusy(id),
   running: () => player.runtime.running || player.transitioning,

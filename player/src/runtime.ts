@@ -16,6 +16,22 @@ export const TARGET_LAYER_MISSING = 'The target layer does not exist.';
 
 type Finish = (byTerminate: boolean) => void;
 
+/** The point of a component that stays put, as fractions of its size, by direction ordinal. */
+const RESIZE_ANCHORS: Array<[number, number]> = [[0, 0], [1, 0], [0, 1], [1, 1], [0.5, 0.5], [0, 0.5], [1, 0.5], [0.5, 0], [0.5, 1]];
+const SCALE_ANCHORS: Array<[number, number]> = [[0.5, 0.5], [0, 0], [1, 0], [0, 1], [1, 1], [0, 0.5], [1, 0.5], [0.5, 0], [0.5, 1]];
+
+function anchorOf(table: Array<[number, number]>, index: number): [number, number] {
+  return table[index] ?? [0.5, 0.5];
+}
+
+/** An angle brought into 0..360 as the run time does: whole degrees modulo 360, the fraction kept. */
+export function normalAngle(a: number): number {
+  const whole = Math.trunc(a);
+  let r = (whole % 360) + (a - whole);
+  if (r < 0) r += 360;
+  return r;
+}
+
 interface Host {
   page(): PageView | null;
   toast(text: string): void;
@@ -213,45 +229,103 @@ class CommandWorker {
       }
       case 'Resize': {
         if (!t) return none;
-        let tw: number, th: number;
-        if (this.recovering) { tw = Number(rec.get('W')); th = Number(rec.get('H')); } else {
+        const dir = paramNum(c, 'ResizeDirection', 0);
+        let sx: number, sy: number, ex: number, ey: number, sw: number, sh: number, ew: number, eh: number;
+        if (this.recovering) {
+          [sx, sy, ex, ey, sw, sh, ew, eh] = ['FromX', 'FromY', 'ToX', 'ToY', 'FromWidth', 'FromHeight', 'ToWidth', 'ToHeight']
+            .map((k) => Number(rec.get(k)));
+        } else {
+          const fromCurrent = paramBool(c, 'ValueFromCurrent', true);
+          sw = fromCurrent ? t.w : paramNum(c, 'FromWidth', 0);
+          sh = fromCurrent ? t.h : paramNum(c, 'FromHeight', 0);
           const absolute = paramNum(c, 'ValueMode', 0) === 1;
-          tw = absolute ? paramNum(c, 'ToWidth', t.w) : t.w + paramNum(c, 'ToWidth', 0);
-          th = absolute ? paramNum(c, 'ToHeight', t.h) : t.h + paramNum(c, 'ToHeight', 0);
-          rec.set('W', t.w); rec.set('H', t.h);
+          ew = Math.max(0, absolute ? paramNum(c, 'ToWidth', 0) : sw + paramNum(c, 'ToWidth', 0));
+          eh = Math.max(0, absolute ? paramNum(c, 'ToHeight', 0) : sh + paramNum(c, 'ToHeight', 0));
+          const [ax, ay] = anchorOf(RESIZE_ANCHORS, dir);
+          sx = t.x + ax * (t.w - sw); sy = t.y + ay * (t.h - sh);
+          ex = t.x + ax * (t.w - ew); ey = t.y + ay * (t.h - eh);
+          rec.clear();
+          [['FromX', ex], ['FromY', ey], ['ToX', sx], ['ToY', sy], ['FromWidth', ew], ['FromHeight', eh], ['ToWidth', sw],
+            ['ToHeight', sh]].forEach(([k, v]) => rec.set(k as string, v as number));
         }
-        if (!animated) return { animations: [], direct: () => { t.w = tw; t.h = th; redraw(); } };
-        return { animations: [
-          this.animation(ms, () => t.w, tw, (v) => { t.w = v; redraw(); }, () => {}),
-          this.animation(ms, () => t.h, th, (v) => { t.h = v; redraw(); }, () => {}),
-        ] };
-      }
-      case 'Rotate': {
-        if (!t) return none;
-        let to: number;
-        if (this.recovering) to = Number(rec.get('Angle')); else {
-          const sign = paramNum(c, 'RotateDirection', 0) === 1 ? -1 : 1;
-          const angle = paramNum(c, 'ToAngle', 90);
-          to = paramNum(c, 'ValueMode', 0) === 1 ? angle * sign : t.rotation + angle * sign;
-          rec.set('Angle', t.rotation);
+        const moves = dir !== 0;
+        if (!animated) {
+          return { animations: [], direct: () => { if (moves) { t.x = ex; t.y = ey; } t.w = ew; t.h = eh; redraw(); } };
         }
-        if (!animated) return { animations: [], direct: () => { t.rotation = to; redraw(); } };
-        return { animations: [this.animation(ms, () => t.rotation, to, (v) => { t.rotation = v; redraw(); }, () => {})] };
+        const list: Animation[] = [];
+        const prop = (from: number, to: number, set: (v: number) => void): void => {
+          if (from !== to) list.push(this.animation(ms, () => from, to, (v) => { set(v); redraw(); }, () => {}));
+        };
+        if (moves) { prop(sx, ex, (v) => { t.x = v; }); prop(sy, ey, (v) => { t.y = v; }); }
+        prop(sw, ew, (v) => { t.w = v; });
+        prop(sh, eh, (v) => { t.h = v; });
+        return { animations: list };
       }
       case 'Scale': {
         if (!t) return none;
-        let sx: number, sy: number;
-        if (this.recovering) { sx = Number(rec.get('SX')); sy = Number(rec.get('SY')); } else {
+        const dir = paramNum(c, 'ScaleDirection', 0);
+        let sx: number, sy: number, ex: number, ey: number, ssx: number, ssy: number, esx: number, esy: number;
+        if (this.recovering) {
+          [sx, sy, ex, ey, ssx, ssy, esx, esy] = ['FromX', 'FromY', 'ToX', 'ToY', 'FromScaleX', 'FromScaleY', 'ToScaleX', 'ToScaleY']
+            .map((k) => Number(rec.get(k)));
+        } else {
+          const fromCurrent = paramBool(c, 'ValueFromCurrent', true);
+          ssx = fromCurrent ? t.scaleX : paramNum(c, 'FromScaleX', 1);
+          ssy = fromCurrent ? t.scaleY : paramNum(c, 'FromScaleY', 1);
           const absolute = paramNum(c, 'ValueMode', 0) === 1;
-          sx = absolute ? paramNum(c, 'ToScaleX', 1) : t.scaleX * paramNum(c, 'ToScaleX', 1);
-          sy = absolute ? paramNum(c, 'ToScaleY', 1) : t.scaleY * paramNum(c, 'ToScaleY', 1);
-          rec.set('SX', t.scaleX); rec.set('SY', t.scaleY);
+          esx = absolute ? paramNum(c, 'ToScaleX', 1) : ssx * paramNum(c, 'ToScaleX', 1);
+          esy = absolute ? paramNum(c, 'ToScaleY', 1) : ssy * paramNum(c, 'ToScaleY', 1);
+          const [ax, ay] = anchorOf(SCALE_ANCHORS, dir);
+          if (fromCurrent) {
+            sx = t.x; sy = t.y;
+            [ex, ey] = dir === 9 ? [paramNum(c, 'ToX', 0), paramNum(c, 'ToY', 0)]
+              : [t.x + ax * t.w * (t.scaleX - esx), t.y + ay * t.h * (t.scaleY - esy)];
+          } else {
+            ex = t.x; ey = t.y;
+            [sx, sy] = dir === 9 ? [paramNum(c, 'FromX', 0), paramNum(c, 'FromY', 0)]
+              : [t.x + ax * t.w * (t.scaleX - ssx), t.y + ay * t.h * (t.scaleY - ssy)];
+          }
+          rec.clear();
+          [['FromX', ex], ['FromY', ey], ['ToX', sx], ['ToY', sy], ['FromScaleX', esx], ['FromScaleY', esy], ['ToScaleX', ssx],
+            ['ToScaleY', ssy]].forEach(([k, v]) => rec.set(k as string, v as number));
         }
-        if (!animated) return { animations: [], direct: () => { t.scaleX = sx; t.scaleY = sy; redraw(); } };
-        return { animations: [
-          this.animation(ms, () => t.scaleX, sx, (v) => { t.scaleX = v; redraw(); }, () => {}),
-          this.animation(ms, () => t.scaleY, sy, (v) => { t.scaleY = v; redraw(); }, () => {}),
-        ] };
+        const moves = dir !== 1;
+        if (!animated) {
+          return { animations: [], direct: () => { if (moves) { t.x = ex; t.y = ey; } t.scaleX = esx; t.scaleY = esy; redraw(); } };
+        }
+        const list: Animation[] = [];
+        const prop = (from: number, to: number, set: (v: number) => void): void => {
+          if (from !== to) list.push(this.animation(ms, () => from, to, (v) => { set(v); redraw(); }, () => {}));
+        };
+        if (moves) { prop(sx, ex, (v) => { t.x = v; }); prop(sy, ey, (v) => { t.y = v; }); }
+        prop(ssx, esx, (v) => { t.scaleX = v; });
+        prop(ssy, esy, (v) => { t.scaleY = v; });
+        return { animations: list };
+      }
+      case 'Rotate': {
+        if (!t) return none;
+        let from: number, to: number;
+        if (this.recovering) {
+          from = Number(rec.get('FromAngle')); to = Number(rec.get('ToAngle'));
+        } else {
+          from = paramBool(c, 'ValueFromCurrent', true) ? normalAngle(t.rotation) : paramNum(c, 'FromAngle', 0);
+          t.rotation = from;
+          const T = paramNum(c, 'ToAngle', 90);
+          const relative = paramNum(c, 'ValueMode', 0) === 0;
+          switch (paramNum(c, 'RotateDirection', 0)) {
+            case 0: to = relative ? from + T : (T >= from ? T : T + 360); break;
+            case 1: to = relative ? from - T : (T > from ? T - 360 : T); break;
+            default: to = 0;
+          }
+          const mode = paramNum(c, 'CenterMode', 4);
+          [t.centerX, t.centerY] = mode === 9 ? [paramNum(c, 'RotateCenterX', 0) / (t.w || 1), paramNum(c, 'RotateCenterY', 0) / (t.h || 1)]
+            : anchorOf(RESIZE_ANCHORS, mode);
+          rec.clear();
+          rec.set('FromAngle', to); rec.set('ToAngle', from);
+          redraw();
+        }
+        if (!animated) return { animations: [], direct: () => { t.rotation = to; redraw(); } };
+        return { animations: [this.animation(ms, () => from, to, (v) => { t.rotation = v; redraw(); }, () => {})] };
       }
       case 'Terminate':
         return { animations: [], direct: () => { if (t) this.rt.terminateTarget(this.source, t.id); } };

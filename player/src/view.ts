@@ -13,6 +13,8 @@ export class EntryView {
   readonly designOpacity: number;
   shown: boolean;
   rotation = 0;
+  /** Rotation centre as fractions of the size. */
+  centerX = 0.5; centerY = 0.5;
   scaleX = 1; scaleY = 1;
   picture: string;
   readonly children: EntryView[] = [];
@@ -52,8 +54,10 @@ export class EntryView {
     s.opacity = String(this.opacity);
     const hidden = !this.shown || (this.control?.isComment === true && !this.showComments);
     s.visibility = hidden ? 'hidden' : 'visible';
+    // Scaling keeps the top-left corner; the rotation turns about its centre on the scaled box.
+    const cx = this.centerX * this.w * this.scaleX, cy = this.centerY * this.h * this.scaleY;
     s.transform = this.rotation !== 0 || this.scaleX !== 1 || this.scaleY !== 1
-      ? `rotate(${this.rotation}deg) scale(${this.scaleX}, ${this.scaleY})` : '';
+      ? `translate(${cx}px, ${cy}px) rotate(${this.rotation}deg) translate(${-cx}px, ${-cy}px) scale(${this.scaleX}, ${this.scaleY})` : '';
   }
 
   /** Shows the picture of a look (or the entry's own picture), at the look's bounds when it has them. */

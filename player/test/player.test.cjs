@@ -411,3 +411,62 @@ test('a page the package holds no pictures for is not entered and not remembered
   assert.equal(await s.page.$eval('.zv-toast', (e) => e.textContent), 'No previous step');
   await s.page.close();
 });
+
+/** Page A with the MOVE button's interaction replaced: one command on BOX (40 x 40 at 10, 60). */
+function withCommand(name, params, recovery = false) {
+  const p = (n, v, k) => `<param name="${n}" value="${v}" varType="${k}" description=""/>`;
+  const body = Object.entries(params).map(([n, v]) => p(n, v, typeof v === 'boolean' ? 11 : 4)).join('');
+  const data = '<interactiveData><entry title="T"><area shape="0" alt="" ID="{X}" coords="(0,0,200,200)"/><events title="">' +
+    '<event eventType="atClick" isChecked="True"><behaviour title="" isChecked="True" isWait="False" isLoop="False" execMode="emParallel">' +
+    `<target targetID="BOX" isChecked="True" isAutoRecovery="${recovery ? 'True' : 'False'}" isLoop="False" execMode="emSequence">` +
+    `<command name="${name}" isChecked="True" descrition="">${body}</command></target></behaviour></event></events></entry></interactiveData>`;
+  return (n, t) => (n.endsWith('A.zbx')
+    ? t.replace(/(<control controlID="MOVE"[^>]*><controlProperties><basic[^>]*\/>)<interactiveData>[\s\S]*?<\/interactiveData>/, `$1${data}`)
+    : t);
+}
+
+test('resize, zoom and rotate end where the run time ends them, and recover', async () => {
+  const direct = { AniInterpolation: 0, ValueFromCurrent: true };
+  const cases = [
+    ['Resize', { ...direct, ResizeDirection: 4, ValueMode: 0, ToWidth: 20, ToHeight: 10 }, { x: -0, y: 55, w: 60, h: 50 }],
+    ['Resize', { ...direct, ResizeDirection: 0, ValueMode: 1, ToWidth: 80, ToHeight: 20 }, { x: 10, y: 60, w: 80, h: 20 }],
+    ['Scale', { ...direct, ScaleDirection: 0, ValueMode: 1, ToScaleX: 2, ToScaleY: 2 }, { x: -10, y: 40, scaleX: 2, scaleY: 2 }],
+    ['Rotate', { ...direct, RotateDirection: 0, ValueMode: 1, ToAngle: 30, CenterMode: 4 }, { rotation: 30 }],
+    ['Rotate', { ...direct, RotateDirection: 1, ValueMode: 1, ToAngle: 350, CenterMode: 9, RotateCenterX: 10, RotateCenterY: 0 },
+      { rotation: -10, centerX: 0.25, centerY: 0 }],
+  ];
+  for (const [name, params, expected] of cases) {
+    const s = await openNav({}, { manualClock: true, edit: withCommand(name, params, true) });
+    const before = await entry(s.page, 'BOX');
+    await clickEntry(s.page, 'MOVE');
+    await advance(s.page, 20);
+    const after = await entry(s.page, 'BOX');
+    for (const [k, v] of Object.entries(expected)) assert.ok(Math.abs(after[k] - v) < 1e-9, `${name} ${JSON.stringify(params)}: ${k} ${after[k]} != ${v}`);
+    await clickEntry(s.page, 'MOVE');
+    await advance(s.page, 20);
+    const back = await entry(s.page, 'BOX');
+    for (const k of ['x', 'y', 'w', 'h', 'scaleX', 'scaleY']) assert.ok(Math.abs(back[k] - before[k]) < 1e-9, `${name} recovered ${k}`);
+    await s.page.close();
+  }
+});
+
+test('a relative zoom run twice doubles twice; an animated resize passes its mid-point', async () => {
+  const s = await openNav({}, { manualClock: true, edit: withCommand('Scale', { AniInterpolation: 0, ValueFromCurrent: true, ScaleDirection: 1, ValueMode: 0, ToScaleX: 2, ToScaleY: 1 }) });
+  for (const expected of [2, 4]) {
+    await clickEntry(s.page, 'MOVE');
+    await advance(s.page, 20);
+    assert.equal((await entry(s.page, 'BOX')).scaleX, expected);
+    assert.equal((await entry(s.page, 'BOX')).x, 10, 'the top-left corner stays');
+  }
+  await s.page.close();
+  const r = await openNav({}, { manualClock: true, edit: withCommand('Resize', { AniInterpolation: 1, AniDuration: 200, ValueFromCurrent: true, ResizeDirection: 3, ValueMode: 0, ToWidth: 40, ToHeight: 0 }) });
+  await clickEntry(r.page, 'MOVE');
+  await advance(r.page, 10);
+  await advance(r.page, 100);
+  const mid = await entry(r.page, 'BOX');
+  assert.deepEqual([mid.x, mid.w, mid.h], [-10, 60, 40]);
+  await advance(r.page, 100);
+  const end = await entry(r.page, 'BOX');
+  assert.deepEqual([end.x, end.w], [-30, 80]);
+  await r.page.close();
+});
