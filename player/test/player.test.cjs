@@ -413,11 +413,11 @@ test('a page the package holds no pictures for is not entered and not remembered
 });
 
 /** Page A with the MOVE button's interaction replaced: one command on BOX (40 x 40 at 10, 60). */
-function withCommand(name, params, recovery = false) {
+function withCommand(name, params, recovery = false, event = 'atClick') {
   const p = (n, v, k) => `<param name="${n}" value="${v}" varType="${k}" description=""/>`;
   const body = Object.entries(params).map(([n, v]) => p(n, v, typeof v === 'boolean' ? 11 : 4)).join('');
   const data = '<interactiveData><entry title="T"><area shape="0" alt="" ID="{X}" coords="(0,0,200,200)"/><events title="">' +
-    '<event eventType="atClick" isChecked="True"><behaviour title="" isChecked="True" isWait="False" isLoop="False" execMode="emParallel">' +
+    `<event eventType="${event}" isChecked="True"><behaviour title="" isChecked="True" isWait="False" isLoop="False" execMode="emParallel">` +
     `<target targetID="BOX" isChecked="True" isAutoRecovery="${recovery ? 'True' : 'False'}" isLoop="False" execMode="emSequence">` +
     `<command name="${name}" isChecked="True" descrition="">${body}</command></target></behaviour></event></events></entry></interactiveData>`;
   return (n, t) => (n.endsWith('A.zbx')
@@ -469,4 +469,35 @@ test('a relative zoom run twice doubles twice; an animated resize passes its mid
   const end = await entry(r.page, 'BOX');
   assert.deepEqual([end.x, end.w], [-30, 80]);
   await r.page.close();
+});
+
+test('an animated toggle fades out and hides, then shows and fades back in', async () => {
+  const s = await openNav({}, { manualClock: true, edit: withCommand('Change Visibility', { AniInterpolation: 1, AniDuration: 200, Value: 2 }) });
+  await clickEntry(s.page, 'MOVE');
+  await advance(s.page, 10);
+  await advance(s.page, 100);
+  assert.deepEqual([(await entry(s.page, 'BOX')).opacity, (await entry(s.page, 'BOX')).shown], [0.5, true]);
+  await advance(s.page, 100);
+  assert.deepEqual([(await entry(s.page, 'BOX')).opacity, (await entry(s.page, 'BOX')).shown], [0, false]);
+  await clickEntry(s.page, 'MOVE');
+  await advance(s.page, 10);
+  await advance(s.page, 50);
+  assert.deepEqual([(await entry(s.page, 'BOX')).opacity, (await entry(s.page, 'BOX')).shown], [0.25, true]);
+  await advance(s.page, 150);
+  assert.deepEqual([(await entry(s.page, 'BOX')).opacity, (await entry(s.page, 'BOX')).shown], [1, true]);
+  await s.page.close();
+});
+
+test('double and right clicks start the interactions of their own events only', async () => {
+  const hide = { AniInterpolation: 0, Value: 1 };
+  for (const [event, button, count, fires] of [
+    ['atDoubleClick', 'left', 2, true], ['atDoubleClick', 'left', 1, false],
+    ['atRightClick', 'right', 1, true], ['atRightClick', 'left', 1, false],
+  ]) {
+    const s = await openNav({}, { manualClock: true, edit: withCommand('Change Visibility', hide, false, event) });
+    await clickEntry(s.page, 'MOVE', button, count);
+    await advance(s.page, 20);
+    assert.equal((await entry(s.page, 'BOX')).shown, !fires, `${event} by ${button} x${count}`);
+    await s.page.close();
+  }
 });
