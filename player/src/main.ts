@@ -72,9 +72,9 @@ class Player {
   readonly stage = el('div', 'zv-stage');
   readonly screen = el('div', 'zv-screen');
   readonly panel = el('nav', 'zv-panel');
-  readonly remarks = el('aside', 'zv-remarks');
   readonly bubble = el('div', 'zv-remark-bubble');
   transitioning = false;
+  private flashing = false;
   firstShown: Promise<void>;
   private resolveFirst: () => void = () => {};
 
@@ -95,7 +95,6 @@ class Player {
     const app = el('div', 'zv-app');
     if (this.config.showControlPanel) app.appendChild(this.buildPanel());
     app.appendChild(this.stage);
-    if (this.config.scrollRemarks) app.appendChild(this.remarks);
     document.body.appendChild(app);
     this.bubble.hidden = true;
     document.body.appendChild(this.bubble);
@@ -119,9 +118,19 @@ class Player {
     } else {
       this.stage.appendChild(this.screen);
     }
-    this.screen.addEventListener('click', (e) => {
-      if (this.config.hintLinks && !(e.target as Element).closest('.zv-hot')) this.flashLinks();
+    // A press that starts nothing (no link, interaction or address under it) shows where the links are.
+    this.screen.addEventListener('mousedown', (ev) => {
+      if (!this.config.hintLinks || this.config.alwaysShowLinks) return;
+      const hit = (ev.target as Element).closest('.zv-entry') as HTMLElement | null;
+      const entry = hit ? this.current?.entries.get(hit.dataset.entry ?? '') : undefined;
+      if (entry) {
+        const r = entry.el.getBoundingClientRect();
+        const x = (ev.clientX - r.left) * (entry.w / (r.width || 1)), y = (ev.clientY - r.top) * (entry.h / (r.height || 1));
+        if (entry.linkAt(x, y) || entry.entryAt(x, y) || entry.control?.externalUrl) return;
+      }
+      this.flashLinks();
     });
+    window.addEventListener('scroll', () => this.placeComments());
     const first = this.firstPage(this.project.tree) ?? [...this.docs.keys()].find((k) => k !== 'main');
     if (first) await this.show(first, null);
     this.resolveFirst();
@@ -216,7 +225,6 @@ class Player {
     this.screen.style.width = this.screen.classList.contains('zv-in-shell') ? this.screen.style.width : `${render.width}px`;
     this.screen.style.height = this.screen.classList.contains('zv-in-shell') ? this.screen.style.height : `${render.height}px`;
     this.current = view;
-    this.fillRemarks(view);
     const mobile = this.project.platform === 'MtMobile' || this.project.platform === 'MtPad';
     const type = source ? TRANSITION_TYPES.indexOf(source.animate) : 0;
     const sameTurn = old !== null && this.orientationOf(old.page) === this.orientationOf(page);
@@ -229,6 +237,7 @@ class Player {
     old?.el.remove();
     this.panel.querySelectorAll('.zv-current').forEach((e) => e.classList.remove('zv-current'));
     this.panel.querySelector(`[data-page="${CSS.escape(id)}"]`)?.classList.add('zv-current');
+    this.placeComments();
     this.startLoad(view);
     return true;
   }
@@ -359,27 +368,35 @@ class Player {
     this.bubble.style.left = `${r.right + window.scrollX + 4}px`;
     this.bubble.style.top = `${r.top + window.scrollY}px`;
     this.bubble.hidden = false;
-    if (this.config.scrollRemarks) {
-      this.remarks.querySelector(`[data-remark="${CSS.escape(e.id)}"]`)?.scrollIntoView({ block: 'nearest' });
-    }
   }
 
-  private fillRemarks(view: PageView): void {
-    if (!this.config.scrollRemarks) return;
-    this.remarks.replaceChildren();
-    for (const id of view.page.order) {
-      const c = view.page.controls.get(id);
-      if (!c || !c.remark) continue;
-      const item = el('div', 'zv-remark', c.remark);
-      item.dataset.remark = id;
-      this.remarks.appendChild(item);
-    }
-  }
-
-  /** A click beside every link shows where the links are for a moment. */
+  /** A press beside every link lets the link areas flash: their opacity falls from 0.5 to 0 in 0.8 s. */
   flashLinks(): void {
-    document.body.classList.add('zv-flash-links');
-    clock.after(600, () => document.body.classList.remove('zv-flash-links'));
+    if (this.flashing) return;
+    this.flashing = true;
+    const body = document.body;
+    body.style.setProperty('--zv-flash', '0.5');
+    body.classList.add('zv-flash-links');
+    const start = clock.now();
+    const stop = clock.everyFrame((now) => {
+      const p = Math.min(1, (now - start) / 800);
+      body.style.setProperty('--zv-flash', String(0.5 * (1 - p)));
+      if (p >= 1) {
+        stop();
+        body.classList.remove('zv-flash-links');
+        this.flashing = false;
+      }
+    });
+  }
+
+  /** Comment components stay where they are on screen while the page scrolls, unless they scroll with it. */
+  placeComments(): void {
+    if (this.config.scrollRemarks || !this.current) return;
+    for (const e of this.current.entries.values()) {
+      if (!e.control?.isComment || e.render.parent) continue;
+      e.el.style.marginLeft = `${window.scrollX}px`;
+      e.el.style.marginTop = `${window.scrollY}px`;
+    }
   }
 }
 

@@ -187,11 +187,14 @@ test('only web addresses open', async () => {
 });
 
 test('project texts show as text: a title "<b>x" and a CDATA script in a remark', async () => {
-  const s = await openNav({ showControlPanel: true, scrollRemarks: true });
+  const s = await openNav({ showControlPanel: true, hoverShowRemarks: true });
   assert.equal(await s.page.title(), '<b>x');
   assert.equal(await s.page.$eval('.zv-panel-title', (e) => e.textContent), '<b>x');
   assert.equal(await s.page.$$eval('.zv-panel b, .zv-panel i', (l) => l.length), 0);
-  assert.equal(await s.page.$eval('[data-remark="BOX"]', (e) => e.textContent), '</script><script>window.zvInjected=1</script>');
+  const r = await s.page.$eval('[data-entry="BOX"]', (e) => { const b = e.getBoundingClientRect(); return [b.left + 5, b.top + 5]; });
+  await s.page.mouse.move(r[0], r[1]);
+  assert.equal(await s.page.$eval('.zv-remark-bubble', (e) => e.textContent), '</script><script>window.zvInjected=1</script>');
+  assert.equal(await s.page.$$eval('.zv-remark-bubble *', (l) => l.length), 0);
   assert.equal(await s.page.evaluate(() => window.zvInjected), undefined);
   assert.equal(await s.page.$$eval('script', (l) => l.filter((x) => !x.type || x.type === 'text/javascript').length),
     await s.page.$$eval('script[src]', (l) => l.length));
@@ -216,7 +219,6 @@ const settings = [
   ['background', { background: '#336699' }, () => getComputedStyle(document.body).backgroundColor === 'rgb(51, 102, 153)'],
   ['alwaysShowLinks', { alwaysShowLinks: true }, () => getComputedStyle(document.querySelector('.zv-link')).outlineStyle === 'solid'],
   ['showComments', { showComments: true }, () => getComputedStyle(document.querySelector('[data-entry="NOTE"]')).visibility === 'visible'],
-  ['scrollRemarks', { scrollRemarks: true }, () => document.querySelectorAll('.zv-remark').length === 1],
   ['showQRCode', { showQRCode: true }, () => document.querySelector('.zv-qrcode') === null],
   ['shell', { shell: 'iPhone' }, () => {
     const shell = document.querySelector('.zv-shell'), screen = document.querySelector('.zv-screen');
@@ -237,14 +239,45 @@ for (const [key, config, check] of settings) {
   });
 }
 
-test('setting hintLinks: a click beside the links shows them for a moment', async () => {
-  for (const hint of [true, false]) {
-    const s = await openNav({ hintLinks: hint }, { manualClock: true });
-    const at = await s.page.$eval('.zv-screen', (e) => { const b = e.getBoundingClientRect(); return [b.left + 170, b.top + 135]; });
-    await s.page.mouse.click(at[0], at[1]);
-    assert.equal(await s.page.evaluate(() => document.body.classList.contains('zv-flash-links')), hint);
-    await advance(s.page, 700);
-    assert.equal(await s.page.evaluate(() => document.body.classList.contains('zv-flash-links')), false);
+test('setting hintLinks: a press beside the links lets them flash, fading in 0.8 s', async () => {
+  for (const [hint, always, where, flashes] of [
+    [true, false, [170, 135], true], [false, false, [170, 135], false],
+    [true, true, [170, 135], false], [true, false, 'GO', false],
+  ]) {
+    const s = await openNav({ hintLinks: hint, alwaysShowLinks: always }, { manualClock: true });
+    const at = Array.isArray(where)
+      ? await s.page.$eval('.zv-screen', (e, p) => { const b = e.getBoundingClientRect(); return [b.left + p[0], b.top + p[1]]; }, where)
+      : await s.page.$eval(`[data-entry="${where}"]`, (e) => { const b = e.getBoundingClientRect(); return [b.left + 5, b.top + 5]; });
+    await s.page.mouse.move(at[0], at[1]);
+    await s.page.mouse.down();
+    await s.page.mouse.up();
+    const opacity = () => s.page.$eval('[data-entry="BK"] .zv-hot', (e) => Number(getComputedStyle(e).opacity));
+    const label = `hint ${hint}, always ${always}, at ${where}`;
+    if (!flashes) {
+      assert.equal(await s.page.evaluate(() => document.body.classList.contains('zv-flash-links')), false, label);
+      await s.page.close();
+      continue;
+    }
+    assert.ok(Math.abs(await opacity() - 0.5) < 1e-6, label);
+    await advance(s.page, 400);
+    assert.ok(Math.abs(await opacity() - 0.25) < 1e-6, label);
+    await advance(s.page, 400);
+    assert.equal(await s.page.evaluate(() => document.body.classList.contains('zv-flash-links')), false, label);
+    await s.page.close();
+  }
+});
+
+test('setting scrollRemarks: comment components scroll with the page, or stay on screen', async () => {
+  for (const scroll of [true, false]) {
+    const s = await openNav({ scrollRemarks: scroll, showComments: true });
+    await s.page.setViewport({ width: 800, height: 150 });
+    const top = (id) => s.page.$eval(`[data-entry="${id}"]`, (e) => e.getBoundingClientRect().top);
+    const [note, box] = [await top('NOTE'), await top('BOX')];
+    await s.page.evaluate(() => window.scrollTo(0, 40));
+    await s.page.waitForFunction(() => window.scrollY === 40);
+    await s.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+    assert.equal(await top('BOX'), box - 40);
+    assert.equal(await top('NOTE'), scroll ? note - 40 : note);
     await s.page.close();
   }
 });
