@@ -3,7 +3,8 @@
 // plain HTML page holding the same pictures at the same places.
 //   node open_vs_plain.cjs [package folder]
 // Without a folder it builds the hand-made test package (ZV_HTML_FIXTURES,
-// ZV_HTML_TEMPLATE). Prints "ratio player_open_vs_plain_page X" (median of runs).
+// ZV_HTML_TEMPLATE). Needs NODE_PATH naming the build's player-modules/node_modules and
+// ZV_CHROMIUM the browser. Prints "ratio player_open_vs_plain_page X" (median of runs).
 const fs = require('fs');
 const path = require('path');
 const { makePackage, launch } = require('../testlib/package.cjs');
@@ -15,10 +16,16 @@ function plainPage(dir) {
   const html = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
   const main = /<script id='main' type='application\/xml'>([\s\S]*?)<\/script>/.exec(html);
   const ids = [...(main ? main[1] : '').matchAll(/<page\b[^>]*\bID="([^"]+)"[^>]*\bisfolder="False"/g)].map((m) => m[1]);
-  const first = ids.find((id) => fs.existsSync(path.join(dir, 'render', `${id}.js`)));
+  const first = ids.find((id) => fs.existsSync(path.join(dir, 'render', `${id}.json`)) || fs.existsSync(path.join(dir, 'render', `${id}.js`)));
   if (!first) throw new Error('no page with pictures in the package');
-  const text = fs.readFileSync(path.join(dir, 'render', `${first}.js`), 'utf8');
-  const r = JSON.parse(text.slice(text.indexOf('=', text.indexOf(']')) + 1).trim().replace(/;$/, ''));
+  const json = path.join(dir, 'render', `${first}.json`);
+  let r;
+  if (fs.existsSync(json)) {
+    r = JSON.parse(fs.readFileSync(json, 'utf8'));
+  } else {
+    const text = fs.readFileSync(path.join(dir, 'render', `${first}.js`), 'utf8');
+    r = JSON.parse(text.slice(text.indexOf('=', text.indexOf(']')) + 1).trim().replace(/;\s*$/, ''));
+  }
   const s = r.scale || 1;
   const imgs = [`<img src="${r.picture}" style="position:absolute;left:${-r.offset.x / s}px;top:${-r.offset.y / s}px">`];
   for (const e of r.entries) {
@@ -43,7 +50,7 @@ async function main() {
       const p = await browser.newPage();
       await p.goto('file://' + path.join(dir, 'index.html'), { waitUntil: 'load' });
       await p.waitForFunction(() => window.zvPlayer !== undefined);
-      player.push(await p.evaluate(async () => { await window.zvPlayer.ready(); return performance.now(); }));
+      player.push(await p.evaluate(async () => { await window.zvPlayer.ready(); return window.zvPlayer.firstShownAt(); }));
       await p.close();
       const q = await browser.newPage();
       await q.goto('file://' + plainFile, { waitUntil: 'load' });

@@ -76,6 +76,8 @@ class Player {
   transitioning = false;
   private flashing = false;
   firstShown: Promise<void>;
+  /** When the first page showed, in the page's own time (ms since navigation began). */
+  firstShownAt = 0;
   private resolveFirst: () => void = () => {};
 
   constructor() {
@@ -133,6 +135,7 @@ class Player {
     window.addEventListener('scroll', () => this.placeComments());
     const first = this.firstPage(this.project.tree) ?? [...this.docs.keys()].find((k) => k !== 'main');
     if (first) await this.show(first, null);
+    this.firstShownAt = performance.now();
     this.resolveFirst();
   }
 
@@ -406,6 +409,7 @@ window.zvPlayer = {
   player,
   clock,
   ready: () => player.firstShown,
+  firstShownAt: () => player.firstShownAt,
   page: () => player.current?.page.id ?? null,
   entry: (id: string) => {
     const e = player.current?.entries.get(id);
