@@ -4,7 +4,7 @@
 
 import { clock } from './clock';
 import { curveOf, valueAt } from './easing';
-import { Control, Page, PageNode, Project, isValidEntry, isValidLink, parseXml, readPage, readProject, rectHas } from './model';
+import { Control, InteractionEntry, Page, PageNode, Project, isValidEntry, isValidLink, parseXml, readPage, readProject } from './model';
 import { loadRender, loadShell } from './render';
 import { Runtime } from './runtime';
 import { EntryView, PageView } from './view';
@@ -211,6 +211,10 @@ class Player {
     }
   }
 
+  isMobile(): boolean {
+    return this.project.platform === 'MtMobile' || this.project.platform === 'MtPad';
+  }
+
   private orientationOf(p: Page): string {
     return p.orientation || this.project.orientation || 'MoPortrait';
   }
@@ -228,7 +232,7 @@ class Player {
     this.screen.style.width = this.screen.classList.contains('zv-in-shell') ? this.screen.style.width : `${render.width}px`;
     this.screen.style.height = this.screen.classList.contains('zv-in-shell') ? this.screen.style.height : `${render.height}px`;
     this.current = view;
-    const mobile = this.project.platform === 'MtMobile' || this.project.platform === 'MtPad';
+    const mobile = this.isMobile();
     const type = source ? TRANSITION_TYPES.indexOf(source.animate) : 0;
     const sameTurn = old !== null && this.orientationOf(old.page) === this.orientationOf(page);
     this.screen.appendChild(view.el);
@@ -286,26 +290,43 @@ class Player {
     });
   }
 
+  /** The page-load interactions: every component's first entry, in the page's order. */
   private startLoad(view: PageView): void {
-    for (const e of view.entries.values()) this.trigger(e, 'atLoad', null);
+    for (const id of view.page.order) {
+      const e = view.entries.get(id);
+      const first = e?.control?.entries[0];
+      if (e && first) this.startInteraction(e, 'atLoad', first);
+    }
   }
 
-  /** Starts the first checked behaviour of the component's first checked event of the type under the point. */
-  private trigger(e: EntryView, type: string, at: { x: number; y: number } | null): boolean {
+  /** Starts the first behaviour of the entry's first checked event of the type, when every target is on the page. */
+  private startInteraction(e: EntryView, type: string, entry: InteractionEntry | null): void {
     const c = e.control;
-    if (!c) return false;
-    for (const entry of c.entries) {
-      if (!isValidEntry(entry) && type !== 'atLoad') continue;
-      if (at && !rectHas(entry.area, at.x, at.y)) continue;
-      const ev = entry.events.find((v) => v.type === type && v.checked);
-      if (!ev) continue;
-      const b = ev.behaviours[0];
-      if (!b) continue;
-      const hasTerminateFor = (targetId: string): boolean => c.entries.some((en) => en.events.some((v) => v.behaviours.some((bb) =>
-        bb.targets.some((t) => t.targetId === targetId && t.commands.some((cm) => cm.name === 'Terminate')))));
-      this.runtime.start(c.id, b, hasTerminateFor);
+    const page = this.current;
+    if (!c || !entry || !page) return;
+    const b = entry.events.find((v) => v.type === type && v.checked)?.behaviours[0];
+    if (!b || b.targets.some((t) => !page.page.controls.has(t.targetId))) return;
+    const hasTerminateFor = (targetId: string): boolean => c.entries.some((en) => en.events.some((v) => v.behaviours.some((bb) =>
+      bb.targets.some((t) => t.targetId === targetId && t.commands.some((cm) => cm.name === 'Terminate')))));
+    this.runtime.start(c.id, b, hasTerminateFor);
+  }
+
+  /** An event on a component: a link under the pointer whose trigger matches is followed 10 ms
+   *  later (and true answered); without a link the entry's interaction starts. */
+  private triggerInteraction(e: EntryView, type: string, at: { x: number; y: number }): boolean {
+    const link = e.linkAt(at.x, at.y);
+    const entry = e.entryAt(at.x, at.y);
+    if (!link) {
+      this.startInteraction(e, type, entry);
+      return false;
+    }
+    const wanted: Record<string, string> = { atClick: 'atclick', atRightClick: 'atrightclick', atDoubleClick: 'atdoubleclick' };
+    if (wanted[type] !== undefined && wanted[type] === e.control!.linkEvent.toLowerCase()) {
+      const source = e.control!;
+      clock.after(10, () => { void this.follow(link.target, source, link); });
       return true;
     }
+    if (type === 'atMouseEnter' || type === 'atMouseLeave') this.startInteraction(e, type, entry);
     return false;
   }
 
@@ -328,27 +349,79 @@ class Player {
         const r = e.el.getBoundingClientRect();
         return { x: (ev.clientX - r.left) * (e.w / (r.width || 1)), y: (ev.clientY - r.top) * (e.h / (r.height || 1)) };
       };
-      const act = (ev: MouseEvent, linkEvent: string, type: string): void => {
-        if (e.el !== (ev.target as Element).closest('.zv-entry')) return;
-        const p = local(ev);
-        const link = c.linkEvent.toLowerCase() === linkEvent.toLowerCase() ? e.linkAt(p.x, p.y) : null;
-        this.trigger(e, type, p);
-        if (link) { void this.follow(link.target, c, link); return; }
-        if (type === 'atClick' && c.externalUrl) {
+      const own = (ev: MouseEvent): boolean => e.el === (ev.target as Element).closest('.zv-entry');
+      const mobile = this.isMobile();
+      let pressedAt = -1, upAt = 0, clicks = 0, pressed = false;
+      let cancelLongPress: (() => void) | null = null;
+      let hover = { x: 0, y: 0 };
+      // The second release within (150, 400) ms of the first is a double click.
+      const doubleClick = (): boolean => {
+        const now = clock.now();
+        if (clicks === 1) {
+          clicks = 0;
+          const d = now - upAt;
+          upAt = now;
+          if (d > 150 && d < 400) return true;
+        } else {
+          if (!pressed) return false;
+          upAt = now;
+        }
+        clicks++;
+        return false;
+      };
+      const clickStep = (at: { x: number; y: number }, double: boolean): void => {
+        if (e.linkAt(at.x, at.y) || e.entryAt(at.x, at.y)) {
+          const r = this.triggerInteraction(e, 'atClick', at);
+          if (double && !r) this.triggerInteraction(e, 'atDoubleClick', at);
+        }
+        if (c.externalUrl) {
           const url = openableAddress(c.externalUrl);
           if (url) window.open(url, '_blank', 'noopener,noreferrer');
         }
       };
-      e.el.addEventListener('click', (ev) => act(ev, 'AtClick', 'atClick'));
-      e.el.addEventListener('dblclick', (ev) => act(ev, 'AtDoubleClick', 'atDoubleClick'));
-      e.el.addEventListener('contextmenu', (ev) => { ev.preventDefault(); act(ev, 'AtRightClick', 'atRightClick'); });
+      e.el.addEventListener('mousedown', (ev) => {
+        if (!own(ev) || ev.button !== 0) return;
+        pressed = true;
+        pressedAt = clock.now();
+        if (mobile) {
+          const at = local(ev);
+          cancelLongPress?.();
+          cancelLongPress = clock.after(800, () => {
+            cancelLongPress = null;
+            this.startInteraction(e, 'atLongPress', e.entryAt(at.x, at.y));
+          });
+        }
+      });
+      e.el.addEventListener('mouseup', (ev) => {
+        if (!own(ev)) return;
+        const at = local(ev);
+        if (mobile) {
+          if (ev.button !== 0) return;
+          if (clock.now() - pressedAt > 799) return;
+          cancelLongPress?.();
+          cancelLongPress = null;
+          clickStep(at, false);
+          return;
+        }
+        if (ev.button === 2) { this.triggerInteraction(e, 'atRightClick', at); return; }
+        if (ev.button !== 0) return;
+        clickStep(at, doubleClick());
+      });
+      e.el.addEventListener('contextmenu', (ev) => ev.preventDefault());
+      e.el.addEventListener('mousemove', (ev) => { if (own(ev)) hover = local(ev); });
       e.el.addEventListener('mouseenter', () => {
-        this.trigger(e, 'atMouseEnter', null);
-        if (this.config.hoverShowRemarks && c.remark) this.showRemark(e, c.remark);
+        if (c.remark && this.config.hoverShowRemarks) this.showRemark(e, c.remark);
+        if (c.linkCount !== 1 || mobile) return;
+        const first = c.links[0]?.area ?? null;
+        const at = first ? { x: first.left, y: first.top } : { x: 0, y: 0 };
+        this.triggerInteraction(e, 'atMouseEnter', at);
+        this.triggerInteraction(e, 'atMouseHovered', at);
       });
       e.el.addEventListener('mouseleave', () => {
-        this.trigger(e, 'atMouseLeave', null);
         this.bubble.hidden = true;
+        if (mobile) return;
+        this.triggerInteraction(e, 'atMouseLeave', hover);
+        this.triggerInteraction(e, 'atMouseHovered', hover);
       });
     }
   }

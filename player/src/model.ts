@@ -46,6 +46,8 @@ export interface Control {
   remark: string;
   externalUrl: string;
   linkEvent: string;
+  /** Every link element, page link or not, valid or not (the pointer rules count them). */
+  linkCount: number;
   animate: string;
   animateDuration: number;
   animateDelay: number;
@@ -218,6 +220,7 @@ export function readPage(id: string, doc: Document): Page {
         remark: urlDecode(firstChild(props, 'remarkText')?.textContent ?? ''),
         externalUrl: urlDecode(firstChild(props, 'externalURL')?.textContent ?? ''),
         linkEvent: links?.getAttribute('eventType') ?? 'AtClick',
+        linkCount: links ? childElements(links).length : 0,
         animate: links?.getAttribute('animate') ?? 'AmNone',
         animateDuration: num(links?.getAttribute('animateDuration') ?? null, 500),
         animateDelay: num(links?.getAttribute('animateAutoDelay') ?? null, 0),

@@ -65,6 +65,7 @@ test('the first page shows as the program painted it, from package files only', 
 test('a link plays its transition to the target and back returns', async () => {
   const s = await openNav({}, { manualClock: true });
   await clickEntry(s.page, 'GO');
+  await advance(s.page, 10);
   await s.page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2);
   await advance(s.page, 150);
   const mid = await s.page.$eval(`.zv-page[data-page="${B}"]`, (e) => e.style.transform);
@@ -77,6 +78,7 @@ test('a link plays its transition to the target and back returns', async () => {
     await (await s.page.$('.zv-screen')).screenshot({ path: path.join(process.env.ZV_HTML_SHOTS, 'after-link.png') });
   }
   await clickEntry(s.page, 'BACK');
+  await advance(s.page, 10);
   // Back is navigation: no transition, so no clock step is needed.
   await s.page.waitForFunction((a) => window.zvPlayer.page() === a && document.querySelectorAll('.zv-page').length === 1, {}, A);
   await s.page.close();
@@ -170,9 +172,11 @@ test('a busy component refuses a second start, and so does a busy target', async
 test('a link to a missing page alerts and is emptied', async () => {
   const s = await openNav({}, { manualClock: true });
   await clickEntry(s.page, 'MISS');
+  await advance(s.page, 10);
   await s.page.waitForFunction(() => true);
   assert.deepEqual(s.dialogs, ["Target page doesn't exist. Please check if it has been deleted."]);
   await clickEntry(s.page, 'MISS');
+  await advance(s.page, 10);
   assert.equal(s.dialogs.length, 1, 'the emptied link does nothing');
   assert.equal(await s.page.evaluate(() => window.zvPlayer.page()), A);
   await s.page.close();
@@ -320,6 +324,7 @@ test('transitions play only in phone and tablet projects between pages of one or
   for (const [name, edit] of cases) {
     const s = await openNav({}, { manualClock: true, edit });
     await clickEntry(s.page, 'GO');
+    await advance(s.page, 10);
     const played = name === 'tablet project';
     if (played) {
       await s.page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2);
@@ -333,6 +338,7 @@ test('transitions play only in phone and tablet projects between pages of one or
 test('page-load interactions start after the transition', async () => {
   const s = await openNav({}, { manualClock: true });
   await clickEntry(s.page, 'GO');
+  await advance(s.page, 10);
   await s.page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2);
   await advance(s.page, 200);
   assert.equal(await s.page.$eval('[data-entry="LOADER"]', (e) => e.style.top), '60px', 'still during the transition');
@@ -521,16 +527,47 @@ test('an animated toggle fades out and hides, then shows and fades back in', asy
   await s.page.close();
 });
 
-test('double and right clicks start the interactions of their own events only', async () => {
+test('double and right clicks start the interactions of their own events only, long presses on phones', async () => {
   const hide = { AniInterpolation: 0, Value: 1 };
-  for (const [event, button, count, fires] of [
-    ['atDoubleClick', 'left', 2, true], ['atDoubleClick', 'left', 1, false],
-    ['atRightClick', 'right', 1, true], ['atRightClick', 'left', 1, false],
+  const web = (n, t) => (n === 'Main.zvk' ? t.replace('platform="MtMobile"', 'platform="MtWeb"') : t);
+  const press = async (page, button, gap, hold = 0) => {
+    const box = await page.$eval('[data-entry="MOVE"]', (e) => { const r = e.getBoundingClientRect(); return [r.left + 5, r.top + 5]; });
+    await page.mouse.move(box[0], box[1]);
+    for (let i = 0; i < (gap === null ? 1 : 2); i++) {
+      if (i === 1) await advance(page, gap);
+      await page.mouse.down({ button });
+      if (hold) await advance(page, hold);
+      await page.mouse.up({ button });
+    }
+  };
+  for (const [label, event, platform, button, gap, hold, fires] of [
+    ['double click within the window', 'atDoubleClick', web, 'left', 200, 0, true],
+    ['two clicks too quick', 'atDoubleClick', web, 'left', 100, 0, false],
+    ['two clicks too slow', 'atDoubleClick', web, 'left', 450, 0, false],
+    ['single click', 'atDoubleClick', web, 'left', null, 0, false],
+    ['right click', 'atRightClick', web, 'right', null, 0, true],
+    ['left click for a right-click event', 'atRightClick', web, 'left', null, 0, false],
+    ['right click on a phone', 'atRightClick', undefined, 'right', null, 0, false],
+    ['long press on a phone', 'atLongPress', undefined, 'left', null, 850, true],
+    ['short press on a phone', 'atLongPress', undefined, 'left', null, 300, false],
   ]) {
-    const s = await openNav({}, { manualClock: true, edit: withCommand('Change Visibility', hide, false, event) });
-    await clickEntry(s.page, 'MOVE', button, count);
+    const edit = (n, t) => withCommand('Change Visibility', hide, false, event)(n, platform ? platform(n, t) : t);
+    const s = await openNav({}, { manualClock: true, edit });
+    await press(s.page, button, gap, hold);
     await advance(s.page, 20);
-    assert.equal((await entry(s.page, 'BOX')).shown, !fires, `${event} by ${button} x${count}`);
+    assert.equal((await entry(s.page, 'BOX')).shown, !fires, label);
     await s.page.close();
   }
+});
+
+test('a long press on a phone runs no click, a click on a link source starts no interaction', async () => {
+  const s = await openNav({}, { manualClock: true, edit: withCommand('Move', { AniInterpolation: 0, MoveMode: 0, ValueFromCurrent: true, ByX: 5, ByY: 0 }) });
+  const box = await s.page.$eval('[data-entry="MOVE"]', (e) => { const r = e.getBoundingClientRect(); return [r.left + 5, r.top + 5]; });
+  await s.page.mouse.move(box[0], box[1]);
+  await s.page.mouse.down();
+  await advance(s.page, 900);
+  await s.page.mouse.up();
+  await advance(s.page, 20);
+  assert.equal((await entry(s.page, 'BOX')).x, 10, 'the release after a long press is no click');
+  await s.page.close();
 });
