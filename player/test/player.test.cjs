@@ -459,9 +459,12 @@ function withCommand(name, params, recovery = false, event = 'atClick') {
     `<event eventType="${event}" isChecked="True"><behaviour title="" isChecked="True" isWait="False" isLoop="False" execMode="emParallel">` +
     `<target targetID="BOX" isChecked="True" isAutoRecovery="${recovery ? 'True' : 'False'}" isLoop="False" execMode="emSequence">` +
     `<command name="${name}" isChecked="True" descrition="">${body}</command></target></behaviour></event></events></entry></interactiveData>`;
-  return (n, t) => (n.endsWith('A.zbx')
-    ? t.replace(/(<control controlID="MOVE"[^>]*><controlProperties><basic[^>]*\/>)<interactiveData>[\s\S]*?<\/interactiveData>/, `$1${data}`)
-    : t);
+  return (n, t) => {
+    if (!n.endsWith('A.zbx')) return t;
+    const changed = t.replace(/(<control controlID="MOVE"[^>]*><controlProperties><basic[^>]*\/>)<interactiveData>[\s\S]*?<\/interactiveData>/, `$1${data}`);
+    assert.notEqual(changed, t, 'the MOVE button holds the command under test');
+    return changed;
+  };
 }
 
 test('resize, zoom and rotate end where the run time ends them, and recover', async () => {
@@ -570,4 +573,28 @@ test('a long press on a phone runs no click, a click on a link source starts no 
   await advance(s.page, 20);
   assert.equal((await entry(s.page, 'BOX')).x, 10, 'the release after a long press is no click');
   await s.page.close();
+});
+
+test('pointer enter and leave start their interactions off phones, for a component with one link', async () => {
+  const web = (n, t) => (n === 'Main.zvk' ? t.replace('platform="MtMobile"', 'platform="MtWeb"') : t);
+  const oneLink = (n, t) => t.replace(/(<control controlID="MOVE"[^>]*><controlProperties><basic[^>]*\/>)/,
+    '$1<links eventType="AtClick" animate="AmNone" animateAutoDelay="0" animateDuration="500"><link targetPageID="" linkType="ltPageLink" ' +
+    'isApplyIncludePage="False" title=""><area shape="0" alt="" ID="{L}" coords="(0,0,0,0)"/></link></links>');
+  const hide = { AniInterpolation: 0, Value: 1 };
+  for (const [label, event, edits, fires] of [
+    ['enter, web', 'atMouseEnter', [web, oneLink], true],
+    ['leave, web', 'atMouseLeave', [web, oneLink], true],
+    ['enter, phone', 'atMouseEnter', [oneLink], false],
+    ['enter, no link', 'atMouseEnter', [web], false],
+  ]) {
+    const edit = (n, t) => edits.reduce((x, f) => f(n, x), withCommand('Change Visibility', hide, false, event)(n, t));
+    const s = await openNav({}, { manualClock: true, edit });
+    const box = await s.page.$eval('[data-entry="MOVE"]', (e) => { const r = e.getBoundingClientRect(); return [r.left + 5, r.top + 5]; });
+    await s.page.mouse.move(box[0], box[1]);
+    await s.page.mouse.move(box[0] + 2, box[1] + 2);
+    await s.page.mouse.move(box[0] - 60, box[1] + 200);
+    await advance(s.page, 20);
+    assert.equal((await entry(s.page, 'BOX')).shown, !fires, label);
+    await s.page.close();
+  }
 });
