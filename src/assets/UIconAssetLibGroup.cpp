@@ -34,9 +34,12 @@ void TIconAssetLibGroup<T>::LoadLibs(const TLibNameCheck &ACheck)
         throw EHalvikError(MessageTable[msgAssetIconDirectoryNotExist]);
     ClearLibs();
     try {
-        const QStringList files = QDir(FWorkerDir).entryList({QStringLiteral("*.zvi2")}, QDir::Files,
-                                                             QDir::Name | QDir::IgnoreCase);
+        // The libraries are the files ending ".zvi2" in any case, as the name filter "*.zvi2"
+        // would pick them, matched here by hand: a filter is made into a pattern at every listing.
+        const QStringList files = QDir(FWorkerDir).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString &name : files) {
+            if (!name.endsWith(QLatin1String(".zvi2"), Qt::CaseInsensitive))
+                continue;
             auto lib = std::make_unique<TIconAssetLib<T>>(this);
             lib->LoadFromFile(FWorkerDir + QLatin1Char('/') + name, FChinese);
             if (ACheck)
@@ -113,11 +116,13 @@ void TIconAssetLibGroup<T>::BuildAssetMap()
     FAssetMaps.reserve(count);
     FAllAssets.reserve(count);
     for (const auto &lib : FLibList) {
-        for (const auto &asset : lib->Assets()) {
-            if (FAssetMaps.contains(asset->ID()))
-                throw EHalvikError(FormatMsg(msgAssetIconInTwoLibraries, {asset->ID()}));
-            FAssetMaps.insert(asset->ID(), asset.get());
-            FAllAssets.append(asset.get());
+        for (T &asset : lib->Assets()) {
+            // One look-up per icon; a doubled ID fails the whole load, which empties the map.
+            T *&slot = FAssetMaps[asset.ID()];
+            if (slot)
+                throw EHalvikError(FormatMsg(msgAssetIconInTwoLibraries, {asset.ID()}));
+            slot = &asset;
+            FAllAssets.append(&asset);
         }
     }
 }
