@@ -510,8 +510,10 @@ void TIconAssetLib<T>::LoadFromFile(const QString &AFileName, bool AChinese)
                 FLibName = params.LibName;
                 started = true;
             }
-            if (FAssetList.empty())
+            if (FAssetList.empty()) {
                 FAssetList.Reset(std::size_t(params.ItemCount));
+                FWords.reserve(std::size_t(params.ItemCount));
+            }
             T *asset = &FAssetList.Emplace(this);
             try {
                 asset->SetEntryName(AItem.ID);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cassert>
@@ -30,16 +31,12 @@ void TIconAssetLibGroup<T>::SetWorkerDir(const QString &ADirName)
 template<typename T>
 void TIconAssetLibGroup<T>::LoadLibs(const TLibNameCheck &ACheck)
 {
-    if (!CheckLibFiles())
+    QStringList files;
+    if (!CheckLibFiles(&files))
         throw EHalvikError(MessageTable[msgAssetIconDirectoryNotExist]);
     ClearLibs();
     try {
-        // The libraries are the files ending ".zvi2" in any case, as the name filter "*.zvi2"
-        // would pick them, matched here by hand: a filter is made into a pattern at every listing.
-        const QStringList files = QDir(FWorkerDir).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString &name : files) {
-            if (!name.endsWith(QLatin1String(".zvi2"), Qt::CaseInsensitive))
-                continue;
             auto lib = std::make_unique<TIconAssetLib<T>>(this);
             lib->LoadFromFile(FWorkerDir + QLatin1Char('/') + name, FChinese);
             if (ACheck)
@@ -56,28 +53,34 @@ void TIconAssetLibGroup<T>::LoadLibs(const TLibNameCheck &ACheck)
 }
 
 template<typename T>
-bool TIconAssetLibGroup<T>::CheckLibFiles() const
+bool TIconAssetLibGroup<T>::CheckLibFiles(QStringList *ALibraries) const
 {
     if (FWorkerDir.isEmpty() || !QDir(FWorkerDir).exists())
         return false;
     for (const QString &name : FLoadFiles)
         if (!QFile::exists(FWorkerDir + QLatin1Char('/') + name + QStringLiteral(".zvi2")))
             return false;
-    RemoveUnknownFiles();
+    RemoveUnknownFiles(ALibraries);
     return true;
 }
 
 template<typename T>
-void TIconAssetLibGroup<T>::RemoveUnknownFiles() const
+void TIconAssetLibGroup<T>::RemoveUnknownFiles(QStringList *AKept) const
 {
+    // One listing serves the clean-up and the load: the libraries are the known files that are
+    // neither hidden nor special, by name ignoring case (every known name ends ".zvi2").
     const QDir dir(FWorkerDir);
-    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase)) {
+        const QString name = file.fileName();
         const bool known = std::any_of(FLoadFiles.cbegin(), FLoadFiles.cend(), [&](const QString &n) {
-            return file.endsWith(n + QStringLiteral(".zvi2"), Qt::CaseInsensitive);
+            return name.endsWith(n + QStringLiteral(".zvi2"), Qt::CaseInsensitive);
         });
-        if (known)
+        if (known) {
+            if (AKept && !file.isHidden() && file.isFile())
+                AKept->append(name);
             continue;
-        const QString path = dir.filePath(file);
+        }
+        const QString path = dir.filePath(name);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
     }

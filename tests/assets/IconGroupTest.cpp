@@ -99,8 +99,10 @@ TEST_F(IconGroupTest, LibrariesAreTheVisibleFilesEndingInZvi2InAnyCase)
     WritePngLibrary(Path(QStringLiteral("Extra-Free.ZVI2")), QString(), {{QStringLiteral("X.png")}});
     WritePngLibrary(Path(QStringLiteral(".hidden-free.zvi2")), QString(), {{QStringLiteral("H.png")}});
     QDir(Dir.path()).mkdir(QStringLiteral("folder-free.zvi2"));
+    ASSERT_TRUE(QFile::link(Dir.filePath(QStringLiteral("gone")), Path(QStringLiteral("broken-free.zvi2"))));
 
     Group.LoadLibs();
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("broken-free.zvi2"))).isSymLink()); // known: kept, not loaded
     const QStringList ids = IDs(Group.GetAllAssets());
     EXPECT_TRUE(ids.contains(QStringLiteral("X.png"))) << ids.join(u' ').toStdString();
     EXPECT_FALSE(ids.contains(QStringLiteral("H.png")));
