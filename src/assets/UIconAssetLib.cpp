@@ -206,20 +206,40 @@ void TIconLoadStrategy::ListEntries()
     FEntriesListed = true;
 }
 
+int TIconLoadStrategy::FindEntry(TEntryKey AKey)
+{
+    // The first few look-ups (a load checks one glyph) scan the names from the last, which
+    // finds what the map would, the last of equal names winning; more make the map.
+    if (!FEntriesListed && ++FScans <= kScanLookups) {
+        for (int i = FZipFile->FileCount(); i-- > 0;) {
+            const QByteArrayView stored = FZipFile->GetStoredFileName(i);
+            if (std::all_of(stored.begin(), stored.end(), [](char c) { return uchar(c) < 0x80; })) {
+                if (stored.size() == AKey.Name.size() && TEntryKey{stored} == AKey)
+                    return i;
+            } else if (const QByteArray folded = FZipFile->GetFileName(i).toLower().toUtf8(); TEntryKey{folded} == AKey) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    if (!FEntriesListed)
+        ListEntries();
+    const auto it = FEntries.constFind(AKey);
+    return it == FEntries.cend() ? -1 : *it;
+}
+
 QByteArray TIconLoadStrategy::ExtractAssetStream(const QString &AID)
 {
     QMutexLocker lock(&FLoadCritical);
     if (!FZipFile)
         throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryMissing, {AID}));
-    if (!FEntriesListed)
-        ListEntries();
     const QByteArray key = AID.toLower().toUtf8();
-    const auto it = FEntries.constFind(TEntryKey{key});
-    if (it == FEntries.cend())
+    const int index = FindEntry(TEntryKey{key});
+    if (index < 0)
         throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryMissing, {AID}));
     QByteArray bytes;
     try {
-        FZipFile->Read(*it, bytes);
+        FZipFile->Read(index, bytes);
     } catch (const EZvException &e) {
         WriteLog(e.Message());
         throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryDamaged, {AID}));
@@ -235,6 +255,7 @@ void TIconLoadStrategy::Release()
     FEntries.clear();
     FFoldedNames.clear();
     FEntriesListed = false;
+    FScans = 0;
 }
 
 // ---------------------------------------------------------------------------

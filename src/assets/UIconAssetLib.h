@@ -66,6 +66,10 @@ private:
     std::unique_ptr<QBuffer> FResStream;
     std::unique_ptr<TZipFileEx> FZipFile;
     void ListEntries();
+    /** The index of the entry named AKey, -1 when there is none. */
+    int FindEntry(TEntryKey AKey);
+    static constexpr int kScanLookups = 4;
+    int FScans = 0;
     // Name ignoring case -> index, made at the first extraction without copying plain names:
     // a load reads no entry but the index.
     QHash<TEntryKey, int> FEntries;

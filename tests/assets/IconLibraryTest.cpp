@@ -238,8 +238,6 @@ TEST_F(IconAssetLibTest, EntriesAreFoundByTheirLowerCasedNameTheLastOfEqualOnesW
                   {QStringLiteral("\u00C4rger.png"), QByteArray("umlaut")},
                   {QStringLiteral("\u212Aey.png"), QByteArray("kelvin")}, // the Kelvin sign lower-cases to k
                   {QStringLiteral("index.xml"), Index(QString(), {})}});
-    TIconLoadStrategy strategy;
-    strategy.SetFilename(Path(QStringLiteral("names.zvi2")));
     const struct
     {
         const char *Asked; // UTF-8
@@ -249,12 +247,21 @@ TEST_F(IconAssetLibTest, EntriesAreFoundByTheirLowerCasedNameTheLastOfEqualOnesW
         {"\u00C4RGER.PNG", "umlaut"}, {"key.png", "kelvin"}, {"KEY.PNG", "kelvin"},
         {"Arger.png", nullptr}, {"E900", nullptr},
     };
-    for (const auto &c : cases) {
-        const QString asked = QString::fromUtf8(c.Asked);
-        try {
-            EXPECT_EQ(strategy.ExtractAssetStream(asked), QByteArray(c.Bytes)) << c.Asked;
-        } catch (const EZvException &) {
-            EXPECT_EQ(c.Bytes, nullptr) << c.Asked;
+    // Each name as the first look-up of a freshly opened library, and again after many.
+    for (const bool first : {true, false}) {
+        TIconLoadStrategy strategy;
+        strategy.SetFilename(Path(QStringLiteral("names.zvi2")));
+        for (int i = 0; !first && i < 10; ++i)
+            strategy.ExtractAssetStream(QStringLiteral("index.xml"));
+        for (const auto &c : cases) {
+            if (first)
+                strategy.SetFilename(Path(QStringLiteral("names.zvi2")));
+            const QString asked = QString::fromUtf8(c.Asked);
+            try {
+                EXPECT_EQ(strategy.ExtractAssetStream(asked), QByteArray(c.Bytes)) << c.Asked << " first " << first;
+            } catch (const EZvException &) {
+                EXPECT_EQ(c.Bytes, nullptr) << c.Asked << " first " << first;
+            }
         }
     }
 }
