@@ -30,25 +30,40 @@ EHalvikError LibraryError(const QString &AFileName, const QString &AReason)
     return EHalvikError(FormatMsg(msgAssetIconLibraryError, {QFileInfo(AFileName).fileName(), AReason}));
 }
 
-/** The hexadecimal code of a glyph entry's name without its extension ("E904.svg"): a name
- *  of plain hex digits is read here, anything else as a path would be. False when it has none. */
-bool GlyphCode(const QString &AValue, int &ACode)
+/** The code of a name of plain hex digits (at most seven) before its last dot, read by hand
+ *  ("E904.svg" gives 0xE904); -1 for any other name. */
+template<typename C>
+int PlainGlyphCode(const C *AName, qsizetype ASize)
 {
-    const qsizetype dot = AValue.lastIndexOf(QLatin1Char('.'));
-    const qsizetype end = dot < 0 ? AValue.size() : dot;
-    bool plain = end > 0 && end <= 7 && !AValue.contains(QLatin1Char('/'));
+    qsizetype end = ASize;
+    for (qsizetype i = ASize; i-- > 0;) {
+        if (AName[i] == C('/'))
+            return -1;
+        if (AName[i] == C('.') && end == ASize)
+            end = i;
+    }
+    if (end <= 0 || end > 7)
+        return -1;
     int code = 0;
-    for (qsizetype i = 0; plain && i < end; ++i) {
-        const char16_t c = AValue.at(i).unicode();
-        const int digit = c >= u'0' && c <= u'9' ? c - u'0'
-                          : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                          : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                                   : -1;
-        plain = digit >= 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        const auto c = AName[i];
+        const int digit = c >= C('0') && c <= C('9') ? c - C('0')
+                          : c >= C('a') && c <= C('f') ? c - C('a') + 10
+                          : c >= C('A') && c <= C('F') ? c - C('A') + 10
+                                                       : -1;
+        if (digit < 0)
+            return -1;
         code = code * 16 + digit;
     }
-    if (plain) {
-        ACode = code;
+    return code;
+}
+
+/** The hexadecimal code of a glyph entry's name without its extension ("E904.svg"): a name
+ *  of plain hex digits is read by hand, anything else as a path would be. False when it has none. */
+bool GlyphCode(const QString &AValue, int &ACode)
+{
+    if (const int plain = PlainGlyphCode(AValue.utf16(), AValue.size()); plain >= 0) {
+        ACode = plain;
         return true;
     }
     bool ok = false;
@@ -191,20 +206,40 @@ void TIconLoadStrategy::ListEntries()
     FEntriesListed = true;
 }
 
+int TIconLoadStrategy::FindEntry(TEntryKey AKey)
+{
+    // The first few look-ups (a load checks one glyph) scan the names from the last, which
+    // finds what the map would, the last of equal names winning; more make the map.
+    if (!FEntriesListed && ++FScans <= kScanLookups) {
+        for (int i = FZipFile->FileCount(); i-- > 0;) {
+            const QByteArrayView stored = FZipFile->GetStoredFileName(i);
+            if (std::all_of(stored.begin(), stored.end(), [](char c) { return uchar(c) < 0x80; })) {
+                if (stored.size() == AKey.Name.size() && TEntryKey{stored} == AKey)
+                    return i;
+            } else if (const QByteArray folded = FZipFile->GetFileName(i).toLower().toUtf8(); TEntryKey{folded} == AKey) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    if (!FEntriesListed)
+        ListEntries();
+    const auto it = FEntries.constFind(AKey);
+    return it == FEntries.cend() ? -1 : *it;
+}
+
 QByteArray TIconLoadStrategy::ExtractAssetStream(const QString &AID)
 {
     QMutexLocker lock(&FLoadCritical);
     if (!FZipFile)
         throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryMissing, {AID}));
-    if (!FEntriesListed)
-        ListEntries();
     const QByteArray key = AID.toLower().toUtf8();
-    const auto it = FEntries.constFind(TEntryKey{key});
-    if (it == FEntries.cend())
+    const int index = FindEntry(TEntryKey{key});
+    if (index < 0)
         throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryMissing, {AID}));
     QByteArray bytes;
     try {
-        FZipFile->Read(*it, bytes);
+        FZipFile->Read(index, bytes);
     } catch (const EZvException &e) {
         WriteLog(e.Message());
         throw EHalvikError(FormatMsg(msgAssetIconLibraryEntryDamaged, {AID}));
@@ -220,12 +255,22 @@ void TIconLoadStrategy::Release()
     FEntries.clear();
     FFoldedNames.clear();
     FEntriesListed = false;
+    FScans = 0;
 }
 
 // ---------------------------------------------------------------------------
 
+void TZorvBaseIconAsset::KeepEntryName()
+{
+    if (FInternalCodeAt >= 0) {
+        FInternalCode = InternalCode();
+        FInternalCodeAt = -1;
+    }
+}
+
 void TZorvBaseIconAsset::Clear()
 {
+    KeepEntryName(); // the entry stays; only the ID goes
     FID.clear();
     FShowTags.clear();
     FPriority = 0;
@@ -238,10 +283,17 @@ void TZorvBaseIconAsset::SetID(const QString &AValue)
 {
     FID = AValue;
     FInternalCode = AValue;
+    FInternalCodeAt = -1;
+}
+
+void TZorvBaseIconAsset::SetEntryName(std::string_view AUtf8)
+{
+    SetID(QString::fromUtf8(AUtf8.data(), qsizetype(AUtf8.size())));
 }
 
 void TZorvBaseIconAsset::Assign(const TZorvBaseIconAsset &ASource)
 {
+    KeepEntryName(); // the entry is not among what is taken over
     FID = ASource.FID;
     FShowTags = ASource.FShowTags;
     FPriority = ASource.FPriority;
@@ -351,12 +403,37 @@ void TZorvSvgAsset::SetID(const QString &AValue)
     const QString libName = FIconAssetLib->GetLibName();
     if (libName.isEmpty()) {
         FID = AValue;
+        FInternalCodeAt = 0;
     } else {
         QString id;
         id.reserve(libName.size() + 1 + AValue.size()); // one allocation
         FID = id.append(libName).append(QLatin1Char('_')).append(AValue);
+        FInternalCodeAt = libName.size() + 1;
     }
-    FInternalCode = AValue;
+    FInternalCode.clear();
+}
+
+void TZorvSvgAsset::SetEntryName(std::string_view AUtf8)
+{
+    // A plain ASCII name of hex digits (every glyph the build makes) is taken as it lies in the
+    // index: its ID is the one string the glyph keeps, the entry name its end.
+    const qsizetype n = qsizetype(AUtf8.size());
+    const bool ascii = std::all_of(AUtf8.begin(), AUtf8.end(), [](char c) { return uchar(c) < 0x80; });
+    const int code = FIconAssetLib && ascii ? PlainGlyphCode(AUtf8.data(), n) : -1;
+    if (code < 0) {
+        TZorvBaseIconAsset::SetEntryName(AUtf8);
+        return;
+    }
+    FCode = code;
+    const QString libName = FIconAssetLib->GetLibName();
+    const qsizetype at = libName.isEmpty() ? 0 : libName.size() + 1;
+    QString id;
+    id.reserve(at + n); // one allocation
+    if (at > 0)
+        id.append(libName).append(QLatin1Char('_'));
+    FID = id.append(QLatin1StringView(AUtf8.data(), n));
+    FInternalCodeAt = at;
+    FInternalCode.clear();
 }
 
 void TZorvSvgAsset::Clear()
@@ -433,14 +510,13 @@ QString TZorvSvgAsset::GetURL()
 template<typename T>
 TIconAssetLib<T>::~TIconAssetLib()
 {
-    while (!FAssetList.empty())
-        FAssetList.pop_back();
+    FAssetList.Clear();
 }
 
 template<typename T>
 void TIconAssetLib<T>::LoadFromFile(const QString &AFileName, bool AChinese)
 {
-    FAssetList.clear();
+    FAssetList.Clear();
     FWords.clear();
     FWordsText.clear();
     FChinese = AChinese;
@@ -455,8 +531,17 @@ void TIconAssetLib<T>::LoadFromFile(const QString &AFileName, bool AChinese)
                 FLibName = params.LibName;
                 started = true;
             }
-            auto asset = std::make_unique<T>(this);
-            asset->SetID(QString::fromUtf8(AItem.ID.data(), qsizetype(AItem.ID.size())));
+            if (FAssetList.empty()) {
+                FAssetList.Reset(std::size_t(params.ItemCount));
+                FWords.reserve(std::size_t(params.ItemCount));
+            }
+            T *asset = &FAssetList.Emplace(this);
+            try {
+                asset->SetEntryName(AItem.ID);
+            } catch (...) {
+                FAssetList.PopBack();
+                throw;
+            }
             const TIconGroupItem &group = *AItem.Group;
             // The search lists stay index text until an icon's words are asked for.
             const auto keep = [this](std::string_view AText, quint32 &AAt, quint32 &ASize) {
@@ -472,14 +557,13 @@ void TIconAssetLib<T>::LoadFromFile(const QString &AFileName, bool AChinese)
             }
             asset->SetPendingDescription(AChinese ? group.GroupZn : group.GroupEn, group.Priority, int(FWords.size()));
             FWords.push_back(words);
-            FAssetList.push_back(std::move(asset));
         });
         FChargeType = params.ChargeType;
         FOwnerType = params.OwnerType;
         FSortType = params.SortType;
         FLibName = params.LibName;
     } catch (...) {
-        FAssetList.clear();
+        FAssetList.Clear();
         FLoadStrategy.reset();
         throw;
     }

@@ -13,8 +13,12 @@
 #include <QString>
 
 #include <atomic>
+#include <cassert>
+#include <cstddef>
+#include <new>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /**
@@ -62,6 +66,10 @@ private:
     std::unique_ptr<QBuffer> FResStream;
     std::unique_ptr<TZipFileEx> FZipFile;
     void ListEntries();
+    /** The index of the entry named AKey, -1 when there is none. */
+    int FindEntry(TEntryKey AKey);
+    static constexpr int kScanLookups = 4;
+    int FScans = 0;
     // Name ignoring case -> index, made at the first extraction without copying plain names:
     // a load reads no entry but the index.
     QHash<TEntryKey, int> FEntries;
@@ -100,6 +108,8 @@ public:
     virtual void Clear();
     /** ID and archive entry both become AValue. */
     virtual void SetID(const QString &AValue);
+    /** As SetID, with the entry name as the library's index holds it (UTF-8). */
+    virtual void SetEntryName(std::string_view AUtf8);
     /** The descriptive fields, not the library nor the entry. */
     virtual void Assign(const TZorvBaseIconAsset &ASource);
     /** Puts the icon at the front of its group's recent icons. */
@@ -120,7 +130,8 @@ public:
         MakeSearchWords();
         return FDisplaySearchKey;
     }
-    const QString &InternalCode() const { return FInternalCode; }
+    /** The archive entry's name. */
+    QString InternalCode() const { return FInternalCodeAt < 0 ? FInternalCode : FID.mid(FInternalCodeAt); }
 
     void SetDescription(const QString &AShowTags, int APriority, const QString &ASearchKeys,
                         const QString &ADisplaySearchKey);
@@ -136,6 +147,8 @@ protected:
 
 private:
     void MakeSearchWords() const;
+    /** FInternalCode holds the entry name from now on, whatever becomes of FID. */
+    void KeepEntryName();
     // Made at first use, under the library's lock, while FWordsAt names the library's record.
     mutable QString FSearchKeys;
     mutable QString FDisplaySearchKey;
@@ -143,6 +156,9 @@ private:
 
 protected:
     QString FInternalCode;
+    /** Where the entry name starts in FID when FID ends with it (a glyph's ID); -1 when
+     *  FInternalCode holds it. */
+    qsizetype FInternalCodeAt = -1;
 };
 
 /** A PNG icon of the classic library. */
@@ -172,6 +188,7 @@ public:
     /** AValue is the entry name ("E904.svg"): the code is its base name read as hexadecimal
      *  (raises EHalvikError otherwise) and the ID the library's name + "_" + AValue. */
     void SetID(const QString &AValue) override;
+    void SetEntryName(std::string_view AUtf8) override;
     void Clear() override;
     void Assign(const TZorvBaseIconAsset &ASource) override;
 
@@ -193,6 +210,65 @@ private:
 
 class IIconAssetLibOwner;
 
+/** A library's icons in one block, made in place in index order and never moved (the groups,
+ *  tags and pages hold their addresses): a load makes one allocation for all of them instead
+ *  of one per icon, and frees them in one. */
+template<typename T>
+class TIconAssetStore
+{
+public:
+    TIconAssetStore() = default;
+    TIconAssetStore(const TIconAssetStore &) = delete;
+    TIconAssetStore &operator=(const TIconAssetStore &) = delete;
+    ~TIconAssetStore() { Clear(); }
+
+    /** Drops every icon and makes room for exactly ACapacity. */
+    void Reset(std::size_t ACapacity)
+    {
+        Clear();
+        if (ACapacity == 0)
+            return;
+        FItems = static_cast<T *>(::operator new(ACapacity * sizeof(T), std::align_val_t(alignof(T))));
+        FCapacity = ACapacity;
+    }
+    template<typename... A>
+    T &Emplace(A &&...AArgs)
+    {
+        assert(FCount < FCapacity);
+        T *item = new (FItems + FCount) T(std::forward<A>(AArgs)...);
+        ++FCount;
+        return *item;
+    }
+    /** Removes the last icon made (one whose making failed half-way). */
+    void PopBack()
+    {
+        assert(FCount > 0);
+        FItems[--FCount].~T();
+    }
+    void Clear()
+    {
+        // The last made goes first, as a list of owned icons would free them.
+        while (FCount > 0)
+            PopBack();
+        if (FItems)
+            ::operator delete(FItems, std::align_val_t(alignof(T)));
+        FItems = nullptr;
+        FCapacity = 0;
+    }
+
+    std::size_t size() const { return FCount; }
+    bool empty() const { return FCount == 0; }
+    T &operator[](std::size_t AIndex) const { return FItems[AIndex]; }
+    T &front() const { return FItems[0]; }
+    T *begin() const { return FItems; }
+    T *end() const { return FItems + FCount; }
+
+private:
+    T *FItems = nullptr;
+    std::size_t FCount = 0;
+    std::size_t FCapacity = 0;
+};
+
 /** One library file and its icons, T being TZorvIconAsset or TZorvSvgAsset. */
 template<typename T>
 class TIconAssetLib : public IIconAssetLib
@@ -212,14 +288,14 @@ public:
     QRecursiveMutex *LoadLock() override { return FLoadStrategy ? &FLoadStrategy->Lock() : nullptr; }
     void MakeSearchWords(int AAt, QString &ASearchKeys, QString &ADisplaySearchKey) const override;
 
-    const std::vector<std::unique_ptr<T>> &Assets() const { return FAssetList; }
+    const TIconAssetStore<T> &Assets() const { return FAssetList; }
     TIconChargeType ChargeType() const { return FChargeType; }
     TIconOwnerType OwnerType() const { return FOwnerType; }
     TIconSortType SortType() const { return FSortType; }
 
 private:
     IIconAssetLibOwner *FOwner;
-    std::vector<std::unique_ptr<T>> FAssetList;
+    TIconAssetStore<T> FAssetList;
     QString FLibName;
     TIconChargeType FChargeType = TIconChargeType::Unknown;
     TIconOwnerType FOwnerType = TIconOwnerType::Unknown;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cassert>
@@ -30,12 +31,11 @@ void TIconAssetLibGroup<T>::SetWorkerDir(const QString &ADirName)
 template<typename T>
 void TIconAssetLibGroup<T>::LoadLibs(const TLibNameCheck &ACheck)
 {
-    if (!CheckLibFiles())
+    QStringList files;
+    if (!CheckLibFiles(&files))
         throw EHalvikError(MessageTable[msgAssetIconDirectoryNotExist]);
     ClearLibs();
     try {
-        const QStringList files = QDir(FWorkerDir).entryList({QStringLiteral("*.zvi2")}, QDir::Files,
-                                                             QDir::Name | QDir::IgnoreCase);
         for (const QString &name : files) {
             auto lib = std::make_unique<TIconAssetLib<T>>(this);
             lib->LoadFromFile(FWorkerDir + QLatin1Char('/') + name, FChinese);
@@ -53,28 +53,34 @@ void TIconAssetLibGroup<T>::LoadLibs(const TLibNameCheck &ACheck)
 }
 
 template<typename T>
-bool TIconAssetLibGroup<T>::CheckLibFiles() const
+bool TIconAssetLibGroup<T>::CheckLibFiles(QStringList *ALibraries) const
 {
     if (FWorkerDir.isEmpty() || !QDir(FWorkerDir).exists())
         return false;
     for (const QString &name : FLoadFiles)
         if (!QFile::exists(FWorkerDir + QLatin1Char('/') + name + QStringLiteral(".zvi2")))
             return false;
-    RemoveUnknownFiles();
+    RemoveUnknownFiles(ALibraries);
     return true;
 }
 
 template<typename T>
-void TIconAssetLibGroup<T>::RemoveUnknownFiles() const
+void TIconAssetLibGroup<T>::RemoveUnknownFiles(QStringList *AKept) const
 {
+    // One listing serves the clean-up and the load: the libraries are the known files that are
+    // neither hidden nor special, by name ignoring case (every known name ends ".zvi2").
     const QDir dir(FWorkerDir);
-    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase)) {
+        const QString name = file.fileName();
         const bool known = std::any_of(FLoadFiles.cbegin(), FLoadFiles.cend(), [&](const QString &n) {
-            return file.endsWith(n + QStringLiteral(".zvi2"), Qt::CaseInsensitive);
+            return name.endsWith(n + QStringLiteral(".zvi2"), Qt::CaseInsensitive);
         });
-        if (known)
+        if (known) {
+            if (AKept && !file.isHidden() && file.isFile())
+                AKept->append(name);
             continue;
-        const QString path = dir.filePath(file);
+        }
+        const QString path = dir.filePath(name);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
     }
@@ -113,11 +119,13 @@ void TIconAssetLibGroup<T>::BuildAssetMap()
     FAssetMaps.reserve(count);
     FAllAssets.reserve(count);
     for (const auto &lib : FLibList) {
-        for (const auto &asset : lib->Assets()) {
-            if (FAssetMaps.contains(asset->ID()))
-                throw EHalvikError(FormatMsg(msgAssetIconInTwoLibraries, {asset->ID()}));
-            FAssetMaps.insert(asset->ID(), asset.get());
-            FAllAssets.append(asset.get());
+        for (T &asset : lib->Assets()) {
+            // One look-up per icon; a doubled ID fails the whole load, which empties the map.
+            T *&slot = FAssetMaps[asset.ID()];
+            if (slot)
+                throw EHalvikError(FormatMsg(msgAssetIconInTwoLibraries, {asset.ID()}));
+            slot = &asset;
+            FAllAssets.append(&asset);
         }
     }
 }

@@ -54,8 +54,12 @@ public:
     /** Writes the recent icons now (the destructor does as well). */
     void SaveRecentAssets() const;
 
-    bool CheckLibFiles() const;
-    void RemoveUnknownFiles() const;
+    /** False when the folder or a required file is missing; else deletes the files no
+     *  required name ends (RemoveUnknownFiles) and gives in ALibraries the libraries to load. */
+    bool CheckLibFiles(QStringList *ALibraries = nullptr) const;
+    /** Deletes the folder's files no required name ends (ignoring case); AKept, when given,
+     *  receives the libraries among the rest (neither hidden nor special), by name ignoring case. */
+    void RemoveUnknownFiles(QStringList *AKept = nullptr) const;
 
 private:
     void ClearLibs();

@@ -107,9 +107,12 @@ void TIconLibDocument::ReadIndex(const QByteArray &AXml, TIconLibParams &AParams
                 throw EHalvikError(FormatMsg(msgAssetIconIndexGroupTwice, {item.GroupID}));
         groups.push_back(std::move(entry));
     }
+    const pugi::xml_node items = RequiredChild(root, "items");
+    for (pugi::xml_node n : items.children())
+        AParams.ItemCount += n.type() == pugi::node_element ? 1 : 0;
     std::size_t hint = 0;
     TIconLibItemText text;
-    for (pugi::xml_node n : RequiredChild(root, "items").children()) {
+    for (pugi::xml_node n : items.children()) {
         if (n.type() != pugi::node_element)
             continue;
         text.ID = TrimControls(n.attribute("id").value());

@@ -26,6 +26,8 @@ struct TIconLibParams
     TIconSortType SortType = TIconSortType::Unknown;
     QString SkinType; // kept for the format; never read
     QString LibName;
+    /** How many items the index holds: known before the first is visited. */
+    qsizetype ItemCount = 0;
 };
 
 /** One declared group; lives only while the index is read. */

@@ -102,7 +102,7 @@ void TIconManager::CheckIconFont(const TIconAssetLib<TZorvSvgAsset> &ALib)
     if (IsPreviewApp || ALib.Assets().empty())
         return;
     // Glyphs are drawn from SVG, so the "font" is there when its first glyph draws.
-    if (!QSvgRenderer(ALib.Assets().front()->GetContents()).isValid())
+    if (!QSvgRenderer(ALib.Assets().front().GetContents()).isValid())
         throw EHalvikError(MessageTable[msgMainFontMissing]);
 }
 

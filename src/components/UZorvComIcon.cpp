@@ -250,8 +250,13 @@ void TZorvIcon::DrawContent(QPainter *APainter)
             p.setTransform(flip);
             svg.setAspectRatioMode(Qt::KeepAspectRatio);
             svg.render(&p, QRectF(QPointF(0, 0), QSizeF(px)));
+            // Tinted where it lies, each pixel keeping its coverage (the colour's own alpha is
+            // not the glyph's): no unpremultiplied copy to make and convert back when drawn.
+            p.resetTransform();
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(img.rect(), QColor::fromRgb(GetColor() | 0xFF000000u));
         }
-        FSvgPicture = CreateRecoloredBitmap(img, GetColor());
+        FSvgPicture = std::move(img);
     }
     c.save();
     c.setRenderHint(QPainter::SmoothPixmapTransform, true);

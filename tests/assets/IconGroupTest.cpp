@@ -92,6 +92,24 @@ TEST_F(IconGroupTest, ForeignFilesGoAndLibrariesEndingLikeARequiredOneStay)
     EXPECT_EQ(Group.FindAsset(QString()), nullptr);
 }
 
+TEST_F(IconGroupTest, LibrariesAreTheVisibleFilesEndingInZvi2InAnyCase)
+{
+    WritePngLibrary(Path(QStringLiteral("charge.zvi2")), QString(), {{QStringLiteral("C.png")}});
+    WritePngLibrary(Path(QStringLiteral("free.zvi2")), QString(), {{QStringLiteral("F.png")}});
+    WritePngLibrary(Path(QStringLiteral("Extra-Free.ZVI2")), QString(), {{QStringLiteral("X.png")}});
+    WritePngLibrary(Path(QStringLiteral(".hidden-free.zvi2")), QString(), {{QStringLiteral("H.png")}});
+    QDir(Dir.path()).mkdir(QStringLiteral("folder-free.zvi2"));
+    ASSERT_TRUE(QFile::link(Dir.filePath(QStringLiteral("gone")), Path(QStringLiteral("broken-free.zvi2"))));
+
+    Group.LoadLibs();
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral("broken-free.zvi2"))).isSymLink()); // known: kept, not loaded
+    const QStringList ids = IDs(Group.GetAllAssets());
+    EXPECT_TRUE(ids.contains(QStringLiteral("X.png"))) << ids.join(u' ').toStdString();
+    EXPECT_FALSE(ids.contains(QStringLiteral("H.png")));
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_EQ(Group.Libs().size(), 3u);
+}
+
 TEST_F(IconGroupTest, AMissingRequiredFileLosesNothing)
 {
     WritePngLibrary(Path(QStringLiteral("charge.zvi2")), QString(), {{QStringLiteral("C.png")}});

@@ -103,7 +103,7 @@ TEST_F(IconAssetLibTest, GlyphIDsCarryTheLibraryNameAndTheCodeComesFromTheEntry)
     TIconAssetLib<TZorvSvgAsset> named;
     named.LoadFromFile(Path(QStringLiteral("n.zvi2")), false);
     ASSERT_EQ(named.Assets().size(), 1u);
-    const TZorvSvgAsset &glyph = *named.Assets().front();
+    const TZorvSvgAsset &glyph = named.Assets().front();
     EXPECT_EQ(glyph.ID(), QStringLiteral("N_E904.svg"));
     EXPECT_EQ(glyph.InternalCode(), QStringLiteral("E904.svg"));
     EXPECT_EQ(glyph.Code(), 59652);
@@ -112,13 +112,43 @@ TEST_F(IconAssetLibTest, GlyphIDsCarryTheLibraryNameAndTheCodeComesFromTheEntry)
     WriteSvgLibrary(Path(QStringLiteral("plain.zvi2")), QString(), {{QStringLiteral("E904.svg")}});
     TIconAssetLib<TZorvSvgAsset> plain;
     plain.LoadFromFile(Path(QStringLiteral("plain.zvi2")), false);
-    EXPECT_EQ(plain.Assets().front()->ID(), QStringLiteral("E904.svg"));
+    EXPECT_EQ(plain.Assets().front().ID(), QStringLiteral("E904.svg"));
 
     WriteSvgLibrary(Path(QStringLiteral("zz.zvi2")), QStringLiteral("Name=\"N\""),
                     {{QStringLiteral("E900.svg")}, {QStringLiteral("zz.svg")}});
     TIconAssetLib<TZorvSvgAsset> bad;
     EXPECT_TRUE(LoadError(bad, Path(QStringLiteral("zz.zvi2"))).contains(QStringLiteral("zz.svg")));
     EXPECT_EQ(bad.LoadLock(), nullptr); // no archive kept
+}
+
+TEST_F(IconAssetLibTest, EveryFormOfGlyphNameKeepsItsEntryThroughClearAndAssign)
+{
+    // Plain hex names are read by hand, a path the way a file name is.
+    WriteSvgLibrary(Path(QStringLiteral("forms.zvi2")), QStringLiteral("Name=\"N\""),
+                    {{QStringLiteral("E904.svg")}, {QStringLiteral("e9a0.SVG")}, {QStringLiteral("sub/E905.svg")}});
+    TIconAssetLib<TZorvSvgAsset> lib;
+    lib.LoadFromFile(Path(QStringLiteral("forms.zvi2")), false);
+    ASSERT_EQ(lib.Assets().size(), 3u);
+    const struct
+    {
+        const char *ID, *Entry;
+        int Code;
+    } want[] = {{"N_E904.svg", "E904.svg", 0xE904}, {"N_e9a0.SVG", "e9a0.SVG", 0xE9A0}, {"N_sub/E905.svg", "sub/E905.svg", 0xE905}};
+    for (int i = 0; i < 3; ++i) {
+        TZorvSvgAsset &glyph = lib.Assets()[size_t(i)];
+        EXPECT_EQ(glyph.ID(), QLatin1String(want[i].ID));
+        EXPECT_EQ(glyph.InternalCode(), QLatin1String(want[i].Entry));
+        EXPECT_EQ(glyph.Code(), want[i].Code);
+        EXPECT_EQ(glyph.GetContents(), Glyph(i + 1)) << want[i].Entry;
+    }
+    TZorvSvgAsset &first = lib.Assets()[0];
+    first.Assign(lib.Assets()[1]);
+    EXPECT_EQ(first.ID(), QStringLiteral("N_e9a0.SVG"));
+    EXPECT_EQ(first.InternalCode(), QStringLiteral("E904.svg"));
+    TZorvSvgAsset &last = lib.Assets()[2];
+    last.Clear();
+    EXPECT_TRUE(last.ID().isEmpty());
+    EXPECT_EQ(last.InternalCode(), QStringLiteral("sub/E905.svg"));
 }
 
 TEST_F(IconAssetLibTest, BadArchivesGiveAnErrorNamingTheFile)
@@ -148,7 +178,7 @@ TEST_F(IconAssetLibTest, BadArchivesGiveAnErrorNamingTheFile)
     try {
         climb.LoadFromFile(Path(QStringLiteral("climb.zvi2")), false);
         if (!climb.Assets().empty())
-            climb.Assets().front()->GetBitmap();
+            climb.Assets().front().GetBitmap();
     } catch (const EZvException &) {
     }
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("../E900.svg"))));
@@ -208,8 +238,6 @@ TEST_F(IconAssetLibTest, EntriesAreFoundByTheirLowerCasedNameTheLastOfEqualOnesW
                   {QStringLiteral("\u00C4rger.png"), QByteArray("umlaut")},
                   {QStringLiteral("\u212Aey.png"), QByteArray("kelvin")}, // the Kelvin sign lower-cases to k
                   {QStringLiteral("index.xml"), Index(QString(), {})}});
-    TIconLoadStrategy strategy;
-    strategy.SetFilename(Path(QStringLiteral("names.zvi2")));
     const struct
     {
         const char *Asked; // UTF-8
@@ -219,12 +247,21 @@ TEST_F(IconAssetLibTest, EntriesAreFoundByTheirLowerCasedNameTheLastOfEqualOnesW
         {"\u00C4RGER.PNG", "umlaut"}, {"key.png", "kelvin"}, {"KEY.PNG", "kelvin"},
         {"Arger.png", nullptr}, {"E900", nullptr},
     };
-    for (const auto &c : cases) {
-        const QString asked = QString::fromUtf8(c.Asked);
-        try {
-            EXPECT_EQ(strategy.ExtractAssetStream(asked), QByteArray(c.Bytes)) << c.Asked;
-        } catch (const EZvException &) {
-            EXPECT_EQ(c.Bytes, nullptr) << c.Asked;
+    // Each name as the first look-up of a freshly opened library, and again after many.
+    for (const bool first : {true, false}) {
+        TIconLoadStrategy strategy;
+        strategy.SetFilename(Path(QStringLiteral("names.zvi2")));
+        for (int i = 0; !first && i < 10; ++i)
+            strategy.ExtractAssetStream(QStringLiteral("index.xml"));
+        for (const auto &c : cases) {
+            if (first)
+                strategy.SetFilename(Path(QStringLiteral("names.zvi2")));
+            const QString asked = QString::fromUtf8(c.Asked);
+            try {
+                EXPECT_EQ(strategy.ExtractAssetStream(asked), QByteArray(c.Bytes)) << c.Asked << " first " << first;
+            } catch (const EZvException &) {
+                EXPECT_EQ(c.Bytes, nullptr) << c.Asked << " first " << first;
+            }
         }
     }
 }
@@ -238,7 +275,7 @@ TEST_F(IconAssetLibTest, PicturesDecodeOnFirstUseAndTheirCopyIsKeptWhileItExists
                  {{QStringLiteral("index.xml"), Index(QString(), {{QStringLiteral("Gone.png")}})}});
     TIconAssetLib<TZorvIconAsset> lib;
     lib.LoadFromFile(Path(QStringLiteral("free.zvi2")), false);
-    TZorvIconAsset &icon = *lib.Assets().front();
+    TZorvIconAsset &icon = lib.Assets().front();
     EXPECT_EQ(icon.ID(), QStringLiteral("Emoticon.png"));
     const QImage picture = icon.GetBitmap();
     ASSERT_FALSE(picture.isNull());
@@ -256,8 +293,8 @@ TEST_F(IconAssetLibTest, PicturesDecodeOnFirstUseAndTheirCopyIsKeptWhileItExists
 
     TIconAssetLib<TZorvIconAsset> lacking;
     lacking.LoadFromFile(Path(QStringLiteral("lack.zvi2")), false);
-    EXPECT_TRUE(lacking.Assets().front()->GetBitmap().isNull());
-    EXPECT_TRUE(lacking.Assets().front()->GetURL().isEmpty());
+    EXPECT_TRUE(lacking.Assets().front().GetBitmap().isNull());
+    EXPECT_TRUE(lacking.Assets().front().GetURL().isEmpty());
 }
 
 TEST_F(IconAssetLibTest, GlyphsKeepTheirStoredTextAndDrawWithoutSize)
@@ -265,7 +302,7 @@ TEST_F(IconAssetLibTest, GlyphsKeepTheirStoredTextAndDrawWithoutSize)
     WriteSvgLibrary(Path(QStringLiteral("g.zvi2")), QStringLiteral("Name=\"G\""), {{QStringLiteral("e900.svg")}});
     TIconAssetLib<TZorvSvgAsset> lib;
     lib.LoadFromFile(Path(QStringLiteral("g.zvi2")), true);
-    TZorvSvgAsset &glyph = *lib.Assets().front();
+    TZorvSvgAsset &glyph = lib.Assets().front();
     EXPECT_EQ(glyph.GetContents(), Glyph(1));
     EXPECT_EQ(glyph.GetSvgData(), Glyph(1));
     EXPECT_FALSE(glyph.GetSvg().contains("viewBox"));
@@ -303,13 +340,13 @@ TEST_F(IconAssetLibTest, ThreadsReadingGlyphsAgreeWithTheArchive)
             for (int round = 0; round < 3; ++round)
                 for (size_t i = 0; i < svg.Assets().size(); ++i) {
                     const size_t k = (i + size_t(t) * 15) % svg.Assets().size();
-                    if (svg.Assets()[k]->GetContents() != Glyph(int(k) + 1))
+                    if (svg.Assets()[k].GetContents() != Glyph(int(k) + 1))
                         ++wrong;
                 }
         });
     int decoded = 0;
-    for (const auto &p : png.Assets())
-        decoded += p->GetBitmap().isNull() ? 0 : 1;
+    for (TZorvIconAsset &p : png.Assets())
+        decoded += p.GetBitmap().isNull() ? 0 : 1;
     for (std::thread &t : readers)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
