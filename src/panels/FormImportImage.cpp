@@ -144,6 +144,7 @@ TFrm_ImportImage::TFrm_ImportImage(QWidget *AOwner) : TFrm_Dialog(AOwner)
     FListBox = new QListWidget(content);
     FListBox->setObjectName(QStringLiteral("ListBox1"));
     FListBox->setFixedWidth(140);
+    FListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const char *name : {"LstItem_LocalImage", "LstItem_WebImage", "LstItem_Photo"}) {
         auto *item = new QListWidgetItem(FListBox);
         item->setData(Qt::UserRole, QString::fromLatin1(name));
