@@ -30,6 +30,8 @@
     X(backup_property)                                                                                                 \
     X(icon_library)                                                                                                    \
     X(icon_recent)                                                                                                     \
+    X(photo_answer)                                                                                                    \
+    X(import_picture)                                                                                                  \
     X(user_profile)                                                                                                    \
     X(user_reply)                                                                                                      \
     X(snapshot_cache)                                                                                                  \

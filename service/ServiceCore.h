@@ -96,6 +96,8 @@ void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterUpdateHandlers(QHttpServer &server, TServiceContext &context);
 /** The personal cloud ("/sync/", "/upload/image"). */
 void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context);
+/** The photo search ("/photo/") and, under "/test/", its seeds and the import pictures. */
+void RegisterPhotoHandlers(QHttpServer &server, TServiceContext &context);
 /** The account family; with fixtures also its "/test/seed/" routes. */
 void RegisterUserHandlers(QHttpServer &server, TServiceContext &context, bool fixtures);
 

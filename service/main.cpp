@@ -120,6 +120,7 @@ int main(int argc, char **argv)
     RegisterTeamHandlers(server, context);
     RegisterUpdateHandlers(server, context);
     RegisterSyncHandlers(server, context);
+    RegisterPhotoHandlers(server, context);
 
     if (!certificate.isNull())
         server.sslSetup(certificate, key, QSsl::TlsV1_2OrLater);

@@ -1,5 +1,6 @@
 #include "ZvPanelsRegistration.h"
 
+#include "FormImportImage.h"
 #include "FrameIconPanel.h"
 #include "UZorvSimpleProject.h"
 
@@ -8,4 +9,5 @@ void ZvRegisterPanels()
     // The factory is made once, now, on the main thread.
     (void)ZvProjectTreeFactory();
     ZvRegisterIconPanel();
+    ZvRegisterImportImageDialog();
 }
