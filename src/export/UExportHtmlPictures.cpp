@@ -1,0 +1,231 @@
+#include "UExportHtmlPictures.h"
+
+#include "UExportHtml.h"
+#include "UZorvCache.h"
+#include "UZorvCacheAdapter.h"
+
+#include <components/UZorvGroup.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
+#include <document/ZipFileEx.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+#include <kinds/UZorvComStackPanel.h>
+
+#include <QBuffer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+/** Every component a command of the page aims at. */
+QSet<QString> CommandTargets(TZorvGroupBase *ARoot)
+{
+    QSet<QString> out;
+    std::function<void(TZorvGroupBase *)> walk = [&](TZorvGroupBase *g) {
+        for (TZorvComponent *c : g->Items()) {
+            for (TInteractiveEntry *entry : c->InteractiveEntries().Items()) {
+                const TInteractiveData *data = entry->DataIfMade();
+                if (!data)
+                    continue;
+                for (int e = 0; e < data->EventItems.Count(); ++e)
+                    for (int b = 0; b < data->EventItems[e]->BehaviourItems.Count(); ++b) {
+                        const auto &targets = data->EventItems[e]->BehaviourItems[b]->TargetItems;
+                        for (int t = 0; t < targets.Count(); ++t)
+                            out.insert(targets[t]->TargetID);
+                    }
+            }
+            if (auto *cg = qobject_cast<TZorvGroupBase *>(c))
+                walk(cg);
+        }
+    };
+    walk(ARoot);
+    return out;
+}
+
+TZorvComponent *ParentCom(const TZorvComponent *ACom)
+{
+    for (QGraphicsItem *i = ACom->parentItem(); i; i = i->parentItem())
+        if (auto *c = qobject_cast<TZorvComponent *>(i->toGraphicsObject()))
+            return c;
+    return nullptr;
+}
+
+/** Whether the player handles the component on its own. */
+bool IsEntry(TZorvComponent *ACom, const QSet<QString> &ATargets)
+{
+    if (ACom->Links().Count() > 0 || ACom->HasAvailableEntry() || ATargets.contains(ACom->ID()))
+        return true;
+    // The pages of a stacked panel: the run time shows one at a time.
+    return qobject_cast<TZorvStackPanel *>(ParentCom(ACom)) != nullptr;
+}
+
+/** Paint order over the whole page: depth first, each group's children by their z-order. */
+QHash<const TZorvComponent *, int> PaintOrder(TZorvGroupBase *ARoot)
+{
+    QHash<const TZorvComponent *, int> out;
+    int next = 0;
+    std::function<void(TZorvGroupBase *)> walk = [&](TZorvGroupBase *g) {
+        QList<TZorvComponent *> items = g->Items();
+        std::stable_sort(items.begin(), items.end(),
+                         [](const TZorvComponent *a, const TZorvComponent *b) { return a->ZOrder() < b->ZOrder(); });
+        for (TZorvComponent *c : items) {
+            out.insert(c, next++);
+            if (auto *cg = qobject_cast<TZorvGroupBase *>(c))
+                walk(cg);
+        }
+    };
+    walk(ARoot);
+    return out;
+}
+
+QByteArray Png(const QImage &AImage)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (AImage.isNull() || !AImage.save(&buffer, "PNG"))
+        return QByteArray();
+    return bytes;
+}
+
+bool ShowPage(TZorvPageWorker &AWorker, TProjectManager *APM, TZorvPage *APage)
+{
+    if (AWorker.CurrentPage() == APage)
+        return true;
+    if (IProjectDisplay *display = APM->Display())
+        display->OpenPage(APage);
+    if (AWorker.CurrentPage() != APage) {
+        if (AWorker.CurrentPage())
+            AWorker.SavePageComsData(false);
+        AWorker.LoadPage(APage, false, false);
+    }
+    return AWorker.CurrentPage() == APage;
+}
+
+/** The cache's selector for the length of one page. */
+class TSelectorScope
+{
+public:
+    explicit TSelectorScope(TComCacheSelector ASelector) : FOld(SetComCacheSelector(std::move(ASelector))) {}
+    ~TSelectorScope() { SetComCacheSelector(std::move(FOld)); }
+
+private:
+    TComCacheSelector FOld;
+};
+
+double Round2(double A) { return std::round(A * 100.0) / 100.0; }
+
+QJsonObject Bounds(QJsonObject AObject, const QRectF &R)
+{
+    AObject.insert(QStringLiteral("x"), Round2(R.x()));
+    AObject.insert(QStringLiteral("y"), Round2(R.y()));
+    AObject.insert(QStringLiteral("w"), Round2(R.width()));
+    AObject.insert(QStringLiteral("h"), Round2(R.height()));
+    return AObject;
+}
+
+[[noreturn]] void PaintFailed() { throw EHalvikError(MessageTable[msgExportFail]); }
+
+} // namespace
+
+void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
+                     const QStringList &APageIDs, const TExportHtmlParams &AParams)
+{
+    TZorvCacheManager &cache = AParams.Cache ? *AParams.Cache : ZorvCacheManager();
+    // Without an adapter the cache renders nothing: lend it one on this editor for the export.
+    const bool lent = !cache.CacheAdapter();
+    if (lent)
+        cache.SetCacheAdapter(std::make_shared<TZorvCacheAdapter>(&AWorker, APM));
+    struct TGiveBack {
+        TZorvCacheManager &Cache;
+        bool Lent;
+        ~TGiveBack()
+        {
+            if (Lent)
+                Cache.SetCacheAdapter(nullptr);
+        }
+    } giveBack{cache, lent};
+
+    const int scale = AParams.PictureScale >= 2 ? 2 : 1;
+    for (const QString &id : APageIDs) {
+        TZorvPage *page = APM->Document()->FindPageByID(id);
+        if (!page)
+            continue;
+        if (!ShowPage(AWorker, APM, page))
+            PaintFailed();
+        const QSet<QString> targets = CommandTargets(AWorker.RootGroup());
+        std::unique_ptr<TZorvPageCache> entry;
+        {
+            TSelectorScope scope([&targets](TZorvComponent *c) { return IsEntry(c, targets); });
+            TZorvPageCacheQueryParameter q(id);
+            q.FKey = page->RandomCode();
+            q.FScale = scale;
+            q.FIsExportHtml = true;
+            q.FIncludeComData = true;
+            q.FOnlyContent = true;
+            q.FIncludeComment = AParams.HtmlOptions.RunCfg.DisplayMarkupCom;
+            q.FIncludeOverBoundsCom = true;
+            entry = cache.FindPageCache(q, true);
+        }
+        if (!entry || !ShowPage(AWorker, APM, page))
+            PaintFailed();
+        const QByteArray picture = Png(entry->GetBitmap());
+        if (picture.isEmpty())
+            PaintFailed();
+        const QString dir = QStringLiteral("render/");
+        APackage.Add(picture, dir + id + QStringLiteral(".png"));
+
+        auto *root = AWorker.RootGroup();
+        const QHash<const TZorvComponent *, int> order = PaintOrder(root);
+        const QPointF offset = entry->FBitmapOffsetRelativeContent;
+        QSet<QString> entryIDs;
+        for (const auto &ce : entry->FComCacheItems)
+            entryIDs.insert(ce->FComID);
+        QJsonArray entries;
+        for (const auto &ce : entry->FComCacheItems) {
+            TZorvComponent *com = root->GetComByID(ce->FComID, true);
+            QString parent;
+            for (TZorvComponent *p = com ? ParentCom(com) : nullptr; p; p = ParentCom(p))
+                if (entryIDs.contains(p->ID())) {
+                    parent = p->ID();
+                    break;
+                }
+            const QString file = dir + id + QLatin1Char('/') + ce->FComID + QStringLiteral(".png");
+            const QByteArray png = Png(ce->GetSnapBitmap());
+            QJsonObject e;
+            e.insert(QStringLiteral("id"), ce->FComID);
+            e.insert(QStringLiteral("parent"), parent);
+            e = Bounds(e, ce->FBoundsRect.translated(offset));
+            e.insert(QStringLiteral("z"), com ? order.value(com) : ce->FZOrder);
+            e.insert(QStringLiteral("visible"), com ? com->isVisible() : true);
+            // A component without pixels of its own (an empty hotspot) has no picture.
+            e.insert(QStringLiteral("picture"), png.isEmpty() ? QString() : file);
+            e.insert(QStringLiteral("looks"), QJsonArray());
+            if (!png.isEmpty())
+                APackage.Add(png, file);
+            entries.append(e);
+        }
+        const QSizeF size = page->PageDocument()->PageSize();
+        QJsonObject json;
+        json.insert(QStringLiteral("version"), 1);
+        json.insert(QStringLiteral("page"), id);
+        json.insert(QStringLiteral("width"), size.width());
+        json.insert(QStringLiteral("height"), size.height());
+        json.insert(QStringLiteral("scale"), scale);
+        json.insert(QStringLiteral("offset"), QJsonObject{{QStringLiteral("x"), Round2(-offset.x() * scale)},
+                                                          {QStringLiteral("y"), Round2(-offset.y() * scale)}});
+        json.insert(QStringLiteral("picture"), dir + id + QStringLiteral(".png"));
+        json.insert(QStringLiteral("entries"), entries);
+        APackage.Add(QJsonDocument(json).toJson(QJsonDocument::Compact), dir + id + QStringLiteral(".json"));
+    }
+}
