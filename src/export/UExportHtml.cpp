@@ -136,7 +136,8 @@ void WriteZip(const QByteArray &APackage, const QString &ATarget)
     errno = 0;
     if (!out.open(QIODevice::WriteOnly))
         WriteFailed(out.error() == QFileDevice::PermissionsError || IsPermissionError(errno));
-    if (out.write(APackage) != APackage.size()) {
+    // A short write at a full disk is not always reported by the write or the commit: the size tells.
+    if (out.write(APackage) != APackage.size() || !out.flush() || out.size() != APackage.size()) {
         out.cancelWriting();
         WriteFailed(false);
     }

@@ -124,7 +124,7 @@ TEST_F(HtmlExport, PagesAndTheIndexAreEmbeddedInContainerOrderAndTheEntriesRenam
     project.Open(PM->FileName(), zmRead);
     QStringList expectedIDs, expectedApp;
     for (const QString &name : project.FileNames()) {
-        if (name.endsWith(QLatin1String(".zbx")) && name.startsWith(QLatin1String("ZBX/")))
+        if (name.endsWith(QLatin1String(".zbx")))
             expectedIDs << QFileInfo(name).completeBaseName();
         else if (name == QLatin1String("Main.zvk"))
             expectedIDs << QStringLiteral("main");
@@ -143,20 +143,7 @@ TEST_F(HtmlExport, PagesAndTheIndexAreEmbeddedInContainerOrderAndTheEntriesRenam
     const QRegularExpression re(QStringLiteral("<script id='([^']*)' type='application/xml'>"));
     for (auto it = re.globalMatch(QString::fromUtf8(index)); it.hasNext();)
         ids << it.next().captured(1);
-    QStringList pageOrMain;
-    for (const QString &id : expectedIDs)
-        pageOrMain << id;
-    EXPECT_EQ(ids.mid(0, pageOrMain.size()).size(), ids.size() - (ids.size() - pageOrMain.size()));
-    // Only the documents: masters may also be pages of the container.
-    QStringList wanted;
-    for (const QString &id : ids)
-        if (id == "main" || id == A->ID() || id == B->ID())
-            wanted << id;
-    QStringList expectedWanted;
-    for (const QString &id : expectedIDs)
-        if (id == "main" || id == A->ID() || id == B->ID())
-            expectedWanted << id;
-    EXPECT_EQ(wanted, expectedWanted);
+    EXPECT_EQ(ids, expectedIDs);
     // The element holds the document as stored.
     const QByteArray stored = Entry(project, QStringLiteral("ZBX/") + A->ID() + QStringLiteral(".zbx"));
     EXPECT_TRUE(index.contains("<script id='" + A->ID().toUtf8() + "' type='application/xml'>" + stored + "</script>"));
