@@ -60,10 +60,19 @@ TZorvComponent *ParentCom(const TZorvComponent *ACom)
     return nullptr;
 }
 
+bool IsLinkSource(TZorvComponent *ACom)
+{
+    const TZorvLinks &links = ACom->Links();
+    for (int i = 0; i < links.Count(); ++i)
+        if (links.Items(i)->IsValidLink())
+            return true;
+    return false;
+}
+
 /** Whether the player handles the component on its own. */
 bool IsEntry(TZorvComponent *ACom, const QSet<QString> &ATargets)
 {
-    if (ACom->Links().Count() > 0 || ACom->HasAvailableEntry() || ATargets.contains(ACom->ID()))
+    if (IsLinkSource(ACom) || ACom->HasAvailableEntry() || ATargets.contains(ACom->ID()))
         return true;
     // The pages of a stacked panel: the run time shows one at a time.
     return qobject_cast<TZorvStackPanel *>(ParentCom(ACom)) != nullptr;

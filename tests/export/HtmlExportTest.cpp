@@ -364,3 +364,107 @@ TEST_F(HtmlExport, ADocumentThatCannotBeEmbeddedIsLeftOutAndNamed)
     EXPECT_EQ(Entry(out, QStringLiteral("app/ZBX/") + B->ID() + QStringLiteral(".xml")),
               QByteArray("<page><?x </script ?></page>"));
 }
+
+namespace {
+
+constexpr quint32 Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, White = 0xFFFFFFFF;
+
+QJsonObject ByID(const QJsonArray &AEntries, const QString &AID)
+{
+    for (const QJsonValue &v : AEntries)
+        if (v.toObject().value("id").toString() == AID)
+            return v.toObject();
+    return QJsonObject();
+}
+
+QImage Picture(TZipFileEx &AZip, const QString &AName)
+{
+    QImage img;
+    img.loadFromData(Entry(AZip, AName), "PNG");
+    return img.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+// Page a: a red link source L, a group G (a command target) holding a green link source C, a
+// blue shape X nobody moves, and a shape P whose click shows G.
+TEST_F(HtmlExport, EveryPageGetsItsPictureWithoutTheEntriesAndTheEntriesTheirOwn)
+{
+    A->PageDocument()->SetPageSize(QSize(40, 30));
+    A->PageDocument()->SetBackgroundColor(White);
+    pugi::xml_node controls = A->PageDocument()->ControlsData();
+    XmlClearNode(controls);
+    pagexml::AppendControls(controls, exporttest::Shape("L", 0, 1, 1, 6, 6, Red)
+                                          + pagexml::SizedControl(QStringLiteral("G"), QStringLiteral("__group__"), 1,
+                                                                  12, 2, 20, 20,
+                                                                  exporttest::Shape("C", 0, 4, 4, 8, 8, Green))
+                                          + exporttest::Shape("X", 2, 1, 20, 6, 6, Blue)
+                                          + exporttest::Shape("P", 3, 30, 24, 4, 4, Blue));
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(400, 300);
+    Worker->SetDocument(Doc);
+    ASSERT_TRUE(Worker->LoadPage(A, false, false));
+    auto com = [this](const char *AID) { return Worker->RootGroup()->GetComByID(QString::fromLatin1(AID), true); };
+    for (const char *id : {"L", "C"}) {
+        TZorvLink *link = com(id)->Links().Add();
+        link->SetTargetPageID(B->ID());
+        link->Area().Coords = QRectF(0, 0, 6, 6);
+    }
+    com("P")->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("G"), true);
+    Worker->SavePageComsData(true);
+    Save();
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    Params.PageWorker = Worker.get();
+    Params.Cache = Cache.get();
+    Params.PictureScale = 2;
+    ASSERT_EQ(Run(), QString());
+    EXPECT_EQ(Cache->CacheAdapter(), nullptr); // lent for the export only
+
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    const QString base = QStringLiteral("render/") + A->ID();
+    const QJsonObject json = QJsonDocument::fromJson(Entry(out, base + ".json")).object();
+    EXPECT_EQ(json.value("version").toInt(), 1);
+    EXPECT_EQ(json.value("page").toString(), A->ID());
+    EXPECT_EQ(json.value("width").toDouble(), 40);
+    EXPECT_EQ(json.value("height").toDouble(), 30);
+    EXPECT_EQ(json.value("scale").toInt(), 2);
+    EXPECT_EQ(json.value("picture").toString(), base + ".png");
+    const QJsonArray entries = json.value("entries").toArray();
+    QStringList ids;
+    for (const QJsonValue &v : entries)
+        ids << v.toObject().value("id").toString();
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"C", "G", "L", "P"}));
+
+    const QJsonObject c = ByID(entries, "C"), g = ByID(entries, "G"), l = ByID(entries, "L");
+    EXPECT_EQ(c.value("parent").toString(), "G");
+    EXPECT_EQ(l.value("parent").toString(), "");
+    // Bounds in page units relative to the page, whatever margin the picture has.
+    EXPECT_EQ(QRectF(c["x"].toDouble(), c["y"].toDouble(), c["w"].toDouble(), c["h"].toDouble()), QRectF(16, 6, 8, 8));
+    EXPECT_EQ(QRectF(l["x"].toDouble(), l["y"].toDouble(), l["w"].toDouble(), l["h"].toDouble()), QRectF(1, 1, 6, 6));
+    EXPECT_LT(g["z"].toInt(), c["z"].toInt());
+    EXPECT_LT(l["z"].toInt(), g["z"].toInt());
+    EXPECT_TRUE(c["visible"].toBool());
+    EXPECT_EQ(c["picture"].toString(), base + "/C.png");
+
+    // The page's picture has X but not L or C; each entry's picture has its own colour, G's not C's.
+    const QImage page = Picture(out, base + ".png");
+    ASSERT_FALSE(page.isNull());
+    const QPointF origin(json["offset"].toObject()["x"].toDouble(), json["offset"].toObject()["y"].toDouble());
+    auto at = [&](double AX, double AY) { return page.pixel(QPoint(int(origin.x() + AX * 2), int(origin.y() + AY * 2))); };
+    EXPECT_EQ(at(4, 23), Blue);
+    EXPECT_NE(at(4, 4), Red);
+    EXPECT_NE(at(20, 10), Green);
+    const QImage lPicture = Picture(out, l["picture"].toString());
+    ASSERT_FALSE(lPicture.isNull());
+    EXPECT_EQ(lPicture.pixel(lPicture.width() / 2, lPicture.height() / 2), Red);
+    EXPECT_EQ(Picture(out, c["picture"].toString()).pixel(8, 8), Green);
+    const QImage gPicture = Picture(out, g["picture"].toString());
+    if (!gPicture.isNull())
+        EXPECT_NE(gPicture.pixel(20, 20), Green);
+    // Page b has no components: a picture and no entries.
+    const QJsonObject jb = QJsonDocument::fromJson(Entry(out, QStringLiteral("render/") + B->ID() + ".json")).object();
+    EXPECT_TRUE(jb.value("entries").toArray().isEmpty());
+    EXPECT_GE(out.IndexOf(QStringLiteral("render/") + B->ID() + ".png"), 0);
+}
