@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -43,8 +44,7 @@ bool StartsWithAt(const QByteArray &A, qsizetype APos, QByteArrayView AWhat, boo
 
 bool HoldsUnsafe(const QByteArray &A)
 {
-    return A.contains("<!--") || QByteArrayView(A).indexOf(QByteArrayView("</")) >= 0 &&
-                                      A.toLower().contains("</script");
+    return A.contains("<!--") || (A.contains("</") && A.toLower().contains("</script"));
 }
 
 /** The end (one past) of the construct opened at APos by "<" that is no comment or CDATA:
@@ -204,6 +204,7 @@ QByteArray EmbeddableDocument(const QByteArray &A, bool *AOk)
     out.reserve(A.size() + 64);
     qsizetype i = 0;
     const qsizetype n = A.size();
+    int depth = 0; // elements open at i
     while (i < n) {
         const qsizetype lt = A.indexOf('<', i);
         if (lt < 0) {
@@ -218,6 +219,9 @@ QByteArray EmbeddableDocument(const QByteArray &A, bool *AOk)
                 out.append(A.constData() + i, n - i);
                 break;
             }
+            // Inside an element an empty section keeps the texts on either side apart ("&amp" and ";").
+            if (depth > 0)
+                out.append("<![CDATA[]]>");
             i = end + 3;
         } else if (StartsWithAt(A, i, "<![CDATA[")) {
             const qsizetype end = A.indexOf("]]>", i + 9);
@@ -235,6 +239,11 @@ QByteArray EmbeddableDocument(const QByteArray &A, bool *AOk)
         } else if (i + 1 < n && (A.at(i + 1) == '?' || A.at(i + 1) == '!' || IsNameStart(A.at(i + 1)))) {
             const qsizetype end = EndOfMarkup(A, i);
             const qsizetype stop = end < 0 ? n : end;
+            const char kind = A.at(i + 1);
+            if (kind == '/')
+                --depth;
+            else if (kind != '?' && kind != '!' && end >= 0 && A.at(end - 2) != '/')
+                ++depth;
             out.append(A.constData() + i, stop - i);
             i = stop;
         } else {
@@ -269,7 +278,23 @@ QString HtmlAppEntryName(const QString &AEntryName)
     return QStringLiteral("app/") + name;
 }
 
-TZorvExportHtmlResource::TZorvExportHtmlResource() : FResouce(std::make_unique<TZorvExportHtml>(this)) {}
+namespace {
+QString &DefaultTemplatePath()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+TZorvExportHtmlResource::TZorvExportHtmlResource()
+    : FResouce(std::make_unique<TZorvExportHtml>(this)), FTemplatePath(DefaultTemplatePath())
+{
+}
+
+QString TZorvExportHtmlResource::SetDefaultTemplatePath(const QString &APath)
+{
+    return std::exchange(DefaultTemplatePath(), APath);
+}
 
 QString TZorvExportHtmlResource::GetTemplatePath() const
 {

@@ -71,6 +71,8 @@ public:
     /** The template "Html.zip" in the program's data folder, unless SetTemplatePath chose another. */
     QString GetTemplatePath() const;
     void SetTemplatePath(const QString &APath) { FTemplatePath = APath; }
+    /** The template every new holder takes (tests point it at their own); returns the previous. */
+    static QString SetDefaultTemplatePath(const QString &APath);
     IExportHtmlResource &Resource() { return *FResouce; }
 
 private:

@@ -5,17 +5,20 @@
 #include "UZorvCacheAdapter.h"
 
 #include <components/UZorvGroup.h>
+#include <document/UEnterpriseFileManager.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
 #include <editor/UZorvPageWorker.h>
+#include <editor/UZorvShellFrame.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
 #include <kinds/UZorvComStackPanel.h>
 
 #include <QBuffer>
+#include <QPointer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -76,6 +80,16 @@ bool IsEntry(TZorvComponent *ACom, const QSet<QString> &ATargets)
         return true;
     // The pages of a stacked panel: the run time shows one at a time.
     return qobject_cast<TZorvStackPanel *>(ParentCom(ACom)) != nullptr;
+}
+
+/** As the page starts: the editor shows every panel of a stacked panel, the run time the current one. */
+bool StartsVisible(TZorvComponent *ACom)
+{
+    if (!ACom->isVisible())
+        return false;
+    if (auto *stack = qobject_cast<TZorvStackPanel *>(ParentCom(ACom)))
+        return stack->GetPanelItems().indexOf(ACom) == stack->GetItemIndex();
+    return true;
 }
 
 /** Paint order over the whole page: depth first, each group's children by their z-order. */
@@ -145,6 +159,46 @@ QJsonObject Bounds(QJsonObject AObject, const QRectF &R)
 
 [[noreturn]] void PaintFailed() { throw EHalvikError(MessageTable[msgExportFail]); }
 
+/** The device the settings name ("iPhone", "Android"); none for anything else. */
+std::optional<TShellOS> ShellOf(const QString &AName)
+{
+    const QString name = AName.trimmed().toLower();
+    if (name.contains(QLatin1String("android")))
+        return SoAndroid;
+    if (name.contains(QLatin1String("iphone")) || name.contains(QLatin1String("ios")))
+        return SoIOS;
+    return std::nullopt;
+}
+
+/** "render/shell.png" and "render/shell.json" when the project's platform has a device and the
+ *  settings name one; the editor's shell is given back afterwards. */
+void AddShellPicture(TZipFileEx &APackage, TZorvPageWorker &AWorker, const QString &AShellOS, int AScale)
+{
+    auto *frame = dynamic_cast<TZorvShellFrame *>(AWorker.ShellFrame());
+    const std::optional<TShellOS> os = ShellOf(AShellOS);
+    if (!frame || !os || !IsShellDevicePlatform(frame->ProjectPlatform()))
+        return;
+    const TShellOS keptOS = frame->ShellOS();
+    const TShellDrawMode keptMode = frame->ShellDrawModel();
+    const bool keptPreview = frame->IsPreview();
+    TShellPadding padding;
+    const QImage picture = frame->GetCurrentPageBorderBitmap(*os, SmNormal, padding, float(AScale));
+    frame->SetIsPreview(keptPreview);
+    frame->UpdateShellFace(frame->ContentSize().toSize(), frame->ScreenOrientation(), frame->ScreenOrientation(),
+                           keptOS, keptMode);
+    frame->FlushShellChanges();
+    const QByteArray png = Png(picture);
+    if (png.isEmpty())
+        return;
+    // Right and Bottom are the whole space the shell adds on each axis.
+    const QRectF screen(padding.Left * AScale, padding.Top * AScale, picture.width() - padding.Right * AScale,
+                        picture.height() - padding.Bottom * AScale);
+    APackage.Add(png, QStringLiteral("render/shell.png"));
+    const QJsonObject json{{QStringLiteral("picture"), QStringLiteral("render/shell.png")},
+                           {QStringLiteral("screen"), Bounds(QJsonObject(), screen)}};
+    APackage.Add(QJsonDocument(json).toJson(QJsonDocument::Compact), QStringLiteral("render/shell.json"));
+}
+
 } // namespace
 
 void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
@@ -164,11 +218,23 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
                 Cache.SetCacheAdapter(nullptr);
         }
     } giveBack{cache, lent};
+    // The page the user had open comes back, also after a failure.
+    struct TReopen {
+        TZorvPageWorker &Worker;
+        TProjectManager *PM;
+        QPointer<TZorvPage> Page;
+        ~TReopen()
+        {
+            if (Page)
+                ShowPage(Worker, PM, Page);
+        }
+    } reopen{AWorker, APM, AWorker.CurrentPage()};
 
     const int scale = AParams.PictureScale >= 2 ? 2 : 1;
     for (const QString &id : APageIDs) {
+        // The ID names files under "render/", beside the shell's own.
         TZorvPage *page = APM->Document()->FindPageByID(id);
-        if (!page)
+        if (!page || !IsSafeFileNamePart(id) || id == QLatin1String("shell"))
             continue;
         if (!ShowPage(AWorker, APM, page))
             PaintFailed();
@@ -210,18 +276,23 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
                     break;
                 }
             const QString file = dir + id + QLatin1Char('/') + ce->FComID + QStringLiteral(".png");
-            const QByteArray png = Png(ce->GetSnapBitmap());
+            QByteArray png = Png(ce->GetSnapBitmap());
+            if (png.isEmpty()) {
+                // Nothing painted (an empty hotspot, a hidden panel page): a clear picture keeps its place.
+                const QSize px = (ce->FBoundsRect.size() * scale).toSize().expandedTo(QSize(1, 1));
+                QImage clear(px, QImage::Format_ARGB32_Premultiplied);
+                clear.fill(Qt::transparent);
+                png = Png(clear);
+            }
             QJsonObject e;
             e.insert(QStringLiteral("id"), ce->FComID);
             e.insert(QStringLiteral("parent"), parent);
             e = Bounds(e, ce->FBoundsRect.translated(offset));
             e.insert(QStringLiteral("z"), com ? order.value(com) : ce->FZOrder);
-            e.insert(QStringLiteral("visible"), com ? com->isVisible() : true);
-            // A component without pixels of its own (an empty hotspot) has no picture.
-            e.insert(QStringLiteral("picture"), png.isEmpty() ? QString() : file);
+            e.insert(QStringLiteral("visible"), com ? StartsVisible(com) : true);
+            e.insert(QStringLiteral("picture"), file);
             e.insert(QStringLiteral("looks"), QJsonArray());
-            if (!png.isEmpty())
-                APackage.Add(png, file);
+            APackage.Add(png, file);
             entries.append(e);
         }
         const QSizeF size = page->PageDocument()->PageSize();
@@ -237,4 +308,5 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
         json.insert(QStringLiteral("entries"), entries);
         APackage.Add(QJsonDocument(json).toJson(QJsonDocument::Compact), dir + id + QStringLiteral(".json"));
     }
+    AddShellPicture(APackage, AWorker, AParams.HtmlOptions.RunCfg.ShellOS, scale);
 }

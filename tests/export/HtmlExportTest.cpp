@@ -11,6 +11,7 @@
 #include <export/UZorvCacheAdapter.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
+#include <kinds/UZorvComStackPanel.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -307,7 +308,8 @@ TEST(HtmlEmbedding, CdataIsSplitCommentsDroppedAndWhatCannotBeMadeSafeRefused)
         {"<a><![CDATA[</script><script>alert(1)</script>]]></a>",
          "<a><![CDATA[<]]><![CDATA[/script><script>alert(1)<]]><![CDATA[/script>]]></a>"},
         {"<a><![CDATA[</SCRIPT x <!-- y]]></a>", "<a><![CDATA[<]]><![CDATA[/SCRIPT x <]]><![CDATA[!-- y]]></a>"},
-        {"<a><!-- c </script> -->b<!---->c</a>", "<a>bc</a>"},
+        {"<a><!-- c </script> -->b<!---->c</a>", "<a><![CDATA[]]>b<![CDATA[]]>c</a>"},
+        {"<!-- top --><a>&amp<!---->;</a><!-- end -->", "<a>&amp<![CDATA[]]>;</a>"},
         {"<a t='<!--'>x</a>", ""},             // inside a tag: left alone, so refused
         {"<?pi </script ?><a/>", ""},           // inside a processing instruction
         {"<a></script></a>", ""},               // an element of that name
@@ -467,4 +469,84 @@ TEST_F(HtmlExport, EveryPageGetsItsPictureWithoutTheEntriesAndTheEntriesTheirOwn
     const QJsonObject jb = QJsonDocument::fromJson(Entry(out, QStringLiteral("render/") + B->ID() + ".json")).object();
     EXPECT_TRUE(jb.value("entries").toArray().isEmpty());
     EXPECT_GE(out.IndexOf(QStringLiteral("render/") + B->ID() + ".png"), 0);
+}
+
+TEST_F(HtmlExport, AShellNamedInTheSettingsIsPaintedWithWhereThePageShowsAndTheEditorKeepsItsOwn)
+{
+    Save();
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(400, 300);
+    Worker->SetDocument(Doc);
+    TZorvPageShell shell(Worker.get());
+    ASSERT_TRUE(Worker->LoadPage(A, false, false));
+    auto *frame = dynamic_cast<TZorvShellFrame *>(Worker->ShellFrame());
+    ASSERT_NE(frame, nullptr);
+    const TShellOS os = frame->ShellOS();
+    const TShellDrawMode mode = frame->ShellDrawModel();
+    const QSizeF content = frame->ContentSize();
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    Params.PageWorker = Worker.get();
+    Params.Cache = Cache.get();
+    for (const QString &name : {QStringLiteral("iPhone"), QStringLiteral("Android"), QString()}) {
+        Params.HtmlOptions.RunCfg.ShellOS = name;
+        ASSERT_EQ(Run(), QString());
+        TZipFileEx out;
+        out.Open(ZipPath(), zmRead);
+        if (name.isEmpty()) {
+            EXPECT_LT(out.IndexOf(QStringLiteral("render/shell.json")), 0);
+            continue;
+        }
+        const QJsonObject json = QJsonDocument::fromJson(Entry(out, QStringLiteral("render/shell.json"))).object();
+        EXPECT_EQ(json["picture"].toString(), "render/shell.png") << name.toStdString();
+        const QJsonObject s = json["screen"].toObject();
+        const QImage picture = Picture(out, QStringLiteral("render/shell.png"));
+        ASSERT_FALSE(picture.isNull()) << name.toStdString();
+        // The page's default size at the picture scale, inside the picture.
+        EXPECT_NEAR(s["w"].toDouble(), 40 * 2, 1) << name.toStdString();
+        EXPECT_NEAR(s["h"].toDouble(), 30 * 2, 1) << name.toStdString();
+        EXPECT_GT(s["x"].toDouble(), 0);
+        EXPECT_LE(s["x"].toDouble() + s["w"].toDouble(), picture.width());
+        EXPECT_LE(s["y"].toDouble() + s["h"].toDouble(), picture.height());
+    }
+    EXPECT_EQ(frame->ShellOS(), os);
+    EXPECT_EQ(frame->ShellDrawModel(), mode);
+    EXPECT_EQ(frame->ContentSize(), content);
+    EXPECT_FALSE(frame->IsPreview());
+}
+
+TEST_F(HtmlExport, ThePanelsOfAStackedPanelAreEntriesOnlyTheCurrentOneVisible)
+{
+    pugi::xml_node controls = A->PageDocument()->ControlsData();
+    XmlClearNode(controls);
+    pagexml::AppendControls(controls, QStringLiteral(R"(<control controlID="s" controlTypeID="StackPanel" zOrder="0" )"
+                                                     R"(x="2" y="2" w="30" h="20"/>)"));
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(400, 300);
+    Worker->SetDocument(Doc);
+    ASSERT_TRUE(Worker->LoadPage(A, false, false));
+    auto *stack = qobject_cast<TZorvStackPanel *>(Worker->RootGroup()->GetComByID(QStringLiteral("s"), true));
+    ASSERT_NE(stack, nullptr);
+    while (stack->ItemCount() < 2)
+        stack->AppendItem();
+    QStringList panels;
+    for (TZorvComponent *p : stack->GetPanelItems())
+        panels << p->ID();
+    Worker->SavePageComsData(true);
+    Save();
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    Params.PageWorker = Worker.get();
+    Params.Cache = Cache.get();
+    ASSERT_EQ(Run(), QString());
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    const QJsonArray entries =
+        QJsonDocument::fromJson(Entry(out, QStringLiteral("render/") + A->ID() + ".json")).object()["entries"].toArray();
+    int visible = 0;
+    for (const QString &id : panels) {
+        const QJsonObject e = ByID(entries, id);
+        ASSERT_FALSE(e.isEmpty()) << id.toStdString();
+        visible += e["visible"].toBool() ? 1 : 0;
+        EXPECT_FALSE(Picture(out, e["picture"].toString()).isNull()) << id.toStdString();
+    }
+    EXPECT_EQ(visible, 1);
 }
