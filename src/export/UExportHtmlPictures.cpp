@@ -18,6 +18,9 @@
 #include <kinds/UZorvComStackPanel.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QHash>
 #include <QJsonArray>
@@ -146,6 +149,18 @@ private:
     TComCacheSelector FOld;
 };
 
+/** The PNG file the cache wrote, as it is; encoded from the picture when the file is gone. */
+QByteArray CachedPng(const QString &AFile, const std::function<QImage()> &APicture)
+{
+    QFile f(AFile);
+    if (!AFile.isEmpty() && f.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = f.readAll();
+        if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+            return bytes;
+    }
+    return Png(APicture());
+}
+
 double Round2(double A) { return std::round(A * 100.0) / 100.0; }
 
 QJsonObject Bounds(QJsonObject AObject, const QRectF &R)
@@ -193,7 +208,7 @@ void AddShellPicture(TZipFileEx &APackage, TZorvPageWorker &AWorker, const QStri
     // Right and Bottom are the whole space the shell adds on each axis.
     const QRectF screen(padding.Left * AScale, padding.Top * AScale, picture.width() - padding.Right * AScale,
                         picture.height() - padding.Bottom * AScale);
-    APackage.Add(png, QStringLiteral("render/shell.png"));
+    APackage.Add(png, QStringLiteral("render/shell.png"), zcStored);
     const QJsonObject json{{QStringLiteral("picture"), QStringLiteral("render/shell.png")},
                            {QStringLiteral("screen"), Bounds(QJsonObject(), screen)}};
     APackage.Add(QJsonDocument(json).toJson(QJsonDocument::Compact), QStringLiteral("render/shell.json"));
@@ -254,11 +269,13 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
         }
         if (!entry || !ShowPage(AWorker, APM, page))
             PaintFailed();
-        const QByteArray picture = Png(entry->GetBitmap());
+        TZorvPageCache &cached = *entry;
+        const QByteArray picture = CachedPng(cached.PictureFile(), [&cached] { return cached.GetBitmap(); });
         if (picture.isEmpty())
             PaintFailed();
         const QString dir = QStringLiteral("render/");
-        APackage.Add(picture, dir + id + QStringLiteral(".png"));
+        // Pictures are compressed already: stored, not deflated again.
+        APackage.Add(picture, dir + id + QStringLiteral(".png"), zcStored);
 
         auto *root = AWorker.RootGroup();
         const QHash<const TZorvComponent *, int> order = PaintOrder(root);
@@ -276,7 +293,10 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
                     break;
                 }
             const QString file = dir + id + QLatin1Char('/') + ce->FComID + QStringLiteral(".png");
-            QByteArray png = Png(ce->GetSnapBitmap());
+            TZorvComCache &cc = *ce;
+            const QString comFile =
+                cc.FComBmpID.isEmpty() ? QString() : QFileInfo(cached.PictureFile()).dir().filePath(cc.FComBmpID);
+            QByteArray png = CachedPng(comFile, [&cc] { return cc.GetSnapBitmap(); });
             if (png.isEmpty()) {
                 // Nothing painted (an empty hotspot, a hidden panel page): a clear picture keeps its place.
                 const QSize px = (ce->FBoundsRect.size() * scale).toSize().expandedTo(QSize(1, 1));
@@ -292,7 +312,7 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
             e.insert(QStringLiteral("visible"), com ? StartsVisible(com) : true);
             e.insert(QStringLiteral("picture"), file);
             e.insert(QStringLiteral("looks"), QJsonArray());
-            APackage.Add(png, file);
+            APackage.Add(png, file, zcStored);
             entries.append(e);
         }
         const QSizeF size = page->PageDocument()->PageSize();
