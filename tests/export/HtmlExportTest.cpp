@@ -49,12 +49,38 @@ void WriteTemplate(const QString &APath, const QByteArray &AIndex = "<html><body
     zip.Close();
 }
 
+/** The project tree's selection as the test sets it. */
+class TSelectingDisplays : public IProjectDisplayFactory
+{
+public:
+    class TDisplay : public TSimpleProjectDisplay
+    {
+    public:
+        TDisplay(QObject *AParent, QList<TZorvAbstractNode *> &ASelection)
+            : TSimpleProjectDisplay(AParent), FSelection(ASelection)
+        {
+        }
+        QList<TZorvAbstractNode *> GetSelectedPages() override { return FSelection; }
+        int GetSelectedPageCount() override { return int(FSelection.size()); }
+
+    private:
+        QList<TZorvAbstractNode *> &FSelection;
+    };
+    std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *) override
+    {
+        return std::make_shared<TDisplay>(AParent, Selection);
+    }
+    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *, TProjectManager *) override { return nullptr; }
+    QList<TZorvAbstractNode *> Selection;
+};
+
 class HtmlExport : public ProjectManagerFixture
 {
 protected:
     void SetUp() override
     {
         SetUpManager(nullptr);
+        PM->SetDisplayFactory(&Selecting);
         ASSERT_TRUE(Dir.isValid());
         TZorvProjectParams params;
         params.ZorvPlatform = MtMobile;
@@ -104,6 +130,7 @@ protected:
         zip.Close();
     }
 
+    TSelectingDisplays Selecting;
     QTemporaryDir Dir;
     TZorvDocument *Doc = nullptr;
     TZorvPage *A = nullptr, *B = nullptr;
@@ -549,4 +576,22 @@ TEST_F(HtmlExport, ThePanelsOfAStackedPanelAreEntriesOnlyTheCurrentOneVisible)
         EXPECT_FALSE(Picture(out, e["picture"].toString()).isNull()) << id.toStdString();
     }
     EXPECT_EQ(visible, 1);
+}
+
+TEST_F(HtmlExport, OnlyTheSelectedPagesGoIntoThePackageWhenAsked)
+{
+    Save();
+    Selecting.Selection = {B};
+    Params.HtmlOptions.IsOnlyExportSelected = true;
+    ASSERT_EQ(Run(), QString());
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    const QByteArray index = Entry(out, QStringLiteral("index.html"));
+    EXPECT_TRUE(index.contains(("<script id='" + B->ID() + "'").toUtf8()));
+    EXPECT_FALSE(index.contains(("<script id='" + A->ID() + "'").toUtf8()));
+    EXPECT_TRUE(index.contains("<script id='main'"));
+    EXPECT_GE(out.IndexOf(QStringLiteral("app/ZBX/") + B->ID() + QStringLiteral(".xml")), 0);
+    EXPECT_LT(out.IndexOf(QStringLiteral("app/ZBX/") + A->ID() + QStringLiteral(".xml")), 0);
+    // The fragment was written to a temporary folder, not beside the project.
+    EXPECT_EQ(QDir(Dir.path()).entryList(QStringList{QStringLiteral("*.zx")}, QDir::Files), QStringList());
 }
