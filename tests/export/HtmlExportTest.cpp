@@ -586,12 +586,18 @@ TEST_F(HtmlExport, OnlyTheSelectedPagesGoIntoThePackageWhenAsked)
     ASSERT_EQ(Run(), QString());
     TZipFileEx out;
     out.Open(ZipPath(), zmRead);
+    // The fragment gives its pages IDs of their own: one page, b, and the index.
     const QByteArray index = Entry(out, QStringLiteral("index.html"));
-    EXPECT_TRUE(index.contains(("<script id='" + B->ID() + "'").toUtf8()));
-    EXPECT_FALSE(index.contains(("<script id='" + A->ID() + "'").toUtf8()));
+    EXPECT_EQ(index.count("<script id='"), 2);
     EXPECT_TRUE(index.contains("<script id='main'"));
-    EXPECT_GE(out.IndexOf(QStringLiteral("app/ZBX/") + B->ID() + QStringLiteral(".xml")), 0);
-    EXPECT_LT(out.IndexOf(QStringLiteral("app/ZBX/") + A->ID() + QStringLiteral(".xml")), 0);
+    EXPECT_FALSE(index.contains(("<script id='" + A->ID() + "'").toUtf8()));
+    QStringList pages;
+    for (const QString &name : out.FileNames())
+        if (name.startsWith(QLatin1String("app/ZBX/")))
+            pages << name;
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(Entry(out, QStringLiteral("app/Main.xml")).contains(("\"" + B->Title() + "\"").toUtf8()));
+    EXPECT_FALSE(Entry(out, QStringLiteral("app/Main.xml")).contains(("\"" + A->Title() + "\"").toUtf8()));
     // The fragment was written to a temporary folder, not beside the project.
     EXPECT_EQ(QDir(Dir.path()).entryList(QStringList{QStringLiteral("*.zx")}, QDir::Files), QStringList());
 }
