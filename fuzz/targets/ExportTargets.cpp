@@ -8,12 +8,21 @@
 //    folder is written, changed or deleted;
 //  - no crash, sanitizer report or hang on the way.
 //
-// Linked apart from the other targets: the cache lives in the export library.
+// html_embed: the bytes as a page document embedded in the HTML package's page.
+//  - what is embedded never holds "</script" or "<!--" in any case, so it
+//    cannot end its script element or start a comment there;
+//  - when the bytes parse, what is embedded parses to the same elements,
+//    attributes and texts (comments aside), or the document is refused.
+//
+// Linked apart from the other targets: both live in the export library.
 
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
 
+#include <export/UExportHtml.h>
 #include <export/UZorvCache.h>
+
+#include <pugixml.hpp>
 
 #include <QDir>
 #include <QDirIterator>
@@ -143,5 +152,63 @@ int ZvFuzz_snapshot_cache(const uint8_t *data, size_t size)
     const QByteArray bytes = Bytes(data, size);
     AsIndex(bytes);
     AsEntry(bytes);
+    return 0;
+}
+
+namespace {
+
+/** Elements with their attributes and the text between them, adjacent pieces (texts and CDATA)
+ *  as one. */
+void Flatten(const pugi::xml_node &ANode, QStringList &AOut, QString &AText)
+{
+    for (pugi::xml_node n = ANode.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            AText += QString::fromUtf8(n.value());
+            continue;
+        }
+        if (n.type() != pugi::node_element)
+            continue;
+        if (!AText.isEmpty())
+            AOut << QStringLiteral("T:") + std::exchange(AText, QString());
+        QString open = QStringLiteral("<") + QString::fromUtf8(n.name());
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+            open += QLatin1Char(' ') + QString::fromUtf8(a.name()) + QLatin1Char('=') + QString::fromUtf8(a.value());
+        AOut << open;
+        Flatten(n, AOut, AText);
+        if (!AText.isEmpty())
+            AOut << QStringLiteral("T:") + std::exchange(AText, QString());
+        AOut << QStringLiteral(">");
+    }
+}
+
+bool Parse(const QByteArray &ABytes, QStringList &AOut)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(ABytes.constData(), size_t(ABytes.size()), pugi::parse_default | pugi::parse_ws_pcdata))
+        return false;
+    QString text;
+    Flatten(doc, AOut, text);
+    if (!text.isEmpty())
+        AOut << QStringLiteral("T:") + text;
+    return true;
+}
+
+} // namespace
+
+int ZvFuzz_html_embed(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = Bytes(data, size);
+    bool ok = false;
+    const QByteArray embedded = EmbeddableDocument(bytes, &ok);
+    Check(ok || embedded.isEmpty(), "a refused document gives no bytes");
+    if (!ok)
+        return 0;
+    const QByteArray lower = embedded.toLower();
+    Check(!lower.contains("</script") && !lower.contains("<!--"), "what is embedded cannot end its element");
+    QStringList before, after;
+    if (Parse(bytes, before)) {
+        Check(Parse(embedded, after), "a document that parsed still parses");
+        Check(before == after, "the same elements, attributes and texts");
+    }
     return 0;
 }

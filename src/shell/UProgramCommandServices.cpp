@@ -2,6 +2,7 @@
 
 #include "FormMain.h"
 
+#include <export/UExportHtmlCommand.h>
 #include <export/UExportImages.h>
 #include <export/UZorvCache.h>
 
@@ -62,9 +63,14 @@ void RegisterProgramCommands()
         if (AWindow.ProjectManager() && AWindow.PageWorker())
             ExportPictures(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager());
     });
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportHtml"), [](TFrm_Main &AWindow) {
+        if (AWindow.ProjectManager() && AWindow.PageWorker())
+            ExportHtmlPackage(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager());
+    });
 }
 
 void UnregisterProgramCommands()
 {
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), {});
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportHtml"), {});
 }

@@ -1,0 +1,429 @@
+#include "UExportHtml.h"
+
+#include "UExportHtmlPictures.h"
+#include "UExportUtils.h"
+
+#include <document/UZorvDocument.h>
+#include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
+#include <document/ZipFileEx.h>
+#include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvDataDirs.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+const QString ConfigEntry = QStringLiteral("js/config.js");
+const QString IndexEntry = QStringLiteral("index.html");
+const QString LogoEntry = QStringLiteral("assets/logo.png");
+const QByteArray ConfigMarker = "<!-- CONFIG -->";
+const QByteArray DataMarker = "<!-- DATA -->";
+const QString ProjectIndex = QStringLiteral("Main.zvk");
+
+QString Bool(bool AValue) { return AValue ? QStringLiteral("true") : QStringLiteral("false"); }
+
+bool StartsWithAt(const QByteArray &A, qsizetype APos, QByteArrayView AWhat, bool ANoCase = false)
+{
+    if (APos + AWhat.size() > A.size())
+        return false;
+    const QByteArrayView part(A.constData() + APos, AWhat.size());
+    return ANoCase ? part.compare(AWhat, Qt::CaseInsensitive) == 0 : part == AWhat;
+}
+
+bool HoldsUnsafe(const QByteArray &A)
+{
+    return A.contains("<!--") || (A.contains("</") && A.toLower().contains("</script"));
+}
+
+/** The end (one past) of the construct opened at APos by "<" that is no comment or CDATA:
+ *  a tag (quoted values may hold ">"), a processing instruction or a declaration (quotes and
+ *  brackets counted). -1 when it never ends. */
+qsizetype EndOfMarkup(const QByteArray &A, qsizetype APos)
+{
+    if (StartsWithAt(A, APos, "<?")) {
+        const qsizetype e = A.indexOf("?>", APos + 2);
+        return e < 0 ? -1 : e + 2;
+    }
+    char quote = 0;
+    int depth = 0;
+    for (qsizetype i = APos + 1; i < A.size(); ++i) {
+        const char c = A.at(i);
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '[')
+            ++depth;
+        else if (c == ']' && depth > 0)
+            --depth;
+        else if (c == '>' && depth == 0)
+            return i + 1;
+    }
+    return -1;
+}
+
+bool IsNameStart(char C) { return C == '/' || C == '_' || C == ':' || (C | 0x20) >= 'a' && (C | 0x20) <= 'z' || uchar(C) >= 0x80; }
+
+QString BaseName(const QString &AEntryName)
+{
+    QString name = AEntryName;
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    if (slash >= 0)
+        name = name.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+/** A name that would leave "app/" once extracted is no name a project holds. */
+bool StaysInApp(const QString &AEntryName)
+{
+    if (AEntryName.isEmpty() || AEntryName.startsWith(QLatin1Char('/')) || AEntryName.startsWith(QLatin1Char('\\')))
+        return false;
+    for (const QString &part : AEntryName.split(QRegularExpression(QStringLiteral("[/\\\\]"))))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+QByteArray ReadEntry(TZipFileEx &AZip, const QString &AName)
+{
+    QByteArray bytes;
+    AZip.Read(AName, bytes);
+    return bytes;
+}
+
+[[noreturn]] void TemplateMissing() { throw EHalvikError(MessageTable[msgExportAppTemplateFileMissing]); }
+
+[[noreturn]] void WriteFailed(bool APermission)
+{
+    throw EIngoreInfoError(MessageTable[APermission ? msgExportHtmlFailByByPermission : msgExportFail]);
+}
+
+bool IsPermissionError(int AErrno) { return AErrno == EACCES || AErrno == EPERM || AErrno == EROFS; }
+
+/** Creates the folder; a refusal by the system gives the permission message. */
+void MakeFolder(const QString &AFolder)
+{
+    if (QFileInfo(AFolder).isDir())
+        return;
+    errno = 0;
+    if (!QDir().mkpath(AFolder))
+        WriteFailed(IsPermissionError(errno));
+}
+
+void WriteZip(const QByteArray &APackage, const QString &ATarget)
+{
+    const QFileInfo info(ATarget);
+    // Replacing a file goes through a rename, which a read-only file would not stop: ask first.
+    if (info.exists() && (!info.isFile() || !info.isWritable()))
+        WriteFailed(info.isFile());
+    if (!QFileInfo(info.absolutePath()).isWritable())
+        WriteFailed(true);
+    QSaveFile out(ATarget);
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly))
+        WriteFailed(out.error() == QFileDevice::PermissionsError || IsPermissionError(errno));
+    // A short write at a full disk is not always reported by the write or the commit: the size tells.
+    if (out.write(APackage) != APackage.size() || !out.flush() || out.size() != APackage.size()) {
+        out.cancelWriting();
+        WriteFailed(false);
+    }
+    errno = 0;
+    if (!out.commit())
+        WriteFailed(out.error() == QFileDevice::PermissionsError || IsPermissionError(errno));
+}
+
+/** Extracts into a new sibling and renames it into place, so a failure leaves the old folder. */
+void WriteFolder(TZipFileEx &APackage, const QString &ATarget)
+{
+    const QFileInfo info(ATarget);
+    const QString parent = info.absolutePath();
+    if (!QFileInfo(parent).isWritable())
+        WriteFailed(true);
+    if (info.exists() && !info.isDir())
+        WriteFailed(false);
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString fresh = parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new-") + tag;
+    const QString old = parent + QStringLiteral("/.") + info.fileName() + QStringLiteral(".old-") + tag;
+    try {
+        errno = 0;
+        if (!QDir().mkpath(fresh))
+            WriteFailed(IsPermissionError(errno));
+        APackage.ExtractAll(fresh);
+    } catch (const EHalvikError &) {
+        QDir(fresh).removeRecursively();
+        throw;
+    } catch (...) {
+        QDir(fresh).removeRecursively();
+        WriteFailed(false);
+    }
+    const bool hadOld = info.exists();
+    if (hadOld && !QDir().rename(ATarget, old)) {
+        QDir(fresh).removeRecursively();
+        WriteFailed(!QFileInfo(ATarget).isWritable());
+    }
+    if (!QDir().rename(fresh, ATarget)) {
+        if (hadOld)
+            QDir().rename(old, ATarget);
+        QDir(fresh).removeRecursively();
+        WriteFailed(false);
+    }
+    if (hadOld)
+        QDir(old).removeRecursively();
+}
+
+} // namespace
+
+QString HtmlConfigLine(const THtmlOptions &O)
+{
+    return QStringLiteral("window.config = {'showControlPanel': %1, 'iOSGuide': %2, 'showQRCode': false, "
+                          "'shell': '%3', 'background': '%4', 'alwaysShowLinks': %5, 'hoverShowLinks': %6, "
+                          "'hoverShowRemarks': %7, 'showComments': %8, 'hintLinks': %9, 'scrollRemarks': %10};")
+        .arg(Bool(O.ShowControlPanel), Bool(O.ShowIOSGuide), O.ShellOS, ColorToCSSText(O.BackgroundColor, false),
+             Bool(O.AlwayDisplayLink), Bool(O.DisplayLinkWhenMouseOver), Bool(O.DisplayRemarkWhenMouseOver),
+             Bool(O.DisplayMarkupCom), Bool(O.HintLinks))
+        .arg(Bool(O.ScrollRemarks));
+}
+
+QByteArray EmbeddableDocument(const QByteArray &A, bool *AOk)
+{
+    QByteArray out;
+    out.reserve(A.size() + 64);
+    qsizetype i = 0;
+    const qsizetype n = A.size();
+    int depth = 0; // elements open at i
+    while (i < n) {
+        const qsizetype lt = A.indexOf('<', i);
+        if (lt < 0) {
+            out.append(A.constData() + i, n - i);
+            break;
+        }
+        out.append(A.constData() + i, lt - i);
+        i = lt;
+        if (StartsWithAt(A, i, "<!--")) {
+            const qsizetype end = A.indexOf("-->", i + 4);
+            if (end < 0) { // damaged: kept, and refused below
+                out.append(A.constData() + i, n - i);
+                break;
+            }
+            // Inside an element an empty section keeps the texts on either side apart ("&amp" and ";").
+            if (depth > 0)
+                out.append("<![CDATA[]]>");
+            i = end + 3;
+        } else if (StartsWithAt(A, i, "<![CDATA[")) {
+            const qsizetype end = A.indexOf("]]>", i + 9);
+            const qsizetype stop = end < 0 ? n : end + 3;
+            out.append("<![CDATA[");
+            for (qsizetype j = i + 9; j < (end < 0 ? n : end); ++j) {
+                out.append(A.at(j));
+                // Split right after the "<", so neither "</script" nor "<!--" remains whole.
+                if (A.at(j) == '<' && (StartsWithAt(A, j, "</script", true) || StartsWithAt(A, j, "<!--")))
+                    out.append("]]><![CDATA[");
+            }
+            if (end >= 0)
+                out.append("]]>");
+            i = stop;
+        } else if (i + 1 < n && (A.at(i + 1) == '?' || A.at(i + 1) == '!' || IsNameStart(A.at(i + 1)))) {
+            const qsizetype end = EndOfMarkup(A, i);
+            const qsizetype stop = end < 0 ? n : end;
+            const char kind = A.at(i + 1);
+            if (kind == '/')
+                --depth;
+            else if (kind != '?' && kind != '!' && end >= 0 && A.at(end - 2) != '/')
+                ++depth;
+            out.append(A.constData() + i, stop - i);
+            i = stop;
+        } else {
+            out.append('<');
+            ++i;
+        }
+    }
+    const bool ok = !HoldsUnsafe(out);
+    if (AOk)
+        *AOk = ok;
+    return ok ? out : QByteArray();
+}
+
+QByteArray HtmlScriptElement(const QString &AID, const QByteArray &AEmbeddable)
+{
+    QString id = AID;
+    id.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('\''), QLatin1String("&#39;"))
+        .replace(QLatin1Char('"'), QLatin1String("&quot;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return "<script id='" + id.toUtf8() + "' type='application/xml'>" + AEmbeddable + "</script>";
+}
+
+QString HtmlAppEntryName(const QString &AEntryName)
+{
+    QString name = AEntryName;
+    if (name.endsWith(QLatin1String(".zbx")))
+        name.replace(QLatin1String(".zbx"), QLatin1String(".xml"));
+    else if (name == ProjectIndex)
+        name = QStringLiteral("Main.xml");
+    return QStringLiteral("app/") + name;
+}
+
+namespace {
+QString &DefaultTemplatePath()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+TZorvExportHtmlResource::TZorvExportHtmlResource()
+    : FResouce(std::make_unique<TZorvExportHtml>(this)), FTemplatePath(DefaultTemplatePath())
+{
+}
+
+QString TZorvExportHtmlResource::SetDefaultTemplatePath(const QString &APath)
+{
+    return std::exchange(DefaultTemplatePath(), APath);
+}
+
+QString TZorvExportHtmlResource::GetTemplatePath() const
+{
+    return FTemplatePath.isEmpty() ? GetDatDir() + QStringLiteral("/Html.zip") : FTemplatePath;
+}
+
+void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams &AParams, TExportHtmlResult &AResult)
+{
+    Q_ASSERT(APM);
+    const TExportHtmlOptions &O = AParams.HtmlOptions;
+    Q_ASSERT(!O.TargetFloder.isEmpty());
+    if (!APM || !APM->Document() || O.TargetFloder.isEmpty())
+        RaiseUnknownError();
+    if (APM->CanSaveAs() || (APM->Document()->IsModified() && !APM->Save()))
+        throw EIngoreInfoError(MessageTable[msgExportAppBeforeSave]);
+
+    const QString templatePath = FHtmlResource->GetTemplatePath();
+    QFile templateFile(templatePath);
+    if (!QFileInfo(templatePath).isFile() || !templateFile.open(QIODevice::ReadOnly))
+        TemplateMissing();
+    QByteArray templateBytes = templateFile.readAll();
+    templateFile.close();
+    QBuffer templateBuffer(&templateBytes);
+    templateBuffer.open(QIODevice::ReadOnly);
+    TZipFileEx tpl;
+    try {
+        tpl.Open(&templateBuffer, zmRead);
+    } catch (const EZipException &) {
+        TemplateMissing();
+    }
+    QByteArray config, index;
+    try {
+        config = ReadEntry(tpl, ConfigEntry);
+        index = ReadEntry(tpl, IndexEntry);
+    } catch (const EZipException &) {
+        TemplateMissing();
+    }
+    if (tpl.IndexOf(LogoEntry) < 0 || !config.contains(ConfigMarker) || !index.contains(DataMarker))
+        TemplateMissing();
+
+    // The project's container, or a fragment of the selected pages written beside the temporary files.
+    QTemporaryDir scratch;
+    QString sourcePath = APM->FileName();
+    if (O.IsOnlyExportSelected) {
+        if (!scratch.isValid())
+            WriteFailed(false);
+        if (IProjectDisplay *display = APM->Display())
+            display->RefreshSelectedPages();
+        sourcePath = scratch.filePath(SafeExportFileTitle(APM->Name()) + QStringLiteral(".zx"));
+        APM->Fragment().ExportFragmentThrowError(sourcePath);
+    }
+    QFile sourceFile(sourcePath);
+    if (!sourceFile.open(QIODevice::ReadOnly))
+        throw EHalvikError(MessageTable[msgExportFail]);
+    QByteArray sourceBytes = sourceFile.readAll();
+    sourceFile.close();
+    QBuffer sourceBuffer(&sourceBytes);
+    sourceBuffer.open(QIODevice::ReadOnly);
+    TZipFileEx source;
+    source.Open(&sourceBuffer, zmRead);
+
+    QByteArray packageBytes;
+    QBuffer packageBuffer(&packageBytes);
+    packageBuffer.open(QIODevice::ReadWrite);
+    TZipFileEx package;
+    package.Open(&packageBuffer, zmWrite);
+
+    QByteArray logo;
+    if (!O.RunCfg.BrowserIcon.isEmpty()) {
+        QFile icon(O.RunCfg.BrowserIcon);
+        if (!icon.open(QIODevice::ReadOnly))
+            throw EHalvikError(MessageTable[msgExportHtmlLoadIconFileError]);
+        logo = icon.readAll();
+    }
+
+    // The template's entries keep their order; the three it leaves to us are filled in.
+    const qsizetype marker = index.indexOf(DataMarker);
+    QByteArray page = index.left(marker);
+    QStringList pageIDs;
+    for (int i = 0; i < source.FileCount(); ++i) {
+        const QString name = source.GetFileName(i);
+        if (!StaysInApp(name))
+            continue;
+        package.AddRaw(source.ReadRaw(i), HtmlAppEntryName(name));
+        const bool isPage = name.endsWith(QLatin1String(".zbx"));
+        if (!isPage && name != ProjectIndex)
+            continue;
+        QByteArray xml;
+        source.Read(i, xml);
+        bool ok = false;
+        const QByteArray safe = EmbeddableDocument(xml, &ok);
+        if (!ok) {
+            AResult.LeftOutDocuments << name;
+            continue;
+        }
+        const QString id = isPage ? BaseName(name) : QStringLiteral("main");
+        page += HtmlScriptElement(id, safe);
+        if (isPage)
+            pageIDs << id;
+    }
+    page += index.mid(marker + DataMarker.size());
+
+    for (int i = 0; i < tpl.FileCount(); ++i) {
+        const QString name = tpl.GetFileName(i);
+        if (name == ConfigEntry)
+            package.Add(QByteArray(config).replace(ConfigMarker, HtmlConfigLine(O.RunCfg).toUtf8()), name);
+        else if (name == IndexEntry)
+            package.Add(page, name);
+        else if (name == LogoEntry && !logo.isEmpty())
+            package.Add(logo, name);
+        else if (!name.startsWith(QLatin1String("app/")) && !name.startsWith(QLatin1String("render/")))
+            package.AddRaw(tpl.ReadRaw(i), name);
+    }
+
+    if (AParams.PageWorker)
+        AddHtmlPictures(package, *AParams.PageWorker, APM, pageIDs, AParams);
+
+    const QString title = SafeExportFileTitle(APM->Name());
+    MakeFolder(O.TargetFloder);
+    if (O.IsCompressZip) {
+        package.Close();
+        AResult.Target = QDir(O.TargetFloder).filePath(title + QStringLiteral(".zip"));
+        WriteZip(packageBytes, AResult.Target);
+    } else {
+        package.Close();
+        packageBuffer.seek(0);
+        TZipFileEx written;
+        written.Open(&packageBuffer, zmRead);
+        AResult.Target = QDir(O.TargetFloder).filePath(title);
+        WriteFolder(written, AResult.Target);
+    }
+}

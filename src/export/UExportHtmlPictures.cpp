@@ -1,0 +1,332 @@
+#include "UExportHtmlPictures.h"
+
+#include "UExportHtml.h"
+#include "UZorvCache.h"
+#include "UZorvCacheAdapter.h"
+
+#include <components/UZorvGroup.h>
+#include <document/UEnterpriseFileManager.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
+#include <document/ZipFileEx.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvShellFrame.h>
+#include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+#include <kinds/UZorvComStackPanel.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace {
+
+/** Every component a command of the page aims at. */
+QSet<QString> CommandTargets(TZorvGroupBase *ARoot)
+{
+    QSet<QString> out;
+    std::function<void(TZorvGroupBase *)> walk = [&](TZorvGroupBase *g) {
+        for (TZorvComponent *c : g->Items()) {
+            for (TInteractiveEntry *entry : c->InteractiveEntries().Items()) {
+                const TInteractiveData *data = entry->DataIfMade();
+                if (!data)
+                    continue;
+                for (int e = 0; e < data->EventItems.Count(); ++e)
+                    for (int b = 0; b < data->EventItems[e]->BehaviourItems.Count(); ++b) {
+                        const auto &targets = data->EventItems[e]->BehaviourItems[b]->TargetItems;
+                        for (int t = 0; t < targets.Count(); ++t)
+                            out.insert(targets[t]->TargetID);
+                    }
+            }
+            if (auto *cg = qobject_cast<TZorvGroupBase *>(c))
+                walk(cg);
+        }
+    };
+    walk(ARoot);
+    return out;
+}
+
+TZorvComponent *ParentCom(const TZorvComponent *ACom)
+{
+    for (QGraphicsItem *i = ACom->parentItem(); i; i = i->parentItem())
+        if (auto *c = qobject_cast<TZorvComponent *>(i->toGraphicsObject()))
+            return c;
+    return nullptr;
+}
+
+bool IsLinkSource(TZorvComponent *ACom)
+{
+    const TZorvLinks &links = ACom->Links();
+    for (int i = 0; i < links.Count(); ++i)
+        if (links.Items(i)->IsValidLink())
+            return true;
+    return false;
+}
+
+/** Whether the player handles the component on its own. */
+bool IsEntry(TZorvComponent *ACom, const QSet<QString> &ATargets)
+{
+    if (IsLinkSource(ACom) || ACom->HasAvailableEntry() || ATargets.contains(ACom->ID()))
+        return true;
+    // The pages of a stacked panel: the run time shows one at a time.
+    return qobject_cast<TZorvStackPanel *>(ParentCom(ACom)) != nullptr;
+}
+
+/** As the page starts: the editor shows every panel of a stacked panel, the run time the current one. */
+bool StartsVisible(TZorvComponent *ACom)
+{
+    if (!ACom->isVisible())
+        return false;
+    if (auto *stack = qobject_cast<TZorvStackPanel *>(ParentCom(ACom)))
+        return stack->GetPanelItems().indexOf(ACom) == stack->GetItemIndex();
+    return true;
+}
+
+/** Paint order over the whole page: depth first, each group's children by their z-order. */
+QHash<const TZorvComponent *, int> PaintOrder(TZorvGroupBase *ARoot)
+{
+    QHash<const TZorvComponent *, int> out;
+    int next = 0;
+    std::function<void(TZorvGroupBase *)> walk = [&](TZorvGroupBase *g) {
+        QList<TZorvComponent *> items = g->Items();
+        std::stable_sort(items.begin(), items.end(),
+                         [](const TZorvComponent *a, const TZorvComponent *b) { return a->ZOrder() < b->ZOrder(); });
+        for (TZorvComponent *c : items) {
+            out.insert(c, next++);
+            if (auto *cg = qobject_cast<TZorvGroupBase *>(c))
+                walk(cg);
+        }
+    };
+    walk(ARoot);
+    return out;
+}
+
+QByteArray Png(const QImage &AImage)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (AImage.isNull() || !AImage.save(&buffer, "PNG"))
+        return QByteArray();
+    return bytes;
+}
+
+bool ShowPage(TZorvPageWorker &AWorker, TProjectManager *APM, TZorvPage *APage)
+{
+    if (AWorker.CurrentPage() == APage)
+        return true;
+    if (IProjectDisplay *display = APM->Display())
+        display->OpenPage(APage);
+    if (AWorker.CurrentPage() != APage) {
+        if (AWorker.CurrentPage())
+            AWorker.SavePageComsData(false);
+        AWorker.LoadPage(APage, false, false);
+    }
+    return AWorker.CurrentPage() == APage;
+}
+
+/** The cache's selector for the length of one page. */
+class TSelectorScope
+{
+public:
+    explicit TSelectorScope(TComCacheSelector ASelector) : FOld(SetComCacheSelector(std::move(ASelector))) {}
+    ~TSelectorScope() { SetComCacheSelector(std::move(FOld)); }
+
+private:
+    TComCacheSelector FOld;
+};
+
+/** The PNG file the cache wrote, as it is; encoded from the picture when the file is gone. */
+QByteArray CachedPng(const QString &AFile, const std::function<QImage()> &APicture)
+{
+    QFile f(AFile);
+    if (!AFile.isEmpty() && f.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = f.readAll();
+        if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+            return bytes;
+    }
+    return Png(APicture());
+}
+
+double Round2(double A) { return std::round(A * 100.0) / 100.0; }
+
+QJsonObject Bounds(QJsonObject AObject, const QRectF &R)
+{
+    AObject.insert(QStringLiteral("x"), Round2(R.x()));
+    AObject.insert(QStringLiteral("y"), Round2(R.y()));
+    AObject.insert(QStringLiteral("w"), Round2(R.width()));
+    AObject.insert(QStringLiteral("h"), Round2(R.height()));
+    return AObject;
+}
+
+[[noreturn]] void PaintFailed() { throw EHalvikError(MessageTable[msgExportFail]); }
+
+/** The device the settings name ("iPhone", "Android"); none for anything else. */
+std::optional<TShellOS> ShellOf(const QString &AName)
+{
+    const QString name = AName.trimmed().toLower();
+    if (name.contains(QLatin1String("android")))
+        return SoAndroid;
+    if (name.contains(QLatin1String("iphone")) || name.contains(QLatin1String("ios")))
+        return SoIOS;
+    return std::nullopt;
+}
+
+/** "render/shell.png" and "render/shell.json" when the project's platform has a device and the
+ *  settings name one; the editor's shell is given back afterwards. */
+void AddShellPicture(TZipFileEx &APackage, TZorvPageWorker &AWorker, const QString &AShellOS, int AScale)
+{
+    auto *frame = dynamic_cast<TZorvShellFrame *>(AWorker.ShellFrame());
+    const std::optional<TShellOS> os = ShellOf(AShellOS);
+    if (!frame || !os || !IsShellDevicePlatform(frame->ProjectPlatform()))
+        return;
+    const TShellOS keptOS = frame->ShellOS();
+    const TShellDrawMode keptMode = frame->ShellDrawModel();
+    const bool keptPreview = frame->IsPreview();
+    TShellPadding padding;
+    const QImage picture = frame->GetCurrentPageBorderBitmap(*os, SmNormal, padding, float(AScale));
+    frame->SetIsPreview(keptPreview);
+    frame->UpdateShellFace(frame->ContentSize().toSize(), frame->ScreenOrientation(), frame->ScreenOrientation(),
+                           keptOS, keptMode);
+    frame->FlushShellChanges();
+    const QByteArray png = Png(picture);
+    if (png.isEmpty())
+        return;
+    // Right and Bottom are the whole space the shell adds on each axis.
+    const QRectF screen(padding.Left * AScale, padding.Top * AScale, picture.width() - padding.Right * AScale,
+                        picture.height() - padding.Bottom * AScale);
+    APackage.Add(png, QStringLiteral("render/shell.png"), zcStored);
+    const QJsonObject json{{QStringLiteral("picture"), QStringLiteral("render/shell.png")},
+                           {QStringLiteral("screen"), Bounds(QJsonObject(), screen)}};
+    APackage.Add(QJsonDocument(json).toJson(QJsonDocument::Compact), QStringLiteral("render/shell.json"));
+}
+
+} // namespace
+
+void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
+                     const QStringList &APageIDs, const TExportHtmlParams &AParams)
+{
+    TZorvCacheManager &cache = AParams.Cache ? *AParams.Cache : ZorvCacheManager();
+    // Without an adapter the cache renders nothing: lend it one on this editor for the export.
+    const bool lent = !cache.CacheAdapter();
+    if (lent)
+        cache.SetCacheAdapter(std::make_shared<TZorvCacheAdapter>(&AWorker, APM));
+    struct TGiveBack {
+        TZorvCacheManager &Cache;
+        bool Lent;
+        ~TGiveBack()
+        {
+            if (Lent)
+                Cache.SetCacheAdapter(nullptr);
+        }
+    } giveBack{cache, lent};
+    // The page the user had open comes back, also after a failure.
+    struct TReopen {
+        TZorvPageWorker &Worker;
+        TProjectManager *PM;
+        QPointer<TZorvPage> Page;
+        ~TReopen()
+        {
+            if (Page)
+                ShowPage(Worker, PM, Page);
+        }
+    } reopen{AWorker, APM, AWorker.CurrentPage()};
+
+    const int scale = AParams.PictureScale >= 2 ? 2 : 1;
+    for (const QString &id : APageIDs) {
+        // The ID names files under "render/", beside the shell's own.
+        TZorvPage *page = APM->Document()->FindPageByID(id);
+        if (!page || !IsSafeFileNamePart(id) || id == QLatin1String("shell"))
+            continue;
+        if (!ShowPage(AWorker, APM, page))
+            PaintFailed();
+        const QSet<QString> targets = CommandTargets(AWorker.RootGroup());
+        std::unique_ptr<TZorvPageCache> entry;
+        {
+            TSelectorScope scope([&targets](TZorvComponent *c) { return IsEntry(c, targets); });
+            TZorvPageCacheQueryParameter q(id);
+            q.FKey = page->RandomCode();
+            q.FScale = scale;
+            q.FIsExportHtml = true;
+            q.FIncludeComData = true;
+            q.FOnlyContent = true;
+            q.FIncludeComment = AParams.HtmlOptions.RunCfg.DisplayMarkupCom;
+            q.FIncludeOverBoundsCom = true;
+            entry = cache.FindPageCache(q, true);
+        }
+        if (!entry || !ShowPage(AWorker, APM, page))
+            PaintFailed();
+        TZorvPageCache &cached = *entry;
+        const QByteArray picture = CachedPng(cached.PictureFile(), [&cached] { return cached.GetBitmap(); });
+        if (picture.isEmpty())
+            PaintFailed();
+        const QString dir = QStringLiteral("render/");
+        // Pictures are compressed already: stored, not deflated again.
+        APackage.Add(picture, dir + id + QStringLiteral(".png"), zcStored);
+
+        auto *root = AWorker.RootGroup();
+        const QHash<const TZorvComponent *, int> order = PaintOrder(root);
+        const QPointF offset = entry->FBitmapOffsetRelativeContent;
+        QSet<QString> entryIDs;
+        for (const auto &ce : entry->FComCacheItems)
+            entryIDs.insert(ce->FComID);
+        QJsonArray entries;
+        for (const auto &ce : entry->FComCacheItems) {
+            TZorvComponent *com = root->GetComByID(ce->FComID, true);
+            QString parent;
+            for (TZorvComponent *p = com ? ParentCom(com) : nullptr; p; p = ParentCom(p))
+                if (entryIDs.contains(p->ID())) {
+                    parent = p->ID();
+                    break;
+                }
+            const QString file = dir + id + QLatin1Char('/') + ce->FComID + QStringLiteral(".png");
+            TZorvComCache &cc = *ce;
+            const QString comFile =
+                cc.FComBmpID.isEmpty() ? QString() : QFileInfo(cached.PictureFile()).dir().filePath(cc.FComBmpID);
+            QByteArray png = CachedPng(comFile, [&cc] { return cc.GetSnapBitmap(); });
+            if (png.isEmpty()) {
+                // Nothing painted (an empty hotspot, a hidden panel page): a clear picture keeps its place.
+                const QSize px = (ce->FBoundsRect.size() * scale).toSize().expandedTo(QSize(1, 1));
+                QImage clear(px, QImage::Format_ARGB32_Premultiplied);
+                clear.fill(Qt::transparent);
+                png = Png(clear);
+            }
+            QJsonObject e;
+            e.insert(QStringLiteral("id"), ce->FComID);
+            e.insert(QStringLiteral("parent"), parent);
+            e = Bounds(e, ce->FBoundsRect.translated(offset));
+            e.insert(QStringLiteral("z"), com ? order.value(com) : ce->FZOrder);
+            e.insert(QStringLiteral("visible"), com ? StartsVisible(com) : true);
+            e.insert(QStringLiteral("picture"), file);
+            e.insert(QStringLiteral("looks"), QJsonArray());
+            APackage.Add(png, file, zcStored);
+            entries.append(e);
+        }
+        const QSizeF size = page->PageDocument()->PageSize();
+        QJsonObject json;
+        json.insert(QStringLiteral("version"), 1);
+        json.insert(QStringLiteral("page"), id);
+        json.insert(QStringLiteral("width"), size.width());
+        json.insert(QStringLiteral("height"), size.height());
+        json.insert(QStringLiteral("scale"), scale);
+        json.insert(QStringLiteral("offset"), QJsonObject{{QStringLiteral("x"), Round2(-offset.x() * scale)},
+                                                          {QStringLiteral("y"), Round2(-offset.y() * scale)}});
+        json.insert(QStringLiteral("picture"), dir + id + QStringLiteral(".png"));
+        json.insert(QStringLiteral("entries"), entries);
+        APackage.Add(QJsonDocument(json).toJson(QJsonDocument::Compact), dir + id + QStringLiteral(".json"));
+    }
+    AddShellPicture(APackage, AWorker, AParams.HtmlOptions.RunCfg.ShellOS, scale);
+}

@@ -1,0 +1,603 @@
+// The HTML package over a saved project and a small template of the three
+// entries and two markers: the embedded documents, the renamed entries, the
+// settings line, the target written whole or not at all, the page pictures.
+
+#include "ExportTestSupport.h"
+#include "TestSupport.h"
+
+#include <document/ZipFileEx.h>
+#include <export/UExportHtml.h>
+#include <export/UZorvCache.h>
+#include <export/UZorvCacheAdapter.h>
+#include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+#include <kinds/UZorvComStackPanel.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <pugixml.hpp>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray Entry(TZipFileEx &AZip, const QString &AName)
+{
+    QByteArray b;
+    AZip.Read(AName, b);
+    return b;
+}
+
+void WriteTemplate(const QString &APath, const QByteArray &AIndex = "<html><body><!-- DATA --></body></html>",
+                   const QByteArray &AConfig = "<!-- CONFIG -->\n", bool ALogo = true)
+{
+    TZipFileEx zip;
+    zip.Open(APath, zmWrite);
+    zip.Add(AIndex, QStringLiteral("index.html"));
+    zip.Add(AConfig, QStringLiteral("js/config.js"));
+    zip.Add(QByteArray("player"), QStringLiteral("js/player.js"));
+    if (ALogo)
+        zip.Add(QByteArray("LOGO"), QStringLiteral("assets/logo.png"));
+    zip.Close();
+}
+
+/** The project tree's selection as the test sets it. */
+class TSelectingDisplays : public IProjectDisplayFactory
+{
+public:
+    class TDisplay : public TSimpleProjectDisplay
+    {
+    public:
+        TDisplay(QObject *AParent, QList<TZorvAbstractNode *> &ASelection)
+            : TSimpleProjectDisplay(AParent), FSelection(ASelection)
+        {
+        }
+        QList<TZorvAbstractNode *> GetSelectedPages() override { return FSelection; }
+        int GetSelectedPageCount() override { return int(FSelection.size()); }
+
+    private:
+        QList<TZorvAbstractNode *> &FSelection;
+    };
+    std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *) override
+    {
+        return std::make_shared<TDisplay>(AParent, Selection);
+    }
+    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *, TProjectManager *) override { return nullptr; }
+    QList<TZorvAbstractNode *> Selection;
+};
+
+class HtmlExport : public ProjectManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpManager(nullptr);
+        PM->SetDisplayFactory(&Selecting);
+        ASSERT_TRUE(Dir.isValid());
+        TZorvProjectParams params;
+        params.ZorvPlatform = MtMobile;
+        params.FDefaultPageSize = QSize(40, 30);
+        ASSERT_TRUE(PM->CreateNew(&Parent, &MasterParent, params));
+        Doc = PM->Document();
+        Doc->ProjectParam().Title = QStringLiteral("Proj");
+        A = dynamic_cast<TZorvPage *>(Doc->MainModule()->NodeItems().value(0));
+        ASSERT_NE(A, nullptr);
+        B = Doc->AddPage(Doc->MainModule(), QStringLiteral("b"));
+        Template = Dir.filePath(QStringLiteral("Html.zip"));
+        WriteTemplate(Template);
+        Resource.SetTemplatePath(Template);
+        Params.HtmlOptions.TargetFloder = Dir.filePath(QStringLiteral("out"));
+        Params.HtmlOptions.IsCompressZip = true;
+    }
+    void TearDown() override
+    {
+        Cache.reset();
+        Worker.reset();
+        ProjectManagerFixture::TearDown();
+    }
+
+    void Save() { PM->SaveProjectToFile(Dir.filePath(QStringLiteral("Proj.zv")), sstNormal); }
+
+    /** Runs the export; the message of its error, empty when it worked. */
+    QString Run()
+    {
+        Result = TExportHtmlResult();
+        try {
+            Resource.Resource().ExportSource(PM.get(), Params, Result);
+        } catch (const EZvException &E) {
+            return E.Message().isEmpty() ? QStringLiteral("?") : E.Message();
+        }
+        return QString();
+    }
+
+    QString ZipPath() const { return QDir(Params.HtmlOptions.TargetFloder).filePath(QStringLiteral("Proj.zip")); }
+
+    /** Replaces one entry of the saved project file. */
+    void PatchProject(const QString &AEntry, const QByteArray &ABytes)
+    {
+        TZipFileEx zip;
+        zip.Open(PM->FileName(), zmReadWrite);
+        zip.Delete(AEntry);
+        zip.Add(ABytes, AEntry);
+        zip.Close();
+    }
+
+    TSelectingDisplays Selecting;
+    QTemporaryDir Dir;
+    TZorvDocument *Doc = nullptr;
+    TZorvPage *A = nullptr, *B = nullptr;
+    QString Template;
+    TZorvExportHtmlResource Resource;
+    TExportHtmlParams Params;
+    TExportHtmlResult Result;
+    std::unique_ptr<TZorvPageWorker> Worker;
+    std::unique_ptr<TZorvCacheManager> Cache;
+};
+
+} // namespace
+
+TEST_F(HtmlExport, PagesAndTheIndexAreEmbeddedInContainerOrderAndTheEntriesRenamed)
+{
+    Save();
+    ASSERT_EQ(Run(), QString());
+    TZipFileEx project;
+    project.Open(PM->FileName(), zmRead);
+    QStringList expectedIDs, expectedApp;
+    for (const QString &name : project.FileNames()) {
+        if (name.endsWith(QLatin1String(".zbx")))
+            expectedIDs << QFileInfo(name).completeBaseName();
+        else if (name == QLatin1String("Main.zvk"))
+            expectedIDs << QStringLiteral("main");
+        QString app = name;
+        app.replace(QLatin1String(".zbx"), QLatin1String(".xml")).replace(QLatin1String("Main.zvk"), QLatin1String("Main.xml"));
+        expectedApp << QStringLiteral("app/") + app;
+    }
+    ASSERT_TRUE(expectedIDs.contains(A->ID()) && expectedIDs.contains(B->ID()) && expectedIDs.contains("main"));
+
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    const QByteArray index = Entry(out, QStringLiteral("index.html"));
+    EXPECT_TRUE(index.startsWith("<html><body><script id='"));
+    EXPECT_TRUE(index.endsWith("</script></body></html>"));
+    QStringList ids;
+    const QRegularExpression re(QStringLiteral("<script id='([^']*)' type='application/xml'>"));
+    for (auto it = re.globalMatch(QString::fromUtf8(index)); it.hasNext();)
+        ids << it.next().captured(1);
+    EXPECT_EQ(ids, expectedIDs);
+    // The element holds the document as stored.
+    const QByteArray stored = Entry(project, QStringLiteral("ZBX/") + A->ID() + QStringLiteral(".zbx"));
+    EXPECT_TRUE(index.contains("<script id='" + A->ID().toUtf8() + "' type='application/xml'>" + stored + "</script>"));
+
+    for (const QString &name : expectedApp)
+        EXPECT_GE(out.IndexOf(name), 0) << name.toStdString();
+    EXPECT_EQ(Entry(out, QStringLiteral("app/ZBX/") + B->ID() + QStringLiteral(".xml")),
+              Entry(project, QStringLiteral("ZBX/") + B->ID() + QStringLiteral(".zbx")));
+    EXPECT_EQ(Entry(out, QStringLiteral("app/Main.xml")), Entry(project, QStringLiteral("Main.zvk")));
+    EXPECT_EQ(Entry(out, QStringLiteral("js/player.js")), QByteArray("player"));
+    EXPECT_EQ(Entry(out, QStringLiteral("assets/logo.png")), QByteArray("LOGO")); // no icon chosen
+    EXPECT_TRUE(Result.LeftOutDocuments.isEmpty());
+}
+
+TEST_F(HtmlExport, TheSettingsLineCarriesEveryOptionAndTheColourWithoutAlpha)
+{
+    THtmlOptions &o = Params.HtmlOptions.RunCfg;
+    o.BackgroundColor = 0xFF336699;
+    o.ShowControlPanel = true;
+    o.ShellOS = QStringLiteral("iPhone");
+    o.HintLinks = true;
+    o.DisplayMarkupCom = true;
+    const QString expected = QStringLiteral(
+        "window.config = {'showControlPanel': true, 'iOSGuide': false, 'showQRCode': false, 'shell': 'iPhone', "
+        "'background': '#336699', 'alwaysShowLinks': false, 'hoverShowLinks': false, 'hoverShowRemarks': false, "
+        "'showComments': true, 'hintLinks': true, 'scrollRemarks': false};");
+    EXPECT_EQ(HtmlConfigLine(o), expected);
+
+    const QString icon = Dir.filePath(QStringLiteral("icon.png"));
+    QFile f(icon);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ICON");
+    f.close();
+    o.BrowserIcon = icon;
+    WriteTemplate(Template, "<!-- DATA -->", "a<!-- CONFIG -->b<!-- CONFIG -->");
+    Save();
+    ASSERT_EQ(Run(), QString());
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    EXPECT_EQ(QString::fromUtf8(Entry(out, QStringLiteral("js/config.js"))),
+              QStringLiteral("a") + expected + QStringLiteral("b") + expected);
+    EXPECT_EQ(Entry(out, QStringLiteral("assets/logo.png")), QByteArray("ICON"));
+}
+
+TEST_F(HtmlExport, UnsavedProjectsAndBrokenTemplatesAreRefusedBeforeAnythingIsWritten)
+{
+    EXPECT_EQ(Run(), MessageTable[msgExportAppBeforeSave]);
+    Save();
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"missing", [this] { QFile::remove(Template); }},
+        {"no data marker", [this] { WriteTemplate(Template, "<html></html>"); }},
+        {"no config marker", [this] { WriteTemplate(Template, "<!-- DATA -->", "x"); }},
+        {"no logo", [this] { WriteTemplate(Template, "<!-- DATA -->", "<!-- CONFIG -->", false); }},
+        {"not a zip", [this] {
+             QFile f(Template);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("junk");
+         }},
+    };
+    for (const Case &c : cases) {
+        c.make();
+        EXPECT_EQ(Run(), MessageTable[msgExportAppTemplateFileMissing]) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(Params.HtmlOptions.TargetFloder)) << c.name;
+    }
+}
+
+TEST_F(HtmlExport, AnUnwritableTargetGivesThePermissionMessageAndStaysAsItWas)
+{
+    Save();
+    // Root writes through any mode bits: the system's own folder refuses it all the same.
+    const bool root = ::geteuid() == 0;
+    const QString out = root ? QStringLiteral("/sys") : Params.HtmlOptions.TargetFloder;
+    if (!root) {
+        ASSERT_TRUE(QDir().mkpath(out));
+        QFile old(ZipPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner));
+        EXPECT_EQ(Run(), MessageTable[msgExportHtmlFailByByPermission]);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+        old.close();
+        old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(QFile::remove(ZipPath()));
+        QFile(out).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QStringList before = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &target : {out, QDir(out).filePath(QStringLiteral("sub"))})
+        for (bool zip : {true, false}) {
+            Params.HtmlOptions.TargetFloder = target;
+            Params.HtmlOptions.IsCompressZip = zip;
+            EXPECT_EQ(Run(), MessageTable[msgExportHtmlFailByByPermission]) << target.toStdString() << zip;
+        }
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    if (!root)
+        QFile(out).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(HtmlExport, AFullDiskLeavesNoZip)
+{
+    Save();
+    ASSERT_TRUE(QDir().mkpath(Params.HtmlOptions.TargetFloder));
+    QString error;
+    {
+        zvtest::FileSizeCap cap(64);
+        error = Run();
+    }
+    EXPECT_EQ(error, MessageTable[msgExportFail]);
+    EXPECT_TRUE(QDir(Params.HtmlOptions.TargetFloder)
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+}
+
+TEST_F(HtmlExport, AFolderPackageReplacesTheOldFolderWholeAndAFailedOneLeavesIt)
+{
+    Save();
+    Params.HtmlOptions.IsCompressZip = false;
+    const QString folder = QDir(Params.HtmlOptions.TargetFloder).filePath(QStringLiteral("Proj"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile stale(QDir(folder).filePath(QStringLiteral("stale.txt")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    ASSERT_EQ(Run(), QString());
+    EXPECT_EQ(Result.Target, folder);
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("index.html"))).isFile());
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("app/Main.xml"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("stale.txt"))));
+
+    // Full disk halfway through the extraction: the package of the first run stays whole.
+    {
+        zvtest::FileSizeCap cap(64);
+        EXPECT_EQ(Run(), MessageTable[msgExportFail]);
+    }
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("index.html"))).isFile());
+    EXPECT_EQ(QDir(Params.HtmlOptions.TargetFloder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("Proj")});
+}
+
+TEST_F(HtmlExport, ProjectNamesBecomeSafeFileNames)
+{
+    Save();
+    Doc->ProjectParam().Title = QStringLiteral("../x/y");
+    ASSERT_EQ(Run(), QString());
+    EXPECT_EQ(QFileInfo(Result.Target).absolutePath(), QFileInfo(Params.HtmlOptions.TargetFloder).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(Result.Target).isFile());
+}
+
+TEST(HtmlEmbedding, CdataIsSplitCommentsDroppedAndWhatCannotBeMadeSafeRefused)
+{
+    struct Case {
+        QByteArray in;
+        QByteArray out; // empty: refused
+    };
+    const Case cases[] = {
+        {"<a>x</a>", "<a>x</a>"},
+        {"<a><![CDATA[</script><script>alert(1)</script>]]></a>",
+         "<a><![CDATA[<]]><![CDATA[/script><script>alert(1)<]]><![CDATA[/script>]]></a>"},
+        {"<a><![CDATA[</SCRIPT x <!-- y]]></a>", "<a><![CDATA[<]]><![CDATA[/SCRIPT x <]]><![CDATA[!-- y]]></a>"},
+        {"<a><!-- c </script> -->b<!---->c</a>", "<a><![CDATA[]]>b<![CDATA[]]>c</a>"},
+        {"<!-- top --><a>&amp<!---->;</a><!-- end -->", "<a>&amp<![CDATA[]]>;</a>"},
+        {"<a t='<!--'>x</a>", ""},             // inside a tag: left alone, so refused
+        {"<?pi </script ?><a/>", ""},           // inside a processing instruction
+        {"<a></script></a>", ""},               // an element of that name
+        {"<a><!-- never ends", ""},
+        {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>"},
+        {"<a>1 < 2 <![CDATA[ ]]> > 0</a>", "<a>1 < 2 <![CDATA[ ]]> > 0</a>"},
+    };
+    for (const Case &c : cases) {
+        bool ok = false;
+        const QByteArray got = EmbeddableDocument(c.in, &ok);
+        EXPECT_EQ(got, c.out) << c.in.constData();
+        EXPECT_EQ(ok, !c.out.isEmpty()) << c.in.constData();
+    }
+    EXPECT_EQ(HtmlScriptElement(QStringLiteral("a'<b"), "<x/>"),
+              QByteArray("<script id='a&#39;&lt;b' type='application/xml'><x/></script>"));
+}
+
+TEST_F(HtmlExport, ADocumentThatCannotBeEmbeddedIsLeftOutAndNamed)
+{
+    Save();
+    const QString a = QStringLiteral("ZBX/") + A->ID() + QStringLiteral(".zbx");
+    const QString b = QStringLiteral("ZBX/") + B->ID() + QStringLiteral(".zbx");
+    TZipFileEx read;
+    read.Open(PM->FileName(), zmRead);
+    QByteArray docA = Entry(read, a);
+    read.Close();
+    // A title with a closing script tag, stored in CDATA; and a damaged page.
+    const qsizetype close = docA.lastIndexOf("</");
+    ASSERT_GT(close, 0);
+    docA.insert(close, "<x><![CDATA[</script><script>alert(1)</script>]]></x>");
+    PatchProject(a, docA);
+    PatchProject(b, "<page><?x </script ?></page>");
+    ASSERT_EQ(Run(), QString());
+    EXPECT_EQ(Result.LeftOutDocuments, QStringList{b});
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    const QByteArray index = Entry(out, QStringLiteral("index.html"));
+    EXPECT_FALSE(index.contains(("<script id='" + B->ID()).toUtf8()));
+    const qsizetype start = index.indexOf(("<script id='" + A->ID() + "' type='application/xml'>").toUtf8());
+    ASSERT_GE(start, 0);
+    const qsizetype body = index.indexOf('>', start) + 1;
+    const QByteArray embedded = index.mid(body, index.indexOf("</script>", body) - body);
+    pugi::xml_document original, again;
+    ASSERT_TRUE(original.load_buffer(docA.constData(), docA.size()));
+    ASSERT_TRUE(again.load_buffer(embedded.constData(), embedded.size()));
+    // The same elements, and the split CDATA reads as the one text it was.
+    QString text;
+    for (pugi::xml_node n : again.first_child().child("x").children())
+        text += QString::fromUtf8(n.value());
+    EXPECT_EQ(text, QStringLiteral("</script><script>alert(1)</script>"));
+    EXPECT_EQ(std::distance(again.first_child().children().begin(), again.first_child().children().end()),
+              std::distance(original.first_child().children().begin(), original.first_child().children().end()));
+    // The bytes under "app/" are the stored ones.
+    EXPECT_EQ(Entry(out, QStringLiteral("app/ZBX/") + B->ID() + QStringLiteral(".xml")),
+              QByteArray("<page><?x </script ?></page>"));
+}
+
+namespace {
+
+constexpr quint32 Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, White = 0xFFFFFFFF;
+
+QJsonObject ByID(const QJsonArray &AEntries, const QString &AID)
+{
+    for (const QJsonValue &v : AEntries)
+        if (v.toObject().value("id").toString() == AID)
+            return v.toObject();
+    return QJsonObject();
+}
+
+QImage Picture(TZipFileEx &AZip, const QString &AName)
+{
+    QImage img;
+    img.loadFromData(Entry(AZip, AName), "PNG");
+    return img.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+// Page a: a red link source L, a group G (a command target) holding a green link source C, a
+// blue shape X nobody moves, and a shape P whose click shows G.
+TEST_F(HtmlExport, EveryPageGetsItsPictureWithoutTheEntriesAndTheEntriesTheirOwn)
+{
+    A->PageDocument()->SetPageSize(QSize(40, 30));
+    A->PageDocument()->SetBackgroundColor(White);
+    pugi::xml_node controls = A->PageDocument()->ControlsData();
+    XmlClearNode(controls);
+    pagexml::AppendControls(controls, exporttest::Shape("L", 0, 1, 1, 6, 6, Red)
+                                          + pagexml::SizedControl(QStringLiteral("G"), QStringLiteral("__group__"), 1,
+                                                                  12, 2, 20, 20,
+                                                                  exporttest::Shape("C", 0, 4, 4, 8, 8, Green))
+                                          + exporttest::Shape("X", 2, 1, 20, 6, 6, Blue)
+                                          + exporttest::Shape("P", 3, 30, 24, 4, 4, Blue));
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(400, 300);
+    Worker->SetDocument(Doc);
+    ASSERT_TRUE(Worker->LoadPage(A, false, false));
+    auto com = [this](const char *AID) { return Worker->RootGroup()->GetComByID(QString::fromLatin1(AID), true); };
+    for (const char *id : {"L", "C"}) {
+        TZorvLink *link = com(id)->Links().Add();
+        link->SetTargetPageID(B->ID());
+        link->Area().Coords = QRectF(0, 0, 6, 6);
+    }
+    com("P")->InteractiveEntries().Items(0)->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("G"), true);
+    Worker->SavePageComsData(true);
+    Save();
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    Params.PageWorker = Worker.get();
+    Params.Cache = Cache.get();
+    Params.PictureScale = 2;
+    ASSERT_EQ(Run(), QString());
+    EXPECT_EQ(Cache->CacheAdapter(), nullptr); // lent for the export only
+
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    const QString base = QStringLiteral("render/") + A->ID();
+    const QJsonObject json = QJsonDocument::fromJson(Entry(out, base + ".json")).object();
+    EXPECT_EQ(json.value("version").toInt(), 1);
+    EXPECT_EQ(json.value("page").toString(), A->ID());
+    EXPECT_EQ(json.value("width").toDouble(), 40);
+    EXPECT_EQ(json.value("height").toDouble(), 30);
+    EXPECT_EQ(json.value("scale").toInt(), 2);
+    EXPECT_EQ(json.value("picture").toString(), base + ".png");
+    const QJsonArray entries = json.value("entries").toArray();
+    QStringList ids;
+    for (const QJsonValue &v : entries)
+        ids << v.toObject().value("id").toString();
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"C", "G", "L", "P"}));
+
+    const QJsonObject c = ByID(entries, "C"), g = ByID(entries, "G"), l = ByID(entries, "L");
+    EXPECT_EQ(c.value("parent").toString(), "G");
+    EXPECT_EQ(l.value("parent").toString(), "");
+    // Bounds in page units relative to the page, whatever margin the picture has.
+    EXPECT_EQ(QRectF(c["x"].toDouble(), c["y"].toDouble(), c["w"].toDouble(), c["h"].toDouble()), QRectF(16, 6, 8, 8));
+    EXPECT_EQ(QRectF(l["x"].toDouble(), l["y"].toDouble(), l["w"].toDouble(), l["h"].toDouble()), QRectF(1, 1, 6, 6));
+    EXPECT_LT(g["z"].toInt(), c["z"].toInt());
+    EXPECT_LT(l["z"].toInt(), g["z"].toInt());
+    EXPECT_TRUE(c["visible"].toBool());
+    EXPECT_EQ(c["picture"].toString(), base + "/C.png");
+
+    // The page's picture has X but not L or C; each entry's picture has its own colour, G's not C's.
+    const QImage page = Picture(out, base + ".png");
+    ASSERT_FALSE(page.isNull());
+    const QPointF origin(json["offset"].toObject()["x"].toDouble(), json["offset"].toObject()["y"].toDouble());
+    auto at = [&](double AX, double AY) { return page.pixel(QPoint(int(origin.x() + AX * 2), int(origin.y() + AY * 2))); };
+    EXPECT_EQ(at(4, 23), Blue);
+    EXPECT_NE(at(4, 4), Red);
+    EXPECT_NE(at(20, 10), Green);
+    const QImage lPicture = Picture(out, l["picture"].toString());
+    ASSERT_FALSE(lPicture.isNull());
+    EXPECT_EQ(lPicture.pixel(lPicture.width() / 2, lPicture.height() / 2), Red);
+    EXPECT_EQ(Picture(out, c["picture"].toString()).pixel(8, 8), Green);
+    const QImage gPicture = Picture(out, g["picture"].toString());
+    if (!gPicture.isNull())
+        EXPECT_NE(gPicture.pixel(20, 20), Green);
+    // Page b has no components: a picture and no entries.
+    const QJsonObject jb = QJsonDocument::fromJson(Entry(out, QStringLiteral("render/") + B->ID() + ".json")).object();
+    EXPECT_TRUE(jb.value("entries").toArray().isEmpty());
+    EXPECT_GE(out.IndexOf(QStringLiteral("render/") + B->ID() + ".png"), 0);
+}
+
+TEST_F(HtmlExport, AShellNamedInTheSettingsIsPaintedWithWhereThePageShowsAndTheEditorKeepsItsOwn)
+{
+    Save();
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(400, 300);
+    Worker->SetDocument(Doc);
+    TZorvPageShell shell(Worker.get());
+    ASSERT_TRUE(Worker->LoadPage(A, false, false));
+    auto *frame = dynamic_cast<TZorvShellFrame *>(Worker->ShellFrame());
+    ASSERT_NE(frame, nullptr);
+    const TShellOS os = frame->ShellOS();
+    const TShellDrawMode mode = frame->ShellDrawModel();
+    const QSizeF content = frame->ContentSize();
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    Params.PageWorker = Worker.get();
+    Params.Cache = Cache.get();
+    for (const QString &name : {QStringLiteral("iPhone"), QStringLiteral("Android"), QString()}) {
+        Params.HtmlOptions.RunCfg.ShellOS = name;
+        ASSERT_EQ(Run(), QString());
+        TZipFileEx out;
+        out.Open(ZipPath(), zmRead);
+        if (name.isEmpty()) {
+            EXPECT_LT(out.IndexOf(QStringLiteral("render/shell.json")), 0);
+            continue;
+        }
+        const QJsonObject json = QJsonDocument::fromJson(Entry(out, QStringLiteral("render/shell.json"))).object();
+        EXPECT_EQ(json["picture"].toString(), "render/shell.png") << name.toStdString();
+        const QJsonObject s = json["screen"].toObject();
+        const QImage picture = Picture(out, QStringLiteral("render/shell.png"));
+        ASSERT_FALSE(picture.isNull()) << name.toStdString();
+        // The page's default size at the picture scale, inside the picture.
+        EXPECT_NEAR(s["w"].toDouble(), 40 * 2, 1) << name.toStdString();
+        EXPECT_NEAR(s["h"].toDouble(), 30 * 2, 1) << name.toStdString();
+        EXPECT_GT(s["x"].toDouble(), 0);
+        EXPECT_LE(s["x"].toDouble() + s["w"].toDouble(), picture.width());
+        EXPECT_LE(s["y"].toDouble() + s["h"].toDouble(), picture.height());
+    }
+    EXPECT_EQ(frame->ShellOS(), os);
+    EXPECT_EQ(frame->ShellDrawModel(), mode);
+    EXPECT_EQ(frame->ContentSize(), content);
+    EXPECT_FALSE(frame->IsPreview());
+}
+
+TEST_F(HtmlExport, ThePanelsOfAStackedPanelAreEntriesOnlyTheCurrentOneVisible)
+{
+    pugi::xml_node controls = A->PageDocument()->ControlsData();
+    XmlClearNode(controls);
+    pagexml::AppendControls(controls, QStringLiteral(R"(<control controlID="s" controlTypeID="StackPanel" zOrder="0" )"
+                                                     R"(x="2" y="2" w="30" h="20"/>)"));
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(400, 300);
+    Worker->SetDocument(Doc);
+    ASSERT_TRUE(Worker->LoadPage(A, false, false));
+    auto *stack = qobject_cast<TZorvStackPanel *>(Worker->RootGroup()->GetComByID(QStringLiteral("s"), true));
+    ASSERT_NE(stack, nullptr);
+    while (stack->ItemCount() < 2)
+        stack->AppendItem();
+    QStringList panels;
+    for (TZorvComponent *p : stack->GetPanelItems())
+        panels << p->ID();
+    Worker->SavePageComsData(true);
+    Save();
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    Params.PageWorker = Worker.get();
+    Params.Cache = Cache.get();
+    ASSERT_EQ(Run(), QString());
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    const QJsonArray entries =
+        QJsonDocument::fromJson(Entry(out, QStringLiteral("render/") + A->ID() + ".json")).object()["entries"].toArray();
+    int visible = 0;
+    for (const QString &id : panels) {
+        const QJsonObject e = ByID(entries, id);
+        ASSERT_FALSE(e.isEmpty()) << id.toStdString();
+        visible += e["visible"].toBool() ? 1 : 0;
+        EXPECT_FALSE(Picture(out, e["picture"].toString()).isNull()) << id.toStdString();
+    }
+    EXPECT_EQ(visible, 1);
+}
+
+TEST_F(HtmlExport, OnlyTheSelectedPagesGoIntoThePackageWhenAsked)
+{
+    Save();
+    Selecting.Selection = {B};
+    Params.HtmlOptions.IsOnlyExportSelected = true;
+    ASSERT_EQ(Run(), QString());
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    // The fragment gives its pages IDs of their own: one page, b, and the index.
+    const QByteArray index = Entry(out, QStringLiteral("index.html"));
+    EXPECT_EQ(index.count("<script id='"), 2);
+    EXPECT_TRUE(index.contains("<script id='main'"));
+    EXPECT_FALSE(index.contains(("<script id='" + A->ID() + "'").toUtf8()));
+    QStringList pages;
+    for (const QString &name : out.FileNames())
+        if (name.startsWith(QLatin1String("app/ZBX/")))
+            pages << name;
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(Entry(out, QStringLiteral("app/Main.xml")).contains(("\"" + B->Title() + "\"").toUtf8()));
+    EXPECT_FALSE(Entry(out, QStringLiteral("app/Main.xml")).contains(("\"" + A->Title() + "\"").toUtf8()));
+    // The fragment was written to a temporary folder, not beside the project.
+    EXPECT_EQ(QDir(Dir.path()).entryList(QStringList{QStringLiteral("*.zx")}, QDir::Files), QStringList());
+}

@@ -1,0 +1,158 @@
+// Export ▸ HTML on the real window: the folder asked, the package written under the
+// overlay with the remembered choices, the success alert or the error.
+#include "MainWindowFixture.h"
+
+#include <controls/UPromptWindows.h>
+#include <document/ZipFileEx.h>
+#include <export/FormExportSettingDlg.h>
+#include <export/UExportHtml.h>
+#include <export/UExportUtils.h>
+#include <export/UZorvCache.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvaneOptions.h>
+#include <shell/UProgramCommandServices.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class TScriptedFolder : public IExportFileDialogs
+{
+public:
+    QString ChooseFolder(QWidget *, const QString &, const QString &AStart) override
+    {
+        Start = AStart;
+        ++Asked;
+        return Answer;
+    }
+    QString ChooseSaveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString Answer, Start;
+    int Asked = 0;
+};
+
+class MainExportHtmlTest : public zvtest::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        RegisterProgramCommands();
+        FOldDialogs = SetExportFileDialogs(&Folder);
+        ASSERT_TRUE(CreateZorvCacheManager(Dir.filePath(QStringLiteral("cache"))));
+        Template = Dir.filePath(QStringLiteral("Html.zip"));
+        TZipFileEx zip;
+        zip.Open(Template, zmWrite);
+        zip.Add(QByteArray("<html><!-- DATA --></html>"), QStringLiteral("index.html"));
+        zip.Add(QByteArray("<!-- CONFIG -->"), QStringLiteral("js/config.js"));
+        zip.Add(QByteArray("LOGO"), QStringLiteral("assets/logo.png"));
+        zip.Close();
+        FOldTemplate = TZorvExportHtmlResource::SetDefaultTemplatePath(Template);
+    }
+    void TearDown() override
+    {
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
+        Window.reset();
+        TZorvExportHtmlResource::SetDefaultTemplatePath(FOldTemplate);
+        ReleaseZorvCacheManager();
+        SetExportFileDialogs(FOldDialogs);
+        UnregisterProgramCommands();
+        MainWindowFixture::TearDown();
+    }
+
+    /** Opens a saved two-page project in the shown window. */
+    TFrm_Main &Open()
+    {
+        const QString file = MakeProject("web.zv", {"Home", "Second"}, {}, MtMobile);
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(file, true);
+        TExportData &h = *GetAppOption()->ExportData();
+        h.IsHtmlAfterOpenFolder = false;
+        h.IsHtmlCompressZip = true;
+        h.IsHtmlScopeAll = true;
+        h.HtmlTargetDir = QStringLiteral("/remembered");
+        return w;
+    }
+
+    /** Export ▸ HTML clicked in the window's export menu; whether the overlay showed meanwhile. */
+    bool ClickExportHtml(TFrm_Main &AWindow)
+    {
+        auto *menu = AWindow.findChild<QMenu *>(QStringLiteral("Mu_Export"));
+        EXPECT_NE(menu, nullptr);
+        if (!menu)
+            return false;
+        QAction *act = AWindow.Action(QStringLiteral("Act_ExportHtml"));
+        menu->popup(AWindow.mapToGlobal(QPoint(10, 10)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        bool overlay = false;
+        QTimer::singleShot(0, [&] {
+            for (auto *o : AWindow.findChildren<TFullScreenAlertWindow *>())
+                overlay = overlay || (o->isVisible() && o->InfoTitle()->text() + o->PromptDetail()->text() != QString());
+        });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
+        QApplication::processEvents();
+        return overlay;
+    }
+
+    TScriptedFolder Folder;
+    QString Template;
+
+private:
+    IExportFileDialogs *FOldDialogs = nullptr;
+    QString FOldTemplate;
+};
+
+} // namespace
+
+TEST_F(MainExportHtmlTest, ExportHtmlWritesThePackageIntoTheChosenFolderUnderTheOverlay)
+{
+    TFrm_Main &w = Open();
+    const QString out = Dir.filePath(QStringLiteral("web out"));
+    Folder.Answer = out;
+    EXPECT_TRUE(ClickExportHtml(w));
+    EXPECT_EQ(Folder.Asked, 1);
+    EXPECT_EQ(Folder.Start, QStringLiteral("/remembered"));
+    EXPECT_EQ(GetAppOption()->ExportData()->HtmlTargetDir, out);
+    const QString zipPath = QDir(out).filePath(SafeExportFileTitle(w.ProjectManager()->Name()) + ".zip");
+    ASSERT_TRUE(QFileInfo(zipPath).isFile()) << zipPath.toStdString();
+    TZipFileEx zip;
+    zip.Open(zipPath, zmRead);
+    // A picture description for every page document of the project.
+    QStringList pages, described;
+    for (const QString &name : zip.FileNames()) {
+        if (name.startsWith("app/ZBX/") && name.endsWith(".xml"))
+            pages << QFileInfo(name).completeBaseName();
+        if (name.startsWith("render/") && name.endsWith(".json") && name != "render/shell.json")
+            described << QFileInfo(name).completeBaseName();
+    }
+    pages.sort();
+    described.sort();
+    EXPECT_GE(pages.size(), 2);
+    EXPECT_EQ(described, pages);
+    EXPECT_GE(zip.IndexOf(QStringLiteral("render/shell.json")), 0); // a phone project shows the remembered iPhone
+    EXPECT_GE(zip.IndexOf(QStringLiteral("app/Main.xml")), 0);
+    EXPECT_EQ(Boxes.Texts.value(Boxes.Texts.size() - 1), MessageTable[msgExportAppSuccess]);
+    EXPECT_EQ(w.PageWorker()->CurrentPage()->Title(), "Home"); // the page open before comes back
+}
+
+TEST_F(MainExportHtmlTest, ACancelledFolderWritesNothingAndAMissingTemplateIsTold)
+{
+    TFrm_Main &w = Open();
+    Folder.Answer.clear();
+    const int boxes = Boxes.Texts.size();
+    ClickExportHtml(w);
+    EXPECT_EQ(Folder.Asked, 1);
+    EXPECT_EQ(Boxes.Texts.size(), boxes);
+    EXPECT_EQ(GetAppOption()->ExportData()->HtmlTargetDir, QStringLiteral("/remembered"));
+
+    QFile::remove(Template);
+    Folder.Answer = Dir.filePath(QStringLiteral("out"));
+    ClickExportHtml(w);
+    EXPECT_EQ(Boxes.Texts.value(Boxes.Texts.size() - 1), MessageTable[msgExportAppTemplateFileMissing]);
+    EXPECT_FALSE(QFileInfo::exists(Folder.Answer));
+}
