@@ -178,8 +178,23 @@ private:
     TLocalWebServerManager *FOwner;
 };
 
+namespace {
+
+TLocalWebServerManager::TAddressLister &DefaultLister()
+{
+    static TLocalWebServerManager::TAddressLister lister;
+    return lister;
+}
+
+} // namespace
+
+TLocalWebServerManager::TAddressLister TLocalWebServerManager::SetDefaultAddressLister(TAddressLister AValue)
+{
+    return std::exchange(DefaultLister(), std::move(AValue));
+}
+
 TLocalWebServerManager::TLocalWebServerManager(quint16 APort, bool AIsEncryptContent, QObject *AParent)
-    : QObject(AParent), FPort(APort), FIsEncryptContent(AIsEncryptContent)
+    : QObject(AParent), AddressLister(DefaultLister()), FPort(APort), FIsEncryptContent(AIsEncryptContent)
 {
 }
 
@@ -269,7 +284,7 @@ void TLocalWebServerManager::SetActive(bool AValue)
     FListener = listener;
     FHttp = std::make_unique<TPreviewHttpServer>(this);
     FHttp->bind(listener);
-    FToken = RandomString(TokenLength);
+    FToken = FixedToken.isEmpty() ? RandomString(TokenLength) : FixedToken;
 }
 
 QString TLocalWebServerManager::Root() const

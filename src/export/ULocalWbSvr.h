@@ -74,6 +74,11 @@ public:
     /** The machine's IPv4 addresses; the default asks the network interfaces
      *  and leaves loopback out (no phone reaches it). */
     std::function<QStringList()> AddressLister;
+    using TAddressLister = std::function<QStringList()>;
+    /** The AddressLister new servers start with (null: the interfaces); returns the previous one. */
+    static TAddressLister SetDefaultAddressLister(TAddressLister AValue);
+    /** Replaces the random path segment (fuzzing and benchmarks); empty: a random one per start. */
+    QString FixedToken;
     /** Milliseconds after which a connection without traffic is closed. */
     int IdleMsec = 30000;
 
