@@ -1,6 +1,8 @@
 #include "UProgramCommandServices.h"
 
 #include "FormMain.h"
+#include "UExportAppCommand.h"
+#include "UMobilePreviewCommands.h"
 
 #include <export/UExportImages.h>
 #include <export/UZorvCache.h>
@@ -56,8 +58,20 @@ void TProgramCommandServices::ClearPageSnapshots()
         ZorvCacheManager().Clear();
 }
 
+void TProgramCommandServices::StopMobilePreview()
+{
+    StopMobilePreviewPanel();
+}
+
+void TProgramCommandServices::RefreshMobilePreview()
+{
+    RefreshMobilePreviewPanel();
+}
+
 void RegisterProgramCommands()
 {
+    RegisterMobilePreviewCommands();
+    RegisterExportAppCommand();
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), [](TFrm_Main &AWindow) {
         if (AWindow.ProjectManager() && AWindow.PageWorker())
             ExportPictures(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager());
@@ -66,5 +80,7 @@ void RegisterProgramCommands()
 
 void UnregisterProgramCommands()
 {
+    UnregisterMobilePreviewCommands();
+    UnregisterExportAppCommand();
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), {});
 }
