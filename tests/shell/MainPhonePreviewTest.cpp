@@ -55,6 +55,17 @@ protected:
         return r->readAll();
     }
 
+    /** With ZV_SHOT_DIR set (runs by hand under a display), the window once the panel rests. */
+    static void SaveShot(QWidget &AWindow, QWidget *APanel, const char *AName)
+    {
+        const QString dir = qEnvironmentVariable("ZV_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWaitFor([APanel] { return APanel->y() + APanel->height() < APanel->parentWidget()->height(); }, 2000);
+        QTest::qWait(300);
+        AWindow.grab().save(QDir(dir).filePath(QLatin1String(AName) + QStringLiteral(".png")));
+    }
+
 private:
     TLocalWebServerManager::TAddressLister FOldLister;
 };
@@ -80,6 +91,7 @@ TEST_F(MainPhonePreviewTest, TheQRButtonServesThePhoneProjectAndRefreshesItAfter
     EXPECT_EQ(frame->QRCode()->Text(), panel->RunURL());
     EXPECT_TRUE(frame->Btn_OK->isHidden());
     EXPECT_EQ(Download(panel->RunURL()), ReadFile(file));
+    SaveShot(w, frame, "01-panel-qr");
 
     // A second click keeps the one panel.
     QTest::mouseClick(QRButton(), Qt::LeftButton);
@@ -90,6 +102,7 @@ TEST_F(MainPhonePreviewTest, TheQRButtonServesThePhoneProjectAndRefreshesItAfter
     ASSERT_TRUE(w.ProjectManager()->CanSave());
     ASSERT_TRUE(frame->Btn_OK->isVisible());
     EXPECT_EQ(frame->Btn_OK->text(), MessageTable[msgRefresh]);
+    SaveShot(w, frame, "02-panel-refresh");
     QTest::mouseClick(frame->Btn_OK, Qt::LeftButton);
     EXPECT_FALSE(w.ProjectManager()->CanSave());
     EXPECT_TRUE(frame->Btn_OK->isHidden());
