@@ -38,7 +38,9 @@
     X(sync_record)                                                                                                     \
     X(presync_reply)                                                                                                   \
     X(pull_patch)                                                                                                      \
-    X(html_embed)
+    X(html_embed)                                                                                                      \
+    X(preview_request)                                                                                                 \
+    X(viewer_package)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

@@ -11,7 +11,7 @@ ZV_PACKAGES=(
   libboost-dev libboost-stacktrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl-dev libxkbcommon-dev
-  xvfb xauth unzip zip python3 opencc xdotool x11-apps openbox imagemagick curl
+  xvfb xauth unzip zip python3 opencc xdotool x11-apps openbox imagemagick curl zbar-tools
   fonts-comic-neue fonts-wqy-microhei
   chromium
 )

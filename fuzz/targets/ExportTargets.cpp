@@ -212,3 +212,164 @@ int ZvFuzz_html_embed(const uint8_t *data, size_t size)
     }
     return 0;
 }
+
+// ---- the phone preview server ---------------------------------------------------------
+//
+// The bytes as requests written to the running server on 127.0.0.1.
+// What the program promises:
+//  - every reply is 200, 302, 404 or 405, or the connection closes;
+//  - the project file goes out only for GET or HEAD inside the token path with
+//    the server's Host and the viewer's Referer;
+//  - a good status request still works afterwards.
+
+#include <export/ULocalWbSvr.h>
+
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+const QByteArray kProjectMarker = QByteArrayLiteral("ZV-FUZZ-PROJECT-BYTES-0123456789");
+
+struct TPreviewFixture
+{
+    std::unique_ptr<TLocalWebServerManager> Server;
+    quint16 Port = 0;
+};
+
+TPreviewFixture &PreviewFixture()
+{
+    static TPreviewFixture f;
+    if (!f.Server) {
+        QTcpServer probe;
+        Check(probe.listen(QHostAddress::LocalHost, 0), "a free port");
+        f.Port = probe.serverPort();
+        probe.close();
+        f.Server = std::make_unique<TLocalWebServerManager>(f.Port, false);
+        f.Server->AddressLister = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+        f.Server->FixedToken = QStringLiteral("fuzztokenfuzztokenfuzz");
+        f.Server->IdleMsec = 200;
+        f.Server->SetProjectID(QStringLiteral("fuzz-project"));
+        f.Server->SetProjectName(QStringLiteral("Fuzz"));
+        f.Server->SetTeamProject(0);
+        const QString file = f.Server->ServedFileName();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        WriteFile(file, kProjectMarker);
+        f.Server->SetActive(true);
+        Check(f.Server->Active(), "the server starts on 127.0.0.1");
+    }
+    return f;
+}
+
+/** Writes ARequest on a new connection; what came back until the server closed or went quiet. */
+QByteArray Exchange(quint16 APort, const QByteArray &ARequest, bool &AClosed)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, APort);
+    QDeadlineTimer connectBy(2000);
+    while (s.state() != QAbstractSocket::ConnectedState && !connectBy.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Check(s.state() == QAbstractSocket::ConnectedState, "the server takes a connection");
+    s.write(ARequest);
+    QByteArray got;
+    QDeadlineTimer quiet(150);
+    QDeadlineTimer limit(3000);
+    while (!limit.hasExpired() && !quiet.hasExpired() && s.state() != QAbstractSocket::UnconnectedState) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const QByteArray more = s.readAll();
+        if (!more.isEmpty()) {
+            got += more;
+            quiet.setRemainingTime(150);
+        }
+    }
+    got += s.readAll();
+    AClosed = s.state() == QAbstractSocket::UnconnectedState;
+    s.abort();
+    return got;
+}
+
+} // namespace
+
+int ZvFuzz_preview_request(const uint8_t *data, size_t size)
+{
+    SetUp();
+    TPreviewFixture &f = PreviewFixture();
+    const QByteArray request = Bytes(data, size);
+    bool closed = false;
+    const QByteArray reply = Exchange(f.Port, request, closed);
+    // Every status line the server wrote.
+    int from = 0;
+    while ((from = reply.indexOf("HTTP/1.1 ", from)) >= 0) {
+        const int status = reply.mid(from + 9, 3).toInt();
+        Check(status == 200 || status == 302 || status == 404 || status == 405,
+              QStringLiteral("reply status %1").arg(status));
+        from += 9;
+    }
+    if (reply.contains(kProjectMarker)) {
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(f.Port);
+        Check((request.contains("GET ") || request.contains("HEAD ")) && request.contains("/fuzztokenfuzztokenfuzz/") &&
+                  request.contains(host) && request.contains("Zorvane"),
+              "the project went out only to a viewer's download");
+    }
+    const QByteArray status =
+        "GET /fuzztokenfuzztokenfuzz HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(f.Port) + "\r\n\r\n";
+    const QByteArray after = Exchange(f.Port, status, closed);
+    Check(after.startsWith("HTTP/1.1 200") && after.contains("\"success\":\"ok\""), "a status request still works");
+    return 0;
+}
+
+// ---- the demo package carried by a program -------------------------------------------
+//
+// The bytes as a program file.
+// What the program promises:
+//  - GetIsPreview and ResotreSource into a scratch preview folder restore a
+//    project whose name passes the checks, or give empty params and an empty run folder;
+//  - nothing outside the preview folder is written; nothing throws.
+
+#include <document/UEnterpriseFileManager.h>
+#include <export/UExportAppResource.h>
+#include <foundation/UZorvDataDirs.h>
+
+int ZvFuzz_viewer_package(const uint8_t *data, size_t size)
+{
+    SetUp();
+    const QString root = Scratch(QStringLiteral("viewer_package"));
+    const QString program = root + QStringLiteral("/program");
+    WriteFile(program, Bytes(data, size));
+    const QString preview = GetPreviewDir();
+    QDir(preview).removeRecursively();
+    // The log may take the rejection's line; everything else stays as it was.
+    const auto outside = [&] {
+        QStringList files = Listing(GetAppDataDir(), preview);
+        files.removeIf([](const QString &AFile) { return AFile.contains(QLatin1String("/log.txt:")); });
+        return files;
+    };
+    const QStringList before = outside();
+
+    TZorvExportAppResource resource(program);
+    TAppRestoreParams params;
+    try {
+        resource.Linux().GetIsPreview();
+        resource.Linux().ResotreSource(params);
+    } catch (...) {
+        Check(false, "restoring raised");
+    }
+    if (!params.ProjectPath.isEmpty()) {
+        const QFileInfo project(params.ProjectPath);
+        Check(project.isFile(), "the restored project exists");
+        Check(Inside(params.ProjectPath, params.PreviewDir), "the project lies in its run folder");
+        Check(QFileInfo(params.PreviewDir).absolutePath() == QDir::cleanPath(preview), "the run folder lies in the preview folder");
+        Check(IsSafeFileNamePart(project.completeBaseName()), "the restored name is a safe file name");
+        Check(project.suffix() == u"zv" || project.suffix() == u"zvt", "the restored extension");
+    } else {
+        Check(params.PreviewDir.isEmpty() && params.IconLibPath.isEmpty(), "empty params");
+        QDir runs(preview);
+        for (const QString &run : runs.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            Check(QDir(runs.filePath(run)).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  "a rejected package leaves its run folder empty");
+    }
+    Check(outside() == before, "nothing outside the preview folder changed");
+    QDir(preview).removeRecursively();
+    return 0;
+}

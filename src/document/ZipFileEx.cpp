@@ -1588,8 +1588,15 @@ void TZipFileEx::AddWithTime(const QByteArray &data, const QString &archiveFileN
     AddFrom(nullptr, &data, archiveFileName, compression, dosTime);
 }
 
+void TZipFileEx::AddWithUnixMode(QIODevice *data, const QString &archiveFileName, quint32 AUnixMode,
+                                 quint16 compression)
+{
+    AddFrom(data, nullptr, archiveFileName, compression, DateTimeToZipDos(QDateTime::currentDateTime()),
+            AUnixMode & 07777);
+}
+
 void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString &archiveFileName,
-                         quint16 compression, quint32 dosTime)
+                         quint16 compression, quint32 dosTime, quint32 unixMode)
 {
     CheckWriting();
     auto it = Handlers().constFind(compression);
@@ -1597,6 +1604,12 @@ void TZipFileEx::AddFrom(QIODevice *data, const QByteArray *bytes, const QString
         Fail(QStringLiteral("Support for compression method not registered: %1").arg(ZipCompressionName(compression)));
 
     TZipHeader h = NewEntry(archiveFileName, compression, dosTime);
+    if (unixMode != 0) {
+        // Made by Unix (3): the high half of the external attributes is st_mode.
+        constexpr quint32 regularFile = 0100000;
+        h.MadeByVersion = quint16(3 << 8 | h.MadeByVersion);
+        h.ExternalAttributes = (regularFile | unixMode) << 16;
+    }
     if (FEndFileData > 0xFFFFFFFFLL)
         Fail(QStringLiteral("Zip file too large (more than 4 GB)"));
     h.LocalHeaderOffset = quint32(FEndFileData);

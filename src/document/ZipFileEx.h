@@ -156,6 +156,10 @@ public:
     void Add(QIODevice *data, const QString &archiveFileName, quint16 compression = zcDeflate);
     /** Adds bytes with a given DOS date/time (copying an entry keeps its time). */
     void AddWithTime(const QByteArray &data, const QString &archiveFileName, quint16 compression, quint32 dosTime);
+    /** Adds the rest of the stream as an entry made by Unix with the permission bits
+     *  AUnixMode (0755 for a program), which unzip restores. */
+    void AddWithUnixMode(QIODevice *data, const QString &archiveFileName, quint32 AUnixMode,
+                         quint16 compression = zcDeflate);
     /** Removes the first entry of that name in place; an absent name does
      *  nothing, an existing one needs an archive open for writing. */
     void Delete(const QString &fileName);
@@ -211,7 +215,7 @@ private:
     TLocalEntry OpenLocal(int index, bool withNames = true);
     void ReadWhole(int index, QByteArray &bytes);
     void AddFrom(QIODevice *data, const QByteArray *bytes, const QString &archiveFileName, quint16 compression,
-                 quint32 dosTime);
+                 quint32 dosTime, quint32 unixMode = 0);
     /** A header for a new entry, before its CRC and sizes are known. */
     TZipHeader NewEntry(const QString &archiveFileName, quint16 compression, quint32 dosTime) const;
     /** Lists a written entry and keeps the name index current. */

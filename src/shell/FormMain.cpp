@@ -13,6 +13,7 @@
 #include "UMainActionTable.h"
 #include "UMainActionUpdate.h"
 #include "UMainCommandServices.h"
+#include "UMainToolMenus.h"
 #include "UMainKeyRouting.h"
 #include "UMainEditorAnswers.h"
 #include "UMainViewModes.h"
@@ -1119,6 +1120,11 @@ void TFrm_Main::SetWorkAreaVisible(bool AVisible)
     for (QToolButton *b : FToolButtons)
         if (b != Btn_LayExpand)
             b->setVisible(AVisible);
+    if (TMainToolMenus *m = ToolMenus()) {
+        TZorvPageWorker *w = PageWorker();
+        m->Btn_QRCode->setVisible(AVisible && w && w->ProjectParams().IsMobilePlatform());
+        m->Lay_WorkAreaResize();
+    }
 }
 
 void TFrm_Main::ApplyPageProperties(const TPageProperties &AOption, const TApplyRec &AApplyRec, bool &IsApply)
@@ -1628,6 +1634,8 @@ void TFrm_Main::ReleasePageWorker()
 
 bool TFrm_Main::DoNormalCloseProject(const QString &AFileName, bool AIsSaved)
 {
+    // The phone preview serves the project that is going.
+    MainCommandServices().StopMobilePreview();
     if (ISyncManager *sync = PersonalSyncManager(*this)) {
         // The engine may first sync what changed; it resumes the pending action when done.
         sync->Clear(AIsSaved);
@@ -1999,6 +2007,7 @@ void TFrm_Main::DoProjectModifiedChangeEvent()
     RequestActionUpdate();
     if (FProjectManager && FProjectManager->CanSave())
         SymbolProjectSyncState();
+    MainCommandServices().RefreshMobilePreview();
 }
 
 void TFrm_Main::SymbolProjectSyncState()

@@ -22,6 +22,8 @@ public:
     virtual void Run(TFrm_Main &AWindow, const QString &AActionName);
     /** Stops the phone preview served on the local network: a preview in the window takes its place. */
     virtual void StopMobilePreview() {}
+    /** The project's modified state changed: the phone preview offers to copy it again. */
+    virtual void RefreshMobilePreview() {}
     /** Empties the page snapshot cache: its pictures carry the device frame's old colours. */
     virtual void ClearPageSnapshots() {}
     /** A web page in the default browser. */

@@ -274,6 +274,7 @@ void TFrm_Main::ApplyPanelTexts()
         m->Btn_SyncProject->setText(MessageTable[msgCloudSync]);
         hints->SetHint(m->Btn_Export, MessageTable[msgExport]);
         hints->SetHint(m->Btn_ShowComLinksFlag, MessageTable[msgMainToggleShowLinkFlag]);
+        hints->SetHint(m->Btn_QRCode, MessageTable[msgMobilePreview]);
         m->Lay_WorkAreaResize();
     }
     UpdateSyncButtonHint();

@@ -77,6 +77,13 @@ void TMainToolMenus::BuildCentreToolbar()
     Btn_ShowComLinksFlag->setCheckable(true);
     Btn_ShowComLinksFlag->setChecked(GetAppOption()->Worker()->IsShowComLinkFlag);
     connect(Btn_ShowComLinksFlag, &QToolButton::toggled, this, [this](bool AChecked) { ShowComLinksFlag(AChecked); });
+    // Preview on a phone: shown only while a phone or tablet page is edited.
+    Btn_QRCode = button("Btn_QRCode", QStringLiteral("QR"), 36);
+    connect(Btn_QRCode, &QToolButton::clicked, this, [this] {
+        if (QAction *run = FWindow.Action(QStringLiteral("Act_Run")))
+            run->trigger();
+    });
+    Btn_QRCode->hide();
     Btn_Export = button("Btn_Export", MessageTable[msgExport], 72);
     connect(Btn_Export, &QToolButton::clicked, this, [this] { PopupUnder(Btn_Export, Popup_Export); });
     Btn_Share = button("Btn_Share", MessageTable[msgCloudRelease], 120);
@@ -88,8 +95,10 @@ void TMainToolMenus::BuildCentreToolbar()
     Btn_SyncMenu->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }")); // the arrow needs the room
     connect(Btn_SyncMenu, &QToolButton::clicked, this, [this] { PopupUnder(Btn_SyncMenu, Pop_ProjectSync); });
     BindCloud(false);
-    if (THintManager *hints = GetHintManager())
+    if (THintManager *hints = GetHintManager()) {
         hints->SetHint(Btn_ShowComLinksFlag, MessageTable[msgShowComLinkFlagVisible]);
+        hints->SetHint(Btn_QRCode, MessageTable[msgMobilePreview]);
+    }
     FWorkArea = FWindow.findChild<QWidget *>(QStringLiteral("Lay_WorkArea"));
     if (FWorkArea)
         FWorkArea->installEventFilter(this);

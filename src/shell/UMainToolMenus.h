@@ -25,6 +25,7 @@ public:
 
     QWidget *Lay_Toolbar_center = nullptr;
     QToolButton *Btn_ShowComLinksFlag = nullptr;
+    QToolButton *Btn_QRCode = nullptr;
     QToolButton *Btn_Export = nullptr;
     /** Publish and share, and sync: each runs the command of the kind of project open. */
     QToolButton *Btn_Share = nullptr;

@@ -1,6 +1,8 @@
 #include "UProgramCommandServices.h"
 
 #include "FormMain.h"
+#include "UExportAppCommand.h"
+#include "UMobilePreviewCommands.h"
 
 #include <export/UExportHtmlCommand.h>
 #include <export/UExportImages.h>
@@ -57,8 +59,20 @@ void TProgramCommandServices::ClearPageSnapshots()
         ZorvCacheManager().Clear();
 }
 
+void TProgramCommandServices::StopMobilePreview()
+{
+    StopMobilePreviewPanel();
+}
+
+void TProgramCommandServices::RefreshMobilePreview()
+{
+    RefreshMobilePreviewPanel();
+}
+
 void RegisterProgramCommands()
 {
+    RegisterMobilePreviewCommands();
+    RegisterExportAppCommand();
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), [](TFrm_Main &AWindow) {
         if (AWindow.ProjectManager() && AWindow.PageWorker())
             ExportPictures(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager());
@@ -71,6 +85,8 @@ void RegisterProgramCommands()
 
 void UnregisterProgramCommands()
 {
+    UnregisterMobilePreviewCommands();
+    UnregisterExportAppCommand();
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), {});
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportHtml"), {});
 }

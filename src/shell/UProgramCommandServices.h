@@ -28,6 +28,8 @@ public:
     bool IsPersonalSyncRunning() const override { return PersonalSyncRunning && PersonalSyncRunning(); }
     void Run(TFrm_Main &AWindow, const QString &AActionName) override;
     void ClearPageSnapshots() override;
+    void StopMobilePreview() override;
+    void RefreshMobilePreview() override;
 
 private:
     void Install();

@@ -55,14 +55,6 @@
 
 namespace {
 
-/** Without the export library the program carries no viewer package. */
-class TNoExportAppResource : public IExportAppResource
-{
-public:
-    bool GetIsPreview() override { return false; }
-    void ResotreSource(TAppRestoreParams &) override {}
-};
-
 std::shared_ptr<IExportAppResource> &ResourceSlot()
 {
     static std::shared_ptr<IExportAppResource> resource;
@@ -208,7 +200,7 @@ void SetExportAppResource(std::shared_ptr<IExportAppResource> AResource)
 IExportAppResource &ExportAppResource()
 {
     if (!ResourceSlot())
-        ResourceSlot() = std::make_shared<TNoExportAppResource>();
+        ResourceSlot() = TZorvExportAppResource().DefaultShared();
     return *ResourceSlot();
 }
 

@@ -1,35 +1,14 @@
 #pragma once
 
+#include <export/UExportAppResource.h>
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
-/** Where an exported viewer's package was restored. */
-struct TAppRestoreParams
-{
-    QString PreviewDir;   ///< the temporary base folder of the viewer
-    QString ProjectPath;  ///< the restored project file
-    QString IconLibPath;  ///< the icon-library base folder of the viewer
-};
-
-/**
- * The viewer package that an export may append to the program. The export
- * library puts its resource behind this; until then the program carries no
- * package.
- */
-class IExportAppResource
-{
-public:
-    virtual ~IExportAppResource() = default;
-    /** True when this program carries a viewer package. */
-    virtual bool GetIsPreview() = 0;
-    /** Extracts the package's project, preview folder and icon libraries. */
-    virtual void ResotreSource(TAppRestoreParams &AParams) = 0;
-};
-
-/** Replaces the resource (null: the default, which finds no package). */
+/** Replaces the resource (null: the default, this program's own package). */
 void SetExportAppResource(std::shared_ptr<IExportAppResource> AResource);
 IExportAppResource &ExportAppResource();
 

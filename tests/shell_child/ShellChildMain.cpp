@@ -83,6 +83,7 @@ class TFolderPackage : public IExportAppResource
 {
 public:
     explicit TFolderPackage(const QString &ADir) : FDir(ADir) {}
+    QString PackSource(TProjectManager *, const TExportAppParams &) override { return {}; }
     bool GetIsPreview() override { return true; }
     void ResotreSource(TAppRestoreParams &AParams) override
     {
