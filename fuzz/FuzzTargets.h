@@ -35,7 +35,8 @@
     X(snapshot_cache)                                                                                                  \
     X(sync_record)                                                                                                     \
     X(presync_reply)                                                                                                   \
-    X(pull_patch)
+    X(pull_patch)                                                                                                      \
+    X(service_sync)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)
