@@ -1,7 +1,8 @@
 // Syncing a 1,000-page project (about 50 MB) in which one page (about 50 KB) changed,
 // against the local web service: the engine's whole sync, Upload pressed as the dialog
 // shows, against reading every entry with an OpenSSL MD5 plus a plain upload of the
-// changed page; and the bytes of the push request against that plain upload's.
+// changed page; and the bytes the push request puts on the wire against that plain
+// upload's, both counted by a relay between the client and the service.
 
 #include "BenchMain.h"
 
@@ -28,6 +29,8 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -97,6 +100,113 @@ public:
     void ShowLanguageStringError(const QString &, const QString &, const QString &) override {}
 };
 
+/** A relay on 127.0.0.1 in front of the service: it forwards both ways and counts,
+ *  per request, the bytes the client sends (request line, headers and body), so what
+ *  is measured is what really went over the socket. */
+class TWireCounter
+{
+public:
+    struct TRequest {
+        QByteArray Method;
+        QByteArray Path;
+        qint64 Bytes = 0;
+    };
+
+    explicit TWireCounter(quint16 AServicePort) : FServicePort(AServicePort)
+    {
+        FServer.listen(QHostAddress::LocalHost);
+        QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] {
+            while (QTcpSocket *client = FServer.nextPendingConnection())
+                Relay(client);
+        });
+    }
+    quint16 Port() const { return FServer.serverPort(); }
+    /** The requests the client completed, in order. */
+    QList<TRequest> Requests;
+    /** Set when a request's body had no Content-Length (its end cannot be told). */
+    bool Unreadable = false;
+    /** The bytes of the completed requests whose path ends with ASuffix. */
+    qint64 BytesTo(const QByteArray &ASuffix) const
+    {
+        qint64 n = 0;
+        for (const TRequest &r : Requests)
+            if (r.Path.endsWith(ASuffix))
+                n += r.Bytes;
+        return n;
+    }
+
+private:
+    /** Where a client's stream stands: in a request's head, or in its body. */
+    struct TStream {
+        QByteArray Head;
+        qint64 BodyLeft = -1; // -1 while reading the head
+        TRequest Current;
+    };
+
+    void Relay(QTcpSocket *AClient)
+    {
+        auto *upstream = new QTcpSocket(AClient);
+        upstream->connectToHost(QHostAddress::LocalHost, FServicePort);
+        if (!upstream->waitForConnected(5000)) {
+            AClient->close();
+            AClient->deleteLater();
+            return;
+        }
+        auto stream = std::make_shared<TStream>();
+        QObject::connect(AClient, &QTcpSocket::readyRead, upstream, [this, AClient, upstream, stream] {
+            const QByteArray data = AClient->readAll();
+            Count(*stream, data);
+            upstream->write(data);
+        });
+        QObject::connect(upstream, &QTcpSocket::readyRead, AClient, [AClient, upstream] { AClient->write(upstream->readAll()); });
+        QObject::connect(upstream, &QTcpSocket::disconnected, AClient, [AClient] { AClient->disconnectFromHost(); });
+        QObject::connect(AClient, &QTcpSocket::disconnected, AClient, [AClient, upstream] {
+            upstream->disconnectFromHost();
+            AClient->deleteLater();
+        });
+    }
+
+    void Count(TStream &S, QByteArray AData)
+    {
+        while (!AData.isEmpty()) {
+            if (S.BodyLeft < 0) {
+                S.Head += AData;
+                const qsizetype end = S.Head.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                AData = S.Head.mid(end + 4);
+                S.Head.truncate(end + 4);
+                const QList<QByteArray> lines = S.Head.split('\n');
+                const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+                const QByteArray target = first.value(1);
+                const qsizetype query = target.indexOf('?');
+                S.Current = {first.value(0), query < 0 ? target : target.left(query), S.Head.size()};
+                S.BodyLeft = 0;
+                for (const QByteArray &line : lines) {
+                    const QByteArray l = line.trimmed().toLower();
+                    if (l.startsWith("content-length:"))
+                        S.BodyLeft = l.mid(15).trimmed().toLongLong();
+                    else if (l.startsWith("transfer-encoding:"))
+                        Unreadable = true;
+                }
+                S.Head.clear();
+            } else {
+                const qint64 take = qMin<qint64>(S.BodyLeft, AData.size());
+                S.Current.Bytes += take;
+                S.BodyLeft -= take;
+                AData.remove(0, take);
+            }
+            if (S.BodyLeft == 0) {
+                Requests << S.Current;
+                S.BodyLeft = -1;
+            }
+        }
+    }
+
+    QTcpServer FServer;
+    quint16 FServicePort;
+};
+
 struct TWorld {
     std::unique_ptr<zvtest::TLocalService> Service;
     QTemporaryDir Dir;
@@ -104,6 +214,7 @@ struct TWorld {
     TBenchEditor Editor;
     TQuietAlerts Alerts;
     std::unique_ptr<TSyncManager> Engine;
+    std::unique_ptr<TWireCounter> Wire;
     quint32 Version = 1;
     bool Ready = false;
 };
@@ -175,7 +286,8 @@ TWorld &World()
         w->Engine = std::make_unique<TSyncManager>(nullptr, w->Dir.filePath(QStringLiteral("sync/syncRecord.xml")));
         w->Engine->Prompts = TSyncPrompts{};
         w->Engine->Init(&w->Editor);
-        w->Ready = EngineSync(*w); // the cloud holds the whole project once
+        w->Wire = std::make_unique<TWireCounter>(w->Service->Port());
+        w->Ready = w->Wire->Port() != 0 && EngineSync(*w); // the cloud holds the whole project once
         return w;
     }();
     return *world;
@@ -265,7 +377,8 @@ void BM_RawMd5AndPlainUpload(benchmark::State &state)
 }
 BENCHMARK(BM_RawMd5AndPlainUpload)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-/** The push request's bytes against the plain upload's, counted from what each sends. */
+/** The bytes the engine's push request sends, Upload pressed as the dialog shows,
+ *  against a plain upload of the changed page: both through the counting relay. */
 void BM_PushBytes(benchmark::State &state)
 {
     TWorld &w = World();
@@ -273,24 +386,44 @@ void BM_PushBytes(benchmark::State &state)
         state.SkipWithError("the local service or the first upload failed");
         return;
     }
+    const QString direct = TURLHelper::ApiBase;
+    QUrl relayed(direct);
+    relayed.setPort(w.Wire->Port());
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
     double pushBytes = 0, pageBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ChangeOnePage(w);
         state.ResumeTiming();
-        // What the engine sends: the pre-sync's push object as "diff", the patch of the
-        // entries it names, the title and the comment, as one multipart form.
-        std::optional<CloudSync::TPreSyncReply> reply;
-        CloudRequests::PreSync(
-            nullptr, kTitle, CloudSync::GetProjectIndex(w.File), QDateTime::currentDateTime(),
-            [&](const CloudSync::TPreSyncReply &r) { reply = r; }, [&](const QString &) { reply.emplace(); });
-        RunUntil([&] { return reply.has_value(); });
-        const QString patch = CloudSync::ExtractPatch(w.File, CloudSync::PushNames(reply->Push));
-        const qint64 diff = QJsonDocument(reply->Push).toJson(QJsonDocument::Compact).size();
-        // Each part carries its disposition header, its type and two boundary lines (~150 bytes).
-        pushBytes = double(QFileInfo(patch).size() + diff + kTitle.toUtf8().size() + 4 * 150);
-        pageBytes = double(Page(500, w.Version).size() + 150);
-        QFile::remove(patch);
+        w.Wire->Requests.clear();
+        TURLHelper::ApiBase = relayed.toString();
+        const bool synced = EngineSync(w);
+        TURLHelper::ApiBase = direct;
+        pushBytes = double(w.Wire->BytesTo("/sync/push"));
+        if (!synced || pushBytes <= 0) {
+            QByteArray seen;
+            for (const TWireCounter::TRequest &r : w.Wire->Requests)
+                seen += ' ' + r.Method + ' ' + r.Path;
+            state.SkipWithError(("the sync did not push through the relay; requests:" + seen).constData());
+            return;
+        }
+        w.Wire->Requests.clear();
+        QHttpMultiPart *form = PlainPageUpload(Page(500, w.Version));
+        QUrl echo(w.Service->Api(QStringLiteral("/test/echo")));
+        echo.setPort(w.Wire->Port());
+        QNetworkReply *reply = manager.post(QNetworkRequest(echo), form);
+        form->setParent(reply);
+        if (!RunUntil([&] { return reply->isFinished(); })) {
+            state.SkipWithError("no reply");
+            return;
+        }
+        reply->deleteLater();
+        pageBytes = double(w.Wire->BytesTo("/test/echo"));
+        if (w.Wire->Unreadable || pageBytes <= 0) {
+            state.SkipWithError("a request could not be counted");
+            return;
+        }
     }
     state.counters["push_bytes"] = pushBytes;
     state.counters["page_bytes"] = pageBytes;
@@ -307,6 +440,7 @@ int main(int argc, char **argv)
                              "BM_RawMd5AndPlainUpload/iterations:5");
         TWorld &w = World();
         w.Engine.reset();
+        w.Wire.reset();
         TAlert::SetDisplay(nullptr);
         w.Service.reset();
     });

@@ -40,7 +40,8 @@
     X(pull_patch)                                                                                                      \
     X(html_embed)                                                                                                      \
     X(preview_request)                                                                                                 \
-    X(viewer_package)
+    X(viewer_package)                                                                                                  \
+    X(service_sync)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

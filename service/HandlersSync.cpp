@@ -3,7 +3,7 @@
 // an entry are stored once under the MD5 computed here. Pre-sync compares the client's
 // index with the versions and keeps that index under a random id for the push or pull
 // that follows; downloads go out through short-lived capability addresses.
-#include "ServiceCore.h"
+#include "HandlersSync.h"
 
 #include <document/ZipFileEx.h>
 
@@ -350,7 +350,9 @@ QStringList Names(const QJsonValue &array)
     return names;
 }
 
-QHttpServerResponse PreSync(const TServiceContext &context, const TAccount &me, const TServiceInput &input)
+} // namespace
+
+QHttpServerResponse SyncPreSync(const TServiceContext &context, const TAccount &me, const TServiceInput &input)
 {
     const QString title = input.FieldValue(QStringLiteral("title"));
     TEntries index;
@@ -428,9 +430,7 @@ QHttpServerResponse PreSync(const TServiceContext &context, const TAccount &me, 
     return JsonReply(reply);
 }
 
-/** Stores a version equal to the session's index when the patch holds exactly the named
- *  entries with the index's MD5s; nothing is stored otherwise. */
-QHttpServerResponse Push(const TServiceContext &context, const TAccount &me, const TServiceInput &input)
+QHttpServerResponse SyncPush(const TServiceContext &context, const TAccount &me, const TServiceInput &input)
 {
     TSyncRequest request;
     if (std::optional<QHttpServerResponse> refused = ReadSyncRequest(context, me, input, &request))
@@ -521,6 +521,8 @@ QHttpServerResponse Push(const TServiceContext &context, const TAccount &me, con
     return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("ID"), projectId}});
 }
 
+namespace {
+
 QHttpServerResponse Pull(const TServiceContext &context, const TAccount &me, const TServiceInput &input,
                          const QString &base)
 {
@@ -581,9 +583,9 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
     if (!input.FormValid)
         return JsonReply(400, QStringLiteral("Invalid form"));
     if (path == QLatin1String("preSync"))
-        return PreSync(context, *me, input);
+        return SyncPreSync(context, *me, input);
     if (path == QLatin1String("push"))
-        return Push(context, *me, input);
+        return SyncPush(context, *me, input);
     if (path == QLatin1String("pull"))
         return Pull(context, *me, input, base);
     TSyncStore store(context);
@@ -689,9 +691,9 @@ bool IsImage(const QByteArray &data)
 
 } // namespace
 
-void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context)
+bool CreateSyncTables(const TServiceContext &context)
 {
-    CreateTables(
+    return CreateTables(
         context,
         {QStringLiteral("CREATE TABLE IF NOT EXISTS sync_projects (id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
                         "title TEXT NOT NULL, published INTEGER NOT NULL DEFAULT 0, view_key TEXT NOT NULL DEFAULT '', "
@@ -706,6 +708,11 @@ void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context)
                         "title TEXT NOT NULL, index_json TEXT NOT NULL, expires INTEGER NOT NULL)"),
          QStringLiteral("CREATE TABLE IF NOT EXISTS sync_files (key TEXT PRIMARY KEY, data BLOB NOT NULL, "
                         "expires INTEGER NOT NULL)")});
+}
+
+void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context)
+{
+    CreateSyncTables(context);
 
     // A capability address needs no token: knowing its 128 random bits is the permission.
     server.route(ApiPath("/sync/file/<arg>"), [&context](const QString &key) {

@@ -1,11 +1,20 @@
 // The local service's reading of a request: its query, and a body sent as an
-// url-encoded or a multipart form. Driven in process, without a socket.
+// url-encoded or a multipart form; and its personal cloud's push handler storing a
+// patch. Driven in process, without a socket.
 
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
 
+#include <HandlersSync.h>
 #include <ServiceCore.h>
+#include <document/ZipFileEx.h>
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUrlQuery>
 
 using namespace zvfuzz;
@@ -86,5 +95,165 @@ int ZvFuzz_service_form(const uint8_t *data, size_t size)
             Check(input2.FormValid && SameParts(input1.Form, input2.Form), "a multipart form round-trips");
         }
     }
+    return 0;
+}
+
+namespace {
+
+const QString SyncTitle = QStringLiteral("fuzz");
+const QStringList SyncTables = {QStringLiteral("sync_projects"),        QStringLiteral("sync_versions"),
+                                QStringLiteral("sync_version_entries"), QStringLiteral("sync_blobs"),
+                                QStringLiteral("sync_sessions"),        QStringLiteral("sync_files")};
+
+/** The service's tables in a database of this process's memory, made once. */
+const TServiceContext &SyncContext()
+{
+    static const TServiceContext context = [] {
+        TServiceContext c;
+        c.ConnectionName = QStringLiteral("zv-fuzz-sync");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c.ConnectionName);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        Check(db.open() && CreateSyncTables(c), "the sync tables are made");
+        return c;
+    }();
+    return context;
+}
+
+qint64 Rows(const QString &table)
+{
+    QSqlQuery q(SyncContext().Database());
+    Check(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) && q.next(), "a table is counted");
+    return q.value(0).toLongLong();
+}
+
+/** The row count of every table: what a refused push must leave as it was. */
+QList<qint64> AllRows()
+{
+    QList<qint64> rows;
+    for (const QString &t : SyncTables)
+        rows << Rows(t);
+    return rows;
+}
+
+QString Md5(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+QString IndexOf(const QList<QPair<QString, QByteArray>> &entries)
+{
+    QJsonArray array;
+    for (const auto &e : entries)
+        array.append(QJsonObject{{QStringLiteral("name"), e.first}, {QStringLiteral("MD5"), Md5(e.second)}});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QByteArray ZipOf(const QList<QPair<QString, QByteArray>> &entries)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmWrite);
+    for (const auto &e : entries)
+        zip.Add(e.second, e.first, zcDeflate);
+    zip.Close();
+    return buffer.data();
+}
+
+QJsonObject Reply(const QHttpServerResponse &response)
+{
+    return QJsonDocument::fromJson(response.data()).object();
+}
+
+TServiceInput PushInput(const QJsonObject &diff, const QByteArray &patch)
+{
+    TServiceInput input;
+    input.Form = {{QStringLiteral("title"), QString(), SyncTitle.toUtf8()},
+                  {QStringLiteral("diff"), QString(), QJsonDocument(diff).toJson(QJsonDocument::Compact)},
+                  {QStringLiteral("message"), QString(), QByteArrayLiteral("fuzz")},
+                  {QStringLiteral("patch"), QStringLiteral("patch.zip"), patch}};
+    return input;
+}
+
+/** Runs a pre-sync of the index; its "push" object, empty when none follows. */
+QJsonObject PreSyncPush(const TAccount &me, const QString &index, int *code)
+{
+    TServiceInput input;
+    input.Form = {{QStringLiteral("title"), QString(), SyncTitle.toUtf8()},
+                  {QStringLiteral("index"), QString(), index.toUtf8()}};
+    const QJsonObject reply = Reply(SyncPreSync(SyncContext(), me, input));
+    *code = reply.value(QStringLiteral("code")).toInt(-1);
+    return reply.value(QStringLiteral("push")).toObject();
+}
+
+/** The (name, MD5) list of the project's newest version, in its order. */
+QList<QPair<QString, QString>> NewestVersion()
+{
+    QList<QPair<QString, QString>> list;
+    QSqlQuery q(SyncContext().Database());
+    Check(q.exec(QStringLiteral("SELECT name, md5 FROM sync_version_entries WHERE version_row = "
+                                "(SELECT MAX(rowid) FROM sync_versions) ORDER BY position")),
+          "the newest version is read");
+    while (q.next())
+        list.append({q.value(0).toString(), q.value(1).toString()});
+    return list;
+}
+
+} // namespace
+
+int ZvFuzz_service_sync(const uint8_t *data, size_t size)
+{
+    SetUp();
+    // Up to the first zero byte the index a client uploads at the pre-sync; after it the
+    // patch its push sends. The cloud holds one version of two entries beforehand.
+    const QByteArray input = Bytes(data, size);
+    const qsizetype cut = input.indexOf('\0');
+    const QString index = QString::fromUtf8(cut < 0 ? input : input.left(cut));
+    const QByteArray patch = cut < 0 ? QByteArray() : input.mid(cut + 1);
+
+    for (const QString &t : SyncTables)
+        Check(QSqlQuery(SyncContext().Database()).exec(QStringLiteral("DELETE FROM ") + t), "a table is emptied");
+    const TAccount me{1, QStringLiteral("me@fuzz.test"), QStringLiteral("me"), QByteArray()};
+    const TAccount other{2, QStringLiteral("other@fuzz.test"), QStringLiteral("other"), QByteArray()};
+    const QList<QPair<QString, QByteArray>> base = {{QStringLiteral("Main.zvk"), QByteArrayLiteral("main index")},
+                                                    {QStringLiteral("ZBX/p1.xml"), QByteArrayLiteral("page one")}};
+    int code = -1;
+    const QJsonObject first = PreSyncPush(me, IndexOf(base), &code);
+    Check(code == 0 && !first.isEmpty(), "a new project is pushed");
+    Check(Reply(SyncPush(SyncContext(), me, PushInput(first, ZipOf(base)))).value(QStringLiteral("code")).toInt(-1) == 0,
+          "the first version is stored");
+
+    const QJsonObject push = PreSyncPush(me, index, &code);
+    if (code != 0 || push.isEmpty())
+        return 0;
+    const QList<qint64> before = AllRows();
+    // Another account cannot use the id.
+    Check(Reply(SyncPush(SyncContext(), other, PushInput(push, patch))).value(QStringLiteral("code")).toInt(0) != 0,
+          "a foreign id is refused");
+    Check(AllRows() == before, "a foreign push stores nothing");
+
+    const int pushed = Reply(SyncPush(SyncContext(), me, PushInput(push, patch))).value(QStringLiteral("code")).toInt(-1);
+    if (pushed != 0) {
+        Check(AllRows() == before, "a refused push stores nothing");
+        return 0;
+    }
+    // The stored version is the index, every entry's bytes under its MD5.
+    QList<QPair<QString, QString>> expected;
+    for (const QJsonValue &v : QJsonDocument::fromJson(index.toUtf8()).array())
+        expected.append({v.toObject().value(QStringLiteral("name")).toString(),
+                         v.toObject().value(QStringLiteral("MD5")).toString().toUpper()});
+    Check(Rows(QStringLiteral("sync_versions")) == before[1] + 1, "a push stores one version");
+    Check(NewestVersion() == expected, "the stored version is the index");
+    for (const auto &e : expected) {
+        QSqlQuery q(SyncContext().Database());
+        q.prepare(QStringLiteral("SELECT data FROM sync_blobs WHERE md5 = ?"));
+        q.addBindValue(e.second);
+        Check(q.exec() && q.next() && Md5(q.value(0).toByteArray()) == e.second, "an entry's bytes are kept under their MD5");
+    }
+    // The id served once.
+    const QList<qint64> after = AllRows();
+    Check(Reply(SyncPush(SyncContext(), me, PushInput(push, patch))).value(QStringLiteral("code")).toInt(0) != 0,
+          "a used id is refused");
+    Check(AllRows() == after, "a second push stores nothing");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/UPlatform.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/UZorvAlert.h>
 #include <foundation/USysUtils.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvServices.h>
@@ -162,6 +163,14 @@ QString TUserProfile::GetFileName() const
     return FFileName.isEmpty() ? GetAppDataDir() + QStringLiteral("/Zorvane.dat") : FFileName;
 }
 
+QString TUserProfile::OpenError() const
+{
+    if (!FOpenFailed)
+        return QString();
+    const QString file = QDir::toNativeSeparators(GetFileName());
+    return FormatMsg(msgUserProfileDamaged, {file, file});
+}
+
 QString TUserProfile::GetDefault() const
 {
     return QStringLiteral("{\"lastUser\":\"\"}");
@@ -171,14 +180,10 @@ void TUserProfile::Open()
 {
     FUserList.clear();
     FLastUser = nullptr;
-    FOpenError.clear();
     TSecurityOptionBase::Open();
-    if (OpenFoundDamage()) {
-        FOpenError = QStringLiteral("The stored accounts in \"%1\" cannot be read; the file is left as it is and a "
-                                    "copy is kept as \"%1.bad\".")
-                         .arg(QDir::toNativeSeparators(GetFileName()));
-        WriteLog(FOpenError);
-    }
+    FOpenFailed = OpenFoundDamage();
+    if (FOpenFailed)
+        WriteLog(OpenError());
     const QString lastEmail = DecryptValue(FData.value(QLatin1String(KeyLastUser)).toString());
     const QJsonArray users = FData.value(QLatin1String(KeyUsers)).toArray();
     for (const QJsonValue &value : users) {
@@ -310,6 +315,10 @@ TUserManager::~TUserManager()
 
 void TUserManager::Start()
 {
+    // Told once, at the start: the user otherwise finds their accounts gone without a word.
+    const QString damage = FUserProfile->OpenError();
+    if (!damage.isEmpty())
+        TAlert::Ok(damage);
     DoOfflineLogin();
     if (FCurrentUser)
         OnlineLogin();

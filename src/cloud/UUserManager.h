@@ -111,8 +111,9 @@ public:
     void SetLastUser(const TUserInfo *AUser);
     const TUserInfo *LastUser() const { return FLastUser; }
     const std::vector<std::unique_ptr<TUserInfo>> &UserList() const { return FUserList; }
-    /** What the last Open could not read (also written to the log); empty when it read. */
-    QString OpenError() const { return FOpenError; }
+    /** What the last Open could not read, in the current language (also written to the
+     *  log); empty when it read. */
+    QString OpenError() const;
 
 protected:
     /** The accounts of an unreadable file stay in it (and in its "<file>.bad" copy)
@@ -120,7 +121,7 @@ protected:
     bool KeepsDamagedFileUntilSave() const override { return true; }
 
 private:
-    QString FOpenError;
+    bool FOpenFailed = false;
     QString FFileName;
     std::vector<std::unique_ptr<TUserInfo>> FUserList;
     TUserInfo *FLastUser = nullptr;

@@ -139,6 +139,14 @@ protected:
     }
 };
 
+const QString ShadowPlateName = QStringLiteral("ShadowPlate");
+
+/** The plate under the dialog's box that casts its shadow. */
+QWidget *ShadowPlate(const QWidget *ADialog)
+{
+    return ADialog->findChild<QWidget *>(ShadowPlateName, Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
 
 // ---- TFrmDialogBase ----------------------------------------------------------
@@ -397,8 +405,16 @@ QMargins TFrm_Dialog::BoxMargins() const
 void TFrm_Dialog::CreateDialogControls()
 {
     TFrmDialogBase::CreateDialogControls();
+    // The shadow is cast by a bare plate under the box, not by the box: an effect on
+    // the box would draw the whole box and every control in it again, and blur it,
+    // at each change of any control. The box paints every pixel of its own, so what
+    // changes in it never reaches the plate below.
+    auto *plate = new TRectWidget(this, 0xFFFFFFFFu, 0);
+    plate->setObjectName(ShadowPlateName);
+    plate->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *back = new TRectWidget(this, 0xFFFFFFFFu, 0xFF909090u);
     back->setObjectName(QStringLiteral("RectBack"));
+    back->setAttribute(Qt::WA_OpaquePaintEvent);
     FRectBack = back;
     FRectTitleBar = new QWidget(FRectBack);
     FRectTitleBar->installEventFilter(this);
@@ -431,7 +447,7 @@ void TFrm_Dialog::CreateDialogControls()
     FShadowEffect->setOffset(0, 24);
     FShadowEffect->setBlurRadius(1.2 * 24);
     FShadowEffect->setColor(QColor(0, 0, 0, int(std::nearbyint(0.15 * 255))));
-    FRectBack->setGraphicsEffect(FShadowEffect);
+    plate->setGraphicsEffect(FShadowEffect);
     FContent->setParent(FRectBack);
     FLay_Bottom->setParent(FRectBack);
 }
@@ -453,7 +469,7 @@ void TFrm_Dialog::SetShadowVisible(bool Value)
 {
     FShadowVisible = Value;
     FShadowEffect->setEnabled(Value && Compositing());
-    FRectBack->update();
+    ShadowPlate(this)->update();
 }
 
 void TFrm_Dialog::SetFormSize(int AWidth, int AHeight)
@@ -529,6 +545,7 @@ void TFrm_Dialog::LayoutBox()
         return;
     const QRect box = rect().marginsRemoved(BoxMargins());
     FRectBack->setGeometry(box);
+    ShadowPlate(this)->setGeometry(box);
     const int w = box.width(), h = box.height();
     FRectTitleBar->setGeometry(0, 0, w, 48);
     // Title-bar buttons: close most-right (right margin 12), then minimise and extra.

@@ -1865,10 +1865,11 @@ enum TZorvMessageID {
     msgProjectRecoverErrorByFailedBackup,
     msgCloudBackupBeforeDownloadError,
     msgUserUpgradePublishTip,
+    msgUserProfileDamaged,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1859;
+constexpr int ZorvMessageCount = 1860;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2401,8 +2402,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainWidthMore", "MainPrintAllPages", "MainRotatePage", "MainRunOnPhone", "MainHelpPanel",
     "MainFeatureNotAvailable", "MainBrowserNotStarted", "UserPasswordChanged",
     "ProjectRecoverStoppedSave", "ProjectRecoverErrorByFailedBackup",
-    "CloudBackupBeforeDownloadError", "UserUpgradePublishTip",
+    "CloudBackupBeforeDownloadError", "UserUpgradePublishTip", "UserProfileDamaged",
 };
 
-static_assert(ZorvMessageCount == msgUserUpgradePublishTip + 1,
+static_assert(ZorvMessageCount == msgUserProfileDamaged + 1,
               "every identifier needs its key");

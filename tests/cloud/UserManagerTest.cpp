@@ -5,6 +5,9 @@
 #include <foundation/HalvikEncryptUtils.h>
 #include <foundation/HalvikLogger.h>
 
+#include <EnglishMessageTexts.h>
+#include <ScopedLanguage.h>
+
 #include <QFile>
 #include <QFileDevice>
 #include <QJsonArray>
@@ -577,6 +580,7 @@ TEST_F(UserManagerTest, AProfileDerivesItsKeyOnceAndStaysInTheCiphersFormat)
 
 TEST_F(UserManagerTest, ADamagedProfileIsReportedAndLeftAsItIs)
 {
+    TEnglishMessageTexts english;
     {
         TUserInfo user;
         user.SetEmail(QStringLiteral("kept@x.test"));
@@ -619,6 +623,33 @@ TEST_F(UserManagerTest, ADamagedProfileIsReportedAndLeftAsItIs)
     EXPECT_TRUE(profile.OpenError().isEmpty());
     ASSERT_NE(profile.LastUser(), nullptr);
     EXPECT_EQ(profile.LastUser()->FSid, QStringLiteral("token-kept"));
+}
+
+TEST_F(UserManagerTest, ADamagedProfileIsToldAtTheStartInTheCurrentLanguage)
+{
+    const struct {
+        const char *Language;
+        const char *Words;
+    } cases[] = {
+        {"English", "cannot be read"},
+        {"Chinese", "无法读取"},
+        {"ChineseTraditional", "無法讀取"},
+    };
+    for (const auto &c : cases) {
+        PutFileBytes(ProfileFile(), QByteArrayLiteral("not a profile"));
+        TScopedLanguage language(QString::fromLatin1(c.Language));
+        ASSERT_TRUE(language.Loaded) << c.Language;
+        zvtest::TScriptedAlerts alerts;
+        MakeManager();
+        ASSERT_EQ(alerts.Texts.size(), 1) << c.Language;
+        EXPECT_TRUE(alerts.Texts[0].contains(QString::fromUtf8(c.Words))) << alerts.Texts[0].toStdString();
+        EXPECT_TRUE(alerts.Texts[0].contains(ProfileFile() + QStringLiteral(".bad"))) << c.Language;
+        Manager.reset();
+    }
+    // A profile that reads tells nothing.
+    zvtest::TScriptedAlerts alerts;
+    MakeManager();
+    EXPECT_TRUE(alerts.Texts.isEmpty());
 }
 
 TEST_F(UserManagerTest, TheAttemptCounterIsSentHalvedAndASuccessResetsIt)

@@ -6,6 +6,7 @@
 #include <platform/ZvMessaging.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -194,6 +195,46 @@ TEST(DialogForm, DrawsTheBoxTitleAndButtons)
     EXPECT_EQ(qAlpha(img.pixel(5, 5)), 0);
     EXPECT_EQ(dlg.TitleLabel()->text(), QStringLiteral("Title"));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Title"));
+}
+
+TEST(DialogForm, AClickedControlRepaintsAloneOverTheShadowedBox)
+{
+    struct TPaints : QObject {
+        QObject *Watched = nullptr;
+        int Count = 0;
+        bool eventFilter(QObject *AObject, QEvent *AEvent) override
+        {
+            if (AObject == Watched && AEvent->type() == QEvent::Paint)
+                ++Count;
+            return false;
+        }
+    };
+    TSizedDialog dlg(TDialogButtonTypes{BtOk}, TDialogShortKeyTypes{StReturn}, false, QSize(300, 160));
+    auto *layout = new QVBoxLayout(dlg.ContentArea());
+    auto *label = new QLabel(QStringLiteral("Stays as it is"), dlg.ContentArea());
+    auto *check = new QCheckBox(QStringLiteral("Changes"), dlg.ContentArea());
+    layout->addWidget(label);
+    layout->addWidget(check);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QApplication::processEvents();
+    if (TFrm_Dialog::Compositing()) {
+        // The shadow falls below the box.
+        const QImage img = dlg.grab().toImage();
+        EXPECT_GT(qAlpha(img.pixel(dlg.width() / 2, dlg.RectBack()->geometry().bottom() + 12)), 0);
+    }
+
+    TPaints paints;
+    paints.Watched = label;
+    qApp->installEventFilter(&paints);
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2)); // on its box
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(5);
+    }
+    qApp->removeEventFilter(&paints);
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(paints.Count, 0) << "a control elsewhere in the box was painted again";
 }
 
 TEST(DialogForm, WithoutCompositingTheBoxFillsTheWindow)
