@@ -211,10 +211,41 @@ void AddShellPicture(TZipFileEx &APackage, TZorvPageWorker &AWorker, const QStri
     APackage.Add(png, QStringLiteral("render/shell.png"), zcStored);
     const QJsonObject json{{QStringLiteral("picture"), QStringLiteral("render/shell.png")},
                            {QStringLiteral("screen"), Bounds(QJsonObject(), screen)}};
-    APackage.Add(QJsonDocument(json).toJson(QJsonDocument::Compact), QStringLiteral("render/shell.json"));
+    const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    APackage.Add(text, QStringLiteral("render/shell.json"));
+    APackage.Add(ShellRenderScript(text), QStringLiteral("render/shell.js"));
 }
 
 } // namespace
+
+QByteArray ScriptSafeJson(const QByteArray &AJson)
+{
+    QByteArray out;
+    out.reserve(AJson.size());
+    for (qsizetype i = 0; i < AJson.size(); ++i) {
+        const char c = AJson[i];
+        if (c == '<') {
+            out += "\\u003c";
+        } else if (c == '\xE2' && i + 2 < AJson.size() && AJson[i + 1] == '\x80'
+                   && (AJson[i + 2] == '\xA8' || AJson[i + 2] == '\xA9')) {
+            out += AJson[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray PageRenderScript(const QString &APageID, const QByteArray &AJson)
+{
+    // The key as a JSON string: the ID's own quoting, without the array around it.
+    const QByteArray key = QJsonDocument(QJsonArray{APageID}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    return "(window.zvRender = window.zvRender || {})[" + ScriptSafeJson(key) + "] = " + ScriptSafeJson(AJson)
+           + ";\n";
+}
+
+QByteArray ShellRenderScript(const QByteArray &AJson) { return "window.zvShell = " + ScriptSafeJson(AJson) + ";\n"; }
 
 void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
                      const QStringList &APageIDs, const TExportHtmlParams &AParams)
@@ -326,7 +357,9 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
                                                           {QStringLiteral("y"), Round2(-offset.y() * scale)}});
         json.insert(QStringLiteral("picture"), dir + id + QStringLiteral(".png"));
         json.insert(QStringLiteral("entries"), entries);
-        APackage.Add(QJsonDocument(json).toJson(QJsonDocument::Compact), dir + id + QStringLiteral(".json"));
+        const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
+        APackage.Add(text, dir + id + QStringLiteral(".json"));
+        APackage.Add(PageRenderScript(id, text), dir + id + QStringLiteral(".js"));
     }
     AddShellPicture(APackage, AWorker, AParams.HtmlOptions.RunCfg.ShellOS, scale);
 }

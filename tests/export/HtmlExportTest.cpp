@@ -7,6 +7,7 @@
 
 #include <document/ZipFileEx.h>
 #include <export/UExportHtml.h>
+#include <export/UExportHtmlPictures.h>
 #include <export/UZorvCache.h>
 #include <export/UZorvCacheAdapter.h>
 #include <foundation/HalvikError.h>
@@ -492,10 +493,35 @@ TEST_F(HtmlExport, EveryPageGetsItsPictureWithoutTheEntriesAndTheEntriesTheirOwn
     const QImage gPicture = Picture(out, g["picture"].toString());
     if (!gPicture.isNull())
         EXPECT_NE(gPicture.pixel(20, 20), Green);
+    // The script form the player loads from file:// carries the same description.
+    const QByteArray script = Entry(out, base + ".js");
+    const QByteArray head = "(window.zvRender = window.zvRender || {})[\"" + A->ID().toUtf8() + "\"] = ";
+    ASSERT_TRUE(script.startsWith(head)) << script.left(120).toStdString();
+    ASSERT_TRUE(script.endsWith(";\n"));
+    EXPECT_EQ(QJsonDocument::fromJson(script.mid(head.size()).chopped(2)).object(), json);
     // Page b has no components: a picture and no entries.
     const QJsonObject jb = QJsonDocument::fromJson(Entry(out, QStringLiteral("render/") + B->ID() + ".json")).object();
     EXPECT_TRUE(jb.value("entries").toArray().isEmpty());
     EXPECT_GE(out.IndexOf(QStringLiteral("render/") + B->ID() + ".png"), 0);
+}
+
+TEST(HtmlRenderScript, JsonTextCannotEndItsScriptAndMeansTheSame)
+{
+    const QString id = QStringLiteral("p</script>");
+    const QString tricky[] = {QStringLiteral("</script><script>alert(1)</script>"), QStringLiteral("<!-- x -->"),
+                              QStringLiteral("a\u2028b\u2029c"), QStringLiteral("plain \u4e2d\u6587 <b>")};
+    for (const QString &text : tricky) {
+        const QJsonObject json{{QStringLiteral("id"), text}};
+        const QByteArray raw = QJsonDocument(json).toJson(QJsonDocument::Compact);
+        for (const QByteArray &script : {PageRenderScript(id, raw), ShellRenderScript(raw)}) {
+            EXPECT_FALSE(script.toLower().contains("</")) << script.toStdString();
+            EXPECT_FALSE(script.contains("<!--")) << script.toStdString();
+            EXPECT_FALSE(script.contains("\xE2\x80\xA8") || script.contains("\xE2\x80\xA9")) << script.toStdString();
+        }
+        EXPECT_EQ(QJsonDocument::fromJson(ScriptSafeJson(raw)).object(), json) << text.toStdString();
+    }
+    const QByteArray page = PageRenderScript(id, "{}");
+    EXPECT_EQ(page, "(window.zvRender = window.zvRender || {})[\"p\\u003c/script>\"] = {};\n");
 }
 
 TEST_F(HtmlExport, AShellNamedInTheSettingsIsPaintedWithWhereThePageShowsAndTheEditorKeepsItsOwn)
@@ -525,6 +551,9 @@ TEST_F(HtmlExport, AShellNamedInTheSettingsIsPaintedWithWhereThePageShowsAndTheE
         }
         const QJsonObject json = QJsonDocument::fromJson(Entry(out, QStringLiteral("render/shell.json"))).object();
         EXPECT_EQ(json["picture"].toString(), "render/shell.png") << name.toStdString();
+        const QByteArray script = Entry(out, QStringLiteral("render/shell.js"));
+        ASSERT_TRUE(script.startsWith("window.zvShell = ")) << name.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(script.mid(17).chopped(2)).object(), json);
         const QJsonObject s = json["screen"].toObject();
         const QImage picture = Picture(out, QStringLiteral("render/shell.png"));
         ASSERT_FALSE(picture.isNull()) << name.toStdString();
