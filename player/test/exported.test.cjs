@@ -28,6 +28,21 @@ async function screenMatches(browser, page, pageId) {
   assert.ok(diff < 3, `page ${pageId} differs from the program's picture by ${diff}`);
 }
 
+/** The colour in the middle of a PNG, read in the browser. */
+async function centreColour(browser, png) {
+  const blank = await browser.newPage();
+  const rgb = await blank.evaluate(async (src) => {
+    const img = await new Promise((res, rej) => { const i = new Image(); i.onload = () => res(i); i.onerror = rej; i.src = src; });
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    return [...g.getImageData(img.width >> 1, img.height >> 1, 1, 1).data.slice(0, 3)];
+  }, 'data:image/png;base64,' + png.toString('base64'));
+  await blank.close();
+  return rgb;
+}
+
 const shown = (page, id) => page.evaluate((i) => window.zvPlayer.entry(i)?.shown, id);
 const waitShown = (page, id, value) =>
   page.waitForFunction((i, v) => window.zvPlayer.entry(i)?.shown === v && !window.zvPlayer.running(), { timeout: 5000 }, id, value);
@@ -56,6 +71,14 @@ test('the exported package plays as the preview does', { skip: !dir }, async () 
     await clickEntry(page, 'SW');
     await waitShown(page, first.id, true);
     assert.equal(await shown(page, second.id), false);
+
+    // A colour command shows the look the program painted for its end.
+    const swatch = await page.$('.zv-page:last-child [data-entry="SWATCH"]');
+    assert.deepEqual(await centreColour(browser, await swatch.screenshot()), [255, 128, 128]);
+    await clickEntry(page, 'COLOR');
+    await page.waitForFunction(() => !window.zvPlayer.running() && /\/looks\//.test(window.zvPlayer.entry('SWATCH').picture),
+      { timeout: 5000 });
+    assert.deepEqual(await centreColour(browser, await swatch.screenshot()), [0, 255, 0]);
 
     // The link pushes the target page in, then it shows as the program paints it; back returns.
     await clickEntry(page, 'GO');

@@ -24,7 +24,9 @@ QByteArray PageRenderScript(const QString &APageID, const QByteArray &AJson);
 QByteArray ShellRenderScript(const QByteArray &AJson);
 
 /** Writes "render/<page ID>.json" (and its script form ".js"), the page's picture and its entries' pictures for every page of
- *  the open project among APageIDs (others, such as master pages, have none). The editor shows
+ *  the open project among APageIDs (others, such as master pages, have none), with the looks colour,
+ *  text-colour and text commands give their targets; the commands it cannot paint are added to
+ *  ASkippedCommands. The editor shows
  *  each page in turn; raises EHalvikError when a page cannot be painted. */
 void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
-                     const QStringList &APageIDs, const TExportHtmlParams &AParams);
+                     const QStringList &APageIDs, const TExportHtmlParams &AParams, QStringList &ASkippedCommands);

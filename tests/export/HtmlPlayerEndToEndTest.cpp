@@ -9,6 +9,7 @@
 #include <export/UExportHtml.h>
 #include <export/UZorvCache.h>
 #include <export/UZorvPageworkerExportBitmapUtil.h>
+#include <interactions/UZorvInteractiveCmdParse.h>
 #include <kinds/UZorvComStackPanel.h>
 
 #include <QDir>
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         SetUpManager(nullptr);
+        // The run time's command players, as the program registers them at start.
+        RegisterInteractiveCmdParsers();
         ASSERT_TRUE(Dir.isValid());
         TZorvProjectParams params;
         params.ZorvPlatform = MtMobile;
@@ -124,6 +127,7 @@ TEST_F(HtmlPlayerEndToEnd, TheExportedPhoneProjectPlaysInChromiumAsInThePreview)
     ASSERT_NO_THROW(resource.Resource().ExportSource(PM.get(), params, result));
     const QString package = QDir(params.HtmlOptions.TargetFloder).filePath(QStringLiteral("Phone"));
     ASSERT_TRUE(QFileInfo::exists(package + QStringLiteral("/index.html")));
+    EXPECT_EQ(result.SkippedCommands, QStringList());
 
     QProcess node;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
