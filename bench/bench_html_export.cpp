@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -111,6 +113,26 @@ struct THtmlBenchProject
             return 0;
         }
         return QFileInfo(result.Target).size();
+    }
+
+    /** The package as a folder with the real player template, for chromium; its folder, empty on failure. */
+    QString PlayerFolder()
+    {
+        TZorvExportHtmlResource real;
+        real.SetTemplatePath(QStringLiteral(ZV_BINARY_DIR "/app/dat/Html.zip"));
+        TExportHtmlParams params;
+        params.HtmlOptions.TargetFloder = Folder + QStringLiteral("/player");
+        params.HtmlOptions.IsCompressZip = false;
+        params.PageWorker = Worker.get();
+        params.Cache = Cache.get();
+        params.PictureScale = 2;
+        TExportHtmlResult result;
+        try {
+            real.Resource().ExportSource(&PM, params, result);
+        } catch (...) {
+            return QString();
+        }
+        return result.Target;
     }
 
     /** The picture export of the same pages, then every picture and container entry deflated. */
@@ -215,6 +237,23 @@ int main(int argc, char **argv)
     std::printf("html_export_failures %d\n", GFailed);
     reporter.PrintRatio("html_export_vs_pictures_zip", "BM_HtmlExportColdCache", "BM_PicturesPlusZipColdCache");
     std::fflush(stdout);
+
+    // The player's first page in chromium against a plain page of the same pictures, measured by
+    // the player's own script on the 100-page package (it prints the ratio line).
+    const QString package = GProject->PlayerFolder();
+    if (package.isEmpty()) {
+        std::fprintf(stderr, "the package for the player could not be exported\n");
+    } else {
+        QProcess node;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(ZV_PLAYER_NODE_PATH));
+        env.insert(QStringLiteral("ZV_CHROMIUM"), QStringLiteral(ZV_CHROMIUM_EXE));
+        node.setProcessEnvironment(env);
+        node.setProcessChannelMode(QProcess::ForwardedChannels);
+        node.start(QStringLiteral(ZV_NODE_EXE), {QStringLiteral(ZV_SOURCE_DIR "/player/bench/open_vs_plain.cjs"), package});
+        if (!node.waitForStarted() || !node.waitForFinished(300000) || node.exitCode() != 0)
+            std::fprintf(stderr, "the player's benchmark failed\n");
+    }
     GProject.reset();
     return 0;
 }

@@ -6,7 +6,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { makePackage, launch, open, clickEntry, advance, entry } = require('../testlib/package.cjs');
+const { makePackage, launch, open, clickEntry, advance, entry, pictureDifference } = require('../testlib/package.cjs');
 
 const A = 'C8300000-0000-4000-8000-00000000000A';
 const B = 'C8300000-0000-4000-8000-00000000000B';
@@ -24,26 +24,6 @@ async function openNav(config = {}, options = {}) {
   packages.push(pkg);
   const session = await open(browser, pkg, options);
   return { pkg, ...session };
-}
-
-/** Mean absolute difference per channel (0..255) between two PNGs, measured in the browser. */
-async function pictureDifference(page, pngA, pngB) {
-  return page.evaluate(async (a, b) => {
-    const load = (src) => new Promise((res, rej) => { const i = new Image(); i.onload = () => res(i); i.onerror = rej; i.src = src; });
-    const [ia, ib] = await Promise.all([load(a), load(b)]);
-    if (ia.width !== ib.width || ia.height !== ib.height) return 255;
-    const data = (img) => {
-      const c = document.createElement('canvas');
-      c.width = img.width; c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      return g.getImageData(0, 0, c.width, c.height).data;
-    };
-    const da = data(ia), db = data(ib);
-    let sum = 0;
-    for (let k = 0; k < da.length; k += 4) sum += Math.abs(da[k] - db[k]) + Math.abs(da[k + 1] - db[k + 1]) + Math.abs(da[k + 2] - db[k + 2]);
-    return sum / (da.length / 4 * 3);
-  }, 'data:image/png;base64,' + pngA.toString('base64'), 'data:image/png;base64,' + pngB.toString('base64'));
 }
 
 test('the first page shows as the program painted it, from package files only', async () => {
@@ -331,6 +311,20 @@ test('transitions play only in phone and tablet projects between pages of one or
       await advance(s.page, 350);
     }
     await s.page.waitForFunction((b) => window.zvPlayer.page() === b && document.querySelectorAll('.zv-page').length === 1, {}, B);
+    await s.page.close();
+  }
+});
+
+test('popup, hover and scroll commands are skipped, named in the console, and change nothing', async () => {
+  for (const name of ['Popup State Change', 'Hover', 'Scroll Position']) {
+    const s = await openNav({}, { edit: (file, text) => text.split('name="Change Visibility"').join(`name="${name}"`) });
+    const warnings = [];
+    s.page.on('console', (m) => { if (m.type() === 'warn' || m.type() === 'warning') warnings.push(m.text()); });
+    await clickEntry(s.page, 'HIDE');
+    await s.page.waitForFunction(() => !window.zvPlayer.running());
+    await new Promise((r) => setTimeout(r, 50));
+    assert.equal((await entry(s.page, 'BOX')).shown, true, name);
+    assert.ok(warnings.some((w) => w.includes(`"${name}"`) && w.includes('skipped')), `${name}: ${warnings}`);
     await s.page.close();
   }
 });

@@ -410,7 +410,7 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
     }
 
     if (AParams.PageWorker)
-        AddHtmlPictures(package, *AParams.PageWorker, APM, pageIDs, AParams);
+        AddHtmlPictures(package, *AParams.PageWorker, APM, pageIDs, AParams, AResult.SkippedCommands);
 
     const QString title = SafeExportFileTitle(APM->Name());
     MakeFolder(O.TargetFloder);

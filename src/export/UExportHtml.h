@@ -38,6 +38,8 @@ struct TExportHtmlParams {
 struct TExportHtmlResult {
     /** Page documents that could not be embedded safely (their entry names). */
     QStringList LeftOutDocuments;
+    /** Commands whose end look could not be painted: "<command name> (<look key>)". */
+    QStringList SkippedCommands;
     /** The package written (a ".zip" file or a folder). */
     QString Target;
 };

@@ -109,7 +109,10 @@ void ExportHtmlPackage(QWidget *AParent, TZorvPageWorker *APageWorker, TProjectM
     if (!result.LeftOutDocuments.isEmpty())
         text += QStringLiteral("\r\n") + MessageTable[msgRemoteConvertPageDataError] + QLatin1Char(' ') +
                 LeftOutTitles(APM, result.LeftOutDocuments);
-    if (params.HtmlOptions.IsOpenFloder && result.LeftOutDocuments.isEmpty())
+    // Commands whose end look could not be painted play nothing in the browser: named here.
+    if (!result.SkippedCommands.isEmpty())
+        text += QStringLiteral("\r\n") + result.SkippedCommands.join(QStringLiteral(", "));
+    if (params.HtmlOptions.IsOpenFloder && result.LeftOutDocuments.isEmpty() && result.SkippedCommands.isEmpty())
         ShowInExplorer(result.Target);
     else
         TAlert::Ok(text);

@@ -7,6 +7,7 @@
 #include <components/UZorvGroup.h>
 #include <document/UEnterpriseFileManager.h>
 #include <document/UZorvDocument.h>
+#include <document/UZorvInteractiveCommandFactory.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
@@ -15,7 +16,10 @@
 #include <editor/UZorvShellFrame.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
+#include <interactions/UZorvInteractiveAni.h>
+#include <interactions/UZorvInteractiveCmdParse.h>
 #include <kinds/UZorvComStackPanel.h>
+#include <export/UZorvPageworkerExportBitmapUtil.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -138,6 +142,126 @@ bool ShowPage(TZorvPageWorker &AWorker, TProjectManager *APM, TZorvPage *APage)
     return AWorker.CurrentPage() == APage;
 }
 
+
+/** A command whose end look the exporter paints, found again by its place after each reload. */
+struct TLookCommand {
+    QString Source;
+    int Entry, Event, Target, Command;
+    QString Key() const
+    {
+        return QStringLiteral("%1/%2/%3/%4/%5").arg(Source).arg(Entry).arg(Event).arg(Target).arg(Command);
+    }
+};
+
+bool IsLookCommand(const QString &AName)
+{
+    return AName == QLatin1String("Set Color") || AName == QLatin1String("Set Text Color")
+           || AName == QLatin1String("Set Text");
+}
+
+/** Colour, text-colour and text commands of the page's first behaviours, in the page's order. */
+QList<TLookCommand> LookCommands(TZorvGroupBase *ARoot)
+{
+    QList<TLookCommand> out;
+    std::function<void(TZorvGroupBase *)> walk = [&](TZorvGroupBase *g) {
+        for (TZorvComponent *c : g->Items()) {
+            const QList<TInteractiveEntry *> items = c->InteractiveEntries().Items();
+            for (int i = 0; i < items.size(); ++i) {
+                const TInteractiveData *data = items[i]->DataIfMade();
+                for (int e = 0; data && e < data->EventItems.Count(); ++e) {
+                    if (data->EventItems[e]->BehaviourItems.Count() == 0)
+                        continue;
+                    const auto &targets = data->EventItems[e]->BehaviourItems[0]->TargetItems;
+                    for (int t = 0; t < targets.Count(); ++t)
+                        for (int k = 0; k < targets[t]->CommandItems.Count(); ++k)
+                            if (IsLookCommand(targets[t]->CommandItems[k]->CmdName))
+                                out.append({c->ID(), i, e, t, k});
+                }
+            }
+            if (auto *cg = qobject_cast<TZorvGroupBase *>(c))
+                walk(cg);
+        }
+    };
+    walk(ARoot);
+    return out;
+}
+
+/** The command and its target on the page as loaded now. */
+std::pair<TInteractiveCommand *, TZorvComponent *> FindLook(TZorvRootGroup *ARoot, const TLookCommand &ALook)
+{
+    TZorvComponent *source = ARoot->GetComByID(ALook.Source, true);
+    if (!source)
+        return {};
+    const QList<TInteractiveEntry *> items = source->InteractiveEntries().Items();
+    const TInteractiveData *data = ALook.Entry < items.size() ? items[ALook.Entry]->DataIfMade() : nullptr;
+    if (!data || ALook.Event >= data->EventItems.Count() || data->EventItems[ALook.Event]->BehaviourItems.Count() == 0)
+        return {};
+    const auto &targets = data->EventItems[ALook.Event]->BehaviourItems[0]->TargetItems;
+    if (ALook.Target >= targets.Count() || ALook.Command >= targets[ALook.Target]->CommandItems.Count())
+        return {};
+    TInteractiveTarget *target = targets[ALook.Target];
+    return {target->CommandItems[ALook.Command], ARoot->GetComByID(target->TargetID, true)};
+}
+
+/** Takes the command to its end on the target with the run time's own player; false when that
+ *  player changes nothing (an animated text, an unknown command). */
+bool PlayToEnd(TInteractiveCommand *ACommand, TZorvComponent *ATarget)
+{
+    const TInteractiveCmdParserClass cls = GetInteractiveCommandParserClass(ACommand->CmdName);
+    if (!cls.Create)
+        return false;
+    std::unique_ptr<TZorvInteractiveCmdParser> parser = cls.Create();
+    parser->Command = ACommand;
+    parser->TargetCom = ATarget;
+    TZvAniPlans anis;
+    parser->ParseCommand(anis);
+    if (parser->IsNeedAniWork()) {
+        if (anis.isEmpty())
+            return false;
+        if (parser->AniBeginProc)
+            parser->AniBeginProc();
+        for (const TZvAniPlan &a : std::as_const(anis))
+            WriteAniProp(a.Target, a.Property, a.StopFloat);
+        if (parser->AniEndProc)
+            parser->AniEndProc();
+        return true;
+    }
+    if (!parser->DirectProc)
+        return false;
+    parser->DirectProc();
+    return true;
+}
+
+/** Where the component lies on the page, in page units. */
+QRectF InPage(TZorvPageWorker &AWorker, TZorvComponent *ACom)
+{
+    QGraphicsItem *parent = ACom->parentItem();
+    return parent ? parent->mapRectToItem(AWorker.Content(), ACom->GetValidBound()) : ACom->GetValidBound();
+}
+
+/** The entry's picture as the cache paints it: without the entries inside it. */
+QImage SnapEntry(TZorvComponent *ACom, int AScale, const QSet<QString> &AEntryIDs)
+{
+    QList<TZorvComponent *> hidden;
+    if (auto *g = qobject_cast<TZorvGroupBase *>(ACom)) {
+        std::function<void(TZorvGroupBase *)> walk = [&](TZorvGroupBase *AGroup) {
+            for (TZorvComponent *c : AGroup->Items()) {
+                if (AEntryIDs.contains(c->ID()) && c->isVisible()) {
+                    c->setVisible(false);
+                    hidden << c;
+                } else if (auto *cg = qobject_cast<TZorvGroupBase *>(c)) {
+                    walk(cg);
+                }
+            }
+        };
+        walk(g);
+    }
+    const QImage img = TExportBitmapUtil::SnapBitmap(ACom, AScale);
+    for (TZorvComponent *c : hidden)
+        c->setVisible(true);
+    return img;
+}
+
 /** The cache's selector for the length of one page. */
 class TSelectorScope
 {
@@ -211,13 +335,44 @@ void AddShellPicture(TZipFileEx &APackage, TZorvPageWorker &AWorker, const QStri
     APackage.Add(png, QStringLiteral("render/shell.png"), zcStored);
     const QJsonObject json{{QStringLiteral("picture"), QStringLiteral("render/shell.png")},
                            {QStringLiteral("screen"), Bounds(QJsonObject(), screen)}};
-    APackage.Add(QJsonDocument(json).toJson(QJsonDocument::Compact), QStringLiteral("render/shell.json"));
+    const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    APackage.Add(text, QStringLiteral("render/shell.json"));
+    APackage.Add(ShellRenderScript(text), QStringLiteral("render/shell.js"));
 }
 
 } // namespace
 
+QByteArray ScriptSafeJson(const QByteArray &AJson)
+{
+    QByteArray out;
+    out.reserve(AJson.size());
+    for (qsizetype i = 0; i < AJson.size(); ++i) {
+        const char c = AJson[i];
+        if (c == '<') {
+            out += "\\u003c";
+        } else if (c == '\xE2' && i + 2 < AJson.size() && AJson[i + 1] == '\x80'
+                   && (AJson[i + 2] == '\xA8' || AJson[i + 2] == '\xA9')) {
+            out += AJson[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray PageRenderScript(const QString &APageID, const QByteArray &AJson)
+{
+    // The key as a JSON string: the ID's own quoting, without the array around it.
+    const QByteArray key = QJsonDocument(QJsonArray{APageID}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    return "(window.zvRender = window.zvRender || {})[" + ScriptSafeJson(key) + "] = " + ScriptSafeJson(AJson)
+           + ";\n";
+}
+
+QByteArray ShellRenderScript(const QByteArray &AJson) { return "window.zvShell = " + ScriptSafeJson(AJson) + ";\n"; }
+
 void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
-                     const QStringList &APageIDs, const TExportHtmlParams &AParams)
+                     const QStringList &APageIDs, const TExportHtmlParams &AParams, QStringList &ASkippedCommands)
 {
     TZorvCacheManager &cache = AParams.Cache ? *AParams.Cache : ZorvCacheManager();
     // Without an adapter the cache renders nothing: lend it one on this editor for the export.
@@ -277,12 +432,48 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
         // Pictures are compressed already: stored, not deflated again.
         APackage.Add(picture, dir + id + QStringLiteral(".png"), zcStored);
 
-        auto *root = AWorker.RootGroup();
-        const QHash<const TZorvComponent *, int> order = PaintOrder(root);
         const QPointF offset = entry->FBitmapOffsetRelativeContent;
         QSet<QString> entryIDs;
         for (const auto &ce : entry->FComCacheItems)
             entryIDs.insert(ce->FComID);
+
+        // Looks set by commands: the run time's player takes each command to its end on the page,
+        // the target is snapped, and the page is loaded again from the document. Bounds are the
+        // entry's own, moved and resized as the look moved and resized it.
+        QHash<QString, QJsonArray> looks;
+        int lookCount = 0;
+        for (const TLookCommand &look : LookCommands(AWorker.RootGroup())) {
+            auto [command, target] = FindLook(AWorker.RootGroup(), look);
+            const QString name = command ? command->CmdName : QString();
+            const QString targetID = target ? target->ID() : QString();
+            QImage picture;
+            QRectF before, after;
+            if (command && target && entryIDs.contains(targetID)) {
+                before = InPage(AWorker, target);
+                if (PlayToEnd(command, target)) {
+                    after = InPage(AWorker, target);
+                    picture = SnapEntry(target, scale, entryIDs);
+                }
+                if (!AWorker.LoadPage(page, false, false))
+                    PaintFailed();
+            }
+            const QByteArray png = Png(picture);
+            if (png.isEmpty()) {
+                ASkippedCommands << QStringLiteral("%1 (%2)").arg(name, look.Key());
+                continue;
+            }
+            const QString file = dir + id + QStringLiteral("/looks/") + QString::number(lookCount++) + QStringLiteral(".png");
+            APackage.Add(png, file, zcStored);
+            looks[targetID].append(QJsonObject{{QStringLiteral("command"), look.Key()},
+                                               {QStringLiteral("picture"), file},
+                                               {QStringLiteral("dx"), after.x() - before.x()},
+                                               {QStringLiteral("dy"), after.y() - before.y()},
+                                               {QStringLiteral("w"), after.width()},
+                                               {QStringLiteral("h"), after.height()}});
+        }
+
+        auto *root = AWorker.RootGroup();
+        const QHash<const TZorvComponent *, int> order = PaintOrder(root);
         QJsonArray entries;
         for (const auto &ce : entry->FComCacheItems) {
             TZorvComponent *com = root->GetComByID(ce->FComID, true);
@@ -311,7 +502,17 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
             e.insert(QStringLiteral("z"), com ? order.value(com) : ce->FZOrder);
             e.insert(QStringLiteral("visible"), com ? StartsVisible(com) : true);
             e.insert(QStringLiteral("picture"), file);
-            e.insert(QStringLiteral("looks"), QJsonArray());
+            QJsonArray entryLooks;
+            for (const QJsonValue &v : looks.value(ce->FComID)) {
+                const QJsonObject l = v.toObject();
+                QJsonObject out{{QStringLiteral("command"), l[QStringLiteral("command")]},
+                                {QStringLiteral("picture"), l[QStringLiteral("picture")]}};
+                const QRectF r(e[QStringLiteral("x")].toDouble() + l[QStringLiteral("dx")].toDouble(),
+                               e[QStringLiteral("y")].toDouble() + l[QStringLiteral("dy")].toDouble(),
+                               l[QStringLiteral("w")].toDouble(), l[QStringLiteral("h")].toDouble());
+                entryLooks.append(Bounds(out, r));
+            }
+            e.insert(QStringLiteral("looks"), entryLooks);
             APackage.Add(png, file, zcStored);
             entries.append(e);
         }
@@ -326,7 +527,9 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
                                                           {QStringLiteral("y"), Round2(-offset.y() * scale)}});
         json.insert(QStringLiteral("picture"), dir + id + QStringLiteral(".png"));
         json.insert(QStringLiteral("entries"), entries);
-        APackage.Add(QJsonDocument(json).toJson(QJsonDocument::Compact), dir + id + QStringLiteral(".json"));
+        const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
+        APackage.Add(text, dir + id + QStringLiteral(".json"));
+        APackage.Add(PageRenderScript(id, text), dir + id + QStringLiteral(".js"));
     }
     AddShellPicture(APackage, AWorker, AParams.HtmlOptions.RunCfg.ShellOS, scale);
 }

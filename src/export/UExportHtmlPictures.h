@@ -12,8 +12,21 @@ class TZorvComponent;
 class TZorvPageWorker;
 struct TExportHtmlParams;
 
-/** Writes "render/<page ID>.json", the page's picture and its entries' pictures for every page of
- *  the open project among APageIDs (others, such as master pages, have none). The editor shows
+/** JSON text from our own writer made safe inside a script file: every "<" (so no "</script" or
+ *  "<!--") and the line separators U+2028/U+2029 become \u escapes, which mean the same in JSON. */
+QByteArray ScriptSafeJson(const QByteArray &AJson);
+
+/** "render/<page ID>.js": sets the page's description where the player looks for it, since a
+ *  page opened from file:// may not read a JSON file. */
+QByteArray PageRenderScript(const QString &APageID, const QByteArray &AJson);
+
+/** "render/shell.js": the shell's description for the player. */
+QByteArray ShellRenderScript(const QByteArray &AJson);
+
+/** Writes "render/<page ID>.json" (and its script form ".js"), the page's picture and its entries' pictures for every page of
+ *  the open project among APageIDs (others, such as master pages, have none), with the looks colour,
+ *  text-colour and text commands give their targets; the commands it cannot paint are added to
+ *  ASkippedCommands. The editor shows
  *  each page in turn; raises EHalvikError when a page cannot be painted. */
 void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
-                     const QStringList &APageIDs, const TExportHtmlParams &AParams);
+                     const QStringList &APageIDs, const TExportHtmlParams &AParams, QStringList &ASkippedCommands);

@@ -7,10 +7,12 @@
 
 #include <document/ZipFileEx.h>
 #include <export/UExportHtml.h>
+#include <export/UExportHtmlPictures.h>
 #include <export/UZorvCache.h>
 #include <export/UZorvCacheAdapter.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
+#include <interactions/UZorvInteractiveCmdParse.h>
 #include <kinds/UZorvComStackPanel.h>
 
 #include <QBuffer>
@@ -492,10 +494,35 @@ TEST_F(HtmlExport, EveryPageGetsItsPictureWithoutTheEntriesAndTheEntriesTheirOwn
     const QImage gPicture = Picture(out, g["picture"].toString());
     if (!gPicture.isNull())
         EXPECT_NE(gPicture.pixel(20, 20), Green);
+    // The script form the player loads from file:// carries the same description.
+    const QByteArray script = Entry(out, base + ".js");
+    const QByteArray head = "(window.zvRender = window.zvRender || {})[\"" + A->ID().toUtf8() + "\"] = ";
+    ASSERT_TRUE(script.startsWith(head)) << script.left(120).toStdString();
+    ASSERT_TRUE(script.endsWith(";\n"));
+    EXPECT_EQ(QJsonDocument::fromJson(script.mid(head.size()).chopped(2)).object(), json);
     // Page b has no components: a picture and no entries.
     const QJsonObject jb = QJsonDocument::fromJson(Entry(out, QStringLiteral("render/") + B->ID() + ".json")).object();
     EXPECT_TRUE(jb.value("entries").toArray().isEmpty());
     EXPECT_GE(out.IndexOf(QStringLiteral("render/") + B->ID() + ".png"), 0);
+}
+
+TEST(HtmlRenderScript, JsonTextCannotEndItsScriptAndMeansTheSame)
+{
+    const QString id = QStringLiteral("p</script>");
+    const QString tricky[] = {QStringLiteral("</script><script>alert(1)</script>"), QStringLiteral("<!-- x -->"),
+                              QStringLiteral("a\u2028b\u2029c"), QStringLiteral("plain \u4e2d\u6587 <b>")};
+    for (const QString &text : tricky) {
+        const QJsonObject json{{QStringLiteral("id"), text}};
+        const QByteArray raw = QJsonDocument(json).toJson(QJsonDocument::Compact);
+        for (const QByteArray &script : {PageRenderScript(id, raw), ShellRenderScript(raw)}) {
+            EXPECT_FALSE(script.toLower().contains("</")) << script.toStdString();
+            EXPECT_FALSE(script.contains("<!--")) << script.toStdString();
+            EXPECT_FALSE(script.contains("\xE2\x80\xA8") || script.contains("\xE2\x80\xA9")) << script.toStdString();
+        }
+        EXPECT_EQ(QJsonDocument::fromJson(ScriptSafeJson(raw)).object(), json) << text.toStdString();
+    }
+    const QByteArray page = PageRenderScript(id, "{}");
+    EXPECT_EQ(page, "(window.zvRender = window.zvRender || {})[\"p\\u003c/script>\"] = {};\n");
 }
 
 TEST_F(HtmlExport, AShellNamedInTheSettingsIsPaintedWithWhereThePageShowsAndTheEditorKeepsItsOwn)
@@ -525,6 +552,9 @@ TEST_F(HtmlExport, AShellNamedInTheSettingsIsPaintedWithWhereThePageShowsAndTheE
         }
         const QJsonObject json = QJsonDocument::fromJson(Entry(out, QStringLiteral("render/shell.json"))).object();
         EXPECT_EQ(json["picture"].toString(), "render/shell.png") << name.toStdString();
+        const QByteArray script = Entry(out, QStringLiteral("render/shell.js"));
+        ASSERT_TRUE(script.startsWith("window.zvShell = ")) << name.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(script.mid(17).chopped(2)).object(), json);
         const QJsonObject s = json["screen"].toObject();
         const QImage picture = Picture(out, QStringLiteral("render/shell.png"));
         ASSERT_FALSE(picture.isNull()) << name.toStdString();
@@ -600,4 +630,68 @@ TEST_F(HtmlExport, OnlyTheSelectedPagesGoIntoThePackageWhenAsked)
     EXPECT_FALSE(Entry(out, QStringLiteral("app/Main.xml")).contains(("\"" + A->Title() + "\"").toUtf8()));
     // The fragment was written to a temporary folder, not beside the project.
     EXPECT_EQ(QDir(Dir.path()).entryList(QStringList{QStringLiteral("*.zx")}, QDir::Files), QStringList());
+}
+
+TEST_F(HtmlExport, ColourCommandsGetTheirEndLookAndCommandsThatCannotBePaintedAreNamed)
+{
+    RegisterInteractiveCmdParsers();
+    auto command = [](const char *AName, const QString &AParams) {
+        return QStringLiteral(R"(<command name="%1" isChecked="True" descrition="">%2</command>)")
+            .arg(QLatin1String(AName), AParams);
+    };
+    auto param = [](const char *AName, const QString &AValue, int AType) {
+        return QStringLiteral(R"(<param name="%1" value="%2" varType="%3" description=""/>)")
+            .arg(QLatin1String(AName), AValue)
+            .arg(AType);
+    };
+    // Set Color at once, then an animated Set Text, which the run time plays as nothing.
+    const QString commands =
+        command("Set Color", param("AniInterpolation", "0", 3) + param("ToValue", QString::number(Green), 20))
+        + command("Set Text", param("AniInterpolation", "1", 3) + param("AniDuration", "200", 3)
+                                  + param("ToValue", "x", 1));
+    const QString interaction =
+        QStringLiteral(R"x(<interactiveData><entry title="Tap"><area shape="0" alt="" ID="{E1}" coords="(0,0,6,6)"/>)x"
+                       R"(<events title=""><event eventType="atClick" isChecked="True"><behaviour title="" )"
+                       R"(isChecked="True" isWait="False" isLoop="False" execMode="emParallel"><target targetID="S" )"
+                       R"(isChecked="True" isAutoRecovery="False" isLoop="False" execMode="emSequence">%1</target>)"
+                       R"(</behaviour></event></events></entry></interactiveData>)")
+            .arg(commands);
+    QString source = exporttest::Shape("SRC", 1, 1, 1, 6, 6, Blue);
+    source.replace(QStringLiteral("</controlProperties>"), interaction + QStringLiteral("</controlProperties>"));
+    A->PageDocument()->SetPageSize(QSize(40, 30));
+    pugi::xml_node controls = A->PageDocument()->ControlsData();
+    XmlClearNode(controls);
+    pagexml::AppendControls(controls, source + exporttest::Shape("S", 2, 20, 10, 8, 6, Red));
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(400, 300);
+    Worker->SetDocument(Doc);
+    ASSERT_TRUE(Worker->LoadPage(A, false, false));
+    Save();
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    Params.PageWorker = Worker.get();
+    Params.Cache = Cache.get();
+    Params.PictureScale = 2;
+    ASSERT_EQ(Run(), QString());
+    EXPECT_EQ(Result.SkippedCommands, QStringList{QStringLiteral("Set Text (SRC/0/0/0/1)")});
+
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    const QJsonObject s =
+        ByID(QJsonDocument::fromJson(Entry(out, QStringLiteral("render/") + A->ID() + ".json")).object()["entries"].toArray(),
+             QStringLiteral("S"));
+    const QJsonArray looks = s["looks"].toArray();
+    ASSERT_EQ(looks.size(), 1);
+    const QJsonObject look = looks[0].toObject();
+    EXPECT_EQ(look["command"].toString(), QStringLiteral("SRC/0/0/0/0"));
+    EXPECT_EQ(QRectF(look["x"].toDouble(), look["y"].toDouble(), look["w"].toDouble(), look["h"].toDouble()),
+              QRectF(s["x"].toDouble(), s["y"].toDouble(), s["w"].toDouble(), s["h"].toDouble()));
+    const QImage picture = Picture(out, look["picture"].toString());
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixel(picture.width() / 2, picture.height() / 2), Green);
+    // The entry's own picture and the editor's page keep the colour the page was saved with.
+    const QImage own = Picture(out, s["picture"].toString());
+    EXPECT_EQ(own.pixel(own.width() / 2, own.height() / 2), Red);
+    TZorvComponent *target = Worker->RootGroup()->GetComByID(QStringLiteral("S"), true);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetColor(), Red);
 }

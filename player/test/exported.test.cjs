@@ -1,0 +1,99 @@
+'use strict';
+// A package the program exported (the export library's end-to-end test sets
+// ZV_HTML_EXPORTED to its folder, ZV_HTML_WHOLE to the program's whole-page
+// pictures, ZV_HTML_PAGES to the two page IDs and ZV_HTML_PANELS to the stacked
+// panel's panels in order): the player shows what the
+// program painted and plays links and interactions to the run time's end.
+// Without those variables there is nothing to open and the test is skipped.
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const { launch, open, clickEntry, pictureDifference } = require('../testlib/package.cjs');
+
+const dir = process.env.ZV_HTML_EXPORTED;
+const [A, B] = (process.env.ZV_HTML_PAGES || '').split(',');
+
+/** The page's entries as the exporter described them. */
+function entries(pageId) {
+  return JSON.parse(fs.readFileSync(path.join(dir, 'render', `${pageId}.json`), 'utf8')).entries;
+}
+
+async function screenMatches(browser, page, pageId) {
+  const shot = await (await page.$('.zv-screen')).screenshot();
+  const whole = fs.readFileSync(path.join(process.env.ZV_HTML_WHOLE, `${pageId}.png`));
+  const blank = await browser.newPage();
+  const diff = await pictureDifference(blank, shot, whole);
+  await blank.close();
+  assert.ok(diff < 3, `page ${pageId} differs from the program's picture by ${diff}`);
+}
+
+/** The colour in the middle of a PNG, read in the browser. */
+async function centreColour(browser, png) {
+  const blank = await browser.newPage();
+  const rgb = await blank.evaluate(async (src) => {
+    const img = await new Promise((res, rej) => { const i = new Image(); i.onload = () => res(i); i.onerror = rej; i.src = src; });
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    return [...g.getImageData(img.width >> 1, img.height >> 1, 1, 1).data.slice(0, 3)];
+  }, 'data:image/png;base64,' + png.toString('base64'));
+  await blank.close();
+  return rgb;
+}
+
+const shown = (page, id) => page.evaluate((i) => window.zvPlayer.entry(i)?.shown, id);
+const waitShown = (page, id, value) =>
+  page.waitForFunction((i, v) => window.zvPlayer.entry(i)?.shown === v && !window.zvPlayer.running(), { timeout: 5000 }, id, value);
+
+test('the exported package plays as the preview does', { skip: !dir }, async () => {
+  const browser = await launch();
+  try {
+    const s = await open(browser, { url: 'file://' + path.join(dir, 'index.html') });
+    const { page } = s;
+    assert.equal(await page.evaluate(() => window.zvPlayer.page()), A);
+    await screenMatches(browser, page, A);
+
+    // Show and hide end as the run time ends them.
+    assert.equal(await shown(page, 'BOX'), true);
+    await clickEntry(page, 'HIDE');
+    await waitShown(page, 'BOX', false);
+    await clickEntry(page, 'SHOW');
+    await waitShown(page, 'BOX', true);
+    assert.equal((await page.evaluate(() => window.zvPlayer.entry('BOX'))).opacity, 1);
+
+    // The stacked panel opens on its last panel; the switch to the first shows it alone.
+    const panels = entries(A).filter((e) => e.parent === 'STACK');
+    const [first, second] = process.env.ZV_HTML_PANELS.split(',').map((id) => panels.find((e) => e.id === id));
+    assert.ok(first && second, 'both panels are entries');
+    assert.deepEqual([await shown(page, first.id), await shown(page, second.id)], [false, true]);
+    await clickEntry(page, 'SW');
+    await waitShown(page, first.id, true);
+    assert.equal(await shown(page, second.id), false);
+
+    // A colour command shows the look the program painted for its end.
+    const swatch = await page.$('.zv-page:last-child [data-entry="SWATCH"]');
+    assert.deepEqual(await centreColour(browser, await swatch.screenshot()), [255, 128, 128]);
+    await clickEntry(page, 'COLOR');
+    await page.waitForFunction(() => !window.zvPlayer.running() && /\/looks\//.test(window.zvPlayer.entry('SWATCH').picture),
+      { timeout: 5000 });
+    assert.deepEqual(await centreColour(browser, await swatch.screenshot()), [0, 255, 0]);
+
+    // The link pushes the target page in, then it shows as the program paints it; back returns.
+    await clickEntry(page, 'GO');
+    await page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2, { polling: 'raf', timeout: 5000 });
+    await page.waitForFunction((b) => window.zvPlayer.page() === b && document.querySelectorAll('.zv-page').length === 1
+      && !window.zvPlayer.running(), { timeout: 5000 }, B);
+    await screenMatches(browser, page, B);
+    await clickEntry(page, 'BACK');
+    await page.waitForFunction((a) => window.zvPlayer.page() === a && document.querySelectorAll('.zv-page').length === 1
+      && !window.zvPlayer.running(), { timeout: 5000 }, A);
+
+    const base = 'file://' + dir + '/';
+    for (const url of s.requests) assert.ok(url.startsWith(base), `request outside the package: ${url}`);
+    assert.deepEqual(s.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
