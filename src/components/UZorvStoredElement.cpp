@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <algorithm>
@@ -42,41 +43,180 @@ TZorvComponent *TopOf(const TZorvComponent *ACom)
     return top;
 }
 
-/** What the component wrote when noted, as `Comparable` gives it, and the element. */
-struct TRecord
+/** A node of a document kept per thread for the writes and elements looked at
+ *  while noting and writing back: a document per component took a memory page
+ *  of its own each time, and a page's read spent more on that memory than on
+ *  its components. Removed again when it goes; uses nest (a group's write puts
+ *  back its children's elements). */
+class TScratchNode
 {
-    QByteArray Written;
-    /** The element as read, node for node (a parse of its text would lose an
-     *  empty text it holds). None: the component writes its element as stored. */
-    std::shared_ptr<const pugi::xml_document> Stored;
+public:
+    TScratchNode() : FNode(Document().append_child(pugi::node_element)) {}
+    ~TScratchNode() { Document().remove_child(FNode); }
+    TScratchNode(const TScratchNode &) = delete;
+    TScratchNode &operator=(const TScratchNode &) = delete;
+    pugi::xml_node Node() const { return FNode; }
+
+private:
+    static pugi::xml_document &Document()
+    {
+        thread_local pugi::xml_document doc;
+        return doc;
+    }
+    pugi::xml_node FNode;
 };
 
-/** The element as one line without what the component does not choose by
+/** Texts go with their length in front, so no name or value passes for a mark. */
+void AppendText(QByteArray &AOut, const char *AText)
+{
+    const quint32 n = quint32(std::strlen(AText));
+    AOut.append(reinterpret_cast<const char *>(&n), sizeof n);
+    AOut.append(AText, qsizetype(n));
+}
+
+QByteArray TakeText(const char *&AAt)
+{
+    quint32 n;
+    std::memcpy(&n, AAt, sizeof n);
+    AAt += sizeof n;
+    QByteArray text(AAt, qsizetype(n));
+    AAt += n;
+    return text;
+}
+
+constexpr char kAttributeMark = 'a';
+constexpr char kChildrenMark = 'c';
+constexpr char kEndMark = 'e';
+static_assert(pugi::node_doctype < kAttributeMark, "node types and marks differ");
+
+using TAreas = QVarLengthArray<pugi::xml_node, 4>;
+
+/** Appends @p ANode (its name, value, attributes and children) as text. With
+ *  @p AComparable what a comparison leaves out is left out: empty texts (a parse
+ *  drops them, a write makes them), the attribute @p ASkipTop of the node itself
+ *  and "coords" of @p AAreas; without it, `Decode` builds the node again exactly. */
+void Encode(QByteArray &AOut, pugi::xml_node ANode, bool AComparable, const char *ASkipTop, const TAreas &AAreas)
+{
+    AOut += char(ANode.type());
+    AppendText(AOut, ANode.name());
+    AppendText(AOut, ANode.value());
+    const bool isArea = AComparable && std::find(AAreas.begin(), AAreas.end(), ANode) != AAreas.end();
+    for (pugi::xml_attribute a = ANode.first_attribute(); a; a = a.next_attribute()) {
+        if ((ASkipTop && std::strcmp(a.name(), ASkipTop) == 0) || (isArea && std::strcmp(a.name(), "coords") == 0))
+            continue;
+        AOut += kAttributeMark;
+        AppendText(AOut, a.name());
+        AppendText(AOut, a.value());
+    }
+    AOut += kChildrenMark;
+    for (pugi::xml_node c = ANode.first_child(); c; c = c.next_sibling())
+        if (!AComparable || NextKept(c) == c)
+            Encode(AOut, c, AComparable, nullptr, AAreas);
+    AOut += kEndMark;
+}
+
+/** Puts what `Encode` wrote at @p AAt into @p ANode (its name, value, attributes
+ *  and children). */
+void DecodeInto(const char *&AAt, pugi::xml_node ANode)
+{
+    ++AAt; // the node's type, which ANode has
+    ANode.set_name(TakeText(AAt).constData());
+    if (const QByteArray value = TakeText(AAt); !value.isEmpty())
+        ANode.set_value(value.constData());
+    while (*AAt == kAttributeMark) {
+        ++AAt;
+        const QByteArray name = TakeText(AAt);
+        ANode.append_attribute(name.constData()).set_value(TakeText(AAt).constData());
+    }
+    ++AAt; // kChildrenMark
+    while (*AAt != kEndMark)
+        DecodeInto(AAt, ANode.append_child(pugi::xml_node_type(*AAt)));
+    ++AAt;
+}
+
+/** The element @p AEncoded holds, built again under the scratch node @p AInto. */
+pugi::xml_node Decoded(const QByteArray &AEncoded, const TScratchNode &AInto)
+{
+    const char *at = AEncoded.constData();
+    pugi::xml_node node = AInto.Node().append_child(pugi::xml_node_type(*at));
+    DecodeInto(at, node);
+    return node;
+}
+
+/** The element as one text without what the component does not choose by
  *  itself: its own "zOrder" (its place among its siblings, which moves when
  *  another component is added, removed or brought to the front, and is written
  *  anew then) and the bounds of its first link's and first entry's area, which
- *  every drawing fits to the component's box (the box itself is in the element). */
+ *  every drawing fits to the component's box (the box itself is in the element).
+ *  Made from the element where it lies. */
 QByteArray Comparable(pugi::xml_node AElement)
 {
-    pugi::xml_document copy;
-    pugi::xml_node element = copy.append_copy(AElement);
-    element.remove_attribute("zOrder");
     // The components inside it too: a master instance's are drawn and fitted as well.
-    QList<pugi::xml_node> pending{element};
+    TAreas areas;
+    QVarLengthArray<pugi::xml_node, 8> pending{AElement};
     while (!pending.isEmpty()) {
-        const pugi::xml_node control = pending.takeLast();
+        const pugi::xml_node control = pending.back();
+        pending.removeLast();
         const pugi::xml_node props = control.child("controlProperties");
         for (const char *list : {"links", "interactiveData"}) {
             pugi::xml_node first = props.child(list).first_child();
             while (first && first.type() != pugi::node_element)
                 first = first.next_sibling();
             if (pugi::xml_node area = first.child("area"))
-                area.remove_attribute("coords");
+                areas.append(area);
         }
         for (pugi::xml_node c : props.child("groupChildrenDescriptors").children("control"))
-            pending << c;
+            pending.append(c);
     }
-    return XmlNodeToBytes(element);
+    QByteArray out;
+    out.reserve(2048);
+    Encode(out, AElement, true, "zOrder", areas);
+    return out;
+}
+
+/** The element as `Decoded` builds it again. */
+QByteArray Exact(pugi::xml_node AElement)
+{
+    QByteArray out;
+    out.reserve(2048);
+    Encode(out, AElement, false, nullptr, {});
+    return out;
+}
+
+/** What the component wrote when noted, as `Comparable` gives it, and the element
+ *  as read. Shared by the copies of a record (item data, the page's records). */
+struct TRecordData
+{
+    /** The element as read, as `Exact` gives it. Empty: the component writes its
+     *  element as stored. */
+    QByteArray Stored;
+    /** The write is the element as read: `Written` comes from `Stored` when first
+     *  asked for (most components of a page the program wrote). */
+    bool WroteStored = false;
+    mutable QByteArray WrittenText;
+    mutable bool WrittenKnown = false;
+
+    const QByteArray &Written() const
+    {
+        if (!WrittenKnown) {
+            const TScratchNode scratch;
+            WrittenText = Comparable(Decoded(Stored, scratch));
+            WrittenKnown = true;
+        }
+        return WrittenText;
+    }
+    bool HasStored() const { return !Stored.isEmpty(); }
+};
+
+using TRecord = std::shared_ptr<const TRecordData>;
+
+/** Both records were noted from one write (as `Comparable` gives it). */
+bool SameWrite(const TRecordData &A, const TRecordData &B)
+{
+    // Two elements read as written, alike, were written alike.
+    if (A.WroteStored && B.WroteStored && A.Stored == B.Stored)
+        return true;
+    return A.Written() == B.Written();
 }
 
 /** The masters the element and the elements inside it name, in order. */
@@ -141,9 +281,9 @@ QString PageOf(const TZorvComponent *ATop) { return ATop->data(kPageKey).toStrin
 
 /** The records an earlier read left for a component that wrote @p AWritten:
  *  the latest read of the page tells how that write is stored. */
-void ForgetOlder(QList<TRecord> &ARecords, const QByteArray &AWritten)
+void ForgetOlder(QList<TRecord> &ARecords, const TRecordData &AWritten)
 {
-    ARecords.removeIf([&](const TRecord &r) { return r.Written == AWritten; });
+    ARecords.removeIf([&](const TRecord &r) { return SameWrite(*r, AWritten); });
 }
 
 /** The records the top group holds, made when @p AMake: one object changed in
@@ -160,6 +300,16 @@ TRecordsByPage *RecordsOf(const TZorvComponent *ATop, bool AMake)
     return made.get();
 }
 
+/** Earlier reads of the page left records for the component of @p AID. */
+bool PageHoldsRecordsFor(const TZorvComponent *ATop, const QString &AID)
+{
+    const TRecordsByPage *byPage = RecordsOf(ATop, false);
+    if (!byPage)
+        return false;
+    const auto pageIt = byPage->constFind(PageOf(ATop));
+    return pageIt != byPage->cend() && pageIt->contains(AID);
+}
+
 /** Notes the latest read of the component of @p AID on its page: @p ARecord, or
  *  (no Stored) that it writes its element as stored. */
 void NoteOnPage(TZorvComponent *ATop, const QString &AID, const TRecord &ARecord)
@@ -167,21 +317,21 @@ void NoteOnPage(TZorvComponent *ATop, const QString &AID, const TRecord &ARecord
     const QString page = PageOf(ATop);
     if (page.isEmpty() || AID.isEmpty())
         return;
-    TRecordsByPage *byPage = RecordsOf(ATop, bool(ARecord.Stored));
+    TRecordsByPage *byPage = RecordsOf(ATop, ARecord->HasStored());
     if (!byPage)
         return;
     auto pageIt = byPage->find(page);
-    if (pageIt == byPage->end() && !ARecord.Stored)
+    if (pageIt == byPage->end() && !ARecord->HasStored())
         return;
     if (pageIt == byPage->end())
         pageIt = byPage->insert(page, {});
     auto it = pageIt->find(AID);
-    if (it == pageIt->end() && !ARecord.Stored)
+    if (it == pageIt->end() && !ARecord->HasStored())
         return;
     if (it == pageIt->end())
         it = pageIt->insert(AID, {});
-    ForgetOlder(*it, ARecord.Written);
-    if (ARecord.Stored)
+    ForgetOlder(*it, *ARecord);
+    if (ARecord->HasStored())
         it->prepend(ARecord);
     if (it->isEmpty())
         pageIt->erase(it);
@@ -224,11 +374,18 @@ void Note(TZorvComponent *ACom, pugi::xml_node AStored)
     const TPageWrite asPage;
     ++t_noting;
     const auto noted = qScopeGuard([] { --t_noting; });
-    pugi::xml_document written;
-    pugi::xml_node node = written.append_child(AStored.name());
+    const TScratchNode scratch;
+    pugi::xml_node node = scratch.Node();
+    node.set_name(AStored.name());
     ACom->SaveToXmlNode(node);
     TZorvComponent *top = TopOf(ACom);
-    TRecord record{Comparable(node), {}};
+    auto record = std::make_shared<TRecordData>();
+    // The write is the element as read (the masters, IDs and size it names too).
+    record->WroteStored = XmlSameNodes(node, AStored);
+    if (!record->WroteStored) {
+        record->WrittenText = Comparable(node);
+        record->WrittenKnown = true;
+    }
     // A drawing fits the first link's and entry's area to the component, whatever
     // the element holds: one that has them keeps its record however it reads.
     const bool fitted = ACom->Links().Count() > 0 || ACom->InteractiveEntries().Count() > 0;
@@ -237,19 +394,26 @@ void Note(TZorvComponent *ACom, pugi::xml_node AStored)
     // element is mended, a real change, and is written as the component has it.
     // So is an ID the read gave anew (none stored, or one its siblings held already):
     // the page must name its components as the program does.
-    if ((XmlSameNodes(node, AStored) && !fitted) || MasterIDs(node) != MasterIDs(AStored) ||
-        ControlIDs(node) != ControlIDs(AStored) ||
-        (qobject_cast<const TZorvMaster *>(ACom) && !SameStoredSize(node, AStored))) {
-        if (top != ACom)
+    const bool asWritten = record->WroteStored
+                               ? !fitted
+                               : MasterIDs(node) != MasterIDs(AStored) || ControlIDs(node) != ControlIDs(AStored) ||
+                                     (qobject_cast<const TZorvMaster *>(ACom) && !SameStoredSize(node, AStored));
+    if (asWritten) {
+        if (top != ACom && PageHoldsRecordsFor(top, ACom->ID())) {
+            // Only compared with what earlier reads left.
+            if (!record->WrittenKnown) {
+                record->WrittenText = Comparable(node);
+                record->WrittenKnown = true;
+            }
             NoteOnPage(top, ACom->ID(), record);
+        }
         return;
     }
-    auto stored = std::make_shared<pugi::xml_document>();
-    stored->append_copy(AStored);
-    record.Stored = std::move(stored);
-    ACom->setData(kStoredElementKey, QVariant::fromValue(record));
+    record->Stored = Exact(AStored);
+    const TRecord kept = std::move(record);
+    ACom->setData(kStoredElementKey, QVariant::fromValue(kept));
     if (top != ACom)
-        NoteOnPage(top, ACom->ID(), record);
+        NoteOnPage(top, ACom->ID(), kept);
 }
 
 void SetPage(TZorvComponent *ATop, const QString &APageKey)
@@ -279,13 +443,29 @@ void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
             records << byPage->value(PageOf(top)).value(ACom->ID());
     if (records.isEmpty())
         return;
-    const QByteArray now = Comparable(AWritten);
-    const auto match = std::find_if(records.cbegin(), records.cend(),
-                                    [&](const TRecord &r) { return r.Stored && now == r.Written; });
-    if (match == records.cend())
+    // The first record the write matches, as `Comparable` gives them, is the one
+    // put back; a write that is its element node for node is written as stored
+    // already (what an unedited component writes).
+    QByteArray exact, now;
+    TRecord match;
+    for (const TRecord &r : std::as_const(records)) {
+        if (!r->HasStored())
+            continue;
+        if (exact.isNull())
+            exact = Exact(AWritten);
+        if (exact == r->Stored)
+            return;
+        if (now.isNull())
+            now = Comparable(AWritten);
+        if (now == r->Written()) {
+            match = r;
+            break;
+        }
+    }
+    if (!match)
         return;
-    const TRecord &record = *match;
-    const pugi::xml_node stored = record.Stored->document_element();
+    const TScratchNode scratch;
+    const pugi::xml_node stored = Decoded(match->Stored, scratch);
     // Written as stored already, in the program's own form (an empty text kept).
     if (XmlSameNodes(AWritten, stored))
         return;
