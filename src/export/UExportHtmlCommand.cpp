@@ -107,11 +107,11 @@ void ExportHtmlPackage(QWidget *AParent, TZorvPageWorker *APageWorker, TProjectM
     QString text = MessageTable[msgExportAppSuccess];
     // Pages whose stored text would break out of the package's page are named, not silently lost.
     if (!result.LeftOutDocuments.isEmpty())
-        text += QStringLiteral("\r\n") + MessageTable[msgRemoteConvertPageDataError] + QLatin1Char(' ') +
-                LeftOutTitles(APM, result.LeftOutDocuments);
+        text += QStringLiteral("\r\n") + FormatMsg(msgExportHtmlPagesLeftOut, {LeftOutTitles(APM, result.LeftOutDocuments)});
     // Commands whose end look could not be painted play nothing in the browser: named here.
     if (!result.SkippedCommands.isEmpty())
-        text += QStringLiteral("\r\n") + result.SkippedCommands.join(QStringLiteral(", "));
+        text += QStringLiteral("\r\n") +
+                FormatMsg(msgExportHtmlCommandsSkipped, {result.SkippedCommands.join(QStringLiteral(", "))});
     if (params.HtmlOptions.IsOpenFloder && result.LeftOutDocuments.isEmpty() && result.SkippedCommands.isEmpty())
         ShowInExplorer(result.Target);
     else

@@ -1866,10 +1866,12 @@ enum TZorvMessageID {
     msgCloudBackupBeforeDownloadError,
     msgUserUpgradePublishTip,
     msgUserProfileDamaged,
+    msgExportHtmlPagesLeftOut,
+    msgExportHtmlCommandsSkipped,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1860;
+constexpr int ZorvMessageCount = 1862;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2403,7 +2405,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainFeatureNotAvailable", "MainBrowserNotStarted", "UserPasswordChanged",
     "ProjectRecoverStoppedSave", "ProjectRecoverErrorByFailedBackup",
     "CloudBackupBeforeDownloadError", "UserUpgradePublishTip", "UserProfileDamaged",
+    "ExportHtmlPagesLeftOut", "ExportHtmlCommandsSkipped",
 };
 
-static_assert(ZorvMessageCount == msgUserProfileDamaged + 1,
+static_assert(ZorvMessageCount == msgExportHtmlCommandsSkipped + 1,
               "every identifier needs its key");

@@ -156,3 +156,29 @@ TEST_F(MainExportHtmlTest, ACancelledFolderWritesNothingAndAMissingTemplateIsTol
     EXPECT_EQ(Boxes.Texts.value(Boxes.Texts.size() - 1), MessageTable[msgExportAppTemplateFileMissing]);
     EXPECT_FALSE(QFileInfo::exists(Folder.Answer));
 }
+
+TEST_F(MainExportHtmlTest, APageThatCannotBeEmbeddedIsNamedAfterTheSuccess)
+{
+    TFrm_Main &w = Open();
+    // A processing instruction is copied as stored, so one holding "</script" cannot be embedded.
+    const QString file = w.ProjectManager()->FileName();
+    {
+        TZipFileEx zip;
+        zip.Open(file, zmReadWrite);
+        for (const QString &name : zip.FileNames()) {
+            if (!name.endsWith(QStringLiteral(".zbx")))
+                continue;
+            QByteArray bytes;
+            zip.Read(name, bytes);
+            zip.Delete(name);
+            zip.Add(bytes + "<?zv </script ?>", name);
+        }
+        zip.Close();
+    }
+    Folder.Answer = Dir.filePath(QStringLiteral("out"));
+    ClickExportHtml(w);
+    const QString text = Boxes.Texts.value(Boxes.Texts.size() - 1);
+    const QString leadIn = FormatMsg(msgExportHtmlPagesLeftOut, {QString()});
+    EXPECT_TRUE(text.startsWith(MessageTable[msgExportAppSuccess] + QStringLiteral("\r\n") + leadIn)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Second"))) << text.toStdString();
+}
