@@ -1,6 +1,7 @@
 // Export ▸ HTML on the real window: the folder asked, the package written under the
 // overlay with the remembered choices, the success alert or the error.
 #include "MainWindowFixture.h"
+#include "ScopedLanguage.h"
 
 #include <controls/UPromptWindows.h>
 #include <document/ZipFileEx.h>
@@ -159,6 +160,8 @@ TEST_F(MainExportHtmlTest, ACancelledFolderWritesNothingAndAMissingTemplateIsTol
 
 TEST_F(MainExportHtmlTest, APageThatCannotBeEmbeddedIsNamedAfterTheSuccess)
 {
+    TScopedLanguage language; // the sentence's place for the titles comes from the table
+    ASSERT_TRUE(language.Loaded);
     TFrm_Main &w = Open();
     // A processing instruction is copied as stored, so one holding "</script" cannot be embedded.
     const QString file = w.ProjectManager()->FileName();
