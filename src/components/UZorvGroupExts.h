@@ -90,6 +90,12 @@ public:
     void doAfterNewComCreated() override;
     /** Stores the placeholder's bounds, also while it is open for editing. */
     void PropertyToXML(pugi::xml_node ComNode) override;
+    /** Open, and something of it or inside it differs from what it held when it
+     *  was opened: leaving it is then an edit, else a mere change of view. */
+    bool IsEditedSinceOpened();
+    /** What it holds now counts as what it was opened with (an undo or redo step run
+     *  while it is open puts it in a state its history holds, fitted or not). */
+    void NoteOpenedContent();
 
     // IComTextInputer: the caption, never typed in place.
     bool IsMultilineText() const override { return false; }
@@ -109,6 +115,11 @@ protected:
 
     bool FIsOpened = false;
     QRectF FOldBound;
+
+private:
+    QByteArray WholeWrite();
+    /** Its whole write as it was opened. */
+    QByteArray FOpenedContent;
 };
 
 /** Registers the group variants' kinds with the factory ("CanEmptyGroup"; the popup content goes with the popups). */
