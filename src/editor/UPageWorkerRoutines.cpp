@@ -53,8 +53,10 @@ void ClearLinksIn(TZorvGroupBase *AGroup, const std::function<bool(const QString
     for (TZorvComponent *c : AGroup->Items()) {
         if (c->IsSupportSetAsSource()) {
             for (TZorvLink *link : c->Links().Items())
+                // Only the target goes, as the document takes it off a page not on the
+                // canvas: the area stays the component's, as its next drawing fits it.
                 if (!link->TargetPageID().isEmpty() && !link->IsBackCommand() && AGone(link->TargetPageID()))
-                    link->Clear();
+                    link->SetTargetPageID(QString());
         }
         if (auto *g = qobject_cast<TZorvGroupBase *>(c))
             ClearLinksIn(g, AGone);

@@ -23,8 +23,7 @@ void AddUndo(TUndoManager *AManager, std::unique_ptr<TCommandBase> ACmd, const c
 }
 
 /** The popup container that is @p ACom or holds it. Its editing is a view of it, not an
- *  edit: entering it records no step, and leaving it is one only when something in it
- *  changed meanwhile. */
+ *  edit: leaving it is a step (with the fit) only when something in it changed meanwhile. */
 TZorvInvisualInteractiveCom *PopupContainerOf(TZorvComponent *ACom)
 {
     for (TZorvComponent *c = ACom; c; c = c->ParentGroup())
@@ -157,7 +156,7 @@ void TZorvPageWorker::EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *
 
     if (TZorvGroup *inner = AGroup->GetChildGroupIfIgnoreSelfEdit())
         EditGroup(inner, IsAddUndo, AUnGroup ? AUnGroup : AGroup);
-    else if (IsAddUndo && !PopupContainerOf(AUnGroup ? AUnGroup : AGroup)) {
+    else if (IsAddUndo) {
         auto cmd = std::make_unique<TEditGroupCmd>(egtEditGroup, AUnGroup ? AUnGroup : AGroup, AGroup);
         // Undoing the entry leaves the inner group and the one it was entered through.
         if (AUnGroup && AUnGroup != AGroup) {

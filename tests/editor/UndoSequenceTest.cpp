@@ -1231,40 +1231,39 @@ TEST_F(UndoSequenceTest, PopupPanelsStayOnThePageItself)
 
 /**
  * A popup panel opens over the page while it is edited. The page saved meanwhile
- * keeps its placeholder; opening and closing it is a view change that records no
- * step, and it closes back to its placeholder.
+ * keeps its placeholder, and undoing the entry closes it back to the placeholder.
  */
-TEST_F(UndoSequenceTest, AnOpenPopupPanelIsSavedAsItsPlaceholderAndOpeningItIsNoStep)
+TEST_F(UndoSequenceTest, AnOpenPopupPanelIsSavedAndUndoneAsItsPlaceholder)
 {
     LoadWith(Control("A", "Button", 0, 10, 10));
     TZorvGroup *popup = NewPopup(*Worker, QPointF(300, 200));
     ASSERT_NE(popup, nullptr);
     const QRectF placeholder(popup->X(), popup->Y(), popup->Width(), popup->Height());
     const QString closed = Saved();
-    const int header = Stack()->Header();
     Worker->EditGroup(popup, true);
     ASSERT_NE(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()), placeholder) << "open";
-    EXPECT_EQ(Stack()->Header(), header);
     EXPECT_TRUE(Saved() == closed) << FirstDifference(closed, Saved()).toStdString();
     Worker->Reload();
     EXPECT_TRUE(Saved() == closed) << "read back: " << FirstDifference(closed, Saved()).toStdString();
 
     popup = qobject_cast<TZorvGroup *>(Worker->RootGroup()->Items().last());
     Worker->EditGroup(popup, true);
-    EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()).size(),
-              QSizeF(Worker->RootGroup()->Width(), Worker->RootGroup()->Height()));
-    Worker->EndEditAllGroup();
+    const QString open = Saved();
+    Undo()->Undo();
     EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
     EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()), placeholder);
-    EXPECT_EQ(Stack()->Header(), header) << "left unedited: no step either";
     EXPECT_TRUE(Saved() == closed) << FirstDifference(closed, Saved()).toStdString();
+    Undo()->Redo();
+    EXPECT_TRUE(Saved() == open) << FirstDifference(open, Saved()).toStdString();
+    EXPECT_EQ(QRectF(popup->X(), popup->Y(), popup->Width(), popup->Height()).size(),
+              QSizeF(Worker->RootGroup()->Width(), Worker->RootGroup()->Height()));
 }
 
 /**
  * Editing state is not part of the history: a move of a popup panel recorded
- * while it was closed can be redone while it is open (edited). It is closed
- * first, so the move is its placeholder's (also to the very corner the open
- * popup covers the page from).
+ * while it was closed can be redone while it is open (edited) again. It is
+ * closed first, so the move is its placeholder's (also to the very corner the
+ * open popup covers the page from).
  */
 TEST_F(UndoSequenceTest, AMoveRedoneWhileThePopupIsOpenMovesItsPlaceholder)
 {
@@ -1281,9 +1280,9 @@ TEST_F(UndoSequenceTest, AMoveRedoneWhileThePopupIsOpenMovesItsPlaceholder)
     Worker->AssignComPropValue({popup}, QStringLiteral("X"), 0.0);
     Worker->AssignComPropValue({popup}, QStringLiteral("Y"), 150.0);
     const QString moved = Saved();
-    Undo()->Undo();
-    Undo()->Undo();
-    Worker->EditGroup(popup, true);
+    for (int i = 0; i < 3; ++i)
+        Undo()->Undo();
+    Undo()->Redo();
     ASSERT_EQ(Worker->ActiveGroup()->ParentGroup(), popup) << "its content is edited again";
     Undo()->Redo();
     Undo()->Redo();
