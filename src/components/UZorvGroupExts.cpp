@@ -147,7 +147,6 @@ void TZorvInvisualInteractiveCom::Open()
     }
     Repaint();
     FIsOpened = true;
-    NoteOpenedContent();
 }
 
 QByteArray TZorvInvisualInteractiveCom::WholeWrite()
@@ -171,13 +170,16 @@ QByteArray TZorvInvisualInteractiveCom::WholeWrite()
 
 void TZorvInvisualInteractiveCom::NoteOpenedContent()
 {
-    if (FIsOpened)
+    // A group entered inside it later leaves the opening as it was.
+    if (FIsOpened && FOpenedContent.isEmpty())
         FOpenedContent = WholeWrite();
 }
 
 bool TZorvInvisualInteractiveCom::IsEditedSinceOpened()
 {
-    return FIsOpened && WholeWrite() != FOpenedContent;
+    // Opened by a step undone or redone, it holds what that step made of it: no
+    // opening to compare with, so leaving it is an edit, as it always was.
+    return FIsOpened && (FOpenedContent.isEmpty() || WholeWrite() != FOpenedContent);
 }
 
 void TZorvInvisualInteractiveCom::Close()

@@ -90,11 +90,11 @@ public:
     void doAfterNewComCreated() override;
     /** Stores the placeholder's bounds, also while it is open for editing. */
     void PropertyToXML(pugi::xml_node ComNode) override;
-    /** Open, and something of it or inside it differs from what it held when it
-     *  was opened: leaving it is then an edit, else a mere change of view. */
+    /** Open, and something of it or inside it differs from what it held when the
+     *  designer opened it (or it was opened otherwise): leaving it is then an edit,
+     *  else a mere change of view. */
     bool IsEditedSinceOpened();
-    /** What it holds now counts as what it was opened with (an undo or redo step run
-     *  while it is open puts it in a state its history holds, fitted or not). */
+    /** What it holds now is what the designer opened it with (kept until it closes). */
     void NoteOpenedContent();
 
     // IComTextInputer: the caption, never typed in place.

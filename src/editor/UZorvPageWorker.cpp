@@ -12,7 +12,6 @@
 #include "UZorvTopLayer.h"
 
 #include <components/UZorvComInput.h>
-#include <components/UZorvGroupExts.h>
 #include <controls/UAppCustomCursor.h>
 
 #include <document/UZorvAbstractDocument.h>
@@ -92,9 +91,6 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     FUndoManager = std::make_unique<TUndoManager>(this);
     FUndoManager->OnUndoHappened = [this](TUndoManager *) {
         ClearLinksToMissingPages(this);
-        for (TZorvComponent *c = FActiveGroup; c; c = c->ParentGroup())
-            if (auto *popup = qobject_cast<TZorvInvisualInteractiveCom *>(c))
-                popup->NoteOpenedContent();
         FHitIndex.Dirty = true;
         FHistoryRanSinceLoad = true;
         if (OnContentChanged)

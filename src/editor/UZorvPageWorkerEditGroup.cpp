@@ -165,6 +165,11 @@ void TZorvPageWorker::EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *
         } else
             cmd->KeepGeometry(AGroup);
         AddUndo(FUndoManager.get(), std::move(cmd), "EditGroup");
+        // Opened by the designer, not by a step undone or redone (which enters as it
+        // replays, with what that step made of the popup).
+        if (TZorvInvisualInteractiveCom *popup = PopupContainerOf(AUnGroup ? AUnGroup : AGroup);
+            popup && !FUndoManager->IsRunning())
+            popup->NoteOpenedContent();
     }
     FHitIndex.Dirty = true;
     RaiseGroupChainChange();
