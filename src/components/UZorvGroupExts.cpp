@@ -188,11 +188,16 @@ void TZorvInvisualInteractiveCom::Close()
         return;
     if (!RootGroup())
         RaiseError(QStringLiteral("Root group not found."));
+    const QRectF openPadded = GetPaddedRect();
     SetPoisition(float(FOldBound.x()), float(FOldBound.y()));
     SetSize(FOldBound.size());
     // Its first link's and entry's areas are fitted when it is next drawn; a write
-    // before that (a save closes it first) must not take the editing view's.
-    UpdateDefaultLinkArea();
+    // before that (a save closes it first) must not take the editing view's. An area
+    // never fitted to that view stays as stored.
+    for (TZorvLinkArea *area : {Links().Count() > 0 ? &Links().Items(0)->Area() : nullptr,
+                                InteractiveEntries().Count() > 0 ? &InteractiveEntries().Items(0)->Area() : nullptr})
+        if (area && area->Coords == openPadded)
+            area->Coords = GetPaddedRect();
     for (TZorvComponent *c : Items())
     {
         c->SetHitTest(false);
