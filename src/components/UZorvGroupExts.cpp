@@ -149,14 +149,55 @@ void TZorvInvisualInteractiveCom::Open()
     FIsOpened = true;
 }
 
+QByteArray TZorvInvisualInteractiveCom::WholeWrite()
+{
+    pugi::xml_document d;
+    pugi::xml_node node = d.append_child("control");
+    SaveToXmlNode(node);
+    // Its and its components' first link and entry areas follow the boxes they are
+    // drawn in (the content is first drawn when opened): no edit of them.
+    QList<pugi::xml_node> pending{node};
+    while (!pending.isEmpty()) {
+        const pugi::xml_node control = pending.takeLast();
+        const pugi::xml_node props = control.child("controlProperties");
+        for (const char *list : {"links", "interactiveData"})
+            props.child(list).first_child().child("area").remove_attribute("coords");
+        for (pugi::xml_node c : props.child("groupChildrenDescriptors").children("control"))
+            pending << c;
+    }
+    return XmlNodeToBytes(node);
+}
+
+void TZorvInvisualInteractiveCom::NoteOpenedContent()
+{
+    // A group entered inside it later leaves the opening as it was.
+    if (FIsOpened && FOpenedContent.isEmpty())
+        FOpenedContent = WholeWrite();
+}
+
+bool TZorvInvisualInteractiveCom::IsEditedSinceOpened()
+{
+    // Opened by a step undone or redone, it holds what that step made of it: no
+    // opening to compare with, so leaving it is an edit, as it always was.
+    return FIsOpened && (FOpenedContent.isEmpty() || WholeWrite() != FOpenedContent);
+}
+
 void TZorvInvisualInteractiveCom::Close()
 {
     if (!FIsOpened)
         return;
     if (!RootGroup())
         RaiseError(QStringLiteral("Root group not found."));
+    const QRectF openPadded = GetPaddedRect();
     SetPoisition(float(FOldBound.x()), float(FOldBound.y()));
     SetSize(FOldBound.size());
+    // Its first link's and entry's areas are fitted when it is next drawn; a write
+    // before that (a save closes it first) must not take the editing view's. An area
+    // never fitted to that view stays as stored.
+    for (TZorvLinkArea *area : {Links().Count() > 0 ? &Links().Items(0)->Area() : nullptr,
+                                InteractiveEntries().Count() > 0 ? &InteractiveEntries().Items(0)->Area() : nullptr})
+        if (area && area->Coords == openPadded)
+            area->Coords = GetPaddedRect();
     for (TZorvComponent *c : Items())
     {
         c->SetHitTest(false);
@@ -169,6 +210,7 @@ void TZorvInvisualInteractiveCom::Close()
                 c->SetHitTest(false);
     Repaint();
     FIsOpened = false;
+    FOpenedContent.clear();
 }
 
 QRectF TZorvInvisualInteractiveCom::GetPlaceholderAbsoluteRect() const
@@ -187,9 +229,27 @@ void TZorvInvisualInteractiveCom::doAfterNewComCreated()
 
 void TZorvInvisualInteractiveCom::PropertyToXML(pugi::xml_node ComNode)
 {
-    TZorvCreateChildableGroup::PropertyToXML(ComNode);
-    if (!FIsOpened)
+    if (!FIsOpened) {
+        TZorvCreateChildableGroup::PropertyToXML(ComNode);
         return;
+    }
+    // The first link's and entry's areas are fitted to the box it is drawn in, the
+    // editing view's while it is open: they are written as the placeholder has them.
+    const QRectF local = LocalRect(), padded = GetPaddedRect();
+    const QRectF placeholder = QRectF(QPointF(0, 0), FOldBound.size())
+                                   .marginsRemoved(QMarginsF(padded.left() - local.left(), padded.top() - local.top(),
+                                                             local.right() - padded.right(), local.bottom() - padded.bottom()));
+    QList<std::pair<TZorvLinkArea *, QRectF>> fitted;
+    if (Links().Count() > 0)
+        fitted.append({&Links().Items(0)->Area(), Links().Items(0)->Area().Coords});
+    if (InteractiveEntries().Count() > 0)
+        fitted.append({&InteractiveEntries().Items(0)->Area(), InteractiveEntries().Items(0)->Area().Coords});
+    for (const auto &[area, was] : fitted)
+        if (area->Coords == padded)
+            area->Coords = placeholder;
+    TZorvCreateChildableGroup::PropertyToXML(ComNode);
+    for (const auto &[area, was] : fitted)
+        area->Coords = was;
     // Open, it covers the page only while it is edited: a page saved meanwhile
     // keeps the placeholder where it was, as it is read back.
     const QPointF scale = CurrentPageScale();

@@ -90,6 +90,12 @@ public:
     void doAfterNewComCreated() override;
     /** Stores the placeholder's bounds, also while it is open for editing. */
     void PropertyToXML(pugi::xml_node ComNode) override;
+    /** Open, and something of it or inside it differs from what it held when the
+     *  designer opened it (or it was opened otherwise): leaving it is then an edit,
+     *  else a mere change of view. */
+    bool IsEditedSinceOpened();
+    /** What it holds now is what the designer opened it with (kept until it closes). */
+    void NoteOpenedContent();
 
     // IComTextInputer: the caption, never typed in place.
     bool IsMultilineText() const override { return false; }
@@ -109,6 +115,11 @@ protected:
 
     bool FIsOpened = false;
     QRectF FOldBound;
+
+private:
+    QByteArray WholeWrite();
+    /** Its whole write as it was opened. */
+    QByteArray FOpenedContent;
 };
 
 /** Registers the group variants' kinds with the factory ("CanEmptyGroup"; the popup content goes with the popups). */

@@ -204,15 +204,18 @@ void TZorvPopupPanelBase::Open()
 
 void TZorvPopupPanelBase::Close()
 {
-    if (!FContent)
-        return;
-    UnHookClicks();
-    if (IsPreview() && FContentPosChanged)
-    {
-        FContent->setPos(FOldContentPosition);
-        FContentPosChanged = false;
+    if (FContent) {
+        UnHookClicks();
+        if (IsPreview() && FContentPosChanged)
+        {
+            FContent->setPos(FOldContentPosition);
+            FContentPosChanged = false;
+        }
     }
-    TZorvInvisualInteractiveCom::Close();
+    // A panel read without its background and content parts opens for editing all
+    // the same: it closes back to its placeholder too.
+    if (IsOpened() && RootGroup())
+        TZorvInvisualInteractiveCom::Close();
 }
 
 void TZorvPopupPanelBase::PropertyToXML(pugi::xml_node ComNode)

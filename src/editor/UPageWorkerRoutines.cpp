@@ -18,6 +18,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
 
 void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComponent *ACom, bool IsAdd)
 {
@@ -47,16 +48,18 @@ void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComp
 
 namespace {
 
-void ClearLinksIn(TZorvGroupBase *AGroup, const QString &APageID)
+void ClearLinksIn(TZorvGroupBase *AGroup, const std::function<bool(const QString &)> &AGone)
 {
     for (TZorvComponent *c : AGroup->Items()) {
         if (c->IsSupportSetAsSource()) {
             for (TZorvLink *link : c->Links().Items())
-                if (link->TargetPageID() == APageID)
-                    link->Clear();
+                // Only the target goes, as the document takes it off a page not on the
+                // canvas: the area stays the component's, as its next drawing fits it.
+                if (!link->TargetPageID().isEmpty() && !link->IsBackCommand() && AGone(link->TargetPageID()))
+                    link->SetTargetPageID(QString());
         }
         if (auto *g = qobject_cast<TZorvGroupBase *>(c))
-            ClearLinksIn(g, APageID);
+            ClearLinksIn(g, AGone);
     }
 }
 
@@ -66,7 +69,15 @@ void ClearLinksToPage(TZorvPageWorker *AWorker, const QString &APageID)
 {
     if (!AWorker || !AWorker->CurrentPage() || AWorker->CurrentPage()->ID() == APageID || !AWorker->RootGroup())
         return;
-    ClearLinksIn(AWorker->RootGroup(), APageID);
+    ClearLinksIn(AWorker->RootGroup(), [&APageID](const QString &AID) { return AID == APageID; });
+}
+
+void ClearLinksToMissingPages(TZorvPageWorker *AWorker)
+{
+    TZorvAbstractDocument *doc = AWorker ? AWorker->WorkerDocument() : nullptr;
+    if (!doc || !AWorker->CurrentPage() || !AWorker->RootGroup())
+        return;
+    ClearLinksIn(AWorker->RootGroup(), [doc](const QString &AID) { return !doc->FindPageByID(AID); });
 }
 
 void SavePageWorkerSizeToDocument(TZorvPageWorker *AWorker, TProjectManager *AManager)

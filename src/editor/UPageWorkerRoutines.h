@@ -21,6 +21,10 @@ void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComp
 /** A page was removed: the canvas page's components lose their links to it
  *  (the next save rebuilds the page from them). The removed page itself is left alone. */
 void ClearLinksToPage(TZorvPageWorker *AWorker, const QString &APageID);
+/** The canvas page's components lose their links to pages the project no longer
+ *  holds: a step undone or redone brings back the links it recorded, also those a
+ *  page's removal took off since. */
+void ClearLinksToMissingPages(TZorvPageWorker *AWorker);
 
 /** The canvas page's size (the worker's content size, rounded) into its page
  *  document, a zero default page size from the worker's project parameters,

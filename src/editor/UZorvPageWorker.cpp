@@ -90,6 +90,7 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     }
     FUndoManager = std::make_unique<TUndoManager>(this);
     FUndoManager->OnUndoHappened = [this](TUndoManager *) {
+        ClearLinksToMissingPages(this);
         FHitIndex.Dirty = true;
         FHistoryRanSinceLoad = true;
         if (OnContentChanged)

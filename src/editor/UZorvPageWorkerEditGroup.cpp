@@ -5,6 +5,7 @@
 #include "UZorvMasterEdit.h"
 #include "UZorvPageWorker.h"
 
+#include <components/UZorvGroupExts.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
@@ -19,6 +20,16 @@ void AddUndo(TUndoManager *AManager, std::unique_ptr<TCommandBase> ACmd, const c
     } catch (const std::exception &e) {
         WriteLog(QStringLiteral("TZorvPageWorker.%1: %2").arg(QString::fromUtf8(AWhere), QString::fromUtf8(e.what())));
     }
+}
+
+/** The popup container that is @p ACom or holds it. Its editing is a view of it, not an
+ *  edit: leaving it is a step (with the fit) only when something in it changed meanwhile. */
+TZorvInvisualInteractiveCom *PopupContainerOf(TZorvComponent *ACom)
+{
+    for (TZorvComponent *c = ACom; c; c = c->ParentGroup())
+        if (auto *popup = qobject_cast<TZorvInvisualInteractiveCom *>(c))
+            return popup;
+    return nullptr;
 }
 
 } // namespace
@@ -154,6 +165,11 @@ void TZorvPageWorker::EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *
         } else
             cmd->KeepGeometry(AGroup);
         AddUndo(FUndoManager.get(), std::move(cmd), "EditGroup");
+        // Opened by the designer, not by a step undone or redone (which enters as it
+        // replays, with what that step made of the popup).
+        if (TZorvInvisualInteractiveCom *popup = PopupContainerOf(AUnGroup ? AUnGroup : AGroup);
+            popup && !FUndoManager->IsRunning())
+            popup->NoteOpenedContent();
     }
     FHitIndex.Dirty = true;
     RaiseGroupChainChange();
@@ -172,9 +188,13 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
         return;
     }
     AGroup->SelNone(false);
+    // Nothing in the popup container changed while it was open: it closes as it is,
+    // unfitted, unmarked and with no step, and is written back as stored.
+    TZorvInvisualInteractiveCom *popup = PopupContainerOf(AGroup);
+    const bool viewOnly = popup && popup->IsOpened() && !popup->IsEditedSinceOpened();
     // Taken before the group is fitted to its children, so undo can put it back.
     std::unique_ptr<TEditGroupCmd> cmd;
-    if (IsAddUndo) {
+    if (IsAddUndo && !viewOnly) {
         cmd = std::make_unique<TEditGroupCmd>(egtEndEditGroup, AGroup, AUnGroup ? AUnGroup : AGroup);
         cmd->KeepGeometry(AGroup);
         // Left together with a group inside it that was just fitted: what that
@@ -184,7 +204,7 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
             LeftWithInner = nullptr;
         }
     }
-    if (AGroup->IsChildrenLayoutAutoSize() && AGroup->ItemCount() > 0) {
+    if (!viewOnly && AGroup->IsChildrenLayoutAutoSize() && AGroup->ItemCount() > 0) {
         // The group follows its children: it moves by their rectangle's offset and takes
         // its size, and they move back by the same amount, so nothing moves on the page.
         const QRectF R = AGroup->GetAvailableComsRect(AGroup->Items());
@@ -226,6 +246,8 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
     }
     if (cmd)
         AddUndo(FUndoManager.get(), std::move(cmd), "EndEditGroup");
+    if (viewOnly)
+        return;
     // An edited repeater cell is repeated in every other cell (its own step, after
     // the end of the edit, so undo takes it back first).
     if (IsAddUndo)

@@ -23,6 +23,10 @@
 #include <document/UZorvPageInterface.h>
 #include <document/ZipFileEx.h>
 #include <editor/UTextInput.h>
+#include <document/UZorvLinksData.h>
+#include <editor/ULinkBarList.h>
+#include <editor/ULinkDragButtons.h>
+#include <components/UZorvGroupExts.h>
 #include <foundation/UAppRuntimeOptions.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
@@ -555,7 +559,9 @@ protected:
 
     // ---- what is checked -------------------------------------------------------
 
-    /** A content fingerprint of the tree and the page on screen. */
+    /** A content fingerprint of the tree and the page on screen. A component's bounds
+     *  are those its write gives: a popup panel open for editing is drawn over the
+     *  whole page, which is a view of it, not its place on the page. */
     QString Fingerprint() const
     {
         QStringList parts = DocumentTree(Doc());
@@ -563,12 +569,15 @@ protected:
             parts << Shown()->ID();
             std::function<void(TZorvGroupBase *, int)> walk = [&](TZorvGroupBase *G, int D) {
                 for (TZorvComponent *c : G->Items()) {
+                    pugi::xml_document written;
+                    pugi::xml_node element = written.append_child("control");
+                    c->SaveToXmlNode(element);
                     parts << QStringLiteral("%1%2 %3 %4,%5 %6x%7 %8")
                                  .arg(QString(D, QLatin1Char(' ')), c->TypeID(), c->ID())
-                                 .arg(c->X())
-                                 .arg(c->Y())
-                                 .arg(c->Width())
-                                 .arg(c->Height())
+                                 .arg(QLatin1String(element.attribute("x").value()))
+                                 .arg(QLatin1String(element.attribute("y").value()))
+                                 .arg(QLatin1String(element.attribute("w").value()))
+                                 .arg(QLatin1String(element.attribute("h").value()))
                                  .arg(kTextKinds.contains(c->TypeID())
                                           ? c->GetComponentPropValue(QStringLiteral("Text")).toString()
                                           : QString());
@@ -1267,6 +1276,242 @@ TEST_F(EditingSession, APressBesideTwoCrossingLinesGoesToNeitherAndEndsTheSelect
     ASSERT_NE(arrow, nullptr);
     ClickOnView(Worker()->mapFromScene(arrow->mapToScene(arrow->CurvePoints().at(150))));
     EXPECT_EQ(root->GetSelOneItem(), arrow);
+}
+
+// ---- a popup panel's editing --------------------------------------------------------
+
+const QString kCheckoutID = QStringLiteral("B7500000-0000-4000-8000-000000000005");
+
+/** The attributes x, y, w, h of the element of @p AID in a page's text. */
+QString BoundsIn(const QByteArray &APageXml, const char *AID)
+{
+    pugi::xml_document d;
+    d.load_buffer(APageXml.constData(), size_t(APageXml.size()));
+    const pugi::xml_node c = d.find_node([AID](pugi::xml_node n) {
+        return qstrcmp(n.name(), "control") == 0 && qstrcmp(n.attribute("controlID").value(), AID) == 0;
+    });
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(QLatin1String(c.attribute("x").value()), QLatin1String(c.attribute("y").value()),
+             QLatin1String(c.attribute("w").value()), QLatin1String(c.attribute("h").value()));
+}
+
+class PopupPanelEditing : public EditingSession
+{
+protected:
+    /** The fixture opened on the page with the popup panel, the panel not yet open. */
+    TZorvInvisualInteractiveCom *OpenCheckout()
+    {
+        if (!Run({}))
+            return nullptr;
+        TZorvAbstractNode *checkout = Doc()->FindPageByID(kCheckoutID);
+        if (!checkout || !ClickRow(checkout))
+            return nullptr;
+        return qobject_cast<TZorvInvisualInteractiveCom *>(Com("K_POP"));
+    }
+    TZorvComponent *Com(const char *AID) const
+    {
+        return TZorvComponent::FindComponentByID(Worker()->RootGroup(), QString::fromLatin1(AID));
+    }
+    /** A double click on the panel's placeholder opens it as a designer does. */
+    void OpenPanel(TZorvInvisualInteractiveCom *APanel)
+    {
+        DoubleClick(Worker()->viewport(), ViewPointOf(APanel));
+    }
+    /** The page on screen written into the document, then its text. */
+    QByteArray WrittenCheckout()
+    {
+        TZorvAbstractNode *about = Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000007"));
+        TZorvAbstractNode *checkout = Doc()->FindPageByID(kCheckoutID);
+        if (!ClickRow(about) || !ClickRow(checkout))
+            return QByteArray();
+        return HeldXml(Doc(), Shown());
+    }
+};
+
+// Opening a popup panel by a double click and ending its editing is a view change: the
+// page neither changes nor is marked, and its content is written back as stored
+// (unfitted to its child), however the editing ends.
+TEST_F(PopupPanelEditing, OpenedAndLeftWithoutAnEditItIsAViewChangeOnly)
+{
+    for (const char *how : {"Escape", "a click on another page"}) {
+        SCOPED_TRACE(how);
+        TZorvInvisualInteractiveCom *panel = OpenCheckout();
+        ASSERT_NE(panel, nullptr) << Problem.toStdString();
+        const QString before = Fingerprint();
+        OpenPanel(panel);
+        ASSERT_TRUE(panel->IsOpened());
+        EXPECT_FALSE(IsModified());
+        EXPECT_EQ(Fingerprint(), before) << "the panel's bounds are its own while it is open";
+        if (QLatin1String(how) == QLatin1String("Escape")) {
+            for (int i = 0; i < 3 && panel->IsOpened(); ++i)
+                Key(Qt::Key_Escape);
+        } else {
+            ASSERT_TRUE(ClickRow(Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000007"))));
+            ASSERT_TRUE(ClickRow(Doc()->FindPageByID(kCheckoutID)));
+            panel = qobject_cast<TZorvInvisualInteractiveCom *>(Com("K_POP"));
+            ASSERT_NE(panel, nullptr);
+        }
+        ASSERT_FALSE(panel->IsOpened());
+        EXPECT_FALSE(IsModified()) << MarkedPages(Doc()).join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(Shown()->IsModified());
+        EXPECT_EQ(Fingerprint(), before);
+        const QByteArray xml = WrittenCheckout();
+        EXPECT_EQ(BoundsIn(xml, "K_PC"), QStringLiteral("0,0 200x150"));
+        EXPECT_EQ(BoundsIn(xml, "K_PL"), QStringLiteral("10,10 160x24"));
+        EXPECT_FALSE(IsModified());
+        Window->CloseProject(false);
+        Window.reset();
+    }
+}
+
+// An edit inside an open panel marks the page; leaving the panel then fits its content
+// to what it holds, in one step undo takes back with the panel opened again.
+TEST_F(PopupPanelEditing, AnEditInsideMarksThePageAndLeavingFitsTheContentInOneStep)
+{
+    TZorvInvisualInteractiveCom *panel = OpenCheckout();
+    ASSERT_NE(panel, nullptr) << Problem.toStdString();
+    OpenPanel(panel);
+    ASSERT_TRUE(panel->IsOpened());
+    ClickOnView(ViewPointOf(Com("K_PL")));
+    ASSERT_TRUE(Com("K_PL")->IsSelected());
+    Key(Qt::Key_Right);
+    EXPECT_TRUE(IsModified());
+    for (int i = 0; i < 3 && panel->IsOpened(); ++i)
+        Key(Qt::Key_Escape);
+    ASSERT_FALSE(panel->IsOpened());
+    EXPECT_TRUE(IsModified());
+    TZorvComponent *content = Com("K_PC");
+    EXPECT_EQ(QRectF(content->X(), content->Y(), content->Width(), content->Height()), QRectF(11, 10, 160, 24));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(panel->IsOpened()) << "undoing the leave opens the panel again";
+    EXPECT_EQ(QRectF(content->X(), content->Y(), content->Width(), content->Height()), QRectF(0, 0, 200, 150));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Com("K_PL")->X(), 10);
+    Key(Qt::Key_Z, Qt::ControlModifier); // the entry, which closes it
+    EXPECT_FALSE(Shown()->IsModified()) << "back as saved";
+    for (int i = 0; i < 3 && panel->IsOpened(); ++i)
+        Key(Qt::Key_Escape);
+    ASSERT_FALSE(panel->IsOpened());
+    EXPECT_FALSE(Shown()->IsModified());
+    EXPECT_EQ(QRectF(content->X(), content->Y(), content->Width(), content->Height()), QRectF(0, 0, 200, 150));
+}
+
+// Ctrl+S while a panel is open for editing writes the panel at its own bounds, the
+// areas of its links and entries included, not at the editing view's (the save ends
+// the editing first: the content is written as the window then holds it).
+TEST_F(PopupPanelEditing, CtrlSWhileItIsOpenWritesThePanelAtItsOwnBounds)
+{
+    TZorvInvisualInteractiveCom *panel = OpenCheckout();
+    ASSERT_NE(panel, nullptr) << Problem.toStdString();
+    const QString placeholder = QStringLiteral("300,100 %1x%2").arg(panel->Width()).arg(panel->Height());
+    OpenPanel(panel);
+    ASSERT_TRUE(panel->IsOpened());
+    ClickOnView(ViewPointOf(Com("K_PL")));
+    Key(Qt::Key_Right);
+    ASSERT_TRUE(IsModified());
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(IsModified());
+    const QByteArray xml = FileEntries(File).value(kCheckoutID);
+    EXPECT_EQ(BoundsIn(xml, "K_POP"), placeholder);
+    for (const char *id : {"K_PC", "K_PL"}) {
+        TZorvComponent *c = Com(id);
+        EXPECT_EQ(BoundsIn(xml, id), QStringLiteral("%1,%2 %3x%4").arg(c->X()).arg(c->Y()).arg(c->Width()).arg(c->Height()))
+            << id;
+    }
+    pugi::xml_document d;
+    ASSERT_TRUE(d.load_buffer(xml.constData(), size_t(xml.size())));
+    const pugi::xml_node pop = d.find_node([](pugi::xml_node n) { return qstrcmp(n.attribute("controlID").value(), "K_POP") == 0; });
+    ASSERT_TRUE(pop);
+    const pugi::xml_node props = pop.child("controlProperties");
+    int areas = 0;
+    for (const char *list : {"links", "interactiveData"})
+        for (pugi::xml_node item : props.child(list).children())
+            if (pugi::xml_attribute coords = item.child("area").attribute("coords")) {
+                ++areas;
+                EXPECT_EQ(QString::fromUtf8(coords.value()),
+                          QStringLiteral("(0,0,%1,%2)").arg(panel->OldBound().width()).arg(panel->OldBound().height()))
+                    << list;
+            }
+    EXPECT_GT(areas, 0);
+}
+
+// ---- links to a removed page in a page's history -------------------------------------
+
+// A step recorded on a page before a page it links to is removed still holds the link:
+// undone or redone, it must not bring back a link to a page the project no longer has.
+TEST_F(EditingSession, AStepUndoneOrRedoneAfterItsLinkedPageIsDeletedBringsBackNoLinkToIt)
+{
+    const QString homeID = QStringLiteral("B7500000-0000-4000-8000-000000000001");
+    const QString aboutID = QStringLiteral("B7500000-0000-4000-8000-000000000007");
+    ASSERT_TRUE(Run({}));
+    TZorvAbstractNode *home = Doc()->FindPageByID(homeID);
+    TZorvAbstractNode *about = Doc()->FindPageByID(aboutID);
+    ASSERT_TRUE(home && about);
+    ASSERT_TRUE(ClickRow(home)) << Problem.toStdString();
+    TZorvComponent *button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
+    ASSERT_NE(button, nullptr);
+    ClickOnView(ViewPointOf(button));
+    // Its link handle dragged onto About's row of the tree.
+    TZorvLinkDragButtonBar *bar = LinkBarList(*Worker()).Bars().value(0);
+    ASSERT_TRUE(bar && bar->isVisible());
+    TZorvLinkDragButton *handle = bar->DragBtn();
+    TZorvTreeViewItem *row = Tree()->FindTreeViewItem(about);
+    ASSERT_NE(row, nullptr);
+    Tree()->scrollToItem(row);
+    const QPoint overRow = Tree()->viewport()->mapTo(Window.get(), Tree()->visualItemRect(row).center());
+    const auto send = [&](QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, APos, handle->mapToGlobal(APos), Qt::LeftButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    const QVariantMap options = TAppRuntimeOptions::Values();
+    send(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton);
+    const QPointF over = QPointF(handle->mapFrom(Window.get(), overRow));
+    send(QEvent::MouseMove, over, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, over, Qt::NoButton);
+    QApplication::processEvents();
+    TAppRuntimeOptions::SetValues(options);
+    button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
+    ASSERT_GT(button->Links().Count(), 0);
+    ASSERT_EQ(button->Links().Items(0)->TargetPageID(), aboutID);
+    // Another edit on Home, then About deleted from the tree's menu.
+    ClickOnView(ViewPointOf(button));
+    Key(Qt::Key_Right);
+    ASSERT_TRUE(TreeMenu(about, "Mu_ProjectDelete")) << Problem.toStdString();
+    ASSERT_EQ(Doc()->FindPageByID(aboutID), nullptr);
+    if (Shown() != home) {
+        ASSERT_TRUE(ClickRow(home)) << Problem.toStdString();
+    }
+    const auto linksToAbout = [&] {
+        int n = 0;
+        std::function<void(TZorvGroupBase *)> walk = [&](TZorvGroupBase *G) {
+            for (TZorvComponent *c : G->Items()) {
+                for (TZorvLink *l : c->Links().Items())
+                    n += l->TargetPageID() == aboutID;
+                if (auto *g = dynamic_cast<TZorvGroupBase *>(c))
+                    walk(g);
+            }
+        };
+        walk(Worker()->RootGroup());
+        return n;
+    };
+    ASSERT_EQ(linksToAbout(), 0) << "the delete took the link off";
+    int steps = 0;
+    for (; Worker()->UndoManager()->CanUndo() && steps < 10; ++steps) {
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(linksToAbout(), 0) << "undo " << steps + 1;
+    }
+    ASSERT_GE(steps, 2);
+    for (int i = 0; i < steps; ++i) {
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(linksToAbout(), 0) << "redo " << i + 1;
+    }
+    for (auto it = Saved.cbegin(); it != Saved.cend(); ++it)
+        if (it.value().contains(aboutID.toUtf8()))
+            Touched.insert(it.key()); // the delete took their links off
+    Touched.insert(homeID);
+    RunStep({Do::Save});
+    EXPECT_EQ(Problem.toStdString(), "");
+    EXPECT_FALSE(FileEntries(File).value(homeID).contains(aboutID.toUtf8()));
 }
 
 class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>
