@@ -100,19 +100,8 @@ struct THtmlBenchProject
     /** The HTML package; its size, 0 on failure. */
     qint64 Html()
     {
-        TExportHtmlParams params;
-        params.HtmlOptions.TargetFloder = Folder + QStringLiteral("/html");
-        params.HtmlOptions.IsCompressZip = true;
-        params.PageWorker = Worker.get();
-        params.Cache = Cache.get();
-        params.PictureScale = 2;
-        TExportHtmlResult result;
-        try {
-            Resource.Resource().ExportSource(&PM, params, result);
-        } catch (...) {
-            return 0;
-        }
-        return QFileInfo(result.Target).size();
+        const QString target = Export(Resource, QStringLiteral("/html"), true);
+        return target.isEmpty() ? 0 : QFileInfo(target).size();
     }
 
     /** The package as a folder with the real player template, for chromium; its folder, empty on failure. */
@@ -120,15 +109,21 @@ struct THtmlBenchProject
     {
         TZorvExportHtmlResource real;
         real.SetTemplatePath(QStringLiteral(ZV_BINARY_DIR "/app/dat/Html.zip"));
+        return Export(real, QStringLiteral("/player"), false);
+    }
+
+    /** What the export wrote (the zip or the folder), empty on failure. */
+    QString Export(TZorvExportHtmlResource &AResource, const QString &ASubfolder, bool AZip)
+    {
         TExportHtmlParams params;
-        params.HtmlOptions.TargetFloder = Folder + QStringLiteral("/player");
-        params.HtmlOptions.IsCompressZip = false;
+        params.HtmlOptions.TargetFloder = Folder + ASubfolder;
+        params.HtmlOptions.IsCompressZip = AZip;
         params.PageWorker = Worker.get();
         params.Cache = Cache.get();
         params.PictureScale = 2;
         TExportHtmlResult result;
         try {
-            real.Resource().ExportSource(&PM, params, result);
+            AResource.Resource().ExportSource(&PM, params, result);
         } catch (...) {
             return QString();
         }
