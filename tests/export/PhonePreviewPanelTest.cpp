@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -132,10 +131,9 @@ TEST_F(PhonePreviewPanelTest, TheOptionsChooseTheAddress)
 
 TEST_F(PhonePreviewPanelTest, AStartThatFailsShowsTheError)
 {
-    QTcpServer taken;
-    Instances->PortTest = [](int) { return true; };
-    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, quint16(TMultiInstanceManager::PortCandidates().first())));
-    Open({QStringLiteral("127.0.0.1")});
+    // An address this machine does not have (a documentation range) cannot be
+    // bound whatever other tests hold, so the start fails the same way every run.
+    Open({QStringLiteral("192.0.2.1")});
     EXPECT_FALSE(Presenter->Active());
     EXPECT_TRUE(Frame->Lay_Error->isVisible());
     EXPECT_TRUE(Frame->Lay_QRCode->isHidden());
