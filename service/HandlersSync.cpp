@@ -195,12 +195,25 @@ public:
             return std::nullopt;
         return q.value(0).toByteArray();
     }
-    bool HasBlob(const QString &md5) const
+    /** Whether every entry's bytes are stored, those named in AExcept aside: one
+     *  statement prepared once and each digest asked once, as a project of a
+     *  thousand pages repeats few of them. */
+    bool HasBlobs(const TEntries &entries, const QHash<QString, QByteArray> &AExcept) const
     {
         QSqlQuery q(FContext.Database());
-        q.prepare(QStringLiteral("SELECT 1 FROM sync_blobs WHERE md5 = ?"));
-        q.addBindValue(md5);
-        return q.exec() && q.next();
+        if (!q.prepare(QStringLiteral("SELECT 1 FROM sync_blobs WHERE md5 = ?")))
+            return false;
+        QSet<QString> asked;
+        for (const TEntry &e : entries) {
+            if (AExcept.contains(e.Name) || asked.contains(e.MD5))
+                continue;
+            asked.insert(e.MD5);
+            q.bindValue(0, e.MD5);
+            if (!q.exec() || !q.next())
+                return false;
+            q.finish();
+        }
+        return true;
     }
     /** A zip of the named entries, deflated; empty on failure. */
     QByteArray Zip(const TEntries &entries) const
@@ -465,9 +478,8 @@ QHttpServerResponse SyncPush(const TServiceContext &context, const TAccount &me,
         if (!blobs.contains(name))
             return JsonReply(400, QStringLiteral("The patch does not match the index"));
     TSyncStore store(context);
-    for (const TEntry &e : request.Session.Index)
-        if (!blobs.contains(e.Name) && !store.HasBlob(e.MD5))
-            return JsonReply(400, QStringLiteral("The patch does not match the index"));
+    if (!store.HasBlobs(request.Session.Index, blobs))
+        return JsonReply(400, QStringLiteral("The patch does not match the index"));
 
     QSqlDatabase db = context.Database();
     if (!db.transaction())
@@ -505,12 +517,13 @@ QHttpServerResponse SyncPush(const TServiceContext &context, const TAccount &me,
         return fail();
     const qint64 row = q.lastInsertId().toLongLong();
     int position = 0;
+    if (!q.prepare(QStringLiteral("INSERT INTO sync_version_entries (version_row, position, name, md5) VALUES (?, ?, ?, ?)")))
+        return fail();
     for (const TEntry &e : request.Session.Index) {
-        q.prepare(QStringLiteral("INSERT INTO sync_version_entries (version_row, position, name, md5) VALUES (?, ?, ?, ?)"));
-        q.addBindValue(row);
-        q.addBindValue(position++);
-        q.addBindValue(e.Name);
-        q.addBindValue(e.MD5);
+        q.bindValue(0, row);
+        q.bindValue(1, position++);
+        q.bindValue(2, e.Name);
+        q.bindValue(3, e.MD5);
         if (!q.exec())
             return fail();
     }

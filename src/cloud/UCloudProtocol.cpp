@@ -10,8 +10,9 @@
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvLoggers.h>
 
+#include <openssl/evp.h>
+
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +69,17 @@ public:
 
 /** A patch name that stays a plain relative name in any folder the container is ever
  *  unpacked to: no drive, no root, no "..". */
+/** The crypto library's MD5 in upper-case hexadecimal: several times faster than Qt's own
+ *  on the tens of megabytes an index reads, and the same digits. */
+QString Md5Hex(const QByteArray &ABytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(ABytes.constData(), size_t(ABytes.size()), digest, &length, EVP_md5(), nullptr) != 1)
+        throw EHalvikError(QStringLiteral("MD5 is not available."));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex().toUpper());
+}
+
 bool IsSafeEntryName(const QString &AName)
 {
     if (AName.isEmpty() || AName.startsWith(QLatin1Char('/')) || AName.startsWith(QLatin1Char('\\')) ||
@@ -134,10 +146,7 @@ QString BuildProjectIndex(QIODevice *AStream, const TCloudReport &AReport)
             if (!IsSyncedEntry(name))
                 continue;
             zip.Read(i, bytes);
-            index.append(QJsonObject{
-                {QStringLiteral("name"), name},
-                {QStringLiteral("MD5"),
-                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper())}});
+            index.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("MD5"), Md5Hex(bytes)}});
         }
         zip.Close();
         return QString::fromUtf8(QJsonDocument(index).toJson(QJsonDocument::Compact));
@@ -193,9 +202,11 @@ QStringList ExistingNames(const QString &AFileName, const QStringList &ANames)
 {
     QStringList result;
     try {
-        TLoadedContainer source(AFileName);
+        // Only the central directory is read: the names are all this needs.
+        TZipFileEx source;
+        source.Open(AFileName, zmRead);
         for (const QString &name : ANames)
-            if (source.Zip.IndexOf(name) >= 0)
+            if (source.IndexOf(name) >= 0)
                 result << name;
     } catch (const std::exception &) {
         throw ECloudSyncError(MessageTable[msgCloudExtractPatchError]);
@@ -207,8 +218,11 @@ QString ExtractPatch(const QString &AFileName, const QStringList &ANames)
 {
     QString patchName;
     try {
-        TLoadedContainer loaded(AFileName);
-        TZipFileEx &source = loaded.Zip;
+        // Read from the file, not a copy in memory: a patch is usually a page or two of
+        // a project that may hold tens of megabytes, and the call ends before any event
+        // could let the file change.
+        TZipFileEx source;
+        source.Open(AFileName, zmRead);
 
         QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("zvpatch-XXXXXX.zip")));
         temp.setAutoRemove(false);
