@@ -116,6 +116,8 @@ struct TImportPicturesUI
     std::function<void()> CloseProgress;
     std::function<void(const QString &AText)> Alert;
     std::function<void(const QString &AText)> Toast;
+    /** Rebuilds the panel on this library after at least one picture came in. */
+    std::function<void()> Rebuild;
 };
 
 /** One library of the account: its folder, index and components. */
@@ -175,6 +177,12 @@ private:
     TZorvUserLibGroup *FGroup;
     TZorvUserLibInfo FInfo;
 };
+
+/** A name that can only be a file directly in its folder (ids from a store are checked by it). */
+bool IsSafeStoreName(const QString &AName);
+/** The library picture a "URL" text names: only "images\\<name>" (or "/") inside the library's
+ *  "images" folder; empty for any other text. */
+QString LibraryImageFile(const QString &ALibPath, const QString &AText);
 
 /** The insertion order of the store's sorts, exposed for tests. */
 void SortUserLibComs(QList<TZorvUserLibComAsset *> &AList, TUserLibSortType ASortType);

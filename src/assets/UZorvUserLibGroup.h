@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 /** What a new library starts with. */
 struct TZorvUserLibEntry
 {
@@ -63,6 +65,7 @@ public:
     void SetLibSortType(TUserLibSortType AType) { FLibSortType = AType; }
 
 private:
+    static bool FindLibElementInFile(const QString &AIndexPath, const QString &AID);
     QList<TZorvUserLibAsset *> FUserLibList;
     QList<TZorvUserLibAsset *> FShowUserLibList;
     TUserLibSortType FLibSortType = TUserLibSortType::stSortByLibTime;
@@ -70,6 +73,11 @@ private:
     QString FTestPath;
     QString FLibRoot;
 };
+
+/** Creates a library folder: "thumbs", "images", "thumb.png" (a copy of @p AThumbPath, else the
+ *  built-in picture) and an empty library index. */
+bool MakeUserLibFolder(const QString &APath, const QString &AID, const QString &AName, const QString &ADescription,
+                       const QString &AThumbPath);
 
 /** The name order of the group's lists: insertion before the first name >= it (equal names swap). */
 void SortUserLibsByName(QList<TZorvUserLibAsset *> &AList);
