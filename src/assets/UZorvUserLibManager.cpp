@@ -59,10 +59,15 @@ bool TZorvUserLibManager::Load(const QString &AEmail)
     return true;
 }
 
-void TZorvUserLibManager::Clear()
+void TZorvUserLibManager::Forget()
 {
     FGroup->Clear();
     FCurrentEmail.clear();
+}
+
+void TZorvUserLibManager::Clear()
+{
+    Forget();
     if (TAppOption *o = GetAppOption())
         o->UserLibOpenedIndex = -1;
 }

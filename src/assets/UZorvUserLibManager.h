@@ -163,6 +163,8 @@ public:
     /** Loads the libraries of @p AEmail; false when nobody is signed in or it is loaded already. */
     bool Load(const QString &AEmail);
     void Clear();
+    /** Clear without touching the options: the account's scope ends. */
+    void Forget();
     bool CheckUserLibsAvailable() const;
     void CreateUserLibPanel(QObject *AParent);
     void BuildLibrary(bool ARefreshDrawer, const QString &ALibID);
