@@ -174,24 +174,29 @@ void TUserAssetsCompatible::RunStage2()
                 root.append_attribute("name") = Utf8(URLEncodeSafe(sub)).c_str();
                 root.append_attribute("description") = "";
                 root.append_attribute("version") = "1";
-                // c, d. the component list, then the folder into the library. The old folder keeps
-                // its files: its index moves into the library, and "compatible.dat" marks it done.
-                if (DoMakeCompatible_2_2(folder, XmlText(doneDoc))) {
-                    try {
-                        CopyDirectory(folder, libPath);
-                        QFile::remove(libPath + QStringLiteral("/zizaze.property"));
-                        QFile::remove(libPath + QStringLiteral("/compatible.dat"));
-                        if (!QFile::remove(folder + QStringLiteral("/index.xml")) ||
-                            !SaveXml(doneDoc, done))
-                            throw EHalvikError(QStringLiteral("compatible.dat"));
-                    } catch (...) {
-                        QDir(libPath).removeRecursively();
-                        QFile::remove(done);
-                        continue;
-                    }
-                    if (templates)
-                        DoMakeTemplateCompatible_2_2(libPath);
+                // c, d. The old folder is copied into the library and listed there: the input
+                // itself only gains "compatible.dat", so nothing of it is ever lost.
+                try {
+                    CopyDirectory(folder, libPath);
+                    QFile::remove(libPath + QStringLiteral("/zizaze.property"));
+                    QFile::remove(libPath + QStringLiteral("/compatible.dat"));
+                } catch (...) {
+                    QDir(libPath).removeRecursively();
+                    continue;
                 }
+                if (!DoMakeCompatible_2_2(libPath, XmlText(doneDoc))) {
+                    // The library stays, empty, as a failed listing leaves it.
+                    QDir(libPath).removeRecursively();
+                    MakeUserLibFolder(libPath, id, sub, QString(), QString());
+                    continue;
+                }
+                if (!SaveXml(doneDoc, done)) {
+                    QDir(libPath).removeRecursively();
+                    QFile::remove(done);
+                    continue;
+                }
+                if (templates)
+                    DoMakeTemplateCompatible_2_2(libPath);
             } catch (const std::exception &e) {
                 WriteLog(QStringLiteral("Library migration of %1: %2").arg(folder, QString::fromUtf8(e.what())));
             } catch (...) {

@@ -60,12 +60,14 @@ TEST_F(UserLibMigrationTest, OldComponentsBecomeALibraryOnceAndTheirInputStays)
     WriteAll(folder + QStringLiteral("/A.xml"), "<Component name=\"With date\" createDate=\"2017-06-29 14:05:09\"/>");
     WriteAll(folder + QStringLiteral("/B.xml"), "<Component name=\"No date\"/>");
     WriteAll(folder + QStringLiteral("/C.xml"), "<Component name=\"broken");
+    WriteAll(folder + QStringLiteral("/index.xml"), "<lib id=\"old\"/>");
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     auto c = Make();
     ASSERT_TRUE(c->CanUpdateAsset());
     c->ExecUpdateAsset();
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/compatible.dat")).isFile());
     EXPECT_EQ(ReadAll(folder + QStringLiteral("/C.xml")), QByteArray("<Component name=\"broken"));
+    EXPECT_EQ(ReadAll(folder + QStringLiteral("/index.xml")), QByteArray("<lib id=\"old\"/>"));
     EXPECT_FALSE(Make()->CanUpdateAsset());
 
     TScopedAccount account(QStringLiteral("old@example.com"));
