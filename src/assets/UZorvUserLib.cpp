@@ -131,11 +131,13 @@ QString TSearchEntry::GetMatchContent() const
 
 const QString &TSearchEntry::GetLowerMatchContent() const
 {
-    // Names and the language can change while the entry lives: fold again when the text differs.
-    const QString match = GetMatchContent();
-    if (!FMatchMade || match != FMatch) {
-        FMatch = match;
-        FLower = SearchLowerCase(match);
+    // A rename or a switch of language changes the text; otherwise the folded text is kept.
+    const QString name = GetDisplayName();
+    const int locale = int(LanguageManager().CurrentLocale());
+    if (!FMatchMade || name != FName || locale != FLocale) {
+        FName = name;
+        FLocale = locale;
+        FLower = SearchLowerCase(GetMatchContent());
         FMatchMade = true;
     }
     return FLower;
@@ -181,7 +183,8 @@ bool TZorvUserLibComAsset::Load(const QString &AID)
     const QSize size = reader.size();
     if (size.isValid() && size.width() <= kMaxThumbSide && size.height() <= kMaxThumbSide)
         FThumb = reader.read();
-    FSearchEntry = std::make_unique<TSearchEntry>(this);
+    if (!FSearchEntry) // kept across a rename: the search box may hold it
+        FSearchEntry = std::make_unique<TSearchEntry>(this);
     return true;
 }
 

@@ -66,7 +66,8 @@ public:
 
 private:
     TZorvUserLibComAsset *FCom;
-    mutable QString FMatch;
+    mutable QString FName;
+    mutable int FLocale = -1;
     mutable QString FLower;
     mutable bool FMatchMade = false;
 };

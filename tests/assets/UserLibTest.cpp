@@ -98,11 +98,13 @@ TEST_F(UserLibTest, RenamingGivesANewIdAndNewPictureNames)
     TZorvUserLibComAsset *com = FLib->AddCom({QStringLiteral("Card"), Sheet({Picture(QStringLiteral("p.png"))}), Thumb()});
     ASSERT_NE(com, nullptr);
     const QString oldId = com->Info().ID;
+    EXPECT_EQ(com->SearchEntry()->GetLowerMatchContent(), QStringLiteral("card"));
     const QStringList oldImages = QDir(FLib->GetImagesPath()).entryList(QDir::Files);
     ASSERT_EQ(oldImages.size(), 1);
     ASSERT_TRUE(FLib->Rename(com, QStringLiteral("Big & bold")));
     EXPECT_NE(com->Info().ID, oldId);
     EXPECT_EQ(com->Info().Name, QStringLiteral("Big & bold"));
+    EXPECT_EQ(com->SearchEntry()->GetLowerMatchContent(), QStringLiteral("big & bold"));
     EXPECT_EQ(IndexEntries(), (QStringList{oldId + QStringLiteral(":True"), com->Info().ID + QStringLiteral(":False")}));
     const QStringList newImages = QDir(FLib->GetImagesPath()).entryList(QDir::Files);
     ASSERT_EQ(newImages.size(), 1);
