@@ -82,9 +82,10 @@ TEST_F(UserLibMigrationTest, OldComponentsBecomeALibraryOnceAndTheirInputStays)
     QStringList names = Names(lib->AssetList());
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("No date"), QStringLiteral("With date")}));
-    for (TZorvUserLibComAsset *com : lib->AssetList())
+    for (TZorvUserLibComAsset *com : lib->AssetList()) {
         if (com->Info().Name == QStringLiteral("No date"))
             EXPECT_GE(com->Info().CreateTime, before);
+    }
 
     // A second run has nothing to do and makes no second library.
     Make()->ExecUpdateAsset();
