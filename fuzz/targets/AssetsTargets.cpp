@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QSet>
@@ -137,6 +138,13 @@ int ZvFuzz_import_picture(const uint8_t *data, size_t size)
 
 namespace {
 
+/** WriteFile into a folder made first. */
+void Put(const QString &APath, const QByteArray &ABytes)
+{
+    QDir().mkpath(QFileInfo(APath).absolutePath());
+    WriteFile(APath, ABytes);
+}
+
 /** Every file and folder below a folder with the MD5 of its content, by relative path. */
 QMap<QString, QByteArray> Snapshot(const QString &AFolder)
 {
@@ -195,8 +203,8 @@ int ZvFuzz_userlib_archive(const uint8_t *data, size_t size)
     for (const QString &ext : {QStringLiteral(".zvl"), QStringLiteral(".zvb")}) {
         const QString root = Scratch(QStringLiteral("userlib_archive"));
         const QString store = root + QStringLiteral("/store");
-        WriteFile(root + QStringLiteral("/planted.png"), "planted");
-        WriteFile(root + QStringLiteral("/in/lib") + ext, bytes);
+        Put(root + QStringLiteral("/planted.png"), "planted");
+        Put(root + QStringLiteral("/in/lib") + ext, bytes);
         Check(UserLibStore::EnsureAccountStore(store), "the account store is made");
         TZorvUserLibGroup group(true);
         group.SetTestPath(store);
@@ -232,8 +240,8 @@ int ZvFuzz_userlib_store(const uint8_t *data, size_t size)
     // As the group index: a broken one is kept under its dated name.
     {
         const QString store = Scratch(QStringLiteral("userlib_store"));
-        WriteFile(store + QStringLiteral("/index.xml"), bytes);
-        WriteFile(store + QStringLiteral("/L-1/index.xml"), "<lib id=\"L-1\"/>");
+        Put(store + QStringLiteral("/index.xml"), bytes);
+        Put(store + QStringLiteral("/L-1/index.xml"), "<lib id=\"L-1\"/>");
         TZorvUserLibGroup group(true);
         group.SetTestPath(store);
         group.Load();
@@ -252,14 +260,14 @@ int ZvFuzz_userlib_store(const uint8_t *data, size_t size)
     // As a library index and as a component file.
     for (int asComponent = 0; asComponent < 2; ++asComponent) {
         const QString store = Scratch(QStringLiteral("userlib_store"));
-        WriteFile(store + QStringLiteral("/index.xml"), "<libs><lib id=\"L-1\" name=\"L\" show=\"True\"/></libs>");
-        WriteFile(store + QStringLiteral("/L-1/index.xml"),
+        Put(store + QStringLiteral("/index.xml"), "<libs><lib id=\"L-1\" name=\"L\" show=\"True\"/></libs>");
+        Put(store + QStringLiteral("/L-1/index.xml"),
                   asComponent ? QByteArray("<lib id=\"L-1\"><component id=\"C-1\" name=\"c\" isdeleted=\"False\"/></lib>")
                               : bytes);
-        WriteFile(store + QStringLiteral("/L-1/C-1.xml"), asComponent ? bytes : QByteArray("<ComponentLib/>"));
-        WriteFile(store + QStringLiteral("/L-1/thumbs/C-1.png"), thumb);
-        WriteFile(store + QStringLiteral("/L-1/images/P.png"), thumb);
-        WriteFile(store + QStringLiteral("/outside.png"), "outside");
+        Put(store + QStringLiteral("/L-1/C-1.xml"), asComponent ? bytes : QByteArray("<ComponentLib/>"));
+        Put(store + QStringLiteral("/L-1/thumbs/C-1.png"), thumb);
+        Put(store + QStringLiteral("/L-1/images/P.png"), thumb);
+        Put(store + QStringLiteral("/outside.png"), "outside");
         const auto before = Snapshot(store);
         TZorvUserLibGroup group(true);
         group.SetTestPath(store);
@@ -280,9 +288,9 @@ int ZvFuzz_old_library(const uint8_t *data, size_t size)
     const QByteArray bytes = Bytes(data, size);
     const QString root = Scratch(QStringLiteral("old_library"));
     const QString old = root + QStringLiteral("/libs");
-    WriteFile(old + QStringLiteral("/coms/Old/A.xml"), bytes);
-    WriteFile(old + QStringLiteral("/templates/Tpl/B.xml"), bytes);
-    WriteFile(old + QStringLiteral("/images/Pic/index.xml"), bytes);
+    Put(old + QStringLiteral("/coms/Old/A.xml"), bytes);
+    Put(old + QStringLiteral("/templates/Tpl/B.xml"), bytes);
+    Put(old + QStringLiteral("/images/Pic/index.xml"), bytes);
     TUserAssetsCompatible compatible(root + QStringLiteral("/user_libs"), old, root + QStringLiteral("/oldest"));
     compatible.UserEmail = QStringLiteral("fuzz@example.com");
     compatible.UserID = QStringLiteral("1");

@@ -138,30 +138,7 @@ void TUserAssetsCompatible::RunStage2()
                 if (!LoadXml(index, indexPath))
                     continue;
                 const QString id = NewGuidString();
-                pugi::xml_node lib = index.document_element().append_child("lib");
-                const std::pair<const char *, QString> attrs[] = {
-                    {"id", id},
-                    {"name", URLEncodeSafe(sub)},
-                    {"description", QString()},
-                    {"libid", QString()},
-                    {"version", QStringLiteral("1")},
-                    {"ownerid", UserID},
-                    {"owneremail", UserEmail},
-                    {"ownername", URLEncodeSafe(UserName)},
-                    {"share", BoolToText(false)},
-                    {"sharecount", QStringLiteral("0")},
-                    {"ismotified", BoolToText(true)},
-                    {"show", BoolToText(true)},
-                    {"isdeleted", BoolToText(false)},
-                    {"isneeddownload", BoolToText(false)},
-                    {"isclouddeleted", BoolToText(false)},
-                    {"ispubliclib", BoolToText(false)},
-                    {"isaddpubliclib", BoolToText(false)},
-                    {"previewurl", QString()},
-                    {"isthumbmotified", BoolToText(false)},
-                };
-                for (const auto &[name, value] : attrs)
-                    lib.append_attribute(name) = Utf8(value).c_str();
+                AppendLibElement(index.document_element(), id, sub, QString(), UserID, UserEmail, UserName);
                 if (!SaveXml(index, indexPath))
                     continue;
                 const QString libPath = store + QLatin1Char('/') + id;

@@ -111,6 +111,35 @@ bool SaveXml(const pugi::xml_document &ADoc, const QString &AFileName)
     return CommitSaveFile(f);
 }
 
+void AppendLibElement(pugi::xml_node ALibs, const QString &AID, const QString &AName, const QString &ADescription,
+                      const QString &AOwnerID, const QString &AOwnerEmail, const QString &AOwnerName)
+{
+    pugi::xml_node lib = ALibs.append_child("lib");
+    const std::pair<const char *, QString> attrs[] = {
+        {"id", AID},
+        {"name", URLEncodeSafe(AName)},
+        {"description", URLEncodeSafe(ADescription)},
+        {"libid", QString()},
+        {"version", QStringLiteral("1")},
+        {"ownerid", AOwnerID},
+        {"owneremail", AOwnerEmail},
+        {"ownername", URLEncodeSafe(AOwnerName)},
+        {"share", BoolToText(false)},
+        {"sharecount", QStringLiteral("0")},
+        {"ismotified", BoolToText(true)},
+        {"show", BoolToText(true)},
+        {"isdeleted", BoolToText(false)},
+        {"isneeddownload", BoolToText(false)},
+        {"isclouddeleted", BoolToText(false)},
+        {"ispubliclib", BoolToText(false)},
+        {"isaddpubliclib", BoolToText(false)},
+        {"previewurl", QString()},
+        {"isthumbmotified", BoolToText(false)},
+    };
+    for (const auto &[name, value] : attrs)
+        lib.append_attribute(name) = value.toStdString().c_str();
+}
+
 QString KeepBrokenGroupIndex(const QString &AIndexFile, const QDateTime &ANow)
 {
     const QString folder = QFileInfo(AIndexFile).absolutePath();

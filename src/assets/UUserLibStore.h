@@ -5,6 +5,7 @@
 
 namespace pugi {
 class xml_document;
+class xml_node;
 }
 
 /**
@@ -35,6 +36,11 @@ QString BoolToText(bool AValue);
 bool LoadXml(pugi::xml_document &ADoc, const QString &AFileName);
 /** Saves indented UTF-8 through QSaveFile; false when that fails. */
 bool SaveXml(const pugi::xml_document &ADoc, const QString &AFileName);
+
+/** Appends a new library's "lib" element with its 19 attributes in the store's order (a new,
+ *  local library: shown, changed, not in the cloud). */
+void AppendLibElement(pugi::xml_node ALibs, const QString &AID, const QString &AName, const QString &ADescription,
+                      const QString &AOwnerID, const QString &AOwnerEmail, const QString &AOwnerName);
 
 /** Copies a broken group index to "Index_yyyy-MM-dd_hh-mm-ss.xml" beside it (taken at
  *  @p ANow), then replaces the index by an empty one. The copy's path, or empty on failure. */

@@ -51,34 +51,11 @@ void SetBoolAttr(pugi::xml_node ANode, const char *AName, bool AValue)
     SetAttr(ANode, AName, BoolToText(AValue));
 }
 
-/** The "lib" element of a new library, its 19 attributes in the store's order. */
-void AppendLibElement(pugi::xml_document &ADoc, const QString &AID, const QString &AName, const QString &ADescription)
+/** A library of the signed-in user. */
+void AppendNewLib(pugi::xml_document &ADoc, const QString &AID, const QString &AName, const QString &ADescription)
 {
     const TZorvAccountUser user = CurrentAccountUser();
-    pugi::xml_node lib = ADoc.document_element().append_child("lib");
-    const std::pair<const char *, QString> attrs[] = {
-        {"id", AID},
-        {"name", URLEncodeSafe(AName)},
-        {"description", URLEncodeSafe(ADescription)},
-        {"libid", QString()},
-        {"version", QStringLiteral("1")},
-        {"ownerid", user.ID},
-        {"owneremail", user.Email},
-        {"ownername", URLEncodeSafe(user.NickName)},
-        {"share", BoolToText(false)},
-        {"sharecount", QStringLiteral("0")},
-        {"ismotified", BoolToText(true)},
-        {"show", BoolToText(true)},
-        {"isdeleted", BoolToText(false)},
-        {"isneeddownload", BoolToText(false)},
-        {"isclouddeleted", BoolToText(false)},
-        {"ispubliclib", BoolToText(false)},
-        {"isaddpubliclib", BoolToText(false)},
-        {"previewurl", QString()},
-        {"isthumbmotified", BoolToText(false)},
-    };
-    for (const auto &[name, value] : attrs)
-        lib.append_attribute(name) = Utf8(value).c_str();
+    AppendLibElement(ADoc.document_element(), AID, AName, ADescription, user.ID, user.Email, user.NickName);
 }
 
 } // namespace
@@ -219,7 +196,7 @@ QString TZorvUserLibGroup::Add(const TZorvUserLibEntry &AEntry, const QString &A
     if (!IsSafeStoreName(id))
         return QString();
     if (!reused) {
-        AppendLibElement(doc, id, AEntry.Name, AEntry.Description);
+        AppendNewLib(doc, id, AEntry.Name, AEntry.Description);
         if (!SaveXml(doc, indexPath))
             return QString();
     }
@@ -466,7 +443,7 @@ TZorvUserLibAsset *TZorvUserLibGroup::ImportLibFile(const QString &AFileName, QS
         pugi::xml_document doc;
         if (!LoadXml(doc, indexPath))
             throw EHalvikError(QStringLiteral("index"));
-        AppendLibElement(doc, id, name, QString());
+        AppendNewLib(doc, id, name, QString());
         if (!SaveXml(doc, indexPath))
             throw EHalvikError(QStringLiteral("index"));
     } catch (...) {
