@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -99,6 +100,37 @@ TEST_F(UserLibGroupTest, HostileArchivesTouchNothingOutsideTheLibraryAndARefusal
     const auto withArchive = Snapshot(FOuter.path());
     EXPECT_EQ(FGroup->ImportLibFile(many), nullptr);
     EXPECT_EQ(Snapshot(FOuter.path()), withArchive);
+    QFile::remove(many);
+
+    // Beyond the expanded cap: entries of 64 KiB of zeros (each small enough to pass the
+    // archive's own ratio check), more than 1 GiB together.
+    QByteArray seed;
+    {
+        QBuffer buffer(&seed);
+        buffer.open(QIODevice::ReadWrite);
+        TZipFileEx zip;
+        zip.Open(&buffer, zmWrite);
+        zip.Add(QByteArray(64 * 1024, '\0'), QStringLiteral("z"));
+        zip.Close();
+    }
+    const QString bomb = FOuter.filePath(QStringLiteral("bomb.zvl"));
+    {
+        QBuffer buffer(&seed);
+        buffer.open(QIODevice::ReadOnly);
+        TZipFileEx source;
+        source.Open(&buffer, zmRead);
+        const TZipRawEntry raw = source.ReadRaw(0);
+        TZipFileEx zip;
+        zip.Open(bomb, zmWrite);
+        zip.Add(QByteArray("<lib id=\"1-2\" name=\"m\"/>"), QStringLiteral("index.xml"));
+        zip.Add(QByteArray("png"), QStringLiteral("thumb.png"));
+        for (int i = 0; i < 16400; ++i)
+            zip.AddRaw(raw, QStringLiteral("z%1").arg(i));
+        zip.Close();
+    }
+    const auto withBomb = Snapshot(FOuter.path());
+    EXPECT_EQ(FGroup->ImportLibFile(bomb), nullptr);
+    EXPECT_EQ(Snapshot(FOuter.path()), withBomb);
 }
 
 TEST_F(UserLibGroupTest, APictureTextLeadingOutOfTheLibraryIsNeverFollowed)
