@@ -2,6 +2,7 @@
 
 #include <assets/UUserLibStore.h>
 #include <assets/UZorvUserLibManager.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ class TFakeWidgets : public IUserLibWidgets
 public:
     TFakeWidgets() : FOld(SetUserLibWidgets(this)) {}
     ~TFakeWidgets() override { SetUserLibWidgets(FOld); }
-    IUserLibDisplay *CreateUserLibPanel(QObject *, TZorvUserLibGroup *) override { return nullptr; }
+    IUserLibDisplay *CreateUserLibPanel(QObject *, TZorvUserLibGroup *) override { return Display; }
     bool ShowAddComToLibDialog(QObject *, TZorvUserLibGroup *, const QString &AName, TAddComToLibChoice &AChoice) override
     {
         ++Shown;
@@ -30,12 +31,15 @@ public:
     }
     void Toast(const QString &AText) override { Toasts << AText; }
     void Alert(const QString &AText) override { Toasts << AText; }
-    QString PickLibraryFile() override { return QString(); }
-    QStringList PickPictureFiles() override { return {}; }
+    QString PickLibraryFile() override { return LibFile; }
+    QStringList PickPictureFiles() override { return Pictures; }
     void ShowProgress(const QString &, const QString &) override {}
     void CloseProgress() override {}
 
     TAddComToLibChoice Choice;
+    IUserLibDisplay *Display = nullptr;
+    QString LibFile;
+    QStringList Pictures;
     bool Ok = true;
     int Shown = 0;
     QString Proposed;
@@ -153,6 +157,55 @@ TEST(UserLibManagerTest, TheAddDialogOpensOnceAtATime)
     EXPECT_EQ(widgets.Shown, 1);
     manager.ShowAddComToMyLibDlg(nullptr, QString());
     EXPECT_EQ(widgets.Shown, 2);
+}
+
+/** Records what the manager asks of the panel. */
+class TFakeDisplay : public IUserLibDisplay
+{
+public:
+    void BuildLibrary(bool ARefresh, const QString &ALibID) override
+    {
+        Builds << (ARefresh ? QStringLiteral("refresh:") : QStringLiteral("keep:")) + ALibID;
+    }
+    void SetSearchFocus() override { ++Focus; }
+    QStringList Builds;
+    int Focus = 0;
+};
+
+TEST(UserLibManagerTest, ThePanelIsBuiltOnceMadeAndAfterImports)
+{
+    QTemporaryDir root;
+    TScopedAccount account(QStringLiteral("panel@example.com"));
+    TZorvUserLibManager manager(root.path());
+    manager.Load(QStringLiteral("panel@example.com"));
+    TFakeWidgets widgets;
+    TFakeDisplay display;
+    widgets.Display = &display;
+    manager.CreateUserLibPanel(nullptr);
+    EXPECT_TRUE(manager.IsCreatedPanel());
+    EXPECT_EQ(display.Builds, QStringList{QStringLiteral("keep:")});
+    manager.SetSearchFocus();
+    EXPECT_EQ(display.Focus, 1);
+
+    widgets.LibFile = DataFile(QStringLiteral("noid.zvl"));
+    EXPECT_EQ(manager.ImportLib(), nullptr);
+    EXPECT_EQ(widgets.Toasts, QStringList{MessageTable[msgUserLibImportLibFailedHint]});
+    widgets.LibFile = DataFile(QStringLiteral("good.zvl"));
+    TZorvUserLibAsset *lib = manager.ImportLib();
+    ASSERT_NE(lib, nullptr);
+
+    widgets.Pictures = {QStringLiteral("/a.png")};
+    QStringList imported;
+    EXPECT_EQ(manager.ImportPictures(lib, [&](const QString &AFile) { imported << AFile; }), 1);
+    EXPECT_EQ(imported, widgets.Pictures);
+    EXPECT_EQ(display.Builds.last(), QStringLiteral("refresh:") + lib->Info().ID);
+
+    manager.SetIsNeedBuildLibrary(true);
+    account.SetEmail(QString()); // signed out: no rebuild
+    manager.BuildLibrary(true, QString());
+    EXPECT_TRUE(manager.IsNeedBuildLibrary());
+    manager.DropDisplay();
+    EXPECT_FALSE(manager.IsCreatedPanel());
 }
 
 TEST(UserLibManagerTest, UIManagerKeepsEachLibraryOnce)
