@@ -13,7 +13,7 @@ set(ZV_ALLOWED_components    controls document document_ui foundation_ui foundat
 set(ZV_ALLOWED_editor        components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_interactions  editor components controls document foundation_ui foundation platform)
 set(ZV_ALLOWED_kinds         interactions editor components controls document foundation_ui foundation platform)
-set(ZV_ALLOWED_assets        document foundation platform)
+set(ZV_ALLOWED_assets        editor controls document foundation platform)
 set(ZV_ALLOWED_panels        assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_preview       panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_export        panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)

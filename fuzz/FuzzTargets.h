@@ -32,6 +32,9 @@
     X(icon_recent)                                                                                                     \
     X(photo_answer)                                                                                                    \
     X(import_picture)                                                                                                  \
+    X(userlib_archive)                                                                                                 \
+    X(userlib_store)                                                                                                   \
+    X(old_library)                                                                                                     \
     X(user_profile)                                                                                                    \
     X(user_reply)                                                                                                      \
     X(snapshot_cache)                                                                                                  \

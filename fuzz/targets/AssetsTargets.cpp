@@ -1,7 +1,8 @@
 // The icon libraries: a ".zvi2" archive loaded as both kinds of library
 // folder would load it, every icon taken out and decoded; and a recent-icons
 // file read, written and read again; an answer of the photo search and a picture
-// downloaded by the image import.
+// downloaded by the image import; the user libraries: an archive imported, a
+// store loaded, an old library migrated.
 
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
@@ -9,11 +10,22 @@
 #include <assets/UIconAssetLibGroup.h>
 #include <assets/UIconTags.h>
 #include <assets/UImportPicture.h>
+#include <assets/UUserAssetsCompatible.h>
+#include <assets/UUserLibStore.h>
+#include <assets/UZorvUserLibGroup.h>
 #include <foundation/HalvikError.h>
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QSet>
 #include <QUrl>
+
+#include <pugixml.hpp>
 
 using namespace zvfuzz;
 
@@ -121,5 +133,189 @@ int ZvFuzz_import_picture(const uint8_t *data, size_t size)
     Check(!image.isNull() && image.width() <= MaxPictureSide && image.height() <= MaxPictureSide &&
               qint64(image.width()) * image.height() * 4 <= MaxPictureDecodedBytes,
           "nothing is decoded past the limits");
+    return 0;
+}
+
+namespace {
+
+/** WriteFile into a folder made first. */
+void Put(const QString &APath, const QByteArray &ABytes)
+{
+    QDir().mkpath(QFileInfo(APath).absolutePath());
+    WriteFile(APath, ABytes);
+}
+
+/** Every file and folder below a folder with the MD5 of its content, by relative path. */
+QMap<QString, QByteArray> Snapshot(const QString &AFolder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(AFolder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QByteArray sum("<dir>");
+        if (!it.fileInfo().isDir()) {
+            QFile f(path);
+            sum = f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5)
+                                              : QByteArray("<unreadable>");
+        }
+        out.insert(QDir(AFolder).relativeFilePath(path), sum);
+    }
+    return out;
+}
+
+/** What changed between two snapshots, as relative paths. */
+QStringList Changed(const QMap<QString, QByteArray> &ABefore, const QMap<QString, QByteArray> &AAfter)
+{
+    QStringList out;
+    for (auto it = AAfter.begin(); it != AAfter.end(); ++it)
+        if (ABefore.value(it.key()) != it.value())
+            out << it.key();
+    for (auto it = ABefore.begin(); it != ABefore.end(); ++it)
+        if (!AAfter.contains(it.key()))
+            out << it.key();
+    return out;
+}
+
+/** Uses every component as the panel would: its picture, its page XML, a rename and a delete. */
+void UseLibrary(TZorvUserLibAsset *ALib)
+{
+    const QList<TZorvUserLibComAsset *> coms = ALib->AssetList();
+    for (TZorvUserLibComAsset *com : coms) {
+        (void)com->SearchEntry()->GetMatchContent();
+        try {
+            (void)com->Data();
+        } catch (const EZvException &) {
+        }
+    }
+    if (!coms.isEmpty()) {
+        ALib->Rename(coms.first(), QStringLiteral("renamed"));
+        ALib->Remove(ALib->AssetList().isEmpty() ? nullptr : ALib->AssetList().first());
+    }
+}
+
+} // namespace
+
+int ZvFuzz_userlib_archive(const uint8_t *data, size_t size)
+{
+    SetUp();
+    const QByteArray bytes = Bytes(data, size);
+    for (const QString &ext : {QStringLiteral(".zvl"), QStringLiteral(".zvb")}) {
+        const QString root = Scratch(QStringLiteral("userlib_archive"));
+        const QString store = root + QStringLiteral("/store");
+        Put(root + QStringLiteral("/planted.png"), "planted");
+        Put(root + QStringLiteral("/in/lib") + ext, bytes);
+        Check(UserLibStore::EnsureAccountStore(store), "the account store is made");
+        TZorvUserLibGroup group(true);
+        group.SetTestPath(store);
+        group.Load();
+        Check(group.CreateLib(QStringLiteral("Existing"), QString()) != nullptr, "a library is made");
+        const auto before = Snapshot(root);
+        TZorvUserLibAsset *lib = group.ImportLibFile(root + QStringLiteral("/in/lib") + ext);
+        if (!lib) {
+            Check(Snapshot(root) == before, "a refused import leaves everything byte for byte");
+            continue;
+        }
+        const QString prefix = QStringLiteral("store/") + lib->Info().ID + QLatin1Char('/');
+        for (const QString &path : Changed(before, Snapshot(root)))
+            Check(path == QLatin1String("store/index.xml") || path.startsWith(prefix) ||
+                      path == prefix.chopped(1),
+                  QStringLiteral("an import writes only its library and the index: ") + path);
+        const auto imported = Snapshot(root);
+        UseLibrary(lib);
+        for (const QString &path : Changed(imported, Snapshot(root)))
+            Check(path == QLatin1String("store/index.xml") || path.startsWith(prefix),
+                  QStringLiteral("using a library changes only its own files: ") + path);
+        group.Load();
+    }
+    return 0;
+}
+
+int ZvFuzz_userlib_store(const uint8_t *data, size_t size)
+{
+    SetUp();
+    const QByteArray bytes = Bytes(data, size);
+    const QByteArray thumb = UserLibStore::DefaultLibThumbPng();
+
+    // As the group index: a broken one is kept under its dated name.
+    {
+        const QString store = Scratch(QStringLiteral("userlib_store"));
+        Put(store + QStringLiteral("/index.xml"), bytes);
+        Put(store + QStringLiteral("/L-1/index.xml"), "<lib id=\"L-1\"/>");
+        TZorvUserLibGroup group(true);
+        group.SetTestPath(store);
+        group.Load();
+        const QStringList copies = QDir(store).entryList({QStringLiteral("Index_*.xml")}, QDir::Files);
+        Check(copies.size() <= 1, "at most one dated copy");
+        if (!copies.isEmpty()) {
+            QFile f(store + QLatin1Char('/') + copies.first());
+            Check(f.open(QIODevice::ReadOnly) && f.readAll() == bytes, "the dated copy holds the broken index");
+        }
+        Check(QFile::exists(store + QStringLiteral("/L-1/index.xml")), "library folders stay");
+        for (TZorvUserLibAsset *lib : group.UserLibList())
+            Check(lib->GetPath().startsWith(store + QLatin1Char('/')), "libraries lie in the store");
+        for (TZorvUserLibAsset *lib : group.ShowUserLibList())
+            UseLibrary(lib);
+    }
+    // As a library index and as a component file.
+    for (int asComponent = 0; asComponent < 2; ++asComponent) {
+        const QString store = Scratch(QStringLiteral("userlib_store"));
+        Put(store + QStringLiteral("/index.xml"), "<libs><lib id=\"L-1\" name=\"L\" show=\"True\"/></libs>");
+        Put(store + QStringLiteral("/L-1/index.xml"),
+                  asComponent ? QByteArray("<lib id=\"L-1\"><component id=\"C-1\" name=\"c\" isdeleted=\"False\"/></lib>")
+                              : bytes);
+        Put(store + QStringLiteral("/L-1/C-1.xml"), asComponent ? bytes : QByteArray("<ComponentLib/>"));
+        Put(store + QStringLiteral("/L-1/thumbs/C-1.png"), thumb);
+        Put(store + QStringLiteral("/L-1/images/P.png"), thumb);
+        Put(store + QStringLiteral("/outside.png"), "outside");
+        const auto before = Snapshot(store);
+        TZorvUserLibGroup group(true);
+        group.SetTestPath(store);
+        group.Load();
+        const auto loaded = Snapshot(store);
+        for (const QString &path : Changed(before, loaded))
+            Check(path == QLatin1String("L-1/thumbs/C-1.png"), QStringLiteral("a load changes nothing: ") + path);
+        for (TZorvUserLibAsset *lib : group.ShowUserLibList())
+            UseLibrary(lib);
+        Check(QFile::exists(store + QStringLiteral("/outside.png")), "a file outside the library stays");
+    }
+    return 0;
+}
+
+int ZvFuzz_old_library(const uint8_t *data, size_t size)
+{
+    SetUp();
+    const QByteArray bytes = Bytes(data, size);
+    const QString root = Scratch(QStringLiteral("old_library"));
+    const QString old = root + QStringLiteral("/libs");
+    Put(old + QStringLiteral("/coms/Old/A.xml"), bytes);
+    Put(old + QStringLiteral("/templates/Tpl/B.xml"), bytes);
+    Put(old + QStringLiteral("/images/Pic/index.xml"), bytes);
+    TUserAssetsCompatible compatible(root + QStringLiteral("/user_libs"), old, root + QStringLiteral("/oldest"));
+    compatible.UserEmail = QStringLiteral("fuzz@example.com");
+    compatible.UserID = QStringLiteral("1");
+    compatible.UserName = QStringLiteral("Fuzz");
+    compatible.ExecUpdateAsset();
+    for (const QString &file : {QStringLiteral("/coms/Old/A.xml"), QStringLiteral("/templates/Tpl/B.xml"),
+                                QStringLiteral("/images/Pic/index.xml")}) {
+        QFile f(old + file);
+        Check(f.open(QIODevice::ReadOnly) && f.readAll() == bytes, "the old files stay as they were");
+    }
+    // What the migration writes itself parses; component files are the user's bytes, copied as they were.
+    QDirIterator it(root, {QStringLiteral("index.xml"), QStringLiteral("compatible.dat")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file == old + QStringLiteral("/images/Pic/index.xml"))
+            continue; // the input, refused
+        pugi::xml_document doc;
+        Check(UserLibStore::LoadXml(doc, file), QStringLiteral("what the migration writes parses: ") + file);
+    }
+    // The migrated store loads.
+    TZorvUserLibGroup group(true);
+    group.SetTestPath(UserLibStore::AccountStorePath(compatible.UserEmail, root + QStringLiteral("/user_libs")));
+    group.Load();
+    for (TZorvUserLibAsset *lib : group.ShowUserLibList())
+        UseLibrary(lib);
     return 0;
 }

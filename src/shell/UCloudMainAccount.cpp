@@ -2,6 +2,8 @@
 
 #include "FormMain.h"
 
+#include <assets/UUserAssetsCompatible.h>
+#include <assets/UZorvUserLibManager.h>
 #include <cloud/FormAccountDialogs.h>
 #include <cloud/UUserManager.h>
 #include <document/UZorvAccountAccess.h>
@@ -103,6 +105,39 @@ void TCloudMainAccount::ShowUserInfo(QWidget *)
     FManager.ShowUserInfo();
 }
 
+void TCloudMainAccount::ClearUserLibraries()
+{
+    UserLibManager().Clear();
+}
+
+bool TCloudMainAccount::LoadUserLibraries()
+{
+    const TUserInfo *user = FManager.CurrentUser();
+    return user && UserLibManager().Load(user->Email());
+}
+
+namespace {
+
+/** The older versions' libraries brought over into the account's store. */
+class TUserAssetsUpgrader : public IUserAssetsCompatible
+{
+public:
+    explicit TUserAssetsUpgrader(const TMainUserInfo &AUser)
+    {
+        FCompatible.UserEmail = AUser.Email;
+        FCompatible.UserID = AUser.ID;
+        FCompatible.UserName = AUser.NickName;
+        FCompatible.ProcessMessages = [] { QCoreApplication::processEvents(); };
+    }
+    bool CanUpdateAsset() override { return FCompatible.CanUpdateAsset(); }
+    void ExecUpdateAsset() override { FCompatible.ExecUpdateAsset(); }
+
+private:
+    TUserAssetsCompatible FCompatible;
+};
+
+} // namespace
+
 void TCloudMainAccount::Logout()
 {
     FManager.Logout();
@@ -133,6 +168,12 @@ TCloudAccountScope::TCloudAccountScope()
     FOldManager = SetUserManager(FManager.get());
     FAccount = std::make_unique<TCloudMainAccount>(m);
     FOldAccount = SetMainAccount(FAccount.get());
+    FOldUpgrader = SetUserAssetsCompatibleFactory(
+        [](const TMainUserInfo &AUser) -> std::unique_ptr<IUserAssetsCompatible> {
+            if (AUser.Email.isEmpty())
+                return nullptr; // the libraries belong to an account
+            return std::make_unique<TUserAssetsUpgrader>(AUser);
+        });
     FAccess = std::make_unique<TManagerAccountAccess>(m);
     RegisterAccountAccess(FAccess.get());
     FOldContext = TZorvLogger::Context();
@@ -143,7 +184,11 @@ TCloudAccountScope::TCloudAccountScope()
 TCloudAccountScope::~TCloudAccountScope()
 {
     TZorvLogger::SetContext(FOldContext);
+    // The libraries were the leaving account's.
+    if (!UserLibManager().CurrentEmail().isEmpty())
+        UserLibManager().Forget();
     RegisterAccountAccess(nullptr);
+    SetUserAssetsCompatibleFactory(std::move(FOldUpgrader));
     SetMainAccount(FOldAccount);
     SetUserManager(FOldManager);
     FManager.reset();

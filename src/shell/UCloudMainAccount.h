@@ -9,8 +9,7 @@ class IZorvAccountAccess;
 class IErrorReportContext;
 
 /** The window's account over the user manager: who is signed in, the sign-in at start,
- *  the user-information screen and logout. The libraries keep the stand-in's answers
- *  until the user's own library store exists. */
+ *  the user-information screen and logout; the signed-in user's component libraries. */
 class TCloudMainAccount : public IMainAccount
 {
 public:
@@ -20,8 +19,10 @@ public:
     TMainUserInfo LastUser() override;
     bool CheckLogin(QWidget *AParent) override;
     void ShowUserInfo(QWidget *AParent) override;
-    void ClearUserLibraries() override {}
-    bool LoadUserLibraries() override { return true; }
+    /** Forgets the loaded libraries (sign-out). */
+    void ClearUserLibraries() override;
+    /** Loads the signed-in user's libraries; false when nobody is signed in or they are loaded already. */
+    bool LoadUserLibraries() override;
     void Logout() override;
 
 private:
@@ -52,4 +53,5 @@ private:
     std::shared_ptr<IErrorReportContext> FOldContext;
     TUserManager *FOldManager = nullptr;
     IMainAccount *FOldAccount = nullptr;
+    TUserAssetsCompatibleFactory FOldUpgrader;
 };

@@ -119,7 +119,7 @@ public:
         if (!MainAccount().LoadUserLibraries() && FUpgraded) {
             MainAccount().ClearUserLibraries();
             MainAccount().LoadUserLibraries();
-            if (IUserLibManager *m = UserLibManager())
+            if (IUserLibManager *m = ShellUserLibManager())
                 m->BuildLibrary(true, QString());
         }
     }
@@ -533,7 +533,7 @@ void TFrm_Main::OnLoginStateChange(bool ASignedIn)
         Btn_UserAvatar->setProperty("UserID", user.ID);
         // The user's own libraries appear in their panel once loaded.
         if (MainAccount().LoadUserLibraries())
-            if (IUserLibManager *m = UserLibManager())
+            if (IUserLibManager *m = ShellUserLibManager())
                 m->BuildLibrary(true, QString());
     } else {
         if (login)

@@ -18,21 +18,21 @@ const QPointF EntryPoint(12, 12);
 
 } // namespace
 
-IUserLibManager *SetUserLibManager(IUserLibManager *AManager)
+IUserLibManager *SetShellUserLibManager(IUserLibManager *AManager)
 {
     IUserLibManager *old = GUserLibManager;
     GUserLibManager = AManager;
     return old;
 }
 
-IUserLibManager *UserLibManager()
+IUserLibManager *ShellUserLibManager()
 {
     return GUserLibManager;
 }
 
 void TFrm_Main::InitUserLibEvents()
 {
-    if (IUserLibManager *m = UserLibManager())
+    if (IUserLibManager *m = ShellUserLibManager())
         ConnectUserLibEvents(*m);
 }
 

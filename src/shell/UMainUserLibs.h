@@ -61,5 +61,5 @@ public:
 };
 
 /** Installs the manager (null: none); returns the previous one. */
-IUserLibManager *SetUserLibManager(IUserLibManager *AManager);
-IUserLibManager *UserLibManager();
+IUserLibManager *SetShellUserLibManager(IUserLibManager *AManager);
+IUserLibManager *ShellUserLibManager();

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include <ZvLocalService.h>
+#include <assets/UZorvUserLibManager.h>
 #include <cloud/UUserManager.h>
 #include <document/UZorvAccountAccess.h>
 #include <foundation/HalvikHttpUtils.h>
@@ -117,6 +118,33 @@ TEST_F(CloudAccountTest, TheProgramsAccountIsTheSignedInUserAndGoesWithItsScope)
     EXPECT_TRUE(MainAccount().CurrentUser().Email.isEmpty()); // the stand-in again
     EXPECT_TRUE(CurrentAccountUser().ID.isEmpty());
     EXPECT_TRUE(AccessToken().isEmpty());
+}
+
+TEST_F(CloudAccountTest, TheAccountLoadsItsOwnLibrariesOnceAndClearsThem)
+{
+    StoreSignedInAccount(QStringLiteral("libs@example.test"));
+    {
+        TCloudAccountScope accounts;
+        ASSERT_TRUE(MainAccount().IsSignedIn());
+        EXPECT_TRUE(MainAccount().LoadUserLibraries());
+        EXPECT_EQ(UserLibManager().CurrentEmail(), QStringLiteral("libs@example.test"));
+        EXPECT_TRUE(UserLibManager().CheckUserLibsAvailable());
+        EXPECT_FALSE(MainAccount().LoadUserLibraries()); // already loaded
+        MainAccount().ClearUserLibraries();
+        EXPECT_TRUE(UserLibManager().CurrentEmail().isEmpty());
+        EXPECT_TRUE(MainAccount().LoadUserLibraries());
+
+        // The upgrade of older libraries is made for the signed-in user only.
+        TUserAssetsCompatibleFactory factory = SetUserAssetsCompatibleFactory({});
+        SetUserAssetsCompatibleFactory(factory);
+        ASSERT_TRUE(factory);
+        EXPECT_EQ(factory(TMainUserInfo{}), nullptr);
+        TMainUserInfo user;
+        user.Email = QStringLiteral("libs@example.test");
+        EXPECT_NE(factory(user), nullptr);
+    }
+    EXPECT_TRUE(UserLibManager().CurrentEmail().isEmpty()); // the account's libraries went with it
+    EXPECT_FALSE(SetUserAssetsCompatibleFactory({}));
 }
 
 TEST_F(CloudAccountTest, ALogoutReachesTheWindowWhichShowsTheLoginAction)

@@ -748,12 +748,12 @@ protected:
     void SetUp() override
     {
         MainPanelExtrasTest::SetUp();
-        FOld = SetUserLibManager(&Manager);
+        FOld = SetShellUserLibManager(&Manager);
     }
     void TearDown() override
     {
         MainPanelExtrasTest::TearDown();
-        SetUserLibManager(FOld);
+        SetShellUserLibManager(FOld);
     }
     TFakeUserLibManager Manager;
 

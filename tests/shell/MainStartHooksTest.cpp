@@ -217,12 +217,12 @@ TEST_F(MainStartHooksTest, SignInAndOutEventsFollowTheAccount)
     QAction *login = w.Action(QStringLiteral("Act_Login"));
     Account.User.Email = QStringLiteral("ann@example.com");
     TCountingLibs libs;
-    IUserLibManager *oldLibs = SetUserLibManager(&libs);
+    IUserLibManager *oldLibs = SetShellUserLibManager(&libs);
     Account.LoadAnswers = {false};
     w.OnLoginStateChange(true); // the libraries would not load: no panel rebuilt
     Account.Log.clear();
     w.OnLoginStateChange(true);
-    SetUserLibManager(oldLibs);
+    SetShellUserLibManager(oldLibs);
     EXPECT_EQ(libs.Builds, QStringList{"1 "});
     EXPECT_FALSE(login->isVisible());
     EXPECT_EQ(w.Btn_UserAvatar->property("ZvHint").toString(), QStringLiteral("ann@example.com"));

@@ -43,7 +43,7 @@ const bool GAccount = zvtest::AddStateProbe("the main window's account service",
 });
 
 const bool GUserLibs = zvtest::AddStateProbe("the user-library manager", [] {
-    return zvtest::AddressText(UserLibManager());
+    return zvtest::AddressText(ShellUserLibManager());
 });
 
 const bool GSmallCommands = zvtest::AddStateProbe("the sync engine factory, the new-window starter and the promotion date", [] {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+}
+
+/**
+ * The on-disk layout of the user libraries: the library root holds one store
+ * per account (its group index "index.xml" and one folder per library) and the
+ * shared "publicthumb" folder. XML files are read whole, changed and written
+ * whole (through QSaveFile), indented UTF-8; user texts in attributes are
+ * URL form-encoded.
+ */
+namespace UserLibStore {
+
+/** Standard Base64 of the UTF-8 e-mail, unbroken; a "/" in it nests a folder. */
+QString AccountFolderName(const QString &AEmail);
+/** The account store below @p ALibRoot (GetUserLibsDir() when empty); empty for an empty e-mail. */
+QString AccountStorePath(const QString &AEmail, const QString &ALibRoot = QString());
+/** Creates the account folder and an empty group index when missing; false when that fails. */
+bool EnsureAccountStore(const QString &AStorePath);
+
+/** "yyyy-MM-dd hh:mm:ss" and one blank, the blank left out at exactly midnight. */
+QString DateTimeToText(const QDateTime &AValue);
+/** Parses that form (blanks around ignored); unreadable text gives the current moment. */
+QDateTime TextToDateTime(const QString &AText);
+/** Boolean and integer readings of the store's attributes. */
+bool TextToBool(const QString &AText);
+QString BoolToText(bool AValue);
+
+/** Loads a whole XML file; false when missing or not well formed. */
+bool LoadXml(pugi::xml_document &ADoc, const QString &AFileName);
+/** Saves indented UTF-8 through QSaveFile; false when that fails. */
+bool SaveXml(const pugi::xml_document &ADoc, const QString &AFileName);
+
+/** Appends a new library's "lib" element with its 19 attributes in the store's order (a new,
+ *  local library: shown, changed, not in the cloud). */
+void AppendLibElement(pugi::xml_node ALibs, const QString &AID, const QString &AName, const QString &ADescription,
+                      const QString &AOwnerID, const QString &AOwnerEmail, const QString &AOwnerName);
+
+/** Copies a broken group index to "Index_yyyy-MM-dd_hh-mm-ss.xml" beside it (taken at
+ *  @p ANow), then replaces the index by an empty one. The copy's path, or empty on failure. */
+QString KeepBrokenGroupIndex(const QString &AIndexFile, const QDateTime &ANow = QDateTime::currentDateTime());
+
+/** A ".zvl": opens, holds "index.xml" and "thumb.png", its index has a root "lib" whose "id" holds "-". */
+bool IsValidLibFile(const QString &AFileName);
+/** A ".zvb": opens, holds "zizaze.property" whose "LibType" is one of the three kinds. */
+bool IsValidOldLibFile(const QString &AFileName);
+/** The "LibType" of a ".zvb" when it is one of the known three, else empty. */
+QString GetOldLibType(const QString &AFileName);
+
+/** The built-in library thumbnail as PNG bytes. */
+QByteArray DefaultLibThumbPng();
+
+} // namespace UserLibStore

@@ -1,0 +1,670 @@
+#include "UZorvUserLib.h"
+
+#include "UUserLibStore.h"
+#include "UZorvUserLibGroup.h"
+#include "UZorvUserLibManager.h"
+
+#include <document/UZorvAccountAccess.h>
+#include <document/UZorvDocument.h>
+#include <document/ZipFileEx.h>
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/USysUtils.h>
+#include <foundation/UZorvLanguage.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <sstream>
+
+using namespace UserLibStore;
+
+namespace {
+
+constexpr int kMaxThumbSide = 4096;
+
+std::string Utf8(const QString &AText)
+{
+    return AText.toStdString();
+}
+
+QString Text(const char *AValue)
+{
+    return QString::fromUtf8(AValue);
+}
+
+/** Collects every element named "URL" with non-empty text, in document order. */
+QList<pugi::xml_node> UrlNodes(pugi::xml_node ARoot)
+{
+    QList<pugi::xml_node> nodes;
+    struct Walker : pugi::xml_tree_walker
+    {
+        QList<pugi::xml_node> *Out;
+        bool for_each(pugi::xml_node &ANode) override
+        {
+            if (ANode.type() == pugi::node_element && std::strcmp(ANode.name(), "URL") == 0 &&
+                *ANode.child_value() != '\0')
+                Out->append(ANode);
+            return true;
+        }
+    } walker;
+    walker.Out = &nodes;
+    ARoot.traverse(walker);
+    return nodes;
+}
+
+void SetNodeText(pugi::xml_node ANode, const QString &AText)
+{
+    ANode.text().set(Utf8(AText).c_str());
+}
+
+/** An extension of up to ten letters or digits, with its dot; empty otherwise. */
+QString SafeExtension(const QString &APath)
+{
+    QString name = APath;
+    const int slash = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    name = name.mid(slash + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    const QString ext = name.mid(dot + 1);
+    if (ext.isEmpty() || ext.size() > 10)
+        return QString();
+    for (const QChar c : ext)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128))
+            return QString();
+    return QLatin1Char('.') + ext;
+}
+
+} // namespace
+
+/** A name that can only be a file directly in its folder. */
+bool IsSafeStoreName(const QString &AName)
+{
+    if (AName.isEmpty() || AName == QLatin1String(".") || AName == QLatin1String("..") || AName.size() > 200)
+        return false;
+    for (const QChar c : AName)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32)
+            return false;
+    return true;
+}
+
+/** The library picture a "URL" text names: only "images\<name>" (or "/") of a plain file name
+ *  inside the library's "images" folder counts; anything else gives empty. */
+QString LibraryImageFile(const QString &ALibPath, const QString &AText)
+{
+    if (ALibPath.isEmpty())
+        return QString();
+    QString t = AText;
+    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!t.startsWith(QLatin1String("images/")))
+        return QString();
+    const QString name = t.mid(7);
+    if (!IsSafeStoreName(name))
+        return QString();
+    return ALibPath + QStringLiteral("/images/") + name;
+}
+
+// ---- TSearchEntry ---------------------------------------------------------
+
+TSearchEntry::TSearchEntry(TZorvUserLibComAsset *ACom) : FCom(ACom) {}
+
+QString TSearchEntry::GetDisplayName() const
+{
+    return FCom ? FCom->Info().Name : QString();
+}
+
+QString TSearchEntry::GetMatchContent() const
+{
+    const QString name = GetDisplayName();
+    if (LanguageManager().CurrentLocale() != mslChinese)
+        return name;
+    return name + ChineseToPinyin(name, false, false).toLower() + ChineseToPinyin(name, true, false).toLower();
+}
+
+const QString &TSearchEntry::GetLowerMatchContent() const
+{
+    // A rename or a switch of language changes the text; otherwise the folded text is kept.
+    const QString name = GetDisplayName();
+    const int locale = int(LanguageManager().CurrentLocale());
+    if (!FMatchMade || name != FName || locale != FLocale) {
+        FName = name;
+        FLocale = locale;
+        FLower = SearchLowerCase(GetMatchContent());
+        FMatchMade = true;
+    }
+    return FLower;
+}
+
+QImage TSearchEntry::GetBitmap() const
+{
+    return FCom ? FCom->Thumb() : QImage();
+}
+
+// ---- TZorvUserLibComAsset --------------------------------------------------
+
+TZorvUserLibComAsset::TZorvUserLibComAsset(TZorvUserLibAsset *ALib) : FLib(ALib) {}
+
+TZorvUserLibComAsset::~TZorvUserLibComAsset() = default;
+
+QString TZorvUserLibComAsset::GetFileName() const
+{
+    if (!FLib || !IsSafeStoreName(FInfo.ID) || FLib->GetPath().isEmpty())
+        return QString();
+    return FLib->GetPath() + QLatin1Char('/') + FInfo.ID + QStringLiteral(".xml");
+}
+
+QString TZorvUserLibComAsset::GetThumbFileName() const
+{
+    if (!FLib || !IsSafeStoreName(FInfo.ID) || FLib->GetPath().isEmpty())
+        return QString();
+    return FLib->GetThumbsPath() + QLatin1Char('/') + FInfo.ID + QStringLiteral(".png");
+}
+
+bool TZorvUserLibComAsset::Load(const QString &AID)
+{
+    FInfo.ID = AID;
+    const QString file = GetFileName();
+    if (file.isEmpty())
+        return false;
+    if (!QFileInfo(file).isFile()) {
+        QFile::remove(GetThumbFileName());
+        return false;
+    }
+    FThumb = QImage();
+    QImageReader reader(GetThumbFileName());
+    const QSize size = reader.size();
+    if (size.isValid() && size.width() <= kMaxThumbSide && size.height() <= kMaxThumbSide)
+        FThumb = reader.read();
+    if (!FSearchEntry) // kept across a rename: the search box may hold it
+        FSearchEntry = std::make_unique<TSearchEntry>(this);
+    return true;
+}
+
+bool TZorvUserLibComAsset::CheckAsset() const
+{
+    const QString file = GetFileName();
+    return !file.isEmpty() && QFileInfo(file).isFile();
+}
+
+void TZorvUserLibComAsset::Clear()
+{
+    FInfo = TZorvComponentInfo();
+    FThumb = QImage();
+    FLib = nullptr;
+}
+
+QString TZorvUserLibComAsset::Data() const
+{
+    if (!CheckAsset())
+        throw EHalvikError(FormatMsg(msgAssetLibraryHasBeanDeleted, {FInfo.Name}));
+    pugi::xml_document doc;
+    if (!LoadXml(doc, GetFileName()))
+        throw EHalvikError(FormatMsg(msgAssetLibraryHasBeanDeleted, {FInfo.Name}));
+    for (pugi::xml_node url : UrlNodes(doc)) {
+        const QString file = LibraryImageFile(FLib->GetPath(), Text(url.child_value()));
+        if (file.isEmpty())
+            continue; // not one of the library's pictures: left as it is
+        SetNodeText(url, CopyFileToTempByMD5(file));
+    }
+    pugi::xml_node root = doc.document_element();
+    pugi::xml_node node = root.child("ComponentLib");
+    if (!node)
+        node = root.child("zizaze");
+    if (!node)
+        node = root;
+    std::ostringstream os;
+    node.print(os, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return QString::fromStdString(os.str());
+}
+
+// ---- sorting ----------------------------------------------------------------
+
+void SortUserLibComs(QList<TZorvUserLibComAsset *> &AList, TUserLibSortType ASortType)
+{
+    for (int i = 1; i < AList.size(); ++i) {
+        TZorvUserLibComAsset *item = AList[i];
+        for (int j = 0; j < i; ++j) {
+            const TZorvComponentInfo &a = item->Info();
+            const TZorvComponentInfo &b = AList[j]->Info();
+            const bool before = ASortType == TUserLibSortType::stSortByLibName
+                                    ? QString::compare(a.Name, b.Name, Qt::CaseInsensitive) < 0
+                                    : a.CreateTime > b.CreateTime;
+            if (before) {
+                AList.move(i, j);
+                break;
+            }
+        }
+    }
+}
+
+// ---- TZorvUserLibAsset -----------------------------------------------------
+
+TZorvUserLibAsset::TZorvUserLibAsset(const QString &AID, TZorvUserLibGroup *AGroup) : FGroup(AGroup)
+{
+    FInfo.ID = AID.isEmpty() ? NewGuidString() : AID;
+    ReadInfo();
+}
+
+TZorvUserLibAsset::~TZorvUserLibAsset()
+{
+    Clear();
+}
+
+void TZorvUserLibAsset::ReadInfo()
+{
+    if (!FGroup)
+        return;
+    pugi::xml_document doc;
+    if (!LoadXml(doc, FGroup->GetIndexPath()))
+        return;
+    const std::string id = Utf8(FInfo.ID);
+    for (pugi::xml_node lib : doc.document_element().children("lib")) {
+        if (id != lib.attribute("id").value())
+            continue;
+        auto s = [&](const char *AName) { return Text(lib.attribute(AName).value()); };
+        auto b = [&](const char *AName) { return TextToBool(s(AName)); };
+        FInfo.Name = URLDecodeSafe(s("name"));
+        FInfo.Description = URLDecodeSafe(s("description"));
+        FInfo.LibID = s("libid");
+        FInfo.Version = s("version");
+        FInfo.OwnerID = s("ownerid");
+        FInfo.OwnerEmail = s("owneremail");
+        FInfo.OwnerName = URLDecodeSafe(s("ownername"));
+        FInfo.IsShared = b("share");
+        FInfo.ShareCount = s("sharecount").trimmed().toInt();
+        FInfo.IsMotified = b("ismotified");
+        FInfo.IsShow = b("show");
+        FInfo.IsDeleted = b("isdeleted");
+        FInfo.IsNeedDownlaod = b("isneeddownload");
+        FInfo.IsCloudDeleted = b("isclouddeleted");
+        FInfo.IsPublicLib = b("ispubliclib");
+        FInfo.IsAddPublicLib = b("isaddpubliclib");
+        FInfo.PreviewURL = s("previewurl");
+        FInfo.IsThumbMotified = b("isthumbmotified");
+        return;
+    }
+}
+
+QString TZorvUserLibAsset::GetPath() const
+{
+    if (!FGroup || !IsSafeStoreName(FInfo.ID))
+        return QString();
+    const QString store = FGroup->GetPath();
+    return store.isEmpty() ? QString() : store + QLatin1Char('/') + FInfo.ID;
+}
+
+static QString Under(const QString &APath, const QString &AName)
+{
+    return APath.isEmpty() ? QString() : APath + QLatin1Char('/') + AName;
+}
+
+QString TZorvUserLibAsset::GetIndexPath() const { return Under(GetPath(), QStringLiteral("index.xml")); }
+QString TZorvUserLibAsset::GetThumbFile() const { return Under(GetPath(), QStringLiteral("thumb.png")); }
+QString TZorvUserLibAsset::GetUploadPatchPath() const { return Under(GetPath(), QStringLiteral("upload.zip")); }
+QString TZorvUserLibAsset::GetThumbsPath() const { return Under(GetPath(), QStringLiteral("thumbs")); }
+QString TZorvUserLibAsset::GetImagesPath() const { return Under(GetPath(), QStringLiteral("images")); }
+
+bool TZorvUserLibAsset::CheckUserLib() const
+{
+    const QString path = GetPath();
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool TZorvUserLibAsset::CheckPermission() const
+{
+    return FInfo.OwnerEmail == CurrentAccountUser().Email;
+}
+
+void TZorvUserLibAsset::Clear()
+{
+    qDeleteAll(FAssetList);
+    FAssetList.clear();
+    FIsLoad = false;
+}
+
+bool TZorvUserLibAsset::Load()
+{
+    if (FIsLoad)
+        return false;
+    qDeleteAll(FAssetList);
+    FAssetList.clear();
+    pugi::xml_document doc;
+    if (LoadXml(doc, GetIndexPath())) {
+        for (pugi::xml_node el : doc.document_element().children("component")) {
+            if (TextToBool(Text(el.attribute("isdeleted").value())))
+                continue;
+            auto com = std::make_unique<TZorvUserLibComAsset>(this);
+            try {
+                if (!com->Load(Text(el.attribute("id").value())))
+                    continue;
+            } catch (...) {
+                continue;
+            }
+            com->Info().Name = URLDecodeSafe(Text(el.attribute("name").value()));
+            com->Info().IsDeleted = false;
+            com->Info().CreateTime = TextToDateTime(Text(el.attribute("createtime").value()));
+            FAssetList.append(com.release());
+        }
+    }
+    SortUserLibComs(FAssetList, TUserLibSortType::stSortByLibTime);
+    FIsLoad = true;
+    return true;
+}
+
+bool TZorvUserLibAsset::ReLoad()
+{
+    Clear();
+    ReadInfo();
+    return Load();
+}
+
+static void AppendComponentElement(pugi::xml_document &ADoc, const QString &AID, const QString &AName)
+{
+    pugi::xml_node el = ADoc.document_element().append_child("component");
+    el.append_attribute("id") = Utf8(AID).c_str();
+    el.append_attribute("name") = Utf8(URLEncodeSafe(AName)).c_str();
+    el.append_attribute("isdeleted") = "False";
+    el.append_attribute("createtime") = Utf8(DateTimeToText(QDateTime::currentDateTime())).c_str();
+}
+
+static bool MarkComponentDeleted(pugi::xml_document &ADoc, const QString &AID)
+{
+    const std::string id = Utf8(AID);
+    for (pugi::xml_node el : ADoc.document_element().children("component")) {
+        if (id == el.attribute("id").value()) {
+            pugi::xml_attribute a = el.attribute("isdeleted");
+            if (!a)
+                a = el.append_attribute("isdeleted");
+            a = "True";
+            return true;
+        }
+    }
+    return false;
+}
+
+TZorvUserLibComAsset *TZorvUserLibAsset::AddCom(const TZorvUserLibComAssetEntry &AEntry)
+{
+    if (!CheckUserLib())
+        return nullptr;
+    const QString id = NewGuidString();
+    const QString libPath = GetPath();
+    try {
+        const QString thumbFile = GetThumbsPath() + QLatin1Char('/') + id + QStringLiteral(".png");
+        QFile::remove(thumbFile);
+        QDir().mkpath(GetThumbsPath());
+        AEntry.Thumb.save(thumbFile, "PNG");
+
+        pugi::xml_document doc;
+        const QByteArray source = AEntry.Source.toUtf8();
+        if (!doc.load_buffer(source.constData(), size_t(source.size())))
+            throw EHalvikError(QString());
+        for (pugi::xml_node url : UrlNodes(doc)) {
+            const QString text = Text(url.child_value());
+            const QString rel = QStringLiteral("images\\") + NewGuidString() + SafeExtension(text);
+            QDir().mkpath(GetImagesPath());
+            // A sheet from a team page could name any local file; only pictures the program
+            // itself holds or the user picked may end up in a library that gets shared.
+            if (!QFileInfo(text).isFile() || !TZorvDocument::IsAllowedImageSource(text) ||
+                !QFile::copy(text, libPath + QLatin1Char('/') + QString(rel).replace(QLatin1Char('\\'), QLatin1Char('/'))))
+                throw EFileNotFoundError(text);
+            SetNodeText(url, rel);
+        }
+        if (!SaveXml(doc, libPath + QLatin1Char('/') + id + QStringLiteral(".xml")))
+            throw EHalvikError(QString());
+        pugi::xml_document index;
+        if (LoadXml(index, GetIndexPath())) {
+            AppendComponentElement(index, id, AEntry.Name);
+            SaveXml(index, GetIndexPath());
+        }
+    } catch (const EHalvikError &) {
+        throw;
+    } catch (...) {
+        throw EHalvikError(QString());
+    }
+    auto com = std::make_unique<TZorvUserLibComAsset>(this);
+    if (!com->Load(id))
+        throw EHalvikError(QStringLiteral("load failure"));
+    TZorvUserLibComAsset *result = com.release();
+    FAssetList.append(result);
+    if (FGroup)
+        FGroup->SetLibModified(FInfo.ID);
+    result->Info().Name = AEntry.Name;
+    result->Info().IsDeleted = false;
+    result->Info().CreateTime = QDateTime::currentDateTime();
+    SortUserLibComs(FAssetList, TUserLibSortType::stSortByLibTime);
+    return result;
+}
+
+bool TZorvUserLibAsset::Remove(TZorvUserLibComAsset *ACom)
+{
+    if (!ACom)
+        return false;
+    if (!ACom->CheckAsset()) {
+        ReLoad();
+        return false;
+    }
+    if (!CheckUserLib() || !FAssetList.contains(ACom) || !QFileInfo::exists(GetIndexPath()))
+        return false;
+    pugi::xml_document index;
+    if (LoadXml(index, GetIndexPath()) && MarkComponentDeleted(index, ACom->Info().ID))
+        SaveXml(index, GetIndexPath());
+    try {
+        pugi::xml_document doc;
+        if (LoadXml(doc, ACom->GetFileName()))
+            for (pugi::xml_node url : UrlNodes(doc)) {
+                const QString file = LibraryImageFile(GetPath(), Text(url.child_value()));
+                if (!file.isEmpty())
+                    QFile::remove(file);
+            }
+        QFile::remove(ACom->GetThumbFileName());
+        QFile::remove(ACom->GetFileName());
+    } catch (...) {
+    }
+    FAssetList.removeAll(ACom);
+    delete ACom;
+    return FGroup && FGroup->SetLibModified(FInfo.ID);
+}
+
+bool TZorvUserLibAsset::Rename(TZorvUserLibComAsset *ACom, const QString &ANewName)
+{
+    if (!ACom || !ACom->CheckAsset() || !CheckUserLib())
+        return false;
+    if (!FAssetList.contains(ACom) || !QFileInfo::exists(GetIndexPath()))
+        return false;
+    const QString oldId = ACom->Info().ID;
+    const QString newId = NewGuidString();
+    const QString libPath = GetPath();
+    {
+        pugi::xml_document index;
+        if (LoadXml(index, GetIndexPath()) && MarkComponentDeleted(index, oldId))
+            SaveXml(index, GetIndexPath());
+        pugi::xml_document again;
+        if (LoadXml(again, GetIndexPath())) {
+            AppendComponentElement(again, newId, ANewName);
+            SaveXml(again, GetIndexPath());
+        }
+    }
+    try {
+        const QString file = ACom->GetFileName();
+        pugi::xml_document doc;
+        if (LoadXml(doc, file)) {
+            for (pugi::xml_node url : UrlNodes(doc)) {
+                const QString text = Text(url.child_value());
+                const QString old = LibraryImageFile(libPath, text);
+                if (old.isEmpty())
+                    continue; // not the library's own picture: never moved
+                const QString name = NewGuidString() + SafeExtension(old);
+                if (QFile::copy(old, GetImagesPath() + QLatin1Char('/') + name)) {
+                    QFile::remove(old);
+                    SetNodeText(url, QStringLiteral("images\\") + name);
+                }
+            }
+            pugi::xml_node root = doc.document_element();
+            pugi::xml_node control = root.child("control");
+            if (!control)
+                control = root.child("ComponentLib").child("control");
+            if (control) {
+                pugi::xml_attribute caption = control.attribute("caption");
+                if (!caption)
+                    caption = control.append_attribute("caption");
+                caption = Utf8(URLEncodeSafe(ANewName)).c_str();
+            }
+            SaveXml(doc, file);
+        }
+        const QString newFile = libPath + QLatin1Char('/') + newId + QStringLiteral(".xml");
+        if (QFile::copy(file, newFile))
+            QFile::remove(file);
+        const QString oldThumb = ACom->GetThumbFileName();
+        if (QFile::copy(oldThumb, GetThumbsPath() + QLatin1Char('/') + newId + QStringLiteral(".png")))
+            QFile::remove(oldThumb);
+        ACom->Load(newId);
+        ACom->Info().Name = ANewName;
+        ACom->Info().IsDeleted = false;
+        ACom->Info().CreateTime = QDateTime::currentDateTime();
+    } catch (...) {
+    }
+    const bool result = FGroup && FGroup->SetLibModified(FInfo.ID);
+    SortUserLibComs(FAssetList, TUserLibSortType::stSortByLibTime);
+    return result;
+}
+
+bool TZorvUserLibAsset::EditInfo(const QString &AName, const QString &ADescription)
+{
+    pugi::xml_document index;
+    if (!LoadXml(index, GetIndexPath()))
+        return false;
+    pugi::xml_node root = index.document_element();
+    for (const auto &[key, value] : {std::pair{"name", AName}, std::pair{"description", ADescription}}) {
+        pugi::xml_attribute a = root.attribute(key);
+        if (!a)
+            a = root.append_attribute(key);
+        a = Utf8(URLEncodeSafe(value)).c_str();
+    }
+    return SaveXml(index, GetIndexPath());
+}
+
+TZorvUserLibComAsset *TZorvUserLibAsset::FindComAsset(const QString &AID) const
+{
+    for (TZorvUserLibComAsset *com : FAssetList)
+        if (com->Info().ID == AID)
+            return com;
+    return nullptr;
+}
+
+int TZorvUserLibAsset::GetAvailableComCount() const
+{
+    int n = 0;
+    for (const TZorvUserLibComAsset *com : FAssetList)
+        if (!com->Info().IsDeleted)
+            ++n;
+    return n;
+}
+
+void TZorvUserLibAsset::Sort(TUserLibSortType ASortType)
+{
+    SortUserLibComs(FAssetList, ASortType);
+}
+
+bool TZorvUserLibAsset::ShowLib(bool AShow)
+{
+    return FGroup && FGroup->ShowLib(FInfo.ID, AShow);
+}
+
+bool TZorvUserLibAsset::CompressLib(const QString &AFileName) const
+{
+    QFile::remove(AFileName);
+    const QString libPath = GetPath();
+    if (libPath.isEmpty())
+        return false;
+    try {
+        TZipFileEx zip;
+        zip.Open(AFileName, zmWrite);
+        QDirIterator it(libPath, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString name = it.fileName();
+            if (name.endsWith(QLatin1String(".zip")))
+                continue;
+            const QString rel = QDir(libPath).relativeFilePath(file);
+            QString entry = name;
+            if (rel.contains(QLatin1String("thumbs")))
+                entry = QStringLiteral("thumbs/") + name;
+            else if (rel.contains(QLatin1String("images")))
+                entry = QStringLiteral("images/") + name;
+            zip.Add(file, entry);
+        }
+        zip.Close();
+        return true;
+    } catch (...) {
+        QFile::remove(AFileName);
+        return false;
+    }
+}
+
+bool TZorvUserLibAsset::DeleteLib()
+{
+    const QString path = GetPath();
+    if (path.isEmpty())
+        return false;
+    try {
+        if (QFileInfo(path).isDir())
+            return QDir(path).removeRecursively();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int TZorvUserLibAsset::ImportPictures(const std::function<void(const QString &)> &AImportOne,
+                                      const TImportPicturesUI &AUI)
+{
+    const QStringList files = AUI.PickFiles ? AUI.PickFiles() : QStringList();
+    if (files.isEmpty())
+        return 0;
+    auto alert = [&](const QString &AText) { if (AUI.Alert) AUI.Alert(AText); };
+    auto toast = [&](const QString &AText) { if (AUI.Toast) AUI.Toast(AText); };
+    auto close = [&] { if (AUI.CloseProgress) AUI.CloseProgress(); };
+    if (files.size() > MaxImportPictures) {
+        alert(MessageTable[msgUserLibImportMaxPicturesHint]);
+        return 0;
+    }
+    int done = 0;
+    try {
+        bool stopped = false;
+        const QString title = FormatMsg(msgImportImageCount, {files.size()});
+        for (int i = 0; i < files.size(); ++i) {
+            if (AUI.ShowProgress)
+                AUI.ShowProgress(title, FormatMsg(msgImportImageProgress, {i + 1}));
+            if (GetAvailableComCount() > MaxComCount - 1) {
+                close();
+                alert(MessageTable[msgUserLibExceedMaxComsHint]);
+                stopped = true;
+                break;
+            }
+            if (AImportOne && !files[i].isEmpty()) {
+                AImportOne(files[i]);
+                ++done;
+            }
+        }
+        close();
+        if (done > 0) {
+            if (AUI.Rebuild)
+                AUI.Rebuild();
+            toast(MessageTable[msgImportCompleted]);
+        } else if (stopped) {
+            toast(MessageTable[msgImportFail]);
+        }
+    } catch (...) {
+        close();
+        alert(MessageTable[msgAssetImportImagesError]);
+    }
+    return done;
+}
