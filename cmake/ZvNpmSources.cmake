@@ -41,9 +41,18 @@ function(zv_npm_sources name source_dir override result what)
     file(MAKE_DIRECTORY ${npm_dir})
     file(COPY ${source_dir}/package.json ${source_dir}/package-lock.json DESTINATION ${npm_dir})
     message(STATUS "Installing the ${what} (npm ci)")
-    execute_process(COMMAND ${ZV_NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
-                    WORKING_DIRECTORY ${npm_dir}
-                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    # npm now and then stalls for good after its downloads, holding no connection: a try that
+    # takes far longer than a slow network needs is stopped and made again from scratch.
+    foreach(attempt RANGE 1 3)
+      execute_process(COMMAND ${ZV_NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
+                      WORKING_DIRECTORY ${npm_dir} TIMEOUT 300
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+      if(rc EQUAL 0)
+        break()
+      endif()
+      message(STATUS "npm ci of the ${what} failed (${rc}), try ${attempt} of 3")
+      file(REMOVE_RECURSE ${modules})
+    endforeach()
     if(NOT rc EQUAL 0)
       file(REMOVE_RECURSE ${npm_dir})
       message(FATAL_ERROR "npm could not install the ${what} "
