@@ -5,9 +5,9 @@
 import { clock } from './clock';
 import { curveOf, valueAt } from './easing';
 import { Control, InteractionEntry, Page, PageNode, Project, isValidEntry, isValidLink, parseXml, readPage, readProject } from './model';
-import { loadRender, loadShell } from './render';
+import { RenderPage, Shell, loadRender, loadShell } from './render';
 import { Runtime } from './runtime';
-import { EntryView, PageView } from './view';
+import { EntryView, PageView, unreadPage } from './view';
 
 interface Config {
   showControlPanel: boolean; iOSGuide: boolean; showQRCode: boolean; shell: string; background: string;
@@ -37,6 +37,23 @@ function readConfig(): Config {
     hoverShowRemarks: flag(c.hoverShowRemarks), showComments: flag(c.showComments),
     hintLinks: flag(c.hintLinks), scrollRemarks: flag(c.scrollRemarks),
   };
+}
+
+/** The player starts in the head; what it adds goes into the body once the parser made it. */
+function bodyExists(): Promise<void> {
+  if (document.body) return Promise.resolve();
+  return new Promise((resolve) => {
+    const watch = new MutationObserver(() => {
+      if (document.body) { watch.disconnect(); resolve(); }
+    });
+    watch.observe(document.documentElement, { childList: true });
+  });
+}
+
+/** Resolves once the parser has read the whole document, page documents included. */
+function documentParsed(): Promise<void> {
+  if (document.readyState !== 'loading') return Promise.resolve();
+  return new Promise((resolve) => document.addEventListener('DOMContentLoaded', () => resolve(), { once: true }));
 }
 
 function el<K extends keyof HTMLElementTagNameMap>(tag: K, cls: string, text?: string): HTMLElementTagNameMap[K] {
@@ -84,26 +101,72 @@ class Player {
     this.firstShown = new Promise((r) => { this.resolveFirst = r; });
   }
 
+  /** Shows the first page as early as it can: the player starts in the head, so its pictures
+   *  (named by render/start.js) load while the browser still parses the page documents; the
+   *  documents are read once parsed, and only then does the page react. */
   async boot(): Promise<void> {
+    await bodyExists();
     document.body.style.backgroundColor = this.config.background;
     document.body.classList.toggle('zv-always-links', this.config.alwaysShowLinks);
     document.body.classList.toggle('zv-hover-links', this.config.hoverShowLinks);
+    const app = el('div', 'zv-app');
+    app.appendChild(this.stage);
+    document.body.appendChild(app);
+    this.bubble.hidden = true;
+    document.body.appendChild(this.bubble);
+    let shown = Promise.resolve();
+    if (this.config.shell !== '') shown = loadShell().then((shell) => this.placeScreen(shell));
+    else this.placeScreen(null);
+    const start = typeof window.zvStart === 'string' ? window.zvStart : null;
+    const early = start !== null ? this.showPictures(start, shown) : Promise.resolve();
+
+    await documentParsed();
     for (const s of Array.from(document.querySelectorAll('script[type="application/xml"]'))) {
       if (s.id) this.docs.set(s.id, s.textContent ?? '');
     }
     const main = parseXml(this.docs.get('main') ?? '');
     if (main) this.project = readProject(main);
     document.title = this.project.name;
-    const app = el('div', 'zv-app');
-    if (this.config.showControlPanel) app.appendChild(this.buildPanel());
-    app.appendChild(this.stage);
-    document.body.appendChild(app);
-    this.bubble.hidden = true;
-    document.body.appendChild(this.bubble);
+    if (this.config.showControlPanel) app.insertBefore(this.buildPanel(), this.stage);
     if (this.config.iOSGuide && /iPhone|iPad|iPod/.test(navigator.userAgent)) {
       document.body.appendChild(el('div', 'zv-ios-guide', IOS_GUIDE));
     }
-    const shell = this.config.shell !== '' ? await loadShell() : null;
+    // A press that starts nothing (no link, interaction or address under it) shows where the links are.
+    this.screen.addEventListener('mousedown', (ev) => {
+      if (!this.config.hintLinks || this.config.alwaysShowLinks) return;
+      const hit = (ev.target as Element).closest('.zv-entry') as HTMLElement | null;
+      const entry = hit ? this.current?.entries.get(hit.dataset.entry ?? '') : undefined;
+      if (entry) {
+        const r = entry.el.getBoundingClientRect();
+        const x = (ev.clientX - r.left) * (entry.w / (r.width || 1)), y = (ev.clientY - r.top) * (entry.h / (r.height || 1));
+        if (entry.linkAt(x, y) || entry.entryAt(x, y) || entry.control?.externalUrl) return;
+      }
+      this.flashLinks();
+    });
+    window.addEventListener('scroll', () => this.placeComments());
+    await shown;
+    await early;
+    const first = this.firstPage(this.project.tree) ?? [...this.docs.keys()].find((k) => k !== 'main');
+    const view = this.current;
+    if (view && !view.read) {
+      // The pictures of the page named in render/start.js show already: it gets its document.
+      const page = view.page.id === first ? this.page(first) : null;
+      if (page) {
+        view.bind(page);
+        this.wire(view);
+        this.entered(view);
+      } else {
+        view.el.remove();
+        this.current = null;
+      }
+    }
+    if (!this.current && first) await this.show(first, null);
+    if (this.current && this.firstShownAt === 0) this.firstShownAt = performance.now();
+    this.resolveFirst();
+  }
+
+  /** The screen inside the device shell's picture, or on its own. */
+  private placeScreen(shell: Shell | null): void {
     if (shell) {
       const frame = el('div', 'zv-shell');
       const pic = el('img', 'zv-shell-picture');
@@ -120,23 +183,25 @@ class Player {
     } else {
       this.stage.appendChild(this.screen);
     }
-    // A press that starts nothing (no link, interaction or address under it) shows where the links are.
-    this.screen.addEventListener('mousedown', (ev) => {
-      if (!this.config.hintLinks || this.config.alwaysShowLinks) return;
-      const hit = (ev.target as Element).closest('.zv-entry') as HTMLElement | null;
-      const entry = hit ? this.current?.entries.get(hit.dataset.entry ?? '') : undefined;
-      if (entry) {
-        const r = entry.el.getBoundingClientRect();
-        const x = (ev.clientX - r.left) * (entry.w / (r.width || 1)), y = (ev.clientY - r.top) * (entry.h / (r.height || 1));
-        if (entry.linkAt(x, y) || entry.entryAt(x, y) || entry.control?.externalUrl) return;
-      }
-      this.flashLinks();
-    });
-    window.addEventListener('scroll', () => this.placeComments());
-    const first = this.firstPage(this.project.tree) ?? [...this.docs.keys()].find((k) => k !== 'main');
-    if (first) await this.show(first, null);
+  }
+
+  /** The first page's pictures before its document is read; nothing when another page came first. */
+  private async showPictures(id: string, screenPlaced: Promise<void>): Promise<void> {
+    const render = await loadRender(id);
+    if (!render || this.current) return;
+    const view = new PageView(unreadPage(id), render, this.config.showComments, false);
+    await Promise.all([view.ready, screenPlaced]);
+    if (this.current) return;
+    this.current = view;
+    this.sizeScreen(render);
+    this.screen.appendChild(view.el);
     this.firstShownAt = performance.now();
-    this.resolveFirst();
+  }
+
+  private sizeScreen(render: RenderPage): void {
+    if (this.screen.classList.contains('zv-in-shell')) return;
+    this.screen.style.width = `${render.width}px`;
+    this.screen.style.height = `${render.height}px`;
   }
 
   private firstPage(nodes: PageNode[]): string | null {
@@ -229,8 +294,7 @@ class Player {
     this.runtime.terminateAll();
     const old = this.current;
     this.wire(view);
-    this.screen.style.width = this.screen.classList.contains('zv-in-shell') ? this.screen.style.width : `${render.width}px`;
-    this.screen.style.height = this.screen.classList.contains('zv-in-shell') ? this.screen.style.height : `${render.height}px`;
+    this.sizeScreen(render);
     this.current = view;
     const mobile = this.isMobile();
     const type = source ? TRANSITION_TYPES.indexOf(source.animate) : 0;
@@ -242,11 +306,16 @@ class Player {
       this.transitioning = false;
     }
     old?.el.remove();
+    this.entered(view);
+    return true;
+  }
+
+  /** A page on screen with its document: the panel marks it, its page-load interactions start. */
+  private entered(view: PageView): void {
     this.panel.querySelectorAll('.zv-current').forEach((e) => e.classList.remove('zv-current'));
-    this.panel.querySelector(`[data-page="${CSS.escape(id)}"]`)?.classList.add('zv-current');
+    this.panel.querySelector(`[data-page="${CSS.escape(view.page.id)}"]`)?.classList.add('zv-current');
     this.placeComments();
     this.startLoad(view);
-    return true;
   }
 
   /** Plays a page transition on the clock: push, slide or fade, linear as the preview's. */
@@ -469,7 +538,7 @@ class Player {
   placeComments(): void {
     if (this.config.scrollRemarks || !this.current) return;
     for (const e of this.current.entries.values()) {
-      if (!e.control?.isComment || e.render.parent) continue;
+      if (!e.isComment || e.render.parent) continue;
       e.el.style.marginLeft = `${window.scrollX}px`;
       e.el.style.marginTop = `${window.scrollY}px`;
     }

@@ -8,6 +8,9 @@ export interface RenderEntry {
   id: string; parent: string;
   x: number; y: number; w: number; h: number;
   z: number; visible: boolean; picture: string; looks: Look[];
+  /** The component's own opacity and whether it is a comment: what the page looks like
+   *  before its document is read (older packages leave them to the document). */
+  opacity?: number; comment?: boolean;
 }
 
 export interface RenderPage {
@@ -21,6 +24,8 @@ declare global {
   interface Window {
     zvRender?: Record<string, RenderPage>;
     zvShell?: Shell;
+    /** The page the player opens on (render/start.js), known before the documents are parsed. */
+    zvStart?: unknown;
   }
 }
 
@@ -39,7 +44,8 @@ function loadScript(src: string): Promise<boolean> {
     s.src = src;
     s.onload = () => resolve(true);
     s.onerror = () => { s.remove(); resolve(false); };
-    document.body.appendChild(s);
+    // The head: the player may ask for pictures before the body exists.
+    document.head.appendChild(s);
   });
 }
 

@@ -10,7 +10,7 @@ export class EntryView {
   /** Position in its parent's space (the component's X and Y), size, as the run time changes them. */
   x: number; y: number; w: number; h: number;
   opacity: number;
-  readonly designOpacity: number;
+  designOpacity: number;
   shown: boolean;
   rotation = 0;
   /** Rotation centre as fractions of the size. */
@@ -19,13 +19,13 @@ export class EntryView {
   picture: string;
   readonly children: EntryView[] = [];
 
-  constructor(readonly render: RenderEntry, readonly control: Control | undefined, parentX: number, parentY: number,
+  constructor(readonly render: RenderEntry, public control: Control | undefined, parentX: number, parentY: number,
               readonly showComments: boolean) {
     this.x = render.x - parentX;
     this.y = render.y - parentY;
     this.w = render.w;
     this.h = render.h;
-    this.designOpacity = control ? control.opacity : 1;
+    this.designOpacity = typeof render.opacity === 'number' ? render.opacity : control ? control.opacity : 1;
     this.opacity = this.designOpacity;
     this.shown = render.visible !== false;
     this.el = document.createElement('div');
@@ -45,6 +45,18 @@ export class EntryView {
 
   get id(): string { return this.render.id; }
 
+  get isComment(): boolean { return this.control ? this.control.isComment : this.render.comment === true; }
+
+  /** The component's document arrived after its pictures showed. */
+  bind(control: Control | undefined): void {
+    this.control = control;
+    if (typeof this.render.opacity !== 'number' && control) {
+      this.designOpacity = control.opacity;
+      this.opacity = control.opacity;
+    }
+    this.apply();
+  }
+
   apply(): void {
     const s = this.el.style;
     s.left = `${this.x}px`;
@@ -52,7 +64,7 @@ export class EntryView {
     s.width = `${this.w}px`;
     s.height = `${this.h}px`;
     s.opacity = String(this.opacity);
-    const hidden = !this.shown || (this.control?.isComment === true && !this.showComments);
+    const hidden = !this.shown || (this.isComment && !this.showComments);
     s.visibility = hidden ? 'hidden' : 'visible';
     // Scaling keeps the top-left corner; the rotation turns about its centre on the scaled box.
     const cx = this.centerX * this.w * this.scaleX, cy = this.centerY * this.h * this.scaleY;
@@ -83,12 +95,20 @@ export class EntryView {
   }
 }
 
+/** A page whose document is not read yet: its pictures show, nothing reacts. */
+export function unreadPage(id: string): Page {
+  return { id, orientation: '', controls: new Map(), order: [] };
+}
+
 export class PageView {
   readonly el: HTMLDivElement;
   readonly entries = new Map<string, EntryView>();
   readonly ready: Promise<void>;
+  /** False while the view shows only pictures (made with unreadPage). */
+  read: boolean;
 
-  constructor(readonly page: Page, readonly render: RenderPage, showComments: boolean) {
+  constructor(public page: Page, readonly render: RenderPage, showComments: boolean, read = true) {
+    this.read = read;
     this.el = document.createElement('div');
     this.el.className = 'zv-page';
     this.el.dataset.page = page.id;
@@ -130,6 +150,13 @@ export class PageView {
       if (typeof e.id === 'string') make(e);
     }
     this.ready = Promise.all(waits).then(() => undefined);
+  }
+
+  /** Takes the page's document once it is read. */
+  bind(page: Page): void {
+    this.page = page;
+    this.read = true;
+    for (const e of this.entries.values()) e.bind(page.controls.get(e.id));
   }
 
   /** The page's entries that a stack or content panel switches between, in the panel's order. */

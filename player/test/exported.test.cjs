@@ -21,6 +21,12 @@ function entries(pageId) {
 
 async function screenMatches(browser, page, pageId) {
   const shot = await (await page.$('.zv-screen')).screenshot();
+  // ZV_HTML_SHOTS keeps what the browser showed, to be looked at beside the program's picture.
+  if (process.env.ZV_HTML_SHOTS) {
+    fs.mkdirSync(process.env.ZV_HTML_SHOTS, { recursive: true });
+    fs.writeFileSync(path.join(process.env.ZV_HTML_SHOTS, `${pageId}.png`), shot);
+    fs.copyFileSync(path.join(process.env.ZV_HTML_WHOLE, `${pageId}.png`), path.join(process.env.ZV_HTML_SHOTS, `${pageId}-program.png`));
+  }
   const whole = fs.readFileSync(path.join(process.env.ZV_HTML_WHOLE, `${pageId}.png`));
   const blank = await browser.newPage();
   const diff = await pictureDifference(blank, shot, whole);

@@ -445,6 +445,53 @@ test('a page the package holds no pictures for is not entered and not remembered
   await s.page.close();
 });
 
+test('the page render/start.js names shows before the documents are read; the first page of the tree wins', async () => {
+  for (const [name, start] of [['names another page', `window.zvStart = ${JSON.stringify(B)};\n`], ['is missing', null],
+    ['names no page', 'window.zvStart = 7;\n']]) {
+    const pkg = makePackage('nav');
+    packages.push(pkg);
+    const file = path.join(pkg.dir, 'render', 'start.js');
+    if (start === null) fs.rmSync(file); else fs.writeFileSync(file, start);
+    const s = await open(browser, pkg);
+    assert.equal(await s.page.evaluate(() => window.zvPlayer.page()), A, name);
+    assert.equal(await s.page.$$eval('.zv-page', (l) => l.map((e) => e.dataset.page).join()), A, name);
+    // The page shown reacts: its link areas are there and its link leads on.
+    assert.ok(await s.page.$$eval('.zv-page .zv-hot', (l) => l.length) > 0, name);
+    await clickEntry(s.page, 'GO');
+    await s.page.waitForFunction((b) => window.zvPlayer.page() === b && !window.zvPlayer.running(), { timeout: 5000 }, B);
+    await s.page.close();
+  }
+});
+
+test('the first page shows while the browser is still reading the page documents', async () => {
+  // A script after the first document holds the parser until the test lets it go.
+  const pkg = makePackage('nav');
+  packages.push(pkg);
+  const index = path.join(pkg.dir, 'index.html');
+  const html = fs.readFileSync(index, 'utf8');
+  const cut = html.indexOf('</script>', html.indexOf("type='application/xml'")) + '</script>'.length;
+  fs.writeFileSync(index, html.slice(0, cut) + '<script src="js/held.js"></script>' + html.slice(cut));
+  fs.writeFileSync(path.join(pkg.dir, 'js', 'held.js'), '');
+  const page = await browser.newPage();
+  await page.setRequestInterception(true);
+  let release;
+  const held = new Promise((r) => { release = r; });
+  page.on('request', async (r) => {
+    if (r.url().endsWith('/js/held.js')) await held;
+    await r.continue();
+  });
+  await page.goto(pkg.url, { waitUntil: 'domcontentloaded', timeout: 1000 }).catch(() => {});
+  await page.waitForFunction((a) => {
+    const img = document.querySelector(`.zv-page[data-page="${a}"] .zv-page-picture`);
+    return img !== null && img.complete && img.naturalWidth > 0;
+  }, { timeout: 10000 }, A);
+  assert.equal(await page.evaluate(() => document.readyState), 'loading');
+  release();
+  await page.waitForFunction(() => window.zvPlayer.ready().then(() => true));
+  assert.ok(await page.$$eval('.zv-page .zv-hot', (l) => l.length) > 0);
+  await page.close();
+});
+
 /** Page A with the MOVE button's interaction replaced: one command on BOX (40 x 40 at 10, 60). */
 function withCommand(name, params, recovery = false, event = 'atClick') {
   const p = (n, v, k) => `<param name="${n}" value="${v}" varType="${k}" description=""/>`;

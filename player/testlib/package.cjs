@@ -25,6 +25,17 @@ function pageId(name) {
   return path.basename(name).replace(/\.[^.]*$/, '');
 }
 
+/** The page the exporter names in render/start.js: the first page of the index's tree that the package embeds. */
+function firstPage(scripts) {
+  const embedded = new Set([...scripts.matchAll(/<script id='([^']*)'/g)].map((m) => m[1]));
+  const main = /<script id='main' type='application\/xml'>([\s\S]*?)<\/script>/.exec(scripts);
+  for (const tag of (main ? main[1] : '').matchAll(/<page\b[^>]*>/g)) {
+    const id = /\bID="([^"]*)"/.exec(tag[0]), folder = /\bisfolder="([^"]*)"/.exec(tag[0]);
+    if (id && id[1] !== 'main' && embedded.has(id[1]) && !(folder && /^true$/i.test(folder[1]))) return id[1];
+  }
+  return null;
+}
+
 /** A package folder in a fresh temporary folder (edit may change a document's text); remove() deletes it. */
 function makePackage(fixture, config = {}, edit = (name, text) => text) {
   const src = path.join(process.env.ZV_HTML_FIXTURES, fixture);
@@ -46,6 +57,7 @@ function makePackage(fixture, config = {}, edit = (name, text) => text) {
   const cfg = path.join(dir, 'js', 'config.js');
   fs.writeFileSync(cfg, fs.readFileSync(cfg, 'utf8').split('<!-- CONFIG -->').join(configLine(config)));
   fs.cpSync(path.join(src, 'render'), path.join(dir, 'render'), { recursive: true });
+  fs.writeFileSync(path.join(dir, 'render', 'start.js'), `window.zvStart = ${JSON.stringify(firstPage(scripts))};\n`);
   return { dir, url: 'file://' + path.join(dir, 'index.html'), remove: () => fs.rmSync(dir, { recursive: true, force: true }) };
 }
 

@@ -5,6 +5,7 @@
 
 #include <foundation/UZorvEnums.h>
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -73,14 +74,17 @@ public:
     explicit TProjectFragment(IProjectPagesHost *AManager);
 
     /** Writes the pages selected in the project tree to AFileName; raises on
-     *  failure ("UnKnown Error." for an empty name or selection). */
-    void ExportFragmentThrowError(const QString &AFileName);
+     *  failure ("UnKnown Error." for an empty name or selection). The copies
+     *  get IDs of their own: ACopiedFrom, when given, maps each copy's ID to
+     *  the ID of the page it was copied from. */
+    void ExportFragmentThrowError(const QString &AFileName, QHash<QString, QString> *ACopiedFrom = nullptr);
     /** Writes ANodes (pages and folders of the open project, with their
      *  sub-pages) and the masters they use to AFileName. A node below another
      *  listed node is written once, with its ancestor; the main module stands
      *  for the whole project. An existing file is replaced only by a complete,
      *  checked container. */
-    void ExportNodes(const QList<TZorvAbstractNode *> &ANodes, const QString &AFileName);
+    void ExportNodes(const QList<TZorvAbstractNode *> &ANodes, const QString &AFileName,
+                     QHash<QString, QString> *ACopiedFrom = nullptr);
     /** The user command: asks for a file name and exports, reporting its own
      *  errors. True when a file was written. */
     bool ExportFragment();

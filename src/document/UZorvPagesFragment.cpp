@@ -304,7 +304,7 @@ void TProjectFragment::ShowMessage(const QString &AText)
 
 // ---- export ---------------------------------------------------------------------
 
-void TProjectFragment::ExportFragmentThrowError(const QString &AFileName)
+void TProjectFragment::ExportFragmentThrowError(const QString &AFileName, QHash<QString, QString> *ACopiedFrom)
 {
     TWorkingScope working(FManager);
     QList<TZorvAbstractNode *> selection;
@@ -313,10 +313,11 @@ void TProjectFragment::ExportFragmentThrowError(const QString &AFileName)
         display->RefreshSelectedPages();
         selection = display->GetSelectedPages();
     }
-    ExportNodes(selection, AFileName);
+    ExportNodes(selection, AFileName, ACopiedFrom);
 }
 
-void TProjectFragment::ExportNodes(const QList<TZorvAbstractNode *> &ANodes, const QString &AFileName)
+void TProjectFragment::ExportNodes(const QList<TZorvAbstractNode *> &ANodes, const QString &AFileName,
+                                   QHash<QString, QString> *ACopiedFrom)
 {
     TZorvDocument *doc = FManager->PagesDocument();
     if (AFileName.isEmpty() || ANodes.isEmpty() || !doc)
@@ -351,6 +352,17 @@ void TProjectFragment::ExportNodes(const QList<TZorvAbstractNode *> &ANodes, con
                 for (TZorvPage *page : PagesBelow(node, true))
                     AddMastersOfPage(*doc, *fragment, page);
             }
+        }
+        // The hubs forget the new IDs when the pass closes.
+        if (ACopiedFrom) {
+            ACopiedFrom->clear();
+            const QList<TZorvAbstractNode *> from = isWholeProject ? QList<TZorvAbstractNode *>{doc->MainModule()} : roots;
+            for (TZorvAbstractNode *node : from)
+                for (TZorvPage *page : PagesBelow(node, true)) {
+                    const QString copy = doc->CloneHubs().FindNewID(page->ID());
+                    if (!copy.isEmpty())
+                        ACopiedFrom->insert(copy, page->ID());
+                }
         }
         pass.Close();
     }

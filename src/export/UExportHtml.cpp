@@ -18,9 +18,13 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QUuid>
 
+#include <pugixml.hpp>
+
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -185,6 +189,38 @@ void WriteFolder(TZipFileEx &APackage, const QString &ATarget)
         QDir(old).removeRecursively();
 }
 
+/** The player's reading of a stored Boolean: "true" in any case or a number other than 0. */
+bool StoredTrue(const char *AText)
+{
+    const QString text = QString::fromUtf8(AText).trimmed();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    bool ok = false;
+    const double n = text.toDouble(&ok);
+    return ok && n != 0;
+}
+
+/** The page the player opens on: the first page of the index's tree, in document order, that the
+ *  package embeds; empty when there is none or the index does not parse. */
+QString FirstPage(const QByteArray &AIndexXml, const QSet<QString> &AEmbedded)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(AIndexXml.constData(), size_t(AIndexXml.size())))
+        return QString();
+    std::function<QString(pugi::xml_node)> walk = [&](pugi::xml_node AParent) -> QString {
+        for (pugi::xml_node page = AParent.child("page"); page; page = page.next_sibling("page")) {
+            const QString id = QString::fromUtf8(page.attribute("ID").value());
+            if (!StoredTrue(page.attribute("isfolder").value()) && AEmbedded.contains(id))
+                return id;
+            const QString inner = walk(page);
+            if (!inner.isEmpty())
+                return inner;
+        }
+        return QString();
+    };
+    return walk(doc.document_element().child("pages"));
+}
+
 } // namespace
 
 QString HtmlConfigLine(const THtmlOptions &O)
@@ -338,13 +374,15 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
     // The project's container, or a fragment of the selected pages written beside the temporary files.
     QTemporaryDir scratch;
     QString sourcePath = APM->FileName();
+    // A selection's copies are painted from the pages they were copied from.
+    QHash<QString, QString> copiedFrom;
     if (O.IsOnlyExportSelected) {
         if (!scratch.isValid())
             WriteFailed(false);
         if (IProjectDisplay *display = APM->Display())
             display->RefreshSelectedPages();
         sourcePath = scratch.filePath(SafeExportFileTitle(APM->Name()) + QStringLiteral(".zx"));
-        APM->Fragment().ExportFragmentThrowError(sourcePath);
+        APM->Fragment().ExportFragmentThrowError(sourcePath, &copiedFrom);
     }
     QFile sourceFile(sourcePath);
     if (!sourceFile.open(QIODevice::ReadOnly))
@@ -373,7 +411,8 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
     // The template's entries keep their order; the three it leaves to us are filled in.
     const qsizetype marker = index.indexOf(DataMarker);
     QByteArray page = index.left(marker);
-    QStringList pageIDs;
+    QList<THtmlPicturePage> pages;
+    QByteArray indexXml;
     for (int i = 0; i < source.FileCount(); ++i) {
         const QString name = source.GetFileName(i);
         if (!StaysInApp(name))
@@ -391,9 +430,11 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
             continue;
         }
         const QString id = isPage ? BaseName(name) : QStringLiteral("main");
+        if (!isPage)
+            indexXml = xml;
         page += HtmlScriptElement(id, safe);
         if (isPage)
-            pageIDs << id;
+            pages.append({id, O.IsOnlyExportSelected ? copiedFrom.value(id) : id});
     }
     page += index.mid(marker + DataMarker.size());
 
@@ -410,7 +451,11 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
     }
 
     if (AParams.PageWorker)
-        AddHtmlPictures(package, *AParams.PageWorker, APM, pageIDs, AParams, AResult.SkippedCommands);
+        AddHtmlPictures(package, *AParams.PageWorker, APM, pages, AParams, AResult.SkippedCommands);
+    QSet<QString> embedded;
+    for (const THtmlPicturePage &p : std::as_const(pages))
+        embedded.insert(p.ID);
+    package.Add(StartRenderScript(FirstPage(indexXml, embedded)), QStringLiteral("render/start.js"));
 
     const QString title = SafeExportFileTitle(APM->Name());
     MakeFolder(O.TargetFloder);

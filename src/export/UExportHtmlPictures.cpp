@@ -371,8 +371,17 @@ QByteArray PageRenderScript(const QString &APageID, const QByteArray &AJson)
 
 QByteArray ShellRenderScript(const QByteArray &AJson) { return "window.zvShell = " + ScriptSafeJson(AJson) + ";\n"; }
 
+QByteArray StartRenderScript(const QString &APageID)
+{
+    const QByteArray id = APageID.isEmpty()
+                              ? QByteArray("null")
+                              : QJsonDocument(QJsonArray{APageID}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    return "window.zvStart = " + ScriptSafeJson(id) + ";\n";
+}
+
 void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
-                     const QStringList &APageIDs, const TExportHtmlParams &AParams, QStringList &ASkippedCommands)
+                     const QList<THtmlPicturePage> &APages, const TExportHtmlParams &AParams,
+                     QStringList &ASkippedCommands)
 {
     TZorvCacheManager &cache = AParams.Cache ? *AParams.Cache : ZorvCacheManager();
     // Without an adapter the cache renders nothing: lend it one on this editor for the export.
@@ -401,10 +410,11 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
     } reopen{AWorker, APM, AWorker.CurrentPage()};
 
     const int scale = AParams.PictureScale >= 2 ? 2 : 1;
-    for (const QString &id : APageIDs) {
-        // The ID names files under "render/", beside the shell's own.
-        TZorvPage *page = APM->Document()->FindPageByID(id);
-        if (!page || !IsSafeFileNamePart(id) || id == QLatin1String("shell"))
+    for (const THtmlPicturePage &p : APages) {
+        // The ID names files under "render/", beside the shell's and the start's own.
+        const QString &id = p.ID;
+        TZorvPage *page = APM->Document()->FindPageByID(p.SourceID);
+        if (!page || !IsSafeFileNamePart(id) || id == QLatin1String("shell") || id == QLatin1String("start"))
             continue;
         if (!ShowPage(AWorker, APM, page))
             PaintFailed();
@@ -412,7 +422,7 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
         std::unique_ptr<TZorvPageCache> entry;
         {
             TSelectorScope scope([&targets](TZorvComponent *c) { return IsEntry(c, targets); });
-            TZorvPageCacheQueryParameter q(id);
+            TZorvPageCacheQueryParameter q(page->ID());
             q.FKey = page->RandomCode();
             q.FScale = scale;
             q.FIsExportHtml = true;
@@ -501,6 +511,9 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
             e = Bounds(e, ce->FBoundsRect.translated(offset));
             e.insert(QStringLiteral("z"), com ? order.value(com) : ce->FZOrder);
             e.insert(QStringLiteral("visible"), com ? StartsVisible(com) : true);
+            // How the entry shows before the player has read the page's document.
+            e.insert(QStringLiteral("opacity"), com ? double(com->AlphaValue()) : 1.0);
+            e.insert(QStringLiteral("comment"), com && com->IsCommentCom());
             e.insert(QStringLiteral("picture"), file);
             QJsonArray entryLooks;
             for (const QJsonValue &v : looks.value(ce->FComID)) {

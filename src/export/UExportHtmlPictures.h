@@ -23,10 +23,22 @@ QByteArray PageRenderScript(const QString &APageID, const QByteArray &AJson);
 /** "render/shell.js": the shell's description for the player. */
 QByteArray ShellRenderScript(const QByteArray &AJson);
 
-/** Writes "render/<page ID>.json" (and its script form ".js"), the page's picture and its entries' pictures for every page of
- *  the open project among APageIDs (others, such as master pages, have none), with the looks colour,
- *  text-colour and text commands give their targets; the commands it cannot paint are added to
- *  ASkippedCommands. The editor shows
- *  each page in turn; raises EHalvikError when a page cannot be painted. */
+/** "render/start.js": the page the player opens on (null without one), so the player, starting in
+ *  the head, can show its pictures while the browser still reads the page documents. */
+QByteArray StartRenderScript(const QString &APageID);
+
+/** A page of the package and the page of the open project it is painted from: the same page, but
+ *  in the package of a selection the copies carry IDs of their own. */
+struct THtmlPicturePage {
+    QString ID;
+    QString SourceID;
+};
+
+/** Writes "render/<page ID>.json" (and its script form ".js"), the page's picture and its entries'
+ *  pictures for every page of APages whose source is a page of the open project (others, such as
+ *  master pages, have none), with the looks colour, text-colour and text commands give their
+ *  targets; the commands it cannot paint are added to ASkippedCommands. The editor shows each page
+ *  in turn; raises EHalvikError when a page cannot be painted. */
 void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
-                     const QStringList &APageIDs, const TExportHtmlParams &AParams, QStringList &ASkippedCommands);
+                     const QList<THtmlPicturePage> &APages, const TExportHtmlParams &AParams,
+                     QStringList &ASkippedCommands);

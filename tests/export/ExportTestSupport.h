@@ -10,6 +10,7 @@
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageShell.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvShellFrame.h>
@@ -37,6 +38,31 @@ inline QString Shape(const QString &AID, int AZ, int AX, int AY, int AW, int AH,
 }
 
 } // namespace exporttest
+
+/** The project tree's selection as the test sets it. */
+class TSelectingDisplays : public IProjectDisplayFactory
+{
+public:
+    class TDisplay : public TSimpleProjectDisplay
+    {
+    public:
+        TDisplay(QObject *AParent, QList<TZorvAbstractNode *> &ASelection)
+            : TSimpleProjectDisplay(AParent), FSelection(ASelection)
+        {
+        }
+        QList<TZorvAbstractNode *> GetSelectedPages() override { return FSelection; }
+        int GetSelectedPageCount() override { return int(FSelection.size()); }
+
+    private:
+        QList<TZorvAbstractNode *> &FSelection;
+    };
+    std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *) override
+    {
+        return std::make_shared<TDisplay>(AParent, Selection);
+    }
+    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *, TProjectManager *) override { return nullptr; }
+    QList<TZorvAbstractNode *> Selection;
+};
 
 /** A project of one platform whose first page the worker shows. */
 class ExportPageFixture : public EditorProjectFixture

@@ -51,31 +51,6 @@ void WriteTemplate(const QString &APath, const QByteArray &AIndex = "<html><body
     zip.Close();
 }
 
-/** The project tree's selection as the test sets it. */
-class TSelectingDisplays : public IProjectDisplayFactory
-{
-public:
-    class TDisplay : public TSimpleProjectDisplay
-    {
-    public:
-        TDisplay(QObject *AParent, QList<TZorvAbstractNode *> &ASelection)
-            : TSimpleProjectDisplay(AParent), FSelection(ASelection)
-        {
-        }
-        QList<TZorvAbstractNode *> GetSelectedPages() override { return FSelection; }
-        int GetSelectedPageCount() override { return int(FSelection.size()); }
-
-    private:
-        QList<TZorvAbstractNode *> &FSelection;
-    };
-    std::shared_ptr<IProjectDisplay> CreateProjectDisplay(QObject *AParent, TProjectManager *) override
-    {
-        return std::make_shared<TDisplay>(AParent, Selection);
-    }
-    std::shared_ptr<IMasterDisplay> CreateMasterDisplay(QObject *, TProjectManager *) override { return nullptr; }
-    QList<TZorvAbstractNode *> Selection;
-};
-
 class HtmlExport : public ProjectManagerFixture
 {
 protected:
@@ -396,6 +371,30 @@ TEST_F(HtmlExport, ADocumentThatCannotBeEmbeddedIsLeftOutAndNamed)
               QByteArray("<page><?x </script ?></page>"));
 }
 
+TEST_F(HtmlExport, TheStartScriptNamesTheFirstPageOfTheTreeThatThePackageHolds)
+{
+    // The player shows that page's pictures before it has read any document.
+    Save();
+    ASSERT_EQ(Run(), QString());
+    {
+        TZipFileEx out;
+        out.Open(ZipPath(), zmRead);
+        EXPECT_EQ(Entry(out, QStringLiteral("render/start.js")),
+                  "window.zvStart = \"" + A->ID().toUtf8() + "\";\n");
+    }
+    // Page a's document cannot be embedded: the player opens on b.
+    PatchProject(QStringLiteral("ZBX/") + A->ID() + QStringLiteral(".zbx"), "<page><?x </script ?></page>");
+    ASSERT_EQ(Run(), QString());
+    {
+        TZipFileEx out;
+        out.Open(ZipPath(), zmRead);
+        EXPECT_EQ(Entry(out, QStringLiteral("render/start.js")),
+                  "window.zvStart = \"" + B->ID().toUtf8() + "\";\n");
+    }
+    EXPECT_EQ(StartRenderScript(QString()), "window.zvStart = null;\n");
+    EXPECT_EQ(StartRenderScript(QStringLiteral("</script>")), "window.zvStart = \"\\u003c/script>\";\n");
+}
+
 namespace {
 
 constexpr quint32 Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, White = 0xFFFFFFFF;
@@ -492,8 +491,9 @@ TEST_F(HtmlExport, EveryPageGetsItsPictureWithoutTheEntriesAndTheEntriesTheirOwn
     EXPECT_EQ(lPicture.pixel(lPicture.width() / 2, lPicture.height() / 2), Red);
     EXPECT_EQ(Picture(out, c["picture"].toString()).pixel(8, 8), Green);
     const QImage gPicture = Picture(out, g["picture"].toString());
-    if (!gPicture.isNull())
+    if (!gPicture.isNull()) {
         EXPECT_NE(gPicture.pixel(20, 20), Green);
+    }
     // The script form the player loads from file:// carries the same description.
     const QByteArray script = Entry(out, base + ".js");
     const QByteArray head = "(window.zvRender = window.zvRender || {})[\"" + A->ID().toUtf8() + "\"] = ";
@@ -630,6 +630,72 @@ TEST_F(HtmlExport, OnlyTheSelectedPagesGoIntoThePackageWhenAsked)
     EXPECT_FALSE(Entry(out, QStringLiteral("app/Main.xml")).contains(("\"" + A->Title() + "\"").toUtf8()));
     // The fragment was written to a temporary folder, not beside the project.
     EXPECT_EQ(QDir(Dir.path()).entryList(QStringList{QStringLiteral("*.zx")}, QDir::Files), QStringList());
+}
+
+TEST_F(HtmlExport, TheSelectedPagesGetTheirPicturesUnderTheIDsOfTheirCopies)
+{
+    // a and b link to each other; a selection of both keeps the links, now aimed at the copies.
+    TZorvPage *C = Doc->AddPage(Doc->MainModule(), QStringLiteral("c"));
+    const QList<std::pair<TZorvPage *, quint32>> pages{{A, Red}, {B, Green}, {C, Blue}};
+    for (auto [page, colour] : pages) {
+        page->PageDocument()->SetPageSize(QSize(40, 30));
+        page->PageDocument()->SetBackgroundColor(colour);
+        pugi::xml_node controls = page->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pagexml::AppendControls(controls, exporttest::Shape(QStringLiteral("L"), 0, 2, 2, 10, 10, White));
+    }
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(400, 300);
+    Worker->SetDocument(Doc);
+    for (auto [from, to] : {std::pair{A, B}, std::pair{B, A}}) {
+        ASSERT_TRUE(Worker->LoadPage(from, false, false));
+        TZorvLink *link = Worker->RootGroup()->GetComByID(QStringLiteral("L"), true)->Links().Add();
+        link->SetTargetPageID(to->ID());
+        link->Area().Coords = QRectF(0, 0, 10, 10);
+        Worker->SavePageComsData(true);
+    }
+    Save();
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    Params.PageWorker = Worker.get();
+    Params.Cache = Cache.get();
+    Params.PictureScale = 1;
+    Selecting.Selection = {A, B};
+    Params.HtmlOptions.IsOnlyExportSelected = true;
+    ASSERT_EQ(Run(), QString());
+
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    const QByteArray index = Entry(out, QStringLiteral("index.html"));
+    QStringList ids;
+    for (const QRegularExpressionMatch &m :
+         QRegularExpression(QStringLiteral("<script id='([^']+)'")).globalMatch(QString::fromUtf8(index)))
+        if (m.captured(1) != QLatin1String("main"))
+            ids << m.captured(1);
+    ASSERT_EQ(ids.size(), 2);
+    QHash<QString, quint32> colourOf;
+    QString copyOfA;
+    for (const QString &id : ids) {
+        EXPECT_FALSE(id == A->ID() || id == B->ID() || id == C->ID());
+        const QJsonObject json = QJsonDocument::fromJson(Entry(out, "render/" + id + ".json")).object();
+        ASSERT_EQ(json["page"].toString(), id);
+        ASSERT_EQ(json["entries"].toArray().size(), 1) << id.toStdString();
+        EXPECT_FALSE(Picture(out, json["entries"].toArray()[0].toObject()["picture"].toString()).isNull());
+        EXPECT_GE(out.IndexOf("render/" + id + ".js"), 0);
+        const QImage page = Picture(out, json["picture"].toString());
+        ASSERT_FALSE(page.isNull()) << id.toStdString();
+        const QPointF o(json["offset"].toObject()["x"].toDouble(), json["offset"].toObject()["y"].toDouble());
+        colourOf.insert(id, page.pixel((o + QPointF(30, 20)).toPoint()));
+        if (colourOf.value(id) == Red)
+            copyOfA = id;
+    }
+    // Each copy is painted from its own page: a and b, not c.
+    EXPECT_EQ(QSet<quint32>(colourOf.cbegin(), colourOf.cend()), (QSet<quint32>{Red, Green}));
+    ASSERT_FALSE(copyOfA.isEmpty());
+    const QString copyOfB = ids.at(ids.at(0) == copyOfA ? 1 : 0);
+    EXPECT_TRUE(Entry(out, "app/ZBX/" + copyOfB + ".xml").contains(("targetPageID=\"" + copyOfA + "\"").toUtf8()));
+    for (const TZorvPage *p : {A, B, C})
+        EXPECT_LT(out.IndexOf("render/" + p->ID() + ".json"), 0);
+    EXPECT_EQ(Entry(out, QStringLiteral("render/start.js")), "window.zvStart = \"" + copyOfA.toUtf8() + "\";\n");
 }
 
 TEST_F(HtmlExport, ColourCommandsGetTheirEndLookAndCommandsThatCannotBePaintedAreNamed)
