@@ -5,7 +5,18 @@
 
 namespace {
 constexpr int LibIconRole = Qt::UserRole + 42;
+
+QVariant LibIconValue(const TLibIconAsset &AAsset)
+{
+    return QVariantList{AAsset.ID, AAsset.URL, AAsset.FontName, AAsset.FontCode};
 }
+
+TLibItemKind LibIconKind(const TLibIconAsset &AAsset)
+{
+    return AAsset.IsSvg ? TLibItemKind::SvgIcon : TLibItemKind::PngIcon;
+}
+
+} // namespace
 
 void SetLibItem(QListWidgetItem *AItem, TLibItemKind AKind, const QString &AValue)
 {
@@ -15,8 +26,8 @@ void SetLibItem(QListWidgetItem *AItem, TLibItemKind AKind, const QString &AValu
 
 void SetLibIconItem(QListWidgetItem *AItem, const TLibIconAsset &AAsset)
 {
-    SetLibItem(AItem, AAsset.IsSvg ? TLibItemKind::SvgIcon : TLibItemKind::PngIcon, AAsset.ID);
-    AItem->setData(LibIconRole, QVariantList{AAsset.ID, AAsset.URL, AAsset.FontName, AAsset.FontCode});
+    SetLibItem(AItem, LibIconKind(AAsset), AAsset.ID);
+    AItem->setData(LibIconRole, LibIconValue(AAsset));
 }
 
 TLibItemKind LibItemKind(const QListWidgetItem *AItem)
@@ -36,4 +47,18 @@ TLibIconAsset LibIconOf(const QListWidgetItem *AItem)
         a.FontCode = v[3].toInt();
     }
     return a;
+}
+
+QVariant TLibIconListItem::data(int ARole) const
+{
+    if (ARole != LibItemKindRole && ARole != LibItemValueRole && ARole != LibIconRole)
+        return QListWidgetItem::data(ARole);
+    if (QVariant set = QListWidgetItem::data(ARole); set.isValid())
+        return set;
+    const TLibIconAsset asset = IconAsset();
+    if (ARole == LibItemKindRole)
+        return int(LibIconKind(asset));
+    if (ARole == LibItemValueRole)
+        return asset.ID;
+    return LibIconValue(asset);
 }

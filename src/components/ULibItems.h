@@ -4,10 +4,9 @@
 // dropped on the page: every list that offers items to the page (catalogue,
 // icons, user libraries, masters) marks its items through these.
 
+#include <QListWidgetItem>
 #include <QString>
 #include <Qt>
-
-class QListWidgetItem;
 
 /** What an item of one of the window's lists stands for when it is dropped on the page. */
 enum class TLibItemKind { None, Catalogue, PngIcon, SvgIcon, UserLibCom, Master };
@@ -37,3 +36,18 @@ void SetLibIconItem(QListWidgetItem *AItem, const TLibIconAsset &AAsset);
 TLibItemKind LibItemKind(const QListWidgetItem *AItem);
 /** The icon an item set by SetLibIconItem carries. */
 TLibIconAsset LibIconOf(const QListWidgetItem *AItem);
+
+/**
+ * A list item standing for a library icon, as SetLibIconItem marks one, whose
+ * values are asked of the icon only when the drop reads them: a list of
+ * thousands of icons keeps no copies of their names. Values set on the item
+ * take precedence.
+ */
+class TLibIconListItem : public QListWidgetItem
+{
+public:
+    QVariant data(int ARole) const override;
+
+protected:
+    virtual TLibIconAsset IconAsset() const = 0;
+};

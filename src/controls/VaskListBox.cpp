@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 
 // ---- TVaskListBox --------------------------------------------------------------
 
@@ -43,6 +44,19 @@ TVaskListBox::TVaskListBox(QWidget *parent) : QListWidget(parent)
 int TVaskListBox::GetMultiCount() const
 {
     return int(selectedItems().size());
+}
+
+void TVaskListBox::ReplaceItems(const QList<QListWidgetItem *> &AItems)
+{
+    clear();
+    {
+        // The rows go in unannounced; the reset below tells the view and its selection at once,
+        // as a model reset would.
+        const QSignalBlocker quiet(model());
+        for (QListWidgetItem *item : AItems)
+            addItem(item);
+    }
+    reset();
 }
 
 void TVaskListBox::mousePressEvent(QMouseEvent *event)

@@ -30,6 +30,9 @@ class TVaskListBox : public QListWidget
 public:
     explicit TVaskListBox(QWidget *parent = nullptr);
     int GetMultiCount() const;
+    /** Puts AItems (taken over) in place of every item, announced to the view as one reset
+     *  instead of row by row: a list of thousands of items is laid out once, not per row. */
+    void ReplaceItems(const QList<QListWidgetItem *> &AItems);
     void RegisterItemDragThumb(IListBoxItemDragThumb *AProvider) { FItemDragThumb = AProvider; }
     TDragThumbType DragThumbType() const { return FDragThumbType; }
     void SetDragThumbType(TDragThumbType Value) { FDragThumbType = Value; }

@@ -324,7 +324,10 @@ void TVaskSearchEdit::SetDropItemHeight(int Value)
 
 void TVaskSearchEdit::SetDropDownCount(int Value)
 {
-    FDropDownCount = qMax(1, Value);
+    const int count = qMax(1, Value);
+    if (count == FDropDownCount && FListView->Count() == count)
+        return; // the rows there are kept
+    FDropDownCount = count;
     FListView->SetCreateItemCount(FDropDownCount);
 }
 
@@ -459,13 +462,7 @@ void TVaskSearchEdit::DoSearch()
     const QString key = SearchLowerCase(text().trimmed());
     if (key.isEmpty() || !FAdapter)
         return;
-    FSearchResultList.clear();
-    const int count = FAdapter->GetCount();
-    for (int i = 0; i < count; ++i) {
-        ISearchData *entry = FAdapter->GetItem(i);
-        if (entry && entry->GetLowerMatchContent().contains(key))
-            FSearchResultList << entry;
-    }
+    FSearchResultList = FAdapter->FindEntries(key);
     FTotalNumberPages = int((FSearchResultList.size() + FDropDownCount - 1) / FDropDownCount);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <vector>
@@ -35,6 +38,36 @@ public:
     virtual int GetCount() const = 0;
     /** May return null: the search skips such an entry. */
     virtual ISearchData *GetItem(int AIndex) const = 0;
+    /** The entries whose lower-cased match content holds ALowerKey, in adapter order. This
+     *  looks in every entry; an adapter that indexes its texts answers from the index. */
+    virtual QList<ISearchData *> FindEntries(const QString &ALowerKey) const;
+};
+
+/**
+ * Which of many short texts hold a key, found without looking in each: every
+ * run of three characters lists the texts it occurs in, so a key of three or
+ * more characters is looked for only in the texts holding its rarest run.
+ * Shorter keys are looked for in every text.
+ */
+class TSearchTextIndex
+{
+public:
+    /** Indexes ATexts (shared, not copied) in place of what was indexed before. */
+    void Build(const QList<QString> &ATexts);
+    void Clear();
+    bool IsBuilt() const { return FBuilt; }
+    /** The positions of the texts holding AKey, ascending; every text for an empty key. */
+    QList<int> Find(QStringView AKey) const;
+
+private:
+    static quint64 Run(const QChar *AAt)
+    {
+        return quint64(AAt[0].unicode()) << 32 | quint64(AAt[1].unicode()) << 16 | AAt[2].unicode();
+    }
+    QList<QString> FTexts;
+    // Each run's texts, ascending and each once: a key's candidates come out in text order.
+    QHash<quint64, std::vector<int>> FRuns;
+    bool FBuilt = false;
 };
 
 /** Lower case of the letters A to Z only; every other character stays as it is. */

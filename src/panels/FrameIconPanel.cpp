@@ -56,6 +56,34 @@ void SetColumns(QListWidget *AList)
     }
 }
 
+/** A grid item: the icon it stands for, the values a drop reads made from it when read, so a
+ *  list of thousands of icons copies none of their names. */
+class TIconListItem : public TLibIconListItem
+{
+public:
+    explicit TIconListItem(TZorvBaseIconAsset *AAsset) : FAsset(AAsset) {}
+    QVariant data(int ARole) const override
+    {
+        return ARole == AssetRole ? QVariant::fromValue(static_cast<void *>(FAsset)) : TLibIconListItem::data(ARole);
+    }
+
+protected:
+    TLibIconAsset IconAsset() const override
+    {
+        TLibIconAsset lib;
+        lib.ID = FAsset->ID();
+        if (auto *svg = dynamic_cast<TZorvSvgAsset *>(FAsset)) {
+            lib.IsSvg = true;
+            lib.FontName = svg->GetLibName();
+            lib.FontCode = svg->Code();
+        }
+        return lib;
+    }
+
+private:
+    TZorvBaseIconAsset *FAsset;
+};
+
 } // namespace
 
 // ---- glyphs --------------------------------------------------------------------
@@ -90,8 +118,17 @@ QImage TIconGlyphCache::Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio)
 // ---- search entries ------------------------------------------------------------
 
 TIconSearchData::TIconSearchData(TZorvBaseIconAsset *AAsset, TIconGlyphCache *AGlyphs)
-    : FAsset(AAsset), FGlyphs(AGlyphs), FLower(SearchLowerCase(AAsset->SearchKeys()))
+    : FAsset(AAsset), FGlyphs(AGlyphs)
 {
+}
+
+const QString &TIconSearchData::GetLowerMatchContent() const
+{
+    if (!FLowered) {
+        FLower = SearchLowerCase(FAsset->SearchKeys());
+        FLowered = true;
+    }
+    return FLower;
 }
 
 QString TIconSearchData::GetMatchContent() const
@@ -123,8 +160,24 @@ ISearchData *TIconSearchAdapter::GetItem(int AIndex) const
     return AIndex >= 0 && AIndex < int(FSearchList.size()) ? FSearchList[size_t(AIndex)].get() : nullptr;
 }
 
+QList<ISearchData *> TIconSearchAdapter::FindEntries(const QString &ALowerKey) const
+{
+    if (!FIndex.IsBuilt()) {
+        QList<QString> texts;
+        texts.reserve(qsizetype(FSearchList.size()));
+        for (const auto &entry : FSearchList)
+            texts << entry->GetLowerMatchContent();
+        FIndex.Build(texts);
+    }
+    QList<ISearchData *> found;
+    for (const int i : FIndex.Find(ALowerKey))
+        found << FSearchList[size_t(i)].get();
+    return found;
+}
+
 void TIconSearchAdapter::BuildAdapter(const QList<TZorvBaseIconAsset *> &AAssetList)
 {
+    FIndex.Clear();
     FSearchList.clear();
     FSearchList.reserve(size_t(AAssetList.size()));
     for (TZorvBaseIconAsset *a : AAssetList)
@@ -306,7 +359,10 @@ TVaskListBox *TIconFrameBase::NewList()
 {
     auto *list = new TVaskListBox(this);
     list->setProperty("TagString", QString::fromLatin1(AutoDragTag));
-    list->setViewMode(QListView::IconMode);
+    // A grid of rows flowing left to right: with cells of one size the view places thousands of
+    // them by arithmetic, where the icon mode keeps a tree of every item's rectangle.
+    list->setViewMode(QListView::ListMode);
+    list->setFlow(QListView::LeftToRight);
     list->setMovement(QListView::Static);
     // A static view turns dragging off; the list drags its items itself.
     list->setDragEnabled(true);
@@ -321,7 +377,8 @@ TVaskListBox *TIconFrameBase::NewList()
     list->setItemDelegate(FDelegate);
     list->SetDragThumbType(TbLeftTop);
     list->RegisterItemDragThumb(FDragThumb.get());
-    FillBackground(list, 0xFFFAFAFAu);
+    // The panel behind paints the grid's colour: the list and its viewport paint none of their own.
+    list->setAutoFillBackground(false);
     list->viewport()->setAutoFillBackground(false);
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
@@ -356,21 +413,12 @@ void TIconFrameBase::TagChange(TIconTagSource *ATag)
 
 void TIconFrameBase::FillList(TVaskListBox *AList, const QList<TZorvBaseIconAsset *> &AAssets)
 {
+    QList<QListWidgetItem *> items;
+    items.reserve(AAssets.size());
+    for (TZorvBaseIconAsset *a : AAssets)
+        items << new TIconListItem(a);
     AList->setUpdatesEnabled(false);
-    AList->clear();
-    for (TZorvBaseIconAsset *a : AAssets) {
-        auto *item = new QListWidgetItem;
-        item->setData(AssetRole, QVariant::fromValue(static_cast<void *>(a)));
-        TLibIconAsset lib;
-        lib.ID = a->ID();
-        if (auto *svg = dynamic_cast<TZorvSvgAsset *>(a)) {
-            lib.IsSvg = true;
-            lib.FontName = svg->GetLibName();
-            lib.FontCode = svg->Code();
-        }
-        SetLibIconItem(item, lib);
-        AList->addItem(item);
-    }
+    AList->ReplaceItems(items);
     SetColumns(AList);
     AList->setUpdatesEnabled(true);
 }
@@ -615,7 +663,8 @@ TFrame_IconPanel::TFrame_IconPanel(QWidget *AParent) : QWidget(AParent)
     Rect_IconLib = new QWidget(this);
     Rect_IconLib->setObjectName(QStringLiteral("Rect_IconLib"));
     for (QWidget *host : {Rect_FontIconLib, Rect_IconLib}) {
-        FillBackground(host, 0xFFFAFAFAu);
+        // The panel's own background is the hosts' colour: they paint none over it.
+        host->setAutoFillBackground(false);
         auto *hostLay = new QVBoxLayout(host);
         hostLay->setContentsMargins(0, 0, 0, 0);
         lay->addWidget(host, 1);

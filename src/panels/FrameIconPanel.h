@@ -50,13 +50,15 @@ public:
     QString GetDisplayName() const override;
     QString GetKey() const override;
     QImage GetBitmap() const override;
-    const QString &GetLowerMatchContent() const override { return FLower; }
+    /** Folded at the first search: opening the panel makes no search text. */
+    const QString &GetLowerMatchContent() const override;
     TZorvBaseIconAsset *GetAsset() const { return FAsset; }
 
 private:
     TZorvBaseIconAsset *FAsset;
     TIconGlyphCache *FGlyphs; // null for classic icons
-    QString FLower;
+    mutable QString FLower;
+    mutable bool FLowered = false;
 };
 
 class TIconSearchAdapter : public ISearchDataAdapter
@@ -65,12 +67,15 @@ public:
     explicit TIconSearchAdapter(TIconGlyphCache *AGlyphs = nullptr) : FGlyphs(AGlyphs) {}
     int GetCount() const override { return int(FSearchList.size()); }
     ISearchData *GetItem(int AIndex) const override;
+    /** From an index of the entries' texts, made at the first search. */
+    QList<ISearchData *> FindEntries(const QString &ALowerKey) const override;
     /** One entry per icon, in list order. */
     void BuildAdapter(const QList<TZorvBaseIconAsset *> &AAssetList);
 
 private:
     TIconGlyphCache *FGlyphs;
     std::vector<std::unique_ptr<TIconSearchData>> FSearchList;
+    mutable TSearchTextIndex FIndex;
 };
 
 /** The keywords under an enlarged icon: the first ten, two to a row. */

@@ -61,6 +61,25 @@ TEST(SearchLowerCase, FoldsOnlyAToZ)
     EXPECT_EQ(SearchLowerCase(QStringLiteral("BUTTON \u00C9 Z@[")), QStringLiteral("button \u00C9 z@["));
 }
 
+TEST(SearchTextIndex, FindsTheTextsALookInEachFinds)
+{
+    // Runs shared by texts, met twice in one, crossing word breaks, at an end, and beyond ASCII.
+    const QList<QString> texts = {QStringLiteral("arrow,up"), QStringLiteral("narrow"), QStringLiteral("arr"),
+                                  QStringLiteral("rowarrow arrow"), QString(), QStringLiteral("\u00E9cran,arr\u00F4w"),
+                                  QStringLiteral("ar"), QStringLiteral("barrow,arrows")};
+    TSearchTextIndex index;
+    index.Build(texts);
+    for (const char16_t *k : {u"", u"a", u"ar", u"arr", u"arro", u"arrow", u"rrow", u"row", u"arrows", u"w,u",
+                              u"r\u00F4w", u"zzz", u"arrowx", u"ow ar", u"barrow,arrows"}) {
+        const QString key = QString::fromUtf16(k);
+        QList<int> scan;
+        for (int i = 0; i < int(texts.size()); ++i)
+            if (texts[i].contains(key))
+                scan << i;
+        EXPECT_EQ(index.Find(key), scan) << key.toStdString();
+    }
+}
+
 TEST_F(SearchEdit, FindsWithoutCaseForAToZOnly)
 {
     Search(QStringLiteral("BUTTON 2"));

@@ -2,6 +2,7 @@
 // told apart by distance, the vector frame's lists filled once or again, Enter
 // and search in both frames, the hover popup, and the manager's panel.
 #include <assets/UIconManager.h>
+#include <components/ULibItems.h>
 #include <controls/VaskListBox.h>
 #include <controls/VaskSearchEdit.h>
 #include <foundation/UZorvDataDirs.h>
@@ -206,6 +207,28 @@ TEST_F(IconPanel, TheRecentListIsFilledAgainAndTheAllListOnce)
     QTest::mouseClick(Chip(v, tags->GetAll()), Qt::LeftButton);
     EXPECT_TRUE(v->AllList()->isVisible());
     EXPECT_EQ(v->FillCount(v->AllList()), 1);
+}
+
+TEST_F(IconPanel, GridItemsTellTheDropWhichIconTheyAre)
+{
+    // Filled and refilled grids alike: the values a drop on the page reads come from the icon.
+    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    ASSERT_GE(all->count(), 8);
+    const auto *glyph = dynamic_cast<TZorvSvgAsset *>(TIconFrameBase::ItemAsset(all->item(7)));
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(LibItemKind(all->item(7)), TLibItemKind::SvgIcon);
+    const TLibIconAsset svg = LibIconOf(all->item(7));
+    EXPECT_EQ(svg.ID, glyph->ID());
+    EXPECT_EQ(svg.FontName, glyph->GetLibName());
+    EXPECT_EQ(svg.FontCode, glyph->Code());
+    EXPECT_TRUE(svg.URL.isEmpty()); // written only when the icon is used
+
+    ShowClassic();
+    TVaskListBox *classic = Panel->ClassicIcons()->IconList();
+    ASSERT_GE(classic->count(), 1);
+    EXPECT_EQ(LibItemKind(classic->item(0)), TLibItemKind::PngIcon);
+    EXPECT_EQ(LibIconOf(classic->item(0)).ID, TIconFrameBase::ItemAsset(classic->item(0))->ID());
+    EXPECT_EQ(LibItemKind(nullptr), TLibItemKind::None);
 }
 
 TEST_F(IconPanel, EnterPlacesFromTheClassicGridAndAppliesFromAVectorGrid)
