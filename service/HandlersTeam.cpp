@@ -14,8 +14,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <openssl/rand.h>
-
 #include <optional>
 
 namespace {
@@ -32,14 +30,6 @@ const QString MemberRole = QStringLiteral("member");
 QString Text(const QString &AValue)
 {
     return AValue.isNull() ? QStringLiteral("") : AValue;
-}
-
-QString RandomHex(int bytes)
-{
-    QByteArray data(bytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(data.data()), bytes) != 1)
-        return QString();
-    return QString::fromLatin1(data.toHex());
 }
 
 QString NowText()

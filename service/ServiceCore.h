@@ -69,6 +69,10 @@ bool CheckRequestSignature(const TServiceInput &input, bool formFields, const QB
 QJsonObject SignReply(QJsonObject reply, const QByteArray &secret);
 QString SortedJsonSource(const QJsonObject &object);
 
+/** Hexadecimal text of that many random bytes from the system's generator; empty when
+ *  it fails. */
+QString RandomHex(int bytes);
+
 /** The signed-in account a request's "Token" names; only the digest of the token is kept. */
 struct TAccount {
     qint64 UserID = 0;

@@ -205,11 +205,13 @@ void TSyncManager::GetRecentAddContributorsInfo(QObject *AOwner, TMemberListProc
     GetMembers(AOwner, "/user/contacts", EmptyHeaderParams(), ASuccess, AFail);
 }
 
-void TSyncManager::AddProjectContributor(QObject *AOwner, const QString &AProjectSyncID, TStrProc AFail,
-                                         TStrProc ASuccess, const QString &AMemberEmail)
+namespace {
+
+/** A contributor change: the e-mail goes as given, the success gets it back. */
+void PostContributor(QObject *AOwner, const char *APath, const QString &AProjectSyncID, const TStrProc &AFail,
+                     const TStrProc &ASuccess, const QString &AMemberEmail)
 {
-    THTTP *http = Call(AOwner, "/coprojectsync/addcontributor",
-                       {Param("id", AProjectSyncID), Param("email", AMemberEmail)}, AFail);
+    THTTP *http = Call(AOwner, APath, {Param("id", AProjectSyncID), Param("email", AMemberEmail)}, AFail);
     http->OnSuccess = [ASuccess, AMemberEmail](const QJsonObject &) {
         if (ASuccess)
             ASuccess(AMemberEmail);
@@ -217,16 +219,18 @@ void TSyncManager::AddProjectContributor(QObject *AOwner, const QString &AProjec
     http->Post();
 }
 
+} // namespace
+
+void TSyncManager::AddProjectContributor(QObject *AOwner, const QString &AProjectSyncID, TStrProc AFail,
+                                         TStrProc ASuccess, const QString &AMemberEmail)
+{
+    PostContributor(AOwner, "/coprojectsync/addcontributor", AProjectSyncID, AFail, ASuccess, AMemberEmail);
+}
+
 void TSyncManager::RemoveProjectContributor(QObject *AOwner, const QString &AProjectSyncID, TStrProc AFail,
                                             TStrProc ASuccess, const QString &AMemberEmail)
 {
-    THTTP *http = Call(AOwner, "/coprojectsync/removecontributor",
-                       {Param("id", AProjectSyncID), Param("email", AMemberEmail)}, AFail);
-    http->OnSuccess = [ASuccess, AMemberEmail](const QJsonObject &) {
-        if (ASuccess)
-            ASuccess(AMemberEmail);
-    };
-    http->Post();
+    PostContributor(AOwner, "/coprojectsync/removecontributor", AProjectSyncID, AFail, ASuccess, AMemberEmail);
 }
 
 void TSyncManager::FreeUserAllLockPages(QObject *AOwner, const QString &AProjectSyncID, TCallBackProc ACallBackProc)
