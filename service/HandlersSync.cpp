@@ -19,8 +19,6 @@
 #include <QTimeZone>
 #include <QUrl>
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -34,14 +32,6 @@ constexpr qint64 SessionSeconds = 3600;
 constexpr qint64 CapabilitySeconds = 600;
 constexpr int MaxPasswordLength = 50;
 const QString ThumbnailFolder = QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E");
-
-QString RandomHex(int bytes)
-{
-    QByteArray data(bytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(data.data()), bytes) != 1)
-        return QString();
-    return QString::fromLatin1(data.toHex());
-}
 
 qint64 Now()
 {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <openssl/rand.h>
+
 QString TServiceInput::QueryValue(const QString &name) const
 {
     for (const auto &pair : Query)
@@ -180,6 +182,14 @@ QHttpServerResponse JsonReply(int code, const QString &message, const QJsonObjec
     object.insert(QStringLiteral("code"), code);
     object.insert(QStringLiteral("message"), message);
     return JsonReply(object);
+}
+
+QString RandomHex(int bytes)
+{
+    QByteArray data(bytes, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(data.data()), bytes) != 1)
+        return QString();
+    return QString::fromLatin1(data.toHex());
 }
 
 QString ApiPath(const char *path)

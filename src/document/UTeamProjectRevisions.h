@@ -22,21 +22,23 @@ struct TProjectHistoryVersionInfo {
     QString DownloadURL;
 };
 
-/** The team server's calls the revisions window makes. The team sync manager provides
- *  them in the program; TWebTeamRevisionService speaks to the web service directly. */
+/** The team server's calls the revisions window makes; the team requests of the cloud
+ *  layer provide them. Outcomes arrive later on the main thread, nothing after Owner went. */
 class ITeamRevisionService
 {
 public:
     virtual ~ITeamRevisionService() = default;
-    virtual void GetProjectHistoryVersion(const QString &ProjectID, QObject *Owner,
-                                          std::function<void(const QList<TProjectHistoryVersionInfo> &)> OnSuccess,
-                                          std::function<void(const QString &)> OnFail) = 0;
-    virtual void DownloadHistoryVersion(const QString &URL, const QString &FilePath, QObject *Owner,
-                                        std::function<void(int)> OnProgress, std::function<void(const QString &)> OnFail,
-                                        std::function<void(const QString &)> OnSuccess) = 0;
-    /** Code 0 with an empty message on success; the server's code and message otherwise. */
-    virtual void FreeUserAllLockPages(const QString &ProjectID, QObject *Owner,
-                                      std::function<void(int Code, const QString &Message)> OnDone) = 0;
+    /** The revisions, newest first. */
+    virtual void GetProjectHistoryVersion(QObject *AOwner, const QString &AProjectID,
+                                          std::function<void(const QString &)> AFail,
+                                          std::function<void(const QList<TProjectHistoryVersionInfo> &)> ASuccess) = 0;
+    /** ASuccess gets the saved file. */
+    virtual void DownloadHistoryVersion(QObject *AOwner, const QString &ASavePath,
+                                        std::function<void(const QString &)> AFail, std::function<void(int)> AProgress,
+                                        std::function<void(const QString &)> ASuccess, const QString &ADownloadURL) = 0;
+    /** Code 0 on success; otherwise 1 (found by the client) or the server's code, with its message. */
+    virtual void FreeUserAllLockPages(QObject *AOwner, const QString &AProjectSyncID,
+                                      std::function<void(const TEnterpriseCallBackInfo &)> ACallBackProc) = 0;
 };
 
 /** Where a team project lives on disk (the team-project file manager provides it). */
@@ -47,23 +49,6 @@ public:
     virtual QString GetFilePathBySyncID(const QString &ASyncID) = 0;
     virtual QString MakeFilePath(const QString &ATitle, const QString &AGuid, const QString &ASyncID,
                                  bool AIsDeletedLocalFile) = 0;
-};
-
-/** The calls above on the web service's endpoints. */
-class TWebTeamRevisionService : public ITeamRevisionService
-{
-public:
-    void GetProjectHistoryVersion(const QString &ProjectID, QObject *Owner,
-                                  std::function<void(const QList<TProjectHistoryVersionInfo> &)> OnSuccess,
-                                  std::function<void(const QString &)> OnFail) override;
-    void DownloadHistoryVersion(const QString &URL, const QString &FilePath, QObject *Owner,
-                                std::function<void(int)> OnProgress, std::function<void(const QString &)> OnFail,
-                                std::function<void(const QString &)> OnSuccess) override;
-    void FreeUserAllLockPages(const QString &ProjectID, QObject *Owner,
-                              std::function<void(int Code, const QString &Message)> OnDone) override;
-
-    /** Revisions from the "data" array of a reply, in the order received. */
-    static QList<TProjectHistoryVersionInfo> ParseRevisions(const QJsonArray &Data);
 };
 
 class TZorvAbstractNode;

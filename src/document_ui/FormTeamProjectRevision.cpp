@@ -118,14 +118,14 @@ void TFormTeamProjectRevisions::FormShow()
         return;
     QPointer<TFormTeamProjectRevisions> self(this);
     FService->GetProjectHistoryVersion(
-        ProjectID, this,
-        [self](const QList<TProjectHistoryVersionInfo> &List) {
-            if (self)
-                self->FillList(List);
-        },
+        this, ProjectID,
         [self](const QString &Message) {
             if (self)
                 self->FPrompts->ShowToastMessage(self, Message);
+        },
+        [self](const QList<TProjectHistoryVersionInfo> &List) {
+            if (self)
+                self->FillList(List);
         });
 }
 
@@ -214,27 +214,27 @@ void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInf
     Pb_Progress->setVisible(true);
     QPointer<TFormTeamProjectRevisions> self(this);
     FService->DownloadHistoryVersion(
-        Info.DownloadURL, target, this,
-        [self](int Percent) {
-            if (self)
-                self->Pb_Progress->setValue(Percent);
-        },
+        this, target,
         [self](const QString &Message) {
             if (!self)
                 return;
             self->Pb_Progress->setVisible(false);
             self->FPrompts->ShowAlertMessage(self, Message);
         },
+        [self](int Percent) {
+            if (self)
+                self->Pb_Progress->setValue(Percent);
+        },
         [self](const QString &FileName) {
             if (!self)
                 return;
             self->Pb_Progress->setVisible(false);
-            self->FService->FreeUserAllLockPages(self->ProjectID, self, [self, FileName](int Code, const QString &Message) {
+            self->FService->FreeUserAllLockPages(self, self->ProjectID, [self, FileName](const TEnterpriseCallBackInfo &AInfo) {
                 if (!self)
                     return;
-                if (Code != 0) {
+                if (AInfo.Code != 0) {
                     // The file is already replaced; the user learns the locks stay.
-                    self->FPrompts->ShowToastMessage(self, Message);
+                    self->FPrompts->ShowToastMessage(self, AInfo.ServerMessage);
                     return;
                 }
                 const auto downloaded = self->OnDownloaded;
@@ -242,5 +242,6 @@ void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInf
                 if (downloaded)
                     downloaded(FileName);
             });
-        });
+        },
+        Info.DownloadURL);
 }
