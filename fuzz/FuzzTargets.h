@@ -44,7 +44,8 @@
     X(html_embed)                                                                                                      \
     X(preview_request)                                                                                                 \
     X(viewer_package)                                                                                                  \
-    X(service_sync)
+    X(service_sync)                                                                                                    \
+    X(team_records)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

@@ -1,17 +1,32 @@
-// The team-project families ("/coprojectsync", "/coprojectlock"): revisions kept of a
-// team project, downloading one, the newest revision number, and the page locks.
+// The team-project families ("/coproject", "/coprojectsync", "/coprojectlock"), the
+// caller's contacts and review notices: team projects with their members (by account),
+// revisions, publishing and share settings, page locks, and downloads through
+// short-lived capability addresses. Every route takes the account from "Token";
+// membership and ownership come from the tables, never from the request's fields.
 #include "ServiceCore.h"
 
 #include <QDateTime>
 #include <QHttpServer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUrlQuery>
+
+#include <openssl/rand.h>
 
 #include <optional>
 
 namespace {
+
+constexpr qint64 CapabilitySeconds = 600;
+constexpr int MaxSharePasswordLength = 50;
+constexpr int MaxReviewAddresses = 100;
+constexpr qsizetype MaxReviewContentBytes = 10 * 1024;
+constexpr int MaxListedRevisions = 200;
+const QString OwnerRole = QStringLiteral("owner");
+const QString MemberRole = QStringLiteral("member");
 
 /** Text for a NOT NULL column: a value that was never given is stored empty. */
 QString Text(const QString &AValue)
@@ -19,29 +34,102 @@ QString Text(const QString &AValue)
     return AValue.isNull() ? QStringLiteral("") : AValue;
 }
 
-/** One member of a team project, as the caller's token names him. */
-struct TTeamMember {
-    qint64 UserID = 0;
-    QString Name;
-    QString Email;
-};
-
-/** The member the request's token belongs to in the project; none for a missing or
- *  unknown token or a project the user is not a member of. The user always comes
- *  from the token, never from the request's own fields. */
-std::optional<TTeamMember> CallingMember(const TServiceContext &context, const TServiceInput &input,
-                                         const QString &projectId)
+QString RandomHex(int bytes)
 {
-    const QString token = input.QueryValue(QStringLiteral("Token"));
-    if (token.isEmpty() || projectId.isEmpty())
-        return std::nullopt;
+    QByteArray data(bytes, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(data.data()), bytes) != 1)
+        return QString();
+    return QString::fromLatin1(data.toHex());
+}
+
+QString NowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+QString BaseOf(const QHttpServerRequest &request)
+{
+    return request.url()
+        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded);
+}
+
+bool IsPost(const QHttpServerRequest &request)
+{
+    return request.method() == QHttpServerRequest::Method::Post;
+}
+
+QHttpServerResponse NotSignedIn()
+{
+    return JsonReply(401, QStringLiteral("Please log in again."));
+}
+
+QHttpServerResponse NotAMember()
+{
+    return JsonReply(403, QStringLiteral("You are not a member of this team project."));
+}
+
+QHttpServerResponse NotTheOwner()
+{
+    return JsonReply(403, QStringLiteral("Only the project's owner may do this."));
+}
+
+QHttpServerResponse Failed(const char *what)
+{
+    return JsonReply(500, QString::fromLatin1(what));
+}
+
+/** The role of the account in the project; none when he is not a member. */
+std::optional<QString> RoleOf(const TServiceContext &context, const QString &projectId, qint64 userId)
+{
     QSqlQuery select(context.Database());
-    select.prepare(QStringLiteral("SELECT user_id, name, email FROM team_members WHERE token = ? AND project_id = ?"));
-    select.addBindValue(token);
+    select.prepare(QStringLiteral("SELECT role FROM team_project_members WHERE project_id = ? AND user_id = ?"));
     select.addBindValue(projectId);
+    select.addBindValue(userId);
     if (!select.exec() || !select.next())
         return std::nullopt;
-    return TTeamMember{select.value(0).toLongLong(), select.value(1).toString(), select.value(2).toString()};
+    return select.value(0).toString();
+}
+
+enum class TNeed { Account, Member, Owner };
+
+/** What a route knows of its caller once he is let in. */
+struct TCaller {
+    TAccount Me;
+    TServiceInput Input;
+    QString ProjectID;
+};
+
+/**
+ * Lets a request in or says why not, in this order: a form over 64 KiB (413, before
+ * reading it), the wrong method (405), no valid token (401), no project ID (400), not a
+ * member (403), not the owner (403). AIdKey names the field holding the project ID.
+ */
+std::optional<QHttpServerResponse> Admit(const TServiceContext &context, const QHttpServerRequest &request,
+                                         bool APost, TNeed ANeed, const char *AIdKey, TCaller *ACaller)
+{
+    if (TooLarge(request))
+        return TooLargeReply();
+    if (APost != IsPost(request))
+        return JsonReply(405, APost ? QStringLiteral("Use POST") : QStringLiteral("Use GET"));
+    ACaller->Input = ReadInput(request);
+    if (!ACaller->Input.FormValid)
+        return JsonReply(400, QStringLiteral("Damaged form"));
+    const std::optional<TAccount> me = CallingAccount(context, ACaller->Input);
+    if (!me)
+        return NotSignedIn();
+    ACaller->Me = *me;
+    if (ANeed == TNeed::Account)
+        return std::nullopt;
+    ACaller->ProjectID = ACaller->Input.Value(QString::fromLatin1(AIdKey));
+    if (ACaller->ProjectID.isEmpty() || ACaller->ProjectID.size() > 64)
+        return JsonReply(400, QStringLiteral("Missing project ID"));
+    const std::optional<QString> role = RoleOf(context, ACaller->ProjectID, me->UserID);
+    if (!role)
+        return NotAMember();
+    if (ANeed == TNeed::Owner && *role != OwnerRole)
+        return NotTheOwner();
+    return std::nullopt;
 }
 
 /** A reply a test has set for the project instead of the real one (to try the client
@@ -54,11 +142,6 @@ std::optional<QHttpServerResponse> SetReply(const TServiceContext &context, cons
     if (!select.exec() || !select.next())
         return std::nullopt;
     return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"), select.value(0).toByteArray());
-}
-
-QHttpServerResponse NotAMember()
-{
-    return JsonReply(403, QStringLiteral("You are not a member of this team project."));
 }
 
 /** Page IDs joined by "," without blanks; false for anything else (or too many). */
@@ -81,16 +164,14 @@ bool ReadPageIds(const QString &text, QStringList *ids)
  *  only his own locks; pages held by others are left alone. */
 QHttpServerResponse ChangeLocks(const TServiceContext &context, const QHttpServerRequest &request, bool ATake)
 {
-    if (request.method() != QHttpServerRequest::Method::Post)
-        return JsonReply(405, QStringLiteral("Use POST"));
-    const TServiceInput input = ReadInput(request);
-    const QString id = input.FieldValue(QStringLiteral("id"));
+    TCaller caller;
+    if (auto refused = Admit(context, request, true, TNeed::Member, "id", &caller))
+        return std::move(*refused);
+    const QString &id = caller.ProjectID;
+    const TAccount &me = caller.Me;
     QStringList pages;
-    if (id.isEmpty() || !ReadPageIds(input.FieldValue(QStringLiteral("pageIDs")), &pages))
+    if (!ReadPageIds(caller.Input.FieldValue(QStringLiteral("pageIDs")), &pages))
         return JsonReply(400, QStringLiteral("Missing project ID or invalid page IDs"));
-    const std::optional<TTeamMember> me = CallingMember(context, input, id);
-    if (!me)
-        return NotAMember();
     if (auto reply = SetReply(context, id))
         return std::move(*reply);
     const QString failure = ATake ? QStringLiteral("Cannot store the locks") : QStringLiteral("Cannot free the locks");
@@ -114,7 +195,7 @@ QHttpServerResponse ChangeLocks(const TServiceContext &context, const QHttpServe
                 db.rollback();
                 return JsonReply(500, failure);
             }
-            if (holder.next() && holder.value(0).toLongLong() != me->UserID) {
+            if (holder.next() && holder.value(0).toLongLong() != me.UserID) {
                 const QString name = holder.value(1).toString();
                 db.rollback();
                 return JsonReply(409, QStringLiteral("The page is being edited by %1.").arg(name));
@@ -122,10 +203,10 @@ QHttpServerResponse ChangeLocks(const TServiceContext &context, const QHttpServe
         }
         change.addBindValue(id);
         change.addBindValue(page);
-        change.addBindValue(me->UserID);
+        change.addBindValue(me.UserID);
         if (ATake) {
-            change.addBindValue(Text(me->Name));
-            change.addBindValue(Text(me->Email));
+            change.addBindValue(Text(me.Name));
+            change.addBindValue(Text(me.Email));
             change.addBindValue(now);
         }
         if (!change.exec()) {
@@ -138,44 +219,168 @@ QHttpServerResponse ChangeLocks(const TServiceContext &context, const QHttpServe
     return JsonReply(0, QStringLiteral("ok"));
 }
 
+/** A download address for a revision of the project, valid for ten minutes. */
+QString Capability(const TServiceContext &context, const QHttpServerRequest &request, const QString &projectId,
+                   qint64 number)
+{
+    const QString cap = RandomHex(16);
+    if (cap.isEmpty())
+        return QString();
+    QSqlQuery insert(context.Database());
+    insert.prepare(QStringLiteral("INSERT INTO team_downloads (cap, project_id, number, expires) VALUES (?, ?, ?, ?)"));
+    insert.addBindValue(cap);
+    insert.addBindValue(projectId);
+    insert.addBindValue(number);
+    insert.addBindValue(QDateTime::currentSecsSinceEpoch() + CapabilitySeconds);
+    if (!insert.exec())
+        return QString();
+    return BaseOf(request) + ApiPath("/coprojectsync/file/") + cap;
+}
+
+void DropExpiredCapabilities(const TServiceContext &context)
+{
+    QSqlQuery drop(context.Database());
+    drop.prepare(QStringLiteral("DELETE FROM team_downloads WHERE expires < ?"));
+    drop.addBindValue(QDateTime::currentSecsSinceEpoch());
+    drop.exec();
+}
+
+/** The members or contacts of a select of (id, email, name[, role]) as the client reads them. */
+QJsonArray MemberArray(QSqlQuery &select, bool withRole)
+{
+    QJsonArray list;
+    while (select.next()) {
+        QJsonObject o{{QStringLiteral("id"), select.value(0).toLongLong()},
+                      {QStringLiteral("email"), select.value(1).toString()},
+                      {QStringLiteral("name"), select.value(2).toString()}};
+        if (withRole)
+            o.insert(QStringLiteral("role"), select.value(3).toString());
+        list.append(o);
+    }
+    return list;
+}
+
+struct TUserRef {
+    qint64 ID = 0;
+    QString Email;
+};
+
+/** The account of an e-mail address exactly as given (no trimming; case does not matter). */
+std::optional<TUserRef> AccountByEmail(const TServiceContext &context, const QString &email)
+{
+    if (email.isEmpty() || email.size() > 254)
+        return std::nullopt;
+    QSqlQuery select(context.Database());
+    select.prepare(QStringLiteral("SELECT id, email FROM users WHERE email = ?"));
+    select.addBindValue(email);
+    if (!select.exec() || !select.next())
+        return std::nullopt;
+    return TUserRef{select.value(0).toLongLong(), select.value(1).toString()};
+}
+
+bool Exec(QSqlQuery &query, const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    return query.exec();
+}
+
+bool Run(const TServiceContext &context, const QString &statement, const QVariantList &values)
+{
+    QSqlQuery query(context.Database());
+    query.prepare(statement);
+    return Exec(query, values);
+}
+
+bool IsEmailShaped(const QString &email)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s,]+@[^@\\s,]+\\.[^@\\s,]+$"));
+    return email.size() <= 254 && pattern.match(email).hasMatch();
+}
+
+/** The project's row as the project list gives it; the caller adds a published one's address. */
+QJsonObject ProjectObject(const QSqlQuery &row, qint64 me)
+{
+    return QJsonObject{{QStringLiteral("ID"), row.value(0).toString()},
+                       {QStringLiteral("Title"), row.value(1).toString()},
+                       {QStringLiteral("Platform"), row.value(2).toString()},
+                       {QStringLiteral("Published"), row.value(3).toInt() != 0},
+                       {QStringLiteral("Key"), row.value(3).toInt() != 0 ? row.value(4).toString() : QString()},
+                       {QStringLiteral("Password"), row.value(5).toString()},
+                       {QStringLiteral("ShareURL"), QString()},
+                       {QStringLiteral("UpdateTime"), row.value(6).toString()},
+                       {QStringLiteral("Version"), QString::number(row.value(7).toLongLong())},
+                       {QStringLiteral("PageVersion"), row.value(8).toString()},
+                       {QStringLiteral("IsMine"), row.value(9).toLongLong() == me}};
+}
+
+/** Removes every trace of a project. */
+bool DeleteProject(const TServiceContext &context, const QString &id)
+{
+    QSqlDatabase db = context.Database();
+    if (!db.transaction())
+        return false;
+    for (const char *table : {"team_projects", "team_project_members", "team_project_revisions", "team_downloads",
+                              "team_locks", "team_versions", "team_set_replies"}) {
+        // The table names are the fixed list above, never input.
+        const QString column = QLatin1String(table) == QLatin1String("team_projects") ? QStringLiteral("id")
+                                                                                       : QStringLiteral("project_id");
+        if (!Run(context, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QLatin1String(table), column), {id})) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+void RegisterFixtures(QHttpServer &server, TServiceContext &context);
+
 } // namespace
 
-void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context)
+void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context, bool fixtures)
 {
-    CreateTables(context, {QStringLiteral("CREATE TABLE IF NOT EXISTS team_revisions ("
-                                          "id INTEGER PRIMARY KEY AUTOINCREMENT, project_id TEXT NOT NULL, "
-                                          "owner TEXT NOT NULL, sync_time TEXT NOT NULL, comments TEXT NOT NULL, "
-                                          "content BLOB NOT NULL)"),
-                           QStringLiteral("CREATE TABLE IF NOT EXISTS team_lock_failures ("
-                                          "project_id TEXT PRIMARY KEY, code INTEGER NOT NULL, message TEXT NOT NULL)"),
-                           QStringLiteral("CREATE TABLE IF NOT EXISTS team_members ("
-                                          "token TEXT NOT NULL, project_id TEXT NOT NULL, user_id INTEGER NOT NULL, "
-                                          "name TEXT NOT NULL, email TEXT NOT NULL, PRIMARY KEY (token, project_id))"),
-                           QStringLiteral("CREATE TABLE IF NOT EXISTS team_versions ("
-                                          "project_id TEXT PRIMARY KEY, version INTEGER NOT NULL)"),
-                           QStringLiteral("CREATE TABLE IF NOT EXISTS team_locks ("
-                                          "project_id TEXT NOT NULL, page_id TEXT NOT NULL, user_id INTEGER NOT NULL, "
-                                          "name TEXT NOT NULL, email TEXT NOT NULL, lock_time TEXT NOT NULL, "
-                                          "PRIMARY KEY (project_id, page_id))"),
-                           QStringLiteral("CREATE TABLE IF NOT EXISTS team_set_replies ("
-                                          "project_id TEXT PRIMARY KEY, body BLOB NOT NULL)")});
+    CreateTables(
+        context,
+        {QStringLiteral("CREATE TABLE IF NOT EXISTS team_projects (id TEXT PRIMARY KEY, title TEXT NOT NULL, "
+                        "owner_id INTEGER NOT NULL, platform TEXT NOT NULL, published INTEGER NOT NULL DEFAULT 0, "
+                        "share_key TEXT NOT NULL DEFAULT '', password TEXT NOT NULL DEFAULT '', "
+                        "options TEXT NOT NULL DEFAULT '', created TEXT NOT NULL, updated TEXT NOT NULL, "
+                        "version INTEGER NOT NULL DEFAULT 0, page_version TEXT NOT NULL DEFAULT '')"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS team_project_members (project_id TEXT NOT NULL, "
+                        "user_id INTEGER NOT NULL, role TEXT NOT NULL, PRIMARY KEY (project_id, user_id))"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS team_project_revisions (project_id TEXT NOT NULL, "
+                        "number INTEGER NOT NULL, author TEXT NOT NULL, time TEXT NOT NULL, message TEXT NOT NULL, "
+                        "container BLOB NOT NULL, PRIMARY KEY (project_id, number))"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS team_downloads (cap TEXT PRIMARY KEY, project_id TEXT NOT NULL, "
+                        "number INTEGER NOT NULL, expires INTEGER NOT NULL)"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS team_contacts (user_id INTEGER NOT NULL, "
+                        "contact_id INTEGER NOT NULL, PRIMARY KEY (user_id, contact_id))"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS review_notices (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "sender_id INTEGER NOT NULL, project_id TEXT NOT NULL, emails TEXT NOT NULL, "
+                        "content TEXT NOT NULL, time TEXT NOT NULL)"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS team_versions ("
+                        "project_id TEXT PRIMARY KEY, version INTEGER NOT NULL)"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS team_locks ("
+                        "project_id TEXT NOT NULL, page_id TEXT NOT NULL, user_id INTEGER NOT NULL, "
+                        "name TEXT NOT NULL, email TEXT NOT NULL, lock_time TEXT NOT NULL, "
+                        "PRIMARY KEY (project_id, page_id))"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS team_set_replies ("
+                        "project_id TEXT PRIMARY KEY, body BLOB NOT NULL)")});
 
     server.route(ApiPath("/coprojectsync/hasnewerversion"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        const QString id = input.Value(QStringLiteral("id"));
+        TCaller caller;
+        if (auto refused = Admit(context, request, false, TNeed::Member, "id", &caller))
+            return std::move(*refused);
         bool ok = false;
-        const qint64 local = input.Value(QStringLiteral("version")).toLongLong(&ok);
-        if (id.isEmpty() || !ok || local < 0)
+        const qint64 local = caller.Input.Value(QStringLiteral("version")).toLongLong(&ok);
+        if (!ok || local < 0)
             return JsonReply(400, QStringLiteral("Missing project ID or version"));
-        if (!CallingMember(context, input, id))
-            return NotAMember();
-        if (auto reply = SetReply(context, id))
+        if (auto reply = SetReply(context, caller.ProjectID))
             return std::move(*reply);
         QSqlQuery select(context.Database());
         select.prepare(QStringLiteral("SELECT version FROM team_versions WHERE project_id = ?"));
-        select.addBindValue(id);
-        if (!select.exec())
-            return JsonReply(500, QStringLiteral("Cannot read the project's version"));
+        if (!Exec(select, {caller.ProjectID}))
+            return Failed("Cannot read the project's version");
         const qint64 newest = select.next() ? select.value(0).toLongLong() : 0;
         return JsonReply(0, QStringLiteral("ok"),
                          QJsonObject{{QStringLiteral("payload"), QJsonObject{{QStringLiteral("hasNewerVersion"), newest > local}}}});
@@ -183,20 +388,16 @@ void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context)
 
     // The lock list lies at the top level of the reply ("locks"), not in a payload.
     server.route(ApiPath("/coprojectlock/getlocks"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        const QString id = input.Value(QStringLiteral("id"));
-        if (id.isEmpty())
-            return JsonReply(400, QStringLiteral("Missing project ID"));
-        if (!CallingMember(context, input, id))
-            return NotAMember();
-        if (auto reply = SetReply(context, id))
+        TCaller caller;
+        if (auto refused = Admit(context, request, false, TNeed::Member, "id", &caller))
+            return std::move(*refused);
+        if (auto reply = SetReply(context, caller.ProjectID))
             return std::move(*reply);
         QSqlQuery select(context.Database());
         select.prepare(QStringLiteral("SELECT page_id, user_id, name, email, lock_time FROM team_locks "
                                       "WHERE project_id = ? ORDER BY rowid"));
-        select.addBindValue(id);
-        if (!select.exec())
-            return JsonReply(500, QStringLiteral("Cannot read the locks"));
+        if (!Exec(select, {caller.ProjectID}))
+            return Failed("Cannot read the locks");
         QJsonArray locks;
         while (select.next())
             locks.append(QJsonObject{{QStringLiteral("pageID"), select.value(0).toString()},
@@ -214,128 +415,427 @@ void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context)
         return ChangeLocks(context, request, false);
     });
 
-    // Newest revision first, as the team server keeps them.
-    server.route(ApiPath("/coprojectsync/revisions"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        const QString id = input.Value(QStringLiteral("ID"));
-        if (id.isEmpty())
-            return JsonReply(400, QStringLiteral("Missing project ID"));
-        QSqlQuery select(context.Database());
-        select.prepare(QStringLiteral("SELECT id, owner, sync_time, comments FROM team_revisions "
-                                      "WHERE project_id = ? ORDER BY id DESC"));
-        select.addBindValue(id);
-        if (!select.exec())
-            return JsonReply(500, QStringLiteral("Cannot read the revisions"));
-        QJsonArray list;
-        while (select.next()) {
-            QUrl download = request.url();
-            download.setPath(ApiPath("/coprojectsync/revisionfile"));
-            download.setQuery(QUrlQuery{{QStringLiteral("rev"), select.value(0).toString()}});
-            list.append(QJsonObject{{QStringLiteral("owner"), select.value(1).toString()},
-                                    {QStringLiteral("syncTime"), select.value(2).toString()},
-                                    {QStringLiteral("comments"), select.value(3).toString()},
-                                    {QStringLiteral("downloadURL"), download.toString()}});
-        }
-        return JsonReply(0, QString(), QJsonObject{{QStringLiteral("data"), list}});
+    // Only the caller's own locks in that project go.
+    server.route(ApiPath("/coprojectlock/freeall"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, true, TNeed::Member, "id", &caller))
+            return std::move(*refused);
+        if (auto reply = SetReply(context, caller.ProjectID))
+            return std::move(*reply);
+        if (!Run(context, QStringLiteral("DELETE FROM team_locks WHERE project_id = ? AND user_id = ?"),
+                 {caller.ProjectID, caller.Me.UserID}))
+            return Failed("Cannot free the locks");
+        return JsonReply(0, QStringLiteral("ok"));
     });
 
-    server.route(ApiPath("/coprojectsync/revisionfile"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
+    server.route(ApiPath("/coproject/list"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, false, TNeed::Account, nullptr, &caller))
+            return std::move(*refused);
         QSqlQuery select(context.Database());
-        select.prepare(QStringLiteral("SELECT content FROM team_revisions WHERE id = ?"));
-        select.addBindValue(input.Value(QStringLiteral("rev")).toLongLong());
-        if (!select.exec() || !select.next())
+        select.setForwardOnly(true);
+        select.prepare(QStringLiteral("SELECT p.id, p.title, p.platform, p.published, p.share_key, p.password, "
+                                      "p.updated, p.version, p.page_version, p.owner_id FROM team_projects p "
+                                      "JOIN team_project_members m ON m.project_id = p.id WHERE m.user_id = ? "
+                                      "ORDER BY p.updated DESC, p.rowid DESC"));
+        if (!Exec(select, {caller.Me.UserID}))
+            return Failed("Cannot read the projects");
+        const QString shareBase = BaseOf(request) + QStringLiteral("/share/");
+        QJsonArray list;
+        while (select.next()) {
+            QJsonObject o = ProjectObject(select, caller.Me.UserID);
+            if (o.value(QStringLiteral("Published")).toBool())
+                o.insert(QStringLiteral("ShareURL"), shareBase + select.value(4).toString());
+            list.append(o);
+        }
+        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("payload"), list}});
+    });
+
+    // The newest revision's container through a capability address.
+    server.route(ApiPath("/coprojectsync/download"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, false, TNeed::Member, "ID", &caller))
+            return std::move(*refused);
+        QSqlQuery select(context.Database());
+        select.prepare(QStringLiteral("SELECT MAX(number) FROM team_project_revisions WHERE project_id = ?"));
+        if (!Exec(select, {caller.ProjectID}) || !select.next() || select.value(0).isNull())
+            return JsonReply(404, QStringLiteral("The project has no revision yet."));
+        DropExpiredCapabilities(context);
+        const QString url = Capability(context, request, caller.ProjectID, select.value(0).toLongLong());
+        if (url.isEmpty())
+            return Failed("Cannot offer the download");
+        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("payload"), url}});
+    });
+
+    // Newest first; each with its own download address.
+    server.route(ApiPath("/coprojectsync/revisions"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, false, TNeed::Member, "ID", &caller))
+            return std::move(*refused);
+        QSqlQuery select(context.Database());
+        select.prepare(QStringLiteral("SELECT number, author, time, message FROM team_project_revisions "
+                                      "WHERE project_id = ? ORDER BY number DESC LIMIT ?"));
+        if (!Exec(select, {caller.ProjectID, MaxListedRevisions}))
+            return Failed("Cannot read the revisions");
+        DropExpiredCapabilities(context);
+        QSqlDatabase db = context.Database();
+        db.transaction();
+        QJsonArray list;
+        while (select.next()) {
+            const QString url = Capability(context, request, caller.ProjectID, select.value(0).toLongLong());
+            if (url.isEmpty()) {
+                db.rollback();
+                return Failed("Cannot offer the download");
+            }
+            list.append(QJsonObject{{QStringLiteral("AddTime"), select.value(2).toString()},
+                                    {QStringLiteral("URL"), url},
+                                    {QStringLiteral("Author"), select.value(1).toString()},
+                                    {QStringLiteral("Message"), select.value(3).toString()}});
+        }
+        db.commit();
+        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("payload"), list}});
+    });
+
+    server.route(ApiPath("/coprojectsync/file/<arg>"), [&context](const QString &cap) {
+        QSqlQuery select(context.Database());
+        select.prepare(QStringLiteral("SELECT r.container FROM team_downloads d JOIN team_project_revisions r "
+                                      "ON r.project_id = d.project_id AND r.number = d.number "
+                                      "WHERE d.cap = ? AND d.expires >= ?"));
+        if (!Exec(select, {cap, QDateTime::currentSecsSinceEpoch()}) || !select.next())
             return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
         return QHttpServerResponse(QByteArrayLiteral("application/octet-stream"), select.value(0).toByteArray());
     });
 
-    server.route(ApiPath("/coprojectlock/freeall"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        const QString id = input.Value(QStringLiteral("ID"));
-        if (id.isEmpty())
-            return JsonReply(400, QStringLiteral("Missing project ID"));
+    // The owner first, then the others in the order they joined.
+    server.route(ApiPath("/coprojectsync/contributors"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, false, TNeed::Member, "id", &caller))
+            return std::move(*refused);
         QSqlQuery select(context.Database());
-        select.prepare(QStringLiteral("SELECT code, message FROM team_lock_failures WHERE project_id = ?"));
-        select.addBindValue(id);
-        if (select.exec() && select.next())
-            return JsonReply(select.value(0).toInt(), select.value(1).toString());
+        select.prepare(QStringLiteral("SELECT u.id, u.email, u.name, m.role FROM team_project_members m "
+                                      "JOIN users u ON u.id = m.user_id WHERE m.project_id = ? "
+                                      "ORDER BY m.role <> 'owner', m.rowid"));
+        if (!Exec(select, {caller.ProjectID}))
+            return Failed("Cannot read the members");
+        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("payload"), MemberArray(select, true)}});
+    });
+
+    server.route(ApiPath("/coprojectsync/addcontributor"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, true, TNeed::Owner, "id", &caller))
+            return std::move(*refused);
+        const std::optional<TUserRef> user = AccountByEmail(context, caller.Input.FieldValue(QStringLiteral("email")));
+        if (!user)
+            return JsonReply(404, QStringLiteral("No account uses this e-mail address."));
+        if (RoleOf(context, caller.ProjectID, user->ID))
+            return JsonReply(409, QStringLiteral("This account is already a member of the project."));
+        QSqlDatabase db = context.Database();
+        if (!db.transaction())
+            return Failed("Cannot add the member");
+        // Re-adding a contact makes it the newest.
+        if (!Run(context,
+                 QStringLiteral("INSERT INTO team_project_members (project_id, user_id, role) VALUES (?, ?, ?)"),
+                 {caller.ProjectID, user->ID, MemberRole})
+            || !Run(context, QStringLiteral("DELETE FROM team_contacts WHERE user_id = ? AND contact_id = ?"),
+                    {caller.Me.UserID, user->ID})
+            || !Run(context, QStringLiteral("INSERT INTO team_contacts (user_id, contact_id) VALUES (?, ?)"),
+                    {caller.Me.UserID, user->ID})
+            || !db.commit()) {
+            db.rollback();
+            return Failed("Cannot add the member");
+        }
         return JsonReply(0, QStringLiteral("ok"));
     });
 
-    // Fixtures for the client's tests: store a revision, or make freeing locks fail.
-    server.route(ApiPath("/test/seed/revision"), [&context](const QHttpServerRequest &request) {
+    server.route(ApiPath("/coprojectsync/removecontributor"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, true, TNeed::Owner, "id", &caller))
+            return std::move(*refused);
+        const std::optional<TUserRef> user = AccountByEmail(context, caller.Input.FieldValue(QStringLiteral("email")));
+        const std::optional<QString> role = user ? RoleOf(context, caller.ProjectID, user->ID) : std::nullopt;
+        if (!role)
+            return JsonReply(404, QStringLiteral("This account is not a member of the project."));
+        if (*role == OwnerRole)
+            return JsonReply(400, QStringLiteral("The owner cannot be removed from the project."));
+        QSqlDatabase db = context.Database();
+        if (!db.transaction())
+            return Failed("Cannot remove the member");
+        if (!Run(context, QStringLiteral("DELETE FROM team_project_members WHERE project_id = ? AND user_id = ?"),
+                 {caller.ProjectID, user->ID})
+            || !Run(context, QStringLiteral("DELETE FROM team_locks WHERE project_id = ? AND user_id = ?"),
+                    {caller.ProjectID, user->ID})
+            || !db.commit()) {
+            db.rollback();
+            return Failed("Cannot remove the member");
+        }
+        return JsonReply(0, QStringLiteral("ok"));
+    });
+
+    // The published address and its settings lie at the top level of the reply.
+    server.route(ApiPath("/coprojectsync/publish"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, true, TNeed::Member, "id", &caller))
+            return std::move(*refused);
+        QSqlQuery select(context.Database());
+        select.prepare(QStringLiteral("SELECT share_key, password FROM team_projects WHERE id = ?"));
+        if (!Exec(select, {caller.ProjectID}) || !select.next())
+            return JsonReply(404, QStringLiteral("The project is not on the service."));
+        QString key = select.value(0).toString();
+        const QString password = select.value(1).toString();
+        if (key.isEmpty())
+            key = RandomHex(6);
+        if (key.isEmpty()
+            || !Run(context, QStringLiteral("UPDATE team_projects SET published = 1, share_key = ? WHERE id = ?"),
+                    {key, caller.ProjectID}))
+            return Failed("Cannot publish the project");
+        const QString url = BaseOf(request) + QStringLiteral("/share/") + key;
+        return JsonReply(0, QStringLiteral("ok"),
+                         QJsonObject{{QStringLiteral("Key"), key},
+                                     {QStringLiteral("ShareURL"), url},
+                                     {QStringLiteral("Password"), password},
+                                     {QStringLiteral("URL"), url}});
+    });
+
+    server.route(ApiPath("/coprojectsync/unpublish"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, true, TNeed::Member, "id", &caller))
+            return std::move(*refused);
+        if (!Run(context, QStringLiteral("UPDATE team_projects SET published = 0, share_key = '' WHERE id = ?"),
+                 {caller.ProjectID}))
+            return Failed("Cannot unpublish the project");
+        return JsonReply(0, QStringLiteral("ok"));
+    });
+
+    server.route(ApiPath("/coprojectsync/setpassword"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, true, TNeed::Member, "id", &caller))
+            return std::move(*refused);
+        static const QRegularExpression blank(QStringLiteral("\\s"));
+        const QString password = caller.Input.FieldValue(QStringLiteral("password"));
+        if (password.size() > MaxSharePasswordLength || password.contains(blank))
+            return JsonReply(400, QStringLiteral("The password has at most 50 characters and no blanks."));
+        QSqlQuery update(context.Database());
+        update.prepare(QStringLiteral("UPDATE team_projects SET password = ? WHERE id = ?"));
+        if (!Exec(update, {Text(password), caller.ProjectID}))
+            return Failed("Cannot store the password");
+        if (update.numRowsAffected() != 1)
+            return JsonReply(404, QStringLiteral("The project is not on the service."));
+        return JsonReply(0, QStringLiteral("ok"));
+    });
+
+    server.route(ApiPath("/coprojectsync/config"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, true, TNeed::Member, "ID", &caller))
+            return std::move(*refused);
+        const QByteArray config = caller.Input.FieldValue(QStringLiteral("config")).toUtf8();
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(config, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
+            return JsonReply(400, QStringLiteral("The options are not a JSON object."));
+        QSqlQuery update(context.Database());
+        update.prepare(QStringLiteral("UPDATE team_projects SET options = ? WHERE id = ?"));
+        if (!Exec(update, {QString::fromUtf8(doc.toJson(QJsonDocument::Compact)), caller.ProjectID}))
+            return Failed("Cannot store the options");
+        if (update.numRowsAffected() != 1)
+            return JsonReply(404, QStringLiteral("The project is not on the service."));
+        return JsonReply(0, QStringLiteral("ok"));
+    });
+
+    server.route(ApiPath("/coprojectsync/remove"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, true, TNeed::Owner, "id", &caller))
+            return std::move(*refused);
+        if (!DeleteProject(context, caller.ProjectID))
+            return Failed("Cannot remove the project");
+        return JsonReply(0, QStringLiteral("ok"));
+    });
+
+    server.route(ApiPath("/user/contacts"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, false, TNeed::Account, nullptr, &caller))
+            return std::move(*refused);
+        QSqlQuery select(context.Database());
+        select.prepare(QStringLiteral("SELECT u.id, u.email, u.name FROM team_contacts c JOIN users u "
+                                      "ON u.id = c.contact_id WHERE c.user_id = ? ORDER BY c.rowid DESC LIMIT 200"));
+        if (!Exec(select, {caller.Me.UserID}))
+            return Failed("Cannot read the contacts");
+        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("payload"), MemberArray(select, false)}});
+    });
+
+    // Nothing is mailed: the notice is stored (tests read it back through a fixture).
+    server.route(ApiPath("/project/reviewnotify"), [&context](const QHttpServerRequest &request) {
+        TCaller caller;
+        if (auto refused = Admit(context, request, true, TNeed::Account, nullptr, &caller))
+            return std::move(*refused);
+        const QString id = caller.Input.FieldValue(QStringLiteral("id"));
+        if (id.isEmpty() || id.size() > 64)
+            return JsonReply(400, QStringLiteral("Missing project ID"));
+        QSqlQuery personal(context.Database());
+        personal.prepare(QStringLiteral("SELECT 1 FROM sync_projects WHERE id = ? AND user_id = ?"));
+        const bool mine = Exec(personal, {id, caller.Me.UserID}) && personal.next();
+        if (!mine && !RoleOf(context, id, caller.Me.UserID))
+            return NotAMember();
+        const QString content = caller.Input.FieldValue(QStringLiteral("content"));
+        const QString emails = caller.Input.FieldValue(QStringLiteral("emails"));
+        const QStringList addresses = emails.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (content.toUtf8().size() > MaxReviewContentBytes)
+            return JsonReply(400, QStringLiteral("The message is longer than 10 KB."));
+        if (addresses.size() > MaxReviewAddresses)
+            return JsonReply(400, QStringLiteral("At most 100 addresses at a time."));
+        for (const QString &a : addresses)
+            if (!IsEmailShaped(a))
+                return JsonReply(400, QStringLiteral("\"%1\" is not an e-mail address.").arg(a.left(64)));
+        if (!Run(context,
+                 QStringLiteral("INSERT INTO review_notices (sender_id, project_id, emails, content, time) "
+                                "VALUES (?, ?, ?, ?, ?)"),
+                 {caller.Me.UserID, id, addresses.join(QLatin1Char(',')), Text(content), NowText()}))
+            return Failed("Cannot store the notice");
+        return JsonReply(0, QStringLiteral("ok"));
+    });
+
+    if (fixtures)
+        RegisterFixtures(server, context);
+}
+
+namespace {
+
+/** One revision of a seeded project: {"Author", "AddTime", "Message", "Content"}. */
+bool SeedRevisions(const TServiceContext &context, const QString &id, const QJsonArray &revisions)
+{
+    qint64 number = 0;
+    for (const QJsonValue &v : revisions) {
+        const QJsonObject r = v.toObject();
+        if (!Run(context,
+                 QStringLiteral("INSERT INTO team_project_revisions (project_id, number, author, time, message, "
+                                "container) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {id, ++number, Text(r.value(QStringLiteral("Author")).toString()),
+                  Text(r.value(QStringLiteral("AddTime")).toString()), Text(r.value(QStringLiteral("Message")).toString()),
+                  r.value(QStringLiteral("Content")).toString().toUtf8()}))
+            return false;
+    }
+    return Run(context, QStringLiteral("UPDATE team_projects SET version = ? WHERE id = ?"), {number, id});
+}
+
+void RegisterFixtures(QHttpServer &server, TServiceContext &context)
+{
+    // A team project: "title", "owner" (an account's e-mail), "members" (e-mails joined by
+    // ","), "revisions" (a JSON array, oldest first), optional "platform", "published",
+    // "password", "pageVersion", "updated"; the reply's payload holds its "ID".
+    server.route(ApiPath("/test/seed/teamproject"), [&context](const QHttpServerRequest &request) {
         const TServiceInput input = ReadInput(request);
-        QSqlQuery insert(context.Database());
-        insert.prepare(QStringLiteral("INSERT INTO team_revisions (project_id, owner, sync_time, comments, content) "
-                                      "VALUES (?, ?, ?, ?, ?)"));
-        insert.addBindValue(input.Value(QStringLiteral("ID")));
-        insert.addBindValue(input.Value(QStringLiteral("owner")));
-        insert.addBindValue(input.Value(QStringLiteral("syncTime")));
-        insert.addBindValue(input.Value(QStringLiteral("comments")));
-        insert.addBindValue(input.Value(QStringLiteral("content")).toUtf8());
-        if (!insert.exec())
-            return JsonReply(500, QStringLiteral("Cannot store the revision"));
-        return JsonReply(0, QStringLiteral("ok"));
+        const std::optional<TUserRef> owner = AccountByEmail(context, input.Value(QStringLiteral("owner")));
+        if (!owner)
+            return JsonReply(404, QStringLiteral("No such owner"));
+        const QString id = RandomHex(16);
+        const QString platform = input.Value(QStringLiteral("platform"));
+        const QString updated = input.Value(QStringLiteral("updated"));
+        const bool published = input.Value(QStringLiteral("published")) == QLatin1String("1");
+        QSqlDatabase db = context.Database();
+        db.transaction();
+        bool ok = Run(context,
+                      QStringLiteral("INSERT INTO team_projects (id, title, owner_id, platform, published, share_key, "
+                                     "password, created, updated, page_version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {id, Text(input.Value(QStringLiteral("title"))), owner->ID,
+                       platform.isEmpty() ? QStringLiteral("MtMobile") : platform, published ? 1 : 0,
+                       published ? RandomHex(6) : QStringLiteral(""), Text(input.Value(QStringLiteral("password"))),
+                       NowText(), updated.isEmpty() ? NowText() : updated,
+                       Text(input.Value(QStringLiteral("pageVersion")))})
+                  && Run(context,
+                         QStringLiteral("INSERT INTO team_project_members (project_id, user_id, role) VALUES (?, ?, ?)"),
+                         {id, owner->ID, OwnerRole});
+        for (const QString &email : input.Value(QStringLiteral("members")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const std::optional<TUserRef> member = AccountByEmail(context, email);
+            ok = ok && member
+                 && Run(context,
+                        QStringLiteral("INSERT OR IGNORE INTO team_project_members (project_id, user_id, role) "
+                                       "VALUES (?, ?, ?)"),
+                        {id, member->ID, MemberRole});
+        }
+        ok = ok
+             && SeedRevisions(context, id,
+                              QJsonDocument::fromJson(input.Value(QStringLiteral("revisions")).toUtf8()).array());
+        if (!ok || !db.commit()) {
+            db.rollback();
+            return JsonReply(500, QStringLiteral("Cannot store the project"));
+        }
+        return JsonReply(0, QStringLiteral("ok"),
+                         QJsonObject{{QStringLiteral("payload"), QJsonObject{{QStringLiteral("ID"), id}}}});
     });
 
-    server.route(ApiPath("/test/seed/lockfailure"), [&context](const QHttpServerRequest &request) {
+    // What a project holds as the tests read it back: options, password, publishing.
+    server.route(ApiPath("/test/team/project"), [&context](const QHttpServerRequest &request) {
         const TServiceInput input = ReadInput(request);
-        QSqlQuery insert(context.Database());
-        insert.prepare(QStringLiteral("INSERT OR REPLACE INTO team_lock_failures (project_id, code, message) "
-                                      "VALUES (?, ?, ?)"));
-        insert.addBindValue(input.Value(QStringLiteral("ID")));
-        insert.addBindValue(input.Value(QStringLiteral("code")).toInt());
-        insert.addBindValue(input.Value(QStringLiteral("message")));
-        if (!insert.exec())
-            return JsonReply(500, QStringLiteral("Cannot store the failure"));
-        return JsonReply(0, QStringLiteral("ok"));
+        QSqlQuery select(context.Database());
+        select.prepare(QStringLiteral("SELECT options, password, published, title FROM team_projects WHERE id = ?"));
+        if (!Exec(select, {input.Value(QStringLiteral("ID"))}) || !select.next())
+            return JsonReply(404, QStringLiteral("No such project"));
+        QSqlQuery members(context.Database());
+        members.prepare(QStringLiteral("SELECT u.email FROM team_project_members m JOIN users u ON u.id = m.user_id "
+                                       "WHERE m.project_id = ? ORDER BY m.rowid"));
+        QJsonArray emails;
+        if (Exec(members, {input.Value(QStringLiteral("ID"))}))
+            while (members.next())
+                emails.append(members.value(0).toString());
+        return JsonReply(0, QStringLiteral("ok"),
+                         QJsonObject{{QStringLiteral("options"), select.value(0).toString()},
+                                     {QStringLiteral("password"), select.value(1).toString()},
+                                     {QStringLiteral("published"), select.value(2).toInt() != 0},
+                                     {QStringLiteral("title"), select.value(3).toString()},
+                                     {QStringLiteral("members"), emails}});
     });
 
-    // Fixtures for the lock tests: a member's token, the project's newest revision and
-    // a lock another member holds.
+    server.route(ApiPath("/test/review/notices"), [&context]() {
+        QSqlQuery select(context.Database());
+        select.prepare(QStringLiteral("SELECT n.project_id, u.email, n.emails, n.content FROM review_notices n "
+                                      "JOIN users u ON u.id = n.sender_id ORDER BY n.id"));
+        QJsonArray list;
+        if (select.exec())
+            while (select.next())
+                list.append(QJsonObject{{QStringLiteral("id"), select.value(0).toString()},
+                                        {QStringLiteral("sender"), select.value(1).toString()},
+                                        {QStringLiteral("emails"), select.value(2).toString()},
+                                        {QStringLiteral("content"), select.value(3).toString()}});
+        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("payload"), list}});
+    });
+
+    // A member by his token: the account (with that ID) and its session are made when
+    // missing, then the membership ("role", a member unless told).
     server.route(ApiPath("/test/seed/teammember"), [&context](const QHttpServerRequest &request) {
         const TServiceInput input = ReadInput(request);
-        QSqlQuery insert(context.Database());
-        insert.prepare(QStringLiteral("INSERT OR REPLACE INTO team_members (token, project_id, user_id, name, email) "
-                                      "VALUES (?, ?, ?, ?, ?)"));
-        insert.addBindValue(input.Value(QStringLiteral("Token")));
-        insert.addBindValue(input.Value(QStringLiteral("ID")));
-        insert.addBindValue(input.Value(QStringLiteral("userID")).toLongLong());
-        insert.addBindValue(Text(input.Value(QStringLiteral("name"))));
-        insert.addBindValue(Text(input.Value(QStringLiteral("email"))));
-        if (!insert.exec())
+        const qint64 userId = input.Value(QStringLiteral("userID")).toLongLong();
+        const QString role = input.Value(QStringLiteral("role"));
+        if (!SeedAccountSession(context, userId, input.Value(QStringLiteral("email")),
+                                Text(input.Value(QStringLiteral("name"))), input.Value(QStringLiteral("Token")))
+            || !Run(context,
+                    QStringLiteral("INSERT OR REPLACE INTO team_project_members (project_id, user_id, role) "
+                                   "VALUES (?, ?, ?)"),
+                    {input.Value(QStringLiteral("ID")), userId, role.isEmpty() ? MemberRole : role}))
             return JsonReply(500, QStringLiteral("Cannot store the member"));
         return JsonReply(0, QStringLiteral("ok"));
     });
 
     server.route(ApiPath("/test/seed/teamversion"), [&context](const QHttpServerRequest &request) {
         const TServiceInput input = ReadInput(request);
-        QSqlQuery insert(context.Database());
-        insert.prepare(QStringLiteral("INSERT OR REPLACE INTO team_versions (project_id, version) VALUES (?, ?)"));
-        insert.addBindValue(input.Value(QStringLiteral("ID")));
-        insert.addBindValue(input.Value(QStringLiteral("version")).toLongLong());
-        if (!insert.exec())
+        if (!Run(context, QStringLiteral("INSERT OR REPLACE INTO team_versions (project_id, version) VALUES (?, ?)"),
+                 {input.Value(QStringLiteral("ID")), input.Value(QStringLiteral("version")).toLongLong()}))
             return JsonReply(500, QStringLiteral("Cannot store the version"));
         return JsonReply(0, QStringLiteral("ok"));
     });
 
     server.route(ApiPath("/test/seed/teamlock"), [&context](const QHttpServerRequest &request) {
         const TServiceInput input = ReadInput(request);
-        QSqlQuery insert(context.Database());
-        if (input.Value(QStringLiteral("userID")).isEmpty()) {
-            insert.prepare(QStringLiteral("DELETE FROM team_locks WHERE project_id = ?"));
-            insert.addBindValue(input.Value(QStringLiteral("ID")));
-        } else {
-            insert.prepare(QStringLiteral("INSERT OR REPLACE INTO team_locks (project_id, page_id, user_id, name, "
-                                          "email, lock_time) VALUES (?, ?, ?, ?, ?, ?)"));
-            insert.addBindValue(input.Value(QStringLiteral("ID")));
-            insert.addBindValue(input.Value(QStringLiteral("pageID")));
-            insert.addBindValue(input.Value(QStringLiteral("userID")).toLongLong());
-            insert.addBindValue(Text(input.Value(QStringLiteral("name"))));
-            insert.addBindValue(Text(input.Value(QStringLiteral("email"))));
-            insert.addBindValue(Text(input.Value(QStringLiteral("lockTime"))));
-        }
-        if (!insert.exec())
+        bool ok = false;
+        if (input.Value(QStringLiteral("userID")).isEmpty())
+            ok = Run(context, QStringLiteral("DELETE FROM team_locks WHERE project_id = ?"),
+                     {input.Value(QStringLiteral("ID"))});
+        else
+            ok = Run(context,
+                     QStringLiteral("INSERT OR REPLACE INTO team_locks (project_id, page_id, user_id, name, email, "
+                                    "lock_time) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {input.Value(QStringLiteral("ID")), input.Value(QStringLiteral("pageID")),
+                      input.Value(QStringLiteral("userID")).toLongLong(), Text(input.Value(QStringLiteral("name"))),
+                      Text(input.Value(QStringLiteral("email"))), Text(input.Value(QStringLiteral("lockTime")))});
+        if (!ok)
             return JsonReply(500, QStringLiteral("Cannot store the lock"));
         return JsonReply(0, QStringLiteral("ok"));
     });
@@ -343,18 +843,17 @@ void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context)
     // An empty body takes the set reply away.
     server.route(ApiPath("/test/seed/teamreply"), [&context](const QHttpServerRequest &request) {
         const TServiceInput input = ReadInput(request);
-        QSqlQuery change(context.Database());
         const QString body = input.Value(QStringLiteral("body"));
-        if (body.isEmpty()) {
-            change.prepare(QStringLiteral("DELETE FROM team_set_replies WHERE project_id = ?"));
-            change.addBindValue(input.Value(QStringLiteral("ID")));
-        } else {
-            change.prepare(QStringLiteral("INSERT OR REPLACE INTO team_set_replies (project_id, body) VALUES (?, ?)"));
-            change.addBindValue(input.Value(QStringLiteral("ID")));
-            change.addBindValue(body.toUtf8());
-        }
-        if (!change.exec())
+        const bool ok = body.isEmpty()
+                            ? Run(context, QStringLiteral("DELETE FROM team_set_replies WHERE project_id = ?"),
+                                  {input.Value(QStringLiteral("ID"))})
+                            : Run(context,
+                                  QStringLiteral("INSERT OR REPLACE INTO team_set_replies (project_id, body) VALUES (?, ?)"),
+                                  {input.Value(QStringLiteral("ID")), body.toUtf8()});
+        if (!ok)
             return JsonReply(500, QStringLiteral("Cannot store the reply"));
         return JsonReply(0, QStringLiteral("ok"));
     });
 }
+
+} // namespace

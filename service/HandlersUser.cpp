@@ -245,6 +245,35 @@ std::optional<TAccount> CallingAccount(const TServiceContext &context, const TSe
     return TAccount{select.value(1).toLongLong(), select.value(2).toString(), select.value(3).toString(), digest};
 }
 
+bool SeedAccountSession(const TServiceContext &context, qint64 userId, const QString &email, const QString &name,
+                        const QString &token)
+{
+    if (userId <= 0 || token.isEmpty() || token.size() > 256)
+        return false;
+    if (!FindUser(context, QStringLiteral("id"), userId)) {
+        // Random salt and hash: nobody can sign in with a password to this account.
+        const QByteArray salt = RandomBytes(SaltBytes);
+        const QByteArray hash = RandomBytes(HashBytes);
+        if (salt.isEmpty() || hash.isEmpty())
+            return false;
+        QSqlQuery insert(context.Database());
+        insert.prepare(QStringLiteral("INSERT INTO users (id, email, name, salt, hash, medal, abnormal) "
+                                      "VALUES (?, ?, ?, ?, ?, 0, '')"));
+        insert.addBindValue(userId);
+        insert.addBindValue(email.isEmpty() ? QStringLiteral("member%1@team.invalid").arg(userId) : email);
+        insert.addBindValue(name);
+        insert.addBindValue(salt);
+        insert.addBindValue(hash);
+        if (!insert.exec())
+            return false;
+    }
+    QSqlQuery session(context.Database());
+    session.prepare(QStringLiteral("INSERT OR REPLACE INTO sessions (token_hash, user_id, ended) VALUES (?, ?, 0)"));
+    session.addBindValue(TokenHash(token));
+    session.addBindValue(userId);
+    return session.exec();
+}
+
 void RegisterUserHandlers(QHttpServer &server, TServiceContext &context, bool fixtures)
 {
     CreateTables(context, {QStringLiteral("CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY AUTOINCREMENT, "

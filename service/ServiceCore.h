@@ -79,6 +79,11 @@ struct TAccount {
 /** None for a missing, unknown or ended token. */
 std::optional<TAccount> CallingAccount(const TServiceContext &context, const TServiceInput &input);
 
+/** Fixture: the account with that ID (made with an unusable password when missing; an
+ *  empty e-mail gets a placeholder) and a session for the token. */
+bool SeedAccountSession(const TServiceContext &context, qint64 userId, const QString &email, const QString &name,
+                        const QString &token);
+
 /** Forms of the account family are small: anything over 64 KiB is refused before parsing. */
 constexpr qsizetype MaxAccountFormBytes = 64 * 1024;
 inline bool TooLarge(const QHttpServerRequest &request) { return request.body().size() > MaxAccountFormBytes; }
@@ -92,7 +97,8 @@ inline QHttpServerResponse TooLargeReply()
 /** Handler families: one unit each, registered by main(). */
 void RegisterTestHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterFeedbackHandlers(QHttpServer &server, TServiceContext &context);
-void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context);
+/** The team families; with fixtures also their "/test/" routes. */
+void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context, bool fixtures);
 void RegisterUpdateHandlers(QHttpServer &server, TServiceContext &context);
 /** The personal cloud ("/sync/", "/upload/image"). */
 void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context);

@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     RegisterTestHandlers(server, context);
     RegisterUserHandlers(server, context, fixtures);
     RegisterFeedbackHandlers(server, context);
-    RegisterTeamHandlers(server, context);
+    RegisterTeamHandlers(server, context, fixtures);
     RegisterUpdateHandlers(server, context);
     RegisterSyncHandlers(server, context);
     RegisterPhotoHandlers(server, context);

@@ -1,7 +1,5 @@
 #include <document/UHtmlOptions.h>
-#include <document/UTeamProjectRevisions.h>
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -48,17 +46,4 @@ TEST(PublishSettings, CssColours)
     QLocale::setDefault(QLocale(QLocale::German));
     EXPECT_EQ(ColorToCSSText(0x80FF8000, true), "rgba(255,128,0,0,50)");
     QLocale::setDefault(saved);
-}
-
-TEST(PublishSettings, RevisionsFromAReply)
-{
-    const QJsonArray data = QJsonDocument::fromJson(R"([
-        {"owner":"ann","syncTime":"2026-03-04 05:06:07","comments":"c","downloadURL":"http://h/f"},
-        {"owner":"bob","syncTime":"bad","comments":"","downloadURL":""}])").array();
-    const auto list = TWebTeamRevisionService::ParseRevisions(data);
-    ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].Owner, "ann");
-    EXPECT_EQ(list[0].SyncTime, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
-    EXPECT_EQ(list[0].DownloadURL, "http://h/f");
-    EXPECT_FALSE(list[1].SyncTime.isValid());
 }

@@ -61,6 +61,8 @@ public:
         ASSERT_TRUE(Service->Start()) << Service->Error().toStdString();
         Seed("/test/seed/teammember", {{"Token", "tok-me"}, {"ID", "S1"}, {"userID", "7"}, {"name", "Me"}});
         Seed("/test/seed/teammember", {{"Token", "tok-ann"}, {"ID", "S1"}, {"userID", "9"}, {"name", "Ann"}});
+        // Signed in, but a member of another team only.
+        Seed("/test/seed/teammember", {{"Token", "tok-stranger"}, {"ID", "S2"}, {"userID", "11"}, {"name", "Sam"}});
         Seed("/test/seed/teamversion", {{"ID", "S1"}, {"version", "3"}});
     }
     static void TearDownTestSuite() { Service.reset(); }
@@ -432,7 +434,7 @@ TEST_F(ProjectTreeLocksTest, TheServiceTakesTheUserFromTheTokenAndLocksAllOrNoth
         int Code;
     };
     const QList<TCase> cases{
-        {"no token", "/coprojectlock/lock", "", IDs({"a2"}), 403},
+        {"no token", "/coprojectlock/lock", "", IDs({"a2"}), 401},
         {"a stranger", "/coprojectlock/lock", "tok-stranger", IDs({"a2"}), 403},
         {"one page of the list held by another", "/coprojectlock/lock", "tok-ann", IDs({"a2", "a1"}), 409},
         {"IDs with blanks", "/coprojectlock/lock", "tok-ann", IDs({"a2"}) + ", x", 400},

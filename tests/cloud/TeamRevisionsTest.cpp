@@ -1,9 +1,7 @@
-#include <TestSupport.h>
-#include <ZvLocalService.h>
+#include "TeamTestSupport.h"
+
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
-#include <foundation/HalvikHttpUtils.h>
-#include <foundation/UURLHelper.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,11 +10,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QUrlQuery>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
 
+using namespace cloudtest;
 using zvtest::WaitFor;
 
 namespace {
@@ -53,43 +53,29 @@ public:
     QStringList Questions, Toasts, Alerts;
 };
 
-class TeamRevisions : public ::testing::Test
+class TeamRevisions : public TeamServiceTest
 {
 public:
     static void SetUpTestSuite()
     {
-        Service = std::make_unique<zvtest::TLocalService>();
-        ASSERT_TRUE(Service->Start()) << Service->Error().toStdString();
-        TServiceSites sites = TURLHelper::DefaultSites();
-        sites.ApiBase = Service->ApiBase();
-        TURLHelper::SetSites(sites, sites);
-        // Newest last here: the server lists the newest first.
-        Seed("P1", "ann", "2026-01-02 03:04:05", "first", "rev one");
-        Seed("P1", "bob", "2026-02-03 04:05:06", "second", "rev two");
-        Seed("P1", "cy", "2026-03-04 05:06:07", "a long third comment", "rev three");
-        Seed("P2", "dee", "2026-04-05 06:07:08", "", "only");
-    }
-    static void TearDownTestSuite()
-    {
-        Service.reset();
-        TURLHelper::SetSites(TURLHelper::DefaultSites(), TURLHelper::DefaultSites());
+        TeamServiceTest::SetUpTestSuite();
+        Owner = NewAccount("revowner");
+        // Oldest first here: the service lists the newest first.
+        P1 = SeedProject(Owner, "Demo", {},
+                         {{"ann", "2026-01-02T03:04:05Z", "first", "rev one"},
+                          {"bob", "2026-02-03T04:05:06Z", "second", "rev two"},
+                          {"cy", "2026-03-04T05:06:07Z", "a long third comment", "rev three"}});
+        P2 = SeedProject(Owner, "Other", {}, {{"dee", "2026-04-05T06:07:08Z", "", "only"}});
     }
 
 protected:
-    static void Seed(const QString &id, const QString &owner, const QString &time, const QString &comments,
-                     const QString &content)
-    {
-        QUrlQuery form;
-        form.addQueryItem("ID", id);
-        form.addQueryItem("owner", owner);
-        form.addQueryItem("syncTime", time);
-        form.addQueryItem("comments", comments);
-        form.addQueryItem("content", content);
-        ASSERT_EQ(zvtest::FetchJson(Service->Api("/test/seed/revision"), form.toString(QUrl::FullyEncoded).toUtf8())["code"].toInt(), 0);
-    }
+    static inline TTeamAccount Owner;
+    static inline QString P1, P2;
 
     void SetUp() override
     {
+        TeamServiceTest::SetUp();
+        Use(Owner);
         ASSERT_TRUE(Folder.isValid());
         Files = std::make_shared<FakeFiles>();
         Files->Folder = Folder.path();
@@ -98,7 +84,7 @@ protected:
 
     std::unique_ptr<TFormTeamProjectRevisions> OpenWindow(const QString &projectId, int rows)
     {
-        auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<TWebTeamRevisionService>(), Files, Prompts);
+        auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
         form->ProjectID = projectId;
         form->ProjectName = "Demo";
         form->FormShow();
@@ -106,7 +92,6 @@ protected:
         return form;
     }
 
-    static inline std::unique_ptr<zvtest::TLocalService> Service;
     QTemporaryDir Folder;
     std::shared_ptr<FakeFiles> Files;
     std::shared_ptr<FakePrompts> Prompts;
@@ -116,7 +101,7 @@ protected:
 
 TEST_F(TeamRevisions, RevisionsAreNumberedFromTheTop)
 {
-    auto form = OpenWindow("P1", 3);
+    auto form = OpenWindow(P1, 3);
     ASSERT_EQ(form->RowCount(), 3);
     const QStringList owners = {"cy", "bob", "ann"};
     for (int i = 0; i < 3; ++i) {
@@ -133,7 +118,7 @@ TEST_F(TeamRevisions, RevisionsAreNumberedFromTheTop)
 
 TEST_F(TeamRevisions, OnlyTheSelectedRowShowsItsDownloadButton)
 {
-    auto form = OpenWindow("P1", 3);
+    auto form = OpenWindow(P1, 3);
     for (int selected : {1, 2, 0}) {
         form->Lst_Version->setCurrentRow(selected);
         for (int i = 0; i < 3; ++i)
@@ -143,7 +128,7 @@ TEST_F(TeamRevisions, OnlyTheSelectedRowShowsItsDownloadButton)
 
 TEST_F(TeamRevisions, ColumnWidthsFollowTheHeads)
 {
-    auto form = OpenWindow("P1", 3);
+    auto form = OpenWindow(P1, 3);
     TFrameHistoryItemRender *frame = form->Row(0)->ItemRender();
     // Each label keeps its margins inside the column; an extra width has no column.
     frame->SetColumnWidth({100, 60, 90, 500, 7});
@@ -164,7 +149,7 @@ TEST_F(TeamRevisions, CancelledConfirmationDownloadsNothing)
     f.close();
     Files->Existing = target;
     Prompts->Answer = false;
-    auto form = OpenWindow("P1", 3);
+    auto form = OpenWindow(P1, 3);
     form->Row(0)->ItemRender()->Btn_Download->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(Prompts->Questions, QStringList{"Are you sure to restore to this revision?"});
@@ -175,13 +160,13 @@ TEST_F(TeamRevisions, CancelledConfirmationDownloadsNothing)
 
 TEST_F(TeamRevisions, RestoreReplacesTheLocalFileAndCloses)
 {
-    const QString target = Folder.filePath("Demo__P1.zvt");
+    const QString target = Folder.filePath("Demo__" + P1 + ".zvt");
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("local changes");
     f.close();
     Files->Existing = target;
-    auto form = OpenWindow("P1", 3);
+    auto form = OpenWindow(P1, 3);
     QString downloaded;
     form->OnDownloaded = [&](const QString &path) { downloaded = path; };
     form->Row(1)->ItemRender()->Btn_Download->click();
@@ -189,7 +174,7 @@ TEST_F(TeamRevisions, RestoreReplacesTheLocalFileAndCloses)
     EXPECT_EQ(downloaded, target);
     EXPECT_EQ(zvtest::ReadAll(target), "rev two");
     EXPECT_EQ(form->result(), QDialog::Accepted);
-    EXPECT_EQ(Files->LookedUp, QStringList{"P1"});
+    EXPECT_EQ(Files->LookedUp, QStringList{P1});
     EXPECT_TRUE(Files->Made.isEmpty());
     EXPECT_TRUE(form->Pb_Progress->isHidden());
     EXPECT_TRUE(Prompts->Toasts.isEmpty());
@@ -197,36 +182,32 @@ TEST_F(TeamRevisions, RestoreReplacesTheLocalFileAndCloses)
 
 TEST_F(TeamRevisions, ProjectWithoutLocalFileGetsANameWithoutID)
 {
-    auto form = OpenWindow("P2", 1);
+    auto form = OpenWindow(P2, 1);
     QString downloaded;
     form->OnDownloaded = [&](const QString &path) { downloaded = path; };
     form->DownloadRevision(form->Row(0)->HistoryVersion());
     ASSERT_TRUE(WaitFor([&] { return !downloaded.isEmpty(); }));
-    EXPECT_EQ(Files->Made, QStringList{"Demo||P2|false"});
-    EXPECT_EQ(downloaded, Folder.filePath("Demo__P2.zvt"));
+    EXPECT_EQ(Files->Made, QStringList{"Demo||" + P2 + "|false"});
+    EXPECT_EQ(downloaded, Folder.filePath("Demo__" + P2 + ".zvt"));
     EXPECT_EQ(zvtest::ReadAll(downloaded), "only");
 }
 
 TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
 {
-    auto seedLockFailure = [](const char *code, const char *message) {
-        QUrlQuery form;
-        form.addQueryItem("ID", "P1");
-        form.addQueryItem("code", code);
-        form.addQueryItem("message", message);
-        return zvtest::FetchJson(Service->Api("/test/seed/lockfailure"), form.toString(QUrl::FullyEncoded).toUtf8())["code"].toInt();
+    auto setReply = [](const QString &ABody) {
+        return zvtest::FetchJson(Service->Api("/test/seed/teamreply"), Form({{"ID", P1}, {"body", ABody}}))["code"].toInt();
     };
-    ASSERT_EQ(seedLockFailure("42", "locks stay"), 0);
+    ASSERT_EQ(setReply(R"({"code":42,"message":"locks stay"})"), 0);
     // The service is shared by the whole suite: freeing locks works again for
     // the tests after this one, however this one ends.
     struct TLocksWorkAgain
     {
-        std::function<int(const char *, const char *)> Seed;
-        ~TLocksWorkAgain() { EXPECT_EQ(Seed("0", "ok"), 0); }
-    } locksWorkAgain{seedLockFailure};
+        std::function<int(const QString &)> Seed;
+        ~TLocksWorkAgain() { EXPECT_EQ(Seed(QString()), 0); }
+    } locksWorkAgain{setReply};
     const QString target = Folder.filePath("locks.zvt");
     Files->Existing = target;
-    auto window = OpenWindow("P1", 3);
+    auto window = OpenWindow(P1, 3);
     bool called = false;
     window->OnDownloaded = [&](const QString &) { called = true; };
     window->DownloadRevision(window->Row(2)->HistoryVersion());
@@ -245,9 +226,9 @@ TEST_F(TeamRevisions, FailedDownloadShowsAnAlertAndKeepsTheFile)
     f.write("keep me");
     f.close();
     Files->Existing = target;
-    auto form = OpenWindow("P1", 3);
+    auto form = OpenWindow(P1, 3);
     TProjectHistoryVersionInfo missing = form->Row(0)->HistoryVersion();
-    missing.DownloadURL = Service->Api("/coprojectsync/revisionfile?rev=999");
+    missing.DownloadURL = Service->Api("/coprojectsync/file/00112233445566778899aabbccddeeff");
     form->DownloadRevision(missing);
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Alerts.isEmpty(); }));
     EXPECT_EQ(Prompts->Alerts, QStringList{"File download failed"});
@@ -257,13 +238,14 @@ TEST_F(TeamRevisions, FailedDownloadShowsAnAlertAndKeepsTheFile)
     Prompts->Alerts.clear();
     missing.DownloadURL = "file:///etc/passwd";
     form->DownloadRevision(missing);
+    ASSERT_TRUE(WaitFor([&] { return !Prompts->Alerts.isEmpty(); }));
     EXPECT_EQ(Prompts->Alerts, QStringList{"File download failed"});
     EXPECT_EQ(zvtest::ReadAll(target), "keep me");
 }
 
 TEST_F(TeamRevisions, ServerErrorShowsAToast)
 {
-    auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<TWebTeamRevisionService>(), Files, Prompts);
+    auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
     form->ProjectID = ""; // the service refuses a missing ID
     form->FormShow();
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
@@ -273,7 +255,7 @@ TEST_F(TeamRevisions, ServerErrorShowsAToast)
 
 TEST_F(TeamRevisions, CommentCalloutOnHover)
 {
-    auto form = OpenWindow("P1", 3);
+    auto form = OpenWindow(P1, 3);
     form->show();
     ASSERT_TRUE(WaitFor([&] { return form->isVisible() && form->RowCount() == 3; }));
     QCoreApplication::processEvents();
@@ -288,4 +270,79 @@ TEST_F(TeamRevisions, CommentCalloutOnHover)
     row->MouseEnter(version->mapToGlobal(version->rect().center()));
     EXPECT_FALSE(row->IsCalloutVisible());
     form->close();
+}
+
+namespace {
+
+/** Counts the refreshes of the phone preview's status. */
+class TPreviewStatusProbe : public IMobilePreviewStatus
+{
+public:
+    void UpdateMobilePreviewWebServerStatus() override { ++Refreshes; }
+    int Refreshes = 0;
+};
+
+} // namespace
+
+TEST_F(TeamRevisions, AShownWindowsDownloadReachesItsProcedureLaterAndRefreshesThePreview)
+{
+    const QString target = Folder.filePath("shown.zvt");
+    Files->Existing = target;
+    auto probe = std::make_shared<TPreviewStatusProbe>();
+    const auto savedStatus = MobilePreviewStatus();
+    const auto savedWindow = Enterprise::TSyncManager::RevisionWindow();
+    SetMobilePreviewStatus(probe);
+    struct TPutBack {
+        std::shared_ptr<IMobilePreviewStatus> Status;
+        Enterprise::TSyncManager::TRevisionWindowProc Window;
+        ~TPutBack()
+        {
+            SetMobilePreviewStatus(Status);
+            Enterprise::TSyncManager::SetRevisionWindow(Window);
+        }
+    } putBack{savedStatus, savedWindow};
+    // The real window, shown modally; the user restores the newest revision.
+    Enterprise::TSyncManager::SetRevisionWindow(
+        [&](const QString &AID, const QString &AName, Enterprise::TStrProc AOnDownloaded) {
+            TFormTeamProjectRevisions form(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
+            form.ProjectID = AID;
+            form.ProjectName = AName;
+            form.OnDownloaded = AOnDownloaded;
+            QTimer click;
+            click.setInterval(20);
+            QObject::connect(&click, &QTimer::timeout, &form, [&] {
+                if (!form.isVisible() || form.RowCount() != 3)
+                    return;
+                click.stop();
+                QPushButton *download = form.Row(0)->ItemRender()->Btn_Download;
+                form.Lst_Version->setCurrentRow(0);
+                QTest::mouseClick(download, Qt::LeftButton);
+            });
+            click.start();
+            form.exec();
+        });
+    QStringList opened;
+    int refreshesWhenOpened = -1;
+    Enterprise::TSyncManager().ShowProjectHistoryVersion(P1, "Demo", [&](const QString &AFile) {
+        opened << AFile;
+        refreshesWhenOpened = probe->Refreshes;
+    });
+    // The window has closed; the file arrives a moment later, then the preview refresh.
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return probe->Refreshes == 1; }));
+    EXPECT_EQ(opened, QStringList{target});
+    EXPECT_EQ(refreshesWhenOpened, 0);
+    EXPECT_EQ(zvtest::ReadAll(target), "rev three");
+}
+
+TEST_F(TeamRevisions, AStrangerSeesTheServicesRefusal)
+{
+    const TTeamAccount stranger = NewAccount("revstranger");
+    Use(stranger);
+    auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
+    form->ProjectID = P1;
+    form->FormShow();
+    ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
+    EXPECT_EQ(Prompts->Toasts, QStringList{"You are not a member of this team project."});
+    EXPECT_EQ(form->RowCount(), 0);
 }
