@@ -3,9 +3,11 @@
 #include <cloud/UTeamManager.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
+#include <document/UZorvPageFactory.h>
 #include <document/UZorvProjectManager.h>
 #include <foundation/HalvikError.h>
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace cloudtest;
@@ -49,6 +51,13 @@ public:
     }
 
 protected:
+    void TearDown() override
+    {
+        // The factory instance a project manager makes goes with the test.
+        ReleaseFactoryInstance();
+        TeamServiceTest::TearDown();
+    }
+
     static inline TTeamAccount Owner, Member, Late;
     TSavedTeamManager Saved;
 };

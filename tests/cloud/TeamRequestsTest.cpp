@@ -167,7 +167,8 @@ TEST_F(TeamRequests, TheOwnerAddsAndRemovesContributorsAndTheServicesRefusalsArr
     } cases[] = {
         {&Owner, "add", joiner.Email, joiner.Email},
         {&Owner, "add", second.Email, second.Email},
-        {&Owner, "add", " " + second.Email, "failed: No account uses this e-mail address."},
+        // Sent as typed; the request framework trims every parameter on the way.
+        {&Owner, "add", " " + second.Email, "failed: This account is already a member of the project."},
         {&Owner, "add", "nobody@example.test", "failed: No account uses this e-mail address."},
         {&Owner, "add", Member.Email, "failed: This account is already a member of the project."},
         {&Member, "add", Stranger.Email, "failed: Only the project's owner may do this."},
@@ -185,7 +186,7 @@ TEST_F(TeamRequests, TheOwnerAddsAndRemovesContributorsAndTheServicesRefusalsArr
             else
                 TSyncManager().RemoveProjectContributor(nullptr, id, fail, ok, c.Email);
         });
-        EXPECT_EQ(o.Failed ? "failed: " + o.Message : o.Message, c.Outcome);
+        EXPECT_EQ((o.Failed ? "failed: " + o.Message : o.Message).toStdString(), c.Outcome.toStdString());
     }
     Use(Owner);
     EXPECT_EQ(Contributors(id), (QStringList{Owner.Email, joiner.Email, second.Email}));
