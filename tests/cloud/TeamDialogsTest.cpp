@@ -56,6 +56,14 @@ protected:
         dialog->show();
         return dialog;
     }
+    /** The dialog of AProject, signed in as its owner. */
+    std::unique_ptr<TFrm_EnterpriseContributorsDlg> ShowAsOwner(TProjectInfo &ARecord, const TTeamProject &AProject)
+    {
+        SignInAs(Owner);
+        ARecord.ID = AProject.ID;
+        ARecord.IsMine = true;
+        return ShowContributors(ARecord);
+    }
     static bool Listed(TFrm_EnterpriseContributorsDlg &ADialog, int ACount)
     {
         return zvtest::WaitFor([&] { return ADialog.Lst_Members->count() == ACount; });
@@ -92,11 +100,8 @@ TEST_F(TeamContributorsTest, TheOwnerManagesTheMembersOthersOnlySeeThem)
 TEST_F(TeamContributorsTest, OnesOwnEntryCannotBeRemovedAnotherIsRemovedAtTheService)
 {
     const TTeamProject project = SeedProject(QStringLiteral("Quay"), Owner, {Ann, Bob});
-    SignInAs(Owner);
     TProjectInfo record;
-    record.ID = project.ID;
-    record.IsMine = true;
-    auto dialog = ShowContributors(record);
+    auto dialog = ShowAsOwner(record, project);
     ASSERT_TRUE(Listed(*dialog, 3));
     EXPECT_FALSE(dialog->Btn_Remove->isEnabled());
     ClickRow(dialog->Lst_Members, RowOf(dialog->Lst_Members, Owner.Email));
@@ -113,11 +118,8 @@ TEST_F(TeamContributorsTest, OnesOwnEntryCannotBeRemovedAnotherIsRemovedAtTheSer
 TEST_F(TeamContributorsTest, AnInvitationIsCheckedHereThenAtTheServiceAndReloadsTheList)
 {
     const TTeamProject project = SeedProject(QStringLiteral("Pier"), Owner, {});
-    SignInAs(Owner);
     TProjectInfo record;
-    record.ID = project.ID;
-    record.IsMine = true;
-    auto dialog = ShowContributors(record);
+    auto dialog = ShowAsOwner(record, project);
     ASSERT_TRUE(Listed(*dialog, 1));
     EXPECT_TRUE(dialog->Lab_Prompt->isVisible());
     struct Case { QString Typed; QString Toast; int Members; };
@@ -131,7 +133,11 @@ TEST_F(TeamContributorsTest, AnInvitationIsCheckedHereThenAtTheServiceAndReloads
         dialog->Edt_UserEmail->setFocus();
         QTest::keyClicks(dialog->Edt_UserEmail, c.Typed);
         EXPECT_FALSE(dialog->Lab_Prompt->isVisible());
-        QTest::mouseClick(dialog->Btn_Add, Qt::LeftButton);
+        // The add button, or Enter released in the edit.
+        if (c.Members == 2)
+            QTest::keyClick(dialog->Edt_UserEmail, Qt::Key_Return);
+        else
+            QTest::mouseClick(dialog->Btn_Add, Qt::LeftButton);
         if (c.Members == 2) {
             ASSERT_TRUE(Listed(*dialog, 2));
             EXPECT_TRUE(dialog->Edt_UserEmail->text().isEmpty());
@@ -157,11 +163,8 @@ TEST_F(TeamContributorsTest, TheRecentlyAddedListLeavesMembersOutAndInvitesTheCh
     for (const TAccount *a : std::initializer_list<const TAccount *>{&Ann, &Bob, &Cid, &dan})
         World->AddContributor(earlier.ID, Owner, a->Email);
     const TTeamProject project = SeedProject(QStringLiteral("Dock"), Owner, {Ann});
-    SignInAs(Owner);
     TProjectInfo record;
-    record.ID = project.ID;
-    record.IsMine = true;
-    auto dialog = ShowContributors(record);
+    auto dialog = ShowAsOwner(record, project);
     ASSERT_TRUE(Listed(*dialog, 2));
 
     bool checked = false;
