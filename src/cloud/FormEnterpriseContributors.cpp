@@ -359,15 +359,20 @@ void TFrm_EnterpriseContributorsDlg::Edt_UserEmailChangeTracking()
     Lab_Prompt->setVisible(Edt_UserEmail->text().isEmpty());
 }
 
-void TFrm_EnterpriseContributorsDlg::keyReleaseEvent(QKeyEvent *AEvent)
+bool TFrm_EnterpriseContributorsDlg::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    // Enter invites the typed address wherever the focus is; only the owner has the row.
-    if (IsEnterKey(AEvent) && !AEvent->isAutoRepeat() && Lay_Input->isVisible() && FProjectInfo) {
-        AEvent->accept();
-        Btn_AddClick();
-        return;
+    // Enter released anywhere in the dialog invites the typed address (the edit keeps its
+    // releases, so they are taken here); only the owner has the row.
+    if (AEvent->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(AEvent);
+        auto *widget = qobject_cast<QWidget *>(AWatched);
+        if (IsEnterKey(key) && !key->isAutoRepeat() && widget && widget->window() == this && Lay_Input->isVisible() &&
+            FProjectInfo) {
+            Btn_AddClick();
+            return true;
+        }
     }
-    TFrm_Dialog::keyReleaseEvent(AEvent);
+    return TFrm_Dialog::eventFilter(AWatched, AEvent);
 }
 
 void TFrm_EnterpriseContributorsDlg::Btn_AddClick()

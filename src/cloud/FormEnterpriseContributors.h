@@ -134,7 +134,7 @@ public:
 protected:
     void InitStringResource() override;
     void showEvent(QShowEvent *AEvent) override;
-    void keyReleaseEvent(QKeyEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void UpdateMemberCount();

@@ -245,9 +245,13 @@ inline QStringList ToastTexts()
 
 inline void ClearToasts()
 {
+    // Collected first: a toast takes its label with it.
+    QList<QPointer<TToast>> toasts;
     for (QWidget *w : QApplication::allWidgets())
         if (auto *t = qobject_cast<TToast *>(w))
-            delete t;
+            toasts << t;
+    for (const QPointer<TToast> &t : toasts)
+        delete t.data();
 }
 
 /** Runs AScript once on the first dialog of type T that shows modally from now on (it
