@@ -162,7 +162,7 @@ public:
     }
 
     /** A team project of AOwner with these members, published or not, with ARevisions
-     *  revisions ("revision 1" the oldest), each a project container of the given bytes. */
+     *  revisions ("revision 1" the oldest), each holding the given text. */
     TTeamProject SeedProject(const QString &ATitle, const TAccount &AOwner, const QList<TAccount> &AMembers,
                              bool APublished = false, const QList<QByteArray> &ARevisions = {})
     {
@@ -174,7 +174,7 @@ public:
             revisions.append(QJsonObject{{"Author", AOwner.Name},
                                          {"AddTime", QStringLiteral("2026-03-0%1T10:00:00Z").arg(i + 1)},
                                          {"Message", QStringLiteral("revision %1").arg(i + 1)},
-                                         {"ContentBase64", QString::fromLatin1(ARevisions[i].toBase64())}});
+                                         {"Content", QString::fromUtf8(ARevisions[i])}});
         const QJsonObject r = Call(Service, QStringLiteral("/test/seed/teamproject"),
                                    {{"title", ATitle},
                                     {"owner", AOwner.Email},
