@@ -2,6 +2,7 @@
 #include <shell/UCloudMainAccount.h>
 #include <shell/UShellCloudSync.h>
 #include <shell/UShellPreview.h>
+#include <shell/UShellTeamProjects.h>
 #include <shell/UMainStartHooks.h>
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
@@ -124,6 +125,8 @@ int main(int argc, char **argv)
         TCloudAccountScope accounts;
         // Personal projects sync with the cloud of the signed-in account.
         TCloudSyncScope cloudSync;
+        // Team projects show their members and revisions from the team service.
+        TTeamProjectScope teamProjects;
         return RunZorvMainWindowWithPreview(previewFile);
     });
 }

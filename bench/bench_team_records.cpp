@@ -2,10 +2,14 @@
 // the team request until the records exist, against a raw QNetworkAccessManager GET of the
 // same route and a QJsonDocument parse. Each iteration runs both sides in turn, so a busy
 // machine slows both alike; the ratio is that of their summed times.
+// And the contributors dialog filled with 500 members (the list cleared and refilled, the
+// count updated, laid out and painted as the user sees it) against a plain QListWidget
+// filled with the same 500 texts and painted the same way, in turn likewise.
 
 #include "BenchMain.h"
 
 #include <ZvLocalService.h>
+#include <cloud/FormEnterpriseContributors.h>
 #include <cloud/UTeamSync.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UHttpUtilsEx.h>
@@ -13,9 +17,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
@@ -145,6 +151,69 @@ void BM_TeamListRequestVsRaw(benchmark::State &state)
 }
 BENCHMARK(BM_TeamListRequestVsRaw)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+constexpr int kMembers = 500;
+
+const QList<TEnterpriseMemberInfo> &Members()
+{
+    static const QList<TEnterpriseMemberInfo> members = [] {
+        QList<TEnterpriseMemberInfo> list;
+        for (int i = 0; i < kMembers; ++i) {
+            TEnterpriseMemberInfo m;
+            m.FID = 1000 + i;
+            m.FName = QStringLiteral("Member %1").arg(i);
+            m.FEmail = QStringLiteral("member%1@example.test").arg(i);
+            m.FRole = i == 0 ? QStringLiteral("owner") : QStringLiteral("member");
+            list << m;
+        }
+        return list;
+    }();
+    return members;
+}
+
+/** The layout the list asked for, then one picture of what shows. */
+void LayOutAndPaint(QListWidget *AList, QImage &ATarget)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    AList->viewport()->render(&ATarget);
+}
+
+void BM_ContributorsFillVsListWidget(benchmark::State &state)
+{
+    TFrm_EnterpriseContributorsDlg dialog;
+    dialog.show();
+    QListWidget plain;
+    plain.resize(dialog.Lst_Members->size());
+    plain.show();
+    QCoreApplication::processEvents();
+    QImage target(dialog.Lst_Members->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const QList<TEnterpriseMemberInfo> &members = Members();
+    QStringList texts;
+    for (const TEnterpriseMemberInfo &m : members)
+        texts << TMemberItem::DisplayText(m);
+    double ours = 0, raw = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        dialog.ShowContributors(&members);
+        LayOutAndPaint(dialog.Lst_Members, target);
+        ours += double(t.nsecsElapsed()) / 1e6;
+        t.start();
+        plain.clear();
+        for (const QString &text : texts)
+            plain.addItem(text);
+        LayOutAndPaint(&plain, target);
+        raw += double(t.nsecsElapsed()) / 1e6;
+        if (dialog.Lst_Members->count() != kMembers || plain.count() != kMembers) {
+            state.SkipWithError("a list did not show every member");
+            return;
+        }
+    }
+    state.counters["dialog_ms"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+    state.counters["listwidget_ms"] = benchmark::Counter(raw, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ContributorsFillVsListWidget)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -152,6 +221,8 @@ int main(int argc, char **argv)
     return RunQtBenchmarks(argc, argv, [](const RatioReporter &AReporter) {
         AReporter.PrintCounterRatio("team_list_request_vs_raw", "BM_TeamListRequestVsRaw/iterations:30", "request_ms",
                                     "raw_ms");
+        AReporter.PrintCounterRatio("contributors_fill_vs_listwidget", "BM_ContributorsFillVsListWidget/iterations:40",
+                                    "dialog_ms", "listwidget_ms");
         World().Service.reset();
     });
 }

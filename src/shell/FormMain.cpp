@@ -28,6 +28,7 @@
 #include "FrameHelp.h"
 #include "UMainWindowHooks.h"
 #include "UShellProjectShell.h"
+#include "UShellTeamProjects.h"
 #include "UStartApplication.h"
 #include "UUpdateManager.h"
 #include "UShellPreview.h"
@@ -1553,6 +1554,7 @@ void TFrm_Main::AfterCreateProject()
     AdjustLibsLayout();
     BuildLanguageMenu();
     BindSyncActions();
+    TeamProjectOpened(*this);
 }
 
 void TFrm_Main::AttachSnapshotCache()
@@ -1578,6 +1580,8 @@ void TFrm_Main::ReleaseProjectManager()
         FPropPanelContainer->SetProjectManager(nullptr);
     if (FProjectManager)
         FProjectManager->Events().RegisterEvents(nullptr);
+    if (FProjectManager)
+        TeamProjectClosed(*this);
     FProjectManager.reset();
 }
 

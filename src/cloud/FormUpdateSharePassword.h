@@ -1,0 +1,52 @@
+#pragma once
+
+#include "UTeamRecords.h"
+
+#include <controls/UDialogForm.h>
+
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+/**
+ * Sets the share password of a published team project. An empty password is
+ * allowed (the prototype opens without one); a blank is not. While the service
+ * answers the dialog cannot be closed.
+ */
+class TFormUpdateSharePassword : public TFrm_Dialog
+{
+    Q_OBJECT
+public:
+    /** The longest password the service keeps. */
+    static constexpr int MaxPasswordLength = 50;
+
+    explicit TFormUpdateSharePassword(QWidget *AParent = nullptr);
+
+    /** Not owned; its password is edited, and takes the new one when the service agreed. */
+    void SetProjectInfo(TProjectInfo *Value);
+    /** No blank anywhere and at most MaxPasswordLength characters. */
+    static bool IsValidSharePassword(const QString &AText);
+    /** Whether the request runs now. */
+    bool IsRunning() const { return FRunning; }
+
+    QLabel *Lab_Name = nullptr;
+    QLabel *Lab_ProjectTitle = nullptr;
+    QLabel *Lab_Pwd = nullptr;
+    QLineEdit *Edt_Pwd = nullptr;
+    QPushButton *Btn_Ok = nullptr;
+
+    void reject() override;
+
+protected:
+    void InitStringResource() override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
+private:
+    void Btn_OkClick();
+    void SetRunning(bool AValue);
+
+    QPointer<TProjectInfo> FProjectInfo;
+    bool FRunning = false;
+};

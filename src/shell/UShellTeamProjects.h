@@ -1,0 +1,33 @@
+#pragma once
+
+// The window's side of team projects: the members and revisions commands, the
+// open project's facts the team screens read, and the member refresh after a team
+// project opened or reloaded.
+
+#include <cloud/UTeamManager.h>
+
+class TFrm_Main;
+
+/** The window has opened or created a project (any kind): the team manager learns the
+ *  open team project; with a scope alive the project's member refresh and lock release
+ *  reach the team service. */
+void TeamProjectOpened(TFrm_Main &AWindow);
+/** The window lets its project go: the team manager forgets it. */
+void TeamProjectClosed(TFrm_Main &AWindow);
+
+/** While it lives, the window's "Members" and "Revisions" commands of a team project
+ *  reach the team manager and the team service, the contributors dialog is the one the
+ *  manager shows, and opened team projects refresh their members. Everything it set
+ *  goes back when it goes. */
+class TTeamProjectScope
+{
+public:
+    TTeamProjectScope();
+    ~TTeamProjectScope();
+    TTeamProjectScope(const TTeamProjectScope &) = delete;
+    TTeamProjectScope &operator=(const TTeamProjectScope &) = delete;
+
+private:
+    TTeamManager::TContributorsDialogProc FOldDialog;
+    bool FOldActive = false;
+};
