@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -263,7 +265,11 @@ QStringList Found(TVaskSearchEdit &AEdit, const QString &AText)
     AEdit.setFocus();
     AEdit.selectAll();
     QTest::keyClick(&AEdit, Qt::Key_Backspace);
-    QTest::keyClicks(&AEdit, AText);
+    // As a keyboard (or an input method) delivers them: one key press per character, Chinese too.
+    for (const QChar c : AText) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&AEdit, &press);
+    }
     AEdit.RunSearch();
     QStringList names;
     for (ISearchData *d : AEdit.SearchResults())
