@@ -231,7 +231,7 @@ TEST_F(AddUserLibDialogsTest, TheLastChosenLibraryIsPreselectedAndAStaleOneFalls
         QString Expected;
     };
     const Case cases[] = {
-        {"the last one", kit->Info().ID, QStringLiteral("Kit")},
+        {"the last one", tools->Info().ID, QStringLiteral("Tools")},
         {"a library that is gone", QStringLiteral("{00000000-0000-0000-0000-000000000000}"), own.first()},
         {"someone else's", theirs->Info().ID, own.first()},
         {"none", QString(), own.first()},
