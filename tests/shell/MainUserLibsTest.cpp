@@ -225,7 +225,7 @@ TEST_F(MainUserLibsTest, AddToMyLibraryOnTheCanvasMenuPutsTheSelectionIntoTheCho
     EXPECT_EQ(tools->AssetList().size(), 1);
 }
 
-TEST_F(MainUserLibsTest, WithoutALibraryOfItsOwnTheUserNamesANewOneAndAFullLibraryRefusesMore)
+TEST_F(MainUserLibsTest, WithoutALibraryOfItsOwnTheUserNamesANewOne)
 {
     ShowAsProgram();
     OpenPage(Com("A", "Button", 100, 100));
