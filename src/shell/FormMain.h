@@ -61,6 +61,10 @@ public:
     virtual QString AskImportComFragmentFileName(QWidget *AParent) = 0;
     /** Where the picture of the selection goes ("PNG|*.png"). */
     virtual QString AskSavePngFileName(QWidget *AParent, const QString &AProposedName) = 0;
+    /** A component library to import (".zvl", ".zvb"); empty when cancelled. */
+    virtual QString AskUserLibFileName(QWidget *AParent);
+    /** Pictures to import into a component library; empty when cancelled. */
+    virtual QStringList AskUserLibPictureFiles(QWidget *AParent);
 };
 
 /** Replaces the dialogs (null: the platform's); returns the previous replacement. */
@@ -212,9 +216,10 @@ public:
     void AttachPanelExtras(TZorvPageWorker *AWorker);
     class TMainOutline *Outline() const;
     class TMainToolMenus *ToolMenus() const;
-    /** Connects the user-library manager's events to the window's handlers. */
-    void ConnectUserLibEvents(class IUserLibManager &AManager);
+    /** The window's side of the user libraries (TMainUserLibs): their dialogs and event handlers. */
     void InitUserLibEvents();
+    /** The library panel in Pnl_MyLibs, made once a user's libraries are loaded. */
+    void CreateUserLibPanel();
     /** The page's drop layer marks the page while a library item is held (a press or a drag). */
     void SetPageDropLayerVisible(bool AVisible);
     bool IsPageDropLayerVisible() const;

@@ -1,5 +1,8 @@
 #include "UMainCommandServices.h"
 
+#include "FormMain.h"
+
+#include <assets/UZorvUserLibManager.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 
@@ -25,7 +28,7 @@ void IMainCommandServices::Run(TFrm_Main &, const QString &)
     TAlert::Ok(MessageTable[msgMainFeatureNotAvailable]);
 }
 
-void IMainCommandServices::AddComToUserLib(TFrm_Main &, const QString &)
+void IMainCommandServices::AddComToUserLib(TFrm_Main &AWindow, const QString &AProposedName)
 {
-    TAlert::Ok(MessageTable[msgMainFeatureNotAvailable]);
+    UserLibManager().ShowAddComToMyLibDlg(&AWindow, AProposedName);
 }

@@ -7,14 +7,15 @@
 #include "UHistoryProjectManager.h"
 #include "UBackupUtils.h"
 #include "UMainSmallCommands.h"
-#include "UMainUserLibs.h"
 #include "UMainWindowHooks.h"
 #include "UUpdateManager.h"
 
+#include <assets/UZorvUserLibManager.h>
 #include <controls/UAlert.h>
 #include <controls/UPromptWindows.h>
 #include <controls/UZorvColorsManager.h>
 #include <document/UEnterpriseFileManager.h>
+#include <document/UZorvAccountAccess.h>
 #include <document/UZorvProjectManager.h>
 #include <document/UZorvTypes.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -47,8 +48,9 @@ public:
     TMainUserInfo LastUser() override { return {}; }
     bool CheckLogin(QWidget *) override { return true; }
     void ShowUserInfo(QWidget *) override {}
-    void ClearUserLibraries() override {}
-    bool LoadUserLibraries() override { return true; }
+    /** The libraries follow whichever account the document's access names. */
+    void ClearUserLibraries() override { UserLibManager().Clear(); }
+    bool LoadUserLibraries() override { return UserLibManager().Load(CurrentAccountUser().Email); }
 };
 
 IMainAccount *&AccountSlot()
@@ -119,9 +121,10 @@ public:
         if (!MainAccount().LoadUserLibraries() && FUpgraded) {
             MainAccount().ClearUserLibraries();
             MainAccount().LoadUserLibraries();
-            if (IUserLibManager *m = ShellUserLibManager())
-                m->BuildLibrary(true, QString());
+            UserLibManager().BuildLibrary(true, QString());
         }
+        if (TFrm_Main *w = ProgramWindow())
+            w->CreateUserLibPanel();
     }
     void StartBackupSizeCheck() override { TBackupUtils::CheckBackupDiskSizeAndClean(); }
     void CheckUpdateForDelay(int AMilliseconds) override
@@ -532,9 +535,10 @@ void TFrm_Main::OnLoginStateChange(bool ASignedIn)
         UpdateAvatarImage(true);
         Btn_UserAvatar->setProperty("UserID", user.ID);
         // The user's own libraries appear in their panel once loaded.
-        if (MainAccount().LoadUserLibraries())
-            if (IUserLibManager *m = ShellUserLibManager())
-                m->BuildLibrary(true, QString());
+        if (MainAccount().LoadUserLibraries()) {
+            CreateUserLibPanel();
+            UserLibManager().BuildLibrary(true, QString());
+        }
     } else {
         if (login)
             login->setVisible(true);

@@ -3,87 +3,216 @@
 #include "FormMain.h"
 #include "UMainPlacing.h"
 
-#include <components/UZorvGroup.h>
+#include <assets/UZorvUserLib.h>
+#include <controls/UPromptWindows.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikLogger.h>
+#include <foundation/UZorvAlert.h>
+#include <panels/FormAddComToLibDlg.h>
 
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointF>
 
 namespace {
 
-IUserLibManager *GUserLibManager = nullptr;
-
-/** Where an entry chosen without a point lands. */
+/** Where a component chosen without a point lands. */
 const QPointF EntryPoint(12, 12);
+
+/** The component's page XML; a component whose file is gone is reported, not placed. */
+QString ComData(TZorvUserLibComAsset *ACom)
+{
+    try {
+        return ACom->Data();
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("A library component could not be read: ") + QString::fromUtf8(E.what()));
+        TToast::Show(QString::fromUtf8(E.what()));
+        return QString();
+    }
+}
 
 } // namespace
 
-IUserLibManager *SetShellUserLibManager(IUserLibManager *AManager)
+// ---- the platform's library file choices --------------------------------------------------------
+
+QString IShellFileDialogs::AskUserLibFileName(QWidget *AParent)
 {
-    IUserLibManager *old = GUserLibManager;
-    GUserLibManager = AManager;
-    return old;
+    QFileDialog dialog(AParent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("zvl"));
+    dialog.setNameFilter(QStringLiteral("Zorvane LibFile (*.zvl *.zvb)"));
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                   : QString();
 }
 
-IUserLibManager *ShellUserLibManager()
+QStringList IShellFileDialogs::AskUserLibPictureFiles(QWidget *AParent)
 {
-    return GUserLibManager;
+    return QFileDialog::getOpenFileNames(AParent, QString(), QString(),
+                                         QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
 }
+
+// ---- the window's side ------------------------------------------------------------------------------
 
 void TFrm_Main::InitUserLibEvents()
 {
-    if (IUserLibManager *m = ShellUserLibManager())
-        ConnectUserLibEvents(*m);
+    new TMainUserLibs(*this);
 }
 
-void TFrm_Main::ConnectUserLibEvents(IUserLibManager &AManager)
+void TFrm_Main::CreateUserLibPanel()
 {
-    QPointer<TFrm_Main> self(this);
-    TUserLibEvents &e = AManager.Events();
-    IUserLibManager *manager = &AManager;
-    e.OnAddComToLib = [self, manager](IUserLibAsset *ALib, const QString &AName) {
+    TZorvUserLibManager &m = UserLibManager();
+    // Once per window, and only for a signed-in user whose libraries are loaded.
+    if (m.IsCreatedPanel() || m.CurrentEmail().isEmpty() || !Pnl_MyLibs)
+        return;
+    m.CreateUserLibPanel(Pnl_MyLibs);
+}
+
+TMainUserLibs::TMainUserLibs(TFrm_Main &AWindow) : QObject(&AWindow), FWindow(AWindow)
+{
+    setObjectName(QStringLiteral("MainUserLibs"));
+    FOldWidgets = SetUserLibWidgets(this);
+    SubscribeEvents();
+}
+
+TMainUserLibs::~TMainUserLibs()
+{
+    CloseProgress();
+    UnsubscribeEvents();
+    // The panel goes with the window.
+    UserLibManager().DropDisplay();
+    SetUserLibWidgets(FOldWidgets);
+}
+
+void TMainUserLibs::SubscribeEvents()
+{
+    QPointer<TFrm_Main> self(&FWindow);
+    TZorvUserLibEvent &e = *UserLibManager().Event();
+    e.OnAddComToLibEvent = [self](TZorvUserLibAsset *ALib, const QString &AName) {
         TZorvPageWorker *w = self ? self->PageWorker() : nullptr;
         // Only the owner adds to a library.
         if (!w || !ALib || !ALib->CheckPermission())
             return;
-        w->AddComToUserLib(*ALib, AName);
-        if (ALib->IsShown()) {
-            manager->BuildLibrary(false, ALib->LibraryID());
+        try {
+            w->AddComToUserLib(*ALib, AName);
+        } catch (const std::exception &E) {
+            WriteLog(QStringLiteral("TFrm_Main.AddComToUserLib: ") + QString::fromUtf8(E.what()));
+            TAlert::Ok(QString::fromUtf8(E.what()));
+            return;
+        }
+        if (ALib->Info().IsShow) {
+            UserLibManager().BuildLibrary(false, ALib->Info().ID);
             self->SwitchLibType(LtUserLibs);
         }
     };
-    e.OnImportImageToLib = [self](IUserLibAsset *ALib) {
+    e.OnImportImageToLibEvent = [self](TZorvUserLibAsset *ALib) {
         TZorvPageWorker *w = self ? self->PageWorker() : nullptr;
         if (!w || !ALib || !ALib->CheckPermission())
             return;
-        for (const QString &file : ALib->ImportPictures()) {
-            try {
-                w->AddImageToUserLib(*ALib, file);
-            } catch (const std::exception &E) {
-                WriteLog(QStringLiteral("Picture into a library: ") + QString::fromUtf8(E.what()));
-            }
-        }
+        QPointer<TZorvPageWorker> worker(w);
+        UserLibManager().ImportPictures(ALib, [worker, ALib](const QString &AFile) {
+            if (worker)
+                worker->AddImageToUserLib(*ALib, AFile);
+        });
     };
-    e.OnUserLibComSearch = [self](IUserLibComAsset *AAsset) {
-        if (self && self->PageWorker() && AAsset)
-            self->Placing().ImportUserLibXml(AAsset->GetData(), 0, EntryPoint);
-    };
-    e.OnUserLibComDbClick = [self](IUserLibComAsset *AAsset) {
-        if (!self || !self->PageWorker() || !AAsset || self->IsOpenPageLockedForMe())
+    e.OnComSearchEvent = [self](TZorvUserLibComAsset *ACom) {
+        if (!self || !self->PageWorker() || !ACom)
             return;
-        self->Placing().ImportUserLibXml(AAsset->GetData(), 4, EntryPoint);
+        const QString xml = ComData(ACom);
+        if (!xml.isEmpty())
+            self->Placing().ImportUserLibXml(xml, 0, EntryPoint);
     };
-    e.OnUserLibComStartDrag = [self](QObject *AList, IUserLibComAsset *) {
+    e.OnComDbClickEvent = [self](TZorvUserLibComAsset *ACom) {
+        if (!self || !self->PageWorker() || !ACom || self->IsOpenPageLockedForMe())
+            return;
+        const QString xml = ComData(ACom);
+        if (!xml.isEmpty())
+            self->Placing().ImportUserLibXml(xml, 4, EntryPoint);
+    };
+    e.OnComStartDragEvent = [self](QObject *AList, TZorvUserLibComAsset *) {
         if (AList)
             AList->setProperty("IsDragging", true);
         if (self)
             self->SetPageDropLayerVisible(true);
     };
-    e.OnUserLibComEndDrag = [self](QObject *AList, IUserLibComAsset *) {
+    e.OnComEndDragEvent = [self](QObject *AList, TZorvUserLibComAsset *) {
         if (AList)
             AList->setProperty("IsDragging", false);
         if (self)
             self->SetPageDropLayerVisible(false);
     };
-    e.OnUserlibComClick = [](IUserLibComAsset *) {};
+    e.OnComClickEvent = [](TZorvUserLibComAsset *) {};
+}
+
+void TMainUserLibs::UnsubscribeEvents()
+{
+    TZorvUserLibEvent &e = *UserLibManager().Event();
+    e.OnAddComToLibEvent = {};
+    e.OnImportImageToLibEvent = {};
+    e.OnComSearchEvent = {};
+    e.OnComDbClickEvent = {};
+    e.OnComStartDragEvent = {};
+    e.OnComEndDragEvent = {};
+    e.OnComClickEvent = {};
+}
+
+IUserLibDisplay *TMainUserLibs::CreateUserLibPanel(QObject *, TZorvUserLibGroup *)
+{
+    // The panel frame is not part of this program yet: the manager works without one.
+    return nullptr;
+}
+
+bool TMainUserLibs::ShowAddComToLibDialog(QObject *AParent, TZorvUserLibGroup *AGroup, const QString &AProposedName,
+                                          TAddComToLibChoice &AChoice)
+{
+    auto *parent = qobject_cast<QWidget *>(AParent);
+    TFrm_AddComToLibDlg dialog(parent ? parent : &FWindow);
+    dialog.SetUserLibGroup(AGroup);
+    dialog.SetComName(AProposedName);
+    if (dialog.exec() != mrOk)
+        return false;
+    AChoice.NewLibrary = dialog.IsNewLibrary();
+    AChoice.NewLibName = dialog.Edt_AddUserLibName->text().trimmed();
+    AChoice.LibGuid = dialog.GetUserLibID();
+    AChoice.ComName = dialog.Edt_Name->text().trimmed();
+    return true;
+}
+
+void TMainUserLibs::Toast(const QString &AText)
+{
+    TToast::Show(AText);
+}
+
+void TMainUserLibs::Alert(const QString &AText)
+{
+    TAlert::Ok(AText);
+}
+
+QString TMainUserLibs::PickLibraryFile()
+{
+    return ShellFileDialogs().AskUserLibFileName(&FWindow);
+}
+
+QStringList TMainUserLibs::PickPictureFiles()
+{
+    return ShellFileDialogs().AskUserLibPictureFiles(&FWindow);
+}
+
+void TMainUserLibs::ShowProgress(const QString &ATitle, const QString &ADetail)
+{
+    if (!FProgress) {
+        FProgress = new TFullScreenAlertWindow(&FWindow);
+        FProgress->setObjectName(QStringLiteral("UserLibProgress"));
+    }
+    FProgress->SetPrompt(ATitle, ADetail);
+    FProgress->show();
+    FProgress->raise();
+    // The main thread works on: let the overlay paint between the files.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainUserLibs::CloseProgress()
+{
+    delete FProgress.data();
 }

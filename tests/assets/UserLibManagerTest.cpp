@@ -2,12 +2,20 @@
 
 #include <assets/UUserLibStore.h>
 #include <assets/UZorvUserLibManager.h>
+#include <controls/VaskSearchEdit.h>
+#include <foundation/ComSearchInterface.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvLanguage.h>
+#include <platform/ZvMessaging.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <pugixml.hpp>
 
@@ -236,4 +244,86 @@ TEST(ChineseToPinyinTest, Table)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ChineseToPinyin(QString::fromUtf8(c.Text), c.Full, c.Upper), QString::fromUtf8(c.Out)) << c.Text;
+}
+
+namespace {
+
+/** The library's components as the search box's list. */
+class TComAdapter : public ISearchDataAdapter
+{
+public:
+    explicit TComAdapter(const TZorvUserLibAsset *ALib) : FLib(ALib) {}
+    int GetCount() const override { return int(FLib->AssetList().size()); }
+    ISearchData *GetItem(int AIndex) const override { return FLib->AssetList().at(AIndex)->SearchEntry(); }
+
+private:
+    const TZorvUserLibAsset *FLib;
+};
+
+QStringList Found(TVaskSearchEdit &AEdit, const QString &AText)
+{
+    AEdit.setFocus();
+    AEdit.selectAll();
+    QTest::keyClick(&AEdit, Qt::Key_Backspace);
+    // As a keyboard (or an input method) delivers them: one key press per character, Chinese too.
+    for (const QChar c : AText) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&AEdit, &press);
+    }
+    AEdit.RunSearch();
+    QStringList names;
+    for (ISearchData *d : AEdit.SearchResults())
+        names << d->GetDisplayName();
+    return names;
+}
+
+} // namespace
+
+TEST(UserLibSearchTest, ChineseNamesAreFoundByTheirPinyinOnlyInTheChineseInterface)
+{
+    QTemporaryDir store;
+    TScopedAccount account(QStringLiteral("pinyin@example.com"));
+    TZorvUserLibGroup group(true);
+    group.SetTestPath(store.path());
+    group.Load();
+    TZorvUserLibAsset *lib = group.CreateLib(QStringLiteral("Tools"), QString());
+    ASSERT_TRUE(lib);
+    const QString button = QString::fromUtf8("\xE6\x88\x91\xE7\x9A\x84\xE6\x8C\x89\xE9\x92\xAE"); // 我的按钮
+    for (const QString &name : {button, QStringLiteral("Logo")})
+        ASSERT_TRUE(lib->AddCom({name, userlibtest::Sheet(), userlibtest::Thumb()}));
+    TZorvUserLibComAsset *com = nullptr;
+    for (TZorvUserLibComAsset *c : lib->AssetList())
+        if (c->Info().Name == button)
+            com = c;
+    ASSERT_TRUE(com);
+    TComAdapter adapter(lib);
+    TVaskSearchEdit edit;
+    edit.SetAdapter(&adapter);
+    edit.show();
+
+    // In English the name is all there is to find.
+    ASSERT_NE(LanguageManager().CurrentLocale(), mslChinese);
+    EXPECT_EQ(com->SearchEntry()->GetMatchContent(), button);
+    EXPECT_TRUE(Found(edit, QStringLiteral("wdan")).isEmpty());
+
+    // In Chinese the name carries its pinyin: the first letters and the whole syllables.
+    const QStringList saved = MessageTable.Strings();
+    auto chinese = std::make_unique<TLanguageManager>(std::make_unique<TLanguageFactory>());
+    ASSERT_TRUE(chinese->LoadDefaultLanguage());
+    SetLanguageManager(std::move(chinese));
+    const auto restore = qScopeGuard([&] {
+        SetLanguageManager(nullptr);
+        MessageTable.Assign(saved);
+        TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TLanguageChangedMessage>());
+    });
+    ASSERT_EQ(LanguageManager().CurrentLocale(), mslChinese);
+    EXPECT_EQ(com->SearchEntry()->GetMatchContent(), button + QStringLiteral("wdan") + QStringLiteral("wodeanniu"));
+    for (const char *typed : {"wdan", "WDAN", "wodeanniu", "anniu", "\xE6\x8C\x89\xE9\x92\xAE"})
+        EXPECT_EQ(Found(edit, QString::fromUtf8(typed)), QStringList{button}) << typed;
+    EXPECT_EQ(Found(edit, QStringLiteral("logo")), QStringList{QStringLiteral("Logo")});
+    // A rename is searched under its new name at once.
+    ASSERT_TRUE(lib->Rename(com, QString::fromUtf8("\xE6\xA0\x87\xE5\xBF\x97"))); // 标志
+    com = lib->FindComAsset(com->Info().ID);
+    EXPECT_TRUE(Found(edit, QStringLiteral("wdan")).isEmpty());
+    EXPECT_EQ(Found(edit, QStringLiteral("bz")).size(), 1);
 }

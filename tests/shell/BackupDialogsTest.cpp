@@ -27,32 +27,6 @@ using namespace zvtest;
 
 namespace {
 
-/** Answers the modal dialog of type T as soon as it is up (polled, since it may come
- *  from a queued call); the script runs once. */
-template <typename T>
-class TModalAnswer
-{
-public:
-    explicit TModalAnswer(std::function<void(T &)> AScript) : FScript(std::move(AScript))
-    {
-        FTimer.setInterval(5);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
-            FTimer.stop();
-            ++Shown;
-            FScript(*dlg);
-        });
-        FTimer.start();
-    }
-    int Shown = 0;
-
-private:
-    std::function<void(T &)> FScript;
-    QTimer FTimer;
-};
-
 class BackupDialogsTest : public MainWindowFixture
 {
 protected:

@@ -12,7 +12,8 @@
 #include <shell/FrameStartup.h>
 #include <shell/UMainSmallCommands.h>
 #include <shell/UMainStartHooks.h>
-#include <shell/UMainUserLibs.h>
+#include <assets/UZorvUserLibManager.h>
+#include <document/UZorvAccountAccess.h>
 #include <shell/UMainWindowHooks.h>
 
 #include <QApplication>
@@ -199,16 +200,31 @@ TEST_F(MainStartHooksTest, TheAvatarHintNamesTheMailAndBothMedalsSeniorFirst)
     }
 }
 
-/** A user-library manager that counts the rebuilds of its panel. */
-class TCountingLibs : public IUserLibManager
+/** A library panel that counts its rebuilds, made by the manager through these widgets. */
+class TCountingLibs : public IUserLibWidgets, public IUserLibDisplay, public IZorvAccountAccess
 {
 public:
-    TUserLibEvents &Events() override { return FEvents; }
+    IUserLibDisplay *CreateUserLibPanel(QObject *, TZorvUserLibGroup *) override { return this; }
+    bool ShowAddComToLibDialog(QObject *, TZorvUserLibGroup *, const QString &, TAddComToLibChoice &) override
+    {
+        return false;
+    }
+    void Toast(const QString &) override {}
+    void Alert(const QString &) override {}
+    QString PickLibraryFile() override { return QString(); }
+    QStringList PickPictureFiles() override { return {}; }
+    void ShowProgress(const QString &, const QString &) override {}
+    void CloseProgress() override {}
     void BuildLibrary(bool ARefresh, const QString &ALibID) override { Builds << QStringLiteral("%1 %2").arg(ARefresh).arg(ALibID); }
+    void SetSearchFocus() override {}
+    TZorvAccountUser CurrentUser() const override
+    {
+        TZorvAccountUser u;
+        u.ID = QStringLiteral("7");
+        u.Email = QStringLiteral("ann@example.com");
+        return u;
+    }
     QStringList Builds;
-
-private:
-    TUserLibEvents FEvents;
 };
 
 TEST_F(MainStartHooksTest, SignInAndOutEventsFollowTheAccount)
@@ -217,12 +233,17 @@ TEST_F(MainStartHooksTest, SignInAndOutEventsFollowTheAccount)
     QAction *login = w.Action(QStringLiteral("Act_Login"));
     Account.User.Email = QStringLiteral("ann@example.com");
     TCountingLibs libs;
-    IUserLibManager *oldLibs = SetShellUserLibManager(&libs);
+    RegisterAccountAccess(&libs);
+    IUserLibWidgets *oldWidgets = SetUserLibWidgets(&libs);
+    UserLibManager().CreateUserLibPanel(w.Pnl_MyLibs);
+    libs.Builds.clear();
     Account.LoadAnswers = {false};
     w.OnLoginStateChange(true); // the libraries would not load: no panel rebuilt
     Account.Log.clear();
     w.OnLoginStateChange(true);
-    SetShellUserLibManager(oldLibs);
+    UserLibManager().DropDisplay();
+    SetUserLibWidgets(oldWidgets);
+    RegisterAccountAccess(nullptr);
     EXPECT_EQ(libs.Builds, QStringList{"1 "});
     EXPECT_FALSE(login->isVisible());
     EXPECT_EQ(w.Btn_UserAvatar->property("ZvHint").toString(), QStringLiteral("ann@example.com"));

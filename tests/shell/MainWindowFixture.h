@@ -24,11 +24,13 @@
 #include <foundation/UZorvStrArrays.h>
 #include <foundation/UZorvaneOptions.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,32 @@ private:
     std::optional<QByteArray> FOldOptions;
     IShellFileDialogs *FOldDialogs = nullptr;
     TMultiInstanceManager *FOldInstances = nullptr;
+};
+
+/** Answers the modal dialog of type T as soon as it is up (polled, since it may come
+ *  from a queued call); the script runs once. */
+template <typename T>
+class TModalAnswer
+{
+public:
+    explicit TModalAnswer(std::function<void(T &)> AScript) : FScript(std::move(AScript))
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            FTimer.stop();
+            ++Shown;
+            FScript(*dlg);
+        });
+        FTimer.start();
+    }
+    int Shown = 0;
+
+private:
+    std::function<void(T &)> FScript;
+    QTimer FTimer;
 };
 
 /** Clicks through an open menu: each name is an entry (its object name); an entry with a

@@ -7,11 +7,11 @@
 #include <shell/UMainStartHooks.h>
 #include <shell/FrameHelp.h>
 #include <shell/UMainSmallCommands.h>
-#include <shell/UMainUserLibs.h>
 #include <shell/UMainWindowHooks.h>
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
 
+#include <assets/UZorvUserLibManager.h>
 #include <document/UZorvTypes.h>
 
 namespace {
@@ -42,8 +42,16 @@ const bool GAccount = zvtest::AddStateProbe("the main window's account service",
     return zvtest::AddressText(account);
 });
 
-const bool GUserLibs = zvtest::AddStateProbe("the user-library manager", [] {
-    return zvtest::AddressText(ShellUserLibManager());
+const bool GUserLibs = zvtest::AddStateProbe("the user libraries' widgets, events, panel and account", [] {
+    TZorvUserLibManager &m = UserLibManager();
+    const TZorvUserLibEvent &e = *m.Event();
+    std::string events;
+    for (const bool set : {bool(e.OnAddComToLibEvent), bool(e.OnImportImageToLibEvent), bool(e.OnComSearchEvent),
+                           bool(e.OnComDbClickEvent), bool(e.OnComStartDragEvent), bool(e.OnComEndDragEvent),
+                           bool(e.OnComClickEvent)})
+        events += set ? '1' : '0';
+    return zvtest::AddressText(UserLibWidgets()) + " events " + events + " panel " + zvtest::AddressText(m.Display()) +
+        " account " + m.CurrentEmail().toStdString();
 });
 
 const bool GSmallCommands = zvtest::AddStateProbe("the sync engine factory, the new-window starter and the promotion date", [] {

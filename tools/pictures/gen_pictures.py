@@ -666,6 +666,18 @@ PICTURES.update({
 })
 
 
+def userlib_thumb():
+    """A new library's picture: a card holding three small components (a button, a text line, a picture)."""
+    p = Pic(100).rect(6, 6, 88, 88, MUTED, "#F4F7F9", 8, 2)
+    p.rect(18, 20, 64, 14, ACCENT, ACCENT + "33", 4, 2)
+    p.line(22, 47, 78, 47, INK, 3).line(22, 56, 62, 56, MUTED, 3)
+    p.rect(18, 64, 28, 20, INK, LIGHT, 2, 2).path("M21,81 L29,72 L34,77 L37,74 L43,81", ACCENT, 2)
+    return p.circle(70, 74, 9, INK, LIGHT, 2).line(70, 69, 70, 79, ACCENT, 2).line(65, 74, 75, 74, ACCENT, 2)
+
+
+PICTURES["userlib_thumb"] = userlib_thumb
+
+
 def outputs():
     return {name + ".svg": make().svg() for name, make in PICTURES.items()}
 
