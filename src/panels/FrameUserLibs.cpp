@@ -791,8 +791,10 @@ bool TFrame_UserLibs::ListKeyUp(TVaskListBox *AList, int AKey)
     if (!item)
         return false;
     if (AKey == Qt::Key_Delete) {
-        if (item->FOnDelete)
-            item->FOnDelete(item->ComAsset(FUserLibGroup), true);
+        // The rebuild that follows frees the item and the handler it holds.
+        const auto remove = item->FOnDelete;
+        if (remove)
+            remove(item->ComAsset(FUserLibGroup), true);
     } else {
         StartRename(AList, item);
     }
