@@ -382,6 +382,9 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
 
 TFrame_UserLibs::~TFrame_UserLibs()
 {
+    for (auto it = FGrids.cbegin(); it != FGrids.cend(); ++it)
+        it.key()->removeEventFilter(this);
+    FGrids.clear();
     Edt_SearchComs->SetAdapter(nullptr);
     Edt_SearchComs->OnSearchResult = nullptr;
     if (FManager && FManager->Display() == this)
@@ -462,6 +465,8 @@ TVaskListBox *TFrame_UserLibs::NewListBox(TZorvUserLibAsset *ALib)
     list->viewport()->setAutoFillBackground(false);
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
+    FGrids.insert(list, list);
+    FGrids.insert(list->viewport(), list);
     return list;
 }
 
@@ -471,6 +476,10 @@ void TFrame_UserLibs::CreateDrawers(const QString &AShowLibGuid)
         EndRenameEdit();
     FCurrentListBox = nullptr;
     FRenameItem = nullptr;
+    // The old grids stop reporting before they go: a widget being destroyed still sends events.
+    for (auto it = FGrids.cbegin(); it != FGrids.cend(); ++it)
+        it.key()->removeEventFilter(this);
+    FGrids.clear();
     if (QWidget *old = ScrollBox_Coms->takeWidget())
         delete old;
     FUserLibDrawer = new TZorvDrawerGroup;
@@ -668,12 +677,8 @@ void TFrame_UserLibs::ClearSelections(TVaskListBox *AExcept)
 
 TVaskListBox *TFrame_UserLibs::ListOf(QObject *AWatched) const
 {
-    if (!FUserLibDrawer || !AWatched)
-        return nullptr;
-    for (int i = 0; i < FUserLibDrawer->Items().size(); ++i)
-        if (TVaskListBox *list = ListBoxAt(i); list && (AWatched == list || AWatched == list->viewport()))
-            return list;
-    return nullptr;
+    // By address only: the watched object may be half destroyed.
+    return FGrids.value(AWatched, nullptr);
 }
 
 TItemRender *TFrame_UserLibs::ItemAt(TVaskListBox *AList, QPoint APoint) const

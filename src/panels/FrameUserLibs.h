@@ -13,6 +13,7 @@
 #include <foundation/ComSearchInterface.h>
 #include <platform/ZvMessaging.h>
 
+#include <QHash>
 #include <QImage>
 #include <QListWidgetItem>
 #include <QPixmap>
@@ -203,6 +204,8 @@ private:
     TZorvUserLibManager *FManager;
     TZorvDrawerGroup *FUserLibDrawer = nullptr;
     QRect FListBoxMouseDownPosRange;
+    /** Each grid and its viewport, to the grid: what the event filter watches. */
+    QHash<QObject *, TVaskListBox *> FGrids;
     QPointer<TVaskListBox> FCurrentListBox;
     QPointer<TVaskListBox> FRenameList;
     TItemRender *FRenameItem = nullptr;
