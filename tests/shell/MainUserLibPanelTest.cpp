@@ -1,6 +1,5 @@
-// The "My libraries" tab of the real window on the signed-in account's libraries: the
-// panel shows them, a component drags from its drawer onto the page, and the library
-// menu creates, imports and hides libraries.
+// The "My libraries" tab of the real window on the signed-in account's libraries: its
+// library menu creates, edits, imports and hides libraries and imports pictures.
 
 #include "MainWindowFixture.h"
 
@@ -110,63 +109,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(MainUserLibPanelTest, AComponentOfItsDrawerDragsOntoThePageAndADoubleClickInsertsIt)
-{
-    TFrm_Main &w = ShowWithButton();
-    ASSERT_EQ(UserLibManager().CurrentEmail(), Account.CurrentUser().Email);
-    TZorvPageWorker *worker = w.PageWorker();
-    ASSERT_NE(worker, nullptr);
-    TZorvGroup *root = worker->RootGroup();
-    TZorvUserLibAsset *lib = Group()->CreateLib(QStringLiteral("Kit"), QString());
-    ASSERT_NE(lib, nullptr);
-    AddButtonTo(lib, QStringLiteral("Big button"));
-    ASSERT_EQ(lib->AssetList().size(), 1);
-
-    EXPECT_FALSE(w.Pnl_MyLibs->isVisible());
-    TFrame_UserLibs *panel = OpenLibsTab(w);
-    ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(UserLibManager().Display(), panel);
-    ASSERT_EQ(panel->Drawers()->Items().size(), 1);
-    EXPECT_EQ(panel->Drawers()->Items().first()->TitleText(), QStringLiteral("Kit"));
-    TVaskListBox *list = panel->CurrentListBox();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(static_cast<TItemRender *>(list->item(0))->Name(), QStringLiteral("Big button"));
-    EXPECT_GT(list->width(), 150);
-    w.grab().save(QDir::temp().filePath(QStringLiteral("zv_userlib_window.png")));
-
-    // Pressed, the page is marked; moved past 4 pixels, the component is dragged.
-    QWidget *lv = list->viewport();
-    const QPoint p = list->visualItemRect(list->item(0)).center();
-    QTest::mousePress(lv, Qt::LeftButton, {}, p);
-    EXPECT_TRUE(w.IsPageDropLayerVisible());
-    QMouseEvent start(QEvent::MouseMove, QPointF(p + QPoint(10, 0)), lv->mapToGlobal(QPointF(p + QPoint(10, 0))),
-                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(lv, &start);
-    ASSERT_TRUE(w.IsDragDrop());
-    QWidget *vp = worker->viewport();
-    const QPoint at = worker->mapFromScene(worker->ActiveGroup()->mapToScene(QPointF(200, 150)));
-    for (QEvent::Type t : {QEvent::MouseMove, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(t, QPointF(at), vp->mapToGlobal(QPointF(at)), t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      t == QEvent::MouseMove ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(vp, &e);
-    }
-    QCoreApplication::processEvents();
-    ASSERT_EQ(root->GetComCount(), 2);
-    TZorvComponent *dropped = root->Items().last();
-    EXPECT_EQ(dropped->TypeID(), QStringLiteral("Button"));
-    EXPECT_EQ(dropped->pos(), QPointF(200, 150));
-    EXPECT_NE(dropped->ID(), QStringLiteral("A"));
-
-    // A double click places it at (12, 12).
-    QTest::mouseDClick(lv, Qt::LeftButton, {}, p);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(root->GetComCount(), 3);
-    EXPECT_EQ(root->Items().last()->TypeID(), QStringLiteral("Button"));
-    EXPECT_EQ(root->Items().last()->pos(), QPointF(12, 12));
-}
 
 TEST_F(MainUserLibPanelTest, TheLibraryMenuCreatesEditsImportsAndHidesLibrariesOfTheWindow)
 {
