@@ -1,18 +1,27 @@
 // The user libraries: a ".zvl" of 500 components imported as the library menu imports it
 // (archive checks, staging, the library loaded with its thumbnails and search keys)
 // against only extracting the archive, parsing its index and component files and
-// decoding the thumbnails.
+// decoding the thumbnails. And the "My libraries" tab opened on 20 shown libraries whose
+// open drawer holds 500 components, until painted, against decoding the thumbnails it
+// shows from their files and drawing them.
 #include "BenchMain.h"
 #include "BenchSupport.h"
 
 #include <assets/UUserLibStore.h>
 #include <assets/UZorvUserLibGroup.h>
+#include <assets/UZorvUserLibManager.h>
+#include <controls/VaskListBox.h>
+#include <document/UZorvAccountAccess.h>
+#include <foundation/UZorvaneOptions.h>
+#include <panels/FrameUserLibs.h>
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikSystemUtils.h>
 
 #include <QDir>
 #include <QImage>
+#include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <pugixml.hpp>
@@ -120,8 +129,135 @@ void BM_UserLibUnzipParse(benchmark::State &state)
     }
 }
 
+/** The panel's account, signed in for the program's run. */
+class TBenchAccount : public IZorvAccountAccess
+{
+public:
+    TZorvAccountUser CurrentUser() const override
+    {
+        TZorvAccountUser user;
+        user.Email = QStringLiteral("bench@example.test");
+        user.ID = QStringLiteral("7");
+        user.NickName = QStringLiteral("Bench");
+        return user;
+    }
+};
+
+constexpr int kPanelLibraries = 20;
+const QSize kPanelHost(260, 720);
+
+/** An account store of 20 shown libraries, the first (by name) with 500 components and
+ *  the others with 10 each, loaded by a manager as at sign-in. */
+struct TPanelStore
+{
+    TPanelStore()
+    {
+        RegisterAccountAccess(&Account);
+        Manager = std::make_unique<TZorvUserLibManager>(Root.path());
+        Manager->Load(Account.CurrentUser().Email);
+        TZorvUserLibGroup *group = Manager->UserLibGroup();
+        const QString sheet = QStringLiteral("<ComponentLib version=\"5\" minAllowVersion=\"4.3\" platform=\"web\" "
+                                             "pageID=\"p\" projectID=\"q\"><control controlTypeID=\"Button\" "
+                                             "caption=\"Button\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/></ComponentLib>");
+        QImage thumb(100, 100, QImage::Format_ARGB32);
+        for (int l = 0; l < kPanelLibraries; ++l) {
+            TZorvUserLibAsset *lib = group->CreateLib(QStringLiteral("Library %1").arg(l, 2, 10, QLatin1Char('0')), QString());
+            const int count = l == 0 ? kComponents : 10;
+            for (int i = 0; i < count; ++i) {
+                thumb.fill(QColor::fromHsv((i * 7 + l * 40) % 360, 120, 220));
+                QPainter p(&thumb);
+                p.drawText(thumb.rect(), Qt::AlignCenter, QString::number(i));
+                p.end();
+                lib->AddCom({QStringLiteral("Button %1").arg(i), sheet, thumb});
+            }
+        }
+    }
+    ~TPanelStore()
+    {
+        Manager.reset();
+        RegisterAccountAccess(nullptr);
+    }
+    /** The tab as the window opens it: the panel made in its host, built and painted. */
+    std::unique_ptr<QWidget> Open()
+    {
+        GetAppOption()->UserLibOpenedIndex = 0;
+        auto host = std::make_unique<QWidget>();
+        host->resize(kPanelHost);
+        // What the manager's CreateUserLibPanel does through the window's widgets.
+        CreateUserLibsFrame(host.get(), Manager->UserLibGroup(), Manager.get())->BuildLibrary(false, QString());
+        host->show();
+        QCoreApplication::processEvents();
+        (void)host->grab();
+        return host;
+    }
+
+    TBenchAccount Account;
+    QTemporaryDir Root;
+    std::unique_ptr<TZorvUserLibManager> Manager;
+};
+
+std::unique_ptr<TPanelStore> GPanelStore;
+
+TPanelStore &PanelStore()
+{
+    if (!GPanelStore)
+        GPanelStore = std::make_unique<TPanelStore>();
+    return *GPanelStore;
+}
+
+void BM_UserLibPanelOpen(benchmark::State &state)
+{
+    TPanelStore &s = PanelStore();
+    int shown = 0;
+    for (auto _ : state) {
+        auto host = s.Open();
+        shown = host->findChild<TFrame_UserLibs *>()->CurrentListBox()->count();
+        benchmark::DoNotOptimize(host.get());
+    }
+    state.counters["components"] = double(shown);
+}
+
+void BM_UserLibPanelDecode(benchmark::State &state)
+{
+    // The thumbnails the opened tab shows, decoded from their files and drawn at the
+    // place and size the grid gives them.
+    TPanelStore &s = PanelStore();
+    QStringList files;
+    QList<QRect> cells;
+    {
+        auto host = s.Open();
+        TFrame_UserLibs *panel = host->findChild<TFrame_UserLibs *>();
+        TVaskListBox *list = panel->CurrentListBox();
+        QWidget *view = panel->ScrollBox()->viewport();
+        TZorvUserLibAsset *lib = s.Manager->UserLibGroup()->ShowUserLibList().first();
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect r = list->visualItemRect(list->item(i));
+            const QRect seen(list->viewport()->mapTo(view, r.topLeft()), r.size());
+            if (!seen.intersects(view->rect()))
+                continue;
+            files << lib->AssetList().at(i)->GetThumbFileName();
+            cells << seen.adjusted(9, 9, -9, -27);
+        }
+    }
+    for (auto _ : state) {
+        QImage image(kPanelHost, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int i = 0; i < files.size(); ++i) {
+            const QImage thumb(files.at(i));
+            const QSize fit = thumb.size().scaled(cells.at(i).size(), Qt::KeepAspectRatio);
+            p.drawImage(QRect(cells.at(i).topLeft(), fit), thumb);
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["thumbnails"] = double(files.size());
+}
+
 BENCHMARK(BM_UserLibImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserLibUnzipParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserLibPanelOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserLibPanelDecode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -133,6 +269,8 @@ int main(int argc, char **argv)
     return zvbench::RunQtBenchmarks(argc, argv, [](zvbench::RatioReporter &AReporter) {
         // One line per pair of runs; a further benchmark of this program adds its own here.
         AReporter.PrintRatio("userlib_import_vs_unzip_parse", "BM_UserLibImport", "BM_UserLibUnzipParse");
+        AReporter.PrintRatio("userlibs_panel_open_vs_decode", "BM_UserLibPanelOpen", "BM_UserLibPanelDecode");
         GArchive.reset();
+        GPanelStore.reset();
     });
 }

@@ -3,6 +3,7 @@
 
 #include "FormMain.h"
 
+#include <assets/UZorvUserLibManager.h>
 #include <components/UZorvComBase.h>
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
@@ -226,10 +227,17 @@ bool TMainPlacing::AcceptsDrag(const TDragObject &AData) const
 
 void TMainPlacing::ImportUserLibCom(const QString &AFileName, QPointF APoint)
 {
-    QFile f(AFileName);
-    if (!Worker() || !f.open(QIODevice::ReadOnly))
+    TZorvUserLibGroup *group = UserLibManager().UserLibGroup();
+    if (!Worker() || !group)
         return;
-    ImportUserLibXml(QString::fromUtf8(f.readAll()), 4, APoint);
+    // The file names its pictures inside its library: the component's data has them
+    // copied out where the page may take them. A file of no shown library is not read.
+    for (TZorvUserLibAsset *lib : group->ShowUserLibList())
+        for (TZorvUserLibComAsset *com : lib->AssetList())
+            if (com->GetFileName() == AFileName) {
+                ImportUserLibXml(com->Data(), 4, APoint);
+                return;
+            }
 }
 
 void TMainPlacing::ImportUserLibXml(const QString &AXml, int AUpgradeMode, QPointF APoint)
@@ -267,8 +275,7 @@ void TMainPlacing::DropAt(const TDragObject &AData, QPointF AViewportPoint)
     try {
         switch (LibItemKind(item)) {
         case TLibItemKind::UserLibCom:
-            if (QFileInfo(value).isFile())
-                ImportUserLibCom(value, at);
+            ImportUserLibCom(value, at);
             break;
         case TLibItemKind::PngIcon:
         case TLibItemKind::SvgIcon: {

@@ -51,7 +51,8 @@ public:
     /** Pastes the clipboard: (0, 0) is the paste key (mouse position or copied place),
      *  another point the place the pop-up menu was opened, in the active group. */
     void PasteAt(QPointF APoint);
-    /** Places the user-library component (its file's XML) at the point of the active group. */
+    /** Places the shown user-library component stored in that file at the point of the active
+     *  group, its pictures with it; raises EHalvikError when the file is gone. */
     void ImportUserLibCom(const QString &AFileName, QPointF APoint);
     /** The same for a library entry's XML, upgraded to the page format with that mode. */
     void ImportUserLibXml(const QString &AXml, int AUpgradeMode, QPointF APoint);

@@ -9,6 +9,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/UZorvAlert.h>
 #include <panels/FormAddComToLibDlg.h>
+#include <panels/FrameUserLibs.h>
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -157,10 +158,9 @@ void TMainUserLibs::UnsubscribeEvents()
     e.OnComClickEvent = {};
 }
 
-IUserLibDisplay *TMainUserLibs::CreateUserLibPanel(QObject *, TZorvUserLibGroup *)
+IUserLibDisplay *TMainUserLibs::CreateUserLibPanel(QObject *AParent, TZorvUserLibGroup *AGroup)
 {
-    // The panel frame is not part of this program yet: the manager works without one.
-    return nullptr;
+    return CreateUserLibsFrame(AParent, AGroup, &UserLibManager());
 }
 
 bool TMainUserLibs::ShowAddComToLibDialog(QObject *AParent, TZorvUserLibGroup *AGroup, const QString &AProposedName,
