@@ -21,6 +21,8 @@
 #include <QtEndian>
 
 #include <array>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -69,15 +71,6 @@ void CopyStream(QIODevice &AFrom, QIODevice &ATo, qint64 ALength, const QString 
     }
 }
 
-qint64 AppendFile(const QString &AFileName, QIODevice &ATo)
-{
-    QFile f(AFileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EHalvikError(QStringLiteral("Cannot open %1: %2").arg(AFileName, f.errorString()));
-    CopyStream(f, ATo, f.size(), AFileName);
-    return f.size();
-}
-
 QString SaveFileError(const QString &APath)
 {
     return MessageTable[msgExportAppSaveFileError] + QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(APath);
@@ -94,6 +87,92 @@ QString NewRunFolder(bool ACreate)
         return QString();
     return dir;
 }
+
+/**
+ * The bytes of the package's one entry read straight from where its parts lie
+ * (the program, the icon archive, the project) with the small parts in memory
+ * between them: the entry is deflated as it is read, and no part is copied or
+ * held whole first. A part that shrinks while it is read ends the read short,
+ * which fails the package.
+ */
+class TPackageParts : public QIODevice
+{
+public:
+    ~TPackageParts() override { close(); }
+
+    /** Adds a file; returns its size. */
+    qint64 AddFile(const QString &AFileName)
+    {
+        auto file = std::make_unique<QFile>(AFileName);
+        if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw EHalvikError(QStringLiteral("Cannot open %1: %2").arg(AFileName, file->errorString()));
+        const qint64 size = file->size();
+        FParts.push_back({std::move(file), QByteArray(), FSize, size});
+        FSize += size;
+        return size;
+    }
+    /** Adds bytes; returns their count. */
+    qint64 AddBytes(const QByteArray &ABytes)
+    {
+        FParts.push_back({nullptr, ABytes, FSize, ABytes.size()});
+        FSize += ABytes.size();
+        return ABytes.size();
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return FSize; }
+    bool seek(qint64 APos) override
+    {
+        if (APos < 0 || APos > FSize || !QIODevice::seek(APos))
+            return false;
+        FPos = APos;
+        FCurrent = 0;
+        return true;
+    }
+
+protected:
+    qint64 readData(char *AData, qint64 AMax) override
+    {
+        qint64 done = 0;
+        while (done < AMax && FPos < FSize) {
+            while (FCurrent < FParts.size() && FPos >= FParts[FCurrent].Start + FParts[FCurrent].Length)
+                ++FCurrent;
+            if (FCurrent >= FParts.size())
+                break;
+            TPart &part = FParts[FCurrent];
+            const qint64 at = FPos - part.Start;
+            const qint64 want = std::min(AMax - done, part.Length - at);
+            qint64 got;
+            if (part.File) {
+                if (part.File->pos() != at && !part.File->seek(at))
+                    return done > 0 ? done : -1;
+                got = part.File->read(AData + done, want);
+            } else {
+                std::memcpy(AData + done, part.Bytes.constData() + at, size_t(want));
+                got = want;
+            }
+            if (got <= 0)
+                return done > 0 ? done : -1;
+            done += got;
+            FPos += got;
+        }
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    struct TPart
+    {
+        std::unique_ptr<QFile> File;
+        QByteArray Bytes;
+        qint64 Start = 0;
+        qint64 Length = 0;
+    };
+    std::vector<TPart> FParts;
+    size_t FCurrent = 0;
+    qint64 FSize = 0;
+    qint64 FPos = 0;
+};
 
 class TLinuxAppResource : public IExportAppResource
 {
@@ -112,33 +191,30 @@ public:
         if (!scratch.isValid())
             throw EHalvikError(QStringLiteral("Cannot create a temporary folder: %1").arg(scratch.errorString()));
         const QString source = ProjectSource(APm, AParams, scratch.path());
+        // The icon files go in stored: the package's one entry deflates them, once.
         const QString icons = scratch.filePath(QStringLiteral("__icon_lib_.zip"));
-        TZipFileEx::ZipDirectoryContents(icons, GetIconsDir());
+        TZipFileEx::ZipDirectoryContents(icons, GetIconsDir(), zcStored);
         if (!QFileInfo::exists(icons))
             throw EHalvikError(QStringLiteral("zip icon lib error."));
 
         const QString name = PackageName(APm);
-        const QString demo = scratch.filePath(QStringLiteral("demo.tmp"));
-        {
-            QFile out(demo);
-            if (!out.open(QIODevice::WriteOnly))
-                throw EHalvikError(QStringLiteral("Cannot write %1: %2").arg(demo, out.errorString()));
-            std::array<qint64, 6> trailer{};
-            trailer[0] = AppendFile(FProgram, out);
-            trailer[1] = AppendFile(icons, out);
-            const QByteArray nameBytes = APm->Name().toUtf8();
-            const QByteArray extBytes = ProjectExtension().toUtf8();
-            trailer[2] = out.write(nameBytes);
-            trailer[3] = out.write(extBytes);
-            trailer[4] = AppendFile(source, out);
-            trailer[5] = TZorvExportAppResource::PackageMark;
-            for (qint64 v : trailer) {
-                const qint64 le = qToLittleEndian(v);
-                out.write(reinterpret_cast<const char *>(&le), sizeof le);
-            }
-            if (!out.flush() || out.error() != QFileDevice::NoError)
-                throw EHalvikError(QStringLiteral("Cannot write %1: %2").arg(demo, out.errorString()));
+        TPackageParts entry;
+        std::array<qint64, 6> trailer{};
+        trailer[0] = entry.AddFile(FProgram);
+        trailer[1] = entry.AddFile(icons);
+        trailer[2] = entry.AddBytes(APm->Name().toUtf8());
+        trailer[3] = entry.AddBytes(ProjectExtension().toUtf8());
+        trailer[4] = entry.AddFile(source);
+        trailer[5] = TZorvExportAppResource::PackageMark;
+        QByteArray tail;
+        for (qint64 v : trailer) {
+            const qint64 le = qToLittleEndian(v);
+            tail.append(reinterpret_cast<const char *>(&le), sizeof le);
         }
+        entry.AddBytes(tail);
+        if (!entry.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw EHalvikError(QStringLiteral("Cannot read the parts of the package."));
+
         if (!QDir().mkpath(AParams.SavePath))
             throw EIngoreInfoError(SaveFileError(AParams.SavePath));
         const QString target = QDir(AParams.SavePath).filePath(name + QStringLiteral("-Linux.zip"));
@@ -146,13 +222,10 @@ public:
         if (!save.open(QIODevice::WriteOnly))
             throw EIngoreInfoError(SaveFileError(target));
         {
-            QFile in(demo);
-            if (!in.open(QIODevice::ReadOnly))
-                throw EHalvikError(QStringLiteral("Cannot read %1: %2").arg(demo, in.errorString()));
             TZipFileEx zip;
             zip.SetUTF8Support(true);
             zip.Open(&save, zmWrite);
-            zip.AddWithUnixMode(&in, name, 0755);
+            zip.AddWithUnixMode(&entry, name, 0755);
             zip.Close();
         }
         if (!save.commit())

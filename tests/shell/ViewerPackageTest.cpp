@@ -9,6 +9,7 @@
 #include <shell/UProgramCommandServices.h>
 #include <export/UExportAppResource.h>
 #include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvDataDirs.h>
 
@@ -201,7 +202,12 @@ TEST_F(ViewerPackageTest, ADamagedPackageStartsNormallyAndWritesNothingOutsideIt
         TZorvExportAppResource viewer(program);
         EXPECT_EQ(viewer.Linux().GetIsPreview(), c.Preview);
         TAppRestoreParams params{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+        const qint64 logged = QFileInfo(CurrentLogFileName()).size();
         viewer.Linux().ResotreSource(params);
+        // A package that is carried but refused says why in the log; a plain program says nothing.
+        const QByteArray newLines = ReadFile(CurrentLogFileName()).mid(logged);
+        EXPECT_EQ(newLines.contains("The viewer package of " + program.toUtf8() + " is not used: "), c.Preview)
+            << newLines.toStdString();
         EXPECT_TRUE(params.PreviewDir.isEmpty());
         EXPECT_TRUE(params.ProjectPath.isEmpty());
         EXPECT_TRUE(params.IconLibPath.isEmpty());
