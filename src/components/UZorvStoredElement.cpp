@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -67,11 +68,11 @@ private:
 };
 
 /** Texts go with their length in front, so no name or value passes for a mark. */
-void AppendText(QByteArray &AOut, const char *AText)
+void AppendText(std::string &AOut, const char *AText)
 {
     const quint32 n = quint32(std::strlen(AText));
     AOut.append(reinterpret_cast<const char *>(&n), sizeof n);
-    AOut.append(AText, qsizetype(n));
+    AOut.append(AText, n);
 }
 
 QByteArray TakeText(const char *&AAt)
@@ -95,7 +96,7 @@ using TAreas = QVarLengthArray<pugi::xml_node, 4>;
  *  @p AComparable what a comparison leaves out is left out: empty texts (a parse
  *  drops them, a write makes them), the attribute @p ASkipTop of the node itself
  *  and "coords" of @p AAreas; without it, `Decode` builds the node again exactly. */
-void Encode(QByteArray &AOut, pugi::xml_node ANode, bool AComparable, const char *ASkipTop, const TAreas &AAreas)
+void Encode(std::string &AOut, pugi::xml_node ANode, bool AComparable, const char *ASkipTop, const TAreas &AAreas)
 {
     AOut += char(ANode.type());
     AppendText(AOut, ANode.name());
@@ -113,6 +114,17 @@ void Encode(QByteArray &AOut, pugi::xml_node ANode, bool AComparable, const char
         if (!AComparable || NextKept(c) == c)
             Encode(AOut, c, AComparable, nullptr, AAreas);
     AOut += kEndMark;
+}
+
+/** `Encode`'s text of @p ANode, made in one buffer kept per thread: every component
+ *  of a page read is encoded, and growing a new text piece by piece took a read
+ *  more time in the allocator than in the encoding. */
+QByteArray Encoded(pugi::xml_node ANode, bool AComparable, const char *ASkipTop, const TAreas &AAreas)
+{
+    thread_local std::string buffer;
+    buffer.clear();
+    Encode(buffer, ANode, AComparable, ASkipTop, AAreas);
+    return QByteArray(buffer.data(), qsizetype(buffer.size()));
 }
 
 /** Puts what `Encode` wrote at @p AAt into @p ANode (its name, value, attributes
@@ -168,19 +180,13 @@ QByteArray Comparable(pugi::xml_node AElement)
         for (pugi::xml_node c : props.child("groupChildrenDescriptors").children("control"))
             pending.append(c);
     }
-    QByteArray out;
-    out.reserve(2048);
-    Encode(out, AElement, true, "zOrder", areas);
-    return out;
+    return Encoded(AElement, true, "zOrder", areas);
 }
 
 /** The element as `Decoded` builds it again. */
 QByteArray Exact(pugi::xml_node AElement)
 {
-    QByteArray out;
-    out.reserve(2048);
-    Encode(out, AElement, false, nullptr, {});
-    return out;
+    return Encoded(AElement, false, nullptr, {});
 }
 
 /** What the component wrote when noted, as `Comparable` gives it, and the element
@@ -369,7 +375,10 @@ TPageWrite::~TPageWrite() { --t_pageWrites; }
 
 void Note(TZorvComponent *ACom, pugi::xml_node AStored)
 {
-    ACom->setData(kStoredElementKey, QVariant());
+    // Setting an item's data puts the item into Qt's one store of all items'
+    // data: a component without a record (most of a page) is left out of it.
+    if (ACom->data(kStoredElementKey).isValid())
+        ACom->setData(kStoredElementKey, QVariant());
     // Written as a page writes it: a group's children noted before it go back as stored.
     const TPageWrite asPage;
     ++t_noting;

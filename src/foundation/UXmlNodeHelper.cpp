@@ -2,8 +2,10 @@
 #include "HalvikLogger.h"
 
 #include "ZvValueForms.h"
+#include "ZvValueFormsChars.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -38,6 +40,19 @@ pugi::xml_node EnsureChild(pugi::xml_node node, const char *name)
     pugi::xml_node c = XmlFindChild(node, name);
     return c ? c : node.append_child(name);
 }
+
+/** A whole number's digits on the stack: every component's write sets dozens. */
+struct TNumberText
+{
+    explicit TNumberText(qint64 AValue)
+    {
+        const auto [end, ec] = std::to_chars(Text, Text + sizeof Text - 1, AValue);
+        *end = '\0';
+        Length = std::size_t(end - Text);
+    }
+    char Text[24];
+    std::size_t Length;
+};
 
 void SetText(pugi::xml_node node, const QByteArray &utf8)
 {
@@ -357,15 +372,18 @@ void XmlSetAttrBool(pugi::xml_node Node, const char *Name, bool Value)
 }
 void XmlSetAttrInt(pugi::xml_node Node, const char *Name, qint32 Value)
 {
-    EnsureAttr(Node, Name).set_value(QByteArray::number(Value).constData());
+    XmlSetAttrInt64(Node, Name, Value);
 }
 void XmlSetAttrInt64(pugi::xml_node Node, const char *Name, qint64 Value)
 {
-    EnsureAttr(Node, Name).set_value(QByteArray::number(Value).constData());
+    const TNumberText text(Value);
+    EnsureAttr(Node, Name).set_value(text.Text, text.Length);
 }
 void XmlSetAttrFloat(pugi::xml_node Node, const char *Name, float Value)
 {
-    EnsureAttr(Node, Name).set_value(FloatToStrInv(Value).toUtf8().constData());
+    char buf[64];
+    const std::size_t n = FloatToCharsInv(Value, buf);
+    EnsureAttr(Node, Name).set_value(buf, n);
 }
 void XmlSetAttrStr(pugi::xml_node Node, const char *Name, const QString &Value)
 {
@@ -428,15 +446,17 @@ void XmlSetChildBool(pugi::xml_node Node, const char *ChildName, bool Value)
 }
 void XmlSetChildInt(pugi::xml_node Node, const char *ChildName, qint32 Value)
 {
-    SetText(EnsureChild(Node, ChildName), QByteArray::number(Value));
+    XmlSetChildInt64(Node, ChildName, Value);
 }
 void XmlSetChildInt64(pugi::xml_node Node, const char *ChildName, qint64 Value)
 {
-    SetText(EnsureChild(Node, ChildName), QByteArray::number(Value));
+    EnsureChild(Node, ChildName).text().set(TNumberText(Value).Text);
 }
 void XmlSetChildFloat(pugi::xml_node Node, const char *ChildName, float Value)
 {
-    SetText(EnsureChild(Node, ChildName), FloatToStrInv(Value).toUtf8());
+    char buf[64];
+    FloatToCharsInv(Value, buf);
+    EnsureChild(Node, ChildName).text().set(buf);
 }
 void XmlSetChildStr(pugi::xml_node Node, const char *ChildName, const QString &Value)
 {

@@ -1,4 +1,5 @@
 #include "ZvValueForms.h"
+#include "ZvValueFormsChars.h"
 
 #include <QStringList>
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cerrno>
 #include <limits>
@@ -17,46 +19,61 @@
 
 namespace {
 
-// Plain C formatting is locale-dependent only through LC_NUMERIC, which Qt
-// applications leave at "C"; the result is still checked for "," to be safe.
-QString TidyExponent(const char *buf)
+/** The exponent of a "%G" text in the file form: no "+", no leading zeros. Plain
+ *  C formatting is locale-dependent only through LC_NUMERIC, which Qt
+ *  applications leave at "C"; a "," is still turned into "." to be safe. */
+std::size_t TidyExponent(char *ABuf, std::size_t ALength)
 {
-    QString s = QString::fromLatin1(buf);
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    const int e = s.indexOf(QLatin1Char('E'));
-    if (e < 0)
-        return s;
-    QString mantissa = s.left(e);
-    QString exp = s.mid(e + 1);
-    bool neg = false;
-    if (exp.startsWith(QLatin1Char('+')))
-        exp.remove(0, 1);
-    else if (exp.startsWith(QLatin1Char('-'))) {
-        neg = true;
-        exp.remove(0, 1);
-    }
-    while (exp.size() > 1 && exp.startsWith(QLatin1Char('0')))
-        exp.remove(0, 1);
-    return mantissa + QLatin1Char('E') + (neg ? QStringLiteral("-") : QString()) + exp;
+    std::replace(ABuf, ABuf + ALength, ',', '.');
+    char *e = std::find(ABuf, ABuf + ALength, 'E');
+    if (e == ABuf + ALength)
+        return ALength;
+    char *out = e + 1;
+    const char *in = out;
+    if (*in == '+')
+        ++in;
+    else if (*in == '-')
+        *out++ = *in++;
+    while (in[0] == '0' && in[1] != '\0')
+        ++in;
+    while (*in)
+        *out++ = *in++;
+    *out = '\0';
+    return std::size_t(out - ABuf);
 }
 
 bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 } // namespace
 
+std::size_t FloatToCharsInv(long double value, char (&buf)[64])
+{
+    auto put = [&](const char *AText) {
+        const std::size_t n = std::strlen(AText);
+        std::memcpy(buf, AText, n + 1);
+        return n;
+    };
+    if (value != value)
+        return put("NAN");
+    if (value > 0 && value * 0 != 0)
+        return put("INF");
+    if (value < 0 && value * 0 != 0)
+        return put("-INF");
+    // A whole number below 1E15 is printed by "%.15LG" as its digits alone ("-0" as "0").
+    if (std::fabs(value) < 1e15L && value == std::trunc(value)) {
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, static_cast<long long>(value));
+        *end = '\0';
+        return std::size_t(end - buf);
+    }
+    const int n = std::snprintf(buf, sizeof buf, "%.15LG", value);
+    return TidyExponent(buf, std::size_t(std::clamp(n, 0, int(sizeof buf) - 1)));
+}
+
 QString FloatToStrInv(long double value)
 {
-    if (value != value)
-        return QStringLiteral("NAN");
-    if (value > 0 && value * 0 != 0)
-        return QStringLiteral("INF");
-    if (value < 0 && value * 0 != 0)
-        return QStringLiteral("-INF");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15LG", value);
-    if (std::strcmp(buf, "-0") == 0)
-        return QStringLiteral("0");
-    return TidyExponent(buf);
+    const std::size_t n = FloatToCharsInv(value, buf);
+    return QString::fromLatin1(buf, qsizetype(n));
 }
 
 namespace {

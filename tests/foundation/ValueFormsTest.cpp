@@ -35,6 +35,16 @@ TEST(ValueForms, FloatToStrInvTable)
         {1e-7L, "1E-7"},
         {123456789012345.0L, "123456789012345"},
         {static_cast<long double>(320.0f), "320"},
+        // Whole numbers on both sides of where the exponent form starts.
+        {-5.0L, "-5"},
+        {999999999999999.0L, "999999999999999"},
+        {-999999999999999.0L, "-999999999999999"},
+        {1e15L, "1E15"},
+        {-1e15L, "-1E15"},
+        {1234567890123456.0L, "1.23456789012346E15"},
+        {std::numeric_limits<long double>::infinity(), "INF"},
+        {-std::numeric_limits<long double>::infinity(), "-INF"},
+        {std::numeric_limits<long double>::quiet_NaN(), "NAN"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FloatToStrInv(c.value).toStdString(), c.text);
