@@ -5,6 +5,7 @@
 
 #include <assets/UZorvUserLib.h>
 #include <controls/UPromptWindows.h>
+#include <controls/VaskListBox.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UZorvAlert.h>
@@ -134,8 +135,18 @@ void TMainUserLibs::SubscribeEvents()
     e.OnComStartDragEvent = [self](QObject *AList, TZorvUserLibComAsset *) {
         if (AList)
             AList->setProperty("IsDragging", true);
-        if (self)
-            self->SetPageDropLayerVisible(true);
+        if (!self)
+            return;
+        self->SetPageDropLayerVisible(true);
+        // The list's drag is the window's own, with the page as its target: a plain drag
+        // carries only the item's text, which the page cannot place.
+        if (auto *list = dynamic_cast<TVaskListBox *>(AList))
+            list->DragStarter = [self](QListWidgetItem *AItem, const QImage &AThumb, QPoint AOffset) {
+                if (!self)
+                    return;
+                self->SetDragThumbOffset(-QPointF(AOffset));
+                self->FMBeginDragDrop(QVariant::fromValue(static_cast<void *>(AItem)), AThumb);
+            };
     };
     e.OnComEndDragEvent = [self](QObject *AList, TZorvUserLibComAsset *) {
         if (AList)

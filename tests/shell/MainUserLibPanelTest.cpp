@@ -190,3 +190,58 @@ TEST_F(MainUserLibPanelTest, TheLibraryMenuCreatesEditsImportsAndHidesLibrariesO
     EXPECT_FALSE(Group()->GetLibShowState(id));
     EXPECT_NE(Group()->FindLib(id), nullptr);
 }
+
+TEST_F(MainUserLibPanelTest, AComponentDragsOntoThePageAndGoesInOnADoubleClick)
+{
+    TFrm_Main &w = ShowWithButton();
+    TFrame_UserLibs *panel = OpenLibsTab(w);
+    ASSERT_NE(panel, nullptr);
+    {
+        zvtest::TModalAnswer<TFrm_AddLibDlg> answer([](TFrm_AddLibDlg &d) {
+            d.Edt_Name->selectAll();
+            QTest::keyClicks(d.Edt_Name, QStringLiteral("Widgets"));
+            QTest::mouseClick(d.Btn_Yes, Qt::LeftButton);
+        });
+        Choose(panel, panel->MenuItem_Create);
+    }
+    ASSERT_EQ(Group()->ShowUserLibList().size(), 1);
+    TZorvUserLibAsset *lib = Group()->ShowUserLibList().first();
+    AddButtonTo(lib, QStringLiteral("Button"));
+    UserLibManager().BuildLibrary(false, lib->Info().ID);
+    QCoreApplication::processEvents();
+    TVaskListBox *list = panel->CurrentListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvGroup *root = worker->RootGroup();
+    ASSERT_EQ(root->GetComCount(), 1);
+
+    // Pressed, moved past the click range and let go over the page: the window's own drag
+    // places the component where it was dropped.
+    QWidget *lv = list->viewport();
+    const QPoint p = list->visualItemRect(list->item(0)).center();
+    QTest::mousePress(lv, Qt::LeftButton, {}, p);
+    QMouseEvent start(QEvent::MouseMove, QPointF(p + QPoint(10, 0)), lv->mapToGlobal(QPointF(p + QPoint(10, 0))),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(lv, &start);
+    ASSERT_TRUE(w.IsDragDrop());
+    QWidget *vp = worker->viewport();
+    const QPoint at = worker->mapFromScene(worker->ActiveGroup()->mapToScene(QPointF(200, 220)));
+    for (QEvent::Type t : {QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, QPointF(at), vp->mapToGlobal(QPointF(at)), t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      t == QEvent::MouseMove ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.IsDragDrop());
+    EXPECT_EQ(root->GetComCount(), 2);
+
+    // A click places nothing; a double click puts it in at the page's corner.
+    QTest::mouseClick(lv, Qt::LeftButton, {}, p);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root->GetComCount(), 2);
+    QTest::mouseDClick(lv, Qt::LeftButton, {}, p);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root->GetComCount(), 3);
+}
