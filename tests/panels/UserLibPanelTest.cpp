@@ -176,7 +176,9 @@ TEST_F(UserLibPanelTest, ShowsOneDrawerPerShownLibraryAndTheStoredOneOpen)
     EXPECT_EQ(GetAppOption()->UserLibAddComLibGuid, Group()->ShowUserLibList().at(1)->Info().ID);
     EXPECT_EQ(Shown(panel->CurrentListBox()), (QStringList{QStringLiteral("Button"), QStringLiteral("Field")}));
     QImage shot = Host->grab().toImage();
-    shot.save(QDir::temp().filePath(QStringLiteral("zv_userlib_panel.png")));
+    // Kept to look at only when asked for (runs by hand).
+    if (const QString dir = qEnvironmentVariable("ZV_SHOT_DIR"); !dir.isEmpty())
+        shot.save(QDir(dir).filePath(QStringLiteral("userlib_panel.png")));
     EXPECT_FALSE(shot.isNull());
 }
 

@@ -113,9 +113,16 @@ TEST_F(MainPhonePreviewTest, TheQRButtonServesThePhoneProjectAndRefreshesItAfter
     const QString url = panel->RunURL();
     w.CloseProject(false);
     EXPECT_EQ(MobilePreviewPresenter(), nullptr);
-    QTcpSocket probe;
-    probe.connectToHost(QUrl(url).host(), quint16(QUrl(url).port()));
-    EXPECT_FALSE(probe.waitForConnected(1000));
+    // Another test's server may have taken the port since: the address must no longer
+    // give the project, whoever listens there.
+    QNetworkAccessManager net;
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Referer", "Zorvane");
+    std::unique_ptr<QNetworkReply> reply(net.get(request));
+    QNetworkReply *r = reply.get();
+    EXPECT_TRUE(QTest::qWaitFor([r] { return r->isFinished(); }, 10000));
+    EXPECT_NE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_NE(r->readAll(), saved);
 }
 
 TEST_F(MainPhonePreviewTest, TheButtonIsOnlyForPhonesAndANewProjectMustBeSavedFirst)
