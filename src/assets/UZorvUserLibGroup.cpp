@@ -38,6 +38,17 @@ pugi::xml_node FindLibElement(pugi::xml_document &ADoc, const QString &AID)
     return pugi::xml_node();
 }
 
+/** Reads the group index, lets @p AEdit change the library's element (a null node when the
+ *  index no longer holds it) and writes the index back; false when either file step fails. */
+template <typename TEdit> bool EditLibElement(const QString &AIndexPath, const QString &AID, TEdit &&AEdit)
+{
+    pugi::xml_document doc;
+    if (!LoadXml(doc, AIndexPath))
+        return false;
+    AEdit(FindLibElement(doc, AID));
+    return SaveXml(doc, AIndexPath);
+}
+
 void SetAttr(pugi::xml_node ANode, const char *AName, const QString &AValue)
 {
     pugi::xml_attribute a = ANode.attribute(AName);
@@ -225,25 +236,24 @@ bool TZorvUserLibGroup::RemoveLib(TZorvUserLibAsset *ALib, bool ADeleteElement)
 {
     if (!ALib || !ALib->DeleteLib())
         return false;
-    pugi::xml_document doc;
-    if (!LoadXml(doc, GetIndexPath()))
-        return false;
-    pugi::xml_node el = FindLibElement(doc, ALib->Info().ID);
-    if (el) {
+    const bool isPublic = ALib->Info().IsPublicLib;
+    const bool saved = EditLibElement(GetIndexPath(), ALib->Info().ID, [&](pugi::xml_node el) {
+        if (!el)
+            return;
         if (ADeleteElement) {
-            doc.document_element().remove_child(el);
-        } else {
-            SetBoolAttr(el, "show", false);
-            SetBoolAttr(el, "isneeddownload", true);
-            if (ALib->Info().IsPublicLib) {
-                SetBoolAttr(el, "isaddpubliclib", false);
-                SetBoolAttr(el, "ismotified", true);
-            } else {
-                SetBoolAttr(el, "isdeleted", true);
-            }
+            el.parent().remove_child(el);
+            return;
         }
-    }
-    if (!SaveXml(doc, GetIndexPath()))
+        SetBoolAttr(el, "show", false);
+        SetBoolAttr(el, "isneeddownload", true);
+        if (isPublic) {
+            SetBoolAttr(el, "isaddpubliclib", false);
+            SetBoolAttr(el, "ismotified", true);
+        } else {
+            SetBoolAttr(el, "isdeleted", true);
+        }
+    });
+    if (!saved)
         return false;
     if (!ALib->Info().IsPublicLib || ADeleteElement) {
         FShowUserLibList.removeAll(ALib);
@@ -264,18 +274,16 @@ bool TZorvUserLibGroup::EditLibInfo(const QString &AID, const QString &AName, bo
     if (!lib)
         return false;
     lib->EditInfo(AName, ADescription);
-    pugi::xml_document doc;
-    if (!LoadXml(doc, GetIndexPath()))
-        return false;
-    pugi::xml_node el = FindLibElement(doc, AID);
-    if (el) {
+    const bool saved = EditLibElement(GetIndexPath(), AID, [&](pugi::xml_node el) {
+        if (!el)
+            return;
         SetAttr(el, "name", URLEncodeSafe(AName));
         SetAttr(el, "description", URLEncodeSafe(ADescription));
         SetBoolAttr(el, "ismotified", true);
         if (AThumbChanged)
             SetBoolAttr(el, "isthumbmotified", true);
-    }
-    if (!SaveXml(doc, GetIndexPath()))
+    });
+    if (!saved)
         return false;
     lib->Info().Name = AName;
     lib->Info().Description = ADescription;
@@ -312,13 +320,10 @@ bool TZorvUserLibGroup::ShowLib(const QString &AID, bool AShow)
     TZorvUserLibAsset *lib = FindLib(AID);
     if (!lib || !QFileInfo(GetIndexPath()).isFile())
         return false;
-    pugi::xml_document doc;
-    if (!LoadXml(doc, GetIndexPath()))
-        return false;
-    pugi::xml_node el = FindLibElement(doc, AID);
-    if (el)
-        SetBoolAttr(el, "show", AShow);
-    if (!SaveXml(doc, GetIndexPath()))
+    if (!EditLibElement(GetIndexPath(), AID, [AShow](pugi::xml_node el) {
+            if (el)
+                SetBoolAttr(el, "show", AShow);
+        }))
         return false;
     lib->Info().IsShow = AShow;
     if (AShow) {
@@ -351,13 +356,10 @@ bool TZorvUserLibGroup::SetLibModified(const QString &AID)
     TZorvUserLibAsset *lib = FindLib(AID);
     if (!lib)
         return false;
-    pugi::xml_document doc;
-    if (!LoadXml(doc, GetIndexPath()))
-        return false;
-    pugi::xml_node el = FindLibElement(doc, AID);
-    if (el)
-        SetBoolAttr(el, "ismotified", true);
-    if (!SaveXml(doc, GetIndexPath()))
+    if (!EditLibElement(GetIndexPath(), AID, [](pugi::xml_node el) {
+            if (el)
+                SetBoolAttr(el, "ismotified", true);
+        }))
         return false;
     lib->Info().IsMotified = true;
     return true;
