@@ -46,6 +46,21 @@ int TVaskListBox::GetMultiCount() const
     return int(selectedItems().size());
 }
 
+void TVaskListBox::UseDragGrid(QAbstractItemView::SelectionMode AMode)
+{
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setMovement(QListView::Static);
+    // A static view turns dragging off; the list drags its items itself.
+    setDragEnabled(true);
+    setAcceptDrops(false);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setWrapping(true);
+    setSelectionMode(AMode);
+    setFrameShape(QFrame::NoFrame);
+}
+
 void TVaskListBox::ReplaceItems(const QList<QListWidgetItem *> &AItems)
 {
     clear();

@@ -33,6 +33,10 @@ public:
     /** Puts AItems (taken over) in place of every item, announced to the view as one reset
      *  instead of row by row: a list of thousands of items is laid out once, not per row. */
     void ReplaceItems(const QList<QListWidgetItem *> &AItems);
+    /** Lays the items out as a frameless grid of equal cells in rows, left to right, that the
+     *  list itself drags from and takes no drops: with cells of one size the view places
+     *  thousands of them by arithmetic, where the icon mode keeps every item's rectangle. */
+    void UseDragGrid(QAbstractItemView::SelectionMode AMode);
     void RegisterItemDragThumb(IListBoxItemDragThumb *AProvider) { FItemDragThumb = AProvider; }
     TDragThumbType DragThumbType() const { return FDragThumbType; }
     void SetDragThumbType(TDragThumbType Value) { FDragThumbType = Value; }

@@ -359,19 +359,7 @@ TVaskListBox *TIconFrameBase::NewList()
 {
     auto *list = new TVaskListBox(this);
     list->setProperty("TagString", QString::fromLatin1(AutoDragTag));
-    // A grid of rows flowing left to right: with cells of one size the view places thousands of
-    // them by arithmetic, where the icon mode keeps a tree of every item's rectangle.
-    list->setViewMode(QListView::ListMode);
-    list->setFlow(QListView::LeftToRight);
-    list->setMovement(QListView::Static);
-    // A static view turns dragging off; the list drags its items itself.
-    list->setDragEnabled(true);
-    list->setAcceptDrops(false);
-    list->setResizeMode(QListView::Adjust);
-    list->setUniformItemSizes(true);
-    list->setWrapping(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setFrameShape(QFrame::NoFrame);
+    list->UseDragGrid(QAbstractItemView::SingleSelection);
     list->setMouseTracking(true);
     list->setFocusPolicy(Qt::StrongFocus);
     list->setItemDelegate(FDelegate);

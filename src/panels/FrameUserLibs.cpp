@@ -441,18 +441,7 @@ TVaskListBox *TFrame_UserLibs::NewListBox(TZorvUserLibAsset *ALib)
     list->setProperty("StyleLookup", QStringLiteral("listboxInvertstyle"));
     list->setProperty("TagString", QString::fromLatin1(AutoDragTag));
     list->setProperty("LibGuid", ALib->Info().ID);
-    // Cells of the grid's size, row by row.
-    list->setViewMode(QListView::ListMode);
-    list->setFlow(QListView::LeftToRight);
-    list->setMovement(QListView::Static);
-    // A static view turns dragging off; the list drags its items itself.
-    list->setDragEnabled(true);
-    list->setAcceptDrops(false);
-    list->setResizeMode(QListView::Adjust);
-    list->setUniformItemSizes(true);
-    list->setWrapping(true);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setFrameShape(QFrame::NoFrame);
+    list->UseDragGrid(QAbstractItemView::ExtendedSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setFocusPolicy(Qt::StrongFocus);
