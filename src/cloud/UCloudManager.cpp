@@ -3,6 +3,8 @@
 #include "FormCloudProjectList.h"
 #include "FormSyncAlarmInfo.h"
 
+#include <controls/UPromptWindows.h>
+
 #include <document/UZorvProjectFile.h>
 #include <document/ZipFileEx.h>
 
@@ -542,7 +544,16 @@ void TSyncManager::ShowCloudProjectList()
     auto *list = new TFrm_CloudList(FMainForm);
     FCloudList = list;
     list->OnCreateComplete = [this, list](TFrm_CloudList::TListSuccess ASuccess, TFrm_CloudList::TListFailure AFailure) {
-        ListSyncProject(list, std::move(ASuccess), std::move(AFailure), {});
+        ListSyncProject(list, std::move(ASuccess), std::move(AFailure), [] { ProgressIndicator()->Hide(); });
+    };
+    list->OnPublish = [this, list](const QString &AID, bool AIsPublished, TFrm_CloudList::TPublishResult AResult,
+                                   std::function<void()> AFailure, TZorvPlatform APlatform) {
+        SwitchPublished(list, AID, AIsPublished, std::move(AResult), std::move(AFailure), APlatform);
+    };
+    list->OnSetSharePassword = SetSharePassword;
+    list->OnDownloadRevision = [this, list](const QString &AFileName) {
+        FDownloadedFile = AFileName;
+        list->done(mrOk);
     };
     list->OnStartDownload = [this, list](const QString &AID, const QString &AName, bool AOpenAfter) {
         StartListDownload(list, AID, AName, AOpenAfter);
@@ -570,20 +581,7 @@ void TSyncManager::ShowCloudProjectList()
 void TSyncManager::ListSyncProject(QObject *AOwner, std::function<void(const QList<TCloudProjectInfo> &)> ASuccess,
                                    std::function<void(const QString &)> AFailure, std::function<void()> AFinished)
 {
-    CloudRequests::List(
-        AOwner,
-        [ASuccess, AFinished](const QList<TCloudProjectInfo> &AProjects) {
-            if (AFinished)
-                AFinished();
-            if (ASuccess)
-                ASuccess(AProjects);
-        },
-        [AFailure, AFinished](const QString &AMessage) {
-            if (AFinished)
-                AFinished();
-            if (AFailure)
-                AFailure(AMessage);
-        });
+    TCloudRequest::ListSyncProject(std::move(ASuccess), std::move(AFailure), std::move(AFinished), AOwner);
 }
 
 void TSyncManager::DownloadSyncProject(QObject *AOwner, const QString &AID,
@@ -675,6 +673,34 @@ void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, 
                 [fail](const QString &) { fail(MessageTable[msgCloudSyncErrorByDisconnect]); });
         },
         [fail] { fail(MessageTable[msgCloudDownloadError]); });
+}
+
+void TSyncManager::SwitchPublished(QObject *AOwner, const QString &AID, bool AIsPublished,
+                                   std::function<void(bool, const CloudRequests::TPublishResult &)> AResult,
+                                   std::function<void()> AFailure, TZorvPlatform)
+{
+    const auto fail = [AFailure](const QString &AMessage) {
+        TAlert::Ok(AMessage.isEmpty() ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage);
+        if (AFailure)
+            AFailure();
+    };
+    if (AIsPublished) {
+        CloudRequests::Unpublish(
+            AOwner, AID,
+            [AResult] {
+                if (AResult)
+                    AResult(false, {});
+            },
+            fail);
+        return;
+    }
+    CloudRequests::Publish(
+        AOwner, AID,
+        [AResult](const CloudRequests::TPublishResult &APublished) {
+            if (AResult)
+                AResult(true, APublished);
+        },
+        fail);
 }
 
 void TSyncManager::DoSyncProjectDownloaded(const QString &AFileName)

@@ -337,6 +337,45 @@ TCloudProjectInfo ProjectFromListItem(const QJsonObject &AItem)
     return info;
 }
 
+QList<TCloudProjectInfo> ReadProjectList(const QJsonObject &AReply, bool *AReadable)
+{
+    QList<TCloudProjectInfo> list;
+    const QJsonValue projects = AReply.value(QStringLiteral("projects"));
+    bool readable = projects.isArray();
+    for (const QJsonValue &v : projects.toArray()) {
+        const QJsonObject item = v.toObject();
+        // A project without its ID could be neither downloaded nor deleted.
+        if (!v.isObject() || item.value(QStringLiteral("ID")).toVariant().toString().isEmpty()) {
+            readable = false;
+            list.clear();
+            break;
+        }
+        list.append(ProjectFromListItem(item));
+    }
+    if (AReadable)
+        *AReadable = readable;
+    return list;
+}
+
+QJsonObject ProjectToListItem(const TCloudProjectInfo &AInfo)
+{
+    static const char *const platforms[] = {"MtMobile", "MtPad", "MtWeb", "MtDesktop", "MtBlank", "MtCustom"};
+    const int platform = int(AInfo.Platform);
+    QJsonObject item{{QStringLiteral("ID"), AInfo.ID},
+                     {QStringLiteral("Title"), AInfo.Name},
+                     {QStringLiteral("Key"), AInfo.key},
+                     {QStringLiteral("Published"), AInfo.PublishedState},
+                     {QStringLiteral("Version"), AInfo.Version},
+                     {QStringLiteral("PageVersion"), AInfo.PageVersion},
+                     {QStringLiteral("ShareURL"), AInfo.URL},
+                     {QStringLiteral("Password"), AInfo.Password},
+                     {QStringLiteral("Platform"),
+                      QLatin1String(platform >= 0 && platform < 6 ? platforms[platform] : platforms[0])}};
+    if (AInfo.LatestVersionTime.isValid())
+        item.insert(QStringLiteral("LatestVersionTime"), AInfo.LatestVersionTime.toSecsSinceEpoch());
+    return item;
+}
+
 TPreSyncReply ReadPreSyncReply(const QJsonObject &AReply)
 {
     TPreSyncReply r;
@@ -552,18 +591,8 @@ void List(QObject *AOwner, std::function<void(const QList<TCloudProjectInfo> &)>
             AFail(ACode == -1 || ACode == -2 ? QString() : AMessage);
     };
     http->OnSuccess = [ASuccess, AFail](const QJsonObject &AReply) {
-        QList<TCloudProjectInfo> list;
-        const QJsonValue projects = AReply.value(QStringLiteral("projects"));
-        bool readable = projects.isArray();
-        for (const QJsonValue &v : projects.toArray()) {
-            const QJsonObject item = v.toObject();
-            // A project without its ID could be neither downloaded nor deleted.
-            if (!v.isObject() || item.value(QStringLiteral("ID")).toVariant().toString().isEmpty()) {
-                readable = false;
-                break;
-            }
-            list.append(CloudSync::ProjectFromListItem(item));
-        }
+        bool readable = false;
+        const QList<TCloudProjectInfo> list = CloudSync::ReadProjectList(AReply, &readable);
         if (!readable) {
             if (AFail)
                 AFail(QString());
@@ -616,17 +645,46 @@ void SetPassword(QObject *AOwner, const QString &AID, const QString &APassword, 
           ASuccess, AFail);
 }
 
-void Revisions(QObject *AOwner, const QString &ATitle, std::function<void(const QJsonArray &)> ASuccess, TFail AFail)
+void Revisions(QObject *AOwner, const QString &ATitle, std::function<void(const QJsonObject &)> AReply)
 {
-    THTTP *http = Call(AOwner, {MakeHeaderParam(QStringLiteral("title"), ATitle)}, SyncURL("/sync/revisions"), AFail);
-    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
-        if (ASuccess)
-            ASuccess(AReply.value(QStringLiteral("revisions")).toArray());
+    auto *http = new THTTP(AOwner, {MakeHeaderParam(QStringLiteral("title"), ATitle)}, SyncURL("/sync/revisions"));
+    http->ShowIndicator = false;
+    // Every outcome reaches the reader as a reply: no answer is code 1 without a message,
+    // so the dialog shows its own text.
+    http->OnErrorCode = [AReply](const QString &AMessage, int ACode) {
+        const bool none = ACode == -1 || ACode == -2;
+        if (AReply)
+            AReply(QJsonObject{{QStringLiteral("code"), none || ACode == 0 ? 1 : ACode},
+                               {QStringLiteral("message"), none ? QString() : AMessage}});
+    };
+    http->OnSuccess = [AReply](const QJsonObject &AObject) {
+        if (AReply)
+            AReply(AObject);
     };
     http->Get();
 }
 
 } // namespace CloudRequests
+
+void TCloudRequest::ListSyncProject(std::function<void(const QList<TCloudProjectInfo> &)> ASuccess,
+                                    std::function<void(const QString &)> AFailure, std::function<void()> AFinished,
+                                    QObject *AOwner)
+{
+    CloudRequests::List(
+        AOwner,
+        [ASuccess, AFinished](const QList<TCloudProjectInfo> &AProjects) {
+            if (AFinished)
+                AFinished();
+            if (ASuccess)
+                ASuccess(AProjects);
+        },
+        [AFailure, AFinished](const QString &AMessage) {
+            if (AFinished)
+                AFinished();
+            if (AFailure)
+                AFailure(AMessage);
+        });
+}
 
 // ---------------------------------------------------------------- sync record
 

@@ -100,6 +100,11 @@ void MergePatch(const QString &AFileName, const QByteArray &APatch, const QStrin
 
 /** A project of the list reply. */
 TCloudProjectInfo ProjectFromListItem(const QJsonObject &AItem);
+/** The projects of a list reply; *AReadable false (and no project) when "projects" is no
+ *  array or one of them is no object with an ID. Never raises. */
+QList<TCloudProjectInfo> ReadProjectList(const QJsonObject &AReply, bool *AReadable = nullptr);
+/** A project as the list reply carries it; ProjectFromListItem reads it back the same. */
+QJsonObject ProjectToListItem(const TCloudProjectInfo &AInfo);
 
 /** What the pre-sync reply says, reading only its listed keys. */
 struct TPreSyncReply {
@@ -155,11 +160,21 @@ void UploadIcon(QObject *AOwner, const QString &AFileName, std::function<void(co
                 TFail AFail);
 void SetPassword(QObject *AOwner, const QString &AID, const QString &APassword, std::function<void()> ASuccess,
                  TFail AFail);
-/** "revisions" as sent: "AddTime", "Message", "URL". */
-void Revisions(QObject *AOwner, const QString &ATitle, std::function<void(const QJsonArray &)> ASuccess,
-               TFail AFail);
+/** The revisions reply as sent ("code", "message", "revisions" of "AddTime", "Message",
+ *  "URL"); a failure arrives as a reply with its code and message (code 1, no message,
+ *  when no answer came). */
+void Revisions(QObject *AOwner, const QString &ATitle, std::function<void(const QJsonObject &AReply)> AReply);
 
 } // namespace CloudRequests
+
+/** The list request of "My cloud projects". */
+struct TCloudRequest {
+    /** Bound to AOwner; AFinished runs first on any outcome. A failure carries the reply's
+     *  message, empty when no answer (or no readable list) came. */
+    static void ListSyncProject(std::function<void(const QList<TCloudProjectInfo> &)> ASuccess,
+                                std::function<void(const QString &)> AFailure, std::function<void()> AFinished,
+                                QObject *AOwner);
+};
 
 /** The projects known to be in the cloud, with whether closing one runs the closing sync;
  *  kept in "syncRecord.xml". Reading and saving never raise. */

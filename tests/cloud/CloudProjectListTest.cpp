@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QListWidget>
 
 using namespace cloudtest;
 
@@ -94,8 +94,8 @@ TEST_F(CloudProjectList, TheSyncedProjectsAreListedAndADownloadIsAskedForWritten
     Boxes.Answers = {arNo, arYes}; // "Downloaded. Open it now?" twice
     ShowList([&](TFrm_CloudList &AList) {
         for (int i = 0; i < AList.ProjectCount(); ++i) {
-            names << AList.List->topLevelItem(i)->text(0);
-            EXPECT_FALSE(AList.List->topLevelItem(i)->text(2).isEmpty()) << "last updated";
+            names << AList.Project(i).Name;
+            EXPECT_FALSE(AList.Project(i).LastDate.isEmpty()) << "last updated";
         }
         const int row = RowOf(AList, QStringLiteral("Garden"));
         ASSERT_GE(row, 0);
@@ -107,7 +107,7 @@ TEST_F(CloudProjectList, TheSyncedProjectsAreListedAndADownloadIsAskedForWritten
         EXPECT_TRUE(QFile::exists(file));
         QFile::remove(file);
         // Return on the selected row downloads it too; opening it closes the list.
-        AList.List->setCurrentItem(AList.List->topLevelItem(row));
+        AList.List->setCurrentRow(row);
         QTest::keyClick(AList.List, Qt::Key_Return);
     });
     names.sort();
