@@ -33,6 +33,8 @@ namespace {
 enum TColumn { ColName, ColType, ColDate, ColURL, ColKey, ColPassword, ColState, ColPublished, ColAction, ColCount };
 
 constexpr int RowHeight = 40;
+/** Wide enough for "Publish and share" on its button. */
+constexpr int PublishedWidth = 130;
 constexpr int CellGap = 10;
 constexpr int DoubleClickMin = 150;
 constexpr int DoubleClickMax = 500;
@@ -138,10 +140,10 @@ TFrmCloudProjectItemRender::TFrmCloudProjectItemRender(QWidget *AParent)
 {
     setObjectName(QStringLiteral("FrmCloudProjectItemRender"));
     setMouseTracking(true);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, HoverColor);
-    setPalette(pal);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#FrmCloudProjectItemRender { background: %1; border-bottom: 1px solid %2; }"
+                                 "#Btn_Publish { padding: 2px 4px; }")
+                      .arg(HoverColor.name(), LineColor.name()));
     FLabName = TextCell(this, "FLabName");
     FLabType = TextCell(this, "FLabType");
     FLabDate = TextCell(this, "FLabDate");
@@ -297,7 +299,7 @@ TFrm_CloudList::TFrm_CloudList(QWidget *AParent)
     Header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Header->setMinimumSectionSize(40);
     Header->setStretchLastSection(true);
-    const int widths[ColCount] = {170, 80, 130, 210, 80, 80, 60, 90, 150};
+    const int widths[ColCount] = {160, 100, 130, 180, 80, 80, 50, PublishedWidth, 160};
     for (int c = 0; c < ColCount; ++c)
         Header->resizeSection(c, widths[c]);
     Header->setSectionResizeMode(ColPublished, QHeaderView::Fixed);

@@ -24,8 +24,17 @@ QDateTime XSDateTimeToUTC(const QString &AText)
     const QString zone = m.captured(2);
     // Date and time are read apart and as UTC, so no local clock change can move them.
     const qsizetype tee = text.indexOf(QLatin1Char('T'));
-    const QDate date = QDate::fromString(text.left(tee), Qt::ISODate);
-    const QTime time = QTime::fromString(text.mid(tee + 1, 8) + fraction, Qt::ISODateWithMs);
+    QDate date = QDate::fromString(text.left(tee), Qt::ISODate);
+    QString clock = text.mid(tee + 1, 8);
+    // The schema's 24:00:00 is the next day's midnight; no other time of hour 24 exists.
+    if (clock.startsWith(QLatin1String("24"))) {
+        if (clock != QLatin1String("24:00:00") || fraction.mid(1).count(QLatin1Char('0')) != fraction.mid(1).size())
+            return {};
+        clock = QStringLiteral("00:00:00");
+        fraction.clear();
+        date = date.addDays(1);
+    }
+    const QTime time = QTime::fromString(clock + fraction, Qt::ISODateWithMs);
     if (!date.isValid() || !time.isValid())
         return {};
     QDateTime t(date, time, Qt::UTC);

@@ -146,7 +146,7 @@ protected:
     }
 
     /** Puts a version of the entries into the cloud under the title, as another machine would. */
-    void Upload(const TEntryList &AEntries)
+    void Upload(const TEntryList &AEntries, const QString &AComment = QString())
     {
         const QString file = FDir.filePath(QStringLiteral("other.zv"));
         ASSERT_TRUE(WriteFile(file, MakeContainer(AEntries)));
@@ -165,7 +165,7 @@ protected:
         done = false;
         bool ok = false;
         CloudRequests::Push(
-            nullptr, Editor.Name, patch, reply.Push, QString(),
+            nullptr, Editor.Name, patch, reply.Push, AComment,
             [&](const QString &) { ok = done = true; }, [&](const QString &) { done = true; });
         ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
         QFile::remove(patch);

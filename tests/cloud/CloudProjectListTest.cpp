@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QToolButton>
+#include <QApplication>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 
 using namespace cloudtest;
 
@@ -228,4 +232,219 @@ TEST_F(CloudProjectList, AHostileTitleNeverWritesOutsideTheChosenFolder)
         EXPECT_FALSE(QFileInfo(file).fileName().startsWith(QLatin1Char('.')));
     }
     EXPECT_EQ(Engine->SelectSaveFile(QStringLiteral("Shop")), QDir(Chosen()).filePath(QStringLiteral("Shop.zv")));
+}
+
+namespace {
+
+/** A left press and release on the list's rows at the given event time, as the
+ *  platform sends them. */
+void ClickAt(QWidget *AViewport, const QPoint &AAt, quint64 ATime)
+{
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, AAt, AViewport->mapToGlobal(AAt), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(ATime);
+        QApplication::sendEvent(AViewport, &e);
+    }
+}
+
+void MoveTo(QWidget *AWidget, const QPoint &AAt)
+{
+    QMouseEvent e(QEvent::MouseMove, AAt, AWidget->mapToGlobal(AAt), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &e);
+}
+
+} // namespace
+
+TEST_F(CloudProjectList, TheHoveredRowCarriesItsCellsToTheHeadersColumnsAndOnlyReleasesInTheWindowDownload)
+{
+    for (const char *name : {"Alder", "Birch", "Cedar"}) {
+        Editor.Name = QLatin1String(name);
+        Upload(Base);
+    }
+    Engine->AskSaveFileName = [this](QWidget *, const QString &AProposed) {
+        Proposed << AProposed;
+        return QString(); // cancelled: a download is only asked for
+    };
+    ShowList([&](TFrm_CloudList &AList) {
+        ASSERT_EQ(AList.ProjectCount(), 3);
+        QWidget *viewport = AList.List->viewport();
+        const QRect second = AList.List->visualItemRect(AList.Item(1));
+        // The pointer over a row gives it the live cells with the actions; on a label of
+        // those cells it still hovers and selects the rows beneath.
+        MoveTo(viewport, second.center());
+        ASSERT_EQ(AList.HoveredItem(), AList.Item(1));
+        TFrmCloudProjectItemRender *frame = AList.RowFrame();
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->geometry().top(), second.top());
+        EXPECT_EQ(frame->FLabName->text(), AList.Project(1).Name);
+        EXPECT_TRUE(frame->Btn_Download->isVisible());
+        EXPECT_TRUE(frame->Btn_Publish->isVisible());
+        EXPECT_EQ(frame->Btn_Publish->text(), MessageTable[msgCloudRelease]);
+        EXPECT_FALSE(frame->Btn_Copy->isEnabled()) << "not published: no address";
+        QTest::mouseClick(frame->FLabType, Qt::LeftButton);
+        EXPECT_EQ(AList.List->currentRow(), 1);
+        zvtest::SaveShot(AList.grab(), QStringLiteral("cloud-list-hover.png"));
+        const QRect third = AList.List->visualItemRect(AList.Item(2));
+        MoveTo(viewport, QPoint(third.center().x(), third.bottom() + 30));
+        EXPECT_EQ(AList.HoveredItem(), nullptr);
+        EXPECT_FALSE(frame->isVisible());
+
+        // Dragging a column edge of the header moves the cells of every row with it.
+        QWidget *head = AList.Header->viewport();
+        const int edge = AList.Header->sectionPosition(1) - 1;
+        const int wide = AList.Header->sectionSize(0) + 60;
+        QTest::mousePress(head, Qt::LeftButton, {}, QPoint(edge, 10));
+        QTest::mouseMove(head, QPoint(edge + 60, 10));
+        QTest::mouseRelease(head, Qt::LeftButton, {}, QPoint(edge + 60, 10));
+        EXPECT_EQ(AList.Header->sectionSize(0), wide);
+        MoveTo(viewport, third.center());
+        EXPECT_EQ(frame->FLabName->width(), wide - 10);
+        EXPECT_EQ(frame->FLabType->x(), wide + 5);
+
+        // Two releases on a row 150 to 500 ms apart download it; 100 ms apart they do not.
+        const struct {
+            int Gap;
+            bool Downloads;
+        } gaps[] = {{100, false}, {300, true}, {149, false}, {500, true}, {501, false}};
+        quint64 time = 100000;
+        for (const auto &g : gaps) {
+            SCOPED_TRACE(g.Gap);
+            time += 5000; // long after the last: this release is the row's new one
+            const qsizetype before = Proposed.size();
+            ClickAt(viewport, third.center(), time);
+            ClickAt(viewport, third.center(), time + g.Gap);
+            EXPECT_EQ(Proposed.size() - before, g.Downloads ? 1 : 0);
+        }
+        EXPECT_EQ(Proposed.size(), 2);
+        QTest::mouseClick(AList.Btn_Close, Qt::LeftButton);
+    });
+}
+
+TEST_F(CloudProjectList, DeletingTheLastRowSelectsTheNewLastAndTheWordIsTakenWhateverItsCase)
+{
+    for (const char *name : {"Alder", "Birch", "Cedar"}) {
+        Editor.Name = QLatin1String(name);
+        Upload(Base);
+    }
+    Boxes.Inputs = {QStringLiteral("DeLeTe")};
+    Boxes.Fallback = arOk;
+    QString gone;
+    ShowList([&](TFrm_CloudList &AList) {
+        ASSERT_EQ(AList.ProjectCount(), 3);
+        gone = AList.Project(2).Name;
+        QTest::mouseClick(AList.DeleteButton(2), Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return AList.ProjectCount() == 2; }));
+        EXPECT_EQ(AList.List->currentRow(), 1);
+        EXPECT_EQ(AList.HoveredItem(), AList.Item(1));
+        QTest::mouseClick(AList.Btn_Close, Qt::LeftButton);
+    });
+    EXPECT_FALSE(ExistsInCloud(gone));
+}
+
+TEST_F(CloudProjectList, PublishingAnOldCloudCopyAsksFirstAndTheServiceAnswerShowsInTheRow)
+{
+    // The versions the list reads decide; the service's own copies read as "2.0".
+    const struct {
+        const char *Version, *PageVersion;
+        bool Asks;
+    } cases[] = {{"2.0", "4.2", true}, {"2.1", "4.1", true}, {"1.9", "4.6", true}, {"2.1", "4.2", false}};
+    const QString real = TURLHelper::ApiBase;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Version) + " " + c.PageVersion);
+        const QByteArray reply = QStringLiteral(R"({"code":0,"projects":[{"ID":"p1","Title":"Kiosk","Version":"%1",)"
+                                                R"("PageVersion":"%2","Platform":"MtMobile"}]})")
+                                     .arg(QLatin1String(c.Version), QLatin1String(c.PageVersion))
+                                     .toUtf8();
+        TURLHelper::ApiBase = Service->Api(QStringLiteral("/test/text")) +
+                              QStringLiteral("?body=%1&to=").arg(QString::fromLatin1(reply.toPercentEncoding()));
+        int notices = 0;
+        QList<std::pair<QString, bool>> asked;
+        ShowList([&](TFrm_CloudList &AList) {
+            TURLHelper::ApiBase = real;
+            ASSERT_EQ(AList.ProjectCount(), 1);
+            AList.OldProjectNotice = [&] { return ++notices, int(mrCancel); };
+            TFrm_CloudList::TPublishResult answer;
+            AList.OnPublish = [&](const QString &AID, bool AIsPublished, TFrm_CloudList::TPublishResult AResult,
+                                  std::function<void()>, TZorvPlatform) {
+                asked.append({AID, AIsPublished});
+                answer = AResult;
+            };
+            AList.HoverRow(0);
+            QTest::mouseClick(AList.RowFrame()->Btn_Publish, Qt::LeftButton);
+            EXPECT_EQ(notices, c.Asks ? 1 : 0);
+            if (c.Asks) {
+                // Cancelled: the row is as it was, the switch ready again.
+                EXPECT_TRUE(asked.isEmpty());
+                EXPECT_TRUE(AList.RowFrame()->Btn_Publish->isEnabled());
+            } else {
+                ASSERT_EQ(asked.size(), 1);
+                EXPECT_EQ(asked.first(), std::make_pair(QStringLiteral("p1"), false));
+                EXPECT_FALSE(AList.RowFrame()->Btn_Publish->isEnabled()) << "waits for the service";
+                answer(true, {QStringLiteral("ABCDEF"), QStringLiteral("http://share.test/p/1"), QStringLiteral("pw"),
+                              QString()});
+                const TCloudProjectInfo p = AList.Project(0);
+                EXPECT_TRUE(p.PublishedState);
+                EXPECT_EQ(p.key, QStringLiteral("ABCDEF")) << "a phone project keeps its view code";
+                EXPECT_EQ(AList.RowFrame()->Txt_URL->text(), QStringLiteral("http://share.test/p/1"));
+                EXPECT_EQ(AList.RowFrame()->Lab_Password->text(), QStringLiteral("pw"));
+                EXPECT_EQ(AList.RowFrame()->Btn_Publish->text(), MessageTable[msgCloudUnRelease]);
+                EXPECT_TRUE(AList.RowFrame()->Btn_Copy->isEnabled());
+                zvtest::SaveShot(AList.grab(), QStringLiteral("cloud-list-published.png"));
+            }
+            QTest::mouseClick(AList.Btn_Close, Qt::LeftButton);
+        });
+    }
+    TURLHelper::ApiBase = real;
+}
+
+TEST_F(CloudProjectList, TheSwitchPublishesAndUnpublishesThroughTheServiceAndDownloadAndOpenLeavesTheList)
+{
+    ASSERT_TRUE(QDir().mkpath(Chosen()));
+    Upload(Base);
+    const auto listed = [&]() {
+        std::optional<TCloudProjectInfo> found;
+        CloudRequests::List(
+            nullptr, [&](const QList<TCloudProjectInfo> &AProjects) { found = AProjects.value(0); },
+            [&](const QString &) { found = TCloudProjectInfo(); });
+        EXPECT_TRUE(zvtest::WaitFor([&] { return found.has_value(); }));
+        return found.value_or(TCloudProjectInfo());
+    };
+    QList<int> answers{mrContinue, mrOk};
+    ShowList([&](TFrm_CloudList &AList) {
+        ASSERT_EQ(AList.ProjectCount(), 1);
+        AList.OldProjectNotice = [&] { return answers.takeFirst(); };
+        AList.HoverRow(0);
+        QTest::mouseClick(AList.RowFrame()->Btn_Publish, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return AList.Project(0).PublishedState; }));
+        EXPECT_FALSE(AList.Project(0).URL.isEmpty());
+        EXPECT_TRUE(listed().PublishedState);
+        AList.HoverRow(0);
+        QTest::mouseClick(AList.RowFrame()->Btn_Publish, Qt::LeftButton); // no notice to unpublish
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !AList.Project(0).PublishedState; }));
+        EXPECT_TRUE(AList.RowFrame()->Txt_URL->text().isEmpty());
+        EXPECT_FALSE(listed().PublishedState);
+        // "Download and open" downloads the project and opens it without asking.
+        QTest::mouseClick(AList.RowFrame()->Btn_Publish, Qt::LeftButton);
+    });
+    EXPECT_TRUE(answers.isEmpty());
+    EXPECT_TRUE(Boxes.Texts.isEmpty());
+    ASSERT_EQ(Opened.size(), 1);
+    EXPECT_EQ(ReadContainer(ReadFile(Opened.first())), Base);
+}
+
+TEST_F(CloudProjectList, WithoutProjectsTheListSaysSo)
+{
+    ShowList([&](TFrm_CloudList &AList) {
+        EXPECT_EQ(AList.ProjectCount(), 0);
+        EXPECT_TRUE(AList.Lab_Message->isVisible());
+        EXPECT_FALSE(AList.List->isVisible());
+        EXPECT_FALSE(AList.Header->isVisible());
+        EXPECT_EQ(AList.Lab_Message->text(), MessageTable[msgCloudNoProjects]);
+        // Not a retry: a click asks nothing.
+        QTest::mouseClick(AList.Lab_Message, Qt::LeftButton);
+        QTest::qWait(100);
+        EXPECT_EQ(AList.Lab_Message->text(), MessageTable[msgCloudNoProjects]);
+        QTest::mouseClick(AList.Btn_Close, Qt::LeftButton);
+    });
 }
