@@ -45,7 +45,8 @@
     X(preview_request)                                                                                                 \
     X(viewer_package)                                                                                                  \
     X(service_sync)                                                                                                    \
-    X(team_records)
+    X(team_records)                                                                                                    \
+    X(cloud_replies)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

@@ -5,6 +5,7 @@
 #include "UProgramCommandServices.h"
 
 #include <cloud/UCloudManager.h>
+#include <cloud/UZorvCloudProjectManager.h>
 #include <document/UZorvBackup.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
@@ -165,6 +166,30 @@ TCloudSyncScope::TCloudSyncScope()
             if (ISyncManager *sync = commands->SyncManager())
                 sync->ShowCloudProjectList();
     });
+    // The project menu's revisions: the open project's history; a downloaded revision
+    // opens in the window that asked, like a project downloaded from the list.
+    services.Register(QStringLiteral("Act_CloudProjectVersion"), [](TFrm_Main &AWindow) {
+        TProjectManager *project = AWindow.ProjectManager();
+        if (!project || !project->Document())
+            return;
+        const QPointer<TFrm_Main> window(&AWindow);
+        ZorvCloudProjectManager().Event().FOpenDownloadProject = [window](const QString &AFileName) {
+            if (!window)
+                return;
+            if (TMainSmallCommands *commands = MainSmallCommands(*window))
+                if (ISyncManager *sync = commands->SyncManager())
+                    sync->Block = true;
+            window->OpenOrReloadProject(AFileName);
+        };
+        ZorvCloudProjectManager().ShowCloudProjectInfo(::IsDemoProject(project), QString(), {}, project->Name(),
+                                                       &AWindow);
+    });
+    TZorvCloudProjectManager &revisions = ZorvCloudProjectManager();
+    FOldOpenRevision = revisions.Event().FOpenDownloadProject;
+    FOldAskRevisionFile = std::move(revisions.AskSaveFileName);
+    revisions.AskSaveFileName = [](QWidget *AParent, const QString &AProposedName) {
+        return ShellFileDialogs().AskSaveProjectFileName(AParent, AProposedName);
+    };
     FOldRunning = std::move(services.PersonalSyncRunning);
     services.PersonalSyncRunning = [] {
         const QList<TCloudSyncAdapter *> &adapters = LiveAdapters();
@@ -177,8 +202,10 @@ TCloudSyncScope::~TCloudSyncScope()
 {
     TProgramCommandServices &services = TProgramCommandServices::Instance();
     services.PersonalSyncRunning = std::move(FOldRunning);
-    for (const char *name :
-         {"Act_CloudProjectSync", "Act_CloudProjectShare", "Act_CloudProjectHelp", "Act_CloudProjectManage"})
+    for (const char *name : {"Act_CloudProjectSync", "Act_CloudProjectShare", "Act_CloudProjectHelp",
+                             "Act_CloudProjectManage", "Act_CloudProjectVersion"})
         services.Register(QLatin1String(name), {});
+    ZorvCloudProjectManager().Event().FOpenDownloadProject = std::move(FOldOpenRevision);
+    ZorvCloudProjectManager().AskSaveFileName = std::move(FOldAskRevisionFile);
     SetSyncManagerFactory(std::move(FOld));
 }

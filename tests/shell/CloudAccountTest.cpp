@@ -12,7 +12,10 @@
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLoggers.h>
+#include <cloud/FormCloudProjectInfoDlg.h>
+#include <cloud/FormCloudProjectList.h>
 #include <cloud/FormSyncAlarmInfo.h>
+#include <cloud/UZorvCloudProjectManager.h>
 #include <cloud/UCloudProtocol.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
@@ -20,10 +23,12 @@
 #include <shell/UMainCommandServices.h>
 #include <shell/UMainSmallCommands.h>
 #include <shell/UMainStartHooks.h>
+#include <shell/UMainPopupMenus.h>
 #include <shell/UMainToolMenus.h>
 #include <shell/UShellCloudSync.h>
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -217,6 +222,107 @@ TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
             [&](const QString &) { titles = QStringList(); });
         ASSERT_TRUE(zvtest::WaitFor([&] { return titles.has_value(); }));
         EXPECT_EQ(*titles, QStringList{title});
+        Window.reset();
+    }
+    TURLHelper::ApiBase = oldApi;
+    if (!hadRecord)
+        QFile::remove(record);
+}
+
+namespace {
+
+/** Puts the file into the cloud under the title as a new revision with the comment. */
+void UploadToCloud(const QString &AFile, const QString &ATitle, const QString &AComment)
+{
+    bool done = false;
+    CloudSync::TPreSyncReply reply;
+    CloudRequests::PreSync(
+        nullptr, ATitle, CloudSync::GetProjectIndex(AFile, {}), QDateTime::currentDateTime(),
+        [&](const CloudSync::TPreSyncReply &AReply) {
+            reply = AReply;
+            done = true;
+        },
+        [&](const QString &) { done = true; });
+    ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
+    ASSERT_TRUE(reply.HasPush);
+    const QString patch = CloudSync::ExtractPatch(AFile, CloudSync::PushNames(reply.Push));
+    bool ok = false;
+    done = false;
+    CloudRequests::Push(
+        nullptr, ATitle, patch, reply.Push, AComment, [&](const QString &) { ok = done = true; },
+        [&](const QString &) { done = true; });
+    ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
+    QFile::remove(patch);
+    ASSERT_TRUE(ok);
+}
+
+} // namespace
+
+TEST_F(CloudAccountTest, TheCloudEntryListsTheProjectsAndTheRevisionsEntryShowsTheHistoryBothOpeningTheDownload)
+{
+    StoreSignedInAccount(QStringLiteral("menus@example.test"));
+    const QString record = GetSyncRecordFileName();
+    const bool hadRecord = QFile::exists(record);
+    const QString oldApi = TURLHelper::ApiBase;
+    TURLHelper::ApiBase = Service->ApiBase();
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        UploadToCloud(MakeProject(QStringLiteral("v1.zv"), {"Home", "Trees"}), QStringLiteral("Orchard"),
+                      QStringLiteral("two pages"));
+        UploadToCloud(MakeProject(QStringLiteral("v2.zv"), {"Home", "Trees", "Roots"}), QStringLiteral("Orchard"),
+                      QStringLiteral("three pages"));
+        TFrm_Main &w = ShowWindow();
+        ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("listed"))));
+        ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("revision"))));
+        const QString listed = Dir.filePath(QStringLiteral("listed/Orchard.zv"));
+        const QString revision = Dir.filePath(QStringLiteral("revision/Orchard.zv"));
+        Dialogs.SaveAnswers = {listed, revision};
+        Boxes.Answers = {arYes, arYes}; // "Downloaded. Open it now?"
+
+        // The application menu's "Cloud": the list; its download opens in the window.
+        int listRows = -1;
+        QTimer script;
+        script.setInterval(20);
+        QObject::connect(&script, &QTimer::timeout, &script, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *list = qobject_cast<TFrm_CloudList *>(top);
+                    list && list->isVisible() && list->ProjectCount() > 0 && listRows < 0) {
+                    listRows = list->ProjectCount();
+                    zvtest::SaveShot(list->grab(), QStringLiteral("window-cloud-list.png"));
+                    QTest::mouseClick(list->DownloadButton(0), Qt::LeftButton);
+                }
+        });
+        script.start();
+        ASSERT_TRUE(zvtest::ClickMenuPath(w.Mnu_App, {QStringLiteral("Mu_CloudProject_Hot")}));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return w.ProjectManager() && w.ProjectManager()->FileName() == listed; }));
+        script.stop();
+        EXPECT_EQ(listRows, 1);
+        EXPECT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 3);
+
+        // The project menu's "Revisions": the open project's history, newest first; the
+        // older revision opens in the window.
+        QStringList numbers;
+        QObject::connect(&script, &QTimer::timeout, &script, [&] {
+            TFrm_CloudProjectInfoDlg *dialog = ZorvCloudProjectManager().Dialog();
+            if (!dialog || !dialog->isVisible() || dialog->IsBusy() || !numbers.isEmpty() || dialog->RowCount() == 0)
+                return;
+            for (int i = 0; i < dialog->RowCount(); ++i)
+                numbers << dialog->Row(i)->Lab_Version->text();
+            QTest::mouseClick(dialog->Row(1)->Lab_Comments, Qt::LeftButton);
+            QTest::mouseClick(dialog->Row(1)->Btn_Download, Qt::LeftButton);
+        });
+        script.start();
+        TMainPopupMenus *p = w.PopupMenus();
+        p->UpdateProjectMenu();
+        p->Pop_Projects->popup(w.mapToGlobal(QPoint(20, 60)));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(zvtest::ClickMenuPath(p->Pop_Projects, {QStringLiteral("Mu_ProjectRevision")}));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return w.ProjectManager() && w.ProjectManager()->FileName() == revision; }));
+        EXPECT_EQ(numbers, (QStringList{"2", "1"}));
+        EXPECT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 2);
+        EXPECT_EQ(Boxes.Texts, (QStringList(2, MessageTable[msgCloudProjectIsDownloaded])));
         Window.reset();
     }
     TURLHelper::ApiBase = oldApi;

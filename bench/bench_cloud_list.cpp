@@ -1,0 +1,330 @@
+// "My cloud projects": the list showing 500 projects, rows laid out to the header's
+// columns, against a plain QListWidget filled with the same texts; and a 50 MB cloud
+// project downloaded from the list into a file (list request, download request, the
+// download and the write) against a raw GET of the same download address written with
+// QSaveFile, both against the local web service.
+
+#include "BenchMain.h"
+
+#include <ZvLocalService.h>
+#include <cloud/FormCloudProjectList.h>
+#include <cloud/UCloudManager.h>
+#include <controls/UPromptWindows.h>
+#include <document/ZipFileEx.h>
+#include <foundation/HalvikHttpUtils.h>
+#include <foundation/UHttpUtilsEx.h>
+#include <foundation/UURLHelper.h>
+#include <foundation/UZorvAlert.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace {
+
+using namespace zvbench;
+
+constexpr int kProjects = 500;
+const QByteArray kSecret = QByteArrayLiteral("bench-secret-0123456789abcdefghijklmnop");
+const QString kTitle = QStringLiteral("Big project");
+
+template <class TDone>
+bool RunUntil(TDone ADone, int ATimeOutMs = 120000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ADone()) {
+        if (t.elapsed() > ATimeOutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QList<TCloudProjectInfo> Projects()
+{
+    QList<TCloudProjectInfo> list;
+    for (int i = 0; i < kProjects; ++i) {
+        TCloudProjectInfo p;
+        p.ID = QStringLiteral("id-%1").arg(i);
+        p.Name = QStringLiteral("Project number %1").arg(i);
+        p.Platform = i % 3 == 0 ? MtMobile : MtWeb;
+        p.LastDate = QStringLiteral("2026-12-%1 10:%2").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        p.PublishedState = i % 2 == 0;
+        p.URL = QStringLiteral("http://127.0.0.1/prototype/%1").arg(i);
+        p.key = p.Platform == MtMobile ? QStringLiteral("K%1").arg(i) : QString();
+        p.Password = i % 4 == 0 ? QStringLiteral("pw%1").arg(i) : QString();
+        list << p;
+    }
+    return list;
+}
+
+/** The texts a row shows, as one line of a plain list. */
+QString RowText(const TCloudProjectInfo &p)
+{
+    return QStringList{p.Name, GetPlatformText(p.Platform), p.LastDate, p.PublishedState ? p.URL : QString(), p.key,
+                       p.Password}
+        .join(QLatin1Char('\t'));
+}
+
+void BM_CloudListFill(benchmark::State &state)
+{
+    const QList<TCloudProjectInfo> projects = Projects();
+    TFrm_CloudList list;
+    list.OnCreateComplete = [&](TFrm_CloudList::TListSuccess ASuccess, TFrm_CloudList::TListFailure) {
+        ProgressIndicator()->Hide();
+        ASuccess(projects);
+    };
+    list.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        list.LoadList();
+        QCoreApplication::processEvents(); // the layout
+        list.List->viewport()->repaint();
+    }
+    if (list.ProjectCount() != kProjects)
+        state.SkipWithError("the list did not show every project");
+}
+BENCHMARK(BM_CloudListFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_PlainListWidgetFill(benchmark::State &state)
+{
+    const QList<TCloudProjectInfo> projects = Projects();
+    QListWidget list;
+    list.resize(1080, 460);
+    list.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        list.clear();
+        for (const TCloudProjectInfo &p : projects)
+            list.addItem(RowText(p));
+        list.setCurrentRow(0);
+        QCoreApplication::processEvents();
+        list.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_PlainListWidgetFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// ---------------------------------------------------------------- download
+
+/** Answers "Downloaded. Open it now?" with Yes, so the list closes as a user's would. */
+class TYesAlerts : public IAlertDisplay
+{
+public:
+    TAlertResult Ok(const QString &, const QString &, int, int) override { return arOk; }
+    TAlertResult OkCanel(const QString &, const QString &) override { return arCancel; }
+    TAlertResult YesNo(const QString &, const QString &, int, int) override { return arYes; }
+    TAlertResult YesNoCanel(const QString &, const QString &) override { return arCancel; }
+    void ShowLanguageStringError(const QString &, const QString &, const QString &) override {}
+};
+
+class TNoEditor : public ICloudPageEditor
+{
+public:
+    void EndEditAllGroup() override {}
+    void SavePageComsData() override {}
+    bool IsDemoProject() const override { return false; }
+    TZorvPlatform Platform() const override { return MtWeb; }
+    bool HasProject() const override { return false; }
+    QString ProjectName() const override { return QString(); }
+    bool IsModified() const override { return false; }
+    bool IsNeverSaved() const override { return false; }
+    bool Save() override { return true; }
+    int PageCount() const override { return 0; }
+    bool ForceBackup() override { return true; }
+};
+
+struct TWorld {
+    std::unique_ptr<zvtest::TLocalService> Service;
+    QTemporaryDir Dir;
+    TYesAlerts Alerts;
+    TNoEditor Editor;
+    std::unique_ptr<TSyncManager> Engine;
+    QString ID, URL;
+    qint64 Size = 0;
+    bool Ready = false;
+};
+
+/** 50 MB of pages that do not deflate: the size on the wire is the size on disk. */
+QByteArray Container()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmWrite);
+    zip.Add(QByteArray("main index"), QStringLiteral("Main.zvk"), zcDeflate);
+    QByteArray page(50 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < 1000; ++i) {
+        QRandomGenerator random(quint32(i) * 7919u);
+        random.fillRange(reinterpret_cast<quint32 *>(page.data()), page.size() / 4);
+        zip.Add(page, QStringLiteral("ZBX/p%1.xml").arg(i, 4, 10, QLatin1Char('0')), zcStore);
+    }
+    zip.Close();
+    return buffer.data();
+}
+
+TWorld &World()
+{
+    static TWorld *world = [] {
+        auto *w = new TWorld;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZORVANE_SIGN_SECRET"), QString::fromLatin1(kSecret));
+        w->Service = std::make_unique<zvtest::TLocalService>(env);
+        if (!w->Service->Start())
+            return w;
+        HttpRequestSetting().SetSigningSecret(kSecret);
+        TURLHelper::UserURL.Init(w->Service->ApiBase());
+        TURLHelper::ApiBase = w->Service->ApiBase();
+        QUrlQuery seed;
+        seed.addQueryItem(QStringLiteral("email"), QStringLiteral("list-bench@example.test"));
+        seed.addQueryItem(QStringLiteral("password"), QStringLiteral("bench-pw-1"));
+        seed.addQueryItem(QStringLiteral("name"), QStringLiteral("bench"));
+        zvtest::FetchJson(w->Service->Api(QStringLiteral("/test/seed/user")), seed.toString(QUrl::FullyEncoded).toUtf8());
+        const QString token =
+            zvtest::FetchJson(w->Service->Api(QStringLiteral("/user/login")),
+                              zvtest::SignedForm({{QStringLiteral("email"), QStringLiteral("list-bench@example.test")},
+                                                  {QStringLiteral("password"), QStringLiteral("bench-pw-1")}},
+                                                 kSecret))
+                .value(QStringLiteral("sid"))
+                .toString();
+        if (token.isEmpty())
+            return w;
+        SetAccessToken(token);
+        TAlert::SetDisplay(&w->Alerts);
+        // The project goes to the cloud as a first push of every entry.
+        const QString file = w->Dir.filePath(QStringLiteral("source.zv"));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(Container()) <= 0)
+            return w;
+        f.close();
+        w->Size = QFileInfo(file).size();
+        bool done = false;
+        CloudSync::TPreSyncReply reply;
+        CloudRequests::PreSync(
+            nullptr, kTitle, CloudSync::GetProjectIndex(file, {}), QDateTime::currentDateTime(),
+            [&](const CloudSync::TPreSyncReply &r) {
+                reply = r;
+                done = true;
+            },
+            [&](const QString &) { done = true; });
+        if (!RunUntil([&] { return done; }) || !reply.HasPush)
+            return w;
+        const QString patch = CloudSync::ExtractPatch(file, CloudSync::PushNames(reply.Push));
+        done = false;
+        CloudRequests::Push(
+            nullptr, kTitle, patch, reply.Push, QString(),
+            [&](const QString &AID) {
+                w->ID = AID;
+                done = true;
+            },
+            [&](const QString &) { done = true; });
+        if (!RunUntil([&] { return done; }) || w->ID.isEmpty())
+            return w;
+        QFile::remove(patch);
+        w->Engine = std::make_unique<TSyncManager>(nullptr, w->Dir.filePath(QStringLiteral("sync/syncRecord.xml")));
+        w->Engine->Prompts = TSyncPrompts{};
+        w->Engine->Init(&w->Editor);
+        w->Ready = true;
+        return w;
+    }();
+    return *world;
+}
+
+void BM_ListDownload(benchmark::State &state)
+{
+    TWorld &w = World();
+    if (!w.Ready) {
+        state.SkipWithError("the local service or the upload failed");
+        return;
+    }
+    const QString target = w.Dir.filePath(QStringLiteral("listed.zv"));
+    w.Engine->AskSaveFileName = [&](QWidget *, const QString &) { return target; };
+    QString opened;
+    w.Engine->OnSyncProjectDownloadedProc = [&](const QString &AFile) { opened = AFile; };
+    for (auto _ : state) {
+        opened.clear();
+        QTimer script;
+        script.setInterval(1);
+        bool clicked = false;
+        QObject::connect(&script, &QTimer::timeout, &script, [&] {
+            TFrm_CloudList *list = w.Engine->CloudListForm();
+            if (clicked || !list || list->ProjectCount() == 0)
+                return;
+            clicked = true;
+            list->DownloadButton(0)->click();
+        });
+        script.start();
+        w.Engine->ShowCloudProjectList();
+        if (opened != target || QFileInfo(target).size() != w.Size) {
+            state.SkipWithError("the list did not download the project");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ListDownload)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RawGetAndSaveFile(benchmark::State &state)
+{
+    TWorld &w = World();
+    if (!w.Ready) {
+        state.SkipWithError("the local service or the upload failed");
+        return;
+    }
+    const QString target = w.Dir.filePath(QStringLiteral("raw.zv"));
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    for (auto _ : state) {
+        // The same address the list's download asks for, asked for the same way.
+        state.PauseTiming();
+        QString url;
+        bool done = false;
+        CloudRequests::DownloadProject(
+            nullptr, w.ID,
+            [&](const QString &AURL) {
+                url = AURL;
+                done = true;
+            },
+            [&](const QString &) { done = true; });
+        RunUntil([&] { return done; });
+        state.ResumeTiming();
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+        if (!RunUntil([&] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError) {
+            state.SkipWithError("the raw download failed");
+            return;
+        }
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(reply->readAll()) != w.Size || !file.commit()) {
+            state.SkipWithError("the raw write failed");
+            return;
+        }
+        reply->deleteLater();
+    }
+}
+BENCHMARK(BM_RawGetAndSaveFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunQtBenchmarks(argc, argv, [](const RatioReporter &AReporter) {
+        AReporter.PrintRatio("cloud_list_fill_vs_listwidget", "BM_CloudListFill/min_time:1.000",
+                             "BM_PlainListWidgetFill/min_time:1.000");
+        AReporter.PrintRatio("cloud_download_vs_raw", "BM_ListDownload/iterations:5",
+                             "BM_RawGetAndSaveFile/iterations:5");
+        TWorld &w = World();
+        w.Engine.reset();
+        TAlert::SetDisplay(nullptr);
+        w.Service.reset();
+    });
+}
