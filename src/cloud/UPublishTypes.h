@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 /** One published prototype: personal cloud project or team project. */
 struct TPublishProjectParam {
     /** The cloud ID, or the team project's sync ID. */
@@ -33,3 +35,11 @@ TPublishProjectParam ReadPublishReply(const QJsonObject &AReply, const QString &
 /** The same from the reply's bytes; false (and an empty result) when they hold no JSON object. */
 bool ReadPublishReply(const QByteArray &AReply, const QString &AID, TZorvPlatform APlatform,
                       TPublishProjectParam &AParam);
+
+struct THtmlOptions;
+
+/** Submits the settings and the share password of a published prototype: (options, ID,
+ *  password, success, failure with the service's message, empty when none came). */
+using TPublishSubmitProc =
+    std::function<void(const THtmlOptions &AOptions, const QString &AID, const QString &APassword,
+                       std::function<void()> ASuccess, std::function<void(const QString &AMessage)> AFail)>;

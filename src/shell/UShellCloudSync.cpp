@@ -48,6 +48,7 @@ public:
     {
         return Project && Project->BackupManager() && Project->BackupManager()->ForceBackup(bmSynchronize);
     }
+    TProjectManager *ProjectManager() const override { return Project; }
 
     QPointer<TZorvPageWorker> Worker;
     TProjectManager *Project = nullptr;
