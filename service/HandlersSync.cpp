@@ -749,7 +749,7 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
             published.Key = NewViewCode();
         const QString shareKey = ShareKeyOf(context, p->ID, true);
         if ((phone && published.Key.isEmpty()) || shareKey.isEmpty() ||
-            !Exec(context, QStringLiteral("UPDATE sync_projects SET published = 1, view_key = ? WHERE id = ?"),
+            !Exec(context, QStringLiteral("UPDATE sync_projects SET published = 1, view_key = COALESCE(?, '') WHERE id = ?"),
                   {published.Key, p->ID}))
             return JsonReply(500, QStringLiteral("Cannot publish the project"));
         const QList<TSyncStore::TVersion> latest = store.Versions(p->ID, 1);
@@ -827,15 +827,16 @@ void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context)
     // no prototypes, so the page only names the project the address leads to.
     server.route(ApiPath("/prototype/<arg>"), [&context](const QString &key) {
         QSqlQuery q(context.Database());
-        q.prepare(QStringLiteral("SELECT p.title FROM sync_shares s JOIN sync_projects p ON p.id = s.project_id "
-                                 "WHERE s.key = ? AND p.published = 1"));
+        q.prepare(QStringLiteral("SELECT p.title, p.config FROM sync_shares s JOIN sync_projects p "
+                                 "ON p.id = s.project_id WHERE s.key = ? AND p.published = 1"));
         q.addBindValue(key);
         if (!q.exec() || !q.next())
             return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        const QString text = QStringLiteral("Published prototype\n\nProject: %1\n\n"
-                                            "The local service does not host prototypes; this page only names the "
-                                            "project that the share address leads to.\n")
-                                 .arg(EscapedLine(q.value(0).toString()));
+        QString text = QStringLiteral("Published prototype\n\nProject: %1\n").arg(EscapedLine(q.value(0).toString()));
+        if (!q.value(1).toString().isEmpty())
+            text += QStringLiteral("Settings: %1\n").arg(EscapedLine(q.value(1).toString()));
+        text += QStringLiteral("\nThe local service does not host prototypes; this page only names the project "
+                               "that the share address leads to.\n");
         QHttpServerResponse response(QByteArrayLiteral("text/plain; charset=utf-8"), text.toUtf8());
         response.setHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
         return response;

@@ -138,14 +138,15 @@ public:
 
     /** Publishes the cloud project and shows the release alert; AResult runs after the
      *  publish and again, with the password confirmed in the alert, once it has closed,
-     *  each time after the default settings were submitted. APlatform counts when the
+     *  each time once the service has answered the default settings. APlatform counts when the
      *  project is not the one open. */
     void PublishProject(const QString &AID, TPublishResultProc AResult = {}, TZorvPlatform APlatform = MtMobile,
                         std::function<void()> AFailure = {});
     /** AResult gets empty texts and false. */
     void UnPublish(const QString &AID, TPublishResultProc AResult, std::function<void()> AFailure);
-    /** The prototype settings from the options, without callbacks. */
-    void SubmitDefaultHTMLConfig(const QString &AID);
+    /** The prototype settings from the options; AThen runs once the service answered,
+     *  whatever it answered. */
+    void SubmitDefaultHTMLConfig(const QString &AID, std::function<void()> AThen = {});
     /** The release alert's settings: icon upload, settings, share password. */
     void DoSetHTMLOptions(THtmlOptions AOptions, const QString &AID, std::function<void(const QString &)> AFailure,
                           std::function<void()> ASuccess, const QString &APassword);
@@ -157,8 +158,10 @@ public:
     THtmlOptions DefaultHTMLOptions() const;
 
 private:
+    /** ABeforeReport (may be empty) runs before each call of AResult, which waits for it. */
     void PublishAndShowAlert(const QString &AID, TPublishResultProc AResult, TZorvPlatform APlatform,
-                             std::function<void()> AFailure);
+                             std::function<void()> AFailure,
+                             std::function<void(std::function<void()> AThen)> ABeforeReport);
     void SetState(TSyncState AState);
     bool GetCloudProjectInfo(const QString &APath);
     void StartPreSync();

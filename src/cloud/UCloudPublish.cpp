@@ -57,63 +57,84 @@ THtmlOptions TSyncManager::DefaultHTMLOptions() const
     return o;
 }
 
-void TSyncManager::SubmitDefaultHTMLConfig(const QString &AID)
+void TSyncManager::SubmitDefaultHTMLConfig(const QString &AID, std::function<void()> AThen)
 {
-    CloudRequests::SetConfig(this, AID, DefaultHTMLOptions().ToJSONString(), {}, {});
+    // The outcome is ignored, but the caller goes on only when the settings are in, so
+    // what it shows next (the list, the share page) already has them.
+    const auto then = [AThen](const QString & = QString()) {
+        if (AThen)
+            AThen();
+    };
+    CloudRequests::SetConfig(this, AID, DefaultHTMLOptions().ToJSONString(), then, then);
 }
 
 void TSyncManager::PublishProject(const QString &AID, TPublishResultProc AResult, TZorvPlatform APlatform,
                                   std::function<void()> AFailure)
 {
     QPointer<TSyncManager> self(this);
-    PublishAndShowAlert(
-        AID,
-        [self, AID, AResult](const QString &AKey, const QString &AShareURL, const QString &APassword, bool APublished) {
-            if (self)
-                self->SubmitDefaultHTMLConfig(AID);
-            if (AResult)
-                AResult(AKey, AShareURL, APassword, APublished);
-        },
-        APlatform, std::move(AFailure));
+    PublishAndShowAlert(AID, std::move(AResult), APlatform, std::move(AFailure),
+                        [self, AID](std::function<void()> AThen) {
+                            if (self)
+                                self->SubmitDefaultHTMLConfig(AID, std::move(AThen));
+                            else if (AThen)
+                                AThen();
+                        });
 }
 
 void TSyncManager::PublishAndShowAlert(const QString &AID, TPublishResultProc AResult, TZorvPlatform APlatform,
-                                       std::function<void()> AFailure)
+                                       std::function<void()> AFailure,
+                                       std::function<void(std::function<void()> AThen)> ABeforeReport)
 {
     QPointer<TSyncManager> self(this);
+    // Each report waits for the step before it, so the caller sees the service as it is then.
+    const auto report = [ABeforeReport, AResult](const QString &AKey, const QString &AShareURL,
+                                                 const QString &APassword, std::function<void()> AThen) {
+        const auto call = [=] {
+            if (AResult)
+                AResult(AKey, AShareURL, APassword, true);
+            if (AThen)
+                AThen();
+        };
+        if (ABeforeReport)
+            ABeforeReport(call);
+        else
+            call();
+    };
     CloudRequests::Publish(
         this, AID,
-        [self, AID, AResult, APlatform](const CloudRequests::TPublishResult &AReply) {
+        [self, AID, APlatform, report](const CloudRequests::TPublishResult &AReply) {
             if (!self)
                 return;
-            // Only the open project's state and editor speak for a project published from
-            // the list when it is that project.
+            // The open project's state and editor speak only for the open project; one
+            // published from the list may be another.
             const bool open = self->FEditor && self->FEditor->HasProject() && !AID.isEmpty() &&
                               AID == self->FProjectInfo.ID;
             if (open)
                 self->SetState(SyFinish);
-            if (AResult)
-                AResult(AReply.Key, AReply.ShareURL, AReply.Password, true);
-            if (!self)
-                return;
-            if (self->FSyncAlarmForm)
-                self->CloseSyncAlarm(mrCancel);
-            TPublishProjectParam param;
-            MakePublishParam(AID, AReply.Key, AReply.URL, param, open ? self->FEditor->Platform() : APlatform,
-                             AReply.Password, AReply.ShareURL);
-            TFrm_ReleaseAlert::Show(
-                open ? self->FEditor->ProjectManager() : nullptr, param,
-                [self](const THtmlOptions &AOptions, const QString &AProjectID, const QString &APassword,
-                       std::function<void()> ASuccess, std::function<void(const QString &)> AFail) {
-                    if (self)
-                        self->DoSetHTMLOptions(AOptions, AProjectID, std::move(AFail), std::move(ASuccess), APassword);
-                    else if (AFail)
-                        AFail(QString());
+            report(AReply.Key, AReply.ShareURL, AReply.Password, [self, AID, APlatform, open, AReply, report] {
+                if (!self)
+                    return;
+                if (self->FSyncAlarmForm)
+                    self->CloseSyncAlarm(mrCancel);
+                const bool stillOpen = open && self->FEditor;
+                TPublishProjectParam param;
+                MakePublishParam(AID, AReply.Key, AReply.URL, param,
+                                 stillOpen ? self->FEditor->Platform() : APlatform, AReply.Password, AReply.ShareURL);
+                TFrm_ReleaseAlert::Show(
+                    stillOpen ? self->FEditor->ProjectManager() : nullptr, param,
+                    [self](const THtmlOptions &AOptions, const QString &AProjectID, const QString &APassword,
+                           std::function<void()> ASuccess, std::function<void(const QString &)> AFail) {
+                        if (self)
+                            self->DoSetHTMLOptions(AOptions, AProjectID, std::move(AFail), std::move(ASuccess),
+                                                   APassword);
+                        else if (AFail)
+                            AFail(QString());
+                    });
+                report(AReply.Key, AReply.ShareURL, LastSharePassword, [self] {
+                    if (self && self->FSyncAlarmForm)
+                        self->CloseSyncAlarm(mrOk);
                 });
-            if (AResult)
-                AResult(AReply.Key, AReply.ShareURL, LastSharePassword, true);
-            if (self && self->FSyncAlarmForm)
-                self->CloseSyncAlarm(mrOk);
+            });
         },
         [self, AFailure](const QString &) {
             if (AFailure)
