@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <optional>
@@ -550,14 +551,98 @@ QHttpServerResponse Pull(const TServiceContext &context, const TAccount &me, con
     return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("ID"), project->ID}, {QStringLiteral("URL"), url}});
 }
 
-/** What a published project answers; the share address is made up from the view key. */
-QJsonObject PublishedFacts(const TSyncStore::TProject &p, const QString &base)
+/** What a published project answers: the view code, the share address under
+ *  "/prototype/" with the project's share key, the password and the download address. */
+QJsonObject PublishedFacts(const TSyncStore::TProject &p, const QString &base, const QString &shareKey,
+                           const QString &download = QString())
 {
-    const QString share = p.Published ? base + QStringLiteral("/view/") + p.Key : QString();
+    const QString share = p.Published && !shareKey.isEmpty() ? base + ApiPath("/prototype/") + shareKey : QString();
     return {{QStringLiteral("Key"), p.Published ? p.Key : QString()},
             {QStringLiteral("ShareURL"), share},
             {QStringLiteral("Password"), p.Password},
-            {QStringLiteral("URL"), share}};
+            {QStringLiteral("URL"), download}};
+}
+
+/** The platform value name in the project index of the newest version ("MtMobile"…);
+ *  empty when there is none or it cannot be read. */
+QString ProjectPlatform(const TSyncStore &store, const QString &projectID)
+{
+    const QList<TSyncStore::TVersion> latest = store.Versions(projectID, 1);
+    if (latest.isEmpty())
+        return QString();
+    for (const TEntry &e : store.Entries(latest.first().Row)) {
+        if (e.Name.compare(QLatin1String("Main.zvk"), Qt::CaseInsensitive) != 0)
+            continue;
+        const std::optional<QByteArray> data = store.Blob(e.MD5);
+        if (!data)
+            return QString();
+        QXmlStreamReader xml(*data);
+        QStringList path;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                path.append(xml.name().toString());
+                if (path == QStringList{QStringLiteral("project"), QStringLiteral("params"), QStringLiteral("projectParam")})
+                    return xml.attributes().value(QLatin1String("platform")).toString();
+            } else if (token == QXmlStreamReader::EndElement && !path.isEmpty()) {
+                path.removeLast();
+            }
+        }
+        return QString();
+    }
+    return QString();
+}
+
+/** Six capital letters the phone viewer asks for. */
+QString NewViewCode()
+{
+    const QString hex = RandomHex(6);
+    if (hex.size() != 12)
+        return QString();
+    QString code;
+    for (int i = 0; i < 12; i += 2)
+        code.append(QChar(u'A' + hex.mid(i, 2).toInt(nullptr, 16) % 26));
+    return code;
+}
+
+bool IsViewCode(const QString &key)
+{
+    return key.size() == 6 && std::all_of(key.begin(), key.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
+}
+
+/** The project's share key, made once and kept, so a prototype published again keeps its
+ *  address; empty when none is stored and AMake is false, or on failure. */
+QString ShareKeyOf(const TServiceContext &context, const QString &projectID, bool make)
+{
+    QSqlQuery q(context.Database());
+    q.prepare(QStringLiteral("SELECT key FROM sync_shares WHERE project_id = ?"));
+    q.addBindValue(projectID);
+    if (q.exec() && q.next())
+        return q.value(0).toString();
+    if (!make)
+        return QString();
+    const QString key = RandomHex(16);
+    if (key.isEmpty())
+        return QString();
+    q.prepare(QStringLiteral("INSERT INTO sync_shares (key, project_id) VALUES (?, ?)"));
+    q.addBindValue(key);
+    q.addBindValue(projectID);
+    return q.exec() ? key : QString();
+}
+
+/** A title as one line of plain text: control and line-breaking characters as \uXXXX. */
+QString EscapedLine(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || (u >= 0x202A && u <= 0x202E) ||
+            (u >= 0x2066 && u <= 0x2069) || u == 0x5C)
+            out += u == 0x5C ? QStringLiteral("\\\\") : QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 bool Exec(const TServiceContext &context, const QString &statement, const QVariantList &values)
@@ -599,7 +684,7 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
     if (path == QLatin1String("list")) {
         QJsonArray projects;
         for (const TSyncStore::TProject &p : store.Projects(me->UserID)) {
-            QJsonObject item = PublishedFacts(p, base);
+            QJsonObject item = PublishedFacts(p, base, ShareKeyOf(context, p.ID, false));
             item.remove(QStringLiteral("URL"));
             item.insert(QStringLiteral("ID"), p.ID);
             item.insert(QStringLiteral("Title"), p.Title);
@@ -655,12 +740,22 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
     if (path == QLatin1String("publish")) {
         TSyncStore::TProject published = *p;
         published.Published = true;
-        if (published.Key.isEmpty())
-            published.Key = RandomHex(4);
-        if (!Exec(context, QStringLiteral("UPDATE sync_projects SET published = 1, view_key = ? WHERE id = ?"),
+        // Only the phone viewer asks for a view code: phone and tablet projects get one.
+        const QString platform = ProjectPlatform(store, p->ID);
+        const bool phone = platform == QLatin1String("MtMobile") || platform == QLatin1String("MtPad");
+        if (!phone)
+            published.Key.clear();
+        else if (!IsViewCode(published.Key))
+            published.Key = NewViewCode();
+        const QString shareKey = ShareKeyOf(context, p->ID, true);
+        if ((phone && published.Key.isEmpty()) || shareKey.isEmpty() ||
+            !Exec(context, QStringLiteral("UPDATE sync_projects SET published = 1, view_key = COALESCE(?, '') WHERE id = ?"),
                   {published.Key, p->ID}))
             return JsonReply(500, QStringLiteral("Cannot publish the project"));
-        return JsonReply(0, QStringLiteral("ok"), PublishedFacts(published, base));
+        const QList<TSyncStore::TVersion> latest = store.Versions(p->ID, 1);
+        const QByteArray zip = latest.isEmpty() ? QByteArray() : store.Zip(store.Entries(latest.first().Row));
+        const QString download = zip.isEmpty() ? QString() : store.Offer(zip, base);
+        return JsonReply(0, QStringLiteral("ok"), PublishedFacts(published, base, shareKey, download));
     }
     if (path == QLatin1String("unpublish"))
         return Exec(context, QStringLiteral("UPDATE sync_projects SET published = 0 WHERE id = ?"), {p->ID})
@@ -710,7 +805,8 @@ bool CreateSyncTables(const TServiceContext &context)
          QStringLiteral("CREATE TABLE IF NOT EXISTS sync_sessions (id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, "
                         "title TEXT NOT NULL, index_json TEXT NOT NULL, expires INTEGER NOT NULL)"),
          QStringLiteral("CREATE TABLE IF NOT EXISTS sync_files (key TEXT PRIMARY KEY, data BLOB NOT NULL, "
-                        "expires INTEGER NOT NULL)")});
+                        "expires INTEGER NOT NULL)"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS sync_shares (key TEXT PRIMARY KEY, project_id TEXT NOT NULL UNIQUE)")});
 }
 
 void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context)
@@ -726,6 +822,24 @@ void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context)
         if (!q.exec() || !q.next())
             return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
         return QHttpServerResponse(QByteArrayLiteral("application/zip"), q.value(0).toByteArray());
+    });
+    // A share address is meant to be passed on: public and read-only. This service hosts
+    // no prototypes, so the page only names the project the address leads to.
+    server.route(ApiPath("/prototype/<arg>"), [&context](const QString &key) {
+        QSqlQuery q(context.Database());
+        q.prepare(QStringLiteral("SELECT p.title, p.config FROM sync_shares s JOIN sync_projects p "
+                                 "ON p.id = s.project_id WHERE s.key = ? AND p.published = 1"));
+        q.addBindValue(key);
+        if (!q.exec() || !q.next())
+            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+        QString text = QStringLiteral("Published prototype\n\nProject: %1\n").arg(EscapedLine(q.value(0).toString()));
+        if (!q.value(1).toString().isEmpty())
+            text += QStringLiteral("Settings: %1\n").arg(EscapedLine(q.value(1).toString()));
+        text += QStringLiteral("\nThe local service does not host prototypes; this page only names the project "
+                               "that the share address leads to.\n");
+        QHttpServerResponse response(QByteArrayLiteral("text/plain; charset=utf-8"), text.toUtf8());
+        response.setHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
+        return response;
     });
     server.route(ApiPath("/sync/<arg>"), [&context](const QString &path, const QHttpServerRequest &request) {
         return Route(context, path, request);

@@ -66,6 +66,8 @@ TSyncManager::TSyncManager(QWidget *AMainForm, const QString &ARecordFile)
 {
     FRecord.Load();
     Prompts = TSyncPrompts::Dialogs(AMainForm);
+    DoPublish = [this](const QString &AID) { PublishProject(AID, {}, FEditor ? FEditor->Platform() : MtMobile, {}); };
+    PublishDemo = [this] { ShowDemoRelease(); };
 }
 
 TSyncManager::~TSyncManager()

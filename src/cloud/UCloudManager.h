@@ -2,6 +2,9 @@
 
 #include "UCloudProtocol.h"
 #include "UCloudTypes.h"
+#include "UPublishTypes.h"
+
+#include <document/UHtmlOptions.h>
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -13,6 +16,7 @@
 #include <memory>
 
 class TFrmSyncAlarmInfo;
+class TProjectManager;
 class TFrm_CloudList;
 
 /**
@@ -40,7 +44,20 @@ public:
     virtual int PageCount() const = 0;
     /** A synchronisation backup of the project file; false when none was made. */
     virtual bool ForceBackup() = 0;
+    /** The open project for the release alert (its name and preview shell); may be null. */
+    virtual TProjectManager *ProjectManager() const { return nullptr; }
 };
+
+/** What a publish tells its caller: the view code, the share address, the password and
+ *  whether the project is published now. */
+using TPublishResultProc =
+    std::function<void(const QString &AKey, const QString &AShareURL, const QString &APassword, bool AIsPublished)>;
+
+/** The share password request: code 0 calls ASuccess with the reply's text; another code
+ *  calls AFailure with the service's message, no reply with an empty one. */
+void RequestSetSharePassword(QObject *AOwner, const QString &AID, const QString &APassword,
+                             std::function<void(const QString &AReply)> ASuccess,
+                             std::function<void(const QString &AMessage)> AFailure);
 
 /** The modal prompts before a sync; each returns the dialog's modal result. */
 struct TSyncPrompts {
@@ -123,11 +140,37 @@ public:
     std::function<void(const QString &AFileName)> OnSyncProjectDownloadedProc;
     /** The save dialog of SelectSaveFile (tests script it); empty: the platform's. */
     std::function<QString(QWidget *AParent, const QString &AProposedName)> AskSaveFileName;
-    /** Publishing of a cloud project and of the demo project, filled by the publishing part. */
+    /** Publishing after a release sync and of the demo project: PublishProject and
+     *  ShowDemoRelease unless replaced. */
     std::function<void(const QString &AID)> DoPublish;
     std::function<void()> PublishDemo;
 
+    /** Publishes the cloud project and shows the release alert; AResult runs after the
+     *  publish and again, with the password confirmed in the alert, once it has closed,
+     *  each time once the service has answered the default settings. APlatform counts when the
+     *  project is not the one open. */
+    void PublishProject(const QString &AID, TPublishResultProc AResult = {}, TZorvPlatform APlatform = MtMobile,
+                        std::function<void()> AFailure = {});
+    /** AResult gets empty texts and false. */
+    void UnPublish(const QString &AID, TPublishResultProc AResult, std::function<void()> AFailure);
+    /** The prototype settings from the options; AThen runs once the service answered,
+     *  whatever it answered. */
+    void SubmitDefaultHTMLConfig(const QString &AID, std::function<void()> AThen = {});
+    /** The release alert's settings: icon upload, settings, share password. */
+    void DoSetHTMLOptions(THtmlOptions AOptions, const QString &AID, std::function<void(const QString &)> AFailure,
+                          std::function<void()> ASuccess, const QString &APassword);
+    void DoSetHTMLConfig(const QString &AID, const QString &AConfig, std::function<void(const QString &)> AFailure,
+                         std::function<void()> ASuccess);
+    /** The demo project's release alert, without settings. */
+    void ShowDemoRelease();
+    /** The default settings SubmitDefaultHTMLConfig sends. */
+    THtmlOptions DefaultHTMLOptions() const;
+
 private:
+    /** ABeforeReport (may be empty) runs before each call of AResult, which waits for it. */
+    void PublishAndShowAlert(const QString &AID, TPublishResultProc AResult, TZorvPlatform APlatform,
+                             std::function<void()> AFailure,
+                             std::function<void(std::function<void()> AThen)> ABeforeReport);
     void SetState(TSyncState AState);
     bool GetCloudProjectInfo(const QString &APath);
     void StartPreSync();

@@ -1,5 +1,7 @@
 #include "UCloudProtocol.h"
 
+#include "UPublishTypes.h"
+
 #include <document/UZorvProjectFile.h>
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikHttpUtils.h>
@@ -606,10 +608,10 @@ void List(QObject *AOwner, std::function<void(const QList<TCloudProjectInfo> &)>
 void Publish(QObject *AOwner, const QString &AID, std::function<void(const TPublishResult &)> ASuccess, TFail AFail)
 {
     THTTP *http = Call(AOwner, {MakeHeaderParam(QStringLiteral("ID"), AID)}, SyncURL("/sync/publish"), AFail);
-    http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
-        const auto text = [&](const char *AKey) { return AReply.value(QLatin1String(AKey)).toVariant().toString(); };
+    http->OnSuccess = [ASuccess, AID](const QJsonObject &AReply) {
+        const TPublishProjectParam p = ReadPublishReply(AReply, AID, MtMobile);
         if (ASuccess)
-            ASuccess({text("Key"), text("ShareURL"), text("Password"), text("URL")});
+            ASuccess({p.Key, p.ShareURL, p.Password, p.URL});
     };
     http->Get();
 }

@@ -49,6 +49,7 @@ public:
     {
         return Project && Project->BackupManager() && Project->BackupManager()->ForceBackup(bmSynchronize);
     }
+    TProjectManager *ProjectManager() const override { return Project; }
 
     QPointer<TZorvPageWorker> Worker;
     TProjectManager *Project = nullptr;
