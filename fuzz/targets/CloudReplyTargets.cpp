@@ -1,11 +1,12 @@
-// The replies of "My cloud projects" and of the revision history: the project list and
-// the revisions, picked by the first byte.
+// The replies of "My cloud projects", of its publish switch and of the revision history:
+// the project list, the revisions and the publish reply, picked by the first byte.
 
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
 
 #include <cloud/UCloudProjectNet.h>
 #include <cloud/UCloudProtocol.h>
+#include <cloud/UPublishTypes.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +16,7 @@ using namespace zvfuzz;
 
 namespace {
 
-enum TReplyKind { RkList, RkRevisions, RkCount };
+enum TReplyKind { RkList, RkRevisions, RkPublish, RkCount };
 
 bool SameProject(const TCloudProjectInfo &a, const TCloudProjectInfo &b)
 {
@@ -65,6 +66,21 @@ void RevisionsReply(const QJsonObject &reply)
     }
 }
 
+void PublishReply(const QByteArray &bytes)
+{
+    for (const TZorvPlatform platform : {MtMobile, MtWeb}) {
+        TPublishProjectParam param;
+        const bool read = ReadPublishReply(bytes, QStringLiteral("p1"), platform, param);
+        Check(param.ID == QLatin1String("p1") && param.Platform == platform && !param.IsTeamProject,
+              "the publish result names the project asked for");
+        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        Check(read == document.isObject(), "only a JSON object is a publish reply");
+        if (!read)
+            Check(param.Key.isEmpty() && param.URL.isEmpty() && param.ShareURL.isEmpty() && param.Password.isEmpty(),
+                  "no reply, no share facts");
+    }
+}
+
 } // namespace
 
 int ZvFuzz_cloud_replies(const uint8_t *data, size_t size)
@@ -81,6 +97,9 @@ int ZvFuzz_cloud_replies(const uint8_t *data, size_t size)
     case RkRevisions:
         RevisionsReply(reply);
         XSDateTimeToUTC(QString::fromUtf8(Bytes(data + 1, size - 1)));
+        break;
+    case RkPublish:
+        PublishReply(Bytes(data + 1, size - 1));
         break;
     default:
         break;

@@ -645,7 +645,7 @@ void TFrm_CloudList::PublishedChange(TItemRender *AItem, bool APublished)
     const std::weak_ptr<bool> alive = FAlive;
     OnPublish(
         id, project.PublishedState,
-        [this, alive, id](bool AIsPublished, const CloudRequests::TPublishResult &AResult) {
+        [this, alive, id](const QString &AKey, const QString &AShareURL, const QString &APassword, bool AIsPublished) {
             if (alive.expired() || !*alive.lock())
                 return;
             ApplyToRow(id, [&](TItemRender &AItem) {
@@ -653,9 +653,9 @@ void TFrm_CloudList::PublishedChange(TItemRender *AItem, bool APublished)
                 AItem.FPublishing = false;
                 p.PublishedState = AIsPublished;
                 // Only phone and tablet prototypes are opened by a view code.
-                p.key = p.Platform == MtMobile || p.Platform == MtPad ? AResult.Key : QString();
-                p.URL = AResult.ShareURL;
-                p.Password = AResult.Password;
+                p.key = p.Platform == MtMobile || p.Platform == MtPad ? AKey : QString();
+                p.URL = AShareURL;
+                p.Password = APassword;
             });
         },
         [this, alive, restore] {
@@ -756,7 +756,7 @@ bool TFrm_CloudList::eventFilter(QObject *AWatched, QEvent *AEvent)
         if (mouse)
             return ViewportMouse(static_cast<QMouseEvent *>(AEvent));
         if (type == QEvent::Leave)
-            SetHoveredItem(List->currentItem() ? static_cast<TItemRender *>(List->currentItem()) : nullptr);
+            SetHoveredItem(nullptr);
         if (type == QEvent::Resize)
             PlaceFrame();
     }

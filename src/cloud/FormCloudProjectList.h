@@ -107,8 +107,10 @@ public:
 
     using TListSuccess = std::function<void(const QList<TCloudProjectInfo> &)>;
     using TListFailure = std::function<void(const QString &AMessage)>;
-    /** What publishing answered: the share facts, empty when unpublished. */
-    using TPublishResult = std::function<void(bool APublished, const CloudRequests::TPublishResult &)>;
+    /** What publishing answered: the view code, share address and password (empty when
+     *  unpublished) and whether the project is published now. */
+    using TPublishResult = std::function<void(const QString &AKey, const QString &AShareURL, const QString &APassword,
+                                              bool AIsPublished)>;
 
     explicit TFrm_CloudList(QWidget *AParent = nullptr);
     ~TFrm_CloudList() override;

@@ -1,6 +1,7 @@
 #include "UCloudManager.h"
 
 #include "FormCloudProjectList.h"
+#include "FormSetPassword.h"
 #include "FormSyncAlarmInfo.h"
 
 #include <controls/UPromptWindows.h>
@@ -548,11 +549,18 @@ void TSyncManager::ShowCloudProjectList()
     list->OnCreateComplete = [this, list](TFrm_CloudList::TListSuccess ASuccess, TFrm_CloudList::TListFailure AFailure) {
         ListSyncProject(list, std::move(ASuccess), std::move(AFailure), [] { ProgressIndicator()->Hide(); });
     };
-    list->OnPublish = [this, list](const QString &AID, bool AIsPublished, TFrm_CloudList::TPublishResult AResult,
-                                   std::function<void()> AFailure, TZorvPlatform APlatform) {
-        SwitchPublished(list, AID, AIsPublished, std::move(AResult), std::move(AFailure), APlatform);
+    list->OnPublish = [this](const QString &AID, bool AIsPublished, TFrm_CloudList::TPublishResult AResult,
+                             std::function<void()> AFailure, TZorvPlatform APlatform) {
+        SwitchPublished(AID, AIsPublished, std::move(AResult), std::move(AFailure), APlatform);
     };
-    list->OnSetSharePassword = SetSharePassword;
+    list->OnSetSharePassword = [](QWidget *AParent, TCloudProjectInfo &AProject) {
+        TFormSetSharePassword dialog(AParent);
+        dialog.SetProject(AProject);
+        if (dialog.exec() != mrOk)
+            return false;
+        AProject = dialog.FProject;
+        return true;
+    };
     list->OnDownloadRevision = [this, list](const QString &AFileName) {
         FDownloadedFile = AFileName;
         list->done(mrOk);
@@ -677,32 +685,13 @@ void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, 
         [fail] { fail(MessageTable[msgCloudDownloadError]); });
 }
 
-void TSyncManager::SwitchPublished(QObject *AOwner, const QString &AID, bool AIsPublished,
-                                   std::function<void(bool, const CloudRequests::TPublishResult &)> AResult,
-                                   std::function<void()> AFailure, TZorvPlatform)
+void TSyncManager::SwitchPublished(const QString &AID, bool AIsPublished, TPublishResultProc AResult,
+                                   std::function<void()> AFailure, TZorvPlatform APlatform)
 {
-    const auto fail = [AFailure](const QString &AMessage) {
-        TAlert::Ok(AMessage.isEmpty() ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage);
-        if (AFailure)
-            AFailure();
-    };
-    if (AIsPublished) {
-        CloudRequests::Unpublish(
-            AOwner, AID,
-            [AResult] {
-                if (AResult)
-                    AResult(false, {});
-            },
-            fail);
-        return;
-    }
-    CloudRequests::Publish(
-        AOwner, AID,
-        [AResult](const CloudRequests::TPublishResult &APublished) {
-            if (AResult)
-                AResult(true, APublished);
-        },
-        fail);
+    if (AIsPublished)
+        UnPublish(AID, std::move(AResult), std::move(AFailure));
+    else
+        PublishProject(AID, std::move(AResult), APlatform, std::move(AFailure));
 }
 
 void TSyncManager::DoSyncProjectDownloaded(const QString &AFileName)

@@ -110,15 +110,10 @@ public:
                          std::function<void()> AFailure);
     /** The list while it shows. */
     TFrm_CloudList *CloudListForm() const;
-    /** The list's publish switch: a published project is unpublished (AResult false and
-     *  empty facts), another published (AResult true with the share facts). A refusal is
-     *  shown and calls AFailure. */
-    void SwitchPublished(QObject *AOwner, const QString &AID, bool AIsPublished,
-                         std::function<void(bool, const CloudRequests::TPublishResult &)> AResult,
+    /** The list's publish switch: a published project is unpublished (UnPublish), another
+     *  published (PublishProject, with its release alert). */
+    void SwitchPublished(const QString &AID, bool AIsPublished, TPublishResultProc AResult,
                          std::function<void()> AFailure, TZorvPlatform APlatform);
-    /** The share password of a listed project (true when set, the project then holding
-     *  it); filled by the publishing part, the list's button does nothing without it. */
-    std::function<bool(QWidget *AParent, TCloudProjectInfo &AProject)> SetSharePassword;
 
     TSyncType SyncType() const { return FSyncType; }
     TSyncState CurrentProjectSyncState() const { return FState; }

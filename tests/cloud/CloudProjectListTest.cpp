@@ -4,6 +4,8 @@
 #include "CloudEngineFixture.h"
 
 #include <cloud/FormCloudProjectList.h>
+#include <cloud/FormReleaseAlert.h>
+#include <cloud/FormShareOptions.h>
 
 #include <QDir>
 #include <QLabel>
@@ -381,8 +383,7 @@ TEST_F(CloudProjectList, PublishingAnOldCloudCopyAsksFirstAndTheServiceAnswerSho
                 ASSERT_EQ(asked.size(), 1);
                 EXPECT_EQ(asked.first(), std::make_pair(QStringLiteral("p1"), false));
                 EXPECT_FALSE(AList.RowFrame()->Btn_Publish->isEnabled()) << "waits for the service";
-                answer(true, {QStringLiteral("ABCDEF"), QStringLiteral("http://share.test/p/1"), QStringLiteral("pw"),
-                              QString()});
+                answer(QStringLiteral("ABCDEF"), QStringLiteral("http://share.test/p/1"), QStringLiteral("pw"), true);
                 const TCloudProjectInfo p = AList.Project(0);
                 EXPECT_TRUE(p.PublishedState);
                 EXPECT_EQ(p.key, QStringLiteral("ABCDEF")) << "a phone project keeps its view code";
@@ -411,6 +412,19 @@ TEST_F(CloudProjectList, TheSwitchPublishesAndUnpublishesThroughTheServiceAndDow
         return found.value_or(TCloudProjectInfo());
     };
     QList<int> answers{mrContinue, mrOk};
+    // Publishing ends in the release alert, which the user closes.
+    const QString password = LastSharePassword;
+    int alerts = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *alert = qobject_cast<TFrm_ReleaseAlert *>(top); alert && alert->isVisible()) {
+                ++alerts;
+                QTest::mouseClick(alert->Btn_Close, Qt::LeftButton);
+            }
+    });
+    closer.start();
     ShowList([&](TFrm_CloudList &AList) {
         ASSERT_EQ(AList.ProjectCount(), 1);
         AList.OldProjectNotice = [&] { return answers.takeFirst(); };
@@ -427,6 +441,9 @@ TEST_F(CloudProjectList, TheSwitchPublishesAndUnpublishesThroughTheServiceAndDow
         // "Download and open" downloads the project and opens it without asking.
         QTest::mouseClick(AList.RowFrame()->Btn_Publish, Qt::LeftButton);
     });
+    closer.stop();
+    LastSharePassword = password;
+    EXPECT_EQ(alerts, 1);
     EXPECT_TRUE(answers.isEmpty());
     EXPECT_TRUE(Boxes.Texts.isEmpty());
     ASSERT_EQ(Opened.size(), 1);

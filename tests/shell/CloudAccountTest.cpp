@@ -295,6 +295,8 @@ TEST_F(CloudAccountTest, TheCloudEntryListsTheProjectsAndTheRevisionsEntryShowsT
                 }
         });
         script.start();
+        w.Mnu_App->popup(w.mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::processEvents();
         ASSERT_TRUE(zvtest::ClickMenuPath(w.Mnu_App, {QStringLiteral("Mu_CloudProject_Hot")}));
         ASSERT_TRUE(zvtest::WaitFor([&] { return w.ProjectManager() && w.ProjectManager()->FileName() == listed; }));
         script.stop();
