@@ -2,8 +2,10 @@
 
 #include "UZorvUserLib.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -70,9 +72,9 @@ public:
     bool AfterGetUserLibSyncInfoComplete(const QString &AID, const QString &AVersion, const QStringList &AToUpload,
                                          const QStringList &AToDelete, const QString &ANewIndex);
     bool AfterUploadUserLibPatchComplete(const QString &AID, const QString &AVersion, const QString &ANewIndex);
-    /** @p ACurrentEmail is the signed-in account's e-mail (owner comparisons). */
-    bool AfterGetAllCloudUserLibInfoComplete(const QList<TZorvUserLibSyncInfo> &AList, const QString &ACurrentEmail);
-    bool AfterGetAllPublicLibInfoComplete(const QList<TZorvPublicLibInfo> &AList, const QString &ACurrentEmail);
+    /** Owners are compared with the signed-in account's e-mail. */
+    bool AfterGetAllCloudUserLibInfoComplete(const QList<TZorvUserLibSyncInfo> &AList);
+    bool AfterGetAllPublicLibInfoComplete(const QList<TZorvPublicLibInfo> &AList);
 
     static bool IsValidLibFile(const QString &AFileName);
     static bool IsValidOldLibFile(const QString &AFileName);
