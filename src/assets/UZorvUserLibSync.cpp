@@ -289,12 +289,19 @@ void TZorvUserLibSync::RebuildOrFlag()
         BuildLibrary();
 }
 
-QString TZorvUserLibSync::PublicLibThumbFile(const QString &ALibID)
+void TZorvUserLibSync::Start(TBaseRequest *ARequest)
+{
+    if (OnRequest)
+        OnRequest(*ARequest);
+    ARequest->Start();
+}
+
+QString TZorvUserLibSync::PublicLibThumbFile(const QString &ALibID, const QString &AThumbDir)
 {
     static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     if (!safe.match(ALibID).hasMatch())
         return QString();
-    return GetPublicLibThumbDir() + QLatin1Char('/') + ALibID + QStringLiteral(".png");
+    return AThumbDir + QLatin1Char('/') + ALibID + QStringLiteral(".png");
 }
 
 // ---- transfers -------------------------------------------------------------------
@@ -343,7 +350,7 @@ void TZorvUserLibSync::Post(const TOperationPtr &AOp, const QString &APath, THtt
             }
         });
     }
-    request->Start();
+    Start(request);
 }
 
 void TZorvUserLibSync::Upload(const TOperationPtr &AOp, const QString &APath, const QString &AFileName,
@@ -381,7 +388,7 @@ void TZorvUserLibSync::Upload(const TOperationPtr &AOp, const QString &APath, co
         if (op && !op->Done)
             Finish(op, 1, AFailText);
     };
-    uploader->Start();
+    Start(uploader);
 }
 
 void TZorvUserLibSync::Download(const TOperationPtr &AOp, const QString &AURL, const QString &AFailText,
@@ -408,7 +415,7 @@ void TZorvUserLibSync::Download(const TOperationPtr &AOp, const QString &AURL, c
         if (op && !op->Done)
             Finish(op, 1, AFailText);
     };
-    download->Start();
+    Start(download);
 }
 
 // ---- check, sync, patches --------------------------------------------------------
@@ -779,15 +786,16 @@ void TZorvUserLibSync::GetAllPublicLibInfo(QObject *AOwner, TUserLibSyncCallBack
 
 void TZorvUserLibSync::DownloadPublicLibThumb(const TZorvPublicLibInfo &AInfo)
 {
-    const QString file = PublicLibThumbFile(AInfo.LibID);
-    if (AInfo.ThumbURL.isEmpty() || file.isEmpty() || !QDir().mkpath(GetPublicLibThumbDir()))
+    const QString dir = FManager ? FManager->PublicLibThumbDir() : GetPublicLibThumbDir();
+    const QString file = PublicLibThumbFile(AInfo.LibID, dir);
+    if (AInfo.ThumbURL.isEmpty() || file.isEmpty() || !QDir().mkpath(dir))
         return;
     auto *download = new TFileDownloader(AInfo.ThumbURL);
     download->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     download->SetMaxBytes(MaxThumbBytes);
     download->SavePath = file;
     download->AutoRename = false;
-    download->Start();
+    Start(download);
 }
 
 // ---- shares --------------------------------------------------------------------------

@@ -91,9 +91,10 @@ public:
     void DeleteShareUser(const QString &ALibGuid, const QString &ALibID, TUserLibSyncCallBack ACallBack,
                          const QString &AUserID);
 
-    /** The public thumbnail of @p ALibID in "publicthumb"; empty when the id is not of
-     *  [A-Za-z0-9_-]{1,64}, so a hostile id never names a file elsewhere. */
-    static QString PublicLibThumbFile(const QString &ALibID);
+    /** The public thumbnail of @p ALibID in @p AThumbDir (the manager's PublicLibThumbDir());
+     *  empty when the id is not of [A-Za-z0-9_-]{1,64}, so a hostile id never names a file
+     *  elsewhere. */
+    static QString PublicLibThumbFile(const QString &ALibID, const QString &AThumbDir = GetPublicLibThumbDir());
 
     /** Caps of the downloads. */
     static constexpr qint64 MaxArchiveBytes = qint64(256) << 20;
@@ -101,6 +102,8 @@ public:
 
     /** Operations still waiting for their reply (tests). */
     int PendingCount() const;
+    /** Sees every request of this client as it starts (tests, diagnostics). */
+    std::function<void(const TBaseRequest &ARequest)> OnRequest;
 
 private:
     struct TOperation;
@@ -112,6 +115,7 @@ private:
     /** Rebuilds the panel now, or flags it while the manager dialog is open. */
     void RebuildOrFlag();
     void BuildLibrary(const QString &ALibGuid = QString());
+    void Start(TBaseRequest *ARequest);
 
     void Post(const TOperationPtr &AOp, const QString &APath, THttpMethod AMethod, const TParamHeaders &AQuery,
               const TParamHeaders &AForm, const QString &AFailText, QObject *AOwner,
