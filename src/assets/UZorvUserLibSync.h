@@ -48,6 +48,8 @@ bool ReadShareUser(const QJsonObject &AReply, TUserLibShareUserInfo &AUser);
 QJsonObject WriteCloudLibs(const QList<TZorvUserLibSyncInfo> &ALibs);
 QJsonObject WritePublicLibs(const QList<TZorvPublicLibInfo> &ALibs);
 QJsonObject WriteShareUsers(const QList<TUserLibShareUserInfo> &AUsers);
+/** A "version" as decimal text. */
+QString VersionText(const QJsonValue &AValue);
 /** Strings of an array member; members that are not strings are skipped. */
 QStringList ReadStringArray(const QJsonObject &AReply, const char *AKey);
 
