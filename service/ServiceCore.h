@@ -111,5 +111,8 @@ void RegisterPhotoHandlers(QHttpServer &server, TServiceContext &context);
 /** The account family; with fixtures also its "/test/seed/" routes. */
 void RegisterUserHandlers(QHttpServer &server, TServiceContext &context, bool fixtures);
 
+/** The user libraries ("/lib/"); with fixtures also their "/test/" routes. */
+void RegisterLibHandlers(QHttpServer &server, TServiceContext &context, bool fixtures);
+
 /** Creates the tables a family needs; false (with the error printed) on failure. */
 bool CreateTables(const TServiceContext &context, const QStringList &statements);

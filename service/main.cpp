@@ -121,6 +121,7 @@ int main(int argc, char **argv)
     RegisterUpdateHandlers(server, context);
     RegisterSyncHandlers(server, context);
     RegisterPhotoHandlers(server, context);
+    RegisterLibHandlers(server, context, fixtures);
 
     if (!certificate.isNull())
         server.sslSetup(certificate, key, QSsl::TlsV1_2OrLater);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class TZorvUserLibSync;
+
 /** The library panel as the manager drives it (the panel itself is built elsewhere). */
 class IUserLibDisplay
 {
@@ -177,12 +179,16 @@ public:
     int ImportPictures(TZorvUserLibAsset *ALib, const std::function<void(const QString &)> &AImportOne);
 
     TZorvUserLibGroup *UserLibGroup() const { return FGroup.get(); }
+    /** The cloud client, made with the manager and given its group. */
+    TZorvUserLibSync *UserLibSync() const { return FSync.get(); }
     TZorvUserLibEvent *Event() const { return FEvent.get(); }
     TUserLibUIManager *UIManager() const { return FUIManager.get(); }
     IUserLibDisplay *Display() const { return FDisplay; }
     /** Forgets the panel (it is being destroyed). */
     void DropDisplay() { FDisplay = nullptr; FIsCreatedPanel = false; }
     QString CurrentEmail() const { return FCurrentEmail; }
+    /** "publicthumb" of this manager's library root (shared by every account). */
+    QString PublicLibThumbDir() const;
 
     bool IsShowManagerDlg() const { return FIsShowManagerDlg; }
     void SetIsShowManagerDlg(bool AValue) { FIsShowManagerDlg = AValue; FIsNeedBuildLibrary = false; }
@@ -205,6 +211,7 @@ private:
     bool FIsCreatedPanel = false;
     std::unique_ptr<TUserLibUIManager> FUIManager;
     QString FLibRoot;
+    std::unique_ptr<TZorvUserLibSync> FSync;
 };
 
 /** The program's manager, made on first use. */

@@ -454,6 +454,8 @@ enum TZorvMessageID {
     msgUserLibInputUserEmailPrompt,
     msgUserLibNoLibsHint,
     msgUsreLibGetPublicLibErrorHint,
+    msgUserLibShareHint,
+    msgUserLibRecentShare,
     msgUserLibLibName,
     msgUserLibLibDescription,
     msgUserLibLibCreate,
@@ -1872,7 +1874,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1863;
+constexpr int ZorvMessageCount = 1865;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -1968,10 +1970,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "UserLibAddShareUserHint", "UserLibRemoveShareUserHint", "UserLibInputUserEmailErrorHint",
     "UserLibShareManager", "UserLibAddShareUser", "UserLibRemoveShareUser",
     "UserLibInputUserEmailPrompt", "UserLibNoLibsHint", "UsreLibGetPublicLibErrorHint",
-    "UserLibLibName", "UserLibLibDescription", "UserLibLibCreate", "UserLibLibThumb",
-    "UserLibAddComToLibTitle", "UserLibAddComToLib", "UserLibComName",
-    "UserLibNameErrorByFormatHint", "MainNewProject", "MainOpenProject", "MainCloseProject",
-    "MainRecentProject", "MainShowSidebar", "MainHideSidebar", "MainGuideLines",
+    "UserLibShareHint", "UserLibRecentShare", "UserLibLibName", "UserLibLibDescription",
+    "UserLibLibCreate", "UserLibLibThumb", "UserLibAddComToLibTitle", "UserLibAddComToLib",
+    "UserLibComName", "UserLibNameErrorByFormatHint", "MainNewProject", "MainOpenProject",
+    "MainCloseProject", "MainRecentProject", "MainShowSidebar", "MainHideSidebar", "MainGuideLines",
     "MainUnlockGuideLine", "MainLockGuideLine", "MainDeleteGuideLine", "MainDeleteAllGuideLine",
     "MainHideAllGuideLine", "MainDisplayGuideLines", "MainDeleteAllGuideLinePrompt",
     "MainHideRuler", "MainDisplayRuler", "MainRulerModePixel", "MainRulerModePercent",
