@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -155,33 +156,107 @@ QString KeepBrokenGroupIndex(const QString &AIndexFile, const QDateTime &ANow)
     return copy;
 }
 
+/** The checks of a ".zvl" on an opened archive. */
+static bool IsValidLibArchive(TZipFileEx &AZip)
+{
+    int index = -1;
+    bool thumb = false;
+    for (int i = 0; i < AZip.FileCount(); ++i) {
+        const QString name = AZip.GetFileName(i);
+        if (index < 0 && name.compare(QLatin1String("index.xml"), Qt::CaseInsensitive) == 0)
+            index = i;
+        if (name.compare(QLatin1String("thumb.png"), Qt::CaseInsensitive) == 0)
+            thumb = true;
+    }
+    if (index < 0 || !thumb)
+        return false;
+    QByteArray bytes;
+    AZip.Read(index, bytes);
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+        return false;
+    const pugi::xml_node root = doc.document_element();
+    return QLatin1String(root.name()) == QLatin1String("lib") &&
+           QString::fromUtf8(root.attribute("id").value()).contains(QLatin1Char('-'));
+}
+
 bool IsValidLibFile(const QString &AFileName)
 {
     try {
         TZipFileEx zip;
         zip.Open(AFileName, zmRead);
-        int index = -1;
-        bool thumb = false;
-        for (int i = 0; i < zip.FileCount(); ++i) {
-            const QString name = zip.GetFileName(i);
-            if (index < 0 && name.compare(QLatin1String("index.xml"), Qt::CaseInsensitive) == 0)
-                index = i;
-            if (name.compare(QLatin1String("thumb.png"), Qt::CaseInsensitive) == 0)
-                thumb = true;
-        }
-        if (index < 0 || !thumb)
-            return false;
-        QByteArray bytes;
-        zip.Read(index, bytes);
-        pugi::xml_document doc;
-        if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
-            return false;
-        const pugi::xml_node root = doc.document_element();
-        return QLatin1String(root.name()) == QLatin1String("lib") &&
-               QString::fromUtf8(root.attribute("id").value()).contains(QLatin1Char('-'));
+        return IsValidLibArchive(zip);
     } catch (...) {
         return false;
     }
+}
+
+bool IsValidLibData(const QByteArray &AData)
+{
+    try {
+        QByteArray copy = AData;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        TZipFileEx zip;
+        zip.Open(&buffer, zmRead);
+        return IsValidLibArchive(zip);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CheckArchiveSize(TZipFileEx &AZip)
+{
+    if (AZip.FileCount() > MaxArchiveEntries)
+        return false;
+    qint64 expanded = 0;
+    for (int i = 0; i < AZip.FileCount(); ++i)
+        expanded += AZip.GetUncompressedSize(i);
+    return expanded <= MaxArchiveExpanded;
+}
+
+bool ExtractArchive(const QByteArray &AData, const QString &ADir, const std::function<bool(const QString &)> &ASkip,
+                    QByteArray *AIndex)
+{
+    try {
+        QByteArray copy = AData;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        TZipFileEx zip;
+        zip.Open(&buffer, zmRead);
+        if (!CheckArchiveSize(zip) || !QDir().mkpath(ADir))
+            return false;
+        for (int i = 0; i < zip.FileCount(); ++i) {
+            const QString entry = zip.GetFileName(i);
+            if (AIndex && entry == QLatin1String("index.xml")) {
+                zip.Read(i, *AIndex);
+                continue;
+            }
+            if (entry.endsWith(QLatin1Char('/')) || (ASkip && ASkip(entry)))
+                continue;
+            zip.Extract(i, ADir, true);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool MoveFolderContents(const QString &AFrom, const QString &ATo)
+{
+    QDirIterator it(AFrom, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    bool ok = true;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = ATo + QLatin1Char('/') + QDir(AFrom).relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).path()))
+            return false;
+        if (QFileInfo::exists(target) && !QFile::remove(target))
+            ok = false;
+        else if (!QFile::rename(file, target))
+            ok = false;
+    }
+    return ok;
 }
 
 static QString ReadOldLibType(const QString &AFileName)

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
+
+#include <functional>
+
+class TZipFileEx;
 
 namespace pugi {
 class xml_document;
@@ -48,6 +53,21 @@ QString KeepBrokenGroupIndex(const QString &AIndexFile, const QDateTime &ANow = 
 
 /** A ".zvl": opens, holds "index.xml" and "thumb.png", its index has a root "lib" whose "id" holds "-". */
 bool IsValidLibFile(const QString &AFileName);
+/** The same checks on an archive held in memory (a downloaded library). */
+bool IsValidLibData(const QByteArray &AData);
+
+/** Archives the store takes in are refused beyond these. */
+constexpr int MaxArchiveEntries = 20000;
+constexpr qint64 MaxArchiveExpanded = qint64(1) << 30;
+bool CheckArchiveSize(TZipFileEx &AZip);
+/** Extracts the ZIP @p AData below @p ADir (entry names that would leave it are refused),
+ *  leaving out folders and the entries @p ASkip names; with @p AIndex the entry "index.xml"
+ *  is read into it instead of written. False when anything fails or the archive is too big. */
+bool ExtractArchive(const QByteArray &AData, const QString &ADir, const std::function<bool(const QString &)> &ASkip,
+                    QByteArray *AIndex);
+/** Moves every file below @p AFrom to the same place below @p ATo, replacing files there. */
+bool MoveFolderContents(const QString &AFrom, const QString &ATo);
+
 /** A ".zvb": opens, holds "zizaze.property" whose "LibType" is one of the three kinds. */
 bool IsValidOldLibFile(const QString &AFileName);
 /** The "LibType" of a ".zvb" when it is one of the known three, else empty. */

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 
 #include <pugixml.hpp>
 
@@ -667,4 +668,140 @@ int TZorvUserLibAsset::ImportPictures(const std::function<void(const QString &)>
         alert(MessageTable[msgAssetImportImagesError]);
     }
     return done;
+}
+
+// ---- cloud results ------------------------------------------------------------
+
+namespace {
+
+/** A library index the service sent: well formed, its root "lib". */
+bool ParseLibIndex(pugi::xml_document &ADoc, const QString &AText)
+{
+    const QByteArray bytes = AText.toUtf8();
+    return !bytes.isEmpty() && ADoc.load_buffer(bytes.constData(), size_t(bytes.size())) &&
+           std::strcmp(ADoc.document_element().name(), "lib") == 0;
+}
+
+bool IsThumbEntry(const QString &AEntry)
+{
+    QString name = AEntry;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return name.section(QLatin1Char('/'), -1) == QLatin1String("thumb.png");
+}
+
+} // namespace
+
+void TZorvUserLibAsset::BuildUploadPatch(const QStringList &AToUpload)
+{
+    const QString patch = GetUploadPatchPath();
+    if (patch.isEmpty())
+        return;
+    QFile::remove(patch);
+    if (AToUpload.isEmpty() && !FInfo.IsThumbMotified)
+        return;
+    pugi::xml_document index;
+    if (!LoadXml(index, GetIndexPath()))
+        return;
+    pugi::xml_node root = index.document_element();
+    for (pugi::xml_node el = root.child("component"); el;) {
+        pugi::xml_node next = el.next_sibling("component");
+        if (!AToUpload.contains(Text(el.attribute("id").value())))
+            root.remove_child(el);
+        el = next;
+    }
+    std::ostringstream os;
+    index.save(os, "  ", pugi::format_indent, pugi::encoding_utf8);
+    try {
+        TZipFileEx zip;
+        zip.Open(patch, zmWrite);
+        zip.Add(QByteArray::fromStdString(os.str()), QStringLiteral("index.xml"));
+        if (FInfo.IsThumbMotified && QFileInfo(GetThumbFile()).isFile())
+            zip.Add(GetThumbFile(), QStringLiteral("thumb.png"));
+        for (const QString &id : AToUpload) {
+            const TZorvUserLibComAsset *com = FindComAsset(id);
+            if (!com || !com->CheckAsset())
+                continue;
+            pugi::xml_document doc;
+            if (LoadXml(doc, com->GetFileName()))
+                for (pugi::xml_node url : UrlNodes(doc)) {
+                    const QString file = LibraryImageFile(GetPath(), Text(url.child_value()));
+                    if (!file.isEmpty() && QFileInfo(file).isFile())
+                        zip.Add(file, QStringLiteral("images/") + QFileInfo(file).fileName());
+                }
+            if (QFileInfo(com->GetThumbFileName()).isFile())
+                zip.Add(com->GetThumbFileName(), QStringLiteral("thumbs/") + id + QStringLiteral(".png"));
+            zip.Add(com->GetFileName(), QFileInfo(com->GetFileName()).fileName());
+        }
+        zip.Close();
+    } catch (...) {
+        QFile::remove(patch);
+    }
+}
+
+bool TZorvUserLibAsset::AfterGetUserLibSyncInfoComplete(const QString &ANewIndex, const QStringList &AToDelete,
+                                                        const QStringList &AToUpload)
+{
+    // Everything is checked before the first file goes: a refused answer leaves the library whole.
+    pugi::xml_document newIndex;
+    if (!ParseLibIndex(newIndex, ANewIndex) || !QFileInfo(GetIndexPath()).isFile())
+        return false;
+    QList<TZorvUserLibComAsset *> doomed;
+    for (const QString &id : AToDelete) {
+        TZorvUserLibComAsset *com = FindComAsset(id);
+        if (!com || !com->CheckAsset())
+            return false;
+        doomed.append(com);
+    }
+    for (TZorvUserLibComAsset *com : doomed)
+        if (!Remove(com))
+            return false;
+    BuildUploadPatch(AToUpload);
+    return SaveXml(newIndex, GetIndexPath());
+}
+
+bool TZorvUserLibAsset::AfterUploadUserLibPatchComplete(const QString &ANewIndex)
+{
+    pugi::xml_document index;
+    return ParseLibIndex(index, ANewIndex) && SaveXml(index, GetIndexPath());
+}
+
+bool TZorvUserLibAsset::AfterDownloadUserLibPatch(const QByteArray &AStream)
+{
+    const QString path = GetPath();
+    pugi::xml_document local;
+    if (path.isEmpty() || !LoadXml(local, GetIndexPath()))
+        return false;
+    // The patch is unpacked beside the library and moved in only when all of it came out and
+    // its index read; a refused patch leaves the library as it was.
+    const QString staging = FGroup->GetPath() + QStringLiteral("/.patch-") + NewGuidString();
+    QByteArray indexBytes;
+    bool ok = ExtractArchive(AStream, staging, IsThumbEntry, &indexBytes);
+    pugi::xml_document patch;
+    if (ok && !indexBytes.isEmpty())
+        ok = patch.load_buffer(indexBytes.constData(), size_t(indexBytes.size())) &&
+             std::strcmp(patch.document_element().name(), "lib") == 0;
+    if (ok && !indexBytes.isEmpty()) {
+        QSet<QString> known;
+        pugi::xml_node root = local.document_element();
+        for (pugi::xml_node el : root.children("component"))
+            known.insert(Text(el.attribute("id").value()));
+        for (pugi::xml_node el : patch.document_element().children("component")) {
+            const QString id = Text(el.attribute("id").value());
+            if (known.contains(id))
+                continue;
+            known.insert(id);
+            pugi::xml_node added = root.append_child("component");
+            added.append_attribute("id") = el.attribute("id").value();
+            added.append_attribute("name") = el.attribute("name").value();
+            added.append_attribute("isdeleted") = Utf8(BoolToText(TextToBool(Text(el.attribute("isdeleted").value())))).c_str();
+            added.append_attribute("createtime") = el.attribute("createtime").value();
+        }
+    }
+    if (ok)
+        ok = MoveFolderContents(staging, path) && (indexBytes.isEmpty() || SaveXml(local, GetIndexPath()));
+    QDir(staging).removeRecursively();
+    if (!ok)
+        return false;
+    ReLoad();
+    return true;
 }

@@ -52,6 +52,39 @@ struct TZorvUserLibInfo
     bool IsThumbMotified = false;
 };
 
+/** One library of the account's cloud list ("/lib/list"); name and description URL-encoded
+ *  as the service sends them. */
+struct TZorvUserLibSyncInfo
+{
+    QString LibID;
+    QString Name;
+    QString Description;
+    QString Version;
+    QString OwnerEmail;
+    int SharedCount = 0;
+    bool isPublic = false;
+};
+
+/** One library of the public catalogue ("/lib/publiclibs"); name and description URL-encoded
+ *  as sent, the owner name plain. */
+struct TZorvPublicLibInfo
+{
+    QString LibID;
+    QString Name;
+    QString Description;
+    QString Version;
+    int ShareCount = 0;
+    QString ThumbURL;
+    QString OwnerID;
+    QString OwnerEmail;
+    QString OwnerName;
+    bool IsAdd = false;
+    QString PreviewURL;
+};
+
+/** Whether the cloud still holds a library. */
+enum class TUserLibCloudState { csNomarl, csDelete };
+
 /** A library component as the search box sees it: its name, and in Chinese its pinyin too. */
 class TSearchEntry : public ISearchData
 {
@@ -154,6 +187,16 @@ public:
     /** Imports picked pictures one by one through @p AImportOne (at most 100 at a time, never
      *  beyond 500 components). The number of files handed to @p AImportOne. */
     int ImportPictures(const std::function<void(const QString &AFileName)> &AImportOne, const TImportPicturesUI &AUI);
+
+    /** The library's part of a sync answer: deletes, builds the upload patch, writes the
+     *  new index. Checks everything first, so a refused answer changes nothing. */
+    bool AfterGetUserLibSyncInfoComplete(const QString &ANewIndex, const QStringList &AToDelete,
+                                         const QStringList &AToUpload);
+    bool AfterUploadUserLibPatchComplete(const QString &ANewIndex);
+    /** Merges a download patch (a union by component id; "thumb.png" is skipped) and reloads. */
+    bool AfterDownloadUserLibPatch(const QByteArray &AStream);
+    /** Builds "upload.zip" for @p AToUpload (and the thumbnail when changed); deletes an old one. */
+    void BuildUploadPatch(const QStringList &AToUpload);
 
     QString GetPath() const;
     QString GetIndexPath() const;

@@ -13,16 +13,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 
 #include <pugixml.hpp>
 
 using namespace UserLibStore;
 
 namespace {
-
-constexpr int kMaxArchiveEntries = 20000;
-constexpr qint64 kMaxArchiveExpanded = qint64(1) << 30;
 
 std::string Utf8(const QString &AText)
 {
@@ -211,7 +210,10 @@ QString TZorvUserLibGroup::Add(const TZorvUserLibEntry &AEntry, const QString &A
         if (!SaveXml(doc, indexPath))
             return QString();
     }
-    if (!MakeUserLibFolder(GetPath() + QLatin1Char('/') + id, id, AEntry.Name, AEntry.Description, AEntry.ThumbPath))
+    // A reused element keeps the library it already has: a fresh index would unlist its components.
+    const QString folder = GetPath() + QLatin1Char('/') + id;
+    const bool keep = reused && QFileInfo(folder + QStringLiteral("/index.xml")).isFile();
+    if (!keep && !MakeUserLibFolder(folder, id, AEntry.Name, AEntry.Description, AEntry.ThumbPath))
         return QString();
     if (TZorvUserLibAsset *old = FindLib(id)) {
         old->ReLoad();
@@ -418,12 +420,7 @@ TZorvUserLibAsset *TZorvUserLibGroup::ImportLibFile(const QString &AFileName, QS
     try {
         TZipFileEx zip;
         zip.Open(AFileName, zmRead);
-        if (zip.FileCount() > kMaxArchiveEntries)
-            return fail(msgUserLibImportLibFailedHint);
-        qint64 expanded = 0;
-        for (int i = 0; i < zip.FileCount(); ++i)
-            expanded += zip.GetUncompressedSize(i);
-        if (expanded > kMaxArchiveExpanded)
+        if (!CheckArchiveSize(zip))
             return fail(msgUserLibImportLibFailedHint);
         if (!MakeUserLibFolder(staging, id, name, QString(), QString()))
             throw EHalvikError(QStringLiteral("staging folder"));
@@ -497,4 +494,418 @@ bool TZorvUserLibGroup::IsValidOldLibFile(const QString &AFileName)
 QString TZorvUserLibGroup::GetOldLibType(const QString &AFileName)
 {
     return UserLibStore::GetOldLibType(AFileName);
+}
+
+// ---- cloud results ------------------------------------------------------------
+
+bool TZorvUserLibGroup::AfterCheckSyncInfo(const QString &AID, TUserLibCloudState AState)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib)
+        return false;
+    const bool isPublic = lib->Info().IsPublicLib;
+    if (!EditLibElement(GetIndexPath(), AID, [&](pugi::xml_node el) {
+            if (!el)
+                return;
+            SetBoolAttr(el, "share", false);
+            SetAttr(el, "sharecount", QStringLiteral("0"));
+            SetBoolAttr(el, "show", false);
+            if (isPublic)
+                SetBoolAttr(el, "isaddpubliclib", false);
+            SetBoolAttr(el, "isclouddeleted", true);
+        }))
+        return false;
+    if (AState == TUserLibCloudState::csDelete) {
+        TZorvUserLibInfo &info = lib->Info();
+        info.IsShared = false;
+        info.IsShow = false;
+        info.ShareCount = 0;
+        if (isPublic)
+            info.IsAddPublicLib = false;
+        info.IsCloudDeleted = true;
+        FShowUserLibList.removeAll(lib);
+    }
+    return true;
+}
+
+bool TZorvUserLibGroup::AfterCheckLocalPublicLib(const QString &AID, TUserLibCloudState AState)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib)
+        return false;
+    const bool isPublic = lib->Info().IsPublicLib;
+    if (!EditLibElement(GetIndexPath(), AID, [&](pugi::xml_node el) {
+            if (!el)
+                return;
+            SetBoolAttr(el, "share", false);
+            SetAttr(el, "sharecount", QStringLiteral("0"));
+            SetBoolAttr(el, "show", false);
+            if (isPublic)
+                SetBoolAttr(el, "isaddpubliclib", false);
+            SetBoolAttr(el, "isclouddeleted", true);
+        }))
+        return false;
+    if (AState != TUserLibCloudState::csDelete)
+        return true;
+    return RemoveLib(lib, true);
+}
+
+bool TZorvUserLibGroup::AfterCheckDownloadPublicLibComplete(const QString &AID)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib || !EditLibElement(GetIndexPath(), AID, [](pugi::xml_node el) {
+            if (!el)
+                return;
+            SetBoolAttr(el, "isaddpubliclib", true);
+            SetBoolAttr(el, "isclouddeleted", false);
+        }))
+        return false;
+    lib->Info().IsAddPublicLib = true;
+    lib->Info().IsCloudDeleted = false;
+    return true;
+}
+
+bool TZorvUserLibGroup::AfterDownloadUserLibComplete(const QString &AID, const QByteArray &AStream)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib || lib->GetPath().isEmpty() || !QFileInfo(GetIndexPath()).isFile() || !IsValidLibData(AStream))
+        return false;
+    // The new content is built beside the library: a copy of what is there, the archive over it,
+    // and the local components the archive lacks kept in its index. Only a whole folder replaces
+    // the library, so a failed download changes nothing.
+    const QString path = lib->GetPath();
+    const QString staging = GetPath() + QStringLiteral("/.download-") + NewGuidString();
+    const QString old = GetPath() + QStringLiteral("/.replaced-") + NewGuidString();
+    auto fail = [&]() {
+        QDir(staging).removeRecursively();
+        return false;
+    };
+    if (!QDir().mkpath(staging))
+        return fail();
+    if (QFileInfo(path).isDir()) {
+        QDirIterator it(path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = staging + QLatin1Char('/') + QDir(path).relativeFilePath(file);
+            if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+                return fail();
+        }
+    }
+    pugi::xml_document local;
+    const bool hadLocal = LoadXml(local, staging + QStringLiteral("/index.xml"));
+    QFile::remove(staging + QStringLiteral("/index.xml"));
+    if (!ExtractArchive(AStream, staging, nullptr, nullptr))
+        return fail();
+    pugi::xml_document fresh;
+    if (!LoadXml(fresh, staging + QStringLiteral("/index.xml")))
+        return fail();
+    bool keptLocal = false;
+    if (hadLocal) {
+        QSet<QString> known;
+        pugi::xml_node root = fresh.document_element();
+        for (pugi::xml_node el : root.children("component"))
+            known.insert(QString::fromUtf8(el.attribute("id").value()));
+        for (pugi::xml_node el : local.document_element().children("component")) {
+            const QString id = QString::fromUtf8(el.attribute("id").value());
+            if (known.contains(id) || TextToBool(QString::fromUtf8(el.attribute("isdeleted").value())) ||
+                !IsSafeStoreName(id) || !QFileInfo(staging + QLatin1Char('/') + id + QStringLiteral(".xml")).isFile())
+                continue;
+            known.insert(id);
+            root.append_copy(el);
+            keptLocal = true;
+        }
+        if (keptLocal && !SaveXml(fresh, staging + QStringLiteral("/index.xml")))
+            return fail();
+    }
+    if (QFileInfo(path).isDir() && !QDir().rename(path, old))
+        return fail();
+    if (!QDir().rename(staging, path)) {
+        QDir().rename(old, path);
+        return fail();
+    }
+    if (!EditLibElement(GetIndexPath(), AID, [&](pugi::xml_node el) {
+            if (!el)
+                return;
+            SetBoolAttr(el, "share", true);
+            SetBoolAttr(el, "ismotified", keptLocal);
+            SetBoolAttr(el, "isneeddownload", false);
+        })) {
+        QDir(path).removeRecursively();
+        QDir().rename(old, path);
+        return false;
+    }
+    QDir(old).removeRecursively();
+    lib->Clear();
+    lib->Load();
+    TZorvUserLibInfo &info = lib->Info();
+    info.IsNeedDownlaod = false;
+    info.IsShared = true;
+    info.IsMotified = keptLocal;
+    if (info.IsPublicLib)
+        ShowLib(AID, true);
+    if (!info.IsShow)
+        FShowUserLibList.removeAll(lib);
+    return true;
+}
+
+bool TZorvUserLibGroup::AfterGetShareUsersComplete(const QString &AID, int ACount)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib || !EditLibElement(GetIndexPath(), AID, [ACount](pugi::xml_node el) {
+            if (el)
+                SetAttr(el, "sharecount", QString::number(ACount));
+        }))
+        return false;
+    lib->Info().ShareCount = ACount;
+    return true;
+}
+
+bool TZorvUserLibGroup::AfterPublishComplete(const QString &AID, const QString &ALibID, const QString &AVersion)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib || !EditLibElement(GetIndexPath(), AID, [&](pugi::xml_node el) {
+            if (!el)
+                return;
+            SetAttr(el, "libid", ALibID);
+            SetAttr(el, "version", AVersion);
+            SetBoolAttr(el, "ismotified", false);
+            SetBoolAttr(el, "share", true);
+        }))
+        return false;
+    TZorvUserLibInfo &info = lib->Info();
+    info.LibID = ALibID;
+    info.Version = AVersion;
+    info.IsMotified = false;
+    info.IsShared = true;
+    return true;
+}
+
+bool TZorvUserLibGroup::AfterUnpublishUserLibComplete(const QString &AID)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib || !EditLibElement(GetIndexPath(), AID, [](pugi::xml_node el) {
+            if (!el)
+                return;
+            SetAttr(el, "libid", QString());
+            SetAttr(el, "version", QStringLiteral("1"));
+            SetBoolAttr(el, "ismotified", false);
+            SetBoolAttr(el, "share", false);
+        }))
+        return false;
+    TZorvUserLibInfo &info = lib->Info();
+    info.LibID.clear();
+    info.Version = QStringLiteral("1");
+    info.IsMotified = false;
+    info.IsShared = false;
+    return true;
+}
+
+bool TZorvUserLibGroup::AfterRemovePublicLibComplete(const QString &AID)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib || !EditLibElement(GetIndexPath(), AID, [](pugi::xml_node el) {
+            if (!el)
+                return;
+            SetBoolAttr(el, "isaddpubliclib", false);
+            SetBoolAttr(el, "share", false);
+        }))
+        return false;
+    lib->Info().IsAddPublicLib = false;
+    lib->Info().IsShared = false;
+    return RemoveLib(lib, false);
+}
+
+bool TZorvUserLibGroup::AfterGetUserLibSyncInfoComplete(const QString &AID, const QString &AVersion,
+                                                        const QStringList &AToUpload, const QStringList &AToDelete,
+                                                        const QString &ANewIndex)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib || !QFileInfo(GetIndexPath()).isFile())
+        return false;
+    if (!lib->AfterGetUserLibSyncInfoComplete(ANewIndex, AToDelete, AToUpload))
+        return false;
+    pugi::xml_document index;
+    QString name, description;
+    if (LoadXml(index, lib->GetIndexPath())) {
+        name = URLEncodeSafe(URLDecodeSafe(QString::fromUtf8(index.document_element().attribute("name").value())));
+        description =
+            URLEncodeSafe(URLDecodeSafe(QString::fromUtf8(index.document_element().attribute("description").value())));
+    }
+    if (!EditLibElement(GetIndexPath(), AID, [&](pugi::xml_node el) {
+            if (!el)
+                return;
+            SetAttr(el, "name", name);
+            SetAttr(el, "description", description);
+            SetAttr(el, "version", AVersion);
+            SetBoolAttr(el, "ismotified", false);
+        }))
+        return false;
+    lib->ReadInfo();
+    return true;
+}
+
+bool TZorvUserLibGroup::AfterUploadUserLibPatchComplete(const QString &AID, const QString &AVersion,
+                                                        const QString &ANewIndex)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib || !lib->AfterUploadUserLibPatchComplete(ANewIndex))
+        return false;
+    if (!EditLibElement(GetIndexPath(), AID, [&](pugi::xml_node el) {
+            if (!el)
+                return;
+            SetAttr(el, "version", AVersion);
+            SetBoolAttr(el, "ismotified", false);
+            SetBoolAttr(el, "isthumbmotified", false);
+        }))
+        return false;
+    return lib->ReLoad();
+}
+
+bool TZorvUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const QList<TZorvUserLibSyncInfo> &AList)
+{
+    const QString email = CurrentAccountUser().Email;
+    bool hadOutcome = false;
+    bool result = false;
+    for (const TZorvUserLibSyncInfo &entry : AList) {
+        TZorvUserLibAsset *lib = FindLibByLibID(entry.LibID);
+        if (entry.LibID.isEmpty())
+            continue; // an entry without a cloud id names no library
+        if (!lib) {
+            const QString id =
+                Add(TZorvUserLibEntry{URLDecodeSafe(entry.Name), URLDecodeSafe(entry.Description), QString()},
+                    entry.LibID);
+            if (id.isEmpty())
+                continue;
+            const bool mine = entry.OwnerEmail == email;
+            const bool saved = EditLibElement(GetIndexPath(), id, [&](pugi::xml_node el) {
+                if (!el)
+                    return;
+                SetAttr(el, "libid", entry.LibID);
+                SetAttr(el, "version", entry.Version);
+                if (entry.isPublic)
+                    SetBoolAttr(el, "ispubliclib", true);
+                if (!entry.OwnerEmail.isEmpty()) {
+                    SetAttr(el, "owneremail", entry.OwnerEmail);
+                    if (!mine) {
+                        SetAttr(el, "ownerid", QString());
+                        SetAttr(el, "ownername", QString());
+                    } else {
+                        SetAttr(el, "sharecount", QString::number(entry.SharedCount));
+                    }
+                }
+                SetBoolAttr(el, "share", true);
+                SetBoolAttr(el, "isneeddownload", true);
+            });
+            if (saved) {
+                if (TZorvUserLibAsset *added = FindLib(id)) {
+                    TZorvUserLibInfo &info = added->Info();
+                    info.LibID = entry.LibID;
+                    info.Version = entry.Version;
+                    if (entry.isPublic)
+                        info.IsPublicLib = true;
+                    info.OwnerEmail = entry.OwnerEmail;
+                    if (!mine) {
+                        info.OwnerID.clear();
+                        info.OwnerName.clear();
+                    } else {
+                        info.ShareCount = entry.SharedCount;
+                    }
+                    info.IsShared = true;
+                    info.IsNeedDownlaod = true;
+                }
+            }
+            hadOutcome = true;
+            result = saved;
+        } else if (lib->Info().IsPublicLib && !lib->Info().IsAddPublicLib) {
+            const TZorvUserLibInfo &own = lib->Info();
+            TZorvPublicLibInfo again;
+            again.LibID = own.LibID;
+            again.Name = URLEncodeSafe(own.Name);
+            again.Version = own.Version;
+            again.OwnerID = own.OwnerID;
+            again.OwnerEmail = own.OwnerEmail;
+            again.OwnerName = own.OwnerName;
+            again.IsAdd = true;
+            again.PreviewURL = own.PreviewURL;
+            const bool ok = RegisterPublicLib(again, own.ID, true, false);
+            if (ok) {
+                lib->Clear();
+                lib->Load();
+            }
+            hadOutcome = true;
+            result = ok;
+        } else if (!lib->Info().IsPublicLib && lib->CheckPermission()) {
+            lib->Info().ShareCount = entry.SharedCount;
+            hadOutcome = true;
+            result = true;
+        }
+    }
+    if (hadOutcome && result)
+        SortUserLibsByName(FUserLibList);
+    return hadOutcome && result;
+}
+
+bool TZorvUserLibGroup::AfterGetAllPublicLibInfoComplete(const QList<TZorvPublicLibInfo> &AList)
+{
+    const QString email = CurrentAccountUser().Email;
+    bool result = false;
+    for (const TZorvPublicLibInfo &entry : AList) {
+        if (entry.LibID.isEmpty())
+            continue;
+        if (TZorvUserLibAsset *lib = FindLibByLibID(entry.LibID)) {
+            result = RegisterPublicLib(entry, lib->Info().ID, true, false);
+            continue;
+        }
+        const QString id = Add(
+            TZorvUserLibEntry{URLDecodeSafe(entry.Name), URLDecodeSafe(entry.Description), QString()}, entry.LibID);
+        if (!id.isEmpty())
+            result = RegisterPublicLib(entry, id, entry.OwnerEmail == email, true);
+    }
+    if (result)
+        Sort();
+    return result;
+}
+
+bool TZorvUserLibGroup::RegisterPublicLib(const TZorvPublicLibInfo &AInfo, const QString &AID, bool AKeepShow,
+                                          bool ANeedDownload)
+{
+    TZorvUserLibAsset *lib = FindLib(AID);
+    if (!lib || !EditLibElement(GetIndexPath(), AID, [&](pugi::xml_node el) {
+            if (!el)
+                return;
+            SetAttr(el, "name", AInfo.Name);
+            SetAttr(el, "libid", AInfo.LibID);
+            SetAttr(el, "version", AInfo.Version);
+            SetAttr(el, "ownerid", AInfo.OwnerID);
+            SetAttr(el, "ownername", URLEncodeSafe(AInfo.OwnerName));
+            SetAttr(el, "owneremail", AInfo.OwnerEmail);
+            SetBoolAttr(el, "share", true);
+            if (ANeedDownload)
+                SetBoolAttr(el, "isneeddownload", true);
+            if (!AKeepShow)
+                SetBoolAttr(el, "show", false);
+            SetBoolAttr(el, "isclouddeleted", false);
+            SetBoolAttr(el, "ispubliclib", true);
+            SetBoolAttr(el, "isaddpubliclib", AInfo.IsAdd);
+            SetAttr(el, "previewurl", AInfo.PreviewURL);
+        }))
+        return false;
+    TZorvUserLibInfo &info = lib->Info();
+    info.Name = URLDecodeSafe(AInfo.Name);
+    info.LibID = AInfo.LibID;
+    info.Version = AInfo.Version;
+    info.OwnerID = AInfo.OwnerID;
+    info.OwnerName = AInfo.OwnerName;
+    info.OwnerEmail = AInfo.OwnerEmail;
+    info.IsShared = true;
+    if (ANeedDownload)
+        info.IsNeedDownlaod = true;
+    if (!AKeepShow) {
+        info.IsShow = false;
+        FShowUserLibList.removeAll(lib);
+    }
+    info.IsAddPublicLib = AInfo.IsAdd;
+    info.IsPublicLib = true;
+    info.PreviewURL = AInfo.PreviewURL;
+    return true;
 }

@@ -2,8 +2,10 @@
 
 #include "UZorvUserLib.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -55,6 +57,25 @@ public:
     TZorvUserLibAsset *ImportLibFile(const QString &AFileName, QString *AError = nullptr);
     QString CompressLib(const QString &AID);
 
+    /** Merges of the cloud client's results: each finds the library by its local id and
+     *  answers True when it changed something; a failed one leaves the group index and the
+     *  memory as they were. Streams are whole ZIP archives, staged and checked before any
+     *  file of the library changes. */
+    bool AfterCheckSyncInfo(const QString &AID, TUserLibCloudState AState);
+    bool AfterCheckLocalPublicLib(const QString &AID, TUserLibCloudState AState);
+    bool AfterCheckDownloadPublicLibComplete(const QString &AID);
+    bool AfterDownloadUserLibComplete(const QString &AID, const QByteArray &AStream);
+    bool AfterGetShareUsersComplete(const QString &AID, int ACount);
+    bool AfterPublishComplete(const QString &AID, const QString &ALibID, const QString &AVersion);
+    bool AfterUnpublishUserLibComplete(const QString &AID);
+    bool AfterRemovePublicLibComplete(const QString &AID);
+    bool AfterGetUserLibSyncInfoComplete(const QString &AID, const QString &AVersion, const QStringList &AToUpload,
+                                         const QStringList &AToDelete, const QString &ANewIndex);
+    bool AfterUploadUserLibPatchComplete(const QString &AID, const QString &AVersion, const QString &ANewIndex);
+    /** Owners are compared with the signed-in account's e-mail. */
+    bool AfterGetAllCloudUserLibInfoComplete(const QList<TZorvUserLibSyncInfo> &AList);
+    bool AfterGetAllPublicLibInfoComplete(const QList<TZorvPublicLibInfo> &AList);
+
     static bool IsValidLibFile(const QString &AFileName);
     static bool IsValidOldLibFile(const QString &AFileName);
     static QString GetOldLibType(const QString &AFileName);
@@ -65,6 +86,7 @@ public:
     void SetLibSortType(TUserLibSortType AType) { FLibSortType = AType; }
 
 private:
+    bool RegisterPublicLib(const TZorvPublicLibInfo &AInfo, const QString &AID, bool AKeepShow, bool ANeedDownload);
     static bool FindLibElementInFile(const QString &AIndexPath, const QString &AID);
     QList<TZorvUserLibAsset *> FUserLibList;
     QList<TZorvUserLibAsset *> FShowUserLibList;

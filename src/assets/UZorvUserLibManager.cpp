@@ -1,6 +1,7 @@
 #include "UZorvUserLibManager.h"
 
 #include "UUserLibStore.h"
+#include "UZorvUserLibSync.h"
 
 #include <document/UZorvAccountAccess.h>
 #include <foundation/HalvikLogger.h>
@@ -43,8 +44,10 @@ IUserLibWidgets *UserLibWidgets()
 
 TZorvUserLibManager::TZorvUserLibManager(const QString &ALibRoot)
     : FGroup(std::make_unique<TZorvUserLibGroup>(false, ALibRoot)), FEvent(std::make_unique<TZorvUserLibEvent>()),
-      FUIManager(std::make_unique<TUserLibUIManager>()), FLibRoot(ALibRoot)
+      FUIManager(std::make_unique<TUserLibUIManager>()), FLibRoot(ALibRoot),
+      FSync(std::make_unique<TZorvUserLibSync>(this))
 {
+    FSync->SetUserLibGroup(FGroup.get());
 }
 
 TZorvUserLibManager::~TZorvUserLibManager() = default;

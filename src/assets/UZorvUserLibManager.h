@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class TZorvUserLibSync;
+
 /** The library panel as the manager drives it (the panel itself is built elsewhere). */
 class IUserLibDisplay
 {
@@ -177,6 +179,8 @@ public:
     int ImportPictures(TZorvUserLibAsset *ALib, const std::function<void(const QString &)> &AImportOne);
 
     TZorvUserLibGroup *UserLibGroup() const { return FGroup.get(); }
+    /** The cloud client, made with the manager and given its group. */
+    TZorvUserLibSync *UserLibSync() const { return FSync.get(); }
     TZorvUserLibEvent *Event() const { return FEvent.get(); }
     TUserLibUIManager *UIManager() const { return FUIManager.get(); }
     IUserLibDisplay *Display() const { return FDisplay; }
@@ -205,6 +209,7 @@ private:
     bool FIsCreatedPanel = false;
     std::unique_ptr<TUserLibUIManager> FUIManager;
     QString FLibRoot;
+    std::unique_ptr<TZorvUserLibSync> FSync;
 };
 
 /** The program's manager, made on first use. */
