@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -204,10 +205,12 @@ TEST_F(LibService, RoutesRefuseBadTokensStrangersNonOwnersAndOversizedBodiesChan
         const QString path = QString::fromLatin1(r.Path) + (r.Post ? QString() : "?id=" + id + "&version=1");
         EXPECT_EQ(Call(path, "", r.Post, r.Fields, r.File).Code, 403);
         EXPECT_EQ(Call(path, "not-a-session", r.Post, r.Fields, r.File).Code, 403);
-        if (r.PerLibrary)
+        if (r.PerLibrary) {
             EXPECT_EQ(Call(path, Stranger.Token, r.Post, r.Fields, r.File).Code, 404);
-        if (r.OwnerOnly)
+        }
+        if (r.OwnerOnly) {
             EXPECT_EQ(Call(path, Friend.Token, r.Post, r.Fields, r.File).Code, 403);
+        }
         if (r.Post) {
             const QByteArray big(r.File ? 64 * 1024 * 1024 + 1 : 64 * 1024 + 1, 'x');
             EXPECT_EQ(Call(path, Owner.Token, true, r.Fields, &big).Code, 413);
@@ -242,7 +245,7 @@ TEST_F(LibService, HostileOrDamagedArchivesAreRefusedAndStoreNothing)
         EXPECT_EQ(Call("/lib/upload", Owner.Token, true, {}, &zvl).Code, 400);
         if (c.HostileName) {
             TEntries entries = c.Entries;
-            entries.append({"K2.xml", "<x/>"});
+            entries.append({QStringLiteral("K2.xml"), QByteArray("<x/>")});
             const QByteArray patch = Zip(entries);
             EXPECT_EQ(Call("/lib/patch", Owner.Token, true, {{"id", id}}, &patch).Code, 400);
         }
