@@ -1,6 +1,8 @@
 #include "FrameUserLibs.h"
 
 #include "FormAddLibDlg.h"
+#include "FormPublicLibManagerDlg.h"
+#include "FormUserLibManagerDlg.h"
 
 #include <components/ULibItems.h>
 #include <controls/UAppRes.h>
@@ -295,11 +297,9 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
         return b;
     };
     Btn_Menu = button("Btn_Menu", QStringLiteral("IconLibMenu"));
-    Btn_Manager = button("Btn_Manager", QString());
+    Btn_Manager = button("Btn_Manager", QStringLiteral("UserLibManager"));
     Btn_Sync = button("Btn_Sync", QStringLiteral("IconLibSync"));
     connect(Btn_Sync, &TVaskSpeedButton::clicked, this, [this] { Btn_SyncClick(); });
-    // The library manager comes with its dialog.
-    Btn_Manager->hide();
     edit->addWidget(Lay_Manager);
     Edt_SearchComs = new TVaskSearchEdit(Lay_Edit);
     Edt_SearchComs->setObjectName(QStringLiteral("Edt_SearchComs"));
@@ -342,8 +342,6 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
     };
     MenuItem_Create = entry(Pop_UserLib, "MenuItem_Create");
     MenuItem_Download = entry(Pop_UserLib, "MenuItem_Download");
-    // Public libraries come with the cloud sync.
-    MenuItem_Download->setVisible(false);
     MenuItem_Import = entry(Pop_UserLib, "MenuItem_Import");
     MenuItem_Sp_ImportImages = Pop_UserLib->addSeparator();
     MenuItem_Sp_ImportImages->setObjectName(QStringLiteral("MenuItem_Sp_ImportImages"));
@@ -367,6 +365,8 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
     connect(MenuItem_Delete, &QAction::triggered, this, [this] { MenuItem_DeleteClick(); });
     connect(MenuItem_ImportPictures, &QAction::triggered, this, [this] { MenuItem_ImportImagesClick(); });
 
+    connect(Btn_Manager, &TVaskSpeedButton::clicked, this, [this] { ShowUserLibManagerDlg(window(), FManager); });
+    connect(MenuItem_Download, &QAction::triggered, this, [this] { ShowPublicLibManagerDlg(window(), FManager); });
     connect(Btn_Menu, &TVaskSpeedButton::clicked, this, [this] {
         QPointer<TFrame_UserLibs> self(this);
         QTimer::singleShot(10, this, [self] {

@@ -156,9 +156,9 @@ TEST_F(UserLibPanelTest, ShowsOneDrawerPerShownLibraryAndTheStoredOneOpen)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Manager.Display(), panel);
     EXPECT_EQ(panel->Lab_LibsTitle->text(), MessageTable[msgUserLibMyLibs]);
-    EXPECT_FALSE(panel->Btn_Manager->isVisible());
+    EXPECT_TRUE(panel->Btn_Manager->isVisible());
     EXPECT_FALSE(panel->Btn_Sync->isVisible());
-    EXPECT_FALSE(panel->MenuItem_Download->isVisible());
+    EXPECT_TRUE(panel->MenuItem_Download->isVisible());
     ASSERT_EQ(panel->Drawers()->Items().size(), 2);
     EXPECT_EQ(panel->Drawers()->Items().at(0)->TitleText(), QStringLiteral("Cards"));
     EXPECT_EQ(panel->Drawers()->Items().at(1)->TitleText(), QStringLiteral("Forms"));

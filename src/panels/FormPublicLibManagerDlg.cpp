@@ -1,0 +1,407 @@
+#include "FormPublicLibManagerDlg.h"
+
+#include <assets/UUserLibStore.h>
+#include <assets/UZorvUserLib.h>
+#include <assets/UZorvUserLibGroup.h>
+#include <assets/UZorvUserLibManager.h>
+#include <assets/UZorvUserLibSync.h>
+#include <controls/UPromptWindows.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *PlainLabel(QWidget *AParent, const char *AName)
+{
+    auto *l = new QLabel(AParent);
+    l->setObjectName(QLatin1String(AName));
+    l->setTextFormat(Qt::PlainText); // names and e-mails from the service are plain text
+    return l;
+}
+
+QLabel *LinkLabel(QWidget *AParent, const char *AName)
+{
+    QLabel *l = PlainLabel(AParent, AName);
+    QFont f = l->font();
+    f.setUnderline(true);
+    l->setFont(f);
+    l->setCursor(Qt::PointingHandCursor);
+    l->setStyleSheet(QStringLiteral("QLabel { color: black; } QLabel:hover { color: #EB6840; }"));
+    return l;
+}
+
+} // namespace
+
+std::function<void(const QString &)> TFrame_PublicLibItem::OnOpenURL = [](const QString &AURL) { OpenURL(AURL); };
+
+TFrame_PublicLibItem::TFrame_PublicLibItem(QWidget *AParent, TZorvUserLibManager *AManager)
+    : QWidget(AParent), FManager(AManager)
+{
+    setFixedHeight(118);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 8); // the white gap under the row
+    auto *back = new QWidget(this);
+    back->setObjectName(QStringLiteral("Rect_Background"));
+    back->setAttribute(Qt::WA_StyledBackground);
+    back->setStyleSheet(QStringLiteral("#Rect_Background { background: #F0F0F0; }"));
+    outer->addWidget(back);
+    auto *row = new QHBoxLayout(back);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(12);
+    auto *layThumb = new QWidget(back);
+    layThumb->setFixedSize(90, 90);
+    Img_Thumb = PlainLabel(layThumb, "Img_Thumb");
+    Img_Thumb->setGeometry(0, 0, 90, 90);
+    Img_Thumb->setAlignment(Qt::AlignCenter);
+    Img_IsDownload = PlainLabel(layThumb, "Img_IsDownload");
+    Img_IsDownload->setGeometry(72, 2, 16, 16);
+    Img_IsDownload->setStyleSheet(QStringLiteral("background: #EB6840; border-radius: 8px;"));
+    Img_IsDownload->hide();
+    row->addWidget(layThumb);
+    auto *main = new QVBoxLayout;
+    row->addLayout(main, 1);
+    Lab_Name = PlainLabel(back, "Lab_Name");
+    QFont nameFont = Lab_Name->font();
+    nameFont.setBold(true);
+    Lab_Name->setFont(nameFont);
+    main->addWidget(Lab_Name);
+    auto *owner = new QHBoxLayout;
+    Lab_OwnerTitle = PlainLabel(back, "Lab_OwnerTitle");
+    Lab_OwnerEmail = PlainLabel(back, "Lab_OwnerEmail");
+    Lab_ShareCount = PlainLabel(back, "Lab_ShareCount");
+    Lab_ShareCount->hide();
+    for (QLabel *l : {Lab_OwnerTitle, Lab_OwnerEmail, Lab_ShareCount}) {
+        l->setStyleSheet(QStringLiteral("color: #666666;"));
+        owner->addWidget(l);
+    }
+    owner->addStretch(1);
+    main->addLayout(owner);
+    Lab_Description = PlainLabel(back, "Lab_Description");
+    Lab_Description->setStyleSheet(QStringLiteral("color: #666666;"));
+    main->addWidget(Lab_Description);
+    auto *bottom = new QHBoxLayout;
+    Lab_Subscrib = LinkLabel(back, "Lab_Subscrib");
+    Lab_Preview = LinkLabel(back, "Lab_Preview");
+    bottom->addWidget(Lab_Subscrib);
+    bottom->addSpacing(16);
+    bottom->addWidget(Lab_Preview);
+    bottom->addStretch(1);
+    main->addLayout(bottom);
+    Lab_Subscrib->installEventFilter(this);
+    Lab_Preview->installEventFilter(this);
+
+    Timer_LoadThumb = new QTimer(this);
+    Timer_LoadThumb->setObjectName(QStringLiteral("Timer_LoadThumb"));
+    Timer_LoadThumb->setInterval(200);
+    connect(Timer_LoadThumb, &QTimer::timeout, this, [this] { Timer_LoadThumbTimer(); });
+}
+
+void TFrame_PublicLibItem::SetUserLib(TZorvUserLibAsset *ALib)
+{
+    FUserLib = ALib;
+    FLibGuid = ALib ? ALib->Info().ID : QString();
+    UpdateInfo();
+    UpdateSubscribeState();
+    Timer_LoadThumb->start();
+}
+
+void TFrame_PublicLibItem::ShowThumb(const QImage &AImage)
+{
+    FThumb = AImage;
+    Img_Thumb->setPixmap(QPixmap::fromImage(AImage.scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TFrame_PublicLibItem::UpdateInfo()
+{
+    if (!FUserLib)
+        return;
+    const TZorvUserLibInfo &info = FUserLib->Info();
+    Lab_Name->setText(info.Name);
+    Lab_Description->setText(info.Description);
+    Lab_ShareCount->setText(QString(MessageTable[msgUserLibDownloadCount]).replace(QStringLiteral("%d"), QString::number(info.ShareCount)));
+    Lab_OwnerEmail->setText(info.OwnerName);
+    Lab_OwnerTitle->setText(MessageTable[msgUserLibOwner]);
+    Lab_Preview->setText(MessageTable[msgUserLibPreview]);
+    QImage thumb(FUserLib->GetThumbFile());
+    if (thumb.isNull())
+        thumb.load(TZorvUserLibSync::PublicLibThumbFile(info.LibID));
+    if (thumb.isNull())
+        thumb.loadFromData(UserLibStore::DefaultLibThumbPng(), "PNG");
+    ShowThumb(thumb);
+}
+
+void TFrame_PublicLibItem::UpdateSubscribeState()
+{
+    if (!FUserLib)
+        return;
+    const TZorvUserLibInfo &info = FUserLib->Info();
+    const bool offered = !info.IsAddPublicLib && info.OwnerEmail != FManager->CurrentEmail();
+    Img_IsDownload->setVisible(!offered);
+    Lab_Subscrib->setText(offered ? MessageTable[msgUserLibDownloadPublicLibs] : MessageTable[msgUserLibRemovePublicLib]);
+}
+
+void TFrame_PublicLibItem::Timer_LoadThumbTimer()
+{
+    if (!FUserLib)
+        return;
+    const QString file = TZorvUserLibSync::PublicLibThumbFile(FUserLib->Info().LibID);
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return; // not yet: the next tick looks again
+    QFile in(file);
+    QImage image;
+    if (!in.open(QIODevice::ReadOnly) || !image.loadFromData(in.readAll()))
+        return; // still being written, or unreadable for now
+    ShowThumb(image);
+    if (QFileInfo(FUserLib->GetPath()).isDir()) {
+        QFile::remove(FUserLib->GetThumbFile());
+        QFile::copy(file, FUserLib->GetThumbFile()); // a failed copy only keeps the older picture
+    }
+    Timer_LoadThumb->stop();
+}
+
+bool TFrame_PublicLibItem::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(AEvent)->button() == Qt::LeftButton) {
+        if (AWatched == Lab_Subscrib) {
+            Lab_SubscribClick();
+            return true;
+        }
+        if (AWatched == Lab_Preview) {
+            Lab_PreviewClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
+
+void TFrame_PublicLibItem::Lab_SubscribClick()
+{
+    if (!FUserLib)
+        return;
+    if (FShowShade)
+        FShowShade(true);
+    const bool unsubscribe = FUserLib->Info().IsAddPublicLib;
+    QPointer<TFrame_PublicLibItem> self(this);
+    const auto done = [self, unsubscribe](const TUserLibSyncCallBackInfo &AInfo) {
+        if (!self)
+            return;
+        if (self->FShowShade)
+            self->FShowShade(false);
+        TToast::Show(AInfo.Code != 0 ? AInfo.ServerMessage
+                     : unsubscribe   ? MessageTable[msgUserLibRemovePublicLibSucceedHint]
+                                     : MessageTable[msgUserLibDOwnloadPublicLibSucceedHint]);
+        self->FUserLib = self->FManager->UserLibGroup()->FindLib(self->FLibGuid);
+        self->UpdateInfo();
+        self->UpdateSubscribeState();
+    };
+    try {
+        const QString libId = FUserLib->Info().LibID;
+        if (unsubscribe)
+            FManager->UserLibSync()->RemovePublicLib(FLibGuid, libId, done);
+        else
+            FManager->UserLibSync()->DownloadPublicLib(FLibGuid, libId, done);
+    } catch (...) {
+        if (FShowShade)
+            FShowShade(false);
+        TToast::Show(MessageTable[msgUserLibDownloadPublicLibFailedHint]);
+    }
+}
+
+void TFrame_PublicLibItem::Lab_PreviewClick()
+{
+    if (!FUserLib)
+        return;
+    // Only web addresses open; anything else the service sent is ignored.
+    const QUrl url(FUserLib->Info().PreviewURL);
+    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) && OnOpenURL)
+        OnOpenURL(url.toString());
+}
+
+// ---- the dialog -----------------------------------------------------------------------------------
+
+TFrm_PublicLibManagerDlg::TFrm_PublicLibManagerDlg(QWidget *AOwner, TZorvUserLibManager *AManager)
+    : TFrm_Dialog(AOwner), FManager(AManager)
+{
+    setObjectName(QStringLiteral("Frm_PublicLibManagerDlg"));
+    QWidget *content = ContentArea();
+    auto *root = new QVBoxLayout(content);
+    root->setContentsMargins(20, 12, 20, 12);
+    Lay_PublicLibs = new QWidget(content);
+    Lay_PublicLibs->setObjectName(QStringLiteral("Lay_PublicLibs"));
+    auto *libs = new QVBoxLayout(Lay_PublicLibs);
+    libs->setContentsMargins(0, 0, 0, 0);
+    Lay_Listbox = new QWidget(Lay_PublicLibs);
+    Lay_Listbox->setObjectName(QStringLiteral("Lay_Listbox"));
+    Lay_Listbox->setAttribute(Qt::WA_StyledBackground);
+    Lay_Listbox->setStyleSheet(QStringLiteral("#Lay_Listbox { background: white; border: 1px solid #999999; }"));
+    auto *box = new QVBoxLayout(Lay_Listbox);
+    box->setContentsMargins(1, 1, 1, 1);
+    ScrollBox_Download = new QScrollArea(Lay_Listbox);
+    ScrollBox_Download->setObjectName(QStringLiteral("ScrollBox_Download"));
+    ScrollBox_Download->setFrameShape(QFrame::NoFrame);
+    ScrollBox_Download->setWidgetResizable(true);
+    Lay_Rows = new QWidget;
+    auto *rows = new QVBoxLayout(Lay_Rows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addStretch(1);
+    ScrollBox_Download->setWidget(Lay_Rows);
+    box->addWidget(ScrollBox_Download);
+    Lab_NoLibs = PlainLabel(Lay_Listbox, "Lab_NoLibs");
+    Lab_NoLibs->setAlignment(Qt::AlignCenter);
+    Lab_NoLibs->hide();
+    box->addWidget(Lab_NoLibs);
+    libs->addWidget(Lay_Listbox);
+    root->addWidget(Lay_PublicLibs, 1);
+    Ani_Process = PlainLabel(content, "Ani_Process");
+    Ani_Process->setAlignment(Qt::AlignCenter);
+    Ani_Process->setText(QStringLiteral("…"));
+    Ani_Process->hide();
+    root->addWidget(Ani_Process, 1);
+    auto *layClose = new QHBoxLayout;
+    layClose->addStretch(1);
+    Btn_Cancel = new QPushButton(content);
+    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    layClose->addWidget(Btn_Cancel);
+    root->addLayout(layClose);
+    connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    Rect_SyncHint = new QWidget(content);
+    Rect_SyncHint->setObjectName(QStringLiteral("Rect_SyncHint"));
+    Rect_SyncHint->setAttribute(Qt::WA_StyledBackground);
+    Rect_SyncHint->setStyleSheet(QStringLiteral("#Rect_SyncHint { background: rgba(176, 176, 176, 160); }"));
+    Rect_SyncHint->hide();
+
+    SetFormSize(550, 605);
+    DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StEscape}, false);
+    InitStringResource();
+    FManager->SetIsShowPublicDlg(true);
+}
+
+TFrm_PublicLibManagerDlg::~TFrm_PublicLibManagerDlg()
+{
+    FManager->SetIsShowPublicDlg(false);
+    if (FManager->Event())
+        FManager->Event()->OnPublicLibChangeEvent = nullptr;
+}
+
+void TFrm_PublicLibManagerDlg::InitStringResource()
+{
+    TFrm_Dialog::InitStringResource();
+    if (!Lab_NoLibs)
+        return;
+    SetTitle(MessageTable[msgUserLibDownloadPublicLibs]);
+    Lab_NoLibs->setText(MessageTable[msgUsreLibGetPublicLibErrorHint]);
+    Btn_Cancel->setText(MessageTable[msgClose]);
+}
+
+QList<TFrame_PublicLibItem *> TFrm_PublicLibManagerDlg::Items() const
+{
+    return Lay_Rows->findChildren<TFrame_PublicLibItem *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TFrm_PublicLibManagerDlg::showEvent(QShowEvent *AEvent)
+{
+    TFrm_Dialog::showEvent(AEvent);
+    if (FShown)
+        return;
+    FShown = true;
+    DoShow();
+}
+
+void TFrm_PublicLibManagerDlg::resizeEvent(QResizeEvent *AEvent)
+{
+    TFrm_Dialog::resizeEvent(AEvent);
+    Rect_SyncHint->setGeometry(ContentArea()->rect());
+}
+
+void TFrm_PublicLibManagerDlg::ShowFailure()
+{
+    Ani_Process->hide();
+    ScrollBox_Download->hide();
+    Lab_NoLibs->setText(MessageTable[msgUsreLibGetPublicLibErrorHint]);
+    Lab_NoLibs->show();
+    Lay_PublicLibs->show();
+    FReady = true;
+}
+
+void TFrm_PublicLibManagerDlg::DoShow()
+{
+    Ani_Process->show();
+    Lay_PublicLibs->hide();
+    QPointer<TFrm_PublicLibManagerDlg> self(this);
+    try {
+        FManager->UserLibSync()->GetAllPublicLibInfo(this, [self](const TUserLibSyncCallBackInfo &AInfo) {
+            if (!self)
+                return;
+            if (AInfo.Code != 0) {
+                self->ShowFailure();
+                return;
+            }
+            self->Ani_Process->hide();
+            self->Lay_PublicLibs->show();
+            self->InitPublicLibs();
+            self->FReady = true;
+        });
+    } catch (...) {
+        ShowFailure();
+    }
+}
+
+void TFrm_PublicLibManagerDlg::InitPublicLibs()
+{
+    qDeleteAll(Items());
+    FPublicLibItemCount = 0;
+    Lay_Rows->setUpdatesEnabled(false);
+    auto *rows = static_cast<QVBoxLayout *>(Lay_Rows->layout());
+    for (TZorvUserLibAsset *lib : FManager->UserLibGroup()->UserLibList()) {
+        if (!lib->Info().IsPublicLib)
+            continue;
+        auto *row = new TFrame_PublicLibItem(Lay_Rows, FManager);
+        row->setObjectName(QStringLiteral("PublicItem_%1").arg(FPublicLibItemCount));
+        row->SetUserLib(lib);
+        row->FShowShade = [this](bool AOn) { ShowShade(AOn); };
+        rows->insertWidget(FPublicLibItemCount, row);
+        ++FPublicLibItemCount;
+    }
+    Lay_Rows->setUpdatesEnabled(true);
+    ScrollBox_Download->setVisible(FPublicLibItemCount > 0);
+    Lab_NoLibs->setVisible(FPublicLibItemCount == 0);
+    if (FPublicLibItemCount == 0)
+        Lab_NoLibs->setText(MessageTable[msgUserLibNoLibsHint]);
+}
+
+void TFrm_PublicLibManagerDlg::ShowShade(bool AOn)
+{
+    Lay_Listbox->setEnabled(!AOn);
+    Rect_SyncHint->setGeometry(ContentArea()->rect());
+    Rect_SyncHint->setVisible(AOn);
+    if (AOn)
+        Rect_SyncHint->raise();
+}
+
+void ShowPublicLibManagerDlg(QWidget *AParent, TZorvUserLibManager *AManager)
+{
+    if (!AManager || AManager->IsShowPublicDlg())
+        return;
+    {
+        TFrm_PublicLibManagerDlg dlg(AParent, AManager);
+        dlg.exec();
+    }
+    if (AManager->IsNeedBuildLibrary()) {
+        AManager->SetIsNeedBuildLibrary(false);
+        AManager->BuildLibrary(true, QString());
+    }
+}
