@@ -689,18 +689,28 @@ void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context, bool fi
 
 namespace {
 
-/** One revision of a seeded project: {"Author", "AddTime", "Message", "Content"}. */
+/** One revision of a seeded project: {"Author", "AddTime", "Message", "Content"}, or
+ *  "ContentBase64" for a container (a real project file is no text). */
 bool SeedRevisions(const TServiceContext &context, const QString &id, const QJsonArray &revisions)
 {
     qint64 number = 0;
     for (const QJsonValue &v : revisions) {
         const QJsonObject r = v.toObject();
+        const QJsonValue encoded = r.value(QStringLiteral("ContentBase64"));
+        QByteArray container = r.value(QStringLiteral("Content")).toString().toUtf8();
+        if (encoded.isString()) {
+            const auto decoded = QByteArray::fromBase64Encoding(encoded.toString().toLatin1(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                return false;
+            container = *decoded;
+        }
         if (!Run(context,
                  QStringLiteral("INSERT INTO team_project_revisions (project_id, number, author, time, message, "
                                 "container) VALUES (?, ?, ?, ?, ?, ?)"),
                  {id, ++number, Text(r.value(QStringLiteral("Author")).toString()),
                   Text(r.value(QStringLiteral("AddTime")).toString()), Text(r.value(QStringLiteral("Message")).toString()),
-                  r.value(QStringLiteral("Content")).toString().toUtf8()}))
+                  container}))
             return false;
     }
     return Run(context, QStringLiteral("UPDATE team_projects SET version = ? WHERE id = ?"), {number, id});
@@ -710,13 +720,18 @@ void RegisterFixtures(QHttpServer &server, TServiceContext &context)
 {
     // A team project: "title", "owner" (an account's e-mail), "members" (e-mails joined by
     // ","), "revisions" (a JSON array, oldest first), optional "platform", "published",
-    // "password", "pageVersion", "updated"; the reply's payload holds its "ID".
+    // "password", "pageVersion", "updated", "ID" (a container made beforehand names its
+    // project); the reply's payload holds its "ID".
     server.route(ApiPath("/test/seed/teamproject"), [&context](const QHttpServerRequest &request) {
         const TServiceInput input = ReadInput(request);
         const std::optional<TUserRef> owner = AccountByEmail(context, input.Value(QStringLiteral("owner")));
         if (!owner)
             return JsonReply(404, QStringLiteral("No such owner"));
-        const QString id = RandomHex(16);
+        static const QRegularExpression idShape(QStringLiteral("^[0-9a-zA-Z-]{1,64}$"));
+        const QString given = input.Value(QStringLiteral("ID"));
+        if (!given.isEmpty() && !idShape.match(given).hasMatch())
+            return JsonReply(400, QStringLiteral("Bad project ID"));
+        const QString id = given.isEmpty() ? RandomHex(16) : given;
         const QString platform = input.Value(QStringLiteral("platform"));
         const QString updated = input.Value(QStringLiteral("updated"));
         const bool published = input.Value(QStringLiteral("published")) == QLatin1String("1");

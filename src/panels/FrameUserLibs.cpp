@@ -616,8 +616,13 @@ void TFrame_UserLibs::showEvent(QShowEvent *AEvent)
 
 void TFrame_UserLibs::AdjustDrawerHeight()
 {
-    if (!FUserLibDrawer || FUserLibDrawer->Items().isEmpty())
+    if (!FUserLibDrawer)
         return;
+    // Without drawers the group still covers the box: it carries the panel's colour.
+    if (FUserLibDrawer->Items().isEmpty()) {
+        FUserLibDrawer->resize(ScrollBox_Coms->viewport()->size());
+        return;
+    }
     const int width = ScrollBox_Coms->viewport()->width();
     int content = 0;
     if (FUserLibDrawer->OpenItemIndex() >= 0 && FCurrentListBox) {

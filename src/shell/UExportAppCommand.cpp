@@ -3,6 +3,7 @@
 #include "FormMain.h"
 #include "UProgramCommandServices.h"
 
+#include <controls/UPromptWindows.h>
 #include <export/FormExportSettingDlg.h>
 #include <export/UExportAppResource.h>
 #include <foundation/HalvikError.h>
@@ -10,6 +11,8 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvaneOptions.h>
+
+#include <QApplication>
 
 namespace {
 
@@ -24,15 +27,26 @@ void ExportApp(TFrm_Main &AWindow)
     if (folder.isEmpty())
         return;
     options.AppTargetDir = folder;
-    try {
-        TZorvExportAppResource().Default().PackSource(pm, {folder, false});
-        ShellOpenFile(folder);
-    } catch (const EHalvikError &e) {
-        // Both kinds carry a message meant for the user.
-        TAlert::Ok(e.Message());
-    } catch (const std::exception &) {
-        TAlert::Ok(MessageTable[msgExportAppError]);
+    QString error;
+    {
+        // Packing copies the whole program: seconds in which the window would look hung.
+        TFullScreenAlertWindow overlay(&AWindow);
+        overlay.SetPrompt(MessageTable[msgExportAppProgress], QString());
+        overlay.show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        try {
+            TZorvExportAppResource().Default().PackSource(pm, {folder, false});
+        } catch (const EHalvikError &e) {
+            // Both kinds carry a message meant for the user.
+            error = e.Message();
+        } catch (const std::exception &) {
+            error = MessageTable[msgExportAppError];
+        }
     }
+    if (error.isEmpty())
+        ShellOpenFile(folder);
+    else
+        TAlert::Ok(error);
 }
 
 } // namespace

@@ -162,9 +162,11 @@ public:
     }
 
     /** A team project of AOwner with these members, published or not, with ARevisions
-     *  revisions ("revision 1" the oldest), each holding the given text. */
+     *  revisions ("revision 1" the oldest), each holding the given bytes; AID names it
+     *  when a container made beforehand carries its sync ID. */
     TTeamProject SeedProject(const QString &ATitle, const TAccount &AOwner, const QList<TAccount> &AMembers,
-                             bool APublished = false, const QList<QByteArray> &ARevisions = {})
+                             bool APublished = false, const QList<QByteArray> &ARevisions = {},
+                             const QString &AID = {})
     {
         QStringList members;
         for (const TAccount &m : AMembers)
@@ -174,13 +176,14 @@ public:
             revisions.append(QJsonObject{{"Author", AOwner.Name},
                                          {"AddTime", QStringLiteral("2026-03-0%1T10:00:00Z").arg(i + 1)},
                                          {"Message", QStringLiteral("revision %1").arg(i + 1)},
-                                         {"Content", QString::fromUtf8(ARevisions[i])}});
+                                         {"ContentBase64", QString::fromLatin1(ARevisions[i].toBase64())}});
         const QJsonObject r = Call(Service, QStringLiteral("/test/seed/teamproject"),
                                    {{"title", ATitle},
                                     {"owner", AOwner.Email},
                                     {"members", members.join(QLatin1Char(','))},
                                     {"published", APublished ? QStringLiteral("1") : QStringLiteral("0")},
-                                    {"revisions", QString::fromUtf8(QJsonDocument(revisions).toJson(QJsonDocument::Compact))}});
+                                    {"revisions", QString::fromUtf8(QJsonDocument(revisions).toJson(QJsonDocument::Compact))},
+                                    {"ID", AID}});
         EXPECT_EQ(r.value(QStringLiteral("code")).toInt(-1), 0) << r.value(QStringLiteral("message")).toString().toStdString();
         return TTeamProject{r.value(QStringLiteral("payload")).toObject().value(QStringLiteral("ID")).toString()};
     }

@@ -6,6 +6,7 @@
 #include "../assets/UserLibTestSupport.h"
 #include "../editor/PageXmlHelpers.h"
 #include "EnglishMessageTexts.h"
+#include "TestSupport.h"
 
 #include <assets/UUserLibStore.h>
 #include <assets/UZorvUserLibManager.h>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace zvtest;
 
@@ -189,6 +191,21 @@ TEST_F(MainUserLibPanelTest, TheLibraryMenuCreatesEditsImportsAndHidesLibrariesO
     EXPECT_EQ(panel->Drawers()->Items().size(), 1);
     EXPECT_FALSE(Group()->GetLibShowState(id));
     EXPECT_NE(Group()->FindLib(id), nullptr);
+}
+
+TEST_F(MainUserLibPanelTest, WithoutLibrariesTheOpenedTabIsThePanelsColourDownToItsFoot)
+{
+    // The panel is made while its tab is hidden, so smaller than it will show.
+    TFrm_Main &w = ShowWithButton();
+    TFrame_UserLibs *panel = OpenLibsTab(w);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Drawers()->Items().isEmpty());
+    QScrollArea *box = panel->ScrollBox();
+    ASSERT_GT(box->height(), 100);
+    const QImage shot = panel->grab().toImage();
+    zvtest::SaveShot(shot, QStringLiteral("userlibs-empty-tab.png"));
+    for (const QPoint at : {QPoint(4, 4), QPoint(box->width() - 4, box->height() / 2), QPoint(box->width() / 2, box->height() - 4)})
+        EXPECT_EQ(QColor(shot.pixel(box->mapTo(panel, at))).name(), QStringLiteral("#fafafa")) << at.x() << "," << at.y();
 }
 
 TEST_F(MainUserLibPanelTest, AComponentDragsOntoThePageAndGoesInOnADoubleClick)

@@ -11,13 +11,19 @@
 #include <cloud/UTeamManager.h>
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
+#include <shell/FormProjectHistory.h>
 #include <shell/FrameProjectPanel.h>
 #include <shell/UMainPopupMenus.h>
 #include <shell/UShellTeamProjects.h>
 
+#include <document/UEnterpriseFileManager.h>
+
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -42,7 +48,8 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    /** A team project file made by hand in the test's folder: these pages, the sync ID
+    /** A team project file made by hand (in the test's folder unless AName is a whole
+     *  path): these pages, the sync ID
      *  and the author in its index, written as it is (no team file naming). */
     QString MakeTeamFile(const QString &AName, const QString &ASyncID, qint64 AAuthor, const QStringList &APages)
     {
@@ -62,13 +69,40 @@ protected:
         doc->GetFirstPage()->SetTitle(APages.value(0));
         for (int i = 1; i < APages.size(); ++i)
             doc->AddPage(doc->GetMainModule(), APages[i]);
-        const QString path = Dir.filePath(AName);
+        const QString path = QDir::isAbsolutePath(AName) ? AName : Dir.filePath(AName);
         pm.SaveProjectToFile(path, sstNormal);
         return path;
     }
 
+    /** A page lock the account holds in the project, at the service. */
+    void SeedLock(const QString &AID, const QString &APage, const TAccount &AHolder)
+    {
+        const QJsonObject r = Call(World->Service, QStringLiteral("/test/seed/teamlock"),
+                                   {{"ID", AID}, {"pageID", APage}, {"userID", QString::number(AHolder.ID)},
+                                    {"name", AHolder.Name}});
+        EXPECT_EQ(r.value(QStringLiteral("code")).toInt(-1), 0);
+    }
+
+    /** The project's locks at the service as "holder's name:page", in the order taken. */
+    QStringList Locks(const QString &AID, const TAccount &AAs)
+    {
+        const QJsonObject r = Call(World->Service, QStringLiteral("/coprojectlock/getlocks"), {{"id", AID}}, false,
+                                   AAs.Token);
+        QStringList locks;
+        for (const QJsonValue &v : r.value(QStringLiteral("locks")).toArray())
+            locks << v.toObject().value(QStringLiteral("name")).toString() + QLatin1Char(':')
+                         + v.toObject().value(QStringLiteral("pageID")).toString();
+        return locks;
+    }
+
     TEnglishMessageTexts Texts;
     std::unique_ptr<TTeamWorld> World;
+};
+
+/** Removes a file of the program's team folder when the test ends. */
+struct TRemovedAfter {
+    QString Path;
+    ~TRemovedAfter() { QFile::remove(Path); }
 };
 
 } // namespace
@@ -151,4 +185,98 @@ TEST_F(TeamProjectWindowTest, WithoutTheScopeTheWindowSendsNothingButKnowsTheOpe
     EXPECT_TRUE(Doc()->EnterpriseParams().MemberList.isEmpty());
     Window.reset();
     EXPECT_TRUE(TTeamManager::Instance().OpenProjectID.isEmpty());
+}
+
+TEST_F(TeamProjectWindowTest, ARestoredRevisionReplacesTheOpenProjectInTheWindowAndFreesOnlyMyLocks)
+{
+    TTeamWorld &w = *World;
+    // The revision is a real container of this project, its one page named otherwise.
+    const QString syncID = QStringLiteral("5eed0a11c0ffee0015");
+    const QString made = MakeTeamFile(QStringLiteral("revision.zvt"), syncID, w.Owner.ID,
+                                      {QStringLiteral("Before the storm")});
+    QFile revision(made);
+    ASSERT_TRUE(revision.open(QIODevice::ReadOnly));
+    const TTeamProject project = w.SeedProject(QStringLiteral("Harbour"), w.Owner, {w.Ann}, false,
+                                               {revision.readAll()}, syncID);
+    ASSERT_EQ(project.ID, syncID);
+    // The open copy lives where team projects are kept, named by its sync ID.
+    TRemovedAfter file{MakeTeamFile(EnterpriseFileManager().MakeFilePath(QStringLiteral("Harbour"), QString(),
+                                                                                syncID, false),
+                                          syncID, w.Owner.ID, {QStringLiteral("Home"), QStringLiteral("Map")})};
+    SeedLock(syncID, QStringLiteral("page-mine"), w.Owner);
+    SeedLock(syncID, QStringLiteral("page-anns"), w.Ann);
+    w.SignInAs(w.Owner);
+    TTeamProjectScope team;
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(file.Path, true);
+    ASSERT_EQ(ShownPage(), QStringLiteral("Home"));
+    // Opening names the file after the project as well.
+    file.Path = window.ProjectManager()->FileName();
+
+    bool asked = false, offered = false;
+    ScriptModal<TFormTeamProjectRevisions>([&](TFormTeamProjectRevisions &AWindow) {
+        if (!zvtest::WaitFor([&] { return AWindow.RowCount() == 1; }))
+            return AWindow.reject();
+        QListWidget *list = AWindow.findChild<QListWidget *>(QStringLiteral("Lst_Version"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QPushButton *restore = AWindow.Row(0)->ItemRender()->Btn_Download;
+        offered = restore->isVisible();
+        ScriptModal<QMessageBox>([&](QMessageBox &ABox) {
+            asked = true;
+            QTest::mouseClick(ABox.button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(restore, Qt::LeftButton);
+    });
+    TMainPopupMenus *menus = window.PopupMenus();
+    menus->UpdateProjectMenu();
+    menus->Pop_Projects->popup(window.mapToGlobal(QPoint(20, 60)));
+    ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_Projects, {QStringLiteral("Mu_ProjectRevision")}));
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(asked);
+
+    // The window shows the revision, in place of the open project.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return ShownPage() == QStringLiteral("Before the storm"); }))
+        << ShownPage().toStdString();
+    // One file of the project stays in the team folder (named after the project it holds).
+    const QString opened = window.ProjectManager()->FileName();
+    const TRemovedAfter reopened{opened};
+    EXPECT_EQ(EnterpriseFileManager().GetFilePathBySyncID(syncID), opened);
+    EXPECT_TRUE(opened == file.Path || !QFileInfo::exists(file.Path)) << opened.toStdString();
+    EXPECT_EQ(Doc()->GetAllPageCount(), 1);
+    EXPECT_EQ(TTeamManager::Instance().OpenProjectID, syncID);
+    EXPECT_EQ(Locks(syncID, w.Ann), QStringList{QStringLiteral("Ann:page-anns")});
+    zvtest::SaveShot(window.grab(), QStringLiteral("team-window-restored-revision.png"));
+}
+
+TEST_F(TeamProjectWindowTest, RestoringABackupOfATeamProjectFreesTheLocksIHoldAtTheService)
+{
+    TTeamWorld &w = *World;
+    const TTeamProject project = w.SeedProject(QStringLiteral("Harbour"), w.Owner, {w.Ann});
+    const QString file = MakeTeamFile(QStringLiteral("Harbour.zvt"), project.ID, w.Owner.ID, {QStringLiteral("Home")});
+    SeedLock(project.ID, QStringLiteral("page-mine"), w.Owner);
+    SeedLock(project.ID, QStringLiteral("page-anns"), w.Ann);
+    w.SignInAs(w.Owner);
+    TTeamProjectScope team;
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(file, true);
+    ASSERT_NE(Doc(), nullptr);
+    ASSERT_NE(window.ProjectManager()->BackupManager()->ForceBackup(file), nullptr);
+
+    Boxes.Inputs = {QStringLiteral("ok")};
+    Boxes.Answers = {arOk};
+    zvtest::TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
+        if (!zvtest::WaitFor([&] { return ADlg.Lst_HistoryRecord->count() == 1; }))
+            return ADlg.reject();
+        const QRect row = ADlg.Lst_HistoryRecord->visualItemRect(ADlg.Lst_HistoryRecord->item(0));
+        QTest::mouseClick(ADlg.Lst_HistoryRecord->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseClick(ADlg.Btn_Ok, Qt::LeftButton);
+        // The dialog closes on its own; only one left open is put away (later).
+        QTimer::singleShot(10000, &ADlg, [&ADlg] { ADlg.reject(); });
+    });
+    window.Action(QStringLiteral("Act_ProjectHistory"))->trigger();
+    ASSERT_EQ(answer.Shown, 1);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Locks(project.ID, w.Ann).size() == 1; }));
+    EXPECT_EQ(Locks(project.ID, w.Ann), QStringList{QStringLiteral("Ann:page-anns")});
+    EXPECT_EQ(ShownPage(), QStringLiteral("Home"));
+    EXPECT_EQ(window.ProjectManager()->FileName(), file);
 }

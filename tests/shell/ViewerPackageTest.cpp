@@ -3,6 +3,7 @@
 // a process of its own that comes up in viewer mode.
 #include "MainWindowFixture.h"
 
+#include <controls/UPromptWindows.h>
 #include <document/ZipFileEx.h>
 #include <export/FormExportSettingDlg.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QScopeGuard>
+#include <QSet>
 #include <QtEndian>
 
 #include <array>
@@ -81,6 +83,40 @@ protected:
     }
 
     QString Icons, Program, FOldIconBase;
+};
+
+/** What the wait overlays showed the first time each was painted: the text, and
+ *  whether the package was already there; and the overlays still up. */
+class TOverlayWatch : public QObject
+{
+public:
+    explicit TOverlayWatch(QString APackage) : FPackage(std::move(APackage)) { qApp->installEventFilter(this); }
+    ~TOverlayWatch() override { qApp->removeEventFilter(this); }
+    QList<bool> PackageThereAtPaint;
+    QStringList Texts;
+    static int Up()
+    {
+        int n = 0;
+        for (QWidget *w : QApplication::allWidgets())
+            n += qobject_cast<TFullScreenAlertWindow *>(w) && w->isVisible();
+        return n;
+    }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            if (auto *overlay = qobject_cast<TFullScreenAlertWindow *>(AWatched); overlay && !FSeen.contains(overlay)) {
+                FSeen << overlay;
+                PackageThereAtPaint << QFileInfo::exists(FPackage);
+                Texts << overlay->InfoTitle()->text();
+            }
+        return false;
+    }
+
+private:
+    QString FPackage;
+    QSet<QObject *> FSeen;
 };
 
 } // namespace
@@ -351,8 +387,15 @@ TEST_F(ViewerPackageTest, TheExportCommandWritesThePackageAndShowsItsFolder)
     ASSERT_NE(w.PageWorker(), nullptr);
     SetIconLibBaseDir(Icons);
     folder.Answer = Dir.filePath(QStringLiteral("demo"));
-    w.Action(QStringLiteral("Act_ExportApp"))->trigger();
     const QString package = Dir.filePath(QStringLiteral("demo/shop-Linux.zip"));
+    {
+        // Packing takes seconds: the window says so over itself until the package is written.
+        TOverlayWatch watch(package);
+        w.Action(QStringLiteral("Act_ExportApp"))->trigger();
+        EXPECT_EQ(watch.PackageThereAtPaint, QList<bool>{false});
+        EXPECT_EQ(watch.Texts, QStringList{MessageTable[msgExportAppProgress]});
+        EXPECT_EQ(TOverlayWatch::Up(), 0);
+    }
     EXPECT_TRUE(QFileInfo(package).isFile());
     EXPECT_EQ(shown, QStringList{folder.Answer});
     EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join('\n').toStdString();
