@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -15,98 +14,103 @@
 
 // ---- TSearchListViewItem -------------------------------------------------------
 
-TSearchListViewItem::TSearchListViewItem(QWidget *parent) : QWidget(parent)
+namespace {
+
+constexpr int RowPadding = 4;      // around the picture and above and below the text
+constexpr int TextIndent = 2;      // between the picture and the text
+constexpr int FontIconPixels = 20; // the glyph of a font-icon row
+constexpr quint32 SelectionColor = 0xFF41C7D6u;
+
+QFont FontIconFont(const QFont &ABase, const QString &AFamily)
 {
-    auto *lay = new QHBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    FImage = new QLabel(this);
-    FImage->setContentsMargins(4, 4, 4, 4);
-    FImage->setScaledContents(false);
-    FImage->setAlignment(Qt::AlignCenter);
-    FFontIconTag = new QLabel(this);
-    FFontIconTag->setContentsMargins(4, 4, 4, 4);
-    FFontIconTag->setAlignment(Qt::AlignCenter);
-    FFontIconTag->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont f = FFontIconTag->font();
-    f.setPixelSize(20);
-    FFontIconTag->setFont(f);
-    FFontIconTag->hide();
-    FTextCtrl = new QLabel(this);
-    FTextCtrl->setContentsMargins(2, 4, 0, 4);
-    FTextCtrl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FTextCtrl->setTextFormat(Qt::PlainText);
-    FTextCtrl->setAttribute(Qt::WA_TransparentForMouseEvents);
-    lay->addWidget(FImage);
-    lay->addWidget(FFontIconTag);
-    lay->addWidget(FTextCtrl, 1);
-    setAttribute(Qt::WA_StyledBackground, false);
+    QFont f = ABase;
+    f.setPixelSize(FontIconPixels);
+    if (!AFamily.isEmpty())
+        f.setFamily(AFamily);
+    return f;
 }
 
-QString TSearchListViewItem::Text() const
-{
-    return FTextCtrl->text();
-}
+} // namespace
 
 void TSearchListViewItem::SetText(const QString &Value)
 {
-    FTextCtrl->setText(Value);
+    FText = Value;
 }
 
 void TSearchListViewItem::SetBitmap(const QImage &Value)
 {
-    const int side = qMax(1, height() - 8);
-    FImage->setFixedWidth(side + 8);
-    FImage->setPixmap(Value.isNull() ? QPixmap()
-                                     : QPixmap::fromImage(Value.scaled(side, side, Qt::KeepAspectRatio,
-                                                                       Qt::SmoothTransformation)));
+    // Scaled once here, not per paint: a page of rows is drawn on every selection move.
+    const int side = qMax(1, FView->ItemHeight() - 2 * RowPadding);
+    FBitmap = Value.isNull() ? QPixmap()
+                             : QPixmap::fromImage(Value.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TSearchListViewItem::SetItemOpacity(double Value)
 {
-    setWindowOpacity(Value);
-    const QString style = QStringLiteral("color: rgba(0,0,0,%1);").arg(int(std::nearbyint(Value * 255)));
-    FTextCtrl->setStyleSheet(style);
-    FFontIconTag->setStyleSheet(style);
+    FOpacity = Value;
 }
 
 void TSearchListViewItem::SetFontIconFamily(const QString &Value)
 {
-    QFont f = FFontIconTag->font();
-    f.setFamily(Value);
-    FFontIconTag->setFont(f);
+    FFontIconFamily = Value;
 }
 
 void TSearchListViewItem::SetFontIconCode(const QString &Value)
 {
-    FFontIconTag->setText(Value);
+    FFontIconCode = Value;
 }
 
 void TSearchListViewItem::SetSearchMode(TSearchMode Value)
 {
-    FImage->setVisible(Value == siBitmap);
-    FFontIconTag->setVisible(Value == siFontIcon);
+    FMode = Value;
 }
 
-void TSearchListViewItem::mouseReleaseEvent(QMouseEvent *event)
+void TSearchListViewItem::Paint(QPainter &APainter, const QRect &ARow) const
 {
-    QWidget::mouseReleaseEvent(event);
-    // The picture passes clicks on too: a click anywhere on the row applies it.
-    if (rect().contains(event->position().toPoint()))
-        emit clicked(this);
+    const QColor textColor = FOpacity < 0 ? FView->palette().color(QPalette::WindowText)
+                                          : QColor(0, 0, 0, int(std::nearbyint(qBound(0.0, FOpacity, 1.0) * 255)));
+    const QRect inner = ARow.adjusted(0, RowPadding, 0, -RowPadding);
+    int left = ARow.left();
+    if (FMode == siBitmap) {
+        // The picture's cell is as wide as the row is high; the picture sits in its middle.
+        const int side = qMax(1, ARow.height() - 2 * RowPadding);
+        if (!FBitmap.isNull()) {
+            const QSize size = FBitmap.deviceIndependentSize().toSize();
+            const QRect cell(left + RowPadding, inner.top(), side, inner.height());
+            APainter.drawPixmap(QRect(cell.x() + (cell.width() - size.width()) / 2,
+                                      cell.y() + (cell.height() - size.height()) / 2, size.width(), size.height()),
+                                FBitmap);
+        }
+        left += side + 2 * RowPadding;
+    } else if (FMode == siFontIcon) {
+        const QFont font = FontIconFont(FView->font(), FFontIconFamily);
+        const int width = QFontMetrics(font).horizontalAdvance(FFontIconCode) + 2 * RowPadding;
+        APainter.setFont(font);
+        APainter.setPen(textColor);
+        APainter.drawText(QRect(left, inner.top(), width, inner.height()), Qt::AlignCenter, FFontIconCode);
+        APainter.setFont(FView->font());
+        left += width;
+    }
+    APainter.setPen(textColor);
+    APainter.drawText(QRect(left + TextIndent, inner.top(), qMax(0, ARow.right() + 1 - left - TextIndent), inner.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, FText);
 }
 
 // ---- TSearchListView -----------------------------------------------------------
 
 TSearchListView::TSearchListView(QWidget *parent) : QWidget(parent)
 {
-    FSelection = new QWidget(this);
-    FSelection->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FSelection->setAutoFillBackground(true);
-    QPalette p = FSelection->palette();
-    p.setColor(QPalette::Window, QColor::fromRgba(0xFF41C7D6u));
-    FSelection->setPalette(p);
-    FSelection->hide();
+}
+
+TSearchListView::~TSearchListView()
+{
+    qDeleteAll(FItems);
+}
+
+void TSearchListView::SetShowCount(int Value)
+{
+    FShowCount = Value;
+    update();
 }
 
 void TSearchListView::SetItemIndex(int Value)
@@ -129,39 +133,64 @@ void TSearchListView::SetCreateItemCount(int ACount)
 {
     qDeleteAll(FItems);
     FItems.clear();
-    for (int i = 0; i < ACount; ++i) {
-        auto *row = new TSearchListViewItem(this);
-        row->resize(width(), FItemHeight);
-        connect(row, &TSearchListViewItem::clicked, this, [this](TSearchListViewItem *r) { ItemClick(r); });
-        FItems << row;
-    }
+    for (int i = 0; i < ACount; ++i)
+        FItems << new TSearchListViewItem(this);
     LayoutItems();
 }
 
 void TSearchListView::LayoutItems()
 {
-    for (int i = 0; i < FItems.size(); ++i)
-        FItems[i]->setGeometry(0, FItemHeight * i, width(), FItemHeight);
-    FSelection->resize(width(), FItemHeight);
     UpdateSelection();
     update();
 }
 
 void TSearchListView::UpdateSelection()
 {
-    if (FItemIndex != -1 && FItemIndex < FItems.size()) {
-        FSelection->setGeometry(0, FItemHeight * FItemIndex, width(), FItems[FItemIndex]->height());
-        FSelection->show();
-        FSelection->lower();
-    } else {
-        ClearSelection();
-    }
+    if (FItemIndex >= FItems.size())
+        FItemIndex = -1;
+    update();
 }
 
 void TSearchListView::ClearSelection()
 {
     FItemIndex = -1;
-    FSelection->hide();
+    update();
+}
+
+int TSearchListView::ItemAt(QPoint APoint) const
+{
+    if (!rect().contains(APoint) || FItemHeight <= 0)
+        return -1;
+    const int row = APoint.y() / FItemHeight;
+    return row < qMin(FShowCount, int(FItems.size())) ? row : -1;
+}
+
+void TSearchListView::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    if (FItemIndex >= 0 && FItemIndex < FItems.size())
+        p.fillRect(ItemRect(FItemIndex), QColor::fromRgba(SelectionColor));
+    for (int i = 0; i < qMin(FShowCount, int(FItems.size())); ++i)
+        if (const QRect row = ItemRect(i); row.intersects(dirty))
+            FItems[i]->Paint(p, row);
+}
+
+void TSearchListView::mousePressEvent(QMouseEvent *event)
+{
+    FPressedRow = event->button() == Qt::LeftButton ? ItemAt(event->position().toPoint()) : -1;
+    event->accept();
+}
+
+void TSearchListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A click is a press and a release on the same row, wherever in it.
+    const int row = ItemAt(event->position().toPoint());
+    const bool click = event->button() == Qt::LeftButton && row >= 0 && row == FPressedRow;
+    FPressedRow = -1;
+    event->accept();
+    if (click)
+        ItemClick(FItems[row]);
 }
 
 void TSearchListView::ItemClick(TSearchListViewItem *AItem)
@@ -267,37 +296,28 @@ private:
     TVaskSearchEdit *FOwner;
 };
 
+/** The drop-down's face: its colour inside a one-pixel border. */
+class TVaskSearchEdit::TDropBackground : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    quint32 Fill = 0xFFF0F0F0u;
+    quint32 Border = 0xFFD3D3D3u;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor::fromRgba(Border));
+        p.fillRect(rect().adjusted(1, 1, -1, -1), QColor::fromRgba(Fill));
+    }
+};
+
 TVaskSearchEdit::TVaskSearchEdit(QWidget *parent) : QLineEdit(parent)
 {
-    FPopup = new TSearchPopup(this);
-    auto *popupLay = new QVBoxLayout(FPopup);
-    popupLay->setContentsMargins(0, 0, 0, 0);
-    FBackground = new QFrame(FPopup);
-    FBackground->setObjectName(QStringLiteral("DropBackground"));
-    popupLay->addWidget(FBackground);
-    auto *lay = new QVBoxLayout(FBackground);
-    lay->setContentsMargins(1, 1, 1, 1);
-    lay->setSpacing(0);
-    FListView = new TSearchListView(FBackground);
-    FListView->SetItemHeight(FDropItemHeight);
-    FListView->OnItemClick = [this](TSearchListView *, TSearchListViewItem *item) { ApplyItem(item); };
-    lay->addWidget(FListView, 1);
-    FNavigationBarLayout = new QWidget(FBackground);
-    FNavigationBarLayout->setFixedHeight(FNavigationBarHeight);
-    FNavigationBarLayout->hide();
-    lay->addWidget(FNavigationBarLayout);
-    FPageToolbarLayout = new QWidget(FNavigationBarLayout);
-    FPreviousSearch = new TSearchButton(FPageToolbarLayout);
-    FNextSearch = new TSearchButton(FPageToolbarLayout);
-    FNextSearch->setProperty("IsNext", true);
-    connect(FPreviousSearch, &TSearchButton::clicked, this, [this] { ShowPreviousPage(); });
-    connect(FNextSearch, &TSearchButton::clicked, this, [this] { ShowNextPage(); });
-    SetDropBackgoundColor(FDropBackgoundColor);
-    FListView->SetCreateItemCount(FDropDownCount);
     FTimer.setSingleShot(false);
     FTimer.setInterval(10);
     connect(&FTimer, &QTimer::timeout, this, [this] { RunSearch(); });
-    LayoutNavigationBar();
 }
 
 TVaskSearchEdit::~TVaskSearchEdit()
@@ -305,9 +325,51 @@ TVaskSearchEdit::~TVaskSearchEdit()
     FTimer.stop();
 }
 
+TVaskSearchEdit &TVaskSearchEdit::DropDown() const
+{
+    // Making the drop-down changes what shows, not what this edit is.
+    auto *self = const_cast<TVaskSearchEdit *>(this);
+    if (!FPopup)
+        self->MakeDropDown();
+    return *self;
+}
+
+void TVaskSearchEdit::MakeDropDown()
+{
+    FPopup = new TSearchPopup(this);
+    auto *popupLay = new QVBoxLayout(FPopup);
+    popupLay->setContentsMargins(0, 0, 0, 0);
+    FBackground = new TDropBackground(FPopup);
+    FBackground->setObjectName(QStringLiteral("DropBackground"));
+    popupLay->addWidget(FBackground);
+    auto *lay = new QVBoxLayout(FBackground);
+    // One pixel of border and one of space inside it.
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->setSpacing(0);
+    FListView = new TSearchListView(FBackground);
+    FListView->SetItemHeight(FDropItemHeight);
+    FListView->OnItemClick = [this](TSearchListView *, TSearchListViewItem *item) { ApplyItem(item); };
+    lay->addWidget(FListView, 1);
+    FNavigationBarLayout = new QWidget(FBackground);
+    FNavigationBarLayout->setFixedHeight(FNavigationBarHeight);
+    FNavigationBarLayout->setVisible(FNavigationBarMode == nbmUseBar);
+    lay->addWidget(FNavigationBarLayout);
+    FPageToolbarLayout = new QWidget(FNavigationBarLayout);
+    FPreviousSearch = new TSearchButton(FPageToolbarLayout);
+    FNextSearch = new TSearchButton(FPageToolbarLayout);
+    FNextSearch->setProperty("IsNext", true);
+    FPreviousSearch->SetBitmap(FPreviousBitmap);
+    FNextSearch->SetBitmap(FNextBitmap);
+    connect(FPreviousSearch, &TSearchButton::clicked, this, [this] { ShowPreviousPage(); });
+    connect(FNextSearch, &TSearchButton::clicked, this, [this] { ShowNextPage(); });
+    SetDropBackgoundColor(FDropBackgoundColor);
+    FListView->SetCreateItemCount(FDropDownCount);
+    LayoutNavigationBar();
+}
+
 QWidget *TVaskSearchEdit::Popup() const
 {
-    return FPopup;
+    return DropDown().FPopup;
 }
 
 void TVaskSearchEdit::SetPromptText(const QString &Value)
@@ -319,24 +381,28 @@ void TVaskSearchEdit::SetPromptText(const QString &Value)
 void TVaskSearchEdit::SetDropItemHeight(int Value)
 {
     FDropItemHeight = Value;
-    FListView->SetItemHeight(Value);
+    if (FListView)
+        FListView->SetItemHeight(Value);
 }
 
 void TVaskSearchEdit::SetDropDownCount(int Value)
 {
     const int count = qMax(1, Value);
-    if (count == FDropDownCount && FListView->Count() == count)
+    if (count == FDropDownCount)
         return; // the rows there are kept
     FDropDownCount = count;
-    FListView->SetCreateItemCount(FDropDownCount);
+    if (FListView)
+        FListView->SetCreateItemCount(FDropDownCount);
 }
 
 void TVaskSearchEdit::SetDropBackgoundColor(quint32 Value)
 {
     FDropBackgoundColor = Value;
-    FBackground->setStyleSheet(QStringLiteral("QFrame#DropBackground{background:%1;border:1px solid %2;}")
-                                   .arg(QColor::fromRgba(FDropBackgoundColor).name(QColor::HexArgb),
-                                        QColor::fromRgba(FDropBorderColor).name(QColor::HexArgb)));
+    if (!FBackground)
+        return;
+    FBackground->Fill = FDropBackgoundColor;
+    FBackground->Border = FDropBorderColor;
+    FBackground->update();
 }
 
 void TVaskSearchEdit::SetDropBorderColor(quint32 Value)
@@ -350,7 +416,8 @@ void TVaskSearchEdit::SetDropNavigationBarHeight(int Value)
     if (Value == FNavigationBarHeight)
         return;
     FNavigationBarHeight = Value;
-    FNavigationBarLayout->setFixedHeight(Value);
+    if (FNavigationBarLayout)
+        FNavigationBarLayout->setFixedHeight(Value);
 }
 
 void TVaskSearchEdit::SetNavigationBarMode(TNavigationBarMode Value)
@@ -358,22 +425,27 @@ void TVaskSearchEdit::SetNavigationBarMode(TNavigationBarMode Value)
     if (Value == FNavigationBarMode)
         return;
     FNavigationBarMode = Value;
-    FNavigationBarLayout->setVisible(Value == nbmUseBar);
+    if (FNavigationBarLayout)
+        FNavigationBarLayout->setVisible(Value == nbmUseBar);
 }
 
 void TVaskSearchEdit::SetPreviousSearchBitmap(const QImage &Value)
 {
-    FPreviousSearch->SetBitmap(Value);
+    FPreviousBitmap = Value;
+    if (FPreviousSearch)
+        FPreviousSearch->SetBitmap(Value);
 }
 
 void TVaskSearchEdit::SetNextSearchBitmap(const QImage &Value)
 {
-    FNextSearch->SetBitmap(Value);
+    FNextBitmap = Value;
+    if (FNextSearch)
+        FNextSearch->SetBitmap(Value);
 }
 
 bool TVaskSearchEdit::IsDropDownOpen() const
 {
-    return FPopup->isVisible();
+    return FPopup && FPopup->isVisible();
 }
 
 void TVaskSearchEdit::keyPressEvent(QKeyEvent *event)
@@ -451,7 +523,8 @@ void TVaskSearchEdit::RunSearch()
 
 void TVaskSearchEdit::ResetSearch()
 {
-    FListView->SetItemIndex(-1);
+    if (FListView)
+        FListView->SetItemIndex(-1);
     FSearchResultList.clear();
     FCurrentShowIndex = -1;
     FTotalNumberPages = 0;
@@ -473,12 +546,11 @@ void TVaskSearchEdit::ShowPage(int APage)
         return;
     }
     FCurrentShowIndex = APage;
-    FListView->setUpdatesEnabled(false);
+    DropDown();
     int i = 0;
     for (int j = APage * FDropDownCount; j < FSearchResultList.size() && i < FDropDownCount; ++i, ++j) {
         TSearchListViewItem *row = FListView->GetItem(i);
         ISearchData *entry = FSearchResultList.at(j);
-        row->show();
         row->SetSearchMode(FSearchMode);
         ApplyItemStyle(row, entry);
         if (FSearchMode == siBitmap)
@@ -487,10 +559,7 @@ void TVaskSearchEdit::ShowPage(int APage)
         row->Tag = j;
     }
     FListView->SetShowCount(i);
-    for (int k = i; k < FListView->Count(); ++k)
-        FListView->GetItem(k)->hide();
     FListView->LayoutItems();
-    FListView->setUpdatesEnabled(true);
     if (FListView->ShowCount() > 0) {
         FListView->SetItemIndex(-1);
         FListView->SetItemIndex(0);
@@ -533,7 +602,7 @@ bool TVaskSearchEdit::ShowNextPage()
 
 void TVaskSearchEdit::SelectItem(int AIndex)
 {
-    if (AIndex < 0 || AIndex >= FListView->ShowCount())
+    if (!FListView || AIndex < 0 || AIndex >= FListView->ShowCount())
         return;
     FListView->SetItemIndex(AIndex);
     // Putting the row's text in is no typing: no search starts from it.
@@ -575,7 +644,7 @@ void TVaskSearchEdit::ApplyItem(TSearchListViewItem *AItem)
 
 void TVaskSearchEdit::CloseDropDown()
 {
-    if (FPopup->isVisible())
+    if (FPopup && FPopup->isVisible())
         FPopup->hide();
     else
         ResetSearch();
@@ -588,7 +657,7 @@ int TVaskSearchEdit::GetDropWidth() const
 
 void TVaskSearchEdit::LayoutNavigationBar()
 {
-    if (FNavigationBarMode != nbmUseBar)
+    if (FNavigationBarMode != nbmUseBar || !FNavigationBarLayout)
         return;
     const int w = GetDropWidth();
     if (w < 120) {

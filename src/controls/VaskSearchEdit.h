@@ -2,76 +2,94 @@
 
 #include <foundation/ComSearchInterface.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
 
-class QLabel;
 class QFrame;
+class QPainter;
 
 enum TSearchMode { siBitmap, siFontIcon, siNone };
 enum TDropSizeMode { ddmFixedSize, ddmFllowParentSize };
 enum TNavigationBarMode { nbmUseBar, nbmNoneBar };
 
-/** One result row of the drop-down; its Tag is the index of its entry in the result list. */
-class TSearchListViewItem : public QWidget
+class TSearchListView;
+
+/**
+ * One result row of the drop-down: what its list draws in the row's place, the
+ * picture or glyph at the left and the text after it. Its Tag is the index of
+ * its entry in the result list.
+ */
+class TSearchListViewItem
 {
-    Q_OBJECT
 public:
-    explicit TSearchListViewItem(QWidget *parent = nullptr);
-    QString Text() const;
+    explicit TSearchListViewItem(TSearchListView *AView) : FView(AView) {}
+    QString Text() const { return FText; }
     void SetText(const QString &Value);
     void SetBitmap(const QImage &Value);
     void SetItemOpacity(double Value);
     void SetFontIconFamily(const QString &Value);
     void SetFontIconCode(const QString &Value);
     void SetSearchMode(TSearchMode Value);
+    void Paint(QPainter &APainter, const QRect &ARow) const;
     int Tag = -1;
 
-signals:
-    void clicked(TSearchListViewItem *item);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
 private:
-    QLabel *FImage;
-    QLabel *FTextCtrl;
-    QLabel *FFontIconTag;
+    TSearchListView *FView;
+    QString FText;
+    QPixmap FBitmap;
+    QString FFontIconFamily;
+    QString FFontIconCode;
+    double FOpacity = -1; // below 0: the palette's text colour
+    TSearchMode FMode = siBitmap;
 };
 
-/** The rows of the drop-down, created once per row count and refilled per page. */
+/**
+ * The rows of the drop-down, made once per row count, refilled per page and
+ * drawn by this one widget: a page of results costs no child widgets.
+ */
 class TSearchListView : public QWidget
 {
     Q_OBJECT
 public:
     explicit TSearchListView(QWidget *parent = nullptr);
+    ~TSearchListView() override;
     int ShowCount() const { return FShowCount; }
-    void SetShowCount(int Value) { FShowCount = Value; }
+    void SetShowCount(int Value);
     int ItemIndex() const { return FItemIndex; }
     void SetItemIndex(int Value);
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int Value);
     TSearchListViewItem *GetItem(int AIndex) const { return FItems.value(AIndex); }
     int Count() const { return int(FItems.size()); }
+    /** Where row @p AIndex is drawn, in this widget. */
+    QRect ItemRect(int AIndex) const { return QRect(0, FItemHeight * AIndex, width(), FItemHeight); }
+    /** The shown row under @p APoint, or -1. */
+    int ItemAt(QPoint APoint) const;
     void SetCreateItemCount(int ACount);
     void LayoutItems();
     void UpdateSelection();
     void ClearSelection();
-    QWidget *Selection() const { return FSelection; }
 
     std::function<void(TSearchListView *, TSearchListViewItem *)> OnItemClick;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void ItemClick(TSearchListViewItem *AItem);
     int FItemIndex = -1;
     QList<TSearchListViewItem *> FItems;
     int FItemHeight = 22;
-    QWidget *FSelection;
     int FShowCount = 0;
+    int FPressedRow = -1;
 };
 
 /** A page button of the drop-down's navigation bar. */
@@ -163,12 +181,15 @@ public:
     int GetDropWidth() const;
     bool IsDropDownOpen() const;
     const QList<ISearchData *> &SearchResults() const { return FSearchResultList; }
-    TSearchListView *ListView() const { return FListView; }
+    // The drop-down and its parts are made when first shown or asked for: a panel
+    // holding search boxes opens without them.
+    TSearchListView *ListView() const { return DropDown().FListView; }
     QWidget *Popup() const;
-    QWidget *NavigationBar() const { return FNavigationBarLayout; }
-    QWidget *PageToolbar() const { return FPageToolbarLayout; }
-    TSearchButton *PreviousButton() const { return FPreviousSearch; }
-    TSearchButton *NextButton() const { return FNextSearch; }
+    QWidget *NavigationBar() const { return DropDown().FNavigationBarLayout; }
+    QWidget *PageToolbar() const { return DropDown().FPageToolbarLayout; }
+    TSearchButton *PreviousButton() const { return DropDown().FPreviousSearch; }
+    TSearchButton *NextButton() const { return DropDown().FNextSearch; }
+    bool HasDropDown() const { return FPopup != nullptr; }
     QTimer *SearchTimer() { return &FTimer; }
     int ImageButtonSize() const { return FImageButtonSize; }
 
@@ -183,12 +204,16 @@ private:
     void UpdatePopupSize();
     void UpdateNavigationButtons();
     void ApplyItemStyle(TSearchListViewItem *AItem, ISearchData *AData);
+    /** This edit with its drop-down made. */
+    TVaskSearchEdit &DropDown() const;
+    void MakeDropDown();
 
     class TSearchPopup;
-    TSearchPopup *FPopup;
-    QFrame *FBackground;
-    QWidget *FNavigationBarLayout;
-    TSearchListView *FListView;
+    class TDropBackground;
+    TSearchPopup *FPopup = nullptr;
+    TDropBackground *FBackground = nullptr;
+    QWidget *FNavigationBarLayout = nullptr;
+    TSearchListView *FListView = nullptr;
     QString FPromptText;
     int FDropItemWidth = 350;
     int FDropItemHeight = 22;
@@ -197,9 +222,11 @@ private:
     int FDropDownCount = 10;
     int FCurrentShowIndex = -1;
     int FTotalNumberPages = 0;
-    QWidget *FPageToolbarLayout;
-    TSearchButton *FPreviousSearch;
-    TSearchButton *FNextSearch;
+    QWidget *FPageToolbarLayout = nullptr;
+    TSearchButton *FPreviousSearch = nullptr;
+    TSearchButton *FNextSearch = nullptr;
+    QImage FPreviousBitmap;
+    QImage FNextBitmap;
     TDropSizeMode FDropSizeMode = ddmFixedSize;
     TNavigationBarMode FNavigationBarMode = nbmNoneBar;
     int FNavigationBarHeight = 50;

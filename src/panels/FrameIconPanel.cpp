@@ -377,7 +377,7 @@ TVaskListBox *TIconFrameBase::NewList()
 
 void TIconFrameBase::EnsureTagPanel()
 {
-    if (!FZoomer->parentWidget() && window() != this)
+    if (FZoomer && !FZoomer->parentWidget() && window() != this)
         FZoomer->setParent(window());
     if (FIconTagPanel)
         return;
@@ -419,6 +419,17 @@ TZorvBaseIconAsset *TIconFrameBase::ItemAsset(const QListWidgetItem *AItem)
 void TIconFrameBase::SetSearchFocus()
 {
     FSearch->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *TIconFrameBase::Zoomer()
+{
+    // Without a parent until the frame is in its window: the popup shows over the window, not the frame.
+    if (!FZoomer) {
+        FZoomer = MakeZoomer();
+        if (window() != this)
+            FZoomer->setParent(window());
+    }
+    return FZoomer;
 }
 
 void TIconFrameBase::SelectAssetIn(TVaskListBox *AList, TZorvBaseIconAsset *AAsset)
@@ -476,8 +487,8 @@ bool TIconFrameBase::eventFilter(QObject *AWatched, QEvent *AEvent)
         break;
     }
     case QEvent::Enter:
-        if (onViewport && FZoomer && FIconTags && !FIconTags->GetCurrent()->List.isEmpty()) {
-            if (QWidget *host = FZoomer->parentWidget()) {
+        if (onViewport && FIconTags && !FIconTags->GetCurrent()->List.isEmpty()) {
+            if (QWidget *host = Zoomer()->parentWidget()) {
                 FZoomer->move(list->mapTo(host, QPoint(list->width(), 0)));
                 FZoomer->show();
                 FZoomer->raise();
@@ -505,7 +516,11 @@ TFrame_ClassicIcons::TFrame_ClassicIcons(QWidget *AParent) : TIconFrameBase(APar
 {
     Lst_Icons = NewList();
     Lst_Icons->setObjectName(QStringLiteral("Lst_Icons"));
-    FZoomer = new TIconZoomer;
+}
+
+QWidget *TFrame_ClassicIcons::MakeZoomer()
+{
+    return new TIconZoomer;
 }
 
 void TFrame_ClassicIcons::BuildLibrary()
@@ -525,7 +540,7 @@ void TFrame_ClassicIcons::EnterKey(TVaskListBox *, TZorvBaseIconAsset *AAsset)
 void TFrame_ClassicIcons::Hover(TZorvBaseIconAsset *AAsset)
 {
     if (auto *png = dynamic_cast<TZorvIconAsset *>(AAsset))
-        static_cast<TIconZoomer *>(FZoomer.data())->SetSourceData(png->GetBitmap(), png->DisplaySearchKey());
+        static_cast<TIconZoomer *>(Zoomer())->SetSourceData(png->GetBitmap(), png->DisplaySearchKey());
 }
 
 void TFrame_ClassicIcons::SearchResult(ISearchData *AData)
@@ -547,13 +562,22 @@ TFrame_VectorIcons::TFrame_VectorIcons(QWidget *AParent) : TIconFrameBase(AParen
     FSearch->SetNextSearchBitmap(ResourceManager().GetPicRes(QStringLiteral("color_box_down")));
     Lst_AllIconFont = NewList();
     Lst_AllIconFont->setObjectName(QStringLiteral("Lst_AllIconFont"));
-    Lst_RecentIconFont = NewList();
-    Lst_RecentIconFont->setObjectName(QStringLiteral("Lst_RecentIconFont"));
-    Lst_IconFonts = NewList();
-    Lst_IconFonts->setObjectName(QStringLiteral("Lst_IconFonts"));
-    for (TVaskListBox *l : FLists)
-        l->hide();
-    FZoomer = new TIconFontZoomer;
+    Lst_AllIconFont->hide();
+}
+
+QWidget *TFrame_VectorIcons::MakeZoomer()
+{
+    return new TIconFontZoomer;
+}
+
+TVaskListBox *TFrame_VectorIcons::GridOf(TVaskListBox *&ASlot, const char *AName)
+{
+    if (!ASlot) {
+        ASlot = NewList();
+        ASlot->setObjectName(QLatin1String(AName));
+        ASlot->hide();
+    }
+    return ASlot;
 }
 
 TVaskListBox *TFrame_VectorIcons::ListOf(TIconTagSource *ATag) const
@@ -579,6 +603,8 @@ void TFrame_VectorIcons::BuildLibrary()
         return;
     TIconTagSource *current = FIconTags->GetCurrent();
     TVaskListBox *list = ListOf(current);
+    if (!list)
+        list = current == FIconTags->GetRecent() ? RecentList() : TagList();
     if (current == FOldCurrentShowTag && FFilled.value(list))
         return;
     for (TVaskListBox *l : FLists)
@@ -600,7 +626,7 @@ void TFrame_VectorIcons::EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsse
 
 void TFrame_VectorIcons::Hover(TZorvBaseIconAsset *AAsset)
 {
-    static_cast<TIconFontZoomer *>(FZoomer.data())->SetSourceData(dynamic_cast<TZorvSvgAsset *>(AAsset));
+    static_cast<TIconFontZoomer *>(Zoomer())->SetSourceData(dynamic_cast<TZorvSvgAsset *>(AAsset));
 }
 
 void TFrame_VectorIcons::SearchResult(ISearchData *AData)
@@ -672,18 +698,10 @@ TFrame_IconPanel::TFrame_IconPanel(QWidget *AParent) : QWidget(AParent)
 void TFrame_IconPanel::BuildInterface()
 {
     delete FClassicIcons;
+    FClassicIcons = nullptr;
     delete FVectorIcons;
-    FClassicIcons = new TFrame_ClassicIcons(Rect_IconLib);
-    Rect_IconLib->layout()->addWidget(FClassicIcons);
     FVectorIcons = new TFrame_VectorIcons(Rect_FontIconLib);
     Rect_FontIconLib->layout()->addWidget(FVectorIcons);
-    if (FIconLibrary) {
-        FClassicIcons->SetIconTags(FIconLibrary->GetIconTags());
-        QList<TZorvBaseIconAsset *> all;
-        for (TZorvIconAsset *a : FIconLibrary->GetAllAssets())
-            all.append(a);
-        FClassicIcons->SetAllAssets(all);
-    }
     if (FSvgLibrary) {
         FVectorIcons->SetIconTags(FSvgLibrary->GetIconTags());
         QList<TZorvBaseIconAsset *> all;
@@ -694,13 +712,31 @@ void TFrame_IconPanel::BuildInterface()
     FLibraryType = iltVectorIcon;
 }
 
+TFrame_ClassicIcons *TFrame_IconPanel::ClassicIcons()
+{
+    // Most sessions never switch to the classic library: its frame waits until they do.
+    if (!FClassicIcons && FVectorIcons) {
+        FClassicIcons = new TFrame_ClassicIcons(Rect_IconLib);
+        Rect_IconLib->layout()->addWidget(FClassicIcons);
+        FClassicIcons->show(); // shows with its host
+        if (FIconLibrary) {
+            FClassicIcons->SetIconTags(FIconLibrary->GetIconTags());
+            QList<TZorvBaseIconAsset *> all;
+            for (TZorvIconAsset *a : FIconLibrary->GetAllAssets())
+                all.append(a);
+            FClassicIcons->SetAllAssets(all);
+        }
+    }
+    return FClassicIcons;
+}
+
 void TFrame_IconPanel::BuildLibrary()
 {
     if (FLibraryType == iltVectorIcon) {
         if (FVectorIcons)
             FVectorIcons->BuildLibrary();
-    } else if (FClassicIcons) {
-        FClassicIcons->BuildLibrary();
+    } else if (TFrame_ClassicIcons *classic = ClassicIcons()) {
+        classic->BuildLibrary();
     }
 }
 
@@ -709,8 +745,8 @@ void TFrame_IconPanel::SetSearchFocus()
     if (FLibraryType == iltVectorIcon) {
         if (FVectorIcons)
             FVectorIcons->SetSearchFocus();
-    } else if (FClassicIcons) {
-        FClassicIcons->SetSearchFocus();
+    } else if (TFrame_ClassicIcons *classic = ClassicIcons()) {
+        classic->SetSearchFocus();
     }
 }
 

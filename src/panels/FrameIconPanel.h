@@ -145,7 +145,8 @@ public:
     TVaskSearchEdit *SearchEdit() const { return FSearch; }
     TZorvIconTagPanel *TagPanel() const { return FIconTagPanel; }
     TIconSearchAdapter *Adapter() const { return FAdapter.get(); }
-    QWidget *Zoomer() const { return FZoomer; }
+    /** The hover popup, made at the first hover (or when asked for). */
+    QWidget *Zoomer();
     /** The asset an item of a grid stands for. */
     static TZorvBaseIconAsset *ItemAsset(const QListWidgetItem *AItem);
     /** The grid's columns for a width: one per 80 and one more. */
@@ -161,6 +162,7 @@ protected:
     virtual void EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset) = 0;
     virtual void Hover(TZorvBaseIconAsset *AAsset) = 0;
     virtual void SearchResult(ISearchData *AData) = 0;
+    virtual QWidget *MakeZoomer() = 0;
     void SelectAssetIn(TVaskListBox *AList, TZorvBaseIconAsset *AAsset);
 
     TIconTags *FIconTags = nullptr;
@@ -192,6 +194,7 @@ protected:
     void EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset) override;
     void Hover(TZorvBaseIconAsset *AAsset) override;
     void SearchResult(ISearchData *AData) override;
+    QWidget *MakeZoomer() override;
 
 private:
     TVaskListBox *Lst_Icons;
@@ -204,8 +207,9 @@ public:
     explicit TFrame_VectorIcons(QWidget *AParent = nullptr);
     void BuildLibrary() override;
     TVaskListBox *AllList() const { return Lst_AllIconFont; }
-    TVaskListBox *RecentList() const { return Lst_RecentIconFont; }
-    TVaskListBox *TagList() const { return Lst_IconFonts; }
+    // The recent and group grids are made when first shown (or asked for).
+    TVaskListBox *RecentList() { return GridOf(Lst_RecentIconFont, "Lst_RecentIconFont"); }
+    TVaskListBox *TagList() { return GridOf(Lst_IconFonts, "Lst_IconFonts"); }
     /** The grid of the current tag. */
     TVaskListBox *ShownList() const;
     /** How often each list was filled (the all list only once). */
@@ -215,12 +219,14 @@ protected:
     void EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset) override;
     void Hover(TZorvBaseIconAsset *AAsset) override;
     void SearchResult(ISearchData *AData) override;
+    QWidget *MakeZoomer() override;
 
 private:
     TVaskListBox *ListOf(TIconTagSource *ATag) const;
+    TVaskListBox *GridOf(TVaskListBox *&ASlot, const char *AName);
     TVaskListBox *Lst_AllIconFont;
-    TVaskListBox *Lst_RecentIconFont;
-    TVaskListBox *Lst_IconFonts;
+    TVaskListBox *Lst_RecentIconFont = nullptr;
+    TVaskListBox *Lst_IconFonts = nullptr;
     TIconTagSource *FOldCurrentShowTag = nullptr;
     QHash<TVaskListBox *, bool> FFilled;
     QHash<TVaskListBox *, int> FFillCounts;
@@ -240,7 +246,8 @@ public:
     void SetSearchFocus() override;
     TZorvIconLibraryType LibraryType() const { return FLibraryType; }
 
-    TFrame_ClassicIcons *ClassicIcons() const { return FClassicIcons; }
+    /** The classic library's frame, made when first shown (or asked for). */
+    TFrame_ClassicIcons *ClassicIcons();
     TFrame_VectorIcons *VectorIcons() const { return FVectorIcons; }
     QLabel *Title() const { return Lab_IconTitle; }
     TVaskSpeedButton *LibMenuButton() const { return Btn_IconLibMenu; }

@@ -137,9 +137,18 @@ void SetOpenedIndexOption(int AIndex)
 
 TItemRender::TItemRender(TZorvUserLibComAsset *ACom)
 {
-    setData(RenderRole, QVariant::fromValue(static_cast<void *>(this)));
     setSizeHint(QSize(120, ItemHeight));
     SetComAsset(ACom);
+}
+
+QVariant TItemRender::data(int ARole) const
+{
+    // Answered from the fields: a grid of hundreds of components stores no second copy of them.
+    switch (ARole) {
+    case RenderRole: return QVariant::fromValue(static_cast<void *>(const_cast<TItemRender *>(this)));
+    case Qt::ToolTipRole: return FName;
+    default: return QListWidgetItem::data(ARole);
+    }
 }
 
 void TItemRender::SetComAsset(TZorvUserLibComAsset *ACom)
@@ -149,7 +158,6 @@ void TItemRender::SetComAsset(TZorvUserLibComAsset *ACom)
     FName = ACom ? ACom->Info().Name : QString();
     FThumb = ACom ? ACom->Thumb() : QImage();
     FScaled = QPixmap();
-    setToolTip(FName);
     SetLibItem(this, TLibItemKind::UserLibCom, ACom ? ACom->GetFileName() : QString());
 }
 
@@ -526,13 +534,15 @@ TVaskListBox *TFrame_UserLibs::GridOf(int AIndex)
 void TFrame_UserLibs::FillGrid(TVaskListBox *AList, TZorvUserLibAsset *ALib)
 {
     AList->setUpdatesEnabled(false);
-    AList->clear();
+    QList<QListWidgetItem *> items;
+    items.reserve(ALib->AssetList().size());
     for (TZorvUserLibComAsset *com : ALib->AssetList()) {
         auto *item = new TItemRender(com);
         item->FOnRename = [this](TZorvUserLibComAsset *ACom, const QString &AName) { RenameComAsset(ACom, AName); };
         item->FOnDelete = [this](TZorvUserLibComAsset *ACom, bool ARebuild) { DeleteComAsset(ACom, ARebuild); };
-        AList->addItem(item);
+        items << item;
     }
+    AList->ReplaceItems(items);
     AList->setProperty("Filled", true);
     AList->setUpdatesEnabled(true);
 }

@@ -45,6 +45,7 @@ class TItemRender : public QListWidgetItem
 {
 public:
     explicit TItemRender(TZorvUserLibComAsset *ACom);
+    QVariant data(int ARole) const override;
     void SetComAsset(TZorvUserLibComAsset *ACom);
     /** The component in @p AGroup, or null when it is gone. */
     TZorvUserLibComAsset *ComAsset(const TZorvUserLibGroup *AGroup) const;

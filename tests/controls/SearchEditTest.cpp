@@ -184,11 +184,29 @@ TEST_F(SearchEdit, NavigationBarAndPopupSizes)
 
 TEST_F(SearchEdit, ClickingARowAppliesIt)
 {
-    Search(QStringLiteral("label"));
-    TSearchListViewItem *row = Edit.ListView()->GetItem(0);
-    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 5));
-    EXPECT_EQ(Results, QStringList{QStringLiteral("Label")});
-    EXPECT_FALSE(Edit.IsDropDownOpen());
+    // The list draws its rows: a click is a press and a release on one shown row, anywhere in it.
+    Edit.show();
+    const struct {
+        QString text;
+        QPoint press;
+        QPoint release;
+        QString applied; // empty: nothing applied, the list stays open
+    } cases[] = {
+        {QStringLiteral("label"), {20, 5}, {20, 5}, QStringLiteral("Label")},
+        {QStringLiteral("button 1"), {150, 2 * 22 + 21}, {5, 2 * 22 + 1}, QStringLiteral("Button 11")},
+        {QStringLiteral("button 1"), {20, 5}, {20, 22 + 5}, QString()},       // released on the next row
+        {QStringLiteral("label"), {20, 22 + 5}, {20, 22 + 5}, QString()},     // below the one shown row
+    };
+    for (const auto &c : cases) {
+        Results.clear();
+        Search(c.text);
+        ASSERT_TRUE(Edit.IsDropDownOpen());
+        QTest::mousePress(Edit.ListView(), Qt::LeftButton, {}, c.press);
+        QTest::mouseRelease(Edit.ListView(), Qt::LeftButton, {}, c.release);
+        EXPECT_EQ(Results, c.applied.isEmpty() ? QStringList{} : QStringList{c.applied}) << c.press.y();
+        EXPECT_EQ(Edit.IsDropDownOpen(), c.applied.isEmpty()) << c.press.y();
+        Edit.CloseDropDown();
+    }
 }
 
 TEST_F(SearchEdit, DrawsTheDropDown)

@@ -698,7 +698,7 @@ TEST_F(MainPanelExtrasTest, AnEntryPickedInTheCatalogueSearchIsPlacedAtTheVisibl
     const QString type = edit->SearchResults().first()->GetKey();
     TZorvGroup *root = w.PageWorker()->RootGroup();
     const qsizetype before = root->Items().size();
-    QTest::mouseClick(edit->ListView()->GetItem(0), Qt::LeftButton, {}, QPoint(20, 5));
+    QTest::mouseClick(edit->ListView(), Qt::LeftButton, {}, edit->ListView()->ItemRect(0).topLeft() + QPoint(20, 5));
     QCoreApplication::processEvents();
     EXPECT_FALSE(edit->IsDropDownOpen());
     ASSERT_EQ(root->Items().size(), before + 1);

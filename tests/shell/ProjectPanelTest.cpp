@@ -103,7 +103,7 @@ TEST_F(ProjectPanelTest, TwoSameTitledPagesAreBothListedAndEachOpensItsOwnPage)
         EXPECT_TRUE(rows[2].endsWith(QStringLiteral("/Logout")));
         TVaskSearchEdit *edit = Panel()->Edt_Search;
         ASSERT_TRUE(edit->IsDropDownOpen());
-        QTest::mouseClick(edit->ListView()->GetItem(row), Qt::LeftButton, {}, QPoint(20, 5));
+        QTest::mouseClick(edit->ListView(), Qt::LeftButton, {}, edit->ListView()->ItemRect(row).topLeft() + QPoint(20, 5));
         QCoreApplication::processEvents();
         EXPECT_FALSE(edit->IsDropDownOpen());
         EXPECT_EQ(OpenPageID(), id) << row;
