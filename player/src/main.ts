@@ -105,6 +105,11 @@ class Player {
    *  (named by render/start.js) load while the browser still parses the page documents; the
    *  documents are read once parsed, and only then does the page react. */
   async boot(): Promise<void> {
+    // The player runs before the parser reaches the body: the first page's pictures and the
+    // shell's start loading now, and go on screen once the body exists.
+    const start = typeof window.zvStart === 'string' ? window.zvStart : null;
+    const firstView = start !== null ? this.picturesOf(start) : Promise.resolve(null);
+    const shell = this.config.shell !== '' ? loadShell() : null;
     await bodyExists();
     document.body.style.backgroundColor = this.config.background;
     document.body.classList.toggle('zv-always-links', this.config.alwaysShowLinks);
@@ -115,10 +120,9 @@ class Player {
     this.bubble.hidden = true;
     document.body.appendChild(this.bubble);
     let shown = Promise.resolve();
-    if (this.config.shell !== '') shown = loadShell().then((shell) => this.placeScreen(shell));
+    if (shell) shown = shell.then((s) => this.placeScreen(s));
     else this.placeScreen(null);
-    const start = typeof window.zvStart === 'string' ? window.zvStart : null;
-    const early = start !== null ? this.showPictures(start, shown) : Promise.resolve();
+    const early = this.showPictures(firstView, shown);
 
     await documentParsed();
     for (const s of Array.from(document.querySelectorAll('script[type="application/xml"]'))) {
@@ -185,15 +189,20 @@ class Player {
     }
   }
 
-  /** The first page's pictures before its document is read; nothing when another page came first. */
-  private async showPictures(id: string, screenPlaced: Promise<void>): Promise<void> {
+  /** A page's pictures before its document is read (they load as soon as the view exists). */
+  private async picturesOf(id: string): Promise<PageView | null> {
     const render = await loadRender(id);
-    if (!render || this.current) return;
-    const view = new PageView(unreadPage(id), render, this.config.showComments, false);
+    return render ? new PageView(unreadPage(id), render, this.config.showComments, false) : null;
+  }
+
+  /** The first page's pictures on screen; nothing when another page came first. */
+  private async showPictures(pictures: Promise<PageView | null>, screenPlaced: Promise<void>): Promise<void> {
+    const view = await pictures;
+    if (!view || this.current) return;
     await Promise.all([view.ready, screenPlaced]);
     if (this.current) return;
     this.current = view;
-    this.sizeScreen(render);
+    this.sizeScreen(view.render);
     this.screen.appendChild(view.el);
     this.firstShownAt = performance.now();
   }

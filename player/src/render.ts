@@ -24,7 +24,8 @@ declare global {
   interface Window {
     zvRender?: Record<string, RenderPage>;
     zvShell?: Shell;
-    /** The page the player opens on (render/start.js), known before the documents are parsed. */
+    /** The page the player opens on (render/start.js, which also sets its description), known
+     *  before the documents are parsed. */
     zvStart?: unknown;
   }
 }
@@ -51,14 +52,20 @@ function loadScript(src: string): Promise<boolean> {
 
 const pending = new Map<string, Promise<RenderPage | null>>();
 
+function knownRender(pageId: string): RenderPage | null {
+  const all = window.zvRender;
+  const r = all && typeof all === 'object' && Object.prototype.hasOwnProperty.call(all, pageId) ? all[pageId] : null;
+  return r && typeof r === 'object' && Array.isArray(r.entries) ? r : null;
+}
+
 export function loadRender(pageId: string): Promise<RenderPage | null> {
   let p = pending.get(pageId);
   if (!p) {
+    // render/start.js carries the first page's description: no further file before its pictures.
+    const known = knownRender(pageId);
     const path = packagePath(`render/${pageId}.js`);
-    p = (path ? loadScript(path) : Promise.resolve(false)).then(() => {
-      const r = window.zvRender?.[pageId];
-      return r && typeof r === 'object' && Array.isArray(r.entries) ? r : null;
-    });
+    p = known ? Promise.resolve(known)
+      : (path ? loadScript(path) : Promise.resolve(false)).then(() => knownRender(pageId));
     pending.set(pageId, p);
   }
   return p;

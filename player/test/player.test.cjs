@@ -476,7 +476,9 @@ test('the first page shows while the browser is still reading the page documents
   await page.setRequestInterception(true);
   let release;
   const held = new Promise((r) => { release = r; });
+  const asked = [];
   page.on('request', async (r) => {
+    asked.push(r.url());
     if (r.url().endsWith('/js/held.js')) await held;
     await r.continue();
   });
@@ -486,6 +488,8 @@ test('the first page shows while the browser is still reading the page documents
     return img !== null && img.complete && img.naturalWidth > 0;
   }, { timeout: 10000 }, A);
   assert.equal(await page.evaluate(() => document.readyState), 'loading');
+  // render/start.js describes the page: its pictures came without another file first.
+  assert.ok(!asked.some((u) => u.endsWith(`/render/${A}.js`)), asked.join('\n'));
   release();
   await page.waitForFunction(() => window.zvPlayer.ready().then(() => true));
   assert.ok(await page.$$eval('.zv-page .zv-hot', (l) => l.length) > 0);

@@ -57,7 +57,11 @@ function makePackage(fixture, config = {}, edit = (name, text) => text) {
   const cfg = path.join(dir, 'js', 'config.js');
   fs.writeFileSync(cfg, fs.readFileSync(cfg, 'utf8').split('<!-- CONFIG -->').join(configLine(config)));
   fs.cpSync(path.join(src, 'render'), path.join(dir, 'render'), { recursive: true });
-  fs.writeFileSync(path.join(dir, 'render', 'start.js'), `window.zvStart = ${JSON.stringify(firstPage(scripts))};\n`);
+  // As the exporter: the first page's render script follows, so its pictures need no further file.
+  const first = firstPage(scripts);
+  const firstScript = first !== null ? path.join(dir, 'render', `${first}.js`) : null;
+  fs.writeFileSync(path.join(dir, 'render', 'start.js'), `window.zvStart = ${JSON.stringify(first)};\n` +
+    (firstScript && fs.existsSync(firstScript) ? fs.readFileSync(firstScript, 'utf8') : ''));
   return { dir, url: 'file://' + path.join(dir, 'index.html'), remove: () => fs.rmSync(dir, { recursive: true, force: true }) };
 }
 

@@ -450,12 +450,14 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
             package.AddRaw(tpl.ReadRaw(i), name);
     }
 
-    if (AParams.PageWorker)
-        AddHtmlPictures(package, *AParams.PageWorker, APM, pages, AParams, AResult.SkippedCommands);
     QSet<QString> embedded;
     for (const THtmlPicturePage &p : std::as_const(pages))
         embedded.insert(p.ID);
-    package.Add(StartRenderScript(FirstPage(indexXml, embedded)), QStringLiteral("render/start.js"));
+    const QString first = FirstPage(indexXml, embedded);
+    QByteArray firstScript;
+    if (AParams.PageWorker)
+        firstScript = AddHtmlPictures(package, *AParams.PageWorker, APM, pages, AParams, AResult.SkippedCommands, first);
+    package.Add(StartRenderScript(first, firstScript), QStringLiteral("render/start.js"));
 
     const QString title = SafeExportFileTitle(APM->Name());
     MakeFolder(O.TargetFloder);

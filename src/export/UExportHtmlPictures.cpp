@@ -371,18 +371,19 @@ QByteArray PageRenderScript(const QString &APageID, const QByteArray &AJson)
 
 QByteArray ShellRenderScript(const QByteArray &AJson) { return "window.zvShell = " + ScriptSafeJson(AJson) + ";\n"; }
 
-QByteArray StartRenderScript(const QString &APageID)
+QByteArray StartRenderScript(const QString &APageID, const QByteArray &APageScript)
 {
     const QByteArray id = APageID.isEmpty()
                               ? QByteArray("null")
                               : QJsonDocument(QJsonArray{APageID}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
-    return "window.zvStart = " + ScriptSafeJson(id) + ";\n";
+    return "window.zvStart = " + ScriptSafeJson(id) + ";\n" + APageScript;
 }
 
-void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
-                     const QList<THtmlPicturePage> &APages, const TExportHtmlParams &AParams,
-                     QStringList &ASkippedCommands)
+QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
+                           const QList<THtmlPicturePage> &APages, const TExportHtmlParams &AParams,
+                           QStringList &ASkippedCommands, const QString &AStartPage)
 {
+    QByteArray startScript;
     TZorvCacheManager &cache = AParams.Cache ? *AParams.Cache : ZorvCacheManager();
     // Without an adapter the cache renders nothing: lend it one on this editor for the export.
     const bool lent = !cache.CacheAdapter();
@@ -542,7 +543,11 @@ void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectMan
         json.insert(QStringLiteral("entries"), entries);
         const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
         APackage.Add(text, dir + id + QStringLiteral(".json"));
-        APackage.Add(PageRenderScript(id, text), dir + id + QStringLiteral(".js"));
+        const QByteArray script = PageRenderScript(id, text);
+        APackage.Add(script, dir + id + QStringLiteral(".js"));
+        if (id == AStartPage)
+            startScript = script;
     }
     AddShellPicture(APackage, AWorker, AParams.HtmlOptions.RunCfg.ShellOS, scale);
+    return startScript;
 }

@@ -23,9 +23,10 @@ QByteArray PageRenderScript(const QString &APageID, const QByteArray &AJson);
 /** "render/shell.js": the shell's description for the player. */
 QByteArray ShellRenderScript(const QByteArray &AJson);
 
-/** "render/start.js": the page the player opens on (null without one), so the player, starting in
- *  the head, can show its pictures while the browser still reads the page documents. */
-QByteArray StartRenderScript(const QString &APageID);
+/** "render/start.js": the page the player opens on (null without one), followed by that page's
+ *  render script (APageScript, empty when it has none), so the player, starting in the head, asks
+ *  for its pictures at once, while the browser still reads the page documents. */
+QByteArray StartRenderScript(const QString &APageID, const QByteArray &APageScript = QByteArray());
 
 /** A page of the package and the page of the open project it is painted from: the same page, but
  *  in the package of a selection the copies carry IDs of their own. */
@@ -38,7 +39,8 @@ struct THtmlPicturePage {
  *  pictures for every page of APages whose source is a page of the open project (others, such as
  *  master pages, have none), with the looks colour, text-colour and text commands give their
  *  targets; the commands it cannot paint are added to ASkippedCommands. The editor shows each page
- *  in turn; raises EHalvikError when a page cannot be painted. */
-void AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
-                     const QList<THtmlPicturePage> &APages, const TExportHtmlParams &AParams,
-                     QStringList &ASkippedCommands);
+ *  in turn; raises EHalvikError when a page cannot be painted. Returns the render script of
+ *  AStartPage, empty when that page got none. */
+QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProjectManager *APM,
+                           const QList<THtmlPicturePage> &APages, const TExportHtmlParams &AParams,
+                           QStringList &ASkippedCommands, const QString &AStartPage = QString());

@@ -393,6 +393,7 @@ TEST_F(HtmlExport, TheStartScriptNamesTheFirstPageOfTheTreeThatThePackageHolds)
     }
     EXPECT_EQ(StartRenderScript(QString()), "window.zvStart = null;\n");
     EXPECT_EQ(StartRenderScript(QStringLiteral("</script>")), "window.zvStart = \"\\u003c/script>\";\n");
+    EXPECT_EQ(StartRenderScript(QStringLiteral("p"), "x = 1;\n"), "window.zvStart = \"p\";\nx = 1;\n");
 }
 
 namespace {
@@ -695,7 +696,10 @@ TEST_F(HtmlExport, TheSelectedPagesGetTheirPicturesUnderTheIDsOfTheirCopies)
     EXPECT_TRUE(Entry(out, "app/ZBX/" + copyOfB + ".xml").contains(("targetPageID=\"" + copyOfA + "\"").toUtf8()));
     for (const TZorvPage *p : {A, B, C})
         EXPECT_LT(out.IndexOf("render/" + p->ID() + ".json"), 0);
-    EXPECT_EQ(Entry(out, QStringLiteral("render/start.js")), "window.zvStart = \"" + copyOfA.toUtf8() + "\";\n");
+    // The first page's description rides in the start script: its pictures need no further file.
+    const QByteArray firstScript = Entry(out, "render/" + copyOfA + ".js");
+    EXPECT_TRUE(firstScript.startsWith("(window.zvRender"));
+    EXPECT_EQ(Entry(out, QStringLiteral("render/start.js")), "window.zvStart = \"" + copyOfA.toUtf8() + "\";\n" + firstScript);
 }
 
 TEST_F(HtmlExport, ColourCommandsGetTheirEndLookAndCommandsThatCannotBePaintedAreNamed)

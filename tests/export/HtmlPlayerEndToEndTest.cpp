@@ -205,7 +205,8 @@ TEST_F(HtmlPlayerEndToEnd, ThePackageOfTheSelectedPagesHoldsTheirPicturesAndPlay
     ASSERT_EQ(copies.size(), 2);
     QFile start(package + QStringLiteral("/render/start.js"));
     ASSERT_TRUE(start.open(QIODevice::ReadOnly));
-    const QByteArray startText = start.readAll();
+    // Its first line names the page; the page's description follows.
+    const QByteArray startText = start.readLine();
     const QString copyOfA = copies.at(startText.contains(copies.at(0).toUtf8()) ? 0 : 1);
     const QString copyOfB = copies.at(copyOfA == copies.at(0) ? 1 : 0);
     ASSERT_TRUE(startText.contains(copyOfA.toUtf8()));
