@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QImage>
@@ -67,10 +68,13 @@ TZorvUserLibComAssetEntry Component(int AIndex)
     return {QStringLiteral("Component %1").arg(AIndex), xml + QStringLiteral("</ComponentLib>"), thumb};
 }
 
+/** Runs the event loop until ADone, for at most five minutes. */
 template <class TDone>
 bool RunUntil(TDone ADone)
 {
-    for (int i = 0; i < 400000 && !ADone(); ++i)
+    QElapsedTimer clock;
+    clock.start();
+    while (!ADone() && clock.elapsed() < 300000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     return ADone();
 }
@@ -113,6 +117,8 @@ struct TWorld
     QString CloudID;
     QString Version;
     bool Ready = false;
+    /** Why the set-up stopped, for the benchmark's error. */
+    std::string Why = "the local service did not start";
 
     QString Store() const { return Dir.filePath(QStringLiteral("a")); }
     QString Pristine() const { return Dir.filePath(QStringLiteral("pristine")); }
@@ -148,6 +154,7 @@ TWorld &World()
                                                                    kSecret))
                                   .value(QStringLiteral("sid"))
                                   .toString();
+        w->Why = "no sign-in";
         if (token.isEmpty())
             return w;
         SetAccessToken(token);
@@ -160,8 +167,12 @@ TWorld &World()
         for (int i = 0; i < kComponents; ++i)
             lib->AddCom(Component(i));
         w->LibGuid = lib->Info().ID;
-        if (!Wait([&](TUserLibSyncCallBack ADone) { w->Device->UserLibSync()->PublishUserLib(w->LibGuid, ADone); }))
+        TUserLibSyncCallBackInfo published;
+        if (!Wait([&](TUserLibSyncCallBack ADone) { w->Device->UserLibSync()->PublishUserLib(w->LibGuid, ADone); },
+                  &published)) {
+            w->Why = ("publishing failed: " + QString::number(published.Code) + " " + published.ServerMessage).toStdString();
             return w;
+        }
         w->CloudID = w->Lib()->Info().LibID;
         CopyFolder(w->Store(), w->Pristine());
 
@@ -169,19 +180,23 @@ TWorld &World()
         TZorvUserLibManager other(w->Dir.filePath(QStringLiteral("b")));
         other.Load(kEmail);
         QObject owner;
+        w->Why = "the other device's list failed";
         if (!Wait([&](TUserLibSyncCallBack ADone) { other.UserLibSync()->GetAllCloudUserLibInfo(&owner, ADone); }))
             return w;
         TZorvUserLibAsset *copy = other.UserLibGroup()->FindLibByLibID(w->CloudID);
         if (!copy)
             return w;
         const QString copyGuid = copy->Info().ID;
+        w->Why = "the other device's download failed";
         if (!Wait([&](TUserLibSyncCallBack ADone) { other.UserLibSync()->DownloadUserLib(copyGuid, w->CloudID, ADone); }))
             return w;
         for (int i = 0; i < kAdded; ++i)
             other.UserLibGroup()->FindLib(copyGuid)->AddCom(Component(kComponents + i));
+        w->Why = "the other device's sync failed";
         if (!Wait([&](TUserLibSyncCallBack ADone) { other.UserLibSync()->SyncUserLib(copyGuid, ADone); }))
             return w;
         w->Restore();
+        w->Why = "the restored library is not whole";
         w->Ready = w->Lib() && w->Lib()->AssetList().size() == kComponents;
         return w;
     }();
@@ -192,7 +207,7 @@ void BM_ClientSync(benchmark::State &state)
 {
     TWorld &w = World();
     if (!w.Ready) {
-        state.SkipWithError("the library could not be set up with the local service");
+        state.SkipWithError(w.Why.c_str());
         return;
     }
     for (auto _ : state) {
@@ -215,7 +230,7 @@ void BM_PlainTransfers(benchmark::State &state)
 {
     TWorld &w = World();
     if (!w.Ready) {
-        state.SkipWithError("the library could not be set up with the local service");
+        state.SkipWithError(w.Why.c_str());
         return;
     }
     QNetworkAccessManager manager;
@@ -271,12 +286,22 @@ void BM_PlainTransfers(benchmark::State &state)
         QByteArray patch = finished(manager.get(QNetworkRequest(QUrl(patchPath))));
         QBuffer buffer(&patch);
         buffer.open(QIODevice::ReadOnly);
-        TZipFileEx zip;
-        zip.Open(&buffer, zmRead);
-        for (int i = 0; i < zip.FileCount(); ++i)
-            zip.Extract(i, out.path(), true);
-        zip.Close();
-        if (zip.FileCount() < kAdded) {
+        int count = 0;
+        try {
+            TZipFileEx zip;
+            zip.Open(&buffer, zmRead);
+            count = zip.FileCount();
+            for (int i = 0; i < count; ++i)
+                zip.Extract(i, out.path(), true);
+            zip.Close();
+        } catch (const std::exception &e) {
+            state.SkipWithError((QStringLiteral("the patch (%1 bytes) does not open: ").arg(patch.size()) +
+                                 QString::fromUtf8(e.what()))
+                                    .toUtf8()
+                                    .constData());
+            return;
+        }
+        if (count < kAdded) {
             state.SkipWithError("the patch is short");
             return;
         }

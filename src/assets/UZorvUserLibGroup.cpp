@@ -498,22 +498,32 @@ QString TZorvUserLibGroup::GetOldLibType(const QString &AFileName)
 
 // ---- cloud results ------------------------------------------------------------
 
+namespace {
+
+/** The element of a library the cloud no longer holds: unshared, hidden, flagged. */
+bool WriteCloudDeleted(const QString &AIndexPath, const QString &AID, bool AIsPublic)
+{
+    return EditLibElement(AIndexPath, AID, [&](pugi::xml_node el) {
+        if (!el)
+            return;
+        SetBoolAttr(el, "share", false);
+        SetAttr(el, "sharecount", QStringLiteral("0"));
+        SetBoolAttr(el, "show", false);
+        if (AIsPublic)
+            SetBoolAttr(el, "isaddpubliclib", false);
+        SetBoolAttr(el, "isclouddeleted", true);
+    });
+}
+
+} // namespace
+
 bool TZorvUserLibGroup::AfterCheckSyncInfo(const QString &AID, TUserLibCloudState AState)
 {
     TZorvUserLibAsset *lib = FindLib(AID);
     if (!lib)
         return false;
     const bool isPublic = lib->Info().IsPublicLib;
-    if (!EditLibElement(GetIndexPath(), AID, [&](pugi::xml_node el) {
-            if (!el)
-                return;
-            SetBoolAttr(el, "share", false);
-            SetAttr(el, "sharecount", QStringLiteral("0"));
-            SetBoolAttr(el, "show", false);
-            if (isPublic)
-                SetBoolAttr(el, "isaddpubliclib", false);
-            SetBoolAttr(el, "isclouddeleted", true);
-        }))
+    if (!WriteCloudDeleted(GetIndexPath(), AID, isPublic))
         return false;
     if (AState == TUserLibCloudState::csDelete) {
         TZorvUserLibInfo &info = lib->Info();
@@ -533,17 +543,7 @@ bool TZorvUserLibGroup::AfterCheckLocalPublicLib(const QString &AID, TUserLibClo
     TZorvUserLibAsset *lib = FindLib(AID);
     if (!lib)
         return false;
-    const bool isPublic = lib->Info().IsPublicLib;
-    if (!EditLibElement(GetIndexPath(), AID, [&](pugi::xml_node el) {
-            if (!el)
-                return;
-            SetBoolAttr(el, "share", false);
-            SetAttr(el, "sharecount", QStringLiteral("0"));
-            SetBoolAttr(el, "show", false);
-            if (isPublic)
-                SetBoolAttr(el, "isaddpubliclib", false);
-            SetBoolAttr(el, "isclouddeleted", true);
-        }))
+    if (!WriteCloudDeleted(GetIndexPath(), AID, lib->Info().IsPublicLib))
         return false;
     if (AState != TUserLibCloudState::csDelete)
         return true;

@@ -3,6 +3,8 @@
 
 #include "../assets/UserLibTestSupport.h"
 
+#include "UserLibTestWidgets.h"
+
 #include <panels/FrameUserLibs.h>
 
 #include <controls/VaskControls.h>
@@ -26,33 +28,6 @@
 using namespace userlibtest;
 
 namespace {
-
-/** What a window supplies to the manager: the panel made by the panels library, and
- *  the library file the test picks. */
-class TTestLibWidgets : public IUserLibWidgets
-{
-public:
-    explicit TTestLibWidgets(TZorvUserLibManager *AManager) : FManager(AManager) {}
-    IUserLibDisplay *CreateUserLibPanel(QObject *AParent, TZorvUserLibGroup *AGroup) override
-    {
-        return CreateUserLibsFrame(AParent, AGroup, FManager);
-    }
-    bool ShowAddComToLibDialog(QObject *, TZorvUserLibGroup *, const QString &, TAddComToLibChoice &) override
-    {
-        return false;
-    }
-    void Toast(const QString &AText) override { Toasts << AText; }
-    void Alert(const QString &AText) override { Toasts << AText; }
-    QString PickLibraryFile() override { return LibraryFile; }
-    QStringList PickPictureFiles() override { return {}; }
-    void ShowProgress(const QString &, const QString &) override {}
-    void CloseProgress() override {}
-    QString LibraryFile;
-    QStringList Toasts;
-
-private:
-    TZorvUserLibManager *FManager;
-};
 
 /** What the panel raised through the manager's events. */
 struct TRaised
@@ -157,7 +132,7 @@ TEST_F(UserLibPanelTest, ShowsOneDrawerPerShownLibraryAndTheStoredOneOpen)
     EXPECT_EQ(Manager.Display(), panel);
     EXPECT_EQ(panel->Lab_LibsTitle->text(), MessageTable[msgUserLibMyLibs]);
     EXPECT_TRUE(panel->Btn_Manager->isVisible());
-    EXPECT_FALSE(panel->Btn_Sync->isVisible());
+    EXPECT_TRUE(panel->Btn_Sync->isVisible()); // the sync of every library
     EXPECT_TRUE(panel->MenuItem_Download->isVisible());
     ASSERT_EQ(panel->Drawers()->Items().size(), 2);
     EXPECT_EQ(panel->Drawers()->Items().at(0)->TitleText(), QStringLiteral("Cards"));

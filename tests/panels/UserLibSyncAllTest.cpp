@@ -3,6 +3,7 @@
 
 #include "../assets/UserLibTestSupport.h"
 #include "../cloud/TeamDialogsSupport.h"
+#include "UserLibTestWidgets.h"
 
 #include <panels/FrameUserLibs.h>
 
@@ -11,6 +12,7 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,30 +22,6 @@ using namespace teamtest;
 using namespace userlibtest;
 
 namespace {
-
-class TToastWidgets : public IUserLibWidgets
-{
-public:
-    explicit TToastWidgets(TZorvUserLibManager *AManager) : FManager(AManager) {}
-    IUserLibDisplay *CreateUserLibPanel(QObject *AParent, TZorvUserLibGroup *AGroup) override
-    {
-        return CreateUserLibsFrame(AParent, AGroup, FManager);
-    }
-    bool ShowAddComToLibDialog(QObject *, TZorvUserLibGroup *, const QString &, TAddComToLibChoice &) override
-    {
-        return false;
-    }
-    void Toast(const QString &AText) override { Toasts << AText; }
-    void Alert(const QString &AText) override { Toasts << AText; }
-    QString PickLibraryFile() override { return QString(); }
-    QStringList PickPictureFiles() override { return {}; }
-    void ShowProgress(const QString &, const QString &) override {}
-    void CloseProgress() override {}
-    QStringList Toasts;
-
-private:
-    TZorvUserLibManager *FManager;
-};
 
 class UserLibSyncAllTest : public ::testing::Test
 {
@@ -55,7 +33,7 @@ protected:
         World.SignInAs(World.Owner);
         Manager = std::make_unique<TZorvUserLibManager>(Root.path());
         ASSERT_TRUE(Manager->Load(World.Owner.Email));
-        Widgets = std::make_unique<TToastWidgets>(Manager.get());
+        Widgets = std::make_unique<TTestLibWidgets>(Manager.get());
         FOldWidgets = SetUserLibWidgets(Widgets.get());
         Host = std::make_unique<QWidget>();
         Host->resize(600, 500);
@@ -95,7 +73,7 @@ protected:
     TTeamWorld World;
     QTemporaryDir Root;
     std::unique_ptr<TZorvUserLibManager> Manager;
-    std::unique_ptr<TToastWidgets> Widgets;
+    std::unique_ptr<TTestLibWidgets> Widgets;
     std::unique_ptr<QWidget> Host;
     IUserLibWidgets *FOldWidgets = nullptr;
     int FOldIndex = -1;
@@ -110,6 +88,9 @@ TEST_F(UserLibSyncAllTest, AnEmptyStoreEndsWithItsToast)
     ASSERT_NE(Panel()->SyncAlert(), nullptr);
     EXPECT_TRUE(Panel()->SyncAlert()->isVisible());
     EXPECT_EQ(Panel()->SyncAlert()->PromptDetail()->text(), QStringLiteral("Synchronizing..."));
+    // Kept to look at only when asked for (runs by hand).
+    if (const QString dir = qEnvironmentVariable("ZV_SHOT_DIR"); !dir.isEmpty())
+        Host->grab().save(QDir(dir).filePath(QStringLiteral("userlib_sync_overlay.png")));
     EXPECT_TRUE(zvtest::WaitFor([&] { return !Widgets->Toasts.isEmpty(); }, 30000));
     EXPECT_EQ(Widgets->Toasts, QStringList{QStringLiteral("No library found for syncing.")});
     EXPECT_TRUE(Boxes.Texts.isEmpty());
@@ -151,4 +132,6 @@ TEST_F(UserLibSyncAllTest, LocalLibrariesArePublishedAndFailuresListedOneLineEac
         EXPECT_EQ(group->FindLib(betaID)->Info().IsShared, published);
     }
     EXPECT_EQ(group->ShowUserLibList().size(), 2);
+    if (const QString dir = qEnvironmentVariable("ZV_SHOT_DIR"); !dir.isEmpty())
+        Host->grab().save(QDir(dir).filePath(QStringLiteral("userlib_synced_panel.png")));
 }
