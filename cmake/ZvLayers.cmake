@@ -16,7 +16,7 @@ set(ZV_ALLOWED_kinds         interactions editor components controls document fo
 set(ZV_ALLOWED_assets        editor controls document foundation platform)
 set(ZV_ALLOWED_panels        assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_preview       panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
-set(ZV_ALLOWED_export        panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
+set(ZV_ALLOWED_export        panels assets kinds interactions editor components cloud controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_cloud         controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_shell         export cloud preview panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 

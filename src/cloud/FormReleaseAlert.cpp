@@ -92,7 +92,9 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget *AOwner)
     qrFill->setContentsMargins(0, 0, 0, 0);
     FQRCode = new TVaskQRCode(Lay_QRCode_Content);
     FQRCode->setObjectName(QStringLiteral("FQRCode"));
-    qrFill->addWidget(FQRCode);
+    FQRCode->setFixedSize(180, 180);
+    qrFill->addWidget(FQRCode, 0, Qt::AlignHCenter | Qt::AlignTop);
+    qrFill->addStretch(1);
     qrColumn->addWidget(Lay_QRCode_Content, 1);
     body->addWidget(Lay_QRCode);
 

@@ -1,20 +1,18 @@
 #include "FormSetPassword.h"
 
+#include "FormUpdateSharePassword.h"
 #include "UCloudManager.h"
 
 #include <controls/UPromptWindows.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace {
 
@@ -36,35 +34,12 @@ TFormSetSharePassword::TFormSetSharePassword(QWidget *AParent)
     : TFrm_Dialog(AParent)
 {
     setObjectName(QStringLiteral("FormSetSharePassword"));
-    QWidget *content = ContentArea();
-    auto *root = new QVBoxLayout(content);
-    root->setContentsMargins(40, 30, 40, 20);
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(18);
-    Lab_Name = new QLabel(content);
-    Lab_Name->setObjectName(QStringLiteral("Lab_Name"));
-    Txt_Name = new QLabel(content);
-    Txt_Name->setObjectName(QStringLiteral("Txt_Name"));
-    Txt_Name->setTextFormat(Qt::PlainText);
-    Lab_Password = new QLabel(content);
-    Lab_Password->setObjectName(QStringLiteral("Lab_Password"));
-    Edt_Password = new QLineEdit(content);
-    Edt_Password->setObjectName(QStringLiteral("Edt_Password"));
-    Edt_Password->setMaxLength(50);
-    Edt_Password->setFixedHeight(30);
-    grid->addWidget(Lab_Name, 0, 0, Qt::AlignRight);
-    grid->addWidget(Txt_Name, 0, 1);
-    grid->addWidget(Lab_Password, 1, 0, Qt::AlignRight);
-    grid->addWidget(Edt_Password, 1, 1);
-    grid->setColumnStretch(1, 1);
-    Btn_Setting = new QPushButton(content);
-    Btn_Setting->setObjectName(QStringLiteral("Btn_Setting"));
-    Btn_Setting->setAutoDefault(false);
-    Btn_Setting->setFixedSize(100, 32);
-    root->addLayout(grid);
-    root->addStretch(1);
-    root->addWidget(Btn_Setting, 0, Qt::AlignHCenter);
+    const TSharePasswordRows rows = BuildSharePasswordRows(ContentArea(), "Txt_Name", "Lab_Password", "Edt_Password", "Btn_Setting");
+    Lab_Name = rows.NameLabel;
+    Txt_Name = rows.Name;
+    Lab_Password = rows.PasswordLabel;
+    Edt_Password = rows.Password;
+    Btn_Setting = rows.Ok;
     connect(Btn_Setting, &QPushButton::clicked, this, [this] { Submit(); });
 
     SetFormSize(500, 300);
@@ -108,7 +83,7 @@ void TFormSetSharePassword::Submit()
     if (FRunning)
         return;
     const QString password = Stripped(Edt_Password->text());
-    if (std::any_of(password.cbegin(), password.cend(), [](QChar c) { return c.isSpace(); })) {
+    if (!TFormUpdateSharePassword::IsValidSharePassword(password)) {
         TToast::Show(MessageTable[msgCloudSharePasswordFormatError]);
         return;
     }

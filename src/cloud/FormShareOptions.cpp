@@ -1,5 +1,6 @@
 #include "FormShareOptions.h"
 
+#include "FormUpdateSharePassword.h"
 #include "FrameHtmlOptions.h"
 
 #include <controls/UPromptWindows.h>
@@ -13,12 +14,6 @@
 QString LastSharePassword;
 
 namespace {
-
-/** A share password has no blank inside; the ends are trimmed before this. */
-bool HasBlank(const QString &AText)
-{
-    return std::any_of(AText.cbegin(), AText.cend(), [](QChar c) { return c.isSpace(); });
-}
 
 /** The busy overlay's indicator, one per dialog so that no request's indicator moves it. */
 TProgressIndicator &OverlayIndicator(QObject *ADialog)
@@ -126,7 +121,7 @@ void TForm_ShareOptions::BtnOkClick()
     if (FBusy)
         return;
     const QString password = FOptionFrame->Edt_Pwd->text().trimmed();
-    if (HasBlank(password)) {
+    if (!TFormUpdateSharePassword::IsValidSharePassword(password)) {
         TToast::Show(MessageTable[msgCloudSharePasswordFormatError]);
         return;
     }

@@ -15,39 +15,51 @@
 
 #include <algorithm>
 
-TFormUpdateSharePassword::TFormUpdateSharePassword(QWidget *AParent)
-    : TFrm_Dialog(AParent)
+TSharePasswordRows BuildSharePasswordRows(QWidget *AContent, const char *AName, const char *APasswordLabel,
+                                          const char *APassword, const char *AOk)
 {
-    setObjectName(QStringLiteral("FormUpdateSharePassword"));
-    QWidget *content = ContentArea();
-    auto *root = new QVBoxLayout(content);
+    TSharePasswordRows rows;
+    auto *root = new QVBoxLayout(AContent);
     root->setContentsMargins(40, 30, 40, 20);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(18);
-    Lab_Name = new QLabel(content);
-    Lab_Name->setObjectName(QStringLiteral("Lab_Name"));
-    Lab_ProjectTitle = new QLabel(content);
-    Lab_ProjectTitle->setObjectName(QStringLiteral("Lab_ProjectTitle"));
-    Lab_ProjectTitle->setTextFormat(Qt::PlainText);
-    Lab_Pwd = new QLabel(content);
-    Lab_Pwd->setObjectName(QStringLiteral("Lab_Pwd"));
-    Edt_Pwd = new QLineEdit(content);
-    Edt_Pwd->setObjectName(QStringLiteral("Edt_Pwd"));
-    Edt_Pwd->setMaxLength(MaxPasswordLength);
-    Edt_Pwd->setFixedHeight(30);
-    grid->addWidget(Lab_Name, 0, 0, Qt::AlignRight);
-    grid->addWidget(Lab_ProjectTitle, 0, 1);
-    grid->addWidget(Lab_Pwd, 1, 0, Qt::AlignRight);
-    grid->addWidget(Edt_Pwd, 1, 1);
+    rows.NameLabel = new QLabel(AContent);
+    rows.NameLabel->setObjectName(QStringLiteral("Lab_Name"));
+    rows.Name = new QLabel(AContent);
+    rows.Name->setObjectName(QLatin1String(AName));
+    rows.Name->setTextFormat(Qt::PlainText);
+    rows.PasswordLabel = new QLabel(AContent);
+    rows.PasswordLabel->setObjectName(QLatin1String(APasswordLabel));
+    rows.Password = new QLineEdit(AContent);
+    rows.Password->setObjectName(QLatin1String(APassword));
+    rows.Password->setMaxLength(TFormUpdateSharePassword::MaxPasswordLength);
+    rows.Password->setFixedHeight(30);
+    grid->addWidget(rows.NameLabel, 0, 0, Qt::AlignRight);
+    grid->addWidget(rows.Name, 0, 1);
+    grid->addWidget(rows.PasswordLabel, 1, 0, Qt::AlignRight);
+    grid->addWidget(rows.Password, 1, 1);
     grid->setColumnStretch(1, 1);
-    Btn_Ok = new QPushButton(content);
-    Btn_Ok->setObjectName(QStringLiteral("Btn_Ok"));
-    Btn_Ok->setAutoDefault(false);
-    Btn_Ok->setFixedSize(100, 32);
+    rows.Ok = new QPushButton(AContent);
+    rows.Ok->setObjectName(QLatin1String(AOk));
+    rows.Ok->setAutoDefault(false);
+    rows.Ok->setFixedSize(100, 32);
     root->addLayout(grid);
     root->addStretch(1);
-    root->addWidget(Btn_Ok, 0, Qt::AlignHCenter);
+    root->addWidget(rows.Ok, 0, Qt::AlignHCenter);
+    return rows;
+}
+
+TFormUpdateSharePassword::TFormUpdateSharePassword(QWidget *AParent)
+    : TFrm_Dialog(AParent)
+{
+    setObjectName(QStringLiteral("FormUpdateSharePassword"));
+    const TSharePasswordRows rows = BuildSharePasswordRows(ContentArea(), "Lab_ProjectTitle", "Lab_Pwd", "Edt_Pwd", "Btn_Ok");
+    Lab_Name = rows.NameLabel;
+    Lab_ProjectTitle = rows.Name;
+    Lab_Pwd = rows.PasswordLabel;
+    Edt_Pwd = rows.Password;
+    Btn_Ok = rows.Ok;
     connect(Btn_Ok, &QPushButton::clicked, this, [this] { Btn_OkClick(); });
 
     SetFormSize(500, 300);

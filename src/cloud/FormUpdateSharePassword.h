@@ -10,6 +10,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+/** The rows both share password dialogs show: the project's name, the password, OK below. */
+struct TSharePasswordRows {
+    QLabel *NameLabel = nullptr;
+    QLabel *Name = nullptr;
+    QLabel *PasswordLabel = nullptr;
+    QLineEdit *Password = nullptr;
+    QPushButton *Ok = nullptr;
+};
+/** Lays the rows out in AContent; the names are the widgets' object names. */
+TSharePasswordRows BuildSharePasswordRows(QWidget *AContent, const char *AName, const char *APasswordLabel,
+                                          const char *APassword, const char *AOk);
+
 /**
  * Sets the share password of a published team project. An empty password is
  * allowed (the prototype opens without one); a blank is not. While the service

@@ -1,5 +1,7 @@
 #include "FrameHtmlOptions.h"
 
+#include "UPublishTypes.h"
+
 #include <controls/UGraphicsUtils.h>
 #include <controls/VaskControls.h>
 #include <controls/ZorvColorboxs.h>
@@ -276,21 +278,14 @@ QString TFrm_HtmlOptions::ShellOSText() const
 
 THtmlOptions TFrm_HtmlOptions::GetHtmlOptions() const
 {
-    const TPreviewData *pre = GetAppOption()->Preview();
     THtmlOptions o;
+    ReadPreviewHtmlOptions(o);
     o.ShowControlPanel = Chk_ShowControlPanel->isChecked();
     o.ShowQRCode = Chk_ShowQRCode->isChecked();
     o.ShowIOSGuide = Chk_ShowiOSGuide->isChecked();
     o.ShowInvitationInfo = false;
     o.BrowserIcon = QFileInfo::exists(FIconPath) ? FIconPath : QString();
     o.ShellOS = ShellOSText();
-    o.BackgroundColor = pre->PreviewBackgroundColor;
-    o.AlwayDisplayLink = pre->IsPreviewDisplayLinkArea;
-    o.DisplayLinkWhenMouseOver = pre->IsPreviewLinkAreaWhenHover;
-    o.DisplayRemarkWhenMouseOver = pre->IsPreviewDisplayRemark;
-    o.DisplayMarkupCom = pre->IsPreviewDisplayCommentComs;
-    o.HintLinks = pre->IsHintLinksWhenClick;
-    o.ScrollRemarks = pre->IsScrollComments;
     return o;
 }
 

@@ -40,13 +40,7 @@ THtmlOptions TSyncManager::DefaultHTMLOptions() const
     o.ShowQRCode = exp->IsHtmlShowQRCode;
     o.ShowInvitationInfo = exp->IsHtmlShowInvitationInfo;
     o.ShowIOSGuide = exp->IsHtmlShowIOSGuide;
-    o.HintLinks = pre->IsHintLinksWhenClick;
-    o.ScrollRemarks = pre->IsScrollComments;
-    o.BackgroundColor = pre->PreviewBackgroundColor;
-    o.AlwayDisplayLink = pre->IsPreviewDisplayLinkArea;
-    o.DisplayLinkWhenMouseOver = pre->IsPreviewLinkAreaWhenHover;
-    o.DisplayMarkupCom = pre->IsPreviewDisplayCommentComs;
-    o.DisplayRemarkWhenMouseOver = pre->IsPreviewDisplayRemark;
+    ReadPreviewHtmlOptions(o);
     if (FEditor && FEditor->HasProject()) {
         const bool android = pre->PreviewShellOS == SoAndroid;
         if (FEditor->Platform() == MtMobile)

@@ -1,5 +1,8 @@
 #include "UPublishTypes.h"
 
+#include <document/UHtmlOptions.h>
+#include <foundation/UZorvaneOptions.h>
+
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QVariant>
@@ -41,4 +44,16 @@ bool ReadPublishReply(const QByteArray &AReply, const QString &AID, TZorvPlatfor
     const QJsonDocument doc = QJsonDocument::fromJson(AReply);
     AParam = ReadPublishReply(doc.isObject() ? doc.object() : QJsonObject(), AID, APlatform);
     return doc.isObject();
+}
+
+void ReadPreviewHtmlOptions(THtmlOptions &AOptions)
+{
+    const TPreviewData *pre = GetAppOption()->Preview();
+    AOptions.BackgroundColor = pre->PreviewBackgroundColor;
+    AOptions.AlwayDisplayLink = pre->IsPreviewDisplayLinkArea;
+    AOptions.DisplayLinkWhenMouseOver = pre->IsPreviewLinkAreaWhenHover;
+    AOptions.DisplayRemarkWhenMouseOver = pre->IsPreviewDisplayRemark;
+    AOptions.DisplayMarkupCom = pre->IsPreviewDisplayCommentComs;
+    AOptions.HintLinks = pre->IsHintLinksWhenClick;
+    AOptions.ScrollRemarks = pre->IsScrollComments;
 }

@@ -38,6 +38,9 @@ bool ReadPublishReply(const QByteArray &AReply, const QString &AID, TZorvPlatfor
 
 struct THtmlOptions;
 
+/** The preview settings of the options (background, links, remarks, comments) into AOptions. */
+void ReadPreviewHtmlOptions(THtmlOptions &AOptions);
+
 /** Submits the settings and the share password of a published prototype: (options, ID,
  *  password, success, failure with the service's message, empty when none came). */
 using TPublishSubmitProc =

@@ -26,7 +26,9 @@ class TPlatformEditor : public TFakeEditor
 {
 public:
     TZorvPlatform Platform() const override { return Kind; }
+    bool IsDemoProject() const override { return Demo; }
     TZorvPlatform Kind = MtMobile;
+    bool Demo = false;
 };
 
 template <class T>
@@ -349,6 +351,35 @@ TEST_F(CloudPublish, UnpublishingReportsEmptyTextsAndTheShareAddressLeadsNowhere
     EXPECT_EQ(status, 404);
 }
 
+TEST_F(CloudPublish, TheDemoProjectShowsTheMakersPrototypeWithoutSettingsAndAFailureSaysSo)
+{
+    Phone.Demo = true;
+    QString key, share;
+    bool settings = true;
+    TModalScript<TFrm_ReleaseAlert> alert([&](TFrm_ReleaseAlert &A) {
+        key = A.Edt_Key->text();
+        share = A.Edt_HtmlURL->text();
+        settings = A.Btn_OptionSetting->isVisible();
+        QTest::keyClick(&A, Qt::Key_Escape);
+    });
+    Engine->Publish(QStringLiteral("/nowhere/demo.zv"), false);
+    ASSERT_TRUE(alert.Done);
+    EXPECT_EQ(key, QStringLiteral("DEMO"));
+    EXPECT_EQ(share, TURLHelper::PrototypeSiteUrl + QStringLiteral("/demo/index.html"));
+    EXPECT_FALSE(settings);
+
+    // A project the service does not hold is not published; the caller and the user hear it.
+    Phone.Demo = false;
+    int failures = 0, results = 0;
+    Engine->PublishProject(
+        QStringLiteral("no-such-project"), [&](const QString &, const QString &, const QString &, bool) { ++results; },
+        MtWeb, [&] { ++failures; });
+    ASSERT_TRUE(zvtest::WaitFor([&] { return failures > 0; }));
+    EXPECT_EQ(results, 0);
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgCloudPublishError]});
+    EXPECT_FALSE(Visible<TFrm_ReleaseAlert>());
+}
+
 TEST_F(CloudPublish, TheSharePageWritesATitleAsOneLineOfText)
 {
     Phone.Name = QStringLiteral("Shop\nInjected: yes <b>");
@@ -400,7 +431,7 @@ TEST_F(ReleaseAlertDialogs, RowsAndHeightFollowThePlatformAndTheDemoKeyHasNoSett
         EXPECT_EQ(alert.Edt_HtmlURL->text(), QStringLiteral("https://example.test/prototype/x"));
         EXPECT_EQ(LastSharePassword, QStringLiteral("pw"));
         if (c.Platform == MtMobile && c.Settings) {
-            zvtest::SaveShot(alert.grab(), QStringLiteral("release-alert-phone"));
+            zvtest::SaveShot(alert.grab(), QStringLiteral("release-alert-phone.png"));
             // Copying gives the clipboard the plain address and says so.
             QTest::mouseClick(alert.Btn_CopyHtmlURL, Qt::LeftButton);
             EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("https://example.test/prototype/x"));
@@ -442,7 +473,7 @@ TEST_F(ReleaseAlertDialogs, AFailedSubmissionKeepsTheOptionsOpenAndThePreviousPa
         zvtest::WaitFor([&] { return !O.IsBusy(); });
         stayed = O.isVisible() && !O.Rect_Indicator->isVisible();
         toast = ToastTexts().join('|');
-        zvtest::SaveShot(O.grab(), QStringLiteral("share-options"));
+        zvtest::SaveShot(O.grab(), QStringLiteral("share-options.png"));
         QTest::mouseClick(O.ButtonCancel(), Qt::LeftButton);
     });
     QTest::mouseClick(alert.Btn_OptionSetting, Qt::LeftButton);

@@ -2,6 +2,7 @@
 // account, the document's and the error reports' user, the window's handlers; and the
 // account button's hover.
 #include "MainWindowFixture.h"
+#include <TestSupport.h>
 
 #include <ZvLocalService.h>
 #include <assets/UZorvUserLibManager.h>
@@ -15,6 +16,10 @@
 #include <cloud/FormCloudProjectInfoDlg.h>
 #include <cloud/FormCloudProjectList.h>
 #include <cloud/FormSyncAlarmInfo.h>
+#include <controls/VaskQRCode.h>
+#include <cloud/FrameHtmlOptions.h>
+#include <cloud/FormShareOptions.h>
+#include <cloud/FormReleaseAlert.h>
 #include <cloud/UZorvCloudProjectManager.h>
 #include <cloud/UCloudProtocol.h>
 #include <foundation/UMessageTable.h>
@@ -28,6 +33,8 @@
 #include <shell/UShellCloudSync.h>
 
 #include <QAction>
+#include <QRegularExpression>
+#include <QLineEdit>
 #include <QDir>
 #include <QApplication>
 #include <QPushButton>
@@ -351,4 +358,90 @@ TEST(AccountButton, TheMouseOverTheButtonHalvesThePicture)
     EXPECT_NEAR(alpha(), 128, 2);
     QTest::mouseMove(&host, QPoint(10, 10));
     EXPECT_EQ(alpha(), 255);
+}
+
+TEST_F(CloudAccountTest, TheShareButtonSyncsAndEndsInTheReleaseAlert)
+{
+    StoreSignedInAccount(QStringLiteral("share@example.test"));
+    const QString record = GetSyncRecordFileName();
+    const bool hadRecord = QFile::exists(record);
+    const QString oldApi = TURLHelper::ApiBase;
+    const QString oldPassword = LastSharePassword;
+    TURLHelper::ApiBase = Service->ApiBase();
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        // No version notice and no publish introduction; options go back with the fixture.
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        GetAppOption()->IsShowCloudInfoForm = false;
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(MakeProject(QStringLiteral("Meadow.zv"), {"Home"}, {}, MtMobile), true);
+        const QString title = w.ProjectManager()->Name();
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        QTest::qWait(50);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+
+        bool uploaded = false, alertDone = false, optionsShown = false, settingsAsked = false;
+        QString key, share, qrText;
+        QTimer script;
+        script.setInterval(20);
+        QObject::connect(&script, &QTimer::timeout, &script, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *f = qobject_cast<TFrmSyncAlarmInfo *>(top); f && f->isVisible() && !uploaded) {
+                    uploaded = true;
+                    QTest::mouseClick(f->Btn_Upload, Qt::LeftButton);
+                    return;
+                }
+                if (auto *o = qobject_cast<TForm_ShareOptions *>(top); o && o->isVisible() && !optionsShown) {
+                    optionsShown = true;
+                    QTest::keyClicks(o->FOptionFrame->Edt_Pwd, QStringLiteral("meadow1"));
+                    QTest::mouseClick(o->ButtonOK(), Qt::LeftButton);
+                    return;
+                }
+                auto *a = qobject_cast<TFrm_ReleaseAlert *>(top);
+                if (!a || !a->isVisible() || alertDone || TFrm_ReleaseAlert::ShareOptionsShown())
+                    continue;
+                if (!settingsAsked) {
+                    settingsAsked = true;
+                    key = a->Edt_Key->text();
+                    share = a->Edt_HtmlURL->text();
+                    qrText = a->Lay_QRCode->isVisible() ? a->QRCode()->Text() : QString();
+                    zvtest::SaveShot(a->grab(), QStringLiteral("release-alert-window.png"));
+                    // The options run their own loop: clicked after this tick, so the script ticks on.
+                    QTimer::singleShot(0, a, [a] { QTest::mouseClick(a->Btn_OptionSetting, Qt::LeftButton); });
+                    return;
+                }
+                if (!optionsShown)
+                    continue;
+                alertDone = true;
+                QTest::mouseClick(a->Btn_Close, Qt::LeftButton);
+            }
+        });
+        script.start();
+        QToolButton *button = w.ToolMenus()->Btn_Share;
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return alertDone && !MainCommandServices().IsPersonalSyncRunning(); }, 20000));
+        script.stop();
+        EXPECT_TRUE(uploaded);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}$")).match(key).hasMatch()) << key.toStdString();
+        EXPECT_TRUE(share.startsWith(Service->Api(QStringLiteral("/prototype/")))) << share.toStdString();
+        EXPECT_EQ(qrText, share);
+        EXPECT_EQ(LastSharePassword, QStringLiteral("meadow1"));
+        EXPECT_TRUE(QString::fromUtf8(zvtest::FetchRaw(share)).contains(QStringLiteral("Project: ") + title));
+
+        std::optional<TCloudProjectInfo> listed;
+        CloudRequests::List(
+            nullptr,
+            [&](const QList<TCloudProjectInfo> &AProjects) { listed = AProjects.value(0); },
+            [&](const QString &) { listed = TCloudProjectInfo(); });
+        ASSERT_TRUE(zvtest::WaitFor([&] { return listed.has_value(); }));
+        EXPECT_TRUE(listed->PublishedState);
+        EXPECT_EQ(listed->Password, QStringLiteral("meadow1"));
+        Window.reset();
+    }
+    LastSharePassword = oldPassword;
+    TURLHelper::ApiBase = oldApi;
+    if (!hadRecord)
+        QFile::remove(record);
 }
