@@ -3,6 +3,7 @@
 // account button's hover.
 #include "MainWindowFixture.h"
 
+#include <TestSupport.h>
 #include <ZvLocalService.h>
 #include <assets/UZorvUserLibManager.h>
 #include <cloud/UUserManager.h>
