@@ -94,6 +94,21 @@ protected:
         ASSERT_NE(manager.CurrentUser(), nullptr);
     }
 
+    /** The personal cloud against the service while it lives; the sync record goes again
+     *  unless it was there before. */
+    struct TCloudAgainstService {
+        explicit TCloudAgainstService(const QString &AApi) { TURLHelper::ApiBase = AApi; }
+        ~TCloudAgainstService()
+        {
+            TURLHelper::ApiBase = FOldApi;
+            if (!FHadRecord)
+                QFile::remove(FRecord);
+        }
+        const QString FRecord = GetSyncRecordFileName();
+        const bool FHadRecord = QFile::exists(FRecord);
+        const QString FOldApi = TURLHelper::ApiBase;
+    };
+
     std::unique_ptr<zvtest::TLocalService> Service;
 
 private:
@@ -171,10 +186,7 @@ TEST_F(CloudAccountTest, ALogoutReachesTheWindowWhichShowsTheLoginAction)
 TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
 {
     StoreSignedInAccount(QStringLiteral("sync@example.test"));
-    const QString record = GetSyncRecordFileName();
-    const bool hadRecord = QFile::exists(record);
-    const QString oldApi = TURLHelper::ApiBase;
-    TURLHelper::ApiBase = Service->ApiBase();
+    const TCloudAgainstService against(Service->ApiBase());
     {
         TCloudAccountScope accounts;
         TCloudSyncScope cloud;
@@ -225,9 +237,6 @@ TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
         EXPECT_EQ(*titles, QStringList{title});
         Window.reset();
     }
-    TURLHelper::ApiBase = oldApi;
-    if (!hadRecord)
-        QFile::remove(record);
 }
 
 namespace {
@@ -262,10 +271,7 @@ void UploadToCloud(const QString &AFile, const QString &ATitle, const QString &A
 TEST_F(CloudAccountTest, TheCloudEntryListsTheProjectsAndTheRevisionsEntryShowsTheHistoryBothOpeningTheDownload)
 {
     StoreSignedInAccount(QStringLiteral("menus@example.test"));
-    const QString record = GetSyncRecordFileName();
-    const bool hadRecord = QFile::exists(record);
-    const QString oldApi = TURLHelper::ApiBase;
-    TURLHelper::ApiBase = Service->ApiBase();
+    const TCloudAgainstService against(Service->ApiBase());
     {
         TCloudAccountScope accounts;
         TCloudSyncScope cloud;
@@ -328,9 +334,6 @@ TEST_F(CloudAccountTest, TheCloudEntryListsTheProjectsAndTheRevisionsEntryShowsT
         EXPECT_EQ(Boxes.Texts, (QStringList(2, MessageTable[msgCloudProjectIsDownloaded])));
         Window.reset();
     }
-    TURLHelper::ApiBase = oldApi;
-    if (!hadRecord)
-        QFile::remove(record);
 }
 
 TEST(AccountButton, TheMouseOverTheButtonHalvesThePicture)
