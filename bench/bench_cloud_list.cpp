@@ -4,19 +4,18 @@
 // download and the write) against a raw GET of the same download address written with
 // QSaveFile, both against the local web service.
 
+#include "BenchCloudService.h"
 #include "BenchMain.h"
 
-#include <ZvLocalService.h>
 #include <cloud/FormCloudProjectList.h>
 #include <cloud/UCloudManager.h>
 #include <controls/UPromptWindows.h>
 #include <document/ZipFileEx.h>
-#include <foundation/HalvikHttpUtils.h>
-#include <foundation/UHttpUtilsEx.h>
-#include <foundation/UURLHelper.h>
+#include <document/UZorvPages.h>
 #include <foundation/UZorvAlert.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QNetworkAccessManager>
@@ -27,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrlQuery>
 
 #include <memory>
 
@@ -73,9 +71,9 @@ QList<TCloudProjectInfo> Projects()
 /** The texts a row shows, as one line of a plain list. */
 QString RowText(const TCloudProjectInfo &p)
 {
-    return QStringList{p.Name, GetPlatformText(p.Platform), p.LastDate, p.PublishedState ? p.URL : QString(), p.key,
-                       p.Password}
-        .join(QLatin1Char('\t'));
+    const QStringList cells{p.Name, GetPlatformText(p.Platform), p.LastDate, p.PublishedState ? p.URL : QString(),
+                            p.key, p.Password};
+    return cells.join(QLatin1Char('\t'));
 }
 
 void BM_CloudListFill(benchmark::State &state)
@@ -152,6 +150,7 @@ struct TWorld {
     TNoEditor Editor;
     std::unique_ptr<TSyncManager> Engine;
     QString ID, URL;
+    /** What the download holds at least: the pages' bytes. */
     qint64 Size = 0;
     bool Ready = false;
 };
@@ -168,7 +167,7 @@ QByteArray Container()
     for (int i = 0; i < 1000; ++i) {
         QRandomGenerator random(quint32(i) * 7919u);
         random.fillRange(reinterpret_cast<quint32 *>(page.data()), page.size() / 4);
-        zip.Add(page, QStringLiteral("ZBX/p%1.xml").arg(i, 4, 10, QLatin1Char('0')), zcStore);
+        zip.Add(page, QStringLiteral("ZBX/p%1.xml").arg(i, 4, 10, QLatin1Char('0')), zcStored);
     }
     zip.Close();
     return buffer.data();
@@ -178,29 +177,9 @@ TWorld &World()
 {
     static TWorld *world = [] {
         auto *w = new TWorld;
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("ZORVANE_SIGN_SECRET"), QString::fromLatin1(kSecret));
-        w->Service = std::make_unique<zvtest::TLocalService>(env);
-        if (!w->Service->Start())
+        w->Service = StartSignedInService(kSecret, QStringLiteral("list-bench@example.test"));
+        if (!w->Service)
             return w;
-        HttpRequestSetting().SetSigningSecret(kSecret);
-        TURLHelper::UserURL.Init(w->Service->ApiBase());
-        TURLHelper::ApiBase = w->Service->ApiBase();
-        QUrlQuery seed;
-        seed.addQueryItem(QStringLiteral("email"), QStringLiteral("list-bench@example.test"));
-        seed.addQueryItem(QStringLiteral("password"), QStringLiteral("bench-pw-1"));
-        seed.addQueryItem(QStringLiteral("name"), QStringLiteral("bench"));
-        zvtest::FetchJson(w->Service->Api(QStringLiteral("/test/seed/user")), seed.toString(QUrl::FullyEncoded).toUtf8());
-        const QString token =
-            zvtest::FetchJson(w->Service->Api(QStringLiteral("/user/login")),
-                              zvtest::SignedForm({{QStringLiteral("email"), QStringLiteral("list-bench@example.test")},
-                                                  {QStringLiteral("password"), QStringLiteral("bench-pw-1")}},
-                                                 kSecret))
-                .value(QStringLiteral("sid"))
-                .toString();
-        if (token.isEmpty())
-            return w;
-        SetAccessToken(token);
         TAlert::SetDisplay(&w->Alerts);
         // The project goes to the cloud as a first push of every entry.
         const QString file = w->Dir.filePath(QStringLiteral("source.zv"));
@@ -208,7 +187,7 @@ TWorld &World()
         if (!f.open(QIODevice::WriteOnly) || f.write(Container()) <= 0)
             return w;
         f.close();
-        w->Size = QFileInfo(file).size();
+        w->Size = 1000LL * 50 * 1024;
         bool done = false;
         CloudSync::TPreSyncReply reply;
         CloudRequests::PreSync(
@@ -266,7 +245,7 @@ void BM_ListDownload(benchmark::State &state)
         });
         script.start();
         w.Engine->ShowCloudProjectList();
-        if (opened != target || QFileInfo(target).size() != w.Size) {
+        if (opened != target || QFileInfo(target).size() < w.Size) {
             state.SkipWithError("the list did not download the project");
             return;
         }
@@ -303,8 +282,10 @@ void BM_RawGetAndSaveFile(benchmark::State &state)
             state.SkipWithError("the raw download failed");
             return;
         }
+        const QByteArray data = reply->readAll();
         QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(reply->readAll()) != w.Size || !file.commit()) {
+        if (data.size() < w.Size || !file.open(QIODevice::WriteOnly) || file.write(data) != data.size() ||
+            !file.commit()) {
             state.SkipWithError("the raw write failed");
             return;
         }

@@ -4,6 +4,7 @@
 // changed page; and the bytes the push request puts on the wire against that plain
 // upload's, both counted by a relay between the client and the service.
 
+#include "BenchCloudService.h"
 #include "BenchMain.h"
 
 #include <ZvLocalService.h>
@@ -254,29 +255,9 @@ TWorld &World()
 {
     static TWorld *world = [] {
         auto *w = new TWorld;
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("ZORVANE_SIGN_SECRET"), QString::fromLatin1(kSecret));
-        w->Service = std::make_unique<zvtest::TLocalService>(env);
-        if (!w->Service->Start())
+        w->Service = StartSignedInService(kSecret, QStringLiteral("sync-bench@example.test"));
+        if (!w->Service)
             return w;
-        HttpRequestSetting().SetSigningSecret(kSecret);
-        TURLHelper::UserURL.Init(w->Service->ApiBase());
-        TURLHelper::ApiBase = w->Service->ApiBase();
-        QUrlQuery seed;
-        seed.addQueryItem(QStringLiteral("email"), QStringLiteral("sync-bench@example.test"));
-        seed.addQueryItem(QStringLiteral("password"), QStringLiteral("bench-pw-1"));
-        seed.addQueryItem(QStringLiteral("name"), QStringLiteral("bench"));
-        zvtest::FetchJson(w->Service->Api(QStringLiteral("/test/seed/user")), seed.toString(QUrl::FullyEncoded).toUtf8());
-        const QString token =
-            zvtest::FetchJson(w->Service->Api(QStringLiteral("/user/login")),
-                              zvtest::SignedForm({{QStringLiteral("email"), QStringLiteral("sync-bench@example.test")},
-                                                  {QStringLiteral("password"), QStringLiteral("bench-pw-1")}},
-                                                 kSecret))
-                .value(QStringLiteral("sid"))
-                .toString();
-        if (token.isEmpty())
-            return w;
-        SetAccessToken(token);
         TAlert::SetDisplay(&w->Alerts);
         w->File = w->Dir.filePath(QStringLiteral("Bench project.zv"));
         QFile f(w->File);

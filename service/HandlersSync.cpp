@@ -245,6 +245,29 @@ public:
         return base + ApiPath("/sync/file/") + key;
     }
 
+    /** The address of a version's whole archive. A version never changes, so its archive
+     *  is built once and offered again while that address has more than a minute left;
+     *  the key names the project by its ID, which a deleted and remade project never reuses. */
+    QString OfferVersion(const QString &project, const TVersion &version, const QString &base) const
+    {
+        static QHash<QString, QPair<QString, qint64>> offered; // project:number -> file key, expiry
+        const QString id = project + QLatin1Char(':') + QString::number(version.Number);
+        const auto known = offered.constFind(id);
+        if (known != offered.cend() && known->second > Now() + 60) {
+            QSqlQuery q(FContext.Database());
+            q.prepare(QStringLiteral("SELECT 1 FROM sync_files WHERE key = ? AND expires >= ?"));
+            q.addBindValue(known->first);
+            q.addBindValue(Now());
+            if (q.exec() && q.next())
+                return base + ApiPath("/sync/file/") + known->first;
+        }
+        const QByteArray zip = Zip(Entries(version.Row));
+        const QString url = zip.isEmpty() ? QString() : Offer(zip, base);
+        if (!url.isEmpty())
+            offered.insert(id, {url.mid(url.lastIndexOf(QLatin1Char('/')) + 1), Now() + CapabilitySeconds});
+        return url;
+    }
+
 private:
     static TProject Row(const QSqlQuery &q)
     {
@@ -706,12 +729,12 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
             return JsonReply(404, QStringLiteral("The project is not in the cloud."));
         QJsonArray revisions;
         for (const TSyncStore::TVersion &v : store.Versions(p->ID, ComparedVersions)) {
-            const QByteArray zip = store.Zip(store.Entries(v.Row));
+            const QString url = store.OfferVersion(p->ID, v, base);
             revisions.append(QJsonObject{
                 {QStringLiteral("AddTime"),
                  QDateTime::fromSecsSinceEpoch(v.Time, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzzZ"))},
                 {QStringLiteral("Message"), v.Comment},
-                {QStringLiteral("URL"), zip.isEmpty() ? QString() : store.Offer(zip, base)}});
+                {QStringLiteral("URL"), url}});
         }
         return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("revisions"), revisions}});
     }
@@ -722,8 +745,7 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
         return JsonReply(404, QStringLiteral("The project is not in the cloud."));
     if (path == QLatin1String("download")) {
         const QList<TSyncStore::TVersion> latest = store.Versions(p->ID, 1);
-        const QByteArray zip = latest.isEmpty() ? QByteArray() : store.Zip(store.Entries(latest.first().Row));
-        const QString url = zip.isEmpty() ? QString() : store.Offer(zip, base);
+        const QString url = latest.isEmpty() ? QString() : store.OfferVersion(p->ID, latest.first(), base);
         if (url.isEmpty())
             return JsonReply(500, QStringLiteral("Cannot prepare the download"));
         return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("URL"), url}});

@@ -5,6 +5,7 @@
 
 #include <cloud/FormCloudProjectList.h>
 #include <cloud/FormReleaseAlert.h>
+#include <cloud/FormSetPassword.h>
 #include <cloud/FormShareOptions.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -433,6 +435,26 @@ TEST_F(CloudProjectList, TheSwitchPublishesAndUnpublishesThroughTheServiceAndDow
         ASSERT_TRUE(zvtest::WaitFor([&] { return AList.Project(0).PublishedState; }));
         EXPECT_FALSE(AList.Project(0).URL.isEmpty());
         EXPECT_TRUE(listed().PublishedState);
+        // The row's share password: its dialog over the list; the row shows what the service took.
+        QTimer typing;
+        typing.setInterval(20);
+        QObject::connect(&typing, &QTimer::timeout, &typing, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<TFormSetSharePassword *>(top); d && d->isVisible() && !d->IsRunning()) {
+                    typing.stop();
+                    d->Edt_Password->clear();
+                    QTest::keyClicks(d->Edt_Password, QStringLiteral("s3cret"));
+                    QTest::mouseClick(d->Btn_Setting, Qt::LeftButton);
+                }
+        });
+        typing.start();
+        AList.HoverRow(0);
+        ASSERT_TRUE(AList.RowFrame()->Btn_Setting->isEnabled());
+        QTest::mouseClick(AList.RowFrame()->Btn_Setting, Qt::LeftButton);
+        EXPECT_EQ(AList.Project(0).Password, QStringLiteral("s3cret"));
+        AList.HoverRow(0);
+        EXPECT_EQ(AList.RowFrame()->Lab_Password->text(), QStringLiteral("s3cret"));
+        EXPECT_EQ(listed().Password, QStringLiteral("s3cret"));
         AList.HoverRow(0);
         QTest::mouseClick(AList.RowFrame()->Btn_Publish, Qt::LeftButton); // no notice to unpublish
         ASSERT_TRUE(zvtest::WaitFor([&] { return !AList.Project(0).PublishedState; }));

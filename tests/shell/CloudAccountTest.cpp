@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include <TestSupport.h>
 
+#include <TestSupport.h>
 #include <ZvLocalService.h>
 #include <assets/UZorvUserLibManager.h>
 #include <cloud/UUserManager.h>
@@ -100,6 +101,21 @@ protected:
         ASSERT_NE(manager.CurrentUser(), nullptr);
     }
 
+    /** The personal cloud against the service while it lives; the sync record goes again
+     *  unless it was there before. */
+    struct TCloudAgainstService {
+        explicit TCloudAgainstService(const QString &AApi) { TURLHelper::ApiBase = AApi; }
+        ~TCloudAgainstService()
+        {
+            TURLHelper::ApiBase = FOldApi;
+            if (!FHadRecord)
+                QFile::remove(FRecord);
+        }
+        const QString FRecord = GetSyncRecordFileName();
+        const bool FHadRecord = QFile::exists(FRecord);
+        const QString FOldApi = TURLHelper::ApiBase;
+    };
+
     std::unique_ptr<zvtest::TLocalService> Service;
 
 private:
@@ -177,10 +193,7 @@ TEST_F(CloudAccountTest, ALogoutReachesTheWindowWhichShowsTheLoginAction)
 TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
 {
     StoreSignedInAccount(QStringLiteral("sync@example.test"));
-    const QString record = GetSyncRecordFileName();
-    const bool hadRecord = QFile::exists(record);
-    const QString oldApi = TURLHelper::ApiBase;
-    TURLHelper::ApiBase = Service->ApiBase();
+    const TCloudAgainstService against(Service->ApiBase());
     {
         TCloudAccountScope accounts;
         TCloudSyncScope cloud;
@@ -231,9 +244,6 @@ TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
         EXPECT_EQ(*titles, QStringList{title});
         Window.reset();
     }
-    TURLHelper::ApiBase = oldApi;
-    if (!hadRecord)
-        QFile::remove(record);
 }
 
 namespace {
@@ -268,10 +278,7 @@ void UploadToCloud(const QString &AFile, const QString &ATitle, const QString &A
 TEST_F(CloudAccountTest, TheCloudEntryListsTheProjectsAndTheRevisionsEntryShowsTheHistoryBothOpeningTheDownload)
 {
     StoreSignedInAccount(QStringLiteral("menus@example.test"));
-    const QString record = GetSyncRecordFileName();
-    const bool hadRecord = QFile::exists(record);
-    const QString oldApi = TURLHelper::ApiBase;
-    TURLHelper::ApiBase = Service->ApiBase();
+    const TCloudAgainstService against(Service->ApiBase());
     {
         TCloudAccountScope accounts;
         TCloudSyncScope cloud;
@@ -334,9 +341,6 @@ TEST_F(CloudAccountTest, TheCloudEntryListsTheProjectsAndTheRevisionsEntryShowsT
         EXPECT_EQ(Boxes.Texts, (QStringList(2, MessageTable[msgCloudProjectIsDownloaded])));
         Window.reset();
     }
-    TURLHelper::ApiBase = oldApi;
-    if (!hadRecord)
-        QFile::remove(record);
 }
 
 TEST(AccountButton, TheMouseOverTheButtonHalvesThePicture)
