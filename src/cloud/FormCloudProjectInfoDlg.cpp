@@ -280,7 +280,7 @@ void TFrm_CloudProjectInfoDlg::ShowRevisions(const QList<CloudRevisions::TCloudP
     if (FRetry || AList.isEmpty()) {
         // A failed request says so and tries again on a click, instead of staying busy.
         Lab_NoVersion->setText(!FRetry                         ? MessageTable[msgCloudProjectNoRevisionsHint]
-                               : AInfo.ServerMessage.isEmpty() ? MessageTable[msgCloudSyncErrorByDisconnect]
+                               : AInfo.ServerMessage.isEmpty() ? MessageTable[msgCloudGetRevisionsError]
                                                                : AInfo.ServerMessage);
         Lab_NoVersion->setCursor(FRetry ? Qt::PointingHandCursor : Qt::ArrowCursor);
         Lab_NoVersion->show();

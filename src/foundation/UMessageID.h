@@ -1870,10 +1870,11 @@ enum TZorvMessageID {
     msgUserProfileDamaged,
     msgExportHtmlPagesLeftOut,
     msgExportHtmlCommandsSkipped,
+    msgCloudGetRevisionsError,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1864;
+constexpr int ZorvMessageCount = 1865;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2407,8 +2408,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainFeatureNotAvailable", "MainBrowserNotStarted", "UserPasswordChanged",
     "ProjectRecoverStoppedSave", "ProjectRecoverErrorByFailedBackup",
     "CloudBackupBeforeDownloadError", "UserUpgradePublishTip", "UserProfileDamaged",
-    "ExportHtmlPagesLeftOut", "ExportHtmlCommandsSkipped",
+    "ExportHtmlPagesLeftOut", "ExportHtmlCommandsSkipped", "CloudGetRevisionsError",
 };
 
-static_assert(ZorvMessageCount == msgExportHtmlCommandsSkipped + 1,
+static_assert(ZorvMessageCount == msgCloudGetRevisionsError + 1,
               "every identifier needs its key");

@@ -176,8 +176,8 @@ TEST_F(CloudRevisions, AnAnswerWithoutRevisionsSaysWhyAndAFailureTriesAgainOnACl
         {R"({"code":0,"message":"ok","revisions":[]})", MessageTable[msgCloudProjectNoRevisionsHint], false},
         {R"({"code":0,"revisions":[1,"x",null]})", MessageTable[msgCloudProjectNoRevisionsHint], false},
         {R"({"code":404,"message":"The project is not in the cloud."})", QStringLiteral("The project is not in the cloud."), true},
-        {"<html>busy</html>", MessageTable[msgCloudSyncErrorByDisconnect], true},
-        {"", MessageTable[msgCloudSyncErrorByDisconnect], true},
+        {"<html>busy</html>", MessageTable[msgCloudGetRevisionsError], true},
+        {"", MessageTable[msgCloudGetRevisionsError], true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Body);
