@@ -292,9 +292,9 @@ TFrm_PublicLibManagerDlg::TFrm_PublicLibManagerDlg(QWidget *AOwner, TZorvUserLib
 
 TFrm_PublicLibManagerDlg::~TFrm_PublicLibManagerDlg()
 {
+    // The public-library change handler is not cleared here: this dialog never sets it,
+    // and the handler someone else installed must outlive it.
     FManager->SetIsShowPublicDlg(false);
-    if (FManager->Event())
-        FManager->Event()->OnPublicLibChangeEvent = nullptr;
 }
 
 void TFrm_PublicLibManagerDlg::InitStringResource()
