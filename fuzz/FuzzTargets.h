@@ -35,6 +35,8 @@
     X(userlib_archive)                                                                                                 \
     X(userlib_store)                                                                                                   \
     X(old_library)                                                                                                     \
+    X(userlib_reply)                                                                                                   \
+    X(userlib_patch)                                                                                                   \
     X(user_profile)                                                                                                    \
     X(user_reply)                                                                                                      \
     X(snapshot_cache)                                                                                                  \

@@ -2,7 +2,8 @@
 // folder would load it, every icon taken out and decoded; and a recent-icons
 // file read, written and read again; an answer of the photo search and a picture
 // downloaded by the image import; the user libraries: an archive imported, a
-// store loaded, an old library migrated.
+// store loaded, an old library migrated; a reply of the library service read, and a
+// patch or downloaded library applied to a library.
 
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
@@ -13,6 +14,7 @@
 #include <assets/UUserAssetsCompatible.h>
 #include <assets/UUserLibStore.h>
 #include <assets/UZorvUserLibGroup.h>
+#include <assets/UZorvUserLibSync.h>
 #include <foundation/HalvikError.h>
 
 #include <QCryptographicHash>
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
 #include <QMap>
 #include <QSet>
 #include <QUrl>
@@ -317,5 +320,149 @@ int ZvFuzz_old_library(const uint8_t *data, size_t size)
     group.Load();
     for (TZorvUserLibAsset *lib : group.ShowUserLibList())
         UseLibrary(lib);
+    return 0;
+}
+
+namespace {
+
+bool SameLibs(const QList<TZorvUserLibSyncInfo> &A, const QList<TZorvUserLibSyncInfo> &B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (int i = 0; i < A.size(); ++i)
+        if (A[i].LibID != B[i].LibID || A[i].Name != B[i].Name || A[i].Description != B[i].Description ||
+            A[i].Version != B[i].Version || A[i].OwnerEmail != B[i].OwnerEmail ||
+            A[i].SharedCount != B[i].SharedCount || A[i].isPublic != B[i].isPublic)
+            return false;
+    return true;
+}
+
+bool SameLibs(const QList<TZorvPublicLibInfo> &A, const QList<TZorvPublicLibInfo> &B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (int i = 0; i < A.size(); ++i)
+        if (A[i].LibID != B[i].LibID || A[i].Name != B[i].Name || A[i].Description != B[i].Description ||
+            A[i].Version != B[i].Version || A[i].ShareCount != B[i].ShareCount || A[i].ThumbURL != B[i].ThumbURL ||
+            A[i].OwnerID != B[i].OwnerID || A[i].OwnerEmail != B[i].OwnerEmail ||
+            A[i].OwnerName != B[i].OwnerName || A[i].IsAdd != B[i].IsAdd || A[i].PreviewURL != B[i].PreviewURL)
+            return false;
+    return true;
+}
+
+bool SameUsers(const QList<TUserLibShareUserInfo> &A, const QList<TUserLibShareUserInfo> &B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (int i = 0; i < A.size(); ++i)
+        if (A[i].UserID != B[i].UserID || A[i].Email != B[i].Email)
+            return false;
+    return true;
+}
+
+QByteArray ReadFile(const QString &APath)
+{
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/** The attributes of every "component" element of a library index, by id. */
+QMap<QString, QString> ComponentAttributes(const QString &AIndexFile)
+{
+    QMap<QString, QString> out;
+    pugi::xml_document doc;
+    if (!UserLibStore::LoadXml(doc, AIndexFile))
+        return out;
+    for (pugi::xml_node el : doc.document_element().children("component")) {
+        QString attrs;
+        for (pugi::xml_attribute a : el.attributes())
+            attrs += QString::fromUtf8(a.name()) + QLatin1Char('=') + QString::fromUtf8(a.value()) + QLatin1Char(';');
+        out.insert(QString::fromUtf8(el.attribute("id").value()), attrs);
+    }
+    return out;
+}
+
+} // namespace
+
+int ZvFuzz_userlib_reply(const uint8_t *data, size_t size)
+{
+    SetUp();
+    const QByteArray bytes = Bytes(data, size);
+    qint32 code = 0;
+    QString message;
+    QJsonObject reply;
+    const bool readable = UserLibReply::Read(bytes, code, message, reply);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    Check(readable == (doc.isObject() && doc.object().value(QLatin1String("code")).isDouble()),
+          "only an object with a numeric code is a reply; anything else a failed transfer");
+    if (!readable)
+        return 0;
+    const QList<TZorvUserLibSyncInfo> cloud = UserLibReply::ReadCloudLibs(reply);
+    Check(SameLibs(cloud, UserLibReply::ReadCloudLibs(UserLibReply::WriteCloudLibs(cloud))),
+          "a cloud list read, written and read again agrees");
+    const QList<TZorvPublicLibInfo> pub = UserLibReply::ReadPublicLibs(reply);
+    Check(SameLibs(pub, UserLibReply::ReadPublicLibs(UserLibReply::WritePublicLibs(pub))),
+          "a public list read, written and read again agrees");
+    const QList<TUserLibShareUserInfo> users = UserLibReply::ReadShareUsers(reply);
+    Check(SameUsers(users, UserLibReply::ReadShareUsers(UserLibReply::WriteShareUsers(users))),
+          "a share list read, written and read again agrees");
+    TUserLibShareUserInfo user;
+    UserLibReply::ReadShareUser(reply, user);
+    (void)UserLibReply::ReadStringArray(reply, "toDelete");
+    (void)UserLibReply::VersionText(reply.value(QLatin1String("version")));
+    for (const TZorvPublicLibInfo &l : pub) {
+        const QString thumb = TZorvUserLibSync::PublicLibThumbFile(l.LibID, QStringLiteral("/thumbs"));
+        Check(thumb.isEmpty() || QFileInfo(thumb).path() == QLatin1String("/thumbs"),
+              "a public thumbnail stays in its folder");
+    }
+    return 0;
+}
+
+int ZvFuzz_userlib_patch(const uint8_t *data, size_t size)
+{
+    SetUp();
+    const QByteArray bytes = Bytes(data, size);
+    const QByteArray thumb = UserLibStore::DefaultLibThumbPng();
+    for (int asArchive = 0; asArchive < 2; ++asArchive) {
+        const QString root = Scratch(QStringLiteral("userlib_patch"));
+        const QString store = root + QStringLiteral("/store");
+        Put(root + QStringLiteral("/secret.png"), "secret");
+        Put(store + QStringLiteral("/index.xml"), "<libs><lib id=\"L-1\" name=\"L\" show=\"True\" share=\"True\" "
+                                                  "libid=\"c1\" version=\"2\"/></libs>");
+        Put(store + QStringLiteral("/L-1/index.xml"),
+            "<lib id=\"L-1\" name=\"L\"><component id=\"C-1\" name=\"Local%20one\" isdeleted=\"False\" "
+            "createtime=\"2020-01-02 03:04:05 \"/></lib>");
+        Put(store + QStringLiteral("/L-1/C-1.xml"), "<ComponentLib><URL>images\\P.png</URL></ComponentLib>");
+        Put(store + QStringLiteral("/L-1/thumbs/C-1.png"), thumb);
+        Put(store + QStringLiteral("/L-1/images/P.png"), thumb);
+        Put(store + QStringLiteral("/L-1/thumb.png"), thumb);
+        TZorvUserLibGroup group(true);
+        group.SetTestPath(store);
+        group.Load();
+        TZorvUserLibAsset *lib = group.FindLib(QStringLiteral("L-1"));
+        Check(lib != nullptr, "the fixture library loads");
+        const auto before = Snapshot(root);
+        const QString localAttrs = ComponentAttributes(lib->GetIndexPath()).value(QStringLiteral("C-1"));
+        const bool applied = asArchive ? group.AfterDownloadUserLibComplete(QStringLiteral("L-1"), bytes)
+                                       : lib->AfterDownloadUserLibPatch(bytes);
+        const auto after = Snapshot(root);
+        if (!applied) {
+            Check(after == before, "a refused patch or library leaves everything byte for byte");
+            continue;
+        }
+        for (const QString &path : Changed(before, after))
+            Check(path.startsWith(QLatin1String("store/L-1/")) || path == QLatin1String("store/L-1") ||
+                      (asArchive && path == QLatin1String("store/index.xml")),
+                  QStringLiteral("a patch or library writes only its library: ") + path);
+        if (!asArchive) {
+            Check(ComponentAttributes(lib->GetIndexPath()).value(QStringLiteral("C-1")) == localAttrs,
+                  "an existing entry keeps its attributes");
+            Check(ReadFile(store + QStringLiteral("/L-1/thumb.png")) == thumb, "the library thumbnail stays");
+        }
+        lib = group.FindLib(QStringLiteral("L-1"));
+        if (lib)
+            UseLibrary(lib);
+        Check(ReadFile(root + QStringLiteral("/secret.png")) == "secret", "a file outside stays");
+    }
     return 0;
 }

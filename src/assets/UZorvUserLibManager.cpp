@@ -163,6 +163,11 @@ TZorvUserLibManager &UserLibManager()
     return manager;
 }
 
+QString TZorvUserLibManager::PublicLibThumbDir() const
+{
+    return FLibRoot.isEmpty() ? GetPublicLibThumbDir() : FLibRoot + QStringLiteral("/publicthumb");
+}
+
 QString GetPublicLibThumbDir()
 {
     return GetUserLibsDir() + QStringLiteral("/publicthumb");

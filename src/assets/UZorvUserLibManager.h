@@ -187,6 +187,8 @@ public:
     /** Forgets the panel (it is being destroyed). */
     void DropDisplay() { FDisplay = nullptr; FIsCreatedPanel = false; }
     QString CurrentEmail() const { return FCurrentEmail; }
+    /** "publicthumb" of this manager's library root (shared by every account). */
+    QString PublicLibThumbDir() const;
 
     bool IsShowManagerDlg() const { return FIsShowManagerDlg; }
     void SetIsShowManagerDlg(bool AValue) { FIsShowManagerDlg = AValue; FIsNeedBuildLibrary = false; }

@@ -26,12 +26,21 @@ QString Str(const QJsonObject &AObject, const char *AKey)
     return v.isString() ? v.toString() : QString();
 }
 
+/** A JSON number as the decimal text of an integer; a number beyond the exact range keeps
+ *  its own text rather than wrapping. */
+QString NumberText(double AValue)
+{
+    if (AValue > -9.0e15 && AValue < 9.0e15)
+        return QString::number(qint64(AValue));
+    return QString::number(AValue, 'g', 17);
+}
+
 /** Integers the client keeps as decimal text; a number given as text is taken as it is. */
 QString Decimal(const QJsonObject &AObject, const char *AKey)
 {
     const QJsonValue v = AObject.value(QLatin1String(AKey));
     if (v.isDouble())
-        return QString::number(qint64(v.toDouble()));
+        return NumberText(v.toDouble());
     return v.isString() ? v.toString() : QString();
 }
 
@@ -55,12 +64,14 @@ QJsonArray Array(const QJsonObject &AObject, const char *AKey)
     return AObject.value(QLatin1String(AKey)).toArray();
 }
 
-/** Decimal text back to the number the service sends. */
+/** Decimal text back to the number the service sends; any other text stays text. */
 QJsonValue Number(const QString &AText)
 {
     bool ok = false;
     const qint64 n = AText.toLongLong(&ok);
-    return ok ? QJsonValue(double(n)) : QJsonValue(AText);
+    return ok && QString::number(n) == AText && n > -9000000000000000LL && n < 9000000000000000LL
+               ? QJsonValue(double(n))
+               : QJsonValue(AText);
 }
 
 } // namespace
@@ -146,6 +157,11 @@ QList<TUserLibShareUserInfo> ReadShareUsers(const QJsonObject &AReply)
         out.append(user);
     }
     return out;
+}
+
+QString VersionText(const QJsonValue &AValue)
+{
+    return AValue.isDouble() ? NumberText(AValue.toDouble()) : AValue.toString();
 }
 
 QStringList ReadStringArray(const QJsonObject &AReply, const char *AKey)
@@ -289,12 +305,19 @@ void TZorvUserLibSync::RebuildOrFlag()
         BuildLibrary();
 }
 
-QString TZorvUserLibSync::PublicLibThumbFile(const QString &ALibID)
+void TZorvUserLibSync::Start(TBaseRequest *ARequest)
+{
+    if (OnRequest)
+        OnRequest(*ARequest);
+    ARequest->Start();
+}
+
+QString TZorvUserLibSync::PublicLibThumbFile(const QString &ALibID, const QString &AThumbDir)
 {
     static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     if (!safe.match(ALibID).hasMatch())
         return QString();
-    return GetPublicLibThumbDir() + QLatin1Char('/') + ALibID + QStringLiteral(".png");
+    return AThumbDir + QLatin1Char('/') + ALibID + QStringLiteral(".png");
 }
 
 // ---- transfers -------------------------------------------------------------------
@@ -343,7 +366,7 @@ void TZorvUserLibSync::Post(const TOperationPtr &AOp, const QString &APath, THtt
             }
         });
     }
-    request->Start();
+    Start(request);
 }
 
 void TZorvUserLibSync::Upload(const TOperationPtr &AOp, const QString &APath, const QString &AFileName,
@@ -381,7 +404,7 @@ void TZorvUserLibSync::Upload(const TOperationPtr &AOp, const QString &APath, co
         if (op && !op->Done)
             Finish(op, 1, AFailText);
     };
-    uploader->Start();
+    Start(uploader);
 }
 
 void TZorvUserLibSync::Download(const TOperationPtr &AOp, const QString &AURL, const QString &AFailText,
@@ -408,7 +431,7 @@ void TZorvUserLibSync::Download(const TOperationPtr &AOp, const QString &AURL, c
         if (op && !op->Done)
             Finish(op, 1, AFailText);
     };
-    download->Start();
+    Start(download);
 }
 
 // ---- check, sync, patches --------------------------------------------------------
@@ -496,9 +519,7 @@ void TZorvUserLibSync::RequestSync(const TOperationPtr &AOp)
                const QStringList toDelete = UserLibReply::ReadStringArray(AReply, "toDelete");
                const QStringList toUpload = UserLibReply::ReadStringArray(AReply, "toUpload");
                const QString newIndex = AReply.value(QLatin1String("newIndex")).toString();
-               const QJsonValue version = AReply.value(QLatin1String("version"));
-               const QString ver =
-                   version.isDouble() ? QString::number(qint64(version.toDouble())) : version.toString();
+               const QString ver = UserLibReply::VersionText(AReply.value(QLatin1String("version")));
                const QString patchPath = AReply.value(QLatin1String("patchPath")).toString();
                if (!FUserlibGroup->AfterGetUserLibSyncInfoComplete(AOp->LibGuid, ver, toUpload, toDelete, newIndex)) {
                    Finish(AOp, 1, Msg(msgUserLibSyncFailedHint));
@@ -549,9 +570,7 @@ void TZorvUserLibSync::RequestPatch(const TOperationPtr &AOp)
     Upload(AOp, QStringLiteral("/lib/patch"), zip, form, Msg(msgUserLibSyncFailedHint),
            [this, AOp](const QJsonObject &AReply) {
                if (AOp->Info.Code == 0) {
-                   const QJsonValue version = AReply.value(QLatin1String("version"));
-                   const QString ver =
-                       version.isDouble() ? QString::number(qint64(version.toDouble())) : version.toString();
+                   const QString ver = UserLibReply::VersionText(AReply.value(QLatin1String("version")));
                    FUserlibGroup->AfterUploadUserLibPatchComplete(
                        AOp->LibGuid, ver, AReply.value(QLatin1String("newIndex")).toString());
                }
@@ -653,9 +672,7 @@ void TZorvUserLibSync::RequestUpload(const TOperationPtr &AOp, const QString &AZ
     Upload(AOp, QStringLiteral("/lib/upload"), AZipFile, TParamHeaders(), Msg(msgUserLibUploadFailedHint),
            [this, AOp](const QJsonObject &AReply) {
                if (AOp->Info.Code == 0) {
-                   const QJsonValue version = AReply.value(QLatin1String("version"));
-                   const QString ver =
-                       version.isDouble() ? QString::number(qint64(version.toDouble())) : version.toString();
+                   const QString ver = UserLibReply::VersionText(AReply.value(QLatin1String("version")));
                    const QString id = AReply.value(QLatin1String("id")).toString();
                    if (id.isEmpty() || !FUserlibGroup->AfterPublishComplete(AOp->LibGuid, id, ver)) {
                        Finish(AOp, 1, Msg(msgUserLibUploadFailedHint));
@@ -779,15 +796,16 @@ void TZorvUserLibSync::GetAllPublicLibInfo(QObject *AOwner, TUserLibSyncCallBack
 
 void TZorvUserLibSync::DownloadPublicLibThumb(const TZorvPublicLibInfo &AInfo)
 {
-    const QString file = PublicLibThumbFile(AInfo.LibID);
-    if (AInfo.ThumbURL.isEmpty() || file.isEmpty() || !QDir().mkpath(GetPublicLibThumbDir()))
+    const QString dir = FManager ? FManager->PublicLibThumbDir() : GetPublicLibThumbDir();
+    const QString file = PublicLibThumbFile(AInfo.LibID, dir);
+    if (AInfo.ThumbURL.isEmpty() || file.isEmpty() || !QDir().mkpath(dir))
         return;
     auto *download = new TFileDownloader(AInfo.ThumbURL);
     download->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     download->SetMaxBytes(MaxThumbBytes);
     download->SavePath = file;
     download->AutoRename = false;
-    download->Start();
+    Start(download);
 }
 
 // ---- shares --------------------------------------------------------------------------

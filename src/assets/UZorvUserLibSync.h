@@ -48,6 +48,8 @@ bool ReadShareUser(const QJsonObject &AReply, TUserLibShareUserInfo &AUser);
 QJsonObject WriteCloudLibs(const QList<TZorvUserLibSyncInfo> &ALibs);
 QJsonObject WritePublicLibs(const QList<TZorvPublicLibInfo> &ALibs);
 QJsonObject WriteShareUsers(const QList<TUserLibShareUserInfo> &AUsers);
+/** A "version" as decimal text. */
+QString VersionText(const QJsonValue &AValue);
 /** Strings of an array member; members that are not strings are skipped. */
 QStringList ReadStringArray(const QJsonObject &AReply, const char *AKey);
 
@@ -91,9 +93,10 @@ public:
     void DeleteShareUser(const QString &ALibGuid, const QString &ALibID, TUserLibSyncCallBack ACallBack,
                          const QString &AUserID);
 
-    /** The public thumbnail of @p ALibID in "publicthumb"; empty when the id is not of
-     *  [A-Za-z0-9_-]{1,64}, so a hostile id never names a file elsewhere. */
-    static QString PublicLibThumbFile(const QString &ALibID);
+    /** The public thumbnail of @p ALibID in @p AThumbDir (the manager's PublicLibThumbDir());
+     *  empty when the id is not of [A-Za-z0-9_-]{1,64}, so a hostile id never names a file
+     *  elsewhere. */
+    static QString PublicLibThumbFile(const QString &ALibID, const QString &AThumbDir = GetPublicLibThumbDir());
 
     /** Caps of the downloads. */
     static constexpr qint64 MaxArchiveBytes = qint64(256) << 20;
@@ -101,6 +104,8 @@ public:
 
     /** Operations still waiting for their reply (tests). */
     int PendingCount() const;
+    /** Sees every request of this client as it starts (tests, diagnostics). */
+    std::function<void(const TBaseRequest &ARequest)> OnRequest;
 
 private:
     struct TOperation;
@@ -112,6 +117,7 @@ private:
     /** Rebuilds the panel now, or flags it while the manager dialog is open. */
     void RebuildOrFlag();
     void BuildLibrary(const QString &ALibGuid = QString());
+    void Start(TBaseRequest *ARequest);
 
     void Post(const TOperationPtr &AOp, const QString &APath, THttpMethod AMethod, const TParamHeaders &AQuery,
               const TParamHeaders &AForm, const QString &AFailText, QObject *AOwner,

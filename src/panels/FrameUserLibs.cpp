@@ -298,9 +298,8 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
     };
     Btn_Menu = button("Btn_Menu", QStringLiteral("IconLibMenu"));
     Btn_Manager = button("Btn_Manager", QStringLiteral("UserLibManager"));
-    Btn_Sync = button("Btn_Sync", QString());
-    // The sync of all libraries comes with the cloud sync.
-    Btn_Sync->hide();
+    Btn_Sync = button("Btn_Sync", QStringLiteral("IconLibSync"));
+    connect(Btn_Sync, &TVaskSpeedButton::clicked, this, [this] { Btn_SyncClick(); });
     edit->addWidget(Lay_Manager);
     Edt_SearchComs = new TVaskSearchEdit(Lay_Edit);
     Edt_SearchComs->setObjectName(QStringLiteral("Edt_SearchComs"));
@@ -383,6 +382,7 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
 
 TFrame_UserLibs::~TFrame_UserLibs()
 {
+    delete FFullScreenAlert.data();
     for (auto it = FGrids.cbegin(); it != FGrids.cend(); ++it)
         it.key()->removeEventFilter(this);
     FGrids.clear();
@@ -1066,4 +1066,108 @@ TFrame_UserLibs *CreateUserLibsFrame(QObject *AHost, TZorvUserLibGroup *AGroup, 
     host->layout()->addWidget(panel);
     panel->show();
     return panel;
+}
+
+// ---- sync of every library -------------------------------------------------------
+
+void TFrame_UserLibs::ShowSyncAlert()
+{
+    QWidget *main = window();
+    if (!FFullScreenAlert) {
+        FFullScreenAlert = new TFullScreenAlertWindow(main);
+        FFullScreenAlert->setObjectName(QStringLiteral("UserLibSyncAlert"));
+    }
+    FFullScreenAlert->setGeometry(main->rect());
+    FFullScreenAlert->SetPrompt(QString(), MessageTable[msgUserLibSyncHint]);
+    FFullScreenAlert->show();
+    FFullScreenAlert->raise();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFrame_UserLibs::Btn_SyncClick()
+{
+    if (!FManager || !FManager->UserLibSync() || FFullScreenAlert)
+        return;
+    try {
+        ShowSyncAlert();
+        FManager->UserLibSync()->GetAllCloudUserLibInfo(
+            this, [this](const TUserLibSyncCallBackInfo &AInfo) { StartMultiSync(AInfo); });
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TFrame_UserLibs.Btn_SyncClick: %1").arg(QString::fromUtf8(e.what())));
+        delete FFullScreenAlert.data();
+        ShowToast(MessageTable[msgUserLibSyncFailedHint]);
+    }
+}
+
+void TFrame_UserLibs::StartMultiSync(const TUserLibSyncCallBackInfo &AInfo)
+{
+    if (AInfo.Code == 0 && FManager->IsNeedBuildLibrary())
+        BuildLibrary(true, QString());
+    FSyncLibGuidList.clear();
+    FSyncInfoList.clear();
+    if (TZorvUserLibGroup *group = FManager->UserLibGroup())
+        for (const TZorvUserLibAsset *lib : group->UserLibList())
+            FSyncLibGuidList.append(lib->Info().ID);
+    DoMultiSync();
+}
+
+void TFrame_UserLibs::DoMultiSync()
+{
+    TZorvUserLibGroup *group = FManager->UserLibGroup();
+    TZorvUserLibSync *sync = FManager->UserLibSync();
+    // Library operations are not bound to the panel: one that ends after it is gone finds nobody.
+    auto next = [self = QPointer<TFrame_UserLibs>(this)](const TUserLibSyncCallBackInfo &AInfo) {
+        if (self)
+            self->MultiSyncCallBack(AInfo);
+    };
+    while (!FSyncLibGuidList.isEmpty()) {
+        const QString guid = FSyncLibGuidList.takeFirst();
+        TZorvUserLibAsset *lib = group ? group->FindLib(guid) : nullptr;
+        if (!lib)
+            continue;
+        const TZorvUserLibInfo &info = lib->Info();
+        if (!info.IsShared && info.IsPublicLib)
+            continue;
+        if (FFullScreenAlert)
+            FFullScreenAlert->SetPrompt(info.Name, MessageTable[msgUserLibSyncHint]);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!info.IsShared)
+            sync->PublishUserLib(guid, next);
+        else if (info.IsNeedDownlaod)
+            sync->DownloadUserLib(guid, info.LibID, next);
+        else if (info.IsMotified)
+            sync->SyncUserLib(guid, next);
+        else
+            sync->CheckSyncInfo(guid, next);
+        return;
+    }
+    FinishMultiSync();
+}
+
+void TFrame_UserLibs::MultiSyncCallBack(const TUserLibSyncCallBackInfo &AInfo)
+{
+    FSyncInfoList.append(AInfo);
+    // The next library starts once this callback has returned to the client.
+    QTimer::singleShot(0, this, [this] { DoMultiSync(); });
+}
+
+void TFrame_UserLibs::FinishMultiSync()
+{
+    delete FFullScreenAlert.data();
+    QString failures;
+    TZorvUserLibGroup *group = FManager->UserLibGroup();
+    for (const TUserLibSyncCallBackInfo &info : std::as_const(FSyncInfoList)) {
+        const TZorvUserLibAsset *lib = group ? group->FindLib(info.LibGuid) : nullptr;
+        if (lib && info.Code != 0)
+            failures += lib->Info().Name + QStringLiteral(": ") + info.ServerMessage + QStringLiteral("\r\n");
+    }
+    if (!failures.isEmpty())
+        TAlert::Ok(failures);
+    else if (!FSyncInfoList.isEmpty())
+        ShowToast(MessageTable[msgUserLibSyncSucceedHint]);
+    else
+        ShowToast(MessageTable[msgUserLibNoSyncLibHint]);
+    if (FManager->IsNeedBuildLibrary())
+        BuildLibrary(true, QString());
+    FSyncInfoList.clear();
 }

@@ -9,6 +9,8 @@
 // manager's events; the main window acts on them.
 
 #include <assets/UZorvUserLibManager.h>
+#include <assets/UZorvUserLibSync.h>
+#include <controls/UPromptWindows.h>
 #include <controls/VaskListBox.h>
 #include <foundation/ComSearchInterface.h>
 #include <platform/ZvMessaging.h>
@@ -129,6 +131,8 @@ public:
     int ContentHeight() const;
     /** How often the grids were filled (a rename to the same name fills none). */
     int BuildCount() const { return FBuildCount; }
+    /** The overlay while every library synchronises; null otherwise. */
+    TFullScreenAlertWindow *SyncAlert() const { return FFullScreenAlert; }
 
     QLabel *Lab_LibsTitle;
     TVaskSpeedButton *Btn_Menu;
@@ -192,6 +196,14 @@ private:
     void MenuItem_RenameClick();
     void MenuItem_DeleteClick();
 
+    /** The sync of every library, one after another, each started from the previous one's end. */
+    void Btn_SyncClick();
+    void ShowSyncAlert();
+    void StartMultiSync(const TUserLibSyncCallBackInfo &AInfo);
+    void DoMultiSync();
+    void MultiSyncCallBack(const TUserLibSyncCallBackInfo &AInfo);
+    void FinishMultiSync();
+
     QWidget *Lay_Title;
     QWidget *Lay_Edit;
     QWidget *Lay_Manager;
@@ -212,6 +224,9 @@ private:
     bool FIsShowAddLibDlg = false;
     bool FIsShowEditDlg = false;
     int FBuildCount = 0;
+    QList<TUserLibSyncCallBackInfo> FSyncInfoList;
+    QStringList FSyncLibGuidList;
+    QPointer<TFullScreenAlertWindow> FFullScreenAlert;
     TMessageSubscription FLanguageSubscription;
     class TItemDelegate;
     TItemDelegate *FDelegate;

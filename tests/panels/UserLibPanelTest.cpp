@@ -157,7 +157,7 @@ TEST_F(UserLibPanelTest, ShowsOneDrawerPerShownLibraryAndTheStoredOneOpen)
     EXPECT_EQ(Manager.Display(), panel);
     EXPECT_EQ(panel->Lab_LibsTitle->text(), MessageTable[msgUserLibMyLibs]);
     EXPECT_TRUE(panel->Btn_Manager->isVisible());
-    EXPECT_FALSE(panel->Btn_Sync->isVisible());
+    EXPECT_TRUE(panel->Btn_Sync->isVisible());
     EXPECT_TRUE(panel->MenuItem_Download->isVisible());
     ASSERT_EQ(panel->Drawers()->Items().size(), 2);
     EXPECT_EQ(panel->Drawers()->Items().at(0)->TitleText(), QStringLiteral("Cards"));
