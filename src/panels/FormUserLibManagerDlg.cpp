@@ -453,6 +453,8 @@ TFrm_UserLibManagerDlg::TFrm_UserLibManagerDlg(QWidget *AOwner, TZorvUserLibMana
     ScrollBox_Libs->setWidgetResizable(false);
     Lay_Rows = new QWidget;
     Lay_Rows->setObjectName(QStringLiteral("Lay_Rows"));
+    Lay_Rows->setAttribute(Qt::WA_StyledBackground);
+    Lay_Rows->setStyleSheet(QStringLiteral("#Lay_Rows { background: white; }"));
     ScrollBox_Libs->setWidget(Lay_Rows);
     scrollLay->addWidget(ScrollBox_Libs);
     Lab_NoLibs = Label(rectScroll, "Lab_NoLibs");
