@@ -24,17 +24,9 @@
 
 namespace {
 
-QLabel *PlainLabel(QWidget *AParent, const char *AName)
-{
-    auto *l = new QLabel(AParent);
-    l->setObjectName(QLatin1String(AName));
-    l->setTextFormat(Qt::PlainText); // names and e-mails from the service are plain text
-    return l;
-}
-
 QLabel *LinkLabel(QWidget *AParent, const char *AName)
 {
-    QLabel *l = PlainLabel(AParent, AName);
+    QLabel *l = UserLibPlainLabel(AParent, AName);
     QFont f = l->font();
     f.setUnderline(true);
     l->setFont(f);
@@ -63,25 +55,25 @@ TFrame_PublicLibItem::TFrame_PublicLibItem(QWidget *AParent, TZorvUserLibManager
     row->setSpacing(12);
     auto *layThumb = new QWidget(back);
     layThumb->setFixedSize(90, 90);
-    Img_Thumb = PlainLabel(layThumb, "Img_Thumb");
+    Img_Thumb = UserLibPlainLabel(layThumb, "Img_Thumb");
     Img_Thumb->setGeometry(0, 0, 90, 90);
     Img_Thumb->setAlignment(Qt::AlignCenter);
-    Img_IsDownload = PlainLabel(layThumb, "Img_IsDownload");
+    Img_IsDownload = UserLibPlainLabel(layThumb, "Img_IsDownload");
     Img_IsDownload->setGeometry(72, 2, 16, 16);
     Img_IsDownload->setStyleSheet(QStringLiteral("background: #EB6840; border-radius: 8px;"));
     Img_IsDownload->hide();
     row->addWidget(layThumb);
     auto *main = new QVBoxLayout;
     row->addLayout(main, 1);
-    Lab_Name = PlainLabel(back, "Lab_Name");
+    Lab_Name = UserLibPlainLabel(back, "Lab_Name");
     QFont nameFont = Lab_Name->font();
     nameFont.setBold(true);
     Lab_Name->setFont(nameFont);
     main->addWidget(Lab_Name);
     auto *owner = new QHBoxLayout;
-    Lab_OwnerTitle = PlainLabel(back, "Lab_OwnerTitle");
-    Lab_OwnerEmail = PlainLabel(back, "Lab_OwnerEmail");
-    Lab_ShareCount = PlainLabel(back, "Lab_ShareCount");
+    Lab_OwnerTitle = UserLibPlainLabel(back, "Lab_OwnerTitle");
+    Lab_OwnerEmail = UserLibPlainLabel(back, "Lab_OwnerEmail");
+    Lab_ShareCount = UserLibPlainLabel(back, "Lab_ShareCount");
     Lab_ShareCount->hide();
     for (QLabel *l : {Lab_OwnerTitle, Lab_OwnerEmail, Lab_ShareCount}) {
         l->setStyleSheet(QStringLiteral("color: #666666;"));
@@ -89,7 +81,7 @@ TFrame_PublicLibItem::TFrame_PublicLibItem(QWidget *AParent, TZorvUserLibManager
     }
     owner->addStretch(1);
     main->addLayout(owner);
-    Lab_Description = PlainLabel(back, "Lab_Description");
+    Lab_Description = UserLibPlainLabel(back, "Lab_Description");
     Lab_Description->setStyleSheet(QStringLiteral("color: #666666;"));
     main->addWidget(Lab_Description);
     auto *bottom = new QHBoxLayout;
@@ -233,7 +225,7 @@ void TFrame_PublicLibItem::Lab_PreviewClick()
 // ---- the dialog -----------------------------------------------------------------------------------
 
 TFrm_PublicLibManagerDlg::TFrm_PublicLibManagerDlg(QWidget *AOwner, TZorvUserLibManager *AManager)
-    : TFrm_Dialog(AOwner), FManager(AManager)
+    : TUserLibCloudDialog(AOwner), FManager(AManager)
 {
     setObjectName(QStringLiteral("Frm_PublicLibManagerDlg"));
     QWidget *content = ContentArea();
@@ -260,13 +252,13 @@ TFrm_PublicLibManagerDlg::TFrm_PublicLibManagerDlg(QWidget *AOwner, TZorvUserLib
     rows->addStretch(1);
     ScrollBox_Download->setWidget(Lay_Rows);
     box->addWidget(ScrollBox_Download);
-    Lab_NoLibs = PlainLabel(Lay_Listbox, "Lab_NoLibs");
+    Lab_NoLibs = UserLibPlainLabel(Lay_Listbox, "Lab_NoLibs");
     Lab_NoLibs->setAlignment(Qt::AlignCenter);
     Lab_NoLibs->hide();
     box->addWidget(Lab_NoLibs);
     libs->addWidget(Lay_Listbox);
     root->addWidget(Lay_PublicLibs, 1);
-    Ani_Process = PlainLabel(content, "Ani_Process");
+    Ani_Process = UserLibPlainLabel(content, "Ani_Process");
     Ani_Process->setAlignment(Qt::AlignCenter);
     Ani_Process->setText(QStringLiteral("…"));
     Ani_Process->hide();
@@ -278,11 +270,7 @@ TFrm_PublicLibManagerDlg::TFrm_PublicLibManagerDlg(QWidget *AOwner, TZorvUserLib
     layClose->addWidget(Btn_Cancel);
     root->addLayout(layClose);
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    Rect_SyncHint = new QWidget(content);
-    Rect_SyncHint->setObjectName(QStringLiteral("Rect_SyncHint"));
-    Rect_SyncHint->setAttribute(Qt::WA_StyledBackground);
-    Rect_SyncHint->setStyleSheet(QStringLiteral("#Rect_SyncHint { background: rgba(176, 176, 176, 160); }"));
-    Rect_SyncHint->hide();
+    AddVeil(Lay_Listbox);
 
     SetFormSize(550, 605);
     DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StEscape}, false);
@@ -292,9 +280,9 @@ TFrm_PublicLibManagerDlg::TFrm_PublicLibManagerDlg(QWidget *AOwner, TZorvUserLib
 
 TFrm_PublicLibManagerDlg::~TFrm_PublicLibManagerDlg()
 {
+    // The public-library change handler is not cleared here: this dialog never sets it,
+    // and the handler someone else installed must outlive it.
     FManager->SetIsShowPublicDlg(false);
-    if (FManager->Event())
-        FManager->Event()->OnPublicLibChangeEvent = nullptr;
 }
 
 void TFrm_PublicLibManagerDlg::InitStringResource()
@@ -310,21 +298,6 @@ void TFrm_PublicLibManagerDlg::InitStringResource()
 QList<TFrame_PublicLibItem *> TFrm_PublicLibManagerDlg::Items() const
 {
     return Lay_Rows->findChildren<TFrame_PublicLibItem *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-void TFrm_PublicLibManagerDlg::showEvent(QShowEvent *AEvent)
-{
-    TFrm_Dialog::showEvent(AEvent);
-    if (FShown)
-        return;
-    FShown = true;
-    DoShow();
-}
-
-void TFrm_PublicLibManagerDlg::resizeEvent(QResizeEvent *AEvent)
-{
-    TFrm_Dialog::resizeEvent(AEvent);
-    Rect_SyncHint->setGeometry(ContentArea()->rect());
 }
 
 void TFrm_PublicLibManagerDlg::ShowFailure()
@@ -381,15 +354,6 @@ void TFrm_PublicLibManagerDlg::InitPublicLibs()
     Lab_NoLibs->setVisible(FPublicLibItemCount == 0);
     if (FPublicLibItemCount == 0)
         Lab_NoLibs->setText(MessageTable[msgUserLibNoLibsHint]);
-}
-
-void TFrm_PublicLibManagerDlg::ShowShade(bool AOn)
-{
-    Lay_Listbox->setEnabled(!AOn);
-    Rect_SyncHint->setGeometry(ContentArea()->rect());
-    Rect_SyncHint->setVisible(AOn);
-    if (AOn)
-        Rect_SyncHint->raise();
 }
 
 void ShowPublicLibManagerDlg(QWidget *AParent, TZorvUserLibManager *AManager)

@@ -4,7 +4,7 @@
 // unsubscribe and one to the library's preview page. Thumbnails arrive as files after
 // the list; each row polls for its own.
 
-#include <controls/UDialogForm.h>
+#include "UUserLibCloudDialog.h"
 
 #include <QWidget>
 
@@ -58,14 +58,13 @@ private:
     QImage FThumb;
 };
 
-class TFrm_PublicLibManagerDlg : public TFrm_Dialog
+class TFrm_PublicLibManagerDlg : public TUserLibCloudDialog
 {
     Q_OBJECT
 public:
     TFrm_PublicLibManagerDlg(QWidget *AOwner, TZorvUserLibManager *AManager);
     ~TFrm_PublicLibManagerDlg() override;
     void InitPublicLibs();
-    void ShowShade(bool AOn);
     QList<TFrame_PublicLibItem *> Items() const;
     bool IsReady() const { return FReady; }
 
@@ -74,22 +73,18 @@ public:
     QScrollArea *ScrollBox_Download;
     QWidget *Lay_Rows;
     QLabel *Lab_NoLibs;
-    QWidget *Rect_SyncHint;
     QLabel *Ani_Process;
     QPushButton *Btn_Cancel;
 
 protected:
     void InitStringResource() override;
-    void showEvent(QShowEvent *AEvent) override;
-    void resizeEvent(QResizeEvent *AEvent) override;
+    void DoShow() override;
 
 private:
-    void DoShow();
     void ShowFailure();
 
     TZorvUserLibManager *FManager;
     int FPublicLibItemCount = 0;
-    bool FShown = false;
     bool FReady = false;
 };
 

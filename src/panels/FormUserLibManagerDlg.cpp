@@ -2,6 +2,7 @@
 
 #include "FormAddLibDlg.h"
 #include "FormUserLibShareDlg.h"
+#include "UUserLibCloudDialog.h"
 
 #include <assets/UZorvUserLib.h>
 #include <assets/UZorvUserLibGroup.h>
@@ -33,14 +34,6 @@ QToolButton *IconButton(QWidget *AParent, const char *AName, const QString &ATex
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     return b;
-}
-
-QLabel *Label(QWidget *AParent, const char *AName)
-{
-    auto *l = new QLabel(AParent);
-    l->setObjectName(QLatin1String(AName));
-    l->setTextFormat(Qt::PlainText); // names and e-mails from the service are plain text
-    return l;
 }
 
 void Toast(const QString &AText)
@@ -81,10 +74,10 @@ TFrame_UserLibItem::TFrame_UserLibItem(QWidget *AParent, TZorvUserLibManager *AM
     row->setSpacing(12);
     auto *layThumb = new QWidget(Rect_Background);
     layThumb->setFixedSize(90, 90);
-    Img_Thumb = Label(layThumb, "Img_Thumb");
+    Img_Thumb = UserLibPlainLabel(layThumb, "Img_Thumb");
     Img_Thumb->setGeometry(0, 0, 90, 90);
     Img_Thumb->setAlignment(Qt::AlignCenter);
-    Img_IsPublic = Label(layThumb, "Img_IsPublic");
+    Img_IsPublic = UserLibPlainLabel(layThumb, "Img_IsPublic");
     Img_IsPublic->setGeometry(72, 2, 16, 16);
     Img_IsPublic->setStyleSheet(QStringLiteral("background: #EB6840; border-radius: 8px;"));
     Img_IsPublic->hide();
@@ -94,7 +87,7 @@ TFrame_UserLibItem::TFrame_UserLibItem(QWidget *AParent, TZorvUserLibManager *AM
     main->setSpacing(4);
     row->addLayout(main, 1);
     auto *top = new QHBoxLayout;
-    Lab_Name = Label(Rect_Background, "Lab_Name");
+    Lab_Name = UserLibPlainLabel(Rect_Background, "Lab_Name");
     QFont nameFont = Lab_Name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() + 1.5);
     nameFont.setBold(true);
@@ -108,14 +101,14 @@ TFrame_UserLibItem::TFrame_UserLibItem(QWidget *AParent, TZorvUserLibManager *AM
         top->addWidget(b);
     main->addLayout(top);
     auto *owner = new QHBoxLayout;
-    Lab_OwnerTitle = Label(Rect_Background, "Lab_OwnerTitle");
-    Lab_OwnerEmail = Label(Rect_Background, "Lab_OwnerEmail");
-    Lab_Sharecount = Label(Rect_Background, "Lab_Sharecount");
+    Lab_OwnerTitle = UserLibPlainLabel(Rect_Background, "Lab_OwnerTitle");
+    Lab_OwnerEmail = UserLibPlainLabel(Rect_Background, "Lab_OwnerEmail");
+    Lab_Sharecount = UserLibPlainLabel(Rect_Background, "Lab_Sharecount");
     for (QLabel *l : {Lab_OwnerTitle, Lab_OwnerEmail, Lab_Sharecount})
         owner->addWidget(l);
     owner->addStretch(1);
     main->addLayout(owner);
-    Lab_Description = Label(Rect_Background, "Lab_Description");
+    Lab_Description = UserLibPlainLabel(Rect_Background, "Lab_Description");
     main->addWidget(Lab_Description);
     auto *bottom = new QHBoxLayout;
     Chk_LibShow = new QCheckBox(Rect_Background);
@@ -430,7 +423,7 @@ void TFrame_UserLibItem::Chk_LibShowChange()
 // ---- the dialog -----------------------------------------------------------------------------------
 
 TFrm_UserLibManagerDlg::TFrm_UserLibManagerDlg(QWidget *AOwner, TZorvUserLibManager *AManager)
-    : TFrm_Dialog(AOwner), FManager(AManager), FUserLibGroup(AManager->UserLibGroup())
+    : TUserLibCloudDialog(AOwner), FManager(AManager), FUserLibGroup(AManager->UserLibGroup())
 {
     setObjectName(QStringLiteral("Frm_UserLibManagerDlg"));
     QWidget *content = ContentArea();
@@ -453,16 +446,18 @@ TFrm_UserLibManagerDlg::TFrm_UserLibManagerDlg(QWidget *AOwner, TZorvUserLibMana
     ScrollBox_Libs->setWidgetResizable(false);
     Lay_Rows = new QWidget;
     Lay_Rows->setObjectName(QStringLiteral("Lay_Rows"));
+    Lay_Rows->setAttribute(Qt::WA_StyledBackground);
+    Lay_Rows->setStyleSheet(QStringLiteral("#Lay_Rows { background: white; }"));
     ScrollBox_Libs->setWidget(Lay_Rows);
     scrollLay->addWidget(ScrollBox_Libs);
-    Lab_NoLibs = Label(rectScroll, "Lab_NoLibs");
+    Lab_NoLibs = UserLibPlainLabel(rectScroll, "Lab_NoLibs");
     Lab_NoLibs->setAlignment(Qt::AlignCenter);
     scrollLay->addWidget(Lab_NoLibs);
     Lab_NoLibs->hide();
     libs->addWidget(rectScroll);
     root->addWidget(Lay_UserLibs, 1);
 
-    Ani_Process = Label(content, "Ani_Process");
+    Ani_Process = UserLibPlainLabel(content, "Ani_Process");
     Ani_Process->setAlignment(Qt::AlignCenter);
     Ani_Process->setText(QStringLiteral("…"));
     Ani_Process->hide();
@@ -476,16 +471,7 @@ TFrm_UserLibManagerDlg::TFrm_UserLibManagerDlg(QWidget *AOwner, TZorvUserLibMana
     root->addLayout(layClose);
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
-    Rect_SyncHint = new QWidget(content);
-    Rect_SyncHint->setObjectName(QStringLiteral("Rect_SyncHint"));
-    Rect_SyncHint->setAttribute(Qt::WA_StyledBackground);
-    Rect_SyncHint->setStyleSheet(QStringLiteral("#Rect_SyncHint { background: rgba(176, 176, 176, 160); }"));
-    auto *veil = new QVBoxLayout(Rect_SyncHint);
-    Ani_SyncProcess = Label(Rect_SyncHint, "Ani_SyncProcess");
-    Ani_SyncProcess->setAlignment(Qt::AlignCenter);
-    Ani_SyncProcess->setText(MessageTable[msgUserLibSyncHint]);
-    veil->addWidget(Ani_SyncProcess);
-    Rect_SyncHint->hide();
+    AddVeil(Lay_UserLibs);
 
     SetFormSize(550, 605);
     DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StEscape}, false);
@@ -506,21 +492,6 @@ void TFrm_UserLibManagerDlg::InitStringResource()
     SetTitle(MessageTable[msgUserLibManageUserLibs]);
     Lab_NoLibs->setText(MessageTable[msgUserLibNoLibsHint]);
     Btn_Cancel->setText(MessageTable[msgClose]);
-}
-
-void TFrm_UserLibManagerDlg::showEvent(QShowEvent *AEvent)
-{
-    TFrm_Dialog::showEvent(AEvent);
-    if (FShown)
-        return;
-    FShown = true;
-    DoShow();
-}
-
-void TFrm_UserLibManagerDlg::resizeEvent(QResizeEvent *AEvent)
-{
-    TFrm_Dialog::resizeEvent(AEvent);
-    Rect_SyncHint->setGeometry(ContentArea()->rect());
 }
 
 void TFrm_UserLibManagerDlg::DoShow()
@@ -578,15 +549,6 @@ void TFrm_UserLibManagerDlg::InitUserLibs()
     Lay_Rows->setUpdatesEnabled(true);
     ScrollBox_Libs->setVisible(FUserLibItemCount > 0);
     Lab_NoLibs->setVisible(FUserLibItemCount == 0);
-}
-
-void TFrm_UserLibManagerDlg::ShowShade(bool AOn)
-{
-    Lay_UserLibs->setEnabled(!AOn);
-    Rect_SyncHint->setGeometry(ContentArea()->rect());
-    Rect_SyncHint->setVisible(AOn);
-    if (AOn)
-        Rect_SyncHint->raise();
 }
 
 void TFrm_UserLibManagerDlg::DeleteItem(const QString &AName)

@@ -4,7 +4,7 @@
 // whole library (upload, share, sync, edit, export, delete or unsubscribe, show in the
 // panel). On opening it refreshes the store from the cloud list under a busy indicator.
 
-#include <controls/UDialogForm.h>
+#include "UUserLibCloudDialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -78,7 +78,7 @@ private:
     bool FUpdating = false;
 };
 
-class TFrm_UserLibManagerDlg : public TFrm_Dialog
+class TFrm_UserLibManagerDlg : public TUserLibCloudDialog
 {
     Q_OBJECT
 public:
@@ -87,7 +87,6 @@ public:
 
     void SetUserLibGroup(TZorvUserLibGroup *AGroup) { FUserLibGroup = AGroup; }
     void InitUserLibs();
-    void ShowShade(bool AOn);
     const QList<TFrame_UserLibItem *> &Items() const { return FUserLibItemList; }
     /** The cloud list has answered and the rows stand. */
     bool IsReady() const { return FReady; }
@@ -96,18 +95,14 @@ public:
     QScrollArea *ScrollBox_Libs;
     QWidget *Lay_Rows;
     QLabel *Lab_NoLibs;
-    QWidget *Rect_SyncHint;
-    QLabel *Ani_SyncProcess;
     QLabel *Ani_Process;
     QPushButton *Btn_Cancel;
 
 protected:
     void InitStringResource() override;
-    void showEvent(QShowEvent *AEvent) override;
-    void resizeEvent(QResizeEvent *AEvent) override;
+    void DoShow() override;
 
 private:
-    void DoShow();
     void DeleteItem(const QString &AName);
     void FreeRows();
 
@@ -115,7 +110,6 @@ private:
     TZorvUserLibGroup *FUserLibGroup = nullptr;
     int FUserLibItemCount = 0;
     QList<TFrame_UserLibItem *> FUserLibItemList;
-    bool FShown = false;
     bool FReady = false;
 };
 

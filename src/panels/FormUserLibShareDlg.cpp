@@ -24,14 +24,6 @@
 
 namespace {
 
-QLabel *PlainLabel(QWidget *AParent, const char *AName)
-{
-    auto *l = new QLabel(AParent);
-    l->setObjectName(QLatin1String(AName));
-    l->setTextFormat(Qt::PlainText); // e-mails and names from the service are plain text
-    return l;
-}
-
 QString ShareCountText(int ACount)
 {
     return QString(MessageTable[msgUserLibShareCount]).replace(QStringLiteral("%d"), QString::number(ACount));
@@ -45,11 +37,11 @@ TUserListItem::TUserListItem(QWidget *AParent) : QWidget(AParent)
 {
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(10, 0, 10, 2);
-    FLabEmail = PlainLabel(this, "FLabEmail");
+    FLabEmail = UserLibPlainLabel(this, "FLabEmail");
     QFont f = FLabEmail->font();
     f.setPixelSize(12);
     FLabEmail->setFont(f);
-    FLabDelete = PlainLabel(this, "FLabDelete");
+    FLabDelete = UserLibPlainLabel(this, "FLabDelete");
     FLabDelete->setFixedWidth(60);
     FLabDelete->setAlignment(Qt::AlignCenter);
     f.setUnderline(true);
@@ -83,7 +75,7 @@ bool TUserListItem::eventFilter(QObject *AWatched, QEvent *AEvent)
 // ---- the share dialog -----------------------------------------------------------------------------
 
 TFrm_UserLibShareDlg::TFrm_UserLibShareDlg(QWidget *AOwner, TZorvUserLibManager *AManager)
-    : TFrm_Dialog(AOwner), FManager(AManager)
+    : TUserLibCloudDialog(AOwner), FManager(AManager)
 {
     setObjectName(QStringLiteral("Frm_UserLibShareDlg"));
     QWidget *content = ContentArea();
@@ -93,11 +85,11 @@ TFrm_UserLibShareDlg::TFrm_UserLibShareDlg(QWidget *AOwner, TZorvUserLibManager 
     outer->addWidget(Lay_Background);
     auto *root = new QVBoxLayout(Lay_Background);
     root->setContentsMargins(24, 12, 24, 12);
-    Lab_Name = PlainLabel(Lay_Background, "Lab_Name");
+    Lab_Name = UserLibPlainLabel(Lay_Background, "Lab_Name");
     QFont nameFont = Lab_Name->font();
     nameFont.setBold(true);
     Lab_Name->setFont(nameFont);
-    Lab_ShareCount = PlainLabel(Lay_Background, "Lab_ShareCount");
+    Lab_ShareCount = UserLibPlainLabel(Lay_Background, "Lab_ShareCount");
     Lab_ShareCount->setStyleSheet(QStringLiteral("color: #666666;"));
     auto *top = new QHBoxLayout;
     top->addWidget(Lab_Name, 1);
@@ -108,7 +100,7 @@ TFrm_UserLibShareDlg::TFrm_UserLibShareDlg(QWidget *AOwner, TZorvUserLibManager 
     Edt_UserEmail = new QLineEdit(Lay_Background);
     Edt_UserEmail->setObjectName(QStringLiteral("Edt_UserEmail"));
     Edt_UserEmail->setMaxLength(254);
-    Lab_Prompt = PlainLabel(Edt_UserEmail, "Lab_Prompt");
+    Lab_Prompt = UserLibPlainLabel(Edt_UserEmail, "Lab_Prompt");
     Lab_Prompt->setStyleSheet(QStringLiteral("color: #8C8C8C;"));
     Lab_Prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
     Lab_Prompt->move(6, 4);
@@ -136,11 +128,7 @@ TFrm_UserLibShareDlg::TFrm_UserLibShareDlg(QWidget *AOwner, TZorvUserLibManager 
     buttons->addWidget(Btn_Close);
     root->addLayout(buttons);
 
-    Rect_SyncHint = new QWidget(content);
-    Rect_SyncHint->setObjectName(QStringLiteral("Rect_SyncHint"));
-    Rect_SyncHint->setAttribute(Qt::WA_StyledBackground);
-    Rect_SyncHint->setStyleSheet(QStringLiteral("#Rect_SyncHint { background: rgba(176, 176, 176, 160); }"));
-    Rect_SyncHint->hide();
+    AddVeil(Lay_Background);
 
     connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Btn_Add, &QToolButton::clicked, this, [this] { Btn_AddClick(); });
@@ -179,21 +167,6 @@ TUserListItem *TFrm_UserLibShareDlg::Row(int AIndex) const
 {
     QListWidgetItem *item = Lst_User->item(AIndex);
     return item ? qobject_cast<TUserListItem *>(Lst_User->itemWidget(item)) : nullptr;
-}
-
-void TFrm_UserLibShareDlg::showEvent(QShowEvent *AEvent)
-{
-    TFrm_Dialog::showEvent(AEvent);
-    if (FShown)
-        return;
-    FShown = true;
-    AskShareList();
-}
-
-void TFrm_UserLibShareDlg::resizeEvent(QResizeEvent *AEvent)
-{
-    TFrm_Dialog::resizeEvent(AEvent);
-    Rect_SyncHint->setGeometry(ContentArea()->rect());
 }
 
 void TFrm_UserLibShareDlg::AskShareList()
@@ -237,15 +210,6 @@ void TFrm_UserLibShareDlg::AddRow(const TUserLibShareUserInfo &AInfo)
 void TFrm_UserLibShareDlg::UpdateCount()
 {
     Lab_ShareCount->setText(ShareCountText(int(FUserList.size())));
-}
-
-void TFrm_UserLibShareDlg::ShowShade(bool AOn)
-{
-    Lay_Background->setEnabled(!AOn);
-    Rect_SyncHint->setGeometry(ContentArea()->rect());
-    Rect_SyncHint->setVisible(AOn);
-    if (AOn)
-        Rect_SyncHint->raise();
 }
 
 void TFrm_UserLibShareDlg::keyPressEvent(QKeyEvent *AEvent)
@@ -361,7 +325,7 @@ TMemberItem::TMemberItem(const TUserLibShareUserInfo &AInfo) : FMemberInfo(AInfo
 }
 
 TFrm_UserLibRecentShareDlg::TFrm_UserLibRecentShareDlg(QWidget *AOwner, TZorvUserLibManager *AManager)
-    : TFrm_Dialog(AOwner), FManager(AManager)
+    : TUserLibCloudDialog(AOwner), FManager(AManager)
 {
     setObjectName(QStringLiteral("Frm_UserLibRecentShareDlg"));
     QWidget *content = ContentArea();
@@ -375,7 +339,7 @@ TFrm_UserLibRecentShareDlg::TFrm_UserLibRecentShareDlg(QWidget *AOwner, TZorvUse
     Lst_Members = new QListWidget(rect);
     Lst_Members->setObjectName(QStringLiteral("Lst_Members"));
     Lst_Members->setFrameShape(QFrame::NoFrame);
-    Txt_NoMember = PlainLabel(rect, "Txt_NoMember");
+    Txt_NoMember = UserLibPlainLabel(rect, "Txt_NoMember");
     Txt_NoMember->setAlignment(Qt::AlignCenter);
     Txt_NoMember->hide();
     inner->addWidget(Lst_Members, 1);
@@ -424,12 +388,8 @@ void TFrm_UserLibRecentShareDlg::SetUserLib(TZorvUserLibAsset *ALib)
     FLibID = ALib ? ALib->Info().LibID : QString();
 }
 
-void TFrm_UserLibRecentShareDlg::showEvent(QShowEvent *AEvent)
+void TFrm_UserLibRecentShareDlg::DoShow()
 {
-    TFrm_Dialog::showEvent(AEvent);
-    if (FShown)
-        return;
-    FShown = true;
     IUserLibRecentContacts *contacts = UserLibRecentContacts();
     if (!contacts) {
         FillMembers({});

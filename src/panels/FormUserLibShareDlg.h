@@ -5,7 +5,7 @@
 // recent team contacts at once.
 
 #include <assets/UZorvUserLibManager.h>
-#include <controls/UDialogForm.h>
+#include "UUserLibCloudDialog.h"
 
 #include <QListWidgetItem>
 
@@ -37,7 +37,7 @@ private:
     TUserLibShareUserInfo FUserInfo;
 };
 
-class TFrm_UserLibShareDlg : public TFrm_Dialog
+class TFrm_UserLibShareDlg : public TUserLibCloudDialog
 {
     Q_OBJECT
 public:
@@ -58,17 +58,14 @@ public:
     QListWidget *Lst_User;
     QPushButton *Btn_Close;
     QWidget *Lay_Background;
-    QWidget *Rect_SyncHint;
 
 protected:
     void InitStringResource() override;
-    void showEvent(QShowEvent *AEvent) override;
+    void DoShow() override { AskShareList(); }
     void keyPressEvent(QKeyEvent *AEvent) override;
-    void resizeEvent(QResizeEvent *AEvent) override;
 
 private:
     void AskShareList();
-    void ShowShade(bool AOn);
     void AddRow(const TUserLibShareUserInfo &AInfo);
     void UpdateCount();
     void Btn_AddClick();
@@ -80,7 +77,6 @@ private:
     QString FLibGuid;
     QString FLibID;
     QList<TUserLibShareUserInfo> FUserList;
-    bool FShown = false;
     bool FChanged = false;
 };
 
@@ -92,7 +88,7 @@ public:
     TUserLibShareUserInfo FMemberInfo;
 };
 
-class TFrm_UserLibRecentShareDlg : public TFrm_Dialog
+class TFrm_UserLibRecentShareDlg : public TUserLibCloudDialog
 {
     Q_OBJECT
 public:
@@ -108,7 +104,7 @@ public:
 
 protected:
     void InitStringResource() override;
-    void showEvent(QShowEvent *AEvent) override;
+    void DoShow() override;
 
 private:
     void FillMembers(const QList<struct TUserLibRecentContact> &AContacts);
@@ -120,7 +116,6 @@ private:
     QString FLibGuid;
     QString FLibID;
     int FAddCount = 0;
-    bool FShown = false;
 };
 
 /** The share dialog for @p ALib, modal over @p AParent; true when it changed the shares. */

@@ -2,6 +2,7 @@
 
 #include "FormMain.h"
 #include "UMainPlacing.h"
+#include "UMainUserLibContacts.h"
 
 #include <assets/UZorvUserLib.h>
 #include <controls/UPromptWindows.h>
@@ -60,6 +61,7 @@ QStringList IShellFileDialogs::AskUserLibPictureFiles(QWidget *AParent)
 void TFrm_Main::InitUserLibEvents()
 {
     new TMainUserLibs(*this);
+    new TMainUserLibContacts(this);
 }
 
 void TFrm_Main::CreateUserLibPanel()
