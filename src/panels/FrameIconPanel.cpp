@@ -29,6 +29,9 @@ constexpr int ClassicPictureSide = 32;
 constexpr int GlyphSide = 24;
 constexpr int ZoomerSide = 164;
 constexpr int AssetRole = Qt::UserRole + 60;
+constexpr int DropRowHeight = 30;
+// A result row's picture fills the row but for 4 above and below: glyphs are drawn at that size, not scaled to it.
+constexpr int DropGlyphSide = DropRowHeight - 8;
 
 void FillBackground(QWidget *AWidget, quint32 AColor)
 {
@@ -150,7 +153,7 @@ QString TIconSearchData::GetKey() const
 QImage TIconSearchData::GetBitmap() const
 {
     if (FGlyphs)
-        return FGlyphs->Glyph(dynamic_cast<TZorvSvgAsset *>(FAsset), 20);
+        return FGlyphs->Glyph(dynamic_cast<TZorvSvgAsset *>(FAsset), DropGlyphSide);
     auto *png = dynamic_cast<TZorvIconAsset *>(FAsset);
     return png ? png->GetBitmap() : QImage();
 }
@@ -333,7 +336,7 @@ TIconFrameBase::TIconFrameBase(QWidget *AParent, bool AVector)
     FSearch = new TVaskSearchEdit(this);
     FSearch->setObjectName(AVector ? QStringLiteral("Edt_SearchKey") : QStringLiteral("Edt_Search"));
     FSearch->setFixedHeight(22);
-    FSearch->SetDropItemHeight(30);
+    FSearch->SetDropItemHeight(DropRowHeight);
     FSearch->SetDropDownCount(10);
     FSearch->SetDropBackgoundColor(0xFFF0F0F0u);
     FSearch->SetDropNavigationBarHeight(50);
@@ -642,6 +645,23 @@ void TFrame_VectorIcons::SearchResult(ISearchData *AData)
 
 // ---- the panel -----------------------------------------------------------------
 
+namespace {
+
+/** Hands a frame its group's tags and icons. */
+template <class TAsset>
+void ShowGroup(TIconFrameBase *AFrame, TIconAssetLibGroup<TAsset> *AGroup)
+{
+    if (!AGroup)
+        return;
+    AFrame->SetIconTags(AGroup->GetIconTags());
+    QList<TZorvBaseIconAsset *> all;
+    for (TAsset *a : AGroup->GetAllAssets())
+        all.append(a);
+    AFrame->SetAllAssets(all);
+}
+
+} // namespace
+
 TFrame_IconPanel::TFrame_IconPanel(QWidget *AParent) : QWidget(AParent)
 {
     FillBackground(this, 0xFFFAFAFAu);
@@ -702,13 +722,7 @@ void TFrame_IconPanel::BuildInterface()
     delete FVectorIcons;
     FVectorIcons = new TFrame_VectorIcons(Rect_FontIconLib);
     Rect_FontIconLib->layout()->addWidget(FVectorIcons);
-    if (FSvgLibrary) {
-        FVectorIcons->SetIconTags(FSvgLibrary->GetIconTags());
-        QList<TZorvBaseIconAsset *> all;
-        for (TZorvSvgAsset *a : FSvgLibrary->GetAllAssets())
-            all.append(a);
-        FVectorIcons->SetAllAssets(all);
-    }
+    ShowGroup(FVectorIcons, FSvgLibrary);
     FLibraryType = iltVectorIcon;
 }
 
@@ -719,13 +733,7 @@ TFrame_ClassicIcons *TFrame_IconPanel::ClassicIcons()
         FClassicIcons = new TFrame_ClassicIcons(Rect_IconLib);
         Rect_IconLib->layout()->addWidget(FClassicIcons);
         FClassicIcons->show(); // shows with its host
-        if (FIconLibrary) {
-            FClassicIcons->SetIconTags(FIconLibrary->GetIconTags());
-            QList<TZorvBaseIconAsset *> all;
-            for (TZorvIconAsset *a : FIconLibrary->GetAllAssets())
-                all.append(a);
-            FClassicIcons->SetAllAssets(all);
-        }
+        ShowGroup(FClassicIcons, FIconLibrary);
     }
     return FClassicIcons;
 }

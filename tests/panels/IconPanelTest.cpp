@@ -107,6 +107,32 @@ TEST_F(IconPanel, ShowsTheVectorLibraryUnderItsTitleAndSwitchesToTheClassicOne)
     EXPECT_EQ(Panel->ClassicIcons()->IconList()->count(), Manager->IconLibrary()->GetAllAssets().size());
 }
 
+TEST_F(IconPanel, OpensWithWhatItShowsAndMakesTheRestWhenFirstNeeded)
+{
+    // Opening the tab is what the user waits for: only the vector frame's all grid, its search box
+    // without drop-down, and the chips are made.
+    TFrame_VectorIcons *v = Panel->VectorIcons();
+    EXPECT_TRUE(Panel->findChildren<TFrame_ClassicIcons *>().isEmpty());
+    EXPECT_EQ(v->findChildren<TVaskListBox *>(), QList<TVaskListBox *>{v->AllList()});
+    EXPECT_FALSE(v->SearchEdit()->HasDropDown());
+
+    v->SearchEdit()->setFocus();
+    QTest::keyClicks(v->SearchEdit(), QStringLiteral("arrow"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return v->SearchEdit()->IsDropDownOpen(); }, 5000));
+    EXPECT_EQ(v->SearchEdit()->ListView()->ShowCount(), 10);
+    QTest::keyClick(v->SearchEdit(), Qt::Key_Escape);
+
+    TIconTags *tags = Manager->SvgLibrary()->GetIconTags();
+    QTest::mouseClick(Chip(v, tags->GetRecent()), Qt::LeftButton);
+    EXPECT_TRUE(v->RecentList()->isVisible());
+    EXPECT_EQ(v->findChildren<TVaskListBox *>().size(), 2);
+
+    ShowClassic();
+    ASSERT_EQ(Panel->findChildren<TFrame_ClassicIcons *>().size(), 1);
+    EXPECT_TRUE(Panel->ClassicIcons()->isVisible());
+    EXPECT_EQ(Panel->ClassicIcons()->IconList()->count(), Manager->IconLibrary()->GetAllAssets().size());
+}
+
 struct ColumnCase
 {
     int Width;
