@@ -242,6 +242,26 @@ def icon_lib_menu():
     return pic
 
 
+def icon_lib_sync():
+    # the library panel's sync of every library: two turning arrows
+    pic = Pic(16)
+    pic.path("M13,6.5 A5.2,5.2 0 0 0 3.6,4.6", INK, 1.3)
+    pic.path("M13.4,2.8 V6.7 H9.5", INK, 1.3)
+    pic.path("M3,9.5 A5.2,5.2 0 0 0 12.4,11.4", INK, 1.3)
+    pic.path("M2.6,13.2 V9.3 H6.5", INK, 1.3)
+    return pic
+
+
+def user_lib_manager():
+    # the library panel's manager: three sliders
+    pic = Pic(16)
+    for y, x in ((4, 5), (8, 11), (12, 7)):
+        pic.line(2, y, 14, y, INK, 1.2)
+    for y, x in ((4, 5), (8, 11), (12, 7)):
+        pic.circle(x, y, 1.6, INK, "#FFFFFF", 1.2)
+    return pic
+
+
 def icon_tag_more():
     # the chip block's "more" button: a small downward chevron
     return Pic(12).path("M3,4.5 L6,7.5 L9,4.5", INK, 1.5)
@@ -524,6 +544,8 @@ PICTURES = {
     "checkmark": checkmark,
     "IconTagMore": icon_tag_more,
     "IconLibMenu": icon_lib_menu,
+    "IconLibSync": icon_lib_sync,
+    "UserLibManager": user_lib_manager,
     # window buttons
     "winClose": lambda: win_close(INK),
     "winClose_b": lambda: win_close("#FFFFFF"),
