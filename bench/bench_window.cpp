@@ -16,6 +16,7 @@
 #include <document/ZipFileEx.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
+#include <foundation/UZorvDataDirs.h>
 #include <panels/UPropPanelContainer.h>
 #include <panels/UZorvProjectTree.h>
 #include <panels/UZorvPropertyControl.h>
@@ -406,6 +407,9 @@ int main(int argc, char **argv)
     // The window writes its options into a folder of its own.
     QTemporaryDir data;
     qputenv("ZORVANE_DATA_DIR", data.path().toLocal8Bit());
+    // The window loads the icon libraries at start and stops if they are missing; a benchmark
+    // runs from the build tree, not beside an installed program.
+    SetIconLibBaseDir(QStringLiteral(ZV_BINARY_DIR "/app/libs"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         // A desktop screen of 1920 x 1080 (the offscreen screen is 800 x 800 otherwise), so the
         // canvas has the room it has on a designer's screen.
