@@ -45,27 +45,6 @@ qint64 Now()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-QString BaseOf(const QHttpServerRequest &request)
-{
-    return request.url()
-        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-        .toString(QUrl::FullyEncoded);
-}
-
-bool Exec(QSqlQuery &query, const QVariantList &values)
-{
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    return query.exec();
-}
-
-bool Run(const TServiceContext &context, const QString &statement, const QVariantList &values)
-{
-    QSqlQuery query(context.Database());
-    query.prepare(statement);
-    return Exec(query, values);
-}
-
 QHttpServerResponse Failed(const char *what)
 {
     return JsonReply(500, QString::fromLatin1(what));

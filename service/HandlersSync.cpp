@@ -289,13 +289,6 @@ private:
     const TServiceContext &FContext;
 };
 
-/** Scheme, host and port of the request: capability addresses point back here. */
-QString BaseOf(const QHttpServerRequest &request)
-{
-    const QUrl url = request.url();
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
-}
-
 qsizetype LimitOf(const QString &path)
 {
     return path == QLatin1String("preSync") || path == QLatin1String("push") ? MaxSyncUploadBytes : MaxAccountFormBytes;
@@ -668,15 +661,6 @@ QString EscapedLine(const QString &text)
     return out;
 }
 
-bool Exec(const TServiceContext &context, const QString &statement, const QVariantList &values)
-{
-    QSqlQuery q(context.Database());
-    q.prepare(statement);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec();
-}
-
 QHttpServerResponse Route(TServiceContext &context, const QString &path, const QHttpServerRequest &request)
 {
     if (request.body().size() > LimitOf(path))
@@ -751,12 +735,12 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
         return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("URL"), url}});
     }
     if (path == QLatin1String("delete")) {
-        const bool ok = Exec(context,
-                             QStringLiteral("DELETE FROM sync_version_entries WHERE version_row IN "
-                                            "(SELECT rowid FROM sync_versions WHERE project_id = ?)"),
-                             {p->ID}) &&
-                        Exec(context, QStringLiteral("DELETE FROM sync_versions WHERE project_id = ?"), {p->ID}) &&
-                        Exec(context, QStringLiteral("DELETE FROM sync_projects WHERE id = ?"), {p->ID});
+        const bool ok = Run(context,
+                            QStringLiteral("DELETE FROM sync_version_entries WHERE version_row IN "
+                                           "(SELECT rowid FROM sync_versions WHERE project_id = ?)"),
+                            {p->ID}) &&
+                        Run(context, QStringLiteral("DELETE FROM sync_versions WHERE project_id = ?"), {p->ID}) &&
+                        Run(context, QStringLiteral("DELETE FROM sync_projects WHERE id = ?"), {p->ID});
         return ok ? JsonReply(0, QStringLiteral("ok")) : JsonReply(500, QStringLiteral("Cannot delete the project"));
     }
     if (path == QLatin1String("publish")) {
@@ -771,8 +755,8 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
             published.Key = NewViewCode();
         const QString shareKey = ShareKeyOf(context, p->ID, true);
         if ((phone && published.Key.isEmpty()) || shareKey.isEmpty() ||
-            !Exec(context, QStringLiteral("UPDATE sync_projects SET published = 1, view_key = COALESCE(?, '') WHERE id = ?"),
-                  {published.Key, p->ID}))
+            !Run(context, QStringLiteral("UPDATE sync_projects SET published = 1, view_key = COALESCE(?, '') WHERE id = ?"),
+                 {published.Key, p->ID}))
             return JsonReply(500, QStringLiteral("Cannot publish the project"));
         const QList<TSyncStore::TVersion> latest = store.Versions(p->ID, 1);
         const QByteArray zip = latest.isEmpty() ? QByteArray() : store.Zip(store.Entries(latest.first().Row));
@@ -780,15 +764,15 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
         return JsonReply(0, QStringLiteral("ok"), PublishedFacts(published, base, shareKey, download));
     }
     if (path == QLatin1String("unpublish"))
-        return Exec(context, QStringLiteral("UPDATE sync_projects SET published = 0 WHERE id = ?"), {p->ID})
+        return Run(context, QStringLiteral("UPDATE sync_projects SET published = 0 WHERE id = ?"), {p->ID})
                    ? JsonReply(0, QStringLiteral("ok"))
                    : JsonReply(500, QStringLiteral("Cannot unpublish the project"));
     if (path == QLatin1String("config")) {
         const QJsonDocument config = QJsonDocument::fromJson(input.FieldValue(QStringLiteral("config")).toUtf8());
         if (!config.isObject())
             return JsonReply(400, QStringLiteral("Invalid settings"));
-        return Exec(context, QStringLiteral("UPDATE sync_projects SET config = ? WHERE id = ?"),
-                    {QString::fromUtf8(config.toJson(QJsonDocument::Compact)), p->ID})
+        return Run(context, QStringLiteral("UPDATE sync_projects SET config = ? WHERE id = ?"),
+                   {QString::fromUtf8(config.toJson(QJsonDocument::Compact)), p->ID})
                    ? JsonReply(0, QStringLiteral("ok"))
                    : JsonReply(500, QStringLiteral("Cannot store the settings"));
     }
@@ -797,7 +781,7 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
         if (password.size() > MaxPasswordLength ||
             std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
             return JsonReply(400, QStringLiteral("The password cannot contain spaces."));
-        return Exec(context, QStringLiteral("UPDATE sync_projects SET password = ? WHERE id = ?"), {password, p->ID})
+        return Run(context, QStringLiteral("UPDATE sync_projects SET password = ? WHERE id = ?"), {password, p->ID})
                    ? JsonReply(0, QStringLiteral("ok"))
                    : JsonReply(500, QStringLiteral("Cannot store the password"));
     }

@@ -37,13 +37,6 @@ QString NowText()
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-QString BaseOf(const QHttpServerRequest &request)
-{
-    return request.url()
-        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-        .toString(QUrl::FullyEncoded);
-}
-
 bool IsPost(const QHttpServerRequest &request)
 {
     return request.method() == QHttpServerRequest::Method::Post;
@@ -266,20 +259,6 @@ std::optional<TUserRef> AccountByEmail(const TServiceContext &context, const QSt
     if (!select.exec() || !select.next())
         return std::nullopt;
     return TUserRef{select.value(0).toLongLong(), select.value(1).toString()};
-}
-
-bool Exec(QSqlQuery &query, const QVariantList &values)
-{
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    return query.exec();
-}
-
-bool Run(const TServiceContext &context, const QString &statement, const QVariantList &values)
-{
-    QSqlQuery query(context.Database());
-    query.prepare(statement);
-    return Exec(query, values);
 }
 
 bool IsEmailShaped(const QString &email)

@@ -268,3 +268,24 @@ bool CreateTables(const TServiceContext &context, const QStringList &statements)
     }
     return true;
 }
+
+QString BaseOf(const QHttpServerRequest &request)
+{
+    return request.url()
+        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded);
+}
+
+bool Exec(QSqlQuery &query, const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    return query.exec();
+}
+
+bool Run(const TServiceContext &context, const QString &statement, const QVariantList &values)
+{
+    QSqlQuery query(context.Database());
+    query.prepare(statement);
+    return Exec(query, values);
+}

@@ -10,8 +10,11 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QUrlQuery>
+#include <QVariantList>
 
 #include <optional>
+
+class QSqlQuery;
 
 class QHttpServer;
 
@@ -58,6 +61,14 @@ QHttpServerResponse JsonReply(const QJsonObject &object);
 
 /** Prefix of every API path; the client's API base ends with it. */
 QString ApiPath(const char *path);
+
+/** Scheme, host and port of the request: capability addresses point back here. */
+QString BaseOf(const QHttpServerRequest &request);
+
+/** Binds the values in order to the prepared query and runs it. */
+bool Exec(QSqlQuery &query, const QVariantList &values);
+/** Prepares the statement on the service's database, binds the values in order and runs it. */
+bool Run(const TServiceContext &context, const QString &statement, const QVariantList &values);
 
 // Signing: the same rule as the client's. The source is the sorted "name=value" list
 // joined with "&"; the signature is the upper-case MD5 of source + "&key=" + secret.
