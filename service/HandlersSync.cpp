@@ -698,7 +698,9 @@ QHttpServerResponse Route(TServiceContext &context, const QString &path, const Q
             item.insert(QStringLiteral("Published"), p.Published);
             item.insert(QStringLiteral("Version"), QStringLiteral("2.0"));
             item.insert(QStringLiteral("PageVersion"), QStringLiteral("4.1"));
-            item.insert(QStringLiteral("Platform"), QStringLiteral("MtWeb"));
+            // The list shows a view code only for the platforms that have one: the newest version says.
+            const QString platform = ProjectPlatform(store, p.ID);
+            item.insert(QStringLiteral("Platform"), platform.isEmpty() ? QStringLiteral("MtWeb") : platform);
             const QList<TSyncStore::TVersion> latest = store.Versions(p.ID, 1);
             if (!latest.isEmpty())
                 item.insert(QStringLiteral("LatestVersionTime"), latest.first().Time);

@@ -49,8 +49,8 @@ TForm_ShareOptions::TForm_ShareOptions(QWidget *AOwner)
     Rect_Indicator->setStyleSheet(QStringLiteral("#Rect_Indicator { background: rgba(255, 255, 255, 160); }"));
     Rect_Indicator->hide();
 
-    SetFormSize(440, 260);
     DoCreateInitia(TDialogButtonTypes{BtOk, BtCancel}, TDialogShortKeyTypes{StReturn, StEscape}, false);
+    FitToRows();
     // OK submits first; only the service's agreement ends the dialog.
     disconnect(ButtonOK(), &QPushButton::clicked, this, nullptr);
     connect(ButtonOK(), &QPushButton::clicked, this, [this] { BtnOkClick(); });
@@ -91,6 +91,17 @@ void TForm_ShareOptions::SaveOption()
 void TForm_ShareOptions::SetProjectPlatform(TZorvPlatform AValue)
 {
     FOptionFrame->SetProjectPlatform(AValue);
+    FitToRows();
+}
+
+void TForm_ShareOptions::FitToRows()
+{
+    // The platform decides which rows show (the phone's QR code and guide rows); a fixed height
+    // cut off the password row, the one thing only this dialog sets.
+    SetFormSize(440, 260);
+    const int lack = FOptionFrame->minimumHeight() + 40 - ContentArea()->height();
+    if (lack > 0)
+        SetFormSize(440, 260 + lack);
 }
 
 void TForm_ShareOptions::SetProjectManager(TProjectManager *AValue)

@@ -48,6 +48,7 @@ protected:
 private:
     void BtnOkClick();
     void SetBusy(bool AValue);
+    void FitToRows();
 
     TProjectManager *FProjectManager = nullptr;
     TPublishSubmitProc FSubmitProc;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace cloudtest {
@@ -207,6 +208,10 @@ TEST_F(CloudPublish, AProjectInStepIsPublishedAtOnceAndItsShareAddressNamesIt)
         const QString page = QString::fromUtf8(zvtest::FetchRaw(share, {}, &status));
         EXPECT_EQ(status, 200);
         EXPECT_TRUE(page.contains(QStringLiteral("Project: ") + Phone.Name)) << page.toStdString();
+        // The cloud list names the project's own platform, which decides whether its view code shows.
+        const TCloudProjectInfo listed = Listed();
+        EXPECT_EQ(listed.Platform, c.Kind);
+        EXPECT_EQ(listed.key, key);
     }
     // An address nobody was given leads nowhere.
     int status = 0;
@@ -520,6 +525,32 @@ TEST_F(ReleaseAlertDialogs, TheFrameShowsPasswordAndQRCodeRowsOnlyOnline)
             shells << frame->Cmb_Shell->itemText(i);
         EXPECT_EQ(shells, c.Shells);
         EXPECT_GE(frame->height(), frame->minimumHeight());
+    }
+}
+
+TEST_F(ReleaseAlertDialogs, TheShareOptionsShowEveryRowWholeAboveTheButtons)
+{
+    // Without a compositing manager the dialog has no shadow margins: the case that cut off the
+    // password row on a plain X server.
+    const bool compositing = TFrm_Dialog::Compositing();
+    const auto restore = qScopeGuard([&] { TFrm_Dialog::SetCompositing(compositing); });
+    for (bool composite : {true, false})
+    for (TZorvPlatform platform : {MtMobile, MtPad, MtWeb}) {
+        SCOPED_TRACE(std::to_string(platform) + (composite ? " composited" : " opaque"));
+        TFrm_Dialog::SetCompositing(composite);
+        TForm_ShareOptions options;
+        options.SetProjectPlatform(platform);
+        options.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&options));
+        const int buttonsTop = options.ButtonOK()->mapTo(&options, QPoint(0, 0)).y();
+        const auto bottomOf = [&](QWidget *AWidget) {
+            return AWidget->mapTo(&options, QPoint(0, AWidget->height())).y();
+        };
+        ASSERT_TRUE(options.FOptionFrame->Edt_Pwd->isVisible());
+        EXPECT_LE(bottomOf(options.FOptionFrame->Edt_Pwd), buttonsTop);
+        EXPECT_EQ(options.FOptionFrame->Edt_Pwd->visibleRegion().boundingRect(), options.FOptionFrame->Edt_Pwd->rect());
+        EXPECT_LE(bottomOf(options.FOptionFrame), buttonsTop);
+        EXPECT_GE(options.FOptionFrame->height(), options.FOptionFrame->minimumHeight());
     }
 }
 
