@@ -532,8 +532,10 @@ TEST_F(MainUserLibCloudTest, ALibraryUploadedAndSharedReachesTheOtherAccountWhic
                 EXPECT_FALSE(row->Img_IsDownload->isVisible());
                 QTest::mouseClick(row->Lab_Subscrib, Qt::LeftButton);
                 zvtest::WaitFor([&] { return row->Lab_Subscrib->text() == QLatin1String("Unsubscribe"); }, 20000);
+                QCoreApplication::processEvents();
                 link = row->Lab_Subscrib->text();
                 badge = row->Img_IsDownload->isVisible();
+                EXPECT_GE(row->Lab_Subscrib->width(), row->Lab_Subscrib->sizeHint().width()); // the longer text whole
                 zvtest::SaveShot(d.grab(), QStringLiteral("userlibs-cloud-4-subscribed.png"));
             }
             QTest::mouseClick(d.Btn_Cancel, Qt::LeftButton);
