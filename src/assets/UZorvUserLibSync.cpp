@@ -751,8 +751,10 @@ void TZorvUserLibSync::GetAllCloudUserLibInfo(QObject *AOwner, TUserLibSyncCallB
                  for (const TZorvUserLibSyncInfo &l : list)
                      ids.insert(l.LibID);
                  bool rebuild = false;
+                 // The cloud list names own and shared libraries only: a subscribed public one
+                 // missing from it is still subscribed (the public list says when it is gone).
                  for (TZorvUserLibAsset *lib : QList<TZorvUserLibAsset *>(FUserlibGroup->UserLibList()))
-                     if (lib->Info().IsShared && !ids.contains(lib->Info().LibID) &&
+                     if (lib->Info().IsShared && !lib->Info().IsPublicLib && !ids.contains(lib->Info().LibID) &&
                          FUserlibGroup->AfterCheckSyncInfo(lib->Info().ID, TUserLibCloudState::csDelete))
                          rebuild = true;
                  if (!list.isEmpty() && FUserlibGroup->AfterGetAllCloudUserLibInfoComplete(list) &&

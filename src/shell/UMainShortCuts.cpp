@@ -34,6 +34,34 @@ const char *const SelectionSet[] = {
     "Act_ComSpaceHori", "Act_ComSpaceVert", "Act_TextComBold", "Act_TextComItalic", "Act_TextComUnderline"};
 const char *const PageSet[] = {"Act_PasteCom", "Act_SelAllCom", "Act_DisplayGrid", "Act_AlignGrid"};
 
+/** How far the component commands' keys may act while a control has the focus. */
+enum class TComKeys { None, PageOnly, All, Unchanged };
+
+/** The window's containers that decide it. */
+struct TComKeysPlaces {
+    const QWidget *Form, *ProjectPanel, *WorkContainer, *RightPanel, *Libs;
+};
+
+bool Inside(const QWidget *W, const QWidget *AContainer)
+{
+    return W && AContainer && (W == AContainer || AContainer->isAncestorOf(W));
+}
+
+TComKeys ComKeysFor(const QWidget *AFocus, const TComKeysPlaces &APlaces)
+{
+    if (!AFocus || AFocus->window() != APlaces.Form)
+        return TComKeys::Unchanged;
+    if (IsTextInputControl(AFocus) || Inside(AFocus, APlaces.ProjectPanel))
+        return TComKeys::None;
+    if (Inside(AFocus, APlaces.WorkContainer) || Inside(AFocus, APlaces.RightPanel))
+        return TComKeys::All;
+    // The library and master lists delete, rename and select their own items: the
+    // selection's keys must not reach the page behind them.
+    if (Inside(AFocus, APlaces.Libs))
+        return TComKeys::PageOnly;
+    return TComKeys::Unchanged;
+}
+
 } // namespace
 
 template <size_t N>
@@ -59,6 +87,21 @@ void TFrm_Main::ActiveComActionShortCuts()
     if (ITextInputer *inputer = WorkerTextInputer(*w); inputer && inputer->IsVisible()) {
         DeactiveAllComActionShortCuts();
         return;
+    }
+    // Turned on again by something other than a focus move (the window activated, a
+    // dialog or the sync overlay gone): the control that still has the focus keeps the
+    // keys it takes itself, or one Delete would act on the page and on that control.
+    switch (ComKeysFor(QApplication::focusWidget(), {this, FMainProjectPanel, FPageWorkContainer, Lay_RightPanel, Lay_Libs})) {
+    case TComKeys::None:
+        DeactiveAllComActionShortCuts();
+        return;
+    case TComKeys::PageOnly:
+        SetSet(*this, SelectionSet, false);
+        SetSet(*this, PageSet, true);
+        return;
+    case TComKeys::All:
+    case TComKeys::Unchanged:
+        break;
     }
     SetSet(*this, SelectionSet, true);
     SetSet(*this, PageSet, true);
@@ -200,15 +243,21 @@ void TFrm_Main::InstallKeyRouting()
 
 void TFrm_Main::ShortCutsFocusChanged(QWidget *AOld, QWidget *ANow)
 {
-    auto inside = [](const QWidget *W, const QWidget *AContainer) {
-        return W && AContainer && (W == AContainer || AContainer->isAncestorOf(W));
-    };
     if (!ANow || ANow->window() != this)
         return;
-    if (IsTextInputControl(ANow) || inside(ANow, FMainProjectPanel))
+    switch (ComKeysFor(ANow, {this, FMainProjectPanel, FPageWorkContainer, Lay_RightPanel, Lay_Libs})) {
+    case TComKeys::None:
         DeactiveAllComActionShortCuts();
-    else if (inside(ANow, FPageWorkContainer) || inside(ANow, Lay_RightPanel))
+        break;
+    case TComKeys::All:
         ActiveComActionShortCuts();
-    else if (inside(AOld, FPageWorkContainer) && !FIsMouseOverProjectTree)
+        break;
+    case TComKeys::PageOnly:
         DeactiveSelectedComActionShortCuts();
+        break;
+    case TComKeys::Unchanged:
+        if (Inside(AOld, FPageWorkContainer) && !FIsMouseOverProjectTree)
+            DeactiveSelectedComActionShortCuts();
+        break;
+    }
 }

@@ -355,6 +355,15 @@ TEST_F(UserLibSyncTest, ListsDropWhatTheCloudNoLongerHolds)
     EXPECT_TRUE(seededLib->Info().IsAddPublicLib);
     EXPECT_TRUE(Device->Group()->ShowUserLibList().contains(seededLib));
     EXPECT_EQ(seededLib->AssetList().size(), 2);
+    // The cloud list, which names own and shared libraries only, leaves the subscription be.
+    TResults again;
+    Device->Sync()->GetAllCloudUserLibInfo(&owner, again.Take());
+    ASSERT_TRUE(again.Wait());
+    seededLib = Device->Group()->FindLibByLibID(seededID);
+    ASSERT_NE(seededLib, nullptr);
+    EXPECT_TRUE(seededLib->Info().IsAddPublicLib);
+    EXPECT_FALSE(seededLib->Info().IsCloudDeleted);
+    EXPECT_TRUE(Device->Group()->ShowUserLibList().contains(seededLib));
 
     // A list whose owner goes first never calls back.
     TResults never;
