@@ -28,6 +28,7 @@ struct TPrintBenchProject
 {
     explicit TPrintBenchProject(const QString &AFolder) : Folder(AFolder)
     {
+        QDir().mkpath(Folder);
         const QSize size(1100, 800);
         TZorvProjectParams params(MtWeb, QSizeF(size));
         params.SetDefaultPageSize(size);

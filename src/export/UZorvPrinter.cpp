@@ -211,18 +211,22 @@ void TZorvPrinter::DoPrint()
 
         if (!FBackEnd->BeginDoc())
             throw EIngoreInfoError(MessageTable[msgPrintCannotGetPrinterInfo]);
-        for (int copy = 0; copy < std::max(1, FPrintOption->FCopies); ++copy) {
-            if (FPrintOption->FPrintType == PtCurrentPage) {
-                if (shown)
-                    PrintPage(shown);
-            } else
-                for (TZorvAbstractNode *node : std::as_const(FContents))
-                    PrintNode(node);
-        }
+        QList<TZorvPage *> pages;
+        if (FPrintOption->FPrintType == PtCurrentPage) {
+            if (shown)
+                pages << shown;
+        } else
+            for (TZorvAbstractNode *node : std::as_const(FContents))
+                CollectPages(node, pages);
+        const int copies = std::max(1, FPrintOption->FCopies);
+        for (int copy = 0; copy < copies; ++copy)
+            for (int i = 0; i < pages.size(); ++i)
+                PrintPage(pages[i], i + 1 < pages.size() ? pages[i + 1] : copy + 1 < copies ? pages.first() : nullptr);
         Cache().Save();
         if (!FBackEnd->EndDoc())
             RaiseError(MessageTable[msgPrintError]);
     } catch (...) {
+        FReading = {};
         FPageNumber = 0;
         FCurrentNumber = 0;
         FBackEnd->Abort();
@@ -239,14 +243,30 @@ void TZorvPrinter::DoPrint()
         FPageWorker->LoadPage(shown, false, false);
 }
 
-void TZorvPrinter::PrintNode(TZorvAbstractNode *ANode)
+void TZorvPrinter::CollectPages(TZorvAbstractNode *ANode, QList<TZorvPage *> &APages) const
 {
     if (!ANode)
         return;
     if (IsPage(ANode))
-        PrintPage(static_cast<TZorvPage *>(ANode));
+        APages << static_cast<TZorvPage *>(ANode);
     for (TZorvAbstractNode *child : ANode->NodeItems())
-        PrintNode(child);
+        CollectPages(child, APages);
+}
+
+void TZorvPrinter::StartReading(TZorvPage *APage)
+{
+    FReading = {};
+    FReadingFile.clear();
+    if (!APage)
+        return;
+    // Only a picture the cache holds already: making one needs the editor, which is the main thread's.
+    auto query = TZorvPageCacheQueryParameter::Create(APage);
+    SetPrintQuery(*query, FPrintOption->FImageScale);
+    std::unique_ptr<TZorvPageCache> entry = Cache().FindPageCache(*query, false);
+    if (!entry)
+        return;
+    FReadingFile = entry->PictureFile();
+    FReading = std::async(std::launch::async, [file = FReadingFile] { return QImage(file, "PNG"); });
 }
 
 void TZorvPrinter::UpdatePrompt()
@@ -258,7 +278,7 @@ void TZorvPrinter::UpdatePrompt()
     }
 }
 
-void TZorvPrinter::PrintPage(TZorvPage *APage)
+void TZorvPrinter::PrintPage(TZorvPage *APage, TZorvPage *ANext)
 {
     ++FCurrentNumber;
     UpdatePrompt();
@@ -266,12 +286,18 @@ void TZorvPrinter::PrintPage(TZorvPage *APage)
     SetPrintQuery(*query, FPrintOption->FImageScale);
     std::unique_ptr<TZorvPageCache> entry = Cache().FindPageCache(*query, true);
     if (!entry) {
+        StartReading(ANext);
         // Named once, after the job, however many copies left it out.
         if (!FSkippedPages.contains(APage->Title()))
             FSkippedPages << APage->Title();
         return;
     }
-    QImage picture = entry->GetBitmap();
+    QImage picture;
+    if (FReading.valid() && FReadingFile == entry->PictureFile())
+        picture = FReading.get();
+    if (picture.isNull())
+        picture = entry->GetBitmap();
+    StartReading(ANext);
     if (FPageNumber > 0)
         FBackEnd->NewPage();
     ++FPageNumber;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -140,8 +141,10 @@ public:
     const QStringList &SkippedPages() const { return FSkippedPages; }
 
 private:
-    void PrintNode(TZorvAbstractNode *ANode);
-    void PrintPage(TZorvPage *APage);
+    void CollectPages(TZorvAbstractNode *ANode, QList<TZorvPage *> &APages) const;
+    /** ANext: the page printed after it, whose stored picture is read meanwhile. */
+    void PrintPage(TZorvPage *APage, TZorvPage *ANext);
+    void StartReading(TZorvPage *APage);
     void UpdatePrompt();
 
     std::unique_ptr<TPrintOption> FPrintOption;
@@ -154,6 +157,9 @@ private:
     TZorvCacheManager *FCache;
     QRect FPrintArea;
     QStringList FSkippedPages;
+    /** The next page's stored picture, read while the current one is drawn. */
+    std::future<QImage> FReading;
+    QString FReadingFile;
 };
 
 /** The print command of the window: the dialog for the whole project or the open page, then the job. */

@@ -6,7 +6,6 @@
 #include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
-#include <export/FormExportSettingDlg.h>
 #include <export/FormPrinter.h>
 #include <export/UZorvCache.h>
 #include <export/UZorvCacheAdapter.h>
@@ -109,6 +108,7 @@ public:
     using TZorvCacheAdapter::TZorvCacheAdapter;
     std::unique_ptr<TZorvPageCache> SnapPageBitmap(const TZorvPageCacheQueryParameter &AQuery) override
     {
+        ++Snaps;
         if (Refused.contains(AQuery.FPageID))
             return nullptr;
         if (Throwing.contains(AQuery.FPageID))
@@ -116,19 +116,7 @@ public:
         return TZorvCacheAdapter::SnapPageBitmap(AQuery);
     }
     QStringList Refused, Throwing;
-};
-
-class TScriptedSaveFile : public IExportFileDialogs
-{
-public:
-    QString ChooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
-    QString ChooseSaveFile(QWidget *, const QString &, const QString &, const QString &AFilter) override
-    {
-        Filters << AFilter;
-        return Answer;
-    }
-    QString Answer;
-    QStringList Filters;
+    int Snaps = 0;
 };
 
 constexpr quint32 Red = 0xFFE02020, Green = 0xFF20B020, Blue = 0xFF2040E0;
@@ -282,6 +270,19 @@ TEST_F(PrintTest, TwoCopiesOfThreePagesPrintEachCopyInTreeOrder)
     EXPECT_TRUE(Near(Recorder->Sheets[1].Colour, Green));
     EXPECT_EQ(Worker->CurrentPage(), Home); // the editor shows its page again
     EXPECT_FALSE(TZorvPrinter::IsPrinting());
+}
+
+TEST_F(PrintTest, ASecondPrintTakesEveryPictureFromTheCache)
+{
+    AddPage(QStringLiteral("Two"), QSize(200, 400), Green);
+    AddPage(QStringLiteral("Three"), QSize(100, 400), Blue);
+    Printer()->DoPrint();
+    EXPECT_EQ(Adapter->Snaps, 3);
+    auto again = Printer();
+    again->DoPrint();
+    EXPECT_EQ(Adapter->Snaps, 3);
+    EXPECT_EQ(Recorder->Sheets.size(), 3);
+    EXPECT_EQ(Recorder->Sheets[2].Bitmap.width(), 100);
 }
 
 TEST_F(PrintTest, OnlyWideLandscapePicturesAreTurnedWithAutoRotation)
