@@ -1871,10 +1871,13 @@ enum TZorvMessageID {
     msgExportHtmlPagesLeftOut,
     msgExportHtmlCommandsSkipped,
     msgCloudGetRevisionsError,
+    msgPrintPdfFile,
+    msgPrintPdfFilter,
+    msgPrintPagesLeftOut,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1865;
+constexpr int ZorvMessageCount = 1868;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2408,8 +2411,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainFeatureNotAvailable", "MainBrowserNotStarted", "UserPasswordChanged",
     "ProjectRecoverStoppedSave", "ProjectRecoverErrorByFailedBackup",
     "CloudBackupBeforeDownloadError", "UserUpgradePublishTip", "UserProfileDamaged",
-    "ExportHtmlPagesLeftOut", "ExportHtmlCommandsSkipped", "CloudGetRevisionsError",
+    "ExportHtmlPagesLeftOut", "ExportHtmlCommandsSkipped", "CloudGetRevisionsError", "PrintPdfFile",
+    "PrintPdfFilter", "PrintPagesLeftOut",
 };
 
-static_assert(ZorvMessageCount == msgCloudGetRevisionsError + 1,
+static_assert(ZorvMessageCount == msgPrintPagesLeftOut + 1,
               "every identifier needs its key");

@@ -7,6 +7,7 @@
 #include <export/UExportHtmlCommand.h>
 #include <export/UExportImages.h>
 #include <export/UZorvCache.h>
+#include <export/UZorvPrinter.h>
 
 TProgramCommandServices &TProgramCommandServices::Instance()
 {
@@ -81,6 +82,12 @@ void RegisterProgramCommands()
         if (AWindow.ProjectManager() && AWindow.PageWorker())
             ExportHtmlPackage(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager());
     });
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintAllPages"), [](TFrm_Main &AWindow) {
+        PrintPages(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager(), PtProject);
+    });
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintCurrentPage"), [](TFrm_Main &AWindow) {
+        PrintPages(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager(), PtCurrentPage);
+    });
 }
 
 void UnregisterProgramCommands()
@@ -89,4 +96,6 @@ void UnregisterProgramCommands()
     UnregisterExportAppCommand();
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), {});
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportHtml"), {});
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintAllPages"), {});
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintCurrentPage"), {});
 }

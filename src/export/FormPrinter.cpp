@@ -1,0 +1,563 @@
+#include "FormPrinter.h"
+
+#include "FormExportSettingDlg.h"
+#include "UExportUtils.h"
+#include "UZorvCache.h"
+
+#include <controls/UCharSetValidator.h>
+#include <controls/UGraphicsUtils.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPages.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/UZorvaneOptions.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+/** The preview's square space, in sheet pixels. */
+constexpr int PreviewSpace = 10000;
+/** Sheets are previewed at this resolution, at which the largest paper of the table fits the space. */
+constexpr int PreviewDpi = 600;
+constexpr float MaxMargin = 10;
+
+TPrintData &Saved() { return *GetAppOption()->Print(); }
+
+QString MarginText(float AValue) { return QString::number(double(AValue), 'f', 1); }
+
+bool HoldsPage(const TZorvAbstractNode *ANode)
+{
+    if (!ANode)
+        return false;
+    if (ANode->NodeDataType() == ndtPageData)
+        return true;
+    for (const TZorvAbstractNode *n : ANode->NodeItems())
+        if (HoldsPage(n))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- preview ------------------------------------------------------------------------------
+
+TPrintPreview::TPrintPreview(QWidget *AParent, TPrintOption *APrintOption, IPrintBackEnd &ABackEnd)
+    : QWidget(AParent), FPrintOption(APrintOption), FBackEnd(ABackEnd)
+{
+}
+
+void TPrintPreview::Layout(QRect &APage, QRect &AMargin, QRect &APicture) const
+{
+    APage = AMargin = APicture = QRect();
+    const TPrintPaperSize paper = FPrintOption->FPrintPaperSize ? *FPrintOption->FPrintPaperSize
+                                                                : TPrintPaperSize(9, QStringLiteral("A4"));
+    QSize size = paper.PageSize().sizePixels(PreviewDpi);
+    if (FPrintOption->FOrientation == poLandscape)
+        size.transpose();
+    const int l = std::max(0, (PreviewSpace - size.width()) / 2), t = std::max(0, (PreviewSpace - size.height()) / 2);
+    APage = QRect(QPoint(l, t), QPoint(PreviewSpace - l - 1, PreviewSpace - t - 1));
+    const double c = PreviewDpi / 2.54;
+    const QRect margin(QPoint(int(std::nearbyint(APage.left() + c * FPrintOption->FMarginLeft)),
+                              int(std::nearbyint(APage.top() + c * FPrintOption->FMarginTop))),
+                       QPoint(int(std::nearbyint(APage.left() + APage.width() - c * FPrintOption->FMarginRight)) - 1,
+                              int(std::nearbyint(APage.top() + APage.height() - c * FPrintOption->FMarginBottom)) - 1));
+    if (margin.isEmpty())
+        return;
+    AMargin = margin;
+    if (FBitmap && !FBitmap->isNull())
+        APicture = PrintTargetRect(AMargin, FBitmap->size(), FPrintOption->FZoomScale, FPrintOption->FPositionCenter);
+}
+
+QRectF TPrintPreview::Map(const QRect &ARect) const
+{
+    const double sx = double(width()) / PreviewSpace, sy = double(height()) / PreviewSpace;
+    return QRectF(ARect.left() * sx, ARect.top() * sy, (ARect.width()) * sx, (ARect.height()) * sy);
+}
+
+QRectF TPrintPreview::PageRect() const
+{
+    QRect page, margin, picture;
+    Layout(page, margin, picture);
+    return Map(page);
+}
+
+QRectF TPrintPreview::PictureRect() const
+{
+    QRect page, margin, picture;
+    Layout(page, margin, picture);
+    return picture.isEmpty() ? QRectF() : Map(picture);
+}
+
+void TPrintPreview::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xFFE5E5E5));
+    QRect page, margin, picture;
+    Layout(page, margin, picture);
+    const QRectF sheet = AlignRectForStroke(Map(page).adjusted(0.5, 0.5, -0.5, -0.5));
+    p.setPen(QColor(0xFF393939));
+    p.setBrush(Qt::white);
+    p.drawRect(sheet);
+    if (margin.isEmpty())
+        return;
+    QPen dash(QColor(0xFFB9B9B9));
+    dash.setStyle(Qt::DashLine);
+    p.setPen(dash);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(AlignRectForStroke(Map(margin).adjusted(-1, -1, 1, 1)));
+    if (!picture.isEmpty()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(Map(picture), *FBitmap);
+    }
+}
+
+// ---- dialog -------------------------------------------------------------------------------
+
+TPrintForm::TPrintForm(QWidget *AParent, TZorvPageWorker *APageWorker, TPrintOption *APrintOption,
+                       IPrintBackEnd &ABackEnd, TZorvCacheManager *ACache)
+    : TFrm_Dialog(AParent), FPrintOption(APrintOption), FBackEnd(ABackEnd), FPageWorker(APageWorker), FCache(ACache)
+{
+    setObjectName(QStringLiteral("TPrintForm"));
+    FPaperSizeList = CreatePrintPaperSizes();
+    BuildControls();
+    SetFormSize(785, 550);
+    DoCreateInitia({}, TDialogShortKeyTypes{StReturn, StEscape}, false);
+    InitStringResource();
+
+    for (const QString &name : FBackEnd.PrinterNames())
+        cmb_Printer->addItem(name);
+    cmb_Printer->setCurrentText(FBackEnd.ActivePrinter());
+    FPrintOption->FOrientation = FBackEnd.Orientation();
+    connect(cmb_Printer, &QComboBox::currentTextChanged, this, [this](const QString &AName) {
+        FBackEnd.SetActivePrinter(AName);
+    });
+
+    for (const auto &paper : FPaperSizeList)
+        cmb_PaperSize->addItem(paper->FName);
+    connect(cmb_PaperSize, &QComboBox::currentIndexChanged, this, &TPrintForm::PaperChanged);
+    cmb_PaperSize->setCurrentIndex(1);
+    PaperChanged(1);
+
+    const bool multi = FPrintOption->FPrintType == PtMultiPage;
+    Lay_Scope->setVisible(!multi);
+    Lbl_PrintPageName->setVisible(multi);
+    if (!multi)
+        (FPrintOption->FPrintType == PtCurrentPage ? Rad_Scope_Page : Rad_Scope_Project)->setChecked(true);
+    LoadSavedSettings();
+
+    connect(SpinBox_Scale, &QSpinBox::valueChanged, this, [this](int AValue) {
+        FPrintOption->FZoomScale = AValue;
+        FPrintPreview->update();
+    });
+    connect(chk_Align, &QCheckBox::toggled, this, [this](bool AOn) {
+        FPrintOption->FPositionCenter = AOn;
+        FPrintPreview->update();
+    });
+    connect(chb_AutoRotate, &QCheckBox::toggled, this, &TPrintForm::AutoRotateChanged);
+    connect(rb_portrait, &QRadioButton::clicked, this, [this] { OrientationClicked(poPortrait); });
+    connect(rb_landscape, &QRadioButton::clicked, this, [this] { OrientationClicked(poLandscape); });
+    connect(edt_Top, &QLineEdit::editingFinished, this, [this] { MarginEdited(edt_Top, FPrintOption->FMarginTop); });
+    connect(edt_Left, &QLineEdit::editingFinished, this, [this] { MarginEdited(edt_Left, FPrintOption->FMarginLeft); });
+    connect(edt_Bottom, &QLineEdit::editingFinished, this,
+            [this] { MarginEdited(edt_Bottom, FPrintOption->FMarginBottom); });
+    connect(edt_Right, &QLineEdit::editingFinished, this,
+            [this] { MarginEdited(edt_Right, FPrintOption->FMarginRight); });
+    connect(edt_Copies, &QLineEdit::textEdited, this, &TPrintForm::CopiesEdited);
+    const auto quality = [this](QRadioButton *AButton, float AScale) {
+        connect(AButton, &QRadioButton::toggled, this, [this, AScale](bool AOn) {
+            if (AOn)
+                FPrintOption->FImageScale = AScale;
+        });
+    };
+    quality(RadioBtn_OneScale, 1);
+    quality(RadioBtn_TwoScale, 2);
+    quality(RadioBtn_ThreeScale, 3);
+    const auto scope = [this](QRadioButton *AButton, TPrintType AType) {
+        connect(AButton, &QRadioButton::toggled, this, [this, AType](bool AOn) {
+            if (!AOn)
+                return;
+            FPrintOption->FPrintType = AType;
+            UpdateScopeInfo();
+        });
+    };
+    scope(Rad_Scope_Project, PtProject);
+    scope(Rad_Scope_Page, PtCurrentPage);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Btn_OK, &QPushButton::clicked, this, &TPrintForm::OkClicked);
+    FPrintPreview->update();
+}
+
+TPrintForm::~TPrintForm() = default;
+
+void TPrintForm::BuildControls()
+{
+    auto *root = new QHBoxLayout(ContentArea());
+    root->setContentsMargins(20, 16, 20, 16);
+    root->setSpacing(20);
+    layout_preview = new QWidget(ContentArea());
+    layout_preview->setFixedSize(400, 440);
+    auto *previewLay = new QVBoxLayout(layout_preview);
+    previewLay->setContentsMargins(0, 0, 0, 0);
+    FPrintPreview = new TPrintPreview(layout_preview, FPrintOption, FBackEnd);
+    previewLay->addWidget(FPrintPreview);
+    root->addWidget(layout_preview, 0, Qt::AlignTop);
+
+    auto *right = new QWidget(ContentArea());
+    auto *col = new QVBoxLayout(right);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    root->addWidget(right, 1);
+
+    auto *grid = new QGridLayout();
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    col->addLayout(grid);
+    int row = 0;
+    const auto label = [this](QLabel *&ALabel) {
+        ALabel = new QLabel(this);
+        return ALabel;
+    };
+    const auto line = [this](QWidget *&ALay) {
+        ALay = new QWidget(this);
+        auto *l = new QHBoxLayout(ALay);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(10);
+        return l;
+    };
+
+    cmb_Printer = new QComboBox(this);
+    grid->addWidget(label(Lbl_Printer), row, 0);
+    grid->addWidget(cmb_Printer, row++, 1);
+    cmb_PaperSize = new QComboBox(this);
+    grid->addWidget(label(Lbl_Paper), row, 0);
+    grid->addWidget(cmb_PaperSize, row++, 1);
+
+    QWidget *orientation = nullptr;
+    auto *ol = line(orientation);
+    rb_portrait = new QRadioButton(orientation);
+    rb_landscape = new QRadioButton(orientation);
+    rb_landscape->setEnabled(false);
+    chb_AutoRotate = new QCheckBox(orientation);
+    chb_AutoRotate->setChecked(true);
+    FOrientationGroup = new QButtonGroup(this);
+    FOrientationGroup->addButton(rb_portrait);
+    FOrientationGroup->addButton(rb_landscape);
+    ol->addWidget(rb_portrait);
+    ol->addWidget(rb_landscape);
+    ol->addWidget(chb_AutoRotate);
+    ol->addStretch();
+    grid->addWidget(label(Lbl_Orientation), row, 0);
+    grid->addWidget(orientation, row++, 1);
+
+    QWidget *margins = nullptr;
+    auto *ml = line(margins);
+    auto *mg = new QGridLayout();
+    mg->setHorizontalSpacing(6);
+    ml->addLayout(mg);
+    ml->addStretch();
+    const auto margin = [this, mg](QLabel *&ALabel, QLineEdit *&AEdit, int ARow, int ACol) {
+        AEdit = new QLineEdit(this);
+        AEdit->setValidator(new TCharSetValidator(AEdit, QStringLiteral(".0123456789")));
+        AEdit->setFixedWidth(60);
+        ALabel = new QLabel(this);
+        mg->addWidget(ALabel, ARow, ACol * 2);
+        mg->addWidget(AEdit, ARow, ACol * 2 + 1);
+    };
+    margin(Lbl_Top, edt_Top, 0, 0);
+    margin(Lbl_Bottom, edt_Bottom, 0, 1);
+    margin(Lbl_Left, edt_Left, 1, 0);
+    margin(Lbl_Right, edt_Right, 1, 1);
+    grid->addWidget(label(Lbl_Margin), row, 0, Qt::AlignTop);
+    grid->addWidget(margins, row++, 1);
+
+    SpinBox_Scale = new QSpinBox(this);
+    SpinBox_Scale->setRange(10, 400);
+    SpinBox_Scale->setSuffix(QStringLiteral("%"));
+    SpinBox_Scale->setValue(100);
+    grid->addWidget(label(Lbl_Zoom), row, 0);
+    grid->addWidget(SpinBox_Scale, row++, 1, Qt::AlignLeft);
+
+    auto *il = line(Lay_ImageScale);
+    RadioBtn_OneScale = new QRadioButton(QStringLiteral("1x"), Lay_ImageScale);
+    RadioBtn_TwoScale = new QRadioButton(QStringLiteral("2x"), Lay_ImageScale);
+    RadioBtn_ThreeScale = new QRadioButton(QStringLiteral("3x"), Lay_ImageScale);
+    il->addWidget(label(Lbl_ImageScale));
+    il->addWidget(RadioBtn_OneScale);
+    il->addWidget(RadioBtn_TwoScale);
+    il->addWidget(RadioBtn_ThreeScale);
+    il->addStretch();
+    Lbl_ImageScale->setMinimumWidth(Lbl_Printer->sizeHint().width());
+    grid->addWidget(Lay_ImageScale, row++, 0, 1, 2);
+
+    auto *pl = line(Lay_PrintCenter);
+    chk_Align = new QCheckBox(Lay_PrintCenter);
+    chk_Align->setChecked(true);
+    pl->addWidget(chk_Align);
+    pl->addStretch();
+    grid->addWidget(label(Lbl_Position), row, 0);
+    grid->addWidget(Lay_PrintCenter, row++, 1);
+
+    edt_Copies = new QLineEdit(this);
+    edt_Copies->setValidator(new TCharSetValidator(edt_Copies, QStringLiteral("0123456789")));
+    edt_Copies->setFixedWidth(60);
+    grid->addWidget(label(Lbl_Copies), row, 0);
+    grid->addWidget(edt_Copies, row++, 1, Qt::AlignLeft);
+
+    auto *sl = line(Lay_Scope);
+    Rad_Scope_Project = new QRadioButton(Lay_Scope);
+    Rad_Scope_Project->setChecked(true);
+    Rad_Scope_Page = new QRadioButton(Lay_Scope);
+    sl->addWidget(Rad_Scope_Project);
+    sl->addWidget(Rad_Scope_Page);
+    sl->addStretch();
+    Lbl_PrintPageName = new QLabel(this);
+    Lbl_PrintPageName->setWordWrap(true);
+    auto *scopeCol = new QVBoxLayout();
+    scopeCol->addWidget(Lay_Scope);
+    scopeCol->addWidget(Lbl_PrintPageName);
+    grid->addWidget(label(Lbl_Scope), row, 0, Qt::AlignTop);
+    grid->addLayout(scopeCol, row++, 1);
+    Lbl_PageCount = new QLabel(this);
+    grid->addWidget(Lbl_PageCount, row++, 1);
+    grid->setColumnStretch(1, 1);
+
+    col->addStretch();
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    Btn_Cancel = new QPushButton(this);
+    Btn_OK = new QPushButton(this);
+    Btn_OK->setDefault(true);
+    buttons->addWidget(Btn_Cancel);
+    buttons->addWidget(Btn_OK);
+    col->addLayout(buttons);
+}
+
+void TPrintForm::InitStringResource()
+{
+    if (!Btn_OK)
+        return;
+    SetTitle(MessageTable[msgPrint]);
+    Lbl_Printer->setText(MessageTable[msgPrint]);
+    Lbl_Paper->setText(MessageTable[msgPrintPaperSize]);
+    Lbl_Orientation->setText(MessageTable[msgOrientation]);
+    rb_portrait->setText(MessageTable[msgPortrait]);
+    rb_landscape->setText(MessageTable[msgLandscape]);
+    chb_AutoRotate->setText(MessageTable[msgPrintAutoRatate]);
+    Lbl_Margin->setText(MessageTable[msgMargin] + QStringLiteral("(cm)"));
+    Lbl_Top->setText(MessageTable[msgMarginTop]);
+    Lbl_Bottom->setText(MessageTable[msgMarginBottom]);
+    Lbl_Left->setText(MessageTable[msgMarginLeft]);
+    Lbl_Right->setText(MessageTable[msgMarginRight]);
+    chk_Align->setText(MessageTable[msgCenter]);
+    Lbl_Copies->setText(MessageTable[msgPrintCopies]);
+    Lbl_Scope->setText(MessageTable[msgScope]);
+    Rad_Scope_Page->setText(MessageTable[msgPrintPrintCurrentOpenPage]);
+    Rad_Scope_Project->setText(MessageTable[msgWholeProject]);
+    Btn_OK->setText(MessageTable[msgOK]);
+    Btn_Cancel->setText(MessageTable[msgCancel]);
+    Lbl_Zoom->setText(MessageTable[msgPrintPrintScaleTitle]);
+    Lbl_ImageScale->setText(MessageTable[msgPrintImageScaleTitle]);
+    Lbl_Position->setText(MessageTable[msgPrintLocationTitle]);
+}
+
+void TPrintForm::LoadSavedSettings()
+{
+    const TPrintData &s = Saved();
+    SpinBox_Scale->setValue(s.ZoomScale);
+    FPrintOption->FZoomScale = SpinBox_Scale->value();
+    chk_Align->setChecked(s.IsCenterLocation);
+    FPrintOption->FPositionCenter = s.IsCenterLocation;
+    // A remembered quality above the three offered is taken as the finest.
+    QRadioButton *q = s.ImgScale <= 1 ? RadioBtn_OneScale : s.ImgScale == 2 ? RadioBtn_TwoScale : RadioBtn_ThreeScale;
+    q->setChecked(true);
+    FPrintOption->FImageScale = q == RadioBtn_OneScale ? 1 : q == RadioBtn_TwoScale ? 2 : 3;
+    const auto margin = [](QLineEdit *AEdit, float AValue, float &AOption) {
+        AOption = std::clamp(AValue, 0.f, MaxMargin);
+        AEdit->setText(MarginText(AOption));
+    };
+    margin(edt_Top, s.MarginTop, FPrintOption->FMarginTop);
+    margin(edt_Left, s.MarginLeft, FPrintOption->FMarginLeft);
+    margin(edt_Bottom, s.MarginBottom, FPrintOption->FMarginBottom);
+    margin(edt_Right, s.MarginRight, FPrintOption->FMarginRight);
+    FPrintOption->FCopies = std::max(1, s.Copies);
+    edt_Copies->setText(QString::number(FPrintOption->FCopies));
+}
+
+void TPrintForm::SetContents(const QList<TZorvAbstractNode *> &AContents)
+{
+    if (AContents.isEmpty())
+        return;
+    FContents = AContents;
+    const TZorvPlatform platform = FPageWorker ? FPageWorker->ProjectPlatform() : MtBlank;
+    Lay_ImageScale->setVisible(platform != MtBlank && platform != MtCustom);
+    UpdateScopeInfo();
+}
+
+void TPrintForm::ReloadPreviewBitmap()
+{
+    FPrintPreview->SetBitmap(nullptr);
+    FBitmap = QImage();
+    TZorvPage *page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    bool wanted = FPrintOption->FPrintType == PtCurrentPage;
+    for (const TZorvAbstractNode *n : std::as_const(FContents))
+        wanted = wanted || HoldsPage(n);
+    if (page && wanted) {
+        auto query = TZorvPageCacheQueryParameter::Create(page);
+        TZorvPrinter::SetPrintQuery(*query, FPrintOption->FImageScale);
+        TZorvCacheManager &cache = FCache ? *FCache : ZorvCacheManager();
+        if (std::unique_ptr<TZorvPageCache> entry = cache.FindPageCache(*query, true))
+            FBitmap = entry->GetBitmap();
+    }
+    FPrintPreview->SetBitmap(FBitmap.isNull() ? nullptr : &FBitmap);
+    FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, 1);
+    FPrintPreview->update();
+}
+
+void TPrintForm::UpdateScopeInfo()
+{
+    ReloadPreviewBitmap();
+    if (FPrintOption->FPrintType == PtMultiPage && !FContents.isEmpty()) {
+        const TZorvAbstractNode *first = FContents.first();
+        TZorvMessageID prefix = msgPrintModules;
+        if (first->NodeDataType() == ndtPageData)
+            prefix = msgPrintPages;
+        else if (first->NodeDataType() == ndtMainModuleData)
+            prefix = msgPrintProject;
+        QStringList titles;
+        for (int i = 0; i < FContents.size() && i < 5; ++i)
+            titles << FContents[i]->Title();
+        Lbl_PrintPageName->setText(MessageTable[prefix] + titles.join(QStringLiteral(",")) +
+                                   (FContents.size() > 5 ? QStringLiteral("...") : QString()));
+    }
+    int n = 0;
+    if (FPrintOption->FPrintType == PtProject) {
+        auto *doc = FPageWorker ? dynamic_cast<TZorvDocument *>(FPageWorker->WorkerDocument()) : nullptr;
+        n = doc ? doc->GetAllPageCount() : 0;
+    } else if (FPrintOption->FPrintType == PtCurrentPage)
+        n = 1;
+    Lbl_PageCount->setText(FormatMsg(n == 1 ? msgPrintSinglePage : msgPrintMultiPages, {QString::number(n)}));
+    if (!chb_AutoRotate->isChecked())
+        (FPrintOption->FOrientation == poLandscape ? rb_landscape : rb_portrait)->setChecked(true);
+}
+
+void TPrintForm::PaperChanged(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= int(FPaperSizeList.size()))
+        return;
+    FPrintOption->FPrintPaperSize = FPaperSizeList[size_t(AIndex)].get();
+    FBackEnd.SetPaper(*FPrintOption->FPrintPaperSize);
+    FPrintPreview->update();
+}
+
+void TPrintForm::OrientationClicked(TPrinterOrientation AValue)
+{
+    FPrintOption->FOrientation = AValue;
+    chk_Align->setText(MessageTable[msgMiddle]);
+    FPrintPreview->update();
+}
+
+void TPrintForm::AutoRotateChanged(bool AChecked)
+{
+    FPrintOption->FAutoRotate = AChecked;
+    FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, 1);
+    rb_portrait->setEnabled(!AChecked);
+    rb_landscape->setEnabled(!AChecked);
+    if (AChecked) {
+        FOrientationGroup->setExclusive(false);
+        rb_portrait->setChecked(false);
+        rb_landscape->setChecked(false);
+        FOrientationGroup->setExclusive(true);
+    } else
+        (FPrintOption->FOrientation == poLandscape ? rb_landscape : rb_portrait)->setChecked(true);
+    FPrintPreview->update();
+}
+
+void TPrintForm::MarginEdited(QLineEdit *AEdit, float &AMargin)
+{
+    const QString text = AEdit->text().trimmed();
+    if (text.isEmpty())
+        AMargin = 0;
+    else {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok || v < 0 || v > MaxMargin)
+            AEdit->setText(MarginText(AMargin));
+        else
+            AMargin = float(v);
+    }
+    FPrintPreview->update();
+}
+
+void TPrintForm::CopiesEdited()
+{
+    bool ok = false;
+    const int v = edt_Copies->text().toInt(&ok);
+    if (ok && v >= 1)
+        FPrintOption->FCopies = v;
+    else
+        edt_Copies->setText(QString::number(FPrintOption->FCopies));
+}
+
+void TPrintForm::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        OkClicked();
+        return;
+    }
+    TFrm_Dialog::keyPressEvent(e);
+}
+
+void TPrintForm::OkClicked()
+{
+    if (TZorvPrinter::IsPrinting()) {
+        TAlert::Ok(MessageTable[msgPrintCurrentPrinting]);
+        return;
+    }
+    if (FBackEnd.WritesFile()) {
+        QString start = FBackEnd.OutputFile();
+        if (start.isEmpty()) {
+            auto *doc = FPageWorker ? dynamic_cast<TZorvDocument *>(FPageWorker->WorkerDocument()) : nullptr;
+            const QString title = doc && doc->MainModule() ? SafeExportFileTitle(doc->MainModule()->Title()) : QString();
+            start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') +
+                    (title.isEmpty() ? QStringLiteral("print") : title) + QStringLiteral(".pdf");
+        }
+        QString file = ExportFileDialogs().ChooseSaveFile(this, MessageTable[msgPrint], start,
+                                                          MessageTable[msgPrintPdfFilter]);
+        if (file.isEmpty())
+            return;
+        if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+            file += QStringLiteral(".pdf");
+        FBackEnd.SetOutputFile(file);
+    }
+    TPrintData &s = Saved();
+    s.ZoomScale = SpinBox_Scale->value();
+    s.IsCenterLocation = chk_Align->isChecked();
+    s.ImgScale = int(FPrintOption->FImageScale);
+    s.MarginTop = FPrintOption->FMarginTop;
+    s.MarginLeft = FPrintOption->FMarginLeft;
+    s.MarginBottom = FPrintOption->FMarginBottom;
+    s.MarginRight = FPrintOption->FMarginRight;
+    s.Copies = FPrintOption->FCopies;
+    accept();
+}

@@ -1,0 +1,116 @@
+// The print dialog: printer, paper, orientation, margins, zoom, picture quality,
+// position, copies and scope of a print job, with the first sheet's preview.
+#pragma once
+
+#include "UZorvPrinter.h"
+
+#include <controls/UDialogForm.h>
+
+#include <QImage>
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+/** The first sheet as the options place it: the paper, the dashed margins and the picture. */
+class TPrintPreview : public QWidget
+{
+    Q_OBJECT
+public:
+    TPrintPreview(QWidget *AParent, TPrintOption *APrintOption, IPrintBackEnd &ABackEnd);
+    /** Not owned. */
+    void SetBitmap(const QImage *ABitmap) { FBitmap = ABitmap; update(); }
+    const QImage *Bitmap() const { return FBitmap; }
+    /** Where the paper and the picture lie on the control; empty when not shown. */
+    QRectF PageRect() const;
+    QRectF PictureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    /** The paper, its printable area and the picture's place, in the preview's device units. */
+    void Layout(QRect &APage, QRect &AMargin, QRect &APicture) const;
+    QRectF Map(const QRect &ARect) const;
+
+    TPrintOption *FPrintOption;
+    IPrintBackEnd &FBackEnd;
+    const QImage *FBitmap = nullptr;
+};
+
+class TPrintForm : public TFrm_Dialog
+{
+    Q_OBJECT
+public:
+    /** None of them is owned; the cache is the process's when null. */
+    TPrintForm(QWidget *AParent, TZorvPageWorker *APageWorker, TPrintOption *APrintOption, IPrintBackEnd &ABackEnd,
+               TZorvCacheManager *ACache = nullptr);
+    ~TPrintForm() override;
+
+    /** Ignored when empty; else the nodes the job prints. */
+    void SetContents(const QList<TZorvAbstractNode *> &AContents);
+    TPrintPreview *Preview() const { return FPrintPreview; }
+
+    QComboBox *cmb_Printer = nullptr;
+    QComboBox *cmb_PaperSize = nullptr;
+    QRadioButton *rb_portrait = nullptr;
+    QRadioButton *rb_landscape = nullptr;
+    QCheckBox *chb_AutoRotate = nullptr;
+    QLineEdit *edt_Top = nullptr;
+    QLineEdit *edt_Left = nullptr;
+    QLineEdit *edt_Bottom = nullptr;
+    QLineEdit *edt_Right = nullptr;
+    QLineEdit *edt_Copies = nullptr;
+    QCheckBox *chk_Align = nullptr;
+    QWidget *layout_preview = nullptr;
+    QWidget *Lay_Scope = nullptr;
+    QRadioButton *Rad_Scope_Project = nullptr;
+    QRadioButton *Rad_Scope_Page = nullptr;
+    QLabel *Lbl_PrintPageName = nullptr;
+    QLabel *Lbl_PageCount = nullptr;
+    QPushButton *Btn_Cancel = nullptr;
+    QPushButton *Btn_OK = nullptr;
+    QSpinBox *SpinBox_Scale = nullptr;
+    QWidget *Lay_ImageScale = nullptr;
+    QRadioButton *RadioBtn_OneScale = nullptr;
+    QRadioButton *RadioBtn_TwoScale = nullptr;
+    QRadioButton *RadioBtn_ThreeScale = nullptr;
+    QWidget *Lay_PrintCenter = nullptr;
+
+protected:
+    void InitStringResource() override;
+    /** Return confirms as OK does: the busy check, the PDF's name and the saved settings. */
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void BuildControls();
+    void LoadSavedSettings();
+    void UpdateScopeInfo();
+    void ReloadPreviewBitmap();
+    void PaperChanged(int AIndex);
+    void OrientationClicked(TPrinterOrientation AValue);
+    void AutoRotateChanged(bool AChecked);
+    void MarginEdited(QLineEdit *AEdit, float &AMargin);
+    void CopiesEdited();
+    void OkClicked();
+
+    TPrintOption *FPrintOption;
+    IPrintBackEnd &FBackEnd;
+    QList<TZorvAbstractNode *> FContents;
+    TZorvPageWorker *FPageWorker;
+    TZorvCacheManager *FCache;
+    std::vector<std::unique_ptr<TPrintPaperSize>> FPaperSizeList;
+    QImage FBitmap;
+    TPrintPreview *FPrintPreview = nullptr;
+    QButtonGroup *FOrientationGroup = nullptr;
+    QLabel *Lbl_Printer = nullptr, *Lbl_Paper = nullptr, *Lbl_Orientation = nullptr, *Lbl_Margin = nullptr;
+    QLabel *Lbl_Top = nullptr, *Lbl_Left = nullptr, *Lbl_Bottom = nullptr, *Lbl_Right = nullptr;
+    QLabel *Lbl_Copies = nullptr, *Lbl_Scope = nullptr, *Lbl_Zoom = nullptr, *Lbl_ImageScale = nullptr;
+    QLabel *Lbl_Position = nullptr;
+};

@@ -1,0 +1,329 @@
+#include "UZorvPrinter.h"
+
+#include "FormPrinter.h"
+#include "UZorvCache.h"
+
+#include <controls/UPromptWindows.h>
+#include <controls/USysUtilsUi.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/UZorvLoggers.h>
+
+#include <QCoreApplication>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int GRunningJobs = 0;
+
+/** Rounds halves to even, as the printable area's edges are. */
+int RoundEven(double AValue) { return int(std::nearbyint(AValue)); }
+
+bool IsPage(const TZorvAbstractNode *ANode) { return ANode && ANode->NodeDataType() == ndtPageData; }
+
+} // namespace
+
+QPageSize TPrintPaperSize::PageSize() const
+{
+    switch (FPaperSize) {
+    case 8: return QPageSize(QPageSize::A3);
+    case 11: return QPageSize(QPageSize::A5);
+    case 70: return QPageSize(QPageSize::A6);
+    case 6: return QPageSize(QPageSize::Statement);
+    case 1: return QPageSize(QPageSize::Letter);
+    case 5: return QPageSize(QPageSize::Legal);
+    case 34: return QPageSize(QPageSize::EnvelopeB5);
+    case 28: return QPageSize(QPageSize::EnvelopeC5);
+    case 20: return QPageSize(QPageSize::Envelope10);
+    case 27: return QPageSize(QPageSize::EnvelopeDL);
+    case 37: return QPageSize(QPageSize::EnvelopeMonarch);
+    default: return QPageSize(QPageSize::A4);
+    }
+}
+
+std::vector<std::unique_ptr<TPrintPaperSize>> CreatePrintPaperSizes()
+{
+    static const struct {
+        int Code;
+        const char *Name;
+    } papers[] = {{8, "A3"},      {9, "A4"},     {11, "A5"},     {70, "A6"},     {6, "Statement"}, {1, "Letter"},
+                  {5, "Legal"},   {34, "EVN_B5"}, {28, "ENV_C5"}, {20, "ENV_10"}, {27, "ENV_DL"},   {37, "ENV_Monarch"}};
+    std::vector<std::unique_ptr<TPrintPaperSize>> out;
+    for (const auto &p : papers)
+        out.push_back(std::make_unique<TPrintPaperSize>(p.Code, QString::fromLatin1(p.Name)));
+    return out;
+}
+
+QRect PrintTargetRect(const QRect &AArea, QSize APicture, int AZoomScale, bool ACentred)
+{
+    if (APicture.isEmpty() || AArea.isEmpty())
+        return {};
+    // The area's right and bottom are exclusive edges here, as the sheet's margins are measured.
+    const double aw = AArea.width(), ah = AArea.height();
+    const double s = std::min(aw / APicture.width(), ah / APicture.height());
+    const double z = AZoomScale / 100.0;
+    const double w = APicture.width() * s * z, h = APicture.height() * s * z;
+    int l, t, r, b;
+    if (ACentred) {
+        const double dx = (aw - w) / 2, dy = (ah - h) / 2;
+        l = RoundEven(AArea.left() + dx);
+        r = RoundEven(AArea.left() + aw - dx);
+        t = RoundEven(AArea.top() + dy);
+        b = RoundEven(AArea.top() + ah - dy);
+    } else {
+        l = AArea.left();
+        t = AArea.top();
+        r = RoundEven(w + l);
+        b = RoundEven(h + t);
+    }
+    l = std::max(l, AArea.left());
+    t = std::max(t, AArea.top());
+    r = std::min(r, AArea.left() + AArea.width());
+    b = std::min(b, AArea.top() + AArea.height());
+    if (r <= l || b <= t)
+        return {};
+    return QRect(l, t, r - l, b - t);
+}
+
+// ---- the printer ---------------------------------------------------------------------------
+
+TZorvPrinter::TRunningJob::TRunningJob() { ++GRunningJobs; }
+TZorvPrinter::TRunningJob::~TRunningJob() { --GRunningJobs; }
+
+TZorvPrinter::TZorvPrinter(TZorvPageWorker *APageWorker, std::unique_ptr<IPrintBackEnd> ABackEnd,
+                           TZorvCacheManager *ACache)
+    : FPrintOption(std::make_unique<TPrintOption>()), FPageWorker(APageWorker), FBackEnd(std::move(ABackEnd)),
+      FCache(ACache)
+{
+    if (!FBackEnd)
+        FBackEnd = CreatePlatformPrintBackEnd();
+}
+
+TZorvPrinter::~TZorvPrinter() = default;
+
+TZorvCacheManager &TZorvPrinter::Cache() const { return FCache ? *FCache : ZorvCacheManager(); }
+
+bool TZorvPrinter::IsPrinting() { return GRunningJobs > 0; }
+
+TPrinterOrientation TZorvPrinter::GetOrientationByBitmap(const QImage &ABitmap, double AScale)
+{
+    if (!ABitmap.isNull() && ABitmap.width() > AScale * 1000 && ABitmap.width() > ABitmap.height())
+        return poLandscape;
+    return poPortrait;
+}
+
+void TZorvPrinter::SetPrintQuery(TZorvPageCacheQueryParameter &AQuery, double AImageScale)
+{
+    AQuery.FTransparent = false;
+    AQuery.FOnlyContent = true;
+    AQuery.FScale = AImageScale;
+    AQuery.FIncludeBorder = false;
+    AQuery.FIncludeOverBoundsCom = false;
+    AQuery.FIncludeOverBoundsCommentCom = false;
+    AQuery.FIncludeComment = true;
+    AQuery.FIncludeComData = false;
+    AQuery.FIsEffectiveArea = true;
+}
+
+void TZorvPrinter::ShowPrintForm(QWidget *AParent)
+{
+    if (IsPrinting()) {
+        TAlert::Ok(MessageTable[msgPrintCurrentPrinting]);
+        return;
+    }
+    if (FBackEnd->PrinterNames().isEmpty()) {
+        TAlert::Ok(MessageTable[msgPrintCannotGetPrinterInfo]);
+        return;
+    }
+    {
+        TPrintForm form(AParent, FPageWorker, FPrintOption.get(), *FBackEnd, FCache);
+        form.SetContents(FContents);
+        if (form.exec() != QDialog::Accepted)
+            return;
+    }
+    QCoreApplication::processEvents(); // the dialog's place is repainted before the job starts
+    try {
+        DoPrint();
+    } catch (const EIngoreInfoError &e) {
+        TAlert::Ok(e.Message());
+        return;
+    } catch (const std::exception &e) {
+        TZorvLogger::Submit(QStringLiteral("print"), QString::fromUtf8(e.what()));
+        TAlert::Ok(MessageTable[msgPrintError]);
+        return;
+    } catch (...) {
+        TZorvLogger::Submit(QStringLiteral("print"));
+        TAlert::Ok(MessageTable[msgPrintError]);
+        return;
+    }
+    if (!FSkippedPages.isEmpty())
+        TAlert::Ok(FormatMsg(msgPrintPagesLeftOut, {FSkippedPages.join(QStringLiteral(", "))}));
+}
+
+void TZorvPrinter::DoPrint()
+{
+    const TRunningJob running;
+    FSkippedPages.clear();
+    FPageNumber = 0;
+    TZorvPage *shown = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
+    TZorvDocument *doc = FPageWorker ? dynamic_cast<TZorvDocument *>(FPageWorker->WorkerDocument()) : nullptr;
+    std::unique_ptr<TFullScreenAlertWindow> overlay;
+    try {
+        FBackEnd->SetOrientation(FPrintOption->FAutoRotate ? poPortrait : FPrintOption->FOrientation);
+        if (FPrintOption->FPrintPaperSize)
+            FBackEnd->SetPaper(*FPrintOption->FPrintPaperSize);
+        switch (FPrintOption->FPrintType) {
+        case PtProject:
+            FTotalPageNumbers = doc ? doc->GetAllPageCount() : 0;
+            break;
+        case PtCurrentPage:
+            FTotalPageNumbers = 1;
+            break;
+        case PtMultiPage:
+            RaiseError(QStringLiteral("not support!"));
+        }
+        FTotalPageNumbers *= std::max(1, FPrintOption->FCopies);
+        FCurrentNumber = 0;
+
+        if (QWidget *owner = ApplicationMainForm()) {
+            overlay = std::make_unique<TFullScreenAlertWindow>(owner);
+            overlay->SetPrompt(MessageTable[msgPrintPromptPrepare], QString());
+            overlay->show();
+            FFullScreenAlert = overlay.get();
+            QCoreApplication::processEvents();
+        }
+
+        FBackEnd->SetResolution(1200);
+        const double c = FBackEnd->Resolution() / 2.54;
+        const QSize page = FBackEnd->PageSizePixels();
+        const int l = RoundEven(c * FPrintOption->FMarginLeft), t = RoundEven(c * FPrintOption->FMarginTop);
+        const int r = RoundEven(page.width() - c * FPrintOption->FMarginRight);
+        const int b = RoundEven(page.height() - c * FPrintOption->FMarginBottom);
+        FPrintArea = QRect(l, t, std::max(0, r - l), std::max(0, b - t));
+
+        if (!FBackEnd->BeginDoc())
+            throw EIngoreInfoError(MessageTable[msgPrintCannotGetPrinterInfo]);
+        QList<TZorvPage *> pages;
+        if (FPrintOption->FPrintType == PtCurrentPage) {
+            if (shown)
+                pages << shown;
+        } else
+            for (TZorvAbstractNode *node : std::as_const(FContents))
+                CollectPages(node, pages);
+        const int copies = std::max(1, FPrintOption->FCopies);
+        for (int copy = 0; copy < copies; ++copy)
+            for (int i = 0; i < pages.size(); ++i)
+                PrintPage(pages[i], i + 1 < pages.size() ? pages[i + 1] : copy + 1 < copies ? pages.first() : nullptr);
+        Cache().Save();
+        if (!FBackEnd->EndDoc())
+            RaiseError(MessageTable[msgPrintError]);
+    } catch (...) {
+        FReading = {};
+        FPageNumber = 0;
+        FCurrentNumber = 0;
+        FBackEnd->Abort();
+        FFullScreenAlert = nullptr;
+        overlay.reset();
+        // Pictures of other pages were made on the editor: it shows its page again.
+        if (FPageWorker && shown && FPageWorker->CurrentPage() != shown)
+            FPageWorker->LoadPage(shown, false, false);
+        throw;
+    }
+    FFullScreenAlert = nullptr;
+    overlay.reset();
+    if (FPageWorker && shown && FPageWorker->CurrentPage() != shown)
+        FPageWorker->LoadPage(shown, false, false);
+}
+
+void TZorvPrinter::CollectPages(TZorvAbstractNode *ANode, QList<TZorvPage *> &APages) const
+{
+    if (!ANode)
+        return;
+    if (IsPage(ANode))
+        APages << static_cast<TZorvPage *>(ANode);
+    for (TZorvAbstractNode *child : ANode->NodeItems())
+        CollectPages(child, APages);
+}
+
+void TZorvPrinter::StartReading(TZorvPage *APage)
+{
+    FReading = {};
+    FReadingFile.clear();
+    if (!APage)
+        return;
+    // Only a picture the cache holds already: making one needs the editor, which is the main thread's.
+    auto query = TZorvPageCacheQueryParameter::Create(APage);
+    SetPrintQuery(*query, FPrintOption->FImageScale);
+    std::unique_ptr<TZorvPageCache> entry = Cache().FindPageCache(*query, false);
+    if (!entry)
+        return;
+    FReadingFile = entry->PictureFile();
+    FReading = std::async(std::launch::async, [file = FReadingFile] { return QImage(file, "PNG"); });
+}
+
+void TZorvPrinter::UpdatePrompt()
+{
+    if (auto *overlay = static_cast<TFullScreenAlertWindow *>(FFullScreenAlert)) {
+        overlay->SetPrompt(FormatMsg(msgPrintPromptPageCount, {FTotalPageNumbers}),
+                           FormatMsg(msgPrintPromptPageProgress, {FCurrentNumber}));
+        QCoreApplication::processEvents();
+    }
+}
+
+void TZorvPrinter::PrintPage(TZorvPage *APage, TZorvPage *ANext)
+{
+    ++FCurrentNumber;
+    UpdatePrompt();
+    auto query = TZorvPageCacheQueryParameter::Create(APage);
+    SetPrintQuery(*query, FPrintOption->FImageScale);
+    std::unique_ptr<TZorvPageCache> entry = Cache().FindPageCache(*query, true);
+    if (!entry) {
+        StartReading(ANext);
+        // Named once, after the job, however many copies left it out.
+        if (!FSkippedPages.contains(APage->Title()))
+            FSkippedPages << APage->Title();
+        return;
+    }
+    QImage picture;
+    if (FReading.valid() && FReadingFile == entry->PictureFile())
+        picture = FReading.get();
+    if (picture.isNull())
+        picture = entry->GetBitmap();
+    StartReading(ANext);
+    if (FPageNumber > 0)
+        FBackEnd->NewPage();
+    ++FPageNumber;
+    if (picture.isNull())
+        return;
+    if (FPrintOption->FAutoRotate && GetOrientationByBitmap(picture, 1) == poLandscape)
+        picture = picture.transformed(QTransform().rotate(90));
+    const QRect target = PrintTargetRect(FPrintArea, picture.size(), FPrintOption->FZoomScale,
+                                         FPrintOption->FPositionCenter);
+    if (!target.isEmpty())
+        FBackEnd->DrawBitmap(picture, target);
+}
+
+void PrintPages(QWidget *AParent, TZorvPageWorker *APageWorker, TProjectManager *AProjectManager, TPrintType AType,
+                TZorvCacheManager *ACache)
+{
+    if (!APageWorker || !AProjectManager || !AProjectManager->Document())
+        return;
+    // The pictures are taken from the stored page, with what was changed on it last.
+    APageWorker->SavePageComsData(true);
+    TZorvPrinter printer(APageWorker, nullptr, ACache);
+    printer.PrintOption().FPrintType = AType;
+    if (AType == PtCurrentPage) {
+        if (APageWorker->CurrentPage())
+            printer.FContents << APageWorker->CurrentPage();
+    } else
+        printer.FContents << AProjectManager->Document()->MainModule();
+    printer.ShowPrintForm(AParent);
+}

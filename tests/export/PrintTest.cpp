@@ -1,0 +1,566 @@
+// Printing: the sheets a job makes (order, rotation, placement, pages without a
+// picture), the PDF printer read back with pdftoppm, and the print dialog
+// driven as a user drives it.
+
+#include "ExportTestSupport.h"
+#include "ScriptedAlerts.h"
+#include "TestSupport.h"
+
+#include <export/FormPrinter.h>
+#include <export/UZorvCache.h>
+#include <export/UZorvCacheAdapter.h>
+#include <export/UZorvPrinter.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvaneOptions.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using exporttest::Shape;
+
+namespace {
+
+/** A printer that keeps what each sheet received. */
+class TRecordingBackEnd : public IPrintBackEnd
+{
+public:
+    struct TSheet
+    {
+        QSize Bitmap;
+        QRect Target;
+        QRgb Colour = 0;
+    };
+
+    QStringList PrinterNames() const override { return {QStringLiteral("Office"), QStringLiteral("Desk")}; }
+    QString ActivePrinter() const override { return FActive; }
+    bool SetActivePrinter(const QString &AName) override
+    {
+        if (!PrinterNames().contains(AName))
+            return false;
+        FActive = AName;
+        return true;
+    }
+    bool WritesFile() const override { return false; }
+    void SetOutputFile(const QString &) override {}
+    QString OutputFile() const override { return {}; }
+    void SetPaper(const TPrintPaperSize &APaper) override { Paper = APaper.PageSize(); }
+    TPrinterOrientation Orientation() const override { return Orient; }
+    void SetOrientation(TPrinterOrientation AValue) override { Orient = AValue; }
+    void SetResolution(int ADpi) override { Dpi = ADpi; }
+    int Resolution() const override { return Dpi; }
+    QSize PageSizePixels() const override
+    {
+        QSize s = Paper.sizePixels(Dpi);
+        return Orient == poLandscape ? s.transposed() : s;
+    }
+    bool BeginDoc() override
+    {
+        Sheets = {TSheet()};
+        Begun = true;
+        return true;
+    }
+    void NewPage() override { Sheets << TSheet(); }
+    void DrawBitmap(const QImage &ABitmap, const QRect &ATarget) override
+    {
+        Sheets.last() = {ABitmap.size(), ATarget, ABitmap.pixel(ABitmap.width() / 2, ABitmap.height() / 2)};
+    }
+    bool EndDoc() override
+    {
+        Begun = false;
+        ++Ended;
+        return true;
+    }
+    void Abort() override
+    {
+        Begun = false;
+        ++Aborted;
+    }
+    bool InDoc() const override { return Begun; }
+
+    QList<TSheet> Sheets;
+    QPageSize Paper{QPageSize::A4};
+    TPrinterOrientation Orient = poPortrait;
+    int Dpi = 300;
+    bool Begun = false;
+    int Ended = 0, Aborted = 0;
+
+private:
+    QString FActive = QStringLiteral("Office");
+};
+
+/** The cache's renderer, refusing the pages named. */
+class TRefusingAdapter : public TZorvCacheAdapter
+{
+public:
+    using TZorvCacheAdapter::TZorvCacheAdapter;
+    std::unique_ptr<TZorvPageCache> SnapPageBitmap(const TZorvPageCacheQueryParameter &AQuery) override
+    {
+        ++Snaps;
+        if (Refused.contains(AQuery.FPageID))
+            return nullptr;
+        if (Throwing.contains(AQuery.FPageID))
+            throw std::runtime_error("no picture");
+        return TZorvCacheAdapter::SnapPageBitmap(AQuery);
+    }
+    QStringList Refused, Throwing;
+    int Snaps = 0;
+};
+
+constexpr quint32 Red = 0xFFE02020, Green = 0xFF20B020, Blue = 0xFF2040E0;
+
+class PrintTest : public ProjectManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetUpManager(nullptr);
+        FSaved.reset(new TPrintData);
+        CopyPrintData(*GetAppOption()->Print(), *FSaved);
+        CopyPrintData(TPrintData(), *GetAppOption()->Print());
+        TZorvProjectParams params;
+        params.ZorvPlatform = MtDesktop;
+        params.FDefaultPageSize = QSize(300, 400);
+        ASSERT_TRUE(PM->CreateNew(&Parent, &MasterParent, params));
+        Doc = PM->Document();
+        Doc->MainModule()->SetTitle(QStringLiteral("Proj"));
+        Home = dynamic_cast<TZorvPage *>(Doc->MainModule()->NodeItems().value(0));
+        ASSERT_NE(Home, nullptr);
+        Home->SetTitle(QStringLiteral("One"));
+        Fill(Home, QSize(300, 400), Red);
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->resize(800, 600);
+        Worker->SetDocument(Doc);
+        ASSERT_TRUE(Worker->LoadPage(Home, false, false));
+        Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+        Adapter = std::make_shared<TRefusingAdapter>(Worker.get(), PM.get());
+        Cache->SetCacheAdapter(Adapter);
+    }
+    void TearDown() override
+    {
+        Cache.reset();
+        Worker.reset();
+        CopyPrintData(*FSaved, *GetAppOption()->Print());
+        ProjectManagerFixture::TearDown();
+    }
+
+    static void CopyPrintData(const TPrintData &AFrom, TPrintData &ATo)
+    {
+        ATo.ZoomScale = AFrom.ZoomScale;
+        ATo.IsCenterLocation = AFrom.IsCenterLocation;
+        ATo.ImgScale = AFrom.ImgScale;
+        ATo.MarginLeft = AFrom.MarginLeft;
+        ATo.MarginTop = AFrom.MarginTop;
+        ATo.MarginRight = AFrom.MarginRight;
+        ATo.MarginBottom = AFrom.MarginBottom;
+        ATo.Copies = AFrom.Copies;
+    }
+
+    /** The page in one colour, a shape of another colour-free size over all of it. */
+    static void Fill(TZorvPage *APage, QSize ASize, quint32 AColour)
+    {
+        APage->PageDocument()->SetPageSize(ASize);
+        APage->PageDocument()->SetBackgroundColor(AColour);
+        pugi::xml_node controls = APage->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pagexml::AppendControls(controls, Shape(QStringLiteral("s"), 0, 0, 0, ASize.width(), ASize.height(), AColour));
+    }
+
+    TZorvPage *AddPage(const QString &ATitle, QSize ASize, quint32 AColour)
+    {
+        TZorvPage *p = Doc->AddPage(Doc->MainModule(), ATitle);
+        Fill(p, ASize, AColour);
+        return p;
+    }
+
+    /** A job over the whole project on the back end given (the recorder when null). */
+    std::unique_ptr<TZorvPrinter> Printer(std::unique_ptr<IPrintBackEnd> ABackEnd = nullptr)
+    {
+        if (!ABackEnd) {
+            auto rec = std::make_unique<TRecordingBackEnd>();
+            Recorder = rec.get();
+            ABackEnd = std::move(rec);
+        }
+        auto p = std::make_unique<TZorvPrinter>(Worker.get(), std::move(ABackEnd), Cache.get());
+        p->FContents << Doc->MainModule();
+        return p;
+    }
+
+    static bool Near(QRgb AColour, quint32 AWanted)
+    {
+        return std::abs(qRed(AColour) - qRed(AWanted)) < 24 && std::abs(qGreen(AColour) - qGreen(AWanted)) < 24 &&
+               std::abs(qBlue(AColour) - qBlue(AWanted)) < 24;
+    }
+
+    /** The PDF's sheets as pictures, read by pdftoppm at a low resolution. */
+    QList<QImage> PdfSheets(const QString &APdf)
+    {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (tool.isEmpty())
+            return {};
+        const QString prefix = Dir.filePath(QStringLiteral("sheet"));
+        QProcess p;
+        p.start(tool, {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), APdf, prefix});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return {};
+        QList<QImage> out;
+        QStringList files = QDir(Dir.path()).entryList({QStringLiteral("sheet*.png")}, QDir::Files, QDir::Name);
+        const QString keep = qEnvironmentVariable("ZV_PRINT_SHOTS"); // to look at the sheets by hand
+        for (const QString &f : files) {
+            out << QImage(Dir.filePath(f));
+            if (!keep.isEmpty())
+                QFile::copy(Dir.filePath(f), keep + QLatin1Char('/') + f);
+        }
+        return out;
+    }
+
+    /** Where the sheet is not white. */
+    static QRect Inked(const QImage &ASheet)
+    {
+        QRect r;
+        for (int y = 0; y < ASheet.height(); ++y)
+            for (int x = 0; x < ASheet.width(); ++x)
+                if (qGray(ASheet.pixel(x, y)) < 235)
+                    r |= QRect(x, y, 1, 1);
+        return r;
+    }
+
+    QTemporaryDir Dir;
+    TZorvDocument *Doc = nullptr;
+    TZorvPage *Home = nullptr;
+    std::unique_ptr<TZorvPageWorker> Worker;
+    std::unique_ptr<TZorvCacheManager> Cache;
+    std::shared_ptr<TRefusingAdapter> Adapter;
+    TRecordingBackEnd *Recorder = nullptr;
+    zvtest::TScriptedAlerts Alerts;
+
+private:
+    std::unique_ptr<TPrintData> FSaved;
+};
+
+} // namespace
+
+TEST_F(PrintTest, TwoCopiesOfThreePagesPrintEachCopyInTreeOrder)
+{
+    AddPage(QStringLiteral("Two"), QSize(200, 400), Green);
+    AddPage(QStringLiteral("Three"), QSize(100, 400), Blue);
+    auto printer = Printer();
+    printer->PrintOption().FCopies = 2;
+    printer->DoPrint();
+    QList<int> widths;
+    for (const auto &s : std::as_const(Recorder->Sheets))
+        widths << s.Bitmap.width();
+    EXPECT_EQ(widths, QList<int>({300, 200, 100, 300, 200, 100}));
+    EXPECT_EQ(printer->TotalPageNumbers(), 6);
+    EXPECT_EQ(printer->PageNumber(), 6);
+    EXPECT_EQ(Recorder->Ended, 1);
+    EXPECT_EQ(Recorder->Dpi, 1200);
+    EXPECT_TRUE(Near(Recorder->Sheets[1].Colour, Green));
+    EXPECT_EQ(Worker->CurrentPage(), Home); // the editor shows its page again
+    EXPECT_FALSE(TZorvPrinter::IsPrinting());
+}
+
+TEST_F(PrintTest, ASecondPrintTakesEveryPictureFromTheCache)
+{
+    AddPage(QStringLiteral("Two"), QSize(200, 400), Green);
+    AddPage(QStringLiteral("Three"), QSize(100, 400), Blue);
+    Printer()->DoPrint();
+    EXPECT_EQ(Adapter->Snaps, 3);
+    auto again = Printer();
+    again->DoPrint();
+    EXPECT_EQ(Adapter->Snaps, 3);
+    EXPECT_EQ(Recorder->Sheets.size(), 3);
+    EXPECT_EQ(Recorder->Sheets[2].Bitmap.width(), 100);
+}
+
+TEST_F(PrintTest, OnlyWideLandscapePicturesAreTurnedWithAutoRotation)
+{
+    const struct {
+        QSize Page;
+        bool AutoRotate;
+        QSize Drawn;
+    } cases[] = {
+        {QSize(1200, 800), true, QSize(800, 1200)},
+        {QSize(900, 500), true, QSize(900, 500)},
+        {QSize(1200, 800), false, QSize(1200, 800)},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        TZorvPage *page = AddPage(QStringLiteral("Wide %1").arg(++n), c.Page, Red);
+        auto printer = Printer();
+        printer->FContents = {page};
+        printer->PrintOption().FAutoRotate = c.AutoRotate;
+        printer->DoPrint();
+        ASSERT_EQ(Recorder->Sheets.size(), 1);
+        EXPECT_EQ(Recorder->Sheets[0].Bitmap, c.Drawn) << c.Page.width() << " " << c.AutoRotate;
+        EXPECT_EQ(Recorder->Orient, poPortrait);
+    }
+}
+
+TEST_F(PrintTest, ZoomHalvesTheFittedPictureCentredOrInTheTopLeftCorner)
+{
+    for (bool centred : {true, false}) {
+        auto printer = Printer();
+        printer->PrintOption().FZoomScale = 50;
+        printer->PrintOption().FPositionCenter = centred;
+        printer->DoPrint();
+        // A4 at 1200 dpi with 1 cm margins: the printable area.
+        const double c = 1200 / 2.54;
+        const QSize page = QPageSize(QPageSize::A4).sizePixels(1200);
+        const QRect area(QPoint(qRound(c), qRound(c)), QPoint(qRound(page.width() - c) - 1, qRound(page.height() - c) - 1));
+        const double fit = std::min(area.width() / 300.0, area.height() / 400.0);
+        const QRect t = Recorder->Sheets.value(0).Target;
+        EXPECT_NEAR(t.width(), 300 * fit / 2, 1.5);
+        EXPECT_NEAR(t.height(), 400 * fit / 2, 1.5);
+        if (centred) {
+            EXPECT_NEAR(t.center().x(), area.center().x(), 1.5);
+            EXPECT_NEAR(t.center().y(), area.center().y(), 1.5);
+        } else
+            EXPECT_EQ(t.topLeft(), area.topLeft());
+    }
+}
+
+TEST_F(PrintTest, APageWithoutAPictureIsLeftOutAndNamedOnceAfterTheJob)
+{
+    TZorvPage *two = AddPage(QStringLiteral("Two"), QSize(200, 400), Green);
+    AddPage(QStringLiteral("Three"), QSize(100, 400), Blue);
+    Adapter->Refused << two->ID();
+    auto printer = Printer();
+    // The dialog starts from the remembered count and quality.
+    GetAppOption()->Print()->Copies = 2;
+    GetAppOption()->Print()->ImgScale = 1;
+    // Through the dialog, as the user prints.
+    QTimer::singleShot(0, [] {
+        if (auto *f = qobject_cast<TPrintForm *>(QApplication::activeModalWidget()))
+            QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+    });
+    printer->ShowPrintForm();
+    ASSERT_EQ(Recorder->Sheets.size(), 4);
+    EXPECT_EQ(Recorder->Sheets[1].Bitmap.width(), 100);
+    ASSERT_EQ(Alerts.Texts.size(), 1);
+    EXPECT_EQ(Alerts.Texts[0], FormatMsg(msgPrintPagesLeftOut, {QStringLiteral("Two")}));
+}
+
+TEST_F(PrintTest, AFailingPageAbortsTheJobAndTellsTheUser)
+{
+    TZorvPage *two = AddPage(QStringLiteral("Two"), QSize(200, 400), Green);
+    Adapter->Throwing << two->ID();
+    auto printer = Printer();
+    QTimer::singleShot(0, [] {
+        if (auto *f = qobject_cast<TPrintForm *>(QApplication::activeModalWidget()))
+            QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+    });
+    printer->ShowPrintForm();
+    EXPECT_EQ(Recorder->Aborted, 1);
+    EXPECT_EQ(Recorder->Ended, 0);
+    EXPECT_EQ(printer->PageNumber(), 0);
+    EXPECT_EQ(Alerts.Texts, QStringList({MessageTable[msgPrintError]}));
+    EXPECT_FALSE(TZorvPrinter::IsPrinting());
+}
+
+TEST_F(PrintTest, ThePdfPrinterWritesEverySheetAndAFailedJobLeavesNoFile)
+{
+    AddPage(QStringLiteral("Two"), QSize(200, 400), Green);
+    AddPage(QStringLiteral("Three"), QSize(100, 400), Blue);
+    auto backEnd = CreatePlatformPrintBackEnd();
+    ASSERT_TRUE(backEnd->PrinterNames().contains(MessageTable[msgPrintPdfFile]));
+    ASSERT_TRUE(backEnd->SetActivePrinter(MessageTable[msgPrintPdfFile]));
+    const QString pdf = Dir.filePath(QStringLiteral("out/print.pdf"));
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("out"))));
+    backEnd->SetOutputFile(pdf);
+    auto printer = Printer(std::move(backEnd));
+    printer->PrintOption().FCopies = 2;
+    printer->DoPrint();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(QDir(Dir.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    const QList<QImage> sheets = PdfSheets(pdf);
+    ASSERT_EQ(sheets.size(), 6);
+    const quint32 order[] = {Red, Green, Blue, Red, Green, Blue};
+    const int widths[] = {300, 200, 100, 300, 200, 100};
+    for (int i = 0; i < 6; ++i) {
+        const QRect ink = Inked(sheets[i]);
+        EXPECT_TRUE(Near(sheets[i].pixel(ink.center()), order[i])) << i;
+        // Fitted into 19 x 27.7 cm of the 21 cm wide sheet, centred.
+        const double cm = widths[i] * std::min(19.0 / widths[i], 27.7 / 400);
+        EXPECT_NEAR(double(ink.width()) / sheets[i].width(), cm / 21, 0.03) << i;
+        EXPECT_NEAR(ink.center().x(), sheets[i].width() / 2.0, 2) << i;
+    }
+
+    // A job that fails on its second page leaves neither the PDF nor its part.
+    const QString failed = Dir.filePath(QStringLiteral("fail/print.pdf"));
+    ASSERT_TRUE(QDir().mkpath(Dir.filePath(QStringLiteral("fail"))));
+    Adapter->Throwing << Doc->MainModule()->NodeItems().value(1)->ID();
+    Cache->Clear();
+    auto again = CreatePlatformPrintBackEnd();
+    again->SetActivePrinter(MessageTable[msgPrintPdfFile]);
+    again->SetOutputFile(failed);
+    auto p2 = Printer(std::move(again));
+    EXPECT_THROW(p2->DoPrint(), std::runtime_error);
+    EXPECT_TRUE(QDir(Dir.filePath(QStringLiteral("fail"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// ---- the dialog ---------------------------------------------------------------------------
+
+class PrintDialogTest : public PrintTest
+{
+protected:
+    std::unique_ptr<TPrintForm> Open(TPrintType AType = PtProject)
+    {
+        Job = Printer();
+        Job->PrintOption().FPrintType = AType;
+        auto f = std::make_unique<TPrintForm>(nullptr, Worker.get(), &Job->PrintOption(), Job->BackEnd(), Cache.get());
+        f->SetContents(Job->FContents);
+        f->show();
+        QApplication::setActiveWindow(f.get());
+        return f;
+    }
+    /** Types into the edit as a user does and leaves it. */
+    static void Type(QLineEdit *AEdit, const QString &AText)
+    {
+        AEdit->setFocus();
+        AEdit->selectAll();
+        QTest::keyClick(AEdit, Qt::Key_Delete);
+        QTest::keyClicks(AEdit, AText);
+        QTest::keyClick(AEdit, Qt::Key_Tab);
+    }
+    std::unique_ptr<TZorvPrinter> Job;
+};
+
+TEST_F(PrintDialogTest, OpensWithTheSavedSettingsAndTheFirstSheetsPreview)
+{
+    TPrintData &s = *GetAppOption()->Print();
+    s.ZoomScale = 80;
+    s.IsCenterLocation = false;
+    s.ImgScale = 7; // more than offered: the finest
+    s.MarginLeft = 2.5;
+    s.Copies = 3;
+    auto f = Open();
+    EXPECT_EQ(f->SpinBox_Scale->value(), 80);
+    EXPECT_FALSE(f->chk_Align->isChecked());
+    EXPECT_TRUE(f->RadioBtn_ThreeScale->isChecked());
+    EXPECT_EQ(Job->PrintOption().FImageScale, 3);
+    EXPECT_EQ(f->edt_Left->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(f->edt_Copies->text(), QStringLiteral("3"));
+    EXPECT_EQ(f->cmb_PaperSize->currentText(), QStringLiteral("A4"));
+    EXPECT_EQ(f->cmb_PaperSize->count(), 12);
+    EXPECT_EQ(f->Lbl_PageCount->text(), FormatMsg(msgPrintSinglePage, {QStringLiteral("1")}));
+    ASSERT_NE(f->Preview()->Bitmap(), nullptr);
+    EXPECT_EQ(f->Preview()->Bitmap()->size(), QSize(900, 1200)); // the open page at quality 3
+    EXPECT_TRUE(f->Lay_ImageScale->isVisible());
+
+    const QImage shot = f->grab().toImage();
+    if (const QString keep = qEnvironmentVariable("ZV_PRINT_SHOTS"); !keep.isEmpty())
+        shot.save(keep + QStringLiteral("/print-dialog.png"));
+    const QRectF pic = f->Preview()->PictureRect();
+    const QPoint mid = f->Preview()->mapTo(f.get(), pic.center().toPoint());
+    EXPECT_TRUE(Near(shot.pixel(mid * shot.devicePixelRatio()), Red));
+
+    // OK keeps what the controls hold for the next time.
+    Type(f->edt_Top, QStringLiteral("0.5"));
+    QTest::mouseClick(f->RadioBtn_OneScale, Qt::LeftButton);
+    QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(s.MarginTop, 0.5f);
+    EXPECT_EQ(s.ImgScale, 1);
+    EXPECT_EQ(s.Copies, 3);
+}
+
+TEST_F(PrintDialogTest, LandscapeCaptionsThePositionMiddleAndTurnsThePaper)
+{
+    auto f = Open();
+    EXPECT_FALSE(f->rb_landscape->isEnabled());
+    const QRectF portrait = f->Preview()->PageRect();
+    QTest::mouseClick(f->chb_AutoRotate, Qt::LeftButton);
+    EXPECT_FALSE(Job->PrintOption().FAutoRotate);
+    EXPECT_TRUE(f->rb_portrait->isChecked());
+    QTest::mouseClick(f->rb_landscape, Qt::LeftButton, {}, QPoint(4, f->rb_landscape->height() / 2));
+    EXPECT_EQ(Job->PrintOption().FOrientation, poLandscape);
+    EXPECT_EQ(f->chk_Align->text(), MessageTable[msgMiddle]);
+    const QRectF landscape = f->Preview()->PageRect();
+    EXPECT_GT(landscape.width() / landscape.height(), portrait.width() / portrait.height());
+    // Auto rotation again takes the orientation from the picture and clears both buttons.
+    QTest::mouseClick(f->chb_AutoRotate, Qt::LeftButton);
+    EXPECT_EQ(Job->PrintOption().FOrientation, poPortrait);
+    EXPECT_FALSE(f->rb_portrait->isChecked() || f->rb_landscape->isChecked());
+}
+
+TEST_F(PrintDialogTest, AnUnreadableMarginIsPutBackAndAnEmptyOneIsZero)
+{
+    auto f = Open();
+    const struct {
+        QString Typed;
+        float Margin;
+        QString Shown;
+    } cases[] = {
+        {QStringLiteral("1.5"), 1.5f, QStringLiteral("1.5")},
+        {QStringLiteral("1..2"), 1.5f, QStringLiteral("1.5")},
+        {QStringLiteral("12"), 1.5f, QStringLiteral("1.5")},
+        {QString(), 0.f, QString()},
+    };
+    for (const auto &c : cases) {
+        Type(f->edt_Top, c.Typed);
+        EXPECT_FLOAT_EQ(Job->PrintOption().FMarginTop, c.Margin) << c.Typed.toStdString();
+        EXPECT_EQ(f->edt_Top->text(), c.Shown) << c.Typed.toStdString();
+    }
+    // Letters never reach the edit; unreadable copies put the count back.
+    Type(f->edt_Left, QStringLiteral("a"));
+    EXPECT_FLOAT_EQ(Job->PrintOption().FMarginLeft, 0.f);
+    f->edt_Copies->setFocus();
+    f->edt_Copies->selectAll();
+    QTest::keyClicks(f->edt_Copies, QStringLiteral("4"));
+    EXPECT_EQ(Job->PrintOption().FCopies, 4);
+    QTest::keyClick(f->edt_Copies, Qt::Key_Backspace);
+    EXPECT_EQ(f->edt_Copies->text(), QStringLiteral("4"));
+}
+
+TEST_F(PrintDialogTest, ScopeCountsPagesAndBlankProjectsHideThePictureQuality)
+{
+    AddPage(QStringLiteral("Two"), QSize(200, 400), Green);
+    auto f = Open();
+    EXPECT_EQ(f->Lbl_PageCount->text(), FormatMsg(msgPrintMultiPages, {QStringLiteral("2")}));
+    QTest::mouseClick(f->Rad_Scope_Page, Qt::LeftButton, {}, QPoint(4, f->Rad_Scope_Page->height() / 2));
+    EXPECT_EQ(Job->PrintOption().FPrintType, PtCurrentPage);
+    EXPECT_EQ(f->Lbl_PageCount->text(), FormatMsg(msgPrintSinglePage, {QStringLiteral("1")}));
+    f.reset();
+
+    for (TZorvPlatform p : {MtBlank, MtCustom, MtWeb}) {
+        Doc->ProjectParam().Params.ZorvPlatform = p;
+        Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+        Worker->resize(800, 600);
+        Worker->SetDocument(Doc);
+        ASSERT_TRUE(Worker->LoadPage(Home, false, false));
+        Adapter = std::make_shared<TRefusingAdapter>(Worker.get(), PM.get());
+        Cache->SetCacheAdapter(Adapter);
+        auto g = Open();
+        EXPECT_EQ(g->Lay_ImageScale->isVisible(), p == MtWeb) << int(p);
+    }
+}
+
+TEST_F(PrintDialogTest, OkWhilePrintingSaysSoAndStays)
+{
+    auto f = Open();
+    {
+        TZorvPrinter::TRunningJob busy;
+        QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+        QTest::keyClick(f.get(), Qt::Key_Return); // Return is OK, not a way around it
+    }
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(Alerts.Texts, QStringList(2, MessageTable[msgPrintCurrentPrinting]));
+    // And the command itself stops before its dialog.
+    TZorvPrinter::TRunningJob busy;
+    Printer()->ShowPrintForm();
+    EXPECT_EQ(Alerts.Texts.size(), 3);
+    EXPECT_EQ(Recorder->Ended, 0);
+}
