@@ -28,7 +28,7 @@ TEnterpriseCallBackInfo UploadResult(const TApiReply &AReply)
 {
     if (!AReply.Readable)
         return SyncFailed();
-    return {AReply.Code, AReply.Message};
+    return {AReply.Code, AReply.Object.value(QLatin1String("message")).toString()};
 }
 
 /** An upload of the service's form convention; the token travels in the query. */
