@@ -181,6 +181,9 @@ bool TZorvEnterpriseSync::ReadLocks(const QJsonValue &ALocks, QList<TEnterpriseP
             if (!info.LockTime.isValid())
                 return false;
             info.LockTime = info.LockTime.toUTC();
+            // A time that cannot be written back as such is no time of a lock.
+            if (info.LockTime.date().year() < 1 || info.LockTime.date().year() > 9999)
+                return false;
         }
         list.append(info);
     }
