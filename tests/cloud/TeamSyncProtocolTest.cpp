@@ -549,3 +549,83 @@ TEST_F(TeamSyncProtocol, DeeplyNestedIndexesAreRefused)
     EXPECT_EQ(check.Result.Code, 400);
     EXPECT_TRUE(check.Info.PageLocalInfo.IsEmpty());
 }
+
+TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
+{
+    Use(Bob);
+    // A conflict with messages but no lists is still a conflict; a failed check is empty.
+    ReplyWith(R"({"code":0,"message":"ok","payload":{"base_version":4,"ShareURL":"u",
+                  "page":{"conflict":{"messages":["first","second"]},"local":{"remove":["r"]}}}})");
+    TCheck check = RunCheck("any", "<project/>");
+    EXPECT_EQ(check.Result.Code, 0);
+    EXPECT_EQ(check.Info.BaseVersion, 4);
+    EXPECT_EQ(check.Info.ShareURL, "u");
+    EXPECT_TRUE(check.Info.PageHasConflict());
+    EXPECT_EQ(check.Info.PageConflictInfo.ServerMessage, (QStringList{"first", "second"}));
+    EXPECT_TRUE(check.Info.PageConflictInfo.MinSyncInfo.RemoteInfo.IsEmpty());
+    EXPECT_EQ(check.Info.PageLocalInfo.RemovePages, QStringList{"r"});
+    EXPECT_FALSE(check.Info.MasterHasConflict());
+    ReplyWith(R"({"code":7,"message":"busy","payload":{"base_version":4,"page":{"local":{"add":["x"]}}}})");
+    check = RunCheck("any", "<project/>");
+    EXPECT_EQ(check.Result.Code, 7);
+    EXPECT_EQ(check.Result.ServerMessage, "busy");
+    EXPECT_EQ(check.Info.BaseVersion, 0);
+    EXPECT_TRUE(check.Info.PageLocalInfo.IsEmpty());
+    ReplyWith("not a reply");
+    check = RunCheck("any", "<project/>");
+    EXPECT_EQ(check.Result.Code, 1);
+    EXPECT_EQ(check.Result.ServerMessage, "Sync failed.");
+
+    // A merge answer with a patch is downloaded as a patch even when it names an index too;
+    // without one the index is.
+    const QString patchUrl = Service->Api("/test/text?body=PATCH");
+    const QString indexUrl = Service->Api("/test/text?body=INDEX");
+    const struct {
+        QString Payload;
+        QByteArray Data;
+        bool IsIndex;
+    } merges[] = {
+        {QStringLiteral(R"({"patch":"%1","index":"%2"})").arg(patchUrl, indexUrl), "PATCH", false},
+        {QStringLiteral(R"({"patch":"","index":"%1"})").arg(indexUrl), "INDEX", true},
+    };
+    for (const auto &m : merges) {
+        ReplyWith(QStringLiteral(R"({"code":0,"message":"ok","payload":%1})").arg(m.Payload).toUtf8());
+        const TMerge merge = RunMerge("any", "p", Diff({}), 1, "mine");
+        EXPECT_EQ(merge.Result.Code, 0);
+        EXPECT_EQ(merge.Result.ServerMessage, "Sync successfully.");
+        EXPECT_EQ(merge.Data, m.Data);
+        EXPECT_EQ(merge.IsIndex, m.IsIndex);
+    }
+
+    // Lock lists: a service error gives an empty list, an unreadable one none; times are UTC.
+    auto locks = [](bool *AGiven, TEnterpriseCallBackInfo *AResult) {
+        bool done = false;
+        QList<TEnterprisePageLockInfo> list;
+        TZorvEnterpriseSync().GetPagesLockInfo(
+            nullptr, "any", [&](const QList<TEnterprisePageLockInfo> *AList, const TEnterpriseCallBackInfo &AInfo) {
+                done = true;
+                *AGiven = AList != nullptr;
+                *AResult = AInfo;
+                if (AList)
+                    list = *AList;
+            });
+        EXPECT_TRUE(zvtest::WaitFor([&] { return done; }));
+        return list;
+    };
+    bool given = false;
+    TEnterpriseCallBackInfo result;
+    ReplyWith(R"({"code":0,"message":"ok","locks":[{"pageID":"p1","userID":5,"lockTime":"2026-03-01T10:00:00+08:00"}]})");
+    QList<TEnterprisePageLockInfo> list = locks(&given, &result);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].LockTime, QDateTime(QDate(2026, 3, 1), QTime(2, 0), Qt::UTC));
+    EXPECT_EQ(list[0].LockTime.timeSpec(), Qt::UTC);
+    ReplyWith(R"({"code":9,"message":"no"})");
+    EXPECT_TRUE(locks(&given, &result).isEmpty());
+    EXPECT_TRUE(given);
+    EXPECT_EQ(result.Code, 9);
+    ReplyWith(R"({"code":0,"locks":[{"pageID":"p1","userID":"5"}]})");
+    locks(&given, &result);
+    EXPECT_FALSE(given);
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_EQ(result.ServerMessage, "Failed to get the editing permission.");
+}
