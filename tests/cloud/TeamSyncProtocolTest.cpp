@@ -4,6 +4,9 @@
 #include "TeamTestSupport.h"
 
 #include <cloud/UZorvEnterpriseSync.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
 
 #include <QBuffer>
@@ -628,4 +631,71 @@ TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
     EXPECT_FALSE(given);
     EXPECT_EQ(result.Code, 1);
     EXPECT_EQ(result.ServerMessage, "Failed to get the editing permission.");
+}
+
+TEST_F(TeamSyncProtocol, AProjectTheProgramWroteIsPushedCheckedAndTakesItsIndex)
+{
+    // The program's own team file, not a hand-made one: the service must read what it writes.
+    const TZorvProjectType savedType = CurrentProjectType;
+    struct TRestore {
+        TZorvProjectType Type;
+        // The factory instance the project manager makes goes with the test too.
+        ~TRestore()
+        {
+            CurrentProjectType = Type;
+            ReleaseFactoryInstance();
+        }
+    } restore{savedType};
+    CurrentProjectType = ptTeamProject;
+    TProjectManager manager;
+    QObject parent;
+    TZorvProjectParams params;
+    params.FProjectTitle = QStringLiteral("Written");
+    ASSERT_TRUE(manager.CreateNew(&parent, nullptr, params));
+    const QString file = FDir.filePath("Written.zvt");
+    manager.SaveProjectToFile(file, sstNormal);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray container = f.readAll();
+    f.close();
+    const QByteArray written = Unzip(container).value("Main.zvk");
+    const QList<TZorvAbstractNode *> pages = manager.Document()->GetMainModule()->GetAllVisibleNodes(false);
+    ASSERT_FALSE(pages.isEmpty());
+    const QString pageId = pages.first()->ID();
+    ASSERT_FALSE(NodeAttr(written, pageId, "syncversion").isEmpty());
+
+    Use(Ann);
+    bool done = false;
+    QString syncId;
+    QByteArray index;
+    TZorvEnterpriseSync().Push(nullptr, "mine",
+                               [&](const QString &AID, QIODevice *AStream, const TEnterpriseCallBackInfo &AResult) {
+                                   done = true;
+                                   syncId = AID;
+                                   index = AStream ? AStream->readAll() : QByteArray();
+                                   EXPECT_EQ(AResult.Code, 0) << AResult.ServerMessage.toStdString();
+                               },
+                               file);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
+    EXPECT_EQ(NodeAttr(index, pageId, "syncversion"), "1");
+    EXPECT_EQ(NodeAttr(index, pageId, "ismodified"), "False");
+    EXPECT_EQ(RunCheck(syncId, index).Result.Code, 2);
+
+    // Stored in the file, the answered index still makes a valid team project.
+    QByteArray updated = container;
+    QBuffer stream(&updated);
+    stream.open(QIODevice::ReadWrite);
+    QBuffer indexStream(&index);
+    indexStream.open(QIODevice::ReadOnly);
+    manager.Document()->EnterpriseUpdateIndexData(&stream, &indexStream);
+    stream.seek(0);
+    EXPECT_TRUE(TProjectManager::ValidateFileFormat(&stream));
+    EXPECT_TRUE(Unzip(stream.data()).value("Main.zvk").contains(QStringLiteral("syncid=\"%1\"").arg(syncId).toUtf8()));
+
+    // A page changed in the program goes up as an update.
+    const QByteArray changed = QByteArray(index).replace(
+        QStringLiteral("ID=\"%1\"").arg(pageId).toUtf8(), QStringLiteral("ID=\"%1\" ismodified=\"True\"").arg(pageId).toUtf8());
+    const TCheck check = RunCheck(syncId, changed);
+    ASSERT_EQ(check.Result.Code, 0) << check.Result.ServerMessage.toStdString();
+    EXPECT_EQ(check.Info.PageRemoteInfo.UpdatePages, QStringList{pageId});
 }
