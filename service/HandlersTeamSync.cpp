@@ -815,6 +815,11 @@ QHttpServerResponse TeamSyncPush(const TServiceContext &context, const TAccount 
     QString title = Attr(index.Root(), "name").trimmed().left(200);
     if (title.isEmpty())
         title = QStringLiteral("Untitled");
+    // The project list shows the platform the file was made for; anything else is a phone.
+    static const QRegularExpression platformShape(QStringLiteral("^Mt[A-Za-z]{1,24}$"));
+    QString platform = Attr(index.Root().child("params").child("projectParam"), "platform");
+    if (!platformShape.match(platform).hasMatch())
+        platform = QStringLiteral("MtMobile");
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     QSqlDatabase db = context.Database();
     if (container.isEmpty() || !db.transaction())
@@ -823,7 +828,7 @@ QHttpServerResponse TeamSyncPush(const TServiceContext &context, const TAccount 
         Run(context,
             QStringLiteral("INSERT INTO team_projects (id, title, owner_id, platform, created, updated) "
                            "VALUES (?, ?, ?, ?, ?, ?)"),
-            {id, title, me.UserID, QStringLiteral("MtMobile"), now, now})
+            {id, title, me.UserID, platform, now, now})
         && Run(context, QStringLiteral("INSERT INTO team_project_members (project_id, user_id, role) VALUES (?, ?, ?)"),
                {id, me.UserID, QStringLiteral("owner")})
         && StoreRevision(context, id, 1, me, input.FieldValue(QStringLiteral("message")), container);

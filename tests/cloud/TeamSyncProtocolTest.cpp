@@ -680,6 +680,13 @@ TEST_F(TeamSyncProtocol, AProjectTheProgramWroteIsPushedCheckedAndTakesItsIndex)
     EXPECT_EQ(NodeAttr(index, pageId, "syncversion"), "1");
     EXPECT_EQ(NodeAttr(index, pageId, "ismodified"), "False");
     EXPECT_EQ(RunCheck(syncId, index).Result.Code, 2);
+    const QJsonArray projects =
+        zvtest::FetchJson(Service->Api(QStringLiteral("/coproject/list?Token=") + Ann.Token)).value("payload").toArray();
+    QString platform;
+    for (const QJsonValue &v : projects)
+        if (v.toObject().value("ID").toString() == syncId)
+            platform = v.toObject().value("Platform").toString();
+    EXPECT_TRUE(written.contains(("platform=\"" + platform + "\"").toUtf8())) << platform.toStdString();
 
     // Stored in the file, the answered index still makes a valid team project.
     QByteArray updated = container;
