@@ -7,7 +7,7 @@
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UURLHelper.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QJsonArray>
 
@@ -23,11 +23,12 @@ TEnterpriseCallBackInfo SyncSucceeded()
     return {0, HttpMessage("msgEnterpriseProjectSyncSucceedHint", "Sync successfully.")};
 }
 
-/** The result of an upload's reply text: a text that is no reply at all (empty, or not
- *  one JSON object) is the client's failure; otherwise the service's code and message. */
+/** The result of an upload's reply text: a text that is no reply at all (empty, not one
+ *  JSON object, or one without a numeric "code") is the client's failure; otherwise the
+ *  service's code and message. */
 TEnterpriseCallBackInfo UploadResult(const TApiReply &AReply)
 {
-    if (!AReply.Readable)
+    if (!AReply.Readable || !AReply.Object.value(QLatin1String("code")).isDouble())
         return SyncFailed();
     return {AReply.Code, AReply.Object.value(QLatin1String("message")).toString()};
 }

@@ -574,10 +574,12 @@ TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
     EXPECT_EQ(check.Result.ServerMessage, "busy");
     EXPECT_EQ(check.Info.BaseVersion, 0);
     EXPECT_TRUE(check.Info.PageLocalInfo.IsEmpty());
-    ReplyWith("not a reply");
-    check = RunCheck("any", "<project/>");
-    EXPECT_EQ(check.Result.Code, 1);
-    EXPECT_EQ(check.Result.ServerMessage, "Sync failed.");
+    for (const QByteArray &unreadable : {QByteArray("not a reply"), QByteArray(R"({"message":"no code","payload":{}})")}) {
+        ReplyWith(unreadable);
+        check = RunCheck("any", "<project/>");
+        EXPECT_EQ(check.Result.Code, 1);
+        EXPECT_EQ(check.Result.ServerMessage, "Sync failed.");
+    }
 
     // A merge answer with a patch is downloaded as a patch even when it names an index too;
     // without one the index is.
