@@ -3,6 +3,7 @@
 // revisions, publishing and share settings, page locks, and downloads through
 // short-lived capability addresses. Every route takes the account from "Token";
 // membership and ownership come from the tables, never from the request's fields.
+#include "HandlersTeamSync.h"
 #include "ServiceCore.h"
 
 #include <QDateTime>
@@ -662,6 +663,7 @@ void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context, bool fi
         return JsonReply(0, QStringLiteral("ok"));
     });
 
+    RegisterTeamSyncHandlers(server, context);
     if (fixtures)
         RegisterFixtures(server, context);
 }
